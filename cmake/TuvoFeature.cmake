@@ -1,0 +1,90 @@
+# One static library per feature folder, one view library for its views/ subfolder,
+# and test executables labelled for ctest.
+#
+#   tuvo_add_feature(model LIBS tuvo::core)
+#       -> tuvo_model (alias tuvo::model): every .cpp below the folder except
+#          *_test.cpp, *_fuzz.cpp, views/ and testdata/.
+#   tuvo_add_feature_views(model LIBS Qt6::Widgets)
+#       -> tuvo_model_views (alias tuvo::model_views) from views/.
+#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [GUI] [LIBS ...])
+#       -> tuvo_model[_suffix]_tests; without FILES every *_test.cpp outside views/.
+#          GUI selects the QApplication test main and includes views/ tests.
+
+set(TUVO_PCH_CORE "${PROJECT_SOURCE_DIR}/cmake/pch/core_pch.h")
+set(TUVO_PCH_GUI "${PROJECT_SOURCE_DIR}/cmake/pch/gui_pch.h")
+
+# Sources of a folder, leaving out tests, fuzz targets, test data, main.cpp and
+# nested folders that are features of their own (they have a CMakeLists.txt).
+function(_tuvo_glob out dir)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  list(FILTER _files EXCLUDE REGEX "(_test|_fuzz)\\.cpp$")
+  list(FILTER _files EXCLUDE REGEX "/testdata/")
+  list(FILTER _files EXCLUDE REGEX "^${dir}/main\\.cpp$")
+  file(GLOB_RECURSE _nested CONFIGURE_DEPENDS "${dir}/*/CMakeLists.txt")
+  foreach(_cm IN LISTS _nested)
+    get_filename_component(_sub "${_cm}" DIRECTORY)
+    list(FILTER _files EXCLUDE REGEX "^${_sub}/")
+  endforeach()
+  set(${out} "${_files}" PARENT_SCOPE)
+endfunction()
+
+function(tuvo_add_feature name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  _tuvo_glob(_src "${CMAKE_CURRENT_SOURCE_DIR}")
+  list(FILTER _src EXCLUDE REGEX "/views/")
+  add_library(tuvo_${name} STATIC ${_src})
+  add_library(tuvo::${name} ALIAS tuvo_${name})
+  target_include_directories(tuvo_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(tuvo_${name} PUBLIC Qt6::Core ${ARG_LIBS} PRIVATE tuvo_warnings)
+  target_precompile_headers(tuvo_${name} PRIVATE "${TUVO_PCH_CORE}")
+endfunction()
+
+function(tuvo_add_feature_views name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  _tuvo_glob(_src "${CMAKE_CURRENT_SOURCE_DIR}/views")
+  add_library(tuvo_${name}_views STATIC ${_src})
+  add_library(tuvo::${name}_views ALIAS tuvo_${name}_views)
+  target_link_libraries(tuvo_${name}_views PUBLIC tuvo::${name} Qt6::Widgets ${ARG_LIBS}
+                        PRIVATE tuvo_warnings)
+  target_precompile_headers(tuvo_${name}_views PRIVATE "${TUVO_PCH_GUI}")
+endfunction()
+
+function(tuvo_add_tests name)
+  if(NOT TUVO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "NAME" "LABELS;FILES;LIBS" ${ARGN})
+  if(ARG_FILES)
+    set(_tests ${ARG_FILES})
+  else()
+    file(GLOB_RECURSE _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+    if(NOT ARG_GUI)
+      list(FILTER _tests EXCLUDE REGEX "/views/")
+    endif()
+  endif()
+  set(_target tuvo_${name}_tests)
+  if(ARG_NAME)
+    set(_target tuvo_${name}_${ARG_NAME}_tests)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS ${name})
+  endif()
+  add_executable(${_target} ${_tests})
+  if(ARG_GUI)
+    target_link_libraries(${_target} PRIVATE tuvo::test_main_gui)
+    if(TARGET tuvo_${name}_views)
+      target_link_libraries(${_target} PRIVATE tuvo::${name}_views)
+    endif()
+    target_precompile_headers(${_target} PRIVATE "${TUVO_PCH_GUI}")
+  else()
+    target_link_libraries(${_target} PRIVATE tuvo::test_main)
+    target_precompile_headers(${_target} PRIVATE "${TUVO_PCH_CORE}")
+  endif()
+  target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
+  target_compile_definitions(${_target} PRIVATE
+    TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  gtest_discover_tests(${_target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
