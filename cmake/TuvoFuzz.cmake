@@ -1,0 +1,33 @@
+# Fuzz targets: a source defining LLVMFuzzerTestOneInput.
+#
+#   tuvo_add_fuzz(json_parse SOURCES json_parse_fuzz.cpp LIBS tuvo::core LABELS core
+#                 [CORPUS dir] [RUNS n])
+#
+# Always builds <name>_fuzz_smoke (the source plus a small driver) and registers it with
+# ctest: the corpus, then RUNS seeded random and mutated inputs (default 20000).
+# With -DTUVO_FUZZ=ON and clang it also builds <name>_fuzzer against libFuzzer for long runs.
+option(TUVO_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+set(TUVO_FUZZ_SMOKE_MAIN "${PROJECT_SOURCE_DIR}/testing/fuzz/fuzz_smoke_main.cpp")
+
+function(tuvo_add_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  if(TUVO_BUILD_TESTS)
+    add_executable(${name}_fuzz_smoke ${ARG_SOURCES} "${TUVO_FUZZ_SMOKE_MAIN}")
+    target_link_libraries(${name}_fuzz_smoke PRIVATE ${ARG_LIBS} tuvo_warnings)
+    set(_args "-runs=${ARG_RUNS}")
+    if(ARG_CORPUS)
+      list(APPEND _args "${ARG_CORPUS}")
+    endif()
+    add_test(NAME fuzz.${name} COMMAND ${name}_fuzz_smoke ${_args})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS "${ARG_LABELS};fuzz" TIMEOUT 300)
+  endif()
+  if(TUVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name}_fuzzer ${ARG_SOURCES})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
