@@ -10,7 +10,8 @@ option(TUVO_WERROR "Treat warnings as errors" ON)
 
 add_library(tuvo_warnings INTERFACE)
 target_compile_options(tuvo_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wcast-align
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
   -Woverloaded-virtual -Wimplicit-fallthrough -Wnull-dereference
   $<$<BOOL:${TUVO_WERROR}>:-Werror>)
 

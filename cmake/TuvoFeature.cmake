@@ -86,5 +86,13 @@ function(tuvo_add_tests name)
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
-    PROPERTIES LABELS "${ARG_LABELS}")
+    TEST_LIST ${_target}_TESTS)
+  # gtest_discover_tests keeps only the first of several labels, so the labels are set by
+  # a ctest include file that runs after the discovered tests are added.
+  set(_labels_file "${CMAKE_CURRENT_BINARY_DIR}/${_target}_labels.cmake")
+  file(WRITE "${_labels_file}"
+    "foreach(_t IN LISTS ${_target}_TESTS)\n"
+    "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_labels_file}")
 endfunction()

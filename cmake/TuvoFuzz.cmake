@@ -7,6 +7,11 @@
 # ctest: the corpus, then RUNS seeded random and mutated inputs (default 20000).
 # With -DTUVO_FUZZ=ON and clang it also builds <name>_fuzzer against libFuzzer for long runs.
 option(TUVO_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+if(TUVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Instrument every library, not only the fuzz sources, so coverage reaches the code under test.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 set(TUVO_FUZZ_SMOKE_MAIN "${PROJECT_SOURCE_DIR}/testing/fuzz/fuzz_smoke_main.cpp")
 
 function(tuvo_add_fuzz name)

@@ -1,0 +1,108 @@
+#include "engine/graph_builder.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/executor.h"
+#include "engine/graph_compiler.h"
+#include "engine/kernels.h"
+
+namespace tuvo::mufflet {
+
+namespace {
+
+bool holds_constant(const Graph &g, const std::optional<Slot> &slot) {
+  return slot && *slot < g.values.size() && g.values[*slot].has_value();
+}
+
+bool all_ready(const Graph &g, const Op &op) {
+  return std::all_of(op.inputs.begin(), op.inputs.end(),
+                     [&](const std::optional<Slot> &s) { return !s || holds_constant(g, s); });
+}
+
+std::vector<const Tensor *> constant_inputs(const Graph &g, const Op &op) {
+  std::vector<const Tensor *> list;
+  list.reserve(op.inputs.size());
+  for (const auto &s : op.inputs) list.push_back(holds_constant(g, s) ? &*g.values[*s] : nullptr);
+  return list;
+}
+
+// Stores a transposed copy of a constant input in a new slot and points the op at it.
+bool pretranspose_input(Graph &g, Op &op, size_t index) {
+  if (index >= op.inputs.size() || !holds_constant(g, op.inputs[index])) return false;
+  const Tensor &weight = *g.values[*op.inputs[index]];
+  (void)expect_floats(weight);
+  Tensor copy = swap_last_axes(weight);
+  g.values.emplace_back(std::move(copy));
+  op.inputs[index] = g.values.size() - 1;
+  return true;
+}
+
+void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
+  for (Op &op : compiled) {
+    if (all_ready(g, op)) {
+      const std::vector<const Tensor *> inputs = constant_inputs(g, op);
+      Outputs results;
+      try {
+        results = run_node(op.kind, inputs);
+      } catch (const EngineFailure &f) {
+        fail("folding: " + f.text());
+      }
+      for (size_t i = 0; i < results.size() && i < op.outputs.size(); ++i) {
+        if (op.outputs[i]) g.values[*op.outputs[i]] = std::move(results[i]);
+      }
+      continue;
+    }
+    if (op.kind.code == OpCode::Gemm && op.kind.trans_b) {
+      if (pretranspose_input(g, op, 1)) op.kind.trans_b = false;
+    } else if (op.kind.code == OpCode::Gru && !op.kind.weights_transposed && op.inputs.size() >= 3) {
+      if (holds_constant(g, op.inputs[1]) && holds_constant(g, op.inputs[2])) {
+        (void)pretranspose_input(g, op, 1);
+        (void)pretranspose_input(g, op, 2);
+        op.kind.weights_transposed = true;
+      }
+    }
+    g.ops.push_back(std::move(op));
+  }
+}
+
+}  // namespace
+
+Expected<BuiltGraph> build_graph(Bytes file) {
+  Expected<DecodedModel> decoded = decode_model(file);
+  if (!decoded.ok()) return Expected<BuiltGraph>::failure(decoded.error());
+  return catch_failure([&] {
+    DecodedModel &model = decoded.value();
+    GraphRecord &record = model.graph;
+    Graph g;
+    NameMap names;
+    std::set<std::string> initializer_names;
+    for (Initializer &init : record.initializers) {
+      const Slot slot = names.intern_name(init.name);
+      if (g.values.size() <= slot) g.values.resize(slot + 1);
+      g.values[slot] = std::move(init.value);
+      initializer_names.insert(init.name);
+    }
+    std::vector<std::string> inputs;
+    for (const std::string &name : record.inputs) {
+      if (!initializer_names.contains(name)) inputs.push_back(name);
+    }
+    check_model_io(inputs, record.outputs);
+    g.inputs = names.slots_for_names(inputs);
+    std::vector<Op> compiled;
+    compiled.reserve(record.nodes.size());
+    for (const NodeRecord &node : record.nodes) {
+      Op op;
+      op.kind = compile_node(node);
+      op.inputs = names.optional_slots_for_names(node.inputs);
+      op.outputs = names.optional_slots_for_names(node.outputs);
+      compiled.push_back(std::move(op));
+    }
+    g.outputs = names.slots_for_names(record.outputs);
+    if (g.values.size() < names.size()) g.values.resize(names.size());
+    fold_and_pretranspose(g, std::move(compiled));
+    return BuiltGraph{std::move(g), std::move(model.metadata)};
+  });
+}
+
+}  // namespace tuvo::mufflet

@@ -1,0 +1,210 @@
+#include "engine/kernels.h"
+
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+#include "engine/failure.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tuvo::mufflet {
+
+namespace {
+
+void check_matmul(std::span<const float> a, std::span<const float> b, uint64_t m, uint64_t k, uint64_t n,
+                  std::span<float> c) {
+  uint64_t mk = 0;
+  uint64_t kn = 0;
+  uint64_t mn = 0;
+  if (__builtin_mul_overflow(m, k, &mk) || __builtin_mul_overflow(k, n, &kn) || __builtin_mul_overflow(m, n, &mn) ||
+      a.size() < mk || b.size() < kn || c.size() < mn)
+    throw std::out_of_range("matmul_accumulate outside its buffers");
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void matmul_fma_rows(const float *a, const float *b, uint64_t m, uint64_t k,
+                                                         uint64_t n, float *c) {
+  for (uint64_t i = 0; i < m; ++i) {
+    float *crow = c + i * n;
+    for (uint64_t p = 0; p < k; ++p) {
+      const float av = a[i * k + p];
+      const float *brow = b + p * n;
+      const __m256 a8 = _mm256_set1_ps(av);
+      uint64_t j = 0;
+      for (; j + 32 <= n; j += 32) {
+        for (uint64_t q = 0; q < 32; q += 8) {
+          const __m256 r = _mm256_fmadd_ps(a8, _mm256_loadu_ps(brow + j + q), _mm256_loadu_ps(crow + j + q));
+          _mm256_storeu_ps(crow + j + q, r);
+        }
+      }
+      const __m128 a4 = _mm_set1_ps(av);
+      for (; j + 4 <= n; j += 4) {
+        _mm_storeu_ps(crow + j, _mm_fmadd_ps(a4, _mm_loadu_ps(brow + j), _mm_loadu_ps(crow + j)));
+      }
+      for (; j < n; ++j) {
+        crow[j] = _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(av), _mm_set_ss(brow[j]), _mm_set_ss(crow[j])));
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+bool processor_has_fma() {
+#if defined(__x86_64__)
+  // Filled once; two threads racing here store the same value.
+  static const bool kHas = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return kHas;
+#else
+  return false;
+#endif
+}
+
+void matmul_accumulate_portable(std::span<const float> a, std::span<const float> b, uint64_t m, uint64_t k, uint64_t n,
+                                std::span<float> c) {
+  check_matmul(a, b, m, k, n, c);
+  for (uint64_t i = 0; i < m; ++i) {
+    float *crow = c.data() + i * n;
+    for (uint64_t p = 0; p < k; ++p) {
+      const float av = a[i * k + p];
+      const float *brow = b.data() + p * n;
+      uint64_t j = 0;
+#if defined(__x86_64__)
+      const __m128 a4 = _mm_set1_ps(av);
+      for (; j + 8 <= n; j += 8) {
+        const __m128 lo = _mm_add_ps(_mm_mul_ps(a4, _mm_loadu_ps(brow + j)), _mm_loadu_ps(crow + j));
+        const __m128 hi = _mm_add_ps(_mm_mul_ps(a4, _mm_loadu_ps(brow + j + 4)), _mm_loadu_ps(crow + j + 4));
+        _mm_storeu_ps(crow + j, lo);
+        _mm_storeu_ps(crow + j + 4, hi);
+      }
+#endif
+      for (; j < n; ++j) crow[j] = av * brow[j] + crow[j];
+    }
+  }
+}
+
+void matmul_accumulate_fma(std::span<const float> a, std::span<const float> b, uint64_t m, uint64_t k, uint64_t n,
+                           std::span<float> c) {
+  check_matmul(a, b, m, k, n, c);
+#if defined(__x86_64__)
+  if (processor_has_fma()) {
+    matmul_fma_rows(a.data(), b.data(), m, k, n, c.data());
+    return;
+  }
+#endif
+  matmul_accumulate_portable(a, b, m, k, n, c);
+}
+
+void matmul_accumulate(std::span<const float> a, std::span<const float> b, uint64_t m, uint64_t k, uint64_t n,
+                       std::span<float> c) {
+  if (processor_has_fma()) {
+    matmul_accumulate_fma(a, b, m, k, n, c);
+  } else {
+    matmul_accumulate_portable(a, b, m, k, n, c);
+  }
+}
+
+std::vector<int64_t> row_major_strides(const Shape &shape) {
+  std::vector<int64_t> strides(shape.size());
+  int64_t s = 1;
+  for (size_t i = shape.size(); i-- > 0;) {
+    strides[i] = s;
+    s *= static_cast<int64_t>(shape[i]);
+  }
+  return strides;
+}
+
+std::vector<float> gather_strided(std::span<const float> data, int64_t offset, const Shape &shape,
+                                  std::span<const int64_t> strides) {
+  if (strides.size() != shape.size()) throw std::out_of_range("gather_strided with mismatched strides");
+  uint64_t count = 0;
+  if (!checked_count(shape, count)) throw std::out_of_range("gather_strided of an oversized view");
+  std::vector<float> out;
+  if (count == 0) return out;
+  // Every position the view reaches must lie in the buffer: check the two extremes.
+  int64_t lo = offset;
+  int64_t hi = offset;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    int64_t reach = 0;
+    if (__builtin_mul_overflow(static_cast<int64_t>(shape[i] - 1), strides[i], &reach))
+      throw std::out_of_range("gather_strided outside its buffer");
+    if (__builtin_add_overflow(reach < 0 ? lo : hi, reach, reach < 0 ? &lo : &hi))
+      throw std::out_of_range("gather_strided outside its buffer");
+  }
+  if (lo < 0 || hi >= static_cast<int64_t>(data.size())) throw std::out_of_range("gather_strided outside its buffer");
+
+  out.resize(count);
+  if (shape.empty()) {
+    out[0] = data[static_cast<size_t>(offset)];
+    return out;
+  }
+  const size_t last = shape.size() - 1;
+  const uint64_t n = shape[last];
+  const int64_t s = strides[last];
+  std::vector<uint64_t> index(last, 0);
+  int64_t pos = offset;
+  float *dst = out.data();
+  for (;;) {
+    if (s == 1) {
+      std::memcpy(dst, data.data() + pos, n * sizeof(float));
+    } else {
+      for (uint64_t j = 0; j < n; ++j) dst[j] = data[static_cast<size_t>(pos + static_cast<int64_t>(j) * s)];
+    }
+    dst += n;
+    size_t axis = last;
+    for (;;) {
+      if (axis == 0) return out;
+      --axis;
+      ++index[axis];
+      pos += strides[axis];
+      if (index[axis] < shape[axis]) break;
+      index[axis] = 0;
+      pos -= static_cast<int64_t>(shape[axis]) * strides[axis];
+    }
+  }
+}
+
+Tensor permute_axes(const Tensor &tensor, std::span<const uint64_t> perm) {
+  const std::vector<int64_t> strides = row_major_strides(tensor.shape);
+  Shape shape;
+  std::vector<int64_t> view;
+  for (const uint64_t p : perm) {
+    if (p >= tensor.shape.size()) throw std::out_of_range("permute_axes with a bad axis");
+    shape.push_back(tensor.shape[p]);
+    view.push_back(strides[p]);
+  }
+  std::vector<float> data = gather_strided(tensor.floats, 0, shape, view);
+  return Tensor::of_floats(std::move(shape), std::move(data));
+}
+
+Tensor swap_last_axes(const Tensor &tensor) {
+  const size_t r = tensor.shape.size();
+  if (r < 2) fail("a matrix with fewer than two dimensions");
+  std::vector<uint64_t> perm(r);
+  std::iota(perm.begin(), perm.end(), 0);
+  std::swap(perm[r - 1], perm[r - 2]);
+  return permute_axes(tensor, perm);
+}
+
+std::vector<Tensor> split_along_axis(const Tensor &tensor, uint64_t axis, std::span<const uint64_t> sizes,
+                                     uint64_t &start) {
+  if (axis >= tensor.shape.size()) throw std::out_of_range("split_along_axis with a bad axis");
+  const std::vector<int64_t> strides = row_major_strides(tensor.shape);
+  std::vector<Tensor> parts;
+  parts.reserve(sizes.size());
+  for (const uint64_t p : sizes) {
+    Shape shape = tensor.shape;
+    shape[axis] = p;
+    std::vector<float> data =
+        gather_strided(tensor.floats, static_cast<int64_t>(start) * strides[axis], shape, strides);
+    parts.push_back(Tensor::of_floats(std::move(shape), std::move(data)));
+    start += p;
+  }
+  return parts;
+}
+
+}  // namespace tuvo::mufflet

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "engine/failure.h"
+#include "engine/kernels.h"
+
+namespace tuvo::mufflet {
+namespace {
+
+std::vector<float> random_values(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+  std::vector<float> v(n);
+  for (float &x : v) x = d(rng);
+  return v;
+}
+
+// The plain triple loop in the required order: products added in increasing k.
+std::vector<float> reference(const std::vector<float> &a, const std::vector<float> &b, uint64_t m, uint64_t k,
+                             uint64_t n, std::vector<float> c, bool fused) {
+  for (uint64_t i = 0; i < m; ++i)
+    for (uint64_t p = 0; p < k; ++p)
+      for (uint64_t j = 0; j < n; ++j) {
+        float &dst = c[i * n + j];
+        dst = fused ? std::fma(a[i * k + p], b[p * n + j], dst) : a[i * k + p] * b[p * n + j] + dst;
+      }
+  return c;
+}
+
+TEST(Kernels, MatmulMatchesTheReferenceOnEveryColumnPath) {
+  struct Case {
+    uint64_t m, k, n;
+  };
+  // N = 37: blocks of 32, 4 and 1 (fused); 8 and 1 (portable). The others reach each path alone.
+  const Case cases[] = {{1, 5, 37}, {3, 7, 37}, {2, 3, 8}, {2, 3, 3}, {1, 644, 96}, {4, 1, 33}, {2, 0, 5}, {0, 3, 4}};
+  for (const Case &c : cases) {
+    const auto a = random_values(c.m * c.k, 1);
+    const auto b = random_values(c.k * c.n, 2);
+    const auto bias = random_values(c.m * c.n, 3);
+    std::vector<float> portable = bias;
+    matmul_accumulate_portable(a, b, c.m, c.k, c.n, portable);
+    EXPECT_EQ(portable, reference(a, b, c.m, c.k, c.n, bias, false)) << c.m << "x" << c.k << "x" << c.n;
+    if (!processor_has_fma()) continue;
+    std::vector<float> fused = bias;
+    matmul_accumulate_fma(a, b, c.m, c.k, c.n, fused);
+    EXPECT_EQ(fused, reference(a, b, c.m, c.k, c.n, bias, true)) << c.m << "x" << c.k << "x" << c.n;
+  }
+}
+
+TEST(Kernels, MatmulKeepsSinglePrecisionRunningSums) {
+  // 2^24 + 1 + 1 in float32 stays 2^24 after each add; a double accumulator gives 2^24 + 2.
+  const std::vector<float> a{16777216.0f, 1.0f, 1.0f};
+  const std::vector<float> b{1.0f, 1.0f, 1.0f};
+  std::vector<float> c{0.0f};
+  matmul_accumulate(a, b, 1, 3, 1, c);
+  EXPECT_EQ(c[0], 16777216.0f);
+  EXPECT_THROW(matmul_accumulate(a, b, 1, 4, 1, c), std::out_of_range);
+}
+
+TEST(Kernels, StridesGatherPermuteSplit) {
+  EXPECT_EQ(row_major_strides({2, 3, 4}), (std::vector<int64_t>{12, 4, 1}));
+  EXPECT_EQ(row_major_strides({5}), (std::vector<int64_t>{1}));
+  EXPECT_TRUE(row_major_strides({}).empty());
+
+  const std::vector<float> data{0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(gather_strided(data, 0, {3}, std::vector<int64_t>{2}), (std::vector<float>{0, 2, 4}));
+  EXPECT_EQ(gather_strided(data, 4, {}, std::vector<int64_t>{}), (std::vector<float>{4}));
+  EXPECT_EQ(gather_strided(data, 5, {2, 3}, std::vector<int64_t>{-3, -1}), (std::vector<float>{5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(gather_strided(data, 1, {2, 2}, std::vector<int64_t>{0, 1}), (std::vector<float>{1, 2, 1, 2}));
+  EXPECT_THROW((void)gather_strided(data, 0, {4}, std::vector<int64_t>{2}), std::out_of_range);
+  EXPECT_THROW((void)gather_strided(data, 0, {2}, std::vector<int64_t>{-1}), std::out_of_range);
+
+  const Tensor m = Tensor::of_floats({2, 3}, data);
+  const Tensor t = swap_last_axes(m);
+  EXPECT_EQ(t.shape, (Shape{3, 2}));
+  EXPECT_EQ(t.floats, (std::vector<float>{0, 3, 1, 4, 2, 5}));
+  const Tensor w = Tensor::of_floats({2, 3, 1}, data);
+  EXPECT_EQ(swap_last_axes(w).shape, (Shape{2, 1, 3}));
+  EXPECT_EQ(swap_last_axes(w).floats, data);
+  EXPECT_THROW((void)swap_last_axes(Tensor::of_floats({3}, {1, 2, 3})), EngineFailure);
+
+  const Tensor wide = Tensor::of_floats({2, 6}, {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15});
+  uint64_t start = 0;
+  const std::vector<uint64_t> sizes{2, 0, 4};
+  const std::vector<Tensor> parts = split_along_axis(wide, 1, sizes, start);
+  EXPECT_EQ(start, 6u);
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0].shape, (Shape{2, 2}));
+  EXPECT_EQ(parts[0].floats, (std::vector<float>{0, 1, 10, 11}));
+  EXPECT_EQ(parts[1].shape, (Shape{2, 0}));
+  EXPECT_TRUE(parts[1].floats.empty());
+  EXPECT_EQ(parts[2].floats, (std::vector<float>{2, 3, 4, 5, 12, 13, 14, 15}));
+}
+
+}  // namespace
+}  // namespace tuvo::mufflet

@@ -1,0 +1,223 @@
+// Element-wise functions, convolution and matrix products, in single precision and in
+// the summation order the model was trained to expect.
+#include <cmath>
+#include <limits>
+
+#include "engine/broadcast.h"
+#include "engine/kernels.h"
+#include "engine/ops.h"
+
+namespace tuvo::mufflet::ops {
+
+namespace {
+
+constexpr uint64_t kMaxSize = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+
+template <typename F>
+Tensor map_values(const Tensor &x, F f) {
+  std::vector<float> out(x.floats.size());
+  const float *src = x.floats.data();
+  for (size_t i = 0; i < out.size(); ++i) out[i] = f(src[i]);
+  return Tensor::of_floats(x.shape, std::move(out));
+}
+
+// Sizes from attributes and weights: any sum or product past the signed 64-bit range
+// is refused instead of wrapping into a small, wrong output.
+uint64_t add_size(uint64_t a, uint64_t b) {
+  uint64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r) || r > kMaxSize) fail("a shape that overflows");
+  return r;
+}
+
+struct ColumnRange {
+  int64_t base;
+  uint64_t lo;
+  uint64_t hi;
+};
+
+std::vector<ColumnRange> conv_column_ranges(uint64_t kw_count, uint64_t dw, uint64_t left, uint64_t sw, uint64_t iw,
+                                            uint64_t ow) {
+  std::vector<ColumnRange> ranges(kw_count);
+  const int64_t s = static_cast<int64_t>(sw);
+  for (uint64_t kw = 0; kw < kw_count; ++kw) {
+    const int64_t base = static_cast<int64_t>(kw * dw) - static_cast<int64_t>(left);
+    uint64_t lo = 0;
+    if (base < 0) lo = static_cast<uint64_t>((-base + s - 1) / s);
+    lo = std::min(lo, ow);
+    uint64_t hi = 0;
+    if (base < static_cast<int64_t>(iw)) hi = static_cast<uint64_t>((static_cast<int64_t>(iw) - 1 - base) / s) + 1;
+    hi = std::max(std::min(hi, ow), lo);
+    ranges[kw] = {base, lo, hi};
+  }
+  return ranges;
+}
+
+}  // namespace
+
+Outputs unary(const OpKind &k, Inputs in) {
+  const Tensor &x = float_input(in, 0);
+  switch (k.unary) {
+    case UnaryOp::Identity:
+      return single_output(Tensor::of_floats(x.shape, x.floats));
+    case UnaryOp::Relu:
+      return single_output(map_values(x, [](float v) { return v > 0.0f ? v : 0.0f; }));
+    case UnaryOp::Sigmoid:
+      return single_output(map_values(x, [](float v) { return 1.0f / (1.0f + ::expf(-v)); }));
+    case UnaryOp::Tanh:
+      return single_output(map_values(x, [](float v) { return ::tanhf(v); }));
+    case UnaryOp::Sqrt:
+      return single_output(map_values(x, [](float v) { return ::sqrtf(v); }));
+    case UnaryOp::Log:
+      return single_output(map_values(x, [](float v) { return ::logf(v); }));
+  }
+  fail("an unknown element-wise function");
+}
+
+Outputs conv(const OpKind &k, Inputs in) {
+  const Tensor &x = float_input(in, 0);
+  const Tensor &w = float_input(in, 1);
+  const Tensor *bias = optional_float_input(in, 2);
+  if (x.rank() != 4 || w.rank() != 4) fail("Conv that is not two-dimensional");
+  const uint64_t n = x.shape[0], c = x.shape[1], ih = x.shape[2], iw = x.shape[3];
+  const uint64_t m = w.shape[0], cg = w.shape[1], kh = w.shape[2], kw = w.shape[3];
+  uint64_t channels = 0;
+  if (__builtin_mul_overflow(k.group, cg, &channels) || channels != c || m % k.group != 0 ||
+      (bias != nullptr && bias->count() != m))
+    fail("Conv with mismatched channels");
+  const uint64_t top = k.pads[0], left = k.pads[1], bottom = k.pads[2], right = k.pads[3];
+  const uint64_t dh = k.dilations[0], dw = k.dilations[1];
+  const uint64_t sh = k.strides[0], sw = k.strides[1];
+  const uint64_t padded_h = add_size(add_size(ih, top), bottom);
+  const uint64_t padded_w = add_size(add_size(iw, left), right);
+  // An empty kernel has extent 0 and never fits; a huge dilation overflows and never fits.
+  uint64_t eh = 0;
+  uint64_t ew = 0;
+  const bool eh_fits = kh > 0 && !__builtin_mul_overflow(kh - 1, dh, &eh) && !__builtin_add_overflow(eh, 1, &eh);
+  const bool ew_fits = kw > 0 && !__builtin_mul_overflow(kw - 1, dw, &ew) && !__builtin_add_overflow(ew, 1, &ew);
+  if (!eh_fits || !ew_fits || padded_h < eh || padded_w < ew) fail("Conv kernel larger than its input");
+  const uint64_t oh = (padded_h - eh) / sh + 1;
+  const uint64_t ow = (padded_w - ew) / sw + 1;
+
+  if (kh == 1 && kw == 1 && k.group == 1 && sh == 1 && sw == 1 && top == 0 && left == 0 && bottom == 0 && right == 0) {
+    const uint64_t plane = ih * iw;
+    const uint64_t count = output_count({n, m, ih, iw});
+    Tensor y = Tensor::zeros({n, m, ih, iw});
+    if (count == 0) return single_output(std::move(y));
+    for (uint64_t img = 0; img < n; ++img) {
+      float *yn = y.floats.data() + img * m * plane;
+      if (bias != nullptr) {
+        for (uint64_t mm = 0; mm < m; ++mm) std::fill(yn + mm * plane, yn + (mm + 1) * plane, bias->floats[mm]);
+      }
+      matmul_accumulate(w.floats, std::span<const float>(x.floats).subspan(img * c * plane, c * plane), m, c, plane,
+                        std::span<float>(yn, m * plane));
+    }
+    return single_output(std::move(y));
+  }
+
+  Shape shape{n, m, oh, ow};
+  const uint64_t count = output_count(shape);
+  Tensor y = Tensor::zeros(std::move(shape));
+  if (count == 0) return single_output(std::move(y));
+  const std::vector<ColumnRange> cols = conv_column_ranges(kw, dw, left, sw, iw, ow);
+  const uint64_t per_group = m / k.group;
+  const float *xd = x.floats.data();
+  const float *wd = w.floats.data();
+  for (uint64_t img = 0; img < n; ++img) {
+    for (uint64_t mm = 0; mm < m; ++mm) {
+      const uint64_t g = mm / per_group;
+      float *plane = y.floats.data() + (img * m + mm) * oh * ow;
+      if (bias != nullptr) std::fill(plane, plane + oh * ow, bias->floats[mm]);
+      for (uint64_t ci = 0; ci < cg; ++ci) {
+        const float *xc = xd + (img * c + g * cg + ci) * ih * iw;
+        for (uint64_t r = 0; r < kh; ++r) {
+          for (uint64_t q = 0; q < kw; ++q) {
+            const float wv = wd[((mm * cg + ci) * kh + r) * kw + q];
+            const ColumnRange &range = cols[q];
+            if (range.lo >= range.hi) continue;
+            for (uint64_t orow = 0; orow < oh; ++orow) {
+              const int64_t irow = static_cast<int64_t>(orow * sh + r * dh) - static_cast<int64_t>(top);
+              if (irow < 0 || irow >= static_cast<int64_t>(ih)) continue;
+              const float *xrow = xc + static_cast<uint64_t>(irow) * iw;
+              float *yrow = plane + orow * ow;
+              for (uint64_t o = range.lo; o < range.hi; ++o) {
+                yrow[o] = xrow[range.base + static_cast<int64_t>(o * sw)] * wv + yrow[o];
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  return single_output(std::move(y));
+}
+
+Outputs gemm(const OpKind &k, Inputs in) {
+  const Tensor *a = &float_input(in, 0);
+  const Tensor *b = &float_input(in, 1);
+  if (a->rank() != 2 || b->rank() != 2) fail("Gemm of something other than matrices");
+  Tensor at;
+  Tensor bt;
+  if (k.trans_a) {
+    at = swap_last_axes(*a);
+    a = &at;
+  }
+  if (k.trans_b) {
+    bt = swap_last_axes(*b);
+    b = &bt;
+  }
+  const uint64_t m = a->shape[0], kk = a->shape[1], n = b->shape[1];
+  if (b->shape[0] != kk) fail("Gemm with mismatched sizes");
+  (void)output_count({m, n});
+  Tensor y = Tensor::zeros({m, n});
+  matmul_accumulate(a->floats, b->floats, m, kk, n, y.floats);
+  if (!(k.alpha == 1.0f)) {
+    for (float &v : y.floats) v = v * k.alpha;
+  }
+  if (const Tensor *c = optional_float_input(in, 2)) {
+    Tensor scaled = Tensor::of_floats(c->shape, c->floats);
+    for (float &v : scaled.floats) v = v * k.beta;
+    Tensor sum = broadcast_add(y, scaled);
+    if (sum.shape != Shape{m, n}) fail("Gemm with a bias larger than its output");
+    return single_output(std::move(sum));
+  }
+  return single_output(std::move(y));
+}
+
+Outputs matmul(const OpKind &, Inputs in) {
+  const Tensor &a = float_input(in, 0);
+  const Tensor &b = float_input(in, 1);
+  if (a.rank() < 2 || b.rank() < 2) fail("MatMul of a vector");
+  const uint64_t kk = a.shape[a.rank() - 1];
+  if (b.shape[b.rank() - 2] != kk) fail(fill("MatMul of {} and {}", a.shape, b.shape));
+  const uint64_t m = a.shape[a.rank() - 2];
+  const uint64_t n = b.shape[b.rank() - 1];
+  auto index_tensor = [](const Tensor &t) {
+    Shape batch(t.shape.begin(), t.shape.end() - 2);
+    std::vector<float> values(output_count(batch));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i);
+    return Tensor::of_floats(std::move(batch), std::move(values));
+  };
+  const Tensor ia = index_tensor(a);
+  const Tensor ib = index_tensor(b);
+  const BatchPairs pairs = broadcast_batch_pairs(ia, ib);
+  const uint64_t a_count = ia.count();
+  const uint64_t b_count = ib.count();
+  Shape shape = pairs.shape;
+  shape.push_back(m);
+  shape.push_back(n);
+  const uint64_t count = output_count(shape);
+  Tensor y = Tensor::of_floats(std::move(shape), std::vector<float>(count, 0.0f));
+  if (count == 0) return single_output(std::move(y));
+  const std::span<const float> ad(a.floats);
+  const std::span<const float> bd(b.floats);
+  for (size_t j = 0; j < pairs.pairs.size(); ++j) {
+    const auto [pa, pb] = pairs.pairs[j];
+    // Beyond 2^24 matrices the float indices are no longer exact; never read outside.
+    if (pa >= a_count || pb >= b_count) fail("MatMul with too many matrices");
+    matmul_accumulate(ad.subspan(pa * m * kk, m * kk), bd.subspan(pb * kk * n, kk * n), m, kk, n,
+                      std::span<float>(y.floats).subspan(j * m * n, m * n));
+  }
+  return single_output(std::move(y));
+}
+
+}  // namespace tuvo::mufflet::ops

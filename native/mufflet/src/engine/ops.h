@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/executor.h"
+
+// Every operator has the one kernel signature; execute_node switches over them.
+namespace tuvo::mufflet::ops {
+
+Outputs unary(const OpKind &k, Inputs in);
+Outputs binary(const OpKind &k, Inputs in);
+Outputs reshape(const OpKind &k, Inputs in);
+Outputs transpose(const OpKind &k, Inputs in);
+Outputs slice(const OpKind &k, Inputs in);
+Outputs split(const OpKind &k, Inputs in);
+Outputs squeeze(const OpKind &k, Inputs in);
+Outputs unsqueeze(const OpKind &k, Inputs in);
+Outputs concat(const OpKind &k, Inputs in);
+Outputs flatten(const OpKind &k, Inputs in);
+Outputs gather(const OpKind &k, Inputs in);
+Outputs reduce_sum(const OpKind &k, Inputs in);
+Outputs conv(const OpKind &k, Inputs in);
+Outputs gemm(const OpKind &k, Inputs in);
+Outputs matmul(const OpKind &k, Inputs in);
+Outputs layer_normalization(const OpKind &k, Inputs in);
+Outputs gru(const OpKind &k, Inputs in);
+
+}  // namespace tuvo::mufflet::ops

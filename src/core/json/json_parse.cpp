@@ -1,0 +1,410 @@
+#include "core/json/json.h"
+#include "core/json/json_object_data.h"
+#include "core/json/json_scan.h"
+
+#include <double-conversion/double-conversion.h>
+
+#include <QStringDecoder>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace tuvo::json {
+
+// Hands a finished ObjectData to an Object without copying.
+class ObjectBuilder {
+public:
+  static Object adopt(ObjectData *data) {
+    Object o;
+    o.d = data;
+    return o;
+  }
+};
+
+namespace {
+
+const double_conversion::StringToDoubleConverter kToDouble(double_conversion::StringToDoubleConverter::NO_FLAGS, 0.0,
+                                                           std::nan(""), nullptr, nullptr);
+
+// Keys and short values repeat across a document ("id", "body", "bold", ...): sharing one
+// QString for each saves an allocation and a copy each time.
+class ShortStringCache {
+public:
+  static constexpr qsizetype kMaxLength = 24;
+
+  QString get(const char16_t *s, qsizetype n) {
+    size_t h = static_cast<size_t>(n) * 0x9E3779B9u;
+    for (qsizetype i = 0; i < n; ++i) h = (h ^ s[i]) * 0x100000001B3ull;
+    QString &slot = m_slots[(h >> 20) % m_slots.size()];
+    if (slot.size() != n || std::memcmp(slot.utf16(), s, static_cast<size_t>(n) * sizeof(char16_t)) != 0) {
+      slot = QString(reinterpret_cast<const QChar *>(s), n);
+    }
+    return slot;
+  }
+
+private:
+  std::array<QString, 512> m_slots;
+};
+
+QString unitName(char16_t c) {
+  return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+}
+
+struct Frame {
+  bool isObject;
+  size_t firstValue;
+  size_t firstKey;
+};
+
+class Parser {
+public:
+  explicit Parser(QStringView text)
+      : m_begin(text.utf16()), m_p(text.utf16()), m_end(text.utf16() + text.size()) {}
+
+  Value run() {
+    skipSpace();
+    if (m_p == m_end) fail(QStringLiteral("empty text"));
+    m_values.reserve(64);
+    for (;;) {
+      parseValueStart();
+      if (!afterValue()) break;
+    }
+    skipSpace();
+    if (m_p != m_end) fail(QStringLiteral("unexpected text after the value"));
+    return std::move(m_values.back());
+  }
+
+private:
+  [[noreturn]] void fail(const QString &message) const { throw ParseError(message, m_p - m_begin); }
+  [[noreturn]] void failAt(const char16_t *at, const QString &message) const {
+    throw ParseError(message, at - m_begin);
+  }
+
+  [[noreturn]] void unexpected(const char *expectation) const {
+    if (m_p == m_end) fail(QStringLiteral("unexpected end of text, expected %1").arg(QLatin1String(expectation)));
+    const char16_t c = *m_p;
+    const QString shown = c >= 0x20 && c < 0x7F ? QStringLiteral("'%1'").arg(QChar(c)) : unitName(c);
+    fail(QStringLiteral("unexpected character %1, expected %2").arg(shown, QLatin1String(expectation)));
+  }
+
+  void skipSpace() {
+    while (m_p < m_end && (*m_p == u' ' || *m_p == u'\n' || *m_p == u'\r' || *m_p == u'\t')) ++m_p;
+  }
+
+  // Parses a scalar, or opens a container and leaves the parser expecting its first member.
+  void parseValueStart() {
+    for (;;) {
+      if (m_p == m_end) unexpected("a value");
+      switch (*m_p) {
+        case u'{':
+          openFrame(true);
+          skipSpace();
+          if (m_p < m_end && *m_p == u'}') {
+            ++m_p;
+            closeFrame();
+            return;
+          }
+          parseKey();
+          continue;
+        case u'[':
+          openFrame(false);
+          skipSpace();
+          if (m_p < m_end && *m_p == u']') {
+            ++m_p;
+            closeFrame();
+            return;
+          }
+          continue;
+        case u'"': {
+          ++m_p;
+          m_values.emplace_back(parseString());
+          return;
+        }
+        case u't':
+          literal(u"true", 4);
+          m_values.emplace_back(true);
+          return;
+        case u'f':
+          literal(u"false", 5);
+          m_values.emplace_back(false);
+          return;
+        case u'n':
+          literal(u"null", 4);
+          m_values.emplace_back();
+          return;
+        default:
+          if (*m_p == u'-' || (*m_p >= u'0' && *m_p <= u'9')) {
+            parseNumber();
+            return;
+          }
+          unexpected("a value");
+      }
+    }
+  }
+
+  // After a complete value: closes finished containers, then returns true when another
+  // value follows (after ',') and false when the document's value is complete.
+  bool afterValue() {
+    while (!m_frames.empty()) {
+      skipSpace();
+      const bool isObject = m_frames.back().isObject;
+      if (m_p < m_end && *m_p == u',') {
+        ++m_p;
+        skipSpace();
+        if (isObject) parseKey();
+        return true;
+      }
+      if (m_p < m_end && *m_p == (isObject ? u'}' : u']')) {
+        ++m_p;
+        closeFrame();
+        continue;
+      }
+      unexpected(isObject ? "',' or '}'" : "',' or ']'");
+    }
+    return false;
+  }
+
+  void parseKey() {
+    if (m_p == m_end || *m_p != u'"') unexpected("a string key");
+    ++m_p;
+    m_keys.push_back(parseString());
+    skipSpace();
+    if (m_p == m_end || *m_p != u':') unexpected("':' after the key");
+    ++m_p;
+    skipSpace();
+  }
+
+  void openFrame(bool isObject) {
+    if (m_frames.size() >= static_cast<size_t>(kMaxDepth)) fail(QStringLiteral("nesting deeper than 512 levels"));
+    ++m_p;
+    m_frames.push_back({isObject, m_values.size(), m_keys.size()});
+  }
+
+  void closeFrame() {
+    const Frame frame = m_frames.back();
+    m_frames.pop_back();
+    const size_t count = m_values.size() - frame.firstValue;
+    if (frame.isObject) {
+      auto *data = ObjectData::create(static_cast<qsizetype>(count));
+      Object object = ObjectBuilder::adopt(data);
+      for (size_t i = 0; i < count; ++i) {
+        data->appendOrReplace(std::move(m_keys[frame.firstKey + i]), std::move(m_values[frame.firstValue + i]));
+      }
+      m_keys.resize(frame.firstKey);
+      m_values.resize(frame.firstValue);
+      m_values.emplace_back(std::move(object));
+    } else {
+      Array array;
+      array.reserve(static_cast<qsizetype>(count));
+      for (size_t i = 0; i < count; ++i) array.emplace_back(std::move(m_values[frame.firstValue + i]));
+      m_values.resize(frame.firstValue);
+      m_values.emplace_back(std::move(array));
+    }
+  }
+
+  void literal(const char16_t *word, qsizetype n) {
+    if (m_end - m_p < n || std::memcmp(m_p, word, static_cast<size_t>(n) * sizeof(char16_t)) != 0) {
+      unexpected("a value");
+    }
+    m_p += n;
+  }
+
+  static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+  void parseNumber() {
+    const char16_t *start = m_p;
+    const bool negative = *m_p == u'-';
+    if (negative) ++m_p;
+    if (m_p == m_end || !isDigit(*m_p)) unexpected("a digit");
+    const char16_t *digits = m_p;
+    quint64 magnitude = 0;
+    if (*m_p == u'0') {
+      ++m_p;
+      if (m_p < m_end && isDigit(*m_p)) failAt(start, QStringLiteral("leading zeros are not allowed in numbers"));
+    } else {
+      while (m_p < m_end && isDigit(*m_p)) magnitude = magnitude * 10 + (*m_p++ - u'0');  // wraps harmlessly past 19 digits
+    }
+    const qsizetype intDigits = m_p - digits;
+    bool integral = true;
+    if (m_p < m_end && *m_p == u'.') {
+      integral = false;
+      ++m_p;
+      if (m_p == m_end || !isDigit(*m_p)) unexpected("a digit after the decimal point");
+      while (m_p < m_end && isDigit(*m_p)) ++m_p;
+    }
+    if (m_p < m_end && (*m_p == u'e' || *m_p == u'E')) {
+      integral = false;
+      ++m_p;
+      if (m_p < m_end && (*m_p == u'+' || *m_p == u'-')) ++m_p;
+      if (m_p == m_end || !isDigit(*m_p)) unexpected("a digit in the exponent");
+      while (m_p < m_end && isDigit(*m_p)) ++m_p;
+    }
+    constexpr quint64 kMaxPositive = quint64(std::numeric_limits<qint64>::max());
+    if (integral && intDigits <= 19 && !(negative && magnitude == 0)) {
+      if (!negative && magnitude <= kMaxPositive) {
+        m_values.emplace_back(static_cast<qint64>(magnitude));
+        return;
+      }
+      if (negative && magnitude <= kMaxPositive + 1) {
+        m_values.emplace_back(static_cast<qint64>(0 - magnitude));
+        return;
+      }
+    }
+    // Fractions, exponents, "-0" (an int has no negative zero) and integers beyond int64.
+    if (m_p - start > INT_MAX) failAt(start, QStringLiteral("number too long"));
+    int processed = 0;
+    const double d = kToDouble.StringToDouble(reinterpret_cast<const uint16_t *>(start),
+                                              static_cast<int>(m_p - start), &processed);
+    if (!std::isfinite(d)) failAt(start, QStringLiteral("number out of range"));
+    m_values.emplace_back(d);
+  }
+
+  static int hexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  }
+
+  // After the opening quote; leaves the cursor after the closing one.
+  QString parseString() {
+    const char16_t *start = m_p;
+    m_p = scan::skipPlain<0>(m_p, m_end);
+    if (m_p < m_end && *m_p == u'"') {
+      const qsizetype n = m_p - start;
+      ++m_p;
+      if (n <= ShortStringCache::kMaxLength) return m_shortStrings.get(start, n);
+      return QString(reinterpret_cast<const QChar *>(start), n);
+    }
+    m_scratch.assign(start, m_p);
+    for (;;) {
+      if (m_p == m_end) failAt(start - 1, QStringLiteral("unterminated string"));
+      const char16_t c = *m_p;
+      if (c == u'"') {
+        ++m_p;
+        return QString(reinterpret_cast<const QChar *>(m_scratch.data()), static_cast<qsizetype>(m_scratch.size()));
+      }
+      if (c < 0x20) fail(QStringLiteral("control character %1 must be escaped in a string").arg(unitName(c)));
+      if (c != u'\\') {
+        const char16_t *run = m_p;
+        m_p = scan::skipPlain<0>(m_p, m_end);
+        m_scratch.append(run, m_p);
+        continue;
+      }
+      const char16_t *escape = m_p;
+      if (++m_p == m_end) failAt(start - 1, QStringLiteral("unterminated string"));
+      switch (*m_p++) {
+        case u'"': m_scratch.push_back(u'"'); break;
+        case u'\\': m_scratch.push_back(u'\\'); break;
+        case u'/': m_scratch.push_back(u'/'); break;
+        case u'b': m_scratch.push_back(u'\b'); break;
+        case u'f': m_scratch.push_back(u'\f'); break;
+        case u'n': m_scratch.push_back(u'\n'); break;
+        case u'r': m_scratch.push_back(u'\r'); break;
+        case u't': m_scratch.push_back(u'\t'); break;
+        case u'u': {
+          int unit = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int h = m_p < m_end ? hexValue(*m_p) : -1;
+            if (h < 0) failAt(escape, QStringLiteral("invalid \\u escape: four hex digits expected"));
+            unit = unit * 16 + h;
+            ++m_p;
+          }
+          // A lone surrogate stays as it is; a pair of escapes simply lands as a pair.
+          m_scratch.push_back(static_cast<char16_t>(unit));
+          break;
+        }
+        default: failAt(escape, QStringLiteral("invalid escape sequence"));
+      }
+    }
+  }
+
+  const char16_t *const m_begin;
+  const char16_t *m_p;
+  const char16_t *const m_end;
+  std::vector<Value> m_values;
+  std::vector<QString> m_keys;
+  std::vector<Frame> m_frames;
+  std::u16string m_scratch;
+  ShortStringCache m_shortStrings;
+};
+
+// Offset of the first byte that is not part of well-formed UTF-8 (overlong forms,
+// surrogates and values past U+10FFFF included), or -1.
+qsizetype firstInvalidUtf8(QByteArrayView bytes) {
+  const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  while (i < n) {
+    if (n - i >= 8) {
+      quint64 chunk;
+      std::memcpy(&chunk, s + i, 8);
+      if ((chunk & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int length;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return i;
+    }
+    if (n - i < length || s[i + 1] < lo || s[i + 1] > hi) return i;
+    for (int k = 2; k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+    }
+    i += length;
+  }
+  return -1;
+}
+
+qsizetype utf8Length(QStringView units) {
+  qsizetype bytes = 0;
+  for (const QChar ch : units) {
+    const char16_t c = ch.unicode();
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c & 0xF800) == 0xD800 ? 2 : 3;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ParseError::ParseError(QString message, qsizetype offset)
+    : m_message(std::move(message)),
+      m_offset(offset),
+      m_what(QStringLiteral("json: %1 at offset %2").arg(m_message).arg(offset).toStdString()) {}
+
+Value parse(QStringView text) { return Parser(text).run(); }
+
+Value parseUtf8(QByteArrayView bytes) {
+  // Qt's decoder flags the same ill-formed sequences; the slow scan only places the error.
+  // A leading byte order mark is kept so that the parser refuses it, as it refuses U+FEFF.
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  const QString text = decoder.decode(bytes);
+  if (decoder.hasError()) throw ParseError(QStringLiteral("invalid UTF-8"), std::max<qsizetype>(0, firstInvalidUtf8(bytes)));
+  try {
+    return parse(text);
+  } catch (const ParseError &e) {
+    // Report the place in bytes, as the caller sees the text.
+    throw ParseError(e.message(), utf8Length(QStringView(text).first(std::min(e.offset(), text.size()))));
+  }
+}
+
+}  // namespace tuvo::json

@@ -1,0 +1,69 @@
+#include "core/regex/regex_case.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <unordered_map>
+
+namespace tuvo::regex_detail {
+namespace {
+
+using icu::UnicodeSet;
+
+constexpr UChar32 kMaxCodePoint = 0x10FFFF;
+
+struct CaseData {
+  UnicodeSet changing;  // code points whose canonical form differs from themselves
+  std::unordered_map<UChar32, UChar32> canonical;
+};
+
+CaseData buildCaseData(bool unicode) {
+  CaseData d;
+  if (unicode) {
+    for (UChar32 c = 0; c <= kMaxCodePoint; ++c) {
+      const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+      if (folded != c) d.canonical.emplace(c, folded);
+    }
+  } else {
+    for (UChar32 c = 0; c <= 0xFFFF; ++c) {
+      if (U_IS_SURROGATE(c) || !u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_UPPERCASED)) continue;
+      const UChar source = static_cast<UChar>(c);
+      UChar upper[4];
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t length = u_strToUpper(upper, 4, &source, 1, "", &status);
+      if (U_FAILURE(status) || length != 1 || upper[0] == c || (c >= 128 && upper[0] < 128)) continue;
+      d.canonical.emplace(c, upper[0]);
+    }
+  }
+  for (const auto &entry : d.canonical) d.changing.add(entry.first);
+  return d;
+}
+
+const CaseData &caseData(bool unicode) {
+  if (unicode) {
+    static const CaseData data = buildCaseData(true);
+    return data;
+  }
+  static const CaseData data = buildCaseData(false);
+  return data;
+}
+
+}  // namespace
+
+UnicodeSet caseClosure(const UnicodeSet &set, bool unicode) {
+  const CaseData &d = caseData(unicode);
+  UnicodeSet canon(set);
+  canon.removeAll(d.changing);
+  UnicodeSet changingMembers(set);
+  changingMembers.retainAll(d.changing);
+  for (int32_t r = 0; r < changingMembers.getRangeCount(); ++r)
+    for (UChar32 c = changingMembers.getRangeStart(r); c <= changingMembers.getRangeEnd(r); ++c)
+      canon.add(d.canonical.at(c));
+  UnicodeSet result(canon);
+  result.removeAll(d.changing);
+  for (const auto &[c, k] : d.canonical)
+    if (canon.contains(k)) result.add(c);
+  return result;
+}
+
+}  // namespace tuvo::regex_detail
