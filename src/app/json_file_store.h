@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/json/json_value.h"
+#include "core/time/scheduler.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class Clock;
+class StoreFiles;
+
+enum class StoreWrite { written, pending, failed };
+[[nodiscard]] QString storeWriteText(StoreWrite value);
+
+// One JSON object kept in one file of the application-support folder: loaded once, read by
+// key, written back whole 250 ms after the first change of a burst (or at once), through
+// "<name>.tmp" and a rename, with a retry 5 s after a failed write.
+//
+// A file that exists but cannot be read or is not a JSON object is renamed aside before
+// anything is written, so a failed read never leads to the person's data being replaced.
+enum class StoreCodecStep { decode, encode };
+
+struct JsonFileStoreOptions {
+  QString folder;                     // empty: the application-support folder
+  Scheduler *scheduler = nullptr;     // the Qt scheduler when null
+  std::shared_ptr<StoreFiles> files;  // the POSIX file layer when null
+  // Test seam: told where each JSON decode and encode runs.
+  std::function<void(StoreCodecStep, bool onWorker)> codecObserver;
+};
+
+class JsonFileStore : public QObject {
+  Q_OBJECT
+
+public:
+  using CodecStep = StoreCodecStep;
+  using Options = JsonFileStoreOptions;
+
+  static constexpr qsizetype kWorkerThreshold = 65536;
+  static constexpr std::chrono::milliseconds kWriteDelay{250};
+  static constexpr std::chrono::milliseconds kRetryDelay{5000};
+
+  explicit JsonFileStore(QString name, Options options = {}, QObject *parent = nullptr);
+  ~JsonFileStore() override;
+
+  // Reads the file once; every call returns the same future.
+  QFuture<void> load();
+
+  // Typed reads: none when the key is missing or holds another type. Numbers keep their
+  // kind (1 is an integer, 1.0 a double); getNumber accepts both.
+  [[nodiscard]] json::Value get(QStringView key) const { return m_data.value(key); }
+  [[nodiscard]] std::optional<bool> getBool(QStringView key) const;
+  [[nodiscard]] std::optional<qint64> getInt(QStringView key) const;
+  [[nodiscard]] std::optional<double> getDouble(QStringView key) const;
+  [[nodiscard]] std::optional<double> getNumber(QStringView key) const;
+  [[nodiscard]] std::optional<QString> getString(QStringView key) const;
+  [[nodiscard]] std::optional<json::Array> getArray(QStringView key) const;
+  [[nodiscard]] std::optional<json::Object> getObject(QStringView key) const;
+  [[nodiscard]] const json::Object &data() const { return m_data; }
+
+  // Putting null keeps the key with the value null.
+  void put(const QString &key, json::Value value);
+  void putNow(const QString &key, json::Value value);
+  // Writes now when anything changed. The future ends when this write and every write
+  // before it have ended, also when nothing was dirty but a write was still running; its
+  // value tells whether that last write succeeded.
+  QFuture<bool> flush();
+
+  [[nodiscard]] StoreWrite status() const { return m_status; }
+  [[nodiscard]] bool isDirty() const { return m_dirty; }
+  [[nodiscard]] const QString &name() const { return m_name; }
+  // Empty until a load has found the folder.
+  [[nodiscard]] const QString &path() const { return m_path; }
+  // Where an unreadable file was kept, once that happened.
+  [[nodiscard]] const QString &keptAsidePath() const { return m_asidePath; }
+  void dispose();
+
+signals:
+  void statusChanged(tuvo::StoreWrite status);
+
+private:
+  struct Write;
+  struct WriteResult;
+
+  void setData(const QString &key, json::Value value);
+  void setStatus(StoreWrite status);
+  void startWrite(const std::shared_ptr<Write> &write);
+  void finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result);
+  void keepUnreadableAside(const QString &error);
+  [[nodiscard]] bool tryMoveAside();
+  void observe(CodecStep step) const;
+
+  QString m_name;
+  Options m_options;
+  Scheduler *m_scheduler;
+  std::shared_ptr<StoreFiles> m_files;
+  QString m_path;
+  json::Object m_data;
+  bool m_dirty = false;
+  bool m_disposed = false;
+  bool m_unreadable = false;  // the file on disk was not read and is still in the way
+  QString m_asidePath;
+  StoreWrite m_status = StoreWrite::written;
+  TimerHandle m_writeTimer;
+  TimerHandle m_retryTimer;
+  std::optional<QFuture<void>> m_loading;
+  std::deque<std::shared_ptr<Write>> m_queue;  // front is running
+  std::shared_ptr<Write> m_lastWrite;          // tail of the chain
+  qsizetype m_lastEncodedLength = kWorkerThreshold;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tuvo {
+
+// What failed on disk, with the system's reason.
+class StoreFileError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file operations of a JsonFileStore, behind a seam so that tests can make the disk
+// fail on demand (tests run as root, where a read-only folder does not refuse writes).
+// Called from worker threads as well as the interface thread: implementations keep no
+// unguarded state.
+class StoreFiles {
+public:
+  virtual ~StoreFiles() = default;
+
+  // The whole file, or nothing when it does not exist. Throws StoreFileError.
+  [[nodiscard]] virtual std::optional<QByteArray> read(const QString &path) = 0;
+  // Creates missing parent folders, writes "<path>.tmp", syncs it, renames it over `path`
+  // and syncs the folder, so that `path` holds either the old or the new bytes after a
+  // crash at any moment. Throws StoreFileError.
+  virtual void writeAtomically(const QString &path, const QByteArray &bytes) = 0;
+  // Renames `from` to `to` without replacing an existing `to`. Throws StoreFileError.
+  virtual void moveAside(const QString &from, const QString &to) = 0;
+};
+
+class PosixStoreFiles final : public StoreFiles {
+public:
+  [[nodiscard]] std::optional<QByteArray> read(const QString &path) override;
+  void writeAtomically(const QString &path, const QByteArray &bytes) override;
+  void moveAside(const QString &from, const QString &to) override;
+};
+
+}  // namespace tuvo
