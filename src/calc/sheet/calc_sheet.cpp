@@ -1,0 +1,284 @@
+#include "calc/sheet/calc_sheet.h"
+
+#include "calc/eval/result_format.h"
+
+#include <algorithm>
+
+namespace tuvo {
+namespace {
+
+const QString kLeftOut = u"Not in the total: "_qs;
+
+}  // namespace
+
+bool CalcSheet::hasVariable(const QString &name) {
+  const bool present = m_variables.contains(name);
+  if (m_recorder && !m_recorder->writes.contains(name) && !m_recorder->values.contains(name))
+    m_recorder->existence.insert(name, present);
+  return present;
+}
+
+std::optional<CalcValue> CalcSheet::variable(const QString &name) {
+  auto it = m_variables.constFind(name);
+  if (it == m_variables.cend()) {
+    if (m_recorder && !m_recorder->writes.contains(name) && !m_recorder->values.contains(name))
+      m_recorder->existence.insert(name, false);
+    return std::nullopt;
+  }
+  if (m_recorder && !m_recorder->writes.contains(name)) {
+    m_recorder->existence.remove(name);
+    m_recorder->values.insert(name, *it);
+  }
+  return *it;
+}
+
+void CalcSheet::setVariable(const QString &name, const CalcValue &value) {
+  if (!m_variables.contains(name)) m_namesSignature.reset();
+  m_variables.insert(name, value);
+  if (m_recorder) m_recorder->writes.insert(name, value);
+  setLabel(name, false);
+}
+
+void CalcSheet::removeVariable(const QString &name) {
+  if (m_variables.remove(name) > 0) m_namesSignature.reset();
+  if (m_recorder) m_recorder->writes.insert(name, std::nullopt);
+  setLabel(name, false);
+}
+
+void CalcSheet::setLabel(const QString &name, bool on) {
+  if (on) {
+    m_labels.insert(name);
+  } else {
+    m_labels.remove(name);
+  }
+  if (m_recorder) m_recorder->labelWrites.insert(name, on);
+}
+
+bool CalcSheet::isLabel(const QString &name) {
+  const bool label = m_labels.contains(name);
+  if (m_recorder && !m_recorder->labelWrites.contains(name) && !m_recorder->labelChecks.contains(name))
+    m_recorder->labelChecks.insert(name, label);
+  return label;
+}
+
+QString CalcSheet::namesSignature() {
+  if (!m_namesSignature) {
+    QStringList names = m_variables.keys();
+    std::sort(names.begin(), names.end());  // by UTF-16 code units
+    m_namesSignature = names.join(u'\n');
+  }
+  return *m_namesSignature;
+}
+
+QList<SheetEntryPtr> CalcSheet::entriesFor(const QString &name) const {
+  QList<SheetEntryPtr> out;
+  for (const SheetEntryPtr &e : m_byName.value(name))
+    if (e->counted) out.append(e);
+  return out;
+}
+
+void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged) {
+  m_previous = value;
+  if (analysis.note) m_notes.insert(line, CalcNote{*analysis.note, false});
+  QList<SheetEntryPtr> restated;
+  for (const QString &n : analysis.restates)
+    for (const SheetEntryPtr &e : entriesFor(n))
+      if (!restated.contains(e)) restated.append(e);
+  for (const auto &[name, role] : analysis.roles) {
+    const QList<SheetEntryPtr> entries = entriesFor(name);
+    const QString word = entries.size() < 2 ? role : u"base"_qs;
+    const QString who = analysis.name ? *analysis.name : u"line "_qs + QString::number(line + 1);
+    for (const SheetEntryPtr &e : entries) {
+      e->counted = false;
+      e->note = CalcNote{kLeftOut + u"used as a "_qs + word + u" by "_qs + who, false};
+      m_dirty = true;
+    }
+  }
+  if (analysis.name && analysis.replaces) {
+    for (const SheetEntryPtr &e : entriesFor(*analysis.name)) {
+      e->counted = false;
+      e->note = CalcNote{kLeftOut + u"replaced by a later "_qs + *analysis.name, false};
+      m_dirty = true;
+    }
+  }
+  for (const QString &n : analysis.factors) {
+    for (const SheetEntryPtr &e : entriesFor(n)) {
+      if (!e->loose && !e->value.is<Quantity>()) {
+        e->loose = true;
+        m_dirty = true;
+      }
+    }
+  }
+  SheetEntryPtr added;
+  if (analysis.amount) {
+    added = std::make_shared<SheetEntry>();
+    added->line = line;
+    added->value = *analysis.amount;
+    added->name = analysis.name;
+    added->loose = salvaged;
+    m_entries.append(added);
+    if (!m_dirty) addToTotals(*added);
+  }
+  if (analysis.name) {
+    QList<SheetEntryPtr> list;
+    for (const SheetEntryPtr &e : restated)
+      if (e->counted) list.append(e);
+    if (added) list.append(added);
+    if (list.isEmpty()) {
+      m_byName.remove(*analysis.name);
+    } else {
+      m_byName.insert(*analysis.name, list);
+    }
+  }
+}
+
+void CalcSheet::addToTotals(SheetEntry &entry) {
+  if (auto q = entry.value.get<Quantity>()) {
+    if (!m_quantityTotal) {
+      m_quantityTotal = *q;
+      m_quantityCount = 1;
+    } else if (m_quantityTotal->unit.dimension() == q->unit.dimension()) {
+      m_quantityTotal = addValues(*m_quantityTotal, *q, 1).as<Quantity>();
+      ++m_quantityCount;
+    } else if (q->unit.isCurrency() && !m_quantityTotal->unit.isCurrency()) {
+      m_dirty = true;
+    } else {
+      entry.added = false;
+    }
+    return;
+  }
+  m_plainTotal = m_plainTotal ? addValues(*m_plainTotal, entry.value, 1) : entry.value;
+  ++m_plainCount;
+  if (!entry.loose) {
+    m_joiningTotal = m_joiningTotal ? addValues(*m_joiningTotal, entry.value, 1) : entry.value;
+    ++m_joiningCount;
+  }
+}
+
+void CalcSheet::rebuildTotals() {
+  m_dirty = false;
+  m_quantityTotal.reset();
+  m_plainTotal.reset();
+  m_joiningTotal.reset();
+  m_quantityCount = m_plainCount = m_joiningCount = 0;
+  const Quantity *base = nullptr;
+  for (const SheetEntryPtr &e : m_entries) {
+    auto q = e->value.get<Quantity>();
+    if (e->counted && q && q->unit.isCurrency()) {
+      base = q;
+      break;
+    }
+  }
+  if (!base) {
+    for (const SheetEntryPtr &e : m_entries) {
+      if (e->counted && e->value.is<Quantity>()) {
+        base = e->value.get<Quantity>();
+        break;
+      }
+    }
+  }
+  for (const SheetEntryPtr &e : m_entries) {
+    if (!e->counted) continue;
+    e->added = true;
+    auto q = e->value.get<Quantity>();
+    if (q && base && !(q->unit.dimension() == base->unit.dimension())) {
+      e->added = false;
+    } else {
+      addToTotals(*e);
+    }
+  }
+}
+
+void CalcSheet::rebuildIfDirty() {
+  if (m_dirty) rebuildTotals();
+}
+
+std::optional<CalcValue> CalcSheet::peekTotal() {
+  rebuildIfDirty();
+  if (!m_quantityTotal) return m_plainTotal;
+  if (m_quantityTotal->unit.isCurrency() && m_joiningTotal) return addValues(*m_quantityTotal, *m_joiningTotal, 1);
+  return CalcValue(*m_quantityTotal);
+}
+
+int CalcSheet::peekCount() {
+  rebuildIfDirty();
+  if (!m_quantityTotal) return m_plainCount;
+  if (m_quantityTotal->unit.isCurrency()) return m_quantityCount + m_joiningCount;
+  return m_quantityCount;
+}
+
+std::optional<CalcValue> CalcSheet::total() {
+  auto t = peekTotal();
+  if (m_recorder) {
+    m_recorder->readsTotal = true;
+    m_recorder->total = t;
+  }
+  return t;
+}
+
+std::optional<CalcValue> CalcSheet::previous() {
+  if (m_recorder) {
+    m_recorder->readsPrevious = true;
+    m_recorder->previous = m_previous;
+  }
+  return m_previous;
+}
+
+int CalcSheet::count() {
+  const int c = peekCount();
+  if (m_recorder) {
+    m_recorder->readsCount = true;
+    m_recorder->count = c;
+  }
+  return c;
+}
+
+std::optional<CalcValue> CalcSheet::average() {
+  auto t = total();
+  const int c = count();
+  if (!t || c == 0) return std::nullopt;
+  return scaleValue(*t, 1.0 / c);
+}
+
+bool CalcSheet::hasExcluded() {
+  rebuildIfDirty();
+  return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                     [](const SheetEntryPtr &e) { return e->counted && !e->added; });
+}
+
+QList<SheetEntryPtr> CalcSheet::totalEntries() {
+  auto t = peekTotal();
+  auto q = t ? t->get<Quantity>() : nullptr;
+  QList<SheetEntryPtr> out;
+  for (const SheetEntryPtr &e : m_entries) {
+    if (!e->counted || !e->added) continue;
+    const bool isQuantity = e->value.is<Quantity>();
+    if (!q) {
+      if (!isQuantity) out.append(e);
+    } else if (isQuantity || (q->unit.isCurrency() && !e->loose)) {
+      out.append(e);
+    }
+  }
+  return out;
+}
+
+QMap<int, CalcNote> CalcSheet::notes() {
+  auto t = peekTotal();
+  auto q = t ? t->get<Quantity>() : nullptr;
+  QMap<int, CalcNote> out = m_notes;
+  for (const SheetEntryPtr &e : m_entries) {
+    auto eq = e->value.get<Quantity>();
+    if (!e->counted) {
+      if (e->note) out.insert(e->line, *e->note);
+    } else if (!e->added) {
+      const QString target = q ? unitText(q->unit) : QString();
+      out.insert(e->line,
+                 CalcNote{kLeftOut + unitText(eq ? eq->unit : CompoundUnit()) + u" doesn't add to "_qs + target, true});
+    } else if (q && !eq && (!q->unit.isCurrency() || e->loose)) {
+      out.insert(e->line, CalcNote{kLeftOut + u"it has no unit, so it doesn't add to "_qs + unitText(q->unit), true});
+    }
+  }
+  return out;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "calc/eval/calc_node.h"
+#include "calc/sheet/line_recorder.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+struct CalcNote {
+  QString text;
+  bool leftOut = false;
+};
+
+struct SheetEntry {
+  int line = 0;
+  CalcValue value;
+  std::optional<QString> name;
+  bool loose = false;
+  bool counted = true;
+  bool added = true;
+  std::optional<CalcNote> note;
+};
+using SheetEntryPtr = std::shared_ptr<SheetEntry>;
+
+struct LineAnalysis {
+  std::optional<CalcValue> amount;
+  std::optional<QString> name;
+  bool replaces = false;
+  QList<std::pair<QString, QString>> roles;  // name → "base" | "rate" | "count", in order
+  QStringList restates;
+  QStringList factors;
+  std::optional<QString> note;
+};
+
+// One evaluation's variables, labels and running total: which lines count, in one unit,
+// and why the others were left out.
+class CalcSheet {
+public:
+  [[nodiscard]] bool hasVariable(const QString &name);
+  [[nodiscard]] std::optional<CalcValue> variable(const QString &name);
+  void setVariable(const QString &name, const CalcValue &value);
+  void removeVariable(const QString &name);
+  void setLabel(const QString &name, bool on);
+  [[nodiscard]] bool isLabel(const QString &name);
+  [[nodiscard]] QString namesSignature();
+
+  void addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged);
+  [[nodiscard]] QList<SheetEntryPtr> entriesFor(const QString &name) const;
+
+  [[nodiscard]] std::optional<CalcValue> total();
+  [[nodiscard]] std::optional<CalcValue> previous();
+  [[nodiscard]] int count();
+  [[nodiscard]] std::optional<CalcValue> average();
+  [[nodiscard]] bool hasExcluded();
+  [[nodiscard]] QList<SheetEntryPtr> totalEntries();
+  [[nodiscard]] QMap<int, CalcNote> notes();
+
+  // Present values without reporting to a recorder, for the cache's validation.
+  [[nodiscard]] std::optional<CalcValue> peekTotal();
+  [[nodiscard]] std::optional<CalcValue> peekPrevious() const { return m_previous; }
+  [[nodiscard]] int peekCount();
+
+  void setRecorder(LineRecorder *recorder) { m_recorder = recorder; }
+  [[nodiscard]] LineRecorder *recorder() const { return m_recorder; }
+  void makeUncacheable() {
+    if (m_recorder) m_recorder->uncacheable = true;
+  }
+
+private:
+  void addToTotals(SheetEntry &entry);
+  void rebuildTotals();
+  void rebuildIfDirty();
+
+  QHash<QString, CalcValue> m_variables;
+  std::optional<CalcValue> m_previous;
+  QList<SheetEntryPtr> m_entries;
+  QHash<QString, QList<SheetEntryPtr>> m_byName;
+  QMap<int, CalcNote> m_notes;
+  std::optional<Quantity> m_quantityTotal;
+  int m_quantityCount = 0;
+  std::optional<CalcValue> m_plainTotal;
+  int m_plainCount = 0;
+  std::optional<CalcValue> m_joiningTotal;
+  int m_joiningCount = 0;
+  bool m_dirty = false;
+  QSet<QString> m_labels;
+  std::optional<QString> m_namesSignature = QString();
+  LineRecorder *m_recorder = nullptr;
+};
+
+using VariableProbe = std::function<bool(const QString &)>;
+using EntriesProbe = std::function<QList<SheetEntryPtr>(const QString &)>;
+
+// What a line means for the total (tree may be null for lines without one).
+[[nodiscard]] LineAnalysis analyseLine(const CalcNodePtr &tree, const CalcValue &value,
+                                       const VariableProbe &hasVariable, const EntriesProbe &entriesFor,
+                                       bool usesRunningState);
+
+}  // namespace tuvo
