@@ -1,0 +1,363 @@
+// The noise model's cost per frame and the real-time factor of a whole cleaning, with
+// onnxruntime (one intra-op thread) running the same model beside it. onnxruntime comes
+// from the pinned npm package onnxruntime-node, loaded by name at run time; without it
+// its benchmarks are skipped with a message.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/clean_driver.h"
+#include "engine/frame_step.h"
+#include "engine/model_contract.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tuvo::mufflet;
+
+constexpr double kFrameSeconds = 0.01;  // one hop at 16 kHz
+constexpr int kCleanSamples = 60 * 16000;
+
+std::vector<float> random_spectrum(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> d(0.0f, 1.0f);
+  std::vector<float> v(kSpectrumValues);
+  for (float &x : v) x = d(rng);
+  return v;
+}
+
+fs::path fixture_path() {
+  const fs::path path = fs::path(MUFFLET_FIXTURE_DIR) / "dpdfnet_sized.onnx";
+  if (!fs::exists(path) && std::system(MUFFLET_FIXTURE_COMMAND) != 0) return {};
+  return fs::exists(path) ? path : fs::path();
+}
+
+// Nanoseconds per frame of the last run of each side, for the ratio printed at the end.
+double g_mufflet_ns = 0;
+double g_onnxruntime_ns = 0;
+
+void set_frame_counters(benchmark::State &state, double seconds, int64_t frames, double &keep) {
+  const double per_frame = seconds / static_cast<double>(frames);
+  keep = per_frame * 1e9;
+  state.counters["us_per_frame"] = per_frame * 1e6;
+  state.counters["rtf"] = per_frame / kFrameSeconds;
+}
+
+// --- onnxruntime through its C API, declared here for the few calls used -------------
+// The API is a table of function pointers; these are the positions of the entries used.
+namespace ort {
+struct Status;
+struct Env;
+struct Session;
+struct SessionOptions;
+struct Value;
+struct MemoryInfo;
+struct ApiBase {
+  const void *const *(*get_api)(uint32_t version);
+  const char *(*get_version_string)();
+};
+enum Entry : size_t {
+  kGetErrorMessage = 2,
+  kCreateEnv = 3,
+  kCreateSession = 7,
+  kRun = 9,
+  kCreateSessionOptions = 10,
+  kSetIntraOpNumThreads = 24,
+  kSetInterOpNumThreads = 25,
+  kCreateTensorWithDataAsOrtValue = 49,
+  kGetTensorMutableData = 51,
+  kCreateCpuMemoryInfo = 69,
+  kReleaseEnv = 92,
+  kReleaseStatus = 93,
+  kReleaseMemoryInfo = 94,
+  kReleaseSession = 95,
+  kReleaseValue = 96,
+  kReleaseSessionOptions = 100,
+};
+constexpr uint32_t kApiVersion = 16;
+constexpr int kLoggingError = 3;
+constexpr int kElementFloat = 1;
+
+class Runtime {
+public:
+  static std::optional<Runtime> load(std::string &why);
+  template <typename Fn>
+  Fn fn(Entry e) const {
+    return reinterpret_cast<Fn>(const_cast<void *>(m_api[e]));
+  }
+  // True on success; otherwise the message goes to why.
+  bool ok(Status *s, std::string &why) const {
+    if (s == nullptr) return true;
+    why = fn<const char *(*)(const Status *)>(kGetErrorMessage)(s);
+    fn<void (*)(Status *)>(kReleaseStatus)(s);
+    return false;
+  }
+  std::string version;
+
+private:
+  const void *const *m_api = nullptr;
+};
+
+std::optional<Runtime> Runtime::load(std::string &why) {
+  std::vector<std::string> candidates;
+  if (const char *p = std::getenv("MUFFLET_ONNXRUNTIME")) candidates.emplace_back(p);
+  std::string cache;
+  if (const char *c = std::getenv("TUVO_NPM_CACHE")) {
+    cache = c;
+  } else if (const char *x = std::getenv("XDG_CACHE_HOME")) {
+    cache = std::string(x) + "/tuvo-notes/npm";
+  } else if (const char *h = std::getenv("HOME")) {
+    cache = std::string(h) + "/.cache/tuvo-notes/npm";
+  }
+  candidates.push_back(
+      cache + "/onnxruntime-node_1.31.1/node_modules/onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1");
+  candidates.emplace_back("libonnxruntime.so.1");
+  void *handle = nullptr;
+  for (const std::string &c : candidates) {
+    handle = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) break;
+  }
+  if (handle == nullptr) {
+    why = "libonnxruntime.so.1 not found (run scripts/setup.sh for onnxruntime-node, or set MUFFLET_ONNXRUNTIME)";
+    return std::nullopt;
+  }
+  using GetBase = const ApiBase *(*)();
+  const auto get_base = reinterpret_cast<GetBase>(dlsym(handle, "OrtGetApiBase"));
+  if (get_base == nullptr) {
+    why = "OrtGetApiBase missing";
+    return std::nullopt;
+  }
+  Runtime r;
+  r.m_api = get_base()->get_api(kApiVersion);
+  r.version = get_base()->get_version_string();
+  if (r.m_api == nullptr) {
+    why = "onnxruntime " + r.version + " lacks API version 16";
+    return std::nullopt;
+  }
+  return r;
+}
+
+// One session on the model with one intra-op and one inter-op thread.
+class Model {
+public:
+  static std::optional<Model> open(const Runtime &rt, const fs::path &path, std::string &why) {
+    Model m(rt);
+    if (!rt.ok(rt.fn<Status *(*)(int, const char *, Env **)>(kCreateEnv)(kLoggingError, "bench", &m.m_env), why))
+      return std::nullopt;
+    if (!rt.ok(rt.fn<Status *(*)(SessionOptions **)>(kCreateSessionOptions)(&m.m_options), why)) return std::nullopt;
+    if (!rt.ok(rt.fn<Status *(*)(SessionOptions *, int)>(kSetIntraOpNumThreads)(m.m_options, 1), why))
+      return std::nullopt;
+    if (!rt.ok(rt.fn<Status *(*)(SessionOptions *, int)>(kSetInterOpNumThreads)(m.m_options, 1), why))
+      return std::nullopt;
+    if (!rt.ok(rt.fn<Status *(*)(const Env *, const char *, const SessionOptions *, Session **)>(kCreateSession)(
+                   m.m_env, path.c_str(), m.m_options, &m.m_session),
+               why))
+      return std::nullopt;
+    if (!rt.ok(rt.fn<Status *(*)(int, int, MemoryInfo **)>(kCreateCpuMemoryInfo)(0, 0, &m.m_memory), why))
+      return std::nullopt;
+    return m;
+  }
+  Model(Model &&o) noexcept
+      : m_rt(o.m_rt),
+        m_env(std::exchange(o.m_env, nullptr)),
+        m_options(std::exchange(o.m_options, nullptr)),
+        m_session(std::exchange(o.m_session, nullptr)),
+        m_memory(std::exchange(o.m_memory, nullptr)) {}
+  ~Model() {
+    if (m_memory) m_rt.fn<void (*)(MemoryInfo *)>(kReleaseMemoryInfo)(m_memory);
+    if (m_session) m_rt.fn<void (*)(Session *)>(kReleaseSession)(m_session);
+    if (m_options) m_rt.fn<void (*)(SessionOptions *)>(kReleaseSessionOptions)(m_options);
+    if (m_env) m_rt.fn<void (*)(Env *)>(kReleaseEnv)(m_env);
+  }
+
+  // One frame: the spectrum and the state in, the model's spectrum out, the state replaced.
+  bool step(std::vector<float> &spectrum, std::vector<float> &state, std::vector<float> &out, std::string &why) {
+    const int64_t spec_shape[] = {1, 1, 161, 2};
+    const int64_t state_shape[] = {static_cast<int64_t>(state.size())};
+    Value *inputs[2] = {nullptr, nullptr};
+    Value *outputs[2] = {nullptr, nullptr};
+    using CreateTensor = Status *(*)(const MemoryInfo *, void *, size_t, const int64_t *, size_t, int, Value **);
+    const auto create = m_rt.fn<CreateTensor>(kCreateTensorWithDataAsOrtValue);
+    const auto release = m_rt.fn<void (*)(Value *)>(kReleaseValue);
+    bool good =
+        m_rt.ok(create(m_memory, spectrum.data(), spectrum.size() * 4, spec_shape, 4, kElementFloat, &inputs[0]),
+                why) &&
+        m_rt.ok(create(m_memory, state.data(), state.size() * 4, state_shape, 1, kElementFloat, &inputs[1]), why);
+    static const char *const kInputs[] = {"spec", "state_in"};
+    static const char *const kOutputs[] = {"spec_e", "state_out"};
+    using Run = Status *(*)(Session *, const void *, const char *const *, const Value *const *, size_t,
+                            const char *const *, size_t, Value **);
+    good = good && m_rt.ok(m_rt.fn<Run>(kRun)(m_session, nullptr, kInputs, inputs, 2, kOutputs, 2, outputs), why);
+    if (good) {
+      void *spec_e = nullptr;
+      void *state_out = nullptr;
+      const auto data = m_rt.fn<Status *(*)(Value *, void **)>(kGetTensorMutableData);
+      good = m_rt.ok(data(outputs[0], &spec_e), why) && m_rt.ok(data(outputs[1], &state_out), why);
+      if (good) {
+        out.assign(static_cast<float *>(spec_e), static_cast<float *>(spec_e) + kSpectrumValues);
+        std::copy_n(static_cast<float *>(state_out), state.size(), state.begin());
+      }
+    }
+    for (Value *v : inputs)
+      if (v) release(v);
+    for (Value *v : outputs)
+      if (v) release(v);
+    return good;
+  }
+
+private:
+  explicit Model(const Runtime &rt) : m_rt(rt) {}
+  const Runtime &m_rt;
+  Env *m_env = nullptr;
+  SessionOptions *m_options = nullptr;
+  Session *m_session = nullptr;
+  MemoryInfo *m_memory = nullptr;
+};
+}  // namespace ort
+
+struct Fixture {
+  fs::path path;
+  std::optional<NoiseModel> model;
+};
+
+Fixture &fixture() {
+  static Fixture f = [] {
+    Fixture x;
+    x.path = fixture_path();
+    if (x.path.empty()) return x;
+    CleanResult<NoiseModel> m = load_model(x.path);
+    if (m.ok()) {
+      x.model = std::move(m.value());
+    } else {
+      std::fprintf(stderr, "dpdfnet_sized.onnx: %s\n", m.error().caller_text().c_str());
+    }
+    return x;
+  }();
+  return f;
+}
+
+void BM_MuffletStep(benchmark::State &state) {
+  const NoiseModel &m = *fixture().model;
+  std::vector<float> model_state = m.initial_state;
+  const std::vector<float> spectrum = random_spectrum(1);
+  int64_t frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    CleanResult<std::vector<float>> r = run_model_step(m, spectrum, model_state);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r.value().data());
+    ++frames;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  set_frame_counters(state, took.count(), frames, g_mufflet_ns);
+}
+
+void BM_OnnxruntimeStep(benchmark::State &state) {
+  std::string why;
+  static std::optional<ort::Runtime> runtime = ort::Runtime::load(why);
+  if (!runtime) {
+    state.SkipWithError(("onnxruntime skipped: " + why).c_str());
+    return;
+  }
+  std::optional<ort::Model> session = ort::Model::open(*runtime, fixture().path, why);
+  if (!session) {
+    state.SkipWithError(("onnxruntime: " + why).c_str());
+    return;
+  }
+  state.SetLabel("onnxruntime " + runtime->version);
+  const NoiseModel &m = *fixture().model;
+
+  // Both engines must compute the same thing before their times mean anything.
+  std::vector<float> ours = m.initial_state;
+  std::vector<float> theirs = m.initial_state;
+  std::vector<float> out;
+  double worst = 0;
+  for (uint32_t k = 0; k < 5; ++k) {
+    std::vector<float> spectrum = random_spectrum(k + 10);
+    CleanResult<std::vector<float>> r = run_model_step(m, spectrum, ours);
+    if (!r.ok() || !session->step(spectrum, theirs, out, why)) {
+      state.SkipWithError(("cross-check failed: " + why).c_str());
+      return;
+    }
+    for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(double(out[i]) - r.value()[i]));
+  }
+  state.counters["max_abs_diff"] = worst;
+
+  std::vector<float> spectrum = random_spectrum(1);
+  std::vector<float> model_state = m.initial_state;
+  int64_t frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!session->step(spectrum, model_state, out, why)) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(out.data());
+    ++frames;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  set_frame_counters(state, took.count(), frames, g_onnxruntime_ns);
+}
+
+// The whole cleaning of a minute of audio: model load, reading, transforms, model, writing.
+void BM_CleanFile(benchmark::State &state) {
+  const fs::path dir = fs::temp_directory_path() / ("mufflet-clean-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream in(dir / "in.pcm", std::ios::binary);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> d(-12000, 12000);
+    for (int i = 0; i < kCleanSamples; ++i) {
+      const auto s = static_cast<uint16_t>(static_cast<int16_t>(d(rng)));
+      in.put(static_cast<char>(s & 0xFF)).put(static_cast<char>(s >> 8));
+    }
+  }
+  const int64_t frames_per_run = kCleanSamples / 160 + 1;
+  int64_t frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const CleanStatus s = clean_file(fixture().path, dir / "in.pcm", dir / "out.pcm", {});
+    if (s) {
+      state.SkipWithError(s->caller_text().c_str());
+      break;
+    }
+    frames += frames_per_run;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  double unused = 0;
+  if (frames > 0) set_frame_counters(state, took.count(), frames, unused);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (fixture().model) {
+    benchmark::RegisterBenchmark("step/mufflet", BM_MuffletStep)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("step/onnxruntime", BM_OnnxruntimeStep)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("clean_file/60s", BM_CleanFile)->Unit(benchmark::kMillisecond);
+  } else {
+    std::fprintf(stderr, "skipped: dpdfnet_sized.onnx could not be made (needs python3-onnx and numpy)\n");
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_mufflet_ns > 0 && g_onnxruntime_ns > 0) {
+    std::printf("per frame: libmufflet %.1f us, onnxruntime %.1f us, ratio %.2f (goal <= 1.0)\n", g_mufflet_ns / 1e3,
+                g_onnxruntime_ns / 1e3, g_mufflet_ns / g_onnxruntime_ns);
+  }
+  return 0;
+}
