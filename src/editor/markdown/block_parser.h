@@ -1,0 +1,128 @@
+#pragma once
+
+#include "editor/markdown/parser_support.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace tuvo::markdown {
+
+class BlockParser {
+public:
+  BlockParser(TreeBuilder &tree, const ParseOptions &options);
+  void run();
+
+private:
+  struct Line {
+    qsizetype start;
+    qsizetype end;
+    qsizetype eolEnd;
+  };
+  struct ContentLine {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    int pad = 0;  // spaces standing for the rest of a partly consumed tab
+    qsizetype padAt = 0;
+    int lineNo = 0;
+  };
+  struct Cell {
+    qsizetype from;
+    qsizetype to;
+  };
+  // Parser state of one block node.
+  struct Block {
+    bool open = false;
+    int startLine = 0;
+    int endLine = 0;
+    qsizetype endOffset = 0;
+    std::vector<ContentLine> lines;
+    bool ordered = false;
+    char16_t bulletChar = 0;
+    char16_t delimiter = 0;
+    int listStart = 1;
+    int markerOffset = 0;
+    int padding = 0;
+    bool tight = true;
+    char16_t fenceChar = 0;
+    int fenceLength = 0;
+    int fenceOffset = 0;
+    qsizetype infoFrom = 0;
+    qsizetype infoTo = 0;
+    int htmlType = 0;
+    QStringList aligns;
+    int delimiterLine = 0;
+    qsizetype mathClose = -1;
+    bool closed = false;
+    bool inlinesBuilt = false;
+    detail::InlineSource inlines;
+  };
+
+  Block &data(NodeId id);
+  void splitLines();
+  void incorporateLine();
+  void findNextNonspace();
+  void advanceNextNonspace();
+  void advanceOffset(int count, bool columns);
+  [[nodiscard]] qsizetype abs(qsizetype lineOffset) const;
+  [[nodiscard]] bool maybeSpecial() const;
+  static bool acceptsLines(Kind kind);
+  static bool canContain(Kind parent, Kind child);
+  NodeId addChild(Kind kind, qsizetype start);
+  void closeUnmatchedBlocks();
+  void addLine();
+  int continueBlock(NodeId id);
+  int tryBlockStarts(NodeId container);
+  int startBlockquote();
+  int startAtxHeading();
+  int startFencedCode();
+  int startHtmlBlock(NodeId container);
+  int startSetextHeading(NodeId container);
+  int startThematicBreak();
+  int startListItem(NodeId container);
+  void matchTaskBox(NodeId item);
+  int startIndentedCode();
+  int startTable(NodeId container);
+  int startDisplayMath(NodeId container);
+  [[nodiscard]] qsizetype findDisplayMathClose(NodeId container, qsizetype from) const;
+  [[nodiscard]] std::vector<Cell> splitRow(qsizetype from, qsizetype to) const;
+  void finalize(NodeId id, int lineNumber);
+  void buildParagraphInlines(NodeId id);
+  void parseReferences(NodeId id);
+  void finishInlineLeaf(NodeId id);
+  void finishCode(NodeId id);
+  void finishHtml(NodeId id);
+  void finishList(NodeId id);
+  void finishTable(NodeId id);
+  void finishMath(NodeId id);
+
+  TreeBuilder &m_tree;
+  const ParseOptions &m_options;
+  std::vector<Line> m_lines;
+  std::deque<Block> m_blocks;  // references stay valid while it grows
+  detail::ReferenceMap m_references;
+  std::vector<NodeId> m_inlineLeaves;
+  NodeId m_document = kNoNode;
+  NodeId m_tip = kNoNode;
+  NodeId m_oldTip = kNoNode;
+  NodeId m_lastMatched = kNoNode;
+  int m_lineNumber = 0;
+  QStringView m_line;
+  qsizetype m_offset = 0;
+  int m_column = 0;
+  qsizetype m_nextNonspace = 0;
+  int m_nextNonspaceColumn = 0;
+  int m_indent = 0;
+  bool m_indented = false;
+  bool m_blank = false;
+  bool m_partiallyConsumedTab = false;
+  bool m_allClosed = true;
+  bool m_lineConsumed = false;
+  bool m_nextNonspaceValid = false;
+  int m_ruleFailLine = -1;
+  qsizetype m_ruleFailAt = 0;
+  QChar m_ruleFailChar;
+};
+
+}  // namespace tuvo::markdown

@@ -1,0 +1,62 @@
+// The GitHub extensions against cmark-gfm as an oracle, when the program is installed.
+// Deliberate difference: a single "~" is plain text here ("~~" only strikes), so the
+// corpus has no single-tilde strikethrough.
+#include "editor/markdown/markdown_html.h"
+#include "editor/markdown/markdown_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "testing/test_environment.h"
+
+namespace tuvo::markdown {
+namespace {
+
+struct Case {
+  QString name;
+  QString markdown;
+};
+
+QList<Case> readCases() {
+  QFile file(QStringLiteral(TUVO_MARKDOWN_TESTDATA "/gfm_cases.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QList<Case> out;
+  for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    if (line.startsWith(QStringLiteral("==== "))) {
+      out.append({line.mid(5), {}});
+    } else if (!out.isEmpty()) {
+      out.last().markdown += line + u'\n';
+    }
+  }
+  return out;
+}
+
+QString oracle(const QString &program, const QString &markdown) {
+  QProcess p;
+  p.start(program, {QStringLiteral("-e"), QStringLiteral("table"), QStringLiteral("-e"), QStringLiteral("strikethrough"),
+                    QStringLiteral("-e"), QStringLiteral("autolink"), QStringLiteral("-e"), QStringLiteral("tasklist")});
+  p.write(markdown.toUtf8());
+  p.closeWriteChannel();
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(GfmOracle, CorpusAgreesWithCmarkGfm) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("cmark-gfm"));
+  if (program.isEmpty()) GTEST_SKIP() << "cmark-gfm not installed";
+  const QList<Case> cases = readCases();
+  ASSERT_GT(cases.size(), 20);
+  for (const Case &c : cases) {
+    EXPECT_EQ(renderHtml(parse(c.markdown)), oracle(program, c.markdown)) << c.name.toStdString();
+  }
+}
+
+TEST(Gfm, SingleTildeIsPlainText) {
+  EXPECT_EQ(renderHtml(parse(QStringLiteral("~a~ ~~b~~"))), QStringLiteral("<p>~a~ <del>b</del></p>\n"));
+}
+
+}  // namespace
+}  // namespace tuvo::markdown

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/markdown/parser_support.h"
+
+namespace tuvo::markdown {
+
+// Parses the inline content of one leaf into children of `parent`: the CommonMark
+// delimiter and bracket algorithms (with their stack bottoms, so runs of "*" or "["
+// stay linear), the GitHub extensions and the application's formula and word-run syntaxes.
+class InlineParser {
+public:
+  InlineParser(TreeBuilder &tree, const ParseOptions &options, const detail::ReferenceMap &references);
+  void parse(NodeId parent, const detail::InlineSource &source);
+
+private:
+  struct Impl;
+  TreeBuilder &m_tree;
+  const ParseOptions &m_options;
+  const detail::ReferenceMap &m_references;
+};
+
+}  // namespace tuvo::markdown

@@ -1,0 +1,126 @@
+#pragma once
+
+// Shared pieces of the block and inline parsers; not part of the public surface.
+#include "editor/markdown/markdown_parser.h"
+#include "editor/markdown/markdown_tree.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace tuvo::markdown {
+
+// Builds and edits the node arena of a Document.
+class TreeBuilder {
+public:
+  explicit TreeBuilder(Document &doc) : m_doc(doc) {}
+
+  NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false);
+  NodeId addText(QString text, qsizetype start, qsizetype end);
+  [[nodiscard]] Node &at(NodeId id) { return m_doc.m_nodes[static_cast<size_t>(id)]; }
+  void append(NodeId parent, NodeId child);
+  void insertAfter(NodeId anchor, NodeId node);
+  void insertBefore(NodeId anchor, NodeId node);
+  void unlink(NodeId node);
+  [[nodiscard]] const QString &source() const { return m_doc.m_source; }
+  void setSource(QString text) { m_doc.m_source = std::move(text); }
+  void setLinkReferenceCount(qsizetype n) { m_doc.m_linkReferenceCount = n; }
+  [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_doc.m_nodes.size()); }
+  void reserve(size_t n) { m_doc.m_nodes.reserve(n); }
+
+private:
+  Document &m_doc;
+};
+
+namespace detail {
+
+// One piece of inline content taken from the source. `fixed` pieces (spaces that stand
+// for part of a tab) map every offset to the tab itself.
+struct Segment {
+  qsizetype content;
+  qsizetype source;
+  bool fixed;
+};
+
+// The text one leaf hands to the inline parser, with the way back to source offsets.
+struct InlineSource {
+  QString text;
+  std::vector<Segment> segments;
+  QStringView source;
+
+  [[nodiscard]] qsizetype toSource(qsizetype offset) const;
+  [[nodiscard]] qsizetype toSourceEnd(qsizetype offset) const;
+  // Appends source[from, to) as content.
+  void appendSource(qsizetype from, qsizetype to);
+  void appendFixed(qsizetype at, qsizetype count);
+  void appendNewline(qsizetype at);
+  // Removes white space at both ends (segments stay valid: only the text shrinks at the
+  // end and `skip` moves at the start).
+  void trim();
+  qsizetype skip = 0;
+};
+
+struct LinkReference {
+  QString destination;
+  QString title;
+  bool hasTitle = false;
+};
+using ReferenceMap = QHash<QString, LinkReference>;
+
+[[nodiscard]] bool isUnicodeWhitespace(char32_t c);
+[[nodiscard]] bool isUnicodePunctuation(char32_t c);
+[[nodiscard]] bool isAsciiPunctuation(char16_t c);
+[[nodiscard]] inline bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+[[nodiscard]] inline bool isAsciiAlpha(char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; }
+[[nodiscard]] inline bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+[[nodiscard]] inline bool isAsciiAlnum(char16_t c) { return isAsciiAlpha(c) || isAsciiDigit(c); }
+
+// The code point before / at `pos` ("\n" outside the text).
+[[nodiscard]] char32_t codePointBefore(QStringView s, qsizetype pos);
+[[nodiscard]] char32_t codePointAt(QStringView s, qsizetype pos);
+
+// "&name;", "&#123;" or "&#x1F;" at pos: its end, with the decoded text in *out; -1 if none.
+qsizetype scanEntity(QStringView s, qsizetype pos, QString *out);
+// Resolves backslash escapes and entities.
+[[nodiscard]] QString unescapeString(QStringView s);
+// Case-folded, white space collapsed; empty when the label has no content.
+[[nodiscard]] QString normalizeLabel(QStringView label);
+
+// Remembers where a search for a closing sequence failed, so that hostile input
+// ("<!--" repeated) stays linear.
+struct HtmlScanMemo {
+  qsizetype noCommentEnd = -1;
+  qsizetype noPiEnd = -1;
+  qsizetype noCdataEnd = -1;
+  qsizetype noDeclEnd = -1;
+};
+// An inline HTML construct at pos ("<" there): its end or -1.
+qsizetype scanHtmlTag(QStringView s, qsizetype pos, HtmlScanMemo &memo);
+// Open or closing tag only (for HTML block type 7).
+qsizetype scanOpenOrCloseTag(QStringView s, qsizetype pos);
+// Autolinks "<scheme:…>" and "<a@b.c>": end after ">" or -1.
+qsizetype scanUriAutolink(QStringView s, qsizetype pos);
+qsizetype scanEmailAutolink(QStringView s, qsizetype pos);
+
+// The start conditions of HTML blocks (1–7) for a line starting with "<"; 0 when none.
+int htmlBlockStart(QStringView line, bool canBeType7);
+[[nodiscard]] bool htmlBlockEnds(int type, QStringView line);
+
+// Link syntax pieces shared by inline links and reference definitions.
+qsizetype scanLinkLabel(QStringView s, qsizetype pos);  // end after "]" or -1
+struct Scanned {
+  qsizetype end = -1;  // -1: no match
+  QString value;
+};
+Scanned scanLinkDestination(QStringView s, qsizetype pos);
+struct TitleMemo {
+  qsizetype doubleQuote = -1;
+  qsizetype singleQuote = -1;
+  qsizetype paren = -1;
+};
+Scanned scanLinkTitle(QStringView s, qsizetype pos, TitleMemo *memo = nullptr);
+
+}  // namespace detail
+}  // namespace tuvo::markdown

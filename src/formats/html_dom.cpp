@@ -1,0 +1,228 @@
+#include "formats/html_dom.h"
+
+#include "formats/html_selector.h"
+
+#include <gumbo.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tuvo::formats {
+namespace {
+
+QString fromUtf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+
+QString tagNameOf(const GumboElement &e) {
+  if (e.tag != GUMBO_TAG_UNKNOWN) return QString::fromLatin1(gumbo_normalized_tagname(e.tag));
+  GumboStringPiece piece = e.original_tag;
+  gumbo_tag_from_original_text(&piece);
+  return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
+}
+
+}  // namespace
+
+QString HtmlNode::textContent() const {
+  if (m_type == HtmlNodeType::Text) return m_data;
+  QString out;
+  // Explicit stack: pasted documents can nest deeply.
+  std::vector<const HtmlNode *> stack(m_children.rbegin(), m_children.rend());
+  while (!stack.empty()) {
+    const HtmlNode *n = stack.back();
+    stack.pop_back();
+    if (n->m_type == HtmlNodeType::Text) out += n->m_data;
+    stack.insert(stack.end(), n->m_children.rbegin(), n->m_children.rend());
+  }
+  return out;
+}
+
+bool HtmlNode::hasAttribute(QStringView name) const {
+  return std::any_of(m_attributes.begin(), m_attributes.end(), [&](const auto &a) { return a.first == name; });
+}
+
+QString HtmlNode::attribute(QStringView name) const {
+  for (const auto &a : m_attributes)
+    if (a.first == name) return a.second.isNull() ? QStringLiteral("") : a.second;
+  return {};
+}
+
+void HtmlNode::setAttribute(const QString &name, const QString &value) {
+  const QString key = name.toLower();
+  for (auto &a : m_attributes) {
+    if (a.first == key) {
+      a.second = value;
+      return;
+    }
+  }
+  m_attributes.append({key, value});
+}
+
+void HtmlNode::removeAttribute(QStringView name) {
+  m_attributes.removeIf([&](const auto &a) { return a.first == name; });
+}
+
+QStringList HtmlNode::classList() const {
+  return attribute(u"class").split(QRegularExpression(QStringLiteral("[ \\t\\n\\f\\r]+")), Qt::SkipEmptyParts);
+}
+
+bool HtmlNode::hasClass(QStringView name) const { return classList().contains(name); }
+
+QList<HtmlNode *> HtmlNode::childElements() const {
+  QList<HtmlNode *> out;
+  for (HtmlNode *c : m_children)
+    if (c->isElement()) out.append(c);
+  return out;
+}
+
+HtmlNode *HtmlNode::nextElementSibling() const {
+  if (!m_parent) return nullptr;
+  const auto &siblings = m_parent->m_children;
+  auto it = std::find(siblings.begin(), siblings.end(), this);
+  if (it == siblings.end()) return nullptr;
+  for (++it; it != siblings.end(); ++it)
+    if ((*it)->isElement()) return *it;
+  return nullptr;
+}
+
+QList<HtmlNode *> HtmlNode::querySelectorAll(QStringView selectors) const {
+  const HtmlSelector selector(selectors);
+  QList<HtmlNode *> out;
+  if (!selector.isValid()) return out;
+  std::vector<HtmlNode *> stack(m_children.rbegin(), m_children.rend());
+  while (!stack.empty()) {
+    HtmlNode *n = stack.back();
+    stack.pop_back();
+    if (n->isElement() && selector.matches(n)) out.append(n);
+    stack.insert(stack.end(), n->m_children.rbegin(), n->m_children.rend());
+  }
+  return out;
+}
+
+HtmlNode *HtmlNode::querySelector(QStringView selectors) const {
+  const QList<HtmlNode *> all = querySelectorAll(selectors);
+  return all.isEmpty() ? nullptr : all.front();
+}
+
+bool HtmlNode::matches(QStringView selectors) const {
+  const HtmlSelector selector(selectors);
+  return selector.isValid() && selector.matches(this);
+}
+
+bool HtmlNode::isDescendantOf(const HtmlNode *ancestor) const {
+  for (const HtmlNode *p = m_parent; p; p = p->m_parent)
+    if (p == ancestor) return true;
+  return false;
+}
+
+void HtmlNode::remove() {
+  if (!m_parent) return;
+  auto &siblings = m_parent->m_children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  m_parent = nullptr;
+}
+
+void HtmlNode::insertBefore(HtmlNode *child, HtmlNode *reference) {
+  if (!child || child == this || isDescendantOf(child)) return;
+  child->remove();
+  auto it = reference ? std::find(m_children.begin(), m_children.end(), reference) : m_children.end();
+  m_children.insert(it, child);
+  child->m_parent = this;
+}
+
+HtmlDocument::HtmlDocument() { make(HtmlNodeType::Document); }
+
+HtmlNode *HtmlDocument::make(HtmlNodeType type) {
+  m_nodes.push_back(std::make_unique<HtmlNode>());
+  m_nodes.back()->m_type = type;
+  return m_nodes.back().get();
+}
+
+HtmlNode *HtmlDocument::createElement(const QString &tagName) {
+  HtmlNode *n = make(HtmlNodeType::Element);
+  n->m_name = tagName.toLower();
+  return n;
+}
+
+HtmlNode *HtmlDocument::createText(const QString &text) {
+  HtmlNode *n = make(HtmlNodeType::Text);
+  n->m_data = text;
+  return n;
+}
+
+HtmlNode *HtmlDocument::documentElement() const {
+  for (HtmlNode *c : document()->children())
+    if (c->isElement()) return c;
+  return nullptr;
+}
+
+HtmlNode *HtmlDocument::body() const {
+  HtmlNode *html = documentElement();
+  if (!html) return nullptr;
+  for (HtmlNode *c : html->children())
+    if (c->isElement() && (c->tagName() == u"body" || c->tagName() == u"frameset")) return c;
+  return nullptr;
+}
+
+HtmlNode *HtmlDocument::head() const {
+  HtmlNode *html = documentElement();
+  if (!html) return nullptr;
+  for (HtmlNode *c : html->children())
+    if (c->isElement() && c->tagName() == u"head") return c;
+  return nullptr;
+}
+
+HtmlDocument HtmlDocument::parse(QStringView html) {
+  HtmlDocument doc;
+  const QByteArray utf8 = html.toString().toUtf8();
+  // Parse errors are not used; recording them copies the stack of open elements each
+  // time, which makes deeply nested input quadratic.
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
+  if (!output) return doc;
+  // Copy gumbo's read-only tree with an explicit stack.
+  std::vector<std::pair<const GumboNode *, HtmlNode *>> stack;
+  const GumboVector &top = output->document->v.document.children;
+  for (unsigned i = top.length; i-- > 0;)
+    stack.emplace_back(static_cast<const GumboNode *>(top.data[i]), doc.document());
+  while (!stack.empty()) {
+    const auto [g, parent] = stack.back();
+    stack.pop_back();
+    HtmlNode *node = nullptr;
+    switch (g->type) {
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        node = doc.make(HtmlNodeType::Element);
+        const GumboElement &e = g->v.element;
+        node->m_name = tagNameOf(e);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+          const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+          node->m_attributes.append({fromUtf8(a->name).toLower(), fromUtf8(a->value)});
+        }
+        for (unsigned i = e.children.length; i-- > 0;)
+          stack.emplace_back(static_cast<const GumboNode *>(e.children.data[i]), node);
+        break;
+      }
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE:
+        node = doc.make(HtmlNodeType::Text);
+        node->m_data = fromUtf8(g->v.text.text);
+        break;
+      case GUMBO_NODE_COMMENT:
+        node = doc.make(HtmlNodeType::Comment);
+        node->m_data = fromUtf8(g->v.text.text);
+        break;
+      case GUMBO_NODE_DOCUMENT:
+        break;
+    }
+    if (node) {
+      node->m_parent = parent;
+      parent->m_children.push_back(node);
+    }
+  }
+  gumbo_destroy_output(&options, output);
+  return doc;
+}
+
+}  // namespace tuvo::formats
