@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <string>
+
+namespace tuvo {
+
+class FfmpegRunner;
+
+// A failure of a voice file service, with the fixed sentence the person sees.
+class VoiceFileException : public std::exception {
+public:
+  explicit VoiceFileException(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
+  [[nodiscard]] const QString &message() const { return m_message; }
+  [[nodiscard]] const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+  QString m_message;
+  std::string m_what;
+};
+
+class AudioDecodeException : public VoiceFileException {
+  using VoiceFileException::VoiceFileException;
+};
+
+// Raw PCM (s16le, mono, 16 kHz) in a temporary file that its holder must delete.
+struct DecodedPcm {
+  QString file;
+  int sampleRate = 16000;
+  qint64 sampleCount = 0;
+
+  // Deletes the file when it exists; file-system errors are ignored.
+  void deleteFile() const;
+};
+
+// Any recording to a temporary Raw PCM file, through one ffmpeg run.
+class AudioDecoder {
+public:
+  // `tempFolder` holds the decoded files: the private voice folder in the application.
+  AudioDecoder(FfmpegRunner &runner, QString tempFolder);
+
+  // Throws AudioDecodeException; no temporary file is left behind on failure.
+  QCoro::Task<DecodedPcm> decode(QString recording);
+
+private:
+  FfmpegRunner &m_runner;
+  QString m_tempFolder;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,242 @@
+#include "testing/stand_in/http_connection.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace tuvo::standin {
+
+namespace {
+
+HttpResponse plainError(int status) {
+  HttpResponse r;
+  r.status = status;
+  r.body = R"({"error":")" + reasonPhrase(status).toLower() + R"("})";
+  return r;
+}
+
+}  // namespace
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Payload Too Large";
+    case 426:
+      return "Upgrade Required";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
+
+HttpConnection::HttpConnection(QTcpSocket *socket, Limits limits, BodyLimit bodyLimit, Handler handler,
+                               UpgradeCheck upgradeCheck, Adopt adopt, QObject *parent)
+    : QObject(parent),
+      m_socket(socket),
+      m_limits(limits),
+      m_bodyLimit(std::move(bodyLimit)),
+      m_handler(std::move(handler)),
+      m_upgradeCheck(std::move(upgradeCheck)),
+      m_adopt(std::move(adopt)) {
+  socket->setParent(this);
+  connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+  connect(socket, &QTcpSocket::disconnected, this, [this] {
+    m_phase = Phase::Closed;
+    deleteLater();
+  });
+  QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+void HttpConnection::onReadyRead() {
+  if (!m_socket) return;
+  for (;;) {
+    switch (m_phase) {
+      case Phase::Closed:
+      case Phase::Waiting:
+        return;
+      case Phase::Head: {
+        // A transaction from the first byte of a request lets a websocket handshake be
+        // handed on unread.
+        if (m_buffer.isEmpty() && !m_inTransaction) {
+          m_socket->startTransaction();
+          m_inTransaction = true;
+        }
+        m_buffer += m_socket->readAll();
+        if (!parseHead()) return;
+        break;
+      }
+      case Phase::Body: {
+        m_buffer += m_socket->readAll();
+        if (m_buffer.size() < m_bodyLength) return;
+        m_request.body = m_buffer.left(m_bodyLength);
+        m_buffer.remove(0, m_bodyLength);
+        finishRequest();
+        break;
+      }
+      case Phase::Drain: {
+        m_buffer += m_socket->read(m_drainLeft);
+        const qint64 take = std::min<qint64>(m_buffer.size(), m_drainLeft);
+        m_buffer.remove(0, take);
+        m_drainLeft -= take;
+        if (m_drainLeft > 0) return;
+        respond(plainError(413), !m_keepAlive);
+        break;
+      }
+    }
+  }
+}
+
+bool HttpConnection::parseHead() {
+  const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+  if (end < 0) {
+    if (m_buffer.size() > m_limits.maxHeaderBytes) respond(plainError(431), true);
+    return false;
+  }
+  if (end > m_limits.maxHeaderBytes) {
+    respond(plainError(431), true);
+    return false;
+  }
+  const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+  const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+  m_request = HttpRequest{};
+  m_keepAlive = true;
+  if (first.size() != 3 || !first[2].startsWith("HTTP/1.") || !first[1].startsWith('/')) {
+    respond(plainError(400), true);
+    return false;
+  }
+  if (first[2] == "HTTP/1.0") m_keepAlive = false;
+  m_request.method = first[0];
+  const QByteArray target = first[1];
+  const qsizetype q = target.indexOf('?');
+  m_request.path = QUrl::fromPercentEncoding(target.left(q < 0 ? target.size() : q)).mid(1);
+  if (q >= 0) m_request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) {
+      respond(plainError(400), true);
+      return false;
+    }
+    m_request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+  }
+  if (m_request.header("connection").toLower().contains("close")) m_keepAlive = false;
+
+  if (m_request.header("upgrade").toLower() == "websocket") {
+    HttpResponse refusal = plainError(400);
+    if (m_inTransaction && m_upgradeCheck(m_request, &refusal)) {
+      m_socket->rollbackTransaction();
+      m_inTransaction = false;
+      QTcpSocket *socket = m_socket;
+      socket->disconnect(this);
+      m_socket = nullptr;
+      m_phase = Phase::Closed;
+      m_adopt(socket);
+      deleteLater();
+      return false;
+    }
+    if (m_inTransaction) m_socket->commitTransaction();
+    m_inTransaction = false;
+    respond(refusal, true);
+    return false;
+  }
+  if (m_inTransaction) m_socket->commitTransaction();
+  m_inTransaction = false;
+  m_buffer.remove(0, end + 4);
+  startBody();
+  return m_phase != Phase::Closed && m_phase != Phase::Waiting;
+}
+
+void HttpConnection::startBody() {
+  if (m_request.headers.contains("transfer-encoding")) {
+    respond(plainError(411), true);
+    return;
+  }
+  qint64 length = 0;
+  const QByteArray text = m_request.header("content-length");
+  if (!text.isEmpty()) {
+    bool ok = false;
+    length = text.size() <= 15 ? text.toLongLong(&ok) : -1;
+    if (!ok || length < 0) {
+      respond(plainError(400), true);
+      return;
+    }
+  }
+  if (length > m_bodyLimit(m_request)) {
+    if (length > m_limits.maxDrainBytes) {
+      respond(plainError(413), true);
+      return;
+    }
+    m_drainLeft = length;
+    m_phase = Phase::Drain;
+    return;
+  }
+  m_bodyLength = length;
+  m_phase = Phase::Body;
+}
+
+void HttpConnection::finishRequest() {
+  HttpResponse response;
+  try {
+    response = m_handler(m_request);
+  } catch (const std::exception &) {
+    // A handler fault must not take the service down with it.
+    response = plainError(500);
+  }
+  respond(response, !m_keepAlive);
+}
+
+void HttpConnection::respond(const HttpResponse &response, bool close) {
+  if (response.stall) {
+    m_phase = Phase::Waiting;
+    return;
+  }
+  if (response.delayMs > 0) {
+    m_phase = Phase::Waiting;
+    QTimer::singleShot(response.delayMs, this, [this, response, close] { writeResponse(response, close); });
+    return;
+  }
+  writeResponse(response, close);
+}
+
+void HttpConnection::writeResponse(const HttpResponse &response, bool close) {
+  if (!m_socket) return;
+  QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+  if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
+  out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+  out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+  out += response.body;
+  m_socket->write(out);
+  if (close) {
+    m_phase = Phase::Closed;
+    m_socket->disconnectFromHost();
+    return;
+  }
+  m_phase = Phase::Head;
+  if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0)
+    QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+}  // namespace tuvo::standin

@@ -1,0 +1,183 @@
+#pragma once
+
+// The stand-in service's logic: accounts, sessions, keys, spaces, op logs, records,
+// attachments and the sync sockets, plus the hooks tests use to look inside and to break it.
+#include "testing/stand_in/http_connection.h"
+#include "testing/stand_in/service_state.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+class QWebSocket;
+
+namespace tuvo::standin {
+
+struct Failure {
+  QString path;       // request path without the leading slash and the query
+  QByteArray method;  // empty: any method
+  int status = 500;
+  json::Object body;   // reply body; empty gives {"error": "injected"}
+  int delayMs = 0;     // answer this late (with the status, or normally when status is 0)
+  bool stall = false;  // never answer
+  int count = 1;       // how many requests it hits; negative: all
+};
+
+struct LoggedRequest {
+  QByteArray method;
+  QString path;
+  QString query;
+  int status = 0;
+  QByteArray device;
+};
+
+enum class OldServer { None, NotFound, UpgradeRequired };
+
+struct ServiceLimits {
+  qint64 maxJsonBytes = 8 * 1024 * 1024;
+  qint64 maxAttachmentBytes = 50 * 1024 * 1024;
+  qint64 attachmentQuotaBytes = 1024LL * 1024 * 1024;
+  int maxRecords = 100000;
+  int pageSize = 500;
+  int maxPageSize = 1000;
+  int maxSocketFrameBytes = 8 * 1024 * 1024;
+  std::chrono::seconds codeResendAfter{30};
+};
+
+class Service : public QObject {
+  Q_OBJECT
+public:
+  explicit Service(QObject *parent = nullptr);
+  ~Service() override;
+
+  void setBaseUrl(const QUrl &base) { m_base = base; }
+  [[nodiscard]] HttpResponse handle(const HttpRequest &request);
+  [[nodiscard]] qint64 bodyLimit(const HttpRequest &request) const;
+  // Checks the upgrade request of "sync/ws"; on success remembers who the peer port is.
+  bool checkUpgrade(const HttpRequest &request, quint16 peerPort, HttpResponse *refusal);
+  void adoptSocket(QWebSocket *socket);
+
+  // Test hooks.
+  ServiceLimits &limits() { return m_limits; }
+  [[nodiscard]] QString latestCode(const QString &email) const { return m_mailbox.value(email.toLower()); }
+  QString createAccount(const QString &email, const QString &password, bool verified = true, const QString &name = {});
+  [[nodiscard]] QString userId(const QString &email) const;
+  [[nodiscard]] QString personalSpaceId(const QString &userId) const;
+  [[nodiscard]] const Space *space(const QString &id) const;
+  [[nodiscard]] const Account *account(const QString &userId) const;
+  [[nodiscard]] const Attachment *attachment(const QString &id) const {
+    const auto it = m_attachments.constFind(id);
+    return it == m_attachments.constEnd() ? nullptr : &it.value();
+  }
+  void injectFailure(const Failure &failure) { m_failures.append(failure); }
+  void clearFailures() { m_failures.clear(); }
+  [[nodiscard]] const QList<LoggedRequest> &requestLog() const { return m_log; }
+  void clearRequestLog() { m_log.clear(); }
+  void advanceClock(std::chrono::milliseconds by) { m_clockOffset += by; }
+  [[nodiscard]] QDateTime now() const;
+  void setOldServer(OldServer mode) { m_oldServer = mode; }
+  void setEchoToPusher(bool echo) { m_echo = echo; }
+  // Sharing actions answer "sharing-terms-required" until the account accepts the terms.
+  void setTermsRequired(bool required) { m_termsRequired = required; }
+  void dropSockets();
+  [[nodiscard]] int socketCount() const { return static_cast<int>(m_sockets.size()); }
+
+private:
+  struct Caller {
+    Account *account = nullptr;
+    QString token;
+    QString device;
+  };
+  struct Socket {
+    QWebSocket *ws = nullptr;
+    QString userId;
+    QString device;
+    QSet<QString> spaces;
+  };
+
+  HttpResponse route(const HttpRequest &request);
+  std::optional<HttpResponse> injected(const HttpRequest &request);
+  Account *sessionAccount(const HttpRequest &request, QString *token = nullptr);
+  // The common checks of the sync server: session, protocol, device, key generation.
+  std::optional<HttpResponse> syncCaller(const HttpRequest &request, Caller *caller, bool checkGeneration);
+  QString isoNow() const;
+  Account &newAccount(const QString &email);
+  QString newSession(const Account &account);
+  Space &ensurePersonalSpace(Account &account);
+
+  // Handlers, one file per area.
+  HttpResponse authRoute(const HttpRequest &request, const QStringList &parts);
+  HttpResponse keysRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse accountRoute(const HttpRequest &request, Caller &caller);
+  HttpResponse syncOpsRoute(const HttpRequest &request, Caller &caller);
+  HttpResponse tasksRoute(const HttpRequest &request, Caller &caller);
+  HttpResponse attachmentsRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse storageRoute(const HttpRequest &request, const QStringList &parts);
+  HttpResponse spacesRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse spaceRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse invitesRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse linksRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse personalRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  json::Object linkJson(const ShareLinkState &link) const;
+  void removeNotes(Space &space, const QStringList &noteIds, const Caller &caller);
+  void notifyMembers(const Space &space, const QString &exceptUser);
+
+  // Note sync shared by HTTP and the socket: the reply object or an error code and status.
+  struct PushOutcome {
+    json::Object reply;
+    QString error;
+    int status = 200;
+    json::Object errorBody;
+  };
+  PushOutcome push(const Account &account, const QString &device, const json::Object &body);
+  json::Object page(const QString &spaceId, const QList<json::Object> &items, qint64 after, int limit) const;
+  json::Object spaceJson(const Space &space, const QString &forUser) const;
+  json::Object userJson(const Account &account) const;
+  json::Object bundleJson(const Account &account) const;
+
+  // Socket side.
+  void onSocketText(QWebSocket *ws, const QString &text);
+  void subscribe(Socket &socket, const json::Object &spaces);
+  void broadcastItems(const QString &spaceId, const QList<json::Object> &items, const QString &fromDevice);
+  void notifyAccount(const QString &userId, const QString &frame, const QString &exceptDevice);
+  void sendFrame(QWebSocket *ws, const json::Object &frame);
+  Socket *socketOf(QWebSocket *ws);
+
+  QUrl m_base;
+  ServiceLimits m_limits;
+  QMap<QString, Account> m_accounts;         // by user id
+  QMap<QString, QString> m_sessions;         // token → user id
+  QMap<QString, PendingCode> m_signInCodes;  // by lower-case e-mail
+  QMap<QString, PendingCode> m_resetCodes;
+  QMap<QString, QString> m_mailbox;  // lower-case e-mail → latest code
+  QMap<QString, ProofToken> m_proofs;
+  QMap<QString, Space> m_spaces;
+  QMap<QString, Attachment> m_attachments;
+  QList<Failure> m_failures;
+  QList<LoggedRequest> m_log;
+  QList<Socket> m_sockets;
+  QMap<quint16, Caller> m_pendingUpgrades;  // peer port → caller
+  std::chrono::milliseconds m_clockOffset{0};
+  OldServer m_oldServer = OldServer::None;
+  bool m_echo = false;
+  bool m_termsRequired = false;
+  QMap<QString, QDateTime> m_termsAccepted;          // user id → when
+  QMap<QString, QMap<QString, QDateTime>> m_blocks;  // user id → blocked e-mail → since
+  QMap<QString, int> m_reports;                      // user id → reports sent
+};
+
+// Helpers shared by the handler files.
+HttpResponse jsonReply(const json::Value &value, int status = 200);
+HttpResponse errorReply(int status, const QString &code);
+// The account service's error shape: {"code", "message"}.
+HttpResponse authErrorReply(int status, const QString &code, const QString &message);
+std::optional<json::Object> bodyObject(const HttpRequest &request);
+QString randomToken(int bytes = 24);
+QString randomDigits(int count);
+QDateTime parseTime(const json::Value &value);
+QString isoTime(const QDateTime &time);
+
+}  // namespace tuvo::standin
