@@ -1,0 +1,53 @@
+// One keystroke in the middle of a 100 000-character note through the parse cache (goal
+// < 1 ms), against a whole parse of the same note.
+#include "editor/markdown/markdown_parse_cache.h"
+#include "editor/markdown/markdown_span_parse.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tuvo::markdown;
+
+QString largeNote() {
+  static const QStringList kBlocks = {
+      QStringLiteral("A paragraph with **bold**, *italic*, `code` and a [link](https://example.org) in it."),
+      QStringLiteral("- item one\n- item two with ~~struck~~ text\n  - nested [x] item"),
+      QStringLiteral("> a quote that runs\n> over two lines"),
+      QStringLiteral("## A heading"),
+      QStringLiteral("```js\nconst a = 1;\nconst b = a * 2;\n```"),
+      QStringLiteral("| a | b |\n| - | :-: |\n| 1 | $x^2$ |"),
+  };
+  QString text;
+  for (int i = 0; text.size() < 100000; ++i) text += kBlocks[i % kBlocks.size()] + QStringLiteral("\n\n");
+  return text;
+}
+
+void keystrokeThroughCache(benchmark::State &state) {
+  QString text = largeNote();
+  MarkdownParseCache cache;
+  (void)cache.parse(text);
+  // Insert after a letter in the middle so the edit stays inside one paragraph.
+  qsizetype at = text.indexOf(QStringLiteral("paragraph"), text.size() / 2) + 4;
+  bool insert = true;
+  for (auto _ : state) {
+    if (insert)
+      text.insert(at, u'x');
+    else
+      text.remove(at, 1);
+    insert = !insert;
+    benchmark::DoNotOptimize(cache.parse(text));
+  }
+  state.counters["chars"] = static_cast<double>(text.size());
+}
+BENCHMARK(keystrokeThroughCache)->Unit(benchmark::kMicrosecond);
+
+void wholeParse(benchmark::State &state) {
+  const QString text = largeNote();
+  for (auto _ : state) benchmark::DoNotOptimize(parseMarkdownSpans(text));
+}
+BENCHMARK(wholeParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

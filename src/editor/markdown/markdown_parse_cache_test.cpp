@@ -1,0 +1,165 @@
+// The incremental parse: chunking, reuse of unchanged chunks and equality with a whole parse.
+#include "editor/markdown/markdown_parse_cache.h"
+#include "editor/markdown/markdown_span_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include "testing/test_environment.h"
+
+namespace tuvo::markdown {
+using namespace Qt::StringLiterals;
+namespace {
+
+// Counts the chunk texts handed to the parser.
+struct CountingParser {
+  std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
+  MarkdownParseCache::SpansParser fn() const {
+    return [c = calls](QStringView t) {
+      c->append(t.toString());
+      return parseMarkdownSpans(t);
+    };
+  }
+};
+
+TEST(MarkdownParseCache, SameTextGivesTheSameObject) {
+  MarkdownParseCache cache;
+  const QString text = u"# a\n\nb **c**"_s;
+  const ParsedNotePtr first = cache.parse(text);
+  EXPECT_EQ(cache.parse(QString(text)), first);
+  EXPECT_NE(cache.parse(text + u"!"_s), first);
+}
+
+TEST(MarkdownParseCache, ChunkStarts) {
+  EXPECT_EQ(MarkdownParseCache::chunkStarts(u"a\n\nb\n\nc"_s), (QList<qsizetype>{0, 3, 6}));
+  EXPECT_EQ(MarkdownParseCache::chunkStarts(u"a\n\n  b"_s), (QList<qsizetype>{0}));
+  EXPECT_EQ(MarkdownParseCache::chunkStarts(u"```\na\n\nb\n```\n\nc"_s), (QList<qsizetype>{0, 14}));
+  EXPECT_EQ(MarkdownParseCache::chunkStarts(u"a\n \r\nb"_s), (QList<qsizetype>{0, 5}));
+  EXPECT_EQ(MarkdownParseCache::chunkStarts(u"``` a`b\n\nc"_s), (QList<qsizetype>{0, 9}));  // no fence
+}
+
+TEST(MarkdownParseCache, EditingTheThirdParagraphReparsesOnlyIt) {
+  CountingParser counter;
+  MarkdownParseCache cache(counter.fn());
+  (void)cache.parse(u"one\n\ntwo\n\nthree"_s);
+  EXPECT_EQ(counter.calls->size(), 3);
+  counter.calls->clear();
+  const ParsedNotePtr note = cache.parse(u"one\n\ntwo\n\nthree **x**"_s);
+  EXPECT_EQ(*counter.calls, QStringList{u"three **x**"_s});
+  EXPECT_TRUE(note->spans().spans.contains(MarkdownSpan{16, 21, MarkdownStyle::Strong}));
+
+  // Growing the first paragraph moves the others; they are still found by their text.
+  counter.calls->clear();
+  (void)cache.parse(u"one more\n\ntwo\n\nthree **x**"_s);
+  EXPECT_EQ(*counter.calls, QStringList{u"one more\n\n"_s});
+}
+
+TEST(MarkdownParseCache, ListsSeparatedByBlankLinesAreOneChunk) {
+  CountingParser counter;
+  MarkdownParseCache cache(counter.fn());
+  const QString text = u"- a\n\n- b\n\n  - c\n\nafter"_s;
+  const ParsedNotePtr note = cache.parse(text);
+  EXPECT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text)));
+  ASSERT_EQ(note->spans().listItems.size(), 3);
+  EXPECT_EQ(note->spans().listItems[2].depth, 1);
+}
+
+TEST(MarkdownParseCache, UnclosedFenceIsOneChunk) {
+  CountingParser counter;
+  MarkdownParseCache cache(counter.fn());
+  const QString text = u"```\na\n\nb\n\nc"_s;
+  EXPECT_EQ(cache.parse(text)->spans().tail, Tail::Open);
+  EXPECT_EQ(*counter.calls, QStringList{text});
+}
+
+// Lines inside a fence never start a chunk, so the open chunks that swallow their
+// successors are HTML blocks that run over blank lines, such as an unclosed comment.
+TEST(MarkdownParseCache, OpenChunkSwallowsChunksThenTheRest) {
+  QString text = u"<!--\n"_s;
+  for (int i = 0; i < 12; ++i) text += u"\nline %1\n"_s.arg(i);
+  for (const int limit : {1, 2, 8}) {
+    CountingParser counter;
+    MarkdownParseCache cache(counter.fn(), limit);
+    const ParsedNotePtr note = cache.parse(text);
+    // The fence chunk alone, then one more chunk per extension, then the whole rest.
+    ASSERT_EQ(counter.calls->size(), limit + 2) << limit;
+    for (int k = 0; k <= limit; ++k) EXPECT_TRUE(text.startsWith(counter.calls->at(k)));
+    EXPECT_EQ(counter.calls->last(), text);
+    EXPECT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text)));
+    EXPECT_EQ(cache.chunkCount(), 1);
+  }
+}
+
+TEST(MarkdownParseCache, LinkReferenceAnywhereParsesTheWholeText) {
+  CountingParser counter;
+  MarkdownParseCache cache(counter.fn());
+  const QString text = u"see [x]\n\nmore\n\n[x]: http://a.io\n"_s;
+  const ParsedNotePtr note = cache.parse(text);
+  EXPECT_EQ(cache.chunkCount(), 1);
+  EXPECT_EQ(counter.calls->last(), text);
+  ASSERT_EQ(note->spans().links.size(), 1);
+  EXPECT_EQ(note->spans().links[0].destination, u"http://a.io"_s);
+}
+
+TEST(MarkdownParseCache, BlankedLineKeepsTheRealText) {
+  MarkdownParseCache cache;
+  const QString text = u"**a**\n| x |"_s;
+  const ParsedNotePtr note = withBlankedLine(cache, text, 6, 11);
+  EXPECT_EQ(note->text(), text);
+  EXPECT_TRUE(note->spans().tables.isEmpty());
+  EXPECT_TRUE(note->spans().sameLists(*parseMarkdownSpans(u"**a**\n     "_s)));
+  for (const MarkdownSpan &s : note->spans().spans) EXPECT_LE(s.end, 5);
+}
+
+// Random notes made of the blocks that steer chunking; after each random edit the cached
+// result must equal a whole-text parse.
+QString randomBlock(QRandomGenerator &rng) {
+  static const QStringList kBlocks = {u"para **b** and *i*"_s,
+                                      u"- item\n"_s,
+                                      u"- item\n\n- next"_s,
+                                      u"1. one\n\n2. two"_s,
+                                      u"  - nested"_s,
+                                      u"```js\ncode\n\nmore\n```"_s,
+                                      u"```\nopen fence"_s,
+                                      u"~~~\nx\n~~~"_s,
+                                      u"<div>\nhtml\n\nstill?"_s,
+                                      u"| a | b |\n| - | - |\n| 1 | 2 |"_s,
+                                      u"[ref]: http://x.io"_s,
+                                      u"see [ref] here"_s,
+                                      u"> quote\n> more"_s,
+                                      u"# Head"_s,
+                                      u"text\n---"_s,
+                                      u"$$\nx\n$$"_s,
+                                      u"    indented"_s,
+                                      u"- [x] done\n- [ ] todo"_s,
+                                      u""_s};
+  return kBlocks[rng.bounded(static_cast<int>(kBlocks.size()))];
+}
+
+TEST(MarkdownParseCache, IncrementalEqualsWholeParseAfterRandomEdits) {
+  static const QStringList kInserts = {u"\n"_s, u"\n\n"_s, u"- "_s, u"```"_s, u"x"_s, u"*"_s, u"|"_s, u" "_s, u"<p>"_s};
+  for (const int limit : {1, 2, 8}) {
+    QRandomGenerator rng(1234 + limit);
+    MarkdownParseCache cache({}, limit);
+    for (int round = 0; round < 40; ++round) {
+      QStringList blocks;
+      const int count = 2 + rng.bounded(8);
+      for (int i = 0; i < count; ++i) blocks << randomBlock(rng);
+      QString text = blocks.join(u"\n\n"_s);
+      for (int edit = 0; edit < 10; ++edit) {
+        const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+        if (rng.bounded(3) == 0 && at < text.size())
+          text.remove(at, 1 + rng.bounded(3));
+        else
+          text.insert(at, kInserts[rng.bounded(static_cast<int>(kInserts.size()))]);
+        const ParsedNotePtr note = cache.parse(text);
+        const SpansPtr whole = parseMarkdownSpans(text);
+        ASSERT_TRUE(note->spans().sameLists(*whole)) << "limit " << limit << " text:\n" << text.toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::markdown

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "editor/markdown/markdown_table_span.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tuvo::markdown {
+
+// The editor's reading of a note: flat, typed lists of UTF-16 offset ranges. Every record
+// is immutable once built and shared between the parse cache and the parsed notes.
+
+enum class MarkdownStyle : quint8 {
+  Heading1,
+  Heading2,
+  Heading3,
+  Heading4,
+  Heading5,
+  Heading6,
+  Strong,
+  Emphasis,
+  Strikethrough,
+  Underline,
+  Superscript,
+  Subscript,
+  Code,
+  CodeBlock,
+  Math,
+  Quote,
+  Syntax,
+  ListMarker,
+  TaskBox,
+  DoneTask,
+  Link,
+  TableHeader,
+  Html,
+};
+enum class MarkdownReveal : quint8 { Edges, Block, Never };
+enum class MarkdownBlockKind : quint8 { Code, Quote, Rule };
+enum class MarkdownOrnamentKind : quint8 { Bullet, Checkbox, CodeSpan };
+enum class Tail : quint8 { Closed, List, Open };
+
+struct MarkdownSpan {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  MarkdownStyle style = MarkdownStyle::Syntax;
+  [[nodiscard]] MarkdownSpan shiftedBy(qsizetype d) const { return {start + d, end + d, style}; }
+  friend bool operator==(const MarkdownSpan &, const MarkdownSpan &) = default;
+};
+
+struct LinkSpan {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  QString destination;
+  [[nodiscard]] LinkSpan shiftedBy(qsizetype d) const { return {start + d, end + d, destination}; }
+  friend bool operator==(const LinkSpan &, const LinkSpan &) = default;
+};
+
+struct TaskBoxSpan {
+  qsizetype offset = 0;
+  bool checked = false;
+  [[nodiscard]] TaskBoxSpan shiftedBy(qsizetype d) const { return {offset + d, checked}; }
+  friend bool operator==(const TaskBoxSpan &, const TaskBoxSpan &) = default;
+};
+
+struct BlockDecorationSpan {
+  MarkdownBlockKind kind = MarkdownBlockKind::Code;
+  qsizetype start = 0;
+  qsizetype end = 0;
+  int quoteDepth = 0;
+  [[nodiscard]] BlockDecorationSpan shiftedBy(qsizetype d) const { return {kind, start + d, end + d, quoteDepth}; }
+  friend bool operator==(const BlockDecorationSpan &, const BlockDecorationSpan &) = default;
+};
+
+struct MarkdownConceal {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  MarkdownReveal reveal = MarkdownReveal::Never;
+  qsizetype ownerStart = 0;
+  qsizetype ownerEnd = 0;
+  qsizetype contentStart = 0;
+  qsizetype contentEnd = 0;
+  [[nodiscard]] MarkdownConceal shiftedBy(qsizetype d) const {
+    return {start + d, end + d, reveal, ownerStart + d, ownerEnd + d, contentStart + d, contentEnd + d};
+  }
+  friend bool operator==(const MarkdownConceal &, const MarkdownConceal &) = default;
+};
+
+struct InlineGlyphSpan {
+  MarkdownOrnamentKind kind = MarkdownOrnamentKind::Bullet;
+  qsizetype start = 0;
+  qsizetype end = 0;
+  int depth = 0;
+  bool checked = false;
+  [[nodiscard]] InlineGlyphSpan shiftedBy(qsizetype d) const { return {kind, start + d, end + d, depth, checked}; }
+  friend bool operator==(const InlineGlyphSpan &, const InlineGlyphSpan &) = default;
+};
+
+struct MarkdownListItem {
+  qsizetype lineStart = 0;
+  qsizetype markerStart = 0;
+  qsizetype markerEnd = 0;
+  std::optional<qsizetype> box;
+  qsizetype words = 0;
+  int depth = 0;
+  bool ordered = false;
+  bool quoted = false;
+  [[nodiscard]] MarkdownListItem shiftedBy(qsizetype d) const;
+  friend bool operator==(const MarkdownListItem &, const MarkdownListItem &) = default;
+};
+
+struct CodeBlockSpan {
+  QString language;
+  QList<TextRange> lines;
+  [[nodiscard]] CodeBlockSpan shiftedBy(qsizetype d) const;
+  friend bool operator==(const CodeBlockSpan &, const CodeBlockSpan &) = default;
+};
+
+struct MarkdownMath {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  QString latex;
+  bool display = false;
+  [[nodiscard]] MarkdownMath shiftedBy(qsizetype d) const { return {start + d, end + d, latex, display}; }
+  friend bool operator==(const MarkdownMath &, const MarkdownMath &) = default;
+};
+
+// The result table. Lists are sorted by their start key (codeBlocks in text order).
+struct MarkdownSpans {
+  QList<MarkdownSpan> spans;
+  QList<LinkSpan> links;
+  QList<TaskBoxSpan> taskBoxes;
+  QList<BlockDecorationSpan> blocks;
+  QList<MarkdownConceal> conceals;
+  QList<InlineGlyphSpan> ornaments;
+  QList<TableSpan> tables;
+  QList<MarkdownListItem> listItems;
+  QList<TextRange> linePrefixes;
+  QList<TextRange> codeBlockRanges;
+  QList<CodeBlockSpan> codeBlocks;
+  QList<MarkdownMath> maths;
+  QList<TextRange> tableBreaks;
+  QList<TextRange> strippedRanges;
+  QList<TextRange> verbatimRanges;
+  QList<TextRange> linkDestinations;
+  QList<TextRange> autolinkRanges;
+  QList<TextRange> blockMarkers;
+  Tail tail = Tail::Closed;
+  bool hasLinkReferences = false;
+
+  // The one shared empty table.
+  [[nodiscard]] static std::shared_ptr<const MarkdownSpans> empty();
+
+  // Joins chunk results, each moved by its chunk's start. One piece at 0 is returned as is.
+  using Piece = std::pair<qsizetype, std::shared_ptr<const MarkdownSpans>>;
+  [[nodiscard]] static std::shared_ptr<const MarkdownSpans> merge(const QList<Piece> &pieces);
+
+  // The eighteen lists equal (tail and hasLinkReferences not compared).
+  [[nodiscard]] bool sameLists(const MarkdownSpans &other) const;
+};
+
+using SpansPtr = std::shared_ptr<const MarkdownSpans>;
+
+// A note text and its spans. The two lazy readings are computed at most once.
+class ParsedNote {
+public:
+  ParsedNote(QString text, SpansPtr spans) : m_text(std::move(text)), m_spans(std::move(spans)) {}
+
+  [[nodiscard]] const QString &text() const { return m_text; }
+  [[nodiscard]] const MarkdownSpans &spans() const { return *m_spans; }
+  [[nodiscard]] const SpansPtr &spansPtr() const { return m_spans; }
+  [[nodiscard]] const QList<MarkdownConceal> &conceals() const { return m_spans->conceals; }
+
+  // The first table with start <= offset <= end (a caret right after a table finds it).
+  [[nodiscard]] std::optional<TableSpan> tableAt(qsizetype offset) const;
+  // The plain reading that link detection runs on; same length and line breaks as text.
+  [[nodiscard]] const QString &plainText() const;
+  // The same text with only the tables kept, for notes shown without markdown.
+  [[nodiscard]] const ParsedNote &tablesOnly() const;
+
+private:
+  QString m_text;
+  SpansPtr m_spans;
+  mutable std::optional<QString> m_plainText;
+  mutable std::shared_ptr<const ParsedNote> m_tablesOnly;
+};
+
+using ParsedNotePtr = std::shared_ptr<const ParsedNote>;
+
+// Text forms for logs and test failure messages.
+[[nodiscard]] QString toString(MarkdownStyle style);
+[[nodiscard]] QString toString(MarkdownReveal reveal);
+[[nodiscard]] QString toString(MarkdownBlockKind kind);
+[[nodiscard]] QString toString(MarkdownOrnamentKind kind);
+[[nodiscard]] QString toString(const MarkdownSpan &span);
+[[nodiscard]] QString toString(const MarkdownMath &math);
+[[nodiscard]] QString toString(const MarkdownConceal &conceal);
+[[nodiscard]] QString toString(const MarkdownListItem &item);
+
+}  // namespace tuvo::markdown

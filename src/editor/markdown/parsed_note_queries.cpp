@@ -1,0 +1,292 @@
+#include "editor/markdown/parsed_note_queries.h"
+
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+#include <set>
+
+#include "core/regex/regex.h"
+
+namespace tuvo::markdown {
+namespace {
+
+void blank(QString &units, qsizetype start, qsizetype end) {
+  for (qsizetype i = std::max<qsizetype>(0, start); i < end && i < units.size(); ++i)
+    if (units[i] != u'\n' && units[i] != u'\r') units[i] = u' ';
+}
+
+size_t combine(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
+}
+
+bool isInlineStyle(MarkdownStyle s) {
+  switch (s) {
+    case MarkdownStyle::Strong:
+    case MarkdownStyle::Emphasis:
+    case MarkdownStyle::Strikethrough:
+    case MarkdownStyle::Underline:
+    case MarkdownStyle::Superscript:
+    case MarkdownStyle::Subscript:
+    case MarkdownStyle::Code:
+    case MarkdownStyle::Math:
+    case MarkdownStyle::Link:
+    case MarkdownStyle::Html:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isWhiteSpaceOnly(const QString &s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+
+}  // namespace
+
+QString computePlainText(const ParsedNote &note) {
+  const MarkdownSpans &s = note.spans();
+  if (s.codeBlockRanges.isEmpty() && s.strippedRanges.isEmpty() && s.maths.isEmpty() && s.blockMarkers.isEmpty() &&
+      s.tables.isEmpty())
+    return note.text();
+  QString units = note.text();
+  for (const TableSpan &t : s.tables) blank(units, t.start, t.end);
+  for (const TextRange &r : s.codeBlockRanges) blank(units, r.start, r.end);
+  for (const TextRange &r : s.strippedRanges) blank(units, r.start, r.end);
+  for (const MarkdownMath &m : s.maths) blank(units, m.start, m.end);
+  for (const TextRange &r : s.blockMarkers) {
+    if (r.start < 0 || r.start >= units.size() || r.start >= r.end) continue;
+    units[r.start] = QChar(0x2022);
+    for (qsizetype i = r.start + 1; i < r.end && i < units.size(); ++i) units[i] = u' ';
+  }
+  return units;
+}
+
+bool hasStyleIn(const ParsedNote &note, TextRange sel, MarkdownStyle style) {
+  if (sel.start < 0 || sel.end < 0) return false;
+  const QString &text = note.text();
+  qsizetype a = std::min(sel.start, sel.end), d = std::max(sel.start, sel.end);
+  const bool collapsed = a == d;
+  a = std::min(a, text.size());
+  d = std::min(d, text.size());
+  const qsizetype caret = a;
+  while (a < d && text[a].isSpace()) ++a;
+  while (d > a && text[d - 1].isSpace()) --d;
+  for (const MarkdownSpan &span : note.spans().spans) {
+    if (span.start > d) break;
+    if (span.style != style) continue;
+    if (collapsed ? (span.start < caret && caret < span.end) : (span.start <= a && span.end >= d)) return true;
+  }
+  return false;
+}
+
+std::optional<TextRange> linePrefixAt(const ParsedNote &note, qsizetype offset) {
+  for (const TextRange &r : note.spans().linePrefixes) {
+    if (r.start > offset) break;
+    if (offset <= r.end) return r;
+  }
+  return std::nullopt;
+}
+
+std::optional<CodeFences> codeFences(const ParsedNote &note, const BlockDecorationSpan &block) {
+  if (block.kind != MarkdownBlockKind::Code) return std::nullopt;
+  const QString &text = note.text();
+  const qsizetype s = std::clamp<qsizetype>(block.start, 0, text.size());
+  qsizetype e = std::clamp<qsizetype>(block.end, s, text.size());
+  if (e > s && text[e - 1] == u'\n') --e;
+  qsizetype openingEnd = text.indexOf(u'\n', s);
+  if (openingEnd < 0 || openingEnd > e) openingEnd = e;
+  const QString opening = text.mid(s, openingEnd - s).trimmed();
+  QChar fenceChar;
+  if (opening.startsWith(u"```"))
+    fenceChar = u'`';
+  else if (opening.startsWith(u"~~~"))
+    fenceChar = u'~';
+  else
+    return std::nullopt;
+  qsizetype fenceLength = 0;
+  while (fenceLength < opening.size() && (opening[fenceLength] == u'`' || opening[fenceLength] == u'~')) ++fenceLength;
+  const qsizetype lastStart = e > 0 ? text.lastIndexOf(u'\n', e - 1) + 1 : 0;
+  const QString last = text.mid(lastStart, e - lastStart).trimmed();
+  const bool closes = s < lastStart && last.size() >= fenceLength &&
+                      std::all_of(last.begin(), last.end(), [&](QChar c) { return c == fenceChar; });
+  static const Regex kSpace(u"\\s");
+  QString language = opening.mid(fenceLength).trimmed();
+  if (const RegexMatch space = kSpace.match(language); space.hasMatch()) language.truncate(space.capturedStart(0));
+  CodeFences out{{s, openingEnd}, language, std::nullopt};
+  if (closes) out.closing = TextRange{lastStart, e};
+  return out;
+}
+
+QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype a, qsizetype d) {
+  const MarkdownSpans &s = note.spans();
+  QList<TextRange> conceals, breaks;
+  QList<MarkdownSpan> spans;
+  for (const MarkdownConceal &c : s.conceals)
+    if (c.start < d && a < c.end) conceals.append({c.start, c.end});
+  for (const MarkdownSpan &x : s.spans)
+    if (x.start < d && a < x.end && isInlineStyle(x.style)) spans.append(x);
+  for (const TextRange &b : s.tableBreaks)
+    if (b.start >= a && b.end <= d) breaks.append(b);
+
+  std::set<qsizetype> cuts{a, d};
+  for (const TextRange &c : conceals) cuts.insert({std::clamp(c.start, a, d), std::clamp(c.end, a, d)});
+  for (const MarkdownSpan &x : spans) cuts.insert({std::clamp(x.start, a, d), std::clamp(x.end, a, d)});
+  for (const TextRange &b : breaks) cuts.insert({b.start, b.end});
+
+  const auto covers = [](const TextRange &r, qsizetype g, qsizetype f) { return r.start <= g && r.end >= f; };
+  QList<StyledRun> runs;
+  for (auto it = cuts.begin(); it != cuts.end() && std::next(it) != cuts.end(); ++it) {
+    const qsizetype g = *it, f = *std::next(it);
+    if (std::any_of(conceals.begin(), conceals.end(), [&](const TextRange &c) { return covers(c, g, f); })) continue;
+    const bool isBreak = std::any_of(breaks.begin(), breaks.end(), [&](const TextRange &b) { return covers(b, g, f); });
+    QList<MarkdownStyle> styles;
+    for (const MarkdownSpan &x : spans)
+      if (x.start <= g && x.end >= f && !(isBreak && x.style == MarkdownStyle::Html)) styles.append(x.style);
+    std::sort(styles.begin(), styles.end());
+    styles.erase(std::unique(styles.begin(), styles.end()), styles.end());
+    const QString piece = isBreak ? QStringLiteral("\n") : note.text().mid(g, f - g);
+    if (!runs.isEmpty() && runs.last().styles == styles)
+      runs.last().text += piece;
+    else
+      runs.append({styles, piece});
+  }
+  if (!breaks.isEmpty()) {
+    static const Regex kSpacing(u"[ \\t]*\\n[ \\t]*", Regex::Global);
+    for (StyledRun &r : runs) r.text = kSpacing.replace(r.text, u"\n");
+  }
+  while (!runs.isEmpty() && isWhiteSpaceOnly(runs.first().text)) runs.removeFirst();
+  while (!runs.isEmpty() && isWhiteSpaceOnly(runs.last().text)) runs.removeLast();
+  if (runs.isEmpty()) return {};
+  QString &first = runs.first().text;
+  qsizetype lead = 0;
+  while (lead < first.size() && first[lead].isSpace()) ++lead;
+  first.remove(0, lead);
+  QString &last = runs.last().text;
+  qsizetype keep = last.size();
+  while (keep > 0 && last[keep - 1].isSpace()) --keep;
+  last.truncate(keep);
+  return runs;
+}
+
+QList<TextRange> mergeRanges(QList<TextRange> ranges) {
+  if (ranges.size() < 2) return ranges;
+  std::stable_sort(ranges.begin(), ranges.end(),
+                   [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
+  QList<TextRange> out{ranges.first()};
+  for (qsizetype i = 1; i < ranges.size(); ++i) {
+    const TextRange &r = ranges[i];
+    if (r.start > out.last().end)
+      out.append(r);
+    else if (r.end > out.last().end)
+      out.last().end = r.end;
+  }
+  return out;
+}
+
+std::optional<QString> linkTargetOf(const QString &destination, const LinkDetector &detect) {
+  const QString d = destination.trimmed();
+  if (d.isEmpty()) return std::nullopt;
+  if (d.toLower().startsWith(u"mailto:")) {
+    const QUrl url(d, QUrl::StrictMode);
+    if (url.isValid() && url.path().contains(u'@')) return url.toString();
+    return std::nullopt;
+  }
+  const LinkList found = detect ? detect(d) : LinkList{};
+  if (found.size() == 1 && found[0].start == 0 && found[0].end == d.size()) return found[0].target;
+  return std::nullopt;
+}
+
+LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDetector &detect) {
+  const MarkdownSpans &s = note.spans();
+  QList<TextRange> exclusions = s.verbatimRanges;
+  exclusions.append(s.linkDestinations);
+  for (const LinkSpan &l : s.links) exclusions.append({l.start, l.end});
+  exclusions = mergeRanges(std::move(exclusions));
+  LinkList out;
+  qsizetype e = 0;
+  for (const LinkMatch &link : detected) {
+    while (e < exclusions.size() && exclusions[e].end <= link.start) ++e;
+    if (e < exclusions.size() && exclusions[e].start < link.end) continue;
+    out.append(link);
+  }
+  for (const LinkSpan &l : s.links)
+    if (const auto target = linkTargetOf(l.destination, detect))
+      out.append({l.start, l.end, l.destination.trimmed(), *target});
+  std::stable_sort(out.begin(), out.end(), [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; });
+  return out;
+}
+
+bool isEditing(const MarkdownMath &math, TextSelection sel, bool editing, bool revealAtCaret) {
+  if (!editing || !sel.isValid()) return false;
+  const auto inside = [&](qsizetype o) { return math.start < o && o < math.end; };
+  if (inside(sel.base) || inside(sel.extent)) return true;
+  if (!sel.isCollapsed() || (sel.base != math.start && sel.base != math.end)) return false;
+  return math.display || revealAtCaret;
+}
+
+ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const FormulaPredicate &canRender, bool editing,
+                        bool revealAtCaret) {
+  const MarkdownSpans &s = note.spans();
+  const bool hasCaret = sel.isValid() && sel.isCollapsed();
+  QSet<std::pair<qsizetype, qsizetype>> owners;
+  QSet<qsizetype> ownerStarts, ownerEnds;
+  if (revealAtCaret && hasCaret) {
+    const qsizetype c = sel.base;
+    const auto add = [&](const MarkdownConceal &x) {
+      owners.insert({x.ownerStart, x.ownerEnd});
+      ownerStarts.insert(x.ownerStart);
+      ownerEnds.insert(x.ownerEnd);
+    };
+    for (const MarkdownConceal &x : s.conceals)
+      if (x.reveal == MarkdownReveal::Edges &&
+          ((x.ownerStart <= c && c <= x.contentStart) || (x.contentEnd <= c && c <= x.ownerEnd)))
+        add(x);
+    // Markers of constructs nested back to back ("***w***") show together.
+    for (bool grew = !owners.isEmpty(); grew;) {
+      grew = false;
+      for (const MarkdownConceal &x : s.conceals) {
+        if (x.reveal != MarkdownReveal::Edges || owners.contains({x.ownerStart, x.ownerEnd})) continue;
+        if (ownerStarts.contains(x.contentStart) || ownerEnds.contains(x.contentEnd)) {
+          add(x);
+          grew = true;
+        }
+      }
+    }
+  }
+  ConcealMask mask;
+  QList<TextRange> hidden;
+  for (qsizetype i = 0; i < s.conceals.size(); ++i) {
+    const MarkdownConceal &x = s.conceals[i];
+    bool hide = true;
+    if (x.reveal == MarkdownReveal::Block)
+      hide = !(editing && sel.isValid() && x.ownerStart <= sel.end() && sel.start() <= x.ownerEnd);
+    else if (x.reveal == MarkdownReveal::Edges)
+      hide = !owners.contains({x.ownerStart, x.ownerEnd});
+    if (hide)
+      hidden.append({x.start, x.end});
+    else
+      mask.signature = combine(mask.signature, static_cast<size_t>(i));
+  }
+  for (qsizetype i = 0; i < s.maths.size(); ++i) {
+    const MarkdownMath &m = s.maths[i];
+    if (canRender && canRender(m) && !isEditing(m, sel, editing, revealAtCaret)) {
+      mask.renderedMaths.append(m);
+      hidden.append({m.start, m.end});
+    } else {
+      mask.signature = combine(mask.signature, static_cast<size_t>(i + s.conceals.size()));
+    }
+  }
+  QList<TextRange> ornaments;
+  for (const InlineGlyphSpan &g : s.ornaments)
+    if (g.kind != MarkdownOrnamentKind::CodeSpan) ornaments.append({g.start, g.end});
+  for (const TableSpan &t : s.tables) {
+    for (const TableRowSpan &r : t.rows) hidden.append({r.start, r.end});
+    hidden.append({t.delimiterStart, t.delimiterEnd});
+  }
+  mask.hidden = mergeRanges(std::move(hidden));
+  mask.ornaments = mergeRanges(std::move(ornaments));
+  return mask;
+}
+
+}  // namespace tuvo::markdown

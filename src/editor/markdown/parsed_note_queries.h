@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/markdown/markdown_spans.h"
+#include "ui/kit/link_detection.h"
+
+#include <functional>
+#include <optional>
+
+namespace tuvo::markdown {
+
+// The editor's selection: base and extent offsets. Valid when both are >= 0.
+struct TextSelection {
+  qsizetype base = -1;
+  qsizetype extent = -1;
+  [[nodiscard]] qsizetype start() const { return std::min(base, extent); }
+  [[nodiscard]] qsizetype end() const { return std::max(base, extent); }
+  [[nodiscard]] bool isValid() const { return start() >= 0; }
+  [[nodiscard]] bool isCollapsed() const { return base == extent; }
+  friend bool operator==(const TextSelection &, const TextSelection &) = default;
+};
+
+struct CodeFences {
+  TextRange opening;
+  QString language;
+  std::optional<TextRange> closing;
+  friend bool operator==(const CodeFences &, const CodeFences &) = default;
+};
+
+struct StyledRun {
+  QList<MarkdownStyle> styles;  // sorted, no repeats
+  QString text;
+  friend bool operator==(const StyledRun &, const StyledRun &) = default;
+};
+
+// What the editor does not show as text for one selection.
+struct ConcealMask {
+  QList<TextRange> hidden;     // sorted, touching ranges merged
+  QList<TextRange> ornaments;  // bullets and check boxes drawn as glyphs
+  QList<MarkdownMath> renderedMaths;
+  size_t signature = 17;  // changes whenever the set of shown conceals and formulas does
+};
+
+using FormulaPredicate = std::function<bool(const MarkdownMath &)>;
+
+// The plain reading: tables, code, stripped delimiters and formulas blanked, block markers
+// as "•"; the length and the line breaks of the text stay.
+[[nodiscard]] QString computePlainText(const ParsedNote &note);
+
+// Whether the (trimmed) selection lies in a span of `style`; a caret must be strictly inside.
+[[nodiscard]] bool hasStyleIn(const ParsedNote &note, TextRange selection, MarkdownStyle style);
+[[nodiscard]] std::optional<TextRange> linePrefixAt(const ParsedNote &note, qsizetype offset);
+[[nodiscard]] std::optional<CodeFences> codeFences(const ParsedNote &note, const BlockDecorationSpan &block);
+// The visible, styled text of [start, end) as a table cell shows it.
+[[nodiscard]] QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype start, qsizetype end);
+// The link detection of the interface kit (`detectLinks`), handed in so that this library
+// does not link the kit.
+using LinkDetector = std::function<LinkList(QStringView)>;
+// The detected links that are clickable, plus the markdown links whose targets resolve.
+[[nodiscard]] LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDetector &detect);
+[[nodiscard]] std::optional<QString> linkTargetOf(const QString &destination, const LinkDetector &detect);
+[[nodiscard]] QList<TextRange> mergeRanges(QList<TextRange> ranges);
+
+[[nodiscard]] ConcealMask concealMask(const ParsedNote &note, TextSelection selection,
+                                      const FormulaPredicate &canRender, bool editing, bool revealAtCaret);
+[[nodiscard]] bool isEditing(const MarkdownMath &math, TextSelection selection, bool editing, bool revealAtCaret);
+
+}  // namespace tuvo::markdown

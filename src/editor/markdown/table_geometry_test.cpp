@@ -1,0 +1,82 @@
+// Table addressing, delimiter widths and cell text placement.
+#include "editor/markdown/table_geometry.h"
+#include "editor/markdown/markdown_span_parse.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_environment.h"
+
+namespace tuvo::markdown {
+using namespace Qt::StringLiterals;
+namespace {
+
+struct Fixture {
+  QString text;
+  TableSpan table;
+};
+
+Fixture tableOf(const QString &text) {
+  return {text, parseMarkdownSpans(text)->tables.value(0)};
+}
+
+TEST(TableGeometry, CellAt) {
+  const Fixture f = tableOf(u"| a | b |\n| - | - |\n| c | d |"_s);
+  const qsizetype bar = f.text.indexOf(u'|', 1);
+  EXPECT_EQ(f.table.cellAt(bar), (CellRef{0, 0}));
+  EXPECT_EQ(f.table.cellAt(0), (CellRef{0, 0}));
+  EXPECT_EQ(f.table.cellAt(2), (CellRef{0, 0}));
+  EXPECT_EQ(f.table.cellAt(f.text.indexOf(u'd')), (CellRef{1, 1}));
+  EXPECT_FALSE(f.table.cellAt(f.text.indexOf(u'-')));
+  EXPECT_EQ(f.table.rowEnd(0), f.table.delimiterEnd);
+  EXPECT_EQ(f.table.rowEnd(1), f.table.end);
+}
+
+TEST(TableGeometry, NeighbourCellWrapsRowsButNotTheTable) {
+  const Fixture f = tableOf(u"| a | b |\n| - | - |\n| c | d |"_s);
+  EXPECT_EQ(f.table.neighbourCell(false, 1, 0), (CellRef{0, 1}));
+  EXPECT_EQ(f.table.neighbourCell(true, 0, 1), (CellRef{1, 0}));
+  EXPECT_FALSE(f.table.neighbourCell(false, 1, 1));
+  EXPECT_FALSE(f.table.neighbourCell(true, 0, 0));
+  EXPECT_FALSE(TableSpan{}.neighbourCell(false, 0, 0));
+}
+
+TEST(TableGeometry, DelimiterWidthsRoundTrip) {
+  const Fixture f = tableOf(u"| a | b | c |\n|---|:-:|--:|\n| 1 | 2 | 3 |"_s);
+  EXPECT_EQ(delimiterWidths(f.text, f.table), (QList<int>{3, 1, 2}));
+  // A fourth column that only a wider row has: start alignment and the default width.
+  TableSpan wider = f.table;
+  wider.rows.last().cells.append(TableCellSpan{});
+  EXPECT_EQ(delimiterWidths(f.text, wider), (QList<int>{3, 1, 2, 3}));
+  EXPECT_EQ(wider.alignmentOf(3), MarkdownCellAlign::Start);
+  EXPECT_EQ(wider.alignmentsFor(4).size(), 4);
+  EXPECT_EQ(delimiterRow(f.table.alignmentsFor(3), delimiterWidths(f.text, f.table)), u"| --- | :---: | ---: |"_s);
+}
+
+TEST(TableGeometry, ValueEqualityAndShift) {
+  const Fixture a = tableOf(u"| a |\n| - |\n| b |"_s);
+  const Fixture b = tableOf(u"| a |\n| - |\n| b |"_s);
+  EXPECT_EQ(a.table, b.table);
+  EXPECT_EQ(qHash(a.table.rows[1]), qHash(b.table.rows[1]));
+  const TableSpan moved = a.table.shiftedBy(100);
+  EXPECT_EQ(moved.rows[1].cells[0].start, a.table.rows[1].cells[0].start + 100);
+  EXPECT_EQ(moved.rows[1].cells[0].text, u"b"_s);
+  EXPECT_EQ(moved.shiftedBy(-100), a.table);
+}
+
+TEST(TableGeometry, CellTextOffset) {
+  TableLayoutSizes layout;
+  layout.table = tableOf(u"| a | b | c |\n| - | :-: | -: |"_s).table;
+  layout.columnWidths = {128, 128, 128};
+  layout.defaultRowHeight = 30;
+  const TableRowSpan &row = layout.table.rows[0];
+  EXPECT_DOUBLE_EQ(tableCellOffset(layout, row, 1, 40, 10).x, 14 + 30);
+  EXPECT_DOUBLE_EQ(tableCellOffset(layout, row, 2, 40, 10).x, 14 + 60);
+  EXPECT_DOUBLE_EQ(tableCellOffset(layout, row, 2, 400, 10).x, 14);
+  EXPECT_DOUBLE_EQ(tableCellOffset(layout, row, 0, 40, 10).y, 10);
+  layout.rowHeights.insert(row, 50);
+  EXPECT_DOUBLE_EQ(layout.rowHeight(row), 50);
+  EXPECT_DOUBLE_EQ(layout.contentWidth(5), 0);
+}
+
+}  // namespace
+}  // namespace tuvo::markdown

@@ -1,0 +1,62 @@
+#include "model/edit_range.h"
+
+#include "core/text/text.h"
+
+#include <QStringList>
+
+namespace tuvo {
+namespace {
+
+constexpr char16_t kRule = u'\u2500';
+
+bool isLineTerminator(QChar c) {
+  return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+// "^// ─+ .+ ─+$" on the trimmed line: both rule runs are maximal, so the space after the
+// leading run and before the trailing run fix where the middle text lies.
+bool isDividerLine(QStringView line) {
+  const QString t = text::trim(line);
+  if (!t.startsWith(u"// ")) return false;
+  const QStringView rest = QStringView(t).mid(3);
+  qsizetype a = 0;
+  while (a < rest.size() && rest[a] == kRule) ++a;
+  if (a == 0 || a >= rest.size() || rest[a] != u' ') return false;
+  qsizetype b = rest.size();
+  while (b > 0 && rest[b - 1] == kRule) --b;
+  if (b == rest.size() || b == 0 || rest[b - 1] != u' ') return false;
+  const qsizetype middleStart = a + 1;
+  const qsizetype middleEnd = b - 1;
+  if (middleEnd <= middleStart) return false;
+  for (qsizetype i = middleStart; i < middleEnd; ++i) {
+    if (isLineTerminator(rest[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+EditRange mergeEditRange(const EditRange &s, const EditRange &e) {
+  const qsizetype end = std::max(s.newEnd, e.oldEnd);
+  return EditRange{std::min(s.start, e.start), end + s.oldEnd - s.newEnd, end + e.newEnd - e.oldEnd};
+}
+
+QString dropTrailingDivider(QStringView body) {
+  const QList<QStringView> lines = body.split(u'\n');
+  qsizetype last = lines.size() - 1;
+  while (last >= 0 && text::isBlank(lines[last])) --last;
+  if (last < 0 || !isDividerLine(lines[last])) return body.toString();
+  qsizetype keep = last - 1;
+  while (keep >= 0 && text::isBlank(lines[keep])) --keep;
+  QStringList out;
+  for (qsizetype i = 0; i <= keep; ++i) out.append(lines[i].toString());
+  return out.join(u'\n');
+}
+
+QString ensureTrailingBlankLine(QStringView body) {
+  const QString b = dropTrailingDivider(body);
+  if (text::isBlank(b) || b == u"New Note\n" || b.endsWith(u"\n\n")) return b;
+  return b.endsWith(u'\n') ? b + u'\n' : b + QStringLiteral("\n\n");
+}
+
+}  // namespace tuvo

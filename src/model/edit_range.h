@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tuvo {
+
+// The span of a note body changed since sync last took the note: [start, oldEnd) of the
+// text sync took became [start, newEnd) of the current text, in UTF-16 units.
+struct EditRange {
+  qsizetype start = 0;
+  qsizetype oldEnd = 0;
+  qsizetype newEnd = 0;
+
+  friend bool operator==(const EditRange &, const EditRange &) = default;
+};
+
+// One range taking the text before `stored` to the text after `next`.
+[[nodiscard]] EditRange mergeEditRange(const EditRange &stored, const EditRange &next);
+
+// The body ready for the next entry of continued writing: ends with a blank line.
+[[nodiscard]] QString ensureTrailingBlankLine(QStringView body);
+// Removes a final time-stamp divider line ("// ── … ──") with the blank lines around it.
+[[nodiscard]] QString dropTrailingDivider(QStringView body);
+
+}  // namespace tuvo

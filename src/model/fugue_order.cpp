@@ -1,0 +1,256 @@
+#include "model/fugue_order.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tuvo {
+
+namespace {
+
+void require(bool ok, const char *what) {
+  if (!ok) throw std::logic_error(std::string("FugueOrder invariant: ") + what);
+}
+
+}  // namespace
+
+FugueOrder::FugueOrder(int chunkSize) : m_chunkSize(static_cast<std::uint32_t>(std::max(chunkSize, 1))) {
+  m_chunks.push_back({});
+  m_sequence.push_back(0);
+  m_totalBefore.assign(2, 0);
+  m_visibleBefore.assign(2, 0);
+}
+
+void FugueOrder::invalidateAfter(std::uint32_t pos) {
+  m_prefixValid = std::min(m_prefixValid, pos + 1);
+}
+
+void FugueOrder::extendPrefix(std::uint32_t upToPos) {
+  for (; m_prefixValid <= upToPos; ++m_prefixValid) {
+    const Chunk &prev = m_chunks[m_sequence[m_prefixValid - 1]];
+    m_totalBefore[m_prefixValid] = m_totalBefore[m_prefixValid - 1] + qsizetype(prev.entries.size());
+    m_visibleBefore[m_prefixValid] = m_visibleBefore[m_prefixValid - 1] + qsizetype(prev.visible);
+  }
+}
+
+void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
+  const auto &entries = m_chunks[chunk].entries;
+  for (std::uint32_t i = fromSlot; i < entries.size(); ++i) {
+    const std::uint32_t node = entries[i].node;
+    if (node >= m_where.size()) m_where.resize(std::max<size_t>(node + 1, m_where.size() * 2), {kNone, 0});
+    m_where[node] = {chunk, i};
+  }
+}
+
+void FugueOrder::insert(Place at, std::span<const Entry> entries) {
+  if (entries.empty()) return;
+  Chunk &chunk = m_chunks[at.chunk];
+  std::uint32_t visible = 0;
+  for (const Entry &e : entries) visible += e.deleted ? 0 : 1;
+  m_size += qsizetype(entries.size());
+  m_visible += visible;
+  invalidateAfter(chunk.pos);
+  if (chunk.entries.size() + entries.size() <= m_chunkSize) {
+    chunk.entries.insert(chunk.entries.begin() + at.slot, entries.begin(), entries.end());
+    chunk.visible += visible;
+    locate(at.chunk, at.slot);
+    return;
+  }
+  std::vector<Entry> all;
+  all.reserve(chunk.entries.size() + entries.size());
+  all.insert(all.end(), chunk.entries.begin(), chunk.entries.begin() + at.slot);
+  all.insert(all.end(), entries.begin(), entries.end());
+  all.insert(all.end(), chunk.entries.begin() + at.slot, chunk.entries.end());
+  splitInto(at.chunk, std::move(all));
+}
+
+// Spreads `all` evenly over the chunk and as many new chunks after it as needed.
+void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all) {
+  const size_t pieces = (all.size() + m_chunkSize - 1) / m_chunkSize;
+  const std::uint32_t pos = m_chunks[first].pos;
+  std::vector<std::uint32_t> ids{first};
+  for (size_t p = 1; p < pieces; ++p) {
+    ids.push_back(std::uint32_t(m_chunks.size()));
+    m_chunks.push_back({});
+  }
+  m_sequence.insert(m_sequence.begin() + pos + 1, ids.begin() + 1, ids.end());
+  for (std::uint32_t i = pos; i < m_sequence.size(); ++i) m_chunks[m_sequence[i]].pos = i;
+  m_totalBefore.resize(m_sequence.size() + 1);
+  m_visibleBefore.resize(m_sequence.size() + 1);
+  size_t from = 0;
+  for (size_t p = 0; p < pieces; ++p) {
+    const size_t to = all.size() * (p + 1) / pieces;
+    Chunk &c = m_chunks[ids[p]];
+    c.entries.assign(all.begin() + qsizetype(from), all.begin() + qsizetype(to));
+    c.visible = 0;
+    for (const Entry &e : c.entries) c.visible += e.deleted ? 0 : 1;
+    locate(ids[p], 0);
+    from = to;
+  }
+}
+
+bool FugueOrder::setDeleted(std::uint32_t node) {
+  const Place p = m_where[node];
+  Chunk &chunk = m_chunks[p.chunk];
+  Entry &e = chunk.entries[p.slot];
+  if (e.deleted) return false;
+  e.deleted = true;
+  --chunk.visible;
+  --m_visible;
+  invalidateAfter(chunk.pos);
+  return true;
+}
+
+qsizetype FugueOrder::orderIndex(std::uint32_t node) {
+  const Place p = m_where[node];
+  const std::uint32_t pos = m_chunks[p.chunk].pos;
+  extendPrefix(pos);
+  return m_totalBefore[pos] + p.slot;
+}
+
+qsizetype FugueOrder::visibleIndex(std::uint32_t node) {
+  const Place p = m_where[node];
+  const Chunk &chunk = m_chunks[p.chunk];
+  if (chunk.entries[p.slot].deleted) return -1;
+  extendPrefix(chunk.pos);
+  qsizetype index = m_visibleBefore[chunk.pos];
+  for (std::uint32_t i = 0; i < p.slot; ++i) index += chunk.entries[i].deleted ? 0 : 1;
+  return index;
+}
+
+std::uint32_t FugueOrder::visibleAt(qsizetype k) {
+  Q_ASSERT(k >= 0 && k < m_visible);
+  const auto count = std::uint32_t(m_sequence.size());
+  while (m_prefixValid <= count && m_visibleBefore[m_prefixValid - 1] <= k) extendPrefix(m_prefixValid);
+  const auto valid = m_visibleBefore.begin() + m_prefixValid;
+  const auto pos = std::uint32_t(std::upper_bound(m_visibleBefore.begin(), valid, k) - m_visibleBefore.begin() - 1);
+  const Chunk &chunk = m_chunks[m_sequence[pos]];
+  qsizetype left = k - m_visibleBefore[pos];
+  for (const Entry &e : chunk.entries) {
+    if (!e.deleted && left-- == 0) return e.node;
+  }
+  return kNone;
+}
+
+std::uint32_t FugueOrder::nodeAfter(std::uint32_t node) const {
+  const Place p = m_where[node];
+  const Chunk &chunk = m_chunks[p.chunk];
+  if (p.slot + 1 < chunk.entries.size()) return chunk.entries[p.slot + 1].node;
+  if (chunk.pos + 1 < m_sequence.size()) return m_chunks[m_sequence[chunk.pos + 1]].entries.front().node;
+  return kNone;
+}
+
+std::uint32_t FugueOrder::nextVisible(std::uint32_t node) const {
+  const Place p = m_where[node];
+  std::uint32_t pos = m_chunks[p.chunk].pos;
+  std::uint32_t slot = p.slot + 1;
+  for (; pos < m_sequence.size(); ++pos, slot = 0) {
+    const Chunk &chunk = m_chunks[m_sequence[pos]];
+    if (chunk.visible == 0) continue;
+    for (; slot < chunk.entries.size(); ++slot) {
+      if (!chunk.entries[slot].deleted) return chunk.entries[slot].node;
+    }
+  }
+  return kNone;
+}
+
+std::uint32_t FugueOrder::previousVisible(std::uint32_t node) const {
+  const Place p = m_where[node];
+  qsizetype pos = m_chunks[p.chunk].pos;
+  qsizetype slot = qsizetype(p.slot) - 1;
+  for (;;) {
+    if (slot < 0) {
+      if (--pos < 0) return kNone;
+      const Chunk &chunk = m_chunks[m_sequence[pos]];
+      slot = chunk.visible == 0 ? -1 : qsizetype(chunk.entries.size()) - 1;
+      continue;
+    }
+    const Entry &e = m_chunks[m_sequence[pos]].entries[slot];
+    if (!e.deleted) return e.node;
+    --slot;
+  }
+}
+
+bool FugueOrder::gapHasNoNewline(std::uint32_t node) const {
+  const Place p = m_where[node];
+  // Backwards from the node itself, then forwards from the next one, over deleted entries.
+  qsizetype pos = m_chunks[p.chunk].pos;
+  qsizetype slot = p.slot;
+  while (pos >= 0) {
+    const Chunk &chunk = m_chunks[m_sequence[pos]];
+    if (slot < 0) slot = qsizetype(chunk.entries.size()) - 1;
+    const Entry &e = chunk.entries[slot];
+    if (!e.deleted) break;
+    if (e.unit == u'\n') return false;
+    if (--slot < 0) --pos;
+  }
+  pos = m_chunks[p.chunk].pos;
+  slot = qsizetype(p.slot) + 1;
+  while (pos < qsizetype(m_sequence.size())) {
+    const Chunk &chunk = m_chunks[m_sequence[pos]];
+    if (slot >= qsizetype(chunk.entries.size())) {
+      ++pos;
+      slot = 0;
+      continue;
+    }
+    const Entry &e = chunk.entries[slot];
+    if (!e.deleted) break;
+    if (e.unit == u'\n') return false;
+    ++slot;
+  }
+  return true;
+}
+
+void FugueOrder::appendVisibleText(QString &out) const {
+  out.reserve(out.size() + m_visible);
+  for (std::uint32_t c : m_sequence) {
+    const Chunk &chunk = m_chunks[c];
+    if (chunk.visible == 0) continue;
+    for (const Entry &e : chunk.entries) {
+      if (!e.deleted) out.append(QChar(e.unit));
+    }
+  }
+}
+
+void FugueOrder::checkInvariants() const {
+  qsizetype total = 0;
+  qsizetype visible = 0;
+  require(!m_sequence.empty(), "no chunk");
+  require(m_totalBefore.size() == m_sequence.size() + 1, "prefix size");
+  for (std::uint32_t pos = 0; pos < m_sequence.size(); ++pos) {
+    const Chunk &chunk = m_chunks[m_sequence[pos]];
+    require(chunk.pos == pos, "chunk position");
+    require(chunk.entries.size() <= m_chunkSize, "chunk too large");
+    require(!chunk.entries.empty() || m_size == 0, "empty chunk");
+    if (pos < m_prefixValid) {
+      require(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
+    }
+    std::uint32_t chunkVisible = 0;
+    for (std::uint32_t slot = 0; slot < chunk.entries.size(); ++slot) {
+      const Entry &e = chunk.entries[slot];
+      require(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
+              "node location");
+      chunkVisible += e.deleted ? 0 : 1;
+    }
+    require(chunkVisible == chunk.visible, "chunk visible count");
+    total += qsizetype(chunk.entries.size());
+    visible += chunkVisible;
+  }
+  require(total == m_size && visible == m_visible, "totals");
+}
+
+QString FugueOrder::debugDump() const {
+  QString out;
+  for (std::uint32_t c : m_sequence) {
+    const Chunk &chunk = m_chunks[c];
+    out += QStringLiteral("chunk %1 (%2 entries, %3 visible):").arg(c).arg(chunk.entries.size()).arg(chunk.visible);
+    for (const Entry &e : chunk.entries) {
+      out += QStringLiteral(" %1%2").arg(e.node).arg(e.deleted ? QStringLiteral("x") : QString(QChar(e.unit)));
+    }
+    out += u'\n';
+  }
+  return out;
+}
+
+}  // namespace tuvo

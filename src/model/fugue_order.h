@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tuvo {
+
+// The document order of a FugueTree's nodes: a list of chunks of at most `chunkSize`
+// entries with lazily summed prefix counts, so that placing a run, finding the n-th visible
+// unit and asking a node's index all cost about one chunk plus the chunks changed since the
+// last question. Nodes are the tree's integer handles; the root is not in the list.
+class FugueOrder {
+public:
+  struct Entry {
+    std::uint32_t node;
+    char16_t unit;
+    bool deleted;
+  };
+  // An insertion point: before the entry at `slot` of chunk `chunk` (slot may be its size).
+  struct Place {
+    std::uint32_t chunk;
+    std::uint32_t slot;
+  };
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  explicit FugueOrder(int chunkSize);
+
+  [[nodiscard]] Place start() const { return {m_sequence.front(), 0}; }
+  [[nodiscard]] Place before(std::uint32_t node) const { return m_where[node]; }
+  [[nodiscard]] Place after(std::uint32_t node) const {
+    return {m_where[node].chunk, m_where[node].slot + 1};
+  }
+  // Places the entries, in order, at `at`; their nodes must be new to the list.
+  void insert(Place at, std::span<const Entry> entries);
+  // Marks a placed node deleted; false when it already was.
+  bool setDeleted(std::uint32_t node);
+
+  [[nodiscard]] qsizetype size() const { return m_size; }
+  [[nodiscard]] qsizetype visibleSize() const { return m_visible; }
+  [[nodiscard]] bool contains(std::uint32_t node) const {
+    return node < m_where.size() && m_where[node].chunk != kNone;
+  }
+  [[nodiscard]] qsizetype orderIndex(std::uint32_t node);
+  // -1 for a deleted node.
+  [[nodiscard]] qsizetype visibleIndex(std::uint32_t node);
+  // The node at visible index k (0 <= k < visibleSize()).
+  [[nodiscard]] std::uint32_t visibleAt(qsizetype k);
+  // Neighbours in the node list (kNone at the ends).
+  [[nodiscard]] std::uint32_t nodeAfter(std::uint32_t node) const;
+  [[nodiscard]] std::uint32_t nextVisible(std::uint32_t node) const;
+  [[nodiscard]] std::uint32_t previousVisible(std::uint32_t node) const;
+  // False when a deleted line feed lies between the visible neighbours of the node.
+  [[nodiscard]] bool gapHasNoNewline(std::uint32_t node) const;
+
+  void appendVisibleText(QString &out) const;
+  // Calls fn(const Entry &) for every entry in document order.
+  template <typename Fn>
+  void forEach(Fn &&fn) const {
+    for (std::uint32_t c : m_sequence) {
+      for (const Entry &e : m_chunks[c].entries) fn(e);
+    }
+  }
+
+  void checkInvariants() const;
+  [[nodiscard]] QString debugDump() const;
+
+private:
+  struct Chunk {
+    std::vector<Entry> entries;
+    std::uint32_t visible = 0;
+    std::uint32_t pos = 0;  // index in m_sequence
+  };
+
+  void invalidateAfter(std::uint32_t pos);
+  void extendPrefix(std::uint32_t upToPos);
+  void splitInto(std::uint32_t chunk, std::vector<Entry> &&all);
+  void locate(std::uint32_t chunk, std::uint32_t fromSlot);
+
+  std::uint32_t m_chunkSize;
+  std::vector<Chunk> m_chunks;
+  std::vector<std::uint32_t> m_sequence;
+  std::vector<Place> m_where;  // by node handle; chunk kNone while unplaced
+  // Entries at positions below m_prefixValid are current: counts of the chunks before.
+  std::vector<qsizetype> m_totalBefore;
+  std::vector<qsizetype> m_visibleBefore;
+  std::uint32_t m_prefixValid = 1;
+  qsizetype m_size = 0;
+  qsizetype m_visible = 0;
+};
+
+}  // namespace tuvo

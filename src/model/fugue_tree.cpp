@@ -1,0 +1,364 @@
+#include "model/fugue_tree.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tuvo {
+
+namespace {
+
+// Kid list codes: 0 is none, kInline | node is a single kid held in place, any other value
+// is 1 + an index into m_kidLists. Most nodes have at most one kid.
+constexpr std::uint32_t kInline = 0x80000000u;
+constexpr std::uint32_t kMaxNodes = kInline - 1;
+
+void require(bool ok, const char *what) {
+  if (!ok) throw std::logic_error(std::string("FugueTree invariant: ") + what);
+}
+
+}  // namespace
+
+FugueTree::FugueTree(int chunkSize) : m_order(chunkSize) {
+  m_replicas.push_back({QString(), {}});
+  m_replicaIds.insert(QString(), 0);
+  m_nodes.push_back({-1, 0, kNone, 0, 0, 0, false, true});
+}
+
+std::uint32_t FugueTree::replicaIndex(QStringView name) const {
+  if (m_replicas[m_lastReplica].name == name) return m_lastReplica;
+  const auto it = m_replicaIds.constFind(name.toString());
+  if (it == m_replicaIds.cend()) return UINT32_MAX;
+  m_lastReplica = *it;
+  return *it;
+}
+
+std::uint32_t FugueTree::internReplica(QStringView name) {
+  const std::uint32_t known = replicaIndex(name);
+  if (known != UINT32_MAX) return known;
+  const auto id = std::uint32_t(m_replicas.size());
+  m_replicas.push_back({name.toString(), {}});
+  m_replicaIds.insert(name.toString(), id);
+  m_lastReplica = id;
+  return id;
+}
+
+FugueTree::Node FugueTree::find(std::uint32_t replica, qint64 counter) const {
+  const std::vector<Span> &spans = m_replicas[replica].spans;
+  if (spans.empty()) return kNone;
+  auto it = spans.end() - 1;
+  if (counter < it->counter) {
+    it = std::upper_bound(spans.begin(), spans.end(), counter,
+                          [](qint64 c, const Span &s) { return c < s.counter; });
+    if (it == spans.begin()) return kNone;
+    --it;
+  }
+  return counter - it->counter < it->length ? Node(it->node + (counter - it->counter)) : kNone;
+}
+
+void FugueTree::index(std::uint32_t replica, qint64 counter, Node node) {
+  std::vector<Span> &spans = m_replicas[replica].spans;
+  auto it = std::upper_bound(spans.begin(), spans.end(), counter,
+                             [](qint64 c, const Span &s) { return c < s.counter; });
+  if (it != spans.begin()) {
+    Span &prev = *(it - 1);
+    if (prev.counter + prev.length == counter && prev.node + prev.length == node) {
+      ++prev.length;
+      return;
+    }
+  }
+  spans.insert(it, Span{counter, node, 1});
+}
+
+FugueTree::Node FugueTree::nodeById(QStringView replica, qint64 counter) const {
+  const std::uint32_t r = replicaIndex(replica);
+  return r == UINT32_MAX ? kNone : find(r, counter);
+}
+
+FugueTree::Node FugueTree::newNode(std::uint32_t replica, qint64 counter, char16_t unit, bool deleted, Node parent,
+                                   bool isLeft) {
+  if (m_nodes.size() >= kMaxNodes) throw std::length_error("FugueTree: too many nodes");
+  const auto node = Node(m_nodes.size());
+  m_nodes.push_back({counter, replica, parent, 0, 0, unit, isLeft, deleted});
+  index(replica, counter, node);
+  return node;
+}
+
+int FugueTree::compareIds(Node a, Node b) const {
+  const NodeData &x = m_nodes[a];
+  const NodeData &y = m_nodes[b];
+  if (x.replica != y.replica) return compareDocIds(m_replicas[x.replica].name, 0, m_replicas[y.replica].name, 0);
+  return x.counter < y.counter ? -1 : x.counter > y.counter ? 1 : 0;
+}
+
+std::size_t FugueTree::kidCount(std::uint32_t code) const {
+  if (code == 0) return 0;
+  if (code & kInline) return 1;
+  return m_kidLists[code - 1].size();
+}
+
+FugueTree::Node FugueTree::kidAt(std::uint32_t code, std::size_t i) const {
+  if (code & kInline) return code & ~kInline;
+  return m_kidLists[code - 1][i];
+}
+
+void FugueTree::insertKid(std::uint32_t &code, std::size_t i, Node kid) {
+  if (code == 0) {
+    code = kInline | kid;
+    return;
+  }
+  if (code & kInline) {
+    const Node one = code & ~kInline;
+    m_kidLists.push_back(i == 0 ? std::vector<Node>{kid, one} : std::vector<Node>{one, kid});
+    code = std::uint32_t(m_kidLists.size());
+    return;
+  }
+  std::vector<Node> &kids = m_kidLists[code - 1];
+  kids.insert(kids.begin() + qsizetype(i), kid);
+}
+
+std::size_t FugueTree::kidLowerBound(std::uint32_t code, Node node) const {
+  std::size_t lo = 0;
+  std::size_t hi = kidCount(code);
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (compareIds(kidAt(code, mid), node) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+FugueTree::Node FugueTree::leftmostDescendant(Node node) const {
+  while (m_nodes[node].leftKids != 0) node = kidAt(m_nodes[node].leftKids, 0);
+  return node;
+}
+
+FugueTree::Node FugueTree::rightmostDescendant(Node node) const {
+  while (m_nodes[node].rightKids != 0) {
+    const std::uint32_t code = m_nodes[node].rightKids;
+    node = kidAt(code, kidCount(code) - 1);
+  }
+  return node;
+}
+
+// Where a new node goes in the document order; also enters it into its parent's kids. A new
+// node has no subtree, so "after the subtree of the kid before it" and "before the subtree of
+// the kid after it" are the same gap; the left walk is the one that stays short.
+FugueOrder::Place FugueTree::placeNewNode(Node node) {
+  const Node parent = m_nodes[node].parent;
+  if (m_nodes[node].isLeft) {
+    std::uint32_t &kids = m_nodes[parent].leftKids;
+    const std::size_t i = kidLowerBound(kids, node);
+    const FugueOrder::Place at =
+        i < kidCount(kids) ? m_order.before(leftmostDescendant(kidAt(kids, i))) : m_order.before(parent);
+    insertKid(kids, i, node);
+    return at;
+  }
+  std::uint32_t &kids = m_nodes[parent].rightKids;
+  const std::size_t i = kidLowerBound(kids, node);
+  FugueOrder::Place at;
+  if (i < kidCount(kids)) {
+    at = m_order.before(leftmostDescendant(kidAt(kids, i)));
+  } else if (i > 0) {
+    at = m_order.after(rightmostDescendant(kidAt(kids, i - 1)));
+  } else {
+    at = parent == kRoot ? m_order.start() : m_order.after(parent);
+  }
+  insertKid(m_nodes[parent].rightKids, i, node);
+  return at;
+}
+
+int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool isLeft, Node parent,
+                         QStringView text) {
+  if ((parent == kRoot && isLeft) || text.isEmpty()) return 0;
+  const std::uint32_t r = internReplica(replica);
+  int count = 0;
+  FugueOrder::Place batchAt{};
+  m_batch.clear();
+  const auto flush = [&] {
+    if (!m_batch.empty()) m_order.insert(batchAt, m_batch);
+    m_batch.clear();
+  };
+  Node prev = parent;
+  for (qsizetype j = 0; j < text.size(); ++j) {
+    const qint64 counter = first + j;
+    const Node existing = find(r, counter);
+    if (existing != kNone) {
+      flush();
+      if (deleted && !m_nodes[existing].deleted) {
+        m_nodes[existing].deleted = true;
+        m_order.setDeleted(existing);
+        ++count;
+      }
+      prev = existing;
+      continue;
+    }
+    const bool left = j == 0 && isLeft;
+    const Node node = newNode(r, counter, text[j].unicode(), deleted, prev, left);
+    const FugueOrder::Entry entry{node, text[j].unicode(), deleted};
+    if (!m_batch.empty() && !left && prev == m_batch.back().node) {
+      // The parent was made just now and has no other kid: the node follows it directly.
+      m_nodes[prev].rightKids = kInline | node;
+      m_batch.push_back(entry);
+    } else {
+      flush();
+      batchAt = placeNewNode(node);
+      m_batch.push_back(entry);
+    }
+    if (!deleted) ++count;
+    prev = node;
+  }
+  flush();
+  if (count != 0) m_textValid = false;
+  return count;
+}
+
+int FugueTree::hideNodes(std::span<const Node> nodes) {
+  int count = 0;
+  for (Node node : nodes) {
+    if (node == kRoot || m_nodes[node].deleted) continue;
+    m_nodes[node].deleted = true;
+    m_order.setDeleted(node);
+    ++count;
+  }
+  if (count != 0) m_textValid = false;
+  return count;
+}
+
+const QString &FugueTree::text() {
+  if (!m_textValid) {
+    m_text.clear();
+    m_order.appendVisibleText(m_text);
+    m_textValid = true;
+  }
+  return m_text;
+}
+
+qsizetype FugueTree::indexOf(Node node) {
+  if (node == kRoot || m_nodes[node].deleted) return -1;
+  return m_order.visibleIndex(node);
+}
+
+qsizetype FugueTree::orderIndexOf(Node node) { return node == kRoot ? -1 : m_order.orderIndex(node); }
+
+FugueTree::InsertPosition FugueTree::insertPositionAt(qsizetype offset) {
+  offset = std::clamp<qsizetype>(offset, 0, visibleLength());
+  const Node before = offset == 0 ? kRoot : visibleAt(offset - 1);
+  if (m_nodes[before].rightKids == 0) return {before, false};
+  // The first node after `before` in document order: the leftmost descendant of its first
+  // right kid, possibly a tombstone.
+  return {leftmostDescendant(kidAt(m_nodes[before].rightKids, 0)), true};
+}
+
+std::vector<FugueTree::Run> FugueTree::runs() const {
+  std::vector<Run> out;
+  Node prev = kNone;
+  m_order.forEach([&](const FugueOrder::Entry &e) {
+    const NodeData &n = m_nodes[e.node];
+    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == m_nodes[prev].replica &&
+                           n.counter == m_nodes[prev].counter + 1 && n.deleted == out.back().deleted;
+    if (continues) {
+      out.back().text.append(QChar(n.unit));
+    } else {
+      Run run;
+      run.replica = m_replicas[n.replica].name;
+      run.counter = n.counter;
+      if (n.parent != kRoot) run.parent = DocId{m_replicas[m_nodes[n.parent].replica].name, m_nodes[n.parent].counter};
+      run.isLeft = n.isLeft;
+      run.text = QString(QChar(n.unit));
+      run.deleted = n.deleted;
+      out.push_back(std::move(run));
+    }
+    prev = e.node;
+  });
+  return out;
+}
+
+FugueTree::Node FugueTree::nextVisible(Node node) {
+  if (node == kRoot) return visibleLength() > 0 ? visibleAt(0) : kNone;
+  return m_order.nextVisible(node);
+}
+
+FugueTree::Node FugueTree::previousVisible(Node node) const {
+  return node == kRoot ? kNone : m_order.previousVisible(node);
+}
+
+bool FugueTree::gapHasNoNewline(Node node) const { return node == kRoot || m_order.gapHasNoNewline(node); }
+
+void FugueTree::checkInvariants() const {
+  m_order.checkInvariants();
+  require(qsizetype(m_nodes.size()) == m_order.size() + 1, "every node placed once");
+  // The document order must be the in-order walk of the tree; walk it with an explicit stack.
+  std::vector<Node> walk;
+  walk.reserve(m_nodes.size());
+  struct Frame {
+    Node node;
+    std::size_t left;   // left kids visited
+    std::size_t right;  // right kids visited; SIZE_MAX until the node itself is emitted
+  };
+  std::vector<Frame> stack{{kRoot, 0, SIZE_MAX}};
+  while (!stack.empty()) {
+    Frame &f = stack.back();
+    const NodeData &n = m_nodes[f.node];
+    if (f.left < kidCount(n.leftKids)) {
+      const Node kid = kidAt(n.leftKids, f.left++);
+      require(m_nodes[kid].parent == f.node && m_nodes[kid].isLeft, "left kid parent");
+      stack.push_back({kid, 0, SIZE_MAX});
+      continue;
+    }
+    if (f.right == SIZE_MAX) {
+      if (f.node != kRoot) walk.push_back(f.node);
+      f.right = 0;
+    }
+    if (f.right < kidCount(n.rightKids)) {
+      const Node kid = kidAt(n.rightKids, f.right++);
+      require(m_nodes[kid].parent == f.node && !m_nodes[kid].isLeft, "right kid parent");
+      stack.push_back({kid, 0, SIZE_MAX});
+      continue;
+    }
+    stack.pop_back();
+  }
+  require(walk.size() + 1 == m_nodes.size(), "tree reaches every node");
+  std::size_t i = 0;
+  m_order.forEach([&](const FugueOrder::Entry &e) {
+    require(e.node == walk[i], "order is the in-order walk");
+    require(e.deleted == m_nodes[e.node].deleted && e.unit == m_nodes[e.node].unit, "entry mirrors node");
+    ++i;
+  });
+  for (Node node = 1; node < m_nodes.size(); ++node) {
+    const NodeData &n = m_nodes[node];
+    require(find(n.replica, n.counter) == node, "id index");
+    for (const std::uint32_t code : {n.leftKids, n.rightKids}) {
+      for (std::size_t k = 1; k < kidCount(code); ++k) {
+        require(compareIds(kidAt(code, k - 1), kidAt(code, k)) < 0, "kids sorted");
+      }
+    }
+  }
+  if (m_textValid) {
+    QString visible;
+    m_order.appendVisibleText(visible);
+    require(visible == m_text, "text cache");
+  }
+}
+
+QString FugueTree::debugDump() const {
+  QString out;
+  m_order.forEach([&](const FugueOrder::Entry &e) {
+    const NodeData &n = m_nodes[e.node];
+    const QString parent = n.parent == kRoot ? QStringLiteral("root")
+                                             : QStringLiteral("%1:%2").arg(m_replicas[m_nodes[n.parent].replica].name)
+                                                   .arg(m_nodes[n.parent].counter);
+    out += QStringLiteral("%1:%2 %3 of %4 '%5'%6\n")
+               .arg(m_replicas[n.replica].name)
+               .arg(n.counter)
+               .arg(n.isLeft ? u'L' : u'R')
+               .arg(parent)
+               .arg(QChar(n.unit))
+               .arg(n.deleted ? QStringLiteral(" deleted") : QString());
+  });
+  return out + m_order.debugDump();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "model/doc_id.h"
+#include "model/fugue_order.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tuvo {
+
+// The body text of a note as a Fugue sequence tree: every UTF-16 unit ever inserted is a
+// node with a DocId; the in-order walk of the tree is the document order; deleted units
+// stay as tombstones. Nodes are small integer handles; the root is kRoot. See README.md.
+class FugueTree {
+public:
+  using Node = std::uint32_t;
+  static constexpr Node kRoot = 0;
+  static constexpr Node kNone = FugueOrder::kNone;
+  static constexpr int kDefaultChunkSize = 128;
+
+  struct InsertPosition {
+    Node parent;
+    bool isLeft;
+  };
+  // One maximal run of the snapshot: units of one replica with consecutive counters, each
+  // the right child of the one before, all deleted or all not.
+  struct Run {
+    QString replica;
+    qint64 counter = 0;
+    std::optional<DocId> parent;  // none for the root
+    bool isLeft = false;
+    QString text;
+    bool deleted = false;
+  };
+
+  explicit FugueTree(int chunkSize = kDefaultChunkSize);
+
+  [[nodiscard]] Node nodeById(QStringView replica, qint64 counter) const;
+  [[nodiscard]] Node nodeById(const DocId &id) const { return nodeById(id.replica, id.counter); }
+
+  // Places the units of `text` with ids (replica, first + j); the first is a child of
+  // `parent` on the given side, every later one the right child of the one before. Returns
+  // how many units became visible or stopped being visible. A left child of the root is
+  // never made by this system and is refused (returns 0, nothing changes).
+  int integrate(QStringView replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
+  // Marks the nodes deleted; returns how many were visible.
+  int hideNodes(std::span<const Node> nodes);
+
+  [[nodiscard]] const QString &text();
+  [[nodiscard]] qsizetype visibleLength() const { return m_order.visibleSize(); }
+  [[nodiscard]] qsizetype nodeCount() const { return m_order.size(); }
+  // The node at visible index k (0 <= k < visibleLength()).
+  [[nodiscard]] Node visibleAt(qsizetype k) { return m_order.visibleAt(k); }
+  [[nodiscard]] qsizetype indexOf(Node node);
+  [[nodiscard]] qsizetype orderIndexOf(Node node);
+  [[nodiscard]] InsertPosition insertPositionAt(qsizetype offset);
+  [[nodiscard]] std::vector<Run> runs() const;
+  [[nodiscard]] Node nextVisible(Node node);
+  [[nodiscard]] Node previousVisible(Node node) const;
+  [[nodiscard]] bool gapHasNoNewline(Node node) const;
+
+  [[nodiscard]] const QString &replicaOf(Node node) const { return m_replicas[m_nodes[node].replica].name; }
+  [[nodiscard]] qint64 counterOf(Node node) const { return m_nodes[node].counter; }
+  [[nodiscard]] char16_t unitOf(Node node) const { return m_nodes[node].unit; }
+  [[nodiscard]] bool isDeleted(Node node) const { return m_nodes[node].deleted; }
+  [[nodiscard]] DocId idOf(Node node) const { return {replicaOf(node), counterOf(node)}; }
+
+  // Throws std::logic_error naming the first broken rule; for tests.
+  void checkInvariants() const;
+  [[nodiscard]] QString debugDump() const;
+
+private:
+  struct NodeData {
+    qint64 counter;
+    std::uint32_t replica;
+    Node parent;
+    std::uint32_t leftKids;  // kid list code, see kidCount()
+    std::uint32_t rightKids;
+    char16_t unit;
+    bool isLeft;
+    bool deleted;
+  };
+  // Counters [counter, counter + length) of one replica are nodes [node, node + length).
+  struct Span {
+    qint64 counter;
+    Node node;
+    std::uint32_t length;
+  };
+  struct Replica {
+    QString name;
+    std::vector<Span> spans;
+  };
+
+  [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
+  std::uint32_t internReplica(QStringView name);
+  [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;
+  void index(std::uint32_t replica, qint64 counter, Node node);
+  Node newNode(std::uint32_t replica, qint64 counter, char16_t unit, bool deleted, Node parent, bool isLeft);
+  FugueOrder::Place placeNewNode(Node node);
+  [[nodiscard]] int compareIds(Node a, Node b) const;
+  [[nodiscard]] std::size_t kidCount(std::uint32_t code) const;
+  [[nodiscard]] Node kidAt(std::uint32_t code, std::size_t i) const;
+  void insertKid(std::uint32_t &code, std::size_t i, Node kid);
+  [[nodiscard]] std::size_t kidLowerBound(std::uint32_t code, Node node) const;
+  [[nodiscard]] Node leftmostDescendant(Node node) const;
+  [[nodiscard]] Node rightmostDescendant(Node node) const;
+
+  std::vector<NodeData> m_nodes;
+  std::vector<std::vector<Node>> m_kidLists;
+  std::vector<Replica> m_replicas;
+  QHash<QString, std::uint32_t> m_replicaIds;
+  mutable std::uint32_t m_lastReplica = 0;
+  FugueOrder m_order;
+  std::vector<FugueOrder::Entry> m_batch;
+  QString m_text;
+  bool m_textValid = true;
+};
+
+}  // namespace tuvo

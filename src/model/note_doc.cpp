@@ -1,0 +1,379 @@
+#include "model/note_doc.h"
+
+#include "core/json/json.h"
+#include "core/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tuvo {
+
+namespace {
+
+qsizetype encodedBytes(const json::Value &value) { return json::encodeUtf8(value).size(); }
+
+QString versionText(const json::Value *v) {
+  if (!v || v->isNull()) return QStringLiteral("null");
+  if (v->isString()) return v->toString();
+  if (v->isDouble() && std::isfinite(v->toDouble()) && v->toDouble() == std::trunc(v->toDouble()) &&
+      std::abs(v->toDouble()) < 1e15) {
+    return QString::number(qint64(v->toDouble()));
+  }
+  return json::encode(*v);
+}
+
+}  // namespace
+
+NoteDoc::NoteDoc(QString replica, Limits limits)
+    : m_replica(std::move(replica)), m_limits(limits), m_tree(limits.chunkSize) {}
+
+NoteDoc NoteDoc::create(const json::Object &snapshot, QString replica, Limits limits) {
+  NoteDoc doc(std::move(replica), limits);
+  doc.fromSnapshot(snapshot);
+  return doc;
+}
+
+void NoteDoc::applyOp(const json::Value &op) {
+  std::optional<DocOp> parsed = parseDocOp(op);
+  if (parsed) apply(op, std::move(*parsed));
+}
+
+void NoteDoc::apply(const json::Value &, DocOp &&parsed) {
+  if (auto *insert = std::get_if<DocInsertOp>(&parsed)) {
+    applyInsert(*insert);
+  } else if (auto *del = std::get_if<DocDeleteOp>(&parsed)) {
+    applyDelete(*del);
+  } else {
+    applyRegister(std::get<DocRegisterOp>(parsed));
+  }
+}
+
+void NoteDoc::applyInsert(const DocInsertOp &op) {
+  if (op.text.isEmpty()) return;
+  FugueTree::Node parent = FugueTree::kRoot;
+  if (op.parent) {
+    parent = m_tree.nodeById(*op.parent);
+    if (parent == FugueTree::kNone) {
+      wait(*op.parent, toJson(op));
+      return;
+    }
+  }
+  if (m_tree.integrate(op.replica, op.counter, op.deleted, op.isLeft, parent, op.text) != 0) m_changed = true;
+  const qint64 last = op.counter + op.text.size() - 1;
+  raiseClock(op.replica, last);
+  if (m_waitingOps > 0) release(op.replica, op.counter, last);
+}
+
+void NoteDoc::applyDelete(const DocDeleteOp &op) {
+  std::vector<FugueTree::Node> found;
+  for (qint64 c = op.counter; c < op.counter + op.count; ++c) {
+    const FugueTree::Node node = m_tree.nodeById(op.replica, c);
+    if (node == FugueTree::kNone) {
+      wait(DocId{op.replica, c}, toJson(op));
+      break;
+    }
+    found.push_back(node);
+  }
+  if (m_tree.hideNodes(found) != 0) m_changed = true;
+}
+
+void NoteDoc::applyRegister(const DocRegisterOp &op) {
+  const auto it = m_registerIndex.constFind(op.name);
+  if (it == m_registerIndex.cend()) {
+    m_registerIndex.insert(op.name, qsizetype(m_registers.size()));
+    m_registers.emplace_back(op.name, DocRegister{op.value, op.counter, op.replica});
+    m_changed = true;
+    return;
+  }
+  DocRegister &existing = m_registers[*it].second;
+  const bool wins = op.counter > existing.counter ||
+                    (op.counter == existing.counter && QStringView(op.replica).compare(existing.replica) > 0);
+  if (!wins) return;
+  existing = DocRegister{op.value, op.counter, op.replica};
+  m_changed = true;
+}
+
+void NoteDoc::wait(DocId key, json::Array op) {
+  const json::Value value(std::move(op));
+  const QString text = key.key();
+  auto it = m_waitingIndex.constFind(text);
+  // The same operation delivered twice (or read from a snapshot twice) waits once.
+  if (it != m_waitingIndex.cend() && m_waiting[*it].ops.contains(value)) return;
+  const qsizetype bytes = encodedBytes(value);
+  const bool full = m_waitingOps >= m_limits.maxWaitingOps || m_waitingBytes + bytes > m_limits.maxWaitingBytes;
+  if (full && !m_readingNodes) {
+    logFailure(QStringLiteral("note document: dropped an operation waiting for "), text);
+    return;
+  }
+  if (it == m_waitingIndex.cend()) {
+    it = m_waitingIndex.insert(text, qsizetype(m_waiting.size()));
+    m_waiting.push_back({std::move(key), {}});
+  }
+  m_waiting[*it].ops.append(value);
+  ++m_waitingOps;
+  m_waitingBytes += bytes;
+}
+
+// Moves what waits for units (replica, first ... last) to ready, unit by unit.
+void NoteDoc::release(const QString &replica, qint64 first, qint64 last) {
+  std::vector<qsizetype> keys;
+  if (m_waitingIndex.size() < last - first + 1) {
+    for (auto it = m_waitingIndex.cbegin(); it != m_waitingIndex.cend(); ++it) {
+      const DocId &key = m_waiting[*it].key;
+      if (key.replica == replica && key.counter >= first && key.counter <= last) keys.push_back(*it);
+    }
+    std::sort(keys.begin(), keys.end(),
+              [&](qsizetype a, qsizetype b) { return m_waiting[a].key.counter < m_waiting[b].key.counter; });
+  } else {
+    for (qint64 c = first; c <= last; ++c) {
+      const auto it = m_waitingIndex.constFind(DocId{replica, c}.key());
+      if (it != m_waitingIndex.cend()) keys.push_back(*it);
+    }
+  }
+  if (keys.empty()) return;
+  for (const qsizetype slot : keys) {
+    Waiting &w = m_waiting[slot];
+    m_waitingIndex.remove(w.key.key());
+    for (const json::Value &op : w.ops) {
+      m_waitingBytes -= encodedBytes(op);
+      --m_waitingOps;
+      m_ready.push_back(op);
+    }
+    w.ops.clear();
+  }
+  // Compact once most keys are released, keeping the order of the rest.
+  if (qsizetype(m_waiting.size()) > 2 * m_waitingIndex.size() + 16) {
+    std::vector<Waiting> kept;
+    kept.reserve(m_waitingIndex.size());
+    m_waitingIndex.clear();
+    for (Waiting &w : m_waiting) {
+      if (w.ops.isEmpty()) continue;
+      m_waitingIndex.insert(w.key.key(), qsizetype(kept.size()));
+      kept.push_back(std::move(w));
+    }
+    m_waiting = std::move(kept);
+  }
+}
+
+void NoteDoc::raiseClock(const QString &replica, qint64 counter) {
+  const auto it = m_clockIndex.constFind(replica);
+  if (it == m_clockIndex.cend()) {
+    m_clockIndex.insert(replica, qsizetype(m_clock.size()));
+    m_clock.emplace_back(replica, counter);
+  } else if (m_clock[*it].second < counter) {
+    m_clock[*it].second = counter;
+  }
+}
+
+void NoteDoc::flushPending() {
+  while (!m_ready.empty()) {
+    const json::Value op = std::move(m_ready.back());
+    m_ready.pop_back();
+    applyOp(op);
+  }
+}
+
+bool NoteDoc::applyOps(std::span<const json::Value> ops) {
+  m_changed = false;
+  for (const json::Value &op : ops) applyOp(op);
+  flushPending();
+  return m_changed;
+}
+
+json::Array NoteDoc::writeRegister(const QString &name, const json::Value &value, qint64 counterHint) {
+  qint64 counter = std::clamp<qint64>(counterHint, 0, kMaxDocInteger);
+  if (const DocRegister *existing = reg(name); existing && existing->counter >= counter) {
+    counter = std::min(existing->counter + 1, kMaxDocInteger);
+  }
+  json::Array op = toJson(DocRegisterOp{name, value, counter, m_replica});
+  applyOp(op);
+  return op;
+}
+
+qint64 NoteDoc::nextCounter() const {
+  const auto it = m_clockIndex.constFind(m_replica);
+  return it == m_clockIndex.cend() ? 0 : m_clock[*it].second + 1;
+}
+
+const DocRegister *NoteDoc::reg(QStringView name) const {
+  const auto it = m_registerIndex.constFind(name.toString());
+  return it == m_registerIndex.cend() ? nullptr : &m_registers[*it].second;
+}
+
+std::optional<qint64> NoteDoc::clockOf(QStringView replica) const {
+  const auto it = m_clockIndex.constFind(replica.toString());
+  if (it == m_clockIndex.cend()) return std::nullopt;
+  return m_clock[*it].second;
+}
+
+json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStringView text) {
+  json::Array made;
+  const qsizetype length = m_tree.visibleLength();
+  start = std::clamp<qsizetype>(start, 0, length);
+  removeCount = std::clamp<qsizetype>(removeCount, 0, length - start);
+  if (removeCount > 0) {
+    // Runs of one replica with rising counters, in document order, taken before any change.
+    std::vector<DocDeleteOp> deletes;
+    FugueTree::Node node = m_tree.visibleAt(start);
+    for (qsizetype i = 0; i < removeCount; ++i) {
+      const QString &r = m_tree.replicaOf(node);
+      const qint64 c = m_tree.counterOf(node);
+      if (!deletes.empty() && deletes.back().replica == r && deletes.back().counter + deletes.back().count == c) {
+        ++deletes.back().count;
+      } else {
+        deletes.push_back({r, c, 1});
+      }
+      if (i + 1 < removeCount) node = m_tree.nextVisible(node);
+    }
+    for (const DocDeleteOp &op : deletes) {
+      json::Array a = toJson(op);
+      applyOp(a);
+      made.append(json::Value(std::move(a)));
+    }
+  }
+  if (!text.isEmpty()) {
+    const FugueTree::InsertPosition at = m_tree.insertPositionAt(start);
+    DocInsertOp op;
+    op.replica = m_replica;
+    op.counter = nextCounter();
+    if (at.parent != FugueTree::kRoot) op.parent = m_tree.idOf(at.parent);
+    op.isLeft = at.isLeft;
+    op.text = text.toString();
+    json::Array a = toJson(op);
+    applyOp(a);
+    made.append(json::Value(std::move(a)));
+  }
+  return made;
+}
+
+json::Object NoteDoc::toSnapshot() const {
+  json::Array nodes;
+  for (const FugueTree::Run &run : m_tree.runs()) {
+    json::Array tuple{run.replica, run.counter};
+    tuple.append(run.parent ? json::Value(run.parent->replica) : json::Value());
+    tuple.append(run.parent ? json::Value(run.parent->counter) : json::Value());
+    tuple.append(run.isLeft ? u"L" : u"R");
+    tuple.append(run.text);
+    tuple.append(run.deleted ? 1 : 0);
+    nodes.append(json::Value(std::move(tuple)));
+  }
+  json::Object regs;
+  for (const auto &[name, r] : m_registers) regs.insert(name, json::Array{r.value, r.counter, r.replica});
+  json::Object clock;
+  for (const auto &[replica, counter] : m_clock) clock.insert(replica, counter);
+  json::Object snapshot{{QStringLiteral("v"), 1}, {QStringLiteral("nodes"), std::move(nodes)},
+                        {QStringLiteral("regs"), std::move(regs)}, {QStringLiteral("clock"), std::move(clock)}};
+  if (m_waitingOps > 0) {
+    json::Array pending;
+    for (const Waiting &w : m_waiting) pending.append(w.ops);
+    snapshot.insert(QStringLiteral("pending"), std::move(pending));
+  }
+  return snapshot;
+}
+
+bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
+  m_changed = false;
+  const json::Value *v = snapshot.find(u"v");
+  const json::Value version = v ? *v : json::Value();
+  const bool one = (version.isInt() && version.toInt() == 1) ||
+                   (version.isDouble() && std::isfinite(version.toDouble()) && std::trunc(version.toDouble()) == 1);
+  if (!one) {
+    throw NoteDocError(NoteDocErrorKind::UnsupportedSnapshot,
+                       QStringLiteral("unsupported NoteDoc snapshot: ") + versionText(v));
+  }
+  // The clock first: raising is order-free, and so its keys keep the snapshot's order.
+  if (const json::Value *clock = snapshot.find(u"clock"); clock && clock->isObject()) {
+    for (const auto &[replica, counter] : clock->toObject()) {
+      if (const auto c = readDocInteger(counter)) raiseClock(replica, *c);
+    }
+  }
+  // Node tuples come in document order, so a left child waits for its parent further on;
+  // those waits are bounded by the snapshot itself, not by the limits.
+  if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray()) {
+    m_readingNodes = true;
+    const std::unique_ptr<bool, void (*)(bool *)> done(&m_readingNodes, [](bool *flag) { *flag = false; });
+    for (const json::Value &tuple : nodes->toArray()) {
+      if (!tuple.isArray() || tuple.toArray().size() < 7) continue;
+      json::Array op{json::Value(u"i")};
+      op.append(tuple.toArray());
+      applyOp(op);
+    }
+  }
+  if (const json::Value *regs = snapshot.find(u"regs"); regs && regs->isObject()) {
+    for (const auto &[name, entry] : regs->toObject()) {
+      if (!entry.isArray() || entry.toArray().size() < 3) continue;
+      const json::Array &e = entry.toArray();
+      applyOp(json::Array{json::Value(u"r"), name, e[0], e[1], e[2]});
+    }
+  }
+  if (const json::Value *pending = snapshot.find(u"pending"); pending && pending->isArray()) {
+    for (const json::Value &op : pending->toArray()) applyOp(op);
+  }
+  flushPending();
+  return m_changed;
+}
+
+QList<json::Array> NoteDoc::mergeRemote() const {
+  json::Array ops;
+  for (const FugueTree::Run &run : m_tree.runs()) {
+    for (qsizetype offset = 0; offset < run.text.size(); offset += kPieceUnits) {
+      DocInsertOp op;
+      op.replica = run.replica;
+      op.counter = run.counter + offset;
+      if (offset == 0) {
+        op.parent = run.parent;
+        op.isLeft = run.isLeft;
+      } else {
+        op.parent = DocId{run.replica, run.counter + offset - 1};
+      }
+      op.text = run.text.sliced(offset, std::min(kPieceUnits, run.text.size() - offset));
+      op.deleted = run.deleted;
+      json::Array a = toJson(op);
+      if (!op.deleted) a.append(0);
+      ops.append(json::Value(std::move(a)));
+    }
+  }
+  for (const auto &[name, r] : m_registers) {
+    ops.append(json::Value(toJson(DocRegisterOp{name, r.value, r.counter, r.replica})));
+  }
+  for (const Waiting &w : m_waiting) {
+    for (const json::Value &op : w.ops) {
+      if (op.isArray()) ops.append(op);
+    }
+  }
+  QList<json::Array> batches;
+  qsizetype weight = 0;
+  for (json::Value &op : ops) {
+    const qsizetype w = encodedBytes(op) + 1;
+    if (batches.isEmpty() || (batches.last().size() > 0 && weight + w > kBatchBytes)) {
+      batches.append(json::Array{});
+      weight = 2;
+    }
+    batches.last().append(std::move(op));
+    weight += w;
+  }
+  return batches;
+}
+
+void NoteDoc::checkInvariants() const {
+  m_tree.checkInvariants();
+  qsizetype ops = 0;
+  for (const Waiting &w : m_waiting) ops += w.ops.size();
+  if (ops != m_waitingOps) throw std::logic_error("NoteDoc invariant: waiting count");
+  if (!m_ready.empty()) throw std::logic_error("NoteDoc invariant: ready not flushed");
+  for (const auto &[replica, counter] : m_clock) {
+    (void)replica;
+    if (counter < 0 || counter > kMaxDocInteger) throw std::logic_error("NoteDoc invariant: clock range");
+  }
+}
+
+QString NoteDoc::debugDump() const {
+  QString out = QStringLiteral("replica %1, %2 waiting\n").arg(m_replica).arg(m_waitingOps);
+  for (const auto &[name, r] : m_registers) {
+    out += QStringLiteral("reg %1 = %2 @%3 %4\n").arg(name, json::encode(r.value)).arg(r.counter).arg(r.replica);
+  }
+  return out + m_tree.debugDump();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/error.h"
+#include "core/json/json_value.h"
+#include "model/diff_edit_range.h"
+#include "model/doc_anchor.h"
+#include "model/doc_op.h"
+#include "model/fugue_tree.h"
+#include "model/note_doc_fields.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tuvo {
+
+enum class NoteDocErrorKind { UnsupportedSnapshot };
+using NoteDocError = Error<NoteDocErrorKind>;
+
+struct DocRegister {
+  json::Value value;
+  qint64 counter = 0;
+  QString replica;
+};
+
+struct NoteDocLimits {
+  int chunkSize = FugueTree::kDefaultChunkSize;
+  // Waiting operations beyond these are dropped with a log line, so that a peer cannot grow
+  // every snapshot without end by naming parents that never come.
+  qsizetype maxWaitingOps = 100000;
+  qsizetype maxWaitingBytes = 16 * 1024 * 1024;
+};
+
+// The replicated form of one note: the body as a FugueTree, every other field as a named
+// last-writer register. Operations are JSON arrays (see doc_op.h); local edits are made as
+// operations and applied through the same path as remote ones. Operations whose target has
+// not arrived wait inside the document (and its snapshot) until it does. See README.md.
+class NoteDoc {
+public:
+  using Limits = NoteDocLimits;
+  static constexpr qsizetype kPieceUnits = 8149;
+  static constexpr qsizetype kBatchBytes = 49152;
+
+  explicit NoteDoc(QString replica, Limits limits = {});
+  // An empty document with the snapshot merged in; throws NoteDocError.
+  [[nodiscard]] static NoteDoc create(const json::Object &snapshot, QString replica, Limits limits = {});
+
+  // Merges a snapshot; returns whether anything changed. Throws NoteDocError for another
+  // version, before changing anything.
+  bool fromSnapshot(const json::Object &snapshot);
+  [[nodiscard]] json::Object toSnapshot() const;
+
+  // Applies one operation; operations it releases wait in ready until flushPending().
+  void applyOp(const json::Value &op);
+  void flushPending();
+  // Clears changed, applies all, flushes; returns changed.
+  bool applyOps(std::span<const json::Value> ops);
+  // The whole state as batches of operations that rebuild it in an empty document.
+  [[nodiscard]] QList<json::Array> mergeRemote() const;
+  json::Array writeRegister(const QString &name, const json::Value &value, qint64 counterHint);
+  [[nodiscard]] qint64 nextCounter() const;
+
+  // Replaces `removeCount` units at `start` by `text` as this replica: the deletes, then one
+  // insert; each applied at once. Returns the operations made.
+  json::Array localReplace(qsizetype start, qsizetype removeCount, QStringView text);
+
+  [[nodiscard]] const QString &replica() const { return m_replica; }
+  [[nodiscard]] const QString &text() { return m_tree.text(); }
+  [[nodiscard]] FugueTree &tree() { return m_tree; }
+  [[nodiscard]] bool changed() const { return m_changed; }
+  void setChanged(bool changed) { m_changed = changed; }
+  [[nodiscard]] const DocRegister *reg(QStringView name) const;
+  [[nodiscard]] std::optional<qint64> clockOf(QStringView replica) const;
+  [[nodiscard]] qsizetype waitingCount() const { return m_waitingOps; }
+
+  // The note fields (note_doc_update.cpp).
+  json::Array update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs);
+  [[nodiscard]] NoteDocFields fields();
+  [[nodiscard]] QList<DocFormatSpan> formats();
+  [[nodiscard]] QList<json::Object> attachments();
+  [[nodiscard]] std::optional<QList<DocDrawingElement>> drawing() const;
+  [[nodiscard]] std::optional<qint64> createdAt() const { return timeRegister(u"created"); }
+  [[nodiscard]] std::optional<qint64> archivedAt() const { return timeRegister(u"archived"); }
+  [[nodiscard]] std::optional<qint64> hiddenAt() const { return timeRegister(u"hidden"); }
+  [[nodiscard]] std::optional<qint64> trashedAt() const { return timeRegister(u"trashed"); }
+  void setReaders(NoteDocReaders readers) { m_readers = std::move(readers); }
+
+  // Anchors (note_doc_anchors.cpp).
+  [[nodiscard]] static std::optional<DocAnchor> parseAnchorKey(QStringView key) { return DocAnchor::parseKey(key); }
+  [[nodiscard]] DocAnchor anchorAt(qsizetype offset);
+  [[nodiscard]] bool isAnchorKnown(const DocAnchor &anchor) const;
+  [[nodiscard]] std::optional<qsizetype> anchorOffset(const DocAnchor &anchor);
+  // The index of the range (sorted by start, ends inclusive) holding the anchored unit, or -1.
+  [[nodiscard]] qsizetype offsetOfAnchor(std::span<const DocTextRange> ranges, QStringView key);
+
+  void checkInvariants() const;
+  [[nodiscard]] QString debugDump() const;
+
+private:
+  struct Waiting {
+    DocId key;
+    json::Array ops;
+  };
+
+  void apply(const json::Value &op, DocOp &&parsed);
+  void applyInsert(const DocInsertOp &op);
+  void applyDelete(const DocDeleteOp &op);
+  void applyRegister(const DocRegisterOp &op);
+  void wait(DocId key, json::Array op);
+  void release(const QString &replica, qint64 first, qint64 last);
+  void raiseClock(const QString &replica, qint64 counter);
+  [[nodiscard]] std::optional<qint64> timeRegister(QStringView name) const;
+  [[nodiscard]] QList<DocDrawingElement> drawingElements() const;
+
+  QString m_replica;
+  Limits m_limits;
+  FugueTree m_tree;
+  std::vector<std::pair<QString, DocRegister>> m_registers;
+  QHash<QString, qsizetype> m_registerIndex;
+  std::vector<std::pair<QString, qint64>> m_clock;
+  QHash<QString, qsizetype> m_clockIndex;
+  // In the order each key was first used; released entries are emptied and compacted later.
+  std::vector<Waiting> m_waiting;
+  QHash<QString, qsizetype> m_waitingIndex;
+  qsizetype m_waitingOps = 0;
+  qsizetype m_waitingBytes = 0;
+  std::vector<json::Value> m_ready;
+  bool m_changed = false;
+  bool m_readingNodes = false;
+  NoteDocReaders m_readers;
+};
+
+}  // namespace tuvo

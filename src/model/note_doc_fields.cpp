@@ -1,0 +1,78 @@
+#include "model/note_doc_fields.h"
+
+#include "core/json/json_read.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tuvo {
+
+namespace {
+
+constexpr std::array<QStringView, 4> kFormatNames{u"bold", u"italic", u"heading", u"subtitle"};
+
+}  // namespace
+
+int docFormatIndex(QStringView name) {
+  for (int i = 0; i < int(kFormatNames.size()); ++i) {
+    if (kFormatNames[i] == name) return i;
+  }
+  return -1;
+}
+
+QList<DocFormatSpan> normalizeDocFormats(const QList<DocFormatSpan> &spans, qsizetype length) {
+  std::array<QList<DocFormatSpan>, kFormatNames.size()> buckets;
+  for (const DocFormatSpan &span : spans) {
+    const int format = docFormatIndex(span.format);
+    const qsizetype start = std::clamp<qsizetype>(span.start, 0, length);
+    const qsizetype end = std::clamp<qsizetype>(span.end, 0, length);
+    if (format < 0 || start >= end) continue;
+    buckets[format].append({start, end, span.format});
+  }
+  QList<DocFormatSpan> out;
+  for (auto &bucket : buckets) {
+    std::sort(bucket.begin(), bucket.end(), [](const DocFormatSpan &a, const DocFormatSpan &b) {
+      return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    const qsizetype first = out.size();
+    for (const DocFormatSpan &span : bucket) {
+      if (out.size() > first && out.last().end >= span.start) {
+        out.last().end = std::max(out.last().end, span.end);
+      } else {
+        out.append(span);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const DocFormatSpan &a, const DocFormatSpan &b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end < b.end;
+    return docFormatIndex(a.format) < docFormatIndex(b.format);
+  });
+  return out;
+}
+
+QList<json::Object> docAttachmentOffsets(const QList<json::Object> &attachments, QStringView text) {
+  QList<std::pair<qint64, json::Object>> kept;
+  for (const json::Object &attachment : attachments) {
+    const auto offset = json::readOptionalInt(attachment, u"offset");
+    if (!offset || *offset < 0 || *offset >= text.size() || text[*offset] != QChar(0xFFFC)) continue;
+    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const auto &k) { return k.first == *offset; });
+    if (!taken) kept.append({*offset, attachment});
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  QList<json::Object> out;
+  out.reserve(kept.size());
+  for (auto &k : kept) out.append(std::move(k.second));
+  return out;
+}
+
+bool sameJsonObject(const json::Object &a, const json::Object &b) {
+  if (a.size() != b.size()) return false;
+  for (const auto &[key, value] : a) {
+    const json::Value *other = b.find(key);
+    if (!other || !(*other == value)) return false;
+  }
+  return true;
+}
+
+}  // namespace tuvo

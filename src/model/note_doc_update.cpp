@@ -1,0 +1,198 @@
+// NoteDoc::update and the register readers: the bridge between the note's fields and its
+// document.
+#include "model/note_doc.h"
+
+#include "core/json/json.h"
+#include "core/json/json_read.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tuvo {
+
+namespace {
+
+const QString kFormats = QStringLiteral("fmt");
+const QString kAttachments = QStringLiteral("att");
+const QString kDrawing = QStringLiteral("draw");
+const QString kElementPrefix = QStringLiteral("e:");
+
+json::Value timeValue(const std::optional<qint64> &ms) { return ms ? json::Value(*ms) : json::Value(); }
+
+// A node named by two elements of a register entry, or kNone.
+FugueTree::Node nodeAt(FugueTree &tree, const json::Array &entry, qsizetype at) {
+  if (!entry[at].isString()) return FugueTree::kNone;
+  const auto counter = readDocInteger(entry[at + 1]);
+  return counter ? tree.nodeById(entry[at].stringView(), *counter) : FugueTree::kNone;
+}
+
+}  // namespace
+
+json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs) {
+  json::Array made;
+  const QString oldText = m_tree.text();
+  const ChangedRange range = diffEditRange(oldText, note.text, hint);
+  made.append(localReplace(range.start, range.oldEnd - range.start,
+                           QStringView(note.text).sliced(range.start, range.newEnd - range.start)));
+  const auto write = [&](const QString &name, const json::Value &value) {
+    made.append(json::Value(writeRegister(name, value, nowMs)));
+  };
+
+  const QList<DocFormatSpan> spans = normalizeDocFormats(note.formats, note.text.size());
+  if (spans != formats()) {
+    json::Array encoded;
+    for (const DocFormatSpan &span : spans) {
+      const FugueTree::Node start = m_tree.visibleAt(span.start);
+      const FugueTree::Node end = m_tree.visibleAt(span.end - 1);
+      encoded.append(json::Value(json::Array{m_tree.replicaOf(start), m_tree.counterOf(start),
+                                             m_tree.replicaOf(end), m_tree.counterOf(end), span.format}));
+    }
+    write(kFormats, encoded);
+  }
+
+  if (!note.attachments.isEmpty() || reg(kAttachments)) {
+    const QList<json::Object> wanted = docAttachmentOffsets(note.attachments, note.text);
+    const QList<json::Object> held = attachments();
+    const bool same = wanted.size() == held.size() &&
+                      std::equal(wanted.begin(), wanted.end(), held.begin(), sameJsonObject);
+    if (!same) {
+      json::Array encoded;
+      for (const json::Object &attachment : wanted) {
+        const FugueTree::Node node = m_tree.visibleAt(json::readOptionalInt(attachment, u"offset").value_or(0));
+        json::Object withoutOffset = attachment;
+        withoutOffset.remove(u"offset");
+        encoded.append(json::Value(json::Array{m_tree.replicaOf(node), m_tree.counterOf(node),
+                                               std::move(withoutOffset)}));
+      }
+      write(kAttachments, encoded);
+    }
+  }
+
+  const DocRegister *draw = reg(kDrawing);
+  json::Value wantedDraw;
+  if (note.drawing) wantedDraw = draw && !draw->value.isNull() ? draw->value : json::Value(1);
+  if ((!wantedDraw.isNull() || draw) && !(draw && draw->value == wantedDraw)) write(kDrawing, wantedDraw);
+
+  if (note.drawing || reg(kDrawing)) {
+    std::vector<DocDrawingElement> held;
+    const QList<DocDrawingElement> elements = drawingElements();
+    held.assign(elements.begin(), elements.end());
+    // Elements whose registers hold null are absent from drawing(); they need no null write.
+    if (note.drawing) {
+      for (const DocDrawingElement &element : *note.drawing) {
+        const auto it = std::find_if(held.begin(), held.end(), [&](const auto &h) { return h.id == element.id; });
+        const bool same = it != held.end() && sameJsonObject(it->json, element.json);
+        if (it != held.end()) held.erase(it);
+        if (!same) write(kElementPrefix + element.id, element.json);
+      }
+    }
+    for (const DocDrawingElement &gone : held) write(kElementPrefix + gone.id, json::Value());
+  }
+
+  const json::Value created = timeValue(note.createdMs);
+  if (const DocRegister *r = reg(u"created"); !r || !(r->value == created)) write(QStringLiteral("created"), created);
+  const std::pair<QString, const std::optional<qint64> *> times[] = {
+      {QStringLiteral("archived"), &note.archivedMs},
+      {QStringLiteral("hidden"), &note.hiddenMs},
+      {QStringLiteral("trashed"), &note.trashedMs}};
+  for (const auto &[name, ms] : times) {
+    const json::Value value = timeValue(*ms);
+    const DocRegister *r = reg(name);
+    if ((!value.isNull() || r) && !(r && r->value == value)) write(name, value);
+  }
+  flushPending();
+  return made;
+}
+
+QList<DocFormatSpan> NoteDoc::formats() {
+  QList<DocFormatSpan> spans;
+  const DocRegister *r = reg(kFormats);
+  if (!r || !r->value.isArray()) return spans;
+  for (const json::Value &item : r->value.toArray()) {
+    if (!item.isArray() || item.toArray().size() < 5) continue;
+    const json::Array &entry = item.toArray();
+    FugueTree::Node start = nodeAt(m_tree, entry, 0);
+    FugueTree::Node end = nodeAt(m_tree, entry, 2);
+    if (start == FugueTree::kNone || end == FugueTree::kNone || !entry[4].isString() ||
+        docFormatIndex(entry[4].stringView()) < 0) {
+      continue;
+    }
+    if (m_tree.isDeleted(start)) start = m_tree.nextVisible(start);
+    if (start == FugueTree::kNone) continue;
+    if (m_tree.isDeleted(end)) end = m_tree.previousVisible(end);
+    const qsizetype from = m_tree.indexOf(start);
+    const qsizetype to = end == FugueTree::kNone ? 0 : m_tree.indexOf(end) + 1;
+    if (from >= to) continue;
+    spans.append({from, to, entry[4].toString()});
+  }
+  return normalizeDocFormats(spans, m_tree.visibleLength());
+}
+
+QList<json::Object> NoteDoc::attachments() {
+  QList<json::Object> out;
+  const DocRegister *r = reg(kAttachments);
+  if (!r || !r->value.isArray()) return out;
+  for (const json::Value &item : r->value.toArray()) {
+    if (!item.isArray() || item.toArray().size() < 3) continue;
+    const json::Array &entry = item.toArray();
+    const FugueTree::Node node = nodeAt(m_tree, entry, 0);
+    if (node == FugueTree::kNone || m_tree.isDeleted(node) || m_tree.unitOf(node) != 0xFFFC ||
+        !entry[2].isObject()) {
+      continue;
+    }
+    json::Object attachment = entry[2].toObject();
+    attachment.insert(QStringLiteral("offset"), m_tree.indexOf(node));
+    if (m_readers.attachment) {
+      auto read = m_readers.attachment(attachment);
+      if (!read) continue;
+      attachment = std::move(*read);
+    }
+    out.append(std::move(attachment));
+  }
+  return docAttachmentOffsets(out, m_tree.text());
+}
+
+std::optional<QList<DocDrawingElement>> NoteDoc::drawing() const {
+  const DocRegister *draw = reg(kDrawing);
+  if (!draw || draw->value.isNull()) return std::nullopt;
+  return drawingElements();
+}
+
+QList<DocDrawingElement> NoteDoc::drawingElements() const {
+  QList<DocDrawingElement> elements;
+  for (const auto &[name, r] : m_registers) {
+    if (!name.startsWith(kElementPrefix) || r.value.isNull()) continue;
+    const QString id = name.sliced(kElementPrefix.size());
+    if (m_readers.drawingElement) {
+      if (auto read = m_readers.drawingElement(id, r.value)) elements.append({id, std::move(*read)});
+    } else if (r.value.isObject()) {
+      elements.append({id, r.value.toObject()});
+    }
+  }
+  return elements;
+}
+
+std::optional<qint64> NoteDoc::timeRegister(QStringView name) const {
+  const DocRegister *r = reg(name);
+  if (!r) return std::nullopt;
+  if (r->value.isInt()) return r->value.toInt();
+  if (!r->value.isDouble()) return std::nullopt;
+  const double d = r->value.toDouble();
+  if (!std::isfinite(d) || std::abs(d) > double(kMaxDocInteger)) return std::nullopt;
+  return qint64(std::trunc(d));
+}
+
+NoteDocFields NoteDoc::fields() {
+  NoteDocFields f;
+  f.text = m_tree.text();
+  f.formats = formats();
+  f.attachments = attachments();
+  f.drawing = drawing();
+  f.createdMs = createdAt();
+  f.archivedMs = archivedAt();
+  f.hiddenMs = hiddenAt();
+  if (f.archivedMs) f.trashedMs = trashedAt();
+  return f;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,145 @@
+#include "model/note_doc.h"
+
+#include "core/json/json.h"
+#include "testing/test_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace tuvo {
+namespace {
+
+using namespace Qt::StringLiterals;
+using json::Array;
+using json::Value;
+
+QString kinds(const Array &ops) {
+  QString out;
+  for (const Value &op : ops) out += op.toArray()[0].toString() + (op.toArray()[0] == Value(u"r") ? op.toArray()[1].toString() : QString()) + u' ';
+  return out.trimmed();
+}
+
+NoteDocFields note(const QString &text) {
+  NoteDocFields f;
+  f.text = text;
+  f.createdMs = 1000;
+  return f;
+}
+
+json::Object attachment(qint64 offset, const QString &hash) {
+  return json::Object{{u"kind"_s, u"image"_s}, {u"hash"_s, hash}, {u"offset"_s, offset}};
+}
+
+TEST(NoteDocUpdateTest, UpdatingWithItsOwnFieldsMakesNothing) {
+  NoteDoc doc(u"me"_s);
+  NoteDocFields f = note(u"Title\nbody \uFFFC end"_s);
+  f.formats = {{0, 5, u"heading"_s}, {6, 10, u"bold"_s}};
+  f.attachments = {attachment(11, u"h1"_s)};
+  f.drawing = QList<DocDrawingElement>{{u"el1"_s, json::Object{{u"k"_s, u"line"_s}}}};
+  f.archivedMs = 5000;
+  f.trashedMs = 6000;
+  EXPECT_FALSE(doc.update(f, std::nullopt, 100).isEmpty());
+  const NoteDocFields back = doc.fields();
+  EXPECT_EQ(back.text, f.text);
+  EXPECT_EQ(back.formats, f.formats);
+  EXPECT_EQ(back.attachments.size(), 1);
+  EXPECT_EQ(back.trashedMs, 6000);
+  EXPECT_TRUE(doc.update(back, std::nullopt, 200).isEmpty());
+}
+
+TEST(NoteDocUpdateTest, TheEditHintPlacesTheInsert) {
+  NoteDoc doc(u"me"_s);
+  doc.update(note(u"aa"_s), std::nullopt, 1);
+  const Array hinted = doc.update(note(u"aaa"_s), ChangedRange{0, 0, 1}, 2);
+  ASSERT_EQ(hinted.size(), 1);
+  // In front of the first unit: a left child of it.
+  EXPECT_EQ(json::encode(hinted[0]), uR"(["i","me",2,"me",0,"L","a"])");
+
+  NoteDoc plain(u"me"_s);
+  plain.update(note(u"aa"_s), std::nullopt, 1);
+  const Array found = plain.update(note(u"aaa"_s), std::nullopt, 2);
+  EXPECT_EQ(json::encode(found[0]), uR"(["i","me",2,"me",1,"R","a"])");
+}
+
+TEST(NoteDocUpdateTest, ReplacingASelectionDeletesThenInsertsThenMovesSpans) {
+  NoteDoc doc(u"me"_s);
+  NoteDocFields f = note(u"hello world"_s);
+  f.formats = {{6, 11, u"bold"_s}};
+  doc.update(f, std::nullopt, 1);
+  f.text = u"hi world"_s;
+  f.formats = {{0, 2, u"bold"_s}};
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 2)), u"d i rfmt");
+  f.formats = {{3, 8, u"bold"_s}};
+  doc.update(f, std::nullopt, 2);
+  // Spans that merely moved with the text are not written again.
+  f.text = u"oh hi world"_s;
+  f.formats = {{6, 11, u"bold"_s}};
+  EXPECT_EQ(kinds(doc.update(f, ChangedRange{0, 0, 3}, 3)), u"i");
+  // Only a new span: exactly one "fmt" write.
+  f.formats.append({0, 2, u"italic"_s});
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 4)), u"rfmt");
+}
+
+TEST(NoteDocUpdateTest, AttachmentsDrawingAndTimes) {
+  NoteDoc doc(u"me"_s);
+  NoteDocFields f = note(u"plain"_s);
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 1)), u"i rcreated");
+  f.text = u"a\uFFFCb"_s;
+  f.attachments = {attachment(1, u"h"_s), attachment(0, u"not on a placeholder"_s)};
+  doc.update(f, std::nullopt, 2);
+  EXPECT_EQ(json::encode(doc.reg(u"att")->value), uR"([["me",6,{"kind":"image","hash":"h"}]])");
+  // The last attachment removed while its placeholder stays: an empty list is written.
+  f.attachments.clear();
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 3)), u"ratt");
+  EXPECT_EQ(doc.reg(u"att")->value, Value(Array{}));
+
+  f.drawing = QList<DocDrawingElement>{{u"a"_s, json::Object{{u"z"_s, 1}}}, {u"b"_s, json::Object{{u"z"_s, 2}}}};
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 4)), u"rdraw re:a re:b");
+  (*f.drawing)[1].json.insert(u"z"_s, 3);
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 5)), u"re:b");
+  f.drawing.reset();
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 6)), u"rdraw re:a re:b");
+  EXPECT_EQ(doc.reg(u"e:a")->value, Value());
+  EXPECT_FALSE(doc.drawing());
+
+  f.archivedMs = 10;
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 7)), u"rarchived");
+  f.archivedMs.reset();
+  EXPECT_EQ(kinds(doc.update(f, std::nullopt, 8)), u"rarchived");
+  EXPECT_EQ(doc.reg(u"archived")->value, Value());
+  EXPECT_FALSE(doc.reg(u"hidden"));
+}
+
+TEST(NoteDocUpdateTest, ClockSetBackStillWins) {
+  NoteDoc doc(u"me"_s);
+  NoteDocFields f = note(u"x"_s);
+  doc.update(f, std::nullopt, 5000);
+  f.createdMs = 7;
+  const Array ops = doc.update(f, std::nullopt, 10);
+  ASSERT_EQ(ops.size(), 1);
+  EXPECT_EQ(ops[0].toArray()[3], Value(5001));
+  EXPECT_EQ(doc.createdAt(), 7);
+}
+
+TEST(NoteDocUpdateTest, RemoteDeletesShrinkSpansAndDropAttachments) {
+  NoteDoc doc(u"me"_s);
+  NoteDocFields f = note(u"abcd\uFFFC"_s);
+  f.formats = {{0, 4, u"bold"_s}};
+  f.attachments = {attachment(4, u"h"_s)};
+  doc.update(f, std::nullopt, 1);
+  NoteDoc other(u"them"_s);
+  other.fromSnapshot(doc.toSnapshot());
+  doc.applyOps(other.localReplace(3, 2, {}));  // removes "d" and the placeholder
+  EXPECT_EQ(doc.formats(), (QList<DocFormatSpan>{{0, 3, u"bold"_s}}));
+  EXPECT_TRUE(doc.attachments().isEmpty());
+}
+
+TEST(NoteDocUpdateTest, DiffEditRangeUsesOnlyAConsistentHint) {
+  EXPECT_EQ(diffEditRange(u"aa", u"aaa", ChangedRange{0, 0, 1}), (ChangedRange{0, 0, 1}));
+  EXPECT_EQ(diffEditRange(u"aa", u"aaa"), (ChangedRange{2, 2, 3}));
+  EXPECT_EQ(diffEditRange(u"aa", u"aaa", ChangedRange{0, 1, 1}), (ChangedRange{2, 2, 3}));  // inconsistent
+  EXPECT_EQ(diffEditRange(u"same", u"same"), (ChangedRange{4, 4, 4}));
+  EXPECT_EQ(diffEditRange(u"abcd", u"axd"), (ChangedRange{1, 3, 2}));
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,137 @@
+#include "model/note_search.h"
+
+#include "app/json_file_store.h"
+#include "core/json/json.h"
+#include "model/note_store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "testing/test_environment.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+QString key32() {
+  return QString::fromLatin1(QByteArray(32, 'k').toBase64());
+}
+
+Attachment voice(const QString &extra) {
+  return *Attachment::fromJson(json::parse(uR"({"kind":"voice","offset":0,"hash":"h","key":")"_s + key32() +
+                                           uR"(","mime":"audio/mp4","durationMs":5)"_s + extra + u"}"_s));
+}
+
+const QString kTranscript =
+    uR"(,"transcript":{"lang":"en","engine":"e","at":1,"segments":[{"s":0,"e":1,"t":"Budget review Friday"},{"s":2,"e":3,"t":"  the   BUDGET and the launch "}],"speakers":{"0":"Dana"}})"_s;
+
+Note note(const QString &body, QList<Attachment> attachments = {}) {
+  NoteData d;
+  d.id = body.left(8);
+  d.body = body;
+  d.attachments = std::move(attachments);
+  return Note(std::move(d));
+}
+
+TEST(NoteSearch, LinesWeightsAndDisplays) {
+  const Note n = note(
+      u"\uFFFCTitle line\n\n  Second   LINE \n\uFFFC"_s,
+      {voice(
+          kTranscript +
+          uR"(,"summary":{"engine":"e","at":1,"title":"Sum","points":[" p1 "]},"takes":[{"kind":"linkedin","text":" Post text ","engine":"e","at":1,"instruction":"be brief"}])"_s)});
+  QStringList displays;
+  QList<int> weights;
+  for (const auto &l : noteSearchText(n)) {
+    displays.append(l.display);
+    weights.append(l.weight);
+  }
+  const QString mic = u"\U0001F399 "_s;
+  EXPECT_EQ(displays, (QStringList{u"Title line"_s, u"Second   LINE"_s, mic + u"Sum"_s, mic + u"p1"_s, mic + u"Dana"_s,
+                                   mic + u"Budget review Friday"_s, mic + u"the   BUDGET and the launch"_s,
+                                   u"Post for LinkedIn: Post text"_s, u"Post for LinkedIn: be brief"_s}));
+  EXPECT_EQ(weights, (QList<int>{10, 60, 50, 50, 20, 20, 20, 40, 30}));
+  EXPECT_EQ(noteSearchText(n)[1].text, u"second line"_s);
+  EXPECT_EQ(normalizeSearchText(u"\u00A0 A\tB\u3000 "), u"a b"_s);
+}
+
+TEST(NoteSearch, MatchRules) {
+  const Note n = note(u"Groceries\nmilk and bread\n\uFFFC"_s, {voice(kTranscript)});
+  const struct {
+    const char *query;
+    bool matches;
+  } cases[] = {
+      {"", true},
+      {"milk budget", true},          // one word in the body, one in the transcript
+      {"MILK", true},                 // case never matters
+      {"\"milk and\"", true},         // phrase within one line
+      {"\"groceries milk\"", false},  // phrase across lines
+      {"groceries milk", true},       // the same words unquoted
+      {"\"the budget and\"", true},   // white-space runs count as one space
+      {"milk cheese", false},
+      {"dana", true},  // speaker names are searched
+  };
+  for (const auto &c : cases) EXPECT_EQ(noteMatchesQuery(n, QString::fromUtf8(c.query)), c.matches) << c.query;
+  const Note file = note(
+      u"x\uFFFC"_s, {*Attachment::fromJson(json::parse(uR"({"kind":"file","offset":1,"hash":"h","key":")"_s + key32() +
+                                                       uR"(","mime":"a/b","name":"secret-plan.pdf"})"_s))});
+  EXPECT_FALSE(noteMatchesQuery(file, u"secret"));
+}
+
+TEST(NoteSearch, SnippetScoring) {
+  EXPECT_EQ(searchSnippet(note(u"apple pie\nnothing\nmore apple"_s), u"apple"), u"more apple"_s);
+  const Note both = note(u"Budget\n\uFFFC"_s, {voice(kTranscript)});
+  EXPECT_EQ(searchSnippet(both, u"budget friday"), u"\U0001F399 Budget review Friday"_s);
+  EXPECT_EQ(searchSnippet(both, u"budget nothing"), std::nullopt);
+  EXPECT_EQ(searchSnippet(both, u""), std::nullopt);
+  const Note summary =
+      note(u"x\n\uFFFC"_s, {voice(uR"(,"summary":{"engine":"e","at":1,"title":"T","points":["ship it"]})"_s)});
+  EXPECT_EQ(searchSnippet(summary, u"ship"), u"\U0001F399 ship it"_s);
+  const Note post =
+      note(u"x\n\uFFFC"_s, {voice(uR"(,"takes":[{"kind":"linkedin","text":"We ship","engine":"e","at":1}])"_s)});
+  EXPECT_EQ(searchSnippet(post, u"ship"), u"Post for LinkedIn: We ship"_s);
+  EXPECT_EQ(noteSearchLines(post), u"x\nPost for LinkedIn: We ship"_s);
+}
+
+void waitFor(QFuture<void> f) {
+  while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::processEvents();
+}
+
+TEST(NoteStoreSearch, PinnedFirstOnlyWithTwoResults) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler(clock);
+  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
+  NoteStore store(file, clock);
+  waitFor(store.load());
+  const Note pinnedOnly = store.createNote(u"zebra"_s);
+  const Note second = store.createNote(u"apple two"_s);
+  store.createNote(u"apple one"_s);
+  const Note archived = store.createNote(u"apple archived"_s);
+  store.archiveNotes({archived->id});
+  store.setPinned({second->id, pinnedOnly->id}, true);
+  const auto bodies = [](const QList<Note> &notes) {
+    QStringList out;
+    for (const auto &n : notes) out.append(n->body);
+    return out;
+  };
+  EXPECT_EQ(bodies(store.search(u"apple")), (QStringList{u"apple two"_s, u"apple one"_s}));
+  EXPECT_EQ(bodies(store.search(u"  ")), (QStringList{u"apple two"_s, u"zebra"_s, u"apple one"_s}));
+  EXPECT_EQ(bodies(store.search(u"zebra")), QStringList{u"zebra"_s});
+  EXPECT_EQ(bodies(store.searchArchive(u"apple")), QStringList{u"apple archived"_s});
+
+  // The body as searched follows every edit, also after a search has read it.
+  store.updateContentFromEditor(second->id, u"Pear\nÄPFEL   Tart \uFFFCwith ap\uFFFCple"_s, {});
+  EXPECT_EQ(bodies(store.search(u"apple")),
+            (QStringList{u"Pear\nÄPFEL   Tart \uFFFCwith ap\uFFFCple"_s, u"apple one"_s}));
+  EXPECT_EQ(store.search(u"\"äpfel tart with\"").size(), 1);
+  EXPECT_TRUE(store.search(u"\"pear äpfel\"").isEmpty());
+  EXPECT_EQ(store.search(u"PEAR äpfel").size(), 1);
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,420 @@
+#include "model/note_store.h"
+
+#include "app/json_file_store.h"
+
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+const QString kNotesV2 = u"notes.v2"_s;
+const QString kNotesV1 = u"notes.v1"_s;
+const QString kPinned = u"pinnedNoteIds.v1"_s;
+const QString kWritingDays = u"writingDays.v1"_s;
+const QString kNameHere = u"nameHereNoteIds.v1"_s;
+
+QList<Note> readNotes(const json::Value &value) {
+  QList<Note> notes;
+  if (!value.isArray()) return notes;
+  for (const auto &item : value.toArray()) {
+    if (auto n = Note::fromJson(item)) notes.append(std::move(*n));
+  }
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const Note &a, const Note &b) { return a->updatedAt > b->updatedAt; });
+  return notes;
+}
+
+QList<NoteTombstone> readTombstones(const json::Value &value) {
+  QList<NoteTombstone> out;
+  if (!value.isArray()) return out;
+  for (const auto &item : value.toArray()) {
+    if (auto t = NoteTombstone::fromJson(item)) out.append(std::move(*t));
+  }
+  return out;
+}
+
+json::Array idList(const QStringList &ids) {
+  json::Array out;
+  out.reserve(ids.size());
+  for (const auto &id : ids) out.append(id);
+  return out;
+}
+
+}  // namespace
+
+NoteStore::NoteStore(JsonFileStore &fileStore, const Clock &clock, QObject *parent)
+    : Observable(parent), m_fileStore(fileStore), m_clock(clock) {}
+
+QFuture<void> NoteStore::load() {
+  if (!m_loading) m_loading = m_fileStore.load().then(this, [this] { finishLoad(); });
+  return *m_loading;
+}
+
+void NoteStore::finishLoad() {
+  const json::Value v2 = m_fileStore.get(kNotesV2);
+  if (!v2.isObject()) {
+    const json::Value v1 = m_fileStore.get(kNotesV1);
+    if (v1.isArray()) {
+      m_notes = readNotes(v1);
+      m_fileStore.put(kNotesV1, nullptr);
+      save();
+    }
+  } else {
+    m_notes = readNotes(v2.toObject().value(u"notes"));
+    m_tombstones = readTombstones(v2.toObject().value(u"tombstones"));
+  }
+  loadPinned();
+  loadNameHere();
+  loadWritingDays();
+
+  QSet<QString> untouched;
+  for (const auto &n : m_notes) {
+    if (n->body == kPlaceholderBody && n->attachments.isEmpty() && !n->drawing && !n->syncedAt && !n->spaceId &&
+        !n->archivedAt && !n->trashedAt && n->updatedAt == n->createdAt)
+      untouched.insert(n->id);
+  }
+  if (!untouched.isEmpty()) deleteNotes(untouched);
+  reindex();
+  m_loaded = true;
+  notifyChanged();
+}
+
+void NoteStore::loadPinned() {
+  m_pinnedIds.clear();
+  const json::Value v = m_fileStore.get(kPinned);
+  if (!v.isArray()) return;
+  for (const auto &item : v.toArray()) {
+    const QString id = item.toString();
+    if (item.isString() && !m_pinnedIds.contains(id) && indexOf(id) >= 0) m_pinnedIds.append(id);
+  }
+}
+
+void NoteStore::loadNameHere() {
+  const json::Value v = m_fileStore.get(kNameHere);
+  if (!v.isArray()) return;
+  m_nameHereIds.clear();
+  for (const auto &item : v.toArray()) {
+    if (item.isString() && indexOf(item.toString()) >= 0) m_nameHereIds.append(item.toString());
+  }
+}
+
+void NoteStore::loadWritingDays() {
+  const json::Value v = m_fileStore.get(kWritingDays);
+  if (v.isArray()) {
+    m_writingDays.clear();
+    for (const auto &item : v.toArray()) {
+      if (item.isInt()) m_writingDays.insert(item.toInt());
+    }
+    return;
+  }
+  QList<qint64> days;
+  for (const auto &n : m_notes) {
+    if (!n->spaceId) days.append(writingDaysOf(n));
+  }
+  recordWritingDays(days);
+}
+
+void NoteStore::save() {
+  reindex();
+  json::Array notesJson;
+  notesJson.reserve(m_notes.size());
+  for (const auto &n : m_notes) {
+    if (m_stagedIds.contains(n->id)) {
+      json::Object o = n.toJson();
+      o.remove(u"syncedAt");
+      notesJson.append(o);
+      continue;
+    }
+    auto it = m_jsonCache.find(n->id);
+    if (it != m_jsonCache.end() && it->second.note.isSameObject(n)) {
+      notesJson.append(it->second.json);
+      continue;
+    }
+    json::Object o = n.toJson();
+    m_jsonCache.insert_or_assign(n->id, CachedJson{o, n});
+    notesJson.append(o);
+  }
+  if (m_jsonCache.size() > size_t(m_notes.size())) {
+    QSet<QString> ids;
+    for (const auto &n : m_notes) ids.insert(n->id);
+    std::erase_if(m_jsonCache, [&](const auto &entry) { return !ids.contains(entry.first); });
+  }
+
+  json::Array tombs;
+  tombs.reserve(m_tombstones.size());
+  for (const auto &t : m_tombstones) tombs.append(t.toJson());
+  m_fileStore.put(kNotesV2, json::Object{{u"notes"_s, notesJson}, {u"tombstones"_s, tombs}});
+  savePinned();
+  notifyChanged();
+}
+
+void NoteStore::savePinned() {
+  if (m_pinnedIds.isEmpty()) return;
+  QStringList remaining;
+  for (const auto &id : m_pinnedIds) {
+    if (indexOf(id) >= 0) remaining.append(id);
+  }
+  if (remaining.size() == m_pinnedIds.size()) return;
+  m_pinnedIds = remaining;
+  m_fileStore.putNow(kPinned, idList(remaining));
+}
+
+void NoteStore::recordWritingDays(const QList<qint64> &days) {
+  bool added = false;
+  for (qint64 d : days) added |= m_writingDays.insert(d).second;
+  if (!added) return;
+  json::Array list;
+  for (qint64 d : m_writingDays) list.append(d);
+  m_fileStore.put(kWritingDays, list);
+}
+
+void NoteStore::clearAll() {
+  m_notes.clear();
+  m_tombstones.clear();
+  m_jsonCache.clear();
+  m_writingDays.clear();
+  m_fileStore.put(kWritingDays, json::Array{});
+  save();
+}
+
+void NoteStore::addStagedId(const QString &id) {
+  m_stagedIds.insert(id);
+  m_editRanges.remove(id);
+}
+
+qsizetype NoteStore::indexOf(const QString &id) const {
+  for (qsizetype i = 0; i < m_notes.size(); ++i) {
+    if (m_notes[i]->id == id) return i;
+  }
+  return -1;
+}
+
+// Lists, states and look-ups.
+
+void NoteStore::reindex() {
+  QList<Note> live, archived, hidden, trashed, hiddenTrashed;
+  for (const auto &n : m_notes) {
+    if (m_erasedIds.contains(n->id)) continue;
+    if (n->trashedAt) {
+      (n->hiddenAt ? hiddenTrashed : trashed).append(n);
+    } else if (n->hiddenAt) {
+      hidden.append(n);
+    } else if (n->archivedAt) {
+      archived.append(n);
+    } else {
+      live.append(n);
+    }
+  }
+  m_live = live;
+  m_archived = archived;
+  m_hidden = hidden;
+  m_trashed = trashed;
+  m_hiddenTrashed = hiddenTrashed;
+}
+
+void NoteStore::updateMany(const QSet<QString> &ids, const std::function<std::optional<Note>(const Note &)> &change) {
+  QList<Note> changed, unchanged;
+  for (const auto &n : m_notes) {
+    std::optional<Note> r;
+    if (ids.contains(n->id)) r = change(n);
+    if (r)
+      changed.append(*r);
+    else
+      unchanged.append(n);
+  }
+  if (changed.isEmpty()) return;
+  m_notes = changed + unchanged;
+  save();
+}
+
+QList<TrashUndo> NoteStore::trashNotes(const QSet<QString> &ids) {
+  QList<TrashUndo> undo;
+  for (qsizetype i = 0; i < m_notes.size(); ++i) {
+    if (ids.contains(m_notes[i]->id) && !m_notes[i]->trashedAt) undo.append(TrashUndo{i, m_notes[i]});
+  }
+  const Instant now = m_clock.now();
+  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+    if (n->trashedAt) return std::nullopt;
+    return n.copyWith({.updatedAt = now, .archivedAt = n->archivedAt.value_or(now), .trashedAt = now});
+  });
+  return undo;
+}
+
+void NoteStore::restoreFromTrash(const QSet<QString> &ids) {
+  const Instant now = m_clock.now();
+  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+    if (!n->trashedAt) return std::nullopt;
+    std::optional<Instant> archived = n->archivedAt;
+    if (archived && archived->toMillis() == n->trashedAt->toMillis()) archived.reset();
+    return n.copyWith({.updatedAt = now, .archivedAt = archived, .trashedAt = std::optional<Instant>()});
+  });
+}
+
+void NoteStore::archiveNotes(const QSet<QString> &ids) {
+  const Instant now = m_clock.now();
+  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+    if (n->archivedAt || n->hiddenAt || n->trashedAt) return std::nullopt;
+    return n.copyWith({.updatedAt = now, .archivedAt = now});
+  });
+}
+
+void NoteStore::unarchiveNotes(const QSet<QString> &ids) {
+  const Instant now = m_clock.now();
+  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+    if (!n->archivedAt || n->hiddenAt || n->trashedAt) return std::nullopt;
+    return n.copyWith({.updatedAt = now, .archivedAt = std::optional<Instant>()});
+  });
+}
+
+void NoteStore::hideNotes(const QSet<QString> &ids) {
+  const Instant now = m_clock.now();
+  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+    if (n->hiddenAt || n->archivedAt || n->trashedAt || n->spaceId) return std::nullopt;
+    return n.copyWith({.updatedAt = now, .hiddenAt = now});
+  });
+}
+
+void NoteStore::unhideNotes(const QSet<QString> &ids) {
+  const Instant now = m_clock.now();
+  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+    if (!n->hiddenAt || n->trashedAt) return std::nullopt;
+    return n.copyWith({.updatedAt = now, .hiddenAt = std::optional<Instant>()});
+  });
+}
+
+int NoteStore::setPinned(const QSet<QString> &ids, bool pinned) {
+  QStringList p = m_pinnedIds;
+  int count = 0;
+  for (const auto &n : m_notes) {
+    if (!ids.contains(n->id) || !n.isLive()) continue;
+    if (pinned && !p.contains(n->id)) {
+      p.append(n->id);
+      ++count;
+    } else if (!pinned && p.removeAll(n->id) > 0) {
+      ++count;
+    }
+  }
+  if (count == 0) return 0;
+  m_pinnedIds = p;
+  m_fileStore.putNow(kPinned, idList(p));
+  notifyChanged();
+  return count;
+}
+
+void NoteStore::holdForErase(const QSet<QString> &ids) {
+  m_erasedIds.unite(ids);
+  reindex();
+  notifyChanged();
+}
+
+void NoteStore::releaseErased(const QSet<QString> &ids) {
+  m_erasedIds.subtract(ids);
+  reindex();
+  notifyChanged();
+}
+
+std::optional<Note> NoteStore::findNote(const std::optional<QString> &id) const {
+  if (!id) return std::nullopt;
+  const qsizetype i = indexOf(*id);
+  if (i < 0) return std::nullopt;
+  return m_notes[i];
+}
+
+std::optional<Note> NoteStore::findLiveNote(const QString &id) const {
+  auto n = findNote(id);
+  if (!n || (*n)->hiddenAt || (*n)->trashedAt) return std::nullopt;
+  return n;
+}
+
+std::optional<Note> NoteStore::mostRecentLiveNote() const {
+  if (m_live.isEmpty()) return std::nullopt;
+  return m_live.first();
+}
+
+std::optional<Attachment> NoteStore::voiceAttachment(const QString &noteId, const QString &hash) const {
+  const auto n = findNote(noteId);
+  if (!n) return std::nullopt;
+  for (const auto &a : (*n)->attachments) {
+    if (a.voice() && a.hash() == hash) return a;
+  }
+  return std::nullopt;
+}
+
+// Deletion.
+
+NoteTombstone NoteStore::tombstoneFor(const Note &note, Instant now) const {
+  return NoteTombstone{note->id, now, std::nullopt, note->spaceId,
+                       note->spaceId ? std::optional<Instant>(note->updatedAt) : std::nullopt};
+}
+
+void NoteStore::deleteForever(const QString &id) {
+  const qsizetype i = indexOf(id);
+  if (i < 0) return;
+  const Note note = m_notes.takeAt(i);
+  m_jsonCache.erase(id);
+  m_tombstones.removeIf([&](const NoteTombstone &t) { return t.id == id && t.spaceId == note->spaceId; });
+  m_tombstones.append(tombstoneFor(note, m_clock.now()));
+  save();
+}
+
+int NoteStore::deleteNotes(const QSet<QString> &ids) {
+  if (ids.isEmpty()) return 0;
+  m_erasedIds.unite(ids);
+  QList<Note> removed, kept;
+  for (const auto &n : m_notes) (ids.contains(n->id) ? removed : kept).append(n);
+  if (removed.isEmpty()) return 0;
+  m_notes = kept;
+  const Instant now = m_clock.now();
+  for (const auto &n : removed) {
+    m_jsonCache.erase(n->id);
+    m_tombstones.removeIf([&](const NoteTombstone &t) { return t.id == n->id && t.spaceId == n->spaceId; });
+  }
+  for (const auto &n : removed) m_tombstones.append(tombstoneFor(n, now));
+  save();
+  return int(removed.size());
+}
+
+int NoteStore::purgeExpiredTrash() {
+  const Instant now = m_clock.now();
+  QSet<QString> expired;
+  for (const auto &n : m_notes) {
+    if (m_erasedIds.contains(n->id) || !n->trashedAt) continue;
+    const Instant start = std::max(n->updatedAt, *n->trashedAt);
+    if (now >= start + kTrashPeriod) expired.insert(n->id);
+  }
+  return deleteNotes(expired);
+}
+
+void NoteStore::forgetPrivateCopies(const QSet<QString> &sharedNoteIds) {
+  const json::Value stored = m_fileStore.get(u"privateCopies.v1");
+  if (!stored.isObject()) return;
+  json::Object kept;
+  for (const auto &[shared, copy] : stored.toObject()) {
+    if (!sharedNoteIds.contains(shared)) kept.insert(shared, copy);
+  }
+  m_fileStore.put(u"privateCopies.v1"_s, kept);
+}
+
+// Days.
+
+qint64 dayNumberOf(Instant at) {
+  const QDate date = at.toDateTime(QTimeZone::systemTimeZone()).date();
+  return QDate(1970, 1, 1).daysTo(date);
+}
+
+QList<qint64> writingDaysOf(const Note &note) {
+  if (note.isBlank() || note->updatedAt == note->createdAt) return {};
+  QList<qint64> days{dayNumberOf(note->createdAt)};
+  if (note->archivedAt != note->updatedAt) days.append(dayNumberOf(note->updatedAt));
+  return days;
+}
+
+bool isAfterDayStart(std::optional<Instant> at, QDate day) {
+  if (!at) return false;
+  const QDateTime midnight(day, QTime(0, 0), QTimeZone::systemTimeZone());
+  return *at > Instant::fromDateTime(midnight);
+}
+
+}  // namespace tuvo

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/observable.h"
+#include "core/time/clock.h"
+#include "model/edit_range.h"
+#include "model/note.h"
+
+#include <QDate>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+namespace tuvo {
+
+class JsonFileStore;
+
+// Where a trashed note stood before the trash action, for its undo.
+struct TrashUndo {
+  qsizetype index = 0;
+  Note note;
+};
+
+// Every note of the person and the tombstones of deleted notes, kept under "notes.v2" of
+// the settings file, with the derived lists the screens read, pins, writing days and the
+// edit ranges sync reads. UI thread only; emits changed() after each saved change.
+class NoteStore : public Observable {
+  Q_OBJECT
+
+public:
+  static constexpr qsizetype kMaxNameHereIds = 200;
+  static constexpr std::chrono::days kTrashPeriod{30};
+
+  explicit NoteStore(JsonFileStore &fileStore, const Clock &clock = SystemClock::instance(), QObject *parent = nullptr);
+
+  // Runs once; every call returns the same future.
+  QFuture<void> load();
+  [[nodiscard]] bool isLoaded() const { return m_loaded; }
+  void save();
+  void savePinned();
+  void recordWritingDays(const QList<qint64> &days);
+  [[nodiscard]] const std::set<qint64> &writingDays() const { return m_writingDays; }
+  void clearAll();
+
+  [[nodiscard]] const QList<Note> &notes() const { return m_notes; }
+  [[nodiscard]] const QList<NoteTombstone> &tombstones() const { return m_tombstones; }
+  [[nodiscard]] const QList<Note> &live() const { return m_live; }
+  [[nodiscard]] const QList<Note> &archived() const { return m_archived; }
+  [[nodiscard]] const QList<Note> &hidden() const { return m_hidden; }
+  [[nodiscard]] const QList<Note> &trashed() const { return m_trashed; }
+  [[nodiscard]] const QList<Note> &hiddenTrashed() const { return m_hiddenTrashed; }
+  [[nodiscard]] const QStringList &pinnedIds() const { return m_pinnedIds; }
+  [[nodiscard]] const QStringList &nameHereIds() const { return m_nameHereIds; }
+  [[nodiscard]] const QHash<QString, EditRange> &editRanges() const { return m_editRanges; }
+  [[nodiscard]] const QSet<QString> &stagedIds() const { return m_stagedIds; }
+  // The sync engine's hand-over: the note is saved without syncedAt from now on and its
+  // edit range is dropped.
+  void addStagedId(const QString &id);
+
+  // Editing.
+  Note createNote(const QString &body = {}, bool withDrawing = false, bool hidden = false,
+                  bool recordWritingDay = true);
+  void updateContent(const QString &id, const QString &body, const QList<FormatSpan> &formats,
+                     const std::optional<QList<Attachment>> &attachments, std::optional<EditRange> range,
+                     bool recordWritingDay);
+  void updateContentFromEditor(const QString &id, const QString &body, const QList<FormatSpan> &formats,
+                               const std::optional<QList<Attachment>> &attachments = std::nullopt,
+                               std::optional<EditRange> range = std::nullopt);
+  void clearPlaceholderBody(const QString &id);
+  void restorePlaceholderBody(const QString &id);
+  bool updateAttachment(const QString &id, const QString &hash,
+                        const std::function<Attachment(const Attachment &)> &transform, bool touch = false,
+                        const std::optional<QByteArray> &key = std::nullopt);
+  void replaceAt(qsizetype index, const Note &note, bool moveToFront = false);
+  void updateDrawing(const QString &id, const Drawing &drawing, const std::optional<QString> &body = std::nullopt,
+                     bool recordWritingDay = true);
+  void touchNote(const QString &id);
+
+  // Lists, states and look-ups.
+  void reindex();
+  void updateMany(const QSet<QString> &ids, const std::function<std::optional<Note>(const Note &)> &change);
+  QList<TrashUndo> trashNotes(const QSet<QString> &ids);
+  void restoreFromTrash(const QSet<QString> &ids);
+  void archiveNotes(const QSet<QString> &ids);
+  void unarchiveNotes(const QSet<QString> &ids);
+  void hideNotes(const QSet<QString> &ids);
+  void unhideNotes(const QSet<QString> &ids);
+  int setPinned(const QSet<QString> &ids, bool pinned);
+  [[nodiscard]] bool isPinned(const QString &id) const { return m_pinnedIds.contains(id); }
+  void holdForErase(const QSet<QString> &ids);
+  void releaseErased(const QSet<QString> &ids);
+  [[nodiscard]] bool isErased(const QString &id) const { return m_erasedIds.contains(id); }
+  [[nodiscard]] std::optional<Note> findNote(const std::optional<QString> &id) const;
+  [[nodiscard]] std::optional<Note> findLiveNote(const QString &id) const;
+  [[nodiscard]] std::optional<Note> mostRecentLiveNote() const;
+  // The first voice attachment of the note with this hash.
+  [[nodiscard]] std::optional<Attachment> voiceAttachment(const QString &noteId, const QString &hash) const;
+
+  // Search.
+  [[nodiscard]] QList<Note> search(QStringView query) const;
+  [[nodiscard]] QList<Note> searchArchive(QStringView query) const;
+
+  // Deletion for good.
+  void deleteForever(const QString &id);
+  int deleteNotes(const QSet<QString> &ids);
+  int purgeExpiredTrash();
+  // Ends the record of private copies for these shared notes ("privateCopies.v1").
+  void forgetPrivateCopies(const QSet<QString> &sharedNoteIds);
+
+private:
+  void finishLoad();
+  void loadPinned();
+  void loadNameHere();
+  void loadWritingDays();
+  [[nodiscard]] qsizetype indexOf(const QString &id) const;
+  void mergeRange(const QString &id, const EditRange &range);
+  [[nodiscard]] NoteTombstone tombstoneFor(const Note &note, Instant now) const;
+  // The note's body as search reads it, normalised once per Note object.
+  [[nodiscard]] const QString &searchTextOf(const Note &note) const;
+
+  struct CachedJson {
+    json::Object json;
+    Note note;
+  };
+
+  JsonFileStore &m_fileStore;
+  const Clock &m_clock;
+  QList<Note> m_notes;
+  QList<Note> m_live, m_archived, m_hidden, m_trashed, m_hiddenTrashed;
+  QList<NoteTombstone> m_tombstones;
+  QStringList m_pinnedIds;
+  QSet<QString> m_erasedIds;
+  std::set<qint64> m_writingDays;
+  bool m_loaded = false;
+  std::optional<QFuture<void>> m_loading;
+  std::unordered_map<QString, CachedJson> m_jsonCache;
+  QSet<QString> m_stagedIds;
+  QStringList m_nameHereIds;
+  QHash<QString, EditRange> m_editRanges;
+};
+
+// Days from 1970-01-01 to the local calendar date of the moment.
+[[nodiscard]] qint64 dayNumberOf(Instant at);
+// The creation day and the last change day, unless blank, never changed, or archived last.
+[[nodiscard]] QList<qint64> writingDaysOf(const Note &note);
+// Later than the local midnight that starts `day`.
+[[nodiscard]] bool isAfterDayStart(std::optional<Instant> at, QDate day);
+
+}  // namespace tuvo

@@ -1,0 +1,143 @@
+// The person's own edits of notes: create, change text, placeholder, attachments, drawing.
+#include "model/note_store.h"
+
+#include "app/json_file_store.h"
+#include "attachments/attachment_offsets.h"
+#include "core/ids.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+Note NoteStore::createNote(const QString &body, bool withDrawing, bool hidden, bool recordWritingDay) {
+  const Instant now = m_clock.now();
+  NoteData data;
+  data.id = newUuidV4();
+  data.body = body;
+  if (withDrawing) data.drawing = Drawing::empty();
+  data.createdAt = now;
+  data.updatedAt = now;
+  if (hidden) data.hiddenAt = now;
+  const Note note(std::move(data));
+  m_notes.prepend(note);
+  if (recordWritingDay && !note.isBlank()) recordWritingDays({dayNumberOf(now)});
+  save();
+  m_nameHereIds.append(note->id);
+  if (m_nameHereIds.size() > kMaxNameHereIds) m_nameHereIds.removeFirst();
+  json::Array ids;
+  for (const auto &id : m_nameHereIds) ids.append(id);
+  m_fileStore.put(u"nameHereNoteIds.v1"_s, ids);
+  return note;
+}
+
+void NoteStore::mergeRange(const QString &id, const EditRange &range) {
+  auto it = m_editRanges.find(id);
+  if (it != m_editRanges.end())
+    *it = mergeEditRange(*it, range);
+  else
+    m_editRanges.insert(id, range);
+}
+
+void NoteStore::updateContent(const QString &id, const QString &body, const QList<FormatSpan> &formats,
+                              const std::optional<QList<Attachment>> &attachments, std::optional<EditRange> range,
+                              bool recordWritingDay) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return;
+  const Note note = m_notes[index];
+  if (body != note->body) {
+    if (range)
+      mergeRange(id, *range);
+    else
+      m_editRanges.remove(id);
+  }
+  const QList<FormatSpan> spans = normalizeFormatSpans(formats, body.size());
+  const QList<Attachment> placed = attachmentOffsets(attachments.value_or(note->attachments), body);
+  if (body == note->body && spans == note->formats && placed == note->attachments) return;
+  const Instant now = m_clock.now();
+  const Note updated = note.copyWith({.body = body, .formats = spans, .attachments = placed, .updatedAt = now});
+  if (recordWritingDay) recordWritingDays({dayNumberOf(now)});
+  replaceAt(index, updated, true);
+}
+
+void NoteStore::updateContentFromEditor(const QString &id, const QString &body, const QList<FormatSpan> &formats,
+                                        const std::optional<QList<Attachment>> &attachments,
+                                        std::optional<EditRange> range) {
+  updateContent(id, body, formats, attachments, range, true);
+}
+
+void NoteStore::clearPlaceholderBody(const QString &id) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return;
+  const Note note = m_notes[index];
+  if (note->body != kPlaceholderBody || !note.isBlank()) return;
+  mergeRange(id, EditRange{0, kPlaceholderBody.size(), 0});
+  replaceAt(index, note.copyWith({.body = QString(), .formats = QList<FormatSpan>(), .updatedAt = m_clock.now()}),
+            true);
+}
+
+void NoteStore::restorePlaceholderBody(const QString &id) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return;
+  const Note note = m_notes[index];
+  if (note->body == kPlaceholderBody || !note.isBlank()) return;
+  mergeRange(id, EditRange{0, note->body.size(), kPlaceholderBody.size()});
+  replaceAt(
+      index,
+      note.copyWith({.body = kPlaceholderBody.toString(), .formats = QList<FormatSpan>(), .updatedAt = m_clock.now()}),
+      true);
+}
+
+bool NoteStore::updateAttachment(const QString &id, const QString &hash,
+                                 const std::function<Attachment(const Attachment &)> &transform, bool touch,
+                                 const std::optional<QByteArray> &key) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return false;
+  const Note note = m_notes[index];
+  QList<Attachment> changed = note->attachments;
+  bool matched = false;
+  for (auto &a : changed) {
+    if (a.hash() == hash && (!key || a.key() == *key)) {
+      a = transform(a);
+      matched = true;
+      break;
+    }
+  }
+  if (!matched) return false;
+  const QList<Attachment> list = attachmentOffsets(changed, note->body);
+  if (list == note->attachments) return true;
+  const Instant updatedAt = touch ? m_clock.now() : note->updatedAt;
+  replaceAt(index, note.copyWith({.attachments = list, .updatedAt = updatedAt}));
+  return true;
+}
+
+void NoteStore::replaceAt(qsizetype index, const Note &note, bool moveToFront) {
+  if (moveToFront) {
+    m_notes.removeAt(index);
+    m_notes.prepend(note);
+  } else {
+    m_notes[index] = note;
+  }
+  save();
+}
+
+void NoteStore::updateDrawing(const QString &id, const Drawing &drawing, const std::optional<QString> &body,
+                              bool recordWritingDay) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return;
+  const Note note = m_notes[index];
+  if (!note->drawing) return;
+  const QString newBody = body.value_or(note->body);
+  if (drawing == *note->drawing && newBody == note->body) return;
+  const Instant now = m_clock.now();
+  if (recordWritingDay) recordWritingDays({dayNumberOf(now)});
+  replaceAt(index, note.copyWith({.body = newBody, .drawing = std::optional<Drawing>(drawing), .updatedAt = now}),
+            true);
+}
+
+void NoteStore::touchNote(const QString &id) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return;
+  replaceAt(index, m_notes[index].copyWith({.updatedAt = m_clock.now()}));
+}
+
+}  // namespace tuvo
