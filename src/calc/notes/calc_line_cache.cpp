@@ -1,0 +1,187 @@
+#include "calc/notes/calc_line_cache.h"
+
+#include <algorithm>
+
+namespace tuvo {
+namespace {
+
+bool sameOptional(const std::optional<CalcValue> &a, const std::optional<CalcValue> &b) {
+  if (!a || !b) return !a && !b;
+  return valuesEqual(*a, *b);
+}
+
+}  // namespace
+
+LineSplit CalcLineCache::split(const QString &text) {
+  const LineSplit *reference = nullptr;
+  qsizetype refIndex = -1;
+  int refPrefix = 0;
+  int refSuffix = 0;
+  qsizetype refPrefixEnd = 0;
+  qsizetype refSuffixStart = text.size();
+  for (qsizetype s = 0; s < m_recentSplits.size(); ++s) {
+    const LineSplit &candidate = m_recentSplits[s];
+    int prefix = 0;
+    qsizetype offset = 0;
+    for (const QString &line : candidate.lines) {
+      if (offset > text.size() || !QStringView(text).mid(offset).startsWith(line)) break;
+      const qsizetype end = offset + line.size();
+      if (end != text.size() && text[end] != u'\n') break;
+      ++prefix;
+      offset = end + 1;
+      if (end == text.size()) break;
+    }
+    const qsizetype prefixEnd = std::min<qsizetype>(offset, text.size());
+    int suffix = 0;
+    qsizetype suffixStart = text.size();
+    for (qsizetype k = candidate.lines.size() - 1; k >= 0 && suffix < candidate.lines.size() - prefix; --k) {
+      const QString &line = candidate.lines[k];
+      const qsizetype begin = suffixStart - line.size();
+      if (begin < prefixEnd || QStringView(text).mid(begin, line.size()) != line) break;
+      if (begin != 0 && text[begin - 1] != u'\n') break;
+      ++suffix;
+      suffixStart = begin - 1;
+      if (begin == 0) break;
+    }
+    if (!reference || prefix + suffix > refPrefix + refSuffix) {
+      if (prefix + suffix == 0) continue;
+      reference = &candidate;
+      refIndex = s;
+      refPrefix = prefix;
+      refSuffix = suffix;
+      refPrefixEnd = prefixEnd;
+      refSuffixStart = suffixStart;
+    }
+  }
+  LineSplit out;
+  out.generation = ++m_generation;
+  if (!reference) {
+    out.lines = text.split(u'\n');
+    out.cached.resize(out.lines.size());
+    return out;
+  }
+  // Lines matched from both ends must not overlap and must cover the text exactly.
+  QStringList middle;
+  if (refSuffixStart >= refPrefixEnd) {
+    middle = text.mid(refPrefixEnd, refSuffixStart - refPrefixEnd).split(u'\n');
+    if (refSuffix == 0 && refPrefixEnd == text.size() && refPrefix > 0) middle.clear();
+    if (refPrefix == 0 && refSuffixStart == -1) middle.clear();
+  }
+  out.lines = reference->lines.mid(0, refPrefix) + middle + reference->lines.mid(reference->lines.size() - refSuffix);
+  if (out.lines.join(u'\n') != text) {  // a split that would not give back the text is no reference
+    out.lines = text.split(u'\n');
+    out.cached = QList<CachedLinePtr>(out.lines.size());
+    return out;
+  }
+  out.cached = reference->cached.mid(0, refPrefix) + QList<CachedLinePtr>(middle.size()) +
+               reference->cached.mid(reference->cached.size() - refSuffix);
+  if (2 * (refPrefix + refSuffix) > reference->lines.size()) m_recentSplits.removeAt(refIndex);
+  return out;
+}
+
+bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
+  const LineRecorder &r = entry.recorder;
+  const QString signature = sheet.namesSignature();
+  const bool sameNames = signature == r.namesBefore;
+  if (!sameNames) {
+    for (auto it = r.existence.cbegin(); it != r.existence.cend(); ++it)
+      if (sheet.hasVariable(it.key()) != it.value()) return false;
+  }
+  for (auto it = r.values.cbegin(); it != r.values.cend(); ++it) {
+    const auto present = sheet.variable(it.key());
+    if (!present || !valuesEqual(*present, it.value())) return false;
+  }
+  for (auto it = r.labelChecks.cbegin(); it != r.labelChecks.cend(); ++it)
+    if (sheet.isLabel(it.key()) != it.value()) return false;
+  if (r.readsPrevious && !sameOptional(sheet.peekPrevious(), r.previous)) return false;
+  if (r.readsTotal && !sameOptional(sheet.peekTotal(), r.total)) return false;
+  if (r.readsCount && sheet.peekCount() != r.count) return false;
+  for (auto it = r.writes.cbegin(); it != r.writes.cend(); ++it) {
+    if (it.value())
+      sheet.setVariable(it.key(), *it.value());
+    else
+      sheet.removeVariable(it.key());
+  }
+  for (auto it = r.labelWrites.cbegin(); it != r.labelWrites.cend(); ++it) sheet.setLabel(it.key(), it.value());
+  if (!sameNames) {
+    entry.recorder.namesBefore = signature;
+    entry.recorder.namesAfter = sheet.namesSignature();
+  }
+  return true;
+}
+
+CachedLinePtr CalcLineCache::lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet) {
+  CachedLinePtr tried = split.cached[line];
+  CachedLinePtr hit;
+  if (tried && tried->cover == cover && validateAndReplay(*tried, sheet)) hit = tried;
+  if (!hit) {
+    split.cached[line].reset();
+    for (const CachedLinePtr &e : m_entriesByText.value(split.lines[line])) {
+      if (e == tried || e->cover != cover) continue;
+      if (validateAndReplay(*e, sheet)) {
+        hit = e;
+        split.cached[line] = e;
+        break;
+      }
+    }
+  }
+  if (hit) hit->generation = split.generation;
+  return hit;
+}
+
+std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+                                                  const EvaluateLine &evaluate) {
+  if (const CachedLinePtr hit = lookup(split, line, cover, sheet)) {
+    std::optional<LineOutcome> out = hit->outcome;
+    if (out && out->result.line != line) out->result.line = line;
+    return out;
+  }
+  LineRecorder recorder;
+  recorder.namesBefore = sheet.namesSignature();
+  sheet.setRecorder(&recorder);
+  std::optional<LineOutcome> out = evaluate(line, split.lines[line], cover);
+  if (out && recorder.usesRunningState()) out->usesRunningState = true;
+  sheet.setRecorder(nullptr);
+  if (recorder.uncacheable) return out;
+  recorder.namesAfter = sheet.namesSignature();
+  auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, out, split.generation});
+  QList<CachedLinePtr> &list = m_entriesByText[split.lines[line]];
+  if (list.size() >= kPerText) {
+    const auto oldest = std::min_element(list.begin(), list.end(), [](const auto &a, const auto &b) {
+      return a->generation < b->generation;
+    });
+    list.erase(oldest);
+  } else {
+    ++m_entryCount;
+  }
+  list.append(entry);
+  split.cached[line] = entry;
+  return out;
+}
+
+void CalcLineCache::remember(const LineSplit &split) {
+  m_recentSplits.prepend(split);
+  while (m_recentSplits.size() > kRecentSplits) m_recentSplits.removeLast();
+  if (m_entryCount > kTrimAbove) trim();
+}
+
+void CalcLineCache::trim() {
+  QList<int> generations;
+  for (const auto &list : std::as_const(m_entriesByText))
+    for (const CachedLinePtr &e : list) generations.append(e->generation);
+  std::sort(generations.begin(), generations.end());
+  const int threshold = generations.at(generations.size() - kKeepAfterTrim);
+  int left = 0;
+  for (auto it = m_entriesByText.begin(); it != m_entriesByText.end();) {
+    it->removeIf([threshold](const CachedLinePtr &e) { return e->generation <= threshold; });
+    if (it->isEmpty()) {
+      it = m_entriesByText.erase(it);
+    } else {
+      left += int(it->size());
+      ++it;
+    }
+  }
+  m_entryCount = left;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "calc/notes/calc_line_outcome.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tuvo {
+
+struct CachedLine {
+  LineRecorder recorder;
+  Cover cover = Cover::None;
+  std::optional<LineOutcome> outcome;
+  int generation = 0;
+};
+using CachedLinePtr = std::shared_ptr<CachedLine>;
+
+struct LineSplit {
+  int generation = 0;
+  QStringList lines;
+  QList<CachedLinePtr> cached;
+};
+
+// Remembers every evaluated line with what it read from and wrote to the sheet, and hands
+// the outcome back when the same text with the same cover meets a sheet on which those
+// reads still give the same answers (replaying its writes instead of evaluating it).
+class CalcLineCache {
+public:
+  using EvaluateLine = std::function<std::optional<LineOutcome>(int line, const QString &text, Cover cover)>;
+
+  [[nodiscard]] LineSplit split(const QString &text);
+  [[nodiscard]] std::optional<LineOutcome> outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+                                                   const EvaluateLine &evaluate);
+  void remember(const LineSplit &split);
+
+  [[nodiscard]] int entryCount() const { return m_entryCount; }
+
+  static constexpr int kPerText = 4;
+  static constexpr int kRecentSplits = 4;
+  static constexpr int kTrimAbove = 10000;
+  static constexpr int kKeepAfterTrim = 5000;
+
+private:
+  [[nodiscard]] CachedLinePtr lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet);
+  [[nodiscard]] static bool validateAndReplay(CachedLine &entry, CalcSheet &sheet);
+  void trim();
+
+  QHash<QString, QList<CachedLinePtr>> m_entriesByText;
+  int m_entryCount = 0;
+  QList<LineSplit> m_recentSplits;
+  int m_generation = 0;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,197 @@
+#include "calc/notes/calc_line_scanner.h"
+
+#include "calc/calc_words.h"
+#include "calc/notes/calc_rewriter.h"
+#include "calc/notes/calculator.h"
+#include "calc/text/calc_number_words.h"
+#include "calc/units/unit_table.h"
+
+#include <QSet>
+
+namespace tuvo {
+namespace {
+
+bool isPhraseKeyword(const QString &lower) {
+  static const QSet<QString> words = {u"vat"_qs,   u"split"_qs,    u"decrease"_qs, u"increase"_qs,
+                                      u"from"_qs,  u"until"_qs,    u"since"_qs,    u"left"_qs,
+                                      u"week"_qs,  u"timespan"_qs, u"mixed"_qs,    u"fraction"_qs,
+                                      u"improper"_qs, u"power"_qs, u"root"_qs,     u"square"_qs};
+  return words.contains(lower);
+}
+
+QString blankOutLinks(const QString &text, const QList<LinkMatch> &links) {
+  QString out = text;
+  for (const LinkMatch &l : links)
+    for (qsizetype i = std::max<qsizetype>(0, l.start); i < std::min(l.end, out.size()); ++i) out[i] = u' ';
+  return out;
+}
+
+// Where a comment starts outside any link, or -1: "//" inside an address starts nothing.
+qsizetype commentStartOutsideLinks(const QString &line, const QList<LinkMatch> &links) {
+  for (const CalcToken &t : tokenize(blankOutLinks(line, links)))
+    if (t.type == TokenType::Comment) return t.start;
+  return -1;
+}
+
+// Names defined by the lines of a part of a text.
+void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
+  for (QStringView line : part.split(u'\n')) {
+    QList<CalcToken> tokens;
+    for (CalcToken &t : tokenize(line))
+      if (t.type != TokenType::Whitespace && t.type != TokenType::Comment) tokens.append(std::move(t));
+    if (tokens.size() < 3 || tokens[0].type != TokenType::Identifier || tokens[1].type != TokenType::Operator ||
+        !calcwords::isAssignmentStart(tokens[0].text, tokens[1].text) ||
+        calcwords::isTypographicName(tokens[0].text.toLower()))
+      continue;
+    names[tokens[0].text] += sign;
+  }
+}
+
+}  // namespace
+
+QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<LinkMatch> &links) {
+  m_linesScanned = 0;
+  bool region = false;
+  qsizetype start = 0;
+  qsizetype newEnd = text.size();
+  qsizetype oldEnd = 0;
+  if (m_lastText) {
+    const QString &old = *m_lastText;
+    qsizetype p = 0;
+    while (p < old.size() && p < text.size() && old[p] == text[p]) ++p;
+    qsizetype q = 0;
+    const qsizetype maxQ = std::min(old.size(), text.size()) - p;
+    while (q < maxQ && old[old.size() - 1 - q] == text[text.size() - 1 - q]) ++q;
+    start = p == 0 ? 0 : text.lastIndexOf(u'\n', p - 1) + 1;
+    const qsizetype nl = text.indexOf(u'\n', text.size() - q);
+    newEnd = nl < 0 ? text.size() : nl;
+    oldEnd = old.size() + newEnd - text.size();
+    region = true;
+  }
+  QHash<QString, int> names;
+  if (region) {
+    names = m_names;
+    countDefinitions(QStringView(*m_lastText).mid(start, oldEnd - start), -1, names);
+    countDefinitions(QStringView(text).mid(start, newEnd - start), 1, names);
+  } else {
+    countDefinitions(text, 1, names);
+  }
+  names.removeIf([](const auto &it) { return it.value() < 1; });
+  bool reuse = region && names.size() == m_names.size();
+  if (reuse)
+    for (auto it = names.cbegin(); it != names.cend(); ++it) reuse = reuse && m_names.contains(it.key());
+  const qsizetype from = reuse ? start : 0;
+  const qsizetype to = reuse ? newEnd : text.size();
+  const qsizetype shift = newEnd - oldEnd;
+  m_names = names;
+
+  QList<HighlightSpan> out;
+  if (reuse)
+    for (const HighlightSpan &s : m_lastSpans)
+      if (s.start < start) out.append(s);
+  qsizetype offset = from;
+  qsizetype linkIndex = 0;
+  for (QStringView line : QStringView(text).mid(from, to - from).split(u'\n')) {
+    const qsizetype lineEnd = offset + line.size();
+    while (linkIndex < links.size() && links[linkIndex].end <= offset) ++linkIndex;
+    QList<LinkMatch> lineLinks;
+    for (qsizetype k = linkIndex; k < links.size() && links[k].start < lineEnd; ++k) {
+      LinkMatch l = links[k];
+      l.start -= offset;
+      l.end -= offset;
+      lineLinks.append(l);
+    }
+    scanLine(line.toString(), lineLinks, offset, out);
+    offset = lineEnd + 1;
+  }
+  if (reuse)
+    for (HighlightSpan s : m_lastSpans)
+      if (s.start >= oldEnd) {
+        s.start += shift;
+        s.end += shift;
+        out.append(s);
+      }
+  m_lastText = text;
+  m_lastSpans = out;
+  return out;
+}
+
+void CalcLineScanner::scanLine(const QString &line, const QList<LinkMatch> &links, qsizetype offset,
+                               QList<HighlightSpan> &out) {
+  ++m_linesScanned;
+  const qsizetype c = commentStartOutsideLinks(line, links);
+  QString body = blankOutLinks(c < 0 ? line : line.left(c), links);
+  const qsizetype s = labelEnd(body);
+  if (s > 0) body = body.mid(s);
+  const auto isVariable = [this](const QString &n) { return isDefined(n); };
+  if (!body.trimmed().isEmpty() && looksLikeCalculation(body, isVariable)) classify(body, offset + std::max<qsizetype>(s, 0), out);
+  if (c >= 0) out.append({offset + c, offset + line.size(), HighlightKind::comment});
+}
+
+qsizetype CalcLineScanner::labelEnd(const QString &body) const {
+  const QList<CalcToken> tokens = significantTokens(body);
+  const auto isVariable = [this](const QString &n) { return isDefined(n); };
+  for (qsizetype j = tokens.size() - 2; j >= 1; --j) {
+    const CalcToken &t = tokens[j];
+    if (t.type != TokenType::Operator || t.text != u":") continue;
+    if (tokens[j - 1].type == TokenType::Number && tokens[j + 1].type == TokenType::Number &&
+        tokens[j - 1].end == t.start && tokens[j + 1].start == t.end)
+      continue;
+    int identifiers = 0;
+    bool numberOrUnknown = false;
+    for (qsizetype b = 0; b < j; ++b) {
+      identifiers += tokens[b].type == TokenType::Identifier;
+      numberOrUnknown |= tokens[b].type == TokenType::Number || tokens[b].type == TokenType::Unknown;
+    }
+    if (identifiers < 2 && !numberOrUnknown) continue;
+    qsizetype m = t.end;
+    while (m < body.size() && isCalcBlank(body[m].unicode())) ++m;
+    if (m < body.size() && looksLikeCalculation(QStringView(body).mid(m), isVariable)) return m;
+  }
+  return -1;
+}
+
+void CalcLineScanner::classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const {
+  const QList<CalcToken> tokens = tokenize(text);
+  const bool phrase = matchesRewritePhrase(text);
+  for (qsizetype j = 0; j < tokens.size(); ++j) {
+    const CalcToken &t = tokens[j];
+    HighlightKind kind = HighlightKind::plain;
+    switch (t.type) {
+    case TokenType::Number: kind = HighlightKind::number; break;
+    case TokenType::CurrencySymbol: kind = HighlightKind::currency; break;
+    case TokenType::Operator:
+    case TokenType::Percent: kind = HighlightKind::operatorKind; break;
+    case TokenType::LParen:
+    case TokenType::RParen:
+    case TokenType::Comma: kind = HighlightKind::punctuation; break;
+    case TokenType::Comment: kind = HighlightKind::comment; break;
+    case TokenType::Identifier:
+      kind = identifierKind(tokens, j);
+      if (phrase && kind != HighlightKind::variable && isPhraseKeyword(t.text.toLower())) kind = HighlightKind::keyword;
+      break;
+    default: break;
+    }
+    if (kind != HighlightKind::plain) out.append({offset + t.start, offset + t.end, kind});
+  }
+}
+
+HighlightKind CalcLineScanner::identifierKind(const QList<CalcToken> &tokens, qsizetype j) const {
+  const QString &text = tokens[j].text;
+  const QString w = text.toLower();
+  qsizetype n = j + 1;
+  while (n < tokens.size() && (tokens[n].type == TokenType::Whitespace || tokens[n].type == TokenType::Comment)) ++n;
+  if (n < tokens.size() && tokens[n].type == TokenType::LParen && calcwords::isFunctionName(w))
+    return HighlightKind::function;
+  if (isDefined(text)) return HighlightKind::variable;
+  if (calcwords::isAggregateWord(w)) return HighlightKind::aggregate;
+  if (calcwords::isConstantWord(w) || calcwords::isBooleanWord(w) || calcwords::isDateWord(w))
+    return HighlightKind::constant;
+  if (calcwords::isFunctionName(w)) return HighlightKind::function;
+  if (calcwords::isKeyword(w)) return HighlightKind::keyword;
+  const UnitPtr unit = m_catalogue.lookup(w);
+  if (!unit) return HighlightKind::plain;
+  return unit->isCurrency() ? HighlightKind::currency : HighlightKind::unit;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "calc/text/calc_lexer.h"
+#include "ui/kit/link_detection.h"  // LinkMatch only (header-only struct)
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tuvo {
+
+class UnitTable;
+
+enum class HighlightKind {
+  plain,
+  number,
+  constant,
+  keyword,
+  aggregate,
+  unit,
+  currency,
+  function,
+  variable,
+  operatorKind,
+  punctuation,
+  comment
+};
+
+struct HighlightSpan {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  HighlightKind kind = HighlightKind::plain;
+  friend bool operator==(const HighlightSpan &, const HighlightSpan &) = default;
+};
+
+// Finds the parts of calculation lines for the editor's colours. Incremental: only the
+// lines that changed are scanned again, unless the set of defined names changed.
+class CalcLineScanner {
+public:
+  explicit CalcLineScanner(const UnitTable &catalogue) : m_catalogue(catalogue) {}
+
+  [[nodiscard]] QList<HighlightSpan> scan(const QString &text, const QList<LinkMatch> &links = {});
+
+  // Lines scanned by the last call (for tests of the incremental path).
+  [[nodiscard]] int linesScanned() const { return m_linesScanned; }
+
+private:
+  void scanLine(const QString &line, const QList<LinkMatch> &links, qsizetype offset, QList<HighlightSpan> &out);
+  [[nodiscard]] qsizetype labelEnd(const QString &body) const;
+  void classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const;
+  [[nodiscard]] HighlightKind identifierKind(const QList<CalcToken> &tokens, qsizetype j) const;
+  [[nodiscard]] bool isDefined(const QString &name) const { return m_names.value(name) > 0; }
+
+  const UnitTable &m_catalogue;
+  std::optional<QString> m_lastText;
+  QList<HighlightSpan> m_lastSpans;
+  QHash<QString, int> m_names;
+  int m_linesScanned = 0;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,85 @@
+#include "calc/notes/calc_line_scanner.h"
+#include "calc/testing/calc_harness.h"
+#include "testing/test_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace tuvo {
+namespace {
+
+QString kindName(HighlightKind k) {
+  static const char16_t *const names[] = {u"plain",    u"number",   u"constant", u"keyword",  u"aggregate",   u"unit",
+                                          u"currency", u"function", u"variable", u"operator", u"punctuation", u"comment"};
+  return QString::fromUtf16(names[static_cast<int>(k)]);
+}
+
+// "text:kind" for every span, joined with blanks.
+QString dump(const QString &text, const QList<HighlightSpan> &spans) {
+  QStringList out;
+  for (const HighlightSpan &s : spans) out.append(text.mid(s.start, s.end - s.start) + u':' + kindName(s.kind));
+  return out.join(u' ');
+}
+
+struct ScannerFixture : ::testing::Test {
+  UnitTable table = buildUnitTable(calctest::pinnedRates());
+  CalcLineScanner scanner{table};
+};
+
+TEST_F(ScannerFixture, ClassifiesCalculationLinesOnly) {
+  const struct {
+    const char16_t *line;
+    const char16_t *expected;
+  } rows[] = {
+      {u"max(3, 4)", u"max:function (:punctuation 3:number ,:punctuation 4:number ):punctuation"},
+      {u"sum", u"sum:aggregate"},
+      {u"5 km to miles", u"5:number km:unit to:keyword miles:unit"},
+      {u"$5 + 3 EUR", u"$:currency 5:number +:operator 3:number EUR:currency"},
+      {u"Lunch with friends: 12 + 8", u"12:number +:operator 8:number"},
+      {u"10:30 meeting", u"10:number ::operator 30:number"},
+      {u"meeting notes", u""},
+      {u"meeting notes // later", u"// later:comment"},
+      {u"10% increase from 50", u"10:number %:operator increase:keyword from:keyword 50:number"},
+      {u"increase 5", u"5:number"},
+  };
+  for (const auto &row : rows) {
+    CalcLineScanner fresh(table);
+    const QString line = QString::fromUtf16(row.line);
+    EXPECT_EQ(dump(line, fresh.scan(line)), QString::fromUtf16(row.expected)) << line.toStdString();
+  }
+}
+
+TEST_F(ScannerFixture, CommentInsideALinkStartsNothing) {
+  const QString line = u"2 + 2 see https://example.com/x // sum"_qs;
+  LinkMatch link;
+  link.start = line.indexOf(u"https");
+  link.end = line.indexOf(u" //");
+  link.text = line.mid(link.start, link.end - link.start);
+  EXPECT_EQ(dump(line, scanner.scan(line, {link})), u"2:number +:operator 2:number // sum:comment"_qs);
+}
+
+TEST_F(ScannerFixture, RescansOnlyChangedLinesUntilNamesChange) {
+  const QString first = u"Note\nprice = 12\nprice * 2\ntotal\nplain words"_qs;
+  const auto spans = scanner.scan(first);
+  EXPECT_EQ(scanner.linesScanned(), 5);
+  EXPECT_EQ(scanner.scan(first), spans);
+
+  const QString typed = u"Note\nprice = 125\nprice * 2\ntotal\nplain words"_qs;
+  const auto moved = scanner.scan(typed);
+  EXPECT_EQ(scanner.linesScanned(), 1);
+  CalcLineScanner fresh(table);
+  EXPECT_EQ(moved, fresh.scan(typed));  // the same spans as a full scan, shifted by one
+
+  const QString defined = typed + u"\ntotal = 5"_qs;
+  const auto all = scanner.scan(defined);
+  EXPECT_EQ(scanner.linesScanned(), 6);  // a new name: everything again
+  EXPECT_TRUE(dump(defined, all).contains(u"total:variable"_qs));
+  EXPECT_FALSE(dump(defined, all).contains(u"total:aggregate"_qs));
+}
+
+TEST_F(ScannerFixture, TypographicNamesDefineNothing) {
+  const QString text = u"ppi = 96\nem = 16\nppi"_qs;
+  EXPECT_FALSE(dump(text, scanner.scan(text)).contains(u"variable"_qs));
+}
+
+}  // namespace
+}  // namespace tuvo

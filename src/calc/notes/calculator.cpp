@@ -1,0 +1,331 @@
+#include "calc/notes/calculator.h"
+
+#include "calc/calc_words.h"
+#include "calc/eval/calc_parser.h"
+#include "calc/eval/number_system.h"
+#include "calc/eval/result_format.h"
+#include "calc/notes/calc_salvage.h"
+#include "calc/text/calc_number_words.h"
+#include "core/regex/regex.h"
+#include "core/text/number_text.h"
+
+#include <QSet>
+
+namespace tuvo {
+namespace {
+
+bool isTotalLine(const QString &trimmed) {
+  static const Regex re(uR"(^=?\s*(?:total|sum)(?:\s+(?:in|to|as|into)\s+\S+)?\s*=?$)", Regex::CaseInsensitive);
+  return trimmed.size() <= 24 && re.test(trimmed);
+}
+
+QString trimZeros(QString s) {
+  static const Regex re(uR"(\.?0+$)");
+  if (s.contains(u'.')) s = re.replace(s, QString());
+  return s;
+}
+
+QString moreItems(QStringList items, qsizetype count) {
+  if (count > 20) items.append(u"and "_qs + QString::number(count - 20) + u" more"_qs);
+  return items.join(u", "_qs);
+}
+
+}  // namespace
+
+QString CalcLineResult::description() const {
+  QString text = describeValue(value, grouping);
+  if (explanation) text += u'\n' + explanation->text;
+  return text;
+}
+
+QList<CalcToken> significantTokens(QStringView text) {
+  QList<CalcToken> out;
+  for (CalcToken &t : tokenize(text))
+    if (t.type != TokenType::Whitespace && t.type != TokenType::Comment && t.type != TokenType::Eof)
+      out.append(std::move(t));
+  return out;
+}
+
+bool startsTimesX(const QList<CalcToken> &tokens, qsizetype k) {
+  if (k < 0 || k + 1 >= tokens.size()) return false;
+  const CalcToken &t = tokens[k];
+  const TokenType next = tokens[k + 1].type;
+  return t.type == TokenType::Identifier && t.text.toLower() == u"x" &&
+         (next == TokenType::Number || next == TokenType::CurrencySymbol || next == TokenType::LParen);
+}
+
+bool isArithmeticTail(const QList<CalcToken> &tokens, qsizetype from,
+                      const std::function<bool(const QString &)> &isVariable) {
+  static const QSet<QString> ops = {u"+"_qs, u"-"_qs, u"*"_qs, u"/"_qs, u"^"_qs, u"×"_qs, u"÷"_qs, u"−"_qs};
+  for (qsizetype k = from; k < tokens.size(); ++k) {
+    const CalcToken &t = tokens[k];
+    if (k > from && t.type == TokenType::Operator && ops.contains(t.text)) return true;
+    if (t.type == TokenType::Identifier && isVariable(t.text)) return true;
+    if (startsTimesX(tokens, k)) return true;
+  }
+  return false;
+}
+
+QList<Cover> lineCovers(const QStringList &lines) {
+  QList<Cover> covers(lines.size(), Cover::None);
+  bool below = false;
+  for (qsizetype j = lines.size() - 1; j >= 0; --j) {
+    const QString trimmed = lines[j].trimmed();
+    if (trimmed.isEmpty()) {
+      below = false;
+      continue;
+    }
+    if (below) covers[j] = (j <= 1 || lines[j - 1].trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
+    if (isTotalLine(trimmed)) below = true;
+  }
+  return covers;
+}
+
+Calculator::Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QString> ratesDate,
+                       const CurrencyRates &rates, std::optional<QString> timeZone)
+    : m_grouping(grouping), m_clock(std::move(clock)),
+      m_ratesDate(ratesDate && !ratesDate->isEmpty() ? ratesDate : std::nullopt), m_timeZone(std::move(timeZone)),
+      m_catalogue(buildUnitTable(rates)) {}
+
+const TimeZoneResolver &Calculator::resolver() {
+  if (!m_resolver) m_resolver = std::make_unique<TimeZoneResolver>(m_clock, m_timeZone);
+  return *m_resolver;
+}
+
+const CalcRewriter &Calculator::rewriter() {
+  if (!m_rewriter) m_rewriter = std::make_unique<CalcRewriter>(m_catalogue, m_clock, m_timeZone);
+  return *m_rewriter;
+}
+
+bool Calculator::isVariable(const QString &name) {
+  return !calcwords::isTypographicName(name.toLower()) && m_sheet->hasVariable(name);
+}
+
+CalcDocumentResult Calculator::evaluate(const QString &text) {
+  auto sheet = std::make_shared<CalcSheet>();
+  CalcEvaluator evaluator(m_catalogue, *sheet, m_clock, m_timeZone);
+  if (m_seed) evaluator.setRandomSeed(*m_seed);
+  m_sheet = sheet.get();
+  m_evaluator = &evaluator;
+
+  LineSplit split = m_cache.split(text);
+  const QList<Cover> covers = lineCovers(split.lines);
+  QMap<int, CalcLineResult> results;
+  for (int j = 0; j < split.lines.size(); ++j) {
+    const auto outcome = m_cache.outcome(split, j, covers[j], *sheet, [this](int line, const QString &raw, Cover c) {
+      m_line = line;
+      ++m_lineEvaluations;
+      return oneLine(line, raw, c);
+    });
+    if (!outcome || j == 0) continue;
+    results.insert(j, outcome->result);
+    if (outcome->aggregateReference) continue;
+    CalcSheet &s = *sheet;
+    const LineAnalysis analysis = analyseLine(
+        outcome->tree, outcome->result.value, [&s](const QString &n) { return s.hasVariable(n); },
+        [&s](const QString &n) { return s.entriesFor(n); }, outcome->usesRunningState);
+    sheet->addLine(j, outcome->result.value, analysis, outcome->salvaged);
+  }
+  m_cache.remember(split);
+  m_sheet = nullptr;
+  m_evaluator = nullptr;
+
+  CalcDocumentResult doc;
+  doc.grouping = m_grouping;
+  const QMap<int, CalcNote> notes = sheet->notes();
+  const std::optional<CalcValue> total = sheet->total();
+  if (total) {
+    doc.totalExplanation = [sheet, notes, grouping = m_grouping, date = m_ratesDate] {
+      return totalExplanationText(*sheet, notes, grouping, date);
+    };
+  }
+  for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+    if (auto r = results.find(it.key()); r != results.end()) r->explanation = it.value();
+  doc.uncounted = sheet->hasExcluded();
+  bool anyTotalLine = false;
+  std::optional<CalcNote> totalNote;
+  for (CalcLineResult &r : results) {
+    if (!r.refersToTotal) continue;
+    anyTotalLine = true;
+    // Made once for all total lines: a result is a plain value that outlives the evaluation.
+    if (doc.totalExplanation && !totalNote) totalNote = CalcNote{doc.totalExplanation(), doc.uncounted};
+    r.explanation = totalNote;
+  }
+  doc.lines = results;
+  if (!anyTotalLine) doc.total = total;
+  return doc;
+}
+
+std::optional<LineOutcome> Calculator::oneLine(int line, const QString &text, Cover cover) {
+  m_line = line;
+  const auto prepared = prepare(text);
+  if (!prepared) return std::nullopt;
+  const QString expression = normalizeNumberWords(*prepared).value_or(*prepared);
+  if (auto out = attempt(expression)) {
+    flagLabel(expression);
+    return out;
+  }
+  CalcSalvage salvage(*this);
+  if (auto out = salvage.assignment(expression)) return out;
+  if (auto out = salvage.separator(expression)) return out;
+  if (auto out = salvage.strayWords(expression, QString())) return out;
+  return salvage.trailingAmount(expression, QString(), cover);
+}
+
+std::optional<QString> Calculator::prepare(const QString &text) {
+  QString t = text.trimmed();
+  if (t.isEmpty() || t.startsWith(u"//") || t.startsWith(u'#')) return std::nullopt;
+  // A bullet marker ("- ", "* ") is part of the note's layout, not an operator: without
+  // this "- 300 EUR" entered the total negated and "* 3 kg" squared the previous line.
+  if (t.startsWith(u"- "_qs) || t.startsWith(u"* "_qs)) t = t.mid(2).trimmed();
+  if (t.startsWith(u'=') && !t.startsWith(u"==")) t = t.mid(1).trimmed();
+  if (t.endsWith(u'=') && !t.endsWith(u"==")) t = t.chopped(1).trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  static const QString continuations = u"+*/^×÷"_qs;
+  if (t.size() >= 2 && continuations.contains(t[0])) {
+    if (m_sheet->previous()) t = u"prev "_qs + t;
+  }
+  if (!looksLikeCalculation(t, [this](const QString &n) { return isVariable(n); })) return std::nullopt;
+  return t;
+}
+
+CalcLineResult Calculator::makeResult(const CalcValue &value, bool computed, bool refersToTotal) const {
+  CalcLineResult r;
+  r.line = m_line;
+  r.value = value;
+  r.display = displayText(value, m_grouping);
+  r.plain = plainText(value);
+  r.grouping = m_grouping;
+  r.refersToTotal = refersToTotal;
+  r.computed = computed;
+  return r;
+}
+
+std::optional<CalcValue> Calculator::evaluateText(const QString &text) {
+  try {
+    CalcParser parser(text, m_catalogue, [this](const QString &n) { return isVariable(n); });
+    return m_evaluator->evaluate(parser.parseLine());
+  } catch (const CalcError &) {
+    return std::nullopt;
+  }
+}
+
+std::optional<LineOutcome> Calculator::attempt(const QString &expression) {
+  try {
+    if (auto v = resolver().resolve(expression)) {
+      m_sheet->makeUncacheable();
+      LineOutcome out;
+      out.result = makeResult(*v, !v->is<DateTimeValue>(), false);
+      return out;
+    }
+    const auto evaluate = [this](const QString &t) { return evaluateText(t); };
+    const auto uncacheable = [this] { m_sheet->makeUncacheable(); };
+    if (auto v = rewriter().rewrite(expression, evaluate, uncacheable)) {
+      LineOutcome out;
+      out.result = makeResult(*v, true, false);
+      return out;
+    }
+    CalcParser parser(expression, m_catalogue, [this](const QString &n) { return isVariable(n); });
+    CalcNodePtr tree = parser.parseLine();
+    const CalcValue value = m_evaluator->evaluate(tree);
+    if (const auto *dt = value.get<DateTimeValue>(); dt && !dt->zone) m_sheet->makeUncacheable();
+    LineOutcome out;
+    out.result = makeResult(value, isComputed(tree), isFreeWordIn(tree, true));
+    out.aggregateReference = isFreeWordIn(tree, false);
+    out.tree = std::move(tree);
+    return out;
+  } catch (...) {  // every failure of one attempt only means "no result"
+    return std::nullopt;
+  }
+}
+
+bool Calculator::isFreeWordIn(const CalcNodePtr &tree, bool totalsOnly) {
+  CalcNodePtr e = tree;
+  if (e && e->is(CalcNode::Kind::ToUnit)) e = e->a();
+  if (!e || !e->is(CalcNode::Kind::Name)) return false;
+  const QString lower = e->text.toLower();
+  const bool word = totalsOnly ? calcwords::isTotalWord(lower) : calcwords::isAggregateWord(lower);
+  return word && !isVariable(e->text);
+}
+
+bool Calculator::isComputed(const CalcNodePtr &tree) {
+  if (!tree) return true;
+  switch (tree->kind) {
+  case CalcNode::Kind::Number:
+    return false;
+  case CalcNode::Kind::Name:
+    return calcwords::isAggregateWord(tree->text.toLower());
+  case CalcNode::Kind::Unit:
+  case CalcNode::Kind::Percent:
+  case CalcNode::Kind::Assign:
+    return isComputed(tree->a());
+  case CalcNode::Kind::Unary:
+    return tree->text == u"not" ? true : isComputed(tree->a());
+  default:
+    return true;
+  }
+}
+
+void Calculator::flagLabel(const QString &expression) {
+  if (!expression.contains(u':')) return;
+  const QList<CalcToken> tokens = significantTokens(expression);
+  if (tokens.size() < 3 || tokens[0].type != TokenType::Identifier || tokens[1].type != TokenType::Operator ||
+      tokens[1].text != u":" || !calcwords::isAssignmentStart(tokens[0].text, tokens[1].text))
+    return;
+  if (isArithmeticTail(tokens.mid(2), 0, [this](const QString &n) { return m_sheet->hasVariable(n); })) return;
+  m_sheet->setLabel(tokens[0].text, true);
+}
+
+QString totalExplanationText(CalcSheet &sheet, const QMap<int, CalcNote> &notes, DigitGrouping grouping,
+                             const std::optional<QString> &ratesDate) {
+  const QList<SheetEntryPtr> entries = sheet.totalEntries();
+  const std::optional<CalcValue> total = sheet.peekTotal();
+  const Quantity *totalQuantity = total ? total->get<Quantity>() : nullptr;
+  QStringList head{QString::number(entries.size()) + (entries.size() == 1 ? u" amount"_qs : u" amounts"_qs)};
+  if (totalQuantity) head.append(unitText(totalQuantity->unit));
+  QStringList firstLine{head.join(u" · "_qs)};
+  if (totalQuantity && totalQuantity->unit.isCurrency()) {
+    QStringList units;
+    QStringList conversions;
+    const QString totalUnit = unitText(totalQuantity->unit);
+    for (const SheetEntryPtr &e : entries) {
+      const Quantity *q = e->value.get<Quantity>();
+      if (!q) continue;
+      const QString unit = unitText(q->unit);
+      if (unit == totalUnit || units.contains(unit)) continue;
+      units.append(unit);
+      try {
+        const CalcValue one = convertToUnit(Quantity{1, totalQuantity->unit, 0, 0}, q->unit);
+        conversions.append(u"1 "_qs + totalUnit + u" = "_qs + trimZeros(numbertext::fixed(toNumber(one), 8)) + u' ' +
+                           unit);
+      } catch (const CalcError &) {
+        units.removeLast();
+      }
+    }
+    if (!conversions.isEmpty()) {
+      QString rates = units.join(u", "_qs) + u" converted at "_qs + conversions.join(u", "_qs);
+      if (ratesDate) rates += u" (rates of "_qs + *ratesDate + u')';
+      firstLine.append(rates);
+    }
+  }
+  QStringList items;
+  for (qsizetype k = 0; k < entries.size() && k < 20; ++k) {
+    const SheetEntry &e = *entries[k];
+    const QString who = e.name ? *e.name : u"line "_qs + QString::number(e.line + 1);
+    items.append(who + u' ' + displayText(e.value, grouping));
+  }
+  QStringList lines{firstLine.join(u" · "_qs), moreItems(items, entries.size())};
+  QStringList leftOut;
+  qsizetype leftCount = 0;
+  for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+    if (!it->leftOut) continue;
+    if (++leftCount > 20) continue;
+    QString note = it->text;
+    if (note.startsWith(u"Not in the total: "_qs)) note = note.mid(18);
+    leftOut.append(u"line "_qs + QString::number(it.key() + 1) + u" ("_qs + note + u')');
+  }
+  if (leftCount > 0) lines.append(u"Not in the total: "_qs + moreItems(leftOut, leftCount));
+  return lines.join(u'\n');
+}
+
+}  // namespace tuvo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "calc/notes/calc_line_cache.h"
+#include "calc/notes/calc_line_outcome.h"
+#include "calc/notes/calc_rewriter.h"
+#include "calc/notes/time_zone_resolver.h"
+#include "calc/text/calc_lexer.h"
+#include "calc/units/unit_table.h"
+
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+// Turns the text of a note into its line results and total. One calculator serves one set
+// of rates, grouping and time zone; it keeps a line cache so that an edit costs about as
+// much as the lines it touches. Not re-entrant.
+class Calculator {
+public:
+  Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QString> ratesDate, const CurrencyRates &rates,
+             std::optional<QString> timeZone);
+
+  [[nodiscard]] CalcDocumentResult evaluate(const QString &text);
+  [[nodiscard]] QMap<int, CalcLineResult> lineResults(const QString &text) { return evaluate(text).lines; }
+
+  [[nodiscard]] const UnitTable &catalogue() const { return m_catalogue; }
+  [[nodiscard]] DigitGrouping grouping() const { return m_grouping; }
+  [[nodiscard]] const std::optional<QString> &ratesDate() const { return m_ratesDate; }
+  [[nodiscard]] const std::optional<QString> &timeZone() const { return m_timeZone; }
+
+  // How many lines were evaluated rather than taken from the cache (for tests and benchmarks).
+  [[nodiscard]] int lineEvaluations() const { return m_lineEvaluations; }
+  // Repeatable random() draws for tests.
+  void setRandomSeed(quint64 seed) { m_seed = seed; }
+
+private:
+  friend class CalcSalvage;
+
+  [[nodiscard]] std::optional<LineOutcome> oneLine(int line, const QString &text, Cover cover);
+  [[nodiscard]] std::optional<QString> prepare(const QString &text);
+  [[nodiscard]] std::optional<LineOutcome> attempt(const QString &expression);
+  [[nodiscard]] std::optional<CalcValue> evaluateText(const QString &text);
+  void flagLabel(const QString &expression);
+  [[nodiscard]] CalcLineResult makeResult(const CalcValue &value, bool computed, bool refersToTotal) const;
+  [[nodiscard]] bool isVariable(const QString &name);
+  [[nodiscard]] bool isFreeWordIn(const CalcNodePtr &tree, bool totalsOnly);
+  [[nodiscard]] static bool isComputed(const CalcNodePtr &tree);
+  [[nodiscard]] const TimeZoneResolver &resolver();
+  [[nodiscard]] const CalcRewriter &rewriter();
+
+  DigitGrouping m_grouping;
+  CalcClock m_clock;
+  std::optional<QString> m_ratesDate;
+  std::optional<QString> m_timeZone;
+  UnitTable m_catalogue;
+  std::unique_ptr<TimeZoneResolver> m_resolver;
+  std::unique_ptr<CalcRewriter> m_rewriter;
+  CalcLineCache m_cache;
+  std::optional<quint64> m_seed;
+  int m_lineEvaluations = 0;
+
+  // The evaluation in progress.
+  CalcSheet *m_sheet = nullptr;
+  CalcEvaluator *m_evaluator = nullptr;
+  int m_line = 0;
+};
+
+// The explanation text of a total: counts, unit, rates used and the entries.
+[[nodiscard]] QString totalExplanationText(CalcSheet &sheet, const QMap<int, CalcNote> &notes,
+                                           DigitGrouping grouping, const std::optional<QString> &ratesDate);
+
+// Which lines sit in a block that ends in a total line.
+[[nodiscard]] QList<Cover> lineCovers(const QStringList &lines);
+
+// Tokens other than blanks, comments and the end.
+[[nodiscard]] QList<CalcToken> significantTokens(QStringView text);
+// Some token after the first is + - * / ^ × ÷ −, names a variable, or starts a times-x.
+[[nodiscard]] bool isArithmeticTail(const QList<CalcToken> &tokens, qsizetype from,
+                                    const std::function<bool(const QString &)> &isVariable);
+[[nodiscard]] bool startsTimesX(const QList<CalcToken> &tokens, qsizetype k);
+
+}  // namespace tuvo
