@@ -1,0 +1,44 @@
+#include "ui/kit/views/glyph_icon.h"
+
+#include <QPainter>
+
+namespace tuvo {
+
+void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &rect, const QColor &colour) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(rect.topLeft());
+  painter.scale(rect.width() / kIconGridSize, rect.height() / kIconGridSize);
+  QPen pen(colour, kIconStrokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(iconPath(glyph));
+  painter.restore();
+}
+
+GlyphIcon::GlyphIcon(const IconGlyph &glyph, int size, QColor colour, QWidget *parent)
+    : QWidget(parent), m_glyph(glyph), m_colour(colour) {
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphIcon::setGlyph(const IconGlyph &glyph) {
+  m_glyph = glyph;
+  update();
+}
+
+void GlyphIcon::setColour(const QColor &colour) {
+  m_colour = colour;
+  update();
+}
+
+void GlyphIcon::setSemanticLabel(const QString &label) {
+  setAccessibleName(label);
+}
+
+void GlyphIcon::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  paintGlyph(painter, m_glyph, QRectF(rect()), m_colour);
+}
+
+}  // namespace tuvo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "ui/kit/icon_glyph.h"
+
+class QPainter;
+
+namespace tuvo {
+
+// Strokes a glyph into `rect` at 1.5 px on the 24 grid, scaled with the icon.
+void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &rect, const QColor &colour);
+
+// One icon; without a semantic label it means nothing to assistive technology.
+class GlyphIcon final : public QWidget {
+  Q_OBJECT
+
+public:
+  GlyphIcon(const IconGlyph &glyph, int size, QColor colour, QWidget *parent = nullptr);
+
+  void setGlyph(const IconGlyph &glyph);
+  void setColour(const QColor &colour);
+  void setSemanticLabel(const QString &label);
+  [[nodiscard]] const IconGlyph &glyph() const { return m_glyph; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  IconGlyph m_glyph;
+  QColor m_colour;
+};
+
+}  // namespace tuvo

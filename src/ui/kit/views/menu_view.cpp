@@ -1,0 +1,244 @@
+#include "ui/kit/views/menu_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+namespace tuvo {
+
+namespace {
+
+// Catches presses outside the menu: the menu's barrier.
+class MenuBarrier final : public QWidget {
+public:
+  explicit MenuBarrier(QWidget *window) : QWidget(window) {
+    setAccessibleName(QStringLiteral("Dismiss menu"));
+    setGeometry(window->rect());
+  }
+  void setOnPress(std::function<void()> onPress) { m_onPress = std::move(onPress); }
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    event->accept();
+    if (m_onPress) m_onPress();
+  }
+
+private:
+  std::function<void()> m_onPress;
+};
+
+QFont menuFont(const MenuStyle &style) {
+  QFont font;
+  font.setPixelSize(style.textSize);
+  return font;
+}
+
+}  // namespace
+
+MenuView::MenuView(QList<MenuEntry> entries, QWidget *parent, MenuStyle style)
+    : QWidget(parent), m_nav(std::move(entries)), m_style(style) {
+  setAccessibleName(QStringLiteral("Popup menu"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  resize(sizeHint());
+}
+
+QSize MenuView::sizeHint() const {
+  const QFontMetrics fm(menuFont(m_style));
+  int width = m_style.minWidth;
+  int height = m_style.padding * 2;
+  for (const MenuEntry &e : m_nav.entries()) {
+    height += int(e.height());
+    if (e.kind == MenuEntry::Kind::separator) continue;
+    const QString text = e.kind == MenuEntry::Kind::header ? e.headerText : e.action.label;
+    int w = int(MenuEntry::kHorizontalPadding) * 2 + m_style.padding * 2 + fm.horizontalAdvance(text);
+    if (e.kind == MenuEntry::Kind::action) {
+      w += m_style.iconSize + m_style.iconGap;
+      if (e.action.hint) w += m_style.hintGap + fm.horizontalAdvance(*e.action.hint);
+      if (e.action.checked.value_or(false)) w += m_style.hintGap + m_style.iconSize;
+    }
+    width = std::max(width, w);
+  }
+  return {width, height};
+}
+
+QRect MenuView::entryRect(int index) const {
+  int y = m_style.padding;
+  const auto &entries = m_nav.entries();
+  for (int i = 0; i < entries.size(); ++i) {
+    const int h = int(entries[i].height());
+    if (i == index) return {m_style.padding, y, width() - m_style.padding * 2, h};
+    y += h;
+  }
+  return {};
+}
+
+int MenuView::entryAt(QPoint pos) const {
+  for (int i = 0; i < m_nav.entries().size(); ++i)
+    if (entryRect(i).contains(pos)) return i;
+  return -1;
+}
+
+void MenuView::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  const ToolkitTheme toolkit = toToolkitTheme(currentUiThemePtr());
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(ui.divider.toQColor(), m_style.borderWidth));
+  p.setBrush(ui.panel.toQColor());
+  p.drawRoundedRect(card, m_style.radius, m_style.radius);
+  p.setFont(menuFont(m_style));
+  const auto &entries = m_nav.entries();
+  for (int i = 0; i < entries.size(); ++i) {
+    const MenuEntry &e = entries[i];
+    const QRect r = entryRect(i);
+    if (e.kind == MenuEntry::Kind::separator) {
+      p.setPen(QPen(ui.divider.toQColor(), 1));
+      p.drawLine(QPointF(r.left(), r.center().y() + 0.5), QPointF(r.right(), r.center().y() + 0.5));
+      continue;
+    }
+    const QRect content = r.adjusted(int(MenuEntry::kHorizontalPadding), 0, -int(MenuEntry::kHorizontalPadding), 0);
+    if (e.kind == MenuEntry::Kind::header) {
+      p.setPen(ui.textMuted.toQColor());
+      p.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, e.headerText);
+      continue;
+    }
+    if (i == m_nav.current()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(ui.fillHover.toQColor());
+      p.drawRoundedRect(r, m_style.rowRadius, m_style.rowRadius);
+    }
+    const MenuAction &a = e.action;
+    const QColor label = !a.enabled      ? ui.textMuted.toQColor()
+                         : a.destructive ? toolkit.scheme.error.toQColor()
+                                         : ui.text.toQColor();
+    const QColor icon = (!a.enabled || a.destructive) ? label : ui.textSecondary.toQColor();
+    const int iy = content.top() + (content.height() - m_style.iconSize) / 2;
+    paintGlyph(p, a.icon, QRectF(content.left(), iy, m_style.iconSize, m_style.iconSize), icon);
+    QRect text = content.adjusted(m_style.iconSize + m_style.iconGap, 0, 0, 0);
+    if (a.checked.value_or(false)) {
+      paintGlyph(p, iconTick(), QRectF(text.right() - m_style.iconSize, iy, m_style.iconSize, m_style.iconSize),
+                 ui.textSecondary.toQColor());
+      text.setRight(text.right() - m_style.iconSize - m_style.hintGap);
+    }
+    if (a.hint) {
+      p.setPen(ui.textMuted.toQColor());
+      p.drawText(text, Qt::AlignVCenter | Qt::AlignRight, *a.hint);
+      text.setRight(text.right() - p.fontMetrics().horizontalAdvance(*a.hint) - m_style.hintGap);
+    }
+    p.setPen(label);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(a.label, Qt::ElideRight, text.width()));
+  }
+}
+
+void MenuView::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+      m_nav.moveNext();
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Backtab:
+      m_nav.movePrevious();
+      break;
+    case Qt::Key_Home:
+      m_nav.moveFirst();
+      break;
+    case Qt::Key_End:
+      m_nav.moveLast();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (auto id = m_nav.activate()) finish(id);
+      return;
+    case Qt::Key_Escape:
+      finish(std::nullopt);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  update();
+}
+
+// Accepted so that a press on the menu never reaches the barrier behind it.
+void MenuView::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+}
+
+void MenuView::mouseMoveEvent(QMouseEvent *event) {
+  m_nav.hover(entryAt(event->position().toPoint()));
+  update();
+}
+
+void MenuView::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return;
+  if (auto id = m_nav.activateAt(entryAt(event->position().toPoint()))) finish(id);
+}
+
+void MenuView::leaveEvent(QEvent *) {
+  m_nav.hover(-1);
+  update();
+}
+
+void MenuView::dismiss() {
+  finish(std::nullopt);
+}
+
+void MenuView::finish(std::optional<QString> id) {
+  if (m_done) return;
+  m_done = true;
+  emit finished(std::move(id));
+}
+
+QPointer<MenuView> showContextMenu(QWidget *context, ContextMenuConfig config) {
+  QWidget *window = context ? context->window() : nullptr;
+  if (!window) {
+    if (config.onResult) config.onResult(std::nullopt);
+    return {};
+  }
+  auto *barrier = new MenuBarrier(window);
+  auto *menu = new MenuView(config.entries, barrier, config.style);
+  const auto toLocal = [window](const QRect &r) {
+    return QRectF(QRectF(window->mapFromGlobal(r.topLeft()), window->mapFromGlobal(r.bottomRight())));
+  };
+  MenuAnchor anchor;
+  anchor.position = window->mapFromGlobal(config.globalPosition);
+  if (config.region) anchor.region = toLocal(*config.region);
+  if (config.avoid) anchor.avoid = toLocal(*config.avoid);
+  const QSizeF overlay = window->size();
+  QSize size = menu->sizeHint();
+  size.setWidth(std::min(size.width(), int(menuAnchorMaxWidth(anchor, overlay))));
+  menu->resize(size);
+  menu->move(menuAnchorPosition(anchor, overlay, size).toPoint());
+  QPointer<MenuView> weak(menu);
+  barrier->setOnPress([weak] {
+    if (weak) weak->dismiss();
+  });
+  QObject::connect(menu, &MenuView::finished, barrier, [barrier, menu, config](std::optional<QString> id) {
+    if (config.onGeometry) {
+      const QRect rect(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+      config.onGeometry({QRectF(rect), MenuGeometry::directionFor(config.globalPosition, QRectF(rect)),
+                         config.region ? std::optional<QRectF>(QRectF(*config.region)) : std::nullopt});
+    }
+    barrier->hide();
+    barrier->deleteLater();
+    if (config.onResult) config.onResult(id);
+  });
+  barrier->show();
+  barrier->raise();
+  menu->show();
+  menu->setFocus(Qt::PopupFocusReason);
+  return weak;
+}
+
+}  // namespace tuvo
