@@ -4,6 +4,7 @@
 #include "app/quit_save.h"
 #include "app/window_placement.h"
 #include "shell/linux_platform_channels.h"
+#include "ui/theme/font_library.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,6 +14,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("tuvo-notes"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tuvo Notes"));
   QApplication::setQuitOnLastWindowClosed(false);
+  tuvo::FontLibrary::registerFolder(tuvo::FontLibrary::defaultFolder());
 
   tuvo::LinuxPlatformChannels channels;
   tuvo::JsonFileStore store(QStringLiteral("tuvo-notes.json"));
