@@ -1,4 +1,4 @@
-// The CommonMark specification's examples, read from the pinned spec text of the setup
+// The CommonMark conformance examples, read from the pinned spec text of the setup
 // step. Prints the pass count of every section; the examples in kDeviations differ on
 // purpose and are reported, not failed.
 #include "editor/markdown/markdown_html.h"
