@@ -127,20 +127,30 @@ Note Note::withSyncedAt(std::optional<Instant> syncedAt) const {
   return Note(std::move(n));
 }
 
-Note Note::withSpaceKey(Instant updatedAt, QString spaceId, QByteArray contentKey, qint64 generation) const {
+namespace {
+
+std::optional<QByteArray> validKey(std::optional<QByteArray> key) {
+  if (key && key->size() != 32) key.reset();
+  return key;
+}
+
+}  // namespace
+
+Note Note::withSpaceKey(Instant updatedAt, std::optional<QString> spaceId, std::optional<QByteArray> contentKey,
+                        qint64 generation) const {
   NoteData n = *d;
   n.updatedAt = updatedAt;
-  n.spaceId = spaceId.isEmpty() ? std::nullopt : std::optional<QString>(std::move(spaceId));
-  n.contentKey = std::move(contentKey);
+  n.spaceId = spaceId && !spaceId->isEmpty() ? std::move(spaceId) : std::nullopt;
+  n.contentKey = validKey(std::move(contentKey));
   n.contentKeyGeneration = generation;
   n.contentKeyEpoch = 1;
   n.syncedAt.reset();
   return Note(std::move(n));
 }
 
-Note Note::withContentKey(QByteArray contentKey, qint64 epoch, qint64 generation) const {
+Note Note::withContentKey(std::optional<QByteArray> contentKey, qint64 epoch, qint64 generation) const {
   NoteData n = *d;
-  n.contentKey = std::move(contentKey);
+  n.contentKey = validKey(std::move(contentKey));
   n.contentKeyEpoch = epoch;
   n.contentKeyGeneration = generation;
   return Note(std::move(n));

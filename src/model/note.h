@@ -82,8 +82,11 @@ public:
 
   [[nodiscard]] Note copyWith(const NoteChanges &changes) const;
   [[nodiscard]] Note withSyncedAt(std::optional<Instant> syncedAt) const;
-  [[nodiscard]] Note withSpaceKey(Instant updatedAt, QString spaceId, QByteArray contentKey, qint64 generation) const;
-  [[nodiscard]] Note withContentKey(QByteArray contentKey, qint64 epoch, qint64 generation) const;
+  // Into a space (none: the person's own notes) with its key, unsynced; a key that is not
+  // 32 bytes is no key.
+  [[nodiscard]] Note withSpaceKey(Instant updatedAt, std::optional<QString> spaceId,
+                                  std::optional<QByteArray> contentKey, qint64 generation) const;
+  [[nodiscard]] Note withContentKey(std::optional<QByteArray> contentKey, qint64 epoch, qint64 generation) const;
 
   [[nodiscard]] bool needsSync() const;
   // Only white space or "New Note", and no drawing elements; attachments do not count.

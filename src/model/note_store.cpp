@@ -64,6 +64,7 @@ void NoteStore::finishLoad() {
   } else {
     m_notes = readNotes(v2.toObject().value(u"notes"));
     m_tombstones = readTombstones(v2.toObject().value(u"tombstones"));
+    pruneTombstones();
   }
   loadPinned();
   loadNameHere();

@@ -4,6 +4,7 @@
 #include "core/time/clock.h"
 #include "model/edit_range.h"
 #include "model/note.h"
+#include "model/sync/note_dismissal.h"
 
 #include <QDate>
 #include <QFuture>
@@ -113,6 +114,41 @@ public:
   // Ends the record of private copies for these shared notes ("privateCopies.v1").
   void forgetPrivateCopies(const QSet<QString> &sharedNoteIds);
 
+  // Sync side: notes and tombstones as they come from elsewhere.
+  // Marks these versions synced; a note or tombstone changed since it was staged stays unsynced.
+  void markStaged(const QList<Note> &notes = {}, const QList<NoteTombstone> &tombstones = {});
+  void putRemote(const Note &note);
+  void removeTombstones(const QList<NoteTombstone> &tombstones);
+  void applyRemoteTombstones(const QList<NoteTombstone> &tombstones);
+  // Drops synced tombstones older than 30 days; the caller saves.
+  void pruneTombstones();
+  void mergeNotes(const QList<Note> &notes);
+  // Merges the notes of an import plan's applied items; their number.
+  int applyImport(const QList<Note> &appliedNotes);
+
+  // Dismissals of shared notes, read afresh from the settings file each time.
+  [[nodiscard]] DismissedNotes dismissed() const;
+  [[nodiscard]] DismissalSyncMap dismissalSync() const;
+  void writeDismissals(const DismissedNotes &dismissed, const DismissalSyncMap &sync);
+  void applyDismissals(const NoteTombstone &tombstone, std::optional<Instant> joinedAt);
+  [[nodiscard]] bool isDismissed(const QString &noteId, const std::optional<QString> &spaceId) const;
+  void recordDismissedEdit(const Note &note);
+  void keepDismissalLocal(const QString &noteId);
+  void forgetDismissals(const std::function<bool(const QString &noteId, const QString &spaceId)> &test);
+  // The (editedAt, note id) pairs of notes the service no longer hides, to fetch again.
+  QList<std::pair<std::optional<Instant>, QString>> applyHiddenList(const QString &spaceId,
+                                                                    const QStringList &hiddenIds);
+
+  // Spaces, copies and content keys.
+  void setContentKey(const QString &id, const QByteArray &key, qint64 epoch, qint64 generation);
+  std::optional<Note> moveToSpace(const QString &id, const std::optional<QByteArray> &key,
+                                  const std::optional<QString> &target, qint64 generation = 1);
+  Note copyNote(const Note &note);
+  void applyRemoteBatch(const QSet<QString> &ids, Instant time);
+  // The old ids of the unsynced notes kept as personal copies.
+  QStringList leaveSpace(const QString &spaceId);
+  std::optional<Note> keepPersonalCopy(const QString &id);
+
 private:
   void finishLoad();
   void loadPinned();
@@ -123,6 +159,8 @@ private:
   [[nodiscard]] NoteTombstone tombstoneFor(const Note &note, Instant now) const;
   // The note's body as search reads it, normalised once per Note object.
   [[nodiscard]] const QString &searchTextOf(const Note &note) const;
+  [[nodiscard]] Note personalCopyOf(const Note &note, Instant now) const;
+  void sortNewestFirst();
 
   struct CachedJson {
     json::Object json;
@@ -144,6 +182,11 @@ private:
   QStringList m_nameHereIds;
   QHash<QString, EditRange> m_editRanges;
 };
+
+// Space id (empty for none), ":" and note id: the store keeps one tombstone per key.
+[[nodiscard]] QString tombstoneKey(const QString &noteId, const std::optional<QString> &spaceId);
+// Whether an archived note brings nothing new for the stored note with its id.
+[[nodiscard]] bool isSameImportedNote(const Note &stored, const Note &imported);
 
 // Days from 1970-01-01 to the local calendar date of the moment.
 [[nodiscard]] qint64 dayNumberOf(Instant at);

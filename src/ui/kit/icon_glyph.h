@@ -23,23 +23,11 @@ struct IconGlyph {
 inline constexpr double kIconGridSize = 24.0;
 inline constexpr double kIconStrokeWidth = 1.5;
 
-[[nodiscard]] const IconGlyph &iconTick();
-[[nodiscard]] const IconGlyph &iconAlertCircle();
-[[nodiscard]] const IconGlyph &iconHourglass();
-[[nodiscard]] const IconGlyph &iconCloud();
-[[nodiscard]] const IconGlyph &iconCloudOff();
-[[nodiscard]] const IconGlyph &iconPencil();
-[[nodiscard]] const IconGlyph &iconFolderAdd();
-[[nodiscard]] const IconGlyph &iconFolderMove();
-[[nodiscard]] const IconGlyph &iconTrash();
-[[nodiscard]] const IconGlyph &iconClose();
-[[nodiscard]] const IconGlyph &iconMore();
-[[nodiscard]] const IconGlyph &iconLink();
-[[nodiscard]] const IconGlyph &iconCopy();
-
 // Parses the glyph's path data (M L H V C Q Z and their relative forms) plus its circle, on the 24 x 24 grid. Malformed
 // data ends the path where it stops parsing.
 [[nodiscard]] QPainterPath iconPath(const IconGlyph &glyph);
 [[nodiscard]] QPainterPath parseSvgPath(QStringView data);
 
 }  // namespace tuvo
+
+#include "ui/kit/icon_set.h"  // IWYU pragma: export

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/kit/button_states.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/views/kit_style.h"
 
@@ -18,10 +19,13 @@ struct AppIconButtonConfig {
   bool selected = false;
   std::optional<QColor> colour = {};  // the theme's textSecondary when none
   IconButtonStyle style = {};
+  std::optional<QColor> selectedFill = {};  // the theme's fillHover when none
+  bool mutedWhenDisabled = false;           // the theme's textMuted without a handler
 };
 
-// The general icon button: a rounded shape that fills on hover and while selected.
-class AppIconButton final : public QAbstractButton {
+// The general icon button: a rounded shape that fills when pressed, selected or hovered.
+// Space and Enter press it when it has keyboard focus.
+class AppIconButton : public QAbstractButton {
   Q_OBJECT
 
 public:
@@ -30,9 +34,14 @@ public:
   void setSelected(bool selected);
   [[nodiscard]] bool isSelected() const { return m_config.selected; }
   [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] IconButtonState interactionState() const;
+  // A label alone makes an image, not a button: only a label with a handler declares one.
+  [[nodiscard]] bool declaresButton() const { return !m_config.semanticLabel || bool(m_config.onPressed); }
+  [[nodiscard]] QColor iconColour() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   AppIconButtonConfig m_config;

@@ -8,12 +8,12 @@ namespace tuvo {
 struct MenuStyle {
   int minWidth = 144;
   int padding = 4;
-  int radius = 10;
+  int radius = 20;
   int iconSize = 16;
   int iconGap = 8;
   int hintGap = 10;
   int textSize = 13;
-  int rowRadius = 6;
+  int rowRadius = 10;
   double borderWidth = 0.75;
 };
 

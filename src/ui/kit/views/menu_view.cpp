@@ -1,11 +1,17 @@
 #include "ui/kit/views/menu_view.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
 
+#include "ui/kit/views/entrance_animation.h"
 #include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/menu_accessibility.h"
+#include "ui/kit/views/overlay_layer.h"
+#include "ui/kit/views/toast_view.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -13,25 +19,6 @@
 namespace tuvo {
 
 namespace {
-
-// Catches presses outside the menu: the menu's barrier.
-class MenuBarrier final : public QWidget {
-public:
-  explicit MenuBarrier(QWidget *window) : QWidget(window) {
-    setAccessibleName(QStringLiteral("Dismiss menu"));
-    setGeometry(window->rect());
-  }
-  void setOnPress(std::function<void()> onPress) { m_onPress = std::move(onPress); }
-
-protected:
-  void mousePressEvent(QMouseEvent *event) override {
-    event->accept();
-    if (m_onPress) m_onPress();
-  }
-
-private:
-  std::function<void()> m_onPress;
-};
 
 QFont menuFont(const MenuStyle &style) {
   QFont font;
@@ -43,6 +30,7 @@ QFont menuFont(const MenuStyle &style) {
 
 MenuView::MenuView(QList<MenuEntry> entries, QWidget *parent, MenuStyle style)
     : QWidget(parent), m_nav(std::move(entries)), m_style(style) {
+  installMenuAccessibility();
   setAccessibleName(QStringLiteral("Popup menu"));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
@@ -90,9 +78,12 @@ void MenuView::paintEvent(QPaintEvent *) {
   const ToolkitTheme toolkit = toToolkitTheme(currentUiThemePtr());
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(entranceOpacity(this));
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(ui.divider.toQColor(), m_style.borderWidth));
-  p.setBrush(ui.panel.toQColor());
+  // The look of a PopoverCard: card fill, the theme's border side, hovered rows tint the card.
+  const BorderSide side = ui.borderSide();
+  p.setPen(QPen(side.colour.toQColor(), side.width));
+  p.setBrush(ui.card.toQColor());
   p.drawRoundedRect(card, m_style.radius, m_style.radius);
   p.setFont(menuFont(m_style));
   const auto &entries = m_nav.entries();
@@ -112,7 +103,7 @@ void MenuView::paintEvent(QPaintEvent *) {
     }
     if (i == m_nav.current()) {
       p.setPen(Qt::NoPen);
-      p.setBrush(ui.fillHover.toQColor());
+      p.setBrush(ui.hoverFill(ui.card).toQColor());
       p.drawRoundedRect(r, m_style.rowRadius, m_style.rowRadius);
     }
     const MenuAction &a = e.action;
@@ -167,7 +158,15 @@ void MenuView::keyPressEvent(QKeyEvent *event) {
       QWidget::keyPressEvent(event);
       return;
   }
+  announceCurrent();
   update();
+}
+
+void MenuView::announceCurrent() {
+  if (m_nav.current() < 0 || !QAccessible::isActive()) return;
+  QAccessibleEvent event(this, QAccessible::Focus);
+  event.setChild(m_nav.current());
+  QAccessible::updateAccessibility(&event);
 }
 
 // Accepted so that a press on the menu never reaches the barrier behind it.
@@ -201,13 +200,19 @@ void MenuView::finish(std::optional<QString> id) {
 }
 
 QPointer<MenuView> showContextMenu(QWidget *context, ContextMenuConfig config) {
-  QWidget *window = context ? context->window() : nullptr;
-  if (!window) {
+  OverlayLayer *layer = OverlayLayer::of(context);
+  if (!layer) {
     if (config.onResult) config.onResult(std::nullopt);
     return {};
   }
-  auto *barrier = new MenuBarrier(window);
+  QWidget *window = layer->window();
+  auto holder = std::make_shared<QPointer<MenuView>>();
+  OverlayBarrier *barrier = layer->push({QStringLiteral("Dismiss menu"), true, std::nullopt, {}}, [holder] {
+    if (auto *h = holder->data()) h->dismiss();
+  });
   auto *menu = new MenuView(config.entries, barrier, config.style);
+  *holder = menu;
+  menu->setObjectName(QStringLiteral("tuvo-context-menu"));
   const auto toLocal = [window](const QRect &r) {
     return QRectF(QRectF(window->mapFromGlobal(r.topLeft()), window->mapFromGlobal(r.bottomRight())));
   };
@@ -215,30 +220,31 @@ QPointer<MenuView> showContextMenu(QWidget *context, ContextMenuConfig config) {
   anchor.position = window->mapFromGlobal(config.globalPosition);
   if (config.region) anchor.region = toLocal(*config.region);
   if (config.avoid) anchor.avoid = toLocal(*config.avoid);
+  anchor.screenPadding = screenPaddingOf(window);
   const QSizeF overlay = window->size();
   QSize size = menu->sizeHint();
   size.setWidth(std::min(size.width(), int(menuAnchorMaxWidth(anchor, overlay))));
   menu->resize(size);
   menu->move(menuAnchorPosition(anchor, overlay, size).toPoint());
-  QPointer<MenuView> weak(menu);
-  barrier->setOnPress([weak] {
-    if (weak) weak->dismiss();
-  });
-  QObject::connect(menu, &MenuView::finished, barrier, [barrier, menu, config](std::optional<QString> id) {
-    if (config.onGeometry) {
+  QPointer<ToastCenter> toasts = config.pausesToasts ? toastCenterFor(window) : nullptr;
+  if (ToastCenter *t = toasts.data()) t->setMenuOpen(true);
+  QPointer<OverlayBarrier> weakBarrier(barrier);
+  QObject::connect(menu, &MenuView::finished, barrier, [weakBarrier, menu, config, toasts](std::optional<QString> id) {
+    if (ToastCenter *t = toasts.data()) t->setMenuOpen(false);
+    if (config.onGeometry && menu->isVisible()) {
       const QRect rect(menu->mapToGlobal(QPoint(0, 0)), menu->size());
       config.onGeometry({QRectF(rect), MenuGeometry::directionFor(config.globalPosition, QRectF(rect)),
                          config.region ? std::optional<QRectF>(QRectF(*config.region)) : std::nullopt});
     }
-    barrier->hide();
-    barrier->deleteLater();
+    if (OverlayBarrier *b = weakBarrier.data()) {
+      if (OverlayLayer *l = OverlayLayer::of(b)) l->close(b);
+    }
     if (config.onResult) config.onResult(id);
   });
-  barrier->show();
-  barrier->raise();
   menu->show();
   menu->setFocus(Qt::PopupFocusReason);
-  return weak;
+  startEntrance(menu);
+  return menu;
 }
 
 }  // namespace tuvo

@@ -37,6 +37,7 @@ protected:
 
 private:
   [[nodiscard]] int entryAt(QPoint pos) const;
+  void announceCurrent();
   void finish(std::optional<QString> id);
 
   MenuNavigator m_nav;
@@ -52,6 +53,7 @@ struct ContextMenuConfig {
   std::function<void(std::optional<QString>)> onResult = {};
   std::function<void(const MenuGeometry &)> onGeometry = {};
   MenuStyle style = {};
+  bool pausesToasts = false;  // hides the window's toast and stops its countdown while open
 };
 
 // Opens a menu over the window of `context`; nothing is shown without a window. The result

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 
 #include "testing/test_environment.h"
+#include "ui/kit/views/toast_view.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -51,6 +53,15 @@ TEST_F(MenuViewTest, KeyboardChoosesAndEscapeDismisses) {
   QTest::keyClick(menu, Qt::Key_Down);
   QTest::keyClick(menu, Qt::Key_Down);
   EXPECT_EQ(menu->navigator().activate(), "delete") << "the separator is skipped";
+  QAccessibleInterface *node = QAccessible::queryAccessibleInterface(menu.data());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->role(), QAccessible::PopupMenu);
+  ASSERT_EQ(node->childCount(), 4);
+  EXPECT_EQ(node->child(0)->text(QAccessible::Name), "RENAME");
+  EXPECT_EQ(node->child(0)->role(), QAccessible::MenuItem);
+  EXPECT_EQ(node->child(2)->role(), QAccessible::Separator);
+  EXPECT_TRUE(node->child(3)->state().focused);
+  EXPECT_EQ(node->indexOfChild(node->child(3)), 3);
   QTest::keyClick(menu, Qt::Key_Return);
   EXPECT_EQ(results, 1);
   EXPECT_EQ(result, "delete");
@@ -77,6 +88,20 @@ TEST_F(MenuViewTest, PointerChoosesAndOutsidePressDismisses) {
   QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(700, 500));
   EXPECT_EQ(results, 2);
   EXPECT_FALSE(result);
+}
+
+TEST_F(MenuViewTest, AMenuThatPausesToastsHidesTheToastUntilItsResult) {
+  ToastCenter *toasts = toastCenterFor(&window);
+  ASSERT_NE(toasts, nullptr);
+  ContextMenuConfig config;
+  config.globalPosition = window.mapToGlobal(QPoint(100, 100));
+  config.entries = groupMenuEntries({{act("rename")}}, std::nullopt, {});
+  config.pausesToasts = true;
+  MenuView *menu = showContextMenu(&window, config);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(toasts->menuOpen());
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_FALSE(toasts->menuOpen());
 }
 
 TEST_F(MenuViewTest, ScreenshotArtefactInLightAndDark) {

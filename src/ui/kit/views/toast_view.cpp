@@ -1,11 +1,16 @@
 #include "ui/kit/views/toast_view.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QVariantAnimation>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/kit/toast_placement.h"
+#include "ui/kit/views/entrance_animation.h"
 #include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/overlay_layer.h"
 #include "ui/theme/colour.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
@@ -19,12 +24,27 @@ constexpr int kMaxLines = 4;
 constexpr int kMaxErrorLines = 8;
 constexpr int kActionMinHeight = 28;
 constexpr int kNoActionGap = 3;
+constexpr std::chrono::milliseconds kEntrance{160};
+constexpr double kEntranceSlide = 0.35;
+constexpr int kSpinnerSize = 12;
+constexpr double kSpinnerStroke = 1.75;
 
 }  // namespace
 
 ToastView::ToastView(ToastCenter &center, QWidget *window, ToastStyle style)
-    : QWidget(window), m_center(&center), m_style(style) {
+    : QWidget(window),
+      m_center(&center),
+      m_style(style),
+      m_entrance(new EntranceAnimation(this, kEntrance)),
+      m_spinner(new QVariantAnimation(this)) {
+  setObjectName(QStringLiteral("toast-surface"));
   setAttribute(Qt::WA_Hover);
+  m_spinner->setStartValue(0.0);
+  m_spinner->setEndValue(360.0);
+  m_spinner->setDuration(1000);
+  m_spinner->setLoopCount(-1);
+  connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(m_entrance, &EntranceAnimation::progressed, this, [this] { placeWithEntrance(); });
   hide();
   connect(&center, &ToastCenter::changed, this, [this] { sync(); });
   window->installEventFilter(this);
@@ -83,17 +103,89 @@ void ToastView::sync() {
   QWidget *window = parentWidget();
   ToastCenter *const c = m_center.data();
   if (c == nullptr || !c->current() || c->menuOpen() || !window) {
+    m_spinner->stop();
+    if (c == nullptr || !c->current()) m_shownId = -1;
     hide();
     return;
   }
-  setAccessibleName(c->current()->message);
+  const ToastState &toast = *c->current();
+  setAccessibleName(toast.message);
+  setFocusPolicy(toast.actionLabel.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
   const QSize size = sizeHint();
-  const ToastPlacement placement = computeToastPlacement(window->size(), {});
-  setGeometry(toastGeometry(placement, window->size(), size).toRect());
+  const ToastPlacement placement = computeToastPlacement(window->size(), activeInsetAreas());
+  m_placed = toastGeometry(placement, window->size(), size).toRect();
   c->setLift(size.height() + kToastEdgeMargin);
+  if (toast.progress) {
+    if (m_spinner->state() != QAbstractAnimation::Running) m_spinner->start();
+  } else {
+    m_spinner->stop();
+  }
+  const bool fresh = toast.id != m_shownId;
+  m_shownId = toast.id;
+  if (fresh) m_entrance->start();
+  placeWithEntrance();
   show();
   raise();
   update();
+  if (fresh) {
+    // A live region: assistive technology reads each new message once.
+    QAccessibleEvent event(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+// Slides up from 0.35 of its height below its place while it fades in.
+void ToastView::placeWithEntrance() {
+  const double rest = 1.0 - m_entrance->progress();
+  setGeometry(m_placed.translated(0, int(std::lround(rest * kEntranceSlide * m_placed.height()))));
+}
+
+void ToastView::addInsetArea(QWidget *area, ToastInsetArea::Kind kind) {
+  for (const Area &a : std::as_const(m_areas))
+    if (a.widget == area) return;
+  m_areas.append({area, kind});
+  area->installEventFilter(this);
+  connect(area, &QObject::destroyed, this, [this] {
+    m_areas.removeIf([](const Area &a) { return a.widget.isNull(); });
+    sync();
+  });
+  sync();
+}
+
+// An area under a dialog or menu that is no longer on top does not count, unless what is
+// on top is a popover, which leaves the window undimmed.
+bool ToastView::isActive(const QWidget *area) const {
+  const OverlayBarrier *route = nullptr;
+  for (const QWidget *w = area; w; w = w->parentWidget()) {
+    if (auto *b = qobject_cast<const OverlayBarrier *>(w)) {
+      route = b;
+      break;
+    }
+  }
+  if (!route) return true;
+  OverlayLayer *layer = OverlayLayer::of(const_cast<QWidget *>(area));
+  const OverlayBarrier *top = layer ? layer->top() : nullptr;
+  return top == route || (top && !top->config().barrierColour);
+}
+
+QList<ToastInsetArea> ToastView::activeInsetAreas() const {
+  QWidget *window = parentWidget();
+  QList<ToastInsetArea> areas;
+  if (!window) return areas;
+  for (const Area &a : m_areas) {
+    QWidget *w = a.widget.data();
+    if (!w || !w->isVisibleTo(window) || !isActive(w)) continue;
+    ToastInsetArea area{a.kind, QRectF(QPointF(w->mapTo(window, QPoint(0, 0))), QSizeF(w->size())), false};
+    if (a.kind == ToastInsetArea::Kind::bottom) {
+      for (const Area &side : m_areas) {
+        QWidget *s = side.widget.data();
+        if (side.kind == ToastInsetArea::Kind::side && s && s != w && s->isAncestorOf(w) && !s->size().isEmpty())
+          area.insideSideArea = true;
+      }
+    }
+    areas.append(area);
+  }
+  return areas;
 }
 
 void ToastView::paintEvent(QPaintEvent *) {
@@ -106,6 +198,7 @@ void ToastView::paintEvent(QPaintEvent *) {
   const bool dark = ui.isDark();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(m_entrance->progress());
   const QRectF surface = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const Colour fill = blendOver(ui.text.withAlpha(dark ? 0.055 : 0.035), ui.panel);
   p.setPen(QPen(ui.divider.withAlpha(dark ? 0.95 : 0.72).toQColor(), m_style.borderWidth));
@@ -118,8 +211,16 @@ void ToastView::paintEvent(QPaintEvent *) {
   p.setPen(Qt::NoPen);
   p.setBrush(accent.withAlpha(dark ? 0.14 : 0.1).toQColor());
   p.drawEllipse(badge);
-  const double inset = (m_style.badgeSize - m_style.iconSize) / 2.0;
-  paintGlyph(p, toast->icon, badge.adjusted(inset, inset, -inset, -inset), accent.toQColor());
+  if (toast->progress) {
+    const double inset = (m_style.badgeSize - kSpinnerSize) / 2.0;
+    p.setPen(QPen(accent.toQColor(), kSpinnerStroke, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const int start = -int(m_spinner->currentValue().toDouble() * 16);
+    p.drawArc(badge.adjusted(inset, inset, -inset, -inset), start, 270 * 16);
+  } else {
+    const double inset = (m_style.badgeSize - m_style.iconSize) / 2.0;
+    paintGlyph(p, toast->icon, badge.adjusted(inset, inset, -inset, -inset), accent.toQColor());
+  }
 
   p.setFont(font());
   p.setPen(ui.text.toQColor());
@@ -154,13 +255,52 @@ void ToastView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 bool ToastView::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) sync();
+  switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (watched == parentWidget() || watched != this) sync();
+      break;
+    default:
+      break;
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+void ToastView::keyPressEvent(QKeyEvent *event) {
+  ToastCenter *const c = m_center.data();
+  const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+  if (c && activate && c->current() && !c->current()->actionLabel.isEmpty()) {
+    c->pressAction(c->current()->id);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ToastView::focusInEvent(QFocusEvent *) {
+  if (ToastCenter *const c = m_center.data()) c->setFocused(true);
+  update();
+}
+
+void ToastView::focusOutEvent(QFocusEvent *) {
+  if (ToastCenter *const c = m_center.data()) c->setFocused(false);
+  update();
+}
+
+ToastView *toastViewFor(QWidget *context) {
+  QWidget *window = context ? context->window() : nullptr;
+  if (!window) return nullptr;
+  if (auto *view = window->findChild<ToastView *>(QString(), Qt::FindDirectChildrenOnly)) return view;
+  (void)toastCenterFor(window);
+  return window->findChild<ToastView *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 ToastCenter *toastCenterFor(QWidget *context) {
   QWidget *window = context ? context->window() : nullptr;
   if (!window) return nullptr;
+  if (auto *view = window->findChild<ToastView *>(QString(), Qt::FindDirectChildrenOnly); view && view->center())
+    return view->center();
   if (auto *center = window->findChild<ToastCenter *>(QString(), Qt::FindDirectChildrenOnly)) return center;
   auto *center = new ToastCenter(QtScheduler::instance(), window);
   new ToastView(*center, window);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QTest>
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "ui/kit/views/entrance_animation.h"
+#include "ui/kit/views/popover_card.h"
+#include "ui/kit/views/toast_inset_area.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -20,6 +25,7 @@ class ToastViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
     installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    setAnimationsDisabled(true);
     window.resize(900, 600);
     window.show();
   }
@@ -70,6 +76,67 @@ TEST_F(ToastViewTest, ScreenshotArtefactInLightAndDark) {
     view.grab().toImage().save(dir + (dark ? "/toast-dark.png" : "/toast-light.png"));
     showProgressToastOn(&center, "Exporting notes…").fail("Couldn't export");
   }
+}
+
+TEST_F(ToastViewTest, KeepsClearOfASidePanelAndABottomBar) {
+  QWidget panel(&window);
+  panel.setGeometry(540, 0, 360, 600);
+  panel.show();
+  view.addInsetArea(&panel, ToastInsetArea::Kind::side);
+  showToastOn(&center, {.message = "Saved"});
+  EXPECT_NEAR(view.geometry().center().x(), 270, 1) << "centred in the left 540 px";
+
+  QWidget bar(&window);
+  bar.setGeometry(0, 540, 540, 60);
+  bar.show();
+  view.addInsetArea(&bar, ToastInsetArea::Kind::bottom);
+  EXPECT_EQ(view.geometry().bottom() + 1, 600 - (60 + 16)) << "above the bar";
+
+  bar.hide();
+  window.resize(600, 600);
+  panel.setGeometry(240, 0, 360, 600);
+  EXPECT_NEAR(view.geometry().center().x(), 300, 1) << "band under 320: the whole width";
+
+  panel.hide();
+  EXPECT_NEAR(view.geometry().center().x(), 300, 1);
+  EXPECT_EQ(view.activeInsetAreas().size(), 0);
+}
+
+TEST_F(ToastViewTest, DrawnInsideADialogsDockArea) {
+  QWidget dialog(&window);
+  dialog.setGeometry(200, 100, 400, 300);
+  auto *dock = new ToastDockArea(&dialog);
+  dock->move(0, 250);
+  dock->resize(400, 0);
+  dialog.show();
+  showToastOn(&center, {.message = "Link copied"});
+  EXPECT_DOUBLE_EQ(dock->lift(), view.height() + 16) << "the spacer grows to the toast";
+  EXPECT_EQ(dock->height(), view.height() + 16);
+  EXPECT_EQ(view.geometry().bottom() + 1, 100 + dock->y() + dock->height() - 8);
+}
+
+TEST_F(ToastViewTest, KeyboardReachesTheActionAndFocusPausesTheCountdown) {
+  int undone = 0;
+  showToastOn(&center, {.message = "Note archived", .actionLabel = "Undo", .action = [&] { ++undone; }});
+  EXPECT_EQ(view.focusPolicy(), Qt::TabFocus);
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(&view, &focusIn);
+  scheduler.advance(10s);
+  EXPECT_TRUE(view.isVisible()) << "paused while focused";
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(undone, 1);
+  EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(ToastViewTest, EntranceSlidesUpFromBelowItsPlace) {
+  setAnimationsDisabled(false);
+  showToastOn(&center, {.message = "Copied"});
+  ASSERT_TRUE(view.entrance()->running());
+  const int start = view.y();
+  const_cast<EntranceAnimation *>(view.entrance())->finish();
+  EXPECT_NEAR(start - view.y(), 0.35 * view.height(), 1);
+  EXPECT_EQ(view.geometry().bottom() + 1, 600 - 24);
+  setAnimationsDisabled(true);
 }
 
 TEST(ToastWindow, ShowToastWithoutWindowDoesNothing) {

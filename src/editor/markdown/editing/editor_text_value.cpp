@@ -1,0 +1,130 @@
+#include "editor/markdown/editing/editor_text_value.h"
+
+#include <QChar>
+
+namespace tuvo::markdown {
+namespace {
+
+bool rangeFits(TextRange range, qsizetype length) {
+  return range.start >= 0 && range.end >= 0 && range.end <= length && range.start <= range.end;
+}
+
+bool isSlashQueryChar(char32_t c) {
+  if (c == u' ' || c == u'_' || c == u'-') return true;
+  switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
+                                              std::optional<EditorSelection> newSelection) const {
+  if (!rangeFits(range, text.size())) return *this;
+  EditorTextValue out;
+  out.text = text;
+  out.text.replace(range.start, range.end - range.start, replacement);
+  out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
+  return out;
+}
+
+EditorTextValue EditorTextValue::insertBlock(TextRange range, const QString &block,
+                                             std::optional<EditorSelection> newSelection) const {
+  if (!rangeFits(range, text.size())) return *this;
+  const QString lead = range.start == 0 || text[range.start - 1] == u'\n' ? QString() : QStringLiteral("\n");
+  const QString trail = range.end == text.size() || text[range.end] == u'\n' ? QString() : QStringLiteral("\n");
+  EditorSelection sel;
+  if (newSelection) {
+    sel = *newSelection;
+    const qsizetype shift = range.start + lead.size();
+    sel.base += shift;
+    sel.extent += shift;
+  } else {
+    sel = EditorSelection::caret(range.start + lead.size() + block.size() + trail.size());
+  }
+  return replaceRange(range, lead + block + trail, sel);
+}
+
+EditorTextValue EditorTextValue::toggleWrap(const QString &marker) const {
+  const qsizetype m = marker.size();
+  if (!selection.isValid() || selection.isCollapsed() || m == 0 || selection.end() > text.size()) return *this;
+  const qsizetype s = selection.start();
+  const qsizetype e = selection.end();
+  const QStringView inner = QStringView(text).mid(s, e - s);
+  EditorTextValue out;
+  if (inner.size() >= 2 * m && inner.startsWith(marker) && inner.endsWith(marker)) {
+    const QString unwrapped = inner.mid(m, inner.size() - 2 * m).toString();
+    out.text = text;
+    out.text.replace(s, e - s, unwrapped);
+    out.selection = EditorSelection::range(s, s + unwrapped.size());
+  } else if (s >= m && e + m <= text.size() && QStringView(text).mid(s - m, m) == marker &&
+             QStringView(text).mid(e, m) == marker) {
+    out.text = text;
+    out.text.remove(e, m);
+    out.text.remove(s - m, m);
+    out.selection = EditorSelection::range(s - m, e - m);
+  } else {
+    out.text = text;
+    out.text.replace(s, e - s, marker + inner.toString() + marker);
+    out.selection = EditorSelection::range(s + m, e + m);
+  }
+  return out;
+}
+
+EditResult EditorTextValue::applyEdits(const QList<TextEdit> &edits) const {
+  if (edits.isEmpty()) return EditResult::unchanged(*this);
+  OffsetMap map = OffsetMap::apply(text, edits);
+  EditorSelection sel = selection.isValid() ? selection : EditorSelection::caret(text.size());
+  sel.base = map.map(sel.base);
+  sel.extent = map.map(sel.extent);
+  EditorTextValue out{map.text(), sel, {-1, -1}};
+  return {std::move(out), std::move(map), false};
+}
+
+EditResult EditResult::caretAt(const EditorTextValue &value, qsizetype offset) {
+  EditorTextValue out = value;
+  out.selection = EditorSelection::caret(offset);
+  return {std::move(out), std::nullopt, false};
+}
+
+std::optional<CaretLineInfo> EditorTextValue::caretLineInfo() const {
+  if (!selection.isValid() || !selection.isCollapsed()) return std::nullopt;
+  const qsizetype c = selection.extent;
+  if (c > text.size()) return std::nullopt;
+  const qsizetype lineStart = c == 0 ? 0 : text.lastIndexOf(u'\n', c - 1) + 1;
+  qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+  if (lineEnd < 0) lineEnd = text.size();
+  if (c != lineEnd || lineEnd == lineStart || text[lineStart] != u'/') return std::nullopt;
+  const QString query = text.mid(lineStart + 1, c - lineStart - 1);
+  if (query.size() >= 49) return std::nullopt;
+  for (qsizetype i = 0; i < query.size();) {
+    char32_t cp = query[i].unicode();
+    qsizetype units = 1;
+    if (QChar::isHighSurrogate(cp) && i + 1 < query.size() && query[i + 1].isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(query[i], query[i + 1]);
+      units = 2;
+    }
+    if (!isSlashQueryChar(cp)) return std::nullopt;
+    i += units;
+  }
+  return CaretLineInfo{{lineStart, c}, query};
+}
+
+std::optional<EditRange> EditorTextValue::editRangeFrom(const EditorTextValue &newer) const {
+  if (!selection.isValid() || !newer.selection.isValid()) return std::nullopt;
+  const qsizetype tail = std::min(text.size() - selection.end(), newer.text.size() - newer.selection.end());
+  if (tail < 0) return std::nullopt;
+  return EditRange{std::min(selection.start(), newer.selection.start()), text.size() - tail, newer.text.size() - tail};
+}
+
+}  // namespace tuvo::markdown

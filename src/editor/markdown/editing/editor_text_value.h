@@ -1,0 +1,86 @@
+#pragma once
+
+#include "editor/markdown/editing/offset_map.h"
+#include "editor/markdown/markdown_table_span.h"
+
+#include <optional>
+
+namespace tuvo::markdown {
+
+enum class TextAffinity : quint8 { Upstream, Downstream };
+
+// The text field's selection. Valid when both ends are >= 0; the invalid one is (-1, -1).
+struct EditorSelection {
+  qsizetype base = -1;
+  qsizetype extent = -1;
+  TextAffinity affinity = TextAffinity::Downstream;
+  bool directional = false;
+
+  [[nodiscard]] static EditorSelection caret(qsizetype offset) { return {offset, offset}; }
+  [[nodiscard]] static EditorSelection range(qsizetype base, qsizetype extent) { return {base, extent}; }
+  [[nodiscard]] qsizetype start() const { return std::min(base, extent); }
+  [[nodiscard]] qsizetype end() const { return std::max(base, extent); }
+  [[nodiscard]] bool isValid() const { return start() >= 0; }
+  [[nodiscard]] bool isCollapsed() const { return base == extent; }
+  friend bool operator==(const EditorSelection &, const EditorSelection &) = default;
+};
+
+struct EditResult;
+
+struct CaretLineInfo {
+  TextRange range;
+  QString query;
+  friend bool operator==(const CaretLineInfo &, const CaretLineInfo &) = default;
+};
+
+struct EditRange {
+  qsizetype start = 0;
+  qsizetype oldEnd = 0;
+  qsizetype newEnd = 0;
+  friend bool operator==(const EditRange &, const EditRange &) = default;
+};
+
+// The note editor's immutable text value: text, selection and the input method's composing
+// range. Every formatting command and input rule is a pure function from one to the next.
+struct EditorTextValue {
+  QString text;
+  EditorSelection selection;
+  TextRange composing{-1, -1};
+
+  [[nodiscard]] static EditorTextValue withCaret(QString text, qsizetype caret) {
+    return {std::move(text), EditorSelection::caret(caret), {-1, -1}};
+  }
+
+  [[nodiscard]] EditorTextValue replaceRange(TextRange range, const QString &replacement,
+                                             std::optional<EditorSelection> selection = std::nullopt) const;
+  [[nodiscard]] EditorTextValue insertBlock(TextRange range, const QString &block,
+                                            std::optional<EditorSelection> selection = std::nullopt) const;
+  [[nodiscard]] EditorTextValue toggleWrap(const QString &marker) const;
+  [[nodiscard]] EditResult applyEdits(const QList<TextEdit> &edits) const;
+
+  [[nodiscard]] bool hasComposing() const {
+    return composing.start >= 0 && composing.end >= 0 && composing.start != composing.end;
+  }
+  // The slash-command query typed at the caret ("/word" up to the caret at a line end).
+  [[nodiscard]] std::optional<CaretLineInfo> caretLineInfo() const;
+  // What one keystroke changed, assuming everything after the selection end stayed.
+  [[nodiscard]] std::optional<EditRange> editRangeFrom(const EditorTextValue &newer) const;
+
+  friend bool operator==(const EditorTextValue &, const EditorTextValue &) = default;
+};
+
+struct EditResult {
+  EditorTextValue value;
+  std::optional<OffsetMap> offsetMap;
+  bool fallback = false;
+
+  // The value itself: no edits, no offset map.
+  [[nodiscard]] static EditResult unchanged(const EditorTextValue &value) { return {value, std::nullopt, false}; }
+  [[nodiscard]] static EditResult caretAt(const EditorTextValue &value, qsizetype offset);
+  [[nodiscard]] qsizetype mapOffset(qsizetype offset, bool toStart = false) const {
+    return offsetMap ? offsetMap->map(offset, toStart) : offset;
+  }
+  [[nodiscard]] bool changedText() const { return offsetMap.has_value(); }
+};
+
+}  // namespace tuvo::markdown

@@ -1,0 +1,156 @@
+// The offset map, pending emphasis and the basic text value operations.
+#include "editor/markdown/editing/editor_text_value.h"
+#include "editor/markdown/editing/emphasis_marker.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_environment.h"
+
+namespace tuvo::markdown {
+namespace test {
+EditorTextValue marked(QString s);
+QString shown(const EditorTextValue &v);
+}  // namespace test
+using namespace Qt::StringLiterals;
+using test::marked;
+using test::shown;
+namespace {
+
+TEST(OffsetMap, MapsThroughABatch) {
+  // [2, 4) replaced by three characters, two inserted at 10; given out of order.
+  const OffsetMap map = OffsetMap::apply(u"0123456789ab"_s, {{10, 10, u"XY"_s}, {2, 4, u"abc"_s}});
+  EXPECT_EQ(map.text(), u"01abc456789XYab"_s);
+  EXPECT_EQ(map.map(1), 1);
+  EXPECT_EQ(map.map(3), 5);
+  EXPECT_EQ(map.map(3, true), 2);
+  EXPECT_EQ(map.map(10), 13);
+  EXPECT_EQ(map.map(10, true), 11);
+  EXPECT_EQ(map.map(12), 15);
+  EXPECT_EQ(map.map(99), map.text().size());
+  EXPECT_EQ(map.map(-5), 0);
+}
+
+TEST(EmphasisMarker, MatchesClosingMarkers) {
+  struct Case {
+    QString text;
+    bool strong;
+    bool italic;
+  };
+  const Case cases[] = {
+      {u"***x*** "_s, true, true}, {u"**x** "_s, true, false}, {u"_x_ "_s, false, true}, {u"__x__ "_s, true, false}};
+  for (const Case &c : cases) {
+    EmphasisMarker m;
+    // The closing run: from after the "x" to the blank.
+    m.closeStart = c.text.indexOf(u'x') + 1;
+    m.closeEnd = c.text.size() - 1;
+    m.resumeAt = c.text.size();
+    EXPECT_EQ(m.matches(c.text.size(), true, c.text), c.strong) << c.text.toStdString();
+    EXPECT_EQ(m.matches(c.text.size(), false, c.text), c.italic) << c.text.toStdString();
+    // Anything before the caret changed length: the caret no longer stands at resumeAt.
+    EXPECT_FALSE(m.matches(c.text.size() + 1, true, u"a"_s + c.text));
+  }
+  EmphasisMarker broken;
+  broken.closeStart = 3;
+  broken.closeEnd = 40;
+  broken.resumeAt = 41;
+  EXPECT_FALSE(broken.matches(41, true, u"**x** "_s));
+}
+
+TEST(EmphasisMarker, ToggleAndKeepOther) {
+  EmphasisMarker m;
+  m.toggle(5, true);
+  m.toggle(5, false);
+  EXPECT_TRUE(m.bold && m.italic);
+  EXPECT_EQ(m.position, 5);
+  m.toggle(6, false);
+  EXPECT_FALSE(m.bold);
+  EXPECT_TRUE(m.italic);
+  EXPECT_EQ(m.position, 6);
+  m.toggle(6, false);
+  EXPECT_EQ(m.position, -1);
+
+  // "***x*** ": bold switched off right after the markers keeps italic pending.
+  const QString text = u"***x*** "_s;
+  EmphasisMarker after;
+  after.closeStart = 4;
+  after.closeEnd = 7;
+  after.resumeAt = 8;
+  after.keepOther(true, text);
+  EXPECT_FALSE(after.bold);
+  EXPECT_TRUE(after.italic);
+  EXPECT_EQ(after.position, 8);
+  EXPECT_FALSE(after.closeStart);
+}
+
+TEST(EditorTextValue, ReplaceRangeAndInsertBlock) {
+  const EditorTextValue ab = marked(u"ab‸"_s);
+  EXPECT_EQ(ab.replaceRange({0, 3}, u"x"_s), ab);
+  EXPECT_EQ(shown(ab.replaceRange({2, 2}, u"c"_s)), u"abc‸"_s);
+  EXPECT_EQ(shown(ab.insertBlock({1, 1}, u"---\n"_s)), u"a\n---\n\n‸b"_s);
+  EXPECT_EQ(shown(marked(u"‸"_s).insertBlock({0, 0}, u"---\n"_s)), u"---\n‸"_s);
+  // A given selection counts from the block's first character.
+  EXPECT_EQ(shown(ab.insertBlock({1, 1}, u"```\n\n```"_s, EditorSelection::caret(4))), u"a\n```\n‸\n```\nb"_s);
+  EditorTextValue composing = ab;
+  composing.composing = {0, 1};
+  EXPECT_FALSE(composing.replaceRange({0, 0}, u"x"_s).hasComposing());
+}
+
+TEST(EditorTextValue, ToggleWrap) {
+  struct Case {
+    QString before;
+    QString after;
+  };
+  const Case cases[] = {
+      {u"a ⟦~~x~~⟧ b"_s, u"a ⟦x⟧ b"_s}, {u"a ~~⟦x⟧~~ b"_s, u"a ⟦x⟧ b"_s},
+      {u"a ⟦x⟧ b"_s, u"a ~~⟦x⟧~~ b"_s}, {u"⟦~~~~⟧"_s, u"‸"_s},
+      {u"a ‸x b"_s, u"a ‸x b"_s},
+  };
+  for (const Case &c : cases) EXPECT_EQ(shown(marked(c.before).toggleWrap(u"~~"_s)), c.after) << c.before.toStdString();
+}
+
+TEST(EditorTextValue, ApplyEdits) {
+  const EditorTextValue v = marked(u"ab‸cd"_s);
+  const EditResult none = v.applyEdits({});
+  EXPECT_EQ(none.value, v);
+  EXPECT_FALSE(none.offsetMap);
+  const EditResult r = v.applyEdits({{2, 2, u"XY"_s}, {0, 1, u""_s}});
+  EXPECT_EQ(shown(r.value), u"bXY‸cd"_s);
+  ASSERT_TRUE(r.offsetMap);
+  EXPECT_EQ(r.mapOffset(4), 5);
+  EditorTextValue invalid{u"abc"_s, {}, {-1, -1}};
+  EXPECT_EQ(shown(invalid.applyEdits({{0, 0, u"x"_s}}).value), u"xabc‸"_s);
+}
+
+TEST(EditorTextValue, CaretLineInfo) {
+  struct Case {
+    QString text;
+    std::optional<QString> query;
+  };
+  const Case cases[] = {
+      {u"a\n/‸"_s, u""_s},
+      {u"/hé ad-_1‸"_s, u"hé ad-_1"_s},
+      {u"ab‸"_s, std::nullopt},
+      {u" /x‸"_s, std::nullopt},
+      {u"/a.b‸"_s, std::nullopt},
+      {u"/ab‸c"_s, std::nullopt},
+      {u"/"_s + QString(49, u'a') + u"‸"_s, std::nullopt},
+      {u"/"_s + QString(48, u'a') + u"‸"_s, QString(48, u'a')},
+  };
+  for (const Case &c : cases) {
+    const auto info = marked(c.text).caretLineInfo();
+    ASSERT_EQ(info.has_value(), c.query.has_value()) << c.text.toStdString();
+    if (info) {
+      EXPECT_EQ(info->query, *c.query);
+    }
+  }
+  EXPECT_EQ(marked(u"a\n/x‸"_s).caretLineInfo()->range, (TextRange{2, 4}));
+}
+
+TEST(EditorTextValue, EditRangeFrom) {
+  EXPECT_EQ(marked(u"abc‸def"_s).editRangeFrom(marked(u"abcx‸def"_s)), (EditRange{3, 3, 4}));
+  EXPECT_EQ(marked(u"a⟦bcd⟧ef"_s).editRangeFrom(marked(u"a‸ef"_s)), (EditRange{1, 4, 1}));
+  EXPECT_FALSE(EditorTextValue{}.editRangeFrom(marked(u"‸"_s)));
+}
+
+}  // namespace
+}  // namespace tuvo::markdown

@@ -1,0 +1,168 @@
+#include "editor/markdown/styling/line_gaps.h"
+
+#include "editor/markdown/styling/styling_basis.h"
+#include "editor/markdown/styling/text_measurer.h"
+
+#include <cmath>
+
+namespace tuvo::markdown {
+namespace {
+
+constexpr qsizetype kTextWidthBound = 256;
+
+bool isBlank(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
+bool atLineStart(const QString &text, qsizetype offset) {
+  return offset == 0 || (offset <= text.size() && text[offset - 1] == u'\n');
+}
+
+}  // namespace
+
+bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
+  const auto it =
+      std::upper_bound(ranges.begin(), ranges.end(), a, [](qsizetype v, const TextRange &r) { return v < r.end; });
+  return it != ranges.end() && it->start <= a && it->end >= d;
+}
+
+QList<Gap> joinGaps(QList<Gap> gaps) {
+  std::stable_sort(gaps.begin(), gaps.end(), [](const Gap &x, const Gap &y) { return x.start < y.start; });
+  for (qsizetype i = gaps.size() - 1; i >= 1; --i)
+    if (gaps[i].start < gaps[i - 1].end) gaps.removeAt(i);
+  return gaps;
+}
+
+// The cache holds the widths of one style and scale at a time: the styling measures in the
+// base style only, and comparing the style once per list beats keying every text by it.
+NoteTextController::WidthTable &NoteTextController::widthTableFor(const RunStyle &style, double textScale) {
+  if (!m_widths || m_widths->textScale != textScale || !(m_widths->style == style))
+    m_widths = std::make_shared<WidthTable>(WidthTable{style, textScale, {}});
+  return *m_widths;
+}
+
+double NoteTextController::widthIn(WidthTable &table, const QString &text) {
+  if (text.isEmpty()) return 0;
+  // value() rather than an iterator: GCC's null-dereference check trips on QHash iterators.
+  if (table.widths.contains(text)) return table.widths.value(text);
+  if (table.widths.size() > kTextWidthBound) table.widths.clear();
+  const double width = m_services.measurer->advance({MeasureRun{text, table.style}}, table.textScale);
+  table.widths.insert(text, width);
+  return width;
+}
+
+double NoteTextController::measureTextWidth(const QString &text, const RunStyle &style, double textScale) {
+  if (text.isEmpty()) return 0;
+  return widthIn(widthTableFor(style, textScale), text);
+}
+
+double NoteTextController::listIndentWidth(const RunStyle &style, double textScale) {
+  return std::max(27 * textScale, measureTextWidth(QStringLiteral("8. "), style, textScale));
+}
+
+QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale) {
+  if (m_listGapMemo && m_listGapMemo->parsed == parsed && m_listGapMemo->style == style &&
+      m_listGapMemo->textScale == textScale)
+    return m_listGapMemo->gaps;
+  const QString &text = parsed->text();
+  const MarkdownSpans &s = parsed->spans();
+  const double g = listIndentWidth(style, textScale);
+  WidthTable &table = widthTableFor(style, textScale);
+  const auto width = [&](qsizetype a, qsizetype b) { return a < b ? widthIn(table, text.mid(a, b - a)) : 0.0; };
+  QList<Gap> gaps;
+  const auto place = [&](qsizetype a, qsizetype b, double target, bool centred) {
+    if (a >= b) return;
+    const double spacing = (target - width(a, b)) / (static_cast<double>(b - a) + (centred ? 0.5 : 0));
+    if (spacing == 0 || std::isnan(spacing) || std::abs(spacing) < 0.01) return;
+    gaps.append({a, b, spacing});
+  };
+
+  qsizetype lastQuoteLine = -1;
+  for (const TextRange &m : s.blockMarkers) {
+    if (m.start < 0 || m.start >= text.size() || m.end > text.size() || text[m.start] != u'>') continue;
+    const qsizetype line = m.start == 0 ? 0 : text.lastIndexOf(u'\n', m.start - 1) + 1;
+    if (line == lastQuoteLine) continue;
+    lastQuoteLine = line;
+    const qsizetype b = m.end < text.size() && isBlank(text[m.end]) ? 1 : 0;
+    const double n = static_cast<double>(m.end + b - m.start);
+    if (n <= 0) continue;
+    gaps.append({m.start, m.end + b, 17 / (line == m.start ? n + 0.5 : n)});
+  }
+
+  for (const MarkdownListItem &item : s.listItems) {
+    if (!item.quoted && item.lineStart < item.markerStart)
+      place(item.lineStart, item.markerStart, item.depth * g, true);
+    if (item.box) {
+      const qsizetype box = *item.box;
+      place(box, box + 3, g - width(box + 3, item.words), false);
+    } else if (!item.ordered) {
+      place(item.markerStart, item.markerEnd, g - width(item.markerEnd, item.words),
+            atLineStart(text, item.markerStart));
+    } else {
+      const double mw = width(item.markerStart, item.markerEnd);
+      const double sw = width(item.markerEnd, item.words);
+      if (mw + sw < g) place(item.markerEnd, item.words, g - mw, false);
+    }
+  }
+  m_listGapMemo = std::make_shared<ListGapMemo>(ListGapMemo{parsed, style, textScale, gaps});
+  return gaps;
+}
+
+QList<Gap> NoteTextController::checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
+                                                   const LinkList &links, const RunStyle &style, double textScale) {
+  QList<Gap> gaps;
+  const double g = listIndentWidth(style, textScale);
+  for (const InlineGlyphSpan &box : checkboxes) {
+    const qsizetype e = box.start;
+    const double w = measureTextWidth(text.mid(e, 2), style, textScale);
+    const double d = e > 0 && text[e - 1] != u'\n' ? 2 : 1.5;
+    gaps.append({e, e + 1, (g - w) / d});
+  }
+  const double r = 28 * textScale;
+  for (const LinkMatch &l : links) {
+    if (l.start < 1 || l.start > text.size() || !m_detectedLinkKeys.contains({l.start, l.end})) continue;
+    if (isBlank(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});
+  }
+  return gaps;
+}
+
+QList<Gap> NoteTextController::codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale) const {
+  QList<Gap> gaps;
+  const double r = 6 * textScale;
+  for (const InlineGlyphSpan &o : parsed.spans().ornaments) {
+    if (o.kind != MarkdownOrnamentKind::CodeSpan || o.start >= o.end) continue;
+    if (o.start > 1 && o.start - 2 < text.size() && text[o.start - 2] != u'\n')
+      gaps.append({o.start - 2, o.start - 1, r});
+    gaps.append({o.end - 1, o.end, r});
+  }
+  return gaps;
+}
+
+QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, const ConcealMask &mask) const {
+  QList<LineMetrics> out;
+  for (const BlockDecorationSpan &block : parsed.spans().blocks) {
+    if (block.kind != MarkdownBlockKind::Code) continue;
+    const std::optional<CodeFences> fences = codeFences(parsed, block);
+    if (!fences) continue;
+    const bool openHidden = rangeListCovers(mask.hidden, fences->opening.start, fences->opening.end);
+    const bool closeHidden =
+        fences->closing && rangeListCovers(mask.hidden, fences->closing->start, fences->closing->end);
+    if (openHidden) out.append({fences->opening.start, fences->opening.end, 0.0, 44.0});
+    const qsizetype bodyStart = openHidden ? fences->opening.end + 1 : block.start;
+    const qsizetype bodyEnd = closeHidden ? fences->closing->start : block.end;
+    if (bodyStart < bodyEnd) out.append({bodyStart, bodyEnd, 15.0, 24.0});
+    if (closeHidden) out.append({fences->closing->start, fences->closing->end, 0.0, 18.0});
+  }
+  for (const TableSpan &t : parsed.spans().tables) {
+    for (const TableRowSpan &row : t.rows)
+      if (const auto h = m_tableRowHeights.constFind(row.start); h != m_tableRowHeights.constEnd())
+        out.append({row.start, row.end, 0.0, *h});
+    if (rangeListCovers(mask.hidden, t.delimiterStart, t.delimiterEnd))
+      out.append({t.delimiterStart, t.delimiterEnd, 0.0, 0.01});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const LineMetrics &x, const LineMetrics &y) { return x.start < y.start; });
+  return out;
+}
+
+}  // namespace tuvo::markdown

@@ -1,0 +1,249 @@
+#include "editor/markdown/styling/note_text_controller.h"
+
+#include "core/regex/regex.h"
+#include "editor/markdown/styling/code_highlighter.h"
+#include "editor/markdown/styling/formula_renderer.h"
+#include "editor/markdown/styling/styling_basis.h"
+#include "editor/markdown/styling/text_measurer.h"
+
+namespace tuvo::markdown {
+namespace {
+
+constexpr qsizetype kFormulaValidityBound = 512;
+
+qsizetype lineStartOf(const QString &text, qsizetype offset) {
+  if (offset <= 0) return 0;
+  return text.lastIndexOf(u'\n', std::min(offset, text.size()) - 1) + 1;
+}
+
+qsizetype lineEndOf(const QString &text, qsizetype start) {
+  const qsizetype e = text.indexOf(u'\n', start);
+  return e < 0 ? text.size() : e;
+}
+
+bool tableCrosses(const ParsedNote &parsed, qsizetype lineStart) {
+  for (const TableSpan &t : parsed.spans().tables)
+    if (t.start < lineStart && t.end >= lineStart) return true;
+  return false;
+}
+
+}  // namespace
+
+NoteTextController::NoteTextController(const QString &text, QList<FormatSpan> formatSpans,
+                                       std::shared_ptr<CalcLineScanner> scanner, bool markdownDisplay, UiThemePtr theme,
+                                       WritingFont font, StylingServices services)
+    : m_formatSpans(std::move(formatSpans)),
+      m_scanner(std::move(scanner)),
+      m_markdownDisplay(markdownDisplay),
+      m_theme(std::move(theme)),
+      m_font(font),
+      m_services(std::move(services)) {
+  m_value.text = text;
+  if (!m_services.highlighter) m_services.highlighter = std::make_shared<PlainCodeHighlighter>();
+  if (!m_services.formulas) m_services.formulas = std::make_shared<SourceOnlyFormulaRenderer>();
+  if (!m_services.measurer) m_services.measurer = std::make_shared<FixedWidthMeasurer>();
+}
+
+NoteTextController::~NoteTextController() = default;
+
+void NoteTextController::setValue(const NoteTextValue &value) {
+  const std::optional<qsizetype> held = heldLineFor(m_value, value);
+  if (held != m_heldLineStart) {
+    m_heldLineStart = held;
+    resetDerived();
+  }
+  if (value == m_value) return;
+  m_value = value;
+  notifyChanged();
+}
+
+void NoteTextController::resetDerived() {
+  m_derivedText.reset();
+  m_calculationTokens.clear();
+  m_links.clear();
+  m_detectedLinks.clear();
+  m_detectedLinkKeys.clear();
+  m_basisMemo.reset();
+}
+
+void NoteTextController::setFormatSpans(const QList<FormatSpan> &spans) {
+  if (spans == m_formatSpans) return;
+  m_formatSpans = spans;
+  notifyChanged();
+}
+
+void NoteTextController::setCalculationScanner(std::shared_ptr<CalcLineScanner> scanner) {
+  if (scanner == m_scanner) return;
+  m_scanner = std::move(scanner);
+  resetDerived();
+  notifyChanged();
+}
+
+void NoteTextController::setMarkdownDisplay(bool on) {
+  if (on == m_markdownDisplay) return;
+  m_markdownDisplay = on;
+  resetDerived();
+  notifyChanged();
+}
+
+void NoteTextController::setWritingFont(WritingFont font) {
+  if (font == m_font) return;
+  m_font = font;
+  notifyChanged();
+}
+
+void NoteTextController::setTheme(UiThemePtr theme) {
+  if (!theme || theme == m_theme) return;
+  m_theme = std::move(theme);
+  notifyChanged();
+}
+
+std::optional<qsizetype> NoteTextController::heldLineFor(const NoteTextValue &old, const NoteTextValue &next) {
+  const TextSelection sel = next.selection;
+  if (sel.start() < 0) return std::nullopt;
+  const QString &text = next.text;
+  const bool changed = old.text != text;
+  if (!m_heldLineStart && !changed) return std::nullopt;
+  const qsizetype lineStart = lineStartOf(text, sel.start());
+  if (lineStart != lineStartOf(text, sel.end())) return std::nullopt;
+  const qsizetype lineEnd = lineEndOf(text, lineStart);
+  if (!QStringView(text).mid(lineStart, lineEnd - lineStart).contains(u'|')) return std::nullopt;
+  if (m_heldLineStart) {
+    std::optional<qsizetype> held = m_heldLineStart;
+    const qsizetype oldStart = *held;
+    if (!text.startsWith(QStringView(old.text).left(oldStart))) {
+      const qsizetype moved = oldStart + (text.size() - old.text.size());
+      if (moved < 0 || QStringView(text).mid(moved) != QStringView(old.text).mid(oldStart))
+        held.reset();
+      else
+        held = moved;
+    }
+    if (held && lineStart == *held) return held;
+  }
+  if (!changed || !sel.isCollapsed()) return std::nullopt;
+  if (!tableCrosses(*m_parseCache.parse(text), lineStart)) return std::nullopt;
+  if (!tableCrosses(*m_parseCache.parse(old.text), lineStart)) return lineStart;
+  return std::nullopt;
+}
+
+ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
+  ParsedNotePtr result = m_parseCache.parse(text);
+  if (m_heldLineStart && text == m_value.text) {
+    const qsizetype start = std::min(*m_heldLineStart, text.size());
+    if (m_heldParse.base != result || m_heldParse.start != start) {
+      const ParsedNotePtr held = withBlankedLine(m_heldLineParseCache, text, start, lineEndOf(text, start));
+      m_heldParse = {result, start, held};
+    }
+    result = m_heldParse.held;
+  }
+  if (!m_markdownDisplay) return ParsedNotePtr(result, &result->tablesOnly());
+  return result;
+}
+
+const LinkList &NoteTextController::refreshDerived(const QString &text) {
+  if (m_derivedText == text) return m_links;
+  const ParsedNotePtr parsed = parsedNote(text);
+  const QString &plain = parsed->plainText();
+  m_detectedLinks = m_linkCache.update(plain);
+  m_detectedLinkKeys.clear();
+  for (const LinkMatch &l : m_detectedLinks) m_detectedLinkKeys.insert({l.start, l.end});
+  m_links = linksIn(*parsed, m_detectedLinks, [](QStringView t) { return detectLinks(t); });
+  m_calculationTokens = m_scanner ? m_scanner->scan(plain, m_detectedLinks) : QList<HighlightSpan>{};
+  m_derivedText = text;
+  return m_links;
+}
+
+const QList<HighlightSpan> &NoteTextController::calculationTokens(const QString &text) {
+  (void)refreshDerived(text);
+  return m_calculationTokens;
+}
+
+const ConcealMask &NoteTextController::concealMask() {
+  const ParsedNotePtr parsed = parsedNote(m_value.text);
+  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
+      m_concealMemo->flags == m_reveal)
+    return m_concealMemo->mask;
+  ConcealMask mask = markdown::concealMask(
+      *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
+      m_reveal.revealAtCaret);
+  m_concealMemo = ConcealMemo{parsed, m_value.selection, m_reveal, std::move(mask)};
+  return m_concealMemo->mask;
+}
+
+QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
+  QList<TextRange> out = concealMask().hidden;
+  const qsizetype first = lineEndOf(text, 0);
+  const LinkList &links = refreshDerived(text);
+  const TextSelection sel = m_value.selection;
+  static const Regex kScheme(u"^https?://");
+  bool added = false;
+  for (const LinkMatch &link : links) {
+    if (link.start < first || !m_detectedLinkKeys.contains({link.start, link.end})) continue;
+    if (!(sel.end() < link.start || link.end < sel.start())) continue;
+    const qsizetype end = std::min(link.end, text.size());
+    if (link.start >= end) continue;
+    const RegexMatch m = kScheme.match(text.mid(link.start, end - link.start));
+    if (!m.hasMatch()) continue;
+    out.append({link.start, link.start + m.capturedEnd(0)});
+    added = true;
+  }
+  if (added)
+    std::stable_sort(out.begin(), out.end(), [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
+  return out;
+}
+
+QList<TextRange> NoteTextController::detectedLinkRanges(const QString &text) {
+  const LinkList &links = refreshDerived(text);
+  const qsizetype first = lineEndOf(text, 0);
+  QList<TextRange> out;
+  for (const LinkMatch &l : links)
+    if (l.start >= first && m_detectedLinkKeys.contains({l.start, l.end})) out.append({l.start, l.end});
+  return out;
+}
+
+const QList<InlineGlyphSpan> &NoteTextController::plainCheckboxes(const QString &text) {
+  if (m_checkboxMemo && m_checkboxMemo->first == text) return m_checkboxMemo->second;
+  QList<InlineGlyphSpan> boxes;
+  for (qsizetype start = 0; start <= text.size();) {
+    const qsizetype end = lineEndOf(text, start);
+    qsizetype i = start;
+    while (i < end && text[i] == u' ') ++i;
+    if (i + 1 < end && text[i + 1] == u' ' && (text[i] == QChar(0x2611) || text[i] == QChar(0x2610)))
+      boxes.append({MarkdownOrnamentKind::Checkbox, i, i + 1, 0, text[i] == QChar(0x2611)});
+    start = end + 1;
+  }
+  m_checkboxMemo = std::make_pair(text, std::move(boxes));
+  return m_checkboxMemo->second;
+}
+
+bool NoteTextController::canRenderFormula(const MarkdownMath &math) {
+  if (m_formulaValidity.contains(math.latex)) return m_formulaValidity.value(math.latex);
+  if (m_formulaValidity.size() > kFormulaValidityBound) m_formulaValidity.clear();
+  const bool ok = m_services.formulas->canRender(math.latex);
+  m_formulaValidity.insert(math.latex, ok);
+  return ok;
+}
+
+QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
+  if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo->runs;
+  QList<CodeBlockSpan> blocks;
+  for (const CodeBlockSpan &b : parsed->spans().codeBlocks)
+    if (!b.language.isEmpty()) blocks.append(b);
+  QList<CodeRun> runs;
+  if (!blocks.isEmpty()) runs = m_services.highlighter->colourBlocks(parsed->text(), blocks);
+  m_codeMemo = std::make_shared<CodeMemo>(CodeMemo{parsed, runs});
+  return runs;
+}
+
+void NoteTextController::refreshCodeColours() {
+  m_codeMemo.reset();
+  m_basisMemo.reset();
+  notifyChanged();
+}
+
+void NoteTextController::dispose() {
+  m_services.formulas->dispose();
+  disconnect(this, nullptr, nullptr, nullptr);
+}
+
+}  // namespace tuvo::markdown

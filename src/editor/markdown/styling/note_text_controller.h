@@ -1,0 +1,182 @@
+#pragma once
+
+#include "calc/notes/calc_line_scanner.h"
+#include "core/observable.h"
+#include "editor/markdown/markdown_parse_cache.h"
+#include "editor/markdown/parsed_note_queries.h"
+#include "editor/markdown/styling/line_gaps.h"
+#include "editor/markdown/styling/styled_text.h"
+#include "model/format_span.h"
+#include "ui/kit/link_cache.h"
+#include "ui/theme/ui_theme.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace tuvo::markdown {
+
+class CodeHighlighter;
+class FormulaRenderer;
+class TextMeasurer;
+struct StylingBasis;
+struct CodeRun;
+
+// The editor's text value: text, selection and the input method's composing range.
+struct NoteTextValue {
+  QString text;
+  TextSelection selection;
+  TextRange composing{-1, -1};
+  friend bool operator==(const NoteTextValue &, const NoteTextValue &) = default;
+};
+
+// A view laid out inline in place of one attachment character.
+struct InlineEmbed {
+  quintptr view = 0;
+  double height = 0;
+  double width = 0;
+  friend bool operator==(const InlineEmbed &, const InlineEmbed &) = default;
+};
+using EmbedMap = QMap<qsizetype, InlineEmbed>;
+
+struct RevealFlags {
+  bool editing = false;
+  bool revealAtCaret = false;
+  friend bool operator==(const RevealFlags &, const RevealFlags &) = default;
+};
+
+// The seams of the styling; defaults colour no code, render no formula and measure with the
+// fixed-width fake.
+struct StylingServices {
+  std::shared_ptr<CodeHighlighter> highlighter;
+  std::shared_ptr<FormulaRenderer> formulas;
+  std::shared_ptr<const TextMeasurer> measurer;
+};
+
+// The note editor's text model: holds the value, hands every reader the parse of a text
+// (holding a table row being typed out of its table), keeps links and calculation tokens
+// per text, and builds the styled text of the note one line or the whole text at a time.
+class NoteTextController : public Observable {
+  Q_OBJECT
+
+public:
+  NoteTextController(const QString &text, QList<FormatSpan> formatSpans, std::shared_ptr<CalcLineScanner> scanner,
+                     bool markdownDisplay, UiThemePtr theme, WritingFont font, StylingServices services = {});
+  ~NoteTextController() override;
+
+  [[nodiscard]] const NoteTextValue &value() const { return m_value; }
+  [[nodiscard]] const QString &text() const { return m_value.text; }
+  [[nodiscard]] TextSelection selection() const { return m_value.selection; }
+  void setValue(const NoteTextValue &value);
+
+  [[nodiscard]] const QList<FormatSpan> &formatSpans() const { return m_formatSpans; }
+  void setFormatSpans(const QList<FormatSpan> &spans);
+  void setCalculationScanner(std::shared_ptr<CalcLineScanner> scanner);
+  void setMarkdownDisplay(bool on);
+  void setWritingFont(WritingFont font);
+  // The editor hands the current theme over on every appearance change.
+  void setTheme(UiThemePtr theme);
+  [[nodiscard]] const UiTheme &theme() const { return *m_theme; }
+  [[nodiscard]] WritingFont writingFont() const { return m_font; }
+
+  // Stored on every build of the editor, without telling the listeners.
+  void setLayoutWidth(double width) { m_layoutWidth = width; }
+  void setTableRowHeights(QMap<qsizetype, double> heights) { m_tableRowHeights = std::move(heights); }
+  void setEmbeds(EmbedMap embeds) { m_embeds = std::move(embeds); }
+  void setRevealFlags(RevealFlags flags) { m_reveal = flags; }
+
+  [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
+  [[nodiscard]] const LinkList &refreshDerived(const QString &text);
+  [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
+  [[nodiscard]] const ConcealMask &concealMask();
+  [[nodiscard]] QList<TextRange> hiddenRanges(const QString &text);
+  [[nodiscard]] QList<TextRange> detectedLinkRanges(const QString &text);
+  [[nodiscard]] const QList<InlineGlyphSpan> &plainCheckboxes(const QString &text);
+  [[nodiscard]] bool canRenderFormula(const MarkdownMath &math);
+  [[nodiscard]] QList<CodeRun> codeRuns(const ParsedNotePtr &parsed);
+  // The highlighter finished colouring a block in the background: style again with its runs.
+  void refreshCodeColours();
+  [[nodiscard]] std::optional<qsizetype> heldLineStart() const { return m_heldLineStart; }
+  void dispose();
+
+  // Widths and gaps (line_gaps.cpp).
+  [[nodiscard]] double measureTextWidth(const QString &text, const RunStyle &style, double textScale);
+  [[nodiscard]] double listIndentWidth(const RunStyle &style, double textScale);
+  [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale);
+  [[nodiscard]] QList<Gap> checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
+                                               const LinkList &links, const RunStyle &style, double textScale);
+  [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale) const;
+  [[nodiscard]] QList<LineMetrics> lineMetrics(const ParsedNote &parsed, const ConcealMask &mask) const;
+
+  // Styled text (styled_text.cpp).
+  [[nodiscard]] NoteTextSpan buildTextSpan(const RunStyle &style, double textScale, bool withComposing);
+  using LineBuilder = std::function<LineLayout(qsizetype, qsizetype)>;
+  [[nodiscard]] LineBuilder lineLayoutFor(const RunStyle &style, double textScale,
+                                          std::optional<TextRange> composing = std::nullopt);
+  [[nodiscard]] std::shared_ptr<const StylingBasis> stylingBasis(const RunStyle &style, double textScale,
+                                                                 std::optional<TextRange> composing);
+  [[nodiscard]] StyledText buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] double lineOffsetBefore(const StylingBasis &basis, qsizetype offset) const;
+
+private:
+  [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
+  void resetDerived();
+  [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
+  [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
+                                         double x, int occurrence);
+
+  NoteTextValue m_value;
+  QList<FormatSpan> m_formatSpans;
+  std::shared_ptr<CalcLineScanner> m_scanner;
+  bool m_markdownDisplay = true;
+  UiThemePtr m_theme;
+  WritingFont m_font;
+  StylingServices m_services;
+  MarkdownParseCache m_parseCache;
+  MarkdownParseCache m_heldLineParseCache;
+  LinkCache m_linkCache;
+  EmbedMap m_embeds;
+  double m_layoutWidth = 0;
+  QMap<qsizetype, double> m_tableRowHeights;
+  RevealFlags m_reveal;
+
+  std::optional<QString> m_derivedText;
+  QList<HighlightSpan> m_calculationTokens;
+  LinkList m_links;
+  LinkList m_detectedLinks;
+  QSet<std::pair<qsizetype, qsizetype>> m_detectedLinkKeys;
+  std::optional<qsizetype> m_heldLineStart;
+
+  struct HeldParse {
+    ParsedNotePtr base;
+    qsizetype start = -1;
+    ParsedNotePtr held;
+  } m_heldParse;
+  struct ConcealMemo {
+    ParsedNotePtr parsed;
+    TextSelection selection;
+    RevealFlags flags;
+    ConcealMask mask;
+  };
+  std::optional<ConcealMemo> m_concealMemo;
+  std::optional<std::pair<QString, QList<InlineGlyphSpan>>> m_checkboxMemo;
+  struct CodeMemo;
+  std::shared_ptr<CodeMemo> m_codeMemo;
+  QHash<QString, bool> m_formulaValidity;
+  struct WidthTable {
+    RunStyle style;
+    double textScale = 1;
+    QHash<QString, double> widths;
+  };
+  [[nodiscard]] WidthTable &widthTableFor(const RunStyle &style, double textScale);
+  [[nodiscard]] double widthIn(WidthTable &table, const QString &text);
+  std::shared_ptr<WidthTable> m_widths;
+  struct ListGapMemo;
+  std::shared_ptr<ListGapMemo> m_listGapMemo;
+  struct BasisMemo;
+  std::shared_ptr<BasisMemo> m_basisMemo;
+};
+
+}  // namespace tuvo::markdown

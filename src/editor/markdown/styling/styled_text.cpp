@@ -1,0 +1,382 @@
+#include "editor/markdown/styling/styled_text.h"
+
+#include "editor/markdown/styling/formula_renderer.h"
+#include "editor/markdown/styling/line_prefix_scan.h"
+#include "editor/markdown/styling/styling_basis.h"
+#include "editor/markdown/styling/text_measurer.h"
+#include "ui/theme/writing_font.h"
+
+namespace tuvo::markdown {
+namespace {
+
+using StyleBits = quint32;
+
+StyleBits bit(MarkdownStyle s) {
+  return StyleBits(1) << static_cast<int>(s);
+}
+
+qsizetype firstLineEndOf(const QString &text) {
+  const qsizetype e = text.indexOf(u'\n');
+  return e < 0 ? text.size() : e;
+}
+
+QList<TextRange> doneLineRanges(const QString &text) {
+  QList<TextRange> out;
+  for (qsizetype start = 0; start <= text.size();) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = text.size();
+    qsizetype i = start;
+    while (i < end && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    if (i + 2 < end && text[i] == QChar(0x2611) && text[i + 1] == u' ') out.append({i + 2, end});
+    start = end + 1;
+  }
+  return out;
+}
+
+// Walks a list sorted by start whose items do not overlap, for increasing positions.
+template <typename T>
+class Cursor {
+public:
+  explicit Cursor(const QList<T> &items) : m_items(items) {}
+  // The item containing p, or none.
+  const T *at(qsizetype p) {
+    while (m_i < m_items.size() && m_items[m_i].end <= p) ++m_i;
+    return m_i < m_items.size() && m_items[m_i].start <= p ? &m_items[m_i] : nullptr;
+  }
+
+private:
+  const QList<T> &m_items;
+  qsizetype m_i = 0;
+};
+
+// Whether any item of a list sorted by start (overlaps allowed) contains p, for increasing p.
+class Coverage {
+public:
+  explicit Coverage(const QList<TextRange> &items) : m_items(items) {}
+  bool contains(qsizetype p) {
+    while (m_i < m_items.size() && m_items[m_i].start <= p) m_maxEnd = std::max(m_maxEnd, m_items[m_i++].end);
+    return m_maxEnd > p;
+  }
+
+private:
+  const QList<TextRange> &m_items;
+  qsizetype m_i = 0;
+  qsizetype m_maxEnd = -1;
+};
+
+}  // namespace
+
+std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
+                                                                     std::optional<TextRange> composing) {
+  const QString text = m_value.text;
+  (void)refreshDerived(text);
+  const ParsedNotePtr parsed = parsedNote(text);
+  const ConcealMask &mask = concealMask();
+  const QList<TextRange> hidden = hiddenRanges(text);
+  if (m_basisMemo && m_basisMemo->parsed == parsed && m_basisMemo->text == text && m_basisMemo->hidden == hidden &&
+      m_basisMemo->renderedMaths == mask.renderedMaths && m_basisMemo->style == style &&
+      m_basisMemo->composing == composing && m_basisMemo->textScale == textScale && m_basisMemo->theme == m_theme &&
+      m_basisMemo->font == m_font && m_basisMemo->embeds == m_embeds &&
+      m_basisMemo->tableRowHeights == m_tableRowHeights)
+    return m_basisMemo->basis;
+
+  auto basis = std::make_shared<StylingBasis>();
+  basis->text = text;
+  basis->baseStyle = style;
+  basis->textScale = textScale;
+  const QList<InlineGlyphSpan> &checkboxes = plainCheckboxes(text);
+  QList<Gap> gaps = listGaps(parsed, style, textScale);
+  gaps += checkboxAndLinkGaps(text, checkboxes, m_links, style, textScale);
+  gaps += codeSpanGaps(text, *parsed, textScale);
+  basis->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
+  basis->doneLines = doneLineRanges(text);
+  for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
+  basis->calculationTokens = SpanIndex<HighlightSpan>(m_calculationTokens);
+  QHash<QString, int> counts;
+  for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
+  basis->codeRuns = SpanIndex<CodeRun>(codeRuns(parsed));
+  basis->composing = composing;
+  basis->renderedMaths = SpanIndex<MarkdownMath>(mask.renderedMaths);
+  basis->hidden = SpanIndex<TextRange>(hidden);
+  basis->linkColour = m_theme->accentText;
+  basis->links = SpanIndex<LinkMatch>(m_links);
+  basis->spans = SpanIndex<MarkdownSpan>(parsed->spans().spans);
+  basis->lineMetrics = SpanIndex<LineMetrics>(lineMetrics(*parsed, mask));
+  basis->firstLineEnd = firstLineEndOf(text);
+  basis->ornaments = SpanIndex<TextRange>(mask.ornaments);
+
+  m_basisMemo = std::make_shared<BasisMemo>(BasisMemo{text, parsed, hidden, mask.renderedMaths, style, composing,
+                                                      textScale, m_theme, m_font, m_embeds, m_tableRowHeights, basis});
+  return basis;
+}
+
+StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d) {
+  const QString &text = basis.text;
+  a = std::clamp<qsizetype>(a, 0, text.size());
+  d = std::clamp<qsizetype>(d, a, text.size());
+  StyledText out;
+  if (a >= d) return out;
+
+  const QList<HighlightSpan> calc = basis.calculationTokens.query(a, d);
+  const QList<LinkMatch> links = basis.links.query(a, d);
+  const QList<MarkdownSpan> spans = basis.spans.query(a, d);
+  const QList<TextRange> hidden = basis.hidden.query(a, d);
+  const QList<TextRange> ornaments = basis.ornaments.query(a, d);
+  const QList<Gap> gaps = basis.gaps.query(a, d);
+  const QList<CodeRun> code = basis.codeRuns.query(a, d);
+  const QList<MarkdownMath> maths = basis.renderedMaths.query(a, d);
+  QList<TextRange> done;
+  for (const TextRange &r : basis.doneLines)
+    if (r.start < d && a < r.end) done.append(r);
+  QList<FormatSpan> formats;
+  for (const FormatSpan &f : m_formatSpans)
+    if (f.start < d && a < f.end) formats.append(f);
+
+  std::vector<qsizetype> cuts{a, d};
+  const auto cut = [&](qsizetype p) {
+    if (a < p && p < d) cuts.push_back(p);
+  };
+  const auto cutRange = [&](const auto &list) {
+    for (const auto &x : list) {
+      cut(x.start);
+      cut(x.end);
+    }
+  };
+  cut(basis.firstLineEnd);
+  cutRange(calc);
+  cutRange(links);
+  cutRange(formats);
+  cutRange(done);
+  cutRange(spans);
+  cutRange(hidden);
+  cutRange(ornaments);
+  cutRange(gaps);
+  cutRange(code);
+  for (auto it = m_embeds.lowerBound(a); it != m_embeds.end() && it.key() < d; ++it) {
+    cut(it.key());
+    cut(it.key() + 1);
+  }
+  for (const MarkdownMath &m : maths) cut(m.start + 1);
+  if (basis.composing) {
+    cut(basis.composing->start);
+    cut(basis.composing->end);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  out.pieces.reserve(static_cast<qsizetype>(cuts.size()));
+
+  const StyleContext ctx = styleContext();
+  const UiTheme &theme = *m_theme;
+  const RunStyle &base = basis.baseStyle;
+  Cursor<HighlightSpan> calcAt(calc);
+  Cursor<LinkMatch> linkAt(links);
+  Cursor<Gap> gapAt(gaps);
+  Cursor<CodeRun> codeAt(code);
+  Cursor<MarkdownMath> mathAt(maths);
+  Coverage hiddenAt(hidden), ornamentAt(ornaments), doneAt(done);
+  qsizetype nextSpan = 0;
+  QList<MarkdownSpan> active;
+
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const qsizetype p = cuts[k], q = cuts[k + 1];
+    const bool isHidden = hiddenAt.contains(p);
+    const bool covered = ornamentAt.contains(p) || basis.checkboxOffsets.contains(p);
+    const Gap *gap = gapAt.at(p);
+    while (nextSpan < spans.size() && spans[nextSpan].start <= p) active.append(spans[nextSpan++]);
+    active.removeIf([p](const MarkdownSpan &s) { return s.end <= p; });
+    StyleBits styles = 0;
+    for (const MarkdownSpan &s : active) styles |= bit(s.style);
+    const auto has = [&styles](MarkdownStyle s) { return (styles & bit(s)) != 0; };
+
+    if (q - p == 1) {
+      if (const auto embed = m_embeds.constFind(p); embed != m_embeds.constEnd()) {
+        StyledPiece piece{StyledPiece::Kind::embed,
+                          p,
+                          q,
+                          {},
+                          base,
+                          embed->view,
+                          {embed->width, embed->height, PlaceholderAlignment::top, 0},
+                          0};
+        out.pieces.append(piece);
+        continue;
+      }
+    }
+    const MarkdownMath *formula = mathAt.at(p);
+    if (formula && p == formula->start) {
+      const StyleTest notMath = [&](MarkdownStyle s) { return s != MarkdownStyle::Math && has(s); };
+      const RunStyle style = blockStyle(base, base, notMath, ctx);
+      const double x = formula->display ? lineOffsetBefore(basis, formula->start) : 0;
+      StyledPiece piece = formulaPiece(basis, *formula, style, x, basis.formulaOccurrences.value(formula->start));
+      out.formulas.append({formula->start, piece.size});
+      out.pieces.append(std::move(piece));
+      continue;
+    }
+
+    const HighlightSpan *calcToken = calcAt.at(p);
+    const LinkMatch *link = linkAt.at(p);
+    const bool isDone = doneAt.contains(p);
+    const StyleTest test = has;
+    RunStyle style = base;
+    if (calcToken && !has(MarkdownStyle::Code) && !has(MarkdownStyle::CodeBlock) && !has(MarkdownStyle::Html))
+      style = mergeStyle(style, calculationTokenStyle(calcToken->kind, theme));
+    const Colour linkColour =
+        calcToken && calcToken->kind == HighlightKind::comment ? theme.hintText : basis.linkColour;
+    if (styles) style = blockStyle(style, base, test, ctx);
+    if (const CodeRun *run = codeAt.at(p))
+      if (const std::optional<RunStyle> token = codeTokenStyle(run->kind, theme)) style = mergeStyle(style, *token);
+    const bool onFirstLine = p < basis.firstLineEnd;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const FormatSpan &f : formats) {
+        if (!(f.start <= p && q <= f.end) || isParagraphFormat(f.format) != (pass == 0)) continue;
+        switch (f.format) {
+          case NoteFormat::heading:
+            if (!onFirstLine)
+              style = paragraphFormatStyle(style, NoteFormat::heading, m_font, std::nullopt, base.text.colour);
+            break;
+          case NoteFormat::subtitle:
+            if (!onFirstLine)
+              style = paragraphFormatStyle(style, NoteFormat::subtitle, m_font, theme.textSecondary, std::nullopt);
+            break;
+          case NoteFormat::italic:
+            style.italic = true;
+            break;
+          case NoteFormat::bold:
+            style.text.variations = fontVariationsOrEmpty(m_font);
+            style.text = withVariableWeight(style.text, 600);
+            break;
+        }
+      }
+    }
+    if (styles) {
+      QString supText;
+      for (const MarkdownSpan &s : active)
+        if (s.style == MarkdownStyle::Superscript || s.style == MarkdownStyle::Subscript)
+          supText = text.mid(s.start, s.end - s.start);
+      style = inlineStyle(style, test, linkColour, supText, ctx);
+    }
+    if (onFirstLine) style.text = applyWritingFont(style.text, m_font);
+    if (link) {
+      if (!m_detectedLinkKeys.contains({link->start, link->end}) || onFirstLine) {
+        style.text.colour = linkColour;
+        style.decorationColour = linkColour;
+        style.decoration = kUnderline;
+      } else {
+        style = bareLinkStyle(style, theme);
+      }
+    }
+    if (isDone || has(MarkdownStyle::DoneTask)) {
+      style.text.colour = theme.hintText;
+      style.decoration = kLineThrough;
+      style.decorationColour = theme.hintText;
+    }
+    if (has(MarkdownStyle::Syntax)) style.text.colour = theme.textMuted;
+    if (basis.composing && basis.composing->start <= p && q <= basis.composing->end) {
+      style.decoration = kUnderline;
+      style.decorationColour = style.text.colour;
+    }
+    if (isHidden) {
+      style.text.fontSize = 0.01;
+      style.text.colour = Colour::transparent();
+      style.decoration = kNoDecoration;
+      style.text.letterSpacing = gap ? gap->spacing : 0.0;
+    } else {
+      if (covered) {
+        style.text.colour = Colour::transparent();
+        style.decorationColour = Colour::transparent();
+      }
+      if (gap) style.text.letterSpacing = gap->spacing;
+    }
+    QString piece = text.mid(p, std::min(q, text.size()) - p);
+    if (formula) {
+      piece.replace(u'\r', u' ');
+      piece.replace(u'\n', u' ');
+    }
+    out.pieces.append({StyledPiece::Kind::text, p, q, std::move(piece), std::move(style), 0, {}, 0});
+  }
+  return out;
+}
+
+StyledPiece NoteTextController::formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
+                                             double x, int occurrence) {
+  const double b = basis.baseStyle.text.fontSize.value_or(14);
+  // The scaler is linear, so the factor is the same for every size.
+  const double k = basis.textScale > 0 ? basis.textScale : 1;
+  const double room = std::max(0.0, m_layoutWidth - x);
+  const Colour colour = style.text.colour.value_or(m_theme->text);
+  const RenderedFormula r = m_services.formulas->render(math.latex, colour, occurrence, math.display,
+                                                        style.text.fontSize.value_or(b) * 1.1, room / k);
+  StyledPiece piece;
+  piece.kind = StyledPiece::Kind::formula;
+  piece.start = math.start;
+  piece.end = math.end;
+  piece.style = style;
+  piece.view = r.view;
+  if (!math.display) {
+    piece.size = {r.width * k, r.height * k, PlaceholderAlignment::baseline, r.baseline * k};
+  } else {
+    const double w = std::max(room / k, r.width);
+    piece.boxWidth = w;
+    piece.size = {w * k, r.height * k, PlaceholderAlignment::middle, 0};
+  }
+  return piece;
+}
+
+double NoteTextController::lineOffsetBefore(const StylingBasis &basis, qsizetype o) const {
+  const QString &text = basis.text;
+  o = std::clamp<qsizetype>(o, 0, text.size());
+  const qsizetype s = o == 0 ? 0 : text.lastIndexOf(u'\n', o - 1) + 1;
+  if (s >= o) return 0;
+  const QList<TextRange> hidden = basis.hidden.query(s, o);
+  const QList<Gap> gaps = basis.gaps.query(s, o);
+  QList<MeasureRun> runs;
+  for (qsizetype i = s; i < o; ++i) {
+    if (std::any_of(hidden.begin(), hidden.end(), [i](const TextRange &r) { return r.start <= i && i < r.end; }))
+      continue;
+    RunStyle style = basis.baseStyle;
+    const auto gap = std::find_if(gaps.begin(), gaps.end(), [i](const Gap &g) { return g.start <= i && i < g.end; });
+    if (gap != gaps.end()) style.text.letterSpacing = gap->spacing;
+    runs.append({QString(text[i]), std::move(style)});
+  }
+  return m_services.measurer->advance(runs, basis.textScale);
+}
+
+NoteTextSpan NoteTextController::buildTextSpan(const RunStyle &style, double textScale, bool withComposing) {
+  if (m_value.text.isEmpty()) return {style, {}};
+  std::optional<TextRange> composing;
+  const TextRange c = m_value.composing;
+  if (withComposing && c.start >= 0 && c.end >= c.start) composing = c;
+  const std::shared_ptr<const StylingBasis> basis = stylingBasis(style, textScale, composing);
+  return {style, buildStyledText(*basis, 0, m_value.text.size()).pieces};
+}
+
+NoteTextController::LineBuilder NoteTextController::lineLayoutFor(const RunStyle &style, double textScale,
+                                                                  std::optional<TextRange> composing) {
+  std::shared_ptr<const StylingBasis> basis = stylingBasis(style, textScale, composing);
+  return [this, basis, style](qsizetype m, qsizetype o) {
+    LineLayout line;
+    StyledText styled = buildStyledText(*basis, m, o);
+    const qsizetype probeEnd = std::max(o, m + 1);
+    const QList<LineMetrics> metrics = basis->lineMetrics.query(m, probeEnd);
+    QList<std::pair<qsizetype, PlaceholderDimensions>> placeholders;
+    for (auto it = m_embeds.lowerBound(m); it != m_embeds.end() && it.key() < o; ++it)
+      placeholders.append({it.key(), {it->width, it->height, PlaceholderAlignment::top, 0}});
+    placeholders += styled.formulas;
+    std::stable_sort(placeholders.begin(), placeholders.end(),
+                     [](const auto &x, const auto &y) { return x.first < y.first; });
+    for (const auto &p : placeholders) line.placeholders.append(p.second);
+    for (const MarkdownMath &f : basis->renderedMaths.query(m, probeEnd))
+      if (f.start < m && f.end >= o) line.hidden = true;
+    if (metrics.isEmpty()) {
+      line.hangingIndent = static_cast<int>(lineContentStart(basis->text, m) - m);
+    } else {
+      line.inset = metrics.first().inset;
+      line.lineHeight = metrics.first().lineHeight;
+    }
+    line.style = style;
+    line.runs = std::move(styled.pieces);
+    return line;
+  };
+}
+
+}  // namespace tuvo::markdown

@@ -1,0 +1,227 @@
+// Styled text: hidden markers, weights, links, done lines, composing, indexes.
+#include "editor/markdown/styling/styled_text.h"
+
+#include "calc/testing/calc_harness.h"
+#include "editor/markdown/styling/code_highlighter.h"
+#include "editor/markdown/styling/formula_renderer.h"
+#include "editor/markdown/styling/span_index.h"
+#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/test_environment.h"
+
+namespace tuvo::markdown {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testsupport::bodyStyle;
+using testsupport::makeController;
+
+// The text run starting at `at`.
+StyledPiece pieceAt(const QList<StyledPiece> &pieces, qsizetype at) {
+  for (const StyledPiece &p : pieces)
+    if (p.start <= at && at < p.end) return p;
+  ADD_FAILURE() << "no piece at " << at;
+  return {};
+}
+
+TEST(StyledText, EmptyTextGivesStyleAlone) {
+  auto c = makeController(QString());
+  const NoteTextSpan span = c->buildTextSpan(bodyStyle(c->theme()), 1, true);
+  EXPECT_TRUE(span.children.isEmpty());
+}
+
+TEST(StyledText, BoldMarkersHiddenAwayFromCaretShownBesideIt) {
+  const QString text = u"Title\n**word** end"_s;
+  auto c = makeController(text, 0);
+  const UiTheme &theme = c->theme();
+  const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(theme), 1, true).children;
+  QString joined;
+  for (const StyledPiece &p : runs) joined += p.text;
+  EXPECT_EQ(joined, text);  // every offset stays valid
+  for (qsizetype star : {6, 7, 12, 13}) {
+    const StyledPiece p = pieceAt(runs, star);
+    EXPECT_EQ(p.style.text.fontSize, 0.01) << star;
+    EXPECT_EQ(p.style.text.colour, Colour::transparent()) << star;
+  }
+  EXPECT_EQ(pieceAt(runs, 8).style.text.weight, 600);
+  EXPECT_EQ(pieceAt(runs, 15).style.text.weight.value_or(400), 400);
+
+  c->setValue({text, {14, 14}, {-1, -1}});
+  const QList<StyledPiece> shown = c->buildTextSpan(bodyStyle(theme), 1, true).children;
+  for (qsizetype star : {6, 12}) {
+    const StyledPiece p = pieceAt(shown, star);
+    EXPECT_EQ(p.style.text.fontSize, 15) << star;
+    EXPECT_EQ(p.style.text.colour, theme.textMuted) << star;
+  }
+  EXPECT_EQ(pieceAt(shown, 8).style.text.weight, 600);
+}
+
+TEST(StyledText, LinesGiveTheSamePiecesAsTheWholeText) {
+  const QString text = u"Title\n- **a** b\n> quote *c*\n\n```js\nx = 1\n```\nend"_s;
+  auto c = makeController(text, 0);
+  const RunStyle style = bodyStyle(c->theme());
+  const QList<StyledPiece> whole = c->buildTextSpan(style, 1, false).children;
+  const auto line = c->lineLayoutFor(style, 1);
+  QList<StyledPiece> byLine;
+  for (qsizetype s = 0; s <= text.size();) {
+    qsizetype e = text.indexOf(u'\n', s);
+    if (e < 0) e = text.size();
+    byLine += line(s, e).runs;
+    if (e < text.size()) byLine += line(e, e + 1).runs;
+    s = e + 1;
+  }
+  QString a, b;
+  for (const StyledPiece &p : whole) a += p.text;
+  for (const StyledPiece &p : byLine) b += p.text;
+  EXPECT_EQ(a, b);
+  for (const StyledPiece &p : byLine) EXPECT_EQ(p.style, pieceAt(whole, p.start).style) << p.start;
+}
+
+TEST(StyledText, FirstLineAddressUnderlinedLaterOneSmall) {
+  const QString text = u"see www.a.org\nand www.b.org"_s;
+  auto c = makeController(text, 0);
+  const UiTheme &theme = c->theme();
+  const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(theme), 1, true).children;
+  const StyledPiece first = pieceAt(runs, 5);
+  EXPECT_EQ(first.style.decoration, kUnderline);
+  EXPECT_EQ(first.style.text.colour, theme.accentText);
+  const StyledPiece later = pieceAt(runs, 19);
+  EXPECT_EQ(later.style.text.colour, theme.textSubtle);
+  EXPECT_EQ(later.style.text.fontSize, 15 * 12.5 / 16);
+}
+
+TEST(StyledText, DoneLineStrikesThroughLinks) {
+  const QString text = u"t\n\u2611 buy www.a.org"_s;
+  auto c = makeController(text, 0);
+  const UiTheme &theme = c->theme();
+  const StyledPiece p = pieceAt(c->buildTextSpan(bodyStyle(theme), 1, true).children, 10);
+  EXPECT_EQ(p.style.decoration, kLineThrough);
+  EXPECT_EQ(p.style.text.colour, theme.hintText);
+  // The box itself is drawn as a glyph over a transparent character.
+  const StyledPiece box = pieceAt(c->buildTextSpan(bodyStyle(theme), 1, true).children, 2);
+  EXPECT_EQ(box.style.text.colour, Colour::transparent());
+}
+
+TEST(StyledText, ComposingUnderlinedInItsOwnColour) {
+  const QString text = u"t\n[ab](https://x.org) cd"_s;
+  auto c = makeController(text, text.size());
+  c->setValue({text, {text.size(), text.size()}, {3, 5}});
+  const UiTheme &theme = c->theme();
+  const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(theme), 1, true).children;
+  const StyledPiece p = pieceAt(runs, 3);
+  EXPECT_EQ(p.style.decoration, kUnderline);
+  EXPECT_EQ(p.style.decorationColour, p.style.text.colour);
+  EXPECT_EQ(pieceAt(c->buildTextSpan(bodyStyle(theme), 1, false).children, 3).style.decorationColour, theme.accentText);
+}
+
+TEST(StyledText, EmbedBecomesTopAlignedView) {
+  const QString text = u"t\na\uFFFCb\uFFFC"_s;
+  auto c = makeController(text, 0);
+  c->setEmbeds({{3, InlineEmbed{42, 80, 120}}});
+  const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(c->theme()), 1, true).children;
+  const StyledPiece view = pieceAt(runs, 3);
+  EXPECT_EQ(view.kind, StyledPiece::Kind::embed);
+  EXPECT_EQ(view.view, 42u);
+  EXPECT_EQ(view.size, (PlaceholderDimensions{120, 80, PlaceholderAlignment::top, 0}));
+  EXPECT_EQ(pieceAt(runs, 5).kind, StyledPiece::Kind::text);
+  EXPECT_EQ(c->lineLayoutFor(bodyStyle(c->theme()), 1)(2, 6).placeholders.size(), 1);
+}
+
+TEST(StyledText, FormatSpansSkipParagraphFormatsOnTitle) {
+  const QString text = u"Title\nbody"_s;
+  auto c = makeController(text, 0);
+  c->setFormatSpans({{0, 5, NoteFormat::heading}, {0, 5, NoteFormat::italic}, {6, 10, NoteFormat::heading}});
+  const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(c->theme()), 1, true).children;
+  EXPECT_TRUE(pieceAt(runs, 0).style.italic.value_or(false));
+  EXPECT_NE(pieceAt(runs, 0).style.text.fontSize, 22);  // the title's own size, not the heading's
+  EXPECT_EQ(pieceAt(runs, 7).style.text.fontSize, 22);
+}
+
+TEST(StyledText, CalculationTokensColouredOutsideCode) {
+  const UnitTable table = buildUnitTable(calctest::pinnedRates());
+  const QString text = u"t\n5 km to miles // note\n`5 km`"_s;
+  auto c = makeController(text, 0);
+  c->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
+  const UiTheme &theme = c->theme();
+  const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(theme), 1, true).children;
+  EXPECT_EQ(pieceAt(runs, 2).style.text.colour, theme.calcNumberText);
+  EXPECT_EQ(pieceAt(runs, 4).style.text.colour, theme.calcUnitText);
+  const StyledPiece comment = pieceAt(runs, text.indexOf(u"// note"_s));
+  EXPECT_EQ(comment.style.text.colour, theme.hintText);
+  EXPECT_TRUE(comment.style.italic.value_or(false));
+  EXPECT_EQ(pieceAt(runs, text.lastIndexOf(u'5')).style.text.colour, theme.textStrong);
+}
+
+// Renders every formula 40 by 20, its view handle telling the occurrence.
+class FakeFormulas final : public FormulaRenderer {
+public:
+  bool canRender(const QString &latex) override { return latex != u"\\bad"_s; }
+  RenderedFormula render(const QString &, const Colour &, int occurrence, bool, double, double maxWidth) override {
+    maxWidths.append(maxWidth);
+    return {static_cast<quintptr>(100 + occurrence), 40, 20, 15};
+  }
+  QList<double> maxWidths;
+};
+
+TEST(StyledText, FormulasByOccurrenceAndDisplayBoxWidth) {
+  const QString text = u"t\n$x$ and $x$ $\\bad$\n\n$$y$$"_s;
+  auto formulas = std::make_shared<FakeFormulas>();
+  StylingServices services;
+  services.formulas = formulas;
+  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
+  NoteTextController c(text, {}, nullptr, true, ThemePalettes::riverbankDark(), WritingFont::clean, services);
+  c.setRevealFlags({true, true});
+  c.setValue({text, {0, 0}, {-1, -1}});
+  c.setLayoutWidth(300);
+  const QList<StyledPiece> views = c.buildTextSpan(bodyStyle(c.theme()), 1, true).inlineViews();
+  ASSERT_EQ(views.size(), 3);
+  EXPECT_EQ(views[0].view, 100u);
+  EXPECT_EQ(views[1].view, 101u);
+  EXPECT_EQ(views[0].size, (PlaceholderDimensions{40, 20, PlaceholderAlignment::baseline, 15}));
+  EXPECT_EQ(views[2].size, (PlaceholderDimensions{300, 20, PlaceholderAlignment::middle, 0}));
+  EXPECT_EQ(views[2].boxWidth, 300);
+  // The unreadable formula shows its source.
+  EXPECT_EQ(pieceAt(c.buildTextSpan(bodyStyle(c.theme()), 1, true).children, text.indexOf(u"bad"_s)).kind,
+            StyledPiece::Kind::text);
+}
+
+// Colours the first line of every block as a keyword once `ready`.
+class FakeHighlighter final : public CodeHighlighter {
+public:
+  QList<CodeRun> colourBlocks(const QString &, const QList<CodeBlockSpan> &blocks) override {
+    ++calls;
+    QList<CodeRun> runs;
+    if (ready)
+      for (const CodeBlockSpan &b : blocks)
+        runs.append({b.lines.first().start, b.lines.first().end, CodeTokenKind::keyword});
+    return runs;
+  }
+  bool ready = false;
+  int calls = 0;
+};
+
+TEST(StyledText, CodeRunsColourBlocksAndRefreshAfterBackgroundWork) {
+  const QString text = u"t\n```js\nvar\n```"_s;
+  auto highlighter = std::make_shared<FakeHighlighter>();
+  StylingServices services;
+  services.highlighter = highlighter;
+  NoteTextController c(text, {}, nullptr, true, ThemePalettes::riverbankDark(), WritingFont::clean, services);
+  c.setValue({text, {0, 0}, {-1, -1}});
+  const RunStyle style = bodyStyle(c.theme());
+  const qsizetype var = text.indexOf(u"var"_s);
+  EXPECT_EQ(pieceAt(c.buildTextSpan(style, 1, true).children, var).style.text.colour, c.theme().textStrong);
+  (void)c.buildTextSpan(style, 1, true);
+  EXPECT_EQ(highlighter->calls, 1);  // an unchanged parse asks nothing
+  highlighter->ready = true;
+  c.refreshCodeColours();
+  EXPECT_EQ(pieceAt(c.buildTextSpan(style, 1, true).children, var).style.text.colour, c.theme().codeKeyword);
+}
+
+TEST(SpanIndex, FindsNestedItemsWithTwoBisections) {
+  const SpanIndex<TextRange> index({{0, 100}, {5, 6}, {10, 20}, {30, 40}});
+  EXPECT_EQ(index.query(25, 35), (QList<TextRange>{{0, 100}, {30, 40}}));
+  EXPECT_EQ(index.query(6, 10), (QList<TextRange>{{0, 100}}));
+  EXPECT_EQ(index.query(100, 200), QList<TextRange>{});
+}
+
+}  // namespace
+}  // namespace tuvo::markdown

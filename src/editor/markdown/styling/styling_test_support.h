@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/styling/text_measurer.h"
+#include "ui/theme/theme_palettes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tuvo::markdown {
+
+inline void PrintTo(const TextRange &r, std::ostream *os) {
+  *os << '[' << r.start << ',' << r.end << ')';
+}
+
+namespace testsupport {
+
+// A body style of 15 px on 24 px lines, as the editor gives it at zoom 1.
+inline RunStyle bodyStyle(const UiTheme &theme) {
+  RunStyle s;
+  s.text.colour = theme.text;
+  s.text.fontSize = 15;
+  s.text.height = 1.6;
+  return s;
+}
+
+// A controller on the fixed-width measurer (8 px a unit), caret placed, editing.
+inline std::unique_ptr<NoteTextController> makeController(const QString &text, qsizetype caret = 0,
+                                                          bool markdown = true) {
+  StylingServices services;
+  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
+  auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, markdown,
+                                                ThemePalettes::riverbankDark(), WritingFont::clean, services);
+  c->setRevealFlags({true, true});
+  c->setValue({text, {caret, caret}, {-1, -1}});
+  return c;
+}
+
+}  // namespace testsupport
+}  // namespace tuvo::markdown

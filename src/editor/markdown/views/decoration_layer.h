@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/observable.h"
+#include "editor/markdown/parsed_note_queries.h"
+#include "editor/markdown/styling/decoration_geometry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+namespace tuvo::markdown {
+
+// Where the text field's lines are, as the layer paints: its line layout, the field
+// origin's vertical offset in the layer, the text's left edge and width.
+struct FieldPlacement {
+  std::shared_ptr<const FieldLineLayout> lines;
+  double yOffset = 0;
+  double left = 0;
+  double textWidth = 0;
+};
+
+struct DecorationLayerConfig {
+  ParsedNotePtr parsed;
+  ConcealMask mask;
+  std::function<std::optional<FieldPlacement>()> fieldLayout;
+  DecorationColours colours;
+  double listIndent = 0;
+  QList<InlineGlyphSpan> checkboxes;
+  QList<TextRange> linkRanges;
+};
+
+// Paints behind the note text what text cannot show: code boxes with their header rule,
+// quote bars, rules and link chips. Repaints on every rebuild and on every scroll while it
+// is shown (attached).
+class DecorationLayer : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit DecorationLayer(QWidget *parent = nullptr);
+
+  void setConfig(DecorationLayerConfig config);
+  // Moves the repaint listener to another scroll source; a detached layer listens to none.
+  void setScrollController(Observable *scroll);
+  [[nodiscard]] bool isListening() const { return static_cast<bool>(m_listener); }
+  [[nodiscard]] int paintCount() const { return m_paintCount; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  void attachListener();
+  void detachListener();
+
+  DecorationLayerConfig m_config;
+  QPointer<Observable> m_scroll;
+  QMetaObject::Connection m_listener;
+  int m_paintCount = 0;
+};
+
+void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const DecorationColours &colours);
+// The link icon of a chip, its 24-unit path drawn at 14 px from `origin`.
+void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour);
+
+}  // namespace tuvo::markdown

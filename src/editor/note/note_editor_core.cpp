@@ -1,0 +1,457 @@
+#include "editor/note/note_editor_core.h"
+
+#include "core/text/text.h"
+#include "core/time/clock.h"
+#include "editor/markdown/markdown_parse_cache.h"
+#include "editor/note/changed_range.h"
+#include "model/edit_range.h"
+#include "model/text_diff.h"
+
+namespace tuvo {
+namespace {
+
+// A caret or range end through one side's end table of a three-way merge.
+qsizetype mapEnd(const std::vector<qint32> &table, qsizetype end) {
+  const qsizetype i = std::min<qsizetype>(end, qsizetype(table.size())) - 1;
+  return i < 0 ? 0 : table[size_t(i)];
+}
+
+// The trailing divider line that preparing for typing takes off, trimmed.
+std::optional<QString> trailingDivider(const QString &text) {
+  const QStringList lines = text.split(u'\n');
+  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    if (text::isBlank(lines[i])) continue;
+    if (isDividerLine(lines[i])) return text::trim(lines[i]);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool isPlaceholderTitleText(const QString &text) {
+  return text == u"New Note" || text.startsWith(u"New Note\n");
+}
+
+}  // namespace
+
+NoteEditorCore::NoteEditorCore(NoteEditorPane pane, NoteEditorView &view, EditorTasks &tasks,
+                               NoteEditorServices services)
+    : m_pane(std::move(pane)), m_view(view), m_tasks(tasks), m_services(std::move(services)) {}
+
+NoteEditorCore::~NoteEditorCore() { dispose(); }
+
+ParsedNotePtr NoteEditorCore::parsed(const QString &text) const {
+  if (m_services.parsedNote) return m_services.parsedNote(text);
+  if (!m_parseCache) m_parseCache = std::make_unique<markdown::MarkdownParseCache>();
+  return m_parseCache->parse(text);
+}
+
+void NoteEditorCore::start() {
+  if (m_started) return;
+  m_started = true;
+  const bool editable = isEditable();
+  const std::optional<qsizetype> saved = editable ? m_pane.savedCaret : std::nullopt;
+  const bool fresh = m_pane.readyToType && editable && !saved;
+  QString initial = m_pane.text;
+  std::optional<QString> removedDivider;
+  if (fresh) {
+    removedDivider = trailingDivider(initial);
+    initial = ensureTrailingBlankLine(initial);
+  }
+  m_reportedText = m_pane.text;
+  m_baseText = m_pane.text;
+  m_formatSpans = normalizeFormatSpans(m_pane.formatSpans, initial.size());
+  m_attachments = upkeep::matchToPlaceholders(m_pane.attachments, initial);
+  m_inputFormatters = std::make_unique<EditorInputFormatters>(
+      m_pane.dailySeparators, m_pane.lastEditedAt, removedDivider,
+      m_pane.now ? m_pane.now : std::function<Instant()>([this] { return m_tasks.clock().now(); }),
+      m_pane.inTimeZone ? m_pane.inTimeZone : std::function<QDateTime(Instant)>([](Instant t) { return t.toDateTime(); }));
+  EditorSelection selection;
+  if (fresh) {
+    selection = EditorSelection::caret(initial.size());
+  } else if (saved) {
+    selection = EditorSelection::caret(std::clamp<qsizetype>(*saved, 0, initial.size()));
+  }
+  m_value = {initial, selection, {-1, -1}};
+  m_lastValue = m_value;
+  m_listening = true;
+  m_textEmpty = initial.isEmpty();
+  const std::weak_ptr<bool> alive = m_alive;
+  m_tasks.afterFrame([this, alive] {
+    if (alive.lock() && *m_alive) reportSelection(false);
+  });
+  if (editable && m_pane.focusOnOpen && m_pane.readyToType) {
+    m_tasks.afterFrame([this, alive, saved] {
+      if (!alive.lock() || !*m_alive) return;
+      if (saved) {
+        m_view.requestFocus();
+        m_view.restartCaretIdle();
+      } else {
+        selectNewNoteTitle();
+      }
+    });
+  }
+}
+
+void NoteEditorCore::dispose() {
+  if (!*m_alive) return;
+  *m_alive = false;
+  m_listening = false;
+  m_toolbarTimer.cancel();
+}
+
+void NoteEditorCore::configure(NoteEditorPane pane) {
+  const NoteEditorPane old = std::move(m_pane);
+  m_pane = std::move(pane);
+  if (!old.readOnly && m_pane.readOnly) m_view.releaseFocus();
+  if (old.markdownInNotes != m_pane.markdownInNotes) {
+    m_pendingToggles.clear();
+    m_stickyLineStyle.reset();
+    scheduleSlashCheck();
+  }
+  if (m_pane.text != old.text) {
+    m_baseText = m_pane.text;
+    if (m_pane.text != m_reportedText) reconcile();
+  }
+  if (m_pane.text == m_value.text && m_pane.formatSpans != m_formatSpans) {
+    m_formatSpans = normalizeFormatSpans(m_pane.formatSpans, m_value.text.size());
+    m_view.rebuild();
+  }
+  if (m_pane.text == m_reportedText && !upkeep::sameAttachments(m_pane.attachments, m_attachments)) {
+    const TextDiff diff = TextDiff::between(m_reportedText, m_reportedText, m_value.text);
+    QList<Attachment> mapped;
+    for (const Attachment &a : m_pane.attachments) mapped.append(a.withOffset(diff.compute(diff.oursStart, a.offset())));
+    m_attachments = upkeep::matchToPlaceholders(mapped, m_value.text);
+    m_view.rebuild();
+  }
+  if (m_inputFormatters) {
+    m_inputFormatters->setEnabled(m_pane.dailySeparators);
+    if (m_pane.inTimeZone) m_inputFormatters->setInTimeZone(m_pane.inTimeZone);
+    m_inputFormatters->takeLastEditedAt(m_pane.lastEditedAt);
+  }
+}
+
+void NoteEditorCore::focusChanged(bool focused) {
+  if (!*m_alive) return;
+  if (m_pane.markdownInNotes) {
+    m_pendingEmphasis.reset();
+    m_lastAutoFormat.reset();
+    m_typedSinceCaretMove = true;
+    m_view.rebuild();
+  }
+  if (focused) {
+    const EditorSelection s = m_value.selection;
+    if (isEditable() && s.isValid() && s.start() <= upkeep::lineEndAfter(m_value.text, 0) &&
+        isPlaceholderTitleText(m_value.text) && m_pane.onPlaceholderTitle) {
+      m_pane.onPlaceholderTitle();
+    }
+    m_view.restartCaretIdle();
+    reportSelection(false);
+    scheduleSlashCheck();
+  } else {
+    m_view.closeSlashMenu();
+    m_view.hideSelectionToolbar();
+    m_toolbarTimer.cancel();
+  }
+}
+
+void NoteEditorCore::setValue(const EditorTextValue &value) {
+  if (value == m_value) return;
+  m_value = value;
+  onTextChanged();
+}
+
+void NoteEditorCore::setValueSilently(const EditorTextValue &value) {
+  const bool listening = m_listening;
+  m_listening = false;
+  m_value = value;
+  m_listening = listening;
+}
+
+void NoteEditorCore::setSelection(EditorSelection selection) {
+  EditorTextValue next = m_value;
+  next.selection = selection;
+  setValue(next);
+}
+
+void NoteEditorCore::commitEdit(const EditorTextValue &proposed) {
+  if (!*m_alive || proposed == m_value) return;
+  const bool compositionEnded = m_value.hasComposing() && !proposed.hasComposing();
+  if (proposed.text != m_value.text || compositionEnded) {
+    setValue(runFormatters(m_value, proposed));
+  } else {
+    setValue(proposed);
+  }
+}
+
+void NoteEditorCore::reportSelection(bool textChanged) {
+  if (m_pane.onSelectionChanged) m_pane.onSelectionChanged(m_value.selection, m_value.text, textChanged);
+}
+
+void NoteEditorCore::prepareForTyping() {
+  if (!*m_alive || !isEditable()) return;
+  m_inputFormatters->setRemovedDivider(trailingDivider(m_value.text));
+  const QString prepared = ensureTrailingBlankLine(m_value.text);
+  if (prepared != m_value.text) {
+    setValueSilently(EditorTextValue::withCaret(prepared, prepared.size()));
+    m_formatSpans = normalizeFormatSpans(m_formatSpans, prepared.size());
+    m_lastValue = m_value;
+    m_pendingToggles.clear();
+    m_stickyLineStyle.reset();
+    m_textEmpty = prepared.isEmpty();
+    m_view.rebuild();
+  }
+  selectNewNoteTitle();
+}
+
+void NoteEditorCore::selectNewNoteTitle() {
+  if (!*m_alive || !isEditable()) return;
+  if (m_value.text == u"New Note\n") {
+    setSelection(EditorSelection::range(0, 8));
+    m_view.requestFocus();
+    m_view.restartCaretIdle();
+    return;
+  }
+  setSelection(EditorSelection::caret(m_value.text.size()));
+  m_view.requestFocus();
+  m_view.restartCaretIdle();
+  const std::weak_ptr<bool> alive = m_alive;
+  m_tasks.afterFrame([this, alive] {
+    if (alive.lock() && *m_alive) m_view.scrollToEnd();
+  });
+}
+
+void NoteEditorCore::onTextChanged() {
+  if (!m_listening || !*m_alive) return;
+  m_view.restartCaretIdle();
+  const EditorTextValue next = m_value;
+  const EditorTextValue previous = m_lastValue;
+  scheduleSlashCheck();
+  if (isEditable() && next.selection.isValid() && next.selection.isCollapsed() && !m_editingCell &&
+      m_pane.rememberCaret) {
+    m_pane.rememberCaret(next.selection.base);
+  }
+  trackSlash(previous, next);
+  if (m_reconciling) {
+    m_lastValue = next;
+    return;
+  }
+  if (isEditable() && m_view.hasFocus() && next.selection.isValid() &&
+      next.selection.start() <= upkeep::lineEndAfter(next.text, 0) && isPlaceholderTitleText(next.text) &&
+      m_pane.onPlaceholderTitle) {
+    m_pane.onPlaceholderTitle();
+  }
+  if (m_reconcilePending && !next.hasComposing()) scheduleReconcile();
+  const bool textDiffers = next.text != previous.text;
+  if (m_pane.onSelectionChanged) m_pane.onSelectionChanged(next.selection, next.text, textDiffers);
+  if (textDiffers) {
+    textChanged(previous, next);
+    return;
+  }
+  m_lastValue = next;
+  if (next.selection == previous.selection) return;
+  if (runCaretRules(previous, next)) return;
+  if (m_pane.markdownInNotes && !m_selectingProgrammatically) {
+    m_pendingEmphasis.reset();
+    m_lastAutoFormat.reset();
+    m_typedSinceCaretMove = false;
+  }
+  m_pendingToggles.clear();
+  m_stickyLineStyle.reset();
+  scheduleToolbar(next.selection);
+  m_view.rebuild();
+}
+
+QList<NoteFormat> NoteEditorCore::typingFormats(const EditorTextValue &previous, bool insertedHasNewline) {
+  if (m_nextFormats) {
+    QList<NoteFormat> formats = *m_nextFormats;
+    m_nextFormats.reset();
+    return formats;
+  }
+  QList<NoteFormat> formats;
+  for (NoteFormat f : {NoteFormat::bold, NoteFormat::italic}) {
+    const auto pending = m_pendingToggles.constFind(f);
+    const bool on = pending != m_pendingToggles.cend() ? *pending
+                                                       : upkeep::formatApplies(m_formatSpans, f, previous.selection);
+    if (on) formats.append(f);
+  }
+  const std::optional<NoteParagraphStyle> style =
+      m_stickyLineStyle ? m_stickyLineStyle : upkeep::lineStyleOfRange(previous.text, m_formatSpans, previous.selection);
+  if (!insertedHasNewline && style == NoteParagraphStyle::heading) formats.append(NoteFormat::heading);
+  if (!insertedHasNewline && style == NoteParagraphStyle::subtitle) formats.append(NoteFormat::subtitle);
+  return formats;
+}
+
+void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTextValue &next) {
+  m_typedSinceCaretMove = true;
+  const ChangedRange change = changedRange(previous.text, next.text);
+  const bool insertedHasNewline =
+      QStringView(next.text).sliced(change.start, change.newEnd - change.start).contains(u'\n');
+  const QList<NoteFormat> formats = typingFormats(previous, insertedHasNewline);
+  const QList<Attachment> attachments = attachmentUpkeep(previous, next);
+  QList<FormatSpan> spans;
+  if (m_nextFormatSpans) {
+    spans = *m_nextFormatSpans;
+    m_nextFormatSpans.reset();
+  } else {
+    spans = upkeep::shiftSpans(m_formatSpans, formats, next.text, previous.text);
+  }
+  const bool authoritative = m_nextListsAuthoritative;
+  m_nextListsAuthoritative = false;
+  if (!m_pane.markdownInNotes && !authoritative && insertedHasNewline && next.selection.isValid()) {
+    const std::optional<NoteParagraphStyle> before =
+        m_stickyLineStyle ? m_stickyLineStyle
+                          : upkeep::lineStyleOfRange(previous.text, m_formatSpans, previous.selection);
+    const NoteParagraphStyle style =
+        before && *before != NoteParagraphStyle::text ? NoteParagraphStyle::subtitle : NoteParagraphStyle::text;
+    spans = upkeep::formatSpansForLines(spans, next.text, EditorSelection::caret(next.selection.extent), style);
+    m_stickyLineStyle = style;
+  }
+  m_lastValue = next;
+  m_formatSpans = spans;
+  m_attachments = attachments;
+  m_textEmpty = next.text.isEmpty();
+  m_view.rebuild();
+  // The store's range comes from the texts themselves: the selections only hint where to
+  // look, so a change away from the caret (a table cell, a divider) is still told right.
+  std::optional<EditRange> range;
+  if (previous.text == m_reportedText) {
+    std::optional<ChangedRange> hint;
+    if (const auto guess = previous.editRangeFrom(next)) hint = ChangedRange{guess->start, guess->oldEnd, guess->newEnd};
+    const ChangedRange c = changedRange(previous.text, next.text, hint);
+    range = EditRange{c.start, c.oldEnd, c.newEnd};
+  }
+  report(next.text, spans, attachments, range);
+}
+
+NoteContent NoteEditorCore::storeContent() const {
+  if (m_pane.currentContent) {
+    if (std::optional<NoteContent> content = m_pane.currentContent()) return *content;
+  }
+  return {m_pane.attachments, m_baseText, m_pane.formatSpans};
+}
+
+void NoteEditorCore::report(const QString &textIn, const QList<FormatSpan> &spansIn,
+                            const QList<Attachment> &attachmentsIn, std::optional<EditRange> range) {
+  QString text = textIn;
+  QList<FormatSpan> spans = spansIn;
+  QList<Attachment> attachments = attachmentsIn;
+  if (m_slashStart && text == m_value.text && slashQueryCounts(m_value)) {
+    const TextRange cut = m_value.caretLineInfo()->range;
+    QString shorter = text;
+    shorter.remove(cut.start, cut.end - cut.start);
+    spans = upkeep::shiftSpans(spans, {}, shorter, text);
+    attachments = upkeep::carryAttachments(attachments, text, shorter, {cut.start, cut.end});
+    text = shorter;
+    range.reset();
+  }
+  const NoteContent store = storeContent();
+  if (store.text == m_reportedText) {
+    m_reportedText = text;
+    m_baseText = text;
+    if (m_pane.onChanged) m_pane.onChanged(text, spans, attachments, range);
+    return;
+  }
+  const TextDiff diff = TextDiff::between(m_reportedText, text, store.text);
+  m_reportedText = text;
+  m_baseText = diff.text;
+  QList<FormatSpan> mappedSpans;
+  for (const FormatSpan &s : spans) {
+    mappedSpans.append({diff.compute(diff.oursStart, s.start), mapEnd(diff.oursEnd, s.end), s.format});
+  }
+  QList<Attachment> mapped;
+  for (const Attachment &a : attachments) mapped.append(a.withOffset(diff.compute(diff.oursStart, a.offset())));
+  if (m_pane.onChanged) {
+    m_pane.onChanged(diff.text, normalizeFormatSpans(mappedSpans, diff.text.size()),
+                     upkeep::matchToPlaceholders(mapped, diff.text), std::nullopt);
+  }
+  m_reconcilePending = true;
+  scheduleReconcile();
+}
+
+void NoteEditorCore::refreshFormats() {
+  if (isEditable()) report(m_value.text, m_formatSpans, m_attachments, std::nullopt);
+}
+
+void NoteEditorCore::scheduleReconcile() {
+  if (m_reconcileScheduled) return;
+  m_reconcileScheduled = true;
+  const std::weak_ptr<bool> alive = m_alive;
+  m_tasks.microtask([this, alive] {
+    if (!alive.lock()) return;
+    m_reconcileScheduled = false;
+    if (*m_alive && m_reconcilePending) reconcile();
+  });
+}
+
+void NoteEditorCore::reconcile() {
+  const NoteContent store = storeContent();
+  if (store.text == m_reportedText) {
+    m_reconcilePending = false;
+    return;
+  }
+  const EditorTextValue old = m_value;
+  const TextDiff diff = TextDiff::between(m_reportedText, old.text, store.text);
+  const QString &merged = diff.text;
+  EditorSelection selection = old.selection;
+  if (selection.isValid()) {
+    selection.base = mapEnd(diff.oursEnd, selection.base);
+    selection.extent = mapEnd(diff.oursEnd, selection.extent);
+  } else {
+    selection = EditorSelection::caret(merged.size());
+  }
+  TextRange composing{-1, -1};
+  if (old.hasComposing()) composing = {mapEnd(diff.oursEnd, old.composing.start), mapEnd(diff.oursEnd, old.composing.end)};
+  if (old.hasComposing()) {
+    const qsizetype reach = std::max(old.selection.end(), old.composing.end);
+    const bool untouched = selection == old.selection && composing == old.composing && merged.size() >= reach &&
+                           QStringView(merged).first(reach) == QStringView(old.text).first(std::min(reach, old.text.size()));
+    if (!untouched) return;  // waits for the composition to end
+  }
+  m_reconcilePending = false;
+  std::optional<qsizetype> cellInside;
+  if (m_editingCell) {
+    cellInside = mapEnd(diff.oursEnd, std::min(m_editingCell->tableStart + 1, old.text.size()));
+  }
+  QList<FormatSpan> spans;
+  for (const FormatSpan &s : store.spans) {
+    spans.append({diff.compute(diff.theirsStart, s.start), mapEnd(diff.theirsEnd, s.end), s.format});
+  }
+  QList<Attachment> attachments;
+  for (const Attachment &a : store.attachments) {
+    attachments.append(a.withOffset(diff.compute(diff.theirsStart, a.offset())));
+  }
+  m_reportedText = store.text;
+  if (merged != old.text && m_view.hasFocus()) {
+    m_lastMerge = LastMerge{m_tasks.clock().now(), old.text, merged};
+  } else {
+    m_lastMerge.reset();
+  }
+  m_formatSpans = normalizeFormatSpans(spans, merged.size());
+  m_attachments = upkeep::matchToPlaceholders(attachments, merged);
+  m_reconciling = true;
+  try {
+    setValue({merged, selection, composing});
+  } catch (...) {
+    m_reconciling = false;
+    throw;
+  }
+  m_reconciling = false;
+  m_lastValue = m_value;
+  if (m_editingCell && cellInside) {
+    const std::optional<markdown::TableSpan> table = parsed(merged)->tableAt(*cellInside);
+    int widest = 0;
+    if (table) {
+      for (const auto &row : table->rows) widest = std::max(widest, int(row.cells.size()));
+    }
+    if (table && m_editingCell->row < table->rows.size() && m_editingCell->column < widest) {
+      m_editingCell->tableStart = table->start;
+    } else {
+      m_editingCell.reset();
+    }
+  }
+  m_inputFormatters->takeLastEditedAt(m_pane.lastEditedAt);
+  m_textEmpty = merged.isEmpty();
+  m_view.rebuild();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "editor/note/editor_tasks.h"
+#include "editor/note/input_formatters.h"
+#include "editor/note/note_editor_pane.h"
+#include "editor/note/note_editor_services.h"
+#include "editor/note/text_upkeep.h"
+
+#include <QHash>
+
+#include "editor/markdown/editing/emphasis_marker.h"
+
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+namespace markdown {
+class MarkdownParseCache;
+}
+
+// An attachment edit the text field's own undo cannot see (a media line moved or removed).
+struct AttachmentEditRecord {
+  QString textAfter;
+  QString textBefore;
+  QList<FormatSpan> spansAfter;
+  QList<FormatSpan> spansBefore;
+  bool ownUndo = false;
+  QList<Attachment> attachmentsAfter;
+  QList<Attachment> attachmentsBefore;
+};
+
+struct RemovedAttachment {
+  Attachment attachment;
+  QString textBefore;
+};
+
+// The last automatic change of a markdown shortcut: undo right after it restores `before`.
+struct AutoFormat {
+  EditorTextValue after;
+  EditorTextValue before;
+};
+
+struct LastMerge {
+  Instant at;
+  QString textBefore;
+  QString merged;
+};
+
+// Find in note: the matches of the query over the current text and the current one.
+struct FindState {
+  QList<TextRange> matches;
+  qsizetype current = -1;
+};
+
+struct EditingCell {
+  int row = 0;
+  int column = 0;
+  qsizetype tableStart = 0;
+};
+
+// Everything the note editor decides, without a display: the editing value, the text-change
+// pipeline that carries spans and attachments and reports to the store, the merge with
+// changes made elsewhere, typing rules, caret and key rules and the editor's own undo. The
+// widget around it turns events into these calls and paints what it publishes.
+class NoteEditorCore {
+public:
+  NoteEditorCore(NoteEditorPane pane, NoteEditorView &view, EditorTasks &tasks, NoteEditorServices services = {});
+  ~NoteEditorCore();
+  NoteEditorCore(const NoteEditorCore &) = delete;
+  NoteEditorCore &operator=(const NoteEditorCore &) = delete;
+
+  // Lifecycle.
+  void start();
+  void configure(NoteEditorPane pane);
+  void dispose();
+  void focusChanged(bool focused);
+  [[nodiscard]] bool isAlive() const { return *m_alive; }
+  [[nodiscard]] bool isEditable() const { return !m_pane.readOnly; }
+  [[nodiscard]] const NoteEditorPane &pane() const { return m_pane; }
+
+  // The editing value. setValue is the controller's setter: a changed value runs the
+  // pipeline. commitEdit is the text field's road for input: the formatters run first.
+  [[nodiscard]] const EditorTextValue &value() const { return m_value; }
+  void setValue(const EditorTextValue &value);
+  void commitEdit(const EditorTextValue &proposed);
+  void setSelection(EditorSelection selection);
+  [[nodiscard]] EditorTextValue runFormatters(const EditorTextValue &before, const EditorTextValue &proposed);
+
+  [[nodiscard]] const QList<FormatSpan> &formatSpans() const { return m_formatSpans; }
+  [[nodiscard]] const QList<Attachment> &attachments() const { return m_attachments; }
+  [[nodiscard]] const QString &reportedText() const { return m_reportedText; }
+  [[nodiscard]] const QString &baseText() const { return m_baseText; }
+  [[nodiscard]] bool textEmpty() const { return m_textEmpty; }
+  [[nodiscard]] bool reconcilePending() const { return m_reconcilePending; }
+  [[nodiscard]] const std::optional<AutoFormat> &lastAutoFormat() const { return m_lastAutoFormat; }
+  [[nodiscard]] const std::optional<LastMerge> &lastMerge() const { return m_lastMerge; }
+  [[nodiscard]] std::optional<qsizetype> slashStart() const { return m_slashStart; }
+  [[nodiscard]] EditorInputFormatters &inputFormatters() { return *m_inputFormatters; }
+  [[nodiscard]] const QList<AttachmentEditRecord> &attachmentUndo() const { return m_attachmentUndo; }
+  [[nodiscard]] const QList<RemovedAttachment> &removedAttachments() const { return m_removedAttachments; }
+
+  // Rich-text typing state.
+  void setPendingToggle(NoteFormat format, bool on) { m_pendingToggles[format] = on; }
+  [[nodiscard]] bool hasPendingToggles() const { return !m_pendingToggles.isEmpty(); }
+  [[nodiscard]] std::optional<NoteParagraphStyle> stickyLineStyle() const { return m_stickyLineStyle; }
+  void setEditingCell(std::optional<EditingCell> cell) { m_editingCell = cell; }
+  [[nodiscard]] const std::optional<EditingCell> &editingCell() const { return m_editingCell; }
+  [[nodiscard]] markdown::EmphasisMarker &pendingEmphasis() { return m_pendingEmphasis; }
+
+  // Ready to type and the title.
+  void prepareForTyping();
+  void selectNewNoteTitle();
+  void reportSelection(bool textChanged);
+
+  // Reporting and attachments.
+  void report(const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
+              std::optional<EditRange> range);
+  void refreshFormats();
+  void applyAttachments(const QList<Attachment> &attachments);
+  void moveAttachmentLine(qsizetype source, qsizetype target);
+  void removeAttachmentAt(qsizetype offset);
+  void insertAttachmentsAtCaret(const Attachment &attachment);
+
+  // Undo, redo and formatting results.
+  [[nodiscard]] bool undo();
+  [[nodiscard]] bool redo();
+  [[nodiscard]] bool stepAttachmentHistory(bool redo);
+  void applyFormattingResult(const EditResult &result);
+  void toggleBulletList();
+  void toggleChecklist();
+  void clearBlockFormat();
+
+  // The find bar's actions.
+  void openFind(FindState state) {
+    m_find = std::move(state);
+    m_findOpen = true;
+  }
+  [[nodiscard]] bool findOpen() const { return m_findOpen; }
+  [[nodiscard]] const std::optional<FindState> &find() const { return m_find; }
+  void findNext(bool backwards = false);
+  void findPrevious() { findNext(true); }
+  void closeFind();
+
+  // Keys: handled or not (an unhandled key goes on to the text field).
+  [[nodiscard]] bool handleTab(bool outdent);
+  [[nodiscard]] bool indentCodeBlock(bool outdent);
+  void scheduleSlashCheck();
+  // The slash menu closed without a choice, or was dismissed with its "/" in place.
+  void slashMenuClosed(bool dismissed);
+  void setSecondaryPointer(bool secondary) { m_secondaryPointer = secondary; }
+
+private:
+  void onTextChanged();
+  void textChanged(const EditorTextValue &previous, const EditorTextValue &next);
+  bool runCaretRules(const EditorTextValue &previous, const EditorTextValue &next);
+  bool pointerNewlineRule(const EditorTextValue &next);
+  bool placeholderTitleRule(const EditorTextValue &previous, const EditorTextValue &next);
+  bool tableRule(const EditorTextValue &previous, const EditorTextValue &next);
+  bool blockRangeRule(const EditorTextValue &previous, const EditorTextValue &next);
+  void scheduleToolbar(EditorSelection selection);
+  void trackSlash(const EditorTextValue &previous, const EditorTextValue &next);
+  void runSlashCheck();
+  [[nodiscard]] bool slashQueryCounts(const EditorTextValue &value) const;
+  [[nodiscard]] EditorTextValue rebaseStaleEdit(const EditorTextValue &before, const EditorTextValue &proposed);
+
+  [[nodiscard]] QList<NoteFormat> typingFormats(const EditorTextValue &previous, bool insertedHasNewline);
+  [[nodiscard]] QList<Attachment> attachmentUpkeep(const EditorTextValue &previous, const EditorTextValue &next);
+  void rememberRemoved(const QList<Attachment> &before, const QList<Attachment> &after, const QString &previousText);
+  [[nodiscard]] QList<Attachment> restoreRemoved(QList<Attachment> list, const QString &text);
+  void recognizeUndo(const QString &previousText, const QString &newText);
+  [[nodiscard]] QList<Attachment> rebind(const QList<Attachment> &recorded, const QString &text) const;
+  void pushAttachmentRecord(AttachmentEditRecord record);
+  void setValueSilently(const EditorTextValue &value);
+
+  void scheduleReconcile();
+  void reconcile();
+  [[nodiscard]] NoteContent storeContent() const;
+  [[nodiscard]] ParsedNotePtr parsed(const QString &text) const;
+
+  NoteEditorPane m_pane;
+  NoteEditorView &m_view;
+  EditorTasks &m_tasks;
+  NoteEditorServices m_services;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  bool m_started = false;
+  bool m_listening = false;
+
+  EditorTextValue m_value;
+  EditorTextValue m_lastValue;
+  QList<FormatSpan> m_formatSpans;
+  QList<Attachment> m_attachments;
+  std::unique_ptr<EditorInputFormatters> m_inputFormatters;
+
+  QHash<NoteFormat, bool> m_pendingToggles;
+  std::optional<NoteParagraphStyle> m_stickyLineStyle;
+  std::optional<QList<NoteFormat>> m_nextFormats;
+  std::optional<QList<Attachment>> m_nextAttachments;
+  std::optional<QList<FormatSpan>> m_nextFormatSpans;
+  bool m_nextListsAuthoritative = false;
+  markdown::EmphasisMarker m_pendingEmphasis;
+  std::optional<AutoFormat> m_lastAutoFormat;
+  bool m_typedSinceCaretMove = true;
+  bool m_selectingProgrammatically = false;
+
+  QList<RemovedAttachment> m_removedAttachments;
+  QList<AttachmentEditRecord> m_attachmentUndo;
+  QList<AttachmentEditRecord> m_attachmentRedo;
+
+  std::optional<qsizetype> m_slashStart;
+  std::optional<TextRange> m_slashRange;
+  bool m_slashTyped = false;
+  std::optional<EditorTextValue> m_slashValue;
+  std::optional<qsizetype> m_dismissedSlashAt;
+  bool m_slashCheckScheduled = false;
+  std::optional<EditingCell> m_editingCell;
+  std::optional<FindState> m_find;
+  bool m_findOpen = false;
+  TimerHandle m_toolbarTimer;
+  bool m_secondaryPointer = false;
+
+  bool m_textEmpty = true;
+  QString m_reportedText;
+  QString m_baseText;
+  bool m_reconcileScheduled = false;
+  bool m_reconciling = false;
+  bool m_reconcilePending = false;
+  std::optional<LastMerge> m_lastMerge;
+
+  mutable std::unique_ptr<markdown::MarkdownParseCache> m_parseCache;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "attachments/attachment.h"
+#include "core/time/instant.h"
+#include "editor/markdown/editing/editor_text_value.h"
+#include "model/edit_range.h"
+#include "model/format_span.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tuvo {
+
+// The stored {attachments, text, spans} of a note.
+struct NoteContent {
+  QList<Attachment> attachments;
+  QString text;
+  QList<FormatSpan> spans;
+};
+
+// What the editor logic reads of the workspace's pane configuration; a new one replaces the
+// old at every build of the pane.
+struct NoteEditorPane {
+  QString noteId;
+  QString text;
+  QList<FormatSpan> formatSpans;
+  QList<Attachment> attachments;
+  bool readOnly = false;
+  bool markdownInNotes = true;
+  bool dailySeparators = true;
+  bool readyToType = false;
+  bool focusOnOpen = false;
+  bool recordingBusy = false;
+  bool canRecordVoiceNote = false;  // the pane's recordVoiceNote is given
+  std::optional<qsizetype> savedCaret;
+  Instant lastEditedAt;
+
+  // The only road to the store.
+  std::function<void(const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
+                     std::optional<EditRange> range)>
+      onChanged;
+  std::function<std::optional<NoteContent>()> currentContent;
+  std::function<void(markdown::EditorSelection selection, const QString &text, bool textChanged)> onSelectionChanged;
+  std::function<void(qsizetype offset)> rememberCaret;
+  std::function<void()> onPlaceholderTitle;
+  std::function<Instant()> now;
+  std::function<QDateTime(Instant)> inTimeZone;
+};
+
+}  // namespace tuvo

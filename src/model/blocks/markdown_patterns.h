@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace tuvo {
+
+class Regex;
+
+// Shared markdown patterns, compiled once on first use.
+struct MarkdownPatterns {
+  // Detection signals of looksLikeMarkdown.
+  static const Regex &fence();           // decisive
+  static const Regex &tableDelimiter();  // decisive
+  static const Regex &image();           // decisive
+  static const Regex &heading();
+  static const Regex &listItem();
+  static const Regex &quote();
+  static const Regex &strong();
+  static const Regex &link();
+  static const Regex &codeSpan();
+  static const Regex &mathMarker();
+  // The prefix a pasted line brings along (indent, quotes, marker, checkbox, heading).
+  static const Regex &pastedLinePrefix();
+  static const Regex &bareAddress();
+  static const Regex &pastedFence();
+};
+
+// Whether a pasted plain text reads as markdown: a decisive signal, or weighted signals
+// adding up to 3 or more. Only the first 200000 characters are read.
+[[nodiscard]] bool looksLikeMarkdown(QStringView text);
+
+}  // namespace tuvo

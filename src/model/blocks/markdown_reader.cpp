@@ -1,0 +1,237 @@
+#include "model/blocks/markdown_reader.h"
+
+#include "core/regex/regex.h"
+#include "core/text/text.h"
+#include "editor/markdown/markdown_html.h"
+#include "editor/markdown/markdown_parser.h"
+#include "formats/html_import/html_importer.h"
+
+namespace tuvo {
+namespace {
+
+constexpr QChar kMathOpen(0xE000);
+constexpr QChar kMathClose(0xE001);
+constexpr QChar kStarMark(0xE002);
+constexpr QChar kEmptyParagraph(0xE003);
+
+bool isLetterOrDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+  if (u >= 0xD800 && u <= 0xDFFF) return false;
+  return c.isLetter() || c.isNumber();
+}
+
+QString escapeAttribute(QStringView s) {
+  QString out;
+  out.reserve(s.size());
+  for (const QChar c : s) {
+    switch (c.unicode()) {
+      case u'&': out += QStringLiteral("&amp;"); break;
+      case u'<': out += QStringLiteral("&lt;"); break;
+      case u'>': out += QStringLiteral("&gt;"); break;
+      case u'"': out += QStringLiteral("&quot;"); break;
+      case u'\'': out += QStringLiteral("&#39;"); break;
+      case u'/': out += QStringLiteral("&#47;"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+MarkdownScan scanDocument(const markdown::Document &doc);
+
+bool isProtectedKind(markdown::Kind k) {
+  using markdown::Kind;
+  return k == Kind::CodeSpan || k == Kind::FencedCodeBlock || k == Kind::IndentedCodeBlock ||
+         k == Kind::HtmlBlock || k == Kind::RawHtml || k == Kind::Autolink;
+}
+
+}  // namespace
+
+Blocks plainParagraphBlocks(const QString &text) {
+  static const Regex kGap(uR"(\n{2,})");
+  Blocks blocks;
+  for (const QString &part : kGap.split(text)) {
+    if (!text::isBlank(part)) blocks.append(Block::paragraph({InlineRun::textRun(part)}));
+  }
+  return blocks;
+}
+
+namespace {
+
+QString renderPrepared(const QString &text) {
+  QList<MathEntry> entries;
+  QString out;
+  qsizetype cursor = 0;
+  const markdown::Document first = markdown::parse(text);
+  const MarkdownScan scan = scanDocument(first);
+  for (const auto &range : scan.ranges) {
+    if (range.start < cursor) continue;
+    out += insertMathPlaceholders(QStringView(text).sliced(cursor, range.start - cursor), entries);
+    out += QStringView(text).sliced(range.start, range.end - range.start);
+    cursor = range.end;
+  }
+  out += insertMathPlaceholders(QStringView(text).sliced(cursor), entries);
+  out = scanInlineMarkers(out, kStarMark);
+
+  // Most notes need no change for the parser: then the first parse serves as it is.
+  QString html = markdown::renderHtml(out == text ? first : markdown::parse(out));
+  if (!entries.isEmpty()) {
+    static const Regex kPlaceholder(u"\uE000(\\d+)\uE001", Regex::Global);
+    html = kPlaceholder.replace(html, [&](const RegexMatch &m) {
+      bool ok = false;
+      const qsizetype index = m.captured(1).toLongLong(&ok);
+      if (!ok || index < 0 || index >= entries.size()) return QString();
+      const MathEntry &e = entries[index];
+      return QStringLiteral("<span class=\"") + (e.display ? QStringLiteral("math-display") : QStringLiteral("math-inline")) +
+             QStringLiteral("\" data-latex=\"") + escapeAttribute(e.latex) + QStringLiteral("\"></span>");
+    });
+  }
+  html.replace(kStarMark, u'*');
+  html.replace(QStringLiteral("%EE%80%82"), QStringLiteral("*"));
+  html.replace(QStringLiteral("<p>\uE003</p>"), QStringLiteral("<p><br></p>"));
+  static const Regex kBlockNewline(uR"(\n(?=</?(?:p|ul|ol|li|h[1-6]|blockquote|pre|table|thead|tbody|tr|th|td|hr)\b))",
+                                   Regex::Global);
+  return kBlockNewline.replace(html, u"");
+}
+
+}  // namespace
+
+std::optional<ImageRef> imageFromDataUri(const QString &destination, const QString &alt) {
+  const QString d = text::trim(destination);
+  if (d.startsWith(u"https://") || d.startsWith(u"http://")) return ImageRef{d, {}, {}, alt, {}, {}};
+  if (!d.startsWith(u"data:image/")) return std::nullopt;
+  const qsizetype comma = d.indexOf(u',');
+  if (comma < 0 || !QStringView(d).first(comma).contains(u";base64")) return std::nullopt;
+  auto decoded = QByteArray::fromBase64Encoding(QStringView(d).sliced(comma + 1).toLatin1(),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || (*decoded).isEmpty()) return std::nullopt;
+  const qsizetype semi = d.indexOf(u';');
+  return ImageRef{{}, *decoded, d.mid(5, semi - 5), alt, {}, {}};
+}
+
+MarkdownScan scanMarkdownNodes(QStringView text) { return scanDocument(markdown::parse(text)); }
+
+namespace {
+
+MarkdownScan scanDocument(const markdown::Document &doc) {
+  using markdown::Kind;
+  MarkdownScan scan;
+  markdown::NodeId id = doc.node(doc.root()).firstChild;
+  while (id != markdown::kNoNode) {
+    const markdown::Node &n = doc.node(id);
+    bool skipChildren = false;
+    if (n.isElement() && isProtectedKind(n.kind)) {
+      scan.ranges.append({n.start, n.end});
+      skipChildren = true;
+    } else if (n.kind == Kind::Image) {
+      scan.ranges.append({n.start, n.end});
+      if (auto image = imageFromDataUri(n.attribute(u"destination"), n.attribute(u"description")))
+        scan.images.insert(n.start, *image);
+      skipChildren = true;
+    }
+    id = doc.nextInOrder(id, doc.root(), skipChildren);
+  }
+  std::stable_sort(scan.ranges.begin(), scan.ranges.end(),
+                   [](const auto &a, const auto &b) { return a.start < b.start; });
+  return scan;
+}
+
+}  // namespace
+
+QString separateListKinds(QStringView text) {
+  static const Regex kItem(uR"(^(?:([-*+])|\d{1,9}[.)])(?:[ \t]|$))");
+  static const Regex kFence(uR"(^(`{3,}|~{3,}))");
+  enum class ItemKind { none, bullet, numbered };
+  QStringList out;
+  QString fence;
+  bool previousBlank = false;
+  ItemKind lastKind = ItemKind::none;
+  for (QStringView line : text.split(u'\n')) {
+    qsizetype indent = 0;
+    while (indent < line.size() && text::isWhiteSpace(line[indent].unicode())) ++indent;
+    const QStringView s = line.sliced(indent);
+    if (!fence.isEmpty()) {
+      if (s.startsWith(fence)) fence.clear();
+      out.append(line.toString());
+      continue;
+    }
+    if (s.isEmpty()) {
+      previousBlank = true;
+      out.append(line.toString());
+      continue;
+    }
+    if (indent < 2) {
+      const RegexMatch m = kItem.match(s);
+      const ItemKind kind = !m.hasMatch() ? ItemKind::none : m.hasCaptured(1) ? ItemKind::bullet : ItemKind::numbered;
+      if (kind != ItemKind::none && previousBlank && lastKind != ItemKind::none && lastKind != kind) {
+        out.append(QString(kEmptyParagraph));
+        out.append(QString());
+      }
+      if (const RegexMatch f = kFence.match(s); f.hasMatch()) fence = f.captured(1);
+      lastKind = kind;
+    }
+    previousBlank = false;
+    out.append(line.toString());
+  }
+  return out.join(u'\n');
+}
+
+QString insertMathPlaceholders(QStringView text, QList<MathEntry> &entries) {
+  if (!text.contains(u'$')) return text.toString();
+  static const Regex kDisplay(uR"(\$\$([\s\S]{1,4000}?)\$\$)", Regex::Global);
+  static const Regex kInline(uR"((?<![\\$])\$(?![\s$])([^\n$]{0,999}?[^\s\\$])\$(?![$\d]))", Regex::Global);
+  const auto replaceWith = [&](const Regex &re, bool display, QStringView subject) {
+    return re.replace(subject, [&](const RegexMatch &m) {
+      const QString latex = text::trim(m.captured(1));
+      if (latex.isEmpty()) return m.captured(0);
+      entries.append({display, latex});
+      return QString(kMathOpen) + QString::number(entries.size() - 1) + kMathClose;
+    });
+  };
+  const QString afterDisplay = replaceWith(kDisplay, true, text);
+  return replaceWith(kInline, false, afterDisplay);
+}
+
+QString scanInlineMarkers(QStringView text, QChar placeholder) {
+  if (!text.contains(u'*')) return text.toString();
+  QString out = text.toString();
+  qsizetype i = 0;
+  while (i < out.size()) {
+    if (out[i] != u'*') {
+      ++i;
+      continue;
+    }
+    qsizetype j = i;
+    while (j < out.size() && out[j] == u'*') ++j;
+    if (i > 0 && j < out.size()) {
+      const QChar before = out[i - 1];
+      const QChar after = out[j];
+      const bool beforeOk = isLetterOrDigit(before) || before == u'%' || before == u')' || before == u']';
+      const bool afterOk = isLetterOrDigit(after) || after == u'(' || after == u'[';
+      if (beforeOk && afterOk) {
+        for (qsizetype k = i; k < j; ++k) out[k] = placeholder;
+      }
+    }
+    i = j;
+  }
+  return out;
+}
+
+Blocks markdownToBlocks(QStringView markdown) {
+  QString text;
+  text.reserve(markdown.size());
+  for (const QChar c : markdown) {
+    if (c.unicode() < 0xE000 || c.unicode() > 0xE003) text += c;
+  }
+  QString html;
+  try {
+    html = renderPrepared(separateListKinds(text));
+  } catch (const std::exception &) {
+    return plainParagraphBlocks(text);
+  }
+  HtmlImporter importer;
+  return importer.importHtml(QStringLiteral("<div style=\"white-space:pre-line\">") + html + QStringLiteral("</div>"));
+}
+
+}  // namespace tuvo

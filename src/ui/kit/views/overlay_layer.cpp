@@ -1,0 +1,103 @@
+#include "ui/kit/views/overlay_layer.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tuvo {
+
+OverlayBarrier::OverlayBarrier(const OverlayLayerConfig &config, QWidget *window)
+    : QWidget(window), m_config(config) {
+  setAccessibleName(config.barrierLabel);
+  setObjectName(config.routeName);
+  setFocusPolicy(Qt::StrongFocus);
+  setGeometry(window->rect());
+}
+
+void OverlayBarrier::paintEvent(QPaintEvent *) {
+  if (!m_config.barrierColour || m_config.barrierColour->alpha() == 0) return;
+  QPainter(this).fillRect(rect(), *m_config.barrierColour);
+}
+
+// Presses on the content are accepted there; what arrives here fell outside it.
+void OverlayBarrier::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+  if (OverlayLayer *layer = OverlayLayer::of(this)) layer->tapOutside(this);
+}
+
+// Unhandled keys of the content bubble up to here.
+void OverlayBarrier::keyPressEvent(QKeyEvent *event) {
+  if (event->key() != Qt::Key_Escape) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (OverlayLayer *layer = OverlayLayer::of(this)) layer->escape();
+}
+
+OverlayLayer::OverlayLayer(QWidget *window) : QObject(window), m_window(window) {
+  setObjectName(QStringLiteral("tuvo-overlay-layer"));
+  window->installEventFilter(this);
+}
+
+OverlayLayer *OverlayLayer::of(QWidget *context) {
+  QWidget *window = context ? context->window() : nullptr;
+  if (!window) return nullptr;
+  if (auto *layer = window->findChild<OverlayLayer *>(QString(), Qt::FindDirectChildrenOnly)) return layer;
+  return new OverlayLayer(window);
+}
+
+OverlayBarrier *OverlayLayer::push(const OverlayLayerConfig &config, std::function<void()> onDismiss) {
+  auto *barrier = new OverlayBarrier(config, m_window);
+  QPointer<OverlayBarrier> weak(barrier);
+  barrier->m_layerId = m_stack.push(config.barrierDismissible, [this, weak, onDismiss = std::move(onDismiss)] {
+    if (onDismiss) onDismiss();
+    if (OverlayBarrier *b = weak.data()) close(b);
+  });
+  m_barriers.append(barrier);
+  barrier->show();
+  barrier->raise();
+  return barrier;
+}
+
+void OverlayLayer::close(OverlayBarrier *barrier) {
+  if (!barrier) return;
+  m_stack.remove(barrier->layerId());
+  m_barriers.removeAll(QPointer<OverlayBarrier>(barrier));
+  m_barriers.removeAll(QPointer<OverlayBarrier>());
+  barrier->hide();
+  barrier->deleteLater();
+  if (OverlayBarrier *next = top()) next->setFocus(Qt::PopupFocusReason);
+}
+
+OverlayBarrier *OverlayLayer::top() const {
+  for (auto it = m_barriers.crbegin(); it != m_barriers.crend(); ++it) {
+    OverlayBarrier *b = it->data();
+    if (b != nullptr && b->isVisible()) return b;
+  }
+  return nullptr;
+}
+
+bool OverlayLayer::escape() {
+  return m_stack.escape();
+}
+
+bool OverlayLayer::tapOutside(OverlayBarrier *barrier) {
+  // A press can reach a lower barrier only through a gap in the ones above: ignore it.
+  if (!barrier || barrier->layerId() != m_stack.topId()) return false;
+  return m_stack.tapOutside();
+}
+
+bool OverlayLayer::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_window && event->type() == QEvent::Resize) {
+    for (const auto &b : std::as_const(m_barriers))
+      if (b) b->setGeometry(m_window->rect());
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QMarginsF screenPaddingOf(const QWidget *) {
+  return {};
+}
+
+}  // namespace tuvo

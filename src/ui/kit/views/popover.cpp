@@ -1,0 +1,253 @@
+#include "ui/kit/views/popover.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "ui/kit/views/overlay_layer.h"
+#include "ui/kit/views/popover_card.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kFolderNameWidth = 248;
+
+QRectF toLocal(const QWidget *widget, const QRectF &global) {
+  return {QPointF(widget->mapFromGlobal(global.topLeft().toPoint())),
+          QPointF(widget->mapFromGlobal(global.bottomRight().toPoint()))};
+}
+
+PopoverRoute *pushRoute(QWidget *context, const OverlayLayerConfig &layerConfig, const PanelBuilder &builder,
+                                 PopoverRoute::OnClosed onClosed) {
+  OverlayLayer *layer = OverlayLayer::of(context);
+  if (!layer || !builder) {
+    if (onClosed) onClosed(std::nullopt);
+    return nullptr;
+  }
+  auto holder = std::make_shared<QPointer<PopoverRoute>>();
+  OverlayBarrier *barrier = layer->push(layerConfig, [holder] {
+    if (auto *h = holder->data()) h->close();
+  });
+  auto *route = new PopoverRoute(barrier, std::move(onClosed));
+  *holder = route;
+  QWidget *panel = builder(*route);
+  if (!route->barrier()) {  // the builder closed it already
+    delete panel;
+    return nullptr;
+  }
+  if (!panel) {
+    route->close();
+    return nullptr;
+  }
+  {
+    panel->setParent(barrier);
+    panel->resize(preferredSize(panel));
+    panel->show();
+    route->setPanel(panel);
+    panel->setFocus(Qt::PopupFocusReason);
+    if (!panel->hasFocus()) barrier->setFocus(Qt::PopupFocusReason);
+  }
+  return route;
+}
+
+// The name field of a new or renamed folder: Enter submits, a refusal stays under the field.
+class FolderNameField final : public QWidget {
+public:
+  FolderNameField(const QString &initialName, FolderNameSubmit submit, PopoverRoute &route)
+      : m_submit(std::move(submit)), m_route(&route) {
+    setObjectName(QStringLiteral("folder-name-field"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    m_edit = new QLineEdit(initialName, this);
+    m_edit->setObjectName(QStringLiteral("folder-name-input"));
+    m_edit->setAccessibleName(QStringLiteral("Folder name"));
+    m_edit->selectAll();
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("folder-name-refusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    layout->addWidget(m_edit);
+    layout->addWidget(m_refusal);
+    setFocusProxy(m_edit);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { submitName(); });
+  }
+
+  [[nodiscard]] QLineEdit *edit() const { return m_edit; }
+
+private:
+  void submitName() {
+    const QString name = m_edit->text().trimmed();
+    if (name.isEmpty() || !m_submit) return;
+    const std::optional<QString> refusal = m_submit(name);
+    if (!refusal) {
+      if (auto *r = m_route.data()) r->close();
+      return;
+    }
+    QPalette palette = m_refusal->palette();
+    palette.setColor(QPalette::WindowText, currentUiTheme(this).dangerColour().toQColor());
+    m_refusal->setPalette(palette);
+    m_refusal->setText(*refusal);
+    m_refusal->setAccessibleName(*refusal);
+    m_refusal->show();
+    if (auto *card = qobject_cast<QWidget *>(parentWidget())) card->resize(card->sizeHint());
+  }
+
+  FolderNameSubmit m_submit;
+  QPointer<PopoverRoute> m_route;
+  QLineEdit *m_edit;
+  QLabel *m_refusal;
+};
+
+}  // namespace
+
+PopoverRoute::PopoverRoute(OverlayBarrier *barrier, OnClosed onClosed)
+    : QObject(barrier), m_barrier(barrier), m_onClosed(std::move(onClosed)) {}
+
+OverlayBarrier *PopoverRoute::barrier() const {
+  return m_barrier.data();
+}
+
+QWidget *PopoverRoute::panel() const {
+  return m_panel.data();
+}
+
+void PopoverRoute::setPanel(QWidget *panel) {
+  m_panel = panel;
+}
+
+void PopoverRoute::close(std::optional<QVariant> result) {
+  if (m_closed) return;
+  m_closed = true;
+  OnClosed onClosed = std::move(m_onClosed);
+  if (OverlayBarrier *b = m_barrier.data()) {
+    m_barrier.clear();
+    if (OverlayLayer *layer = OverlayLayer::of(b)) layer->close(b);
+  }
+  if (onClosed) onClosed(std::move(result));
+}
+
+QPointer<PopoverRoute> showPopover(QWidget *context, PopoverConfig config) {
+  OverlayLayerConfig layer{config.barrierLabel, config.barrierDismissible, std::nullopt, {}};
+  PopoverRoute *route = pushRoute(context, layer, config.builder, std::move(config.onClosed));
+  QWidget *panel = route ? route->panel() : nullptr;
+  if (panel && config.geometry) placeAtMenuGeometry(panel, *config.geometry);
+  return route;
+}
+
+QPointer<PopoverRoute> showAppModal(QWidget *context, AppModalConfig config) {
+  OverlayLayerConfig layer{QStringLiteral("Dismiss"), config.barrierDismissible,
+                           config.barrierColour.value_or(QColor(0, 0, 0, 138)), config.routeName};
+  PopoverRoute *route = pushRoute(context, layer, config.builder, std::move(config.onClosed));
+  QWidget *panel = route ? route->panel() : nullptr;
+  OverlayBarrier *barrier = route ? route->barrier() : nullptr;
+  if (panel && barrier) {
+    const QRect area = barrier->rect();
+    panel->resize(preferredSize(panel).boundedTo(area.size()));
+    panel->move(area.x() + (area.width() - panel->width()) / 2, area.y() + (area.height() - panel->height()) / 2);
+  }
+  return route;
+}
+
+void placeAtMenuGeometry(QWidget *panel, const MenuGeometry &geometry) {
+  QWidget *area = panel->parentWidget();
+  if (!area) return;
+  MenuGeometry local = geometry;
+  local.rect = toLocal(area, geometry.rect);
+  if (geometry.region) local.region = toLocal(area, *geometry.region);
+  const QMarginsF padding = screenPaddingOf(area);
+  const QSizeF overlay = area->size();
+  const QSizeF max = submenuMaxSize(local, padding, overlay);
+  const QSize size = preferredSize(panel).boundedTo(QSize(int(max.width()), int(max.height())));
+  panel->resize(size);
+  panel->move(submenuPosition(local, padding, overlay, size).toPoint());
+}
+
+QPointer<PopoverRoute> showFoldersPopover(QWidget *context, const MenuGeometry &geometry,
+                                          FolderPickerBuilder picker,
+                                          std::function<void(std::optional<FolderChoice>)> onClosed) {
+  PopoverConfig config;
+  config.barrierLabel = QStringLiteral("Close folders");
+  config.geometry = geometry;
+  config.builder = [picker = std::move(picker)](PopoverRoute &route) -> QWidget * {
+    if (!picker) return nullptr;
+    QPointer<PopoverRoute> weak(&route);
+    return picker({[weak](const QString &id) {
+                     if (auto *w = weak.data()) w->close(QVariant(id));
+                   },
+                   [weak] {
+                     if (auto *w = weak.data()) w->close();
+                   }});
+  };
+  config.onClosed = [onClosed = std::move(onClosed)](std::optional<QVariant> result) {
+    if (!onClosed) return;
+    if (result) onClosed(FolderChoice{result->toString()});
+    else onClosed(std::nullopt);
+  };
+  return showPopover(context, std::move(config));
+}
+
+QPointer<PopoverRoute> showFolderNamePopover(QWidget *context, const MenuGeometry &geometry, FolderNameSubmit submit,
+                                             const QString &initialName, std::function<void()> onClosed) {
+  PopoverConfig config;
+  config.barrierLabel = QStringLiteral("Close");
+  config.barrierDismissible = false;
+  config.geometry = geometry;
+  config.builder = [submit = std::move(submit), initialName](PopoverRoute &route) -> QWidget * {
+    auto *field = new FolderNameField(initialName, submit, route);
+    auto *card = new PopoverCard(field, QMargins(12, 12, 12, 12), kFolderNameWidth);
+    card->setObjectName(QStringLiteral("folder-name-popover"));
+    card->setFixedWidth(kFolderNameWidth);
+    card->setFocusProxy(field);
+    return card;
+  };
+  config.onClosed = [onClosed = std::move(onClosed)](const std::optional<QVariant> &) {
+    if (onClosed) onClosed();
+  };
+  return showPopover(context, std::move(config));
+}
+
+TagsScope::TagsScope(PickerBuilder picker, QWidget *owner) : QObject(owner), m_picker(std::move(picker)) {
+  setObjectName(QStringLiteral("tuvo-tags-scope"));
+}
+
+TagsScope *TagsScope::find(QWidget *context) {
+  for (QWidget *w = context; w; w = w->parentWidget())
+    if (auto *scope = w->findChild<TagsScope *>(QString(), Qt::FindDirectChildrenOnly)) return scope;
+  return nullptr;
+}
+
+QWidget *TagsScope::buildPicker(const QStringList &noteIds, std::function<void()> done) const {
+  return m_picker ? m_picker(noteIds, std::move(done)) : nullptr;
+}
+
+QPointer<PopoverRoute> showTagsPopover(QWidget *context, const MenuGeometry &geometry, const QStringList &noteIds,
+                                       std::function<void()> onClosed) {
+  QPointer<TagsScope> scope = TagsScope::find(context);
+  if (!scope) {
+    if (onClosed) onClosed();
+    return {};
+  }
+  PopoverConfig config;
+  config.barrierLabel = QStringLiteral("Close tags");
+  config.geometry = geometry;
+  config.builder = [scope, noteIds](PopoverRoute &route) -> QWidget * {
+    TagsScope *s = scope.data();
+    if (s == nullptr) return nullptr;
+    QPointer<PopoverRoute> weak(&route);
+    return s->buildPicker(noteIds, [weak] {
+      if (auto *w = weak.data()) w->close();
+    });
+  };
+  config.onClosed = [onClosed = std::move(onClosed)](const std::optional<QVariant> &) {
+    if (onClosed) onClosed();
+  };
+  return showPopover(context, std::move(config));
+}
+
+}  // namespace tuvo

@@ -1,0 +1,156 @@
+#include "ui/kit/views/popover_card.h"
+
+#include <QPainter>
+#include <functional>
+
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+namespace tuvo {
+
+namespace {
+
+bool g_animationsDisabled = false;
+
+// Draws a card's side above its content, where the content's own painting cannot reach it.
+class CardBorder final : public QWidget {
+public:
+  CardBorder(QWidget *card, std::function<void(QPainter &, QRectF)> paint)
+      : QWidget(card), m_paint(std::move(paint)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    m_paint(p, QRectF(rect()));
+  }
+
+private:
+  std::function<void(QPainter &, QRectF)> m_paint;
+};
+
+int childHeightFor(const QWidget *child, int width, const QMargins &padding) {
+  if (!child) return padding.top() + padding.bottom();
+  const int inner = std::max(0, width - padding.left() - padding.right());
+  const int h = child->hasHeightForWidth() ? child->heightForWidth(inner) : preferredSize(child).height();
+  return h + padding.top() + padding.bottom();
+}
+
+void placeChild(QWidget *child, QWidget *border, const QRect &area) {
+  if (child) child->setGeometry(area);
+  border->setGeometry(QRect(QPoint(0, 0), border->parentWidget()->size()));
+  border->raise();
+}
+
+}  // namespace
+
+PopoverCard::PopoverCard(QWidget *child, QMargins padding, int minWidth, QWidget *parent, int maxWidth)
+    : QWidget(parent), m_child(child), m_padding(padding), m_minWidth(minWidth), m_maxWidth(std::max(minWidth, maxWidth)) {
+  if (m_child) m_child->setParent(this);
+  m_border = new CardBorder(this, [](QPainter &p, QRectF r) {
+    const BorderSide side = currentUiTheme().borderSide();
+    const double half = side.width / 2;
+    p.setPen(QPen(side.colour.toQColor(), side.width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(half, half, -half, -half), kRadius - half, kRadius - half);
+  });
+  setMinimumWidth(minWidth);
+  setMaximumWidth(m_maxWidth);
+  resize(sizeHint());
+}
+
+QSize PopoverCard::sizeHint() const {
+  const QSize content = m_child ? preferredSize(m_child) : QSize(0, 0);
+  const int w = content.width() + m_padding.left() + m_padding.right();
+  return {std::clamp(w, m_minWidth, m_maxWidth),
+          content.height() + m_padding.top() + m_padding.bottom()};
+}
+
+bool PopoverCard::hasHeightForWidth() const {
+  return m_child && m_child->hasHeightForWidth();
+}
+
+int PopoverCard::heightForWidth(int width) const {
+  return childHeightFor(m_child, width, m_padding);
+}
+
+QColor PopoverCard::hoverColour() {
+  const UiTheme &ui = currentUiTheme();
+  return ui.hoverFill(ui.card).toQColor();
+}
+
+void PopoverCard::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(currentUiTheme(this).card.toQColor());
+  p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
+void PopoverCard::resizeEvent(QResizeEvent *) {
+  placeChild(m_child, m_border, rect().marginsRemoved(m_padding));
+}
+
+OutlinedCard::OutlinedCard(QWidget *child, OutlinedCardStyle style, QWidget *parent)
+    : QWidget(parent), m_child(child), m_style(std::move(style)) {
+  if (m_child) m_child->setParent(this);
+  m_border = new CardBorder(this, [this](QPainter &p, QRectF r) {
+    p.setPen(QPen(m_style.borderColour.value_or(currentUiTheme().divider.toQColor()), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m_style.radius - 0.5, m_style.radius - 0.5);
+  });
+  resize(sizeHint());
+}
+
+QSize OutlinedCard::sizeHint() const {
+  const QSize content = m_child ? preferredSize(m_child) : QSize(0, 0);
+  return content.grownBy(m_style.padding);
+}
+
+bool OutlinedCard::hasHeightForWidth() const {
+  return m_child && m_child->hasHeightForWidth();
+}
+
+int OutlinedCard::heightForWidth(int width) const {
+  return childHeightFor(m_child, width, m_style.padding);
+}
+
+void OutlinedCard::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(m_style.fill.value_or(currentUiTheme(this).fill.toQColor()));
+  p.drawRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+}
+
+void OutlinedCard::resizeEvent(QResizeEvent *) {
+  placeChild(m_child, m_border, rect().marginsRemoved(m_style.padding));
+}
+
+PopoverCard *makeRoundedPanel(QWidget *child, QMargins padding, int maxWidth, QWidget *parent) {
+  return new PopoverCard(child, padding, 0, parent, maxWidth);
+}
+
+QSize preferredSize(const QWidget *widget) {
+  QSize size = widget->sizeHint();
+  if (!size.isValid()) size = size.expandedTo(QSize(0, 0)).expandedTo(widget->size());
+  return size.expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+}
+
+double hairlineWidth(const QWidget *context) {
+  const double ratio = context ? context->devicePixelRatioF() : 1.0;
+  return ratio > 0 ? 1.0 / ratio : 1.0;
+}
+
+bool animationsDisabled(const QWidget *) {
+  return g_animationsDisabled;
+}
+
+void setAnimationsDisabled(bool disabled) {
+  g_animationsDisabled = disabled;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,74 @@
+#include "ui/kit/views/sharing_privacy_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/popover_card.h"
+#include "ui/theme/font_library.h"
+#include "ui/theme/text_style.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kIcon = 14;
+
+struct Row {
+  const IconGlyph &(*glyph)();
+  const char *sentence;
+};
+
+const Row kRows[] = {
+    {&iconLock, "Only the people you add can read it. Not even Tuvo can."},
+    {&iconPencil, "Choose who can edit and who can only view."},
+    {&iconRestore, "Stop sharing any time. The note stays with you."},
+};
+
+}  // namespace
+
+QStringList SharingPrivacyCard::sentences() {
+  QStringList out;
+  for (const Row &row : kRows) out.append(QString::fromUtf8(row.sentence));
+  return out;
+}
+
+SharingPrivacyCard::SharingPrivacyCard(QWidget *parent) : QWidget(parent) {
+  const UiTheme &ui = currentUiTheme(this);
+  auto *column = new QWidget;
+  auto *rows = new QVBoxLayout(column);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  const QFont font = FontLibrary::fontFor(makeTextStyle(ui.textSecondary, 16.8, 12, 400));
+  for (const Row &r : kRows) {
+    auto *row = new QWidget(column);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(9);
+    auto *icon = new GlyphIcon(r.glyph(), kIcon, ui.textMuted.toQColor(), row);
+    auto *iconBox = new QWidget(row);
+    iconBox->setFixedSize(kIcon, kIcon + 1);
+    icon->setParent(iconBox);
+    icon->move(0, 1);  // sits on the first line's x-height
+    auto *text = new QLabel(QString::fromUtf8(r.sentence), row);
+    text->setWordWrap(true);
+    text->setFont(font);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, ui.textSecondary.toQColor());
+    text->setPalette(palette);
+    line->addWidget(iconBox, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    rows->addWidget(row);
+  }
+  auto *card = new OutlinedCard(column, {QMargins(12, 10, 12, 10), 12, std::nullopt, std::nullopt}, this);
+  card->setObjectName(QStringLiteral("sharing-privacy-card"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(card);
+  setAccessibleName(sentences().join(QLatin1Char(' ')));
+}
+
+}  // namespace tuvo

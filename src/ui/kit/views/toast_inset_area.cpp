@@ -1,0 +1,62 @@
+#include "ui/kit/views/toast_inset_area.h"
+
+#include <QPointer>
+#include <QVariantAnimation>
+
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/entrance_animation.h"
+#include "ui/kit/views/popover_card.h"
+#include "ui/kit/views/toast_view.h"
+
+namespace tuvo {
+
+void addToastInsetArea(QWidget *area, ToastInsetArea::Kind kind) {
+  if (!area) return;
+  if (ToastView *view = toastViewFor(area)) view->addInsetArea(area, kind);
+}
+
+ToastDockArea::ToastDockArea(QWidget *parent) : QWidget(parent), m_grow(new QVariantAnimation(this)) {
+  setObjectName(QStringLiteral("toast-dock-area"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(0);
+  m_grow->setDuration(int(kGrow.count()));
+  m_grow->setEasingCurve(kitEasingCurve());
+  connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+    m_shown = v.toDouble();
+    setFixedHeight(int(std::lround(m_shown)));
+  });
+}
+
+// Joins the toast of its window once it is shown inside it, not while it is being built.
+void ToastDockArea::showEvent(QShowEvent *) {
+  if (m_joined) return;
+  m_joined = true;
+  ToastView *view = toastViewFor(this);
+  if (ToastCenter *center = view ? view->center() : nullptr) {
+    // The sender is alive whenever it emits; the connection dies with either side.
+    connect(center, &ToastCenter::changed, this, [this, center] { follow(center->lift()); });
+    follow(center->lift());
+  }
+  addToastInsetArea(this, ToastInsetArea::Kind::dock);
+}
+
+QSize ToastDockArea::sizeHint() const {
+  return {0, int(std::lround(m_shown))};
+}
+
+void ToastDockArea::follow(double lift) {
+  if (lift == m_lift) return;
+  m_lift = lift;
+  m_grow->stop();
+  if (animationsDisabled(this)) {
+    m_shown = lift;
+    setFixedHeight(int(std::lround(lift)));
+    return;
+  }
+  m_grow->setStartValue(m_shown);
+  m_grow->setEndValue(lift);
+  m_grow->start();
+}
+
+}  // namespace tuvo
