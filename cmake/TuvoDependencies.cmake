@@ -14,3 +14,12 @@ if(TUVO_BUILD_BENCH)
 endif()
 
 set(CMAKE_AUTOMOC ON)
+
+# The cache of pinned npm packages fetched by scripts/setup.sh (same rule as scripts/env.sh).
+if(DEFINED ENV{TUVO_NPM_CACHE})
+  set(TUVO_NPM_CACHE_DIR "$ENV{TUVO_NPM_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(TUVO_NPM_CACHE_DIR "$ENV{XDG_CACHE_HOME}/tuvo-notes/npm")
+else()
+  set(TUVO_NPM_CACHE_DIR "$ENV{HOME}/.cache/tuvo-notes/npm")
+endif()

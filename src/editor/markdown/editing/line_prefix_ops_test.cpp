@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/markdown/editing/marked_text.h"
+
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {
-namespace test {
-EditorTextValue marked(QString s);
-QString shown(const EditorTextValue &v);
-}  // namespace test
 using namespace Qt::StringLiterals;
 using test::marked;
 using test::shown;

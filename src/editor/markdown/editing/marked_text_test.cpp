@@ -1,6 +1,6 @@
 // Test notation for text values: "‸" marks a caret, "⟦" and "⟧" a selection from base to
 // extent (base first when it is the start).
-#include "editor/markdown/editing/editor_text_value.h"
+#include "editor/markdown/editing/marked_text.h"
 
 namespace tuvo::markdown::test {
 

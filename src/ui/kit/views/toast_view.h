@@ -70,4 +70,15 @@ private:
 void showToast(QWidget *context, const ToastConfig &config);
 [[nodiscard]] ToastHandle showProgressToast(QWidget *context, const QString &message);
 
+// Hands long flows (exports and the like) a way to show their progress without knowing the
+// window they run for.
+class ToastProgressReporter {
+public:
+  explicit ToastProgressReporter(QWidget *context) : m_context(context) {}
+  [[nodiscard]] ToastHandle start(const QString &message) const { return showProgressToast(m_context, message); }
+
+private:
+  QPointer<QWidget> m_context;
+};
+
 }  // namespace tuvo

@@ -139,6 +139,17 @@ TEST_F(ToastViewTest, EntranceSlidesUpFromBelowItsPlace) {
   setAnimationsDisabled(true);
 }
 
+TEST_F(ToastViewTest, ProgressReporterShowsOnItsWindowAndOutlivesIt) {
+  auto *child = new QWidget(&window);
+  ToastProgressReporter reporter(child);
+  const ToastHandle handle = reporter.start("Exporting notes…");
+  ASSERT_TRUE(center.current().has_value());
+  EXPECT_EQ(center.current()->id, handle.id());
+  EXPECT_TRUE(center.current()->progress);
+  delete child;
+  EXPECT_EQ(reporter.start("late").id(), -1);
+}
+
 TEST(ToastWindow, ShowToastWithoutWindowDoesNothing) {
   showToast(nullptr, {.message = "nothing"});
   EXPECT_EQ(showProgressToast(nullptr, "x").id(), -1);

@@ -1,0 +1,117 @@
+#include "ui/home/adapters/store_home_ports.h"
+
+#include "app/app_settings.h"
+#include "app/json_file_store.h"
+#include "app/workspace/workspace_storage.h"
+#include "model/note_store.h"
+#include "shell/fake_platform_channels.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/testdata/fake_home_ports.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "testing/test_environment.h"
+
+namespace tuvo {
+namespace {
+
+template <typename Future>
+void waitFor(Future future) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(future.isFinished());
+}
+
+// The home workspace over the real note store, app settings and settings file.
+class StoreHomeTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler{clock};
+  FakePlatformChannels channels;
+  testing::FakeRecorder recorder;
+  testing::FakeEditors editors;
+  testing::FakeToasts toasts;
+  testing::FakeCalendar calendar;
+  std::unique_ptr<JsonFileStore> file;
+  std::unique_ptr<NoteStore> notes;
+  std::unique_ptr<AppSettings> settings;
+  std::unique_ptr<NoteStoreHomeLibrary> library;
+  std::unique_ptr<AppSettingsHomeSettings> homeSettings;
+  std::unique_ptr<JsonFileWorkspaceStorage> storage;
+  std::unique_ptr<HomeWorkspace> home;
+
+  void start() {
+    if (file) waitFor(file->flush());
+    home.reset();
+    storage.reset();
+    library.reset();
+    homeSettings.reset();
+    settings.reset();
+    notes.reset();
+    file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
+                                           JsonFileStore::Options{dir.path(), &scheduler, nullptr, {}});
+    waitFor(file->load());
+    notes = std::make_unique<NoteStore>(*file, clock);
+    waitFor(notes->load());
+    settings = std::make_unique<AppSettings>(*file, &channels, &clock);
+    settings->load();
+    library = std::make_unique<NoteStoreHomeLibrary>(*notes);
+    homeSettings = std::make_unique<AppSettingsHomeSettings>(*settings);
+    storage = std::make_unique<JsonFileWorkspaceStorage>(*file);
+    HomePorts ports{library.get(), homeSettings.get(), &recorder, &editors, &toasts, nullptr, nullptr, &calendar,
+                    &scheduler};
+    home = std::make_unique<HomeWorkspace>(ports, *storage, QString(), LaunchIntent{});
+    home->start();
+    scheduler.runDue();
+  }
+  void TearDown() override {
+    if (file) waitFor(file->flush());
+  }
+};
+
+TEST_F(StoreHomeTest, ARestartRestoresTabsPanesWeightsClosedTabsAndSelection) {
+  start();
+  const QString a = notes->createNote(QStringLiteral("alpha\n"))->id;
+  clock.advance(std::chrono::seconds(1));
+  const QString b = notes->createNote(QStringLiteral("beta\n"))->id;
+  clock.advance(std::chrono::seconds(1));
+  const QString c = notes->createNote(QStringLiteral("gamma\n"))->id;
+  home->onNotesChanged();
+  home->openNote(a);
+  home->openBeside(b);
+  home->setPaneWidths({0.6, 0.4});
+  home->workspace().openInNewTab(c, true);
+  home->closeTab(QString::number(home->workspace().tabs()[1].id));
+  EXPECT_EQ(home->activeNoteId(), b);
+  EXPECT_EQ(library->note(a)->title, "alpha");
+
+  start();
+  ASSERT_EQ(home->workspace().tabs().size(), 1);
+  EXPECT_EQ(home->workspace().tabs()[0].noteIds(), (QStringList{a, b}));
+  EXPECT_EQ(home->paneWeights(), (QList<double>{0.6, 0.4}));
+  EXPECT_EQ(home->activeNoteId(), b);
+  ASSERT_EQ(home->workspace().closed().size(), 1);
+  EXPECT_EQ(home->workspace().closed()[0].notes, QStringList{c});
+
+  // A deleted note leaves the tabs, and the blank sweep deletes for good in the store.
+  notes->deleteNotes({b});
+  home->onNotesChanged();
+  EXPECT_EQ(home->workspace().tabs()[0].noteIds(), QStringList{a});
+  const QString fresh = home->createNote();
+  EXPECT_TRUE(library->note(fresh)->blank);
+  home->openNote(a);
+  scheduler.runDue();
+  home->closeTab(QString::number(home->workspace().tabs()[1].id));
+  scheduler.runDue();
+  EXPECT_FALSE(library->note(fresh).has_value());
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,400 @@
+#include "ui/home/home_workspace.h"
+
+#include "app/workspace/workspace_storage.h"
+#include "core/time/scheduler.h"
+
+namespace tuvo {
+
+namespace {
+const QString kNewNoteText = QStringLiteral("New Note\n");
+}
+
+HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString launchNoteId, LaunchIntent intent,
+                             QObject *parent)
+    : QObject(parent),
+      m_ports(ports),
+      m_workspace(storage),
+      m_launchNoteId(std::move(launchNoteId)),
+      m_intent(std::move(intent)) {}
+
+HomeWorkspace::~HomeWorkspace() { *m_alive = false; }
+
+void HomeWorkspace::markChanged() { Rebuild rebuild(*this); }
+
+void HomeWorkspace::afterFrame(std::function<void()> action) {
+  std::erase_if(m_frames, [](const TimerHandle &h) { return !h.isActive(); });
+  const std::shared_ptr<bool> alive = m_alive;
+  m_frames.push_back(m_ports.scheduler->schedule(std::chrono::milliseconds(0), this, [this, alive, action] {
+    if (*alive && m_onScreen) action();
+  }));
+}
+
+// ---- queries
+
+bool HomeWorkspace::noteExists(const QString &noteId) const {
+  return !noteId.isEmpty() && m_ports.library->note(noteId).has_value();
+}
+
+bool HomeWorkspace::isLiveNote(const QString &noteId) const {
+  if (noteId.isEmpty()) return false;
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  return note && note->isLive();
+}
+
+bool HomeWorkspace::inCollection(const HomeNote &note) const {
+  // The order of the tests settles notes with several of these times set.
+  if (note.hidden) return m_collection == NotesShow::hidden;
+  if (note.trashed) return m_collection == NotesShow::trash;
+  if (note.archived) return m_collection == NotesShow::archive;
+  return m_collection == NotesShow::all;
+}
+
+QStringList HomeWorkspace::activeTabNotes() const {
+  const std::optional<WorkspaceTab> tab = m_workspace.activeTab();
+  return tab ? tab->noteIds() : QStringList();
+}
+
+QString HomeWorkspace::rememberedNote() const {
+  if (const QString id = m_ports.settings->defaultNote(); isLiveNote(id)) return id;
+  if (const QString id = m_ports.settings->selectedNote(); isLiveNote(id)) return id;
+  return {};
+}
+
+bool HomeWorkspace::isThrowawayNote(const QString &noteId) const {
+  if (!m_blankCandidates.contains(noteId)) return false;
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  return note && !note->archived && !note->trashed && !note->inSpace && note->blank && !note->attachments;
+}
+
+bool HomeWorkspace::reusableBlank(const QString &noteId) const {
+  if (m_collection == NotesShow::archive || m_collection == NotesShow::trash) return false;
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  return note && !note->archived && !note->trashed && !note->inSpace &&
+         note->hidden == (m_collection == NotesShow::hidden) && note->blank && !note->attachments && !note->drawing;
+}
+
+// ---- start and end
+
+void HomeWorkspace::start() {
+  m_onScreen = true;
+  Rebuild rebuild(*this);
+  QString initial = rememberedNote();
+  if (!m_ports.settings->defaultNote().isEmpty() && !isLiveNote(m_ports.settings->defaultNote())) {
+    m_ports.settings->clearDefaultNote();
+  }
+  const QStringList live = m_ports.library->liveIds();
+  if (initial.isEmpty() && !live.isEmpty()) initial = live.first();
+  m_workspace.load(live, initial, m_ports.calendar->today());
+  if (const QString draft = m_workspace.draft(); reusableBlank(draft)) m_blankCandidates.insert(draft);
+  if (m_workspace.day() != m_ports.calendar->today()) {
+    const QString previous = m_workspace.activeNoteId();
+    m_workspace.switchDay(m_ports.calendar->today());
+    const QString open = isLiveNote(m_ports.settings->defaultNote()) ? m_ports.settings->defaultNote() : previous;
+    if (noteExists(open)) m_workspace.openInActivePane(open);
+  }
+  m_activeNoteId = m_workspace.activeNoteId();
+  reconcile();
+  afterFrame([this] {
+    rememberSelection(false);
+    handleLaunchIntent();
+  });
+}
+
+void HomeWorkspace::dispose() {
+  m_onScreen = false;
+  m_frames.clear();
+}
+
+void HomeWorkspace::reconcile() {
+  Rebuild rebuild(*this);
+  if (m_collection != NotesShow::all) {
+    if (!m_activeNoteId.isEmpty()) {
+      const std::optional<HomeNote> note = m_ports.library->note(m_activeNoteId);
+      if (!note || !inCollection(*note)) m_activeNoteId.clear();
+    }
+    return;
+  }
+  const QStringList live = m_ports.library->liveIds();
+  QString fallback = rememberedNote();
+  if (fallback.isEmpty() && !live.isEmpty()) fallback = live.first();
+  const QString previous = m_activeNoteId;
+  m_workspace.closeNotes(live, fallback);
+  syncSelection(previous);
+}
+
+void HomeWorkspace::onNotesChanged() {
+  const QString before = m_activeNoteId;
+  reconcile();
+  if (m_activeNoteId != before && !m_activeNoteId.isEmpty()) m_ports.settings->selectNote(m_activeNoteId);
+}
+
+// ---- selection
+
+void HomeWorkspace::syncSelection(const QString &previous, bool preview) {
+  Rebuild rebuild(*this);
+  m_activeNoteId = m_workspace.activeNoteId();
+  (void)previous;  // the editors' presence is told by the editor wiring
+  if (!preview) sweepBlankNotes();
+}
+
+void HomeWorkspace::selectNote(const QString &noteId, bool preview) {
+  Rebuild rebuild(*this);
+  if (!preview) m_previewReturnNoteId.clear();
+  const QString previous = m_activeNoteId;
+  if (m_collection == NotesShow::all) {
+    if (noteId.isEmpty()) {
+      m_workspace.closeNotes({});
+    } else {
+      m_workspace.openInActivePane(noteId);
+    }
+    syncSelection(previous, preview);
+    return;
+  }
+  if (noteId != previous && !preview) sweepBlankNotes();
+  m_activeNoteId = noteId;
+}
+
+void HomeWorkspace::afterRecordingStops(const QStringList &noteIds, std::function<void()> action) {
+  const QString recording = m_ports.recorder ? m_ports.recorder->recordingNoteId() : QString();
+  if (recording.isEmpty() || !noteIds.contains(recording)) {
+    action();
+    return;
+  }
+  const std::shared_ptr<bool> alive = m_alive;
+  m_ports.recorder->stopAndFinish([this, alive, action] {
+    if (*alive && m_onScreen) action();
+  });
+}
+
+void HomeWorkspace::openNote(const QString &noteId, bool preview, bool focus) {
+  const quint64 request = ++m_openRequest;
+  if (!preview) m_previewReturnNoteId.clear();
+  QStringList leaving;
+  if (noteId.isEmpty()) {
+    leaving = activeTabNotes();
+  } else if (noteId != m_activeNoteId && m_collection == NotesShow::all) {
+    const int tab = m_workspace.tabIndexOfNote(noteId);
+    if (tab >= 0 && tab != m_workspace.activeIndex()) leaving = activeTabNotes();
+  }
+  afterRecordingStops(leaving, [this, request, noteId, preview, focus] {
+    if (!m_onScreen || request != m_openRequest) return;
+    // The note may have gone while a recording was stopping.
+    if (!noteId.isEmpty() && !noteExists(noteId)) return;
+    if (!focus) suppressAutofocus();
+    const int paneBefore = m_workspace.activePaneIndex();
+    {
+      Rebuild rebuild(*this);
+      selectNote(noteId, preview);
+    }
+    if (!preview) m_ports.settings->selectNote(noteId);
+    if (focus && m_collection == NotesShow::all && m_workspace.activePaneIndex() != paneBefore) scheduleEditorFocus();
+  });
+}
+
+void HomeWorkspace::showCollection(NotesShow show) {
+  if (show == m_collection) return;
+  Rebuild rebuild(*this);
+  m_collection = show;
+  if (show == NotesShow::all) {
+    reconcile();
+    return;
+  }
+  m_activeNoteId.clear();
+}
+
+void HomeWorkspace::openNoteById(const QString &noteId) {
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  if (!note) return;
+  // Outside callers (the shell's actions) must not open a hidden note past the lock.
+  if (note->hidden) {
+    pickNote(noteId);
+    return;
+  }
+  showCollection(NotesShow::all);
+  openNote(noteId);
+}
+
+void HomeWorkspace::pickNote(const QString &noteId) {
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  if (!note) return;
+  if (!note->hidden) {
+    openNoteById(noteId);
+    return;
+  }
+  if (m_collection == NotesShow::hidden) {
+    openNote(noteId);
+    return;
+  }
+  // A hidden note only opens behind the lock: the palette may list it from a search.
+  if (m_hiddenLockBusy || !m_ports.lock) return;
+  m_hiddenLockBusy = true;
+  const std::shared_ptr<bool> alive = m_alive;
+  m_ports.lock->unlock([this, alive, noteId](bool unlocked) {
+    if (!*alive) return;
+    m_hiddenLockBusy = false;
+    if (!unlocked || !m_onScreen) return;
+    const std::optional<HomeNote> again = m_ports.library->note(noteId);
+    if (!again || !again->hidden) return;
+    Rebuild rebuild(*this);
+    showCollection(NotesShow::hidden);
+    selectNote(noteId);
+    m_ports.settings->selectNote(noteId);
+  });
+}
+
+void HomeWorkspace::openIntentNote(const QString &noteId) {
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  if (!note || note->trashed || (note->hidden && m_collection != NotesShow::hidden)) return;
+  if (noteId != m_activeNoteId) openNote(noteId, false, false);
+  m_ports.editors->showNoteView();
+}
+
+QString HomeWorkspace::createNote() {
+  Rebuild rebuild(*this);
+  QString id = reusableBlank(m_activeNoteId) ? m_activeNoteId : QString();
+  if (id.isEmpty()) {
+    id = m_ports.library->createNote(kNewNoteText, m_collection == NotesShow::hidden);
+    m_blankCandidates.insert(id);
+  }
+  const QString previous = m_activeNoteId;
+  if (m_collection == NotesShow::all) {
+    if (m_workspace.tabIndexOfNote(id) < 0) {
+      m_workspace.openInNewTab(id, true);
+    } else {
+      m_workspace.openInActivePane(id);
+    }
+    syncSelection(previous);
+  } else {
+    selectNote(id);
+  }
+  m_ports.editors->showNoteView();
+  return id;
+}
+
+void HomeWorkspace::rememberSelection(bool focus) {
+  if (!m_activeNoteId.isEmpty()) m_ports.settings->selectNote(m_activeNoteId);
+  if (focus) scheduleEditorFocus();
+}
+
+void HomeWorkspace::scheduleEditorFocus() {
+  if (m_activeNoteId.isEmpty() || m_activeNoteId == m_launchNoteId) return;
+  afterFrame([this] {
+    if (!m_activeNoteId.isEmpty()) m_ports.editors->activate(m_activeNoteId);
+  });
+}
+
+void HomeWorkspace::suppressAutofocus() {
+  m_autofocusBlocked = true;
+  afterFrame([this] { m_autofocusBlocked = false; });
+}
+
+void HomeWorkspace::sweepBlankNotes() {
+  if (m_blankCandidates.isEmpty() || m_blankSweepScheduled) return;
+  m_blankSweepScheduled = true;
+  const std::shared_ptr<bool> alive = m_alive;
+  m_frames.push_back(m_ports.scheduler->schedule(std::chrono::milliseconds(0), this, [this, alive] {
+    if (!*alive) return;
+    m_blankSweepScheduled = false;
+    if (!m_onScreen) return;
+    const QSet<QString> wanted = m_workspace.noteIdsInTabs() | m_workspace.keptNoteIds();
+    const QString recording = m_ports.recorder ? m_ports.recorder->recordingNoteId() : QString();
+    QStringList doomed;
+    for (const QString &id : QSet<QString>(m_blankCandidates)) {
+      if (id == m_activeNoteId || wanted.contains(id) || id == recording) continue;
+      if (isThrowawayNote(id)) doomed.append(id);
+      m_blankCandidates.remove(id);
+    }
+    if (!doomed.isEmpty()) m_ports.library->deleteForGood(doomed);
+  }));
+}
+
+// ---- a new day
+
+void HomeWorkspace::checkNewDay() {
+  const bool newDay = m_collection == NotesShow::all && m_workspace.day() != m_ports.calendar->today();
+  const QStringList leaving = newDay ? activeTabNotes() : QStringList();
+  afterRecordingStops(leaving, [this, newDay] {
+    if (newDay && m_collection == NotesShow::all && m_workspace.day() != m_ports.calendar->today()) {
+      startNewDay(m_activeNoteId);
+    }
+    const QString selected = m_activeNoteId;
+    if (selected.isEmpty() || selected == m_launchNoteId || !m_ports.settings->readyToTypeOnOpen() ||
+        m_focusCheckPending) {
+      return;
+    }
+    m_focusCheckPending = true;
+    afterFrame([this] {
+      m_focusCheckPending = false;
+      const std::optional<HomeNote> note = m_ports.library->note(m_activeNoteId);
+      // Padding the text is an edit: a note shown read-only is left as it is.
+      if (note && !note->readOnly && !note->trashed) m_ports.editors->readyToType(m_activeNoteId);
+    });
+  });
+}
+
+void HomeWorkspace::startNewDay(const QString &previous) {
+  Rebuild rebuild(*this);
+  m_workspace.switchDay(m_ports.calendar->today());
+  const QString defaultNote = m_ports.settings->defaultNote();
+  if (isLiveNote(defaultNote)) {
+    m_workspace.openInActivePane(defaultNote);
+  } else {
+    QString draft = m_workspace.draft();
+    if (reusableBlank(draft)) {
+      m_ports.library->restorePlaceholder(draft);
+    } else {
+      draft = m_ports.library->createNote(kNewNoteText, false);
+    }
+    m_blankCandidates.insert(draft);
+    m_workspace.openInActivePane(draft);
+    m_workspace.setDraft(draft);
+  }
+  syncSelection(previous);
+}
+
+// ---- launch intents
+
+void HomeWorkspace::handleLaunchIntent() {
+  if (!m_onScreen) return;
+  const LaunchIntent intent = m_intent;
+  m_intent = {};
+  switch (intent.kind) {
+    case LaunchIntent::Kind::open: return;
+    case LaunchIntent::Kind::recording:
+      if (m_ports.recorder) openIntentNote(m_ports.recorder->recordingNoteId());
+      return;
+    case LaunchIntent::Kind::noiseRemoved:
+      // The intent names a recording; its note is the one holding that recording.
+      openIntentNote(m_ports.library->noteOfRecording(intent.recordingId));
+      return;
+    case LaunchIntent::Kind::continueWriting:
+    case LaunchIntent::Kind::dictate:
+    case LaunchIntent::Kind::capture: break;
+  }
+  auto carryOn = [this, kind = intent.kind] {
+    m_ports.editors->showNoteView();
+    if (kind == LaunchIntent::Kind::dictate) {
+      if (m_ports.recorder && isLiveNote(m_activeNoteId)) m_ports.recorder->startRecording(m_activeNoteId);
+      return;
+    }
+    if (kind != LaunchIntent::Kind::capture || !m_ports.dialogs) return;
+    const QString target = m_activeNoteId;
+    const std::optional<HomeNote> note = m_ports.library->note(target);
+    if (!note || note->trashed || note->readOnly) return;
+    const std::shared_ptr<bool> alive = m_alive;
+    m_ports.dialogs->pickFiles([this, alive, target](const QStringList &files) {
+      if (!*alive || !m_onScreen || files.isEmpty() || m_activeNoteId != target) return;
+      const std::optional<HomeNote> still = m_ports.library->note(target);
+      if (!still || still->trashed || still->readOnly) return;
+      m_ports.editors->insertFiles(target, files);
+    });
+  };
+  if (m_ports.library->onlyWelcomeNote()) {
+    createNote();
+    afterFrame(carryOn);
+  } else {
+    carryOn();
+  }
+}
+
+}  // namespace tuvo
