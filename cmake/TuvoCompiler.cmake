@@ -6,6 +6,11 @@ if(TUVO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${TUVO_CCACHE}")
 endif()
 
+# Release is RelWithDebInfo without the debug info: the same code at about two thirds of the
+# compile time. CI builds it.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
 option(TUVO_WERROR "Treat warnings as errors" ON)
 
 add_library(tuvo_warnings INTERFACE)

@@ -92,6 +92,12 @@ qsizetype MarkdownSpanCollector::skipBlanks(qsizetype p) const {
   return p;
 }
 
+qsizetype MarkdownSpanCollector::lineContentEnd(qsizetype p) const {
+  qsizetype end = m_text.indexOf(u'\n', std::clamp<qsizetype>(p, 0, m_text.size()));
+  if (end < 0) end = m_text.size();
+  return std::max(end, p);
+}
+
 bool MarkdownSpanCollector::isBlankAt(qsizetype p) const {
   return p >= 0 && p < m_text.size() && isBlank(m_text[p]);
 }
@@ -197,9 +203,12 @@ void MarkdownSpanCollector::visitOne(NodeId id, int listDepth, int quoteDepth) {
         if (!lines.isEmpty()) m_out.codeBlocks.append({restoreStars(language), lines});
       }
       m_out.blocks.append({MarkdownBlockKind::Code, clamp(S), clamp(E), 0});
-      for (const Range &m : M) {
+      for (qsizetype i = 0; i < M.size(); ++i) {
+        const Range &m = M[i];
         mark(m);
-        addConceal(m.start, m.end, MarkdownReveal::Block, S, E);
+        // The info string hides with its fence, or a block with a language never gets its head.
+        const qsizetype end = i == 0 && n.kind == Kind::FencedCodeBlock ? lineContentEnd(m.end) : m.end;
+        addConceal(m.start, end, MarkdownReveal::Block, S, E);
       }
       break;
     }

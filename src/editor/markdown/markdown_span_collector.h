@@ -42,6 +42,7 @@ private:
   void concealDelimiters(const Node &n);
   void mark(Range marker);
   [[nodiscard]] qsizetype skipBlanks(qsizetype p) const;
+  [[nodiscard]] qsizetype lineContentEnd(qsizetype p) const;
   [[nodiscard]] bool isBlankAt(qsizetype p) const;
   [[nodiscard]] QStringView textOf(Range r) const;
   [[nodiscard]] QString contentOf(NodeId id) const;

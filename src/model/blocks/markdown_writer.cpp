@@ -55,15 +55,6 @@ bool isAsciiPunct(QChar c) {
   return (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'`') || (u >= u'{' && u <= u'~');
 }
 
-QString alignMarker(PasteAlign a) {
-  switch (a) {
-    case PasteAlign::center: return QStringLiteral(":-:");
-    case PasteAlign::right: return QStringLiteral("--:");
-    case PasteAlign::none: break;
-  }
-  return QStringLiteral("---");
-}
-
 }  // namespace
 
 QString markdownLinkTarget(const QString &target) {
@@ -401,7 +392,7 @@ QStringList MarkdownWriter::renderBlock(const Block &block) {
       };
       if (!block.rows.isEmpty()) lines.append(rowLine(block.rows.front()));
       QStringList aligns;
-      for (PasteAlign a : block.aligns) aligns.append(alignMarker(a));
+      for (PasteAlign a : block.aligns) aligns.append(tableAlignMarker(a));
       lines.append(QStringLiteral("| ") + aligns.join(QStringLiteral(" | ")) + QStringLiteral(" |"));
       for (qsizetype r = 1; r < block.rows.size(); ++r) lines.append(rowLine(block.rows[r]));
       if (!tableImages.isEmpty()) {

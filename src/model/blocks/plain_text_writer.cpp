@@ -54,7 +54,9 @@ QString withoutPlaceholders(QString s) {
   return s;
 }
 
-QString alignMarker(PasteAlign a) {
+}  // namespace
+
+QString tableAlignMarker(PasteAlign a) {
   switch (a) {
     case PasteAlign::center: return QStringLiteral(":-:");
     case PasteAlign::right: return QStringLiteral("--:");
@@ -62,8 +64,6 @@ QString alignMarker(PasteAlign a) {
   }
   return QStringLiteral("---");
 }
-
-}  // namespace
 
 bool hasContent(const InlineRuns &runs) {
   for (const InlineRun &r : runs) {
@@ -302,7 +302,7 @@ void PlainTextWriter::writeTable(const Block &table, const QString &prefix) {
   QStringList lines;
   if (!table.rows.isEmpty()) lines.append(rowLine(table.rows.front()));
   QStringList aligns;
-  for (PasteAlign a : table.aligns) aligns.append(alignMarker(a));
+  for (PasteAlign a : table.aligns) aligns.append(tableAlignMarker(a));
   lines.append(QStringLiteral("| ") + aligns.join(QStringLiteral(" | ")) + QStringLiteral(" |"));
   for (qsizetype r = 1; r < table.rows.size(); ++r) lines.append(rowLine(table.rows[r]));
   for (const QString &line : lines) {

@@ -13,6 +13,8 @@ struct RunGroup {
 
 [[nodiscard]] QList<RunGroup> groupRuns(const InlineRuns &runs, bool joinLines = false);
 [[nodiscard]] bool hasContent(const InlineRuns &runs);
+// The delimiter-row cell of a pipe table column.
+[[nodiscard]] QString tableAlignMarker(PasteAlign a);
 // Superscript and subscript as Unicode script characters when every character has one.
 struct ScriptedText {
   QString text;

@@ -74,7 +74,6 @@ TEST(LineGaps, JoinDropsOverlaps) {
 }
 
 TEST(LineMetrics, HiddenFencesAndCollapsedDelimiterRow) {
-  // A fence line with an info string keeps the info visible, so these fences name none.
   const QString text = u"t\n```\nx\n```\nend\n\n| a | b |\n| - | - |\n| 1 | 2 |"_s;
   auto c = makeController(text, text.size());
   const qsizetype head = text.indexOf(u'|');
@@ -93,6 +92,17 @@ TEST(LineMetrics, HiddenFencesAndCollapsedDelimiterRow) {
   ASSERT_FALSE(shown.isEmpty());
   EXPECT_EQ(shown.first().inset, 15);
   EXPECT_EQ(shown.first().start, 2);
+}
+
+TEST(LineMetrics, AFenceWithALanguageHidesWholeAndBecomesTheHead) {
+  for (const QString &text : {u"t\n```js\nx\n```\nend"_s, u"t\n~~~ python extra\r\nx\n~~~\nend"_s}) {
+    SCOPED_TRACE(text.toStdString());
+    auto c = makeController(text, text.size());
+    const QList<LineMetrics> metrics = c->lineMetrics(*c->parsedNote(text), c->concealMask());
+    ASSERT_FALSE(metrics.isEmpty());
+    EXPECT_EQ(metrics.first().start, 2);
+    EXPECT_EQ(metrics.first().lineHeight, 44);
+  }
 }
 
 TEST(LineMetrics, LineLayoutCarriesMetricsOrHangingIndent) {
