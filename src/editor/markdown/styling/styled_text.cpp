@@ -1,7 +1,7 @@
 #include "editor/markdown/styling/styled_text.h"
 
 #include "editor/markdown/styling/formula_renderer.h"
-#include "editor/markdown/styling/line_prefix_scan.h"
+#include "editor/markdown/lines/line_prefix.h"
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "ui/theme/writing_font.h"
@@ -368,7 +368,7 @@ NoteTextController::LineBuilder NoteTextController::lineLayoutFor(const RunStyle
     for (const MarkdownMath &f : basis->renderedMaths.query(m, probeEnd))
       if (f.start < m && f.end >= o) line.hidden = true;
     if (metrics.isEmpty()) {
-      line.hangingIndent = static_cast<int>(lineContentStart(basis->text, m) - m);
+      line.hangingIndent = static_cast<int>(LinePrefix::analyse(basis->text, m).contentStart - m);
     } else {
       line.inset = metrics.first().inset;
       line.lineHeight = metrics.first().lineHeight;
