@@ -4,8 +4,6 @@
 
 #include <gumbo.h>
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace tuvo::formats {
@@ -61,11 +59,42 @@ void HtmlNode::removeAttribute(QStringView name) {
   m_attributes.removeIf([&](const auto &a) { return a.first == name; });
 }
 
-QStringList HtmlNode::classList() const {
-  return attribute(u"class").split(QRegularExpression(QStringLiteral("[ \\t\\n\\f\\r]+")), Qt::SkipEmptyParts);
+namespace {
+
+bool isHtmlSpace(QChar c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
-bool HtmlNode::hasClass(QStringView name) const { return classList().contains(name); }
+// Calls `visit` with each white-space separated token until it returns true.
+template <typename Visit>
+bool anyClassToken(QStringView value, Visit visit) {
+  qsizetype i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && isHtmlSpace(value[i])) ++i;
+    qsizetype j = i;
+    while (j < value.size() && !isHtmlSpace(value[j])) ++j;
+    if (j > i && visit(value.sliced(i, j - i))) return true;
+    i = j;
+  }
+  return false;
+}
+
+}  // namespace
+
+QStringList HtmlNode::classList() const {
+  QStringList out;
+  anyClassToken(attribute(u"class"), [&](QStringView token) {
+    out.append(token.toString());
+    return false;
+  });
+  return out;
+}
+
+bool HtmlNode::hasClass(QStringView name) const {
+  for (const auto &a : m_attributes)
+    if (a.first == u"class") return anyClassToken(a.second, [&](QStringView token) { return token == name; });
+  return false;
+}
 
 QList<HtmlNode *> HtmlNode::childElements() const {
   QList<HtmlNode *> out;

@@ -1133,7 +1133,8 @@ Document parse(QStringView text, const ParseOptions &options) {
   Document doc;
   TreeBuilder tree(doc);
   tree.setSource(text.toString());
-  tree.reserve(static_cast<size_t>(text.size() / 8 + 16));
+  // Marked-up notes make about one node per five units; growing the arena moves every node.
+  tree.reserve(static_cast<size_t>(text.size() / 5 + 16));
   BlockParser parser(tree, options);
   parser.run();
   return doc;

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/regex/regex.h"
@@ -12,8 +13,9 @@ namespace tuvo::markdown {
 namespace {
 
 void blank(QString &units, qsizetype start, qsizetype end) {
+  QChar *data = units.data();  // once: operator[] checks for sharing on every unit
   for (qsizetype i = std::max<qsizetype>(0, start); i < end && i < units.size(); ++i)
-    if (units[i] != u'\n' && units[i] != u'\r') units[i] = u' ';
+    if (data[i] != u'\n' && data[i] != u'\r') data[i] = u' ';
 }
 
 size_t combine(size_t seed, size_t value) {
@@ -169,11 +171,35 @@ QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype a, qsizetype d) 
   return runs;
 }
 
+namespace {
+
+// The lists joined here are a few runs already sorted by start: merging the runs is
+// linear, where a sort would cost n log n on every keystroke.
+void sortByStart(QList<TextRange> &ranges) {
+  const auto byStart = [](const TextRange &x, const TextRange &y) { return x.start < y.start; };
+  constexpr int kMaxRuns = 8;
+  std::array<QList<TextRange>::iterator, kMaxRuns + 1> runEnds;
+  int runs = 0;
+  for (auto it = ranges.begin(); it != ranges.end(); ++runs) {
+    if (runs == kMaxRuns) {
+      std::stable_sort(ranges.begin(), ranges.end(), byStart);
+      return;
+    }
+    it = std::is_sorted_until(it, ranges.end(), byStart);
+    runEnds[static_cast<size_t>(runs)] = it;
+  }
+  for (int r = 1; r < runs; ++r)
+    std::inplace_merge(ranges.begin(), runEnds[static_cast<size_t>(r - 1)], runEnds[static_cast<size_t>(r)], byStart);
+}
+
+}  // namespace
+
 QList<TextRange> mergeRanges(QList<TextRange> ranges) {
   if (ranges.size() < 2) return ranges;
-  std::stable_sort(ranges.begin(), ranges.end(),
-                   [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
-  QList<TextRange> out{ranges.first()};
+  sortByStart(ranges);
+  QList<TextRange> out;
+  out.reserve(ranges.size());
+  out.append(ranges.first());
   for (qsizetype i = 1; i < ranges.size(); ++i) {
     const TextRange &r = ranges[i];
     if (r.start > out.last().end)
@@ -281,8 +307,16 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
   for (const InlineGlyphSpan &g : s.ornaments)
     if (g.kind != MarkdownOrnamentKind::CodeSpan) ornaments.append({g.start, g.end});
   for (const TableSpan &t : s.tables) {
-    for (const TableRowSpan &r : t.rows) hidden.append({r.start, r.end});
-    hidden.append({t.delimiterStart, t.delimiterEnd});
+    // The delimiter row goes in its place among the rows, keeping the list sorted.
+    bool delimiterAdded = false;
+    for (const TableRowSpan &r : t.rows) {
+      if (!delimiterAdded && r.start >= t.delimiterStart) {
+        hidden.append({t.delimiterStart, t.delimiterEnd});
+        delimiterAdded = true;
+      }
+      hidden.append({r.start, r.end});
+    }
+    if (!delimiterAdded) hidden.append({t.delimiterStart, t.delimiterEnd});
   }
   mask.hidden = mergeRanges(std::move(hidden));
   mask.ornaments = mergeRanges(std::move(ornaments));

@@ -139,42 +139,72 @@ MarkdownScan scanDocument(const markdown::Document &doc) {
 
 }  // namespace
 
+namespace {
+
+enum class ItemKind { none, bullet, numbered };
+
+// "-", "*", "+" or one to nine ASCII digits with "." or ")", then a blank, a tab or the end.
+ItemKind itemKindOf(QStringView s) {
+  if (s.isEmpty()) return ItemKind::none;
+  qsizetype p = 0;
+  ItemKind kind = ItemKind::bullet;
+  if (s[0] == u'-' || s[0] == u'*' || s[0] == u'+') {
+    p = 1;
+  } else {
+    while (p < s.size() && p < 10 && s[p] >= u'0' && s[p] <= u'9') ++p;
+    if (p == 0 || p > 9 || p >= s.size() || (s[p] != u'.' && s[p] != u')')) return ItemKind::none;
+    ++p;
+    kind = ItemKind::numbered;
+  }
+  return p == s.size() || s[p] == u' ' || s[p] == u'\t' ? kind : ItemKind::none;
+}
+
+// Three or more backticks or tildes at the start: the run, else empty.
+QStringView fenceRunOf(QStringView s) {
+  if (s.isEmpty() || (s[0] != u'`' && s[0] != u'~')) return {};
+  qsizetype n = 1;
+  while (n < s.size() && s[n] == s[0]) ++n;
+  return n >= 3 ? s.first(n) : QStringView();
+}
+
+}  // namespace
+
 QString separateListKinds(QStringView text) {
-  static const Regex kItem(uR"(^(?:([-*+])|\d{1,9}[.)])(?:[ \t]|$))");
-  static const Regex kFence(uR"(^(`{3,}|~{3,}))");
-  enum class ItemKind { none, bullet, numbered };
-  QStringList out;
+  QString out;
+  out.reserve(text.size() + 64);
   QString fence;
   bool previousBlank = false;
   ItemKind lastKind = ItemKind::none;
-  for (QStringView line : text.split(u'\n')) {
+  qsizetype lineStart = 0;
+  while (true) {
+    qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+    if (lineEnd < 0) lineEnd = text.size();
+    const QStringView line = text.sliced(lineStart, lineEnd - lineStart);
+    if (lineStart > 0) out += u'\n';
     qsizetype indent = 0;
     while (indent < line.size() && text::isWhiteSpace(line[indent].unicode())) ++indent;
     const QStringView s = line.sliced(indent);
     if (!fence.isEmpty()) {
       if (s.startsWith(fence)) fence.clear();
-      out.append(line.toString());
-      continue;
-    }
-    if (s.isEmpty()) {
+    } else if (s.isEmpty()) {
       previousBlank = true;
-      out.append(line.toString());
-      continue;
-    }
-    if (indent < 2) {
-      const RegexMatch m = kItem.match(s);
-      const ItemKind kind = !m.hasMatch() ? ItemKind::none : m.hasCaptured(1) ? ItemKind::bullet : ItemKind::numbered;
-      if (kind != ItemKind::none && previousBlank && lastKind != ItemKind::none && lastKind != kind) {
-        out.append(QString(kEmptyParagraph));
-        out.append(QString());
+    } else {
+      if (indent < 2) {
+        const ItemKind kind = itemKindOf(s);
+        if (kind != ItemKind::none && previousBlank && lastKind != ItemKind::none && lastKind != kind) {
+          out += kEmptyParagraph;
+          out += QStringLiteral("\n\n");
+        }
+        fence = fenceRunOf(s).toString();
+        lastKind = kind;
       }
-      if (const RegexMatch f = kFence.match(s); f.hasMatch()) fence = f.captured(1);
-      lastKind = kind;
+      previousBlank = false;
     }
-    previousBlank = false;
-    out.append(line.toString());
+    out += line;
+    if (lineEnd >= text.size()) break;
+    lineStart = lineEnd + 1;
   }
-  return out.join(u'\n');
+  return out;
 }
 
 QString insertMathPlaceholders(QStringView text, QList<MathEntry> &entries) {

@@ -1,6 +1,5 @@
 #include "editor/markdown/styling/note_text_controller.h"
 
-#include "core/regex/regex.h"
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/styling_basis.h"
@@ -10,6 +9,7 @@ namespace tuvo::markdown {
 namespace {
 
 constexpr qsizetype kFormulaValidityBound = 512;
+constexpr qsizetype kDestinationMemoBound = 4096;
 
 qsizetype lineStartOf(const QString &text, qsizetype offset) {
   if (offset <= 0) return 0;
@@ -146,8 +146,16 @@ const LinkList &NoteTextController::refreshDerived(const QString &text) {
   const QString &plain = parsed->plainText();
   m_detectedLinks = m_linkCache.update(plain);
   m_detectedLinkKeys.clear();
+  m_detectedLinkKeys.reserve(m_detectedLinks.size());
   for (const LinkMatch &l : m_detectedLinks) m_detectedLinkKeys.insert({l.start, l.end});
-  m_links = linksIn(*parsed, m_detectedLinks, [](QStringView t) { return detectLinks(t); });
+  m_links = linksIn(*parsed, m_detectedLinks, [this](QStringView t) {
+    const QString key = t.toString();
+    if (m_destinationLinks.contains(key)) return m_destinationLinks.value(key);
+    if (m_destinationLinks.size() > kDestinationMemoBound) m_destinationLinks.clear();
+    LinkList found = detectLinks(t);
+    m_destinationLinks.insert(key, found);
+    return found;
+  });
   m_calculationTokens = m_scanner ? m_scanner->scan(plain, m_detectedLinks) : QList<HighlightSpan>{};
   m_derivedText = text;
   return m_links;
@@ -175,16 +183,16 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
   const qsizetype first = lineEndOf(text, 0);
   const LinkList &links = refreshDerived(text);
   const TextSelection sel = m_value.selection;
-  static const Regex kScheme(u"^https?://");
   bool added = false;
   for (const LinkMatch &link : links) {
     if (link.start < first || !m_detectedLinkKeys.contains({link.start, link.end})) continue;
     if (!(sel.end() < link.start || link.end < sel.start())) continue;
     const qsizetype end = std::min(link.end, text.size());
     if (link.start >= end) continue;
-    const RegexMatch m = kScheme.match(text.mid(link.start, end - link.start));
-    if (!m.hasMatch()) continue;
-    out.append({link.start, link.start + m.capturedEnd(0)});
+    const QStringView linkText = QStringView(text).sliced(link.start, end - link.start);
+    const qsizetype scheme = linkText.startsWith(u"https://") ? 8 : linkText.startsWith(u"http://") ? 7 : 0;
+    if (scheme == 0) continue;
+    out.append({link.start, link.start + scheme});
     added = true;
   }
   if (added)

@@ -147,6 +147,8 @@ private:
   LinkList m_links;
   LinkList m_detectedLinks;
   QSet<std::pair<qsizetype, qsizetype>> m_detectedLinkKeys;
+  // Markdown link destinations rarely change between keystrokes; detection is costly.
+  QHash<QString, LinkList> m_destinationLinks;
   std::optional<qsizetype> m_heldLineStart;
 
   struct HeldParse {

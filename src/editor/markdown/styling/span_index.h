@@ -18,7 +18,8 @@ public:
       std::stable_sort(m_items.begin(), m_items.end(), byStart);
     m_maxEnd.reserve(m_items.size());
     qsizetype running = 0;
-    for (const T &x : m_items) m_maxEnd.append(running = std::max<qsizetype>(running, x.end));
+    // as_const: a non-const walk would detach the list shared with the parse and copy it.
+    for (const T &x : std::as_const(m_items)) m_maxEnd.append(running = std::max<qsizetype>(running, x.end));
   }
 
   [[nodiscard]] const QList<T> &items() const { return m_items; }
