@@ -23,15 +23,22 @@ struct UnitStyle {
   QColor colour;
   bool hidden = false;
   double placeholderWidth = -1;  // >= 0: the unit is an inline placeholder
+  int formatRun = -1;            // index of the run whose own format applies
 
   friend bool operator==(const UnitStyle &, const UnitStyle &) = default;
 };
 
-QTextCharFormat formatFor(const UnitStyle &style, const QFont &baseFont, const QColor &baseColour) {
+QTextCharFormat formatFor(const UnitStyle &style, const QFont &baseFont, const QColor &baseColour,
+                          const QTextCharFormat *own) {
   QFont font = baseFont;
-  font.setWeight(style.weight);
-  font.setItalic(style.italic);
   QTextCharFormat format;
+  if (own != nullptr) {
+    format = *own;
+    font = own->font().resolve(baseFont);
+  } else {
+    font.setWeight(style.weight);
+    font.setItalic(style.italic);
+  }
   // A no-break space keeps the offsets and takes letter spacing exactly, which U+FFFC
   // does not in a bare QTextLayout; its spacing makes up the width wanted.
   double wanted = -1;
@@ -44,8 +51,10 @@ QTextCharFormat formatFor(const UnitStyle &style, const QFont &baseFont, const Q
     const double natural = QFontMetricsF(font).horizontalAdvance(kSpacer);
     font.setLetterSpacing(QFont::AbsoluteSpacing, wanted - natural);
     format.setForeground(Qt::transparent);
-  } else {
-    format.setForeground(style.colour.isValid() ? style.colour : baseColour);
+  } else if (style.colour.isValid()) {
+    format.setForeground(style.colour);
+  } else if (own == nullptr || !own->hasProperty(QTextFormat::ForegroundBrush)) {
+    format.setForeground(baseColour);
   }
   format.setFont(font, QTextCharFormat::FontPropertiesAll);
   return format;
@@ -99,7 +108,8 @@ void LineLayout::relayout() {
   const int size = int(text.size());
 
   std::vector<UnitStyle> units(static_cast<std::size_t>(size));
-  for (const LineFormatRun &run : m_content.runs) {
+  for (int r = 0; r < int(m_content.runs.size()); ++r) {
+    const LineFormatRun &run = m_content.runs[r];
     const int from = std::clamp(run.start, 0, size);
     const int to = std::clamp(run.start + std::max(run.length, 0), from, size);
     for (int i = from; i < to; ++i) {
@@ -108,6 +118,9 @@ void LineLayout::relayout() {
       unit.italic = run.italic;
       unit.colour = run.colour;
       unit.hidden = unit.hidden || run.hidden;
+      if (run.format) {
+        unit.formatRun = r;
+      }
     }
   }
   for (const LinePlaceholder &placeholder : m_content.placeholders) {
@@ -142,7 +155,8 @@ void LineLayout::relayout() {
       QTextLayout::FormatRange range;
       range.start = composing && i >= m_preeditOffset ? i + preeditSize : i;
       range.length = end - i;
-      range.format = formatFor(style, m_baseFont, m_baseColour);
+      const QTextCharFormat *own = style.formatRun >= 0 ? &*m_content.runs[style.formatRun].format : nullptr;
+      range.format = formatFor(style, m_baseFont, m_baseColour, own);
       formats.append(range);
     }
     i = end;
@@ -171,24 +185,34 @@ void LineLayout::relayout() {
   const double base = std::max(m_content.width - 2 * indent, 0.0);
   m_hanging = std::max(m_content.hangingIndent, 0.0);
   double y = 0;
+  m_rowBands.clear();
+  const double minRow = std::isfinite(m_content.minRowHeight) ? std::max(m_content.minRowHeight, 0.0) : 0.0;
   m_layout->beginLayout();
   for (int row = 0;; ++row) {
     QTextLine line = m_layout->createLine();
     if (!line.isValid()) {
       break;
     }
+    double x = indent;
     if (row == 0) {
       line.setLineWidth(base);
-      line.setPosition(QPointF(indent, y));
       if (m_content.prefixLength > 0) {
         const int prefixEnd = toLayout(std::min(m_content.prefixLength, size));
+        line.setPosition(QPointF(indent, y));
         m_hanging = std::max(line.cursorToX(prefixEnd) - indent, 0.0);
+        // A prefix taking half the width or more would leave continuation rows no room.
+        if (m_hanging >= base / 2) {
+          m_hanging = 0;
+        }
       }
     } else {
       line.setLineWidth(std::max(base - m_hanging, 0.0));
-      line.setPosition(QPointF(indent + m_hanging, y));
+      x = indent + m_hanging;
     }
-    y += line.height();
+    const double band = std::max(line.height(), minRow);
+    line.setPosition(QPointF(x, y + (band - line.height()) / 2));
+    m_rowBands.append({y, y + band});
+    y += band;
   }
   m_layout->endLayout();
 }
@@ -213,12 +237,7 @@ int LineLayout::lineCount() const {
 }
 
 double LineLayout::height() const {
-  const int count = m_layout->lineCount();
-  if (count == 0) {
-    return 0;
-  }
-  const QTextLine last = m_layout->lineAt(count - 1);
-  return last.y() + last.height();
+  return m_rowBands.isEmpty() ? 0 : m_rowBands.last().second;
 }
 
 QRectF LineLayout::rowRect(int row) const {
@@ -226,7 +245,49 @@ QRectF LineLayout::rowRect(int row) const {
     return {};
   }
   const QTextLine line = m_layout->lineAt(row);
-  return {line.x(), line.y(), line.naturalTextWidth(), line.height()};
+  return {line.x(), m_rowBands[row].first, line.naturalTextWidth(), m_rowBands[row].second - m_rowBands[row].first};
+}
+
+int LineLayout::rowOf(int offset) const {
+  const int position = toLayout(std::clamp(offset, 0, int(m_content.text.size())));
+  const int row = m_layout->lineForTextPosition(position).lineNumber();
+  return row < 0 ? std::max(m_layout->lineCount() - 1, 0) : row;
+}
+
+QRectF LineLayout::caretRect(int offset, bool upstream) const {
+  const int position = toLayout(std::clamp(offset, 0, int(m_content.text.size())));
+  const int row = m_layout->lineForTextPosition(position).lineNumber();
+  if (upstream && row > 0 && m_layout->lineAt(row).textStart() == position) {
+    const QTextLine line = m_layout->lineAt(row - 1);
+    const double x = line.cursorToX(position);
+    return {x - kCaretWidth / 2, line.y(), kCaretWidth, line.height()};
+  }
+  return caretAt(position);
+}
+
+QList<QRectF> LineLayout::boxesFor(int start, int end) const {
+  QList<QRectF> boxes;
+  const int size = int(m_content.text.size());
+  const int from = toLayout(std::clamp(start, 0, size));
+  const int to = toLayout(std::clamp(end, 0, size));
+  if (from >= to) {
+    return boxes;
+  }
+  for (int row = 0; row < m_layout->lineCount(); ++row) {
+    const QTextLine line = m_layout->lineAt(row);
+    const int rowStart = line.textStart();
+    const int rowEnd = rowStart + line.textLength();
+    const int a = std::max(from, rowStart);
+    const int b = std::min(to, rowEnd);
+    if (a >= b) {
+      continue;
+    }
+    const double x1 = line.cursorToX(a);
+    const double x2 = line.cursorToX(b);
+    const auto [top, bottom] = m_rowBands[row];
+    boxes.append(QRectF(std::min(x1, x2), top, std::abs(x2 - x1), bottom - top));
+  }
+  return boxes;
 }
 
 QRectF LineLayout::caretAt(int layoutPosition) const {
@@ -260,8 +321,7 @@ int LineLayout::hitTest(QPointF point) const {
   }
   int row = count - 1;
   for (int i = 0; i < count; ++i) {
-    const QTextLine line = m_layout->lineAt(i);
-    if (point.y() < line.y() + line.height()) {
+    if (point.y() < m_rowBands[i].second) {
       row = i;
       break;
     }

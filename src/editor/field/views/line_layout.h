@@ -6,6 +6,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTextCharFormat>
+
+#include <optional>
 
 #include <memory>
 
@@ -22,6 +25,9 @@ struct LineFormatRun {
   bool italic = false;
   QColor colour{};      // invalid: the base colour
   bool hidden = false;  // a markdown marker out of sight: near-zero width, not painted
+  // The styled text's own format, merged over the base font; weight, italic and colour
+  // above still apply when it leaves them unset.
+  std::optional<QTextCharFormat> format{};
 
   friend bool operator==(const LineFormatRun &, const LineFormatRun &) = default;
 };
@@ -44,6 +50,7 @@ struct LineContent {
   // (a list bullet with its space), so wrapped rows line up under the item's text.
   int prefixLength = 0;
   double width = 0;  // the whole line, indents included
+  double minRowHeight = 0;  // rows shorter than this are centred in a band this tall
 };
 
 // One line of note text laid out over QTextLayout. Hidden markers and placeholders are
@@ -71,6 +78,12 @@ public:
   [[nodiscard]] double hangingIndent() const { return m_hanging; }
   // Caret at a committed offset, centred on its x; clamped into the text.
   [[nodiscard]] QRectF caretRect(int offset) const;
+  // Upstream: an offset at a wrap belongs to the end of the row before.
+  [[nodiscard]] QRectF caretRect(int offset, bool upstream) const;
+  // Tight boxes of [start, end) row by row, each as tall as its row band.
+  [[nodiscard]] QList<QRectF> boxesFor(int start, int end) const;
+  // The row holding an offset (downstream).
+  [[nodiscard]] int rowOf(int offset) const;
   // Caret inside the composition, at its own cursor.
   [[nodiscard]] QRectF preeditCaretRect() const;
   // Committed offset nearest to a point in the line's space; a point on the composition
@@ -94,6 +107,7 @@ private:
   QString m_preedit;
   int m_preeditCursor = 0;
   double m_hanging = 0;
+  QList<std::pair<double, double>> m_rowBands;  // top, bottom of every row
 };
 
 }  // namespace tuvo

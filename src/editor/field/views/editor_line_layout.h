@@ -1,0 +1,124 @@
+#pragma once
+
+#include "editor/field/block_height_index.h"
+#include "editor/field/views/line_layout.h"
+
+#include <QFont>
+#include <QHash>
+#include <QSet>
+#include <QSizeF>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace tuvo {
+
+class LineIndex;
+
+// One line's styling as the field's line-information source gives it. Offsets in `runs`
+// and `placeholders` count from the line's start.
+struct EditorLineInfo {
+  bool hidden = false;  // folded away: height 0, nothing painted
+  QList<LineFormatRun> runs;
+  QList<LinePlaceholder> placeholders;
+  double indent = 0;  // pixels, on both sides of the text
+  int prefixLength = 0;
+  std::optional<double> rowHeight;  // pixels; every row is at least this tall
+  friend bool operator==(const EditorLineInfo &, const EditorLineInfo &) = default;
+};
+
+// What sits beside or under a line (a result pill, the title gap).
+struct LineDecoration {
+  double extraHeight = 0;
+  double minHeight = 0;
+  double reservedWidth = 0;
+  friend bool operator==(const LineDecoration &, const LineDecoration &) = default;
+};
+
+// The lines of the field's LineIndex as laid-out painters and pixel heights. Painters are
+// cached by content, so an edit or a rebuild lays out only the lines whose content changed;
+// a line's height is an estimate from its length until the line is laid out.
+class EditorLineLayout {
+public:
+  using InfoSource = std::function<EditorLineInfo(qsizetype line)>;
+  using DecorationSource = std::function<std::optional<LineDecoration>(qsizetype line)>;
+  static constexpr int kPainterCacheSize = 2048;
+
+  EditorLineLayout(const LineIndex &lines, QFont baseFont, QColor baseColour, InfoSource source,
+                   double caretMargin = 2.7);
+  ~EditorLineLayout();
+  EditorLineLayout(const EditorLineLayout &) = delete;
+  EditorLineLayout &operator=(const EditorLineLayout &) = delete;
+
+  [[nodiscard]] const EditorLineInfo &lineInfo(qsizetype line);
+  [[nodiscard]] const LineLayout &linePainter(qsizetype line);
+  [[nodiscard]] std::shared_ptr<const LineLayout> painterFor(qsizetype line, double width);
+  [[nodiscard]] bool decorationBelow(qsizetype line) const { return m_decorationBelow.contains(line); }
+  [[nodiscard]] double lineHeight(qsizetype line);
+  // Lays the line out when need be and stores its height; 0 for a hidden line.
+  double measureLine(qsizetype line);
+  [[nodiscard]] double estimateHeight(qsizetype line) const;
+  [[nodiscard]] bool isMeasured(qsizetype line) const { return m_linePainters.contains(line); }
+
+  void setWidth(double width);
+  [[nodiscard]] std::optional<double> width() const { return m_width; }
+  [[nodiscard]] bool hasHeights() const { return m_heights.has_value(); }
+  [[nodiscard]] BlockHeightIndex &heights() { return *m_heights; }
+  [[nodiscard]] const BlockHeightIndex &heights() const { return *m_heights; }
+
+  void onLinesReplaced(const LineSplice &splice);
+  void invalidateLines();
+  void setInfoSource(InfoSource source);
+  void setDecorationSource(DecorationSource source);
+  void setBaseColour(const QColor &colour);
+  [[nodiscard]] const QFont &baseFont() const { return m_baseFont; }
+
+  // The scroll offset that puts the last line's bottom at the viewport's bottom less room.
+  [[nodiscard]] double endScrollOffset(double viewportExtent, double room);
+
+  [[nodiscard]] QSizeF measureText(const QString &text) const;
+  [[nodiscard]] double singleRowHeight() const;
+  [[nodiscard]] double averageCharWidth() const;
+
+  // Painters laid out since construction: what tests and benchmarks count.
+  [[nodiscard]] qint64 layoutCount() const { return m_layoutCount; }
+  [[nodiscard]] int cachedPainterCount() const { return int(m_cache.size()); }
+
+private:
+  struct Key {
+    QString text;
+    EditorLineInfo info;
+    double width = 0;
+    friend bool operator==(const Key &, const Key &) = default;
+  };
+  struct Entry {
+    Key key;
+    size_t hash = 0;
+    std::shared_ptr<LineLayout> painter;
+  };
+  [[nodiscard]] static size_t hashOf(const Key &key);
+  [[nodiscard]] std::shared_ptr<const LineLayout> buildLinePainter(qsizetype line);
+
+  const LineIndex &m_lines;
+  QFont m_baseFont;
+  QColor m_baseColour;
+  InfoSource m_source;
+  DecorationSource m_decorations;
+  double m_caretMargin = 2.7;
+
+  std::list<Entry> m_cache;  // least recently used first
+  std::unordered_multimap<size_t, std::list<Entry>::iterator> m_cacheIndex;
+  QHash<qsizetype, EditorLineInfo> m_infos;
+  QHash<qsizetype, std::shared_ptr<const LineLayout>> m_linePainters;
+  QSet<qsizetype> m_decorationBelow;
+  std::optional<double> m_width;
+  std::optional<BlockHeightIndex> m_heights;
+  mutable std::optional<double> m_singleRowHeight;  // computed at first use
+  mutable std::optional<double> m_averageCharWidth;
+  qint64 m_layoutCount = 0;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,801 @@
+#include "editor/field/views/editor_text_field.h"
+
+#include "editor/field/line_index.h"
+#include "editor/field/views/editor_line_layout.h"
+#include "editor/field/views/editor_text_field_private.h"
+#include "editor/field/views/text_field_accessible.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "ui/theme/ui_theme.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tuvo {
+
+using markdown::EditorSelection;
+using markdown::TextAffinity;
+
+namespace {
+
+constexpr int kBlinkMs = 500;
+constexpr int kBlinkForMs = 10000;
+
+bool isLowSurrogate(const QString &text, qsizetype i) {
+  return i > 0 && i < text.size() && text.at(i).isLowSurrogate();
+}
+
+qsizetype clampOffset(qsizetype offset, const QString &text) {
+  offset = std::clamp<qsizetype>(offset, 0, text.size());
+  return isLowSurrogate(text, offset) ? offset - 1 : offset;
+}
+
+// Nothing of a selection may point beyond the text or into a surrogate pair.
+EditorSelection clampSelection(EditorSelection selection, const QString &text) {
+  if (!selection.isValid()) {
+    return selection;
+  }
+  selection.base = clampOffset(selection.base, text);
+  selection.extent = clampOffset(selection.extent, text);
+  return selection;
+}
+
+// The x of a caret snapped to the device's pixel grid.
+double snapToPixel(double x, double ratio) {
+  const double q = 1.0 / std::max(ratio, 1e-6);
+  return std::round(x / q) * q;
+}
+
+}  // namespace
+
+EditorTextFieldColours fieldColoursFor(const UiTheme &theme) {
+  EditorTextFieldColours colours;
+  colours.text = theme.text.toQColor();
+  colours.background = theme.background.toQColor();
+  colours.caret = theme.accent.toQColor();
+  QColor selection = theme.selection.toQColor();
+  if (!selection.isValid() || selection.alpha() == 0) {
+    selection = colours.caret;
+    selection.setAlphaF(0.4f);
+  }
+  colours.selection = selection;
+  return colours;
+}
+
+
+EditorTextField::EditorTextField(QWidget *parent)
+    : QAbstractScrollArea(parent), m_lines(std::make_unique<LineIndex>()), d(std::make_unique<Private>(*this)) {
+  m_value.selection = EditorSelection::caret(0);
+  m_style.font = font();
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(false);
+  rebuildLayout();
+  installFieldAccessibility(this, {this, &d->clipboard, &d->actions, [this] { return m_inputWindow; }});
+
+  m_blinkTimer = new QTimer(this);
+  m_blinkTimer->setInterval(kBlinkMs);
+  connect(m_blinkTimer, &QTimer::timeout, this, [this] {
+    m_caretOn = !m_caretOn;
+    viewport()->update();
+  });
+  m_blinkStopTimer = new QTimer(this);
+  m_blinkStopTimer->setSingleShot(true);
+  m_blinkStopTimer->setInterval(kBlinkForMs);
+  // After a while without moving, the caret stays on instead of blinking on forever.
+  connect(m_blinkStopTimer, &QTimer::timeout, this, [this] {
+    m_blinkTimer->stop();
+    m_caretOn = true;
+    viewport()->update();
+  });
+}
+
+EditorTextField::~EditorTextField() = default;
+
+void EditorTextField::rebuildLayout() {
+  auto info = [this](qsizetype line) {
+    if (!d->source) {
+      return EditorLineInfo{};
+    }
+    return d->source(m_lines->lineStart(line), m_lines->lineEnd(line));
+  };
+  m_layout = std::make_unique<EditorLineLayout>(*m_lines, m_style.font, m_colours.text, info, m_style.caretMargin);
+  viewport()->update();
+}
+
+// --- value ---
+
+void EditorTextField::setText(const QString &text) {
+  Value next = Value::withCaret(text, text.size());
+  const QString old = m_value.text;
+  m_value = next;
+  if (old != text) {
+    textWasReplaced(old);
+  }
+  if (m_controller != nullptr) {
+    d->echo = true;
+    m_controller->setValue({next.text, {next.selection.base, next.selection.extent}, next.composing});
+    d->echo = false;
+  }
+  d->undo = FieldUndoHistory();
+  d->undo.record(m_value);
+  refreshInputWindow();
+  viewport()->update();
+  emit textChanged();
+}
+
+void EditorTextField::applyEditingValue(const Value &value, SelectionCause cause) {
+  if (value == m_value) {
+    if (!QWidget::hasFocus()) {
+      setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
+  commitValue(value, cause);
+}
+
+void EditorTextField::setSelection(const EditorSelection &selection, SelectionCause cause) {
+  Value next = m_value;
+  next.selection = selection;
+  applyEditingValue(next, cause);
+}
+
+void EditorTextField::insertText(const QString &text) {
+  if (m_readOnly) {
+    return;
+  }
+  const EditorSelection s = m_value.selection;
+  const qsizetype start = s.isValid() ? s.start() : m_value.text.size();
+  const qsizetype end = s.isValid() ? s.end() : m_value.text.size();
+  Value next = m_value;
+  next.text.replace(start, end - start, text);
+  next.selection = EditorSelection::caret(start + text.size());
+  next.composing = {-1, -1};
+  applyEditingValue(next, SelectionCause::keyboard);
+}
+
+void EditorTextField::commitValue(Value value, SelectionCause cause) {
+  const Value old = m_value;
+  const bool compositionEnded = old.hasComposing() && !value.hasComposing();
+  if (value.text != old.text || compositionEnded) {
+    for (const Formatter &formatter : m_formatters) {
+      value = formatter(old, value);
+    }
+  }
+  value.selection = clampSelection(value.selection, value.text);
+  const bool selectionMoved = old.selection != value.selection;
+  if (cause == SelectionCause::keyboard && value.text != old.text && d->overlay) {
+    // Typing hides the context toolbar; the handles stay.
+    d->overlay->hideToolbar(false);
+  }
+  m_value = value;
+  if (value.text != old.text) {
+    textWasReplaced(old.text);
+  }
+  if (m_controller != nullptr) {
+    d->echo = true;
+    m_controller->setValue({value.text, {value.selection.base, value.selection.extent}, value.composing});
+    d->echo = false;
+  }
+  if (d->source) {
+    // Styling follows the caret (markers show around it): records are asked again, painters
+    // of unchanged lines come back from the content cache.
+    m_layout->invalidateLines();
+  }
+  if (selectionMoved || cause == SelectionCause::keyboard || cause == SelectionCause::longPress) {
+    d->revealBase = cause == SelectionCause::drag && value.selection.base != old.selection.base;
+    scheduleCaretReveal(3);
+    selectionChanged(cause);
+  }
+  refreshInputWindow();
+  restartCaretBlink();
+  if (QWidget::hasFocus()) {
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+  }
+  viewport()->update();
+  if (!d->restoring) {
+    d->undo.record(m_value);
+  }
+  notifyFieldAccessibility(this, value.text != old.text);
+  if (value.text != old.text) {
+    emit textChanged();
+  }
+}
+
+void EditorTextField::undo() {
+  restore(d->undo.undo());
+}
+
+void EditorTextField::redo() {
+  restore(d->undo.redo());
+}
+
+void EditorTextField::restore(const std::optional<Value> &restored) {
+  if (!restored || m_readOnly) {
+    return;
+  }
+  const EditorSelection caret = FieldUndoHistory::caretAfterRestore(m_value, *restored);
+  d->restoring = true;
+  applyEditingValue(*restored, SelectionCause::keyboard);
+  d->restoring = false;
+  if (caret != restored->selection) {
+    const QString text = restored->text;
+    QTimer::singleShot(0, this, [this, caret, text] {
+      if (m_value.text == text) {
+        setSelection(caret, SelectionCause::keyboard);
+      }
+    });
+  }
+}
+
+void EditorTextField::selectionChanged(SelectionCause cause) {
+  if (QWidget::hasFocus()) {
+    if (!d->overlay) {
+      d->overlay = std::make_unique<SelectionOverlay>(this, *this, d->clipboard);
+    }
+    const EditorSelection s = m_value.selection;
+    const bool handles = d->gestures.showToolbarOnGesture() && cause != SelectionCause::keyboard &&
+                         !(m_readOnly && s.isCollapsed()) &&
+                         (cause == SelectionCause::longPress || !m_value.text.isEmpty());
+    d->overlay->setShowHandles(handles);
+    if (cause == SelectionCause::drag) {
+      d->overlay->hideToolbar(true);
+    }
+  }
+  emit selectionChangedBy(cause);
+}
+
+void EditorTextField::textWasReplaced(const QString &old) {
+  const QString &now = m_value.text;
+  const qsizetype shorter = std::min(old.size(), now.size());
+  qsizetype j = 0;
+  while (j < shorter && old.at(j) == now.at(j)) {
+    ++j;
+  }
+  qsizetype l = 0;
+  while (l < shorter - j && old.at(old.size() - 1 - l) == now.at(now.size() - 1 - l)) {
+    ++l;
+  }
+  const LineSplice splice = m_lines->replace(j, old.size() - l, QStringView(now).mid(j, now.size() - l - j));
+  m_layout->onLinesReplaced(splice);
+  // The anchor line moves with the lines inserted or removed above it.
+  const qsizetype removedEnd = splice.start + splice.removed;
+  if (splice.removed != 0 || splice.inserted != 0) {
+    if (removedEnd <= d->anchorLine) {
+      d->anchorLine += splice.inserted - splice.removed;
+    } else if (splice.start <= d->anchorLine) {
+      d->anchorLine = std::min(d->anchorLine, splice.start + std::max<qsizetype>(splice.inserted - 1, 0));
+    }
+  }
+  d->anchorLine = std::clamp<qsizetype>(d->anchorLine, 0, std::max<qsizetype>(m_lines->lineCount() - 1, 0));
+  // The input window follows the edit: what lies after it shifts, what it holds grows.
+  if (m_inputWindow.start >= 0) {
+    const qsizetype delta = now.size() - old.size();
+    const qsizetype oldEnd = old.size() - l;
+    if (oldEnd <= m_inputWindow.start && j < m_inputWindow.start) {
+      m_inputWindow = m_inputWindow.shiftedBy(delta);
+    } else if (j <= m_inputWindow.end) {
+      m_inputWindow.end = std::max(m_inputWindow.start, m_inputWindow.end + delta);
+    }
+    m_inputWindow.start = std::clamp<qsizetype>(m_inputWindow.start, 0, now.size());
+    m_inputWindow.end = std::clamp<qsizetype>(m_inputWindow.end, m_inputWindow.start, now.size());
+  }
+}
+
+void EditorTextField::setController(markdown::NoteTextController *controller) {
+  if (m_controller != nullptr) {
+    disconnect(m_controller, nullptr, this, nullptr);
+  }
+  m_controller = controller;
+  if (controller != nullptr) {
+    connect(controller, &Observable::changed, this, [this] { controllerChanged(); });
+    connect(controller, &QObject::destroyed, this, [this] { m_controller = nullptr; });
+    controllerChanged();
+  }
+}
+
+void EditorTextField::controllerChanged() {
+  if (d->echo || m_controller == nullptr) {
+    return;
+  }
+  const markdown::NoteTextValue &incoming = m_controller->value();
+  Value next;
+  next.text = incoming.text;
+  next.selection = {incoming.selection.base, incoming.selection.extent,
+                    m_value.selection.affinity, m_value.selection.directional};
+  next.composing = incoming.composing;
+  if (QWidget::hasFocus() && !next.selection.isValid()) {
+    next.selection = EditorSelection::caret(next.text.size());
+  }
+  next.selection = clampSelection(next.selection, next.text);
+  const QString old = m_value.text;
+  m_value = next;
+  if (old != next.text) {
+    textWasReplaced(old);
+    emit textChanged();
+  }
+  if (d->source) {
+    m_layout->invalidateLines();
+  }
+  d->undo.record(m_value);
+  refreshInputWindow();
+  updateCaretBlink();
+  viewport()->update();
+}
+
+void EditorTextField::setLineInfoSource(LineInfoSource source) {
+  d->source = std::move(source);
+  m_layout->invalidateLines();
+  viewport()->update();
+}
+
+void EditorTextField::setReadOnly(bool readOnly) {
+  if (m_readOnly == readOnly) {
+    return;
+  }
+  m_readOnly = readOnly;
+  setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+  updateCaretBlink();
+  viewport()->update();
+}
+
+void EditorTextField::setFieldStyle(const EditorTextFieldStyle &style) {
+  const bool relayout = style.font != m_style.font || style.caretMargin != m_style.caretMargin;
+  m_style = style;
+  if (relayout) {
+    rebuildLayout();
+  }
+  viewport()->update();
+}
+
+void EditorTextField::setColours(const EditorTextFieldColours &colours) {
+  m_colours = colours;
+  m_layout->setBaseColour(colours.text);
+  viewport()->update();
+}
+
+void EditorTextField::setFindHighlights(std::optional<FindHighlights> highlights) {
+  if (highlights != m_find) {
+    m_find = std::move(highlights);
+    viewport()->update();
+  }
+}
+
+void EditorTextField::setWrapWidth(std::optional<double> width) {
+  m_wrapWidth = width;
+  viewport()->update();
+}
+
+// --- scrolling ---
+
+double EditorTextField::viewportHeight() const {
+  return viewport()->height();
+}
+
+double EditorTextField::contentHeight() const {
+  return m_layout->hasHeights() ? m_layout->heights().total() : 0;
+}
+
+double EditorTextField::scrollOffset() const {
+  if (!m_layout->hasHeights() || m_lines->lineCount() == 0) {
+    return 0;
+  }
+  const qsizetype line = std::min(d->anchorLine, m_lines->lineCount() - 1);
+  return m_layout->heights().prefixSum(line) + d->anchorWithin;
+}
+
+double EditorTextField::maxScrollOffset() const {
+  return std::max(0.0, contentHeight() - viewportHeight());
+}
+
+void EditorTextField::jumpTo(double offset) {
+  if (!m_layout->hasHeights()) {
+    layoutViewport();
+  }
+  if (!m_layout->hasHeights()) {
+    return;
+  }
+  offset = std::clamp(offset, 0.0, maxScrollOffset());
+  BlockHeightIndex &heights = m_layout->heights();
+  d->anchorLine = heights.blockAt(offset);
+  d->anchorWithin = std::max(0.0, offset - heights.prefixSum(d->anchorLine));
+  layoutViewport();
+  viewport()->update();
+  emit scrolled(scrollOffset());
+}
+
+void EditorTextField::scrollBy(double delta) {
+  if (!m_layout->hasHeights()) {
+    layoutViewport();
+  }
+  const qsizetype count = m_lines->lineCount();
+  if (!m_layout->hasHeights() || count == 0 || !std::isfinite(delta)) {
+    return;
+  }
+  qsizetype line = std::clamp<qsizetype>(d->anchorLine, 0, count - 1);
+  double within = d->anchorWithin + delta;
+  while (within < 0 && line > 0) {
+    --line;
+    within += m_layout->measureLine(line);
+  }
+  within = std::max(within, 0.0);
+  double h = m_layout->measureLine(line);
+  while (within >= h && line + 1 < count) {
+    within -= h;
+    ++line;
+    h = m_layout->measureLine(line);
+  }
+  d->anchorLine = line;
+  d->anchorWithin = within;
+  layoutViewport();
+  viewport()->update();
+  emit scrolled(scrollOffset());
+}
+
+void EditorTextField::layoutViewport() {
+  m_layout->setWidth(layoutWidth());
+  const qsizetype count = m_lines->lineCount();
+  if (count == 0) {
+    m_visible = {0, -1};
+    return;
+  }
+  BlockHeightIndex &heights = m_layout->heights();
+  const double vh = viewportHeight();
+  // Twice at most: a viewport past the end is pulled back once, after the lines it then
+  // shows were measured.
+  for (int pass = 0; pass < 3; ++pass) {
+    qsizetype line = std::clamp<qsizetype>(d->anchorLine, 0, count - 1);
+    double within = std::max(d->anchorWithin, 0.0);
+    double h = m_layout->measureLine(line);
+    while (within >= h && line + 1 < count) {
+      within -= h;
+      ++line;
+      h = m_layout->measureLine(line);
+    }
+    within = std::min(within, h);
+    d->anchorLine = line;
+    d->anchorWithin = within;
+    double y = h - within;
+    qsizetype last = line;
+    while (y < vh && last + 1 < count) {
+      ++last;
+      y += m_layout->measureLine(last);
+    }
+    m_visible = {line, last};
+    const double maximum = std::max(0.0, heights.total() - vh);
+    const double offset = heights.prefixSum(line) + within;
+    if (offset <= maximum + 1e-9) {
+      break;
+    }
+    d->anchorLine = heights.blockAt(maximum);
+    d->anchorWithin = std::max(0.0, maximum - heights.prefixSum(d->anchorLine));
+    // Lines above the new top may still be estimates: measure one viewport of them.
+    double above = 0;
+    for (qsizetype l = d->anchorLine - 1; l >= 0 && above < vh; --l) {
+      above += m_layout->measureLine(l);
+    }
+    d->anchorLine = heights.blockAt(std::max(0.0, heights.total() - vh));
+    d->anchorWithin = std::max(0.0, std::max(0.0, heights.total() - vh) - heights.prefixSum(d->anchorLine));
+  }
+  syncScrollBar();
+}
+
+void EditorTextField::syncScrollBar() {
+  QScrollBar *bar = verticalScrollBar();
+  const QSignalBlocker block(bar);
+  bar->setRange(0, int(std::ceil(maxScrollOffset())));
+  bar->setPageStep(std::max(1, int(viewportHeight())));
+  bar->setSingleStep(std::max(1, int(m_layout->singleRowHeight())));
+  bar->setValue(int(std::lround(scrollOffset())));
+}
+
+void EditorTextField::scrollContentsBy(int, int dy) {
+  // Steps move from the current top; a dragged thumb jumps to its place.
+  if (std::abs(dy) <= verticalScrollBar()->pageStep()) {
+    scrollBy(-dy);
+  } else {
+    jumpTo(verticalScrollBar()->value());
+  }
+}
+
+bool EditorTextField::viewportEvent(QEvent *event) {
+  if (event->type() == QEvent::Wheel) {
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    const QPoint pixels = wheel->pixelDelta();
+    const double dy = !pixels.isNull() ? pixels.y()
+                                       : wheel->angleDelta().y() / 120.0 * 3 * m_layout->singleRowHeight();
+    scrollBy(-dy);
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void EditorTextField::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  layoutViewport();
+}
+
+void EditorTextField::scheduleCaretReveal(int attempts) {
+  if (m_revealScheduled || attempts <= 0) {
+    return;
+  }
+  m_revealScheduled = true;
+  QTimer::singleShot(0, this, [this, attempts] {
+    m_revealScheduled = false;
+    const EditorSelection s = m_value.selection;
+    if (!s.isValid()) {
+      return;
+    }
+    const TextPosition position{d->revealBase ? s.base : s.extent, s.affinity};
+    if (tryRevealPosition(position)) {
+      scheduleCaretReveal(attempts - 1);
+    }
+  });
+}
+
+void EditorTextField::revealPosition(TextPosition position) {
+  tryRevealPosition(position);
+}
+
+bool EditorTextField::tryRevealPosition(TextPosition position) {
+  if (!m_layout->hasHeights()) {
+    layoutViewport();
+  }
+  if (!m_layout->hasHeights() || layoutWidth() <= 0) {
+    return false;
+  }
+  const double p = scrollOffset();
+  const double vh = viewportHeight();
+  if (position.offset >= m_value.text.size()) {
+    const double end = m_layout->endScrollOffset(vh, 0);
+    if (std::abs(end - p) < 1e-10) {
+      return false;
+    }
+    jumpTo(end);
+    return true;
+  }
+  const qsizetype line = m_lines->lineOf(std::max<qsizetype>(position.offset, 0));
+  if (line == 0) {
+    if (p <= 0) {
+      return false;
+    }
+    jumpTo(0);
+    return true;
+  }
+  const std::optional<QRectF> caret = caretRectFor(position);
+  const std::optional<QRectF> row = rowRectAt(position);
+  if (!caret || !row) {
+    return false;
+  }
+  QRectF rect = caret->united(*row).translated(0, -scrollOffset());
+  rect.setLeft(caret->left());
+  rect.setWidth(caret->width());
+  std::optional<double> delta;
+  if (vh <= rect.height()) {
+    delta = rect.center().y() - vh / 2;
+  } else if (rect.top() < 0) {
+    delta = rect.top();
+  } else if (rect.bottom() > vh) {
+    delta = rect.bottom() - vh;
+  }
+  if (!delta) {
+    return false;
+  }
+  const double now = scrollOffset();
+  const double target = std::clamp(now + *delta, 0.0, maxScrollOffset());
+  if (std::abs(target - now) < 1e-10) {
+    return false;
+  }
+  jumpTo(target);
+  return true;
+}
+
+// --- painting ---
+
+void EditorTextField::paintEvent(QPaintEvent *) {
+  layoutViewport();
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), m_colours.background);
+  const double offset = scrollOffset();
+  for (qsizetype line = m_visible.first; line <= m_visible.second; ++line) {
+    paintLine(painter, line, m_layout->heights().prefixSum(line) - offset);
+  }
+  if (d->overlay) {
+    d->overlay->update(QRectF(0, offset, viewport()->width(), viewportHeight()).adjusted(-0.5, -0.5, 0.5, 0.5));
+  }
+}
+
+void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
+  if (m_layout->lineInfo(line).hidden) {
+    return;
+  }
+  const qsizetype a = m_lines->lineStart(line);
+  const qsizetype e = m_lines->lineEnd(line);
+  const EditorSelection s = m_value.selection;
+  const double scroll = scrollOffset();
+  if (QWidget::hasFocus() && s.isValid() && !s.isCollapsed() && s.start() <= e && s.end() > a) {
+    for (const QRectF &box : textBoxesFor({std::max(s.start(), a), std::min(s.end(), e + 1)})) {
+      if (box.top() - scroll < top + m_layout->heights().heightAt(line)) {
+        painter.fillRect(box.translated(0, -scroll), m_colours.selection);
+      }
+    }
+  }
+  const LineLayout &layout = m_layout->linePainter(line);
+  const QPointF origin(m_style.sidePadding, top);
+  QList<QRectF> current;
+  if (m_find) {
+    const QList<TextRange> &ranges = m_find->ranges;
+    // The first match that ends after the line's start, by bisection.
+    auto it = std::partition_point(ranges.begin(), ranges.end(), [a](const TextRange &r) { return r.end <= a; });
+    for (; it != ranges.end() && it->start < e; ++it) {
+      const int from = int(std::max(it->start, a) - a);
+      const int to = int(std::min(it->end, e) - a);
+      const bool isCurrent = int(it - ranges.begin()) == m_find->currentIndex;
+      for (const QRectF &box : layout.boxesFor(from, to)) {
+        const QRectF placed = box.translated(origin);
+        painter.fillRect(placed, isCurrent ? m_find->current : m_find->match);
+        if (isCurrent) {
+          current.append(placed);
+        }
+      }
+    }
+  }
+  layout.draw(&painter, origin);
+  if (!current.isEmpty()) {
+    // The current match's characters in the find text colour: the text drawn on a layer,
+    // tinted where it has ink, then put over the match.
+    QRectF bounds;
+    for (const QRectF &r : current) {
+      bounds = bounds.united(r);
+    }
+    const double ratio = devicePixelRatioF();
+    QImage tinted((bounds.size() * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(ratio);
+    tinted.fill(Qt::transparent);
+    {
+      QPainter layer(&tinted);
+      layout.draw(&layer, origin - bounds.topLeft());
+      layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+      layer.fillRect(QRectF(QPointF(), bounds.size()), m_find->text);
+    }
+    QPainterPath clip;
+    for (const QRectF &r : current) {
+      clip.addRect(r);
+    }
+    painter.save();
+    painter.fillPath(clip, m_find->current);
+    painter.setClipPath(clip);
+    painter.drawImage(bounds.topLeft(), tinted);
+    painter.restore();
+  }
+  const markdown::TextRange composing = m_value.composing;
+  if (m_value.hasComposing() && composing.start <= e && composing.end > a) {
+    const QColor colour = m_colours.composingUnderline.isValid() ? m_colours.composingUnderline : m_colours.text;
+    for (QRectF box : layout.boxesFor(int(std::max(composing.start, a) - a), int(std::min(composing.end, e) - a))) {
+      box.translate(m_style.sidePadding, top);
+      painter.fillRect(QRectF(box.left(), box.bottom() - 2, box.width(), 1), colour);
+    }
+  }
+  const bool caretHere = s.isValid() && s.isCollapsed() && s.extent >= a && s.extent <= e;
+  if (caretHere && m_caretOn && QWidget::hasFocus() && !m_readOnly) {
+    if (const std::optional<QRectF> caret = caretRectFor({s.extent, s.affinity})) {
+      QRectF rect = caret->translated(0, -scroll);
+      const double ratio = devicePixelRatioF();
+      rect.moveTo(snapToPixel(rect.left(), ratio), snapToPixel(rect.top(), ratio));
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(m_colours.caret);
+      painter.drawRoundedRect(rect, m_style.caretRadius, m_style.caretRadius);
+      painter.restore();
+    }
+  }
+}
+
+// --- caret blink ---
+
+bool EditorTextField::caretBlinking() const {
+  return m_blinkTimer->isActive();
+}
+
+void EditorTextField::updateCaretBlink() {
+  const bool should = QWidget::hasFocus() && !m_readOnly && m_value.selection.isValid() &&
+                      m_value.selection.isCollapsed();
+  if (!should) {
+    m_blinkTimer->stop();
+    m_blinkStopTimer->stop();
+    m_caretOn = true;
+    return;
+  }
+  if (!m_blinkTimer->isActive() && !m_blinkStopTimer->isActive()) {
+    restartCaretBlink();
+  }
+}
+
+void EditorTextField::restartCaretBlink() {
+  m_caretOn = true;
+  const bool should = QWidget::hasFocus() && !m_readOnly && m_value.selection.isValid() &&
+                      m_value.selection.isCollapsed();
+  if (!should) {
+    m_blinkTimer->stop();
+    m_blinkStopTimer->stop();
+    return;
+  }
+  m_blinkTimer->start();
+  m_blinkStopTimer->start();
+}
+
+// --- focus ---
+
+void EditorTextField::focusInEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusInEvent(event);
+  if (!m_value.selection.isValid()) {
+    Value next = m_value;
+    next.selection = EditorSelection::caret(m_value.text.size());
+    commitValue(next, SelectionCause::keyboard);
+  }
+  m_inputWindow = {-1, -1};
+  refreshInputWindow();
+  scheduleCaretReveal(3);
+  restartCaretBlink();
+  viewport()->update();
+  emit focusChanged(true);
+}
+
+void EditorTextField::focusOutEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  // A toolbar popup takes the focus while it shows: keep the overlay for it.
+  if (event->reason() != Qt::PopupFocusReason) {
+    d->overlay.reset();
+  }
+  updateCaretBlink();
+  viewport()->update();
+  emit focusChanged(false);
+}
+
+// --- the context toolbar, through the selection overlay ---
+
+bool EditorTextField::toolbarShown() const {
+  return d->overlay && d->overlay->toolbarShown();
+}
+
+bool EditorTextField::showToolbar() {
+  if (!d->overlay) {
+    d->overlay = std::make_unique<SelectionOverlay>(this, *this, d->clipboard);
+  }
+  const QList<QPointF> anchors = d->gestures.contextMenuAnchors();
+  const QPointF anchor = anchors.isEmpty() ? cursorRectangle().bottomLeft() : toViewport(anchors.first());
+  return d->overlay->showToolbar(anchor);
+}
+
+void EditorTextField::hideToolbar(bool hideHandles) {
+  if (d->overlay) {
+    d->overlay->hideToolbar(hideHandles);
+  }
+}
+
+void EditorTextField::requestKeyboard() {
+  if (!QWidget::hasFocus()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QGuiApplication::inputMethod()->show();
+}
+
+}  // namespace tuvo
