@@ -91,6 +91,7 @@ public:
   [[nodiscard]] const QString &reportedText() const { return m_reportedText; }
   [[nodiscard]] const QString &baseText() const { return m_baseText; }
   [[nodiscard]] bool textEmpty() const { return m_textEmpty; }
+  [[nodiscard]] bool typedSinceCaretMove() const { return m_typedSinceCaretMove; }
   [[nodiscard]] bool reconcilePending() const { return m_reconcilePending; }
   [[nodiscard]] const std::optional<AutoFormat> &lastAutoFormat() const { return m_lastAutoFormat; }
   [[nodiscard]] const std::optional<LastMerge> &lastMerge() const { return m_lastMerge; }

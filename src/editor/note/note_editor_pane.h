@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings_enums.h"
 #include "attachments/attachment.h"
 #include "core/time/instant.h"
 #include "editor/markdown/editing/editor_text_value.h"
@@ -38,6 +39,14 @@ struct NoteEditorPane {
   bool canRecordVoiceNote = false;  // the pane's recordVoiceNote is given
   std::optional<qsizetype> savedCaret;
   Instant lastEditedAt;
+
+  // How the view shows the note.
+  WritingFont writingFont = WritingFont::clean;
+  double textScale = 1;  // the editor's zoom ("editorTextScale.v1")
+  bool edgeToEdge = false;
+  bool showCalcResults = true;
+  PaperStyle paperStyle = PaperStyle::plain;
+  std::optional<QString> readOnlyReason;
 
   // The only road to the store.
   std::function<void(const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,

@@ -1,0 +1,94 @@
+#include "editor/note/views/code_block_header_bar.h"
+
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/theme/font_library.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/writing_font.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tuvo {
+namespace {
+
+constexpr double kLanguageSize = 11.5;
+constexpr double kCopyTextSize = 12;
+constexpr int kGlyphSize = 13;
+constexpr int kGlyphGap = 5;
+
+QFont languageFont() {
+  TextStyle style;
+  style.fontSize = kLanguageSize;
+  style.family = QStringLiteral("Geist Mono");
+  style.fallbacks = noteFontFallbacks(WritingFont::monospace);
+  return FontLibrary::fontFor(style);
+}
+
+QFont copyFont() {
+  TextStyle style;
+  style.fontSize = kCopyTextSize;
+  style.family = kInterfaceFamily;
+  return FontLibrary::fontFor(style);
+}
+
+// The glyph, a gap and "Copy"; a tap anywhere in its box copies.
+class CodeCopyControl final : public QWidget {
+public:
+  CodeCopyControl(std::function<void()> copy, QColor colour, QWidget *parent)
+      : QWidget(parent), m_copy(std::move(copy)), m_colour(colour) {
+    setObjectName(QStringLiteral("code-copy"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Copy code"));
+    setFocusPolicy(Qt::NoFocus);
+    const QFontMetricsF metrics(copyFont());
+    setFixedSize(int(std::ceil(kGlyphSize + kGlyphGap + metrics.horizontalAdvance(QStringLiteral("Copy")))) + 1,
+                 std::max(kGlyphSize, int(std::ceil(metrics.height()))));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(painter, iconCopy(), QRectF(0, (height() - kGlyphSize) / 2.0, kGlyphSize, kGlyphSize), m_colour);
+    painter.setFont(copyFont());
+    painter.setPen(m_colour);
+    painter.drawText(QRectF(kGlyphSize + kGlyphGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Copy"));
+  }
+  void mouseReleaseEvent(QMouseEvent *event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_copy) m_copy();
+  }
+
+private:
+  std::function<void()> m_copy;
+  QColor m_colour;
+};
+
+}  // namespace
+
+CodeBlockHeaderBar::CodeBlockHeaderBar(double insetX, QString language, std::function<void()> copy,
+                                       const UiTheme &theme, QWidget *parent)
+    : QWidget(parent), m_inset(insetX), m_language(std::move(language)), m_muted(theme.textMuted.toQColor()) {
+  m_copy = new CodeCopyControl(std::move(copy), m_muted, this);
+  m_copy->setAccessibleDescription(QStringLiteral("button"));
+  setMinimumHeight(m_copy->height());
+}
+
+void CodeBlockHeaderBar::resizeEvent(QResizeEvent *) {
+  m_copy->move(int(width() - m_inset - m_copy->width()), (height() - m_copy->height()) / 2);
+}
+
+void CodeBlockHeaderBar::paintEvent(QPaintEvent *) {
+  if (m_language.isEmpty()) return;
+  QPainter painter(this);
+  painter.setFont(languageFont());
+  painter.setPen(m_muted);
+  const QRectF box(m_inset, 0, std::max(0.0, m_copy->x() - m_inset - kGlyphGap), height());
+  const QFontMetricsF metrics(painter.font());
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere,
+                   metrics.elidedText(m_language, Qt::ElideRight, box.width() * 2));
+}
+
+}  // namespace tuvo

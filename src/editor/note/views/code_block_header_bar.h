@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace tuvo {
+
+class UiTheme;
+
+// The bar over a fenced code block's opening line: its language word and a "Copy" control.
+class CodeBlockHeaderBar final : public QWidget {
+  Q_OBJECT
+
+public:
+  CodeBlockHeaderBar(double insetX, QString language, std::function<void()> copy, const UiTheme &theme,
+                     QWidget *parent = nullptr);
+
+  [[nodiscard]] const QString &language() const { return m_language; }
+  [[nodiscard]] QWidget *copyControl() const { return m_copy; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  double m_inset;
+  QString m_language;
+  QColor m_muted;
+  QWidget *m_copy = nullptr;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,96 @@
+#pragma once
+
+// The note editor of one pane: the body of layers over one EditorTextField (page, empty-note
+// introduction, text, info row under the title, placeholder title over leading media),
+// driven by the headless NoteEditorCore. Everything reaches the store through the pane's
+// callbacks; a new NoteEditorPane for the same note updates the editor in place.
+
+#include "editor/note/note_editor_pane.h"
+#include "editor/note/views/editor_body_layout.h"
+
+#include <QList>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class CalcLineScanner;
+class EditorTextField;
+class NoteEditorCore;
+class Scheduler;
+class UiTheme;
+
+namespace markdown {
+class NoteTextController;
+}
+namespace highlight {
+class GrammarCodeHighlighter;
+}
+
+// Long-lived services the editors of a window share. Every member may be left empty: the
+// shared Qt scheduler, the light theme, an editor-owned highlighter and no calculation
+// tokens are used instead.
+struct NoteEditorContext {
+  Scheduler *scheduler = nullptr;
+  std::shared_ptr<const UiTheme> theme;
+  std::shared_ptr<highlight::GrammarCodeHighlighter> highlighter;
+  std::shared_ptr<CalcLineScanner> calcScanner;
+};
+
+// What the last build of the body decided, in body coordinates.
+struct NoteEditorBodyState {
+  EditorPadding padding;
+  BodyGeometry geometry;
+  std::optional<TitleLayout> title;
+  std::optional<double> titleGap;
+  bool introShown = false;
+  bool placeholderTitleShown = false;
+  std::optional<QRectF> infoRow;
+  double firstRuledLine = 0;
+};
+
+class NoteEditor final : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit NoteEditor(NoteEditorPane pane, NoteEditorContext context = {}, QWidget *parent = nullptr);
+  ~NoteEditor() override;
+
+  // The workspace's new configuration for this editor's note.
+  void setPane(NoteEditorPane pane);
+  [[nodiscard]] const NoteEditorPane &pane() const;
+  [[nodiscard]] QString noteId() const { return pane().noteId; }
+  void setTheme(std::shared_ptr<const UiTheme> theme);
+
+  // Focus when the pane becomes the active one; nothing when read-only.
+  void activate();
+  // Opened again to type: trailing divider off, a blank line at the end, caret there.
+  void prepareForTyping();
+  void selectNewNoteTitle();
+
+  [[nodiscard]] NoteEditorCore &core();
+  [[nodiscard]] markdown::NoteTextController &controller();
+  [[nodiscard]] EditorTextField &textField();
+  [[nodiscard]] const NoteEditorBodyState &bodyState() const;
+  // Lays the body out now (a resize or a change does it on the next turn of the loop).
+  void rebuildNow();
+
+signals:
+  // Files dropped on an editable note, for adding as attachments.
+  void filesDropped(const QList<QUrl> &urls);
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  struct Private;
+  std::unique_ptr<Private> d;
+};
+
+}  // namespace tuvo

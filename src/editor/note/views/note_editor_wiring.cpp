@@ -1,0 +1,63 @@
+#include "editor/note/views/note_editor_wiring.h"
+
+#include "editor/markdown/editing/glyph_lists.h"
+#include "editor/markdown/editing/line_prefix_ops.h"
+#include "editor/markdown/input_rules/markdown_input_rules.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "model/blocks/line_editing_rules.h"
+
+#include <QPointer>
+
+namespace tuvo {
+
+EditorTextValue toEditingValue(const markdown::NoteTextValue &value) {
+  return {value.text, {value.selection.base, value.selection.extent}, value.composing};
+}
+
+markdown::NoteTextValue toStylingValue(const EditorTextValue &value) {
+  return {value.text, {value.selection.base, value.selection.extent}, value.composing};
+}
+
+NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRules> rules,
+                                      markdown::NoteTextController *controller) {
+  using markdown::NoteLineStyle;
+  NoteEditorServices s;
+  if (controller) {
+    QPointer<markdown::NoteTextController> guard(controller);
+    s.parsedNote = [guard, rules](const QString &text) { return guard ? guard->parsedNote(text) : rules->parse(text); };
+  }
+  s.markdownShortcut = [rules](const EditorTextValue &before, const EditorTextValue &proposed,
+                               const ParsedNote &) -> std::optional<EditorTextValue> {
+    EditorTextValue out = rules->apply(before, proposed);
+    if (out == proposed) return std::nullopt;
+    return out;
+  };
+  s.continuationEnter = [](const EditorTextValue &before, const EditorTextValue &proposed) {
+    return enterInChecklistItem(before, proposed);
+  };
+  s.continuationShiftEnter = [](const EditorTextValue &before, const EditorTextValue &) {
+    return shiftEnterInChecklistItem(before);
+  };
+  s.continuationBackspace = [](const EditorTextValue &before, const EditorTextValue &proposed) {
+    return backspaceInEmptyChecklistItem(before, proposed);
+  };
+  s.alignContinuationLine = [](const EditorTextValue &value, bool outdent) {
+    return markdown::alignContinuationLine(value, outdent);
+  };
+  s.canChangeListLevel = [](const EditorTextValue &value, bool outdent) {
+    return markdown::canIndentListItems(value, outdent);
+  };
+  s.changeListLevel = [](const EditorTextValue &value, bool outdent) {
+    return markdown::indentListItems(value, outdent);
+  };
+  s.toggleBullets = [](const EditorTextValue &value, bool checklist) {
+    return markdown::toggleBullets(value, checklist ? NoteLineStyle::Checklist : NoteLineStyle::Bullet);
+  };
+  s.toggleGlyphList = [](const EditorTextValue &value, bool checklist) {
+    return markdown::toggleChecklist(value, checklist ? NoteLineStyle::Checklist : NoteLineStyle::Bullet);
+  };
+  s.toggleHeading = [](const EditorTextValue &value, int level) { return markdown::toggleHeading(value, level); };
+  return s;
+}
+
+}  // namespace tuvo
