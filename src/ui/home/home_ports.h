@@ -1,5 +1,10 @@
 #pragma once
 
+#include "model/note.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +15,10 @@
 namespace tuvo {
 
 // What the workspace needs to know of one note.
+// Every member has a default so that tests can name only the fields they need.
 struct HomeNote {
-  QString id;
-  QString title;  // the display title
+  QString id{};
+  QString title{};  // the display title
   bool archived = false;
   bool hidden = false;
   bool trashed = false;
@@ -21,8 +27,26 @@ struct HomeNote {
   bool inSpace = false;
   bool drawing = false;
   bool readOnly = false;
+  // The note's day: its placed day, else the day of its updatedAt in the chosen time zone.
+  // Every screen reads this one value, so the day strip, the day's tabs and the list's
+  // "when" filter agree about a note without a placed day.
+  QDate day{};
+  QStringList tagIds{};  // its live tags in the note's order
+  QSet<NoteMedia> media{};
+  bool pinned = false;
+  bool shared = false;     // sharing classes it as another space's note, not the person's own
+  bool tasksNote = false;  // the task tracker's own note, kept out of the list
+  bool drawingText = false;  // a drawing whose body has a line break after the title
 
   [[nodiscard]] bool isLive() const { return !archived && !hidden && !trashed; }
+  // A drawing listed among drawings only; one with text under its title is also a written note.
+  [[nodiscard]] bool isDrawingNote() const { return drawing && !drawingText; }
+};
+
+struct HomeTag {
+  QString id;
+  QString name;
+  QString colour;
 };
 
 // The note and folder stores as the workspace sees them.
@@ -40,6 +64,49 @@ public:
   // Puts the placeholder text back into an emptied draft.
   virtual void restorePlaceholder(const QString &noteId) = 0;
   virtual void deleteForGood(const QStringList &ids) = 0;
+
+  // Every note, newest first. The default knows only the live ones.
+  [[nodiscard]] virtual QList<HomeNote> allNotes() const {
+    QList<HomeNote> out;
+    for (const QString &id : liveIds()) {
+      if (std::optional<HomeNote> n = note(id)) out.append(*n);
+    }
+    return out;
+  }
+  // Archived notes (neither hidden nor trashed) matching a search, newest first.
+  [[nodiscard]] virtual QStringList searchArchive(const QString &query) const {
+    (void)query;
+    QStringList out;
+    for (const HomeNote &n : allNotes()) {
+      if (n.archived && !n.hidden && !n.trashed) out.append(n.id);
+    }
+    return out;
+  }
+  // Live tags in the tag store's order.
+  [[nodiscard]] virtual QList<HomeTag> tags() const { return {}; }
+  [[nodiscard]] virtual bool folderExists(const QString &folderId) const { return !folderId.isEmpty(); }
+  virtual void fileIntoFolder(const QString &noteId, const QString &folderId) {
+    (void)noteId;
+    (void)folderId;
+  }
+};
+
+// Placed days of notes and the saved order of each day's tabs.
+class HomeDays {
+public:
+  virtual ~HomeDays() = default;
+  // False when a new placement is refused at the limit.
+  virtual bool setDay(const QString &noteId, QDate day) = 0;
+  virtual bool clearDay(const QString &noteId) = 0;
+  // The day's saved tab order; empty when it keeps the natural order.
+  [[nodiscard]] virtual QStringList dayTabOrder(QDate day) const = 0;
+};
+
+class HomeSharing {
+public:
+  virtual ~HomeSharing() = default;
+  // The session has a sharing controller.
+  [[nodiscard]] virtual bool available() const = 0;
 };
 
 class HomeSettings {
@@ -50,6 +117,12 @@ public:
   [[nodiscard]] virtual bool readyToTypeOnOpen() const = 0;
   virtual void clearDefaultNote() = 0;
   virtual void selectNote(const QString &noteId) = 0;
+  // Drops remembered notes (recent list, selection) that no longer exist.
+  virtual void forgetMissingNotes(const QSet<QString> &existing) { (void)existing; }
+  virtual void setPhoneNoteOpen(bool open) { (void)open; }
+  // The "Show the notes list" flag of a wide window; not stored, off at start.
+  [[nodiscard]] virtual bool notesListShown() const { return false; }
+  virtual void setNotesListShown(bool shown) { (void)shown; }
 };
 
 class HomeRecorder {
@@ -79,6 +152,8 @@ struct HomeToast {
   QString actionId;  // names the action so that a later call can dismiss its toast
   std::function<void()> action;
   std::chrono::milliseconds duration{4000};
+  QString icon;  // a glyph name of the icon set; empty for none
+  bool error = false;
 };
 
 class HomeToasts {
@@ -93,6 +168,12 @@ public:
   virtual ~HomeDialogs() = default;
   // Calls back with the chosen files (empty when cancelled).
   virtual void pickFiles(std::function<void(QStringList)> done) = 0;
+  // The day picker; calls back with the chosen day, or none when closed without a choice.
+  virtual void pickDay(QDate initial, QDate today, std::function<void(std::optional<QDate>)> done) {
+    (void)initial;
+    (void)today;
+    done(std::nullopt);
+  }
 };
 
 class HomeLock {
@@ -106,6 +187,7 @@ public:
   virtual ~HomeCalendar() = default;
   // Days from 1970-01-01 to today's date in the chosen time zone.
   [[nodiscard]] virtual qint64 today() const = 0;
+  [[nodiscard]] QDate todayDate() const { return QDate(1970, 1, 1).addDays(today()); }
 };
 
 }  // namespace tuvo

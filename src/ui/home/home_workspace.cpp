@@ -41,14 +41,6 @@ bool HomeWorkspace::isLiveNote(const QString &noteId) const {
   return note && note->isLive();
 }
 
-bool HomeWorkspace::inCollection(const HomeNote &note) const {
-  // The order of the tests settles notes with several of these times set.
-  if (note.hidden) return m_collection == NotesShow::hidden;
-  if (note.trashed) return m_collection == NotesShow::trash;
-  if (note.archived) return m_collection == NotesShow::archive;
-  return m_collection == NotesShow::all;
-}
-
 QStringList HomeWorkspace::activeTabNotes() const {
   const std::optional<WorkspaceTab> tab = m_workspace.activeTab();
   return tab ? tab->noteIds() : QStringList();
@@ -93,6 +85,7 @@ void HomeWorkspace::start() {
     if (noteExists(open)) m_workspace.openInActivePane(open);
   }
   m_activeNoteId = m_workspace.activeNoteId();
+  alignToNote(m_activeNoteId);
   reconcile();
   afterFrame([this] {
     rememberSelection(false);
@@ -108,10 +101,10 @@ void HomeWorkspace::dispose() {
 void HomeWorkspace::reconcile() {
   Rebuild rebuild(*this);
   if (m_collection != NotesShow::all) {
-    if (!m_activeNoteId.isEmpty()) {
-      const std::optional<HomeNote> note = m_ports.library->note(m_activeNoteId);
-      if (!note || !inCollection(*note)) m_activeNoteId.clear();
-    }
+    const std::optional<HomeNote> active = m_ports.library->note(m_activeNoteId);
+    if (active && inCollection(*active)) return;
+    const QList<HomeNote> list = filteredNotes(collectionNotes());
+    selectFirstOf(list.isEmpty() ? visibleNotes(collectionNotes()) : list);
     return;
   }
   const QStringList live = m_ports.library->liveIds();
@@ -120,9 +113,18 @@ void HomeWorkspace::reconcile() {
   const QString previous = m_activeNoteId;
   m_workspace.closeNotes(live, fallback);
   syncSelection(previous);
+  if (!isLiveNote(m_collectionReturnNoteId)) {
+    m_collectionReturnNoteId.clear();
+    m_collectionStandInNoteId.clear();
+  }
 }
 
 void HomeWorkspace::onNotesChanged() {
+  Rebuild rebuild(*this);
+  placePendingNotes();
+  QSet<QString> existing;
+  for (const HomeNote &n : m_ports.library->allNotes()) existing.insert(n.id);
+  m_ports.settings->forgetMissingNotes(existing);
   const QString before = m_activeNoteId;
   reconcile();
   if (m_activeNoteId != before && !m_activeNoteId.isEmpty()) m_ports.settings->selectNote(m_activeNoteId);
@@ -133,7 +135,8 @@ void HomeWorkspace::onNotesChanged() {
 void HomeWorkspace::syncSelection(const QString &previous, bool preview) {
   Rebuild rebuild(*this);
   m_activeNoteId = m_workspace.activeNoteId();
-  (void)previous;  // the editors' presence is told by the editor wiring
+  // The editors' presence is told by the editor wiring.
+  if (m_activeNoteId != previous) alignToNote(m_activeNoteId);
   if (!preview) sweepBlankNotes();
 }
 
@@ -191,57 +194,6 @@ void HomeWorkspace::openNote(const QString &noteId, bool preview, bool focus) {
   });
 }
 
-void HomeWorkspace::showCollection(NotesShow show) {
-  if (show == m_collection) return;
-  Rebuild rebuild(*this);
-  m_collection = show;
-  if (show == NotesShow::all) {
-    reconcile();
-    return;
-  }
-  m_activeNoteId.clear();
-}
-
-void HomeWorkspace::openNoteById(const QString &noteId) {
-  const std::optional<HomeNote> note = m_ports.library->note(noteId);
-  if (!note) return;
-  // Outside callers (the shell's actions) must not open a hidden note past the lock.
-  if (note->hidden) {
-    pickNote(noteId);
-    return;
-  }
-  showCollection(NotesShow::all);
-  openNote(noteId);
-}
-
-void HomeWorkspace::pickNote(const QString &noteId) {
-  const std::optional<HomeNote> note = m_ports.library->note(noteId);
-  if (!note) return;
-  if (!note->hidden) {
-    openNoteById(noteId);
-    return;
-  }
-  if (m_collection == NotesShow::hidden) {
-    openNote(noteId);
-    return;
-  }
-  // A hidden note only opens behind the lock: the palette may list it from a search.
-  if (m_hiddenLockBusy || !m_ports.lock) return;
-  m_hiddenLockBusy = true;
-  const std::shared_ptr<bool> alive = m_alive;
-  m_ports.lock->unlock([this, alive, noteId](bool unlocked) {
-    if (!*alive) return;
-    m_hiddenLockBusy = false;
-    if (!unlocked || !m_onScreen) return;
-    const std::optional<HomeNote> again = m_ports.library->note(noteId);
-    if (!again || !again->hidden) return;
-    Rebuild rebuild(*this);
-    showCollection(NotesShow::hidden);
-    selectNote(noteId);
-    m_ports.settings->selectNote(noteId);
-  });
-}
-
 void HomeWorkspace::openIntentNote(const QString &noteId) {
   const std::optional<HomeNote> note = m_ports.library->note(noteId);
   if (!note || note->trashed || (note->hidden && m_collection != NotesShow::hidden)) return;
@@ -255,6 +207,11 @@ QString HomeWorkspace::createNote() {
   if (id.isEmpty()) {
     id = m_ports.library->createNote(kNewNoteText, m_collection == NotesShow::hidden);
     m_blankCandidates.insert(id);
+    // A note made on a folder's page lands in that folder.
+    const QString folder = folderPage().isEmpty() ? openFolder() : folderPage();
+    if (m_ports.library->folderExists(folder)) m_ports.library->fileIntoFolder(id, folder);
+    // Made while a day is shown: it goes on that day once it holds something.
+    if (const std::optional<QDate> day = m_workspace.dayInTabs()) m_pendingNoteDays.append({id, *day});
   }
   const QString previous = m_activeNoteId;
   if (m_collection == NotesShow::all) {

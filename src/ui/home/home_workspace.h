@@ -3,14 +3,18 @@
 #include "app/workspace/editor_workspace.h"
 #include "app/workspace/pane_drop.h"
 #include "core/time/scheduler.h"
+#include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/launch_intent.h"
+#include "ui/palette/palette_entry.h"
 
+#include <QDate>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +23,6 @@
 namespace tuvo {
 
 class WorkspaceStorage;
-
-enum class NotesShow { all, hidden, archive, trash };
 
 struct HomePorts {
   HomeLibrary *library = nullptr;
@@ -32,6 +34,14 @@ struct HomePorts {
   HomeLock *lock = nullptr;
   HomeCalendar *calendar = nullptr;
   Scheduler *scheduler = nullptr;  // "after the frame" and micro-tasks: a 0 ms callback
+  HomeDays *days = nullptr;        // none: no placed days and no saved day-tab order
+  HomeSharing *sharing = nullptr;  // none: sharing is not available
+};
+
+// A live tag with the number of notes in scope carrying it.
+struct TagCount {
+  int count = 0;
+  HomeTag tag;
 };
 
 // The payload of every note drag.
@@ -94,6 +104,82 @@ public:
   void onNotesChanged();
   [[nodiscard]] bool isThrowawayNote(const QString &noteId) const;
 
+  // ---- destinations and collections
+  [[nodiscard]] LibrarySpace currentSpace() const;
+  [[nodiscard]] NotesShow currentCollection() const { return m_collection; }
+  [[nodiscard]] QString pageTitleText() const;
+  [[nodiscard]] bool sharingAvailable() const;
+  [[nodiscard]] bool tasksShown() const { return m_tasksShown; }
+  [[nodiscard]] bool drawingsShown() const { return m_drawingsShown; }
+  [[nodiscard]] SidebarTab sidebarTab() const { return m_sidebarTab; }
+  [[nodiscard]] PhoneTab phoneTab() const { return m_phoneTab; }
+  [[nodiscard]] const QString &collectionReturnNoteId() const { return m_collectionReturnNoteId; }
+  [[nodiscard]] const QString &collectionStandInNoteId() const { return m_collectionStandInNoteId; }
+  [[nodiscard]] bool sharedSpaceShown() const;
+  [[nodiscard]] bool folderViewShown() const;
+  // The folder whose page the compact layout shows; empty when none or it was deleted.
+  [[nodiscard]] QString openFolder() const;
+  void setOpenFolderId(const QString &folderId);
+  // The folder of the active tab in the collection all; empty for a note tab.
+  [[nodiscard]] QString folderPage() const;
+  void showSpace(LibrarySpace space);
+  void toggleCollection(NotesShow kind);
+  void alignToNote(const QString &noteId);
+  // The application left or came back to the foreground.
+  void onLifecycleChanged(bool resumed);
+  void beginHiddenPicker() { ++m_hiddenPickerCount; }
+  void endHiddenPicker() { m_hiddenPickerCount = std::max(0, m_hiddenPickerCount - 1); }
+  [[nodiscard]] bool hiddenLockBusy() const { return m_hiddenLockBusy; }
+  void onFoldersLoaded();
+  void onFoldersChanged();
+  [[nodiscard]] bool foldersLoaded() const { return m_foldersLoaded; }
+  // The saved tab order of a day changed.
+  void onDayTabsChanged();
+
+  // ---- the window: a wide one shows the notes list beside the page, a narrow one over it
+  [[nodiscard]] bool isWide() const;
+  [[nodiscard]] bool notesListOpen() const;
+  [[nodiscard]] bool sidebarOverlayOpen() const { return m_sidebarOverlayOpen; }
+  void setNotesListOpen(bool open);
+  void setWindowWidth(double width);
+
+  // ---- the notes list
+  [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
+  [[nodiscard]] const ListFilters &filters() const { return m_filters; }
+  [[nodiscard]] bool pinnedOnly() const { return m_pinnedOnly; }
+  [[nodiscard]] const QSet<QString> &selection() const { return m_selection; }
+  void setSearchQuery(const QString &query);
+  void setFilters(const ListFilters &filters);
+  void setPinnedOnly(bool pinnedOnly);
+  void setSelection(const QSet<QString> &ids);
+  void resetFilters();
+  void showNotesWithTag(const QString &tagId);
+  [[nodiscard]] bool filtersActive() const { return tuvo::filtersActive(m_collection, m_filters); }
+  [[nodiscard]] bool canEdit(const QString &noteId) const;
+  [[nodiscard]] bool isEditable(const QString &noteId) const;
+  [[nodiscard]] bool inCollection(const HomeNote &note) const;
+  [[nodiscard]] bool passesView(const HomeNote &note) const;
+  [[nodiscard]] std::optional<HomeNote> visibleNote(const QString &noteId) const;
+  [[nodiscard]] std::optional<QString> noteTitle(const QString &noteId) const;
+  [[nodiscard]] QList<HomeNote> visibleNotes(const QList<HomeNote> &notes) const;
+  [[nodiscard]] QList<HomeNote> filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange = false) const;
+  [[nodiscard]] QList<HomeNote> collectionNotes() const;
+  // What the list shows for the current collection and filters.
+  [[nodiscard]] QList<HomeNote> listedNotes() const;
+  [[nodiscard]] bool listShowsNote(const HomeNote &note) const;
+  [[nodiscard]] QSet<QString> scopeNoteIds() const;
+  [[nodiscard]] QList<TagCount> tagCounts() const;
+  [[nodiscard]] int untaggedCount() const;
+
+  // ---- the day view
+  // Opens the day's notes as tabs once no recording runs in an open note.
+  void showDayNotes(QDate day, const QStringList &noteIds, const QString &folderId, bool dayStripShown);
+  void leaveDayView();
+  QString newNoteOnDay(QDate day, const QString &folderId);
+  void moveNoteToDay(const QString &noteId);
+  bool clearNoteDay(const QString &noteId);
+  [[nodiscard]] const QList<std::pair<QString, QDate>> &pendingNoteDays() const { return m_pendingNoteDays; }
+
   // ---- tabs; tabs are named by their id as decimal text
   [[nodiscard]] int tabIndexOf(const QString &tabId) const;
   void focusTab(const QString &tabId);
@@ -128,7 +214,6 @@ private:
   friend class Rebuild;
 
   [[nodiscard]] bool noteExists(const QString &noteId) const;
-  [[nodiscard]] bool inCollection(const HomeNote &note) const;
   [[nodiscard]] bool isLiveNote(const QString &noteId) const;
   [[nodiscard]] bool reusableBlank(const QString &noteId) const;
   [[nodiscard]] QStringList activeTabNotes() const;
@@ -137,6 +222,12 @@ private:
   void afterFrame(std::function<void()> action);
   void startNewDay(const QString &previous);
   void markChanged();
+  void applySpace(LibrarySpace space);
+  void openHiddenNotes(const QString &noteToOpen = {});
+  void enterHidden();
+  void leaveHidden();
+  void placePendingNotes();
+  void selectFirstOf(const QList<HomeNote> &notes);
 
   HomePorts m_ports;
   EditorWorkspace m_workspace;
@@ -151,6 +242,22 @@ private:
   bool m_autofocusBlocked = false;
   bool m_focusCheckPending = false;
   bool m_hiddenLockBusy = false;
+  int m_hiddenPickerCount = 0;
+  bool m_tasksShown = false;
+  bool m_drawingsShown = false;
+  SidebarTab m_sidebarTab = SidebarTab::mine;
+  PhoneTab m_phoneTab = PhoneTab::notes;
+  QString m_searchQuery;
+  ListFilters m_filters;
+  bool m_pinnedOnly = false;
+  QSet<QString> m_selection;
+  QString m_collectionReturnNoteId;
+  QString m_collectionStandInNoteId;
+  QString m_openFolderId;
+  double m_windowWidth = 0;
+  bool m_sidebarOverlayOpen = false;
+  bool m_foldersLoaded = false;
+  QList<std::pair<QString, QDate>> m_pendingNoteDays;  // in the order they were made
   bool m_onScreen = false;
   int m_batchDepth = 0;
   // Shared with every waiting continuation, so that one arriving after the workspace is

@@ -76,6 +76,7 @@ void HomeWorkspace::closeTab(const QString &tabId) {
         if (*alive) reopenClosedTab();
       };
       toast.duration = kReopenToastDuration;
+      toast.icon = QStringLiteral("close");
       m_ports.toasts->show(std::move(toast));
     }
     return true;

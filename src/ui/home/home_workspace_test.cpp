@@ -347,6 +347,7 @@ TEST_F(HomeTest, ClosingATabOffersReopen) {
   EXPECT_EQ(toasts.shown[0].text, "Closed \"Title b\"");
   EXPECT_EQ(toasts.shown[0].actionLabel, "Reopen");
   EXPECT_EQ(toasts.shown[0].duration, std::chrono::milliseconds(7000));
+  EXPECT_EQ(toasts.shown[0].icon, "close");
   EXPECT_EQ(tabs(), "a");
   toasts.shown[0].action();
   EXPECT_EQ(tabs(), "a b");

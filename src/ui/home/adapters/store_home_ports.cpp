@@ -3,29 +3,86 @@
 #include "app/app_settings.h"
 #include "attachments/attachment.h"
 #include "model/note_store.h"
+#include "model/records/day_tabs_store.h"
+#include "model/records/folder_store.h"
+#include "model/records/note_day_store.h"
+#include "model/records/tag_store.h"
 
 namespace tuvo {
 
+NoteStoreHomeLibrary::NoteStoreHomeLibrary(NoteStore &store) : m_store(store) {}
+
 NoteStoreHomeLibrary::NoteStoreHomeLibrary(NoteStore &store, Extras extras)
     : m_store(store), m_extras(std::move(extras)) {}
+
+HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksNote) const {
+  const NoteData &data = found.data();
+  HomeNote out;
+  out.id = data.id;
+  out.title = found.displayTitle();
+  out.archived = data.archivedAt.has_value();
+  out.hidden = data.hiddenAt.has_value();
+  out.trashed = data.trashedAt.has_value();
+  out.blank = found.isBlank();
+  out.attachments = !data.attachments.isEmpty();
+  out.inSpace = data.spaceId.has_value();
+  out.drawing = data.drawing.has_value();
+  out.readOnly = out.inSpace && m_extras.canEdit && !m_extras.canEdit(data.id);
+  // One rule for a note's day everywhere: its placed day, else the day of its last change.
+  const std::optional<QDate> placed = m_extras.days ? m_extras.days->dayFor(data.id) : std::nullopt;
+  if (m_extras.settings) {
+    out.day = found.day(*m_extras.settings, placed);
+  } else {
+    out.day = placed ? *placed : data.updatedAt.toDateTime().date();
+  }
+  if (m_extras.tags) {
+    for (const Tag &tag : m_extras.tags->tagsOf(data.id)) out.tagIds.append(tag.id);
+  }
+  out.media = found.attachmentKinds();
+  out.pinned = m_store.isPinned(data.id);
+  out.shared = out.inSpace && m_extras.isShared && m_extras.isShared(data.id);
+  out.tasksNote = !tasksNote.isEmpty() && tasksNote == data.id;
+  if (out.drawing) {
+    const qsizetype lineBreak = data.body.trimmed().indexOf(QLatin1Char('\n'));
+    out.drawingText = lineBreak >= 0;
+  }
+  return out;
+}
 
 std::optional<HomeNote> NoteStoreHomeLibrary::note(const QString &id) const {
   if (id.isEmpty()) return std::nullopt;
   const std::optional<Note> found = m_store.findNote(id);
   if (!found) return std::nullopt;
-  const NoteData &data = found->data();
-  HomeNote out;
-  out.id = data.id;
-  out.title = found->displayTitle();
-  out.archived = data.archivedAt.has_value();
-  out.hidden = data.hiddenAt.has_value();
-  out.trashed = data.trashedAt.has_value();
-  out.blank = found->isBlank();
-  out.attachments = !data.attachments.isEmpty();
-  out.inSpace = data.spaceId.has_value();
-  out.drawing = data.drawing.has_value();
-  out.readOnly = out.inSpace && m_extras.canEdit && !m_extras.canEdit(id);
+  return homeNote(*found, m_extras.tasksNoteId ? m_extras.tasksNoteId() : QString());
+}
+
+QList<HomeNote> NoteStoreHomeLibrary::allNotes() const {
+  const QString tasksNote = m_extras.tasksNoteId ? m_extras.tasksNoteId() : QString();
+  QList<HomeNote> out;
+  out.reserve(m_store.notes().size());
+  for (const Note &n : m_store.notes()) out.append(homeNote(n, tasksNote));
   return out;
+}
+
+QStringList NoteStoreHomeLibrary::searchArchive(const QString &query) const {
+  QStringList out;
+  for (const Note &n : m_store.searchArchive(query)) out.append(n->id);
+  return out;
+}
+
+QList<HomeTag> NoteStoreHomeLibrary::tags() const {
+  QList<HomeTag> out;
+  if (!m_extras.tags) return out;
+  for (const Tag &tag : m_extras.tags->tags()) out.append({tag.id, tag.name.v, tag.colour.v});
+  return out;
+}
+
+bool NoteStoreHomeLibrary::folderExists(const QString &folderId) const {
+  return m_extras.folders && !folderId.isEmpty() && m_extras.folders->tree().shownFolderOf(folderId) == folderId;
+}
+
+void NoteStoreHomeLibrary::fileIntoFolder(const QString &noteId, const QString &folderId) {
+  if (m_extras.folders) (void)m_extras.folders->fileNotes({noteId}, folderId);
 }
 
 QStringList NoteStoreHomeLibrary::liveIds() const {
@@ -71,6 +128,29 @@ void AppSettingsHomeSettings::clearDefaultNote() { m_settings.setDefaultNote(std
 
 void AppSettingsHomeSettings::selectNote(const QString &noteId) {
   m_settings.selectNote(noteId.isEmpty() ? std::nullopt : std::optional<QString>(noteId));
+}
+
+}  // namespace tuvo
+
+namespace tuvo {
+
+void AppSettingsHomeSettings::forgetMissingNotes(const QSet<QString> &existing) { m_settings.forgetMissingNotes(existing); }
+
+void AppSettingsHomeSettings::setPhoneNoteOpen(bool open) { m_settings.setPhoneNoteOpen(open); }
+
+bool AppSettingsHomeSettings::notesListShown() const { return m_settings.sidebarShown(); }
+
+void AppSettingsHomeSettings::setNotesListShown(bool shown) {
+  if (m_settings.sidebarShown() != shown) m_settings.toggleSidebar();
+}
+
+bool StoreHomeDays::setDay(const QString &noteId, QDate day) { return m_days.setDay(noteId, day); }
+
+bool StoreHomeDays::clearDay(const QString &noteId) { return m_days.clearDay(noteId); }
+
+QStringList StoreHomeDays::dayTabOrder(QDate day) const {
+  const std::optional<DayTabList> tabs = m_tabs.tabsFor(day);
+  return tabs ? tabs->order : QStringList();
 }
 
 }  // namespace tuvo

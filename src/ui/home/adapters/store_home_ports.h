@@ -4,10 +4,17 @@
 
 #include <functional>
 
+
+
 namespace tuvo {
 
 class AppSettings;
+class DayTabsStore;
+class Note;
+class FolderStore;
+class NoteDayStore;
 class NoteStore;
+class TagStore;
 
 // The note store as the home workspace's library. Folder names and the welcome-note test
 // come from their owners as functions; without them there are no names and no welcome note.
@@ -18,9 +25,18 @@ public:
     std::function<bool()> onlyWelcomeNote;
     // Sharing's answer to whether the person may edit a note in a space.
     std::function<bool(const QString &noteId)> canEdit;
+    // Sharing's answer to whether a note is another space's note rather than the person's own.
+    std::function<bool(const QString &noteId)> isShared;
+    // The task tracker's note, when the tracker exists.
+    std::function<QString()> tasksNoteId;
+    const TagStore *tags = nullptr;
+    FolderStore *folders = nullptr;
+    const NoteDayStore *days = nullptr;
+    const AppSettings *settings = nullptr;  // the time zone of a note's day
   };
 
-  explicit NoteStoreHomeLibrary(NoteStore &store, Extras extras = {});
+  explicit NoteStoreHomeLibrary(NoteStore &store);
+  NoteStoreHomeLibrary(NoteStore &store, Extras extras);
 
   [[nodiscard]] std::optional<HomeNote> note(const QString &id) const override;
   [[nodiscard]] QStringList liveIds() const override;
@@ -30,10 +46,31 @@ public:
   QString createNote(const QString &text, bool hidden) override;
   void restorePlaceholder(const QString &noteId) override;
   void deleteForGood(const QStringList &ids) override;
+  [[nodiscard]] QList<HomeNote> allNotes() const override;
+  [[nodiscard]] QStringList searchArchive(const QString &query) const override;
+  [[nodiscard]] QList<HomeTag> tags() const override;
+  [[nodiscard]] bool folderExists(const QString &folderId) const override;
+  void fileIntoFolder(const QString &noteId, const QString &folderId) override;
 
 private:
+  [[nodiscard]] HomeNote homeNote(const Note &note, const QString &tasksNote) const;
+
   NoteStore &m_store;
   Extras m_extras;
+};
+
+// Placed days and each day's saved tab order.
+class StoreHomeDays final : public HomeDays {
+public:
+  StoreHomeDays(NoteDayStore &days, const DayTabsStore &tabs) : m_days(days), m_tabs(tabs) {}
+
+  bool setDay(const QString &noteId, QDate day) override;
+  bool clearDay(const QString &noteId) override;
+  [[nodiscard]] QStringList dayTabOrder(QDate day) const override;
+
+private:
+  NoteDayStore &m_days;
+  const DayTabsStore &m_tabs;
 };
 
 class AppSettingsHomeSettings final : public HomeSettings {
@@ -45,6 +82,10 @@ public:
   [[nodiscard]] bool readyToTypeOnOpen() const override;
   void clearDefaultNote() override;
   void selectNote(const QString &noteId) override;
+  void forgetMissingNotes(const QSet<QString> &existing) override;
+  void setPhoneNoteOpen(bool open) override;
+  [[nodiscard]] bool notesListShown() const override;
+  void setNotesListShown(bool shown) override;
 
 private:
   AppSettings &m_settings;

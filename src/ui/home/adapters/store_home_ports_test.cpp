@@ -4,6 +4,9 @@
 #include "app/json_file_store.h"
 #include "app/workspace/workspace_storage.h"
 #include "model/note_store.h"
+#include "model/records/day_tabs_store.h"
+#include "model/records/note_day_store.h"
+#include "model/records/tag_store.h"
 #include "shell/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/testdata/fake_home_ports.h"
@@ -111,6 +114,46 @@ TEST_F(StoreHomeTest, ARestartRestoresTabsPanesWeightsClosedTabsAndSelection) {
   home->closeTab(QString::number(home->workspace().tabs()[1].id));
   scheduler.runDue();
   EXPECT_FALSE(library->note(fresh).has_value());
+}
+
+TEST_F(StoreHomeTest, ANoteWithoutAPlacedDayTakesTheDayOfItsLastChange) {
+  start();
+  NoteDayStore noteDays(*file, clock);
+  waitFor(noteDays.load());
+  DayTabsStore dayTabs(*file, clock);
+  waitFor(dayTabs.load());
+  TagStore tags(*file, clock);
+  waitFor(tags.load());
+  const QString id = notes->createNote(QStringLiteral("made\n"))->id;
+  const QDate created = settings->dayOf(clock.now());
+  clock.advance(std::chrono::hours(24 * 3));
+  notes->updateContent(id, QStringLiteral("changed\n"), {}, std::nullopt, std::nullopt, false);
+  const QDate changed = settings->dayOf(clock.now());
+  ASSERT_NE(created, changed);
+
+  NoteStoreHomeLibrary::Extras extras;
+  extras.tags = &tags;
+  extras.days = &noteDays;
+  extras.settings = settings.get();
+  NoteStoreHomeLibrary full(*notes, extras);
+  EXPECT_EQ(full.note(id)->day, changed);  // not the day it was made
+
+  StoreHomeDays homeDays(noteDays, dayTabs);
+  ASSERT_TRUE(homeDays.setDay(id, created.addDays(-10)));
+  EXPECT_EQ(full.note(id)->day, created.addDays(-10));
+  EXPECT_TRUE(homeDays.clearDay(id));
+  EXPECT_EQ(full.note(id)->day, changed);
+  EXPECT_TRUE(homeDays.dayTabOrder(changed).isEmpty());
+
+  const std::optional<Tag> tag = tags.createTag(u"work");
+  ASSERT_TRUE(tag);
+  ASSERT_TRUE(tags.setNoteTags(id, {tag->id}));
+  EXPECT_EQ(full.note(id)->tagIds, QStringList{tag->id});
+  ASSERT_EQ(full.tags().size(), 1);
+  EXPECT_EQ(full.tags()[0].name, "work");
+  QStringList all;
+  for (const HomeNote &n : full.allNotes()) all.append(n.id);
+  EXPECT_TRUE(all.contains(id));
 }
 
 }  // namespace

@@ -61,6 +61,38 @@ public:
     for (const QString &id : ids) remove(id);
     deleted.append(ids);
   }
+  QList<HomeTag> tagList;
+  QSet<QString> folders;
+  QList<std::pair<QString, QString>> filed;  // note id, folder id
+  QList<HomeNote> allNotes() const override {
+    QList<HomeNote> out;
+    for (const QString &id : order) out.append(notes[id]);
+    return out;
+  }
+  QList<HomeTag> tags() const override { return tagList; }
+  bool folderExists(const QString &folderId) const override { return folders.contains(folderId); }
+  void fileIntoFolder(const QString &noteId, const QString &folderId) override { filed.append({noteId, folderId}); }
+};
+
+class FakeDays final : public HomeDays {
+public:
+  QMap<QString, QDate> placed;
+  QMap<QDate, QStringList> orders;
+  qsizetype limit = 20000;
+
+  bool setDay(const QString &noteId, QDate day) override {
+    if (!placed.contains(noteId) && placed.size() >= limit) return false;
+    placed.insert(noteId, day);
+    return true;
+  }
+  bool clearDay(const QString &noteId) override { return placed.remove(noteId) > 0; }
+  QStringList dayTabOrder(QDate day) const override { return orders.value(day); }
+};
+
+class FakeSharing final : public HomeSharing {
+public:
+  bool on = true;
+  bool available() const override { return on; }
 };
 
 class FakeSettings final : public HomeSettings {
@@ -74,6 +106,17 @@ public:
   QString selectedNote() const override { return selectedId; }
   bool readyToTypeOnOpen() const override { return readyToType; }
   void clearDefaultNote() override { defaultId.clear(); }
+  QSet<QString> existing;
+  int forgets = 0;
+  QList<bool> phoneNoteOpen;
+  void forgetMissingNotes(const QSet<QString> &ids) override {
+    existing = ids;
+    ++forgets;
+  }
+  void setPhoneNoteOpen(bool open) override { phoneNoteOpen.append(open); }
+  bool listShown = false;
+  bool notesListShown() const override { return listShown; }
+  void setNotesListShown(bool shown) override { listShown = shown; }
   void selectNote(const QString &noteId) override {
     selectedId = noteId;
     stored.append(noteId);
@@ -128,6 +171,12 @@ class FakeDialogs final : public HomeDialogs {
 public:
   std::function<void(QStringList)> pending;
   void pickFiles(std::function<void(QStringList)> done) override { pending = std::move(done); }
+  std::function<void(std::optional<QDate>)> pendingDay;
+  QDate initialDay;
+  void pickDay(QDate initial, QDate, std::function<void(std::optional<QDate>)> done) override {
+    initialDay = initial;
+    pendingDay = std::move(done);
+  }
 };
 
 class FakeLock final : public HomeLock {

@@ -1,0 +1,212 @@
+// What the notes list shows: the kind and side rules, the collections, the list filters
+// and the tag counts. All queries; none of them changes state.
+#include "ui/home/home_workspace.h"
+
+namespace tuvo {
+
+bool HomeWorkspace::sharingAvailable() const { return m_ports.sharing && m_ports.sharing->available(); }
+
+LibrarySpace HomeWorkspace::currentSpace() const {
+  if (m_tasksShown) return LibrarySpace::tasks;
+  if (m_drawingsShown) return LibrarySpace::drawings;
+  if (sharingAvailable() && m_sidebarTab == SidebarTab::shared) return LibrarySpace::shared;
+  return LibrarySpace::notes;
+}
+
+QString HomeWorkspace::pageTitleText() const {
+  switch (m_collection) {
+    case NotesShow::hidden: return QStringLiteral("Hidden");
+    case NotesShow::archive: return QStringLiteral("Archive");
+    case NotesShow::trash: return QStringLiteral("Recently deleted");
+    case NotesShow::all: break;
+  }
+  switch (currentSpace()) {
+    case LibrarySpace::notes: return QStringLiteral("My notes");
+    case LibrarySpace::tasks: return QStringLiteral("Tasks");
+    case LibrarySpace::drawings: return QStringLiteral("Drawings");
+    case LibrarySpace::shared: return QStringLiteral("Shared");
+  }
+  return {};
+}
+
+bool HomeWorkspace::canEdit(const QString &noteId) const {
+  const std::optional<HomeNote> note = noteId.isEmpty() ? std::nullopt : m_ports.library->note(noteId);
+  if (!note) return false;
+  if (!note->inSpace) return true;
+  // A note in a space is editable only with sharing's say-so.
+  return sharingAvailable() && !note->readOnly;
+}
+
+bool HomeWorkspace::isEditable(const QString &noteId) const {
+  const std::optional<HomeNote> note = noteId.isEmpty() ? std::nullopt : m_ports.library->note(noteId);
+  return note && !note->trashed && canEdit(noteId);
+}
+
+bool HomeWorkspace::inCollection(const HomeNote &note) const {
+  // The order of the tests settles notes with several of these times set.
+  if (note.hidden) return m_collection == NotesShow::hidden;
+  if (note.trashed) return m_collection == NotesShow::trash;
+  if (note.archived) return m_collection == NotesShow::archive;
+  return m_collection == NotesShow::all;
+}
+
+bool HomeWorkspace::passesView(const HomeNote &note) const {
+  if (!inCollection(note)) return false;
+  if (m_tasksShown || m_collection != NotesShow::all) return true;
+  return !visibleNotes({note}).isEmpty();
+}
+
+std::optional<HomeNote> HomeWorkspace::visibleNote(const QString &noteId) const {
+  std::optional<HomeNote> note = noteId.isEmpty() ? std::nullopt : m_ports.library->note(noteId);
+  if (!note || !passesView(*note)) return std::nullopt;
+  return note;
+}
+
+std::optional<QString> HomeWorkspace::noteTitle(const QString &noteId) const {
+  const std::optional<HomeNote> note = noteId.isEmpty() ? std::nullopt : m_ports.library->note(noteId);
+  if (!note || note->hidden) return std::nullopt;
+  return note->title;
+}
+
+QList<HomeNote> HomeWorkspace::visibleNotes(const QList<HomeNote> &notes) const {
+  // The side only exists while sharing does; the shared destination is the notes list on its
+  // shared side, so the rule holds for both.
+  const LibrarySpace space = currentSpace();
+  const bool bySide = (space == LibrarySpace::notes || space == LibrarySpace::shared) &&
+                      m_collection == NotesShow::all && sharingAvailable();
+  QList<HomeNote> out;
+  for (const HomeNote &n : notes) {
+    if (space == LibrarySpace::drawings ? !n.drawing : n.isDrawingNote()) continue;
+    if (bySide && (m_sidebarTab == SidebarTab::shared ? !n.inSpace : n.shared)) continue;
+    out.append(n);
+  }
+  return out;
+}
+
+QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange) const {
+  // Tags deleted since they were chosen no longer filter.
+  TagFilterSelection tags = m_filters.tags;
+  if (!tags.tags.isEmpty()) {
+    QSet<QString> live;
+    for (const HomeTag &tag : m_ports.library->tags()) live.insert(tag.id);
+    tags.tags &= live;
+  }
+  const bool byTag = tagFilterActive(tags);
+  const bool byMedia = !m_drawingsShown && mediaFilterActive(m_filters.media);
+  const std::optional<std::pair<QDate, QDate>> range =
+      ignoreDayRange ? std::nullopt : whenRange(m_filters.when, m_ports.calendar->todayDate());
+  QSet<QString> pending;
+  for (const auto &[id, day] : m_pendingNoteDays) pending.insert(id);
+
+  QList<HomeNote> out;
+  for (const HomeNote &n : visibleNotes(notes)) {
+    if (n.tasksNote || pending.contains(n.id)) continue;
+    if (range && (!n.day.isValid() || n.day < range->first || n.day >= range->second)) continue;
+    if (byMedia && !n.media.intersects(m_filters.media)) continue;
+    if (byTag && !tagFilterPasses(tags, n.tagIds)) continue;
+    out.append(n);
+  }
+  return out;
+}
+
+QList<HomeNote> HomeWorkspace::collectionNotes() const {
+  QList<HomeNote> out;
+  QList<HomeNote> hiddenTrashed;
+  for (const HomeNote &n : m_ports.library->allNotes()) {
+    switch (m_collection) {
+      case NotesShow::all:
+        if (n.isLive()) out.append(n);
+        break;
+      case NotesShow::archive:
+        if (n.archived && !n.hidden && !n.trashed) out.append(n);
+        break;
+      case NotesShow::trash:
+        if (n.trashed && !n.hidden) out.append(n);
+        break;
+      case NotesShow::hidden:
+        if (n.hidden) (n.trashed ? hiddenTrashed : out).append(n);
+        break;
+    }
+  }
+  out.append(hiddenTrashed);
+  return out;
+}
+
+QList<HomeNote> HomeWorkspace::listedNotes() const {
+  QList<HomeNote> notes;
+  if (m_collection == NotesShow::archive) {
+    for (const QString &id : m_ports.library->searchArchive(m_searchQuery)) {
+      if (std::optional<HomeNote> n = m_ports.library->note(id)) notes.append(*n);
+    }
+  } else {
+    notes = collectionNotes();
+  }
+  QList<HomeNote> out = filteredNotes(notes);
+  if (m_pinnedOnly && m_collection == NotesShow::all &&
+      std::any_of(out.cbegin(), out.cend(), [](const HomeNote &n) { return n.pinned; })) {
+    out.removeIf([](const HomeNote &n) { return !n.pinned; });
+  }
+  return out;
+}
+
+bool HomeWorkspace::listShowsNote(const HomeNote &note) const {
+  if (m_collection != NotesShow::all || !passesView(note)) return false;
+  return !filteredNotes({note}).isEmpty();
+}
+
+QSet<QString> HomeWorkspace::scopeNoteIds() const {
+  QList<HomeNote> notes;
+  if (m_collection == NotesShow::archive || m_collection == NotesShow::trash) {
+    notes = collectionNotes();
+  } else {
+    for (const HomeNote &n : m_ports.library->allNotes()) {
+      if (n.isLive() || (m_collection == NotesShow::hidden && n.hidden)) notes.append(n);
+    }
+  }
+  const bool drawings = currentSpace() == LibrarySpace::drawings;
+  QSet<QString> out;
+  for (const HomeNote &n : notes) {
+    if ((drawings ? !n.drawing : n.isDrawingNote()) || n.tasksNote) continue;
+    out.insert(n.id);
+  }
+  return out;
+}
+
+QList<TagCount> HomeWorkspace::tagCounts() const {
+  const QSet<QString> scope = scopeNoteIds();
+  struct Carriers {
+    int inScope = 0;
+    bool any = false;
+    bool shownElsewhere = false;  // a live or archived carrier outside the scope
+  };
+  QHash<QString, Carriers> carriers;
+  for (const HomeNote &n : m_ports.library->allNotes()) {
+    const bool inScope = scope.contains(n.id);
+    const bool shown = n.isLive() || (n.archived && !n.hidden && !n.trashed);
+    for (const QString &tagId : n.tagIds) {
+      Carriers &c = carriers[tagId];
+      c.any = true;
+      if (inScope) ++c.inScope;
+      else if (shown) c.shownElsewhere = true;
+    }
+  }
+  QList<TagCount> out;
+  for (const HomeTag &tag : m_ports.library->tags()) {
+    const Carriers c = carriers.value(tag.id);
+    // A tag only hidden or deleted notes carry would give them away.
+    if (c.any && c.inScope == 0 && !c.shownElsewhere) continue;
+    out.append({c.inScope, tag});
+  }
+  return out;
+}
+
+int HomeWorkspace::untaggedCount() const {
+  const QSet<QString> scope = scopeNoteIds();
+  int count = 0;
+  for (const HomeNote &n : m_ports.library->allNotes()) {
+    if (scope.contains(n.id) && n.tagIds.isEmpty()) ++count;
+  }
+  return count;
+}
+
+}  // namespace tuvo

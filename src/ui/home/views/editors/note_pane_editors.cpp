@@ -1,0 +1,142 @@
+#include "ui/home/views/editors/note_pane_editors.h"
+
+#include "app/app_settings.h"
+#include "core/time/clock.h"
+#include "model/note.h"
+#include "model/note_store.h"
+
+#include <QLabel>
+
+namespace tuvo {
+
+namespace {
+
+// A drawing note whose text is at most its title line; the drawing editor shows it.
+bool showsAsDrawing(const Note &note) {
+  return note->drawing.has_value() && !note->body.trimmed().contains(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+NotePaneEditors::NotePaneEditors(NoteStore &notes, AppSettings &settings, const Clock &clock, QString launchNoteId,
+                                 Options options, QObject *parent)
+    : QObject(parent),
+      m_notes(notes),
+      m_settings(settings),
+      m_clock(clock),
+      m_launchNoteId(std::move(launchNoteId)),
+      m_options(std::move(options)) {
+  connect(&m_settings, &AppSettings::changed, this, [this] { refreshAll(); });
+}
+
+NotePaneEditors::~NotePaneEditors() = default;
+
+bool NotePaneEditors::isEditable(const Note &note) const {
+  if (note->trashedAt) return false;
+  if (!note->spaceId) return true;
+  return m_options.canEditInSpace && m_options.canEditInSpace(note);
+}
+
+bool NotePaneEditors::focusOnOpen(const Note &note) const {
+  return isEditable(note) && m_settings.readyToTypeOnOpen() && note->id != m_launchNoteId;
+}
+
+std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, bool active) {
+  const std::optional<Note> found = m_notes.findNote(noteId);
+  if (!found) return std::nullopt;
+  const Note &note = *found;
+  NoteEditorPane pane;
+  pane.noteId = note->id;
+  pane.text = note->body;
+  pane.formatSpans = note->formats;
+  pane.attachments = note->attachments;
+  pane.readOnly = !isEditable(note);
+  pane.markdownInNotes = m_settings.markdownInNotes();
+  pane.dailySeparators = m_settings.dailySeparators();
+  const bool focus = active && focusOnOpen(note);
+  pane.focusOnOpen = focus;
+  pane.readyToType = focus && !(m_options.holdingFocus && m_options.holdingFocus());
+  // No recorder on this desktop yet: the voice-note command is not offered.
+  pane.recordingBusy = false;
+  pane.canRecordVoiceNote = false;
+  if (focus) {
+    for (const auto &[id, caret] : m_settings.caretPositions()) {
+      // A caret from an earlier day is stale: the note opens at its end instead.
+      if (id == note->id && m_settings.isSameDay(caret.at, m_clock.now())) pane.savedCaret = caret.offset;
+    }
+  }
+  pane.lastEditedAt = note->updatedAt;
+
+  const QString id = note->id;
+  pane.onChanged = [this, id](const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
+                              std::optional<EditRange> range) { onContentChanged(id, text, spans, attachments, range); };
+  pane.currentContent = [this, id]() -> std::optional<NoteContent> {
+    const std::optional<Note> now = m_notes.findNote(id);
+    if (!now) return std::nullopt;
+    return NoteContent{(*now)->attachments, (*now)->body, (*now)->formats};
+  };
+  pane.rememberCaret = [this, id](qsizetype offset) { m_settings.setCaret(id, offset); };
+  pane.now = [this] { return m_clock.now(); };
+  pane.inTimeZone = [this](Instant at) { return m_settings.inTimeZone(at); };
+  return pane;
+}
+
+void NotePaneEditors::onContentChanged(const QString &noteId, const QString &text, const QList<FormatSpan> &spans,
+                                       const QList<Attachment> &attachments, std::optional<EditRange> range) {
+  const std::optional<Note> note = m_notes.findNote(noteId);
+  // A note that became read-only (or went away) since the editor was built takes nothing.
+  if (!note || !isEditable(*note)) return;
+  if (noteId == m_launchNoteId) m_launchNoteId.clear();
+  m_notes.updateContentFromEditor(noteId, text, spans, attachments, range);
+  if (m_options.savePending) m_options.savePending();
+}
+
+QWidget *NotePaneEditors::createEditor(const PaneEditorInputs &inputs, QWidget *parent) {
+  const std::optional<Note> note = m_notes.findNote(inputs.noteId);
+  if (note && showsAsDrawing(*note)) {
+    // The drawing editor is not part of this window yet: the title stands in for it.
+    auto *label = new QLabel(note->displayTitle(), parent);
+    label->setObjectName(QStringLiteral("drawing-") + inputs.noteId);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+  }
+  NoteEditorPane pane = buildPane(inputs.noteId, inputs.active).value_or(NoteEditorPane{});
+  pane.noteId = inputs.noteId;
+  auto *editor = new NoteEditor(std::move(pane), m_options.context, parent);
+  editor->setObjectName(QStringLiteral("note-editor-") + inputs.noteId);
+  m_live.removeIf([](const Live &l) { return !l.editor; });
+  m_live.append({editor, inputs.active});
+  return editor;
+}
+
+void NotePaneEditors::updateEditor(QWidget *widget, const PaneEditorInputs &inputs) {
+  auto *editor = qobject_cast<NoteEditor *>(widget);
+  if (!editor) return;
+  for (Live &l : m_live) {
+    if (l.editor == editor) l.active = inputs.active;
+  }
+  if (std::optional<NoteEditorPane> pane = buildPane(inputs.noteId, inputs.active)) editor->setPane(std::move(*pane));
+}
+
+void NotePaneEditors::refreshAll() {
+  m_live.removeIf([](const Live &l) { return !l.editor; });
+  for (const Live &l : std::as_const(m_live)) {
+    if (std::optional<NoteEditorPane> pane = buildPane(l.editor->noteId(), l.active)) l.editor->setPane(std::move(*pane));
+  }
+}
+
+void NotePaneEditors::focusEditor(QWidget *widget) {
+  if (auto *editor = qobject_cast<NoteEditor *>(widget)) {
+    editor->activate();
+  } else if (widget) {
+    widget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void NotePaneEditors::releaseEditor(QWidget *widget) {
+  if (!widget) return;
+  if (QWidget *focused = widget->focusWidget(); focused && widget->isAncestorOf(focused)) focused->clearFocus();
+  if (widget->hasFocus()) widget->clearFocus();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "editor/note/note_editor_pane.h"
+#include "editor/note/views/note_editor.h"
+#include "ui/home/views/pane_editor_factory.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace tuvo {
+
+class AppSettings;
+class Clock;
+class Note;
+class NoteStore;
+
+// The workspace's side of every text pane: it builds each editor's configuration from the
+// note store and the settings, and carries the editor's changes back to the store.
+class NotePaneEditors final : public QObject, public PaneEditorFactory {
+  Q_OBJECT
+
+public:
+  struct Options {
+    // Sharing's edit right for a note of a space; without sharing such notes are read-only.
+    std::function<bool(const Note &)> canEditInSpace;
+    // The global save indicator: a save is pending.
+    std::function<void()> savePending;
+    // While true the active pane does not take the focus when it opens (focus held back).
+    std::function<bool()> holdingFocus;
+    NoteEditorContext context;
+  };
+
+  NotePaneEditors(NoteStore &notes, AppSettings &settings, const Clock &clock, QString launchNoteId,
+                  Options options, QObject *parent = nullptr);
+  ~NotePaneEditors() override;
+
+  // The configuration of one pane's editor; none when the note is gone.
+  [[nodiscard]] std::optional<NoteEditorPane> buildPane(const QString &noteId, bool active);
+  [[nodiscard]] bool isEditable(const Note &note) const;
+  [[nodiscard]] bool focusOnOpen(const Note &note) const;
+  [[nodiscard]] const QString &launchNoteId() const { return m_launchNoteId; }
+
+  // The editor's edit, on the workspace's side.
+  void onContentChanged(const QString &noteId, const QString &text, const QList<FormatSpan> &spans,
+                        const QList<Attachment> &attachments, std::optional<EditRange> range);
+
+  QWidget *createEditor(const PaneEditorInputs &inputs, QWidget *parent) override;
+  void updateEditor(QWidget *editor, const PaneEditorInputs &inputs) override;
+  void focusEditor(QWidget *editor) override;
+  void releaseEditor(QWidget *editor) override;
+
+private:
+  void refreshAll();
+
+  NoteStore &m_notes;
+  AppSettings &m_settings;
+  const Clock &m_clock;
+  QString m_launchNoteId;
+  Options m_options;
+  struct Live {
+    QPointer<NoteEditor> editor;
+    bool active = false;
+  };
+  QList<Live> m_live;
+};
+
+}  // namespace tuvo

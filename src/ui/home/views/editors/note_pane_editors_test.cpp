@@ -1,0 +1,122 @@
+#include "ui/home/views/editors/note_pane_editors.h"
+
+#include "app/app_settings.h"
+#include "app/json_file_store.h"
+#include "model/note_store.h"
+#include "shell/fake_platform_channels.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "testing/test_environment.h"
+
+namespace tuvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename Future>
+void waitFor(Future future) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(future.isFinished());
+  QCoreApplication::processEvents();
+}
+
+class NotePaneEditorsTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  testing::FakeClock clock{Instant::fromMillis(1'700'000'000'000)};
+  testing::FakeScheduler scheduler{clock};
+  FakePlatformChannels channels;
+  std::unique_ptr<JsonFileStore> file;
+  std::unique_ptr<NoteStore> notes;
+  std::unique_ptr<AppSettings> settings;
+  std::unique_ptr<NotePaneEditors> editors;
+  int pending = 0;
+  bool spaceEditable = false;
+
+  void start(const QString &launchNote = {}) {
+    editors.reset();
+    settings.reset();
+    notes.reset();
+    file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
+                                           JsonFileStore::Options{dir.path(), &scheduler, nullptr, {}});
+    waitFor(file->load());
+    notes = std::make_unique<NoteStore>(*file, clock);
+    waitFor(notes->load());
+    settings = std::make_unique<AppSettings>(*file, &channels, &clock);
+    settings->load();
+    NotePaneEditors::Options options;
+    options.canEditInSpace = [this](const Note &) { return spaceEditable; };
+    options.savePending = [this] { ++pending; };
+    editors = std::make_unique<NotePaneEditors>(*notes, *settings, clock, launchNote, options);
+  }
+  QString create(const QString &body) { return notes->createNote(body)->id; }
+};
+
+TEST_F(NotePaneEditorsTest, EditsReachTheStoreOnlyWhileTheNoteIsEditable) {
+  start();
+  const QString id = create("Shopping\n\n- milk");
+  const std::optional<NoteEditorPane> pane = editors->buildPane(id, true);
+  ASSERT_TRUE(pane);
+  EXPECT_FALSE(pane->readOnly);
+  EXPECT_EQ(pane->text, "Shopping\n\n- milk");
+  ASSERT_TRUE(pane->currentContent());
+  EXPECT_EQ(pane->currentContent()->text, "Shopping\n\n- milk");
+
+  pane->onChanged("Shopping\n\n- milk\n- eggs", {}, {}, std::nullopt);
+  EXPECT_EQ((*notes->findNote(id))->body, "Shopping\n\n- milk\n- eggs");
+  EXPECT_EQ(pending, 1);
+
+  // Trashed in the meantime: read-only, and the old editor's edit changes nothing.
+  notes->trashNotes({id});
+  EXPECT_TRUE(editors->buildPane(id, true)->readOnly);
+  pane->onChanged("changed after all", {}, {}, std::nullopt);
+  EXPECT_EQ((*notes->findNote(id))->body, "Shopping\n\n- milk\n- eggs");
+  EXPECT_EQ(pending, 1);
+  EXPECT_FALSE(editors->buildPane("gone", true));
+}
+
+TEST_F(NotePaneEditorsTest, LaunchNoteTakesTheFocusOnlyAfterItsFirstEdit) {
+  start();
+  const QString id = create("Launch");
+  editors = std::make_unique<NotePaneEditors>(*notes, *settings, clock, id, NotePaneEditors::Options{});
+  EXPECT_FALSE(editors->buildPane(id, true)->focusOnOpen);
+  editors->onContentChanged(id, "Launch!", {}, {}, std::nullopt);
+  EXPECT_TRUE(editors->launchNoteId().isEmpty());
+  EXPECT_TRUE(editors->buildPane(id, true)->focusOnOpen);
+  EXPECT_FALSE(editors->buildPane(id, false)->focusOnOpen) << "only the active pane";
+}
+
+TEST_F(NotePaneEditorsTest, ACaretStoredYesterdayIsNotRestored) {
+  start();
+  const QString id = create("Caret\nline two");
+  editors->buildPane(id, true)->rememberCaret(7);
+  EXPECT_EQ(editors->buildPane(id, true)->savedCaret, 7);
+  EXPECT_FALSE(editors->buildPane(id, false)->savedCaret) << "no focus on open, no caret";
+  clock.advance(std::chrono::hours(25));
+  EXPECT_FALSE(editors->buildPane(id, true)->savedCaret);
+}
+
+TEST_F(NotePaneEditorsTest, CreatesAnEditorAndUpdatesItInPlace) {
+  start();
+  const QString id = create("Editor note");
+  QWidget parent;
+  QWidget *widget = editors->createEditor({id, true, true, {}}, &parent);
+  auto *editor = qobject_cast<NoteEditor *>(widget);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->noteId(), id);
+  EXPECT_EQ(editor->objectName(), "note-editor-" + id);
+  notes->updateContentFromEditor(id, "Editor note\nmore", {});
+  editors->updateEditor(editor, {id, false, true, {}});
+  EXPECT_EQ(editor->pane().text, "Editor note\nmore");
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,45 @@
+#include "ui/home/views/home_view_helpers.h"
+
+#include "ui/kit/icon_glyph.h"
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace tuvo {
+
+QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size) {
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintGlyph(p, glyph, QRectF(0, 0, size, size), colour);
+  p.end();
+  return QIcon(pixmap);
+}
+
+QPushButton *smallGlyphButton(const IconGlyph &glyph, const QString &text, std::function<void()> action,
+                              QWidget *parent) {
+  auto *button = new QPushButton(glyphQIcon(glyph, currentUiTheme(parent).textSecondary.toQColor(), 14), text, parent);
+  button->setProperty("buttonKind", QStringLiteral("outlined"));
+  button->setCursor(Qt::PointingHandCursor);
+  setTextSize(button, 13);
+  QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] {
+    if (action) action();
+  });
+  return button;
+}
+
+void setTextSize(QWidget *widget, int pixelSize, bool italic, int weight) {
+  QFont f = widget->font();
+  f.setPixelSize(pixelSize);
+  f.setItalic(italic);
+  f.setWeight(QFont::Weight(weight));
+  widget->setFont(f);
+}
+
+}  // namespace tuvo

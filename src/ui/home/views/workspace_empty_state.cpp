@@ -1,0 +1,124 @@
+#include "ui/home/views/workspace_empty_state.h"
+
+#include "ui/home/views/home_view_helpers.h"
+#include "ui/kit/icon_glyph.h"
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+namespace {
+
+// A key combination drawn as a key cap.
+class KeyCapLabel final : public QWidget {
+public:
+  KeyCapLabel(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text)) {
+    setTextSize(this, 12, false, 500);
+    setAccessibleName(m_text);
+    const QFontMetrics fm(font());
+    setFixedSize(fm.horizontalAdvance(m_text) + 12, fm.height() + 6);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const UiTheme &ui = currentUiTheme(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ui.keyCapBorder.toQColor(), 1));
+    p.setBrush(ui.keyCapFill.toQColor());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), 5, 5);
+    p.setPen(ui.keyCapText.toQColor());
+    p.drawText(rect().adjusted(0, 0, 0, -1), Qt::AlignCenter, m_text);
+  }
+
+private:
+  QString m_text;
+};
+
+QLabel *label(const QString &text, QWidget *parent, const QColor &colour) {
+  auto *l = new QLabel(text, parent);
+  l->setAlignment(Qt::AlignCenter);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  l->setPalette(pal);
+  return l;
+}
+
+}  // namespace
+
+QString WorkspaceEmptyState::compactShortcut(const QString &label) {
+  QString out = label;
+  return out.replace(QStringLiteral(" + "), QStringLiteral("+"));
+}
+
+QString WorkspaceEmptyState::titleText() const {
+  return m_config.drawingMode ? QStringLiteral("No drawing open") : QStringLiteral("No note selected");
+}
+
+QString WorkspaceEmptyState::bodyText() const {
+  if (!m_config.drawingMode) return QStringLiteral("Start writing.\nCalculations resolve as you type.");
+  return m_config.shortcutLabel.isEmpty() ? QStringLiteral("Start one with New drawing")
+                                          : QStringLiteral("Start one with New drawing or");
+}
+
+WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidget *parent)
+    : QWidget(parent), m_config(std::move(config)) {
+  setObjectName(QStringLiteral("workspace-empty-state"));
+  const UiTheme &ui = currentUiTheme(this);
+  auto *column = new QVBoxLayout(this);
+  // The bottom margin keeps the content clear of the bottom view inset.
+  column->setContentsMargins(24, 24, 24, 48);
+  column->setSpacing(10);
+  column->addStretch(1);
+  auto *glyph = new GlyphIcon(m_config.drawingMode ? iconPencil() : iconNote(), m_config.drawingMode ? 32 : 44,
+                              ui.textMuted.toQColor(), this);
+  column->addWidget(glyph, 0, Qt::AlignHCenter);
+  auto *title = label(titleText(), this, ui.text.toQColor());
+  title->setObjectName(QStringLiteral("empty-state-title"));
+  if (m_config.drawingMode) {
+    QFont f = title->font();
+    f.setFamily(kHandwrittenFamily);
+    f.setPixelSize(20);
+    title->setFont(f);
+  } else {
+    setTextSize(title, 17, false, 600);
+  }
+  column->addWidget(title);
+
+  auto *body = label(bodyText(), this, ui.textSecondary.toQColor());
+  body->setObjectName(QStringLiteral("empty-state-body"));
+  setTextSize(body, 13);
+  if (m_config.drawingMode && !m_config.shortcutLabel.isEmpty()) {
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    h->addWidget(body);
+    m_keyCap = new KeyCapLabel(compactShortcut(m_config.shortcutLabel), row);
+    m_keyCap->setObjectName(QStringLiteral("empty-state-key-cap"));
+    h->addWidget(m_keyCap);
+    column->addWidget(row, 0, Qt::AlignHCenter);
+  } else {
+    column->addWidget(body);
+  }
+  if (!m_config.drawingMode) {
+    m_button = smallGlyphButton(iconAdd(), QStringLiteral("New note"),
+                                [this] {
+                                  if (m_config.onNewNote) m_config.onNewNote();
+                                },
+                                this);
+    m_button->setObjectName(QStringLiteral("empty-state-new-note"));
+    column->addSpacing(6);
+    column->addWidget(m_button, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+}
+
+}  // namespace tuvo

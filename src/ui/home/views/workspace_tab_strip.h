@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+
+namespace tuvo {
+
+class HomeLibrary;
+class HomeWorkspace;
+
+struct WorkspaceTabEntry {
+  QString id;  // the tab's numeric id as text
+  QString label;
+  bool folder = false;
+  bool shared = false;
+  bool active = false;
+};
+
+// The tabs of the editor workspace, in tab order; tabs whose note or folder is gone are
+// left out.
+[[nodiscard]] QList<WorkspaceTabEntry> workspaceTabEntries(const HomeWorkspace &home, const HomeLibrary &library);
+
+// A row of tabs above the panes; shown while the collection "all" has two tabs or more.
+class WorkspaceTabStrip final : public QWidget {
+  Q_OBJECT
+
+public:
+  WorkspaceTabStrip(HomeWorkspace &home, HomeLibrary &library, QWidget *parent = nullptr);
+
+  void rebuild();
+  [[nodiscard]] const QList<WorkspaceTabEntry> &entries() const { return m_entries; }
+  [[nodiscard]] static bool shownFor(const HomeWorkspace &home, int entryCount);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  HomeWorkspace &m_home;
+  HomeLibrary &m_library;
+  QHBoxLayout *m_row = nullptr;
+  QList<WorkspaceTabEntry> m_entries;
+};
+
+}  // namespace tuvo

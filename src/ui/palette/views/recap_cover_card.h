@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+namespace tuvo {
+
+enum class RecapPeriodKind { day, week, month, year };
+
+// What the cover card reads of a recap story; the recaps subsystem derives the texts.
+struct RecapCoverStory {
+  RecapPeriodKind kind = RecapPeriodKind::day;
+  QDate firstDay;
+  QString periodTitle;  // "Your year in Tuvo Notes" for a year
+  QString headline;
+  QString countsLine;
+};
+
+inline const QString kMascotAsset = QStringLiteral("assets/mascot/tuvo_standing.webp");
+
+// The top of the cover: the period title, the year in large handwriting (years only) and
+// the headline, cut after 6 lines (years) or 10.
+class RecapCoverTop final : public QWidget {
+  Q_OBJECT
+
+public:
+  RecapCoverTop(RecapCoverStory story, QColor headlineColour, QColor textColour, QWidget *parent = nullptr);
+
+  [[nodiscard]] bool showsYear() const { return m_story.kind == RecapPeriodKind::year; }
+  [[nodiscard]] int headlineMaxLines() const { return showsYear() ? 6 : 10; }
+  [[nodiscard]] double headlineSize() const { return showsYear() ? 30 : 44; }
+  // The year's scale at a width: below 1 when 108 px is too wide, never above.
+  [[nodiscard]] double yearScale(int width) const;
+  [[nodiscard]] QString shownHeadline(int width) const;
+
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+  [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  RecapCoverStory m_story;
+  QColor m_headline;
+  QColor m_text;
+};
+
+// The bottom of the cover: the counts line, bottom-aligned beside the mascot (150 × 212).
+class RecapCoverBottom final : public QWidget {
+  Q_OBJECT
+
+public:
+  RecapCoverBottom(RecapCoverStory story, QColor textColour, QImage mascot, QWidget *parent = nullptr);
+
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QRect mascotRect() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  RecapCoverStory m_story;
+  QColor m_text;
+  QImage m_mascot;
+};
+
+// The mascot from the application's assets; a null image when it is not there.
+[[nodiscard]] QImage loadMascot();
+
+}  // namespace tuvo
