@@ -1,0 +1,259 @@
+#include "app/root/views/app_entry.h"
+
+#include "app/app_settings.h"
+#include "app/json_file_store.h"
+#include "app/qt_window_manager.h"
+#include "app/root/app_root.h"
+#include "app/root/desktop_shell.h"
+#include "app/root/image_cache.h"
+#include "app/root/launch_action.h"
+#include "app/root/licences.h"
+#include "app/root/onboarding.h"
+#include "app/root/stored_exchange_rates.h"
+#include "app/root/update_checker.h"
+#include "app/root/views/app_shell_view.h"
+#include "app/window_placement.h"
+#include "app/workspace/workspace_storage.h"
+#include "core/time/clock.h"
+#include "model/note_store.h"
+#include "model/records/day_tabs_store.h"
+#include "model/records/folder_store.h"
+#include "model/records/note_day_store.h"
+#include "model/records/tag_store.h"
+#include "shell/linux_platform_channels.h"
+#include "ui/home/adapters/store_home_ports.h"
+#include "ui/home/home_workspace.h"
+#ifdef TUVO_HAVE_HOME_VIEWS
+#include "ui/home/views/home_editors_relay.h"
+#include "ui/home/views/home_workspace_view.h"
+#endif
+#ifdef TUVO_HAVE_HOME_EDITORS
+#include "ui/home/views/editors/note_pane_editors.h"
+#endif
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+namespace {
+
+// Today in the chosen time zone, for the day tabs.
+class SettingsCalendar final : public HomeCalendar {
+public:
+  SettingsCalendar(const AppSettings &settings, const Scheduler &scheduler)
+      : m_settings(settings), m_scheduler(scheduler) {}
+  [[nodiscard]] qint64 today() const override {
+    return QDate(1970, 1, 1).daysTo(m_settings.dayOf(m_scheduler.clock().now()));
+  }
+
+private:
+  const AppSettings &m_settings;
+  const Scheduler &m_scheduler;
+};
+
+// Without the workspace views the editors port does nothing.
+class NoEditors final : public HomeEditors {
+public:
+  void activate(const QString &) override {}
+  void releaseFocus(const QString &) override {}
+  void readyToType(const QString &) override {}
+  void insertFiles(const QString &, const QStringList &) override {}
+  void showNoteView() override {}
+};
+
+}  // namespace
+
+struct AppEntry::Home {
+  std::unique_ptr<NoteStoreHomeLibrary> library;
+  std::unique_ptr<AppSettingsHomeSettings> settings;
+  std::unique_ptr<StoreHomeDays> days;
+  std::unique_ptr<SettingsCalendar> calendar;
+  std::unique_ptr<JsonFileWorkspaceStorage> storage;
+#ifdef TUVO_HAVE_HOME_VIEWS
+  std::unique_ptr<HomeEditorsRelay> editors;
+  QPointer<HomeWorkspaceView> view;
+#else
+  std::unique_ptr<NoEditors> editors;
+#endif
+#ifdef TUVO_HAVE_HOME_EDITORS
+  std::unique_ptr<NotePaneEditors> paneEditors;
+#endif
+  std::unique_ptr<HomeWorkspace> workspace;
+};
+
+AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
+    : QObject(parent), m_arguments(std::move(arguments)), m_options(std::move(options)) {
+  m_channels = m_options.channels;
+  if (!m_channels) {
+    m_ownChannels = std::make_unique<LinuxPlatformChannels>();
+    m_channels = m_ownChannels.get();
+  }
+}
+
+AppEntry::~AppEntry() {
+  // The views and the workspace read the stores: they go first, then the root.
+  if (m_home) {
+    if (m_home->workspace) m_home->workspace->dispose();
+  }
+  m_window.reset();
+  m_home.reset();
+  m_root.reset();
+}
+
+HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
+
+HomeWorkspaceView *AppEntry::homeView() const {
+#ifdef TUVO_HAVE_HOME_VIEWS
+  return m_home ? m_home->view.data() : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+QFuture<void> AppEntry::start() {
+  auto started = std::make_shared<QPromise<void>>();
+  started->start();
+  QFuture<void> result = started->future();
+  if (m_started) {
+    started->finish();
+    return result;
+  }
+  m_started = true;
+  // No interface binding of its own: Qt applies the zoom through the theme's sizes.
+  applyLaunchArguments(m_arguments);
+  registerLicences(m_options.noiseRemoverAvailable);
+  applyImageCacheLimits();
+
+  const Clock &clock = m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance();
+  JsonFileStoreOptions storeOptions;
+  storeOptions.folder = m_options.folder;
+  storeOptions.scheduler = m_options.scheduler;
+  m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
+  // The order the stores are built in is the order they read their keys in.
+  m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
+  m_settings = std::make_unique<AppSettings>(*m_settingsFile, m_channels, &clock);
+  m_rates = std::make_unique<StoredExchangeRates>(*m_settingsFile);
+  m_updates = std::make_unique<UpdateChecker>(*m_settingsFile);
+  m_tags = std::make_unique<TagStore>(*m_settingsFile, clock);
+  m_folders = std::make_unique<FolderStore>(*m_settingsFile, clock);
+  m_noteDays = std::make_unique<NoteDayStore>(*m_settingsFile, clock);
+  m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
+
+  // The notes load while the native window is made.
+  m_window = std::make_unique<QWidget>();
+  m_window->setWindowTitle(QStringLiteral("Tuvo Notes"));
+  m_window->setAttribute(Qt::WA_TranslucentBackground, false);
+  auto *layout = new QVBoxLayout(m_window.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  (void)m_window->winId();
+  m_windowManager = std::make_unique<QtWindowManager>(m_window->windowHandle());
+  m_notes->load().then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
+    // A store that cannot load ends the start-up; the file store has kept the file aside.
+    started->setException(std::make_exception_ptr(std::runtime_error("the notes could not be loaded")));
+    started->finish();
+  });
+  return result;
+}
+
+void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
+  m_settings->load();
+  m_window->resize(m_settings->windowSize().toSize());
+  restoreWindow(*m_settings, *m_windowManager, m_channels).then(this, [this, started] {
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_shell = std::make_unique<DesktopShell>(*m_settings, *m_settingsFile);
+    m_shell->setRememberBounds([this] {
+      if (!m_window || !m_window->windowHandle()) return;
+      m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, false));
+    });
+    buildRoot();
+    m_shell->start();
+    (void)m_tags->load();
+    (void)m_folders->load();
+    started->finish();
+  });
+}
+
+void AppEntry::buildRoot() {
+  AppRootOptions options;
+  options.scheduler = m_options.scheduler;
+  options.channels = m_channels;
+  options.testHarness = m_options.testHarness;
+  RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
+                m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs};
+  m_root = std::make_unique<AppRoot>(view, m_options.services, options);
+  m_root->init();
+  m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
+  m_window->layout()->addWidget(m_shellView);
+  buildHome();
+}
+
+void AppEntry::buildHome() {
+  m_home = std::make_unique<Home>();
+  Home &h = *m_home;
+  NoteStoreHomeLibrary::Extras extras;
+  extras.onlyWelcomeNote = [this] { return onlyWelcomeNote(*m_notes); };
+  extras.folderName = [this](const QString &id) {
+    const FolderNode *node = m_folders->tree().node(id);
+    return node ? node->name : QString();
+  };
+  extras.tags = m_tags.get();
+  extras.folders = m_folders.get();
+  extras.days = m_noteDays.get();
+  extras.settings = m_settings.get();
+  h.library = std::make_unique<NoteStoreHomeLibrary>(*m_notes, extras);
+  h.settings = std::make_unique<AppSettingsHomeSettings>(*m_settings);
+  h.days = std::make_unique<StoreHomeDays>(*m_noteDays, *m_dayTabs);
+  Scheduler &scheduler = m_options.scheduler ? *m_options.scheduler : QtScheduler::instance();
+  h.calendar = std::make_unique<SettingsCalendar>(*m_settings, scheduler);
+  h.storage = std::make_unique<JsonFileWorkspaceStorage>(*m_settingsFile);
+#ifdef TUVO_HAVE_HOME_VIEWS
+  h.editors = std::make_unique<HomeEditorsRelay>();
+#else
+  h.editors = std::make_unique<NoEditors>();
+#endif
+  HomePorts ports;
+  ports.library = h.library.get();
+  ports.settings = h.settings.get();
+  ports.editors = h.editors.get();
+  ports.calendar = h.calendar.get();
+  ports.scheduler = &scheduler;
+  ports.days = h.days.get();
+  LaunchIntent intent;  // the root always starts with open
+  h.workspace = std::make_unique<HomeWorkspace>(ports, *h.storage, m_root->startNoteId().value_or(QString()), intent);
+  connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
+    if (m_home && m_home->workspace) m_home->workspace->onNotesChanged();
+  });
+#ifdef TUVO_HAVE_HOME_VIEWS
+  HomeViewServices services;
+  services.library = h.library.get();
+  services.editors = m_options.editors;
+#ifdef TUVO_HAVE_HOME_EDITORS
+  if (!services.editors) {
+    NotePaneEditors::Options editorOptions;
+    editorOptions.context.scheduler = &scheduler;
+    editorOptions.context.theme = m_shellView->shownTheme();
+    h.paneEditors = std::make_unique<NotePaneEditors>(*m_notes, *m_settings, scheduler.clock(),
+                                                      m_root->startNoteId().value_or(QString()), editorOptions);
+    services.editors = h.paneEditors.get();
+  }
+#endif
+  services.editorsRelay = h.editors.get();
+  services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
+  services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
+  auto *view = new HomeWorkspaceView(*h.workspace, services);
+  h.view = view;
+  m_shellView->setHome(view);
+#endif
+  h.workspace->start();
+}
+
+QFuture<bool> AppEntry::saveBeforeQuit() {
+  if (!m_shell) return QtFuture::makeReadyFuture(false);
+  if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  return m_shell->saveBeforeQuit();
+}
+
+}  // namespace tuvo
