@@ -23,13 +23,9 @@
 #include "shell/linux_platform_channels.h"
 #include "ui/home/adapters/store_home_ports.h"
 #include "ui/home/home_workspace.h"
-#ifdef TUVO_HAVE_HOME_VIEWS
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
-#endif
-#ifdef TUVO_HAVE_HOME_EDITORS
 #include "ui/home/views/editors/note_pane_editors.h"
-#endif
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -52,16 +48,6 @@ private:
   const Scheduler &m_scheduler;
 };
 
-// Without the workspace views the editors port does nothing.
-class NoEditors final : public HomeEditors {
-public:
-  void activate(const QString &) override {}
-  void releaseFocus(const QString &) override {}
-  void readyToType(const QString &) override {}
-  void insertFiles(const QString &, const QStringList &) override {}
-  void showNoteView() override {}
-};
-
 }  // namespace
 
 struct AppEntry::Home {
@@ -70,15 +56,9 @@ struct AppEntry::Home {
   std::unique_ptr<StoreHomeDays> days;
   std::unique_ptr<SettingsCalendar> calendar;
   std::unique_ptr<JsonFileWorkspaceStorage> storage;
-#ifdef TUVO_HAVE_HOME_VIEWS
   std::unique_ptr<HomeEditorsRelay> editors;
   QPointer<HomeWorkspaceView> view;
-#else
-  std::unique_ptr<NoEditors> editors;
-#endif
-#ifdef TUVO_HAVE_HOME_EDITORS
   std::unique_ptr<NotePaneEditors> paneEditors;
-#endif
   std::unique_ptr<HomeWorkspace> workspace;
 };
 
@@ -104,11 +84,7 @@ AppEntry::~AppEntry() {
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
 
 HomeWorkspaceView *AppEntry::homeView() const {
-#ifdef TUVO_HAVE_HOME_VIEWS
   return m_home ? m_home->view.data() : nullptr;
-#else
-  return nullptr;
-#endif
 }
 
 QFuture<void> AppEntry::start() {
@@ -209,11 +185,7 @@ void AppEntry::buildHome() {
   Scheduler &scheduler = m_options.scheduler ? *m_options.scheduler : QtScheduler::instance();
   h.calendar = std::make_unique<SettingsCalendar>(*m_settings, scheduler);
   h.storage = std::make_unique<JsonFileWorkspaceStorage>(*m_settingsFile);
-#ifdef TUVO_HAVE_HOME_VIEWS
   h.editors = std::make_unique<HomeEditorsRelay>();
-#else
-  h.editors = std::make_unique<NoEditors>();
-#endif
   HomePorts ports;
   ports.library = h.library.get();
   ports.settings = h.settings.get();
@@ -226,11 +198,9 @@ void AppEntry::buildHome() {
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
     if (m_home && m_home->workspace) m_home->workspace->onNotesChanged();
   });
-#ifdef TUVO_HAVE_HOME_VIEWS
   HomeViewServices services;
   services.library = h.library.get();
   services.editors = m_options.editors;
-#ifdef TUVO_HAVE_HOME_EDITORS
   if (!services.editors) {
     NotePaneEditors::Options editorOptions;
     editorOptions.context.scheduler = &scheduler;
@@ -238,15 +208,14 @@ void AppEntry::buildHome() {
     h.paneEditors = std::make_unique<NotePaneEditors>(*m_notes, *m_settings, scheduler.clock(),
                                                       m_root->startNoteId().value_or(QString()), editorOptions);
     services.editors = h.paneEditors.get();
+    connect(m_shellView, &AppShellView::themeShown, h.paneEditors.get(), &NotePaneEditors::setTheme);
   }
-#endif
   services.editorsRelay = h.editors.get();
   services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
   services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
   m_shellView->setHome(view);
-#endif
   h.workspace->start();
 }
 

@@ -112,23 +112,21 @@ TEST_F(AppEntryTest, FirstStartOnAnEmptyFolderOpensTheWindowWithOneWelcomeNote) 
   EXPECT_FALSE(app->root()->startNoteId().has_value());
 }
 
-// Disabled until the run that stops inside the second start is understood.
-TEST_F(AppEntryTest, DISABLED_ANoteAndASecondPaneSurviveQuitAndRestart) {
+TEST_F(AppEntryTest, ANoteAndASecondPaneSurviveQuitAndRestart) {
   auto app = launch();
   const QString welcome = app->notes().live().first()->id;
   const QString created = app->home()->createNote();
   ASSERT_FALSE(created.isEmpty());
   spin();
-  const QString markdown = u"# Groceries\n\n- **milk**\n- eggs\n"_s;
-  // Typed through the editor when the workspace shows one; through the store otherwise.
+  // Typed into the new note's editor, which takes the focus when the note is created.
   QWidget *focused = QApplication::focusWidget();
-  if (focused && app->window()->isAncestorOf(focused) && focused->testAttribute(Qt::WA_InputMethodEnabled)) {
-    QTest::keyClicks(focused, markdown);
-    spin(400);
+  ASSERT_NE(focused, nullptr);
+  ASSERT_TRUE(app->window()->isAncestorOf(focused));
+  for (const QString &line : {u"# Groceries"_s, QString(), u"- **milk**"_s, u"eggs"_s}) {
+    QTest::keyClicks(focused, line);
+    QTest::keyClick(focused, Qt::Key_Return);
   }
-  if (!(*app->notes().findNote(created)).data().body.contains(u"Groceries"_s)) {
-    app->notes().updateContentFromEditor(created, markdown, {});
-  }
+  spin(400);
   ASSERT_TRUE(app->home()->canSplit());
   app->home()->openBeside(welcome);
   spin();
@@ -164,6 +162,11 @@ TEST_F(AppEntryTest, ThemeFollowsTheAppearanceSetting) {
   spin(200);
   app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/main_window_light.png"));
 #endif
+  app->settings().setAppearance(AppearanceMode::dark);
+  spin(100);
+  const QImage darkWindow = app->window()->grab().toImage();
+  EXPECT_LT(qGray(darkWindow.pixel(darkWindow.width() / 2, darkWindow.height() * 3 / 4)), 96)
+      << "the open note's page follows the theme too";
   app->settings().setAppearance(AppearanceMode::light);
   EXPECT_FALSE(shell->shownTheme()->isDark());
   quit(app);

@@ -79,6 +79,7 @@ void AppShellView::rebuild() {
     }
   }
   update();
+  emit themeShown(m_shown);
 }
 
 }  // namespace tuvo

@@ -33,6 +33,11 @@ public:
 
   void rebuild();
 
+signals:
+  // Every rebuild, after the toolkit theme is installed: views that paint from a theme they
+  // were handed (the note editors) take the new one.
+  void themeShown(const tuvo::UiThemePtr &theme);
+
 private:
   AppRoot &m_root;
   AppSettings &m_settings;

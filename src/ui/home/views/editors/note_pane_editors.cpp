@@ -118,6 +118,12 @@ void NotePaneEditors::updateEditor(QWidget *widget, const PaneEditorInputs &inpu
   if (std::optional<NoteEditorPane> pane = buildPane(inputs.noteId, inputs.active)) editor->setPane(std::move(*pane));
 }
 
+void NotePaneEditors::setTheme(std::shared_ptr<const UiTheme> theme) {
+  m_options.context.theme = theme;
+  m_live.removeIf([](const Live &l) { return !l.editor; });
+  for (const Live &l : std::as_const(m_live)) l.editor->setTheme(theme);
+}
+
 void NotePaneEditors::refreshAll() {
   m_live.removeIf([](const Live &l) { return !l.editor; });
   for (const Live &l : std::as_const(m_live)) {

@@ -52,6 +52,8 @@ public:
   void updateEditor(QWidget *editor, const PaneEditorInputs &inputs) override;
   void focusEditor(QWidget *editor) override;
   void releaseEditor(QWidget *editor) override;
+  // The shown theme changed: new and live editors paint with it.
+  void setTheme(std::shared_ptr<const UiTheme> theme);
 
 private:
   void refreshAll();
