@@ -142,7 +142,7 @@ TEST_F(CommandPalettePanelTest, OpensAtTheTopCentreWithTheFirstRecentRowSelected
   EXPECT_EQ(selectedTitle(*open()), u"New note"_s);
 }
 
-TEST_F(CommandPalettePanelTest, DISABLED_KeyboardTable) {
+TEST_F(CommandPalettePanelTest, KeyboardTable) {
   in.assistantEnabled = true;
   CommandPalettePanel *panel = open();
   QLineEdit *field = panel->field();

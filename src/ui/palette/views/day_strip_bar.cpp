@@ -205,7 +205,7 @@ DayStripBar::DayStripBar(DayStripBarConfig config, QWidget *parent)
       stepWeeks(step == BackForwardStep::back ? -1 : 1);
       return true;
     });
-    m_slide->listenTo(&m_scope->scope().pulse());
+    m_slide->listenTo(m_scope);
   }
   QWidget *arranged = m_config.layout ? m_config.layout(m_dateButton, m_strip) : nullptr;
   auto *outer = new QHBoxLayout(this);

@@ -117,7 +117,7 @@ MonthCalendarView::MonthCalendarView(MonthCalendarConfig config, QWidget *parent
     stepMonth(step == BackForwardStep::back ? -1 : 1);
     return true;
   });
-  m_slide->listenTo(&m_scope->scope().pulse());
+  m_slide->listenTo(m_scope);
   rebuild();
 }
 

@@ -49,7 +49,10 @@ bool isRegularNoteTarget(const PaletteEntry &e) {
 PaletteRowList::PaletteRowList(QWidget *parent, PaletteRowStyle style) : QWidget(parent), m_style(style) {
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // The scroll area sizes the list by its height for the shown width only when the policy says so.
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 void PaletteRowList::setEntries(const QList<PaletteEntry> &entries, const QStringList &terms) {

@@ -208,4 +208,8 @@ bool PointerScopeBinding::eventFilter(QObject *watched, QEvent *event) {
   return QObject::eventFilter(watched, event);
 }
 
+BackForwardPulse &PointerScopeBinding::pulse() {
+  return m_scope->pulse();
+}
+
 }  // namespace tuvo

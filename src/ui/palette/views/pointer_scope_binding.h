@@ -24,6 +24,7 @@ public:
   ~PointerScopeBinding() override;
 
   [[nodiscard]] GlobalPointerScope &scope() { return *m_scope; }
+  [[nodiscard]] BackForwardPulse &pulse();
   [[nodiscard]] QWidget *area() const { return m_area; }
   // The binding of the nearest scope around a widget (itself included), or null.
   [[nodiscard]] static PointerScopeBinding *nearest(const QWidget *widget);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/views/popover_card.h"
 #include "ui/palette/gestures/back_forward_router.h"
+#include "ui/palette/views/pointer_scope_binding.h"
 #include "ui/palette/progress/progress_ring.h"
 
 #include <QGraphicsOpacityEffect>
@@ -30,13 +31,13 @@ StepSlide::~StepSlide() {
   listenTo(nullptr);
 }
 
-void StepSlide::listenTo(BackForwardPulse *pulse) {
-  if (pulse == m_pulse) return;
-  if (m_pulse && m_subscription) m_pulse->unsubscribe(*m_subscription);
+void StepSlide::listenTo(PointerScopeBinding *binding) {
+  if (binding == m_binding) return;
+  if (m_binding && m_subscription) m_binding->pulse().unsubscribe(*m_subscription);
   m_subscription.reset();
-  m_pulse = pulse;
-  if (m_pulse)
-    m_subscription = m_pulse->subscribe([this](BackForwardStep step) {
+  m_binding = binding;
+  if (m_binding)
+    m_subscription = m_binding->pulse().subscribe([this](BackForwardStep step) {
       start(step == BackForwardStep::forward ? 1 : -1);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -10,7 +11,8 @@ class QVariantAnimation;
 
 namespace tuvo {
 
-class BackForwardPulse;
+class PointerScopeBinding;
+
 
 // Slides its child in from the side of each back or forward step of the nearest pointer
 // scope's pulse: 24 px and 40 % opacity to rest over 180 ms.
@@ -24,8 +26,9 @@ public:
   explicit StepSlide(QWidget *child, QWidget *parent = nullptr);
   ~StepSlide() override;
 
-  // Follows another pulse (or none); the old subscription goes.
-  void listenTo(BackForwardPulse *pulse);
+  // Follows the pulse of a pointer scope (or none); the old subscription goes. The binding
+  // may die first (siblings are deleted in any order), so it is watched.
+  void listenTo(PointerScopeBinding *binding);
   [[nodiscard]] QWidget *child() const { return m_child; }
   [[nodiscard]] int direction() const { return m_direction; }
   [[nodiscard]] bool isRunning() const;
@@ -44,7 +47,7 @@ private:
   QWidget *m_child;
   QGraphicsOpacityEffect *m_opacity;
   QVariantAnimation *m_animation;
-  BackForwardPulse *m_pulse = nullptr;
+  QPointer<PointerScopeBinding> m_binding;
   std::optional<int> m_subscription;
   int m_direction = 1;
 };
