@@ -209,7 +209,7 @@ TEST_F(DayStripBarTest, BackButtonOverTheStripStepsAWeekAndSlides) {
   setAnimationsDisabled(true);
 }
 
-TEST_F(DayStripBarTest, DISABLED_TouchpadSwipeOverTheStripStepsOnce) {
+TEST_F(DayStripBarTest, TouchpadSwipeOverTheStripStepsOnce) {
   DayStripBar *bar = make(config());
   const auto gesture = [&](Qt::NativeGestureType type, QPointF delta) {
     QWidget *target = bar->chips().first();

@@ -38,7 +38,7 @@ protected:
     // An event propagating to the parents of its receiver is the same event: route it once.
     const quint64 stamp = static_cast<QInputEvent *>(event)->timestamp();
     if (m_last == event && m_lastType == event->type() && m_lastStamp == stamp && m_lastReceiver &&
-        widget->isAncestorOf(m_lastReceiver))
+        widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver))
       return false;
     m_last = event;
     m_lastStamp = stamp;
