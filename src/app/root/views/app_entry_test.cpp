@@ -155,8 +155,20 @@ TEST_F(AppEntryTest, ThemeFollowsTheAppearanceSetting) {
   EXPECT_TRUE(shell->shownTheme()->isDark());
 #ifdef TUVO_ARTEFACT_DIR
   QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
-  if (app->home()->canSplit()) app->home()->openBeside(app->home()->createNote());
+  // Wide enough for two panes: the welcome note beside a new note typed in markdown.
+  app->window()->resize(1100, 720);
+  spin(100);
+  const QString welcome = app->notes().live().first()->id;
+  app->home()->createNote();
+  spin();
+  for (const QString &line : {u"# Packing list"_s, u"- [ ] tent"_s, u"**stove** and *gas*"_s}) {
+    QTest::keyClicks(QApplication::focusWidget(), line);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+  ASSERT_TRUE(app->home()->canSplit());
+  app->home()->openBeside(welcome);
   spin(200);
+  EXPECT_EQ(app->home()->workspace().activePanes().size(), 2);
   app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/main_window_dark.png"));
   app->settings().setAppearance(AppearanceMode::light);
   spin(200);
