@@ -28,21 +28,13 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
-
-template <typename T>
-void waitFor(const QFuture<T> &future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(future.isFinished());
-  QCoreApplication::processEvents();
-}
 
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -5,7 +5,6 @@
 #include "core/json/json.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,19 +12,12 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-void waitFor(const QFuture<void> &future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(future.isFinished());
-  QCoreApplication::processEvents();
-}
 
 class StoredCachesTest : public ::testing::Test {
 protected:

@@ -28,20 +28,12 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-template <typename T>
-void waitFor(const QFuture<T> &future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(future.isFinished());
-  QCoreApplication::processEvents();
-}
 
 void spin(int ms = 50) {
   QElapsedTimer timer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home/home_ports.h"
+#include "ui/home/pane_rules.h"
 
 #include <QWidget>
 
@@ -49,14 +50,13 @@ public:
   static constexpr double kSidebarMin = 150;
   static constexpr double kSidebarMax = 420;
   static constexpr double kSidebarDefault = 344;
-  static constexpr int kWideWidth = 720;
 
   HomeWorkspaceView(HomeWorkspace &home, HomeViewServices services, QWidget *parent = nullptr);
   ~HomeWorkspaceView() override;
 
   [[nodiscard]] PanesArea *panesArea() const { return m_panes; }
   [[nodiscard]] WorkspaceTabStrip *tabStrip() const { return m_tabs; }
-  [[nodiscard]] bool isWide() const { return width() >= kWideWidth; }
+  [[nodiscard]] bool isWide() const { return isWideWindow(width()); }
 
   // A stored sidebar width as the split uses it: 150 ... 420, 344 for a broken value.
   [[nodiscard]] static double clampSidebarWidth(double width);

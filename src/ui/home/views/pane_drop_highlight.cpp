@@ -1,5 +1,6 @@
 #include "ui/home/views/pane_drop_highlight.h"
 
+#include "ui/home/pane_rules.h"
 #include "ui/home/views/pane_drop_targets.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"

@@ -9,20 +9,6 @@
 
 namespace tuvo {
 
-QString paneDropLabel(const PaneDrop &drop) {
-  switch (drop.action) {
-    case PaneDropAction::replace: return QStringLiteral("Open here");
-    case PaneDropAction::swap: return QStringLiteral("Swap places");
-    case PaneDropAction::insert:
-      return drop.zone == PaneDropZone::left ? QStringLiteral("Open on the left") : QStringLiteral("Open on the right");
-    case PaneDropAction::move:
-      if (drop.zone == PaneDropZone::left) return QStringLiteral("Move to the left");
-      if (drop.zone == PaneDropZone::center) return QStringLiteral("Move here");
-      return QStringLiteral("Move to the right");
-  }
-  return {};
-}
-
 PaneDropTargets::PaneDropTargets(PaneDropTargetsConfig config, QWidget *parent) : QWidget(parent) {
   setAcceptDrops(true);
   m_highlight = new PaneDropHighlight({}, this);

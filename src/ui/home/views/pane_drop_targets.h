@@ -29,9 +29,6 @@ struct PaneDropTargetsConfig {
   QString closeHint;
 };
 
-// The label of the highlight: what dropping here would do.
-[[nodiscard]] QString paneDropLabel(const PaneDrop &drop);
-
 // One pane: its header (when it can be closed), its content, and the highlight that shows
 // what dropping a dragged note here would do.
 class PaneDropTargets final : public QWidget {

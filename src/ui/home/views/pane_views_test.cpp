@@ -1,3 +1,4 @@
+#include "ui/home/pane_rules.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/focus_ring.h"
 #include "ui/home/views/note_drag_badge.h"
