@@ -13,6 +13,39 @@
 set(TUVO_PCH_CORE "${PROJECT_SOURCE_DIR}/cmake/pch/core_pch.h")
 set(TUVO_PCH_GUI "${PROJECT_SOURCE_DIR}/cmake/pch/gui_pch.h")
 
+# Each precompiled header is compiled once, in a host target of its own, and reused by every
+# target of its flavour: compiled per target it was a fifth of the compile time. Reuse needs
+# the same compiler options as the host (-fPIE beside -fPIC is fine: the later -fPIC wins), and
+# no definition of the host's that differs (such as Qt Test's QT_TESTCASE_BUILDDIR, so the test
+# hosts link gtest but not Qt Test); -Winvalid-pch with -Werror fails the build otherwise.
+#   core, gui:           libraries and views
+#   test_core, test_gui: test programs, with gtest
+function(tuvo_use_pch target flavour)
+  set(_host tuvo_pch_${flavour})
+  if(NOT TARGET ${_host})
+    set(_src "${PROJECT_BINARY_DIR}/pch/${_host}.cpp")
+    file(CONFIGURE OUTPUT "${_src}" CONTENT "// Compiles the shared precompiled header only.\n")
+    add_library(${_host} OBJECT "${_src}")
+    set_target_properties(${_host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    if(flavour STREQUAL "core")
+      target_link_libraries(${_host} PRIVATE Qt6::Core tuvo_warnings)
+      target_precompile_headers(${_host} PRIVATE "${TUVO_PCH_CORE}")
+    elseif(flavour STREQUAL "gui")
+      target_link_libraries(${_host} PRIVATE Qt6::Widgets tuvo_warnings)
+      target_precompile_headers(${_host} PRIVATE "${TUVO_PCH_GUI}")
+    elseif(flavour STREQUAL "test_core")
+      target_link_libraries(${_host} PRIVATE Qt6::Core GTest::gtest tuvo_warnings)
+      target_precompile_headers(${_host} PRIVATE "${TUVO_PCH_CORE}" "<gtest/gtest.h>")
+    elseif(flavour STREQUAL "test_gui")
+      target_link_libraries(${_host} PRIVATE Qt6::Widgets GTest::gtest tuvo_warnings)
+      target_precompile_headers(${_host} PRIVATE "${TUVO_PCH_GUI}" "<gtest/gtest.h>")
+    else()
+      message(FATAL_ERROR "tuvo_use_pch: unknown flavour ${flavour}")
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_host})
+endfunction()
+
 # Sources of a folder, leaving out tests, fuzz targets, test data, main.cpp and
 # nested folders that are features of their own (they have a CMakeLists.txt).
 function(_tuvo_glob out dir)
@@ -36,7 +69,7 @@ function(tuvo_add_feature name)
   add_library(tuvo::${name} ALIAS tuvo_${name})
   target_include_directories(tuvo_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tuvo_${name} PUBLIC Qt6::Core ${ARG_LIBS} PRIVATE tuvo_warnings)
-  target_precompile_headers(tuvo_${name} PRIVATE "${TUVO_PCH_CORE}")
+  tuvo_use_pch(tuvo_${name} core)
 endfunction()
 
 function(tuvo_add_feature_views name)
@@ -46,7 +79,7 @@ function(tuvo_add_feature_views name)
   add_library(tuvo::${name}_views ALIAS tuvo_${name}_views)
   target_link_libraries(tuvo_${name}_views PUBLIC tuvo::${name} Qt6::Widgets ${ARG_LIBS}
                         PRIVATE tuvo_warnings)
-  target_precompile_headers(tuvo_${name}_views PRIVATE "${TUVO_PCH_GUI}")
+  tuvo_use_pch(tuvo_${name}_views gui)
 endfunction()
 
 function(tuvo_add_tests name)
@@ -75,10 +108,10 @@ function(tuvo_add_tests name)
     if(TARGET tuvo_${name}_views)
       target_link_libraries(${_target} PRIVATE tuvo::${name}_views)
     endif()
-    target_precompile_headers(${_target} PRIVATE "${TUVO_PCH_GUI}")
+    tuvo_use_pch(${_target} test_gui)
   else()
     target_link_libraries(${_target} PRIVATE tuvo::test_main)
-    target_precompile_headers(${_target} PRIVATE "${TUVO_PCH_CORE}")
+    tuvo_use_pch(${_target} test_core)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
   target_compile_definitions(${_target} PRIVATE
