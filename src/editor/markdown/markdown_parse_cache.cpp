@@ -1,6 +1,7 @@
 #include "editor/markdown/markdown_parse_cache.h"
 
 #include "editor/markdown/markdown_span_parse.h"
+#include "editor/markdown/text_diff.h"
 
 namespace tuvo::markdown {
 namespace {
@@ -64,6 +65,147 @@ bool startsWithListMarker(QStringView text, qsizetype at) {
   return p == n || text[p] == u' ' || text[p] == u'\t';
 }
 
+// How far past a chunk's end the test for a following list item reads.
+constexpr qsizetype kLookahead = 11;
+
+// Finds the chunk starts after a known one (or after 0), line by line, on demand.
+class ChunkScanner {
+public:
+  ChunkScanner(QStringView text, qsizetype from) : m_text(text), m_lineStart(from) {}
+
+  // The next chunk start, or -1 at the end of the text.
+  qsizetype next() {
+    while (!m_done) {
+      const qsizetype lineStart = m_lineStart;
+      qsizetype lineEnd = m_text.indexOf(u'\n', lineStart);
+      if (lineEnd < 0) lineEnd = m_text.size();
+      const QStringView line = m_text.mid(lineStart, lineEnd - lineStart);
+      qsizetype found = -1;
+      if (m_fence) {
+        if (fenceCloses(line, *m_fence)) m_fence.reset();
+        m_previousBlank = false;
+      } else {
+        const bool blank = isBlankLine(line);
+        if (!blank && m_previousBlank && lineStart != 0 && lineStart != m_text.size()) {
+          const QChar first = m_text[lineStart];
+          if (first != u' ' && first != u'\t' && first != u'\r' && first != u'\n') found = lineStart;
+        }
+        m_fence = fenceOpening(line);
+        m_previousBlank = blank;
+      }
+      if (lineEnd >= m_text.size())
+        m_done = true;
+      else
+        m_lineStart = lineEnd + 1;
+      if (found >= 0) return found;
+    }
+    return -1;
+  }
+
+private:
+  QStringView m_text;
+  qsizetype m_lineStart;
+  bool m_previousBlank = false;
+  bool m_done = false;
+  std::optional<Fence> m_fence;
+};
+
+// The chunk starts from a known one on, scanned only as far as the parse asks.
+class LazyStarts {
+public:
+  LazyStarts(QStringView text, qsizetype from) : m_scanner(text, from) { m_starts.append(from); }
+  bool has(qsizetype k) {
+    while (m_starts.size() <= k) {
+      const qsizetype s = m_scanner.next();
+      if (s < 0) return false;
+      m_starts.append(s);
+    }
+    return true;
+  }
+  [[nodiscard]] qsizetype at(qsizetype k) const { return m_starts[k]; }
+  // Scans to the end of the text; the number of starts.
+  qsizetype count() {
+    for (bool more = true; more;) more = has(m_starts.size());
+    return m_starts.size();
+  }
+
+private:
+  ChunkScanner m_scanner;
+  QList<qsizetype> m_starts;
+};
+
+using Piece = MarkdownParseCache::Piece;
+
+// The joined lists of an edited text from the last joined lists: the items of the old
+// pieces before `head` copied, the new middle pieces moved to their starts, and the items
+// of the old pieces from `tail` on moved by `shift`. The joined lists are the pieces' lists
+// end to end, so item counts per piece find the cut points.
+struct Splice {
+  const MarkdownSpans &old;
+  const QList<Piece> &oldPieces;
+  qsizetype head;
+  qsizetype tail;
+  const QList<Piece> &middle;
+  qsizetype shift;
+
+  template <typename T>
+  void list(MarkdownSpans &out, QList<T> MarkdownSpans::*member) const {
+    const QList<T> &from = old.*member;
+    const auto countOf = [&](qsizetype a, qsizetype b) {
+      qsizetype sum = 0;
+      for (qsizetype k = a; k < b; ++k) sum += ((*oldPieces[k].spans).*member).size();
+      return sum;
+    };
+    const qsizetype oldMiddle = countOf(head, tail);
+    qsizetype headItems = 0;
+    qsizetype tailItems = 0;
+    // Count over the shorter side: the other follows from the total.
+    if (head <= oldPieces.size() - tail) {
+      headItems = countOf(0, head);
+      tailItems = from.size() - headItems - oldMiddle;
+    } else {
+      tailItems = countOf(tail, oldPieces.size());
+      headItems = from.size() - tailItems - oldMiddle;
+    }
+    qsizetype middleItems = 0;
+    for (const Piece &p : middle) middleItems += ((*p.spans).*member).size();
+    QList<T> &into = out.*member;
+    into.resize(headItems + middleItems + tailItems);
+    T *o = into.data();
+    o = std::copy(from.cbegin(), from.cbegin() + headItems, o);
+    for (const Piece &p : middle)
+      for (const T &x : (*p.spans).*member) *o++ = x.shiftedBy(p.start);
+    if (shift == 0) {
+      std::copy(from.cend() - tailItems, from.cend(), o);
+    } else {
+      for (auto it = from.cend() - tailItems; it != from.cend(); ++it) *o++ = it->shiftedBy(shift);
+    }
+  }
+
+  [[nodiscard]] SpansPtr run() const {
+    auto out = std::make_shared<MarkdownSpans>();
+    list(*out, &MarkdownSpans::spans);
+    list(*out, &MarkdownSpans::links);
+    list(*out, &MarkdownSpans::taskBoxes);
+    list(*out, &MarkdownSpans::blocks);
+    list(*out, &MarkdownSpans::conceals);
+    list(*out, &MarkdownSpans::ornaments);
+    list(*out, &MarkdownSpans::tables);
+    list(*out, &MarkdownSpans::listItems);
+    list(*out, &MarkdownSpans::linePrefixes);
+    list(*out, &MarkdownSpans::codeBlockRanges);
+    list(*out, &MarkdownSpans::codeBlocks);
+    list(*out, &MarkdownSpans::maths);
+    list(*out, &MarkdownSpans::tableBreaks);
+    list(*out, &MarkdownSpans::strippedRanges);
+    list(*out, &MarkdownSpans::verbatimRanges);
+    list(*out, &MarkdownSpans::linkDestinations);
+    list(*out, &MarkdownSpans::autolinkRanges);
+    list(*out, &MarkdownSpans::blockMarkers);
+    return out;
+  }
+};
+
 }  // namespace
 
 MarkdownParseCache::MarkdownParseCache(SpansParser parser, int maxExtensions)
@@ -71,34 +213,30 @@ MarkdownParseCache::MarkdownParseCache(SpansParser parser, int maxExtensions)
 
 QList<qsizetype> MarkdownParseCache::chunkStarts(QStringView text) {
   QList<qsizetype> starts{0};
-  bool previousBlank = false;
-  std::optional<Fence> fence;
-  qsizetype lineStart = 0;
-  while (lineStart <= text.size()) {
-    qsizetype lineEnd = text.indexOf(u'\n', lineStart);
-    if (lineEnd < 0) lineEnd = text.size();
-    const QStringView line = text.mid(lineStart, lineEnd - lineStart);
-    if (fence) {
-      if (fenceCloses(line, *fence)) fence.reset();
-      previousBlank = false;
-    } else {
-      const bool blank = isBlankLine(line);
-      if (!blank && previousBlank && lineStart != 0 && lineStart != text.size()) {
-        const QChar first = text[lineStart];
-        if (first != u' ' && first != u'\t' && first != u'\r' && first != u'\n') starts.append(lineStart);
-      }
-      fence = fenceOpening(line);
-      previousBlank = blank;
-    }
-    if (lineEnd >= text.size()) break;
-    lineStart = lineEnd + 1;
-  }
+  ChunkScanner scanner(text, 0);
+  for (qsizetype s = scanner.next(); s >= 0; s = scanner.next()) starts.append(s);
   return starts;
 }
 
-SpansPtr MarkdownParseCache::chunkSpans(const QString &chunk) const {
-  const auto it = m_chunks.constFind(chunk);
-  return it != m_chunks.cend() ? it.value() : m_parser(chunk);
+qsizetype MarkdownParseCache::oldPieceAt(qsizetype start) const {
+  const auto it = std::lower_bound(m_pieces.cbegin(), m_pieces.cend(), start,
+                                   [](const Piece &p, qsizetype v) { return p.start < v; });
+  return it != m_pieces.cend() && it->start == start ? it - m_pieces.cbegin() : -1;
+}
+
+// A chunk keeps its spans when an old chunk of the same text stood at the same place or
+// at the place the edit moved it from.
+SpansPtr MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype start, qsizetype end,
+                                            qsizetype shift) const {
+  const QStringView chunk = QStringView(text).mid(start, end - start);
+  for (const qsizetype from : {start, start - shift}) {
+    const qsizetype k = oldPieceAt(from);
+    if (k < 0) continue;
+    const Piece &old = m_pieces[k];
+    if (old.end - old.start == chunk.size() && QStringView(m_pieceText).mid(old.start, chunk.size()) == chunk)
+      return old.spans;
+  }
+  return m_parser(chunk);
 }
 
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
@@ -109,46 +247,82 @@ ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
 }
 
 ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
-  const QList<qsizetype> starts = chunkStarts(text);
-  const qsizetype n = starts.size();
-  const auto endOf = [&](qsizetype i) { return i + 1 < n ? starts[i + 1] : text.size(); };
-  QHash<QString, SpansPtr> chunks;
-  chunks.reserve(n);
-  QList<MarkdownSpans::Piece> pieces;
-  pieces.reserve(n);
-  qsizetype i = 0;
-  while (i < n) {
-    const qsizetype start = starts[i];
+  const bool incremental = !m_whole && !m_pieces.isEmpty();
+  const QString &old = m_pieceText;
+  const qsizetype shift = text.size() - old.size();
+  qsizetype head = 0;
+  qsizetype syncFrom = text.size() + 1;  // where a chunk may be an old one moved by shift
+  if (incremental) {
+    const TextDiff diff = diffTexts(old, text);
+    // An old chunk is kept when its text and the test past its end lie before the edit.
+    while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
+    syncFrom = diff.newEnd;
+  }
+  const qsizetype from = head > 0 ? m_pieces[head - 1].end : 0;
+  LazyStarts starts(text, from);
+  const auto endOf = [&](qsizetype k) { return starts.has(k + 1) ? starts.at(k + 1) : text.size(); };
+  QList<Piece> middle;
+  qsizetype tail = m_pieces.size();
+  for (qsizetype i = 0; starts.has(i);) {
+    const qsizetype start = starts.at(i);
+    if (start >= syncFrom) {
+      // The rest of the text is an old stretch that begins where an old chunk began: the
+      // scan and the parse go on there exactly as before.
+      if (const qsizetype k = oldPieceAt(start - shift); k >= head) {
+        tail = k;
+        break;
+      }
+    }
     qsizetype last = i;  // index of the last chunk swallowed
-    QString chunk = text.mid(start, endOf(last) - start);
-    SpansPtr spans = chunkSpans(chunk);
+    SpansPtr spans = reusedOrParsed(text, start, endOf(last), shift);
     int extensions = 0;
     while (endOf(last) < text.size()) {
       if (spans->tail == Tail::Closed) break;
       if (spans->tail == Tail::List) {
         if (!startsWithListMarker(text, endOf(last))) break;
-        while (last + 1 < n && startsWithListMarker(text, starts[last + 1])) ++last;
+        while (starts.has(last + 1) && startsWithListMarker(text, starts.at(last + 1))) ++last;
       } else if (++extensions > m_maxExtensions) {
-        last = n - 1;
+        last = starts.count() - 1;
       } else {
         ++last;
       }
-      chunk = text.mid(start, endOf(last) - start);
-      spans = chunkSpans(chunk);
+      spans = reusedOrParsed(text, start, endOf(last), shift);
     }
     if (spans->hasLinkReferences) {
       // A reference may be used anywhere in the note, so such a note is parsed whole.
-      SpansPtr whole = chunkSpans(text);
-      m_chunks = {{text, whole}};
+      SpansPtr whole = reusedOrParsed(text, 0, text.size(), shift);
+      m_pieceText = text;
+      m_pieces = {{0, text.size(), whole}};
+      m_joined = whole;
+      m_whole = true;
       return std::make_shared<const ParsedNote>(text, whole);
     }
-    chunks.insert(chunk, spans);
-    pieces.append({start, spans});
+    middle.append({start, endOf(last), std::move(spans)});
     i = last + 1;
   }
-  m_chunks = std::move(chunks);
-  if (pieces.isEmpty()) return std::make_shared<const ParsedNote>(text, MarkdownSpans::empty());
-  return std::make_shared<const ParsedNote>(text, MarkdownSpans::merge(pieces));
+
+  QList<Piece> pieces;
+  SpansPtr joined;
+  if (head == 0 && tail == m_pieces.size()) {
+    QList<MarkdownSpans::Piece> parts;
+    parts.reserve(middle.size());
+    for (const Piece &p : middle) parts.append({p.start, p.spans});
+    joined = parts.isEmpty() ? MarkdownSpans::empty() : MarkdownSpans::merge(parts);
+    pieces = std::move(middle);
+  } else {
+    joined = Splice{*m_joined, m_pieces, head, tail, middle, shift}.run();
+    pieces.reserve(head + middle.size() + m_pieces.size() - tail);
+    pieces.append(m_pieces.mid(0, head));
+    pieces.append(middle);
+    for (qsizetype k = tail; k < m_pieces.size(); ++k)
+      pieces.append({m_pieces[k].start + shift, m_pieces[k].end + shift, m_pieces[k].spans});
+    if (pieces.size() == 1) joined = pieces[0].spans;  // as the join of one piece at 0 gives
+  }
+  m_pieceText = text;
+  m_pieces = std::move(pieces);
+  m_joined = joined;
+  m_whole = false;
+  return std::make_shared<const ParsedNote>(text, std::move(joined));
 }
 
 ParsedNotePtr withBlankedLine(MarkdownParseCache &cache, const QString &text, qsizetype start, qsizetype end) {

@@ -2,16 +2,18 @@
 
 #include "editor/markdown/markdown_spans.h"
 
-#include <QHash>
 
 #include <functional>
 
 namespace tuvo::markdown {
 
 // Keeps a note's parse incremental: the text is cut into chunks where a block may safely
-// begin, each chunk's spans are kept keyed by the chunk's text, and only chunks whose text
-// is new are parsed. Chunk results are relative to the chunk, so a chunk that merely moved
-// is found again. An unchanged text gives the identical ParsedNote object.
+// begin and each chunk's spans are kept with its place. An edit re-chunks and parses only
+// the stretch between the last chunk it cannot have touched and the first later chunk that
+// starts where an old one did; the chunks around it are reused, those after it moved by the
+// edit's length change, and the joined lists are spliced rather than rebuilt. Chunk results
+// are relative to the chunk, so a chunk that merely moved is found again. An unchanged text
+// gives the identical ParsedNote object.
 class MarkdownParseCache {
 public:
   using SpansParser = std::function<SpansPtr(QStringView)>;
@@ -27,16 +29,28 @@ public:
   [[nodiscard]] static QList<qsizetype> chunkStarts(QStringView text);
 
   // The number of chunk results the cache holds (the chunks of the last text).
-  [[nodiscard]] qsizetype chunkCount() const { return m_chunks.size(); }
+  [[nodiscard]] qsizetype chunkCount() const { return m_pieces.size(); }
+
+  // One chunk of the last text, extensions included: [start, end) and its spans.
+  struct Piece {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    SpansPtr spans;
+  };
 
 private:
-  [[nodiscard]] SpansPtr chunkSpans(const QString &chunk) const;
+  [[nodiscard]] SpansPtr reusedOrParsed(const QString &text, qsizetype start, qsizetype end, qsizetype shift) const;
+  [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
   SpansParser m_parser;
   int m_maxExtensions;
   std::optional<QString> m_lastText;
   ParsedNotePtr m_lastParse;
-  QHash<QString, SpansPtr> m_chunks;
+  // The chunks of m_pieceText and the table they were joined into.
+  QString m_pieceText;
+  QList<Piece> m_pieces;
+  SpansPtr m_joined;
+  bool m_whole = false;  // one piece for a note with link references
 };
 
 // The note's real text with the spans of a copy whose [start, end) is blanked, so that a

@@ -161,5 +161,58 @@ TEST(MarkdownParseCache, IncrementalEqualsWholeParseAfterRandomEdits) {
   }
 }
 
+// A long note edited at its start, middle and end and across fence, table and list
+// boundaries: the spliced result must equal a fresh cache's and a whole-text parse, and
+// the next edit (which splices from the spliced result) as well.
+TEST(MarkdownParseCache, SplicedParseEqualsAFreshParse) {
+  QString base;
+  for (int i = 0; i < 12; ++i)
+    base += u"Para %1 with **b** and [l](http://x.io).\n\n- a\n- b\n\n```js\nx = 1;\n\ny\n```\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n"_s
+                .arg(i);
+  const qsizetype mid = base.size() / 2;
+  const qsizetype fence = base.indexOf(u"```js"_s, mid);
+  const qsizetype table = base.indexOf(u"| 1 | 2 |"_s, mid);
+  const qsizetype list = base.indexOf(u"- b"_s, mid);
+  struct Edit {
+    const char *name;
+    qsizetype at;
+    qsizetype removed;
+    QString inserted;
+  };
+  const QList<Edit> edits = {
+      {"type at start", 0, 0, u"x"_s},
+      {"type in the middle", mid, 0, u"x"_s},
+      {"type at end", base.size(), 0, u"x"_s},
+      {"open a fence mid-note", mid, 0, u"\n\n```\n"_s},
+      {"remove a fence opening", fence, 5, {}},
+      {"remove the blank line after a fence", base.indexOf(u"```\n\n"_s, fence + 5) + 3, 1, {}},
+      {"cut into a table row", table + 2, 6, {}},
+      {"join a table and the paragraph after it", table + 9, 2, {}},
+      {"break a list with a blank line", list, 0, u"\n"_s},
+      {"start a list after a list", list + 4, 0, u"\n- c"_s},
+      {"an unclosed HTML block", mid, 0, u"\n\n<div>\n"_s},
+      {"delete across three chunks", mid - 40, 120, {}},
+      {"paste a block", mid, 0, u"# head\n\n> q\n\n"_s},
+      {"a link reference", mid, 0, u"\n\n[r]: http://a.io\n\n"_s},
+  };
+  for (const Edit &e : edits) {
+    for (const int limit : {1, 8}) {
+      MarkdownParseCache cache({}, limit);
+      (void)cache.parse(base);
+      QString text = base;
+      text.replace(e.at, e.removed, e.inserted);
+      for (int round = 0; round < 2; ++round) {
+        const ParsedNotePtr note = cache.parse(text);
+        MarkdownParseCache fresh({}, limit);
+        const ParsedNotePtr expected = fresh.parse(text);
+        EXPECT_TRUE(note->spans().sameLists(expected->spans())) << e.name << " round " << round;
+        EXPECT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text))) << e.name << " round " << round;
+        EXPECT_EQ(cache.chunkCount(), fresh.chunkCount()) << e.name;
+        text.insert(std::min(e.at + 3, text.size()), u'z');
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::markdown

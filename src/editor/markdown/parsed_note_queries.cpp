@@ -98,7 +98,8 @@ std::optional<CodeFences> codeFences(const ParsedNote &note, const BlockDecorati
   if (e > s && text[e - 1] == u'\n') --e;
   qsizetype openingEnd = text.indexOf(u'\n', s);
   if (openingEnd < 0 || openingEnd > e) openingEnd = e;
-  const QString opening = text.mid(s, openingEnd - s).trimmed();
+  // Views, not copies: the styling asks for every block's fences on every keystroke.
+  const QStringView opening = QStringView(text).mid(s, openingEnd - s).trimmed();
   QChar fenceChar;
   if (opening.startsWith(u"```"))
     fenceChar = u'`';
@@ -109,13 +110,23 @@ std::optional<CodeFences> codeFences(const ParsedNote &note, const BlockDecorati
   qsizetype fenceLength = 0;
   while (fenceLength < opening.size() && (opening[fenceLength] == u'`' || opening[fenceLength] == u'~')) ++fenceLength;
   const qsizetype lastStart = e > 0 ? text.lastIndexOf(u'\n', e - 1) + 1 : 0;
-  const QString last = text.mid(lastStart, e - lastStart).trimmed();
+  const QStringView last = QStringView(text).mid(lastStart, e - lastStart).trimmed();
   const bool closes = s < lastStart && last.size() >= fenceLength &&
                       std::all_of(last.begin(), last.end(), [&](QChar c) { return c == fenceChar; });
-  static const Regex kSpace(u"\\s");
-  QString language = opening.mid(fenceLength).trimmed();
-  if (const RegexMatch space = kSpace.match(language); space.hasMatch()) language.truncate(space.capturedStart(0));
-  CodeFences out{{s, openingEnd}, language, std::nullopt};
+  QStringView language = opening.mid(fenceLength).trimmed();
+  const bool ascii = std::all_of(language.begin(), language.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) {
+    // The white-space class below, for the usual ASCII info string.
+    const auto space = std::find_if(language.begin(), language.end(), [](QChar c) {
+      return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    });
+    language.truncate(space - language.begin());
+  } else {
+    static const Regex kSpace(u"\\s");
+    const QString info = language.toString();
+    if (const RegexMatch space = kSpace.match(info); space.hasMatch()) language.truncate(space.capturedStart(0));
+  }
+  CodeFences out{{s, openingEnd}, language.toString(), std::nullopt};
   if (closes) out.closing = TextRange{lastStart, e};
   return out;
 }
@@ -282,6 +293,7 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
   }
   ConcealMask mask;
   QList<TextRange> hidden;
+  hidden.reserve(s.conceals.size() + s.maths.size() + 2 * s.tables.size());
   for (qsizetype i = 0; i < s.conceals.size(); ++i) {
     const MarkdownConceal &x = s.conceals[i];
     bool hide = true;
@@ -304,6 +316,7 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
     }
   }
   QList<TextRange> ornaments;
+  ornaments.reserve(s.ornaments.size());
   for (const InlineGlyphSpan &g : s.ornaments)
     if (g.kind != MarkdownOrnamentKind::CodeSpan) ornaments.append({g.start, g.end});
   for (const TableSpan &t : s.tables) {

@@ -1,8 +1,30 @@
 #include "ui/kit/link_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tuvo {
+namespace {
+
+// Both compare 64 units at a time: every keystroke compares the whole text.
+constexpr qsizetype kBlock = 64;
+
+qsizetype commonPrefix(const char16_t *x, const char16_t *y, qsizetype n) {
+  qsizetype i = 0;
+  while (i + kBlock <= n && std::memcmp(x + i, y + i, kBlock * sizeof(char16_t)) == 0) i += kBlock;
+  while (i < n && x[i] == y[i]) ++i;
+  return i;
+}
+
+// Counted back from the ends `x` and `y`.
+qsizetype commonSuffix(const char16_t *x, const char16_t *y, qsizetype n) {
+  qsizetype i = 0;
+  while (i + kBlock <= n && std::memcmp(x - i - kBlock, y - i - kBlock, kBlock * sizeof(char16_t)) == 0) i += kBlock;
+  while (i < n && x[-i - 1] == y[-i - 1]) ++i;
+  return i;
+}
+
+}  // namespace
 
 LinkList LinkCache::update(const QString &text) {
   if (!m_text) {
@@ -14,10 +36,10 @@ LinkList LinkCache::update(const QString &text) {
   if (prev == text) return m_links;
 
   const qsizetype shorter = std::min(prev.size(), text.size());
-  qsizetype p = 0;
-  while (p < shorter && prev[p] == text[p]) ++p;
-  qsizetype q = 0;
-  while (q < shorter - p && prev[prev.size() - 1 - q] == text[text.size() - 1 - q]) ++q;
+  const char16_t *x = QStringView(prev).utf16();
+  const char16_t *y = QStringView(text).utf16();
+  const qsizetype p = commonPrefix(x, y, shorter);
+  const qsizetype q = commonSuffix(x + prev.size(), y + text.size(), shorter - p);
 
   const qsizetype start = p == 0 ? 0 : text.lastIndexOf(u'\n', p - 1) + 1;
   qsizetype newEnd = text.indexOf(u'\n', text.size() - q);
@@ -26,6 +48,7 @@ LinkList LinkCache::update(const QString &text) {
   const qsizetype shift = newEnd - oldEnd;
 
   LinkList links;
+  links.reserve(m_links.size() + 4);
   for (const LinkMatch &link : std::as_const(m_links)) {
     if (link.start >= start) break;
     links.append(link);

@@ -9,6 +9,7 @@ namespace tuvo::markdown {
 namespace {
 
 constexpr qsizetype kTextWidthBound = 256;
+constexpr qsizetype kShortText = 3;
 
 bool isBlank(QChar c) {
   return c == u' ' || c == u'\t';
@@ -37,17 +38,35 @@ QList<Gap> joinGaps(QList<Gap> gaps) {
 // base style only, and comparing the style once per list beats keying every text by it.
 NoteTextController::WidthTable &NoteTextController::widthTableFor(const RunStyle &style, double textScale) {
   if (!m_widths || m_widths->textScale != textScale || !(m_widths->style == style))
-    m_widths = std::make_shared<WidthTable>(WidthTable{style, textScale, {}});
+    m_widths = std::make_shared<WidthTable>(WidthTable{style, textScale, {}, {}});
   return *m_widths;
 }
 
 double NoteTextController::widthIn(WidthTable &table, const QString &text) {
-  if (text.isEmpty()) return 0;
+  if (text.size() <= kShortText) return widthIn(table, QStringView(text));
   // value() rather than an iterator: GCC's null-dereference check trips on QHash iterators.
   if (table.widths.contains(text)) return table.widths.value(text);
-  if (table.widths.size() > kTextWidthBound) table.widths.clear();
+  if (table.widths.size() + table.shortWidths.size() > kTextWidthBound) {
+    table.widths.clear();
+    table.shortWidths.clear();
+  }
   const double width = m_services.measurer->advance({MeasureRun{text, table.style}}, table.textScale);
   table.widths.insert(text, width);
+  return width;
+}
+
+double NoteTextController::widthIn(WidthTable &table, QStringView text) {
+  if (text.isEmpty()) return 0;
+  if (text.size() > kShortText) return widthIn(table, text.toString());
+  quint64 key = static_cast<quint64>(text.size());
+  for (const QChar c : text) key = key << 16 | c.unicode();
+  if (table.shortWidths.contains(key)) return table.shortWidths.value(key);
+  if (table.widths.size() + table.shortWidths.size() > kTextWidthBound) {
+    table.widths.clear();
+    table.shortWidths.clear();
+  }
+  const double width = m_services.measurer->advance({MeasureRun{text.toString(), table.style}}, table.textScale);
+  table.shortWidths.insert(key, width);
   return width;
 }
 
@@ -68,7 +87,9 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
   const MarkdownSpans &s = parsed->spans();
   const double g = listIndentWidth(style, textScale);
   WidthTable &table = widthTableFor(style, textScale);
-  const auto width = [&](qsizetype a, qsizetype b) { return a < b ? widthIn(table, text.mid(a, b - a)) : 0.0; };
+  const auto width = [&](qsizetype a, qsizetype b) {
+    return a < b ? widthIn(table, QStringView(text).mid(a, b - a)) : 0.0;
+  };
   QList<Gap> gaps;
   const auto place = [&](qsizetype a, qsizetype b, double target, bool centred) {
     if (a >= b) return;

@@ -210,18 +210,8 @@ QList<TextRange> NoteTextController::detectedLinkRanges(const QString &text) {
 }
 
 const QList<InlineGlyphSpan> &NoteTextController::plainCheckboxes(const QString &text) {
-  if (m_checkboxMemo && m_checkboxMemo->first == text) return m_checkboxMemo->second;
-  QList<InlineGlyphSpan> boxes;
-  for (qsizetype start = 0; start <= text.size();) {
-    const qsizetype end = lineEndOf(text, start);
-    qsizetype i = start;
-    while (i < end && text[i] == u' ') ++i;
-    if (i + 1 < end && text[i + 1] == u' ' && (text[i] == QChar(0x2611) || text[i] == QChar(0x2610)))
-      boxes.append({MarkdownOrnamentKind::Checkbox, i, i + 1, 0, text[i] == QChar(0x2611)});
-    start = end + 1;
-  }
-  m_checkboxMemo = std::make_pair(text, std::move(boxes));
-  return m_checkboxMemo->second;
+  m_lineMarks.update(text);
+  return m_lineMarks.checkboxes();
 }
 
 bool NoteTextController::canRenderFormula(const MarkdownMath &math) {

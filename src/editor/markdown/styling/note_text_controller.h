@@ -5,6 +5,7 @@
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/line_gaps.h"
+#include "editor/markdown/styling/line_marks.h"
 #include "editor/markdown/styling/styled_text.h"
 #include "model/format_span.h"
 #include "ui/kit/link_cache.h"
@@ -163,7 +164,7 @@ private:
     ConcealMask mask;
   };
   std::optional<ConcealMemo> m_concealMemo;
-  std::optional<std::pair<QString, QList<InlineGlyphSpan>>> m_checkboxMemo;
+  LineMarks m_lineMarks;
   struct CodeMemo;
   std::shared_ptr<CodeMemo> m_codeMemo;
   QHash<QString, bool> m_formulaValidity;
@@ -171,9 +172,12 @@ private:
     RunStyle style;
     double textScale = 1;
     QHash<QString, double> widths;
+    // Markers and indents: up to three units packed into a key, no string made per look-up.
+    QHash<quint64, double> shortWidths;
   };
   [[nodiscard]] WidthTable &widthTableFor(const RunStyle &style, double textScale);
   [[nodiscard]] double widthIn(WidthTable &table, const QString &text);
+  [[nodiscard]] double widthIn(WidthTable &table, QStringView text);
   std::shared_ptr<WidthTable> m_widths;
   struct ListGapMemo;
   std::shared_ptr<ListGapMemo> m_listGapMemo;

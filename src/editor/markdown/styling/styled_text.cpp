@@ -20,19 +20,6 @@ qsizetype firstLineEndOf(const QString &text) {
   return e < 0 ? text.size() : e;
 }
 
-QList<TextRange> doneLineRanges(const QString &text) {
-  QList<TextRange> out;
-  for (qsizetype start = 0; start <= text.size();) {
-    qsizetype end = text.indexOf(u'\n', start);
-    if (end < 0) end = text.size();
-    qsizetype i = start;
-    while (i < end && (text[i] == u' ' || text[i] == u'\t')) ++i;
-    if (i + 2 < end && text[i] == QChar(0x2611) && text[i + 1] == u' ') out.append({i + 2, end});
-    start = end + 1;
-  }
-  return out;
-}
-
 // Walks a list sorted by start whose items do not overlap, for increasing positions.
 template <typename T>
 class Cursor {
@@ -89,7 +76,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   gaps += checkboxAndLinkGaps(text, checkboxes, m_links, style, textScale);
   gaps += codeSpanGaps(text, *parsed, textScale);
   basis->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
-  basis->doneLines = doneLineRanges(text);
+  basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
   for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
   basis->calculationTokens = SpanIndex<HighlightSpan>(m_calculationTokens);
   QHash<QString, int> counts;
@@ -126,8 +113,11 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   const QList<CodeRun> code = basis.codeRuns.query(a, d);
   const QList<MarkdownMath> maths = basis.renderedMaths.query(a, d);
   QList<TextRange> done;
-  for (const TextRange &r : basis.doneLines)
-    if (r.start < d && a < r.end) done.append(r);
+  // Done lines are whole lines, sorted and apart.
+  for (auto it = std::upper_bound(basis.doneLines.cbegin(), basis.doneLines.cend(), a,
+                                  [](qsizetype v, const TextRange &r) { return v < r.end; });
+       it != basis.doneLines.cend() && it->start < d; ++it)
+    done.append(*it);
   QList<FormatSpan> formats;
   for (const FormatSpan &f : m_formatSpans)
     if (f.start < d && a < f.end) formats.append(f);

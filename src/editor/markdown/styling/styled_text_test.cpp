@@ -225,3 +225,54 @@ TEST(SpanIndex, FindsNestedItemsWithTwoBisections) {
 
 }  // namespace
 }  // namespace tuvo::markdown
+
+namespace tuvo::markdown {
+namespace {
+
+// The controller keeps its parse, links and line marks from one value to the next and
+// updates them over the edited stretch only: after any edit its styling must equal that
+// of a controller that saw only the new text.
+TEST(StyledText, AnEditedValueStylesLikeAFreshController) {
+  QString base = u"Title\n\n"_s;
+  for (int i = 0; i < 6; ++i)
+    base += u"Para %1 **b** see www.example.com and [l](https://x.io).\n\n\u2610 box\n\u2611 done\n\n"
+            u"```js\nx = 1;\n\ny\n```\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n- a\n- b\n\n"_s.arg(i);
+  const qsizetype mid = base.size() / 2;
+  const qsizetype fence = base.indexOf(u"```js"_s, mid);
+  const qsizetype table = base.indexOf(u"| 1 | 2 |"_s, mid);
+  struct Edit {
+    const char *name;
+    qsizetype at;
+    qsizetype removed;
+    QString inserted;
+  };
+  const QList<Edit> edits = {
+      {"type at the start of the body", 7, 0, u"x"_s},
+      {"type in the middle", mid, 0, u"x"_s},
+      {"type at the end", base.size(), 0, u"x"_s},
+      {"open a fence", mid, 0, u"\n\n```\n"_s},
+      {"remove a fence opening", fence, 5, {}},
+      {"cut into a table row", table + 2, 6, {}},
+      {"join a table and what follows", table + 9, 2, {}},
+      {"break a link", base.indexOf(u"www."_s, mid) + 3, 1, {}},
+      {"tick a box", base.indexOf(QChar(0x2610), mid), 1, QString(QChar(0x2611))},
+      {"delete across blocks", mid - 30, 90, {}},
+      {"paste blocks", mid, 0, u"# h\n\n> q\n\n\u2611 d\n\nhttp://a.io\n\n"_s},
+  };
+  for (const Edit &e : edits) {
+    QString text = base;
+    text.replace(e.at, e.removed, e.inserted);
+    auto kept = testsupport::makeController(base, 0);
+    const RunStyle style = testsupport::bodyStyle(kept->theme());
+    (void)kept->buildTextSpan(style, 1, true);
+    kept->setValue({text, {0, 0}, {-1, -1}});
+    auto fresh = testsupport::makeController(text, 0);
+    EXPECT_EQ(kept->buildTextSpan(style, 1, true).children, fresh->buildTextSpan(style, 1, true).children) << e.name;
+    EXPECT_EQ(kept->detectedLinkRanges(text), fresh->detectedLinkRanges(text)) << e.name;
+    EXPECT_EQ(kept->plainCheckboxes(text), fresh->plainCheckboxes(text)) << e.name;
+    EXPECT_EQ(kept->parsedNote(text)->plainText(), fresh->parsedNote(text)->plainText()) << e.name;
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::markdown
