@@ -5,6 +5,8 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace tuvo::formats {
 namespace {
@@ -12,10 +14,34 @@ namespace {
 QString fromUtf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
 
 QString tagNameOf(const GumboElement &e) {
+  // One shared string per known tag instead of a new one per element.
+  static const std::vector<QString> kKnown = [] {
+    std::vector<QString> names;
+    for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+      names.push_back(QString::fromLatin1(gumbo_normalized_tagname(static_cast<GumboTag>(t))));
+    return names;
+  }();
+  if (const int tag = static_cast<int>(e.tag); tag >= 0 && tag < GUMBO_TAG_UNKNOWN) return kKnown[static_cast<size_t>(tag)];
   if (e.tag != GUMBO_TAG_UNKNOWN) return QString::fromLatin1(gumbo_normalized_tagname(e.tag));
   GumboStringPiece piece = e.original_tag;
   gumbo_tag_from_original_text(&piece);
   return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
+}
+
+// Attribute names as shared strings where common (gumbo gives them lower-cased).
+QString attributeNameOf(const char *name) {
+  static const char *const kCommon[] = {"class", "style", "href", "src", "alt", "title", "id", "type",
+                                        "checked", "disabled", "start", "align", "data-latex", "lang"};
+  static const std::vector<QString> kShared = [] {
+    std::vector<QString> out;
+    for (const char *n : kCommon) out.push_back(QString::fromLatin1(n));
+    return out;
+  }();
+  if (!name) return {};
+  for (size_t i = 0; i < std::size(kCommon); ++i) {
+    if (std::strcmp(name, kCommon[i]) == 0) return kShared[i];
+  }
+  return QString::fromUtf8(name).toLower();
 }
 
 }  // namespace
@@ -128,8 +154,16 @@ QList<HtmlNode *> HtmlNode::querySelectorAll(QStringView selectors) const {
 }
 
 HtmlNode *HtmlNode::querySelector(QStringView selectors) const {
-  const QList<HtmlNode *> all = querySelectorAll(selectors);
-  return all.isEmpty() ? nullptr : all.front();
+  const HtmlSelector selector(selectors);
+  if (!selector.isValid()) return nullptr;
+  std::vector<HtmlNode *> stack(m_children.rbegin(), m_children.rend());
+  while (!stack.empty()) {
+    HtmlNode *n = stack.back();
+    stack.pop_back();
+    if (n->isElement() && selector.matches(n)) return n;
+    stack.insert(stack.end(), n->m_children.rbegin(), n->m_children.rend());
+  }
+  return nullptr;
 }
 
 bool HtmlNode::matches(QStringView selectors) const {
@@ -161,9 +195,16 @@ void HtmlNode::insertBefore(HtmlNode *child, HtmlNode *reference) {
 HtmlDocument::HtmlDocument() { make(HtmlNodeType::Document); }
 
 HtmlNode *HtmlDocument::make(HtmlNodeType type) {
-  m_nodes.push_back(std::make_unique<HtmlNode>());
-  m_nodes.back()->m_type = type;
-  return m_nodes.back().get();
+  constexpr size_t kFirstChunk = 16;
+  constexpr size_t kMaxChunk = 256;
+  if (m_chunks.empty() || m_chunkUsed == m_chunkSize) {
+    m_chunkSize = m_chunks.empty() ? kFirstChunk : std::min(m_chunkSize * 2, kMaxChunk);
+    m_chunks.push_back(std::make_unique<HtmlNode[]>(m_chunkSize));
+    m_chunkUsed = 0;
+  }
+  HtmlNode *node = &m_chunks.back()[m_chunkUsed++];
+  node->m_type = type;
+  return node;
 }
 
 HtmlNode *HtmlDocument::createElement(const QString &tagName) {
@@ -202,7 +243,7 @@ HtmlNode *HtmlDocument::head() const {
 
 HtmlDocument HtmlDocument::parse(QStringView html) {
   HtmlDocument doc;
-  const QByteArray utf8 = html.toString().toUtf8();
+  const QByteArray utf8 = html.toUtf8();
   // Parse errors are not used; recording them copies the stack of open elements each
   // time, which makes deeply nested input quadratic.
   GumboOptions options = kGumboDefaultOptions;
@@ -224,9 +265,11 @@ HtmlDocument HtmlDocument::parse(QStringView html) {
         node = doc.make(HtmlNodeType::Element);
         const GumboElement &e = g->v.element;
         node->m_name = tagNameOf(e);
+        node->m_children.reserve(e.children.length);
+        if (e.attributes.length > 0) node->m_attributes.reserve(e.attributes.length);
         for (unsigned i = 0; i < e.attributes.length; ++i) {
           const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
-          node->m_attributes.append({fromUtf8(a->name).toLower(), fromUtf8(a->value)});
+          node->m_attributes.append({attributeNameOf(a->name), fromUtf8(a->value)});
         }
         for (unsigned i = e.children.length; i-- > 0;)
           stack.emplace_back(static_cast<const GumboNode *>(e.children.data[i]), node);

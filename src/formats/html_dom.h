@@ -79,7 +79,7 @@ public:
 
   [[nodiscard]] static HtmlDocument parse(QStringView html);
 
-  [[nodiscard]] HtmlNode *document() const { return m_nodes.front().get(); }
+  [[nodiscard]] HtmlNode *document() const { return &m_chunks.front()[0]; }
   [[nodiscard]] HtmlNode *documentElement() const;
   [[nodiscard]] HtmlNode *body() const;
   [[nodiscard]] HtmlNode *head() const;
@@ -88,7 +88,11 @@ public:
 
 private:
   HtmlNode *make(HtmlNodeType type);
-  std::vector<std::unique_ptr<HtmlNode>> m_nodes;
+  // Nodes are made in chunks (growing up to a cap): a long document needs thousands of
+  // them, and one allocation each dominated parsing.
+  std::vector<std::unique_ptr<HtmlNode[]>> m_chunks;
+  size_t m_chunkUsed = 0;
+  size_t m_chunkSize = 0;
 };
 
 }  // namespace tuvo::formats

@@ -49,8 +49,20 @@ bool isBlankText(QStringView s) {
 BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options) : m_tree(tree), m_options(options) {}
 
 BlockParser::Block &BlockParser::data(NodeId id) {
-  if (static_cast<size_t>(id) >= m_blocks.size()) m_blocks.resize(static_cast<size_t>(id) + 1);
-  return m_blocks[static_cast<size_t>(id)];
+  const auto at = static_cast<size_t>(id);
+  if (at >= m_blockSlots.size()) m_blockSlots.resize(std::max(at + 1, m_blockSlots.size() * 2), -1);
+  if (m_blockSlots[at] < 0) {
+    m_blockSlots[at] = static_cast<int>(m_blocks.size());
+    m_blocks.emplace_back();
+  }
+  return m_blocks[static_cast<size_t>(m_blockSlots[at])];
+}
+
+const BlockParser::Block &BlockParser::dataAt(NodeId id) const {
+  static const Block kNone;
+  const auto at = static_cast<size_t>(id);
+  if (at >= m_blockSlots.size() || m_blockSlots[at] < 0) return kNone;
+  return m_blocks[static_cast<size_t>(m_blockSlots[at])];
 }
 
 void BlockParser::splitLines() {
@@ -772,7 +784,7 @@ qsizetype BlockParser::findDisplayMathClose(NodeId container, qsizetype from) co
   for (NodeId c = container; c != kNoNode; c = m_tree.at(c).parent) {
     const Kind k = m_tree.at(c).kind;
     if (k == Kind::Blockquote) prefixes.emplace_back(k, 0);
-    else if (k == Kind::ListItem) prefixes.emplace_back(k, m_blocks[static_cast<size_t>(c)].markerOffset + m_blocks[static_cast<size_t>(c)].padding);
+    else if (k == Kind::ListItem) prefixes.emplace_back(k, dataAt(c).markerOffset + dataAt(c).padding);
   }
   const QString &s = m_tree.source();
   bool content = false;
@@ -1133,7 +1145,7 @@ Document parse(QStringView text, const ParseOptions &options) {
   Document doc;
   TreeBuilder tree(doc);
   tree.setSource(text.toString());
-  // Marked-up notes make about one node per five units; growing the arena moves every node.
+  // Marked-up text makes about one node per five units: a short text needs no whole chunk.
   tree.reserve(static_cast<size_t>(text.size() / 5 + 16));
   BlockParser parser(tree, options);
   parser.run();

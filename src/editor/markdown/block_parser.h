@@ -60,6 +60,7 @@ private:
   };
 
   Block &data(NodeId id);
+  [[nodiscard]] const Block &dataAt(NodeId id) const;
   void splitLines();
   void incorporateLine();
   void findNextNonspace();
@@ -101,6 +102,8 @@ private:
   const ParseOptions &m_options;
   std::vector<Line> m_lines;
   std::deque<Block> m_blocks;  // references stay valid while it grows
+  // Node id to its index in m_blocks: only blocks get parser state, not every node.
+  std::vector<int> m_blockSlots;
   detail::ReferenceMap m_references;
   std::vector<NodeId> m_inlineLeaves;
   NodeId m_document = kNoNode;

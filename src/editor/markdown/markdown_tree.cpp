@@ -103,13 +103,16 @@ QString Document::debugDump() const {
 }
 
 NodeId TreeBuilder::add(Kind kind, qsizetype start, qsizetype end, bool isBlock) {
-  Node n;
+  auto &chunks = m_doc.m_chunks;
+  if (chunks.empty() || chunks.back().size() == Document::kChunkSize) {
+    chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
+  }
+  Node &n = chunks.back().emplace_back();
   n.kind = kind;
   n.isBlock = isBlock;
   n.start = start;
   n.end = end;
-  m_doc.m_nodes.push_back(std::move(n));
-  return static_cast<NodeId>(m_doc.m_nodes.size() - 1);
+  return static_cast<NodeId>(m_doc.m_nodeCount++);
 }
 
 NodeId TreeBuilder::addText(QString text, qsizetype start, qsizetype end) {

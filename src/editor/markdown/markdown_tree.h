@@ -87,8 +87,10 @@ class Document {
 public:
   [[nodiscard]] const QString &source() const { return m_source; }
   [[nodiscard]] NodeId root() const { return 0; }
-  [[nodiscard]] const Node &node(NodeId id) const { return m_nodes[static_cast<size_t>(id)]; }
-  [[nodiscard]] qsizetype nodeCount() const { return static_cast<qsizetype>(m_nodes.size()); }
+  [[nodiscard]] const Node &node(NodeId id) const {
+    return m_chunks[static_cast<size_t>(id) >> kChunkShift][static_cast<size_t>(id) & (kChunkSize - 1)];
+  }
+  [[nodiscard]] qsizetype nodeCount() const { return m_nodeCount; }
   [[nodiscard]] QList<NodeId> children(NodeId id) const;
   [[nodiscard]] QStringView textOf(Range range) const;
   // Concatenated text of every text node below `id`, in document order.
@@ -104,8 +106,13 @@ public:
 
 private:
   friend class TreeBuilder;
+  // Nodes live in fixed-size chunks: adding one never moves the others, and a large
+  // note needs no multi-megabyte block that is fresh memory on every parse.
+  static constexpr int kChunkShift = 9;
+  static constexpr size_t kChunkSize = size_t{1} << kChunkShift;
   QString m_source;
-  std::vector<Node> m_nodes;
+  std::vector<std::vector<Node>> m_chunks;
+  qsizetype m_nodeCount = 0;
   qsizetype m_linkReferenceCount = 0;
 };
 

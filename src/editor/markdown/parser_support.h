@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 namespace tuvo::markdown {
@@ -19,7 +20,10 @@ public:
 
   NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false);
   NodeId addText(QString text, qsizetype start, qsizetype end);
-  [[nodiscard]] Node &at(NodeId id) { return m_doc.m_nodes[static_cast<size_t>(id)]; }
+  [[nodiscard]] Node &at(NodeId id) {
+    return m_doc.m_chunks[static_cast<size_t>(id) >> Document::kChunkShift]
+                         [static_cast<size_t>(id) & (Document::kChunkSize - 1)];
+  }
   void append(NodeId parent, NodeId child);
   void insertAfter(NodeId anchor, NodeId node);
   void insertBefore(NodeId anchor, NodeId node);
@@ -27,11 +31,13 @@ public:
   [[nodiscard]] const QString &source() const { return m_doc.m_source; }
   void setSource(QString text) { m_doc.m_source = std::move(text); }
   void setLinkReferenceCount(qsizetype n) { m_doc.m_linkReferenceCount = n; }
-  [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_doc.m_nodes.size()); }
-  void reserve(size_t n) { m_doc.m_nodes.reserve(n); }
+  [[nodiscard]] qsizetype size() const { return m_doc.m_nodeCount; }
+  // Sizes the first chunk for a small text; larger ones fill whole chunks.
+  void reserve(size_t n) { m_firstChunk = std::min(n, Document::kChunkSize); }
 
 private:
   Document &m_doc;
+  size_t m_firstChunk = Document::kChunkSize;
 };
 
 namespace detail {

@@ -126,6 +126,9 @@ void CssRules::addStylesheet(QStringView css) {
 }
 
 CssDeclarations CssRules::styleOf(const HtmlNode *element) {
+  // Without style sheets, an element without a style attribute (most of a long document)
+  // has no declarations and needs no cache entry.
+  if (isEmpty() && (!element || !element->isElement() || !element->hasAttribute(u"style"))) return {};
   if (auto it = m_cache.constFind(element); it != m_cache.constEnd()) return *it;
   CssDeclarations style;
   if (element && element->isElement()) {

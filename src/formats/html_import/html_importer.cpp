@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <string_view>
+
 namespace tuvo {
 namespace {
 
@@ -34,15 +37,29 @@ bool isBlockTag(const QString &tag) {
 // Tags whose end tag may be left out, and void tags: neither adds to the nesting that
 // the raw scan counts.
 bool isUncountedTag(QStringView tag) {
-  static const QSet<QString> kTags = [] {
-    QSet<QString> s;
-    for (const char *t : {"p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot",
-                          "colgroup", "rb", "rt", "rp", "br", "img", "hr", "input", "meta", "link", "area", "base",
-                          "col", "embed", "param", "source", "track", "wbr", "keygen"})
-      s.insert(QString::fromLatin1(t));
-    return s;
-  }();
-  return kTags.contains(tag.toString().toLower());
+  static constexpr std::u16string_view kTags[] = {
+      u"p",     u"li",   u"dt",   u"dd",  u"tr",    u"td",   u"th",     u"option", u"optgroup", u"thead", u"tbody",
+      u"tfoot", u"colgroup", u"rb", u"rt", u"rp",    u"br",   u"img",    u"hr",     u"input",    u"meta",  u"link",
+      u"area",  u"base", u"col",  u"embed", u"param", u"source", u"track", u"wbr",    u"keygen"};
+  // Called for every tag of a long document: ASCII names are lower-cased on the stack.
+  char16_t buffer[16];
+  QString folded;
+  QStringView name;
+  const bool ascii = std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii && tag.size() <= 16) {
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+      const char16_t c = tag[i].unicode();
+      buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    name = QStringView(buffer, tag.size());
+  } else {
+    folded = tag.toString().toLower();
+    name = folded;
+  }
+  for (const std::u16string_view t : kTags) {
+    if (name == QStringView(t.data(), qsizetype(t.size()))) return true;
+  }
+  return false;
 }
 
 bool isTagNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u':'; }
@@ -89,28 +106,34 @@ bool hasHiddenMarkers(const HtmlNode *e, const formats::CssDeclarations &style) 
   return false;
 }
 
-QString boundHtmlNesting(QStringView html, int maxDepth) {
-  QString out;
-  out.reserve(html.size());
+namespace {
+
+// The scan of boundHtmlNesting; without `out` it only counts the tags it would drop, so
+// that the common case copies nothing.
+qsizetype scanHtmlNesting(QStringView html, int maxDepth, QString *out) {
+  qsizetype dropped = 0;
+  const auto put = [&](QStringView piece) {
+    if (out) out->append(piece);
+  };
   int depth = 0;
   qsizetype i = 0;
   while (i < html.size()) {
     const qsizetype lt = html.indexOf(u'<', i);
     if (lt < 0) {
-      out += html.sliced(i);
+      put(html.sliced(i));
       break;
     }
-    out += html.sliced(i, lt - i);
+    put(html.sliced(i, lt - i));
     if (html.sliced(lt).startsWith(u"<!--")) {
       const qsizetype end = html.indexOf(u"-->", lt + 4);
       const qsizetype stop = end < 0 ? html.size() : end + 3;
-      out += html.sliced(lt, stop - lt);
+      put(html.sliced(lt, stop - lt));
       i = stop;
       continue;
     }
     const qsizetype gt = html.indexOf(u'>', lt + 1);
     if (gt < 0) {
-      out += html.sliced(lt);
+      put(html.sliced(lt));
       break;
     }
     const QStringView tag = html.sliced(lt, gt - lt + 1);
@@ -126,9 +149,19 @@ QString boundHtmlNesting(QStringView html, int maxDepth) {
         else ++depth;
       }
     }
-    if (keep) out += tag;
+    if (keep) put(tag);
+    else ++dropped;
     i = gt + 1;
   }
+  return dropped;
+}
+
+}  // namespace
+
+QString boundHtmlNesting(QStringView html, int maxDepth) {
+  QString out;
+  out.reserve(html.size());
+  scanHtmlNesting(html, maxDepth, &out);
   return out;
 }
 
@@ -138,8 +171,18 @@ HtmlImporter::HtmlImporter(std::optional<QUrl> baseUrl, QHash<QString, HtmlResou
 Blocks HtmlImporter::importHtml(QStringView source) {
   if (source.size() > kMaxHtmlUnits) source = source.first(kMaxHtmlUnits);
   static const Regex kConditional(uR"(<!\[(?:if [^\]]*|endif)\]>)", Regex::Global);
-  QString html = source.contains(u"<![") ? kConditional.replace(source, u"") : source.toString();
-  html = boundHtmlNesting(html, kMaxNesting);
+  // A long document is copied only when a rule changes it.
+  QStringView html = source;
+  QString withoutConditionals;
+  if (source.contains(u"<![")) {
+    withoutConditionals = kConditional.replace(source, u"");
+    html = withoutConditionals;
+  }
+  QString bounded;
+  if (scanHtmlNesting(html, kMaxNesting, nullptr) > 0) {
+    bounded = boundHtmlNesting(html, kMaxNesting);
+    html = bounded;
+  }
   formats::HtmlDocument doc = formats::HtmlDocument::parse(html);
   for (HtmlNode *style : doc.document()->querySelectorAll(u"style")) m_css.addStylesheet(style->textContent());
   HtmlNode *root = doc.body();
@@ -157,7 +200,7 @@ Blocks HtmlImporter::importHtml(QStringView source) {
   HtmlBlockSink sink;
   walk.convertChildren(root, InlineContext{}, sink, 0);
   sink.flush();
-  return foldChecklistParagraphs(mergeCodeLines(sink.blocks));
+  return foldChecklistParagraphs(mergeCodeLines(std::move(sink.blocks)));
 }
 
 bool HtmlImporter::isMonospaceOnlyHtml(QStringView source) {

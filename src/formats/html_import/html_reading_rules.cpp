@@ -281,33 +281,40 @@ InlineRuns inlineRunsOfBlocks(const Blocks &blocks, const QString &prefix) {
   return out;
 }
 
-Blocks mergeCodeLines(const Blocks &blocks) {
-  Blocks out;
+// Both passes compact the list in place: a long note's blocks are not copied.
+Blocks mergeCodeLines(Blocks blocks) {
   const auto isOneLine = [](const Block &b) {
     return b.kind == Block::Kind::code && !b.language && !b.code.contains(u'\n');
   };
-  out.reserve(blocks.size());
+  qsizetype kept = 0;
   bool lastMergeable = false;
-  for (const Block &b : blocks) {
-    if (isOneLine(b) && lastMergeable && !out.isEmpty()) {
-      out.back().code += u'\n' + b.code;
+  for (qsizetype i = 0; i < blocks.size(); ++i) {
+    Block &b = blocks[i];
+    if (isOneLine(b) && lastMergeable && kept > 0) {
+      Block &into = blocks[kept - 1];
+      into.code += u'\n';
+      into.code += b.code;
       continue;
     }
     lastMergeable = isOneLine(b);
-    out.append(b);
+    if (kept != i) blocks[kept] = std::move(b);
+    ++kept;
   }
-  return out;
+  blocks.resize(kept);
+  return blocks;
 }
 
-Blocks foldChecklistParagraphs(const Blocks &blocks) {
-  Blocks out;
-  for (const Block &b : blocks) {
+Blocks foldChecklistParagraphs(Blocks blocks) {
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < blocks.size(); ++i) {
+    Block &b = blocks[i];
     bool checked = false;
     qsizetype end = -1;
     if (b.kind == Block::Kind::paragraph && !b.runs.isEmpty() && b.runs.front().isText())
       end = matchLeadingBox(b.runs.front().text, false, &checked);
     if (end < 0) {
-      out.append(b);
+      if (kept != i) blocks[kept] = std::move(b);
+      ++kept;
       continue;
     }
     const InlineRun &first = b.runs.front();
@@ -316,17 +323,18 @@ Blocks foldChecklistParagraphs(const Blocks &blocks) {
     if (!rest.isEmpty()) runs.append(InlineRun::textRun(rest, first.styles, first.link));
     runs.append(b.runs.mid(1));
     ListItem item{{Block::paragraph(std::move(runs))}, checked};
-    if (!out.isEmpty() && out.back().kind == Block::Kind::list && !out.back().ordered &&
-        std::all_of(out.back().items.begin(), out.back().items.end(),
-                    [](const ListItem &i) { return i.checked.has_value(); })) {
-      Block merged = Block::list(false, 1, out.back().items);
+    Block *last = kept > 0 ? &blocks[kept - 1] : nullptr;
+    if (last && last->kind == Block::Kind::list && !last->ordered &&
+        std::all_of(last->items.begin(), last->items.end(), [](const ListItem &li) { return li.checked.has_value(); })) {
+      Block merged = Block::list(false, 1, std::move(last->items));
       merged.items.append(std::move(item));
-      out.back() = std::move(merged);
+      *last = std::move(merged);
     } else {
-      out.append(Block::list(false, 1, {std::move(item)}));
+      blocks[kept++] = Block::list(false, 1, {std::move(item)});
     }
   }
-  return out;
+  blocks.resize(kept);
+  return blocks;
 }
 
 formats::HtmlNode *htmlNextElement(const formats::HtmlNode *node) {

@@ -58,8 +58,8 @@ struct LeadingCheckbox {
 [[nodiscard]] InlineRuns headingRuns(const InlineRuns &runs);
 // Blocks flattened into runs for places that hold only inline content (cells, headings).
 [[nodiscard]] InlineRuns inlineRunsOfBlocks(const Blocks &blocks, const QString &prefix = {});
-[[nodiscard]] Blocks mergeCodeLines(const Blocks &blocks);
-[[nodiscard]] Blocks foldChecklistParagraphs(const Blocks &blocks);
+[[nodiscard]] Blocks mergeCodeLines(Blocks blocks);
+[[nodiscard]] Blocks foldChecklistParagraphs(Blocks blocks);
 [[nodiscard]] formats::HtmlNode *htmlNextElement(const formats::HtmlNode *node);
 
 // The class names of an element (split by hand: the DOM's own split builds a regex per call).

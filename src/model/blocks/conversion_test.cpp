@@ -247,6 +247,35 @@ TEST(MarkdownReader, MathListsAndFallback) {
   EXPECT_EQ(plain[1].runs, (InlineRuns{InlineRun::textRun(u"**two**"_s)}));
 }
 
+// The rendered HTML is finished in one pass over it: formulas by index, star marks, also
+// percent-encoded in a link, and the renderer's line breaks only before block tags.
+TEST(MarkdownReader, FinishingTheRenderedHtml) {
+  QString many;
+  for (int i = 0; i < 12; ++i) many += QStringLiteral("$x_%1$ ").arg(i);
+  const Blocks formulas = markdownToBlocks(many);
+  ASSERT_EQ(formulas.size(), 1);
+  QStringList tex;
+  for (const InlineRun &run : formulas[0].runs)
+    if (run.isMath()) tex << run.text;
+  ASSERT_EQ(tex.size(), 12);
+  EXPECT_EQ(tex[0], u"x_0"_s);
+  EXPECT_EQ(tex[11], u"x_11"_s);
+
+  const Blocks link = markdownToBlocks(u"[l](https://a.org/x*y) 2*3"_s);
+  ASSERT_EQ(link.size(), 1);
+  ASSERT_EQ(link[0].runs.size(), 2);
+  EXPECT_EQ(link[0].runs[0].link, std::optional<QString>(u"https://a.org/x*y"_s));
+  EXPECT_EQ(link[0].runs[1].text, u" 2*3"_s);
+
+  EXPECT_EQ(markdownToBlocks(u"one\n<span>two</span>"_s)[0].runs,
+            (InlineRuns{InlineRun::textRun(u"one"_s), InlineRun::lineBreak(), InlineRun::textRun(u"two"_s)}));
+  const Blocks blocks = markdownToBlocks(u"# h\n\n- a\n\n> q\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n```\nc\n```\n\n---\np"_s);
+  QList<Block::Kind> kinds;
+  for (const Block &b : blocks) kinds << b.kind;
+  EXPECT_EQ(kinds, (QList<Block::Kind>{Block::Kind::heading, Block::Kind::list, Block::Kind::quote, Block::Kind::table,
+                                       Block::Kind::code, Block::Kind::rule, Block::Kind::paragraph}));
+}
+
 TEST(MarkdownReader, HelpersOfThePreparation) {
   QList<MathEntry> entries;
   EXPECT_EQ(insertMathPlaceholders(u"$5 and $6"_s, entries), u"$5 and $6"_s);

@@ -6,6 +6,9 @@
 #include "editor/markdown/markdown_parser.h"
 #include "formats/html_import/html_importer.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace tuvo {
 namespace {
 
@@ -59,40 +62,113 @@ Blocks plainParagraphBlocks(const QString &text) {
 
 namespace {
 
-QString renderPrepared(const QString &text) {
+bool isAsciiWordChar(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+// Whether a "\n" at `at` comes right before a block tag ("<p", "</li", …): the renderer's
+// line breaks between blocks would read as text inside "white-space:pre-line".
+bool newlineBeforeBlockTag(QStringView html, qsizetype at) {
+  static constexpr std::u16string_view kTags[] = {u"p",  u"ul",    u"ol",    u"li", u"h1", u"h2", u"h3",
+                                                  u"h4", u"h5",    u"h6",    u"blockquote", u"pre", u"table",
+                                                  u"thead", u"tbody", u"tr", u"th", u"td", u"hr"};
+  qsizetype p = at + 1;
+  if (p >= html.size() || html[p] != u'<') return false;
+  ++p;
+  if (p < html.size() && html[p] == u'/') ++p;
+  qsizetype end = p;
+  while (end < html.size() && isAsciiWordChar(html[end])) ++end;
+  const QStringView name = html.sliced(p, end - p);
+  for (const std::u16string_view tag : kTags) {
+    if (name == QStringView(tag.data(), qsizetype(tag.size()))) return true;
+  }
+  return false;
+}
+
+// The rendered HTML with the math placeholders ("\uE000<index>\uE001") as math spans, the
+// star marks as "*" again and the empty-paragraph markers as empty lines, in one pass.
+QString finishHtml(QStringView html, const QList<MathEntry> &entries, QStringView before, QStringView after) {
+  constexpr QStringView kEncodedStar = u"%EE%80%82";
+  constexpr QStringView kEmptyParagraph = u"<p>\uE003</p>";
+  QString out;
+  out.reserve(before.size() + html.size() + entries.size() * 48 + after.size());
+  out += before;
+  const auto isSpecial = [](char16_t u) {
+    return u == u'\n' || u == u'<' || u == u'%' || u == kMathOpen.unicode() || u == kStarMark.unicode();
+  };
+  qsizetype i = 0;
+  while (i < html.size()) {
+    qsizetype run = i;
+    while (run < html.size() && !isSpecial(html[run].unicode())) ++run;
+    out += html.sliced(i, run - i);
+    i = run;
+    if (i >= html.size()) break;
+    const QChar c = html[i];
+    if (c == kMathOpen && !entries.isEmpty()) {
+      qsizetype j = i + 1;
+      while (j < html.size() && html[j] >= u'0' && html[j] <= u'9') ++j;
+      if (j > i + 1 && j < html.size() && html[j] == kMathClose) {
+        bool ok = false;
+        const qsizetype index = html.sliced(i + 1, j - i - 1).toLongLong(&ok);
+        if (ok && index >= 0 && index < entries.size()) {
+          const MathEntry &e = entries[index];
+          out += QStringLiteral("<span class=\"");
+          out += e.display ? QStringLiteral("math-display") : QStringLiteral("math-inline");
+          out += QStringLiteral("\" data-latex=\"");
+          out += escapeAttribute(e.latex);
+          out += QStringLiteral("\"></span>");
+        }
+        i = j + 1;
+        continue;
+      }
+    }
+    if (c == kStarMark) {
+      out += u'*';
+    } else if (c == u'%' && html.sliced(i).startsWith(kEncodedStar)) {
+      out += u'*';
+      i += kEncodedStar.size();
+      continue;
+    } else if (c == u'<' && html.sliced(i).startsWith(kEmptyParagraph)) {
+      out += QStringLiteral("<p><br></p>");
+      i += kEmptyParagraph.size();
+      continue;
+    } else if (c != u'\n' || !newlineBeforeBlockTag(html, i)) {
+      out += c;
+    }
+    ++i;
+  }
+  out += after;
+  return out;
+}
+
+// The HTML the importer reads for a markdown text, inside `before` and `after`.
+QString renderPrepared(const QString &text, QStringView before, QStringView after) {
   QList<MathEntry> entries;
   QString out;
-  qsizetype cursor = 0;
-  const markdown::Document first = markdown::parse(text);
-  const MarkdownScan scan = scanDocument(first);
-  for (const auto &range : scan.ranges) {
-    if (range.start < cursor) continue;
-    out += insertMathPlaceholders(QStringView(text).sliced(cursor, range.start - cursor), entries);
-    out += QStringView(text).sliced(range.start, range.end - range.start);
-    cursor = range.end;
+  QString html;
+  bool rendered = false;
+  {
+    // Scoped: the first tree is gone before a second parse builds its own.
+    const markdown::Document first = markdown::parse(text);
+    const MarkdownScan scan = scanDocument(first);
+    qsizetype cursor = 0;
+    for (const auto &range : scan.ranges) {
+      if (range.start < cursor) continue;
+      out += insertMathPlaceholders(QStringView(text).sliced(cursor, range.start - cursor), entries);
+      out += QStringView(text).sliced(range.start, range.end - range.start);
+      cursor = range.end;
+    }
+    out += insertMathPlaceholders(QStringView(text).sliced(cursor), entries);
+    out = scanInlineMarkers(out, kStarMark);
+    // Most notes need no change for the parser: then the first parse serves as it is.
+    if (out == text) {
+      html = markdown::renderHtml(first);
+      rendered = true;
+    }
   }
-  out += insertMathPlaceholders(QStringView(text).sliced(cursor), entries);
-  out = scanInlineMarkers(out, kStarMark);
-
-  // Most notes need no change for the parser: then the first parse serves as it is.
-  QString html = markdown::renderHtml(out == text ? first : markdown::parse(out));
-  if (!entries.isEmpty()) {
-    static const Regex kPlaceholder(u"\uE000(\\d+)\uE001", Regex::Global);
-    html = kPlaceholder.replace(html, [&](const RegexMatch &m) {
-      bool ok = false;
-      const qsizetype index = m.captured(1).toLongLong(&ok);
-      if (!ok || index < 0 || index >= entries.size()) return QString();
-      const MathEntry &e = entries[index];
-      return QStringLiteral("<span class=\"") + (e.display ? QStringLiteral("math-display") : QStringLiteral("math-inline")) +
-             QStringLiteral("\" data-latex=\"") + escapeAttribute(e.latex) + QStringLiteral("\"></span>");
-    });
-  }
-  html.replace(kStarMark, u'*');
-  html.replace(QStringLiteral("%EE%80%82"), QStringLiteral("*"));
-  html.replace(QStringLiteral("<p>\uE003</p>"), QStringLiteral("<p><br></p>"));
-  static const Regex kBlockNewline(uR"(\n(?=</?(?:p|ul|ol|li|h[1-6]|blockquote|pre|table|thead|tbody|tr|th|td|hr)\b))",
-                                   Regex::Global);
-  return kBlockNewline.replace(html, u"");
+  if (!rendered) html = markdown::renderHtml(markdown::parse(out));
+  return finishHtml(html, entries, before, after);
 }
 
 }  // namespace
@@ -249,19 +325,24 @@ QString scanInlineMarkers(QStringView text, QChar placeholder) {
 }
 
 Blocks markdownToBlocks(QStringView markdown) {
+  const auto isPrivateMark = [](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xE003; };
   QString text;
-  text.reserve(markdown.size());
-  for (const QChar c : markdown) {
-    if (c.unicode() < 0xE000 || c.unicode() > 0xE003) text += c;
+  if (std::any_of(markdown.begin(), markdown.end(), isPrivateMark)) {
+    text.reserve(markdown.size());
+    for (const QChar c : markdown) {
+      if (!isPrivateMark(c)) text += c;
+    }
+  } else {
+    text = markdown.toString();
   }
   QString html;
   try {
-    html = renderPrepared(separateListKinds(text));
+    html = renderPrepared(separateListKinds(text), u"<div style=\"white-space:pre-line\">", u"</div>");
   } catch (const std::exception &) {
     return plainParagraphBlocks(text);
   }
   HtmlImporter importer;
-  return importer.importHtml(QStringLiteral("<div style=\"white-space:pre-line\">") + html + QStringLiteral("</div>"));
+  return importer.importHtml(html);
 }
 
 }  // namespace tuvo
