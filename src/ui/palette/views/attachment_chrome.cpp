@@ -178,7 +178,10 @@ MediaContextTarget::MediaContextTarget(QWidget *child, std::optional<MediaMenuAc
   m_longPress = new QTimer(this);
   m_longPress->setSingleShot(true);
   m_longPress->setInterval(kLongPressMs);
-  connect(m_longPress, &QTimer::timeout, this, [this] { requestMenu(m_pressGlobal, false); });
+  connect(m_longPress, &QTimer::timeout, this, [this] {
+    m_longPressFired = true;
+    requestMenu(m_pressGlobal, false);
+  });
   m_child->installEventFilter(this);
   for (QWidget *w : m_child->findChildren<QWidget *>()) w->installEventFilter(this);
   setSizePolicy(m_child->sizePolicy());
@@ -220,6 +223,7 @@ bool MediaContextTarget::eventFilter(QObject *, QEvent *event) {
     case QEvent::MouseButtonPress: {
       auto *e = static_cast<QMouseEvent *>(event);
       m_lastPointer = nextPointerNumber();
+      m_longPressFired = false;
       m_pressGlobal = e->globalPosition().toPoint();
       if (e->button() == Qt::RightButton) {
         // A secondary click is the mouse's own; only the note's media menu answers it.

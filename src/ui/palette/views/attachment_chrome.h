@@ -107,6 +107,8 @@ public:
 
   [[nodiscard]] bool lifted() const { return m_lifted; }
   [[nodiscard]] std::optional<int> lastPointer() const { return m_lastPointer; }
+  // The current press turned into a long press: a tap under it must not count.
+  [[nodiscard]] bool longPressFired() const { return m_longPressFired; }
   [[nodiscard]] QWidget *child() const { return m_child; }
   void requestMenu(QPoint globalPosition, bool byMouse);
 
@@ -125,6 +127,7 @@ private:
   QPoint m_pressGlobal;
   std::optional<int> m_lastPointer;
   bool m_lifted = false;
+  bool m_longPressFired = false;
 };
 
 // Every pointer that goes down gets a number no earlier pointer had.

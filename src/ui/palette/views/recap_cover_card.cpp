@@ -126,7 +126,10 @@ void RecapCoverBottom::paintEvent(QPaintEvent *) {
 }
 
 QImage loadMascot() {
-  const QStringList roots{QCoreApplication::applicationDirPath(), QDir::currentPath()};
+  return loadMascotFrom({QCoreApplication::applicationDirPath(), QDir::currentPath()});
+}
+
+QImage loadMascotFrom(const QStringList &roots) {
   for (const QString &root : roots) {
     const QString path = QDir(root).filePath(kMascotAsset);
     if (QFileInfo::exists(path)) return QImage(path);

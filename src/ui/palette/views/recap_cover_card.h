@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace tuvo {
@@ -70,5 +71,7 @@ private:
 
 // The mascot from the application's assets; a null image when it is not there.
 [[nodiscard]] QImage loadMascot();
+// The same, looking in `roots` in order.
+[[nodiscard]] QImage loadMascotFrom(const QStringList &roots);
 
 }  // namespace tuvo
