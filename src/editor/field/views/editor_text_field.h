@@ -127,6 +127,7 @@ public:
   void setWrapWidth(std::optional<double> width);
   void setHooks(EditorTextFieldHooks hooks) { m_hooks = std::move(hooks); }
   void setFindHighlights(std::optional<FindHighlights> highlights);
+  [[nodiscard]] const std::optional<FindHighlights> &findHighlights() const { return m_find; }
   [[nodiscard]] bool hasFocus() const override { return QWidget::hasFocus(); }
 
   // --- geometry (content coordinates) ---

@@ -15,6 +15,19 @@ constexpr double kMaxCodeWidth = 680;
 constexpr double kQuoteBarWidth = 3;
 constexpr double kQuoteBarRadius = 2;
 constexpr double kLinkIconWidth = 0.875;
+// A link chip reaches 28 px left of the link (room for its icon) and 12 px right of it.
+constexpr double kChipLead = 28;
+constexpr double kChipTrail = 12;
+constexpr double kChipRadius = 14;
+constexpr double kChipIconLead = 20;
+constexpr double kChipIconSize = 14;
+constexpr double kCodeSpanLead = 6;
+constexpr double kCodeSpanMaxHeight = 22;
+constexpr double kCodeSpanRadius = 6;
+constexpr double kCheckboxMaxSide = 16;
+constexpr double kCheckMarkWidth = 1.8;
+constexpr double kCheckRingWidth = 1.5;
+constexpr double kBulletInset = 8;
 
 }  // namespace
 
@@ -66,24 +79,28 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
   const DecorationColours &c = m_config.colours;
   const double left = field->left;
   const double visibleTop = 0, visibleBottom = height();
+  const auto onScreen = [&](qsizetype start, qsizetype end) {
+    return end >= field->firstVisible && start <= field->lastVisible;
+  };
   const auto boxOf = [&](qsizetype start, qsizetype end) {
     const double top = lines.lineTop(lines.lineOf(start)) + field->yOffset;
     const double bottom = lines.lineTop(lines.lineOf(std::max(start, end - 1)) + 1) + field->yOffset;
     return std::make_pair(top, bottom);
   };
   for (const BlockDecorationSpan &block : m_config.parsed->spans().blocks) {
+    if (!onScreen(block.start, block.end)) continue;
     const auto [top, bottom] = boxOf(block.start, block.end);
-    if (bottom < visibleTop || top > visibleBottom) continue;
+    if (!(top < bottom) || bottom < visibleTop || top > visibleBottom) continue;
     switch (block.kind) {
       case MarkdownBlockKind::Rule: {
         if (!rangeListCovers(m_config.mask.hidden, block.start, block.end)) break;
-        const double y = std::round((top + bottom) / 2);
+        const double y = std::round((top + bottom) / 2) + 0.5;
         painter.setPen(QPen(c.border.toQColor(), 1));
-        painter.drawLine(QPointF(left, y), QPointF(left + field->textWidth, y));
+        painter.drawLine(QPointF(left, y), QPointF(left + std::min(field->textWidth, kMaxCodeWidth), y));
         break;
       }
       case MarkdownBlockKind::Quote:
-        if (block.quoteDepth != 1) break;
+        if (block.quoteDepth > 1) break;
         painter.setPen(Qt::NoPen);
         painter.setBrush(c.decorationLine.toQColor());
         painter.drawRoundedRect(QRectF(left, top - 2, kQuoteBarWidth, bottom - top + 4), kQuoteBarRadius,
@@ -99,6 +116,121 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
       }
     }
   }
+  if (field->textBoxes) paintInline(painter, *field);
+}
+
+void DecorationLayer::paintInline(QPainter &painter, const FieldPlacement &field) {
+  const DecorationColours &c = m_config.colours;
+  const QPointF origin(field.left, field.yOffset);
+  const double indent = m_config.listIndent;
+  const auto onScreen = [&](qsizetype start, qsizetype end) {
+    return end >= field.firstVisible && start <= field.lastVisible;
+  };
+  const auto boxesOf = [&](qsizetype start, qsizetype end) {
+    QList<QRectF> boxes = field.textBoxes(start, end);
+    for (QRectF &box : boxes) box.translate(origin);
+    return boxes;
+  };
+
+  painter.setPen(Qt::NoPen);
+  for (const TextRange &link : m_config.linkRanges) {
+    if (!onScreen(link.start, link.end)) continue;
+    for (const QRectF &box : boxesOf(link.start, link.end)) {
+      const double cy = box.center().y();
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(c.chipFill.toQColor());
+      painter.drawRoundedRect(QRectF(QPointF(box.left() - kChipLead, cy - kChipRadius),
+                                     QPointF(box.right() + kChipTrail, cy + kChipRadius)),
+                              kChipRadius, kChipRadius);
+      paintLinkIcon(painter, QPointF(box.left() - kChipIconLead, cy - kChipIconSize / 2), c.textSubtle);
+    }
+  }
+
+  for (const InlineGlyphSpan &box : m_config.checkboxes) {
+    if (!onScreen(box.start, box.end)) continue;
+    const QList<QRectF> boxes = boxesOf(box.start, box.end + 1);
+    if (boxes.isEmpty()) continue;
+    const double right = boxes.last().right();
+    paintCheckbox(painter, QRectF(QPointF(right - indent, boxes.first().top()), QPointF(right, boxes.first().bottom())),
+                  box.checked, c);
+  }
+
+  for (const InlineGlyphSpan &glyph : m_config.parsed->spans().ornaments) {
+    if (!onScreen(glyph.start, glyph.end)) continue;
+    const QList<QRectF> boxes = boxesOf(glyph.start, glyph.end);
+    if (boxes.isEmpty()) continue;
+    switch (glyph.kind) {
+      case MarkdownOrnamentKind::CodeSpan:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c.decorationFillAlt.toQColor());
+        for (const QRectF &box : boxes) {
+          if (box.width() <= 0) continue;
+          const double h = std::min(box.height() - 6, kCodeSpanMaxHeight);
+          painter.drawRoundedRect(QRectF(box.left() - kCodeSpanLead, box.center().y() - h / 2,
+                                         box.width() + kCodeSpanLead, h),
+                                  kCodeSpanRadius, kCodeSpanRadius);
+        }
+        break;
+      case MarkdownOrnamentKind::Checkbox:
+        paintCheckbox(painter, boxes.first(), glyph.checked, c);
+        break;
+      case MarkdownOrnamentKind::Bullet:
+        paintBullet(painter, QPointF(boxes.last().right() - indent + kBulletInset, boxes.first().center().y() + 0.5),
+                    glyph.depth, c.textSecondary);
+        break;
+    }
+  }
+}
+
+void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours) {
+  const double a = std::min(rect.height() - 8, kCheckboxMaxSide);
+  if (a <= 0) return;
+  const QRectF box(rect.left(), rect.center().y() - a / 2 + 0.5, a, a);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (checked) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.accentFill.toQColor());
+    painter.drawEllipse(box);
+    QPen pen(colours.toolkit.toQColor(), kCheckMarkWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF o = box.topLeft();
+    const QPointF mark[] = {o + QPointF(0.24 * a, 0.52 * a), o + QPointF(0.43 * a, 0.70 * a),
+                            o + QPointF(0.77 * a, 0.31 * a)};
+    painter.drawPolyline(mark, 3);
+  } else {
+    painter.setPen(QPen(colours.controlOutline.toQColor(), kCheckRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+  }
+  painter.restore();
+}
+
+void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor qc = colour.toQColor();
+  switch (((level % 3) + 3) % 3) {
+    case 0:
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(qc);
+      painter.drawEllipse(centre, 3.0, 3.0);
+      break;
+    case 1:
+      painter.setPen(QPen(qc, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(centre, 2.5, 2.5);
+      break;
+    default:
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(qc);
+      painter.drawRect(QRectF(centre.x() - 2.5, centre.y() - 2.5, 5, 5));
+      break;
+  }
+  painter.restore();
 }
 
 void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const DecorationColours &colours) {

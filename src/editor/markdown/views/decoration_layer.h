@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QPainter;
@@ -15,12 +16,17 @@ class QPainter;
 namespace tuvo::markdown {
 
 // Where the text field's lines are, as the layer paints: its line layout, the field
-// origin's vertical offset in the layer, the text's left edge and width.
+// origin's vertical offset in the layer, the text's left edge and width. `textBoxes` gives
+// the boxes of a text range in the lines' space, x from the text's left edge; without it
+// no glyph, pill or chip is painted. Spans outside [firstVisible, lastVisible] are skipped.
 struct FieldPlacement {
   std::shared_ptr<const FieldLineLayout> lines;
   double yOffset = 0;
   double left = 0;
   double textWidth = 0;
+  std::function<QList<QRectF>(qsizetype start, qsizetype end)> textBoxes;
+  qsizetype firstVisible = 0;
+  qsizetype lastVisible = std::numeric_limits<qsizetype>::max();
 };
 
 struct DecorationLayerConfig {
@@ -34,7 +40,7 @@ struct DecorationLayerConfig {
 };
 
 // Paints behind the note text what text cannot show: code boxes with their header rule,
-// quote bars, rules and link chips. Repaints on every rebuild and on every scroll while it
+// quote bars, rules, link chips, code-span pills and drawn bullets and check boxes. Repaints on every rebuild and on every scroll while it
 // is shown (attached).
 class DecorationLayer : public QWidget {
   Q_OBJECT
@@ -56,6 +62,7 @@ protected:
 private:
   void attachListener();
   void detachListener();
+  void paintInline(QPainter &painter, const FieldPlacement &field);
 
   DecorationLayerConfig m_config;
   QPointer<Observable> m_scroll;
@@ -64,6 +71,10 @@ private:
 };
 
 void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const DecorationColours &colours);
+// A round check box in `rect`: filled with a check mark, or a ring.
+void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours);
+// A dot, a ring or a square by nesting level, centred on `centre`.
+void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour);
 // The link icon of a chip, its 24-unit path drawn at 14 px from `origin`.
 void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour);
 

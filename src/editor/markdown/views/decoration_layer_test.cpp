@@ -1,12 +1,17 @@
-// The decoration layer's scroll listener and the toolkit measurer's hidden markers.
+// The decoration layer's scroll listener and painting, and the toolkit measurer's hidden
+// markers.
+#include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/markdown/views/qt_text_measurer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 
 #include "testing/test_environment.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tuvo::markdown {
 namespace {
@@ -38,6 +43,139 @@ TEST(DecorationLayer, ListensOnlyWhileShownAndToTheCurrentController) {
 
   layer.hide();
   EXPECT_FALSE(layer.isListening());
+}
+
+// Lines of one fixed height and characters 10 px wide: a stand-in for the text field.
+class GridLines final : public FieldLineLayout {
+public:
+  GridLines(QString text, double lineHeight) : m_text(std::move(text)), m_height(lineHeight) {}
+  [[nodiscard]] int lineOf(qsizetype offset) const override {
+    return int(m_text.left(std::clamp<qsizetype>(offset, 0, m_text.size())).count(u'\n'));
+  }
+  [[nodiscard]] double lineTop(int line) const override { return line * m_height; }
+  [[nodiscard]] QList<QRectF> boxes(qsizetype start, qsizetype end) const {
+    QList<QRectF> out;
+    for (qsizetype i = start; i < end && i < m_text.size(); ++i) {
+      if (m_text[i] == u'\n') continue;
+      const qsizetype lineStart = i == 0 ? 0 : m_text.lastIndexOf(u'\n', i - 1) + 1;
+      const QRectF box((i - lineStart) * kCharWidth, lineTop(lineOf(i)), kCharWidth, m_height);
+      if (!out.isEmpty() && out.last().top() == box.top())
+        out.last() = out.last().united(box);
+      else
+        out.append(box);
+    }
+    return out;
+  }
+  static constexpr double kCharWidth = 10;
+
+private:
+  QString m_text;
+  double m_height;
+};
+
+class DecorationPainting : public ::testing::Test {
+protected:
+  static constexpr double kLeft = 40;
+  MarkdownParseCache cache;
+  DecorationColours colours;
+
+  void SetUp() override {
+    colours.textSecondary = Colour::fromArgb(0xff102030);
+    colours.border = Colour::fromArgb(0xff204060);
+    colours.accentFill = Colour::fromArgb(0xff2060c0);
+    colours.toolkit = Colour::fromArgb(0xffffffff);
+    colours.controlOutline = Colour::fromArgb(0xff808080);
+  }
+
+  // The layer painted over white for a text laid out `width` wide.
+  QImage paint(const QString &text, double lineHeight, double width = 500, QList<InlineGlyphSpan> checkboxes = {}) {
+    auto lines = std::make_shared<GridLines>(text, lineHeight);
+    DecorationLayerConfig config;
+    config.parsed = cache.parse(text);
+    config.mask = concealMask(*config.parsed, TextSelection{}, {}, false, false);
+    config.colours = colours;
+    config.listIndent = 27;
+    config.checkboxes = std::move(checkboxes);
+    config.fieldLayout = [lines, width]() -> std::optional<FieldPlacement> {
+      FieldPlacement p;
+      p.lines = lines;
+      p.left = kLeft;
+      p.textWidth = width;
+      p.textBoxes = [lines](qsizetype s, qsizetype e) { return lines->boxes(s, e); };
+      return p;
+    };
+    DecorationLayer layer;
+    layer.resize(1000, 200);
+    layer.setConfig(std::move(config));
+    // Four pixels a unit, so that a dot and a square tell apart at their corners.
+    QImage image(layer.size() * kScale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(kScale);
+    image.fill(Qt::white);
+    layer.render(&image);
+    return image;
+  }
+  static constexpr int kScale = 4;
+  static bool is(const QImage &image, QPointF p, const Colour &c) {
+    const QPoint pixel(int(std::floor(p.x() * kScale)), int(std::floor(p.y() * kScale)));
+    const QColor got = image.pixelColor(pixel), want = c.toQColor();
+    return std::abs(got.red() - want.red()) < 40 && std::abs(got.green() - want.green()) < 40 &&
+           std::abs(got.blue() - want.blue()) < 40;
+  }
+};
+
+TEST_F(DecorationPainting, RuleIsAtMost680Long) {
+  for (const double width : {900.0, 500.0}) {
+    SCOPED_TRACE(width);
+    const QImage image = paint(u"a\n\n---\n\nb"_s, 20, width);
+    const double y = 2 * 20 + 10.5;  // the middle of line 2, on a half pixel
+    const double length = std::min(width, 680.0);
+    EXPECT_TRUE(is(image, {kLeft + length - 2, y}, colours.border));
+    EXPECT_FALSE(is(image, {kLeft + length + 2, y}, colours.border));
+  }
+}
+
+TEST_F(DecorationPainting, CheckboxSideFollowsTheLineHeight) {
+  // A ticked box: 12 across on a 20-pixel line, 16 on a 40-pixel one (never larger).
+  for (const auto &[height, side] : {std::pair{20.0, 12.0}, std::pair{40.0, 16.0}}) {
+    SCOPED_TRACE(height);
+    const QString text = u"☑ done"_s;
+    const QImage image = paint(text, height, 500, {{MarkdownOrnamentKind::Checkbox, 0, 1, 0, true}});
+    // The box ends where the glyph and its space end; C = 27 wide.
+    const double left = kLeft + 2 * GridLines::kCharWidth - 27;
+    const double middle = height / 2 + 0.5;
+    EXPECT_TRUE(is(image, {left + side - 2, middle}, colours.accentFill));
+    EXPECT_FALSE(is(image, {left + side + 2, middle}, colours.accentFill));
+  }
+}
+
+TEST_F(DecorationPainting, BulletsCycleDotRingSquareByLevel) {
+  const QString text = u"- a\n  - b\n    - c\n      - d"_s;
+  const ParsedNotePtr parsed = cache.parse(text);
+  const QImage image = paint(text, 20);
+  QList<int> levels;
+  for (const InlineGlyphSpan &g : parsed->spans().ornaments) {
+    if (g.kind != MarkdownOrnamentKind::Bullet) continue;
+    levels.append(g.depth);
+    const double lineStart = g.start == 0 ? 0 : text.lastIndexOf(u'\n', g.start - 1) + 1;
+    const double right = kLeft + (g.end - lineStart) * GridLines::kCharWidth;
+    const QPointF centre(right - 27 + 8, text.left(g.start).count(u'\n') * 20 + 10 + 0.5);
+    SCOPED_TRACE(g.depth);
+    const bool filledMiddle = is(image, centre, colours.textSecondary);
+    const bool corner = is(image, centre + QPointF(2.3, 2.3), colours.textSecondary);
+    switch (g.depth % 3) {
+      case 0:  // dot
+        EXPECT_TRUE(filledMiddle);
+        EXPECT_FALSE(corner);
+        break;
+      case 1:  // ring
+        EXPECT_FALSE(filledMiddle);
+        break;
+      default:  // square
+        EXPECT_TRUE(filledMiddle);
+        EXPECT_TRUE(corner);
+    }
+  }
+  EXPECT_EQ(levels.size(), 4);
 }
 
 TEST(QtTextMeasurer, HiddenMarkersTakeAlmostNoRoom) {

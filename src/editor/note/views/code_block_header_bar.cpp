@@ -76,6 +76,13 @@ CodeBlockHeaderBar::CodeBlockHeaderBar(double insetX, QString language, std::fun
   setMinimumHeight(m_copy->height());
 }
 
+void CodeBlockHeaderBar::setInset(double insetX) {
+  if (insetX == m_inset) return;
+  m_inset = insetX;
+  resizeEvent(nullptr);
+  update();
+}
+
 void CodeBlockHeaderBar::resizeEvent(QResizeEvent *) {
   m_copy->move(int(width() - m_inset - m_copy->width()), (height() - m_copy->height()) / 2);
 }

@@ -17,6 +17,9 @@ public:
                      QWidget *parent = nullptr);
 
   [[nodiscard]] const QString &language() const { return m_language; }
+  // The horizontal inset of the language word and the copy control, which scale with the line.
+  void setInset(double insetX);
+  [[nodiscard]] double inset() const { return m_inset; }
   [[nodiscard]] QWidget *copyControl() const { return m_copy; }
 
 protected:

@@ -7,22 +7,34 @@
 #include "editor/highlight/grammar_code_highlighter.h"
 #include "editor/markdown/input_rules/markdown_input_rules.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/views/decoration_layer.h"
 #include "editor/markdown/views/qt_text_measurer.h"
 #include "editor/markdown/views/run_format.h"
 #include "editor/note/editor_tasks.h"
+#include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calculation_intro_card.h"
+#include "editor/note/views/code_block_headers.h"
 #include "editor/note/views/editor_info_row.h"
 #include "editor/note/views/editor_paper_layer.h"
+#include "editor/note/views/editor_scroll_controller.h"
+#include "editor/note/views/field_placement.h"
+#include "editor/note/views/find_in_note_bar.h"
 #include "editor/note/views/note_body_style.h"
 #include "editor/note/views/note_editor_wiring.h"
 #include "editor/note/views/title_measure.h"
+#include "model/records/folder_tree.h"
+#include "ui/kit/views/toast_view.h"
+#include "ui/palette/views/note_location_strip.h"
 #include "ui/theme/theme_palettes.h"
+#include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
 
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -30,6 +42,9 @@
 
 namespace tuvo {
 namespace {
+
+// Room between the location strip and the title under it.
+constexpr double kLocationGap = 12;
 
 // Caret height as a factor of the scaled body font size.
 constexpr double kCaretHeightFactor = 1.28;
@@ -76,10 +91,19 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<markdown::NoteTextController> controller;
   std::unique_ptr<NoteEditorCore> core;
 
+  // The layers of the body sit in one container under the find bar.
+  QWidget *bodyHost = nullptr;
   EditorPaperLayer *paper = nullptr;
+  markdown::DecorationLayer *decorations = nullptr;
+  EditorScrollController scroll;
+  std::unique_ptr<CodeBlockHeaders> headers;
+  Colour checkMark;  // the toolkit's colour on the accent
   CalculationIntroCard *intro = nullptr;
+  FindInNoteState *find = nullptr;
+  FindInNoteBar *findBar = nullptr;
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
+  NoteLocationStrip *location = nullptr;
   PlaceholderTitle *placeholder = nullptr;
 
   TitleMeasurer titles;
@@ -201,22 +225,159 @@ struct NoteEditor::Private final : NoteEditorView {
     colours.selection = theme->selection.toQColor();
     field->setColours(colours);
     infoRow->setColour(theme->textMuted.toQColor());
+    checkMark = toToolkitTheme(theme).scheme.onPrimary;
+    // The bars take their colours when made: the next build makes them again.
+    if (headers) headers->setBlocks({}, *theme);
     delete intro;
     intro = nullptr;
   }
 
   void buildBody();
+  [[nodiscard]] double placeFindBar(double width);
+  void buildDecorations(const markdown::RunStyle &body);
+  void openFind();
+  void findNext(bool backwards);
+  void closeFind();
+  void findQueryChanged();
+  void mirrorFind();
+  void scrollToCurrentMatch(int attempts);
   void placeScrolled();
+  void copyCodeBlock(const CodeBlockRecord &block);
 };
+
+// Behind the text: the shapes of the markdown blocks, drawn glyphs, plain check boxes and
+// link chips; over it: the header bars of the rendered code fences.
+void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
+  const NoteEditorPane &pane = core->pane();
+  const QString &text = controller->text();
+  const markdown::ParsedNotePtr parsed = controller->parsedNote(text);
+  const markdown::ConcealMask mask = controller->concealMask();
+  markdown::DecorationLayerConfig config;
+  config.checkboxes = controller->plainCheckboxes(text);
+  config.linkRanges = controller->detectedLinkRanges(text);
+  const bool shown = pane.markdownInNotes || !parsed->spans().tables.isEmpty() || !config.checkboxes.isEmpty() ||
+                     !config.linkRanges.isEmpty();
+  config.parsed = parsed;
+  config.mask = mask;
+  config.colours = markdown::decorationColours(*theme, checkMark);
+  config.listIndent = controller->listIndentWidth(body, 1);
+  QPointer<EditorTextField> live(field);
+  config.fieldLayout = [live]() -> std::optional<markdown::FieldPlacement> {
+    if (!live) return std::nullopt;
+    return fieldPlacementOf(*live, live->viewport()->y());
+  };
+  decorations->setGeometry(field->geometry());
+  decorations->setConfig(std::move(config));
+  decorations->setVisible(shown);
+  headers->setBlocks(pane.markdownInNotes ? headedCodeBlocks(*parsed, mask.hidden) : QList<CodeBlockRecord>{}, *theme);
+}
+
+// The body column: the find bar over the body while it is open. Returns the body's height.
+double NoteEditor::Private::placeFindBar(double width) {
+  const bool shown = find && find->isOpen();
+  int barHeight = 0;
+  if (findBar) {
+    if (shown) {
+      barHeight = findBar->sizeHint().height();
+      findBar->setGeometry(0, 0, int(width), barHeight);
+      findBar->setInset(state.geometry.sidePadding);
+    }
+    findBar->setVisible(shown);
+  }
+  bodyHost->setGeometry(0, barHeight, int(width), std::max(0, q.height() - barHeight));
+  if (find) {
+    if (shown) find->refresh(*controller);
+    applyFindHighlights(*field, *find, *theme);
+  }
+  return bodyHost->height();
+}
+
+void NoteEditor::Private::openFind() {
+  if (!find) {
+    find = new FindInNoteState(&q);
+    QObject::connect(find, &FindInNoteState::queryChanged, &q, [this] { findQueryChanged(); });
+    QObject::connect(find, &FindInNoteState::changed, &q, [this] { mirrorFind(); });
+    findBar = new FindInNoteBar(*find, &q);
+    findBar->setObjectName(QStringLiteral("find-in-note-bar"));
+    findBar->setTheme(theme);
+    findBar->hide();
+    findBar->field().installEventFilter(&q);
+    QObject::connect(findBar, &FindInNoteBar::nextRequested, &q, [this] { findNext(false); });
+    QObject::connect(findBar, &FindInNoteBar::previousRequested, &q, [this] { findNext(true); });
+    QObject::connect(findBar, &FindInNoteBar::closeRequested, &q, [this] { closeFind(); });
+  }
+  const markdown::TextSelection selection = controller->selection();
+  const QString selected = selection.isValid() && !selection.isCollapsed()
+                               ? controller->text().mid(selection.start(), selection.end() - selection.start())
+                               : QString();
+  const bool opened = find->open(selected);
+  buildBody();
+  findBar->focusQuery();
+  if (opened || !find->matches().isEmpty()) scrollToCurrentMatch(3);
+}
+
+// The core keeps the open flag and the matches for its own find commands.
+void NoteEditor::Private::mirrorFind() {
+  if (!find || !find->isOpen() || !core) return;
+  core->openFind(FindState{find->matches(), find->current()});
+}
+
+void NoteEditor::Private::findQueryChanged() {
+  if (!find || !find->isOpen()) return;
+  const std::optional<TextRange> before = find->currentMatch();
+  if (!find->refresh(*controller)) return;
+  scheduleBuild();
+  if (find->currentMatch() != before) scrollToCurrentMatch(3);
+}
+
+void NoteEditor::Private::findNext(bool backwards) {
+  if (!find || !find->step(backwards)) return;
+  scheduleBuild();
+  scrollToCurrentMatch(3);
+}
+
+void NoteEditor::Private::closeFind() {
+  if (!find || !find->isOpen()) return;
+  const std::optional<TextRange> match = find->close(controller->text());
+  // The core selects its current match and gives the text the focus.
+  core->openFind(match ? FindState{{*match}, 0} : FindState{});
+  core->closeFind();
+  field->setFindHighlights(std::nullopt);
+  pushCoreValue();
+  scheduleBuild();
+}
+
+// Layout below the fold may move the match once more: a few attempts, one frame apart.
+void NoteEditor::Private::scrollToCurrentMatch(int attempts) {
+  if (!find || attempts <= 0) return;
+  const std::optional<TextRange> match = find->currentMatch();
+  if (!match) return;
+  QTimer::singleShot(0, &q, [this, match, attempts] {
+    if (!find || !find->isOpen() || find->currentMatch() != match) return;
+    const std::optional<QRectF> rect = field->caretRectFor({match->start});
+    if (!rect) return;
+    const double offset = field->scrollOffset();
+    const std::optional<double> target = findScrollTarget(rect->top() - offset, rect->bottom() - offset,
+                                                          field->viewportHeight(), offset, field->maxScrollOffset());
+    if (!target) return;
+    field->jumpTo(*target);
+    scrollToCurrentMatch(attempts - 1);
+  });
+}
+
+void NoteEditor::Private::copyCodeBlock(const CodeBlockRecord &block) {
+  QGuiApplication::clipboard()->setText(codeBlockCopyText(controller->text(), block));
+  showToast(&q, {QStringLiteral("Code copied")});
+}
 
 void NoteEditor::Private::buildBody() {
   if (!core || !core->isAlive()) return;
   const NoteEditorPane &pane = core->pane();
   const double w = q.width();
-  const double h = q.height();
   const bool editable = core->isEditable();
   state.padding = basePadding(pane.edgeToEdge, false);
   state.geometry = bodyGeometry(w, state.padding, zoom());
+  const double h = placeFindBar(w);
   const BodyGeometry &g = state.geometry;
   const markdown::RunStyle body = bodyStyle();
 
@@ -269,7 +430,7 @@ void NoteEditor::Private::buildBody() {
   state.introShown = core->textEmpty();
   if (state.introShown && !intro) {
     intro = new CalculationIntroCard(QPointF(g.sidePadding, state.padding.top), body, pane.writingFont, theme->textMuted,
-                                     1, &q);
+                                     1, bodyHost);
     intro->stackUnder(field);
   }
   if (intro) {
@@ -297,12 +458,21 @@ void NoteEditor::Private::buildBody() {
                         editable ? std::nullopt : pane.readOnlyReason);
   }
   infoRow->setVisible(state.title.has_value());
+  buildDecorations(body);
   placeScrolled();
 }
 
 void NoteEditor::Private::placeScrolled() {
   const double scroll = field->scrollOffset();
   const BodyGeometry &g = state.geometry;
+  if (location && location->hasPath()) {
+    location->setGeometry(QRectF(g.sidePadding, state.padding.top - NoteLocationStrip::kHeight - kLocationGap - scroll,
+                                 std::max(0.0, g.columnWidth), NoteLocationStrip::kHeight)
+                              .toAlignedRect());
+    location->raise();
+  }
+  if (location) location->setVisible(location->hasPath());
+  headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
   paper->setScrollOffset(scroll);
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
@@ -336,16 +506,23 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
 
-  d->paper = new EditorPaperLayer(this);
-  d->field = new EditorTextField(this);
+  d->bodyHost = new QWidget(this);
+  d->bodyHost->setObjectName(QStringLiteral("note-body"));
+  d->paper = new EditorPaperLayer(d->bodyHost);
+  d->decorations = new markdown::DecorationLayer(d->bodyHost);
+  d->decorations->setObjectName(QStringLiteral("note-decorations"));
+  d->decorations->setScrollController(&d->scroll);
+  d->field = new EditorTextField(d->bodyHost);
   d->field->setObjectName(QStringLiteral("note-editor-field"));
   d->field->setFrameShape(QFrame::NoFrame);
   d->field->viewport()->setAutoFillBackground(false);
   d->field->setAutoFillBackground(false);
-  d->infoRow = new EditorInfoRow(this);
+  d->infoRow = new EditorInfoRow(d->bodyHost);
   d->infoRow->hide();
-  d->placeholder = new PlaceholderTitle(this);
+  d->placeholder = new PlaceholderTitle(d->bodyHost);
   d->placeholder->hide();
+  d->headers =
+      std::make_unique<CodeBlockHeaders>(*d->bodyHost, [this](const CodeBlockRecord &b) { d->copyCodeBlock(b); });
   d->applyTheme();
 
   d->core->start();
@@ -364,7 +541,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     d->pushCoreValue();
     d->scheduleBuild();
   });
-  connect(d->field, &EditorTextField::scrolled, this, [this](double) { d->placeScrolled(); });
+  connect(d->field, &EditorTextField::scrolled, this, [this](double offset) { d->scroll.setOffset(offset); });
+  connect(&d->scroll, &Observable::changed, this, [this] { d->placeScrolled(); });
   connect(d->highlighter.get(), &highlight::GrammarCodeHighlighter::coloured, this, [this] {
     d->controller->refreshCodeColours();
     // The line source keeps its styling while the value stays: a fresh one styles again.
@@ -377,6 +555,9 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 NoteEditor::~NoteEditor() {
   d->core->dispose();
   // The field and the layers read the controller: they go first.
+  d->headers.reset();
+  delete d->decorations;
+  d->decorations = nullptr;
   delete d->field;
   d->field = nullptr;
   d->controller->dispose();
@@ -403,6 +584,7 @@ void NoteEditor::setTheme(std::shared_ptr<const UiTheme> theme) {
   if (!theme || theme == d->theme) return;
   d->theme = std::move(theme);
   d->applyTheme();
+  if (d->findBar) d->findBar->setTheme(d->theme);
   d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
   d->scheduleBuild();
 }
@@ -424,6 +606,23 @@ void NoteEditor::selectNewNoteTitle() {
   d->scheduleFrame();
 }
 
+void NoteEditor::setFolderPath(const QList<FolderNode> &path, std::function<void()> onTap) {
+  // Made on first use: most notes sit in no folder.
+  if (!d->location) {
+    if (path.isEmpty()) return;
+    d->location = new NoteLocationStrip(d->bodyHost);
+  }
+  d->location->setFolderPath(path);
+  d->location->setOnTap(std::move(onTap));
+  d->placeScrolled();
+}
+
+void NoteEditor::openFind() { d->openFind(); }
+void NoteEditor::findNext(bool backwards) { d->findNext(backwards); }
+void NoteEditor::closeFind() { d->closeFind(); }
+FindInNoteState *NoteEditor::findState() const { return d->find; }
+FindInNoteBar *NoteEditor::findBar() const { return d->findBar; }
+
 NoteEditorCore &NoteEditor::core() { return *d->core; }
 markdown::NoteTextController &NoteEditor::controller() { return *d->controller; }
 EditorTextField &NoteEditor::textField() { return *d->field; }
@@ -444,7 +643,8 @@ void NoteEditor::dropEvent(QDropEvent *event) {
 }
 
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
-  if (watched != d->field) return QWidget::eventFilter(watched, event);
+  const bool inBar = d->findBar && watched == &d->findBar->field();
+  if (watched != d->field && !inBar) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::KeyRelease) {
     d->keyModifiers = static_cast<QKeyEvent *>(event)->modifiers();
     return false;
@@ -458,10 +658,15 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   bool handled = false;
   if (key->key() == Qt::Key_F3 && plain) {
     // The find bar's keys, whatever has focus inside; with the bar closed F3 goes on.
-    if (d->core->findOpen()) {
+    if (d->find && d->find->isOpen()) {
+      d->findNext(shift);
+      handled = true;
+    } else if (d->core->findOpen()) {
       if (d->core->find() && !d->core->find()->matches.isEmpty()) d->core->findNext(shift);
       handled = true;
     }
+  } else if (inBar) {
+    return false;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {
     handled = d->core->handleTab(shift || key->key() == Qt::Key_Backtab);
   } else if (key->matches(QKeySequence::Undo)) {

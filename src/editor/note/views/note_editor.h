@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,9 @@ namespace tuvo {
 
 class CalcLineScanner;
 class EditorTextField;
+class FindInNoteBar;
+class FindInNoteState;
+struct FolderNode;
 class NoteEditorCore;
 class Scheduler;
 class UiTheme;
@@ -70,6 +74,19 @@ public:
   // Opened again to type: trailing divider off, a blank line at the end, caret there.
   void prepareForTyping();
   void selectNewNoteTitle();
+
+  // The note's folders, root first, shown over the title while the list is not empty;
+  // tapping them runs `onTap`.
+  void setFolderPath(const QList<FolderNode> &path, std::function<void()> onTap = {});
+
+  // Find in note: the bar over the body, its query taken from a one-line selection. F3 and
+  // Shift+F3 step through the matches while it is open, wherever the focus is inside.
+  void openFind();
+  void findNext(bool backwards = false);
+  void closeFind();
+  // Made at the first opening; null before.
+  [[nodiscard]] FindInNoteState *findState() const;
+  [[nodiscard]] FindInNoteBar *findBar() const;
 
   [[nodiscard]] NoteEditorCore &core();
   [[nodiscard]] markdown::NoteTextController &controller();

@@ -330,7 +330,8 @@ TEST_F(NoteEditorViewTest, FilesDropOnlyOnEditableNotes) {
 TEST_F(NoteEditorViewTest, ScreenshotOfANoteBeingEdited) {
   const QString body =
       u"Weekend trip\nPack by **Friday** evening, the *early* train leaves at 7.\n\n## Checklist\n- [x] tent\n- [ ] "
-      "stove and `gas`\n- [ ] maps\n\n> Leave the spare key with Anna.\n\n```python\nprint(\"bon voyage\")\n```\n"_s;
+      "stove and `gas`\n- [ ] maps\n\nTickets at https://example.com/trip\n- water\n  - bottles\n\n> Leave the spare key "
+      "with Anna.\n\n```python\nprint(\"bon voyage\")\n```\n"_s;
   const QString outDir = QStringLiteral(TUVO_ARTEFACT_DIR);
   ASSERT_TRUE(QDir().mkpath(outDir));
   for (const bool dark : {false, true}) {

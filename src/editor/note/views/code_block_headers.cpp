@@ -1,0 +1,126 @@
+#include "editor/note/views/code_block_headers.h"
+
+#include "editor/field/line_index.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/line_gaps.h"
+#include "editor/note/views/code_block_header_bar.h"
+
+#include <QRegion>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tuvo {
+namespace {
+
+// The text controller lays a hidden opening fence out 44 high; the bar's parts are fixed
+// against that height so that they scale with the line.
+constexpr double kFenceUnit = 44;
+constexpr double kBarTop = 8;
+constexpr double kBarHeight = 30;
+constexpr double kBarInset = 15;
+
+bool insideOneRange(const QList<markdown::TextRange> &ranges, const markdown::TextRange &line) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const markdown::TextRange &r) { return r.start <= line.start && line.end <= r.end; });
+}
+
+}  // namespace
+
+QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed,
+                                        const QList<markdown::TextRange> &rendered) {
+  QList<CodeBlockRecord> out;
+  for (const markdown::BlockDecorationSpan &span : parsed.spans().blocks) {
+    const std::optional<markdown::CodeFences> fences = markdown::codeFences(parsed, span);
+    if (!fences || !insideOneRange(rendered, fences->opening)) continue;
+    out.append({fences->opening.start, span, *fences});
+  }
+  return out;
+}
+
+QString codeBlockCopyText(const QString &text, const CodeBlockRecord &block) {
+  const qsizetype from = std::min(block.fences.opening.end + 1, text.size());
+  qsizetype to = block.fences.closing ? block.fences.closing->start : block.span.end;
+  to = std::clamp(to, from, text.size());
+  QString out = text.mid(from, to - from);
+  if (out.endsWith(u'\n')) out.chop(1);
+  return out;
+}
+
+CodeHeaderPlace codeHeaderPlace(double fenceTop, double fenceHeight, double sidePadding, double columnWidth) {
+  const double u = fenceHeight / kFenceUnit;
+  return {QRectF(sidePadding, fenceTop + kBarTop * u, std::max(0.0, columnWidth), kBarHeight * u), kBarInset * u};
+}
+
+CodeBlockHeaders::CodeBlockHeaders(QWidget &host, CopyAction copy) : m_host(host), m_copy(std::move(copy)) {}
+
+CodeBlockHeaders::~CodeBlockHeaders() {
+  for (const QPointer<CodeBlockHeaderBar> &bar : m_bars) delete bar.data();
+}
+
+QList<CodeBlockHeaderBar *> CodeBlockHeaders::bars() const {
+  QList<CodeBlockHeaderBar *> out;
+  for (const QPointer<CodeBlockHeaderBar> &bar : m_bars)
+    if (bar) out.append(bar.data());
+  return out;
+}
+
+void CodeBlockHeaders::setBlocks(QList<CodeBlockRecord> blocks, const UiTheme &theme) {
+  m_blocks = std::move(blocks);
+  m_bars.removeIf([](const QPointer<CodeBlockHeaderBar> &bar) { return bar.isNull(); });
+  while (m_bars.size() > m_blocks.size()) delete m_bars.takeLast().data();
+  for (qsizetype i = 0; i < m_blocks.size(); ++i) {
+    // The bar copies whichever block sits at its index when pressed.
+    auto copy = [this, i] {
+      if (i < m_blocks.size() && m_copy) m_copy(m_blocks[i]);
+    };
+    CodeBlockHeaderBar *kept = i < m_bars.size() ? m_bars[i].data() : nullptr;
+    if (kept && kept->language() == m_blocks[i].fences.language) continue;
+    auto *bar = new CodeBlockHeaderBar(0, m_blocks[i].fences.language, copy, theme, &m_host);
+    bar->setObjectName(QStringLiteral("code-block-header"));
+    bar->hide();
+    if (i < m_bars.size()) {
+      delete m_bars[i].data();
+      m_bars[i] = bar;
+    } else {
+      m_bars.append(bar);
+    }
+  }
+}
+
+void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth,
+                             const QRectF &clip) {
+  if (field) field->layoutViewport();
+  const double scroll = field ? field->scrollOffset() : 0;
+  for (qsizetype i = 0; i < m_bars.size(); ++i) {
+    CodeBlockHeaderBar *bar = m_bars[i];
+    if (!bar) continue;
+    std::optional<double> top, next;
+    if (field && i < m_blocks.size()) {
+      const qsizetype line = field->lineIndex().lineOf(m_blocks[i].fenceStart);
+      top = field->lineTop(line);
+      next = field->lineTop(line + 1);
+    }
+    if (!top || !next || *next <= *top) {
+      bar->hide();
+      continue;
+    }
+    const CodeHeaderPlace place = codeHeaderPlace(fieldTop + *top - scroll, *next - *top, sidePadding, columnWidth);
+    const QRect rect = place.rect.toAlignedRect();
+    const QRect shown = rect.intersected(clip.toAlignedRect());
+    if (shown.isEmpty()) {
+      bar->hide();
+      continue;
+    }
+    bar->setInset(place.inset);
+    bar->setGeometry(rect);
+    if (shown == rect)
+      bar->clearMask();
+    else
+      bar->setMask(QRegion(shown.translated(-rect.topLeft())));
+    bar->show();
+    bar->raise();
+  }
+}
+
+}  // namespace tuvo
