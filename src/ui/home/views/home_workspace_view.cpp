@@ -1,17 +1,20 @@
 #include "ui/home/views/home_workspace_view.h"
 
+#include "core/observable.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_editors_relay.h"
-#include "ui/home/views/home_view_helpers.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_tab_strip.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "ui/palette/views/pointer_scope_binding.h"
+#include "ui/sidebar/page_header_layout.h"
+#include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/notes_page_header.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -23,52 +26,54 @@ namespace tuvo {
 
 namespace {
 
-// The page header: the page's icon and title.
-class PageHeader final : public QWidget {
-public:
-  explicit PageHeader(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("page-header"));
-    setFixedHeight(44);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(8);
-    m_icon = new GlyphIcon(iconNote(), 18, currentUiTheme(this).textSecondary.toQColor(), this);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("page-title"));
-    setTextSize(m_title, 14, false, 600);
-    row->addWidget(m_icon);
-    row->addWidget(m_title, 1);
-  }
-  void set(const IconGlyph &glyph, const QString &title) {
-    m_icon->setGlyph(glyph);
-    m_icon->setColour(currentUiTheme(this).textSecondary.toQColor());
-    m_title->setText(title);
-  }
-  [[nodiscard]] QLabel *title() const { return m_title; }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), currentUiTheme(this).divider.toQColor());
-  }
-
-private:
-  GlyphIcon *m_icon = nullptr;
-  QLabel *m_title = nullptr;
-};
-
+// The window's backdrop: the page colour, or nothing when window surfaces are translucent.
 class Surface final : public QWidget {
 public:
-  explicit Surface(QWidget *parent) : QWidget(parent) {}
+  explicit Surface(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("workspace-surface")); }
 
 protected:
   void paintEvent(QPaintEvent *) override {
     const UiTheme &ui = currentUiTheme(this);
-    // Translucent window surfaces let the desktop show through.
     if (ui.glassOpacity < 1 || ui.glassSideOpacity < 1) return;
     QPainter(this).fillRect(rect(), ui.background.toQColor());
   }
 };
+
+// Under the notes list laid over the page: a press on the page closes the list.
+class OverlayScrim final : public QWidget {
+public:
+  OverlayScrim(std::function<void()> close, QWidget *parent) : QWidget(parent), m_close(std::move(close)) {
+    setObjectName(QStringLiteral("sidebar-scrim"));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter(this).fillRect(rect(), currentUiTheme(this).scrimColour(40).toQColor());
+  }
+  void mousePressEvent(QMouseEvent *event) override {
+    event->accept();
+    if (m_close) m_close();
+  }
+
+private:
+  std::function<void()> m_close;
+};
+
+const IconGlyph &pageIconFor(const HomeWorkspace &home) {
+  switch (home.currentCollection()) {
+    case NotesShow::archive: return iconArchive();
+    case NotesShow::trash: return iconTrash();
+    case NotesShow::hidden: return iconLock();
+    case NotesShow::all: break;
+  }
+  switch (home.currentSpace()) {
+    case LibrarySpace::notes: return iconNote();
+    case LibrarySpace::tasks: return iconCheckSquare();
+    case LibrarySpace::drawings: return iconPen();
+    case LibrarySpace::shared: return iconUsers();
+  }
+  return iconNote();
+}
 
 }  // namespace
 
@@ -77,38 +82,72 @@ double HomeWorkspaceView::clampSidebarWidth(double width) {
   return std::clamp(width, kSidebarMin, kSidebarMax);
 }
 
+PageTitle HomeWorkspaceView::pageTitleFor(const HomeWorkspace &home,
+                                          const std::function<QList<PathPart>(const QString &)> &notePath) {
+  PageTitle title;
+  title.icon = pageIconFor(home);
+  title.title = home.pageTitleText();
+  if (home.currentCollection() != NotesShow::all) return title;
+  const std::optional<HomeNote> note = home.visibleNote(home.activeNoteId());
+  // Notes of other people's spaces have no place in the person's folders.
+  if (!note || note->shared) return title;
+  if (notePath) title.parts = notePath(note->id);
+  if (note->drawing) title.parts.append({QString(), note->title});
+  return title;
+}
+
 HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices services, QWidget *parent)
     : QWidget(parent), m_home(home), m_services(std::move(services)) {
   Q_ASSERT(m_services.library);
   setObjectName(QStringLiteral("home-workspace"));
+  if (!m_services.notesListOpen) m_services.notesListOpen = [this] { return m_home.notesListOpen(); };
+  if (!m_services.setNotesListOpen) m_services.setNotesListOpen = [this](bool open) { m_home.setNotesListOpen(open); };
+  if (!m_services.drawingsDestination) m_services.drawingsDestination = [this] { return m_home.drawingsShown(); };
+
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto *surface = new Surface(this);
   outer->addWidget(surface);
-  auto *surfaceLayout = new QVBoxLayout(surface);
-  surfaceLayout->setContentsMargins(0, 0, 0, 0);
+  auto *row = new QHBoxLayout(surface);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
 
-  m_split = new QSplitter(Qt::Horizontal, surface);
+  m_rail = new NavigationRail({}, surface);
+  row->addWidget(m_rail);
+  m_content = new QWidget(surface);
+  m_content->setObjectName(QStringLiteral("workspace-content"));
+  m_content->installEventFilter(this);
+  row->addWidget(m_content, 1);
+  auto *contentLayout = new QVBoxLayout(m_content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+
+  m_split = new QSplitter(Qt::Horizontal, m_content);
   m_split->setChildrenCollapsible(false);
   m_split->setHandleWidth(1);
-  surfaceLayout->addWidget(m_split);
+  contentLayout->addWidget(m_split);
 
   m_sidebar = new QWidget(m_split);
   m_sidebar->setObjectName(QStringLiteral("sidebar"));
+  m_sidebar->setAutoFillBackground(true);
   m_sidebar->setMinimumWidth(int(kSidebarMin));
   m_sidebar->setMaximumWidth(int(kSidebarMax));
   auto *sidebarLayout = new QVBoxLayout(m_sidebar);
   sidebarLayout->setContentsMargins(0, 0, 0, 0);
   if (m_services.notesList) sidebarLayout->addWidget(m_services.notesList);
+  m_scrim = new OverlayScrim([this] { setListOpen(false); }, m_content);
+  m_scrim->hide();
 
   m_main = new QWidget(m_split);
   m_main->setObjectName(QStringLiteral("main-column"));
   auto *column = new QVBoxLayout(m_main);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto *header = new PageHeader(m_main);
-  m_title = header->title();
-  column->addWidget(header);
+  if (m_services.makeDayStrip) m_dayStrip = m_services.makeDayStrip(m_main);
+  if (m_dayStrip) m_dayStrip->hide();
+  if (m_services.makeAssistantToggle) m_assistantToggle = m_services.makeAssistantToggle(m_main);
+  if (m_assistantToggle) m_assistantToggle->hide();
+  m_header = new NotesPageHeader({}, m_main);
+  column->addWidget(m_header);
   m_tabs = new WorkspaceTabStrip(m_home, *m_services.library, m_main);
   column->addWidget(m_tabs);
   PanesAreaServices panes;
@@ -126,15 +165,67 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   m_split->addWidget(m_main);
   m_split->setStretchFactor(1, 1);
 
+  // The mouse's side buttons (and swipes) step through the visit history.
+  m_pointerScope = new PointerScopeBinding(this, [this](BackForwardStep step) {
+    return stepHistory(step == BackForwardStep::back);
+  });
+
   if (m_services.sidebarWidth) m_storedSidebarWidth = clampSidebarWidth(m_services.sidebarWidth());
   connect(m_split, &QSplitter::splitterMoved, this, [this] { onSplitterMoved(); });
   if (m_services.editorsRelay) m_services.editorsRelay->setTarget(m_panes);
   connect(&m_home, &HomeWorkspace::changed, this, [this] { rebuild(); });
+  if (m_services.updateNotifier) connect(m_services.updateNotifier, &Observable::changed, this, [this] { rebuildRail(); });
   rebuild();
 }
 
 HomeWorkspaceView::~HomeWorkspaceView() {
   if (m_services.editorsRelay) m_services.editorsRelay->setTarget(nullptr);
+}
+
+bool HomeWorkspaceView::isWide() const {
+  return isWideWindow(window()->width());
+}
+
+bool HomeWorkspaceView::listOpen() const {
+  return m_services.notesListOpen();
+}
+
+void HomeWorkspaceView::setListOpen(bool open) {
+  m_services.setNotesListOpen(open);
+  // A host flag outside the workspace does not rebuild by itself.
+  rebuild();
+}
+
+bool HomeWorkspaceView::sidebarOverlaid() const {
+  return listOpen() && !isWide();
+}
+
+void HomeWorkspaceView::openFolder(const QString &folderId, bool newTab) {
+  if (folderId.isEmpty()) return;
+  if (newTab) {
+    m_home.runTabChange({}, [this, folderId] {
+      if (m_home.workspace().tabIndexOfFolder(folderId) >= 0) return false;
+      return m_home.workspace().openFolderInNewTab(folderId, true);
+    });
+    return;
+  }
+  if (sidebarOverlaid()) setListOpen(false);
+  const std::optional<WorkspaceTab> tab = m_home.workspace().activeTab();
+  const QStringList leaving = tab ? tab->noteIds() : QStringList();
+  m_home.runTabChange(leaving, [this, folderId] { return m_home.workspace().openFolder(folderId); });
+}
+
+bool HomeWorkspaceView::stepHistory(bool back) {
+  if (m_home.currentCollection() != NotesShow::all) return false;
+  const EditorWorkspace &ws = m_home.workspace();
+  const bool canMove = back ? ws.cursor() + 1 < ws.history().size() : ws.cursor() > 0;
+  if (!canMove) return false;
+  const std::optional<WorkspaceTab> tab = ws.activeTab();
+  const QStringList leaving = tab ? tab->noteIds() : QStringList();
+  m_home.runTabChange(leaving, [this, back] {
+    return back ? m_home.workspace().goBack() : m_home.workspace().goForward();
+  });
+  return true;
 }
 
 void HomeWorkspaceView::onSplitterMoved() {
@@ -147,22 +238,40 @@ void HomeWorkspaceView::onSplitterMoved() {
 }
 
 void HomeWorkspaceView::layoutSidebar() {
-  const bool open = m_services.notesListOpen ? m_services.notesListOpen() : bool(m_services.notesList);
+  const bool open = listOpen();
+  const bool overlay = open && !isWide();
+  m_scrim->setVisible(overlay);
   m_sidebar->setVisible(open);
   if (!open) return;
-  if (isWide()) {
+  if (!overlay) {
     // Beside the page.
-    if (m_sidebar->parentWidget() != m_split) m_split->insertWidget(0, m_sidebar);
+    if (m_sidebar->parentWidget() != m_split) {
+      m_split->insertWidget(0, m_sidebar);
+      m_sidebar->show();
+    }
     const int total = std::max(0, m_split->width());
     const QSignalBlocker block(m_split);
     m_split->setSizes({int(m_storedSidebarWidth), std::max(0, total - int(m_storedSidebarWidth))});
-  } else {
-    // Laid over the page.
-    if (m_sidebar->parentWidget() != this) m_sidebar->setParent(this);
-    m_sidebar->setGeometry(0, 0, int(m_storedSidebarWidth), height());
-    m_sidebar->show();
-    m_sidebar->raise();
+    return;
   }
+  // Laid over the page, above a scrim that closes it.
+  if (m_sidebar->parentWidget() != m_content) m_sidebar->setParent(m_content);
+  m_scrim->setGeometry(m_content->rect());
+  m_scrim->raise();
+  const int width = std::min(int(m_storedSidebarWidth), m_content->width());
+  m_sidebar->setGeometry(0, 0, width, m_content->height());
+  m_sidebar->show();
+  m_sidebar->raise();
+}
+
+bool HomeWorkspaceView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_content && event->type() == QEvent::Resize) layoutSidebar();
+  if (watched == m_content && event->type() == QEvent::KeyPress && sidebarOverlaid() &&
+      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    setListOpen(false);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void HomeWorkspaceView::resizeEvent(QResizeEvent *event) {
@@ -171,32 +280,48 @@ void HomeWorkspaceView::resizeEvent(QResizeEvent *event) {
   m_panes->rebuild(isWide());
 }
 
+void HomeWorkspaceView::rebuildRail() {
+  NavigationRailConfig rail;
+  rail.space = m_home.currentSpace();
+  rail.onSelectSpace = [this](LibrarySpace space) { m_home.showSpace(space); };
+  rail.onOpenSettings = [this] {
+    if (m_services.openSettings) m_services.openSettings(QString());
+  };
+  rail.onAccount = [this] {
+    if (m_services.openSettings) m_services.openSettings(QStringLiteral("account"));
+  };
+  if (m_services.invitationCount) rail.invitationCount = m_services.invitationCount();
+  rail.tasksAvailable = m_services.tasksAvailable && m_services.tasksAvailable();
+  if (m_services.openSettingsShortcut) rail.settingsShortcut = m_services.openSettingsShortcut();
+  if (m_services.updateInfo) rail.update = m_services.updateInfo();
+  m_rail->setConfig(std::move(rail));
+}
+
+void HomeWorkspaceView::rebuildHeader() {
+  const LibrarySpace space = m_home.currentSpace();
+  const bool inAll = m_home.currentCollection() == NotesShow::all;
+  NotesPageHeaderConfig header;
+  // The notes page and folder pages show the day strip where the title would be.
+  const bool dayStrip = m_dayStrip && inAll && (space == LibrarySpace::notes || !m_home.folderPage().isEmpty());
+  if (dayStrip) header.dayTitle = m_dayStrip;
+  else header.pageTitle = pageTitleFor(m_home, m_services.notePath);
+  header.onPathChosen = [this](const QString &folderId, bool newTab) { openFolder(folderId, newTab); };
+  header.sidebarShown = listOpen();
+  header.onShowNotes = [this] { setListOpen(true); };
+  if (m_services.toggleSidebarShortcut) header.showNotesHint = m_services.toggleSidebarShortcut();
+  const QString kind = space == LibrarySpace::drawings ? QStringLiteral("drawing") : QStringLiteral("note");
+  header.newAction = makeNewItemAction(kind, m_services.newNoteShortcut ? m_services.newNoteShortcut() : QString(),
+                                       [this] {
+                                         if (m_services.newNote) m_services.newNote();
+                                         else m_home.createNote();
+                                       });
+  header.trailing = m_assistantToggle;
+  m_header->setConfig(std::move(header));
+}
+
 void HomeWorkspaceView::rebuild() {
-  const UiTheme &ui = currentUiTheme(this);
-  (void)ui;
-  QString title = QStringLiteral("My notes");
-  const IconGlyph *glyph = &iconNote();
-  switch (m_home.collection()) {
-    case NotesShow::archive:
-      title = QStringLiteral("Archive");
-      glyph = &iconArchive();
-      break;
-    case NotesShow::trash:
-      title = QStringLiteral("Recently deleted");
-      glyph = &iconTrash();
-      break;
-    case NotesShow::hidden:
-      title = QStringLiteral("Hidden");
-      glyph = &iconLock();
-      break;
-    case NotesShow::all:
-      if (m_services.drawingsDestination && m_services.drawingsDestination()) {
-        title = QStringLiteral("Drawings");
-        glyph = &iconPen();
-      }
-      break;
-  }
-  static_cast<PageHeader *>(m_title->parentWidget())->set(*glyph, title);
+  rebuildRail();
+  rebuildHeader();
   m_tabs->rebuild();
   layoutSidebar();
   m_panes->rebuild(isWide());

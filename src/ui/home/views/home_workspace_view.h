@@ -2,20 +2,28 @@
 
 #include "ui/home/home_ports.h"
 #include "ui/home/pane_rules.h"
+#include "ui/kit/path_row_plan.h"
+#include "ui/kit/views/page_title.h"
+#include "ui/sidebar/rail_model.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QSplitter;
-class QLabel;
 
 namespace tuvo {
 
 class HomeEditorsRelay;
 class HomeWorkspace;
+class NavigationRail;
+class NotesPageHeader;
+class Observable;
 class PaneEditorFactory;
 class PanesArea;
+class PointerScopeBinding;
 class WorkspaceTabStrip;
 
 // What the main window's workspace needs beside the headless model. Every member may be
@@ -28,21 +36,41 @@ struct HomeViewServices {
   // "sidebar.v1": read once, written on every divider drag.
   std::function<double()> sidebarWidth;
   std::function<void(double)> setSidebarWidth;
+  // By default the workspace's own notes-list flag.
   std::function<bool()> notesListOpen;
   std::function<void(bool)> setNotesListOpen;
   // Display texts of the bound key combinations ("Ctrl + W"), empty when unbound.
   std::function<QString()> closeTabShortcut;
   std::function<QString()> newNoteShortcut;
-  // True while the Drawings destination is shown.
+  std::function<QString()> toggleSidebarShortcut;
+  std::function<QString()> openSettingsShortcut;
+  // True while the Drawings destination is shown; by default the workspace's own flag.
   std::function<bool()> drawingsDestination;
   // The workspace's new-note operation; by default the model's createNote().
   std::function<void()> newNote;
   // Pointed at the panes area while the view lives.
   HomeEditorsRelay *editorsRelay = nullptr;
+  // The folders holding a note, outermost first; none: pages show no folder path.
+  std::function<QList<PathPart>(const QString &noteId)> notePath;
+  // Builds the day strip that stands in for the page title on the notes page and folder
+  // pages; none: the title is shown there too.
+  std::function<QWidget *(QWidget *parent)> makeDayStrip;
+  // The settings page at a section ("account") or at its start (empty).
+  std::function<void(const QString &section)> openSettings;
+  // The running version and offered update; the rail rebuilds when `updateNotifier` changes.
+  std::function<RailUpdateInfo()> updateInfo;
+  Observable *updateNotifier = nullptr;
+  // Without a task list there is no Tasks destination.
+  std::function<bool()> tasksAvailable;
+  // Pending invitations; none while no sharing service runs.
+  std::function<std::optional<int>()> invitationCount;
+  // The assistant's toggle for the header's right end; none without an assistant.
+  std::function<QWidget *(QWidget *parent)> makeAssistantToggle;
 };
 
-// The main window's content: the sidebar split, the page header, the tab strip and the
-// panes area, rebuilt from the home workspace whenever it changes.
+// The main window's content: the navigation rail, the sidebar split (beside the page in a
+// wide window, over it in a narrow one), the page header, the tab strip and the panes
+// area, rebuilt from the home workspace whenever it changes.
 class HomeWorkspaceView final : public QWidget {
   Q_OBJECT
 
@@ -56,28 +84,54 @@ public:
 
   [[nodiscard]] PanesArea *panesArea() const { return m_panes; }
   [[nodiscard]] WorkspaceTabStrip *tabStrip() const { return m_tabs; }
-  [[nodiscard]] bool isWide() const { return isWideWindow(width()); }
+  [[nodiscard]] NavigationRail *rail() const { return m_rail; }
+  [[nodiscard]] NotesPageHeader *header() const { return m_header; }
+  [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
+  // The window is wide from 720 logical pixels.
+  [[nodiscard]] bool isWide() const;
+  // The open notes list lies over the page rather than beside it.
+  [[nodiscard]] bool sidebarOverlaid() const;
 
   // A stored sidebar width as the split uses it: 150 ... 420, 344 for a broken value.
   [[nodiscard]] static double clampSidebarWidth(double width);
+  // The title, icon and folder path the header shows for the workspace's state.
+  [[nodiscard]] static PageTitle pageTitleFor(const HomeWorkspace &home,
+                                              const std::function<QList<PathPart>(const QString &)> &notePath);
+
+  // Shows a folder's page: in the current tab (closing the narrow overlay), or in a tab of
+  // its own unless one is open for it.
+  void openFolder(const QString &folderId, bool newTab);
+  // A step of the visit history from the mouse's side buttons; false when nothing moved.
+  bool stepHistory(bool back);
 
   void rebuild();
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  [[nodiscard]] bool listOpen() const;
+  void setListOpen(bool open);
+  void rebuildRail();
+  void rebuildHeader();
   void layoutSidebar();
   void onSplitterMoved();
 
   HomeWorkspace &m_home;
   HomeViewServices m_services;
+  NavigationRail *m_rail = nullptr;
+  QWidget *m_content = nullptr;
   QSplitter *m_split = nullptr;
   QWidget *m_sidebar = nullptr;
+  QWidget *m_scrim = nullptr;
   QWidget *m_main = nullptr;
-  QLabel *m_title = nullptr;
+  NotesPageHeader *m_header = nullptr;
+  QPointer<QWidget> m_dayStrip;
+  QPointer<QWidget> m_assistantToggle;
   WorkspaceTabStrip *m_tabs = nullptr;
   PanesArea *m_panes = nullptr;
+  PointerScopeBinding *m_pointerScope = nullptr;
   double m_storedSidebarWidth = kSidebarDefault;
 };
 

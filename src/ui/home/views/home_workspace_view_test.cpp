@@ -13,6 +13,11 @@
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_empty_state.h"
 #include "ui/home/views/workspace_tab_strip.h"
+#include "ui/kit/views/app_icon_button.h"
+#include "ui/kit/views/path_breadcrumbs.h"
+#include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/rail_destination_button.h"
 
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -26,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +84,8 @@ protected:
   std::unique_ptr<HomeWorkspaceView> view;
   bool listOpen = true;
   int newNotes = 0;
+  std::function<QList<PathPart>(const QString &)> notePath;
+  QWidget *notesList = nullptr;  // taken by the view
 
   WorkspaceViewTest() {
     installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
@@ -93,6 +102,8 @@ protected:
     services.setNotesListOpen = [this](bool open) { listOpen = open; };
     services.closeTabShortcut = [] { return QStringLiteral("Ctrl + W"); };
     services.newNote = [this] { ++newNotes; };
+    services.notePath = notePath;
+    services.notesList = std::exchange(notesList, nullptr);
     view = std::make_unique<HomeWorkspaceView>(*home, services);
     view->resize(1100, 700);
     view->show();
@@ -252,6 +263,165 @@ TEST_F(WorkspaceViewTest, RelayFocusesTheEditorOfANote) {
   relay.releaseFocus("a");
   EXPECT_FALSE(area().editorOf("a")->hasFocus());
   relay.activate("missing");  // nothing to focus, nothing breaks
+}
+
+TEST_F(WorkspaceViewTest, NarrowWindowLaysTheListOverThePageAndClosesItThroughTheWorkspace) {
+  notesList = new QWidget;
+  notesList->setObjectName("notes-list");
+  settings.selectedId = "a";
+  start();
+
+  view->resize(720, 600);
+  EXPECT_TRUE(view->isWide());
+  EXPECT_FALSE(view->sidebarOverlaid());
+  EXPECT_TRUE(view->sidebar()->isVisibleTo(view.get()));
+  EXPECT_EQ(view->sidebar()->parentWidget()->objectName(), QString()) << "inside the split";
+  EXPECT_EQ(view->header()->showNotesButton(), nullptr) << "the list is open";
+
+  view->resize(719, 600);
+  EXPECT_FALSE(view->isWide());
+  EXPECT_TRUE(view->sidebarOverlaid());
+  EXPECT_EQ(view->sidebar()->parentWidget()->objectName(), "workspace-content");
+  auto *scrim = view->findChild<QWidget *>("sidebar-scrim");
+  ASSERT_NE(scrim, nullptr);
+  EXPECT_TRUE(scrim->isVisibleTo(view.get()));
+  EXPECT_EQ(view->sidebar()->x(), 0);
+  EXPECT_GT(view->sidebar()->width(), 0);
+  // A press on the page beside the list closes it.
+  QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(scrim->width() - 5, 100));
+  EXPECT_FALSE(listOpen);
+  EXPECT_FALSE(view->sidebar()->isVisibleTo(view.get()));
+  EXPECT_FALSE(scrim->isVisibleTo(view.get()));
+  ASSERT_NE(view->header()->showNotesButton(), nullptr);
+  view->header()->showNotesButton()->click();
+  EXPECT_TRUE(listOpen);
+  EXPECT_TRUE(view->sidebarOverlaid());
+}
+
+TEST_F(WorkspaceViewTest, TheArchiveHidesTheTabStripWhateverTheTabs) {
+  settings.selectedId = "a";
+  start();
+  home->workspace().openInNewTab("c", true);
+  home->syncSelection("a");
+  EXPECT_TRUE(view->tabStrip()->isVisibleTo(view.get()));
+  home->showCollection(NotesShow::archive);
+  EXPECT_FALSE(view->tabStrip()->isVisibleTo(view.get()));
+  EXPECT_EQ(view->header()->breadcrumbs()->config().title.title, "Archive");
+  home->showCollection(NotesShow::all);
+  EXPECT_TRUE(view->tabStrip()->isVisibleTo(view.get()));
+}
+
+TEST_F(WorkspaceViewTest, MouseSideButtonsStepTheVisitHistory) {
+  settings.selectedId = "a";
+  start();
+  home->openNoteById("b");
+  home->openNoteById("c");
+  scheduler.runDue();
+  ASSERT_EQ(home->activeNoteId(), "c");
+  // The side buttons reach stepHistory through the pointer scope; the steps are driven
+  // here directly, one per button press.
+  EXPECT_TRUE(view->stepHistory(true));
+  EXPECT_EQ(home->activeNoteId(), "b");
+  EXPECT_TRUE(view->stepHistory(true));
+  EXPECT_EQ(home->activeNoteId(), "a");
+  EXPECT_FALSE(view->stepHistory(true)) << "a step past the oldest visit does nothing";
+  EXPECT_EQ(home->activeNoteId(), "a");
+  EXPECT_TRUE(view->stepHistory(false));
+  EXPECT_EQ(home->activeNoteId(), "b");
+  EXPECT_TRUE(view->stepHistory(false));
+  EXPECT_FALSE(view->stepHistory(false)) << "nor one past the newest";
+  EXPECT_EQ(home->activeNoteId(), "c");
+  home->showCollection(NotesShow::archive);
+  EXPECT_FALSE(view->stepHistory(true)) << "nothing moves while a collection is shown";
+}
+
+TEST_F(WorkspaceViewTest, OneSideButtonPressIsOneStep) {
+  settings.selectedId = "a";
+  start();
+  home->openNoteById("b");
+  home->openNoteById("c");
+  scheduler.runDue();
+  ASSERT_EQ(home->activeNoteId(), "c");
+  // The press lands deep inside the panes, whose widgets the step rebuilds under it.
+  QWidget *target = view->panesArea()->childAt(view->panesArea()->rect().center());
+  if (!target) target = view->panesArea();
+  QTest::mousePress(target, Qt::BackButton, {}, target->rect().center());
+  QTest::mouseRelease(target, Qt::BackButton, {}, target->rect().center());
+  EXPECT_EQ(home->activeNoteId(), "b");
+  target = view->panesArea()->childAt(view->panesArea()->rect().center());
+  if (!target) target = view->panesArea();
+  QTest::mousePress(target, Qt::ForwardButton, {}, target->rect().center());
+  QTest::mouseRelease(target, Qt::ForwardButton, {}, target->rect().center());
+  EXPECT_EQ(home->activeNoteId(), "c");
+}
+
+TEST_F(WorkspaceViewTest, RailClickSwitchesTheDestinationAndTheHeaderFollows) {
+  library.notes["d"].drawing = true;
+  settings.selectedId = "a";
+  start();
+  EXPECT_EQ(home->currentSpace(), LibrarySpace::notes);
+  EXPECT_EQ(view->header()->breadcrumbs()->config().title.title, "My notes");
+  RailDestinationButton *drawings = view->rail()->destination(LibrarySpace::drawings);
+  ASSERT_NE(drawings, nullptr);
+  QTest::mouseClick(drawings, Qt::LeftButton);
+  EXPECT_EQ(home->currentSpace(), LibrarySpace::drawings);
+  EXPECT_TRUE(view->rail()->destination(LibrarySpace::drawings)->config().selected);
+  const PageTitle title = view->header()->breadcrumbs()->config().title;
+  EXPECT_EQ(title.title, "Drawings");
+  EXPECT_EQ(title.icon, iconPen());
+  listOpen = false;
+  view->rebuild();
+  ASSERT_NE(view->header()->newButton(), nullptr);
+  EXPECT_EQ(view->header()->newButton()->text(), "New drawing");
+}
+
+TEST_F(WorkspaceViewTest, BreadcrumbPartOpensTheFolderPage) {
+  library.folders = {"work", "clients"};
+  notePath = [](const QString &id) -> QList<PathPart> {
+    if (id != "a") return {};
+    return {{"work", "Work"}, {"clients", "Clients"}};
+  };
+  settings.selectedId = "a";
+  start();
+  PathBreadcrumbs *path = view->header()->breadcrumbs();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->config().title.parts.size(), 2);
+  // The innermost folder is a link in every form the header's width picks.
+  auto *clients = path->findChild<PathCrumb *>("page-path-open-clients");
+  ASSERT_NE(clients, nullptr);
+  QTest::mouseClick(clients, Qt::LeftButton);
+  scheduler.runDue();
+  EXPECT_EQ(home->folderPage(), "clients");
+  EXPECT_EQ(home->workspace().tabs().size(), 1) << "shown in the current tab";
+  // A new-tab open of the folder already open adds nothing.
+  view->openFolder("clients", true);
+  view->openFolder("work", true);
+  scheduler.runDue();
+  EXPECT_EQ(home->workspace().tabs().size(), 2);
+  EXPECT_EQ(home->folderPage(), "work");
+}
+
+TEST_F(WorkspaceViewTest, PageTitleShowsTheFolderPathOfTheOwnActiveNote) {
+  library.notes["b"].shared = true;
+  library.notes["c"].drawing = true;
+  library.notes["c"].title = "Sketch";
+  notePath = [](const QString &) -> QList<PathPart> { return {{"work", "Work"}}; };
+  start();
+  const struct {
+    const char *note;
+    QList<PathPart> parts;
+  } cases[] = {
+      {"a", {{"work", "Work"}}},
+      {"b", {}},  // another person's space
+  };
+  for (const auto &c : cases) {
+    home->selectNote(c.note);
+    EXPECT_EQ(HomeWorkspaceView::pageTitleFor(*home, notePath).parts, c.parts) << c.note;
+  }
+  home->showSpace(LibrarySpace::drawings);
+  home->selectNote("c");
+  const QList<PathPart> drawing = {{"work", "Work"}, {QString(), "Sketch"}};
+  EXPECT_EQ(HomeWorkspaceView::pageTitleFor(*home, notePath).parts, drawing);
 }
 
 // Two panes in a light and a dark theme, for a person to look at.

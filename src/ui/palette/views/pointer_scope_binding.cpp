@@ -35,15 +35,21 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !isPointerEvent(event->type())) return false;
-    // An event propagating to the parents of its receiver is the same event: route it once.
-    const quint64 stamp = static_cast<QInputEvent *>(event)->timestamp();
-    if (m_last == event && m_lastType == event->type() && m_lastStamp == stamp && m_lastReceiver &&
-        widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver))
+    // An event propagating to the parents of its receiver is the same event, though Qt hands
+    // each parent a copy: route it once. A receiver deleted by its own event (a step rebuilds
+    // the page under the pointer) can no longer be asked for its parents; the same event
+    // arriving elsewhere is then its propagation.
+    const auto *pointer = static_cast<QSinglePointEvent *>(event);
+    const quint64 stamp = pointer->timestamp();
+    const QPointF global = pointer->globalPosition();
+    if (m_lastType == event->type() && m_lastStamp == stamp && m_lastGlobal == global && widget != m_lastRaw &&
+        (!m_lastReceiver || widget->isAncestorOf(m_lastReceiver)))
       return false;
-    m_last = event;
     m_lastStamp = stamp;
+    m_lastGlobal = global;
     m_lastType = event->type();
     m_lastReceiver = widget;
+    m_lastRaw = widget;
     route(widget, event);
     return false;
   }
@@ -156,10 +162,11 @@ private:
   }
 
   int m_count = 0;
-  QEvent *m_last = nullptr;
   QEvent::Type m_lastType = QEvent::None;
   quint64 m_lastStamp = 0;
+  QPointF m_lastGlobal;
   QPointer<QWidget> m_lastReceiver;
+  const QWidget *m_lastRaw = nullptr;  // only compared, never followed
 };
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "ui/sidebar/views/navigation_rail.h"
+
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/sidebar/views/rail_destination_button.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kAccountDiameter = 28;
+constexpr int kDotDiameter = 8;
+
+const IconGlyph &glyphAt(int codePoint) {
+  for (const IconGlyph *glyph : allIcons()) {
+    if (glyph->codePoint == codePoint) return *glyph;
+  }
+  return iconNote();
+}
+
+// The avatar circle at the foot of the rail; signed out it shows a person glyph.
+class AccountButton final : public QAbstractButton {
+public:
+  AccountButton(const QString &label, std::function<void()> onTap, QWidget *parent)
+      : QAbstractButton(parent), m_label(label) {
+    setObjectName(QStringLiteral("rail-account"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(label.isEmpty() ? QStringLiteral("Account & sync") : label);
+    setAccessibleName(QStringLiteral("Account & sync"));
+    setFixedSize(40, 40);
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+      if (onTap) onTap();
+    });
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const UiTheme &ui = currentUiTheme(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle((width() - kAccountDiameter) / 2.0, (height() - kAccountDiameter) / 2.0, kAccountDiameter,
+                        kAccountDiameter);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui.fill.toQColor());
+    p.drawEllipse(circle);
+    if (hasFocus()) {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ui.ringColour().toQColor(), 2));
+      p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+    }
+    if (m_label.isEmpty()) {
+      paintGlyph(p, iconUserCircle(), circle.adjusted(5, 5, -5, -5), ui.textMuted.toQColor());
+      return;
+    }
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(ui.text.toQColor());
+    p.drawText(circle, Qt::AlignCenter, m_label.left(1).toUpper());
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
+    QAbstractButton::keyPressEvent(event);
+  }
+
+private:
+  QString m_label;
+};
+
+}  // namespace
+
+// ---- StatusDot
+
+StatusDot::StatusDot(QColor colour, int diameter, QWidget *parent) : QWidget(parent), m_colour(std::move(colour)) {
+  setFixedSize(diameter, diameter);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StatusDot::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(m_colour);
+  p.drawEllipse(QRectF(rect()));
+}
+
+// ---- RailIconButton
+
+RailIconButton::RailIconButton(const IconGlyph &icon, const QString &key, std::function<void()> onTap,
+                               QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon) {
+  setObjectName(key);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setFixedSize(sizeHint());
+  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+}
+
+void RailIconButton::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
+  QAbstractButton::keyPressEvent(event);
+}
+
+void RailIconButton::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+  if (underMouse()) p.fillPath(shape, ui.hoverTint().toQColor());
+  if (hasFocus()) p.strokePath(shape, QPen(ui.ringColour().toQColor(), 2));
+  paintGlyph(p, m_icon, QRectF(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22), ui.textMuted.toQColor());
+}
+
+// ---- NavigationRail
+
+NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("navigation-rail"));
+  setFixedWidth(kWidth);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 10, 0, 12);
+  column->setSpacing(6);
+
+  // The destinations scroll, without a bar, when the window is too short.
+  auto *scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("background: transparent"));
+  m_destinationColumn = new QWidget(scroll);
+  m_destinationLayout = new QVBoxLayout(m_destinationColumn);
+  m_destinationLayout->setContentsMargins(0, 0, 0, 0);
+  m_destinationLayout->setSpacing(4);
+  m_destinationLayout->addStretch(1);
+  scroll->setWidget(m_destinationColumn);
+  column->addWidget(scroll, 1);
+
+  m_settings = new RailIconButton(iconSettings(), QStringLiteral("rail-settings"), [this] {
+    if (m_config.onOpenSettings) m_config.onOpenSettings();
+  }, this);
+  column->addWidget(m_settings, 0, Qt::AlignHCenter);
+  m_updateDot = new StatusDot(currentUiTheme(this).dangerColour().toQColor(), kDotDiameter, m_settings);
+  m_updateDot->setObjectName(QStringLiteral("rail-update-badge"));
+  m_updateDot->move(m_settings->width() - kDotDiameter - 4, 4);
+
+  setConfig(std::move(config));
+}
+
+void NavigationRail::setConfig(NavigationRailConfig config) {
+  const bool accountChanged = !m_account || config.accountLabel != m_config.accountLabel;
+  m_config = std::move(config);
+  rebuildDestinations();
+  m_settings->setToolTip(railSettingsTooltip(m_config.settingsShortcut, m_config.update));
+  m_settings->setAccessibleName(railSettingsSpokenLabel(m_config.update));
+  m_updateDot->setVisible(m_config.update.updateAvailable);
+  if (!accountChanged) return;
+  delete m_account;
+  m_account = new AccountButton(m_config.accountLabel, [this] {
+    if (m_config.onAccount) m_config.onAccount();
+  }, this);
+  static_cast<QVBoxLayout *>(layout())->addWidget(m_account, 0, Qt::AlignHCenter);
+}
+
+void NavigationRail::rebuildDestinations() {
+  const QList<RailDestination> wanted = railDestinations(m_config.tasksAvailable, m_config.invitationCount);
+  // Tiles are kept while the list keeps its shape, so that hover and focus survive a rebuild.
+  bool same = wanted.size() == m_destinations.size();
+  for (qsizetype i = 0; same && i < wanted.size(); ++i) same = m_destinations[i]->config().key == wanted[i].key;
+  if (!same) {
+    qDeleteAll(m_destinations);
+    m_destinations.clear();
+  }
+  for (qsizetype i = 0; i < wanted.size(); ++i) {
+    const RailDestination &d = wanted[i];
+    RailDestinationConfig tile;
+    tile.key = d.key;
+    tile.icon = glyphAt(d.glyph);
+    tile.label = d.label;
+    tile.spokenLabel = d.spokenLabel;
+    tile.selected = d.space == m_config.space;
+    tile.badge = d.badge;
+    // Choosing the current destination asks again too: it resets the list's filters.
+    tile.onTap = [this, space = d.space] {
+      if (m_config.onSelectSpace) m_config.onSelectSpace(space);
+    };
+    if (same) {
+      m_destinations[i]->setConfig(std::move(tile));
+    } else {
+      auto *button = new RailDestinationButton(std::move(tile), m_destinationColumn);
+      m_destinationLayout->insertWidget(int(i), button, 0, Qt::AlignHCenter);
+      m_destinations.append(button);
+    }
+  }
+}
+
+QList<RailDestinationButton *> NavigationRail::destinations() const {
+  return m_destinations;
+}
+
+RailDestinationButton *NavigationRail::destination(LibrarySpace space) const {
+  const QString key = QStringLiteral("rail-") + librarySpaceName(space);
+  for (RailDestinationButton *b : m_destinations) {
+    if (b->config().key == key) return b;
+  }
+  return nullptr;
+}
+
+void NavigationRail::paintEvent(QPaintEvent *) {
+  QPainter(this).fillRect(rect(), currentUiTheme(this).railBackground.toQColor());
+}
+
+}  // namespace tuvo

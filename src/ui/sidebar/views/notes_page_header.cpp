@@ -1,0 +1,263 @@
+#include "ui/sidebar/views/notes_page_header.h"
+
+#include "ui/kit/views/app_icon_button.h"
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/menu_view.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kLeadGap = 6;
+constexpr int kButtonHeight = 28;
+constexpr int kNewTextSize = 13;
+
+}  // namespace
+
+// ---- PageNewButton
+
+PageNewButton::PageNewButton(const NewItemAction &action, QWidget *parent) : QAbstractButton(parent) {
+  setObjectName(QStringLiteral("page-new"));
+  setText(action.label);
+  setToolTip(action.tooltip);
+  setAccessibleName(action.label);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+  QFont f = font();
+  f.setPixelSize(kNewTextSize);
+  f.setWeight(QFont::Medium);
+  setFont(f);
+  connect(this, &QAbstractButton::clicked, this, [run = action.run] {
+    if (run) run();
+  });
+}
+
+QSize PageNewButton::sizeHint() const {
+  const double label = QFontMetricsF(font()).horizontalAdvance(text());
+  return {int(std::ceil(label)) + 16 + 6 + 16, kButtonHeight};
+}
+
+void PageNewButton::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
+  QAbstractButton::keyPressEvent(event);
+}
+
+void PageNewButton::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  if (isDown()) p.fillPath(shape, ui.fillSelected.toQColor());
+  else if (underMouse()) p.fillPath(shape, ui.hoverTint().toQColor());
+  if (hasFocus()) p.strokePath(shape, QPen(ui.ringColour().toQColor(), 1.5));
+  const QColor ink = ui.textSecondary.toQColor();
+  paintGlyph(p, iconAdd(), QRectF(8, (height() - 16) / 2.0, 16, 16), ink);
+  p.setPen(ink);
+  p.setFont(font());
+  p.drawText(QRectF(8 + 16 + 6, 0, width() - 30, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- NotesPageHeader
+
+NotesPageHeader::NotesPageHeader(NotesPageHeaderConfig config, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("page-toolbar"));
+  setFixedHeight(int(kHeaderHeight));
+  m_actions = new QWidget(this);
+  auto *row = new QHBoxLayout(m_actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  setConfig(std::move(config));
+}
+
+NotesPageHeader::~NotesPageHeader() = default;
+
+void NotesPageHeader::setConfig(NotesPageHeaderConfig config) {
+  if (m_dayTitle && m_dayTitle != config.dayTitle) m_dayTitle->hide();
+  if (m_trailing && m_trailing != config.trailing) m_trailing->hide();
+  m_config = std::move(config);
+  rebuild();
+}
+
+bool NotesPageHeader::newButtonShown() const {
+  return !m_config.sidebarShown && !m_config.hideNew && m_config.newAction.has_value();
+}
+
+QWidget *NotesPageHeader::titleView() const {
+  if (m_dayTitle) return m_dayTitle;
+  return m_path;
+}
+
+void NotesPageHeader::rebuild() {
+  delete m_showNotes;
+  m_showNotes = nullptr;
+  delete m_new;
+  m_new = nullptr;
+  delete m_more;
+  m_more = nullptr;
+
+  if (!m_config.sidebarShown) {
+    AppIconButtonConfig show;
+    show.icon = iconSidebar();
+    show.tooltip = showNotesTooltip(m_config.showNotesHint);
+    show.semanticLabel = QStringLiteral("Show notes");
+    show.onPressed = m_config.onShowNotes ? m_config.onShowNotes : std::function<void()>([] {});
+    show.style.height = kButtonHeight;
+    m_showNotes = new AppIconButton(show, this);
+    m_showNotes->setObjectName(QStringLiteral("page-show-list"));
+    m_showNotes->show();
+  }
+  if (newButtonShown()) {
+    m_new = new PageNewButton(*m_config.newAction, this);
+    m_new->show();
+  }
+
+  QWidget *day = m_config.dayTitle;
+  m_dayTitle = day;
+  if (day != nullptr) {
+    delete m_path;
+    m_path = nullptr;
+    if (day->parentWidget() != this) day->setParent(this);
+    day->show();
+  } else if (m_config.pageTitle) {
+    PathBreadcrumbsConfig path;
+    path.title = *m_config.pageTitle;
+    path.form = m_path ? m_path->config().form : PathForm::full;
+    path.onOpen = m_config.onPathChosen;
+    if (m_path) m_path->setConfig(std::move(path));
+    else m_path = new PathBreadcrumbs(std::move(path), this);
+    m_path->show();
+  } else {
+    delete m_path;
+    m_path = nullptr;
+  }
+
+  auto *row = static_cast<QHBoxLayout *>(m_actions->layout());
+  if (QWidget *old = m_trailing.data()) row->removeWidget(old);
+  QWidget *trailing = m_config.trailing;
+  m_trailing = trailing;
+  if (trailing != nullptr) {
+    row->addWidget(trailing);
+    trailing->show();
+  }
+  if (m_config.onMore) {
+    AppIconButtonConfig more;
+    more.icon = iconMoreVertical();
+    more.tooltip = QStringLiteral("More");
+    if (!m_config.moreActions.isEmpty()) more.onPressed = [this] { openMore(); };
+    more.style.height = kButtonHeight;
+    m_more = new AppIconButton(more, m_actions);
+    m_more->setObjectName(QStringLiteral("page-more"));
+    row->addWidget(m_more);
+  }
+  m_actions->adjustSize();
+  layoutSlots();
+}
+
+QSize NotesPageHeader::sizeHint() const {
+  return {400, int(kHeaderHeight)};
+}
+
+void NotesPageHeader::layoutSlots() {
+  const double w = width();
+  const bool newShown = m_new != nullptr;
+  const double decideWidth = newShown ? w - kNewButtonAllowance : w;
+  if (m_path) m_path->setForm(headerPathForm(decideWidth, int(m_config.pageTitle->parts.size())));
+
+  double buttons = 0;
+  for (QWidget *b : {static_cast<QWidget *>(m_showNotes), static_cast<QWidget *>(m_new)}) {
+    if (b) buttons += b->sizeHint().width() + kLeadGap;
+  }
+  QWidget *title = titleView();
+  // A day strip takes whatever room the lead gets; a path only what it needs.
+  const double titleWidth = !title ? 0 : (m_dayTitle ? w : title->sizeHint().width());
+  const QSize actions = m_actions->sizeHint();
+  const HeaderSlots placed = layoutHeaderSlots(size(), headerLeadInset(m_config.sidebarShown, m_dayTitle != nullptr),
+                                              QSizeF(buttons + titleWidth, kButtonHeight), QSizeF(actions));
+  m_actions->setGeometry(placed.actions.toRect());
+  double x = placed.lead.left();
+  const double right = placed.lead.right();
+  for (QWidget *b : {static_cast<QWidget *>(m_showNotes), static_cast<QWidget *>(m_new)}) {
+    if (!b) continue;
+    const QSize hint = b->sizeHint();
+    const double bw = std::min<double>(hint.width(), std::max(0.0, right - x));
+    b->setGeometry(int(x), (height() - hint.height()) / 2, int(bw), hint.height());
+    x += hint.width() + kLeadGap;
+  }
+  if (title) {
+    const int th = std::min(height(), std::max(kButtonHeight, title->sizeHint().height()));
+    title->setGeometry(int(x), (height() - th) / 2, int(std::max(0.0, right - x)), th);
+  }
+}
+
+void NotesPageHeader::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  layoutSlots();
+}
+
+void NotesPageHeader::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  // With glass the header carries the panel behind it; otherwise the pane does.
+  if (ui.glassOpacity < 1) p.fillRect(rect(), ui.panel.toQColor());
+  p.fillRect(QRectF(0, height() - 1, width(), 1), ui.divider.toQColor());
+}
+
+void NotesPageHeader::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && window()->windowHandle()) {
+    window()->windowHandle()->startSystemMove();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void NotesPageHeader::mouseDoubleClickEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  QWidget *top = window();
+  if (top->isMaximized()) top->showNormal();
+  else top->showMaximized();
+  event->accept();
+}
+
+void NotesPageHeader::openMore() {
+  if (!m_more || !m_config.onMore) return;
+  QList<MenuEntry> entries;
+  for (const MenuAction &action : std::as_const(m_config.moreActions)) {
+    MenuEntry entry;
+    entry.action = action;
+    entry.enabled = action.enabled;
+    entry.key = QStringLiteral("page-more-") + action.id;
+    entries.append(entry);
+  }
+  const QPoint corner = m_more->mapToGlobal(QPoint(m_more->width(), m_more->height() + 4));
+  auto anchor = std::make_shared<QRectF>(QPointF(corner), QSizeF());
+  ContextMenuConfig menu;
+  menu.globalPosition = corner;
+  menu.entries = entries;
+  menu.onGeometry = [anchor](const MenuGeometry &geometry) { *anchor = geometry.rect; };
+  QPointer<NotesPageHeader> self(this);
+  menu.onResult = [self, anchor](std::optional<QString> id) {
+    NotesPageHeader *header = self.data();
+    if (header == nullptr || !id) return;
+    const auto onMore = header->m_config.onMore;
+    if (onMore) onMore(*id, *anchor);
+  };
+  showContextMenu(this, std::move(menu));
+}
+
+}  // namespace tuvo
