@@ -213,6 +213,7 @@ void AppRoot::onLifecycleChange(LifecycleState state) {
       engine->wake();
       (void)engine->start();
     }
+    emit lifecycleChanged(state);
     return;
   }
   if (state != LifecycleState::inactive) {
@@ -224,6 +225,7 @@ void AppRoot::onLifecycleChange(LifecycleState state) {
     if (m_services.voice) m_services.voice->unloadSummaryModel();
   }
   (void)flushState();
+  emit lifecycleChanged(state);
 }
 
 QFuture<bool> AppRoot::flushState() {

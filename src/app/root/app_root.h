@@ -86,6 +86,8 @@ signals:
   void shellChanged();
   // The deferred start ran, two frames after the stores loaded.
   void startedUp();
+  // The platform reported a new lifecycle state; the screens follow it after the root.
+  void lifecycleChanged(tuvo::LifecycleState state);
 
 private:
   void afterFrame(std::function<void()> step);

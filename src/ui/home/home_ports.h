@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settings_enums.h"
+#include "drawings/drawing.h"
 #include "model/note.h"
 
 #include <QDate>
@@ -41,6 +43,14 @@ struct HomeNote {
   [[nodiscard]] bool isLive() const { return !archived && !hidden && !trashed; }
   // A drawing listed among drawings only; one with text under its title is also a written note.
   [[nodiscard]] bool isDrawingNote() const { return drawing && !drawingText; }
+};
+
+// What the drawing pane shows of a drawing note beside the drawing itself.
+struct HomeDrawingNote {
+  Drawing drawing{};
+  QString body{};         // the title line
+  QString editedLabel{};  // "Edited today, 09:41"
+  WritingFont writingFont = WritingFont::clean;
 };
 
 struct HomeTag {
@@ -89,6 +99,20 @@ public:
     (void)noteId;
     (void)folderId;
   }
+  // A note with a drawing; none for any other note.
+  [[nodiscard]] virtual std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const {
+    (void)noteId;
+    return std::nullopt;
+  }
+  // The new drawing and, when given, the new body of a drawing note.
+  virtual void updateDrawing(const QString &noteId, const Drawing &drawing, const std::optional<QString> &body) {
+    (void)noteId;
+    (void)drawing;
+    (void)body;
+  }
+  // Takes trashed notes out of Recently deleted (back into the archive when they were
+  // archived before they were deleted).
+  virtual void untrashNotes(const QStringList &ids) { (void)ids; }
 };
 
 // Placed days of notes and the saved order of each day's tabs.

@@ -3,6 +3,7 @@
 #include "app/workspace/editor_workspace.h"
 #include "app/workspace/pane_drop.h"
 #include "core/time/scheduler.h"
+#include "ui/home/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/launch_intent.h"
@@ -205,6 +206,20 @@ public:
   void equalisePanes();
   [[nodiscard]] std::optional<PaneDrop> previewDrop(const NoteDragData &data, int paneIndex, PaneDropZone zone) const;
   void dropOnPane(const NoteDragData &data, int paneIndex, PaneDropZone zone);
+
+  // ---- drawing notes
+  // A drawing note shows as a drawing in the Drawings destination, and elsewhere while its
+  // text is at most a title line.
+  [[nodiscard]] bool showsAsDrawing(const HomeNote &note) const;
+  // None when the note is gone or has no drawing.
+  [[nodiscard]] std::optional<DrawingEditorPane> drawingPane(const QString &noteId, bool active);
+  // The drawing pane's edit: a new drawing, a new body, or both.
+  void updateDrawingNote(const QString &noteId, const std::optional<Drawing> &drawing,
+                         const std::optional<QString> &body);
+
+  // ---- note actions
+  // Takes the trashed notes the person may edit out of Recently deleted.
+  void putBack(const QStringList &ids);
 
 signals:
   void changed();

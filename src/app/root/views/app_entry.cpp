@@ -5,6 +5,7 @@
 #include "app/qt_window_manager.h"
 #include "app/root/app_root.h"
 #include "app/root/desktop_shell.h"
+#include "app/root/home_wiring.h"
 #include "app/root/image_cache.h"
 #include "app/root/launch_action.h"
 #include "app/root/licences.h"
@@ -26,8 +27,13 @@
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/editors/note_pane_editors.h"
+#include "ui/kit/icon_glyph.h"
+#include "ui/kit/views/toast_view.h"
+#include "ui/palette/location/folder_path.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace tuvo {
@@ -48,10 +54,47 @@ private:
   const Scheduler &m_scheduler;
 };
 
+// The workspace's toasts over the window's one toast; an icon is named as in the icon set
+// without its "icon" prefix ("restore" is iconRestore).
+class WindowHomeToasts final : public HomeToasts {
+public:
+  explicit WindowHomeToasts(QWidget *window) : m_window(window) {}
+
+  void show(HomeToast toast) override {
+    ToastCenter *center = toastCenterFor(m_window);
+    if (!center) return;
+    std::optional<IconGlyph> icon;
+    if (!toast.icon.isEmpty()) {
+      const QString name = QStringLiteral("icon") + toast.icon.left(1).toUpper() + toast.icon.mid(1);
+      for (const IconGlyph *glyph : allIcons()) {
+        if (glyph->name == name) icon = *glyph;
+      }
+    }
+    if (toast.actionLabel.isEmpty() || !toast.action) {
+      toast.actionLabel.clear();
+      toast.action = nullptr;
+    }
+    const qint64 id = center->insertToast(toast.text, toast.duration, icon, toast.error, false, toast.actionLabel,
+                                          toast.action);
+    if (!toast.actionId.isEmpty()) m_shown.insert(toast.actionId, id);
+  }
+  void dismiss(const QString &actionId) override {
+    ToastCenter *center = toastCenterFor(m_window);
+    const auto it = m_shown.constFind(actionId);
+    if (center && it != m_shown.cend()) center->dismissToastIfCurrent(*it);
+  }
+
+private:
+  QPointer<QWidget> m_window;
+  QHash<QString, qint64> m_shown;
+};
+
 }  // namespace
 
 struct AppEntry::Home {
+  std::unique_ptr<HomeWiring> wiring;
   std::unique_ptr<NoteStoreHomeLibrary> library;
+  std::unique_ptr<WindowHomeToasts> toasts;
   std::unique_ptr<AppSettingsHomeSettings> settings;
   std::unique_ptr<StoreHomeDays> days;
   std::unique_ptr<SettingsCalendar> calendar;
@@ -73,6 +116,7 @@ AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *pare
 
 AppEntry::~AppEntry() {
   // The views and the workspace read the stores: they go first, then the root.
+  if (m_window) m_window->removeEventFilter(this);
   if (m_home) {
     if (m_home->workspace) m_home->workspace->dispose();
   }
@@ -179,6 +223,8 @@ void AppEntry::buildHome() {
   extras.folders = m_folders.get();
   extras.days = m_noteDays.get();
   extras.settings = m_settings.get();
+  extras.clock = m_options.scheduler ? &m_options.scheduler->clock() : &SystemClock::instance();
+  addMissingSubsystemDefaults(extras);
   h.library = std::make_unique<NoteStoreHomeLibrary>(*m_notes, extras);
   h.settings = std::make_unique<AppSettingsHomeSettings>(*m_settings);
   h.days = std::make_unique<StoreHomeDays>(*m_noteDays, *m_dayTabs);
@@ -193,6 +239,8 @@ void AppEntry::buildHome() {
   ports.calendar = h.calendar.get();
   ports.scheduler = &scheduler;
   ports.days = h.days.get();
+  h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
+  ports.toasts = h.toasts.get();
   LaunchIntent intent;  // the root always starts with open
   h.workspace = std::make_unique<HomeWorkspace>(ports, *h.storage, m_root->startNoteId().value_or(QString()), intent);
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
@@ -205,18 +253,36 @@ void AppEntry::buildHome() {
     NotePaneEditors::Options editorOptions;
     editorOptions.context.scheduler = &scheduler;
     editorOptions.context.theme = m_shellView->shownTheme();
+    editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
+    // The location over a note opens its innermost folder's page.
+    editorOptions.openLocation = [this](const QString &noteId) {
+      const QList<FolderNode> path = folderPathOf(*m_folders, noteId);
+      if (!path.isEmpty() && m_home && m_home->view) m_home->view->openFolder(path.last().id, false);
+    };
     h.paneEditors = std::make_unique<NotePaneEditors>(*m_notes, *m_settings, scheduler.clock(),
                                                       m_root->startNoteId().value_or(QString()), editorOptions);
     services.editors = h.paneEditors.get();
     connect(m_shellView, &AppShellView::themeShown, h.paneEditors.get(), &NotePaneEditors::setTheme);
+    connect(m_folders.get(), &Observable::changed, h.paneEditors.get(), &NotePaneEditors::refreshLocations);
   }
   services.editorsRelay = h.editors.get();
   services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
   services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
+  services.notePath = [this](const QString &noteId) { return noteLocationParts(folderPathOf(*m_folders, noteId)); };
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
   m_shellView->setHome(view);
   h.workspace->start();
+  h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
+  h.wiring->setWindowWidth(m_window->width());
+  m_window->installEventFilter(this);
+}
+
+bool AppEntry::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_window.get() && event->type() == QEvent::Resize && m_home && m_home->wiring) {
+    m_home->wiring->setWindowWidth(static_cast<QResizeEvent *>(event)->size().width());
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QFuture<bool> AppEntry::saveBeforeQuit() {

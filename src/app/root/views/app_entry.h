@@ -69,6 +69,10 @@ public:
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
 
+protected:
+  // The window's width decides the workspace's layout rule.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   struct Home;
   void openWindow(std::shared_ptr<QPromise<void>> started);

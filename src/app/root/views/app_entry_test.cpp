@@ -12,6 +12,10 @@
 #include "model/note_store.h"
 #include "shell/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+#include "ui/home/views/recently_deleted_banner.h"
+#include "ui/kit/views/toast_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,6 +141,39 @@ TEST_F(AppEntryTest, ANoteAndASecondPaneSurviveQuitAndRestart) {
   for (const WorkspacePane &pane : panes) shown << pane.noteId;
   EXPECT_TRUE(shown.contains(created));
   EXPECT_TRUE(shown.contains(welcome));
+  quit(app);
+}
+
+TEST_F(AppEntryTest, TheWindowWidthAndTheFolderStoreReachTheWorkspace) {
+  auto app = launch();
+  HomeWorkspace *home = app->home();
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->foldersLoaded());
+  EXPECT_FALSE(home->isWide()) << "the first window is 600 px wide";
+  app->window()->resize(900, 720);
+  EXPECT_TRUE(home->isWide());
+  app->window()->resize(719, 720);
+  EXPECT_FALSE(home->isWide()) << "below 720 px the notes list lies over the page";
+  quit(app);
+}
+
+TEST_F(AppEntryTest, PutBackFromTheBannerRestoresTheNoteInTheStore) {
+  auto app = launch();
+  const QString id = app->notes().live().first()->id;
+  (void)app->notes().trashNotes({id});
+  app->home()->toggleCollection(NotesShow::trash);
+  spin();
+  ASSERT_EQ(app->home()->activeNoteId(), id);
+  RecentlyDeletedBanner *banner = app->homeView()->panesArea()->banner();
+  ASSERT_NE(banner, nullptr);
+  ASSERT_TRUE(banner->offersPutBack());
+  QTest::mouseClick(banner->putBackLink(), Qt::LeftButton);
+  ASSERT_TRUE(app->notes().findLiveNote(id).has_value());
+  ToastCenter *toasts = toastCenterFor(app->window());
+  ASSERT_NE(toasts, nullptr);
+  ASSERT_TRUE(toasts->current().has_value());
+  EXPECT_EQ(toasts->current()->message, u"Put back in Notes"_s);
+  EXPECT_EQ(toasts->current()->icon.name.toString(), u"iconRestore"_s);
   quit(app);
 }
 

@@ -2,11 +2,13 @@
 
 #include "app/app_settings.h"
 #include "attachments/attachment.h"
+#include "core/time/clock.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
+#include "ui/home/home_day_text.h"
 
 namespace tuvo {
 
@@ -83,6 +85,31 @@ bool NoteStoreHomeLibrary::folderExists(const QString &folderId) const {
 
 void NoteStoreHomeLibrary::fileIntoFolder(const QString &noteId, const QString &folderId) {
   if (m_extras.folders) (void)m_extras.folders->fileNotes({noteId}, folderId);
+}
+
+std::optional<HomeDrawingNote> NoteStoreHomeLibrary::drawingNote(const QString &noteId) const {
+  const std::optional<Note> found = m_store.findNote(noteId);
+  if (!found || !(*found)->drawing) return std::nullopt;
+  const Note &note = *found;
+  HomeDrawingNote out;
+  out.drawing = *note->drawing;
+  out.body = note->body;
+  if (m_extras.settings) {
+    const Clock &clock = m_extras.clock ? *m_extras.clock : SystemClock::instance();
+    out.editedLabel = editedLabel(m_extras.settings->inTimeZone(note->updatedAt),
+                                  m_extras.settings->inTimeZone(clock.now()));
+    out.writingFont = m_extras.settings->writingFont();
+  }
+  return out;
+}
+
+void NoteStoreHomeLibrary::updateDrawing(const QString &noteId, const Drawing &drawing,
+                                         const std::optional<QString> &body) {
+  m_store.updateDrawing(noteId, drawing, body);
+}
+
+void NoteStoreHomeLibrary::untrashNotes(const QStringList &ids) {
+  m_store.restoreFromTrash(QSet<QString>(ids.cbegin(), ids.cend()));
 }
 
 QStringList NoteStoreHomeLibrary::liveIds() const {

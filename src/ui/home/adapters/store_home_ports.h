@@ -9,6 +9,7 @@
 namespace tuvo {
 
 class AppSettings;
+class Clock;
 class DayTabsStore;
 class Note;
 class FolderStore;
@@ -33,6 +34,7 @@ public:
     FolderStore *folders = nullptr;
     const NoteDayStore *days = nullptr;
     const AppSettings *settings = nullptr;  // the time zone of a note's day
+    const Clock *clock = nullptr;           // "now" of a drawing's edited label; the system's when null
   };
 
   explicit NoteStoreHomeLibrary(NoteStore &store);
@@ -51,6 +53,9 @@ public:
   [[nodiscard]] QList<HomeTag> tags() const override;
   [[nodiscard]] bool folderExists(const QString &folderId) const override;
   void fileIntoFolder(const QString &noteId, const QString &folderId) override;
+  [[nodiscard]] std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const override;
+  void updateDrawing(const QString &noteId, const Drawing &drawing, const std::optional<QString> &body) override;
+  void untrashNotes(const QStringList &ids) override;
 
 private:
   [[nodiscard]] HomeNote homeNote(const Note &note, const QString &tasksNote) const;

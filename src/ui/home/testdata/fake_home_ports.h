@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include <functional>
+#include <tuple>
 
 namespace tuvo::testing {
 
@@ -72,6 +73,30 @@ public:
   QList<HomeTag> tags() const override { return tagList; }
   bool folderExists(const QString &folderId) const override { return folders.contains(folderId); }
   void fileIntoFolder(const QString &noteId, const QString &folderId) override { filed.append({noteId, folderId}); }
+  // Drawing notes: what their panes show, and every drawing edit as it arrived.
+  QMap<QString, HomeDrawingNote> drawings;
+  QList<std::tuple<QString, Drawing, std::optional<QString>>> drawingEdits;
+  std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const override {
+    const auto it = drawings.find(noteId);
+    if (it == drawings.end() || !notes.contains(noteId)) return std::nullopt;
+    return *it;
+  }
+  void updateDrawing(const QString &noteId, const Drawing &drawing, const std::optional<QString> &body) override {
+    drawingEdits.append({noteId, drawing, body});
+    drawings[noteId].drawing = drawing;
+    if (body) drawings[noteId].body = *body;
+  }
+  // As the store does: a note deleted from the live list had archivedAt set with its trash time.
+  QSet<QString> archivedBeforeTrash;
+  QStringList untrashed;
+  void untrashNotes(const QStringList &ids) override {
+    for (const QString &id : ids) {
+      if (!notes.contains(id) || !notes[id].trashed) continue;
+      notes[id].trashed = false;
+      notes[id].archived = archivedBeforeTrash.contains(id);
+      untrashed.append(id);
+    }
+  }
 };
 
 class FakeDays final : public HomeDays {

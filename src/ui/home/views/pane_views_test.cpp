@@ -1,4 +1,6 @@
 #include "ui/home/pane_rules.h"
+#include "ui/home/testdata/home_fixture.h"
+#include "ui/home/views/drawing_pane.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/focus_ring.h"
 #include "ui/home/views/note_drag_badge.h"
@@ -7,6 +9,8 @@
 #include "ui/home/views/pane_drop_targets.h"
 #include "ui/home/views/pane_header.h"
 #include "ui/home/views/pane_splitter.h"
+#include "ui/home/views/panes_area.h"
+#include "ui/home/views/recently_deleted_banner.h"
 #include "ui/home/views/workspace_empty_state.h"
 
 #include "ui/theme/theme_palettes.h"
@@ -17,6 +21,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDataStream>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -413,6 +419,209 @@ TEST_F(PaneViewsTest, FocusRingCoversItsChildAndWidensInHighContrast) {
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()->highContrast()));
   EXPECT_EQ(ring.ringWidth(), 3.0);
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+}
+
+// ---- the recently deleted banner
+
+TEST_F(PaneViewsTest, TheBannerOffersPutBackOnlyWithACallback) {
+  int putBacks = 0;
+  RecentlyDeletedBanner banner([&] { ++putBacks; });
+  banner.resize(400, banner.sizeHint().height());
+  banner.show();
+  EXPECT_EQ(banner.objectName(), "trashed-note-bar");
+  EXPECT_EQ(banner.text(), "In Recently deleted · Put back");
+  QPushButton *link = banner.findChild<QPushButton *>("trashed-note-put-back");
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->isVisible());
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(putBacks, 1);
+
+  banner.setOnPutBack({});
+  EXPECT_EQ(banner.text(), "In Recently deleted");
+  EXPECT_FALSE(link->isVisible());
+
+  // Narrow: the text is cut to one line, the link keeps its room.
+  RecentlyDeletedBanner narrow([] {});
+  narrow.resize(150, 32);
+  narrow.show();
+  QLabel *label = nullptr;
+  for (QLabel *l : narrow.findChildren<QLabel *>()) {
+    if (l->text().startsWith("In ") || l->text().endsWith(QChar(0x2026))) label = l;
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_NE(label->text(), "In Recently deleted");
+  EXPECT_EQ(label->toolTip(), "In Recently deleted");
+  EXPECT_TRUE(narrow.putBackLink()->isVisible());
+}
+
+// ---- the drawing pane
+
+DrawingEditorPane drawingPaneOf(QList<DrawingElement> elements, QString body = "Sketch\nnotes below") {
+  DrawingEditorPane pane;
+  pane.key = "drawing-d";
+  pane.noteId = "d";
+  pane.drawing = Drawing::create(std::move(elements));
+  pane.body = std::move(body);
+  pane.editedLabel = "Edited today, 09:41";
+  return pane;
+}
+
+DrawingElement shape(const QString &id, DrawKind kind, QList<double> points, qint64 z = 0) {
+  return DrawingElement(id, kind, std::move(points), z, std::nullopt, 4, kind == DrawKind::text ? "Hi" : QString());
+}
+
+TEST_F(PaneViewsTest, TheDrawingPaneShowsTitleAndShapeCount) {
+  EXPECT_EQ(DrawingPane::subtitleText("Edited today, 09:41", 3), "Edited today, 09:41 · 3 shapes");
+  EXPECT_EQ(DrawingPane::subtitleText("Edited today, 09:41", 1), "Edited today, 09:41 · 1 shape");
+  EXPECT_EQ(DrawingPane::subtitleText("Edited today, 09:41", 0), "");
+
+  DrawingPane empty(drawingPaneOf({}, ""));
+  empty.resize(500, 400);
+  empty.show();
+  EXPECT_EQ(empty.objectName(), "drawing-d");
+  EXPECT_EQ(empty.titleField()->objectName(), "drawing-title");
+  EXPECT_EQ(empty.titleField()->placeholderText(), "Untitled drawing");
+  EXPECT_TRUE(empty.subtitle()->isHidden()) << "no edit line without shapes";
+
+  DrawingPane pane(drawingPaneOf({shape("p", DrawKind::pen, {0, 0, 40, 40, 80, 10}),
+                                  shape("r", DrawKind::rect, {0, 0, 100, 60}, 1),
+                                  shape("a", DrawKind::arrow, {0, 0, 0, 0}, 2),
+                                  shape("t", DrawKind::text, {10, 10}, 3)}));
+  pane.resize(500, 400);
+  pane.show();
+  EXPECT_EQ(pane.titleField()->text(), "Sketch");
+  EXPECT_EQ(pane.subtitle()->text(), "Edited today, 09:41 · 4 shapes");
+  // Painting every kind, an arrow without length among them, must not fail.
+  const QImage shot = pane.grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_LE(pane.canvas()->zoom(), 1.0) << "a drawing is fitted, never enlarged";
+}
+
+TEST_F(PaneViewsTest, TitleTypingAndAStrokeGoOutThroughThePane) {
+  QStringList bodies;
+  QList<Drawing> drawings;
+  DrawingEditorPane config = drawingPaneOf({shape("p", DrawKind::pen, {0, 0, 10, 10})});
+  config.onBodyChanged = [&](const QString &body) { bodies.append(body); };
+  config.onDrawingChanged = [&](const Drawing &drawing) { drawings.append(drawing); };
+  DrawingPane pane(config);
+  pane.resize(500, 400);
+  pane.show();
+
+  pane.titleField()->setFocus();
+  pane.titleField()->end(false);
+  QTest::keyClicks(pane.titleField(), "!");
+  ASSERT_FALSE(bodies.isEmpty());
+  EXPECT_EQ(bodies.last(), "Sketch!\nnotes below") << "the text under the title stays";
+
+  QWidget *canvas = pane.canvas();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(canvas, QPoint(140, 120));
+  QTest::mouseMove(canvas, QPoint(180, 160));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(180, 160));
+  ASSERT_EQ(drawings.size(), 1);
+  ASSERT_EQ(drawings[0].elements().size(), 2);
+  const DrawingElement &added = drawings[0].elements().last();
+  EXPECT_EQ(added.kind(), DrawKind::pen);
+  EXPECT_GE(added.points().size(), 4);
+  EXPECT_EQ(added.z(), 1);
+  EXPECT_EQ(pane.subtitle()->text(), "Edited today, 09:41 · 2 shapes") << "shown before the store answers";
+
+  config.readOnly = true;
+  pane.setPane(config);
+  EXPECT_TRUE(pane.titleField()->isReadOnly());
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(50, 50));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(60, 60));
+  EXPECT_EQ(drawings.size(), 1) << "a read-only drawing takes no strokes";
+}
+
+// ---- the panes area over the workspace
+
+class PanesAreaTest : public tuvo::testing::HomeFixture {
+protected:
+  PanesAreaTest() { installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight())); }
+  std::unique_ptr<PanesArea> area;
+
+  void show() {
+    PanesAreaServices services;
+    services.library = &library;
+    area = std::make_unique<PanesArea>(*home, services);
+    area->resize(700, 500);
+    area->show();
+    QObject::connect(home.get(), &HomeWorkspace::changed, area.get(), [this] { area->rebuild(); });
+    area->rebuild();
+  }
+  void TearDown() override {
+    area.reset();
+    HomeFixture::TearDown();
+  }
+};
+
+TEST_F(PanesAreaTest, ADrawingNoteGetsTheDrawingPaneAndATextNoteTheEditor) {
+  add("d", {.drawing = true});
+  library.drawings.insert("d", {Drawing::create({shape("p", DrawKind::pen, {0, 0, 10, 10})}), "Doodle"});
+  settings.selectedId = "d";
+  start();
+  show();
+  auto *drawing = qobject_cast<DrawingPane *>(area->editorOf("d"));
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(drawing->objectName(), "drawing-d");
+  EXPECT_EQ(drawing->titleField()->text(), "Doodle");
+
+  home->openBeside("a");
+  EXPECT_EQ(qobject_cast<DrawingPane *>(area->editorOf("a")), nullptr);
+  EXPECT_NE(area->editorOf("a"), nullptr);
+
+  // A stroke goes through the workspace to the library and comes back into the same pane.
+  QTest::mousePress(drawing->canvas(), Qt::LeftButton, {}, QPoint(30, 30));
+  QTest::mouseRelease(drawing->canvas(), Qt::LeftButton, {}, QPoint(30, 30));
+  ASSERT_EQ(library.drawingEdits.size(), 1);
+  EXPECT_EQ(std::get<0>(library.drawingEdits[0]), "d");
+  home->focusPane(0);
+  EXPECT_EQ(area->editorOf("d"), drawing);
+  EXPECT_EQ(drawing->pane().drawing.elements().size(), 2);
+}
+
+TEST_F(PanesAreaTest, ATrashedNoteShowsUnderTheBannerWhosePutBackRestoresIt) {
+  add("t1", {.trashed = true});
+  add("t2", {.trashed = true});
+  start();
+  show();
+  EXPECT_EQ(area->banner(), nullptr);
+  home->toggleCollection(NotesShow::trash);
+  ASSERT_EQ(home->activeNoteId(), "t1");
+  RecentlyDeletedBanner *banner = area->banner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->geometry().top(), 0);
+  QWidget *note = area->shownView();
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->geometry().top(), banner->height()) << "the note stands below the bar";
+  ASSERT_TRUE(banner->offersPutBack());
+  QTest::mouseClick(banner->putBackLink(), Qt::LeftButton);
+  EXPECT_EQ(library.untrashed, QStringList{"t1"});
+  ASSERT_FALSE(toasts.shown.isEmpty());
+  EXPECT_EQ(toasts.shown.last().text, "Put back in Notes");
+  EXPECT_EQ(home->activeNoteId(), "t2");
+
+  home->toggleCollection(NotesShow::trash);  // back to all notes
+  EXPECT_EQ(area->banner(), nullptr);
+  QWidget *all = area->shownView();
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->geometry().top(), 0);
+}
+
+TEST_F(PanesAreaTest, ANoteThePersonMayNotChangeHasTheBannerWithoutPutBack) {
+  add("viewer", {.trashed = true, .inSpace = true, .readOnly = true});
+  start();
+  show();
+  home->toggleCollection(NotesShow::trash);
+  ASSERT_EQ(home->activeNoteId(), "viewer");
+  ASSERT_NE(area->banner(), nullptr);
+  EXPECT_FALSE(area->banner()->offersPutBack());
+  EXPECT_EQ(area->banner()->text(), "In Recently deleted");
+
+  home->toggleCollection(NotesShow::archive);
+  EXPECT_EQ(area->banner(), nullptr) << "an archived note has no bar";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "ui/home/views/panes_area.h"
 
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/drawing_pane.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/pane_drop_targets.h"
 #include "ui/home/views/pane_editor_factory.h"
 #include "ui/home/views/pane_splitter.h"
+#include "ui/home/views/recently_deleted_banner.h"
 #include "ui/home/views/workspace_empty_state.h"
 
 #include <QLabel>
@@ -59,8 +61,28 @@ QString PanesArea::titleOf(const QString &noteId) const {
 }
 
 QWidget *PanesArea::editorFor(const QString &noteId, bool active, std::function<void()> activate) {
+  const std::optional<HomeNote> note = m_services.library ? m_services.library->note(noteId) : std::nullopt;
+  std::optional<DrawingEditorPane> drawing =
+      note && m_home.showsAsDrawing(*note) ? m_home.drawingPane(noteId, active) : std::nullopt;
+  QWidget *existing = m_editors.value(noteId);
+  // A note that turns from text to drawing or back (another destination) gets the other view.
+  if (existing && bool(qobject_cast<DrawingPane *>(existing)) != drawing.has_value()) {
+    m_editors.remove(noteId);
+    existing->hide();
+    existing->deleteLater();
+    existing = nullptr;
+  }
+  if (drawing) {
+    if (auto *pane = qobject_cast<DrawingPane *>(existing)) {
+      pane->setPane(std::move(*drawing));
+      return pane;
+    }
+    auto *pane = new DrawingPane(std::move(*drawing), this);
+    m_editors.insert(noteId, pane);
+    return pane;
+  }
   PaneEditorInputs inputs{noteId, active, m_wide, std::move(activate)};
-  if (QWidget *editor = m_editors.value(noteId)) {
+  if (QWidget *editor = existing) {
     if (m_services.editors) m_services.editors->updateEditor(editor, inputs);
     return editor;
   }
@@ -103,12 +125,44 @@ void PanesArea::present(QWidget *view) {
   m_shown = view;
   if (!view) return;
   if (view->parentWidget() != this) view->setParent(this);
-  view->setGeometry(rect());
+  place();
   view->show();
 }
 
-void PanesArea::resizeEvent(QResizeEvent *) {
-  if (QWidget *shown = m_shown) shown->setGeometry(rect());
+void PanesArea::showBanner(const QString &trashedNoteId) {
+  RecentlyDeletedBanner *banner = m_banner;
+  if (trashedNoteId.isEmpty()) {
+    if (banner) banner->hide();
+    return;
+  }
+  std::function<void()> putBack;
+  // Offered only when the person may change the note.
+  if (m_home.canEdit(trashedNoteId)) putBack = [this, trashedNoteId] { m_home.putBack({trashedNoteId}); };
+  if (banner) {
+    banner->setOnPutBack(std::move(putBack));
+  } else {
+    banner = new RecentlyDeletedBanner(std::move(putBack), this);
+    m_banner = banner;
+  }
+  banner->show();
+  banner->raise();
+}
+
+void PanesArea::place() {
+  QRect area = rect();
+  if (RecentlyDeletedBanner *banner = m_banner; banner && !banner->isHidden()) {
+    const int height = banner->sizeHint().height();
+    banner->setGeometry(area.x(), area.y(), area.width(), height);
+    area.setTop(area.top() + height);
+  }
+  if (QWidget *shown = m_shown) shown->setGeometry(area);
+}
+
+void PanesArea::resizeEvent(QResizeEvent *) { place(); }
+
+RecentlyDeletedBanner *PanesArea::banner() const {
+  RecentlyDeletedBanner *banner = m_banner;
+  return banner && !banner->isHidden() ? banner : nullptr;
 }
 
 void PanesArea::rebuild(bool wide) {
@@ -117,13 +171,19 @@ void PanesArea::rebuild(bool wide) {
   QSet<int> paneIds;
   const std::optional<WorkspaceTab> tab = m_home.workspace().activeTab();
 
+  QString trashed;
   if (m_home.collection() != NotesShow::all) {
-    // A special collection shows its selected note alone.
+    // A special collection shows its selected note alone, a trashed one under its banner.
     const QString id = m_home.activeNoteId();
-    if (!id.isEmpty() && m_services.library && m_services.library->note(id)) {
+    const std::optional<HomeNote> note =
+        !id.isEmpty() && m_services.library ? m_services.library->note(id) : std::nullopt;
+    if (note) {
       notes.insert(id);
+      if (note->trashed) trashed = id;
+      showBanner(trashed);
       present(editorFor(id, true, {}));
     } else {
+      showBanner({});
       present(emptyStateFor(false));
     }
   } else if (tab && tab->isFolderTab()) {
@@ -221,6 +281,10 @@ void PanesArea::rebuild(bool wide) {
     for (auto it = contents.cbegin(); it != contents.cend(); ++it) it.key()->setContent(it.value());
     m_splitter->setPanes(views, m_home.paneWeights());
     present(m_splitter);
+  }
+  if (RecentlyDeletedBanner *banner = m_banner; trashed.isEmpty() && banner && !banner->isHidden()) {
+    banner->hide();
+    place();
   }
   dropUnused(notes, paneIds);
 }

@@ -14,6 +14,7 @@ class HomeWorkspace;
 class PaneDropTargets;
 class PaneEditorFactory;
 class PaneSplitter;
+class RecentlyDeletedBanner;
 class WorkspaceEmptyState;
 struct HomeNote;
 
@@ -45,7 +46,10 @@ public:
   [[nodiscard]] QList<PaneDropTargets *> panes() const;
   [[nodiscard]] WorkspaceEmptyState *emptyState() const;
   [[nodiscard]] QWidget *shownView() const { return m_shown; }
+  // The note's editor, or its drawing pane for a drawing note.
   [[nodiscard]] QWidget *editorOf(const QString &noteId) const { return m_editors.value(noteId); }
+  // The bar over a trashed note of Recently deleted; null while none is shown.
+  [[nodiscard]] RecentlyDeletedBanner *banner() const;
 
   void focusNoteEditor(const QString &noteId);
   void releaseNoteEditor(const QString &noteId);
@@ -61,6 +65,8 @@ private:
   QWidget *emptyStateFor(bool drawingMode);
   void buildSplit(bool &anyEditor);
   void present(QWidget *view);
+  void showBanner(const QString &trashedNoteId);
+  void place();
   void dropUnused(const QSet<QString> &notes, const QSet<int> &paneIds);
 
   HomeWorkspace &m_home;
@@ -70,6 +76,7 @@ private:
   QPointer<WorkspaceEmptyState> m_emptyState;
   QPointer<QWidget> m_folderPage;
   QPointer<QWidget> m_shown;
+  QPointer<RecentlyDeletedBanner> m_banner;
   QHash<int, QPointer<PaneDropTargets>> m_targets;   // by pane id
   QHash<QString, QPointer<QWidget>> m_editors;       // by note id
 };

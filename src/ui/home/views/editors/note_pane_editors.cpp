@@ -53,6 +53,8 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.readOnly = !isEditable(note);
   pane.markdownInNotes = m_settings.markdownInNotes();
   pane.dailySeparators = m_settings.dailySeparators();
+  // No window-wide zoom binding here: the note text carries the zoom on top of its own scale.
+  pane.textScale = m_settings.editorTextScale() * m_settings.zoom();
   const bool focus = active && focusOnOpen(note);
   pane.focusOnOpen = focus;
   pane.readyToType = focus && !(m_options.holdingFocus && m_options.holdingFocus());
@@ -106,6 +108,7 @@ QWidget *NotePaneEditors::createEditor(const PaneEditorInputs &inputs, QWidget *
   editor->setObjectName(QStringLiteral("note-editor-") + inputs.noteId);
   m_live.removeIf([](const Live &l) { return !l.editor; });
   m_live.append({editor, inputs.active});
+  showLocation(*editor);
   return editor;
 }
 
@@ -116,6 +119,19 @@ void NotePaneEditors::updateEditor(QWidget *widget, const PaneEditorInputs &inpu
     if (l.editor == editor) l.active = inputs.active;
   }
   if (std::optional<NoteEditorPane> pane = buildPane(inputs.noteId, inputs.active)) editor->setPane(std::move(*pane));
+}
+
+void NotePaneEditors::showLocation(NoteEditor &editor) const {
+  if (!m_options.folderPath) return;
+  const QString noteId = editor.noteId();
+  std::function<void()> onTap;
+  if (m_options.openLocation) onTap = [open = m_options.openLocation, noteId] { open(noteId); };
+  editor.setFolderPath(m_options.folderPath(noteId), std::move(onTap));
+}
+
+void NotePaneEditors::refreshLocations() {
+  m_live.removeIf([](const Live &l) { return !l.editor; });
+  for (const Live &l : std::as_const(m_live)) showLocation(*l.editor);
 }
 
 void NotePaneEditors::setTheme(std::shared_ptr<const UiTheme> theme) {

@@ -2,6 +2,7 @@
 
 #include "editor/note/note_editor_pane.h"
 #include "editor/note/views/note_editor.h"
+#include "model/records/folder_tree.h"
 #include "ui/home/views/pane_editor_factory.h"
 
 #include <QList>
@@ -31,6 +32,10 @@ public:
     std::function<void()> savePending;
     // While true the active pane does not take the focus when it opens (focus held back).
     std::function<bool()> holdingFocus;
+    // A note's folders, outermost first; shown over the note's title when not empty.
+    std::function<QList<FolderNode>(const QString &noteId)> folderPath;
+    // Tapping that location.
+    std::function<void(const QString &noteId)> openLocation;
     NoteEditorContext context;
   };
 
@@ -52,11 +57,15 @@ public:
   void updateEditor(QWidget *editor, const PaneEditorInputs &inputs) override;
   void focusEditor(QWidget *editor) override;
   void releaseEditor(QWidget *editor) override;
+  // Folders were renamed, moved or deleted: live editors show their notes' new locations.
+  void refreshLocations();
+
   // The shown theme changed: new and live editors paint with it.
   void setTheme(std::shared_ptr<const UiTheme> theme);
 
 private:
   void refreshAll();
+  void showLocation(NoteEditor &editor) const;
 
   NoteStore &m_notes;
   AppSettings &m_settings;

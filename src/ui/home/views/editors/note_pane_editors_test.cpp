@@ -118,5 +118,18 @@ TEST_F(NotePaneEditorsTest, CreatesAnEditorAndUpdatesItInPlace) {
   EXPECT_EQ(editor->pane().text, "Editor note\nmore");
 }
 
+TEST_F(NotePaneEditorsTest, TheZoomAndTextScaleReachLiveEditors) {
+  start();
+  const QString id = create("Zoomed");
+  QWidget parent;
+  auto *editor = qobject_cast<NoteEditor *>(editors->createEditor({id, true, true, {}}, &parent));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_DOUBLE_EQ(editor->pane().textScale, 1.0);
+  settings->setZoom(1.25);
+  EXPECT_DOUBLE_EQ(editor->pane().textScale, 1.25) << "a zoom change rebuilds the open editors";
+  settings->setEditorTextScale(1.2);
+  EXPECT_DOUBLE_EQ(editor->pane().textScale, 1.5);
+}
+
 }  // namespace
 }  // namespace tuvo
