@@ -46,6 +46,13 @@ function(tuvo_use_pch target flavour)
   target_precompile_headers(${target} REUSE_FROM ${_host})
 endfunction()
 
+# Test programs whose files define helpers of the same name in their anonymous namespaces,
+# so they cannot be compiled in batches.
+set(TUVO_SEPARATE_TEST_FILES
+  tuvo_account_crypto_tests tuvo_app_tests tuvo_app_workspace_tests tuvo_calc_notes_tests
+  tuvo_field_tests tuvo_field_views_tests tuvo_markdown_editing_tests tuvo_note_views_tests
+  tuvo_model_blocks_tests tuvo_model_store_tests)
+
 # Sources of a folder, leaving out tests, fuzz targets, test data, main.cpp and
 # nested folders that are features of their own (they have a CMakeLists.txt).
 function(_tuvo_glob out dir)
@@ -114,6 +121,10 @@ function(tuvo_add_tests name)
     tuvo_use_pch(${_target} test_core)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
+  # Test files compiled in batches share the headers' parse: a third of the compile time.
+  if(NOT _target IN_LIST TUVO_SEPARATE_TEST_FILES)
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_compile_definitions(${_target} PRIVATE
     TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${_target}
