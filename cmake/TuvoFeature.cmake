@@ -121,7 +121,7 @@ function(tuvo_add_tests name)
     tuvo_use_pch(${_target} test_core)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
-  # Test files compiled in batches share the headers' parse: a third of the compile time.
+  # Test files compiled in batches share the parse of their headers.
   if(NOT _target IN_LIST TUVO_SEPARATE_TEST_FILES)
     set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
