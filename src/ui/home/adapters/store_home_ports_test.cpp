@@ -12,24 +12,16 @@
 #include "ui/home/testdata/fake_home_ports.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 namespace tuvo {
 namespace {
-
-template <typename Future>
-void waitFor(Future future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(future.isFinished());
-}
 
 // The home workspace over the real note store, app settings and settings file.
 class StoreHomeTest : public ::testing::Test {

@@ -6,27 +6,19 @@
 #include "shell/fake_platform_channels.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 namespace tuvo {
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Future>
-void waitFor(Future future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(future.isFinished());
-  QCoreApplication::processEvents();
-}
 
 class NotePaneEditorsTest : public ::testing::Test {
 protected:
