@@ -96,7 +96,8 @@ void NotePaneEditors::onContentChanged(const QString &noteId, const QString &tex
 QWidget *NotePaneEditors::createEditor(const PaneEditorInputs &inputs, QWidget *parent) {
   const std::optional<Note> note = m_notes.findNote(inputs.noteId);
   if (note && showsAsDrawing(*note)) {
-    // The drawing editor is not part of this window yet: the title stands in for it.
+    // The panes open drawings in their drawing pane; one without drawing data gets its
+    // title, never a text editor over its body.
     auto *label = new QLabel(note->displayTitle(), parent);
     label->setObjectName(QStringLiteral("drawing-") + inputs.noteId);
     label->setAlignment(Qt::AlignCenter);
