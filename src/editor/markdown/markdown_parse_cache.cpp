@@ -1,7 +1,7 @@
 #include "editor/markdown/markdown_parse_cache.h"
 
 #include "editor/markdown/markdown_span_parse.h"
-#include "editor/markdown/text_diff.h"
+#include "core/text/changed_range.h"
 
 namespace tuvo::markdown {
 namespace {
@@ -253,7 +253,7 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
   qsizetype head = 0;
   qsizetype syncFrom = text.size() + 1;  // where a chunk may be an old one moved by shift
   if (incremental) {
-    const TextDiff diff = diffTexts(old, text);
+    const ChangedRange diff = changedRange(old, text);
     // An old chunk is kept when its text and the test past its end lie before the edit.
     while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
     syncFrom = diff.newEnd;

@@ -1,6 +1,6 @@
 #include "editor/markdown/styling/line_marks.h"
 
-#include "editor/markdown/text_diff.h"
+#include "core/text/changed_range.h"
 
 namespace tuvo::markdown {
 namespace {
@@ -35,7 +35,7 @@ void LineMarks::update(const QString &text) {
     m_text = text;
     return;
   }
-  const TextDiff diff = diffTexts(*m_text, text);
+  const ChangedRange diff = changedRange(*m_text, text);
   const qsizetype from = diff.start == 0 ? 0 : text.lastIndexOf(u'\n', diff.start - 1) + 1;
   qsizetype to = text.indexOf(u'\n', diff.newEnd);
   if (to < 0) to = text.size();

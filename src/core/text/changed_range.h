@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tuvo::markdown {
+namespace tuvo {
 
 // What an edit changed between two texts: [start, oldEnd) of the old text became
 // [start, newEnd) of the new one; everything before and after is the same.
-struct TextDiff {
+struct ChangedRange {
   qsizetype start = 0;
   qsizetype oldEnd = 0;
   qsizetype newEnd = 0;
   [[nodiscard]] qsizetype shift() const { return newEnd - oldEnd; }
 };
 
-// Compared 64 units at a time with memcmp: a keystroke compares the whole note.
-[[nodiscard]] inline TextDiff diffTexts(QStringView a, QStringView b) {
+// Compared 64 units at a time with memcmp: editors compare the whole text on every keystroke.
+[[nodiscard]] inline ChangedRange changedRange(QStringView a, QStringView b) {
   constexpr qsizetype kBlock = 64;
   constexpr size_t kBytes = kBlock * sizeof(char16_t);
   const qsizetype n = std::min(a.size(), b.size());
@@ -35,4 +35,4 @@ struct TextDiff {
   return {p, a.size() - s, b.size() - s};
 }
 
-}  // namespace tuvo::markdown
+}  // namespace tuvo
