@@ -48,10 +48,7 @@ endfunction()
 
 # Test programs whose files define helpers of the same name in their anonymous namespaces,
 # so they cannot be compiled in batches.
-set(TUVO_SEPARATE_TEST_FILES
-  tuvo_account_crypto_tests tuvo_app_tests tuvo_app_workspace_tests tuvo_calc_notes_tests
-  tuvo_field_tests tuvo_field_views_tests tuvo_markdown_editing_tests tuvo_note_views_tests
-  tuvo_model_blocks_tests tuvo_model_store_tests)
+set(TUVO_SEPARATE_TEST_FILES tuvo_model_blocks_tests)
 
 # Sources of a folder, leaving out tests, fuzz targets, test data, main.cpp and
 # nested folders that are features of their own (they have a CMakeLists.txt).

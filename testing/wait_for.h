@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFuture>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace tuvo {
@@ -17,6 +19,27 @@ void waitFor(const QFuture<T> &future) {
   while (!future.isFinished() && timer.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(future.isFinished());
   QCoreApplication::processEvents();
+}
+
+// The future's result once it finished; its stored exception is thrown again.
+template <typename T>
+T resultOf(const QFuture<T> &future) {
+  waitFor(future);
+  if (!future.isFinished()) return T{};
+  return future.result();
+}
+
+// Lets posted events and 0 ms timers run, a few rounds deep.
+inline void settleEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until `done` holds (15 s at most).
+inline void waitUntil(const std::function<bool()> &done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(done());
 }
 
 }  // namespace tuvo

@@ -20,18 +20,12 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
-
-void waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(done());
-}
 
 class CountingFiles final : public StoreFiles {
 public:

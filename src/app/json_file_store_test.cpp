@@ -23,27 +23,12 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
-
-template <typename T>
-T waitFor(QFuture<T> future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_TRUE(future.isFinished());
-  if constexpr (!std::is_void_v<T>) return future.result();
-}
-
-void waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_TRUE(done());
-}
 
 // Real files in a temporary folder, with failures and a gate on demand.
 class TestFiles final : public StoreFiles {
@@ -203,7 +188,7 @@ TEST_F(JsonFileStoreTest, FlushWaitsForAWriteInFlight) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(flushed.isFinished());
   files->gate.release();
-  EXPECT_TRUE(waitFor(flushed));
+  EXPECT_TRUE(resultOf(flushed));
   EXPECT_EQ(readFile(), QByteArray(R"({"windowY.v1":80})"));
 }
 
@@ -213,13 +198,13 @@ TEST_F(JsonFileStoreTest, FailedFinalWriteIsReportedAtQuit) {
   auto store = makeStore();
   files->failWrites = true;
   store->put(QStringLiteral("notes.v2"), json::Object{{QStringLiteral("notes"), json::Array{}}});
-  EXPECT_FALSE(waitFor(saveBeforeQuit(*store)));
+  EXPECT_FALSE(resultOf(saveBeforeQuit(*store)));
   EXPECT_EQ(log.count(QStringLiteral("VeveRized: could not finish saving before quit: ")), 1);
   EXPECT_EQ(log.count(QStringLiteral("VeveRized: could not write tuvo-notes.json: ")), 2);  // first try and retry
 
   files->failWrites = false;
   store->put(QStringLiteral("x"), 1);
-  EXPECT_TRUE(waitFor(saveBeforeQuit(*store)));
+  EXPECT_TRUE(resultOf(saveBeforeQuit(*store)));
   EXPECT_EQ(log.count(QStringLiteral("VeveRized: could not finish saving before quit: ")), 1);
 }
 
@@ -250,7 +235,7 @@ TEST_F(JsonFileStoreTest, UnreadableFileIsKeptAsideNeverOverwritten) {
     ASSERT_FALSE(store->keptAsidePath().isEmpty());
     EXPECT_TRUE(store->keptAsidePath().startsWith(filePath() + QStringLiteral(".unreadable-")));
     store->putNow(QStringLiteral("theme.v1"), QStringLiteral("dusk"));
-    EXPECT_TRUE(waitFor(store->flush()));
+    EXPECT_TRUE(resultOf(store->flush()));
     EXPECT_EQ(readFile(store->keptAsidePath()), c.bytes);
     EXPECT_EQ(readFile(), QByteArray(R"({"theme.v1":"dusk"})"));
   }
@@ -287,7 +272,7 @@ TEST_F(JsonFileStoreTest, BlankOrMissingFileStartsEmptyWithoutALogLine) {
   QFile::remove(filePath());
   auto store = makeStore();
   store->putNow(QStringLiteral("a"), nullptr);
-  EXPECT_TRUE(waitFor(store->flush()));
+  EXPECT_TRUE(resultOf(store->flush()));
   EXPECT_EQ(readFile(), QByteArray(R"({"a":null})"));
 }
 
@@ -304,7 +289,7 @@ TEST_F(JsonFileStoreTest, ValuesSurviveWriteAndReloadByteForByte) {
   EXPECT_EQ(store->getString(u"z"), std::nullopt);
   EXPECT_TRUE(store->get(u"n").isNull());
   store->putNow(QStringLiteral("z"), 1);  // same value: rewrites the same text
-  EXPECT_TRUE(waitFor(store->flush()));
+  EXPECT_TRUE(resultOf(store->flush()));
   EXPECT_EQ(readFile(), text);
   auto again = makeStore();
   EXPECT_EQ(json::encode(json::Value(again->data())), json::encode(json::Value(store->data())));

@@ -16,18 +16,10 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 namespace tuvo {
 namespace {
-
-template <typename T>
-T waitFor(QFuture<T> future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_TRUE(future.isFinished());
-  if constexpr (!std::is_void_v<T>) return future.result();
-}
 
 TEST(WindowPlacementTest, TitleStripMustShowEnoughOfItself) {
   const QList<DisplayArea> screen{{0, 0, 1920, 1080}};
@@ -155,17 +147,17 @@ TEST_F(RestoreWindowTest, NoSavedPositionAlignsRight) {
 
 TEST(WindowGlassTest, AmountIsClampedAndFailuresGiveFalse) {
   FakePlatformChannels channels;
-  EXPECT_TRUE(waitFor(setWindowGlass(channels, true, 1.7)));
-  EXPECT_TRUE(waitFor(setWindowGlass(channels, true, -0.2)));
+  EXPECT_TRUE(resultOf(setWindowGlass(channels, true, 1.7)));
+  EXPECT_TRUE(resultOf(setWindowGlass(channels, true, -0.2)));
   EXPECT_EQ(channels.glassCalls, (QList<std::pair<bool, double>>{{true, 1.0}, {true, 0.0}}));
   channels.glass = FakePlatformChannels::Reply<bool>::none();
-  EXPECT_FALSE(waitFor(setWindowGlass(channels, true, 0.5)));
+  EXPECT_FALSE(resultOf(setWindowGlass(channels, true, 0.5)));
   channels.glass = FakePlatformChannels::Reply<bool>::fail(ChannelFailure::missingHandler);
-  EXPECT_FALSE(waitFor(setWindowGlass(channels, true, 0.5)));
+  EXPECT_FALSE(resultOf(setWindowGlass(channels, true, 0.5)));
   channels.glass = FakePlatformChannels::Reply<bool>::fail(ChannelFailure::platformError);
-  EXPECT_FALSE(waitFor(setWindowGlass(channels, true, 0.5)));
+  EXPECT_FALSE(resultOf(setWindowGlass(channels, true, 0.5)));
   channels.glass = FakePlatformChannels::Reply<bool>::fail(ChannelFailure::other);
-  EXPECT_THROW(waitFor(setWindowGlass(channels, true, 0.5)), ChannelError);
+  EXPECT_THROW(resultOf(setWindowGlass(channels, true, 0.5)), ChannelError);
 }
 
 }  // namespace

@@ -11,17 +11,17 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
+#include "model/testdata/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
 
-QString key32() {
-  return QString::fromLatin1(QByteArray(32, 'k').toBase64());
-}
+using testing::key32;
 
-Attachment voice(const QString &extra) {
+Attachment voiceWith(const QString &extra) {
   return *Attachment::fromJson(json::parse(uR"({"kind":"voice","offset":0,"hash":"h","key":")"_s + key32() +
                                            uR"(","mime":"audio/mp4","durationMs":5)"_s + extra + u"}"_s));
 }
@@ -29,7 +29,7 @@ Attachment voice(const QString &extra) {
 const QString kTranscript =
     uR"(,"transcript":{"lang":"en","engine":"e","at":1,"segments":[{"s":0,"e":1,"t":"Budget review Friday"},{"s":2,"e":3,"t":"  the   BUDGET and the launch "}],"speakers":{"0":"Dana"}})"_s;
 
-Note note(const QString &body, QList<Attachment> attachments = {}) {
+Note bodyNote(const QString &body, QList<Attachment> attachments = {}) {
   NoteData d;
   d.id = body.left(8);
   d.body = body;
@@ -38,9 +38,9 @@ Note note(const QString &body, QList<Attachment> attachments = {}) {
 }
 
 TEST(NoteSearch, LinesWeightsAndDisplays) {
-  const Note n = note(
+  const Note n = bodyNote(
       u"\uFFFCTitle line\n\n  Second   LINE \n\uFFFC"_s,
-      {voice(
+      {voiceWith(
           kTranscript +
           uR"(,"summary":{"engine":"e","at":1,"title":"Sum","points":[" p1 "]},"takes":[{"kind":"linkedin","text":" Post text ","engine":"e","at":1,"instruction":"be brief"}])"_s)});
   QStringList displays;
@@ -59,7 +59,7 @@ TEST(NoteSearch, LinesWeightsAndDisplays) {
 }
 
 TEST(NoteSearch, MatchRules) {
-  const Note n = note(u"Groceries\nmilk and bread\n\uFFFC"_s, {voice(kTranscript)});
+  const Note n = bodyNote(u"Groceries\nmilk and bread\n\uFFFC"_s, {voiceWith(kTranscript)});
   const struct {
     const char *query;
     bool matches;
@@ -75,30 +75,25 @@ TEST(NoteSearch, MatchRules) {
       {"dana", true},  // speaker names are searched
   };
   for (const auto &c : cases) EXPECT_EQ(noteMatchesQuery(n, QString::fromUtf8(c.query)), c.matches) << c.query;
-  const Note file = note(
+  const Note file = bodyNote(
       u"x\uFFFC"_s, {*Attachment::fromJson(json::parse(uR"({"kind":"file","offset":1,"hash":"h","key":")"_s + key32() +
                                                        uR"(","mime":"a/b","name":"secret-plan.pdf"})"_s))});
   EXPECT_FALSE(noteMatchesQuery(file, u"secret"));
 }
 
 TEST(NoteSearch, SnippetScoring) {
-  EXPECT_EQ(searchSnippet(note(u"apple pie\nnothing\nmore apple"_s), u"apple"), u"more apple"_s);
-  const Note both = note(u"Budget\n\uFFFC"_s, {voice(kTranscript)});
+  EXPECT_EQ(searchSnippet(bodyNote(u"apple pie\nnothing\nmore apple"_s), u"apple"), u"more apple"_s);
+  const Note both = bodyNote(u"Budget\n\uFFFC"_s, {voiceWith(kTranscript)});
   EXPECT_EQ(searchSnippet(both, u"budget friday"), u"\U0001F399 Budget review Friday"_s);
   EXPECT_EQ(searchSnippet(both, u"budget nothing"), std::nullopt);
   EXPECT_EQ(searchSnippet(both, u""), std::nullopt);
   const Note summary =
-      note(u"x\n\uFFFC"_s, {voice(uR"(,"summary":{"engine":"e","at":1,"title":"T","points":["ship it"]})"_s)});
+      bodyNote(u"x\n\uFFFC"_s, {voiceWith(uR"(,"summary":{"engine":"e","at":1,"title":"T","points":["ship it"]})"_s)});
   EXPECT_EQ(searchSnippet(summary, u"ship"), u"\U0001F399 ship it"_s);
   const Note post =
-      note(u"x\n\uFFFC"_s, {voice(uR"(,"takes":[{"kind":"linkedin","text":"We ship","engine":"e","at":1}])"_s)});
+      bodyNote(u"x\n\uFFFC"_s, {voiceWith(uR"(,"takes":[{"kind":"linkedin","text":"We ship","engine":"e","at":1}])"_s)});
   EXPECT_EQ(searchSnippet(post, u"ship"), u"Post for LinkedIn: We ship"_s);
   EXPECT_EQ(noteSearchLines(post), u"x\nPost for LinkedIn: We ship"_s);
-}
-
-void waitFor(QFuture<void> f) {
-  while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
 }
 
 TEST(NoteStoreSearch, PinnedFirstOnlyWithTwoResults) {

@@ -13,6 +13,8 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
+#include "model/testdata/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -20,17 +22,7 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-void waitFor(QFuture<void> future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(future.isFinished());
-  QCoreApplication::processEvents();
-}
-
-QString key32() {
-  return QString::fromLatin1(QByteArray(32, 'k').toBase64());
-}
+using testing::key32;
 
 Attachment image(qsizetype offset) {
   return *Attachment::fromJson(json::Object{{u"offset"_s, qint64(offset)},

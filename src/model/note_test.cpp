@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "model/testdata/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+using testing::key32;
 
 Note note(const QString &body, std::optional<Drawing> drawing = std::nullopt) {
   NoteData d;
@@ -17,10 +20,6 @@ Note note(const QString &body, std::optional<Drawing> drawing = std::nullopt) {
   d.body = body;
   d.drawing = std::move(drawing);
   return Note(std::move(d));
-}
-
-QString key32() {
-  return QString::fromLatin1(QByteArray(32, 'k').toBase64());
 }
 
 TEST(NoteJson, KeyOrderOmissionsAndWholeMilliseconds) {

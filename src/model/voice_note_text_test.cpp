@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "model/testdata/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -12,9 +13,7 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-QString key32() {
-  return QString::fromLatin1(QByteArray(32, 'k').toBase64());
-}
+using testing::key32;
 
 Attachment voice(const json::Object &extra) {
   json::Object o = json::parse(uR"({"kind":"voice","offset":0,"hash":"h","key":")"_s + key32() +

@@ -2,6 +2,7 @@
 #include "account/crypto/crypto_worker.h"
 #include "account/crypto/master_key.h"
 #include "account/crypto/primitives.h"
+#include "account/crypto/testdata/counting_bytes.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -11,14 +12,9 @@
 namespace tuvo::crypto {
 namespace {
 
-using namespace Qt::StringLiterals;
+using testing::counting;
 
-QByteArray counting(int count) {
-  QByteArray out;
-  for (int i = 0; i < count; ++i)
-    out.append(char(i));
-  return out;
-}
+using namespace Qt::StringLiterals;
 
 // Holds every worker thread until released, so that a queued job's continuation is
 // attached before the job runs and then runs on the thread that finished it.
@@ -63,7 +59,7 @@ TEST(MasterKey, FromBytesChecksTheLength) {
       EXPECT_EQ(error.value(), size);
     }
   }
-  EXPECT_EQ(MasterKey::fromBytes(counting(32)).bytes(), counting(32));
+  EXPECT_EQ(MasterKey::fromBytes(counting(0, 32)).bytes(), counting(0, 32));
 }
 
 TEST(MasterKey, SealsSmallDataInPlaceAndLargeDataOnAWorker) {
@@ -105,7 +101,7 @@ TEST(MasterKey, SealsUnderAGivenKeyAndPassesOnAKeyError) {
 }
 
 TEST(MasterKey, PassphraseDerivationRunsOnAWorkerAndMatchesTheVector) {
-  const KdfParams params(counting(16), 19456, 2, 1);
+  const KdfParams params(counting(0, 16), 19456, 2, 1);
   BusyWorkers busy;
   auto future = deriveKeyFromPassphrase(u"correct horse battery staple"_s, params);
   EXPECT_FALSE(future.isFinished());
@@ -115,16 +111,16 @@ TEST(MasterKey, PassphraseDerivationRunsOnAWorkerAndMatchesTheVector) {
 }
 
 TEST(MasterKey, PassphraseIsTakenAsTyped) {
-  const KdfParams params(counting(16), 64, 1, 1);
+  const KdfParams params(counting(0, 16), 64, 1, 1);
   const QByteArray plain = deriveKeyFromPassphrase(u"pass"_s, params).result();
   EXPECT_NE(deriveKeyFromPassphrase(u"pass  "_s, params).result(), plain);
   EXPECT_NE(deriveKeyFromPassphrase(u"Pass"_s, params).result(), plain);
 }
 
 TEST(MasterKey, DerivationRefusesParametersOutOfBounds) {
-  const KdfParams tooMuchMemory(counting(16), KdfParams::kMaxMemoryKiB + 1, 2, 1);
+  const KdfParams tooMuchMemory(counting(0, 16), KdfParams::kMaxMemoryKiB + 1, 2, 1);
   EXPECT_THROW((void)deriveKeyFromPassphrase(u"pw"_s, tooMuchMemory).result(), CryptoError);
-  const KdfParams shortSalt(counting(4), 64, 1, 1);
+  const KdfParams shortSalt(counting(0, 4), 64, 1, 1);
   EXPECT_THROW((void)deriveKeyFromPassphrase(u"pw"_s, shortSalt).result(), CryptoError);
 }
 
@@ -148,7 +144,7 @@ TEST(MasterKey, WrapWithPassphraseThenUnlock) {
 }
 
 TEST(MasterKey, UnlockGivesNothingForABoxThatIsNotAKey) {
-  const KdfParams params(counting(16), 64, 1, 1);
+  const KdfParams params(counting(0, 16), 64, 1, 1);
   const QByteArray derived = deriveKeyFromPassphrase(u"pw"_s, params).result();
   const SealedBox notAKey = sealBytes(QByteArray(31, 'k'), derived);
   EXPECT_FALSE(unlockWithPassphrase(params, u"pw"_s, notAKey).result());

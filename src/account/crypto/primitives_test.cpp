@@ -1,21 +1,17 @@
 #include "account/crypto/fingerprint.h"
 #include "account/crypto/primitives.h"
 #include "account/crypto/recipient_sealed_key.h"
+#include "account/crypto/testdata/counting_bytes.h"
 
 #include <gtest/gtest.h>
 
 namespace tuvo::crypto {
 namespace {
 
+using testing::counting;
+
 QByteArray hex(const char *text) {
   return QByteArray::fromHex(text);
-}
-
-QByteArray counting(int from, int count) {
-  QByteArray out;
-  for (int i = 0; i < count; ++i)
-    out.append(char(from + i));
-  return out;
 }
 
 TEST(CryptoVectors, Argon2idAtTheFixedParameters) {

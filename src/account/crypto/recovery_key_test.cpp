@@ -1,19 +1,15 @@
 #include "account/crypto/primitives.h"
 #include "account/crypto/recovery_key.h"
+#include "account/crypto/testdata/counting_bytes.h"
 
 #include <gtest/gtest.h>
 
 namespace tuvo::crypto {
 namespace {
 
-using namespace Qt::StringLiterals;
+using testing::counting;
 
-QByteArray counting(int count) {
-  QByteArray out;
-  for (int i = 0; i < count; ++i)
-    out.append(char(i));
-  return out;
-}
+using namespace Qt::StringLiterals;
 
 TEST(RecoveryKey, FormatVectors) {
   QStringList zeros;
@@ -26,10 +22,10 @@ TEST(RecoveryKey, FormatVectors) {
   EXPECT_EQ(QString(ones).remove(u'-'), QString(51, u'Z') + u'G');
   EXPECT_EQ(ones.sliced(4, 1), QStringLiteral("-"));
 
-  EXPECT_EQ(formatRecoveryKey(counting(32)),
+  EXPECT_EQ(formatRecoveryKey(counting(0, 32)),
             QStringLiteral("000G-40R4-0M30-E209-185G-R38E-1W81-24GK-2GAH-C5RR-34D1-P70X-3RFG"));
   // A generated passphrase: 16 bytes, six groups of four and one of two.
-  EXPECT_EQ(formatRecoveryKey(counting(16)), QStringLiteral("000G-40R4-0M30-E209-185G-R38E-1W"));
+  EXPECT_EQ(formatRecoveryKey(counting(0, 16)), QStringLiteral("000G-40R4-0M30-E209-185G-R38E-1W"));
   EXPECT_EQ(formatRecoveryKey({}), QString());
 }
 
@@ -43,7 +39,7 @@ TEST(RecoveryKey, RandomKeysRoundTrip) {
 }
 
 TEST(RecoveryKey, ParseAcceptsTheWaysPeopleTypeIt) {
-  const QByteArray key = counting(32);
+  const QByteArray key = counting(0, 32);
   const QString text = formatRecoveryKey(key);
   const QString plain = QString(text).remove(u'-');
   const QString variants[] = {
@@ -62,7 +58,7 @@ TEST(RecoveryKey, ParseAcceptsTheWaysPeopleTypeIt) {
 }
 
 TEST(RecoveryKey, ParseRejectsForeignCharactersAndWrongLengths) {
-  const QString text = formatRecoveryKey(counting(32));
+  const QString text = formatRecoveryKey(counting(0, 32));
   const QString plain = QString(text).remove(u'-');
   const QString rejected[] = {
       plain.first(51),                     // 31 bytes

@@ -2,18 +2,14 @@
 #include "account/crypto/recipient_sealed_key.h"
 #include "account/crypto/sealed_box.h"
 #include "account/crypto/wrapped_key.h"
+#include "account/crypto/testdata/counting_bytes.h"
 
 #include <gtest/gtest.h>
 
 namespace tuvo::crypto {
 namespace {
 
-QByteArray counting(int from, int count) {
-  QByteArray out;
-  for (int i = 0; i < count; ++i)
-    out.append(char(from + i));
-  return out;
-}
+using testing::counting;
 
 QByteArray flipBit(QByteArray bytes, qsizetype bit) {
   bytes[bit / 8] = char(quint8(bytes[bit / 8]) ^ (1u << (bit % 8)));

@@ -40,13 +40,6 @@ void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-// For steps that cross a worker thread (the settings file encodes off the interface thread).
-void waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // A sync engine whose passes end when the test says so.
 class FakeSyncEngine final : public RootSyncEngine {
 public:

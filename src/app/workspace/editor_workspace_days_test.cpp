@@ -9,7 +9,7 @@
 namespace tuvo {
 namespace {
 
-QString note(int i) { return QStringLiteral("n%1").arg(i); }
+QString noteId(int i) { return QStringLiteral("n%1").arg(i); }
 
 class DaysTest : public ::testing::Test {
 protected:
@@ -30,43 +30,43 @@ protected:
 };
 
 TEST_F(DaysTest, SameDayChangesNothing) {
-  ws.load({note(0)}, {}, 100);
+  ws.load({noteId(0)}, {}, 100);
   const int writes = storage.writes();
   EXPECT_EQ(ws.switchDay(100), std::nullopt);
   EXPECT_EQ(storage.writes(), writes);
-  EXPECT_EQ(tabNotes(), QStringList{note(0)});
+  EXPECT_EQ(tabNotes(), QStringList{noteId(0)});
 }
 
 TEST_F(DaysTest, NewDayClosesEveryTabMostRecentFirst) {
   ws.load({}, {}, 100);
-  for (int i = 0; i < 5; ++i) ws.openInNewTab(note(i), true);
+  for (int i = 0; i < 5; ++i) ws.openInNewTab(noteId(i), true);
   ws.activateTab(1);
   ws.activateTab(3);  // recent n3 n1 n4 n2 n0
   const int writes = storage.writesNow;
   const std::optional<QStringList> closed = ws.switchDay(101);
   ASSERT_TRUE(closed.has_value());
-  EXPECT_EQ(*closed, (QStringList{note(3), note(1), note(4), note(2), note(0)}));
+  EXPECT_EQ(*closed, (QStringList{noteId(3), noteId(1), noteId(4), noteId(2), noteId(0)}));
   EXPECT_TRUE(ws.tabs().isEmpty());
   EXPECT_TRUE(ws.history().isEmpty());
   EXPECT_EQ(ws.day(), 101);
-  EXPECT_EQ(closedNotes(), (QStringList{note(3), note(1), note(4), note(2), note(0)}));
+  EXPECT_EQ(closedNotes(), (QStringList{noteId(3), noteId(1), noteId(4), noteId(2), noteId(0)}));
   EXPECT_EQ(storage.writesNow, writes + 1);
 
   // The rollover: the day's draft opens, and the last used tab comes back first.
   ws.openInActivePane("draft");
   ws.setDraft("draft");
   ASSERT_TRUE(ws.reopenClosedTab());
-  EXPECT_EQ(ws.activeNoteId(), note(3));
+  EXPECT_EQ(ws.activeNoteId(), noteId(3));
   EXPECT_EQ(ws.closed().first().position, 1);
   EXPECT_EQ(ws.switchDay(101), std::nullopt);
   EXPECT_EQ(ws.draft(), "draft");
 }
 
 TEST_F(DaysTest, NewDayInTheDayViewClosesKeptTabsToo) {
-  for (int i = 0; i < 3; ++i) ws.openInNewTab(note(i), true);
+  for (int i = 0; i < 3; ++i) ws.openInNewTab(noteId(i), true);
   ws.showDayInTabs(QDate(2024, 3, 5), {"d1", "d2"});
   ws.switchDay(7);
-  EXPECT_EQ(closedNotes(), (QStringList{note(2), note(1), note(0), "d1", "d2"}));
+  EXPECT_EQ(closedNotes(), (QStringList{noteId(2), noteId(1), noteId(0), "d1", "d2"}));
   EXPECT_FALSE(ws.closed().first().position.has_value());  // kept tabs were not in tabs
   EXPECT_FALSE(ws.dayInTabs().has_value());
   EXPECT_FALSE(ws.kept().has_value());
@@ -74,11 +74,11 @@ TEST_F(DaysTest, NewDayInTheDayViewClosesKeptTabsToo) {
 
 TEST_F(DaysTest, ManyClosedTabsKeepTheTwentyMostRecent) {
   ws.load({}, {}, 1);
-  for (int i = 0; i < 25; ++i) ws.openInNewTab(note(i), true);
+  for (int i = 0; i < 25; ++i) ws.openInNewTab(noteId(i), true);
   ws.switchDay(2);
   ASSERT_EQ(ws.closed().size(), 20);
-  EXPECT_EQ(ws.closed().first().notes, QStringList{note(24)});
-  EXPECT_EQ(ws.closed().last().notes, QStringList{note(5)});
+  EXPECT_EQ(ws.closed().first().notes, QStringList{noteId(24)});
+  EXPECT_EQ(ws.closed().last().notes, QStringList{noteId(5)});
 }
 
 TEST_F(DaysTest, CloseNotesWithNothingLeftKeepsOnlyFolders) {
@@ -161,19 +161,19 @@ TEST_F(DaysTest, DayInTabsKeepsTheOrdinaryTabsAndGivesThemBack) {
   ws.openInNewTab("b", true);
   ws.activateTab(1);  // the folder tab is active
   QStringList day;
-  for (int i = 0; i < 15; ++i) day.append(note(i % 14));
+  for (int i = 0; i < 15; ++i) day.append(noteId(i % 14));
   EXPECT_EQ(ws.showDayInTabs(QDate(2024, 3, 5), day), 12);
   EXPECT_EQ(ws.dayNotes().size(), 12);
-  EXPECT_EQ(ws.activeNoteId(), note(0));
-  EXPECT_EQ(ws.recentTabs().first().noteIds(), QStringList{note(0)});
-  EXPECT_EQ(ws.recentTabs().last().noteIds(), QStringList{note(11)});
+  EXPECT_EQ(ws.activeNoteId(), noteId(0));
+  EXPECT_EQ(ws.recentTabs().first().noteIds(), QStringList{noteId(0)});
+  EXPECT_EQ(ws.recentTabs().last().noteIds(), QStringList{noteId(11)});
   ASSERT_TRUE(ws.kept().has_value());
   EXPECT_EQ(ws.kept()->tabs.size(), 3);
 
   // Moving to another day remembers the tabs not made only of that day's notes.
   ws.openInSplit("y");
   EXPECT_EQ(ws.showDayInTabs(QDate(2024, 3, 6), {"a"}), 1);
-  EXPECT_EQ(closedNotes(), QStringList{note(0) + "+y"});
+  EXPECT_EQ(closedNotes(), QStringList{noteId(0) + "+y"});
   EXPECT_EQ(ws.kept()->tabs.size(), 3);  // still the tabs from before the first day
 
   ASSERT_TRUE(ws.leaveDayInTabs());

@@ -8,6 +8,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
 namespace tuvo::calctest {
 
 inline qint64 clockAt(int y, int m, int d, int h = 10) {
@@ -25,6 +29,17 @@ inline Calculator pinnedCalculator(qint64 now = pinnedClock(), std::optional<QSt
 inline QString lineOf(Calculator &calc, const QString &text) {
   const CalcDocumentResult doc = calc.evaluate(u"T\n"_qs + text);
   return doc.lines.contains(1) ? doc.lines.value(1).display : u"—"_qs;
+}
+
+struct Row {
+  const char16_t *input;
+  const char16_t *expected;
+};
+
+inline void expectRows(Calculator &calc, std::initializer_list<Row> rows) {
+  for (const Row &row : rows)
+    EXPECT_EQ(lineOf(calc, QString::fromUtf16(row.input)), QString::fromUtf16(row.expected))
+        << QString::fromUtf16(row.input).toStdString();
 }
 
 }  // namespace tuvo::calctest

@@ -8,19 +8,9 @@ namespace tuvo {
 namespace {
 
 using calctest::clockAt;
+using calctest::expectRows;
 using calctest::lineOf;
 using calctest::pinnedCalculator;
-
-struct Row {
-  const char16_t *input;
-  const char16_t *expected;
-};
-
-void expectRows(Calculator &calc, std::initializer_list<Row> rows) {
-  for (const Row &row : rows)
-    EXPECT_EQ(lineOf(calc, QString::fromUtf16(row.input)), QString::fromUtf16(row.expected))
-        << QString::fromUtf16(row.input).toStdString();
-}
 
 TEST(CalcDates, DayCountsAndDatePhrases) {
   Calculator calc = pinnedCalculator();

@@ -10,17 +10,7 @@ namespace tuvo {
 namespace {
 
 using testing::FakeFieldHost;
-
-class MemoryClipboard : public PlainClipboard {
-public:
-  void writeText(const QString &text) override {
-    content = text;
-    ++writes;
-  }
-  [[nodiscard]] std::optional<QString> readText() const override { return content; }
-  std::optional<QString> content;
-  int writes = 0;
-};
+using testing::MemoryClipboard;
 
 struct Clip {
   explicit Clip(QString text) : host(std::move(text)) {}

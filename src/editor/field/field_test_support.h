@@ -3,11 +3,13 @@
 // A FieldHost for the logic tests: a monospaced layout where every code unit is 10 px wide,
 // rows hold `columns` code units (hard wrap) and are 20 px high.
 
+#include "editor/field/field_clipboard.h"
 #include "editor/field/field_host.h"
 
 #include <QList>
 
 #include <cmath>
+#include <optional>
 
 namespace tuvo::testing {
 
@@ -137,6 +139,18 @@ public:
   int toolbarShows = 0;
   int keyboardRequests = 0;
   bool handlesHidden = false;
+};
+
+// The system clipboard as a variable.
+class MemoryClipboard : public PlainClipboard {
+public:
+  void writeText(const QString &text) override {
+    content = text;
+    ++writes;
+  }
+  [[nodiscard]] std::optional<QString> readText() const override { return content; }
+  std::optional<QString> content;
+  int writes = 0;
 };
 
 }  // namespace tuvo::testing

@@ -11,13 +11,7 @@ namespace tuvo {
 namespace {
 
 using testing::FakeFieldHost;
-
-class MemoryClipboard : public PlainClipboard {
-public:
-  void writeText(const QString &text) override { content = text; }
-  [[nodiscard]] std::optional<QString> readText() const override { return content; }
-  std::optional<QString> content;
-};
+using testing::MemoryClipboard;
 
 struct Field {
   explicit Field(QString text, int columns = 10) : host(std::move(text), columns) {}

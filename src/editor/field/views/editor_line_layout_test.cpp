@@ -7,15 +7,12 @@
 #include <cmath>
 
 #include "testing/test_environment.h"
+#include "editor/field/views/field_views_test_support.h"
 
 namespace tuvo {
 namespace {
 
-QFont fixtureFont() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(16);
-  return font;
-}
+using testing::fixtureFont;
 
 TEST(EditorLineLayout, EstimatesUntilMeasuredAndMeasuresOnlyWhatIsAsked) {
   LineIndex lines(QStringLiteral("short\n\n") + QStringLiteral("word ").repeated(100));

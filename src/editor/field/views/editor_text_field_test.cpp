@@ -11,17 +11,14 @@
 #include <QTextBoundaryFinder>
 
 #include "testing/test_environment.h"
+#include "editor/field/views/field_views_test_support.h"
 
 namespace tuvo {
 namespace {
 
-using markdown::EditorSelection;
+using testing::fixtureFont;
 
-QFont fixtureFont() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(16);
-  return font;
-}
+using markdown::EditorSelection;
 
 // A note with what makes caret geometry hard: hidden bold markers, a list item that wraps
 // under its bullet, a ZWJ emoji and a combining accent, a Hebrew run with points inside

@@ -11,6 +11,8 @@
 namespace tuvo {
 namespace {
 
+using testing::MemoryClipboard;
+
 QStringList ids(const QList<MenuAction> &actions) {
   QStringList out;
   for (const MenuAction &a : actions) out << a.id;
@@ -58,13 +60,6 @@ TEST(ImageLineMenuTest, ChoicesRunTheirCallbacks) {
   EXPECT_EQ(resized, QList<double>{0.35});
   EXPECT_EQ(reapplied, 1);
 }
-
-class MemoryClipboard : public PlainClipboard {
-public:
-  void writeText(const QString &text) override { content = text; }
-  [[nodiscard]] std::optional<QString> readText() const override { return content; }
-  std::optional<QString> content;
-};
 
 TEST(FieldToolbarTest, DefaultEntriesFollowThePredicates) {
   testing::FakeFieldHost host(QStringLiteral("abc"));

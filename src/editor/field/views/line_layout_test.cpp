@@ -6,15 +6,12 @@
 #include <QPainter>
 
 #include "testing/test_environment.h"
+#include "editor/field/views/field_views_test_support.h"
 
 namespace tuvo {
 namespace {
 
-QFont fixtureFont() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(16);
-  return font;
-}
+using testing::fixtureFont;
 
 // "• **bold** שָׁלוֹם עולם then 👨‍👩‍👧 café [▢] end": a bullet prefix, hidden bold
 // markers, a Hebrew run with points, a ZWJ family, a combining accent and a placeholder.

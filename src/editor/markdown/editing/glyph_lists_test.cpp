@@ -15,13 +15,13 @@ using test::marked;
 using test::shown;
 namespace {
 
-struct Case {
+struct GlyphCase {
   QString before;
   QString after;
 };
 
 TEST(GlyphLists, ToggleChecklist) {
-  const Case bullets[] = {
+  const GlyphCase bullets[] = {
       {u"⟦a\n  b\n    c⟧"_s, u"• ⟦a\n  ◦ b\n    ▪ c⟧"_s},
       {u"⟦• a\n  ◦ b\n    ▪ c⟧"_s, u"⟦a\n  b\n    c⟧"_s},
       {u"⟦• a\n☐ b⟧"_s, u"⟦• a\n• b⟧"_s},
@@ -29,14 +29,14 @@ TEST(GlyphLists, ToggleChecklist) {
       {u"  • a‸"_s, u"  a‸"_s},
       {u"  ▪ a‸"_s, u"  a‸"_s},
   };
-  for (const Case &c : bullets)
+  for (const GlyphCase &c : bullets)
     EXPECT_EQ(shown(toggleChecklist(marked(c.before), NoteLineStyle::Bullet)), c.after) << c.before.toStdString();
-  const Case boxes[] = {
+  const GlyphCase boxes[] = {
       {u"⟦☑ a\n☐ b⟧"_s, u"⟦a\nb⟧"_s},
       {u"⟦☑ a\nc⟧"_s, u"☐ ⟦a\n☐ c⟧"_s},
       {u"‸"_s, u"☐ ‸"_s},
   };
-  for (const Case &c : boxes)
+  for (const GlyphCase &c : boxes)
     EXPECT_EQ(shown(toggleChecklist(marked(c.before), NoteLineStyle::Checklist)), c.after) << c.before.toStdString();
   EXPECT_TRUE(allLinesHaveGlyph(marked(u"⟦☑ a\n☐ b⟧"_s), NoteLineStyle::Checklist));
   EXPECT_FALSE(allLinesHaveGlyph(marked(u"⟦• a\n☐ b⟧"_s), NoteLineStyle::Bullet));
@@ -72,14 +72,14 @@ TEST(GlyphLists, BoxesAndMarkdown) {
   EXPECT_EQ(toggleBoxGlyphAt(marked(u"☑ a‸"_s), 0).text, u"☐ a"_s);
   EXPECT_EQ(toggleBoxGlyphAt(marked(u"☐ a‸"_s), 1).text, u"☐ a"_s);
   EXPECT_EQ(toggleBoxGlyphAt(marked(u"☐ a‸"_s), 9).text, u"☐ a"_s);
-  const Case lines[] = {
+  const GlyphCase lines[] = {
       {u"    ☑ done"_s, u"    - [x] done"_s},
       {u"☐ open"_s, u"- [ ] open"_s},
       {u"\t◦ b"_s, u"\t- b"_s},
       {u"•x"_s, u"•x"_s},
       {u"text"_s, u"text"_s},
   };
-  for (const Case &c : lines) EXPECT_EQ(glyphLineToMarkdown(c.before), c.after);
+  for (const GlyphCase &c : lines) EXPECT_EQ(glyphLineToMarkdown(c.before), c.after);
 }
 
 TEST(GlyphLists, GlyphEditsHelpers) {

@@ -13,7 +13,7 @@ using test::marked;
 using test::shown;
 namespace {
 
-struct Case {
+struct PrefixCase {
   QString before;
   QString after;
 };
@@ -42,7 +42,7 @@ TEST(LinePrefixOps, ToggleHeading) {
 }
 
 TEST(LinePrefixOps, ToggleBullets) {
-  const Case checklist[] = {
+  const PrefixCase checklist[] = {
       {u"1. milk‸"_s, u"- [ ] milk‸"_s},
       {u"* milk‸"_s, u"* [ ] milk‸"_s},
       {u"> milk‸"_s, u"> - [ ] milk‸"_s},
@@ -50,14 +50,14 @@ TEST(LinePrefixOps, ToggleBullets) {
       {u"⟦- [ ] a\n- [x] b\n- [ ] c⟧"_s, u"⟦a\nb\nc⟧"_s},
       {u"• x‸"_s, u"- [ ] x‸"_s},
   };
-  for (const Case &c : checklist)
+  for (const PrefixCase &c : checklist)
     EXPECT_EQ(shown(toggleBullets(marked(c.before), NoteLineStyle::Checklist).value), c.after)
         << c.before.toStdString();
-  const Case bullets[] = {
+  const PrefixCase bullets[] = {
       {u"- [x] done‸"_s, u"- done‸"_s}, {u"⟦- a\n* b⟧"_s, u"⟦a\nb⟧"_s}, {u"⟦- a\nc⟧"_s, u"⟦- a\n- c⟧"_s},
       {u"***‸"_s, u"- ***‸"_s},         {u"  3) x‸"_s, u"  - x‸"_s},
   };
-  for (const Case &c : bullets)
+  for (const PrefixCase &c : bullets)
     EXPECT_EQ(shown(toggleBullets(marked(c.before), NoteLineStyle::Bullet).value), c.after) << c.before.toStdString();
   // An invalid selection works on the last line.
   EditorTextValue invalid{u"a\nb"_s, {}, {-1, -1}};

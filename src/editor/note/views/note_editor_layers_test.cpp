@@ -18,6 +18,7 @@
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "testing/wait_for.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,10 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-void settleEvents() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // Without focus every marker is rendered: the fences are hidden, the boxes drawn.
 std::unique_ptr<NoteEditor> showNote(const QString &text, bool markdown = true, QSize size = {640, 420}) {

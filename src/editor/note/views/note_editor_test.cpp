@@ -9,6 +9,7 @@
 #include "model/note_store.h"
 #include "testing/test_environment.h"
 #include "ui/theme/theme_palettes.h"
+#include "testing/wait_for.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,10 +31,6 @@ bool waitUntil(Pred pred, int ms = 5000) {
   timer.start();
   while (!pred() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return pred();
-}
-
-void settleEvents() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 QString mark() { return QString(QChar(0xFFFC)); }
