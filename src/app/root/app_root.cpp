@@ -39,6 +39,19 @@ LifecycleState lifecycleOf(Qt::ApplicationState state) {
 
 QFuture<void> readyVoid() { return QtFuture::makeReadyFuture(); }
 
+// The calculator reads its number system and zone from the app settings.
+class SettingsCalcSource final : public CalcSettingsSource {
+public:
+  explicit SettingsCalcSource(AppSettings &settings) : m_settings(settings) {
+    connect(&settings, &Observable::changed, this, &Observable::changed);
+  }
+  [[nodiscard]] DigitGrouping digitGrouping() const override { return m_settings.digitGrouping(); }
+  [[nodiscard]] std::optional<QString> timeZone() const override { return m_settings.timeZone(); }
+
+private:
+  AppSettings &m_settings;
+};
+
 }  // namespace
 
 AppRoot::AppRoot(RootView view, RootServices services, AppRootOptions options, QObject *parent)
@@ -119,6 +132,9 @@ void AppRoot::onStoresLoaded() {
   // Only to forget a default note that no longer exists.
   (void)m_view.settings.noteToOpen(live);
   m_view.rates.load();
+  m_calcSettings = std::make_unique<SettingsCalcSource>(m_view.settings);
+  m_calc = std::make_unique<CalcEnvironment>(m_view.rates, *m_calcSettings,
+                                             [this] { return now().toMillis(); });
   m_storesLoaded = true;
   if (m_services.voice) m_services.voice->resumePendingNoiseRemovals();
   afterFrame([this] { afterFrame([this] { deferredStart(); }); });
@@ -375,6 +391,7 @@ void AppRoot::dispose() {
     m_services.voice->dispose();
   }
   if (m_services.recorder) m_services.recorder->dispose();
+  if (m_calc) m_calc->dispose();
   m_view.rates.dispose();
   m_view.updates.dispose();
   if (m_view.shell) m_view.shell->dispose();

@@ -17,6 +17,8 @@
 
 namespace tuvo {
 
+class CalcEnvironment;
+class CalcSettingsSource;
 class PlatformChannels;
 
 // The application's lifecycle as the platform reports it.
@@ -71,6 +73,8 @@ public:
   [[nodiscard]] bool storesLoaded() const { return m_storesLoaded; }
   [[nodiscard]] bool started() const { return m_started; }
   [[nodiscard]] const std::optional<QString> &startNoteId() const { return m_startNoteId; }
+  // Built once the notes are loaded; null before and after dispose.
+  [[nodiscard]] CalcEnvironment *calcEnvironment() const { return m_calc.get(); }
   [[nodiscard]] bool nightNow() const { return m_nightNow; }
   [[nodiscard]] bool glassApplied() const { return m_glassApplied; }
   [[nodiscard]] bool systemContrast() const { return m_systemContrast; }
@@ -105,6 +109,8 @@ private:
   bool m_started = false;
   bool m_disposed = false;
   std::optional<QString> m_startNoteId;
+  std::unique_ptr<CalcSettingsSource> m_calcSettings;
+  std::unique_ptr<CalcEnvironment> m_calc;
   std::optional<Instant> m_lastDailyRun;
   bool m_nightNow = false;
   bool m_glassApplied = false;

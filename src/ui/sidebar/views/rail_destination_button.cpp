@@ -216,7 +216,8 @@ void RailDestinationButton::paintEvent(QPaintEvent *) {
   const double contentHeight = kIconSize + kIconGap + kLabelLineHeight;
   const double top = square.top() + (square.height() - contentHeight) / 2;
   paintGlyph(p, m_config.icon, QRectF(square.center().x() - kIconSize / 2.0, top, kIconSize, kIconSize), ink);
-  const QRectF labelRect(square.left() + 4, top + kIconSize + kIconGap, square.width() - 8, kLabelLineHeight);
+  // The label may run past the square into the column's margins, so common labels stay whole.
+  const QRectF labelRect(2, top + kIconSize + kIconGap, width() - 4, kLabelLineHeight);
   p.setFont(font);
   const double textWidth = QFontMetricsF(font).horizontalAdvance(m_config.label);
   if (textWidth <= labelRect.width()) {

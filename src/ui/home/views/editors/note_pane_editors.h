@@ -62,6 +62,9 @@ public:
 
   // The shown theme changed: new and live editors paint with it.
   void setTheme(std::shared_ptr<const UiTheme> theme);
+  // The calculator was rebuilt (new rates or number system): editors made from now on
+  // colour calculation lines with its names.
+  void setCalcScanner(std::shared_ptr<CalcLineScanner> scanner) { m_options.context.calcScanner = std::move(scanner); }
 
 private:
   void refreshAll();
