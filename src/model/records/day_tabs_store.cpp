@@ -96,6 +96,46 @@ bool DayTabsStore::setTabs(QDate day, const QStringList &defaultOrder, const QSt
   return true;
 }
 
+OrderedDayTabs DayTabsStore::orderedTabs(QDate day, const QStringList &noteIds) const {
+  const std::optional<DayTabList> stored = tabsFor(day);
+  if (!stored) return {noteIds, 0};
+  const QSet<QString> given(noteIds.cbegin(), noteIds.cend());
+  OrderedDayTabs out;
+  QSet<QString> taken;
+  for (qsizetype i = 0; i < stored->order.size(); ++i) {
+    const QString &id = stored->order[i];
+    if (!given.contains(id) || taken.contains(id)) continue;
+    taken.insert(id);
+    out.ids.append(id);
+    if (i < stored->pinned) ++out.pinned;
+  }
+  for (const QString &id : noteIds) {
+    if (taken.contains(id)) continue;
+    taken.insert(id);
+    out.ids.append(id);
+  }
+  return out;
+}
+
+bool DayTabsStore::pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) {
+  OrderedDayTabs tabs = orderedTabs(day, dayNoteIds);
+  const qsizetype at = tabs.ids.indexOf(noteId);
+  if (at < 0 || at < tabs.pinned) return true;
+  if (tabs.pinned >= DayTabList::kMaxTabs) return false;
+  tabs.ids.removeAt(at);
+  tabs.ids.prepend(noteId);
+  return setTabs(day, dayNoteIds, tabs.ids, tabs.pinned + 1);
+}
+
+bool DayTabsStore::unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) {
+  OrderedDayTabs tabs = orderedTabs(day, dayNoteIds);
+  const qsizetype at = tabs.ids.indexOf(noteId);
+  if (at < 0 || at >= tabs.pinned) return true;
+  tabs.ids.removeAt(at);
+  tabs.ids.insert(tabs.pinned - 1, noteId);
+  return setTabs(day, dayNoteIds, tabs.ids, tabs.pinned - 1);
+}
+
 void DayTabsStore::applyRemote(const DayTabs &record, qint64 at) {
   m_days.merge(record.day, record, at);
   commit();

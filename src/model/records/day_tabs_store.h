@@ -40,6 +40,14 @@ struct DayTabs {
   [[nodiscard]] static DayTabs merge(const DayTabs &first, const DayTabs &second);
 };
 
+// A day's notes in the day's saved tab order; the first `pinned` ids are pinned.
+struct OrderedDayTabs {
+  QStringList ids;
+  qsizetype pinned = 0;
+
+  friend bool operator==(const OrderedDayTabs &, const OrderedDayTabs &) = default;
+};
+
 // Per calendar day, the order of that day's tabs in the day view and how many are pinned,
 // under "dayTabs.v1".
 class DayTabsStore : public SyncedRecordStore {
@@ -58,6 +66,15 @@ public:
 
   // False only when a new day is refused because 2000 days already have a record.
   bool setTabs(QDate day, const QStringList &defaultOrder, const QStringList &order, qint64 pinned);
+
+  // The stored ids still among noteIds in stored order (pinned as stored), then the rest of
+  // noteIds in their order.
+  [[nodiscard]] OrderedDayTabs orderedTabs(QDate day, const QStringList &noteIds) const;
+  // dayNoteIds: the day's notes in their own order. True when done or nothing was to be
+  // done; false when refused (64 pinned already, or a new day past the 2000).
+  bool pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId);
+  // Never refused: a pinned tab means the day already has its record.
+  bool unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId);
   void applyRemote(const DayTabs &record, qint64 at);
   void resetForAccount();
 

@@ -115,6 +115,70 @@ TEST_F(DayTabsStoreTest, TwoThousandDaysThenRefused) {
   EXPECT_TRUE(tabs->setTabs(d, {}, {u"a"_s}, 1));
 }
 
+TEST_F(DayTabsStoreTest, OrderedTabsKeepStoredOrderForTheGivenIds) {
+  start();
+  EXPECT_EQ(tabs->orderedTabs(day, ids(3)), (OrderedDayTabs{ids(3), 0}));
+  // n3 is no longer among the day's notes: it neither shows nor counts as pinned.
+  ASSERT_TRUE(tabs->setTabs(day, {}, {u"n3"_s, u"n2"_s, u"n0"_s}, 2));
+  EXPECT_EQ(tabs->orderedTabs(day, {u"n0"_s, u"n1"_s, u"n2"_s, u"n4"_s}),
+            (OrderedDayTabs{{u"n2"_s, u"n0"_s, u"n1"_s, u"n4"_s}, 1}));
+  EXPECT_EQ(tabs->orderedTabs(day.addDays(1), {u"n1"_s}), (OrderedDayTabs{{u"n1"_s}, 0}));
+}
+
+TEST_F(DayTabsStoreTest, PinAndUnpin) {
+  start();
+  const QStringList own = ids(4);
+  EXPECT_TRUE(tabs->pinTab(day, own, u"n2"_s));
+  EXPECT_EQ(tabs->orderedTabs(day, own), (OrderedDayTabs{{u"n2"_s, u"n0"_s, u"n1"_s, u"n3"_s}, 1}));
+  // The newest pin goes to the front of the pinned block.
+  EXPECT_TRUE(tabs->pinTab(day, own, u"n3"_s));
+  EXPECT_EQ(tabs->orderedTabs(day, own), (OrderedDayTabs{{u"n3"_s, u"n2"_s, u"n0"_s, u"n1"_s}, 2}));
+
+  // Already pinned, or not a note of the day: done, nothing written.
+  QSignalSpy spy(tabs.get(), &Observable::changed);
+  EXPECT_TRUE(tabs->pinTab(day, own, u"n3"_s));
+  EXPECT_TRUE(tabs->pinTab(day, own, u"other"_s));
+  EXPECT_TRUE(tabs->unpinTab(day, own, u"n0"_s));
+  EXPECT_EQ(spy.count(), 0);
+
+  // An unpinned tab becomes the first after the pinned block.
+  EXPECT_TRUE(tabs->unpinTab(day, own, u"n3"_s));
+  EXPECT_EQ(tabs->orderedTabs(day, own), (OrderedDayTabs{{u"n2"_s, u"n3"_s, u"n0"_s, u"n1"_s}, 1}));
+  // Unpinning the only pinned tab that does not stand first anyway keeps an entry with no pins.
+  EXPECT_TRUE(tabs->unpinTab(day, own, u"n2"_s));
+  ASSERT_TRUE(tabs->tabsFor(day));
+  EXPECT_EQ(tabs->tabsFor(day)->pinned, 0);
+
+  // Back in the day's own order with no pins, the entry goes.
+  const QDate other = day.addDays(1);
+  EXPECT_TRUE(tabs->pinTab(other, own, u"n0"_s));
+  ASSERT_TRUE(tabs->tabsFor(other));
+  EXPECT_TRUE(tabs->unpinTab(other, own, u"n0"_s));
+  EXPECT_FALSE(tabs->tabsFor(other));
+}
+
+TEST_F(DayTabsStoreTest, PinLimits) {
+  start();
+  const QStringList own = ids(70);
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(tabs->pinTab(day, own, own[i]));
+  EXPECT_EQ(tabs->orderedTabs(day, own).pinned, 64);
+  EXPECT_FALSE(tabs->pinTab(day, own, u"n64"_s));
+  EXPECT_TRUE(tabs->unpinTab(day, own, u"n5"_s));
+  EXPECT_TRUE(tabs->pinTab(day, own, u"n64"_s));
+  EXPECT_EQ(tabs->orderedTabs(day, own).pinned, 64);
+  EXPECT_EQ(tabs->orderedTabs(day, own).ids.first(), u"n64"_s);
+
+  // A new day is refused once 2000 days carry an order; a day with one still takes pins.
+  QDate d(2000, 1, 1);
+  for (int i = 1; i < DayTabsStore::kMaxDays; ++i, d = d.addDays(1)) {
+    const QString key = dayKey(d);
+    tabs->collection().put(key, DayTabs{key, {{{u"a"_s}, 1, {}}, 1}, {}}, 1);
+  }
+  EXPECT_FALSE(tabs->pinTab(day.addDays(1), own, u"n0"_s));
+  EXPECT_TRUE(tabs->unpinTab(day, own, u"n0"_s));
+  EXPECT_TRUE(tabs->pinTab(day, own, u"n0"_s));
+}
+
 TEST_F(DayTabsStoreTest, ReaderRejectsBadListsWhole) {
   writeFile(uR"({"dayTabs.v1":{"days":[
     {"key":"2024-01-01","updatedAt":1,"payload":{"day":"2024-01-01","tabs":{"v":{"order":["a","a"],"pinned":0},"at":1}}},

@@ -106,13 +106,13 @@ TEST_F(DayViewTest, ADayOpensAtMostTwelveTabsWithAnUndoOnFirstEntry) {
 
 TEST_F(DayViewTest, TheSavedOrderOfTheDayComesFirst) {
   const QStringList notes = dayNotes(3);
-  days.orders.insert(day, {"day02", "gone", "day00"});
+  days.orders.insert(day, HomeDayTabs{{"day02", "gone", "day00"}, 0});
   start();
   home->showDayNotes(day, notes, {}, true);
   EXPECT_EQ(tabs(), "day02 day00 day01");
 
   // Another device reorders the day.
-  days.orders.insert(day, {"day01"});
+  days.orders.insert(day, HomeDayTabs{{"day01"}, 0});
   home->onDayTabsChanged();
   EXPECT_EQ(tabs(), "day01 day02 day00");
 }

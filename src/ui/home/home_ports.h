@@ -39,6 +39,8 @@ struct HomeNote {
   bool shared = false;     // sharing classes it as another space's note, not the person's own
   bool tasksNote = false;  // the task tracker's own note, kept out of the list
   bool drawingText = false;  // a drawing whose body has a line break after the title
+  bool dayPlaced = false;    // `day` was placed on the calendar rather than taken from updatedAt
+  qint64 createdAt = 0;      // ms since the epoch; a day's notes are in this order
 
   [[nodiscard]] bool isLive() const { return !archived && !hidden && !trashed; }
   // A drawing listed among drawings only; one with text under its title is also a written note.
@@ -57,6 +59,13 @@ struct HomeTag {
   QString id;
   QString name;
   QString colour;
+};
+
+struct HomeFolder {
+  QString id;
+  QString name;
+  int depth = 1;  // 1 at the top level
+  bool canNest = true;  // may hold another level of folders
 };
 
 // The note and folder stores as the workspace sees them.
@@ -113,6 +122,51 @@ public:
   // Takes trashed notes out of Recently deleted (back into the archive when they were
   // archived before they were deleted).
   virtual void untrashNotes(const QStringList &ids) { (void)ids; }
+
+  // Note actions. Each changes only the notes its state allows and does nothing when none
+  // changed; the default library changes nothing.
+  // The number of notes whose pinned state changed.
+  virtual int setPinned(const QStringList &ids, bool pinned) {
+    (void)ids;
+    (void)pinned;
+    return 0;
+  }
+  virtual void archiveNotes(const QStringList &ids) { (void)ids; }
+  virtual void unarchiveNotes(const QStringList &ids) { (void)ids; }
+  virtual void hideNotes(const QStringList &ids) { (void)ids; }
+  virtual void unhideNotes(const QStringList &ids) { (void)ids; }
+  // Moves the notes to Recently deleted; the result puts back the ones it moved, at their
+  // former places.
+  virtual std::function<void()> trashNotes(const QStringList &ids) {
+    (void)ids;
+    return [] {};
+  }
+  // Held notes vanish from every list until released; memory only.
+  virtual void holdBack(const QStringList &ids) { (void)ids; }
+  virtual void releaseHeld(const QStringList &ids) { (void)ids; }
+  // Removes attachment files and clean copies that no note uses any more.
+  virtual void sweepUnusedFiles() {}
+  // The display name of the owner of a note's space; "Someone" when it has none.
+  [[nodiscard]] virtual QString noteOwnerName(const QString &noteId) const {
+    (void)noteId;
+    return QStringLiteral("Someone");
+  }
+  // The person's folders in tree order.
+  [[nodiscard]] virtual QList<HomeFolder> allFolders() const { return {}; }
+  // The note is filed in the folder or in one of its subfolders.
+  [[nodiscard]] virtual bool inFolderTree(const QString &noteId, const QString &folderId) const {
+    (void)noteId;
+    (void)folderId;
+    return false;
+  }
+};
+
+// A day's notes in the day's tab order; the first `pinned` ids are pinned.
+struct HomeDayTabs {
+  QStringList ids;
+  qsizetype pinned = 0;
+
+  friend bool operator==(const HomeDayTabs &, const HomeDayTabs &) = default;
 };
 
 // Placed days of notes and the saved order of each day's tabs.
@@ -122,8 +176,13 @@ public:
   // False when a new placement is refused at the limit.
   virtual bool setDay(const QString &noteId, QDate day) = 0;
   virtual bool clearDay(const QString &noteId) = 0;
-  // The day's saved tab order; empty when it keeps the natural order.
-  [[nodiscard]] virtual QStringList dayTabOrder(QDate day) const = 0;
+  // noteIds in the day's saved tab order: its stored ids still among them first (the first
+  // `pinned` of those pinned), then the others in their given order.
+  [[nodiscard]] virtual HomeDayTabs orderedTabs(QDate day, const QStringList &noteIds) const = 0;
+  // dayNoteIds: the day's notes in their own order. True when done or nothing was to be done,
+  // false when refused at a limit (64 pinned tabs, 2000 days with an order).
+  virtual bool pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) = 0;
+  virtual bool unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) = 0;
 };
 
 class HomeSharing {
@@ -175,6 +234,8 @@ struct HomeToast {
   QString actionLabel;
   QString actionId;  // names the action so that a later call can dismiss its toast
   std::function<void()> action;
+  // Runs when the toast closes without its action: at its timeout, or replaced by another.
+  std::function<void()> onDismissed;
   std::chrono::milliseconds duration{4000};
   QString icon;  // a glyph name of the icon set; empty for none
   bool error = false;
@@ -185,6 +246,14 @@ public:
   virtual ~HomeToasts() = default;
   virtual void show(HomeToast toast) = 0;
   virtual void dismiss(const QString &actionId) = 0;
+};
+
+// A question before something that cannot be taken back.
+struct HomeConfirm {
+  QString title;
+  QString body;
+  QString actionLabel;
+  bool offerStopAsking = false;  // the "Don’t ask again" box
 };
 
 class HomeDialogs {
@@ -198,12 +267,20 @@ public:
     (void)today;
     done(std::nullopt);
   }
+  // Calls back with whether the action was chosen and, when offered, whether the box was
+  // ticked. Without a dialog nothing is confirmed.
+  virtual void confirm(const HomeConfirm &question, std::function<void(bool confirmed, bool stopAsking)> done) {
+    (void)question;
+    done(false, false);
+  }
 };
 
 class HomeLock {
 public:
   virtual ~HomeLock() = default;
   virtual void unlock(std::function<void(bool)> done) = 0;
+  // True when a Hidden Notes credential exists or the person has just made one.
+  virtual void setUp(std::function<void(bool)> done) { done(false); }
 };
 
 class HomeCalendar {

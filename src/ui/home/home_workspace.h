@@ -10,6 +10,7 @@
 #include "ui/palette/palette_entry.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -23,7 +24,9 @@
 
 namespace tuvo {
 
+class HomeActionSettings;
 class WorkspaceStorage;
+struct PageActionsInput;
 
 struct HomePorts {
   HomeLibrary *library = nullptr;
@@ -37,6 +40,7 @@ struct HomePorts {
   Scheduler *scheduler = nullptr;  // "after the frame" and micro-tasks: a 0 ms callback
   HomeDays *days = nullptr;        // none: no placed days and no saved day-tab order
   HomeSharing *sharing = nullptr;  // none: sharing is not available
+  HomeActionSettings *actions = nullptr;  // none: the defaults (ask before deleting, no bindings)
 };
 
 // A live tag with the number of notes in scope carrying it.
@@ -173,10 +177,38 @@ public:
   [[nodiscard]] int untaggedCount() const;
 
   // ---- the day view
+  // What the day strip is built from.
+  struct DayStripInputs {
+    QDate today;
+    std::optional<QDate> shownDay;  // the day shown as tabs
+    QStringList noteIds;            // the notes whose days the strip counts
+    QHash<QString, QDate> placedDays;  // of those, the ones placed on a day
+    bool compact = false;
+  };
+  // None where no strip is shown: outside the notes destination of the collection all,
+  // unless a folder page is shown.
+  [[nodiscard]] std::optional<DayStripInputs> dayStripBar(bool compact = false) const;
+  // A day chosen in the strip: the shown day is left, another day is shown as tabs.
+  // focusInStrip: the keyboard focus is inside the day strip, so the editors leave it there.
+  void pickDayInTabs(QDate day, const QStringList &noteIds, bool focusInStrip = false);
+  // Puts the ordinary tabs back.
+  void leaveDayTabs(bool focusInStrip = false);
   // Opens the day's notes as tabs once no recording runs in an open note.
   void showDayNotes(QDate day, const QStringList &noteIds, const QString &folderId, bool dayStripShown);
-  void leaveDayView();
   QString newNoteOnDay(QDate day, const QString &folderId);
+  // The day's notes among candidates, by creation time: notes still pending count on their
+  // pending day only; ids of dayNotes count whatever their day now is.
+  [[nodiscard]] QList<HomeNote> notesOfDay(QDate day, const QList<HomeNote> &candidates,
+                                           const QStringList &dayNotes) const;
+  [[nodiscard]] QStringList dayNoteIds(QDate day, const QStringList &dayNotes) const;
+  // The notes whose tabs show as pinned for the shown day; empty outside day tabs.
+  [[nodiscard]] QSet<QString> pinnedDayNotes() const;
+  // Pins or unpins the leading note of a tab for the shown day; a refusal is an error toast.
+  void togglePinnedTab(const QString &tabId, bool pin);
+  // Orders the day's tabs by the shown day's saved order.
+  void applyDayOrder();
+  // Own written notes that are live and pass the list filter.
+  [[nodiscard]] QList<HomeNote> ownNotesForDays(bool ignoreDayRange = false) const;
   void moveNoteToDay(const QString &noteId);
   bool clearNoteDay(const QString &noteId);
   [[nodiscard]] const QList<std::pair<QString, QDate>> &pendingNoteDays() const { return m_pendingNoteDays; }
@@ -220,6 +252,34 @@ public:
   // ---- note actions
   // Takes the trashed notes the person may edit out of Recently deleted.
   void putBack(const QStringList &ids);
+  // What the header's More menu is built from.
+  [[nodiscard]] PageActionsInput pageActionsInput() const;
+  // A chosen entry of the page's menu, run on a note. Entries that open a view next to the
+  // menu ("share", "folder", "tags") are the view's.
+  void runPageAction(const QString &id, const QString &noteId);
+  // Files a note into a folder that exists (the page's "Move to folder…").
+  void fileNoteIntoFolder(const QString &noteId, const QString &folderId);
+  // A note of a team space that the person does not own.
+  [[nodiscard]] bool sharedWithPerson(const QString &noteId) const;
+  [[nodiscard]] bool canDelete(const QString &noteId) const;
+  [[nodiscard]] bool hideWaiting() const { return m_hideWaiting; }
+  void setPinned(const QStringList &ids, bool pinned);
+  void archiveNotes(const QStringList &ids);
+  void viewArchivedNote(const QString &noteId);
+  void restoreNotes(const QStringList &ids);
+  // Waits for the Hidden Notes lock to exist first.
+  void hideNotes(const QStringList &ids);
+  void unhideNotes(const QStringList &ids);
+  // The deletions below ask first (a single note only while "askBeforeDeleting.v1" is on).
+  void confirmDelete(const QStringList &ids);
+  void deleteOne(const QString &noteId);
+  void confirmDeleteForGood(const QStringList &ids, bool includeShared = false);
+  // Calls back with true only when the action was chosen; a ticked "Don’t ask again" then
+  // turns the single-note question off.
+  void askToConfirm(const HomeConfirm &question, std::function<void(bool)> done);
+  // Moves to Recently deleted, deletes for good or removes, with an undo toast; the final
+  // deletion waits for the toast to close.
+  void deleteNotes(const QStringList &ids);
 
 signals:
   void changed();
@@ -243,6 +303,14 @@ private:
   void leaveHidden();
   void placePendingNotes();
   void selectFirstOf(const QList<HomeNote> &notes);
+  [[nodiscard]] bool isSpreadOut() const;
+  [[nodiscard]] qsizetype liveIndexOf(const QString &noteId) const;
+  [[nodiscard]] qsizetype listedIndexOf(const QString &noteId) const;
+  [[nodiscard]] QString neighbourNote(qsizetype index) const;
+  void chooseNextNote(qsizetype index, bool spread);
+  void selectByFormerIndex(qsizetype index);
+  [[nodiscard]] QStringList notesWhere(const QStringList &ids, const std::function<bool(const HomeNote &)> &test) const;
+  void showActionToast(const QString &text, const QString &icon);
 
   HomePorts m_ports;
   EditorWorkspace m_workspace;
@@ -273,7 +341,9 @@ private:
   bool m_sidebarOverlayOpen = false;
   bool m_foldersLoaded = false;
   QList<std::pair<QString, QDate>> m_pendingNoteDays;  // in the order they were made
+  QStringList m_dayPins;  // the shown day's pinned notes at the last rebuild
   bool m_onScreen = false;
+  bool m_hideWaiting = false;
   int m_batchDepth = 0;
   // Shared with every waiting continuation, so that one arriving after the workspace is
   // gone finds it cleared instead of touching freed memory.

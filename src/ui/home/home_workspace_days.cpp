@@ -12,17 +12,13 @@ const QString kPlaceLimitText =
     QStringLiteral("This note stays on today. 20,000 notes already have a day, the most Tuvo Notes keeps.");
 const QString kMoveLimitText =
     QStringLiteral("Couldn't move this note. 20,000 notes already have a day, the most Tuvo Notes keeps.");
+const QString kPinLimitText = QStringLiteral("Couldn't pin this tab. A day keeps 64 pinned at most.");
+const QString kDayLimitText =
+    QStringLiteral("2,000 days already have an order of their own, the most Tuvo Notes keeps.");
+constexpr qsizetype kMaxPinnedTabs = 64;
 
-// The day's saved order first (only ids still among the day's notes), then the rest.
-QStringList orderedDayNotes(const QStringList &saved, const QStringList &notes) {
-  QStringList out;
-  for (const QString &id : saved) {
-    if (notes.contains(id) && !out.contains(id)) out.append(id);
-  }
-  for (const QString &id : notes) {
-    if (!out.contains(id)) out.append(id);
-  }
-  return out;
+bool byCreation(const HomeNote &a, const HomeNote &b) {
+  return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : a.id < b.id;
 }
 
 }  // namespace
@@ -39,8 +35,7 @@ void HomeWorkspace::showDayNotes(QDate day, const QStringList &noteIds, const QS
     for (const QString &id : noteIds) {
       if (noteExists(id)) present.append(id);
     }
-    const QStringList ordered =
-        m_ports.days ? orderedDayNotes(m_ports.days->dayTabOrder(day), present) : present;
+    const QStringList ordered = m_ports.days ? m_ports.days->orderedTabs(day, present).ids : present;
     const QString previous = m_activeNoteId;
     const int tabs = m_workspace.showDayInTabs(day, ordered);
     if (dayStripShown) suppressAutofocus();
@@ -57,7 +52,7 @@ void HomeWorkspace::showDayNotes(QDate day, const QStringList &noteIds, const QS
         toast.actionId = QStringLiteral("leave-day");
         const std::shared_ptr<bool> alive = m_alive;
         toast.action = [this, alive] {
-          if (*alive) leaveDayView();
+          if (*alive) leaveDayTabs();
         };
       }
       m_ports.toasts->show(std::move(toast));
@@ -71,9 +66,135 @@ void HomeWorkspace::showDayNotes(QDate day, const QStringList &noteIds, const QS
   });
 }
 
-void HomeWorkspace::leaveDayView() {
+void HomeWorkspace::leaveDayTabs(bool focusInStrip) {
   if (!m_workspace.dayInTabs()) return;
-  runTabChange(activeTabNotes(), [this] { return m_workspace.leaveDayInTabs(); });
+  // The person is stepping through days with the keyboard: the focus stays in the strip.
+  if (focusInStrip) suppressAutofocus();
+  runTabChange(activeTabNotes(), [this] { return m_workspace.leaveDayInTabs(); }, !focusInStrip);
+}
+
+void HomeWorkspace::pickDayInTabs(QDate day, const QStringList &noteIds, bool focusInStrip) {
+  if (!day.isValid()) return;
+  if (m_workspace.dayInTabs() == day) {
+    leaveDayTabs(focusInStrip);
+    return;
+  }
+  const QString folder = folderPage();
+  m_previewReturnNoteId.clear();
+  afterRecordingStops(activeTabNotes(), [this, day, noteIds, folder, focusInStrip] {
+    showDayNotes(day, noteIds, folder, focusInStrip);
+  });
+}
+
+std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool compact) const {
+  const QString folder = folderPage();
+  if (folder.isEmpty() && (m_collection != NotesShow::all || currentSpace() != LibrarySpace::notes)) {
+    return std::nullopt;
+  }
+  DayStripInputs in;
+  in.today = m_ports.calendar->todayDate();
+  in.shownDay = m_workspace.dayInTabs();
+  in.compact = compact;
+  QList<HomeNote> notes;
+  if (folder.isEmpty()) {
+    for (const HomeNote &n : m_ports.library->allNotes()) {
+      if (n.isLive()) notes.append(n);
+    }
+    notes = filteredNotes(notes, true);
+  } else {
+    for (const HomeNote &n : ownNotesForDays(true)) {
+      if (m_ports.library->inFolderTree(n.id, folder)) notes.append(n);
+    }
+  }
+  for (const HomeNote &n : std::as_const(notes)) {
+    in.noteIds.append(n.id);
+    if (n.dayPlaced) in.placedDays.insert(n.id, n.day);
+  }
+  return in;
+}
+
+QList<HomeNote> HomeWorkspace::ownNotesForDays(bool ignoreDayRange) const {
+  QList<HomeNote> own;
+  for (const HomeNote &n : m_ports.library->allNotes()) {
+    if (n.isLive() && !n.drawing && !n.shared) own.append(n);
+  }
+  return filteredNotes(own, ignoreDayRange);
+}
+
+QList<HomeNote> HomeWorkspace::notesOfDay(QDate day, const QList<HomeNote> &candidates,
+                                          const QStringList &dayNotes) const {
+  QSet<QString> pending;
+  for (const auto &entry : m_pendingNoteDays) pending.insert(entry.first);
+  const QSet<QString> shown(dayNotes.cbegin(), dayNotes.cend());
+  QList<HomeNote> out;
+  QSet<QString> taken;
+  for (const HomeNote &n : candidates) {
+    if (pending.contains(n.id) || taken.contains(n.id)) continue;
+    if (!shown.contains(n.id) && n.day != day) continue;
+    out.append(n);
+    taken.insert(n.id);
+  }
+  for (const auto &[id, pendingDay] : m_pendingNoteDays) {
+    if (pendingDay != day || taken.contains(id)) continue;
+    if (const std::optional<HomeNote> n = m_ports.library->note(id)) {
+      out.append(*n);
+      taken.insert(id);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), byCreation);
+  return out;
+}
+
+QStringList HomeWorkspace::dayNoteIds(QDate day, const QStringList &dayNotes) const {
+  QStringList out;
+  for (const HomeNote &n : notesOfDay(day, m_ports.library->allNotes(), dayNotes)) out.append(n.id);
+  return out;
+}
+
+QSet<QString> HomeWorkspace::pinnedDayNotes() const {
+  const std::optional<QDate> day = m_workspace.dayInTabs();
+  if (!day || !m_ports.days) return {};
+  const HomeDayTabs tabs = m_ports.days->orderedTabs(*day, m_workspace.dayNotes());
+  const QStringList pins = tabs.ids.first(std::clamp<qsizetype>(tabs.pinned, 0, tabs.ids.size()));
+  return QSet<QString>(pins.cbegin(), pins.cend());
+}
+
+void HomeWorkspace::togglePinnedTab(const QString &tabId, bool pin) {
+  const std::optional<QDate> day = m_workspace.dayInTabs();
+  const int index = tabIndexOf(tabId);
+  if (!day || !m_ports.days || index < 0) return;
+  const QString noteId = m_workspace.tabs()[index].activeNoteId();
+  if (noteId.isEmpty()) return;
+  const QStringList own = dayNoteIds(*day, m_workspace.dayNotes());
+  const qsizetype pinnedBefore = m_ports.days->orderedTabs(*day, own).pinned;
+  const bool done = pin ? m_ports.days->pinTab(*day, own, noteId) : m_ports.days->unpinTab(*day, own, noteId);
+  if (done) {
+    // The store's listener does this too; the fakes and a store without one rely on it here.
+    applyDayOrder();
+    return;
+  }
+  if (!m_ports.toasts) return;
+  HomeToast toast;
+  toast.text = pin && pinnedBefore >= kMaxPinnedTabs
+                   ? kPinLimitText
+                   : QStringLiteral("Couldn't ") + (pin ? QStringLiteral("pin") : QStringLiteral("unpin")) +
+                         QStringLiteral(" this tab. ") + kDayLimitText;
+  toast.error = true;
+  m_ports.toasts->show(std::move(toast));
+}
+
+void HomeWorkspace::applyDayOrder() {
+  const std::optional<QDate> day = m_workspace.dayInTabs();
+  if (!day || !m_ports.days) {
+    m_dayPins.clear();
+    return;
+  }
+  const HomeDayTabs tabs = m_ports.days->orderedTabs(*day, m_workspace.dayNotes());
+  const bool moved = m_workspace.orderDayTabs(tabs.ids);
+  // A pin that leaves the order as it was still changes how its tab looks.
+  const QStringList pins = tabs.ids.first(std::clamp<qsizetype>(tabs.pinned, 0, tabs.ids.size()));
+  const bool pinsChanged = pins != std::exchange(m_dayPins, pins);
+  if (moved || pinsChanged) markChanged();
 }
 
 QString HomeWorkspace::newNoteOnDay(QDate day, const QString &folderId) {
@@ -127,11 +248,6 @@ bool HomeWorkspace::clearNoteDay(const QString &noteId) {
   return noteExists(noteId) && m_ports.days && m_ports.days->clearDay(noteId);
 }
 
-void HomeWorkspace::onDayTabsChanged() {
-  const std::optional<QDate> day = m_workspace.dayInTabs();
-  if (!day || !m_ports.days) return;
-  const QStringList order = orderedDayNotes(m_ports.days->dayTabOrder(*day), m_workspace.dayNotes());
-  if (m_workspace.orderDayTabs(order)) markChanged();
-}
+void HomeWorkspace::onDayTabsChanged() { applyDayOrder(); }
 
 }  // namespace tuvo

@@ -13,8 +13,10 @@
 #include "app/root/stored_exchange_rates.h"
 #include "app/root/update_checker.h"
 #include "app/root/views/app_shell_view.h"
+#include "app/root/views/window_home_dialogs.h"
 #include "app/window_placement.h"
 #include "app/workspace/workspace_storage.h"
+#include "calc/notes/calc_environment.h"
 #include "core/time/clock.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
@@ -22,8 +24,10 @@
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "shell/linux_platform_channels.h"
+#include "ui/home/adapters/app_settings_home_actions.h"
 #include "ui/home/adapters/store_home_ports.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/day_strip_slot.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/editors/note_pane_editors.h"
@@ -34,6 +38,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace tuvo {
@@ -75,7 +80,7 @@ public:
       toast.action = nullptr;
     }
     const qint64 id = center->insertToast(toast.text, toast.duration, icon, toast.error, false, toast.actionLabel,
-                                          toast.action);
+                                          toast.action, toast.onDismissed);
     if (!toast.actionId.isEmpty()) m_shown.insert(toast.actionId, id);
   }
   void dismiss(const QString &actionId) override {
@@ -95,6 +100,8 @@ struct AppEntry::Home {
   std::unique_ptr<HomeWiring> wiring;
   std::unique_ptr<NoteStoreHomeLibrary> library;
   std::unique_ptr<WindowHomeToasts> toasts;
+  std::unique_ptr<WindowHomeDialogs> dialogs;
+  std::unique_ptr<AppSettingsHomeActions> actions;
   std::unique_ptr<AppSettingsHomeSettings> settings;
   std::unique_ptr<StoreHomeDays> days;
   std::unique_ptr<SettingsCalendar> calendar;
@@ -178,6 +185,18 @@ QFuture<void> AppEntry::start() {
 
 void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
   m_settings->load();
+  // The window stays above others while "alwaysOnTop.v1" says so, from the start on. The
+  // flags change in place: setting them on the widget would hide the shown window.
+  const auto keepOnTop = [this] {
+    if (!m_window) return;
+    Qt::WindowFlags flags = m_window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, m_settings->alwaysOnTop());
+    if (flags == m_window->windowFlags()) return;
+    m_window->overrideWindowFlags(flags);
+    if (QWindow *handle = m_window->windowHandle()) handle->setFlags(flags);
+  };
+  keepOnTop();
+  connect(m_settings.get(), &Observable::changed, this, keepOnTop);
   m_window->resize(m_settings->windowSize().toSize());
   restoreWindow(*m_settings, *m_windowManager, m_channels).then(this, [this, started] {
     m_window->show();
@@ -224,6 +243,7 @@ void AppEntry::buildHome() {
   extras.days = m_noteDays.get();
   extras.settings = m_settings.get();
   extras.clock = m_options.scheduler ? &m_options.scheduler->clock() : &SystemClock::instance();
+  extras.sweepUnusedFiles = [this] { (void)m_root->sweepUnusedFiles(); };
   addMissingSubsystemDefaults(extras);
   h.library = std::make_unique<NoteStoreHomeLibrary>(*m_notes, extras);
   h.settings = std::make_unique<AppSettingsHomeSettings>(*m_settings);
@@ -241,6 +261,10 @@ void AppEntry::buildHome() {
   ports.days = h.days.get();
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
+  h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
+  ports.dialogs = h.dialogs.get();
+  h.actions = std::make_unique<AppSettingsHomeActions>(*m_settings);
+  ports.actions = h.actions.get();
   LaunchIntent intent;  // the root always starts with open
   h.workspace = std::make_unique<HomeWorkspace>(ports, *h.storage, m_root->startNoteId().value_or(QString()), intent);
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
@@ -253,6 +277,8 @@ void AppEntry::buildHome() {
     NotePaneEditors::Options editorOptions;
     editorOptions.context.scheduler = &scheduler;
     editorOptions.context.theme = m_shellView->shownTheme();
+    CalcEnvironment *calc = m_root->calcEnvironment();
+    if (calc) editorOptions.context.calcScanner = calc->lineScanner();
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {
@@ -263,12 +289,29 @@ void AppEntry::buildHome() {
                                                       m_root->startNoteId().value_or(QString()), editorOptions);
     services.editors = h.paneEditors.get();
     connect(m_shellView, &AppShellView::themeShown, h.paneEditors.get(), &NotePaneEditors::setTheme);
+    if (calc) {
+      connect(calc, &Observable::changed, h.paneEditors.get(),
+              [editors = h.paneEditors.get(), calc] { editors->setCalcScanner(calc->lineScanner()); });
+    }
     connect(m_folders.get(), &Observable::changed, h.paneEditors.get(), &NotePaneEditors::refreshLocations);
   }
   services.editorsRelay = h.editors.get();
   services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
   services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
   services.notePath = [this](const QString &noteId) { return noteLocationParts(folderPathOf(*m_folders, noteId)); };
+  services.updateInfo = [this] {
+    RailUpdateInfo info;
+    if (const auto &installed = m_updates->installed()) info.version = installed->version;
+    info.updateAvailable = m_updates->available().has_value();
+    return info;
+  };
+  services.updateNotifier = m_updates.get();
+  services.makeDayStrip = [this](QWidget *parent) -> QWidget * {
+    DayStripSlotServices strip;
+    strip.note = [this](const QString &id) { return m_notes->findNote(id); };
+    strip.dayOf = [this](Instant at) { return m_settings->dayOf(at); };
+    return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
+  };
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
   m_shellView->setHome(view);

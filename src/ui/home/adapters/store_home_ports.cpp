@@ -10,7 +10,76 @@
 #include "model/records/tag_store.h"
 #include "ui/home/home_day_text.h"
 
+#include <QSignalBlocker>
+
+#include <algorithm>
+
 namespace tuvo {
+
+namespace {
+
+// A synced store can hold any number of folders; a menu lists a bounded number.
+constexpr qsizetype kMaxListedFolders = 2000;
+
+// Puts trashed notes back where they stood. A note deleted for good since stays deleted; a
+// note that left the trash some other way keeps its current state but takes its old place.
+void undoTrash(NoteStore &store, const QList<TrashUndo> &record) {
+  if (record.isEmpty()) return;
+  QSet<QString> ids;
+  for (const TrashUndo &r : record) ids.insert(r.note->id);
+  QList<Note> target;
+  for (const Note &n : store.notes()) {
+    if (!ids.contains(n->id)) target.append(n);
+  }
+  QList<TrashUndo> sorted = record;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TrashUndo &a, const TrashUndo &b) { return a.index < b.index; });
+  bool changed = false;
+  for (const TrashUndo &r : sorted) {
+    const std::optional<Note> current = store.findNote(r.note->id);
+    if (!current) continue;
+    Note placed = *current;
+    if ((*current)->trashedAt) {
+      Instant updated = r.note->updatedAt;
+      // A note that was in sync must still read as changed, so that sync sends its return.
+      if ((*current)->syncedAt && (*current)->syncedAt->toMillis() == updated.toMillis()) {
+        updated += std::chrono::milliseconds(1);
+      }
+      placed = current->copyWith(
+          {.updatedAt = updated, .archivedAt = r.note->archivedAt, .trashedAt = std::optional<Instant>()});
+      changed = true;
+    }
+    target.insert(std::min(std::max<qsizetype>(r.index, 0), target.size()), placed);
+  }
+  if (!changed) return;
+  // The store has no bulk reorder. Moving notes to the front one at a time, last first,
+  // keeps every note in the list at each step (a pin is dropped for a note that is missing
+  // even for a moment); the common tail stays put. Listeners hear of the last step only.
+  const QList<Note> &now = store.notes();
+  if (now.size() != target.size()) return;
+  qsizetype tail = 0;
+  while (tail < now.size() && now[now.size() - 1 - tail].isSameObject(target[target.size() - 1 - tail])) ++tail;
+  const qsizetype moved = target.size() - tail;
+  for (qsizetype i = moved - 1; i >= 0; --i) {
+    const QString &id = target[i]->id;
+    qsizetype at = -1;
+    for (qsizetype k = 0; k < store.notes().size(); ++k) {
+      if (store.notes()[k]->id == id) {
+        at = k;
+        break;
+      }
+    }
+    if (at < 0) continue;
+    if (i == 0) {
+      store.replaceAt(at, target[i], true);
+    } else {
+      const QSignalBlocker quiet(&store);
+      store.replaceAt(at, target[i], true);
+    }
+  }
+}
+
+}  // namespace
 
 NoteStoreHomeLibrary::NoteStoreHomeLibrary(NoteStore &store) : m_store(store) {}
 
@@ -44,6 +113,8 @@ HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksN
   out.pinned = m_store.isPinned(data.id);
   out.shared = out.inSpace && m_extras.isShared && m_extras.isShared(data.id);
   out.tasksNote = !tasksNote.isEmpty() && tasksNote == data.id;
+  out.dayPlaced = placed.has_value();
+  out.createdAt = data.createdAt.toMillis();
   if (out.drawing) {
     const qsizetype lineBreak = data.body.trimmed().indexOf(QLatin1Char('\n'));
     out.drawingText = lineBreak >= 0;
@@ -52,7 +123,8 @@ HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksN
 }
 
 std::optional<HomeNote> NoteStoreHomeLibrary::note(const QString &id) const {
-  if (id.isEmpty()) return std::nullopt;
+  // A note held back for its deletion is gone for every screen.
+  if (id.isEmpty() || m_store.isErased(id)) return std::nullopt;
   const std::optional<Note> found = m_store.findNote(id);
   if (!found) return std::nullopt;
   return homeNote(*found, m_extras.tasksNoteId ? m_extras.tasksNoteId() : QString());
@@ -62,7 +134,9 @@ QList<HomeNote> NoteStoreHomeLibrary::allNotes() const {
   const QString tasksNote = m_extras.tasksNoteId ? m_extras.tasksNoteId() : QString();
   QList<HomeNote> out;
   out.reserve(m_store.notes().size());
-  for (const Note &n : m_store.notes()) out.append(homeNote(n, tasksNote));
+  for (const Note &n : m_store.notes()) {
+    if (!m_store.isErased(n->id)) out.append(homeNote(n, tasksNote));
+  }
   return out;
 }
 
@@ -110,6 +184,72 @@ void NoteStoreHomeLibrary::updateDrawing(const QString &noteId, const Drawing &d
 
 void NoteStoreHomeLibrary::untrashNotes(const QStringList &ids) {
   m_store.restoreFromTrash(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+int NoteStoreHomeLibrary::setPinned(const QStringList &ids, bool pinned) {
+  return m_store.setPinned(QSet<QString>(ids.cbegin(), ids.cend()), pinned);
+}
+
+void NoteStoreHomeLibrary::archiveNotes(const QStringList &ids) {
+  m_store.archiveNotes(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+void NoteStoreHomeLibrary::unarchiveNotes(const QStringList &ids) {
+  m_store.unarchiveNotes(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+void NoteStoreHomeLibrary::hideNotes(const QStringList &ids) {
+  m_store.hideNotes(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+void NoteStoreHomeLibrary::unhideNotes(const QStringList &ids) {
+  m_store.unhideNotes(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+std::function<void()> NoteStoreHomeLibrary::trashNotes(const QStringList &ids) {
+  QList<TrashUndo> record = m_store.trashNotes(QSet<QString>(ids.cbegin(), ids.cend()));
+  NoteStore *store = &m_store;
+  return [store, record = std::move(record)] { undoTrash(*store, record); };
+}
+
+void NoteStoreHomeLibrary::holdBack(const QStringList &ids) {
+  if (!ids.isEmpty()) m_store.holdForErase(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+void NoteStoreHomeLibrary::releaseHeld(const QStringList &ids) {
+  if (!ids.isEmpty()) m_store.releaseErased(QSet<QString>(ids.cbegin(), ids.cend()));
+}
+
+void NoteStoreHomeLibrary::sweepUnusedFiles() {
+  if (m_extras.sweepUnusedFiles) m_extras.sweepUnusedFiles();
+}
+
+QString NoteStoreHomeLibrary::noteOwnerName(const QString &noteId) const {
+  const QString name = m_extras.ownerName ? m_extras.ownerName(noteId) : QString();
+  return name.isEmpty() ? QStringLiteral("Someone") : name;
+}
+
+bool NoteStoreHomeLibrary::inFolderTree(const QString &noteId, const QString &folderId) const {
+  if (!m_extras.folders || folderId.isEmpty()) return false;
+  const FolderTree &tree = m_extras.folders->tree();
+  const std::optional<QString> shown = tree.shownFolderOfNote(noteId);
+  return shown && tree.isInside(*shown, folderId);
+}
+
+QList<HomeFolder> NoteStoreHomeLibrary::allFolders() const {
+  QList<HomeFolder> out;
+  if (!m_extras.folders) return out;
+  const FolderTree &tree = m_extras.folders->tree();
+  // Depth first with an explicit stack: parents before their children, siblings in order.
+  QList<FolderNode> stack = tree.topLevel();
+  std::reverse(stack.begin(), stack.end());
+  while (!stack.isEmpty() && out.size() < kMaxListedFolders) {
+    const FolderNode node = stack.takeLast();
+    out.append({node.id, node.name, node.depth, node.depth < FolderStore::kMaxDepth});
+    QList<FolderNode> children = tree.childrenOf(node.id);
+    for (auto it = children.crbegin(); it != children.crend(); ++it) stack.append(*it);
+  }
+  return out;
 }
 
 QStringList NoteStoreHomeLibrary::liveIds() const {
@@ -175,9 +315,17 @@ bool StoreHomeDays::setDay(const QString &noteId, QDate day) { return m_days.set
 
 bool StoreHomeDays::clearDay(const QString &noteId) { return m_days.clearDay(noteId); }
 
-QStringList StoreHomeDays::dayTabOrder(QDate day) const {
-  const std::optional<DayTabList> tabs = m_tabs.tabsFor(day);
-  return tabs ? tabs->order : QStringList();
+HomeDayTabs StoreHomeDays::orderedTabs(QDate day, const QStringList &noteIds) const {
+  OrderedDayTabs tabs = m_tabs.orderedTabs(day, noteIds);
+  return {std::move(tabs.ids), tabs.pinned};
+}
+
+bool StoreHomeDays::pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) {
+  return m_tabs.pinTab(day, dayNoteIds, noteId);
+}
+
+bool StoreHomeDays::unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) {
+  return m_tabs.unpinTab(day, dayNoteIds, noteId);
 }
 
 }  // namespace tuvo

@@ -35,6 +35,10 @@ public:
     const NoteDayStore *days = nullptr;
     const AppSettings *settings = nullptr;  // the time zone of a note's day
     const Clock *clock = nullptr;           // "now" of a drawing's edited label; the system's when null
+    // Removes blobs and clean copies no note uses; none: files stay until the next sweep.
+    std::function<void()> sweepUnusedFiles;
+    // The display name of the owner of a note's space; none: "Someone".
+    std::function<QString(const QString &noteId)> ownerName;
   };
 
   explicit NoteStoreHomeLibrary(NoteStore &store);
@@ -56,6 +60,18 @@ public:
   [[nodiscard]] std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const override;
   void updateDrawing(const QString &noteId, const Drawing &drawing, const std::optional<QString> &body) override;
   void untrashNotes(const QStringList &ids) override;
+  int setPinned(const QStringList &ids, bool pinned) override;
+  void archiveNotes(const QStringList &ids) override;
+  void unarchiveNotes(const QStringList &ids) override;
+  void hideNotes(const QStringList &ids) override;
+  void unhideNotes(const QStringList &ids) override;
+  std::function<void()> trashNotes(const QStringList &ids) override;
+  void holdBack(const QStringList &ids) override;
+  void releaseHeld(const QStringList &ids) override;
+  void sweepUnusedFiles() override;
+  [[nodiscard]] QString noteOwnerName(const QString &noteId) const override;
+  [[nodiscard]] QList<HomeFolder> allFolders() const override;
+  [[nodiscard]] bool inFolderTree(const QString &noteId, const QString &folderId) const override;
 
 private:
   [[nodiscard]] HomeNote homeNote(const Note &note, const QString &tasksNote) const;
@@ -67,15 +83,17 @@ private:
 // Placed days and each day's saved tab order.
 class StoreHomeDays final : public HomeDays {
 public:
-  StoreHomeDays(NoteDayStore &days, const DayTabsStore &tabs) : m_days(days), m_tabs(tabs) {}
+  StoreHomeDays(NoteDayStore &days, DayTabsStore &tabs) : m_days(days), m_tabs(tabs) {}
 
   bool setDay(const QString &noteId, QDate day) override;
   bool clearDay(const QString &noteId) override;
-  [[nodiscard]] QStringList dayTabOrder(QDate day) const override;
+  [[nodiscard]] HomeDayTabs orderedTabs(QDate day, const QStringList &noteIds) const override;
+  bool pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) override;
+  bool unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) override;
 
 private:
   NoteDayStore &m_days;
-  const DayTabsStore &m_tabs;
+  DayTabsStore &m_tabs;
 };
 
 class AppSettingsHomeSettings final : public HomeSettings {

@@ -5,6 +5,7 @@
 #include "app/workspace/workspace_storage.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
+#include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "shell/fake_platform_channels.h"
@@ -135,7 +136,12 @@ TEST_F(StoreHomeTest, ANoteWithoutAPlacedDayTakesTheDayOfItsLastChange) {
   EXPECT_EQ(full.note(id)->day, created.addDays(-10));
   EXPECT_TRUE(homeDays.clearDay(id));
   EXPECT_EQ(full.note(id)->day, changed);
-  EXPECT_TRUE(homeDays.dayTabOrder(changed).isEmpty());
+  EXPECT_EQ(homeDays.orderedTabs(changed, {id}), (HomeDayTabs{{id}, 0}));
+  EXPECT_TRUE(homeDays.pinTab(changed, {QStringLiteral("other"), id}, id));
+  EXPECT_EQ(homeDays.orderedTabs(changed, {QStringLiteral("other"), id}), (HomeDayTabs{{id, QStringLiteral("other")}, 1}));
+  EXPECT_EQ(dayTabs.tabsFor(changed)->pinned, 1);
+  EXPECT_TRUE(homeDays.unpinTab(changed, {QStringLiteral("other"), id}, id));
+  EXPECT_EQ(dayTabs.tabsFor(changed)->pinned, 0);
 
   const std::optional<Tag> tag = tags.createTag(u"work");
   ASSERT_TRUE(tag);
@@ -146,6 +152,27 @@ TEST_F(StoreHomeTest, ANoteWithoutAPlacedDayTakesTheDayOfItsLastChange) {
   QStringList all;
   for (const HomeNote &n : full.allNotes()) all.append(n.id);
   EXPECT_TRUE(all.contains(id));
+}
+
+TEST_F(StoreHomeTest, NotesInsideAFolderTreeCountForItsDayStrip) {
+  start();
+  FolderStore folders(*file, clock);
+  waitFor(folders.load());
+  const std::optional<FolderNode> top = folders.createFolder(QStringLiteral("Work"), std::nullopt);
+  ASSERT_TRUE(top);
+  const std::optional<FolderNode> inner = folders.createFolder(QStringLiteral("Plans"), top->id);
+  ASSERT_TRUE(inner);
+  const QString deep = notes->createNote(QStringLiteral("deep\n"))->id;
+  const QString loose = notes->createNote(QStringLiteral("loose\n"))->id;
+  ASSERT_FALSE(folders.fileNotes({deep}, inner->id));
+  NoteStoreHomeLibrary::Extras extras;
+  extras.folders = &folders;
+  NoteStoreHomeLibrary withFolders(*notes, extras);
+  EXPECT_TRUE(withFolders.inFolderTree(deep, top->id));
+  EXPECT_TRUE(withFolders.inFolderTree(deep, inner->id));
+  EXPECT_FALSE(withFolders.inFolderTree(loose, top->id));
+  EXPECT_FALSE(withFolders.inFolderTree(deep, QString()));
+  EXPECT_FALSE(library->inFolderTree(deep, top->id));  // no folder store: no folders
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/home/home_ports.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <functional>
@@ -31,13 +32,13 @@ public:
   }
   std::optional<HomeNote> note(const QString &id) const override {
     const auto it = notes.find(id);
-    if (it == notes.end()) return std::nullopt;
+    if (it == notes.end() || held.contains(id)) return std::nullopt;
     return *it;
   }
   QStringList liveIds() const override {
     QStringList out;
     for (const QString &id : order) {
-      if (notes[id].isLive()) out.append(id);
+      if (notes[id].isLive() && !held.contains(id)) out.append(id);
     }
     return out;
   }
@@ -67,12 +68,18 @@ public:
   QList<std::pair<QString, QString>> filed;  // note id, folder id
   QList<HomeNote> allNotes() const override {
     QList<HomeNote> out;
-    for (const QString &id : order) out.append(notes[id]);
+    for (const QString &id : order) {
+      if (!held.contains(id)) out.append(notes[id]);
+    }
     return out;
   }
   QList<HomeTag> tags() const override { return tagList; }
   bool folderExists(const QString &folderId) const override { return folders.contains(folderId); }
   void fileIntoFolder(const QString &noteId, const QString &folderId) override { filed.append({noteId, folderId}); }
+  QMultiHash<QString, QString> folderTrees;  // folder id -> notes inside it or its subfolders
+  bool inFolderTree(const QString &noteId, const QString &folderId) const override {
+    return folderTrees.contains(folderId, noteId);
+  }
   // Drawing notes: what their panes show, and every drawing edit as it arrived.
   QMap<QString, HomeDrawingNote> drawings;
   QList<std::tuple<QString, Drawing, std::optional<QString>>> drawingEdits;
@@ -97,12 +104,87 @@ public:
       untrashed.append(id);
     }
   }
+
+  // Note actions as the store carries them out: changed notes move to the front, and
+  // `changed` stands for the store's change signal.
+  std::function<void()> changed;
+  QSet<QString> held;
+  int sweeps = 0;
+  QMap<QString, QString> owners;
+  QList<HomeFolder> folderList;
+  template <typename Test, typename Change>
+  void changeWhere(const QStringList &ids, Test test, Change change) {
+    QStringList moved;
+    for (const QString &id : order) {
+      if (!ids.contains(id) || !test(notes[id])) continue;
+      change(notes[id]);
+      moved.append(id);
+    }
+    if (moved.isEmpty()) return;
+    for (const QString &id : moved) order.removeAll(id);
+    order = moved + order;
+    if (changed) changed();
+  }
+  int setPinned(const QStringList &ids, bool pinned) override {
+    int count = 0;
+    for (const QString &id : order) {
+      if (ids.contains(id) && notes[id].isLive() && notes[id].pinned != pinned) {
+        notes[id].pinned = pinned;
+        ++count;
+      }
+    }
+    if (count > 0 && changed) changed();
+    return count;
+  }
+  void archiveNotes(const QStringList &ids) override {
+    changeWhere(ids, [](const HomeNote &n) { return n.isLive(); }, [](HomeNote &n) { n.archived = true; });
+  }
+  void unarchiveNotes(const QStringList &ids) override {
+    changeWhere(ids, [](const HomeNote &n) { return n.archived && !n.hidden && !n.trashed; },
+                [](HomeNote &n) { n.archived = false; });
+  }
+  void hideNotes(const QStringList &ids) override {
+    changeWhere(ids, [](const HomeNote &n) { return n.isLive() && !n.inSpace; }, [](HomeNote &n) { n.hidden = true; });
+  }
+  void unhideNotes(const QStringList &ids) override {
+    changeWhere(ids, [](const HomeNote &n) { return n.hidden && !n.trashed; }, [](HomeNote &n) { n.hidden = false; });
+  }
+  std::function<void()> trashNotes(const QStringList &ids) override {
+    QList<std::pair<qsizetype, HomeNote>> record;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+      if (ids.contains(order[i]) && !notes[order[i]].trashed) record.append({i, notes[order[i]]});
+    }
+    changeWhere(ids, [](const HomeNote &n) { return !n.trashed; }, [this](HomeNote &n) {
+      if (n.archived) archivedBeforeTrash.insert(n.id);
+      n.trashed = true;
+      n.archived = true;
+    });
+    return [this, record] {
+      for (const auto &[index, before] : record) order.removeAll(before.id);
+      for (const auto &[index, before] : record) {
+        if (!notes.contains(before.id)) continue;
+        if (notes[before.id].trashed) notes[before.id] = before;
+        order.insert(std::min(index, order.size()), before.id);
+      }
+      if (changed) changed();
+    };
+  }
+  void holdBack(const QStringList &ids) override {
+    for (const QString &id : ids) held.insert(id);
+    if (changed) changed();
+  }
+  void releaseHeld(const QStringList &ids) override {
+    for (const QString &id : ids) held.remove(id);
+    if (changed) changed();
+  }
+  void sweepUnusedFiles() override { ++sweeps; }
+  QString noteOwnerName(const QString &noteId) const override { return owners.value(noteId, "Someone"); }
+  QList<HomeFolder> allFolders() const override { return folderList; }
 };
 
 class FakeDays final : public HomeDays {
 public:
   QMap<QString, QDate> placed;
-  QMap<QDate, QStringList> orders;
   qsizetype limit = 20000;
 
   bool setDay(const QString &noteId, QDate day) override {
@@ -111,7 +193,52 @@ public:
     return true;
   }
   bool clearDay(const QString &noteId) override { return placed.remove(noteId) > 0; }
-  QStringList dayTabOrder(QDate day) const override { return orders.value(day); }
+  // The store's rules in small: a day's stored order with its pinned count, 64 pins at most,
+  // `dayLimit` days with an order.
+  QMap<QDate, HomeDayTabs> orders;
+  qsizetype dayLimit = 2000;
+  QList<std::pair<QDate, QStringList>> pinCalls;  // the day notes each pin or unpin was given
+
+  HomeDayTabs orderedTabs(QDate day, const QStringList &noteIds) const override {
+    const auto it = orders.find(day);
+    if (it == orders.end()) return {noteIds, 0};
+    HomeDayTabs out;
+    for (int i = 0; i < it->ids.size(); ++i) {
+      if (!noteIds.contains(it->ids[i])) continue;
+      out.ids.append(it->ids[i]);
+      if (i < it->pinned) ++out.pinned;
+    }
+    for (const QString &id : noteIds) {
+      if (!out.ids.contains(id)) out.ids.append(id);
+    }
+    return out;
+  }
+  bool pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) override {
+    pinCalls.append({day, dayNoteIds});
+    HomeDayTabs tabs = orderedTabs(day, dayNoteIds);
+    const qsizetype at = tabs.ids.indexOf(noteId);
+    if (at < 0 || at < tabs.pinned) return true;
+    if (tabs.pinned >= 64) return false;
+    tabs.ids.move(at, 0);
+    return store(day, dayNoteIds, {tabs.ids, tabs.pinned + 1});
+  }
+  bool unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) override {
+    pinCalls.append({day, dayNoteIds});
+    HomeDayTabs tabs = orderedTabs(day, dayNoteIds);
+    const qsizetype at = tabs.ids.indexOf(noteId);
+    if (at < 0 || at >= tabs.pinned) return true;
+    tabs.ids.move(at, tabs.pinned - 1);
+    return store(day, dayNoteIds, {tabs.ids, tabs.pinned - 1});
+  }
+  bool store(QDate day, const QStringList &own, const HomeDayTabs &tabs) {
+    if (tabs.pinned == 0 && tabs.ids == own) {
+      orders.remove(day);
+      return true;
+    }
+    if (!orders.contains(day) && orders.size() >= dayLimit) return false;
+    orders.insert(day, tabs);
+    return true;
+  }
 };
 
 class FakeSharing final : public HomeSharing {

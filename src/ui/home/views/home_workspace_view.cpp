@@ -2,9 +2,11 @@
 
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/page_actions.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_tab_strip.h"
+#include "ui/kit/views/menu_view.h"
 #include "ui/palette/views/pointer_scope_binding.h"
 #include "ui/sidebar/page_header_layout.h"
 #include "ui/sidebar/views/navigation_rail.h"
@@ -316,7 +318,66 @@ void HomeWorkspaceView::rebuildHeader() {
                                          else m_home.createNote();
                                        });
   header.trailing = m_assistantToggle;
+  header.moreActions = moreActions();
+  header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };
   m_header->setConfig(std::move(header));
+}
+
+QList<MenuAction> HomeWorkspaceView::moreActions() const {
+  const PageActionsInput in = m_home.pageActionsInput();
+  const QString folder = m_home.folderPage();
+  if (folder.isEmpty()) return pageActions(in);
+  if (!m_services.runFolderAction) return {keepOnTopAction(in.onTop, in.onTopHint)};
+  bool canNest = true;
+  for (const HomeFolder &f : m_services.library->allFolders()) {
+    if (f.id == folder) canNest = f.canNest;
+  }
+  return folderPageActions(in.onTop, in.onTopHint, canNest);
+}
+
+void HomeWorkspaceView::onMoreChosen(const QString &id, QRectF anchor) {
+  const QString folder = m_home.folderPage();
+  if (!folder.isEmpty() && id != QLatin1String("on-top")) {
+    if (m_services.runFolderAction) m_services.runFolderAction(id, folder, anchor);
+    return;
+  }
+  const QString noteId = m_home.activeNoteId();
+  // The share dialogs and the tag picker belong to sharing and tags, which offer none here.
+  if (id == QLatin1String("share") || id == QLatin1String("tags")) return;
+  if (id == QLatin1String("folder")) {
+    openFolderMenu(noteId, anchor);
+    return;
+  }
+  m_home.runPageAction(id, noteId);
+}
+
+void HomeWorkspaceView::openFolderMenu(const QString &noteId, QRectF anchor) {
+  if (noteId.isEmpty()) return;
+  QList<MenuEntry> entries;
+  for (const HomeFolder &f : m_services.library->allFolders()) {
+    MenuEntry entry;
+    entry.action.id = f.id;
+    // Nested folders are set in under their parent.
+    entry.action.label = QString(std::max(0, f.depth - 1) * 3, QLatin1Char(' ')) + f.name;
+    entry.action.icon = iconFolder();
+    entry.key = QStringLiteral("file-into-") + f.id;
+    entries.append(entry);
+  }
+  if (entries.isEmpty()) {
+    MenuEntry none;
+    none.kind = MenuEntry::Kind::header;
+    none.headerText = QStringLiteral("No folders yet");
+    none.enabled = false;
+    entries.append(none);
+  }
+  ContextMenuConfig menu;
+  menu.globalPosition = anchor.topLeft().toPoint();
+  menu.entries = std::move(entries);
+  QPointer<HomeWorkspaceView> self(this);
+  menu.onResult = [self, noteId](std::optional<QString> folderId) {
+    if (self && folderId) self->m_home.fileNoteIntoFolder(noteId, *folderId);
+  };
+  showContextMenu(this, std::move(menu));
 }
 
 void HomeWorkspaceView::rebuild() {

@@ -2,11 +2,13 @@
 
 #include "ui/home/home_ports.h"
 #include "ui/home/pane_rules.h"
+#include "ui/kit/menu_model.h"
 #include "ui/kit/path_row_plan.h"
 #include "ui/kit/views/page_title.h"
 #include "ui/sidebar/rail_model.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +68,9 @@ struct HomeViewServices {
   std::function<std::optional<int>()> invitationCount;
   // The assistant's toggle for the header's right end; none without an assistant.
   std::function<QWidget *(QWidget *parent)> makeAssistantToggle;
+  // Runs an action of a folder page's menu ("rename", "new", "move", "delete") on the folder,
+  // placed at the menu; none: that menu offers only keeping the window on top.
+  std::function<void(const QString &actionId, const QString &folderId, QRectF anchor)> runFolderAction;
 };
 
 // The main window's content: the navigation rail, the sidebar split (beside the page in a
@@ -115,6 +120,10 @@ private:
   void setListOpen(bool open);
   void rebuildRail();
   void rebuildHeader();
+  // The header's More menu: the page's actions, or the folder page's.
+  [[nodiscard]] QList<MenuAction> moreActions() const;
+  void onMoreChosen(const QString &id, QRectF anchor);
+  void openFolderMenu(const QString &noteId, QRectF anchor);
   void layoutSidebar();
   void onSplitterMoved();
 

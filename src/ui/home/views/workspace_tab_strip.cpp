@@ -3,9 +3,13 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_view_helpers.h"
 #include "ui/kit/icon_glyph.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/menu_model.h"
+#include "ui/kit/views/menu_view.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -13,9 +17,30 @@
 
 namespace tuvo {
 
+namespace {
+
+// A tab whose right click opens the strip's tab menu.
+class TabCell final : public QWidget {
+public:
+  TabCell(std::function<void(QPoint)> onMenu, QWidget *parent) : QWidget(parent), m_onMenu(std::move(onMenu)) {}
+
+protected:
+  void contextMenuEvent(QContextMenuEvent *event) override {
+    event->accept();
+    m_onMenu(event->globalPos());
+  }
+
+private:
+  std::function<void(QPoint)> m_onMenu;
+};
+
+}  // namespace
+
 QList<WorkspaceTabEntry> workspaceTabEntries(const HomeWorkspace &home, const HomeLibrary &library) {
   QList<WorkspaceTabEntry> out;
   const EditorWorkspace &ws = home.workspace();
+  const bool dayShown = ws.dayInTabs().has_value();
+  const QSet<QString> pinned = dayShown ? home.pinnedDayNotes() : QSet<QString>();
   for (int i = 0; i < ws.tabs().size(); ++i) {
     const WorkspaceTab &tab = ws.tabs()[i];
     WorkspaceTabEntry entry;
@@ -30,6 +55,10 @@ QList<WorkspaceTabEntry> workspaceTabEntries(const HomeWorkspace &home, const Ho
       if (!note) continue;
       entry.label = note->title;
       entry.shared = note->inSpace;
+      const QStringList notes = tab.noteIds();
+      if (dayShown && notes.size() == 1 && ws.dayNotes().contains(notes.first())) {
+        entry.dayPinned = pinned.contains(notes.first());
+      }
     }
     out.append(entry);
   }
@@ -63,12 +92,15 @@ void WorkspaceTabStrip::rebuild() {
   if (!shownFor(m_home, int(m_entries.size()))) return;
   const UiTheme &ui = currentUiTheme(this);
   for (const WorkspaceTabEntry &entry : std::as_const(m_entries)) {
-    auto *tab = new QWidget(this);
+    auto *tab = new TabCell([this, id = entry.id](QPoint at) { showTabMenu(id, at); }, this);
     tab->setObjectName(QStringLiteral("tab-") + entry.id);
     auto *h = new QHBoxLayout(tab);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    const IconGlyph &glyph = entry.folder ? iconFolder() : entry.shared ? iconUsers() : iconNote();
+    const IconGlyph &glyph = entry.dayPinned.value_or(false) ? iconPin()
+                             : entry.folder                   ? iconFolder()
+                             : entry.shared                   ? iconUsers()
+                                                              : iconNote();
     auto *label = new QPushButton(glyphQIcon(glyph, ui.textSecondary.toQColor(), 14), entry.label, tab);
     label->setProperty("buttonKind", QStringLiteral("text"));
     label->setCheckable(true);
@@ -88,6 +120,35 @@ void WorkspaceTabStrip::rebuild() {
     m_row->addWidget(tab);
   }
   m_row->addStretch(1);
+}
+
+QPointer<MenuView> WorkspaceTabStrip::showTabMenu(const QString &tabId, QPoint globalPosition) {
+  const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                               [&](const WorkspaceTabEntry &e) { return e.id == tabId; });
+  if (it == m_entries.cend()) return nullptr;
+  const std::optional<bool> pinned = it->dayPinned;
+  QList<MenuAction> actions;
+  if (pinned) {
+    actions.append({QStringLiteral("pin"), *pinned ? QStringLiteral("Unpin tab") : QStringLiteral("Pin tab"), iconPin(),
+                    std::nullopt, false, true, std::nullopt});
+  }
+  actions.append({QStringLiteral("close"), QStringLiteral("Close tab"), iconClose(), std::nullopt, false, true,
+                  std::nullopt});
+  actions.append({QStringLiteral("others"), QStringLiteral("Close other tabs"), iconClose(), std::nullopt, false,
+                  true, std::nullopt});
+  ContextMenuConfig menu;
+  menu.globalPosition = globalPosition;
+  menu.entries = groupMenuEntries({actions}, std::nullopt,
+                                  [](const QString &id) { return QStringLiteral("tab-menu-") + id; });
+  // The workspace may be rebuilt while the menu is open: the tab is found again by its id.
+  menu.onResult = [workspace = QPointer<HomeWorkspace>(&m_home), tabId, pinned](std::optional<QString> id) {
+    HomeWorkspace *home = workspace.data();
+    if (!id || home == nullptr) return;
+    if (*id == QStringLiteral("close")) home->closeTab(tabId);
+    else if (*id == QStringLiteral("others")) home->closeOtherTabs(tabId);
+    else if (*id == QStringLiteral("pin") && pinned) home->togglePinnedTab(tabId, !*pinned);
+  };
+  return showContextMenu(this, std::move(menu));
 }
 
 void WorkspaceTabStrip::paintEvent(QPaintEvent *) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 
@@ -10,6 +12,7 @@ namespace tuvo {
 
 class HomeLibrary;
 class HomeWorkspace;
+class MenuView;
 
 struct WorkspaceTabEntry {
   QString id;  // the tab's numeric id as text
@@ -17,6 +20,9 @@ struct WorkspaceTabEntry {
   bool folder = false;
   bool shared = false;
   bool active = false;
+  // While a day is shown as tabs, for a tab holding just one of that day's notes: whether it
+  // is pinned to the day. None: the tab cannot be pinned.
+  std::optional<bool> dayPinned;
 };
 
 // The tabs of the editor workspace, in tab order; tabs whose note or folder is gone are
@@ -33,6 +39,9 @@ public:
   void rebuild();
   [[nodiscard]] const QList<WorkspaceTabEntry> &entries() const { return m_entries; }
   [[nodiscard]] static bool shownFor(const HomeWorkspace &home, int entryCount);
+  // The tab's menu at a global position: "Pin tab" or "Unpin tab" for a tab of the shown
+  // day, "Close tab", "Close other tabs".
+  QPointer<MenuView> showTabMenu(const QString &tabId, QPoint globalPosition);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -239,6 +239,12 @@ void NotesPageHeader::openMore() {
   QList<MenuEntry> entries;
   for (const MenuAction &action : std::as_const(m_config.moreActions)) {
     MenuEntry entry;
+    if (action.id.isEmpty()) {
+      entry.kind = MenuEntry::Kind::separator;
+      entry.enabled = false;
+      entries.append(entry);
+      continue;
+    }
     entry.action = action;
     entry.enabled = action.enabled;
     entry.key = QStringLiteral("page-more-") + action.id;

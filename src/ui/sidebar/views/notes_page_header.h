@@ -28,7 +28,7 @@ struct NotesPageHeaderConfig {
   bool hideNew = false;
   // One more view at the right end (the assistant's toggle); parented like dayTitle.
   QWidget *trailing = nullptr;
-  QList<MenuAction> moreActions;
+  QList<MenuAction> moreActions;  // an entry with an empty id is drawn as a separator
   // The chosen entry's id and where the menu stood; none: no "More" button.
   std::function<void(const QString &, QRectF)> onMore;
 };

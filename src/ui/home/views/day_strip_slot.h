@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/time/instant.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tuvo {
+
+class DayStripBar;
+class HomeWorkspace;
+class Note;
+
+struct DayStripSlotServices {
+  // The store's note of an id; none when it is gone.
+  std::function<std::optional<Note>(const QString &id)> note;
+  // The calendar day of a time in the chosen time zone.
+  std::function<QDate(Instant)> dayOf;
+  int firstWeekday = 7;  // weeks start on Sunday
+};
+
+// The day strip that the page header shows in place of its title: built from the home
+// workspace's inputs and rebuilt whenever the workspace changes. A chosen day goes back to
+// the workspace as day tabs.
+class DayStripSlot final : public QWidget {
+  Q_OBJECT
+
+public:
+  DayStripSlot(HomeWorkspace &home, DayStripSlotServices services, QWidget *parent = nullptr);
+
+  // Null until the workspace first shows a strip.
+  [[nodiscard]] DayStripBar *bar() const { return m_bar; }
+  void setCompact(bool compact);
+  void rebuild();
+
+private:
+  HomeWorkspace &m_home;
+  DayStripSlotServices m_services;
+  DayStripBar *m_bar = nullptr;  // a child; replaced when the compact form changes
+  bool m_compact = false;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,143 @@
+// The day strip in the page header and the tab menu's pins, over a workspace on fakes.
+#include "model/note.h"
+#include "ui/home/testdata/home_fixture.h"
+#include "ui/home/views/day_strip_slot.h"
+#include "ui/home/views/workspace_tab_strip.h"
+#include "ui/kit/views/menu_view.h"
+#include "ui/palette/views/day_strip_bar.h"
+#include "ui/theme/theme_palettes.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimeZone>
+
+#include "testing/test_environment.h"
+
+namespace tuvo {
+namespace {
+
+using namespace tuvo::testing;
+
+class DayTabsViewTest : public HomeFixture {
+protected:
+  void SetUp() override {
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    window.resize(900, 200);
+  }
+  void TearDown() override {
+    for (MenuView *m : window.findChildren<MenuView *>()) m->dismiss();
+    HomeFixture::TearDown();
+  }
+  static Instant noon(QDate d) { return Instant::fromDateTime(QDateTime(d, QTime(12, 0), QTimeZone::utc())); }
+  // The store's notes as the strip counts them: by their last change, unless placed.
+  DayStripSlotServices services() {
+    DayStripSlotServices s;
+    s.note = [this](const QString &id) -> std::optional<Note> {
+      if (!library.notes.contains(id)) return std::nullopt;
+      NoteData data;
+      data.id = id;
+      data.createdAt = noon(lastChange.value(id, today()));
+      data.updatedAt = data.createdAt;
+      return Note(std::move(data));
+    };
+    s.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
+    return s;
+  }
+  [[nodiscard]] MenuView *openMenu() const {
+    const auto menus = window.findChildren<MenuView *>();
+    return menus.isEmpty() ? nullptr : menus.last();
+  }
+  static QStringList labels(const MenuView *menu) {
+    QStringList out;
+    for (const MenuEntry &e : menu->navigator().entries()) out.append(e.action.label);
+    return out;
+  }
+
+  QWidget window;
+  QMap<QString, QDate> lastChange;
+};
+
+TEST_F(DayTabsViewTest, TheStripCountsTheWorkspacesNotesAndPicksDays) {
+  const QDate day = today().addDays(1);
+  add("d1", {.day = day});
+  add("d2", {.day = day});
+  lastChange = {{"d1", day}, {"d2", day}};
+  add("placed", {.day = day, .dayPlaced = true});  // changed today, placed on the day
+  start();
+  auto *slot = new DayStripSlot(*home, services(), &window);
+  slot->setGeometry(0, 0, 860, 40);
+  window.show();
+  ASSERT_TRUE(slot->bar());
+  EXPECT_EQ(slot->bar()->model().noteCounts({day}).value(day), 3);
+
+  slot->bar()->model().selectDay(day);
+  EXPECT_EQ(ws().dayInTabs(), day);
+  EXPECT_EQ(tabs(), "placed d1 d2");  // made first
+  // The rebuilt strip chose the day: choosing it again goes back to the ordinary tabs.
+  slot->bar()->model().selectDay(day);
+  EXPECT_FALSE(ws().dayInTabs().has_value());
+
+  // The compact form is a new bar without the strip of chips.
+  DayStripBar *wide = slot->bar();
+  slot->setCompact(true);
+  ASSERT_TRUE(slot->bar());
+  EXPECT_NE(slot->bar(), wide);
+  EXPECT_EQ(slot->bar()->strip(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Where no strip is shown the slot keeps what it had; the header hides it.
+  DayStripBar *compact = slot->bar();
+  home->showCollection(NotesShow::archive);
+  EXPECT_EQ(slot->bar(), compact);
+}
+
+TEST_F(DayTabsViewTest, TheTabMenuPinsTabsOfTheShownDayOnly) {
+  const QDate day = today().addDays(-2);
+  add("d1", {.day = day});
+  add("d2", {.day = day});
+  start();
+  WorkspaceTabStrip strip(*home, library, &window);
+  strip.setGeometry(0, 0, 860, 40);
+  window.show();
+  home->pickDayInTabs(day, {"d1", "d2"});
+  strip.rebuild();
+  ASSERT_EQ(strip.entries().size(), 2);
+  EXPECT_EQ(strip.entries()[1].dayPinned, false);
+
+  MenuView *menu = strip.showTabMenu(strip.entries()[1].id, window.mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(labels(menu), (QStringList{"Pin tab", "Close tab", "Close other tabs"}));
+  EXPECT_EQ(menu->navigator().entries()[0].key, "tab-menu-pin");
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->entryRect(0).center());
+  EXPECT_EQ(tabs(), "d2 d1");
+  strip.rebuild();
+  EXPECT_EQ(strip.entries()[0].dayPinned, true);
+  EXPECT_EQ(strip.entries()[1].dayPinned, false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  menu = strip.showTabMenu(strip.entries()[0].id, window.mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(labels(menu).first(), "Unpin tab");
+  QTest::keyClick(menu, Qt::Key_Escape);  // dismissed: nothing changes
+  EXPECT_EQ(home->pinnedDayNotes(), QSet<QString>{"d2"});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Outside day tabs, or for a tab holding more than one note, there is nothing to pin.
+  home->openBeside("a");  // into the active tab, d1's
+  strip.rebuild();
+  ASSERT_EQ(strip.entries().size(), 2);
+  EXPECT_EQ(strip.entries()[0].dayPinned, true);
+  EXPECT_FALSE(strip.entries()[1].dayPinned.has_value());
+  home->leaveDayTabs();
+  strip.rebuild();
+  for (const WorkspaceTabEntry &entry : strip.entries()) EXPECT_FALSE(entry.dayPinned.has_value());
+  ASSERT_FALSE(strip.entries().isEmpty());
+  menu = strip.showTabMenu(strip.entries()[0].id, window.mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(labels(menu), (QStringList{"Close tab", "Close other tabs"}));
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,179 @@
+// The header's More menu over a workspace of fakes, and the delete question's dialog.
+#include "app/workspace/workspace_storage.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/testdata/fake_home_ports.h"
+#include "ui/home/views/confirm_dialog.h"
+#include "ui/home/views/home_editors_relay.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/kit/views/app_icon_button.h"
+#include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/notes_page_header.h"
+#include "ui/theme/theme_palettes.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "testing/test_environment.h"
+
+namespace tuvo {
+namespace {
+
+using namespace tuvo::testing;
+
+class PageActionsViewTest : public ::testing::Test {
+protected:
+  FakeLibrary library;
+  FakeSettings settings;
+  FakeRecorder recorder;
+  HomeEditorsRelay relay;
+  FakeToasts toasts;
+  FakeDialogs dialogs;
+  FakeLock lock;
+  FakeCalendar calendar;
+  FakeClock clock;
+  FakeScheduler scheduler{clock};
+  MemoryWorkspaceStorage storage;
+  std::unique_ptr<HomeWorkspace> home;
+  std::unique_ptr<HomeWorkspaceView> view;
+  QStringList folderActions;  // "action folder" as the host received them
+  bool withFolderActions = false;
+
+  PageActionsViewTest() {
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    for (const char *id : {"a", "b"}) library.add(id);
+    settings.selectedId = "a";
+  }
+  void start() {
+    HomePorts ports{&library, &settings, &recorder, &relay, &toasts, &dialogs, &lock, &calendar, &scheduler};
+    home = std::make_unique<HomeWorkspace>(ports, storage, QString(), LaunchIntent{});
+    HomeViewServices services;
+    services.library = &library;
+    services.editorsRelay = &relay;
+    if (withFolderActions) {
+      services.runFolderAction = [this](const QString &action, const QString &folder, QRectF) {
+        folderActions.append(action + ' ' + folder);
+      };
+    }
+    view = std::make_unique<HomeWorkspaceView>(*home, services);
+    view->resize(1100, 700);
+    view->show();
+    home->start();
+    scheduler.runDue();
+  }
+  [[nodiscard]] QString menuIds() const {
+    QStringList out;
+    for (const MenuAction &a : view->header()->config().moreActions) out.append(a.id);
+    return out.join(',');
+  }
+  // The one open menu of the window.
+  MenuView *openMenu() {
+    const QList<MenuView *> menus = view->window()->findChildren<MenuView *>();
+    for (MenuView *m : menus) {
+      if (m->isVisible()) return m;
+    }
+    return nullptr;
+  }
+  void choose(MenuView *menu, const QString &key) {
+    const QList<MenuEntry> &entries = menu->navigator().entries();
+    for (int i = 0; i < entries.size(); ++i) {
+      if (entries[i].key != key) continue;
+      const QPoint at = menu->entryRect(i).center();
+      QTest::mousePress(menu, Qt::LeftButton, {}, at);
+      QTest::mouseRelease(menu, Qt::LeftButton, {}, at);
+      return;
+    }
+    ADD_FAILURE() << "no entry " << key.toStdString();
+  }
+  void TearDown() override {
+    view.reset();
+    home.reset();
+  }
+};
+
+TEST_F(PageActionsViewTest, MoreMenuShowsThePageActionsAndAChoiceRunsIt) {
+  start();
+  EXPECT_EQ(menuIds(), "share,split,on-top,pin,folder,day,hide,archive");
+  AppIconButton *more = view->header()->moreButton();
+  ASSERT_NE(more, nullptr);
+  QTest::mouseClick(more, Qt::LeftButton);
+  MenuView *menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->navigator().entries().size(), 8);
+  choose(menu, "page-more-pin");
+  EXPECT_TRUE(library.notes["a"].pinned);
+  ASSERT_FALSE(toasts.shown.isEmpty());
+  EXPECT_EQ(toasts.shown.last().text, "Note pinned");
+  // The header was rebuilt with the new state.
+  EXPECT_EQ(view->header()->config().moreActions[3].label, "Unpin note");
+}
+
+TEST_F(PageActionsViewTest, MoveToFolderOpensAMenuOfFoldersAndFilesTheNote) {
+  library.folders = {"work", "plans"};
+  library.folderList = {{"work", "Work", 1, true}, {"plans", "Plans", 2, true}};
+  start();
+  view->header()->config().onMore("folder", QRectF(view->mapToGlobal(QPoint(900, 40)), QSizeF(200, 300)));
+  MenuView *menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->navigator().entries().size(), 2);
+  choose(menu, "file-into-plans");
+  ASSERT_EQ(library.filed.size(), 1);
+  EXPECT_EQ(library.filed[0], (std::pair<QString, QString>{"a", "plans"}));
+}
+
+TEST_F(PageActionsViewTest, FolderPageMenuHandsFolderActionsToTheHost) {
+  library.folders = {"work"};
+  library.folderList = {{"work", "Work", 10, false}};
+  withFolderActions = true;
+  start();
+  view->openFolder("work", false);
+  scheduler.runDue();
+  ASSERT_EQ(home->folderPage(), "work");
+  EXPECT_EQ(menuIds(), "on-top,rename,move,,delete");  // no nesting below the deepest level
+  view->header()->config().onMore("rename", QRectF());
+  EXPECT_EQ(folderActions, QStringList{"rename work"});
+}
+
+TEST_F(PageActionsViewTest, ConfirmDialogAnswersOnceWithTheBoxTickOnlyForTheAction) {
+  start();
+  HomeConfirm question{"Delete note?", "Moves \"<b>x</b>\" to Recently deleted.", "Delete", true};
+  QList<std::pair<bool, bool>> answers;
+  QPointer<PopoverRoute> route = showConfirmDialog(view.get(), question, [&](bool confirmed, bool stop) {
+    answers.append({confirmed, stop});
+  });
+  ASSERT_TRUE(route);
+  QWidget *panel = route->panel();
+  ASSERT_NE(panel, nullptr);
+  auto *box = panel->findChild<QCheckBox *>("delete-stop-asking");
+  auto *action = panel->findChild<QPushButton *>("confirm-delete");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Delete");
+  box->setChecked(true);
+  QTest::mouseClick(action, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(answers.size(), 1);
+  EXPECT_EQ(answers[0], (std::pair<bool, bool>{true, true}));
+
+  // Cancel with the box ticked counts as no, and so does a question without a window.
+  route = showConfirmDialog(view.get(), question, [&](bool confirmed, bool stop) {
+    answers.append({confirmed, stop});
+  });
+  ASSERT_TRUE(route);
+  route->panel()->findChild<QCheckBox *>("delete-stop-asking")->setChecked(true);
+  QTest::mouseClick(route->panel()->findChild<QPushButton *>("confirm-cancel"), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  showConfirmDialog(nullptr, question, [&](bool confirmed, bool stop) { answers.append({confirmed, stop}); });
+  ASSERT_EQ(answers.size(), 3);
+  EXPECT_EQ(answers[1], (std::pair<bool, bool>{false, false}));
+  EXPECT_EQ(answers[2], (std::pair<bool, bool>{false, false}));
+}
+
+}  // namespace
+}  // namespace tuvo
