@@ -17,6 +17,11 @@ namespace rules = settingsrules;
 
 namespace {
 
+QTimeZone zoneNamed(const std::optional<QString> &name) {
+  if (name == QStringLiteral("UTC")) return QTimeZone::utc();
+  return zones::zoneOrSystem(name.value_or(QString()));
+}
+
 std::optional<QString> trimmedOrNone(const std::optional<QString> &text) {
   if (!text) return std::nullopt;
   QString trimmed = text::trim(*text);
@@ -134,6 +139,7 @@ void AppSettings::loadPreferences() {
   m_transparencyAmount.set(std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0);
 
   m_timeZone = trimmedOrNone(textOrNone(u"timeZone.v1"));
+  m_zone = zoneNamed(m_timeZone);
 
   m_keepRunningInBackground = flag(u"keepRunningInBackground.v1", true);
   m_loginItemDefaulted = flag(u"loginItemDefaulted.v1", false);
@@ -319,6 +325,7 @@ void AppSettings::setTimeZone(const QString &name) {
   const QString trimmed = text::trim(name);
   std::optional<QString> zone;
   if (trimmed == u"UTC" || zones::isKnownZone(trimmed)) zone = trimmed;
+  m_zone = zoneNamed(zone);
   change(m_timeZone, zone, QStringLiteral("timeZone.v1"), textOrEmpty(zone));
 }
 
@@ -399,7 +406,7 @@ void AppSettings::applyRegion(std::optional<QString> region) {
 
 QDateTime AppSettings::inTimeZone(Instant at) const {
   if (m_timeZone == QStringLiteral("UTC")) return at.toDateTime();
-  return at.toDateTime(zones::zoneOrSystem(m_timeZone.value_or(QString())));
+  return at.toDateTime(m_zone);
 }
 
 bool AppSettings::isSameDay(Instant a, Instant b) const {
@@ -407,8 +414,7 @@ bool AppSettings::isSameDay(Instant a, Instant b) const {
 }
 
 QDate AppSettings::dayOf(Instant at) const {
-  if (m_timeZone == QStringLiteral("UTC")) return zones::dateAt(at, QTimeZone::utc());
-  return zones::dateAt(at, zones::zoneOrSystem(m_timeZone.value_or(QString())));
+  return zones::dateAt(at, m_zone);
 }
 
 }  // namespace tuvo

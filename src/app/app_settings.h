@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -203,6 +204,9 @@ private:
   SettingsValue<bool> m_glass{false};
   SettingsValue<double> m_transparencyAmount{0.0};
   std::optional<QString> m_timeZone;
+  // The zone m_timeZone names, resolved once: looking a zone up reads the zone files, and
+  // day grouping asks for thousands of notes at a time.
+  QTimeZone m_zone = QTimeZone::systemTimeZone();
   bool m_keepRunningInBackground = false;
   bool m_loginItemDefaulted = false;
   bool m_menuBarOpensTasks = false;

@@ -38,6 +38,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSet>
 #include <QWindow>
 #include <QVBoxLayout>
 
@@ -308,7 +309,15 @@ void AppEntry::buildHome() {
   services.updateNotifier = m_updates.get();
   services.makeDayStrip = [this](QWidget *parent) -> QWidget * {
     DayStripSlotServices strip;
-    strip.note = [this](const QString &id) { return m_notes->findNote(id); };
+    strip.notes = [this](const QStringList &ids) {
+      const QSet<QString> wanted(ids.cbegin(), ids.cend());
+      QList<Note> out;
+      out.reserve(ids.size());
+      for (const Note &note : m_notes->live()) {
+        if (wanted.contains(note->id)) out.append(note);
+      }
+      return out;
+    };
     strip.dayOf = [this](Instant at) { return m_settings->dayOf(at); };
     return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
   };

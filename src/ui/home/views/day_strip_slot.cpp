@@ -33,12 +33,7 @@ void DayStripSlot::rebuild() {
   config.firstWeekday = m_services.firstWeekday;
   config.compact = in->compact;
   config.dayOf = m_services.dayOf;
-  if (m_services.note) {
-    config.notes.reserve(in->noteIds.size());
-    for (const QString &id : in->noteIds) {
-      if (std::optional<Note> note = m_services.note(id)) config.notes.append(std::move(*note));
-    }
-  }
+  if (m_services.notes) config.notes = m_services.notes(in->noteIds);
   const QHash<QString, QDate> placed = in->placedDays;
   config.placedDayOf = [placed](const Note &note) -> std::optional<QDate> {
     const auto it = placed.constFind(note->id);

@@ -3,6 +3,8 @@
 #include "core/time/instant.h"
 
 #include <QDate>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -15,8 +17,9 @@ class HomeWorkspace;
 class Note;
 
 struct DayStripSlotServices {
-  // The store's note of an id; none when it is gone.
-  std::function<std::optional<Note>(const QString &id)> note;
+  // The store's notes of these ids, leaving out those that are gone. One call per rebuild,
+  // so that a store of thousands of notes is walked once.
+  std::function<QList<Note>(const QStringList &ids)> notes;
   // The calendar day of a time in the chosen time zone.
   std::function<QDate(Instant)> dayOf;
   int firstWeekday = 7;  // weeks start on Sunday

@@ -34,13 +34,17 @@ protected:
   // The store's notes as the strip counts them: by their last change, unless placed.
   DayStripSlotServices services() {
     DayStripSlotServices s;
-    s.note = [this](const QString &id) -> std::optional<Note> {
-      if (!library.notes.contains(id)) return std::nullopt;
-      NoteData data;
-      data.id = id;
-      data.createdAt = noon(lastChange.value(id, today()));
-      data.updatedAt = data.createdAt;
-      return Note(std::move(data));
+    s.notes = [this](const QStringList &ids) {
+      QList<Note> out;
+      for (const QString &id : ids) {
+        if (!library.notes.contains(id)) continue;
+        NoteData data;
+        data.id = id;
+        data.createdAt = noon(lastChange.value(id, today()));
+        data.updatedAt = data.createdAt;
+        out.append(Note(std::move(data)));
+      }
+      return out;
     };
     s.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
     return s;
