@@ -15,15 +15,7 @@ class DayTabsTest : public HomeFixture {
 protected:
   QDate day{2025, 3, 5};
 
-  QStringList dayNotes(int count) {
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-      const QString id = QStringLiteral("day%1").arg(i, 2, 10, QLatin1Char('0'));
-      add(id, {.day = day});
-      out.append(id);
-    }
-    return out;
-  }
+  QStringList dayNotes(int count) { return addDayNotes(day, count); }
   QString tabOf(const QString &noteId) {
     const int index = ws().tabIndexOfNote(noteId);
     return index < 0 ? QString() : QString::number(ws().tabs()[index].id);

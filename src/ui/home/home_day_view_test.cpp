@@ -66,15 +66,7 @@ TEST(DayText, Labels) {
 class DayViewTest : public HomeFixture {
 protected:
   QDate day{2025, 3, 5};
-  QStringList dayNotes(int count) {
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-      const QString id = QStringLiteral("day%1").arg(i, 2, 10, QLatin1Char('0'));
-      add(id, {.day = day});
-      out.append(id);
-    }
-    return out;
-  }
+  QStringList dayNotes(int count) { return addDayNotes(day, count); }
 };
 
 TEST_F(DayViewTest, ADayOpensAtMostTwelveTabsWithAnUndoOnFirstEntry) {

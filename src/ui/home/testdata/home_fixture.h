@@ -37,6 +37,16 @@ protected:
     library.add(id, note);
     return library.notes[id];
   }
+  // Notes day00, day01, … placed on a day, in creation order.
+  QStringList addDayNotes(QDate day, int count) {
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+      const QString id = QStringLiteral("day%1").arg(i, 2, 10, QLatin1Char('0'));
+      add(id, {.day = day});
+      out.append(id);
+    }
+    return out;
+  }
   [[nodiscard]] QDate today() const { return calendar.todayDate(); }
   void start(LaunchIntent intent = {}) {
     HomePorts ports{&library, &settings, &recorder, &editors,   &toasts, &dialogs,

@@ -38,6 +38,7 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "ui/home/views/testdata/workspace_view_fixture.h"
 
 namespace tuvo {
 namespace {
@@ -45,86 +46,7 @@ namespace {
 using namespace tuvo::testing;
 using Zone = PaneDropZone;
 
-// Plain text editors that count what the panes area asks of them.
-class CountingEditors final : public PaneEditorFactory {
-public:
-  int created = 0;
-  QStringList updates;
-  QMap<QString, QString> texts;
-
-  QWidget *createEditor(const PaneEditorInputs &inputs, QWidget *parent) override {
-    ++created;
-    auto *editor = new QPlainTextEdit(texts.value(inputs.noteId, inputs.noteId), parent);
-    editor->setObjectName("editor-" + inputs.noteId);
-    editor->setFrameShape(QFrame::NoFrame);
-    return editor;
-  }
-  void updateEditor(QWidget *, const PaneEditorInputs &inputs) override {
-    updates.append(inputs.noteId + (inputs.active ? "*" : ""));
-  }
-  void focusEditor(QWidget *editor) override { editor->setFocus(); }
-  void releaseEditor(QWidget *editor) override { editor->clearFocus(); }
-};
-
-class WorkspaceViewTest : public ::testing::Test {
-protected:
-  FakeLibrary library;
-  FakeSettings settings;
-  FakeRecorder recorder;
-  HomeEditorsRelay relay;
-  FakeToasts toasts;
-  FakeDialogs dialogs;
-  FakeLock lock;
-  FakeCalendar calendar;
-  FakeClock clock;
-  FakeScheduler scheduler{clock};
-  MemoryWorkspaceStorage storage;
-  CountingEditors editors;
-  std::unique_ptr<HomeWorkspace> home;
-  std::unique_ptr<HomeWorkspaceView> view;
-  bool listOpen = true;
-  int newNotes = 0;
-  std::function<QList<PathPart>(const QString &)> notePath;
-  QWidget *notesList = nullptr;  // taken by the view
-
-  WorkspaceViewTest() {
-    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
-    for (const char *id : {"a", "b", "c", "d"}) library.add(id);
-  }
-  void start(bool withEditors = true) {
-    HomePorts ports{&library, &settings, &recorder, &relay, &toasts, &dialogs, &lock, &calendar, &scheduler};
-    home = std::make_unique<HomeWorkspace>(ports, storage, QString(), LaunchIntent{});
-    HomeViewServices services;
-    services.library = &library;
-    services.editors = withEditors ? &editors : nullptr;
-    services.editorsRelay = &relay;
-    services.notesListOpen = [this] { return listOpen; };
-    services.setNotesListOpen = [this](bool open) { listOpen = open; };
-    services.closeTabShortcut = [] { return QStringLiteral("Ctrl + W"); };
-    services.newNote = [this] { ++newNotes; };
-    services.notePath = notePath;
-    services.notesList = std::exchange(notesList, nullptr);
-    view = std::make_unique<HomeWorkspaceView>(*home, services);
-    view->resize(1100, 700);
-    view->show();
-    home->start();
-    scheduler.runDue();
-  }
-  PanesArea &area() { return *view->panesArea(); }
-  QList<PaneDropTargets *> panes() { return area().panes(); }
-  QString titles() {
-    QStringList out;
-    for (PaneDropTargets *p : panes()) {
-      const PaneHeader *header = p->header();
-      out.append(header != nullptr ? QString(header->config().title) : QStringLiteral("(no header)"));
-    }
-    return out.join(',');
-  }
-  void TearDown() override {
-    view.reset();
-    home.reset();
-  }
-};
+using WorkspaceViewTest = WorkspaceViewFixture;
 
 TEST_F(WorkspaceViewTest, PanesAppearSplitAndCloseThroughTheModel) {
   settings.selectedId = "a";

@@ -21,51 +21,27 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "ui/home/views/testdata/workspace_view_fixture.h"
 
 namespace tuvo {
 namespace {
 
 using namespace tuvo::testing;
 
-class PageActionsViewTest : public ::testing::Test {
+class PageActionsViewTest : public WorkspaceViewFixture {
 protected:
-  FakeLibrary library;
-  FakeSettings settings;
-  FakeRecorder recorder;
-  HomeEditorsRelay relay;
-  FakeToasts toasts;
-  FakeDialogs dialogs;
-  FakeLock lock;
-  FakeCalendar calendar;
-  FakeClock clock;
-  FakeScheduler scheduler{clock};
-  MemoryWorkspaceStorage storage;
-  std::unique_ptr<HomeWorkspace> home;
-  std::unique_ptr<HomeWorkspaceView> view;
   QStringList folderActions;  // "action folder" as the host received them
   bool withFolderActions = false;
 
   PageActionsViewTest() {
-    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
-    for (const char *id : {"a", "b"}) library.add(id);
     settings.selectedId = "a";
-  }
-  void start() {
-    HomePorts ports{&library, &settings, &recorder, &relay, &toasts, &dialogs, &lock, &calendar, &scheduler};
-    home = std::make_unique<HomeWorkspace>(ports, storage, QString(), LaunchIntent{});
-    HomeViewServices services;
-    services.library = &library;
-    services.editorsRelay = &relay;
-    if (withFolderActions) {
+    moreServices = [this](HomeViewServices &services) {
+      services.editors = nullptr;
+      if (!withFolderActions) return;
       services.runFolderAction = [this](const QString &action, const QString &folder, QRectF) {
         folderActions.append(action + ' ' + folder);
       };
-    }
-    view = std::make_unique<HomeWorkspaceView>(*home, services);
-    view->resize(1100, 700);
-    view->show();
-    home->start();
-    scheduler.runDue();
+    };
   }
   [[nodiscard]] QString menuIds() const {
     QStringList out;
@@ -90,10 +66,6 @@ protected:
       return;
     }
     ADD_FAILURE() << "no entry " << key.toStdString();
-  }
-  void TearDown() override {
-    view.reset();
-    home.reset();
   }
 };
 
