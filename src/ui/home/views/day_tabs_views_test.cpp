@@ -4,6 +4,7 @@
 #include "ui/home/views/day_strip_slot.h"
 #include "ui/home/views/workspace_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/testdata/menu_probe.h"
 #include "ui/palette/views/day_strip_bar.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -49,15 +50,8 @@ protected:
     s.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
     return s;
   }
-  [[nodiscard]] MenuView *openMenu() const {
-    const auto menus = window.findChildren<MenuView *>();
-    return menus.isEmpty() ? nullptr : menus.last();
-  }
-  static QStringList labels(const MenuView *menu) {
-    QStringList out;
-    for (const MenuEntry &e : menu->navigator().entries()) out.append(e.action.label);
-    return out;
-  }
+  [[nodiscard]] MenuView *openMenu() const { return lastMenuIn(window); }
+  static QStringList labels(const MenuView *menu) { return menuLabels(menu); }
 
   QWidget window;
   QMap<QString, QDate> lastChange;

@@ -2,6 +2,7 @@
 
 #include "testing/test_environment.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/testdata/menu_probe.h"
 #include "ui/palette/views/voice_note_card.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -18,6 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+using testing::lastMenuIn;
+using testing::menuLabels;
 
 VoiceNoteTileData recording() {
   VoiceNoteTileData d;
@@ -54,15 +58,8 @@ protected:
   }
   // A point on the card's title, away from every control.
   static QPoint onTitle() { return {80, 16}; }
-  [[nodiscard]] MenuView *openMenu() const {
-    const auto menus = window.findChildren<MenuView *>();
-    return menus.isEmpty() ? nullptr : menus.last();
-  }
-  static QStringList labels(const MenuView *menu) {
-    QStringList out;
-    for (const MenuEntry &e : menu->navigator().entries()) out.append(e.action.label);
-    return out;
-  }
+  [[nodiscard]] MenuView *openMenu() const { return lastMenuIn(window); }
+  static QStringList labels(const MenuView *menu) { return menuLabels(menu); }
 
   QWidget window;
   int opened = 0;
