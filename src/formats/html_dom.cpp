@@ -139,8 +139,26 @@ HtmlNode *HtmlNode::nextElementSibling() const {
   return nullptr;
 }
 
+namespace {
+
+// Parsed selectors by text: the importer asks the same few selectors of every list item
+// and table cell, and parsing them again each time was a good part of its work.
+const HtmlSelector &cachedSelector(QStringView text) {
+  constexpr size_t kMaxCached = 32;
+  thread_local std::vector<std::pair<QString, HtmlSelector>> cache;
+  for (const auto &entry : cache) {
+    if (entry.first == text) return entry.second;
+  }
+  if (cache.size() >= kMaxCached) cache.clear();
+  if (cache.capacity() < kMaxCached) cache.reserve(kMaxCached);
+  cache.emplace_back(text.toString(), HtmlSelector(text));
+  return cache.back().second;
+}
+
+}  // namespace
+
 QList<HtmlNode *> HtmlNode::querySelectorAll(QStringView selectors) const {
-  const HtmlSelector selector(selectors);
+  const HtmlSelector &selector = cachedSelector(selectors);
   QList<HtmlNode *> out;
   if (!selector.isValid()) return out;
   std::vector<HtmlNode *> stack(m_children.rbegin(), m_children.rend());
@@ -154,7 +172,7 @@ QList<HtmlNode *> HtmlNode::querySelectorAll(QStringView selectors) const {
 }
 
 HtmlNode *HtmlNode::querySelector(QStringView selectors) const {
-  const HtmlSelector selector(selectors);
+  const HtmlSelector &selector = cachedSelector(selectors);
   if (!selector.isValid()) return nullptr;
   std::vector<HtmlNode *> stack(m_children.rbegin(), m_children.rend());
   while (!stack.empty()) {
@@ -167,7 +185,7 @@ HtmlNode *HtmlNode::querySelector(QStringView selectors) const {
 }
 
 bool HtmlNode::matches(QStringView selectors) const {
-  const HtmlSelector selector(selectors);
+  const HtmlSelector &selector = cachedSelector(selectors);
   return selector.isValid() && selector.matches(this);
 }
 
@@ -196,7 +214,7 @@ HtmlDocument::HtmlDocument() { make(HtmlNodeType::Document); }
 
 HtmlNode *HtmlDocument::make(HtmlNodeType type) {
   constexpr size_t kFirstChunk = 16;
-  constexpr size_t kMaxChunk = 256;
+  constexpr size_t kMaxChunk = 2048;
   if (m_chunks.empty() || m_chunkUsed == m_chunkSize) {
     m_chunkSize = m_chunks.empty() ? kFirstChunk : std::min(m_chunkSize * 2, kMaxChunk);
     m_chunks.push_back(std::make_unique<HtmlNode[]>(m_chunkSize));
@@ -217,6 +235,26 @@ HtmlNode *HtmlDocument::createText(const QString &text) {
   HtmlNode *n = make(HtmlNodeType::Text);
   n->m_data = text;
   return n;
+}
+
+HtmlNode *HtmlDocument::appendElement(HtmlNode *parent, const QString &tagName) {
+  HtmlNode *n = make(HtmlNodeType::Element);
+  n->m_name = tagName;
+  n->m_parent = parent;
+  parent->m_children.push_back(n);
+  return n;
+}
+
+HtmlNode *HtmlDocument::appendText(HtmlNode *parent, QString text) {
+  HtmlNode *n = make(HtmlNodeType::Text);
+  n->m_data = std::move(text);
+  n->m_parent = parent;
+  parent->m_children.push_back(n);
+  return n;
+}
+
+void HtmlDocument::appendAttribute(HtmlNode *element, const QString &name, QString value) {
+  element->m_attributes.append({name, std::move(value)});
 }
 
 HtmlNode *HtmlDocument::documentElement() const {

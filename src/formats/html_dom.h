@@ -85,6 +85,11 @@ public:
   [[nodiscard]] HtmlNode *head() const;
   HtmlNode *createElement(const QString &tagName);
   HtmlNode *createText(const QString &text);
+  // Building a document in order without parsing: `tagName` is taken as given (lower
+  // case), and no check for cycles is made.
+  HtmlNode *appendElement(HtmlNode *parent, const QString &tagName);
+  HtmlNode *appendText(HtmlNode *parent, QString text);
+  static void appendAttribute(HtmlNode *element, const QString &name, QString value);
 
 private:
   HtmlNode *make(HtmlNodeType type);

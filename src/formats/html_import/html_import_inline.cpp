@@ -182,6 +182,11 @@ InlineContext HtmlWalk::inlineContext(const HtmlNode *e, const formats::CssDecla
   else if (tag == u"sup") c.styles = c.styles.with(PasteStyle::superscript);
   else if (tag == u"sub") c.styles = c.styles.with(PasteStyle::subscript);
 
+  if (tag == u"a") c.link = im.safeLink(e->attribute(u"href"));
+  if (style.isEmpty()) {
+    if (c.link) c.styles = c.styles.without(PasteStyle::underline);
+    return c;
+  }
   const QString weight = formats::declarationValue(style, u"font-weight");
   if (!weight.isEmpty()) {
     const auto n = intValue(weight);
@@ -200,7 +205,6 @@ InlineContext HtmlWalk::inlineContext(const HtmlNode *e, const formats::CssDecla
   if (valign == u"super") c.styles = c.styles.with(PasteStyle::superscript);
   else if (valign == u"sub") c.styles = c.styles.with(PasteStyle::subscript);
 
-  if (tag == u"a") c.link = im.safeLink(e->attribute(u"href"));
   if (c.link) c.styles = c.styles.without(PasteStyle::underline);
 
   const QString ws = formats::declarationValue(style, u"white-space");

@@ -5,6 +5,9 @@
 #include "formats/html_dom.h"
 #include "formats/html_import/html_walk.h"
 
+#include <limits>
+#include <vector>
+
 namespace tuvo {
 namespace {
 
@@ -57,20 +60,24 @@ qsizetype spanValue(const HtmlNode *cell, QStringView name, qsizetype max) {
   return std::clamp<qint64>(v, 1, max);
 }
 
-// The nearest "li" ancestor of a node, walking up from its parent.
-const HtmlNode *nearestLi(const HtmlNode *n) {
-  for (const HtmlNode *p = n->parent(); p; p = p->parent()) {
-    if (p->isElement() && p->tagName() == u"li") return p;
+// The elements below `li` matching `selector` whose nearest list item is `li`, in
+// document order, at most `limit`: nested items are not searched at all, so that a
+// long nested list is not searched again for each of its items.
+QList<HtmlNode *> ownMatches(HtmlNode *li, QStringView selector, qsizetype limit) {
+  QList<HtmlNode *> found;
+  std::vector<HtmlNode *> stack(li->children().rbegin(), li->children().rend());
+  while (!stack.empty() && found.size() < limit) {
+    HtmlNode *n = stack.back();
+    stack.pop_back();
+    if (!n->isElement() || n->tagName() == u"li") continue;
+    if (n->matches(selector)) found.append(n);
+    stack.insert(stack.end(), n->children().rbegin(), n->children().rend());
   }
-  return nullptr;
+  return found;
 }
 
 QList<HtmlNode *> ownCheckboxes(HtmlNode *li) {
-  QList<HtmlNode *> boxes;
-  for (HtmlNode *input : li->querySelectorAll(u"input[type=checkbox]")) {
-    if (nearestLi(input) == li) boxes.append(input);
-  }
-  return boxes;
+  return ownMatches(li, u"input[type=checkbox]", std::numeric_limits<qsizetype>::max());
 }
 
 std::optional<int> officeListLevel(const HtmlNode *e) {
@@ -311,8 +318,7 @@ Block HtmlWalk::convertList(HtmlNode *list, const InlineContext &ctx, int depth)
 ListItem HtmlWalk::listItemFromElement(HtmlNode *li, const InlineContext &ctx, int depth) {
   std::optional<bool> checked;
   if (li->attribute(u"role") == u"checkbox") checked = li->attribute(u"aria-checked") == u"true";
-  for (HtmlNode *input : anyCheckboxInput ? li->querySelectorAll(uR"(input[type=checkbox], input[type="checkbox"])") : QList<HtmlNode *>()) {
-    if (nearestLi(input) != li) continue;
+  for (HtmlNode *input : anyCheckboxInput ? ownMatches(li, uR"(input[type=checkbox], input[type="checkbox"])", 1) : QList<HtmlNode *>()) {
     checked = input->hasAttribute(u"checked");
     input->remove();
     break;

@@ -184,6 +184,18 @@ Blocks HtmlImporter::importHtml(QStringView source) {
     html = bounded;
   }
   formats::HtmlDocument doc = formats::HtmlDocument::parse(html);
+  SourceMarks marks;
+  marks.scan(html);
+  return importDocument(doc, marks);
+}
+
+void HtmlImporter::SourceMarks::scan(QStringView text) {
+  docsGuid = docsGuid || text.contains(u"docs-internal-guid");
+  msoList = msoList || text.contains(u"mso-list");
+  checkbox = checkbox || text.contains(u"checkbox");
+}
+
+Blocks HtmlImporter::importDocument(formats::HtmlDocument &doc, const SourceMarks &marks) {
   for (HtmlNode *style : doc.document()->querySelectorAll(u"style")) m_css.addStylesheet(style->textContent());
   HtmlNode *root = doc.body();
   if (!root) root = doc.documentElement();
@@ -192,10 +204,10 @@ Blocks HtmlImporter::importHtml(QStringView source) {
   if (HtmlNode *meta = doc.document()->querySelector(uR"(meta[name="Generator"])")) generator = meta->attribute(u"content");
   HtmlWalk walk{*this, doc};
   if (generator.startsWith(u"Cocoa HTML Writer")) m_bodyFontSize = walk.cocoaBodyFontSize(root);
-  if (html.contains(u"docs-internal-guid") || generator.startsWith(u"Microsoft")) m_fromOfficeOrDocs = true;
-  if (html.contains(u"mso-list")) walk.convertOfficeLists(root);
+  if (marks.docsGuid || generator.startsWith(u"Microsoft")) m_fromOfficeOrDocs = true;
+  if (marks.msoList) walk.convertOfficeLists(root);
   walk.anyCheckboxInput = root->querySelector(u"input") != nullptr;
-  walk.anyCheckboxClass = html.contains(u"checkbox");
+  walk.anyCheckboxClass = marks.checkbox;
   if (walk.anyCheckboxInput) walk.splitCheckboxItems(root);
   HtmlBlockSink sink;
   walk.convertChildren(root, InlineContext{}, sink, 0);

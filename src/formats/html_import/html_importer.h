@@ -49,6 +49,16 @@ public:
                         HtmlImportHosts hosts = {});
 
   [[nodiscard]] Blocks importHtml(QStringView html);
+  // Words in the HTML text that switch on source-specific rules.
+  struct SourceMarks {
+    bool docsGuid = false;  // "docs-internal-guid"
+    bool msoList = false;   // "mso-list"
+    bool checkbox = false;  // "checkbox"
+    void scan(QStringView text);
+  };
+  // A document built by the caller as HtmlDocument::parse gives it (bounded as importHtml
+  // bounds it), with the marks its HTML text would show.
+  [[nodiscard]] Blocks importDocument(formats::HtmlDocument &doc, const SourceMarks &marks);
   // Whether the HTML is bare code: only text, all of it in a monospace font.
   [[nodiscard]] bool isMonospaceOnlyHtml(QStringView html);
 

@@ -11,35 +11,41 @@ bool isDroppedChar(QChar c) {
   return u == 0x200B || u == 0x2060 || u == 0xFEFF || u == 0x00AD || u == 0xFFFC;
 }
 
+// Both below write into a buffer sized for the input: they run over every text node of
+// an import, and appending one character at a time was a large part of it.
 QString cleanText(QStringView raw) {
-  QString s;
-  s.reserve(raw.size());
+  QString s(raw.size(), Qt::Uninitialized);
+  QChar *out = s.data();
+  qsizetype n = 0;
   for (qsizetype i = 0; i < raw.size(); ++i) {
     const QChar c = raw[i];
     if (c == u'\r') {
-      s += u'\n';
+      out[n++] = u'\n';
       if (i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
     } else if (!isDroppedChar(c)) {
-      s += c;
+      out[n++] = c;
     }
   }
+  s.truncate(n);
   return s;
 }
 
 QString collapseBlanks(QStringView s) {
-  QString out;
-  out.reserve(s.size());
+  QString result(s.size(), Qt::Uninitialized);
+  QChar *out = result.data();
+  qsizetype n = 0;
   bool inRun = false;
   for (const QChar c : s) {
     if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\f') {
-      if (!inRun) out += u' ';
+      if (!inRun) out[n++] = u' ';
       inRun = true;
     } else {
-      out += c;
+      out[n++] = c;
       inRun = false;
     }
   }
-  return out;
+  result.truncate(n);
+  return result;
 }
 
 bool isBlankTextRun(const InlineRun &run) { return run.isText() && text::isBlank(run.text); }
@@ -359,11 +365,7 @@ QStringList classesOf(const formats::HtmlNode &element) {
   return out;
 }
 
-bool hasClassName(const formats::HtmlNode &element, QStringView name) {
-  const QString value = element.attribute(u"class");
-  if (!value.contains(name)) return false;
-  return classesOf(element).contains(name);
-}
+bool hasClassName(const formats::HtmlNode &element, QStringView name) { return element.hasClass(name); }
 
 formats::HtmlNode *findDescendant(const formats::HtmlNode &element,
                                   const std::function<bool(const formats::HtmlNode &)> &test) {

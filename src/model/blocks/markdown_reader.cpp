@@ -5,6 +5,7 @@
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
 #include "formats/html_import/html_importer.h"
+#include "model/blocks/markdown_dom.h"
 
 #include <algorithm>
 #include <string_view>
@@ -142,35 +143,6 @@ QString finishHtml(QStringView html, const QList<MathEntry> &entries, QStringVie
   return out;
 }
 
-// The HTML the importer reads for a markdown text, inside `before` and `after`.
-QString renderPrepared(const QString &text, QStringView before, QStringView after) {
-  QList<MathEntry> entries;
-  QString out;
-  QString html;
-  bool rendered = false;
-  {
-    // Scoped: the first tree is gone before a second parse builds its own.
-    const markdown::Document first = markdown::parse(text);
-    const MarkdownScan scan = scanDocument(first);
-    qsizetype cursor = 0;
-    for (const auto &range : scan.ranges) {
-      if (range.start < cursor) continue;
-      out += insertMathPlaceholders(QStringView(text).sliced(cursor, range.start - cursor), entries);
-      out += QStringView(text).sliced(range.start, range.end - range.start);
-      cursor = range.end;
-    }
-    out += insertMathPlaceholders(QStringView(text).sliced(cursor), entries);
-    out = scanInlineMarkers(out, kStarMark);
-    // Most notes need no change for the parser: then the first parse serves as it is.
-    if (out == text) {
-      html = markdown::renderHtml(first);
-      rendered = true;
-    }
-  }
-  if (!rendered) html = markdown::renderHtml(markdown::parse(out));
-  return finishHtml(html, entries, before, after);
-}
-
 }  // namespace
 
 std::optional<ImageRef> imageFromDataUri(const QString &destination, const QString &alt) {
@@ -187,6 +159,120 @@ std::optional<ImageRef> imageFromDataUri(const QString &destination, const QStri
 }
 
 MarkdownScan scanMarkdownNodes(QStringView text) { return scanDocument(markdown::parse(text)); }
+
+namespace {
+
+// The stretches that pass untouched, as the preparation keeps them: in order, none
+// overlapping an earlier one.
+QList<MarkdownScan::Range> keptRanges(const MarkdownScan &scan) {
+  QList<MarkdownScan::Range> kept;
+  qsizetype cursor = 0;
+  for (const auto &range : scan.ranges) {
+    if (range.start < cursor) continue;
+    kept.append(range);
+    cursor = range.end;
+  }
+  return kept;
+}
+
+// Math placeholders outside the kept ranges of text[from, to), then star marks.
+QString prepareStretch(QStringView text, qsizetype from, qsizetype to, const QList<MarkdownScan::Range> &kept,
+                       qsizetype &nextRange, QList<MathEntry> &entries) {
+  QString out;
+  qsizetype cursor = from;
+  while (nextRange < kept.size() && kept[nextRange].start < to) {
+    const MarkdownScan::Range &range = kept[nextRange];
+    const qsizetype start = std::max(range.start, cursor);
+    const qsizetype end = std::min(range.end, to);
+    if (start > cursor) out += insertMathPlaceholders(text.sliced(cursor, start - cursor), entries);
+    if (end > start) out += text.sliced(start, end - start);
+    cursor = std::max(cursor, end);
+    if (range.end > to) break;
+    ++nextRange;
+  }
+  if (cursor < to) out += insertMathPlaceholders(text.sliced(cursor, to - cursor), entries);
+  return scanInlineMarkers(out, kStarMark);
+}
+
+qsizetype lineStartBefore(QStringView text, qsizetype at) {
+  while (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r') --at;
+  return at;
+}
+
+// The preparation block by block: the placeholders change nothing of how lines group
+// into top-level blocks (inline math stays on its line, a line keeps the kind of its
+// first character, and only a pipe taken into math could change a table), so only the
+// blocks they change are parsed again. Display math may span blocks and link
+// definitions tie blocks together: then, and whenever a block parsed alone is not one
+// block of its kind, the whole text is parsed again.
+bool prepareByBlocks(const QString &text, const QList<MarkdownScan::Range> &kept, PreparedMarkdown &prepared) {
+  if (text.contains(u"$$") || prepared.tree.hasLinkReferences()) return false;
+  const markdown::Document &tree = prepared.tree;
+  std::vector<markdown::NodeId> tops;
+  std::vector<qsizetype> starts;
+  for (markdown::NodeId c = tree.node(tree.root()).firstChild; c != markdown::kNoNode; c = tree.node(c).next) {
+    const qsizetype start = tops.empty() ? 0 : lineStartBefore(text, std::min(tree.node(c).start, text.size()));
+    if (!starts.empty() && start <= starts.back()) return false;
+    tops.push_back(c);
+    starts.push_back(start);
+  }
+  if (tops.empty()) return false;
+  QString out;
+  out.reserve(text.size() + 16);
+  qsizetype nextRange = 0;
+  std::vector<PreparedMarkdown::Part> parts;
+  for (size_t i = 0; i < tops.size(); ++i) {
+    const qsizetype from = starts[i];
+    const qsizetype to = i + 1 < tops.size() ? starts[i + 1] : text.size();
+    const qsizetype entriesBefore = prepared.entries.size();
+    const QString piece = prepareStretch(text, from, to, kept, nextRange, prepared.entries);
+    out += piece;
+    if (piece == QStringView(text).sliced(from, to - from)) continue;
+    // A pipe taken into math changes the cells of a line, and with them whether the
+    // next line starts a table.
+    for (qsizetype e = entriesBefore; e < prepared.entries.size(); ++e) {
+      if (prepared.entries[e].latex.contains(u'|')) return false;
+    }
+    PreparedMarkdown::Part part{static_cast<int>(i), markdown::parse(piece)};
+    const markdown::NodeId only = part.tree.node(part.tree.root()).firstChild;
+    if (only == markdown::kNoNode || part.tree.node(only).next != markdown::kNoNode ||
+        part.tree.node(only).kind != tree.node(tops[i]).kind || part.tree.hasLinkReferences())
+      return false;
+    parts.push_back(std::move(part));
+  }
+  prepared.text = std::move(out);
+  prepared.parts = std::move(parts);
+  return true;
+}
+
+}  // namespace
+
+PreparedMarkdown prepareMarkdown(const QString &text) {
+  PreparedMarkdown prepared;
+  prepared.tree = markdown::parse(text);
+  prepared.text = text;
+  const QList<MarkdownScan::Range> kept = keptRanges(scanDocument(prepared.tree));
+  if (prepareByBlocks(text, kept, prepared)) return prepared;
+  prepared.entries.clear();
+  prepared.parts.clear();
+  qsizetype nextRange = 0;
+  const QString out = prepareStretch(text, 0, text.size(), kept, nextRange, prepared.entries);
+  // Most notes need no change for the parser: then the first parse serves as it is.
+  if (out != text) {
+    // The first tree goes before the second parse builds its own.
+    prepared.tree = markdown::Document();
+    prepared.tree = markdown::parse(out);
+    prepared.text = out;
+  }
+  return prepared;
+}
+
+QString preparedMarkdownHtml(const PreparedMarkdown &prepared) {
+  const QString html =
+      prepared.parts.empty() ? markdown::renderHtml(prepared.tree) : markdown::renderHtml(markdown::parse(prepared.text));
+  return finishHtml(html, prepared.entries, u"<div style=\"white-space:pre-line\">",
+                    u"</div>");
+}
 
 namespace {
 
@@ -295,7 +381,7 @@ QString insertMathPlaceholders(QStringView text, QList<MathEntry> &entries) {
       return QString(kMathOpen) + QString::number(entries.size() - 1) + kMathClose;
     });
   };
-  const QString afterDisplay = replaceWith(kDisplay, true, text);
+  const QString afterDisplay = text.contains(u"$$") ? replaceWith(kDisplay, true, text) : text.toString();
   return replaceWith(kInline, false, afterDisplay);
 }
 
@@ -335,14 +421,20 @@ Blocks markdownToBlocks(QStringView markdown) {
   } else {
     text = markdown.toString();
   }
+  // The importer reads a document built from the tree; rendering HTML and parsing it
+  // again is left for what only the HTML parser reads right (raw HTML and the like).
   QString html;
+  std::optional<formats::HtmlDocument> doc;
+  HtmlImporter::SourceMarks marks;
   try {
-    html = renderPrepared(separateListKinds(text), u"<div style=\"white-space:pre-line\">", u"</div>");
+    const PreparedMarkdown prepared = prepareMarkdown(separateListKinds(text));
+    doc = preparedMarkdownDocument(prepared, marks);
+    if (!doc) html = preparedMarkdownHtml(prepared);
   } catch (const std::exception &) {
     return plainParagraphBlocks(text);
   }
   HtmlImporter importer;
-  return importer.importHtml(html);
+  return doc ? importer.importDocument(*doc, marks) : importer.importHtml(html);
 }
 
 }  // namespace tuvo

@@ -22,8 +22,9 @@ struct MathEntry {
   QString latex;
 };
 
-// Markdown into blocks: the parser renders HTML, which the HTML import reads, so that a
-// construct gives the same blocks whether it was pasted as HTML or written as markdown.
+// Markdown into blocks: the HTML import reads the document of the rendered HTML (built
+// straight from the tree where it can be), so that a construct gives the same blocks
+// whether it was pasted as HTML or written as markdown.
 [[nodiscard]] Blocks markdownToBlocks(QStringView markdown);
 // What markdownToBlocks gives when parsing fails: paragraphs of plain text split at blank lines.
 [[nodiscard]] Blocks plainParagraphBlocks(const QString &text);

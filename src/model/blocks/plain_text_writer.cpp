@@ -265,7 +265,9 @@ void PlainTextWriter::writeInline(const InlineRuns &runs) {
     }
   }
   closeLink();
-  const qsizetype trimmed = std::max(lineStart, text::trimEnd(m_out).size());
+  // Measured in place: a copy of the whole output per line made long notes quadratic.
+  qsizetype trimmed = m_out.size();
+  while (trimmed > lineStart && text::isWhiteSpace(m_out[trimmed - 1].unicode())) --trimmed;
   if (trimmed < m_out.size()) {
     m_out.truncate(trimmed);
     // Spans recorded over the trimmed blanks must not reach into the next line.
