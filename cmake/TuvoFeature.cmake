@@ -46,10 +46,6 @@ function(tuvo_use_pch target flavour)
   target_precompile_headers(${target} REUSE_FROM ${_host})
 endfunction()
 
-# Test programs whose files define helpers of the same name in their anonymous namespaces,
-# so they cannot be compiled in batches.
-set(TUVO_SEPARATE_TEST_FILES tuvo_model_blocks_tests)
-
 # Sources of a folder, leaving out tests, fuzz targets, test data, main.cpp and
 # nested folders that are features of their own (they have a CMakeLists.txt).
 function(_tuvo_glob out dir)
@@ -119,9 +115,9 @@ function(tuvo_add_tests name)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
   # Test files compiled in batches share the parse of their headers.
-  if(NOT _target IN_LIST TUVO_SEPARATE_TEST_FILES)
-    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  # Batches share one anonymous namespace: test files give their helpers distinct names or
+  # take them from a shared testdata header.
+  set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_definitions(${_target} PRIVATE
     TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${_target}

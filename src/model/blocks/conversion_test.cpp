@@ -3,6 +3,7 @@
 #include "model/blocks/markdown_reader.h"
 #include "model/blocks/markdown_writer.h"
 #include "model/blocks/plain_text_writer.h"
+#include "model/testdata/attachment_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 
 constexpr auto B = NoteFormat::bold;
 constexpr auto I = NoteFormat::italic;
-const QChar kObj(0xFFFC);
+using testing::kObj;
 
 QList<FormatSpan> spanOf(const QString &text, const QString &word, NoteFormat f) {
   const qsizetype at = text.indexOf(word);

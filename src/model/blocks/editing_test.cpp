@@ -5,6 +5,7 @@
 #include "model/blocks/markdown_patterns.h"
 #include "model/blocks/paste_planner.h"
 #include "model/blocks/span_line_markdown.h"
+#include "model/testdata/attachment_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-const QChar kObj(0xFFFC);
+using testing::kObj;
 
 ConvertedBody body(const QString &t, QList<PlacedImage> images = {}) { return {t, {}, std::move(images)}; }
 
