@@ -1,5 +1,6 @@
 #include "editor/note/note_editor_core.h"
 
+#include "calc/notes/calc_line_outcome.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "editor/markdown/markdown_parse_cache.h"
@@ -35,7 +36,8 @@ bool isPlaceholderTitleText(const QString &text) {
 
 NoteEditorCore::NoteEditorCore(NoteEditorPane pane, NoteEditorView &view, EditorTasks &tasks,
                                NoteEditorServices services)
-    : m_pane(std::move(pane)), m_view(view), m_tasks(tasks), m_services(std::move(services)) {}
+    : m_pane(std::move(pane)), m_view(view), m_tasks(tasks), m_services(std::move(services)),
+      m_calc(std::make_shared<CalcDocumentResult>()) {}
 
 NoteEditorCore::~NoteEditorCore() { dispose(); }
 
@@ -75,6 +77,7 @@ void NoteEditorCore::start() {
   m_lastValue = m_value;
   m_listening = true;
   m_textEmpty = initial.isEmpty();
+  recalculate();
   const std::weak_ptr<bool> alive = m_alive;
   m_tasks.afterFrame([this, alive] {
     if (alive.lock() && *m_alive) reportSelection(false);
@@ -106,6 +109,7 @@ void NoteEditorCore::configure(NoteEditorPane pane) {
   if (old.markdownInNotes != m_pane.markdownInNotes) {
     m_pendingToggles.clear();
     m_stickyLineStyle.reset();
+    recalculate();
     scheduleSlashCheck();
   }
   if (m_pane.text != old.text) {
@@ -198,6 +202,7 @@ void NoteEditorCore::prepareForTyping() {
     m_pendingToggles.clear();
     m_stickyLineStyle.reset();
     m_textEmpty = prepared.isEmpty();
+    recalculate();
     m_view.rebuild();
   }
   selectNewNoteTitle();
@@ -310,6 +315,7 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
   m_formatSpans = spans;
   m_attachments = attachments;
   m_textEmpty = next.text.isEmpty();
+  recalculate();
   m_view.rebuild();
   // The store's range comes from the texts themselves: the selections only hint where to
   // look, so a change away from the caret (a table cell, a divider) is still told right.
@@ -451,6 +457,7 @@ void NoteEditorCore::reconcile() {
   }
   m_inputFormatters->takeLastEditedAt(m_pane.lastEditedAt);
   m_textEmpty = merged.isEmpty();
+  recalculate();
   m_view.rebuild();
 }
 

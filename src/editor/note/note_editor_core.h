@@ -14,6 +14,8 @@
 #include <optional>
 
 namespace tuvo {
+class Calculator;
+struct CalcDocumentResult;
 namespace markdown {
 class MarkdownParseCache;
 }
@@ -142,6 +144,21 @@ public:
   void findPrevious() { findNext(true); }
   void closeFind();
 
+  // Calculation: the environment's calculator (none: no results) and the last results.
+  void setCalcEnvironment(std::shared_ptr<Calculator> calculator);
+  [[nodiscard]] const std::shared_ptr<Calculator> &calcEnvironment() const { return m_calculator; }
+  [[nodiscard]] int calcRevision() const { return m_calcRevision; }
+  // Evaluates the calculation reading of the current text; an unchanged text with the same
+  // calculator and display mode keeps the last results.
+  void recalculate();
+  // The last results; never null.
+  [[nodiscard]] const CalcDocumentResult &calcResult() const { return *m_calc; }
+  [[nodiscard]] const std::shared_ptr<const CalcDocumentResult> &calcResultPtr() const { return m_calc; }
+  // The document total in the calculator's number system.
+  [[nodiscard]] const std::optional<QString> &calcTotal() const { return m_calcTotal; }
+  // Results are drawn: the pane shows them and some line has one.
+  [[nodiscard]] bool showsCalcResults() const;
+
   // Keys: handled or not (an unhandled key goes on to the text field).
   [[nodiscard]] bool handleTab(bool outdent);
   [[nodiscard]] bool indentCodeBlock(bool outdent);
@@ -228,6 +245,17 @@ private:
   std::optional<LastMerge> m_lastMerge;
 
   mutable std::unique_ptr<markdown::MarkdownParseCache> m_parseCache;
+
+  std::shared_ptr<Calculator> m_calculator;
+  int m_calcRevision = 0;
+  std::shared_ptr<const CalcDocumentResult> m_calc;
+  std::optional<QString> m_calcTotal;
+  struct CalcKey {
+    QString text;
+    const Calculator *calculator = nullptr;
+    bool markdown = true;
+  };
+  std::optional<CalcKey> m_calcKey;
 };
 
 }  // namespace tuvo

@@ -279,7 +279,10 @@ void AppEntry::buildHome() {
     editorOptions.context.scheduler = &scheduler;
     editorOptions.context.theme = m_shellView->shownTheme();
     CalcEnvironment *calc = m_root->calcEnvironment();
-    if (calc) editorOptions.context.calcScanner = calc->lineScanner();
+    if (calc) {
+      editorOptions.context.calcScanner = calc->lineScanner();
+      editorOptions.context.calculator = calc->calculator();
+    }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {
@@ -292,7 +295,9 @@ void AppEntry::buildHome() {
     connect(m_shellView, &AppShellView::themeShown, h.paneEditors.get(), &NotePaneEditors::setTheme);
     if (calc) {
       connect(calc, &Observable::changed, h.paneEditors.get(),
-              [editors = h.paneEditors.get(), calc] { editors->setCalcScanner(calc->lineScanner()); });
+              [editors = h.paneEditors.get(), calc] {
+                editors->setCalculation(calc->calculator(), calc->lineScanner());
+              });
     }
     connect(m_folders.get(), &Observable::changed, h.paneEditors.get(), &NotePaneEditors::refreshLocations);
   }

@@ -6,12 +6,13 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace tuvo {
 
 // The note's info row under the title as far as the editor fills it today: the edited day
-// and time, and the read-only reason.
+// and time, the calculation total and the read-only reason.
 class EditorInfoRow final : public QWidget {
   Q_OBJECT
 
@@ -21,17 +22,28 @@ public:
   explicit EditorInfoRow(QWidget *parent = nullptr);
 
   void setContent(const QDateTime &editedAt, const QDateTime &now, std::optional<QString> readOnlyReason);
-  void setColour(const QColor &muted);
+  void setColour(const QColor &muted, const QColor &value = {});
+  // The calculation total, already formatted; its tooltip text is made when first needed.
+  void setTotal(std::optional<QString> total, std::function<QString()> tooltip);
+  [[nodiscard]] const std::optional<QString> &total() const { return m_total; }
+  // "Total" until the builder gives a text.
+  [[nodiscard]] QString totalTooltip();
   [[nodiscard]] QString text() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  bool event(QEvent *event) override;
 
 private:
   QDateTime m_edited;
   QDateTime m_now;
   std::optional<QString> m_readOnly;
   QColor m_colour;
+  QColor m_valueColour;
+  std::optional<QString> m_total;
+  std::function<QString()> m_tooltip;
+  std::optional<QString> m_tooltipText;
+  QRectF m_totalRect;
 };
 
 }  // namespace tuvo

@@ -11,8 +11,14 @@
 #include "editor/markdown/views/qt_text_measurer.h"
 #include "editor/markdown/views/run_format.h"
 #include "editor/note/editor_tasks.h"
+#include "calc/notes/calc_line_outcome.h"
+#include "calc/notes/calc_line_scanner.h"
+#include "editor/field/line_index.h"
+#include "editor/note/calculation_help.h"
 #include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
+#include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/calc_results_layer.h"
 #include "editor/note/views/calculation_intro_card.h"
 #include "editor/note/views/code_block_headers.h"
 #include "editor/note/views/editor_info_row.h"
@@ -24,6 +30,7 @@
 #include "editor/note/views/note_editor_wiring.h"
 #include "editor/note/views/title_measure.h"
 #include "model/records/folder_tree.h"
+#include "ui/kit/views/calc_keyword_tooltip.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/palette/views/note_location_strip.h"
 #include "ui/theme/theme_palettes.h"
@@ -48,6 +55,29 @@ constexpr double kLocationGap = 12;
 
 // Caret height as a factor of the scaled body font size.
 constexpr double kCaretHeightFactor = 1.28;
+
+constexpr std::chrono::milliseconds kHelpHoverDelay{500};
+
+// A box is hit within `slack` pixels of its edges.
+bool hitWithin(const QRectF &box, QPointF p, double slack) {
+  return p.x() >= box.left() - slack && p.x() < box.right() + slack && p.y() >= box.top() - slack &&
+         p.y() < box.bottom() + slack;
+}
+
+std::optional<QRectF> hitBox(const EditorTextField &field, qsizetype start, qsizetype end, QPointF p, double slack) {
+  for (const QRectF &box : field.textBoxesFor({start, end}))
+    if (hitWithin(box, p, slack)) return box;
+  return std::nullopt;
+}
+
+// Results drawn beside the same lines with the same texts need no new line layout.
+bool sameDisplays(const CalcDocumentResult *a, const CalcDocumentResult *b) {
+  if (a == b) return true;
+  if (!a || !b || a->lines.size() != b->lines.size()) return false;
+  for (auto i = a->lines.cbegin(), j = b->lines.cbegin(); i != a->lines.cend(); ++i, ++j)
+    if (i.key() != j.key() || i->display != j->display) return false;
+  return true;
+}
 
 // Positions, not affinity: the styling's value carries none.
 bool samePositions(const EditorTextValue &a, const EditorTextValue &b) {
@@ -116,6 +146,15 @@ struct NoteEditor::Private final : NoteEditorView {
   bool buildScheduled = false;
   bool frameScheduled = false;
   bool fieldFocused = false;
+
+  std::unique_ptr<CalcResultsLayer> results;
+  std::shared_ptr<const CalcDocumentResult> laidOutResults;
+  bool laidOutShown = false;
+  double laidOutColumn = -1;
+  std::optional<QString> hoveredHelp;
+  TimerHandle helpHoverTimer;
+  QPointer<CalcKeywordTooltip> helpCard;
+  EditorMouseCursor mouseCursor = EditorMouseCursor::text;
 
   Private(NoteEditor &owner, const NoteEditorContext &context)
       : q(owner), scheduler(context.scheduler ? *context.scheduler : QtScheduler::instance()),
@@ -224,7 +263,7 @@ struct NoteEditor::Private final : NoteEditorView {
     colours.caret = theme->accent.toQColor();
     colours.selection = theme->selection.toQColor();
     field->setColours(colours);
-    infoRow->setColour(theme->textMuted.toQColor());
+    infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
     if (headers) headers->setBlocks({}, *theme);
@@ -243,7 +282,83 @@ struct NoteEditor::Private final : NoteEditorView {
   void scrollToCurrentMatch(int attempts);
   void placeScrolled();
   void copyCodeBlock(const CodeBlockRecord &block);
+  void applyLineDecorations();
+  void cancelHelp();
+  void hoverHelp(const std::optional<CalculationHelpTarget> &target);
+  void showHelpCard(const CalculationHelpTarget &target);
+  [[nodiscard]] bool linkAt(QPointF p, qsizetype offset);
+  [[nodiscard]] bool checkboxAt(QPointF p, qsizetype offset);
 };
+
+// The field asks for each line's decoration when it lays the line out: the title gap under
+// line 0 and the room for the line's result. The lines are laid out again only when those change.
+void NoteEditor::Private::applyLineDecorations() {
+  CalcResultsLayer::Config config;
+  config.results = core->calcResultPtr();
+  config.shown = core->showsCalcResults();
+  config.titleGap = state.titleGap;
+  config.sidePadding = state.geometry.sidePadding;
+  config.columnWidth = state.geometry.columnWidth;
+  config.theme = theme;
+  const bool same = state.titleGap == appliedGap && &field->lineLayout() == appliedLayout &&
+                    config.shown == laidOutShown && config.columnWidth == laidOutColumn &&
+                    (!config.shown || sameDisplays(laidOutResults.get(), config.results.get()));
+  results->setConfig(std::move(config));
+  if (same) return;
+  appliedGap = state.titleGap;
+  appliedLayout = &field->lineLayout();
+  laidOutShown = results->config().shown;
+  laidOutColumn = results->config().columnWidth;
+  laidOutResults = results->config().results;
+  if (results->decorates()) {
+    CalcResultsLayer *layer = results.get();
+    field->lineLayout().setDecorationSource([layer](qsizetype line) { return layer->decoration(line); });
+  } else {
+    field->lineLayout().setDecorationSource(nullptr);
+  }
+  field->lineLayout().invalidateLines();
+  field->viewport()->update();
+}
+
+void NoteEditor::Private::cancelHelp() {
+  helpHoverTimer.cancel();
+  hoveredHelp.reset();
+  if (helpCard) helpCard->deleteLater();
+  helpCard.clear();
+}
+
+void NoteEditor::Private::hoverHelp(const std::optional<CalculationHelpTarget> &target) {
+  const std::optional<QString> id = target ? std::optional<QString>(target->id) : std::nullopt;
+  if (id == hoveredHelp) return;
+  cancelHelp();
+  if (!target) return;
+  hoveredHelp = target->id;
+  helpHoverTimer = scheduler.schedule(kHelpHoverDelay, &q, [this, t = *target] {
+    if (q.isVisible() && hoveredHelp == t.id) showHelpCard(t);
+  });
+}
+
+void NoteEditor::Private::showHelpCard(const CalculationHelpTarget &target) {
+  const QPointF topLeft = field->viewport()->mapToGlobal(field->toViewport(target.rect.topLeft()).toPoint());
+  helpCard = showCalcKeywordTooltip(&q, QRectF(topLeft, target.rect.size()), target.keyword, target.helpText);
+}
+
+bool NoteEditor::Private::linkAt(QPointF p, qsizetype offset) {
+  for (const LinkMatch &link : controller->refreshDerived(controller->text())) {
+    if (link.start > offset || offset > link.end) continue;
+    if (hitBox(*field, link.start, link.end, p, 2)) return true;
+  }
+  return false;
+}
+
+bool NoteEditor::Private::checkboxAt(QPointF p, qsizetype offset) {
+  for (const markdown::InlineGlyphSpan &box : controller->plainCheckboxes(controller->text())) {
+    if (box.start > offset + 1) break;
+    if (box.end + 1 < offset) continue;
+    if (hitBox(*field, box.start, box.end, p, 6)) return true;
+  }
+  return false;
+}
 
 // Behind the text: the shapes of the markdown blocks, drawn glyphs, plain check boxes and
 // link chips; over it: the header bars of the rendered code fences.
@@ -412,20 +527,8 @@ void NoteEditor::Private::buildBody() {
   for (const Attachment &a : core->attachments()) in.mediaOffsets.append(a.offset());
   state.title = titles.measure(in, *controller);
   state.titleGap = titleGapFor(in.text, state.title, g.lineHeight);
-  if (state.titleGap != appliedGap || &field->lineLayout() != appliedLayout) {
-    appliedGap = state.titleGap;
-    appliedLayout = &field->lineLayout();
-    if (const std::optional<double> gap = state.titleGap) {
-      field->lineLayout().setDecorationSource([gap](qsizetype line) -> std::optional<LineDecoration> {
-        if (line != 0) return std::nullopt;
-        return LineDecoration{*gap, 0, 0};
-      });
-    } else {
-      field->lineLayout().setDecorationSource(nullptr);
-    }
-    field->lineLayout().invalidateLines();
-    field->viewport()->update();
-  }
+  core->recalculate();
+  applyLineDecorations();
 
   state.introShown = core->textEmpty();
   if (state.introShown && !intro) {
@@ -452,6 +555,8 @@ void NoteEditor::Private::buildBody() {
   paper->setGeometry(0, 0, int(w), int(h));
   paper->setPaper(pane.paperStyle, g.lineHeight, state.firstRuledLine, g.sidePadding);
   if (state.title) {
+    const CalcDocumentResult &calc = core->calcResult();
+    infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
     infoRow->setContent(pane.inTimeZone ? pane.inTimeZone(pane.lastEditedAt) : pane.lastEditedAt.toDateTime(),
                         pane.now ? (pane.inTimeZone ? pane.inTimeZone(pane.now()) : pane.now().toDateTime())
                                  : QDateTime::currentDateTime(),
@@ -474,6 +579,7 @@ void NoteEditor::Private::placeScrolled() {
   if (location) location->setVisible(location->hasPath());
   headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
   paper->setScrollOffset(scroll);
+  if (results) results->place();
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
                      EditorInfoRow::kHeight);
@@ -505,6 +611,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
                                                                  std::move(styling));
   d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
+  d->core->setCalcEnvironment(context.calculator);
 
   d->bodyHost = new QWidget(this);
   d->bodyHost->setObjectName(QStringLiteral("note-body"));
@@ -516,6 +623,15 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->setObjectName(QStringLiteral("note-editor-field"));
   d->field->setFrameShape(QFrame::NoFrame);
   d->field->viewport()->setAutoFillBackground(false);
+  d->field->viewport()->setMouseTracking(true);
+  d->field->viewport()->installEventFilter(this);
+  d->results = std::make_unique<CalcResultsLayer>(*d->field);
+  EditorTextFieldHooks hooks;
+  hooks.mouseMove = [this](EditorTextField &field, QMouseEvent *event) {
+    if (event->buttons() == Qt::NoButton) updateHover(field.toContent(event->position()));
+    return false;
+  };
+  d->field->setHooks(std::move(hooks));
   d->field->setAutoFillBackground(false);
   d->infoRow = new EditorInfoRow(d->bodyHost);
   d->infoRow->hide();
@@ -537,11 +653,16 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
     d->fieldFocused = focused;
+    if (!focused) d->cancelHelp();
     d->core->focusChanged(focused);
     d->pushCoreValue();
     d->scheduleBuild();
   });
-  connect(d->field, &EditorTextField::scrolled, this, [this](double offset) { d->scroll.setOffset(offset); });
+  connect(d->field, &EditorTextField::scrolled, this, [this](double offset) {
+    d->cancelHelp();
+    d->scroll.setOffset(offset);
+  });
+  connect(d->field, &EditorTextField::textChanged, this, [this] { d->cancelHelp(); });
   connect(&d->scroll, &Observable::changed, this, [this] { d->placeScrolled(); });
   connect(d->highlighter.get(), &highlight::GrammarCodeHighlighter::coloured, this, [this] {
     d->controller->refreshCodeColours();
@@ -554,6 +675,9 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 
 NoteEditor::~NoteEditor() {
   d->core->dispose();
+  d->cancelHelp();
+  d->field->lineLayout().setDecorationSource(nullptr);
+  d->results.reset();
   // The field and the layers read the controller: they go first.
   d->headers.reset();
   delete d->decorations;
@@ -588,6 +712,63 @@ void NoteEditor::setTheme(std::shared_ptr<const UiTheme> theme) {
   d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
   d->scheduleBuild();
 }
+
+void NoteEditor::setCalculation(std::shared_ptr<Calculator> calculator, std::shared_ptr<CalcLineScanner> scanner) {
+  d->controller->setCalculationScanner(std::move(scanner));
+  d->core->setCalcEnvironment(std::move(calculator));
+  d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
+  d->scheduleBuild();
+}
+
+QList<CalcResultChip *> NoteEditor::resultChips() const { return d->results->shownChips(); }
+
+void NoteEditor::updateHover(QPointF contentPoint) {
+  EditorMouseCursor kind = EditorMouseCursor::text;
+  std::optional<CalculationHelpTarget> help;
+  if (d->field && d->controller) {
+    const qsizetype offset = d->field->positionAt(contentPoint).offset;
+    if (d->core->isEditable() && d->checkboxAt(contentPoint, offset)) {
+      kind = EditorMouseCursor::click;
+    } else if (d->linkAt(contentPoint, offset)) {
+      kind = EditorMouseCursor::click;
+    } else if ((help = calculationHelp(contentPoint, offset))) {
+      kind = EditorMouseCursor::help;
+    }
+  }
+  d->hoverHelp(help);
+  if (kind == d->mouseCursor) return;
+  d->mouseCursor = kind;
+  d->field->viewport()->setCursor(kind == EditorMouseCursor::text    ? Qt::IBeamCursor
+                                  : kind == EditorMouseCursor::click ? Qt::PointingHandCursor
+                                                                     : Qt::WhatsThisCursor);
+}
+
+void NoteEditor::hoverHelp(const std::optional<CalculationHelpTarget> &target) { d->hoverHelp(target); }
+
+std::optional<CalculationHelpTarget> NoteEditor::calculationHelp(QPointF contentPoint, qsizetype offset) {
+  const QString &text = d->controller->text();
+  const QList<HighlightSpan> &tokens = d->controller->calculationTokens(text);
+  // Tokens come in text order and do not overlap: only the last two starting at or before
+  // the offset can hold it.
+  const auto after = std::upper_bound(tokens.cbegin(), tokens.cend(), offset,
+                                      [](qsizetype o, const HighlightSpan &t) { return o < t.start; });
+  const auto from = after - std::min<qsizetype>(2, after - tokens.cbegin());
+  for (auto it = from; it != after; ++it) {
+    const HighlightSpan &token = *it;
+    if (token.kind != HighlightKind::keyword || token.start > offset || offset > token.end) continue;
+    const QString keyword = text.mid(token.start, token.end - token.start).toLower();
+    const std::optional<QString> help = calculationHelpText(keyword);
+    if (!help) continue;
+    if (const std::optional<QRectF> box = hitBox(*d->field, token.start, token.end, contentPoint, 2))
+      return CalculationHelpTarget{QString::number(token.start) + u':' + QString::number(token.end), keyword, *help,
+                                   *box};
+  }
+  return std::nullopt;
+}
+
+const std::optional<QString> &NoteEditor::hoveredHelp() const { return d->hoveredHelp; }
+EditorMouseCursor NoteEditor::mouseCursor() const { return d->mouseCursor; }
+QWidget *NoteEditor::helpCard() const { return d->helpCard; }
 
 void NoteEditor::activate() {
   if (!d->core->isAlive() || !d->core->isEditable()) return;
@@ -643,6 +824,10 @@ void NoteEditor::dropEvent(QDropEvent *event) {
 }
 
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
+  if (d->field && watched == d->field->viewport()) {
+    if (event->type() == QEvent::Leave) d->hoverHelp(std::nullopt);
+    return QWidget::eventFilter(watched, event);
+  }
   const bool inBar = d->findBar && watched == &d->findBar->field();
   if (watched != d->field && !inBar) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::KeyRelease) {

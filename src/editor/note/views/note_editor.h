@@ -9,6 +9,7 @@
 #include "editor/note/views/editor_body_layout.h"
 
 #include <QList>
+#include <QRectF>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,6 +20,8 @@
 namespace tuvo {
 
 class CalcLineScanner;
+class CalcResultChip;
+class Calculator;
 class EditorTextField;
 class FindInNoteBar;
 class FindInNoteState;
@@ -42,7 +45,19 @@ struct NoteEditorContext {
   std::shared_ptr<const UiTheme> theme;
   std::shared_ptr<highlight::GrammarCodeHighlighter> highlighter;
   std::shared_ptr<CalcLineScanner> calcScanner;
+  // The calculation environment's current calculator: results are drawn after calculation lines.
+  std::shared_ptr<Calculator> calculator;
 };
+
+// A calculation keyword under the pointer with its help.
+struct CalculationHelpTarget {
+  QString id;  // start + ":" + end
+  QString keyword;
+  QString helpText;
+  QRectF rect;  // the hit box, in the field's content coordinates
+};
+
+enum class EditorMouseCursor { text, click, help };
 
 // What the last build of the body decided, in body coordinates.
 struct NoteEditorBodyState {
@@ -68,6 +83,8 @@ public:
   [[nodiscard]] const NoteEditorPane &pane() const;
   [[nodiscard]] QString noteId() const { return pane().noteId; }
   void setTheme(std::shared_ptr<const UiTheme> theme);
+  // The calculation environment was rebuilt: new tokens and results.
+  void setCalculation(std::shared_ptr<Calculator> calculator, std::shared_ptr<CalcLineScanner> scanner);
 
   // Focus when the pane becomes the active one; nothing when read-only.
   void activate();
@@ -92,6 +109,17 @@ public:
   [[nodiscard]] markdown::NoteTextController &controller();
   [[nodiscard]] EditorTextField &textField();
   [[nodiscard]] const NoteEditorBodyState &bodyState() const;
+
+  // Calculation results and keyword help.
+  [[nodiscard]] QList<CalcResultChip *> resultChips() const;
+  // Hover over the text field at a point in its content coordinates.
+  void updateHover(QPointF contentPoint);
+  void hoverHelp(const std::optional<CalculationHelpTarget> &target);
+  [[nodiscard]] std::optional<CalculationHelpTarget> calculationHelp(QPointF contentPoint, qsizetype offset);
+  [[nodiscard]] const std::optional<QString> &hoveredHelp() const;
+  [[nodiscard]] EditorMouseCursor mouseCursor() const;
+  // The help card shown for the hovered keyword; null when none shows.
+  [[nodiscard]] QWidget *helpCard() const;
   // Lays the body out now (a resize or a change does it on the next turn of the loop).
   void rebuildNow();
 

@@ -141,6 +141,13 @@ void NotePaneEditors::setTheme(std::shared_ptr<const UiTheme> theme) {
   for (const Live &l : std::as_const(m_live)) l.editor->setTheme(theme);
 }
 
+void NotePaneEditors::setCalculation(std::shared_ptr<Calculator> calculator, std::shared_ptr<CalcLineScanner> scanner) {
+  m_options.context.calculator = calculator;
+  m_options.context.calcScanner = scanner;
+  m_live.removeIf([](const Live &l) { return !l.editor; });
+  for (const Live &l : std::as_const(m_live)) l.editor->setCalculation(calculator, scanner);
+}
+
 void NotePaneEditors::refreshAll() {
   m_live.removeIf([](const Live &l) { return !l.editor; });
   for (const Live &l : std::as_const(m_live)) {

@@ -65,6 +65,8 @@ public:
   // The calculator was rebuilt (new rates or number system): editors made from now on
   // colour calculation lines with its names.
   void setCalcScanner(std::shared_ptr<CalcLineScanner> scanner) { m_options.context.calcScanner = std::move(scanner); }
+  // The same for new and live editors, which also recalculate their results with it.
+  void setCalculation(std::shared_ptr<Calculator> calculator, std::shared_ptr<CalcLineScanner> scanner);
 
 private:
   void refreshAll();

@@ -2,6 +2,9 @@
 
 #include "app/app_settings.h"
 #include "app/json_file_store.h"
+#include "calc/notes/calc_line_scanner.h"
+#include "calc/notes/calc_notes_testing.h"
+#include "editor/note/note_editor_core.h"
 #include "model/note_store.h"
 #include "shell/fake_platform_channels.h"
 
@@ -121,6 +124,21 @@ TEST_F(NotePaneEditorsTest, TheZoomAndTextScaleReachLiveEditors) {
   EXPECT_DOUBLE_EQ(editor->pane().textScale, 1.25) << "a zoom change rebuilds the open editors";
   settings->setEditorTextScale(1.2);
   EXPECT_DOUBLE_EQ(editor->pane().textScale, 1.5);
+}
+
+TEST_F(NotePaneEditorsTest, ANewCalculatorReachesLiveAndLaterEditors) {
+  start();
+  const QString id = create("Trip\nHotel 300\nFood 120\ntotal");
+  QWidget parent;
+  auto *live = qobject_cast<NoteEditor *>(editors->createEditor({id, true, true, {}}, &parent));
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->core().calcResult().lines.isEmpty());
+  auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  editors->setCalculation(calculator, std::make_shared<CalcLineScanner>(calculator->catalogue()));
+  EXPECT_EQ(live->core().calcResult().lines.value(3).display, QStringLiteral("420"));
+  auto *later = qobject_cast<NoteEditor *>(editors->createEditor({id, false, true, {}}, &parent));
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->core().calcResult().lines.size(), 3);
 }
 
 }  // namespace
