@@ -29,6 +29,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/day_strip_slot.h"
 #include "ui/home/views/home_editors_relay.h"
+#include "ui/home/views/home_sidebar_binding.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/editors/note_pane_editors.h"
 #include "ui/kit/icon_glyph.h"
@@ -326,6 +327,24 @@ void AppEntry::buildHome() {
     strip.dayOf = [this](Instant at) { return m_settings->dayOf(at); };
     return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
   };
+  HomeSidebarServices sidebar;
+  sidebar.notes = [this](const QStringList &ids) {
+    // One pass over the store per rebuild rather than a search per row.
+    QHash<QString, Note> byId;
+    byId.reserve(m_notes->notes().size());
+    for (const Note &note : m_notes->notes()) byId.insert(note->id, note);
+    QList<Note> out;
+    out.reserve(ids.size());
+    for (const QString &id : ids) {
+      if (const auto it = byId.constFind(id); it != byId.cend()) out.append(*it);
+    }
+    return out;
+  };
+  sidebar.notesChanged = m_notes.get();
+  sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
+  sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+  sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
+  services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
   m_shellView->setHome(view);

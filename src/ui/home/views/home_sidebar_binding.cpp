@@ -1,0 +1,158 @@
+#include "ui/home/views/home_sidebar_binding.h"
+
+#include "core/observable.h"
+#include "ui/home/home_workspace.h"
+#include "ui/sidebar/views/sidebar.h"
+
+#include <QEvent>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+std::optional<QString> whenPhrase(NotesWhen when) {
+  switch (when) {
+    case NotesWhen::anyTime:
+      return std::nullopt;
+    case NotesWhen::today:
+      return u"changed today"_s;
+    case NotesWhen::thisWeek:
+      return u"changed this week"_s;
+    case NotesWhen::lastWeek:
+      return u"changed last week"_s;
+    case NotesWhen::thisMonth:
+      return u"changed this month"_s;
+  }
+  return std::nullopt;
+}
+
+QString listTitle(const HomeWorkspace &home) {
+  if (home.pinnedOnly() && home.currentCollection() == NotesShow::all) return u"Pinned"_s;
+  switch (home.currentCollection()) {
+    case NotesShow::archive:
+      return u"Archive"_s;
+    case NotesShow::hidden:
+      return u"Hidden"_s;
+    case NotesShow::trash:
+      return u"Recently deleted"_s;
+    case NotesShow::all:
+      break;
+  }
+  switch (home.currentSpace()) {
+    case LibrarySpace::tasks:
+      return u"Tasks"_s;
+    case LibrarySpace::drawings:
+      return u"Drawings"_s;
+    case LibrarySpace::shared:
+      return u"Shared"_s;
+    case LibrarySpace::notes:
+      break;
+  }
+  return u"My notes"_s;
+}
+
+}  // namespace
+
+QWidget *HomeSidebarBinding::create(HomeWorkspace &home, HomeSidebarServices services, QWidget *parent) {
+  auto *sidebar = new Sidebar({}, parent);
+  new HomeSidebarBinding(home, std::move(services), *sidebar);
+  return sidebar;
+}
+
+HomeSidebarBinding::HomeSidebarBinding(HomeWorkspace &home, HomeSidebarServices services, Sidebar &sidebar)
+    : QObject(&sidebar), m_home(home), m_services(std::move(services)), m_sidebar(sidebar) {
+  sidebar.installEventFilter(this);
+  connect(&m_home, &HomeWorkspace::changed, this, [this] { schedule(); });
+  if (m_services.notesChanged) connect(m_services.notesChanged, &Observable::changed, this, [this] { schedule(); });
+  schedule();
+}
+
+void HomeSidebarBinding::schedule() {
+  m_stale = true;
+  if (m_scheduled || !m_sidebar.isVisible()) return;
+  m_scheduled = true;
+  // One rebuild per batch: typing changes the store on every key.
+  QTimer::singleShot(0, this, [this] {
+    m_scheduled = false;
+    if (m_stale && m_sidebar.isVisible()) apply();
+  });
+}
+
+bool HomeSidebarBinding::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == &m_sidebar && event->type() == QEvent::Show && m_stale) apply();
+  return QObject::eventFilter(watched, event);
+}
+
+void HomeSidebarBinding::apply() {
+  m_stale = false;
+  m_sidebar.setConfig(config());
+}
+
+SidebarConfig HomeSidebarBinding::config() const {
+  SidebarConfig c;
+  const QList<HomeNote> listed = m_home.listedNotes();
+  QStringList ids;
+  ids.reserve(listed.size());
+  for (const HomeNote &n : listed) {
+    ids.append(n.id);
+    if (n.pinned) c.rows.pinnedIds.insert(n.id);
+  }
+  if (m_services.notes) c.notes = m_services.notes(ids);
+  const NotesShow show = m_home.currentCollection();
+  c.showingArchive = show == NotesShow::archive;
+  c.showingHidden = show == NotesShow::hidden;
+  c.showingTrash = show == NotesShow::trash;
+  c.pinnedOnly = m_home.pinnedOnly();
+  c.drawingsSpace = m_home.currentSpace() == LibrarySpace::drawings;
+  c.whenPhrase = whenPhrase(m_home.filters().when);
+
+  c.rows.activeNoteId = m_home.activeNoteId();
+  if (show == NotesShow::all) {
+    for (const WorkspacePane &pane : m_home.workspace().activePanes()) c.rows.shownIds.insert(pane.noteId);
+    if (!c.rows.activeNoteId.isEmpty()) c.rows.shownIds.insert(c.rows.activeNoteId);
+  }
+  c.rows.selection = m_home.selection();
+  c.rows.query = m_home.searchQuery();
+  c.rows.now = m_services.now ? m_services.now() : Instant::fromDateTime(QDateTime::currentDateTimeUtc());
+  c.rows.inTimeZone = m_services.inTimeZone;
+  c.rows.noteDay = m_services.noteDay;
+
+  HomeWorkspace *home = &m_home;
+  c.header.title = listTitle(m_home);
+  c.header.count = int(c.notes.size());
+  c.header.noun = c.drawingsSpace ? u"drawing"_s : u"note"_s;
+  if (c.pinnedOnly) c.header.onBack = [home] { home->setPinnedOnly(false); };
+  c.header.onNew = m_services.newNote ? m_services.newNote : std::function<void()>([home] { home->createNote(); });
+  c.header.onHide = [home] { home->setNotesListOpen(false); };
+  if (m_services.newNoteShortcut) c.header.newShortcut = m_services.newNoteShortcut();
+  if (m_services.toggleSidebarShortcut) c.header.hideShortcut = m_services.toggleSidebarShortcut();
+  if (m_services.findShortcut) c.findShortcut = m_services.findShortcut();
+  if (m_services.deleteNoteBinding) c.deleteNoteBinding = m_services.deleteNoteBinding();
+
+  c.openFinder = m_services.openFinder;
+  c.clearSearch = [home] { home->setSearchQuery(QString()); };
+  c.openNote = [home](const QString &id) { home->openNote(id); };
+  c.previewNote = [home](const QString &id) { home->openNote(id, true, false); };
+  c.commitPreview = [home] {
+    const QString id = home->activeNoteId();
+    if (id.isEmpty()) return;
+    home->openNote(id, false, true);
+    home->scheduleEditorFocus();
+  };
+  c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };
+  c.clearSelection = [home] { home->setSelection({}); };
+  c.setAnyTime = [home] {
+    ListFilters filters = home->filters();
+    filters.when = NotesWhen::anyTime;
+    home->setFilters(filters);
+  };
+  c.archive = [home](const QString &id) { home->archiveNotes({id}); };
+  if (c.showingTrash) c.deleteNote = [home](const QString &id) { home->confirmDeleteForGood({id}); };
+  else c.deleteNote = [home](const QString &id) { home->deleteOne(id); };
+  return c;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/time/instant.h"
+#include "model/note.h"
+
+#include <QDateTime>
+#include <QKeySequence>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tuvo {
+
+class HomeWorkspace;
+class Observable;
+class Sidebar;
+struct SidebarConfig;
+
+// What the notes list needs beside the workspace.
+struct HomeSidebarServices {
+  // The notes with these ids, in the given order; ids without a note are left out.
+  std::function<QList<Note>(const QStringList &ids)> notes;
+  // Changes of the note store that the workspace does not rebuild for (an edited body).
+  Observable *notesChanged = nullptr;
+  std::function<Instant()> now;
+  std::function<QDateTime(Instant)> inTimeZone;  // UTC when none
+  std::function<std::optional<QDate>(const QString &noteId)> noteDay;
+  // The find palette; none: the search box only shows the query.
+  std::function<void()> openFinder;
+  std::function<void()> newNote;  // by default the workspace's createNote()
+  // Labels of the bound key combinations ("Ctrl + N"), empty when unbound.
+  std::function<QString()> findShortcut;
+  std::function<QString()> newNoteShortcut;
+  std::function<QString()> toggleSidebarShortcut;
+  std::function<std::optional<QKeySequence>()> deleteNoteBinding;
+};
+
+// Feeds the sidebar from the home workspace: builds its whole config from the workspace's
+// state and hands it over after each batch of changes. While the list is hidden it waits
+// and catches up when shown, so a closed list costs nothing.
+class HomeSidebarBinding final : public QObject {
+  Q_OBJECT
+
+public:
+  // The sidebar (a Sidebar) with its binding as a child, ready for HomeViewServices::notesList.
+  [[nodiscard]] static QWidget *create(HomeWorkspace &home, HomeSidebarServices services, QWidget *parent = nullptr);
+
+  HomeSidebarBinding(HomeWorkspace &home, HomeSidebarServices services, Sidebar &sidebar);
+
+  [[nodiscard]] SidebarConfig config() const;
+  void apply();
+  // Applies once after the current batch of events.
+  void schedule();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  HomeWorkspace &m_home;
+  HomeSidebarServices m_services;
+  Sidebar &m_sidebar;  // the parent: it outlives the binding
+  bool m_scheduled = false;
+  bool m_stale = true;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,143 @@
+#include "ui/sidebar/note_row_texts.h"
+
+#include "core/text/text.h"
+#include "editor/markdown/lines/task_lines.h"
+#include "ui/kit/formatters.h"
+#include "ui/palette/days/day_labels.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr QChar kObjectReplacement(0xFFFC);
+
+QString withoutAnchors(QStringView text) {
+  QString out = text.toString();
+  out.remove(kObjectReplacement);
+  return out;
+}
+
+bool isSpace(QChar c) { return c.isSpace(); }
+
+// One heading prefix ("## ") or box/bullet glyph with the blanks after it.
+QString dropLeadingMarker(const QString &text) {
+  qsizetype i = 0;
+  while (i < text.size() && i < 6 && text[i] == u'#') ++i;
+  if (i == 0 && !text.isEmpty() && (text[0] == u'☐' || text[0] == u'☑' || text[0] == u'•')) i = 1;
+  if (i == 0) return text;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  return text.mid(i);
+}
+
+QString dayAndMonth(QDate day, int currentYear) {
+  QString out = QString::number(day.day()) + u' ' + shortMonthName(day.month());
+  if (day.year() != currentYear) out += u' ' + QString::number(day.year());
+  return out;
+}
+
+}  // namespace
+
+NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate) {
+  NoteSummary summary;
+  summary.attachmentKinds = note.attachmentKinds();
+  const QString &body = note->body;
+  const QList<ChecklistLine> checklist = parseChecklistLines(body);
+  summary.checklistCount = int(checklist.size());
+  for (const ChecklistLine &line : checklist) summary.doneCount += line.checked ? 1 : 0;
+
+  // Find the second non-empty line without splitting the whole body: long notes are common.
+  qsizetype start = 0;
+  int nonEmpty = 0;
+  while (start <= body.size()) {
+    qsizetype end = body.indexOf(u'\n', start);
+    if (end < 0) end = body.size();
+    const QStringView line = QStringView(body).mid(start, end - start);
+    if (!text::isBlank(withoutAnchors(line)) && ++nonEmpty == 2) {
+      QString preview;
+      bool isChecklist = false;
+      for (const ChecklistLine &c : checklist) {
+        if (c.lineStart == start) {
+          preview = body.mid(c.textStart, c.lineEnd - c.textStart);
+          isChecklist = true;
+          break;
+        }
+        if (c.lineStart > start) break;
+      }
+      if (!isChecklist) preview = line.toString();
+      preview = text::trim(withoutAnchors(preview));
+      if (!isChecklist) preview = dropLeadingMarker(preview);
+      summary.previewLine = preview;
+      if (calculate) {
+        if (std::optional<CalcLineResult> result = calculate(body.left(end))) {
+          summary.previewResult = result->text;
+          summary.previewIsComputation = result->computation;
+        }
+      }
+      break;
+    }
+    start = end + 1;
+  }
+  return summary;
+}
+
+std::optional<Instant> purgeTimeOf(const Note &note) {
+  if (!note->trashedAt) return std::nullopt;
+  return std::max(note->updatedAt, *note->trashedAt) + std::chrono::days(30);
+}
+
+QString daysLeftText(Instant purge, Instant now) {
+  const std::int64_t hours = (purge.micros() - now.micros()) / 3'600'000'000LL;
+  const std::int64_t days = hours > 24 ? std::int64_t(std::ceil(double(hours) / 24.0)) : 1;
+  return days == 1 ? u"1 day left"_s : QString::number(days) + u" days left"_s;
+}
+
+QString listDayLabel(const QDateTime &at, const QDateTime &now) {
+  const qint64 d = at.date().daysTo(now.date());
+  if (d < 1) return formatClockTime(at.time());
+  if (d == 1) return u"Yesterday"_s;
+  if (d < 7) return shortWeekdayName(at.date().dayOfWeek());
+  return dayAndMonth(at.date(), now.date().year());
+}
+
+QString listDayTitle(QDate day, QDate today) {
+  const qint64 d = day.daysTo(today);
+  if (d == 0) return u"Today"_s;
+  if (d == 1) return u"Yesterday"_s;
+  if (d == -1) return u"Tomorrow"_s;
+  if (d >= -6 && d <= 6) return weekdayDay(day);
+  return dayAndMonth(day, today.year());
+}
+
+QString noteRowText(const Note &note, const NoteRowTextInputs &in) {
+  if (const std::optional<Instant> purge = purgeTimeOf(note)) return daysLeftText(*purge, in.nowInstant);
+  if (!in.showTime) {
+    if (in.placedLaterDay) return listDayTitle(*in.placedLaterDay, in.now.date());
+    return listDayLabel(in.updatedAt, in.now);
+  }
+  if (in.updatedAt.date() < in.now.date()) return shortWeekdayName(in.updatedAt.date().dayOfWeek());
+  return formatClockTime(in.updatedAt.time());
+}
+
+NotePreview notePreviewText(const Note &note, const NoteSummary &summary,
+                            const std::optional<QString> &previewOverride) {
+  if (previewOverride) return {*previewOverride, false};
+  if (note.isBlank()) return {u"Empty"_s, true};
+  if (!summary.previewLine) return {};
+  const QString &line = *summary.previewLine;
+  if (!summary.previewIsComputation || !summary.previewResult) return {line, false};
+  const qsizetype eq = line.indexOf(u'=');
+  const QString left = text::trim(eq < 0 ? QStringView(line) : QStringView(line).left(eq));
+  return {left + u" = "_s + *summary.previewResult, false};
+}
+
+QString checklistProgressText(int done, int total) {
+  return QString::number(done) + u" of "_s + QString::number(total) + u" done"_s;
+}
+
+}  // namespace tuvo

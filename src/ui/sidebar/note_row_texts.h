@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/time/instant.h"
+#include "model/note.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tuvo {
+
+// What a list row shows of a note beside its title.
+struct NoteSummary {
+  std::optional<QString> previewLine;  // the second non-empty line, cleaned
+  std::optional<QString> previewResult;
+  bool previewIsComputation = false;
+  int doneCount = 0;
+  int checklistCount = 0;
+  QSet<NoteMedia> attachmentKinds;
+};
+
+// The line of a calculation and whether it counts as one; none: no result.
+struct CalcLineResult {
+  QString text;
+  bool computation = false;
+};
+// Evaluates the last of the given lines with the ones above it in scope.
+using PreviewCalculator = std::function<std::optional<CalcLineResult>(const QString &linesUpToPreview)>;
+
+[[nodiscard]] NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate = {});
+
+// The later of the last change and the deletion, plus 30 days; none outside Recently deleted.
+[[nodiscard]] std::optional<Instant> purgeTimeOf(const Note &note);
+// "1 day left", "30 days left".
+[[nodiscard]] QString daysLeftText(Instant purge, Instant now);
+
+// The list's date texts; both times already in the chosen time zone.
+// "9:05", "Yesterday", "Mon", "5 Mar" (with the year when it is not now's).
+[[nodiscard]] QString listDayLabel(const QDateTime &at, const QDateTime &now);
+// "Today", "Yesterday", "Tomorrow", "Mon 5" within six days, else "5 Mar" (with the year).
+[[nodiscard]] QString listDayTitle(QDate day, QDate today);
+
+struct NoteRowTextInputs {
+  QDateTime now;        // in the chosen time zone
+  QDateTime updatedAt;  // the note's, in the same zone
+  Instant nowInstant;
+  std::optional<QDate> placedLaterDay;  // only a day after today
+  bool showTime = false;                // inside a date group: the time of day rather than a date
+};
+// The row's one line of metadata: days left in Recently deleted, the placed day, else when
+// the note last changed.
+[[nodiscard]] QString noteRowText(const Note &note, const NoteRowTextInputs &in);
+
+struct NotePreview {
+  QString text;
+  bool muted = false;  // a blank note's "Empty"
+};
+// The row's second line: the search snippet, "Empty", or the preview line with its result.
+[[nodiscard]] NotePreview notePreviewText(const Note &note, const NoteSummary &summary,
+                                          const std::optional<QString> &previewOverride);
+
+// "2 of 5 done".
+[[nodiscard]] QString checklistProgressText(int done, int total);
+
+}  // namespace tuvo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QListView>
+
+#include <functional>
+#include <optional>
+
+namespace tuvo {
+
+// What the list's keys do; each absent action leaves its key to other handlers.
+struct NotesListKeys {
+  std::function<void(int step)> onMove;  // Up: -1, Down: +1
+  std::function<void()> onSelectAll;
+  std::function<void(int step)> onExtend;
+  std::function<void()> onEscape;
+  std::function<void()> onEnter;  // ends the keyboard preview: the note is edited
+  std::function<void()> onOpenInNewTab;
+  std::function<void()> onRemove;
+  std::function<void()> onArchive;
+  std::optional<QKeySequence> removeBinding;
+  // A row clicked without modifiers.
+  std::function<void(const QString &noteId)> onOpenRow;
+};
+
+// The notes list: painted rows over a lazily laid out list, driven from the keyboard.
+// The cursor is the active note, which the workspace moves; the view only reports keys.
+class NotesListView final : public QListView {
+  Q_OBJECT
+
+public:
+  explicit NotesListView(QWidget *parent = nullptr);
+
+  void setKeys(NotesListKeys keys) { m_keys = std::move(keys); }
+  [[nodiscard]] const NotesListKeys &keys() const { return m_keys; }
+  // Shows the row of a note, scrolling only when it is out of view.
+  void showNote(const QString &noteId);
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+  [[nodiscard]] bool handleKey(QKeyEvent *event);
+
+  NotesListKeys m_keys;
+  QPersistentModelIndex m_pressed;
+};
+
+}  // namespace tuvo

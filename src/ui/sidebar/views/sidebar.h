@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/note.h"
+#include "ui/sidebar/views/notes_list_header.h"
+#include "ui/sidebar/views/sidebar_note_row.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+
+namespace tuvo {
+
+class NotesListView;
+class SidebarSearchBox;
+
+// Every input of the sidebar, handed in whole on each rebuild of the workspace. An absent
+// callback removes the gesture or key that would call it.
+struct SidebarConfig {
+  QList<Note> notes;        // the view's notes, filtered and ordered
+  SidebarRowContext rows;   // pins, the active note, the query, the clock
+  bool showingArchive = false;
+  bool showingHidden = false;
+  bool showingTrash = false;
+  bool pinnedOnly = false;
+  bool drawingsSpace = false;
+  bool sharedTabShown = false;
+  std::optional<QString> whenPhrase;  // the time filter's phrase while one is on
+  NotesListHeaderConfig header;
+  QString findShortcut;  // label of the find binding
+  QString searchPlaceholder = QStringLiteral("Search");
+  std::optional<QKeySequence> deleteNoteBinding;
+
+  std::function<void()> openFinder;
+  std::function<void()> clearSearch;
+  std::function<void(const QString &noteId)> openNote;
+  std::function<void(const QString &noteId)> previewNote;
+  std::function<void()> commitPreview;
+  std::function<void()> openPreviewInNewTab;
+  std::function<void(bool)> showPinnedOnly;
+  std::function<void()> clearSelection;
+  std::function<void()> setAnyTime;
+  std::function<void()> createDrawing;
+  std::function<void()> startSharing;
+  std::function<void(const QString &noteId)> archive;
+  std::function<void(const QString &noteId)> deleteNote;
+};
+
+// The left column of the main window: the list header, the search box and the notes of
+// the current view, or the empty state when there are none. It keeps no state of its own
+// beyond what it derives from the config.
+class Sidebar final : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit Sidebar(SidebarConfig config, QWidget *parent = nullptr);
+  ~Sidebar() override;
+
+  void setConfig(SidebarConfig config);
+  [[nodiscard]] const SidebarConfig &config() const { return m_config; }
+
+  [[nodiscard]] QStringList visibleNoteIds() const;
+  [[nodiscard]] std::optional<Note> activeNote() const;
+  // The keys' actions, for the list and for tests.
+  void moveCursor(int step);
+
+  [[nodiscard]] NotesListHeader *header() const { return m_header; }
+  [[nodiscard]] SidebarSearchBox *searchBox() const { return m_search; }
+  [[nodiscard]] NotesListView *list() const { return m_list; }
+  [[nodiscard]] SidebarNoteRowModel *rows() const { return m_rows; }
+  [[nodiscard]] QWidget *emptyState() const { return m_empty; }
+
+private:
+  [[nodiscard]] bool collectionShown() const {
+    return m_config.showingArchive || m_config.showingHidden || m_config.showingTrash;
+  }
+  void applyKeys();
+  void rebuildEmptyState();
+
+  SidebarConfig m_config;
+  NotesListHeader *m_header = nullptr;
+  SidebarSearchBox *m_search = nullptr;
+  QStackedWidget *m_stack = nullptr;
+  NotesListView *m_list = nullptr;
+  SidebarNoteRowModel *m_rows = nullptr;
+  QWidget *m_empty = nullptr;
+  QString m_shownActive;
+};
+
+}  // namespace tuvo
