@@ -4,6 +4,7 @@
 #include "editor/markdown/lines/task_lines.h"
 #include "ui/kit/formatters.h"
 #include "ui/palette/days/day_labels.h"
+#include "ui/palette/days/day_texts.h"
 
 #include <algorithm>
 
@@ -33,12 +34,6 @@ QString dropLeadingMarker(const QString &text) {
   if (i == 0) return text;
   while (i < text.size() && isSpace(text[i])) ++i;
   return text.mid(i);
-}
-
-QString dayAndMonth(QDate day, int currentYear) {
-  QString out = QString::number(day.day()) + u' ' + shortMonthName(day.month());
-  if (day.year() != currentYear) out += u' ' + QString::number(day.year());
-  return out;
 }
 
 }  // namespace
@@ -97,28 +92,11 @@ QString daysLeftText(Instant purge, Instant now) {
   return days == 1 ? u"1 day left"_s : QString::number(days) + u" days left"_s;
 }
 
-QString listDayLabel(const QDateTime &at, const QDateTime &now) {
-  const qint64 d = at.date().daysTo(now.date());
-  if (d < 1) return formatClockTime(at.time());
-  if (d == 1) return u"Yesterday"_s;
-  if (d < 7) return shortWeekdayName(at.date().dayOfWeek());
-  return dayAndMonth(at.date(), now.date().year());
-}
-
-QString listDayTitle(QDate day, QDate today) {
-  const qint64 d = day.daysTo(today);
-  if (d == 0) return u"Today"_s;
-  if (d == 1) return u"Yesterday"_s;
-  if (d == -1) return u"Tomorrow"_s;
-  if (d >= -6 && d <= 6) return weekdayDay(day);
-  return dayAndMonth(day, today.year());
-}
-
 QString noteRowText(const Note &note, const NoteRowTextInputs &in) {
   if (const std::optional<Instant> purge = purgeTimeOf(note)) return daysLeftText(*purge, in.nowInstant);
   if (!in.showTime) {
-    if (in.placedLaterDay) return listDayTitle(*in.placedLaterDay, in.now.date());
-    return listDayLabel(in.updatedAt, in.now);
+    if (in.placedLaterDay) return formatDayTitle(*in.placedLaterDay, in.now.date());
+    return formatDayLabel(in.updatedAt, in.now);
   }
   if (in.updatedAt.date() < in.now.date()) return shortWeekdayName(in.updatedAt.date().dayOfWeek());
   return formatClockTime(in.updatedAt.time());

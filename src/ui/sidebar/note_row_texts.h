@@ -38,12 +38,6 @@ using PreviewCalculator = std::function<std::optional<CalcLineResult>(const QStr
 // "1 day left", "30 days left".
 [[nodiscard]] QString daysLeftText(Instant purge, Instant now);
 
-// The list's date texts; both times already in the chosen time zone.
-// "9:05", "Yesterday", "Mon", "5 Mar" (with the year when it is not now's).
-[[nodiscard]] QString listDayLabel(const QDateTime &at, const QDateTime &now);
-// "Today", "Yesterday", "Tomorrow", "Mon 5" within six days, else "5 Mar" (with the year).
-[[nodiscard]] QString listDayTitle(QDate day, QDate today);
-
 struct NoteRowTextInputs {
   QDateTime now;        // in the chosen time zone
   QDateTime updatedAt;  // the note's, in the same zone

@@ -1,22 +1,16 @@
-#include "ui/home/home_day_text.h"
+#include "ui/palette/days/day_texts.h"
 
 #include "ui/kit/formatters.h"
-
-#include <array>
+#include "ui/palette/days/day_labels.h"
 
 namespace tuvo {
 
 namespace {
 
-// Fixed English names: the interface is not translated.
-constexpr std::array<const char *, 7> kWeekdays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr std::array<const char *, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-QString weekday(QDate day) { return QString::fromLatin1(kWeekdays[size_t(day.dayOfWeek() - 1)]); }
+QString weekday(QDate day) { return shortWeekdayName(day.dayOfWeek()); }
 
 QString dayAndMonth(QDate day, int currentYear) {
-  QString out = QStringLiteral("%1 %2").arg(day.day()).arg(QLatin1String(kMonths[size_t(day.month() - 1)]));
+  QString out = QStringLiteral("%1 %2").arg(day.day()).arg(shortMonthName(day.month()));
   if (day.year() != currentYear) out += QLatin1Char(' ') + QString::number(day.year());
   return out;
 }
@@ -25,7 +19,7 @@ QString dayAndMonth(QDate day, int currentYear) {
 
 qint64 daysBetween(QDate a, QDate b) { return a.daysTo(b); }
 
-QString shortDayLabel(QDate day) { return weekday(day) + QLatin1Char(' ') + QString::number(day.day()); }
+QString shortDayLabel(QDate day) { return weekdayDay(day); }
 
 QString formatDayTitle(QDate day, QDate today) {
   const qint64 d = daysBetween(day, today);
