@@ -1,276 +1,78 @@
 #include "editor/markdown/markdown_html.h"
 
+#include "editor/markdown/markdown_walk.h"
+
 namespace tuvo::markdown {
 namespace {
 
-class HtmlWriter {
-public:
-  explicit HtmlWriter(const Document &doc) : m_doc(doc) {}
-
-  QString run() {
-    const NodeId root = m_doc.root();
-    NodeId cur = root;
-    for (;;) {
-      const Node &n = m_doc.node(cur);
-      const bool descend = visit(cur, true);
-      if (descend && n.firstChild != kNoNode) {
-        cur = n.firstChild;
-        continue;
-      }
-      if (descend) visit(cur, false);
-      for (;;) {
-        if (cur == root) return m_out;
-        const Node &c = m_doc.node(cur);
-        if (c.next != kNoNode) {
-          cur = c.next;
-          break;
-        }
-        cur = c.parent;
-        visit(cur, false);
-      }
+void appendEscaped(QString &out, QStringView text) {
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QStringView entity;
+    switch (text[i].unicode()) {
+      case u'&': entity = u"&amp;"; break;
+      case u'<': entity = u"&lt;"; break;
+      case u'>': entity = u"&gt;"; break;
+      case u'"': entity = u"&quot;"; break;
+      default: continue;
     }
+    out += text.sliced(from, i - from);
+    out += entity;
+    from = i + 1;
+  }
+  out += text.sliced(from);
+}
+
+// Writes the walk as HTML text.
+class HtmlWriter final : public HtmlSink {
+public:
+  [[nodiscard]] QString take() { return std::move(m_out); }
+
+  void startTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
+    openTag(tag, attributes);
+    m_out += u'>';
+  }
+  void endTag(HtmlTag tag) override {
+    m_out += u"</";
+    m_out += htmlTagName(tag);
+    m_out += u'>';
+  }
+  void voidTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
+    openTag(tag, attributes);
+    m_out += u" />";
+  }
+  void text(QStringView text) override { appendEscaped(m_out, text); }
+  void cr() override {
+    if (!m_out.isEmpty() && !m_out.endsWith(u'\n')) m_out += u'\n';
+  }
+  void rawHtml(QStringView html) override { m_out += html; }
+  void imageStart(const QString &src) override {
+    m_out += u"<img src=\"";
+    appendEscaped(m_out, src);
+    m_out += u"\" alt=\"";
+  }
+  void imageEnd(const QString &, const QString *title) override {
+    if (title) {
+      m_out += u"\" title=\"";
+      appendEscaped(m_out, *title);
+    }
+    m_out += u"\" />";
   }
 
 private:
-  void lit(QStringView s) { m_out += s; }
-  void cr() {
-    if (!m_out.isEmpty() && !m_out.endsWith(u'\n')) m_out += u'\n';
-  }
-  void tag(QStringView s) {
-    if (m_disableTags == 0) m_out += s;
-  }
-  void text(QStringView s) { m_out += escapeHtml(s); }
-
-  [[nodiscard]] bool tightParagraph(NodeId id) const {
-    const NodeId item = m_doc.node(id).parent;
-    if (item == kNoNode) return false;
-    const NodeId list = m_doc.node(item).parent;
-    if (list == kNoNode) return false;
-    const Node &l = m_doc.node(list);
-    return (l.kind == Kind::BulletList || l.kind == Kind::OrderedList) && l.attribute(u"tight") == u"true";
-  }
-
-  QString childLiteral(const Node &n) const {
-    QString out;
-    for (NodeId c = n.firstChild; c != kNoNode; c = m_doc.node(c).next) out += m_doc.node(c).text;
-    return out;
-  }
-
-  QString headingTag(const Node &n) const {
-    QString level = n.attribute(u"level");
-    if (level.isEmpty()) level = QStringLiteral("1");
-    return QStringLiteral("h") + level;
-  }
-
-  // Returns whether the walk descends into the children.
-  bool visit(NodeId id, bool entering) {
-    const Node &n = m_doc.node(id);
-    switch (n.kind) {
-      case Kind::Document:
-        return true;
-      case Kind::Text:
-        text(n.text);
-        return false;
-      case Kind::Paragraph:
-        if (tightParagraph(id)) return true;
-        if (entering) {
-          cr();
-          tag(u"<p>");
-        } else {
-          tag(u"</p>");
-          cr();
-        }
-        return true;
-      case Kind::AtxHeading:
-      case Kind::SetextHeading:
-        if (entering) {
-          cr();
-          tag(QString(u'<' + headingTag(n) + u'>'));
-        } else {
-          tag(QString(QStringLiteral("</") + headingTag(n) + u'>'));
-          cr();
-        }
-        return true;
-      case Kind::FencedCodeBlock:
-      case Kind::IndentedCodeBlock: {
-        cr();
-        const QString language = n.attribute(u"language");
-        if (language.isEmpty()) tag(u"<pre><code>");
-        else tag(QString(QStringLiteral("<pre><code class=\"language-") + escapeHtml(language) + QStringLiteral("\">")));
-        QString literal;
-        for (NodeId c = n.firstChild; c != kNoNode; c = m_doc.node(c).next) literal += m_doc.node(c).text + u'\n';
-        text(literal);
-        tag(u"</code></pre>");
-        cr();
-        return false;
-      }
-      case Kind::ThematicBreak:
-        cr();
-        tag(u"<hr />");
-        cr();
-        return false;
-      case Kind::Blockquote:
-        if (entering) {
-          cr();
-          tag(u"<blockquote>");
-          cr();
-        } else {
-          cr();
-          tag(u"</blockquote>");
-          cr();
-        }
-        return true;
-      case Kind::BulletList:
-      case Kind::OrderedList: {
-        const bool ordered = n.kind == Kind::OrderedList;
-        if (entering) {
-          cr();
-          const QString start = n.attribute(u"start");
-          if (ordered && !start.isEmpty() && start != u"1") tag(QString(QStringLiteral("<ol start=\"") + start + QStringLiteral("\">")));
-          else tag(ordered ? u"<ol>" : u"<ul>");
-          cr();
-        } else {
-          cr();
-          tag(ordered ? u"</ol>" : u"</ul>");
-          cr();
-        }
-        return true;
-      }
-      case Kind::ListItem:
-        if (entering) {
-          tag(u"<li>");
-          const QString task = n.attribute(u"taskListItem");
-          if (task == u"checked") tag(u"<input type=\"checkbox\" checked=\"\" disabled=\"\" /> ");
-          else if (task == u"unchecked") tag(u"<input type=\"checkbox\" disabled=\"\" /> ");
-        } else {
-          tag(u"</li>");
-          cr();
-        }
-        return true;
-      case Kind::HtmlBlock:
-        cr();
-        lit(childLiteral(n));
-        cr();
-        return false;
-      case Kind::LinkReferenceDefinition:
-      case Kind::LinkReferenceDefinitionDestination:
-        return false;
-      case Kind::Table:
-        if (entering) {
-          cr();
-          tag(u"<table>");
-          cr();
-        } else {
-          tag(u"</table>");
-          cr();
-        }
-        return true;
-      case Kind::TableHead:
-        if (entering) {
-          tag(u"<thead>");
-          cr();
-        } else {
-          tag(u"</thead>");
-          cr();
-        }
-        return true;
-      case Kind::TableBody:
-        if (entering) {
-          tag(u"<tbody>");
-          cr();
-        } else {
-          tag(u"</tbody>");
-          cr();
-        }
-        return true;
-      case Kind::TableRow:
-        if (entering) {
-          tag(u"<tr>");
-          cr();
-        } else {
-          tag(u"</tr>");
-          cr();
-        }
-        return true;
-      case Kind::TableHeadCell:
-      case Kind::TableBodyCell: {
-        const bool head = n.kind == Kind::TableHeadCell;
-        if (entering) {
-          const QString align = n.attribute(u"textAlign");
-          QString open = head ? QStringLiteral("<th") : QStringLiteral("<td");
-          if (!align.isEmpty()) open += QStringLiteral(" align=\"") + align + u'"';
-          tag(QString(open + u'>'));
-        } else {
-          tag(head ? u"</th>" : u"</td>");
-          cr();
-        }
-        return true;
-      }
-      case Kind::DisplayMath:
-        cr();
-        tag(u"<p>");
-        text(m_doc.textOf({n.start, n.end}));
-        tag(u"</p>");
-        cr();
-        return false;
-      case Kind::Math:
-        text(m_doc.textOf({n.start, n.end}));
-        return false;
-      case Kind::Emphasis:
-        tag(entering ? u"<em>" : u"</em>");
-        return true;
-      case Kind::StrongEmphasis:
-        tag(entering ? u"<strong>" : u"</strong>");
-        return true;
-      case Kind::Strikethrough:
-        tag(entering ? u"<del>" : u"</del>");
-        return true;
-      case Kind::CodeSpan:
-        tag(u"<code>");
-        text(childLiteral(n));
-        tag(u"</code>");
-        return false;
-      case Kind::Link:
-      case Kind::Autolink:
-      case Kind::AutolinkExtension:
-        if (entering) {
-          QString open = QStringLiteral("<a href=\"") + escapeHtml(encodeUri(n.attribute(u"destination"))) + u'"';
-          if (n.hasAttribute(u"title")) open += QStringLiteral(" title=\"") + escapeHtml(n.attribute(u"title")) + u'"';
-          tag(QString(open + u'>'));
-        } else {
-          tag(u"</a>");
-        }
-        return true;
-      case Kind::Image:
-        if (entering) {
-          if (m_disableTags == 0)
-            lit(QString(QStringLiteral("<img src=\"") + escapeHtml(encodeUri(n.attribute(u"destination"))) +
-                        QStringLiteral("\" alt=\"")));
-          ++m_disableTags;
-        } else {
-          --m_disableTags;
-          if (m_disableTags == 0) {
-            if (n.hasAttribute(u"title")) lit(QString(QStringLiteral("\" title=\"") + escapeHtml(n.attribute(u"title"))));
-            lit(u"\" />");
-          }
-        }
-        return true;
-      case Kind::BackslashEscape:
-        return true;
-      case Kind::HardLineBreak:
-        tag(u"<br />");
-        cr();
-        return false;
-      case Kind::RawHtml:
-        lit(childLiteral(n));
-        return false;
+  void openTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) {
+    m_out += u'<';
+    m_out += htmlTagName(tag);
+    for (const HtmlAttribute &a : attributes) {
+      m_out += u' ';
+      m_out += htmlAttrName(a.name);
+      m_out += u"=\"";
+      appendEscaped(m_out, a.value);
+      m_out += u'"';
     }
-    return false;
   }
 
-  const Document &m_doc;
   QString m_out;
-  int m_disableTags = 0;
 };
 
 }  // namespace
@@ -278,15 +80,7 @@ private:
 QString escapeHtml(QStringView text) {
   QString out;
   out.reserve(text.size() + 8);
-  for (const QChar c : text) {
-    switch (c.unicode()) {
-      case u'&': out += QStringLiteral("&amp;"); break;
-      case u'<': out += QStringLiteral("&lt;"); break;
-      case u'>': out += QStringLiteral("&gt;"); break;
-      case u'"': out += QStringLiteral("&quot;"); break;
-      default: out += c;
-    }
-  }
+  appendEscaped(out, text);
   return out;
 }
 
@@ -324,8 +118,9 @@ QString encodeUri(QStringView uri) {
 }
 
 QString renderHtml(const Document &document) {
-  HtmlWriter writer(document);
-  return writer.run();
+  HtmlWriter writer;
+  walkHtml(document, document.root(), writer);
+  return writer.take();
 }
 
 }  // namespace tuvo::markdown

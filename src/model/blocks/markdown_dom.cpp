@@ -1,6 +1,6 @@
 #include "model/blocks/markdown_dom.h"
 
-#include "editor/markdown/markdown_html.h"
+#include "editor/markdown/markdown_walk.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,8 +10,9 @@ namespace {
 
 using formats::HtmlDocument;
 using formats::HtmlNode;
-using markdown::Kind;
-using markdown::Node;
+using markdown::HtmlAttr;
+using markdown::HtmlAttribute;
+using markdown::HtmlTag;
 using markdown::NodeId;
 
 constexpr QChar kMathOpen(0xE000);
@@ -25,23 +26,19 @@ constexpr qsizetype kMaxDepth = 256;
 
 // Tag and attribute names, shared by every node instead of one string each.
 struct Names {
+  Names() {
+    for (int i = 0; i < markdown::kHtmlTagCount; ++i) tags[i] = markdown::htmlTagName(HtmlTag(i)).toString();
+    for (int i = 0; i < markdown::kHtmlAttrCount; ++i) attrs[i] = markdown::htmlAttrName(HtmlAttr(i)).toString();
+  }
+  [[nodiscard]] const QString &tag(HtmlTag t) const { return tags[int(t)]; }
+  [[nodiscard]] const QString &attr(HtmlAttr a) const { return attrs[int(a)]; }
+
+  QString tags[markdown::kHtmlTagCount];
+  QString attrs[markdown::kHtmlAttrCount];
   QString html = QStringLiteral("html"), head = QStringLiteral("head"), body = QStringLiteral("body");
-  QString div = QStringLiteral("div"), p = QStringLiteral("p"), blockquote = QStringLiteral("blockquote");
-  QString pre = QStringLiteral("pre"), code = QStringLiteral("code"), hr = QStringLiteral("hr");
-  QString ul = QStringLiteral("ul"), ol = QStringLiteral("ol"), li = QStringLiteral("li");
-  QString input = QStringLiteral("input"), table = QStringLiteral("table"), thead = QStringLiteral("thead");
-  QString tbody = QStringLiteral("tbody"), tr = QStringLiteral("tr"), th = QStringLiteral("th");
-  QString td = QStringLiteral("td"), em = QStringLiteral("em"), strong = QStringLiteral("strong");
-  QString del = QStringLiteral("del"), a = QStringLiteral("a"), img = QStringLiteral("img");
-  QString br = QStringLiteral("br"), span = QStringLiteral("span");
-  QString headings[6] = {QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-                         QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6")};
-  QString style = QStringLiteral("style"), start = QStringLiteral("start"), type = QStringLiteral("type");
-  QString checked = QStringLiteral("checked"), disabled = QStringLiteral("disabled");
-  QString align = QStringLiteral("align"), cls = QStringLiteral("class"), href = QStringLiteral("href");
-  QString title = QStringLiteral("title"), src = QStringLiteral("src"), alt = QStringLiteral("alt");
-  QString dataLatex = QStringLiteral("data-latex"), empty = QStringLiteral("");
-  QString checkbox = QStringLiteral("checkbox"), preLine = QStringLiteral("white-space:pre-line");
+  QString div = QStringLiteral("div"), span = QStringLiteral("span"), img = QStringLiteral("img");
+  QString style = QStringLiteral("style"), src = QStringLiteral("src"), alt = QStringLiteral("alt");
+  QString dataLatex = QStringLiteral("data-latex"), preLine = QStringLiteral("white-space:pre-line");
   QString mathInline = QStringLiteral("math-inline"), mathDisplay = QStringLiteral("math-display");
 };
 
@@ -74,11 +71,10 @@ bool readsUnchanged(QStringView s) {
   return true;
 }
 
-// Builds the tree the HTML parser gives for the reader's HTML: the walk and the line
-// breaks of the markdown renderer, the finishing of the reader (math spans, star marks,
-// empty paragraphs) and the parser's merging of adjacent text, with no HTML text written
-// or parsed.
-class DomBuilder {
+// Builds the tree the HTML parser gives for the reader's HTML: the renderer's walk, the
+// finishing of the reader (math spans, star marks, empty paragraphs) and the parser's
+// merging of adjacent text, with no HTML text written or parsed.
+class DomBuilder final : public markdown::HtmlSink {
 public:
   DomBuilder(const PreparedMarkdown &prepared, HtmlImporter::SourceMarks &marks)
       : m_prepared(prepared), m_entries(prepared.entries), m_marks(marks), m_n(names()) {}
@@ -93,275 +89,66 @@ public:
     const markdown::Document &tree = m_prepared.tree;
     auto part = m_prepared.parts.begin();
     int index = 0;
-    for (NodeId top = tree.node(tree.root()).firstChild; top != markdown::kNoNode && !m_failed;
+    for (NodeId top = tree.node(tree.root()).firstChild; top != markdown::kNoNode && !stopped();
          top = tree.node(top).next, ++index) {
       if (part != m_prepared.parts.end() && part->index == index) {
-        m_tree = &part->tree;
-        for (NodeId c = m_tree->node(m_tree->root()).firstChild; c != markdown::kNoNode; c = m_tree->node(c).next)
-          walk(c);
+        const markdown::Document &alone = part->tree;
+        for (NodeId c = alone.node(alone.root()).firstChild; c != markdown::kNoNode; c = alone.node(c).next)
+          markdown::walkHtml(alone, c, *this);
         ++part;
       } else {
-        m_tree = &tree;
-        walk(top);
+        markdown::walkHtml(tree, top, *this);
       }
     }
     if (m_pendingNewline) m_raw += u'\n';
     flushText();
-    if (m_failed) return std::nullopt;
+    if (stopped()) return std::nullopt;
     return std::move(m_doc);
   }
 
-private:
-  // The renderer's walk over one top-level block.
-  void walk(NodeId root) {
-    NodeId cur = root;
-    while (!m_failed) {
-      const Node &n = m_tree->node(cur);
-      const bool descend = visit(cur, true);
-      if (descend && n.firstChild != markdown::kNoNode) {
-        cur = n.firstChild;
-        continue;
-      }
-      if (descend) visit(cur, false);
-      for (;;) {
-        if (cur == root) return;
-        const Node &c = m_tree->node(cur);
-        if (c.next != markdown::kNoNode) {
-          cur = c.next;
-          break;
-        }
-        cur = c.parent;
-        visit(cur, false);
-      }
+  void startTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
+    if (HtmlNode *e = appendTag(tag)) {
+      m_stack.push_back(e);
+      addAttributes(e, attributes);
     }
+    m_openEvent = m_events;
   }
 
-  [[nodiscard]] bool tightParagraph(NodeId id) const {
-    const NodeId item = m_tree->node(id).parent;
-    if (item == markdown::kNoNode) return false;
-    const NodeId list = m_tree->node(item).parent;
-    if (list == markdown::kNoNode) return false;
-    const Node &l = m_tree->node(list);
-    return (l.kind == Kind::BulletList || l.kind == Kind::OrderedList) && l.attribute(u"tight") == u"true";
+  void voidTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
+    if (HtmlNode *e = appendTag(tag)) addAttributes(e, attributes);
   }
 
-  QString childLiteral(const Node &n) const {
-    QString out;
-    for (NodeId c = n.firstChild; c != markdown::kNoNode; c = m_tree->node(c).next) out += m_tree->node(c).text;
-    return out;
-  }
-
-  const QString &headingName(const Node &n) {
-    const QString level = n.attribute(u"level");
-    if (level.isEmpty()) return m_n.headings[0];
-    if (level.size() == 1 && level[0] >= u'1' && level[0] <= u'6') return m_n.headings[level[0].unicode() - u'1'];
-    m_failed = true;
-    return m_n.headings[0];
-  }
-
-  // Mirrors the renderer's visit; returns whether the walk descends into the children.
-  bool visit(NodeId id, bool entering) {
-    const Node &n = m_tree->node(id);
-    switch (n.kind) {
-      case Kind::Document:
-        return true;
-      case Kind::Text:
-        text(n.text);
-        return false;
-      case Kind::Paragraph:
-        if (tightParagraph(id)) return true;
-        if (entering) {
-          cr();
-          open(m_n.p, true);
-        } else {
-          closeParagraph();
-          cr();
-        }
-        return true;
-      case Kind::AtxHeading:
-      case Kind::SetextHeading:
-        if (entering) {
-          cr();
-          open(headingName(n), true);
-        } else {
-          close(headingName(n), true);
-          cr();
-        }
-        return true;
-      case Kind::FencedCodeBlock:
-      case Kind::IndentedCodeBlock: {
-        cr();
-        open(m_n.pre, true);
-        open(m_n.code, false);
-        const QString language = n.attribute(u"language");
-        if (!language.isEmpty()) attribute(m_n.cls, QStringLiteral("language-") + language);
-        QString literal;
-        for (NodeId c = n.firstChild; c != markdown::kNoNode; c = m_tree->node(c).next) {
-          literal += m_tree->node(c).text;
-          literal += u'\n';
-        }
-        text(literal);
-        close(m_n.code, false);
-        close(m_n.pre, true);
-        cr();
-        return false;
-      }
-      case Kind::ThematicBreak:
-        cr();
-        single(m_n.hr, true);
-        cr();
-        return false;
-      case Kind::Blockquote:
-        cr();
-        if (entering) open(m_n.blockquote, true);
-        else close(m_n.blockquote, true);
-        cr();
-        return true;
-      case Kind::BulletList:
-      case Kind::OrderedList: {
-        const bool ordered = n.kind == Kind::OrderedList;
-        cr();
-        if (entering) {
-          open(ordered ? m_n.ol : m_n.ul, true);
-          const QString start = n.attribute(u"start");
-          if (ordered && !start.isEmpty() && start != u"1") attribute(m_n.start, start);
-        } else {
-          close(ordered ? m_n.ol : m_n.ul, true);
-        }
-        cr();
-        return true;
-      }
-      case Kind::ListItem:
-        if (entering) {
-          open(m_n.li, true);
-          const QString task = n.attribute(u"taskListItem");
-          if (task == u"checked" || task == u"unchecked") {
-            single(m_n.input, false);
-            attribute(m_n.type, m_n.checkbox);
-            if (task == u"checked") attribute(m_n.checked, m_n.empty);
-            attribute(m_n.disabled, m_n.empty);
-            text(u" ");
-          }
-        } else {
-          close(m_n.li, true);
-          cr();
-        }
-        return true;
-      case Kind::HtmlBlock:
-      case Kind::RawHtml:
-        m_failed = true;
-        return false;
-      case Kind::LinkReferenceDefinition:
-      case Kind::LinkReferenceDefinitionDestination:
-        return false;
-      case Kind::Table:
-        if (entering) {
-          cr();
-          open(m_n.table, true);
-          cr();
-        } else {
-          close(m_n.table, true);
-          cr();
-        }
-        return true;
-      case Kind::TableHead:
-      case Kind::TableBody:
-      case Kind::TableRow: {
-        const QString &name = n.kind == Kind::TableHead ? m_n.thead : n.kind == Kind::TableBody ? m_n.tbody : m_n.tr;
-        if (entering) open(name, true);
-        else close(name, true);
-        cr();
-        return true;
-      }
-      case Kind::TableHeadCell:
-      case Kind::TableBodyCell: {
-        const QString &name = n.kind == Kind::TableHeadCell ? m_n.th : m_n.td;
-        if (entering) {
-          open(name, true);
-          const QString align = n.attribute(u"textAlign");
-          if (!align.isEmpty()) attribute(m_n.align, align);
-        } else {
-          close(name, true);
-          cr();
-        }
-        return true;
-      }
-      case Kind::DisplayMath:
-        cr();
-        open(m_n.p, true);
-        text(m_tree->textOf({n.start, n.end}));
-        closeParagraph();
-        cr();
-        return false;
-      case Kind::Math:
-        text(m_tree->textOf({n.start, n.end}));
-        return false;
-      case Kind::Emphasis:
-      case Kind::StrongEmphasis:
-      case Kind::Strikethrough: {
-        const QString &name = n.kind == Kind::Emphasis ? m_n.em : n.kind == Kind::StrongEmphasis ? m_n.strong : m_n.del;
-        if (entering) open(name, false);
-        else close(name, false);
-        return true;
-      }
-      case Kind::CodeSpan:
-        open(m_n.code, false);
-        text(childLiteral(n));
-        close(m_n.code, false);
-        return false;
-      case Kind::Link:
-      case Kind::Autolink:
-      case Kind::AutolinkExtension:
-        if (entering) {
-          open(m_n.a, false);
-          attribute(m_n.href, markdown::encodeUri(n.attribute(u"destination")));
-          if (n.hasAttribute(u"title")) attribute(m_n.title, n.attribute(u"title"));
-        } else {
-          close(m_n.a, false);
-        }
-        return true;
-      case Kind::Image:
-        if (entering) {
-          if (m_altDepth == 0) {
-            ++m_events;
-            resolveNewline(false);
-            flushText();
-            m_alt.clear();
-            m_altStarted = false;
-          }
-          ++m_altDepth;
-        } else if (--m_altDepth == 0) {
-          HtmlNode *img = appendElement(m_n.img);
-          if (img) {
-            addAttribute(img, m_n.src, markdown::encodeUri(n.attribute(u"destination")));
-            addAttribute(img, m_n.alt, m_alt);
-            if (n.hasAttribute(u"title")) addAttribute(img, m_n.title, n.attribute(u"title"));
-          }
-          m_last = u'>';
-        }
-        return true;
-      case Kind::BackslashEscape:
-        return true;
-      case Kind::HardLineBreak:
-        single(m_n.br, false);
-        cr();
-        return false;
+  void endTag(HtmlTag tag) override {
+    // "<p>\uE003</p>" is the reader's empty paragraph, "<p><br></p>".
+    if (tag == HtmlTag::P && !stopped() && !m_pendingNewline && m_events == m_openEvent + 1 && m_raw.size() == 1 &&
+        m_raw[0] == kEmptyParagraph && m_stack.back()->children().empty()) {
+      m_raw.clear();
+      m_doc.appendElement(m_stack.back(), m_n.tag(HtmlTag::Br));
     }
-    return false;
+    ++m_events;
+    resolveNewline(markdown::isBlockTag(tag));
+    flushText();
+    m_last = u'>';
+    if (stopped()) return;
+    if (m_stack.size() < 2 || m_stack.back()->tagName() != m_n.tag(tag)) {
+      stop();
+      return;
+    }
+    m_stack.pop_back();
   }
 
   // The renderer's "\n" unless its text ends with one already.
-  void cr() {
-    if (m_altDepth > 0) {
+  void cr() override {
+    if (m_inAlt) {
       if (!m_altStarted || !m_alt.endsWith(u'\n')) text(u"\n");
       return;
     }
     if (m_last != 0 && m_last != u'\n') text(u"\n");
   }
 
-  void text(QStringView s) {
+  void text(QStringView s) override {
     if (s.isEmpty()) return;
-    if (m_altDepth > 0) {
+    if (m_inAlt) {
       m_alt += s;
       m_altStarted = true;
       return;
@@ -374,6 +161,29 @@ private:
     m_size += 6 * s.size();
   }
 
+  // Only the HTML parser reads raw HTML right.
+  void rawHtml(QStringView) override { stop(); }
+
+  void imageStart(const QString &) override {
+    ++m_events;
+    resolveNewline(false);
+    flushText();
+    m_alt.clear();
+    m_altStarted = false;
+    m_inAlt = true;
+  }
+
+  void imageEnd(const QString &src, const QString *title) override {
+    m_inAlt = false;
+    if (HtmlNode *img = appendElement(m_n.img)) {
+      addAttribute(img, m_n.src, src);
+      addAttribute(img, m_n.alt, m_alt);
+      if (title) addAttribute(img, m_n.attr(HtmlAttr::Title), *title);
+    }
+    m_last = u'>';
+  }
+
+private:
   // The reader drops a line break that comes right before a block tag.
   void resolveNewline(bool blockTag) {
     if (m_pendingNewline && !blockTag) m_raw += u'\n';
@@ -382,73 +192,42 @@ private:
 
   HtmlNode *appendElement(const QString &name) {
     m_size += 64;
-    if (m_stack.size() > kMaxDepth || m_size > HtmlImporter::kMaxHtmlUnits) m_failed = true;
-    if (m_failed) return nullptr;
+    if (m_stack.size() > kMaxDepth || m_size > HtmlImporter::kMaxHtmlUnits) stop();
+    if (stopped()) return nullptr;
     return m_doc.appendElement(m_stack.back(), name);
   }
 
-  // A tag of the rendered HTML: inside an image's alt text tags are left out.
-  HtmlNode *startTag(const QString &name, bool blockTag) {
-    if (m_altDepth > 0) return nullptr;
+  // A start tag of the rendered HTML.
+  HtmlNode *appendTag(HtmlTag tag) {
+    const bool blockTag = markdown::isBlockTag(tag);
     ++m_events;
     resolveNewline(blockTag);
     flushText();
-    const QString &parent = m_stack.back()->tagName();
+    const QString &name = m_n.tag(tag);
     // Anything the HTML parser would rearrange (a link in a link, a block in inline or
     // paragraph content) goes the HTML way.
-    if (name == m_n.a && std::any_of(m_stack.begin(), m_stack.end(), [&](HtmlNode *e) { return e->tagName() == m_n.a; }))
-      m_failed = true;
-    if (blockTag && name != m_n.li && name != m_n.tr && name != m_n.th && name != m_n.td && name != m_n.thead &&
-        name != m_n.tbody && !isBlockContainer(parent))
-      m_failed = true;
+    if (tag == HtmlTag::A &&
+        std::any_of(m_stack.begin(), m_stack.end(), [&](HtmlNode *e) { return e->tagName() == name; }))
+      stop();
+    if (blockTag && tag != HtmlTag::Li && tag != HtmlTag::Tr && tag != HtmlTag::Th && tag != HtmlTag::Td &&
+        tag != HtmlTag::Thead && tag != HtmlTag::Tbody && !isBlockContainer(m_stack.back()->tagName()))
+      stop();
     m_last = u'>';
-    m_element = appendElement(name);
-    return m_element;
+    return appendElement(name);
   }
 
   [[nodiscard]] bool isBlockContainer(const QString &tag) const {
-    return tag == m_n.div || tag == m_n.li || tag == m_n.blockquote;
+    return tag == m_n.div || tag == m_n.tag(HtmlTag::Li) || tag == m_n.tag(HtmlTag::Blockquote);
   }
 
-  void open(const QString &name, bool blockTag) {
-    if (HtmlNode *e = startTag(name, blockTag)) m_stack.push_back(e);
-    m_openEvent = m_events;
-  }
-
-  void single(const QString &name, bool blockTag) { startTag(name, blockTag); }
-
-  void close(const QString &name, bool blockTag) {
-    if (m_altDepth > 0) return;
-    ++m_events;
-    resolveNewline(blockTag);
-    flushText();
-    m_last = u'>';
-    if (m_failed) return;
-    if (m_stack.size() < 2 || m_stack.back()->tagName() != name) {
-      m_failed = true;
-      return;
-    }
-    m_stack.pop_back();
-  }
-
-  // "<p>\uE003</p>" is the reader's empty paragraph, "<p><br></p>".
-  void closeParagraph() {
-    if (m_altDepth == 0 && !m_failed && !m_pendingNewline && m_events == m_openEvent + 1 && m_raw.size() == 1 &&
-        m_raw[0] == kEmptyParagraph && m_stack.back()->children().empty()) {
-      m_raw.clear();
-      m_doc.appendElement(m_stack.back(), m_n.br);
-    }
-    close(m_n.p, true);
-  }
-
-  void attribute(const QString &name, const QString &value) {
-    if (m_element && m_altDepth == 0) addAttribute(m_element, name, value);
+  void addAttributes(HtmlNode *element, std::span<const HtmlAttribute> attributes) {
+    for (const HtmlAttribute &a : attributes) addAttribute(element, m_n.attr(a.name), a.value);
   }
 
   void addAttribute(HtmlNode *element, const QString &name, const QString &value) {
     m_size += 6 * value.size() + 8;
     if (!readsUnchanged(value) || (value.contains(kMathOpen) && !m_entries.isEmpty())) {
-      m_failed = true;
+      stop();
       return;
     }
     QString finished = finishStars(value);
@@ -476,15 +255,15 @@ private:
   // The text gathered since the last tag, finished as the reader finishes its HTML.
   void flushText() {
     if (m_raw.isEmpty()) return;
-    if (m_failed || !readsUnchanged(m_raw)) {
-      m_failed = true;
+    if (stopped() || !readsUnchanged(m_raw)) {
+      stop();
       m_raw.clear();
       return;
     }
     const QString &parent = m_stack.back()->tagName();
-    if (parent == m_n.table || parent == m_n.thead || parent == m_n.tbody || parent == m_n.tr || parent == m_n.ul ||
-        parent == m_n.ol) {
-      m_failed = true;  // the parser would move it out of the table
+    if (parent == m_n.tag(HtmlTag::Table) || parent == m_n.tag(HtmlTag::Thead) || parent == m_n.tag(HtmlTag::Tbody) ||
+        parent == m_n.tag(HtmlTag::Tr) || parent == m_n.tag(HtmlTag::Ul) || parent == m_n.tag(HtmlTag::Ol)) {
+      stop();  // the parser would move it out of the table
       m_raw.clear();
       return;
     }
@@ -537,20 +316,18 @@ private:
     before = QString();
     HtmlNode *span = appendElement(m_n.span);
     if (!span) return;
-    HtmlDocument::appendAttribute(span, m_n.cls, entry.display ? m_n.mathDisplay : m_n.mathInline);
-    if (!readsUnchanged(entry.latex)) m_failed = true;
+    HtmlDocument::appendAttribute(span, m_n.attr(HtmlAttr::Class), entry.display ? m_n.mathDisplay : m_n.mathInline);
+    if (!readsUnchanged(entry.latex)) stop();
     m_marks.scan(entry.latex);
     HtmlDocument::appendAttribute(span, m_n.dataLatex, entry.latex);
   }
 
   const PreparedMarkdown &m_prepared;
-  const markdown::Document *m_tree = nullptr;  // the tree being walked
   const QList<MathEntry> &m_entries;
   HtmlImporter::SourceMarks &m_marks;
   const Names &m_n;
   HtmlDocument m_doc;
   std::vector<HtmlNode *> m_stack;
-  HtmlNode *m_element = nullptr;  // the element of the last start tag, for its attributes
   QString m_raw;                  // text since the last tag, not yet finished
   bool m_pendingNewline = false;  // a "\n" after m_raw, dropped if a block tag follows
   char16_t m_last = 0;            // the last character of the rendered HTML
@@ -558,9 +335,8 @@ private:
   qsizetype m_openEvent = -1;
   QString m_alt;  // the alt text of the image being read
   bool m_altStarted = false;
-  int m_altDepth = 0;
+  bool m_inAlt = false;
   qsizetype m_size = 0;  // a bound on the length of the rendered HTML
-  bool m_failed = false;
 };
 
 }  // namespace
