@@ -29,29 +29,10 @@ std::optional<QString> whenPhrase(NotesWhen when) {
   return std::nullopt;
 }
 
+// The page's title, except that the view of all pinned notes names itself.
 QString listTitle(const HomeWorkspace &home) {
   if (home.pinnedOnly() && home.currentCollection() == NotesShow::all) return u"Pinned"_s;
-  switch (home.currentCollection()) {
-    case NotesShow::archive:
-      return u"Archive"_s;
-    case NotesShow::hidden:
-      return u"Hidden"_s;
-    case NotesShow::trash:
-      return u"Recently deleted"_s;
-    case NotesShow::all:
-      break;
-  }
-  switch (home.currentSpace()) {
-    case LibrarySpace::tasks:
-      return u"Tasks"_s;
-    case LibrarySpace::drawings:
-      return u"Drawings"_s;
-    case LibrarySpace::shared:
-      return u"Shared"_s;
-    case LibrarySpace::notes:
-      break;
-  }
-  return u"My notes"_s;
+  return home.pageTitleText();
 }
 
 }  // namespace
