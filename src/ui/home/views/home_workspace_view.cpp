@@ -286,12 +286,10 @@ void HomeWorkspaceView::rebuildRail() {
   NavigationRailConfig rail;
   rail.space = m_home.currentSpace();
   rail.onSelectSpace = [this](LibrarySpace space) { m_home.showSpace(space); };
-  rail.onOpenSettings = [this] {
-    if (m_services.openSettings) m_services.openSettings(QString());
-  };
-  rail.onAccount = [this] {
-    if (m_services.openSettings) m_services.openSettings(QStringLiteral("account"));
-  };
+  if (m_services.openSettings) {
+    rail.onOpenSettings = [this] { m_services.openSettings(QString()); };
+    rail.onAccount = [this] { m_services.openSettings(QStringLiteral("account")); };
+  }
   if (m_services.invitationCount) rail.invitationCount = m_services.invitationCount();
   rail.tasksAvailable = m_services.tasksAvailable && m_services.tasksAvailable();
   if (m_services.openSettingsShortcut) rail.settingsShortcut = m_services.openSettingsShortcut();

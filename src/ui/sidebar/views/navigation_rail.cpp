@@ -167,12 +167,16 @@ void NavigationRail::setConfig(NavigationRailConfig config) {
   m_settings->setToolTip(railSettingsTooltip(m_config.settingsShortcut, m_config.update));
   m_settings->setAccessibleName(railSettingsSpokenLabel(m_config.update));
   m_updateDot->setVisible(m_config.update.updateAvailable);
-  if (!accountChanged) return;
-  delete m_account;
-  m_account = new AccountButton(m_config.accountLabel, [this] {
-    if (m_config.onAccount) m_config.onAccount();
-  }, this);
-  static_cast<QVBoxLayout *>(layout())->addWidget(m_account, 0, Qt::AlignHCenter);
+  // A button with nothing to open is left out rather than shown dead.
+  m_settings->setVisible(bool(m_config.onOpenSettings));
+  if (accountChanged) {
+    delete m_account;
+    m_account = new AccountButton(m_config.accountLabel, [this] {
+      if (m_config.onAccount) m_config.onAccount();
+    }, this);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_account, 0, Qt::AlignHCenter);
+  }
+  m_account->setVisible(bool(m_config.onAccount));
 }
 
 void NavigationRail::rebuildDestinations() {
