@@ -281,6 +281,13 @@ public:
   // deletion waits for the toast to close.
   void deleteNotes(const QStringList &ids);
 
+  // ---- find palette
+  // Carries out a pick of the find palette. Picks whose feature is not built here (tasks,
+  // settings, the assistant, moving to a folder, a new drawing) do nothing.
+  void runFinderPick(const PaletteTarget &target);
+  // A note whose body is the text, filed like createNote() and opened in the active pane.
+  QString createNoteWithText(const QString &text);
+
 signals:
   void changed();
 

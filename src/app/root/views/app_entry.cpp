@@ -28,6 +28,7 @@
 #include "ui/home/adapters/store_home_ports.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/day_strip_slot.h"
+#include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -42,6 +43,8 @@
 #include <QSet>
 #include <QWindow>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tuvo {
 
@@ -344,6 +347,20 @@ void AppEntry::buildHome() {
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
+  sidebar.openFinder = [this] {
+    if (!m_home || !m_home->workspace) return;
+    FindPaletteSources sources;
+    sources.notes = [this] { return std::make_unique<NoteStorePaletteNotes>(*m_notes); };
+    sources.folderTree = [this] { return std::optional<FolderTree>(m_folders->tree()); };
+    sources.recentNoteIds = [this] { return m_settings->recentlyOpened(); };
+    sources.timeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+    sources.hiddenEntryOffered = [this] {
+      if (!m_settings->hiddenFolderVisible()) return false;
+      const QList<Note> &notes = m_notes->notes();
+      return std::any_of(notes.cbegin(), notes.cend(), [](const Note &n) { return n->hiddenAt.has_value(); });
+    };
+    showFindPalette(m_window.get(), *m_home->workspace, sources);
+  };
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;

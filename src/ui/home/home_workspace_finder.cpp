@@ -1,0 +1,86 @@
+// What the workspace does with a pick of the find palette.
+#include "ui/home/home_workspace.h"
+
+namespace tuvo {
+
+namespace {
+
+NotesShow notesShowOf(PaletteCollection show) {
+  switch (show) {
+    case PaletteCollection::hidden:
+      return NotesShow::hidden;
+    case PaletteCollection::archive:
+      return NotesShow::archive;
+    case PaletteCollection::trash:
+      return NotesShow::trash;
+  }
+  return NotesShow::all;
+}
+
+}  // namespace
+
+QString HomeWorkspace::createNoteWithText(const QString &text) {
+  Rebuild rebuild(*this);
+  const QString id = m_ports.library->createNote(text, m_collection == NotesShow::hidden);
+  const QString folder = folderPage().isEmpty() ? openFolder() : folderPage();
+  if (m_ports.library->folderExists(folder)) m_ports.library->fileIntoFolder(id, folder);
+  if (const std::optional<QDate> day = m_workspace.dayInTabs()) m_pendingNoteDays.append({id, *day});
+  const QString previous = m_activeNoteId;
+  if (m_collection == NotesShow::all) {
+    m_workspace.openInNewTab(id, true);
+    syncSelection(previous);
+  } else {
+    selectNote(id);
+  }
+  m_ports.editors->showNoteView();
+  return id;
+}
+
+void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
+  if (!m_onScreen) return;
+  if (!isWide() && m_sidebarOverlayOpen) setNotesListOpen(false);
+
+  if (const auto *open = std::get_if<OpenNoteTarget>(&target)) {
+    const std::optional<HomeNote> note = m_ports.library->note(open->note->id);
+    if (!note) return;
+    // Hidden notes stay behind the lock, whatever listed them.
+    if (note->hidden || !note->drawing) {
+      pickNote(note->id);
+      return;
+    }
+    if (!passesView(*note)) showSpace(LibrarySpace::drawings);
+    openNote(note->id);
+  } else if (const auto *folder = std::get_if<OpenFolderTarget>(&target)) {
+    if (!m_ports.library->folderExists(folder->folderId)) return;
+    showSpace(LibrarySpace::notes);
+    const std::optional<WorkspaceTab> tab = m_workspace.activeTab();
+    const QString folderId = folder->folderId;
+    runTabChange(tab ? tab->noteIds() : QStringList(), [this, folderId] { return m_workspace.openFolder(folderId); });
+  } else if (const auto *note = std::get_if<NewNoteTarget>(&target)) {
+    const QString recording = m_ports.recorder ? m_ports.recorder->recordingNoteId() : QString();
+    const QString text = note->title;
+    afterRecordingStops(recording.isEmpty() ? QStringList() : QStringList{recording},
+                        [this, text] { createNoteWithText(text); });
+  } else if (const auto *space = std::get_if<GoToSpaceTarget>(&target)) {
+    showSpace(space->space);
+  } else if (const auto *show = std::get_if<ShowCollectionTarget>(&target)) {
+    Rebuild rebuild(*this);
+    if (currentSpace() != LibrarySpace::notes) showSpace(LibrarySpace::notes);
+    showCollection(notesShowOf(show->show));
+  } else if (const auto *tag = std::get_if<TagFilterTarget>(&target)) {
+    Rebuild rebuild(*this);
+    const LibrarySpace now = currentSpace();
+    if (now != LibrarySpace::notes && now != LibrarySpace::drawings) showSpace(LibrarySpace::notes);
+    ListFilters filters = m_filters;
+    filters.tags.tags.insert(tag->tagId);
+    setFilters(filters);
+    if (!notesListOpen()) setNotesListOpen(true);
+  } else if (const auto *search = std::get_if<ArchiveSearchTarget>(&target)) {
+    Rebuild rebuild(*this);
+    if (currentSpace() != LibrarySpace::notes) showSpace(LibrarySpace::notes);
+    showCollection(NotesShow::archive);
+    setSearchQuery(search->query);
+  }
+}
+
+}  // namespace tuvo
