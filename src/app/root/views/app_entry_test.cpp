@@ -1,5 +1,6 @@
 // The whole application in this process, offscreen: a first start on an empty folder, a
-// note written, a second pane opened, quit, and a second start that finds it all back.
+// note written, a second pane opened, quit, and a second start that finds it all back; the
+// find palette opened from the notes list.
 #include "app/root/views/app_entry.h"
 
 #include "app/app_settings.h"
@@ -16,7 +17,10 @@
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/recently_deleted_banner.h"
 #include "ui/kit/views/toast_view.h"
+#include "ui/palette/views/command_palette_panel.h"
+#include "ui/sidebar/views/sidebar_search_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,6 +87,21 @@ protected:
     entry.reset();
   }
 };
+
+SidebarSearchBox *visibleSearchBox(QWidget *window) {
+  for (SidebarSearchBox *box : window->findChildren<SidebarSearchBox *>()) {
+    if (box->isVisibleTo(window)) return box;
+  }
+  return nullptr;
+}
+
+int visiblePanels(QWidget *window) {
+  int shown = 0;
+  for (const CommandPalettePanel *open : window->findChildren<CommandPalettePanel *>()) {
+    if (open->isVisible()) ++shown;
+  }
+  return shown;
+}
 
 TEST_F(AppEntryTest, FirstStartOnAnEmptyFolderOpensTheWindowWithOneWelcomeNote) {
   ASSERT_TRUE(settingsPath().startsWith(home.path()));
@@ -281,6 +300,58 @@ TEST_F(FocusViewsTest, TextFieldsGetNoRing) {
   field->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(ring->ringWidget(), nullptr);
   EXPECT_FALSE(buttons[0]->property("focusRing").toBool());
+}
+
+TEST_F(AppEntryTest, TheSearchBoxOpensThePaletteAndEnterOpensTheTypedNote) {
+  auto app = launch();
+  HomeWorkspace *home = app->home();
+  ASSERT_NE(home, nullptr);
+  const QString welcome = app->notes().live().first()->id;
+  const QString created = home->createNote();
+  spin();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), u"Zebra crossing plans"_s);
+  spin(400);
+  home->openNoteById(welcome);
+  spin();
+  ASSERT_EQ(home->activeNoteId(), welcome);
+
+  home->setNotesListOpen(true);
+  spin();
+  SidebarSearchBox *search = visibleSearchBox(app->window());
+  ASSERT_NE(search, nullptr) << "the search box shows once a finder is set";
+  auto *searchField = qobject_cast<QAbstractButton *>(search->box());
+  ASSERT_NE(searchField, nullptr);
+  // Escape dismisses without touching the workspace.
+  searchField->click();
+  spin();
+  CommandPalettePanel *dismissed = app->window()->findChild<CommandPalettePanel *>();
+  ASSERT_NE(dismissed, nullptr);
+  QTest::keyClick(dismissed->field(), Qt::Key_Escape);
+  spin(600);
+  EXPECT_EQ(home->activeNoteId(), welcome);
+  EXPECT_EQ(visiblePanels(app->window()), 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  searchField->click();
+  spin();
+  CommandPalettePanel *panel = nullptr;
+  for (CommandPalettePanel *open : app->window()->findChildren<CommandPalettePanel *>()) {
+    if (open->isVisible()) panel = open;
+  }
+  ASSERT_NE(panel, nullptr);
+
+  QTest::keyClicks(panel->field(), u"Zebra"_s);
+  spin();
+  QTest::keyClick(panel->field(), Qt::Key_Return);
+  spin(600);
+  EXPECT_EQ(home->activeNoteId(), created);
+  EXPECT_EQ(visiblePanels(app->window()), 0) << "a pick closes the palette";
+  EXPECT_FALSE(home->sidebarOverlayOpen());
+
+  const QFuture<bool> saved = app->saveBeforeQuit();
+  waitFor(saved);
+  app.reset();
 }
 
 }  // namespace
