@@ -1,4 +1,4 @@
-#include "app/root/views/app_entry.h"
+#include "app/views/app_entry.h"
 #include "ui/theme/font_library.h"
 
 #include <QApplication>

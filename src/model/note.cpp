@@ -1,6 +1,6 @@
 #include "model/note.h"
 
-#include "app/app_settings.h"
+#include "settings/app_settings.h"
 #include "attachments/attachment_offsets.h"
 #include "core/json/json_read.h"
 #include "core/text/text.h"

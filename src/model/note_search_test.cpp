@@ -1,6 +1,6 @@
 #include "model/note_search.h"
 
-#include "app/json_file_store.h"
+#include "store/json_file_store.h"
 #include "core/json/json.h"
 #include "model/note_store.h"
 

@@ -2,7 +2,7 @@
 
 #include "calc/eval/calc_value.h"
 // DigitGrouping and NumberSystem are the settings' own enums (header only, no link).
-#include "app/settings_enums.h"
+#include "settings/settings_enums.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "calc/eval/calc_node.h"
 #include "calc/sheet/calc_sheet.h"
-#include "app/settings_enums.h"
+#include "settings/settings_enums.h"
 
 #include <QMap>
 #include <QString>

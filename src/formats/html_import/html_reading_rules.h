@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/blocks/block.h"
+#include "formats/blocks/block.h"
 
 #include <QStringList>
 

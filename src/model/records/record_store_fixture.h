@@ -1,7 +1,7 @@
 #pragma once
 
 // Test support: a settings file in a temporary folder, virtual time, and a wait for futures.
-#include "app/json_file_store.h"
+#include "store/json_file_store.h"
 #include "core/json/json.h"
 #include "model/records/synced_collection.h"
 

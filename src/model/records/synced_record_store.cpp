@@ -1,6 +1,6 @@
 #include "model/records/synced_record_store.h"
 
-#include "app/json_file_store.h"
+#include "store/json_file_store.h"
 
 namespace tuvo {
 

@@ -1,6 +1,6 @@
 #include "model/note_store.h"
 
-#include "app/json_file_store.h"
+#include "store/json_file_store.h"
 #include "core/json/json.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ui/home/home_workspace.h"
 
-#include "app/workspace/workspace_storage.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "core/time/scheduler.h"
 
 namespace tuvo {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/workspace/editor_workspace.h"
-#include "app/workspace/pane_drop.h"
+#include "ui/home/workspace/editor_workspace.h"
+#include "ui/home/workspace/pane_drop.h"
 #include "core/time/scheduler.h"
 #include "ui/home/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"

@@ -1,6 +1,6 @@
 #include "ui/home/home_workspace.h"
 
-#include "app/workspace/workspace_storage.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "ui/home/testdata/fake_home_ports.h"
 
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/json_file_store.h"
+#include "store/json_file_store.h"
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "ui/kit/icon_glyph.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings_enums.h"
-#include "app/settings_value.h"
+#include "settings/settings_enums.h"
+#include "settings/settings_value.h"
 #include "core/time/scheduler.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/theme/theme_controller.h"
 
-#include "app/app_settings.h"
+#include "settings/app_settings.h"
 
 namespace tuvo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_value.h"
+#include "settings/settings_value.h"
 #include "ui/theme/night_theme_timer.h"
 #include "ui/theme/theme_choice.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_enums.h"
+#include "settings/settings_enums.h"
 #include "editor/markdown/markdown_spans.h"
 #include "model/format_span.h"
 #include "ui/theme/text_style.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_enums.h"
+#include "settings/settings_enums.h"
 #include "editor/note/views/runs_layout.h"
 #include "ui/theme/colour.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_enums.h"
+#include "settings/settings_enums.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/writing_font.h"
 

@@ -1,7 +1,7 @@
 #include "editor/note/views/note_editor.h"
 
-#include "app/app_settings.h"
-#include "app/json_file_store.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"

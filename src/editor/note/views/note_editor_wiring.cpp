@@ -4,7 +4,7 @@
 #include "editor/markdown/editing/line_prefix_ops.h"
 #include "editor/markdown/input_rules/markdown_input_rules.h"
 #include "editor/markdown/styling/note_text_controller.h"
-#include "model/blocks/line_editing_rules.h"
+#include "formats/blocks/line_editing_rules.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_enums.h"
+#include "settings/settings_enums.h"
 #include "editor/markdown/styling/run_style.h"
 #include "editor/note/views/editor_body_layout.h"
 #include "editor/note/views/runs_layout.h"

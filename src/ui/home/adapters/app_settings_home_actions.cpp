@@ -1,6 +1,6 @@
 #include "ui/home/adapters/app_settings_home_actions.h"
 
-#include "app/app_settings.h"
+#include "settings/app_settings.h"
 
 namespace tuvo {
 

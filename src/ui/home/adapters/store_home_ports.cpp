@@ -1,6 +1,6 @@
 #include "ui/home/adapters/store_home_ports.h"
 
-#include "app/app_settings.h"
+#include "settings/app_settings.h"
 #include "attachments/attachment.h"
 #include "core/time/clock.h"
 #include "model/note_store.h"

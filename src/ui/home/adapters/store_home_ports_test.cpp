@@ -1,14 +1,14 @@
 #include "ui/home/adapters/store_home_ports.h"
 
-#include "app/app_settings.h"
-#include "app/json_file_store.h"
-#include "app/workspace/workspace_storage.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
-#include "shell/fake_platform_channels.h"
+#include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/testdata/fake_home_ports.h"
 

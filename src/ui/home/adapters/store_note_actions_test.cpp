@@ -1,7 +1,7 @@
 // The note actions of the library port over the real note store.
 #include "ui/home/adapters/store_home_ports.h"
 
-#include "app/json_file_store.h"
+#include "store/json_file_store.h"
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
 

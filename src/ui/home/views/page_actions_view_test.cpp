@@ -1,5 +1,5 @@
 // The header's More menu over a workspace of fakes, and the delete question's dialog.
-#include "app/workspace/workspace_storage.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/testdata/fake_home_ports.h"
 #include "ui/home/views/confirm_dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace/pane_drop.h"
+#include "ui/home/workspace/pane_drop.h"
 
 #include <QRectF>
 #include <QWidget>

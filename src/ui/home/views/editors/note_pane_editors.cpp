@@ -1,6 +1,6 @@
 #include "ui/home/views/editors/note_pane_editors.h"
 
-#include "app/app_settings.h"
+#include "settings/app_settings.h"
 #include "core/time/clock.h"
 #include "model/note.h"
 #include "model/note_store.h"

@@ -1,12 +1,12 @@
 #include "ui/home/views/editors/note_pane_editors.h"
 
-#include "app/app_settings.h"
-#include "app/json_file_store.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calc_notes_testing.h"
 #include "editor/note/note_editor_core.h"
 #include "model/note_store.h"
-#include "shell/fake_platform_channels.h"
+#include "testing/platform/fake_platform_channels.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

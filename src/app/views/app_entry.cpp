@@ -1,0 +1,387 @@
+#include "app/views/app_entry.h"
+
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
+#include "platform/qt_window_manager.h"
+#include "app/app_root.h"
+#include "app/desktop_shell.h"
+#include "app/home_wiring.h"
+#include "app/image_cache.h"
+#include "app/launch_action.h"
+#include "app/licences.h"
+#include "app/onboarding.h"
+#include "app/stored_exchange_rates.h"
+#include "app/update_checker.h"
+#include "app/views/app_shell_view.h"
+#include "app/views/window_home_dialogs.h"
+#include "settings/window_placement.h"
+#include "ui/home/workspace/workspace_storage.h"
+#include "calc/notes/calc_environment.h"
+#include "core/time/clock.h"
+#include "model/note_store.h"
+#include "model/records/day_tabs_store.h"
+#include "model/records/folder_store.h"
+#include "model/records/note_day_store.h"
+#include "model/records/tag_store.h"
+#include "platform/linux_platform_channels.h"
+#include "ui/home/adapters/app_settings_home_actions.h"
+#include "ui/home/adapters/store_home_ports.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/day_strip_slot.h"
+#include "ui/home/views/find_palette.h"
+#include "ui/home/views/home_editors_relay.h"
+#include "ui/home/views/home_sidebar_binding.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/editors/note_pane_editors.h"
+#include "ui/kit/icon_glyph.h"
+#include "ui/kit/views/toast_view.h"
+#include "ui/palette/location/folder_path.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QSet>
+#include <QWindow>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tuvo {
+
+namespace {
+
+// Today in the chosen time zone, for the day tabs.
+class SettingsCalendar final : public HomeCalendar {
+public:
+  SettingsCalendar(const AppSettings &settings, const Scheduler &scheduler)
+      : m_settings(settings), m_scheduler(scheduler) {}
+  [[nodiscard]] qint64 today() const override {
+    return QDate(1970, 1, 1).daysTo(m_settings.dayOf(m_scheduler.clock().now()));
+  }
+
+private:
+  const AppSettings &m_settings;
+  const Scheduler &m_scheduler;
+};
+
+// The workspace's toasts over the window's one toast; an icon is named as in the icon set
+// without its "icon" prefix ("restore" is iconRestore).
+class WindowHomeToasts final : public HomeToasts {
+public:
+  explicit WindowHomeToasts(QWidget *window) : m_window(window) {}
+
+  void show(HomeToast toast) override {
+    ToastCenter *center = toastCenterFor(m_window);
+    if (!center) return;
+    std::optional<IconGlyph> icon;
+    if (!toast.icon.isEmpty()) {
+      const QString name = QStringLiteral("icon") + toast.icon.left(1).toUpper() + toast.icon.mid(1);
+      for (const IconGlyph *glyph : allIcons()) {
+        if (glyph->name == name) icon = *glyph;
+      }
+    }
+    if (toast.actionLabel.isEmpty() || !toast.action) {
+      toast.actionLabel.clear();
+      toast.action = nullptr;
+    }
+    const qint64 id = center->insertToast(toast.text, toast.duration, icon, toast.error, false, toast.actionLabel,
+                                          toast.action, toast.onDismissed);
+    if (!toast.actionId.isEmpty()) m_shown.insert(toast.actionId, id);
+  }
+  void dismiss(const QString &actionId) override {
+    ToastCenter *center = toastCenterFor(m_window);
+    const auto it = m_shown.constFind(actionId);
+    if (center && it != m_shown.cend()) center->dismissToastIfCurrent(*it);
+  }
+
+private:
+  QPointer<QWidget> m_window;
+  QHash<QString, qint64> m_shown;
+};
+
+}  // namespace
+
+struct AppEntry::Home {
+  std::unique_ptr<HomeWiring> wiring;
+  std::unique_ptr<NoteStoreHomeLibrary> library;
+  std::unique_ptr<WindowHomeToasts> toasts;
+  std::unique_ptr<WindowHomeDialogs> dialogs;
+  std::unique_ptr<AppSettingsHomeActions> actions;
+  std::unique_ptr<AppSettingsHomeSettings> settings;
+  std::unique_ptr<StoreHomeDays> days;
+  std::unique_ptr<SettingsCalendar> calendar;
+  std::unique_ptr<JsonFileWorkspaceStorage> storage;
+  std::unique_ptr<HomeEditorsRelay> editors;
+  QPointer<HomeWorkspaceView> view;
+  std::unique_ptr<NotePaneEditors> paneEditors;
+  std::unique_ptr<HomeWorkspace> workspace;
+};
+
+AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
+    : QObject(parent), m_arguments(std::move(arguments)), m_options(std::move(options)) {
+  m_channels = m_options.channels;
+  if (!m_channels) {
+    m_ownChannels = std::make_unique<LinuxPlatformChannels>();
+    m_channels = m_ownChannels.get();
+  }
+}
+
+AppEntry::~AppEntry() {
+  // The views and the workspace read the stores: they go first, then the root.
+  if (m_window) m_window->removeEventFilter(this);
+  if (m_home) {
+    if (m_home->workspace) m_home->workspace->dispose();
+  }
+  m_window.reset();
+  m_home.reset();
+  m_root.reset();
+}
+
+HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
+
+HomeWorkspaceView *AppEntry::homeView() const {
+  return m_home ? m_home->view.data() : nullptr;
+}
+
+QFuture<void> AppEntry::start() {
+  auto started = std::make_shared<QPromise<void>>();
+  started->start();
+  QFuture<void> result = started->future();
+  if (m_started) {
+    started->finish();
+    return result;
+  }
+  m_started = true;
+  // No interface binding of its own: Qt applies the zoom through the theme's sizes.
+  applyLaunchArguments(m_arguments);
+  registerLicences(m_options.noiseRemoverAvailable);
+  applyImageCacheLimits();
+
+  const Clock &clock = m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance();
+  JsonFileStoreOptions storeOptions;
+  storeOptions.folder = m_options.folder;
+  storeOptions.scheduler = m_options.scheduler;
+  m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
+  // The order the stores are built in is the order they read their keys in.
+  m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
+  m_settings = std::make_unique<AppSettings>(*m_settingsFile, m_channels, &clock);
+  m_rates = std::make_unique<StoredExchangeRates>(*m_settingsFile);
+  m_updates = std::make_unique<UpdateChecker>(*m_settingsFile);
+  m_tags = std::make_unique<TagStore>(*m_settingsFile, clock);
+  m_folders = std::make_unique<FolderStore>(*m_settingsFile, clock);
+  m_noteDays = std::make_unique<NoteDayStore>(*m_settingsFile, clock);
+  m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
+
+  // The notes load while the native window is made.
+  m_window = std::make_unique<QWidget>();
+  m_window->setWindowTitle(QStringLiteral("Tuvo Notes"));
+  m_window->setAttribute(Qt::WA_TranslucentBackground, false);
+  auto *layout = new QVBoxLayout(m_window.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  (void)m_window->winId();
+  m_windowManager = std::make_unique<QtWindowManager>(m_window->windowHandle());
+  m_notes->load().then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
+    // A store that cannot load ends the start-up; the file store has kept the file aside.
+    started->setException(std::make_exception_ptr(std::runtime_error("the notes could not be loaded")));
+    started->finish();
+  });
+  return result;
+}
+
+void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
+  m_settings->load();
+  // The window stays above others while "alwaysOnTop.v1" says so, from the start on. The
+  // flags change in place: setting them on the widget would hide the shown window.
+  const auto keepOnTop = [this] {
+    if (!m_window) return;
+    Qt::WindowFlags flags = m_window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, m_settings->alwaysOnTop());
+    if (flags == m_window->windowFlags()) return;
+    m_window->overrideWindowFlags(flags);
+    if (QWindow *handle = m_window->windowHandle()) handle->setFlags(flags);
+  };
+  keepOnTop();
+  connect(m_settings.get(), &Observable::changed, this, keepOnTop);
+  m_window->resize(m_settings->windowSize().toSize());
+  restoreWindow(*m_settings, *m_windowManager, m_channels).then(this, [this, started] {
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_shell = std::make_unique<DesktopShell>(*m_settings, *m_settingsFile);
+    m_shell->setRememberBounds([this] {
+      if (!m_window || !m_window->windowHandle()) return;
+      m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, false));
+    });
+    buildRoot();
+    m_shell->start();
+    (void)m_tags->load();
+    (void)m_folders->load();
+    started->finish();
+  });
+}
+
+void AppEntry::buildRoot() {
+  AppRootOptions options;
+  options.scheduler = m_options.scheduler;
+  options.channels = m_channels;
+  options.testHarness = m_options.testHarness;
+  RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
+                m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs};
+  m_root = std::make_unique<AppRoot>(view, m_options.services, options);
+  m_root->init();
+  m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
+  m_window->layout()->addWidget(m_shellView);
+  buildHome();
+}
+
+void AppEntry::buildHome() {
+  m_home = std::make_unique<Home>();
+  Home &h = *m_home;
+  NoteStoreHomeLibrary::Extras extras;
+  extras.onlyWelcomeNote = [this] { return onlyWelcomeNote(*m_notes); };
+  extras.folderName = [this](const QString &id) {
+    const FolderNode *node = m_folders->tree().node(id);
+    return node ? node->name : QString();
+  };
+  extras.tags = m_tags.get();
+  extras.folders = m_folders.get();
+  extras.days = m_noteDays.get();
+  extras.settings = m_settings.get();
+  extras.clock = m_options.scheduler ? &m_options.scheduler->clock() : &SystemClock::instance();
+  extras.sweepUnusedFiles = [this] { (void)m_root->sweepUnusedFiles(); };
+  addMissingSubsystemDefaults(extras);
+  h.library = std::make_unique<NoteStoreHomeLibrary>(*m_notes, extras);
+  h.settings = std::make_unique<AppSettingsHomeSettings>(*m_settings);
+  h.days = std::make_unique<StoreHomeDays>(*m_noteDays, *m_dayTabs);
+  Scheduler &scheduler = m_options.scheduler ? *m_options.scheduler : QtScheduler::instance();
+  h.calendar = std::make_unique<SettingsCalendar>(*m_settings, scheduler);
+  h.storage = std::make_unique<JsonFileWorkspaceStorage>(*m_settingsFile);
+  h.editors = std::make_unique<HomeEditorsRelay>();
+  HomePorts ports;
+  ports.library = h.library.get();
+  ports.settings = h.settings.get();
+  ports.editors = h.editors.get();
+  ports.calendar = h.calendar.get();
+  ports.scheduler = &scheduler;
+  ports.days = h.days.get();
+  h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
+  ports.toasts = h.toasts.get();
+  h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
+  ports.dialogs = h.dialogs.get();
+  h.actions = std::make_unique<AppSettingsHomeActions>(*m_settings);
+  ports.actions = h.actions.get();
+  LaunchIntent intent;  // the root always starts with open
+  h.workspace = std::make_unique<HomeWorkspace>(ports, *h.storage, m_root->startNoteId().value_or(QString()), intent);
+  connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
+    if (m_home && m_home->workspace) m_home->workspace->onNotesChanged();
+  });
+  HomeViewServices services;
+  services.library = h.library.get();
+  services.editors = m_options.editors;
+  if (!services.editors) {
+    NotePaneEditors::Options editorOptions;
+    editorOptions.context.scheduler = &scheduler;
+    editorOptions.context.theme = m_shellView->shownTheme();
+    CalcEnvironment *calc = m_root->calcEnvironment();
+    if (calc) {
+      editorOptions.context.calcScanner = calc->lineScanner();
+      editorOptions.context.calculator = calc->calculator();
+    }
+    editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
+    // The location over a note opens its innermost folder's page.
+    editorOptions.openLocation = [this](const QString &noteId) {
+      const QList<FolderNode> path = folderPathOf(*m_folders, noteId);
+      if (!path.isEmpty() && m_home && m_home->view) m_home->view->openFolder(path.last().id, false);
+    };
+    h.paneEditors = std::make_unique<NotePaneEditors>(*m_notes, *m_settings, scheduler.clock(),
+                                                      m_root->startNoteId().value_or(QString()), editorOptions);
+    services.editors = h.paneEditors.get();
+    connect(m_shellView, &AppShellView::themeShown, h.paneEditors.get(), &NotePaneEditors::setTheme);
+    if (calc) {
+      connect(calc, &Observable::changed, h.paneEditors.get(),
+              [editors = h.paneEditors.get(), calc] {
+                editors->setCalculation(calc->calculator(), calc->lineScanner());
+              });
+    }
+    connect(m_folders.get(), &Observable::changed, h.paneEditors.get(), &NotePaneEditors::refreshLocations);
+  }
+  services.editorsRelay = h.editors.get();
+  services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
+  services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
+  services.notePath = [this](const QString &noteId) { return noteLocationParts(folderPathOf(*m_folders, noteId)); };
+  services.updateInfo = [this] {
+    RailUpdateInfo info;
+    if (const auto &installed = m_updates->installed()) info.version = installed->version;
+    info.updateAvailable = m_updates->available().has_value();
+    return info;
+  };
+  services.updateNotifier = m_updates.get();
+  services.makeDayStrip = [this](QWidget *parent) -> QWidget * {
+    DayStripSlotServices strip;
+    strip.notes = [this](const QStringList &ids) {
+      const QSet<QString> wanted(ids.cbegin(), ids.cend());
+      QList<Note> out;
+      out.reserve(ids.size());
+      for (const Note &note : m_notes->live()) {
+        if (wanted.contains(note->id)) out.append(note);
+      }
+      return out;
+    };
+    strip.dayOf = [this](Instant at) { return m_settings->dayOf(at); };
+    return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
+  };
+  HomeSidebarServices sidebar;
+  sidebar.notes = [this](const QStringList &ids) {
+    // One pass over the store per rebuild rather than a search per row.
+    QHash<QString, Note> byId;
+    byId.reserve(m_notes->notes().size());
+    for (const Note &note : m_notes->notes()) byId.insert(note->id, note);
+    QList<Note> out;
+    out.reserve(ids.size());
+    for (const QString &id : ids) {
+      if (const auto it = byId.constFind(id); it != byId.cend()) out.append(*it);
+    }
+    return out;
+  };
+  sidebar.notesChanged = m_notes.get();
+  sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
+  sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+  sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
+  sidebar.openFinder = [this] {
+    if (!m_home || !m_home->workspace) return;
+    FindPaletteSources sources;
+    sources.notes = [this] { return std::make_unique<NoteStorePaletteNotes>(*m_notes); };
+    sources.folderTree = [this] { return std::optional<FolderTree>(m_folders->tree()); };
+    sources.recentNoteIds = [this] { return m_settings->recentlyOpened(); };
+    sources.timeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+    sources.hiddenEntryOffered = [this] {
+      if (!m_settings->hiddenFolderVisible()) return false;
+      const QList<Note> &notes = m_notes->notes();
+      return std::any_of(notes.cbegin(), notes.cend(), [](const Note &n) { return n->hiddenAt.has_value(); });
+    };
+    showFindPalette(m_window.get(), *m_home->workspace, sources);
+  };
+  services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
+  auto *view = new HomeWorkspaceView(*h.workspace, services);
+  h.view = view;
+  m_shellView->setHome(view);
+  h.workspace->start();
+  h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
+  h.wiring->setWindowWidth(m_window->width());
+  m_window->installEventFilter(this);
+}
+
+bool AppEntry::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_window.get() && event->type() == QEvent::Resize && m_home && m_home->wiring) {
+    m_home->wiring->setWindowWidth(static_cast<QResizeEvent *>(event)->size().width());
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QFuture<bool> AppEntry::saveBeforeQuit() {
+  if (!m_shell) return QtFuture::makeReadyFuture(false);
+  if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  return m_shell->saveBeforeQuit();
+}
+
+}  // namespace tuvo

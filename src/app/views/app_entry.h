@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/root_ports.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QWidget>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class AppRoot;
+class AppSettings;
+class AppShellView;
+class DayTabsStore;
+class DesktopShell;
+class FolderStore;
+class HomeWorkspace;
+class HomeWorkspaceView;
+class JsonFileStore;
+class NoteDayStore;
+class NoteStore;
+class PaneEditorFactory;
+class QtWindowManager;
+class PlatformChannels;
+class Scheduler;
+class StoredExchangeRates;
+class TagStore;
+class UpdateChecker;
+
+struct AppEntryOptions {
+  QString folder;                        // empty: the application-support folder (XDG_DATA_HOME)
+  PlatformChannels *channels = nullptr;  // the Linux channels when null
+  Scheduler *scheduler = nullptr;        // the Qt scheduler when null
+  std::optional<bool> testHarness;       // TUVO_TEST_MODE when none
+  bool noiseRemoverAvailable = false;
+  RootServices services;
+  // Makes the editor each pane shows; plain placeholders without one.
+  PaneEditorFactory *editors = nullptr;
+};
+
+// The composition root of the application: builds every long-lived store on the one
+// settings file in a fixed order, waits for the notes and the window, opens the window,
+// builds the desktop shell and the root, and starts the loads that need no waiting.
+class AppEntry : public QObject {
+  Q_OBJECT
+
+public:
+  // `arguments` are the launch arguments without the program name.
+  explicit AppEntry(QStringList arguments, AppEntryOptions options = {}, QObject *parent = nullptr);
+  ~AppEntry() override;
+
+  // Ends when the root view is handed over and the window is shown.
+  QFuture<void> start();
+  // Remembers the window bounds and saves everything; false when the save failed.
+  QFuture<bool> saveBeforeQuit();
+
+  [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
+  [[nodiscard]] NoteStore &notes() const { return *m_notes; }
+  [[nodiscard]] AppSettings &settings() const { return *m_settings; }
+  [[nodiscard]] AppRoot *root() const { return m_root.get(); }
+  // The application's one window; the shell view fills it once the root exists.
+  [[nodiscard]] QWidget *window() const { return m_window.get(); }
+  [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
+  [[nodiscard]] HomeWorkspace *home() const;
+  [[nodiscard]] HomeWorkspaceView *homeView() const;
+
+protected:
+  // The window's width decides the workspace's layout rule.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  struct Home;
+  void openWindow(std::shared_ptr<QPromise<void>> started);
+  void buildRoot();
+  void buildHome();
+
+  QStringList m_arguments;
+  AppEntryOptions m_options;
+  std::unique_ptr<PlatformChannels> m_ownChannels;
+  PlatformChannels *m_channels = nullptr;
+  std::unique_ptr<JsonFileStore> m_settingsFile;
+  std::unique_ptr<NoteStore> m_notes;
+  std::unique_ptr<AppSettings> m_settings;
+  std::unique_ptr<StoredExchangeRates> m_rates;
+  std::unique_ptr<UpdateChecker> m_updates;
+  std::unique_ptr<TagStore> m_tags;
+  std::unique_ptr<FolderStore> m_folders;
+  std::unique_ptr<NoteDayStore> m_noteDays;
+  std::unique_ptr<DayTabsStore> m_dayTabs;
+  std::unique_ptr<DesktopShell> m_shell;
+  std::unique_ptr<AppRoot> m_root;
+  std::unique_ptr<QWidget> m_window;
+  AppShellView *m_shellView = nullptr;
+  std::unique_ptr<QtWindowManager> m_windowManager;
+  std::unique_ptr<Home> m_home;
+  bool m_started = false;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,85 @@
+#include "app/views/app_shell_view.h"
+
+#include "settings/app_settings.h"
+#include "app/app_root.h"
+#include "app/shell_themes.h"
+#include "app/views/focus_ring_tracker.h"
+#include "app/views/keyboard_reveal_view.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+namespace {
+
+// Qt 6.4 offers no colour scheme of its own; a dark window colour means a dark desktop.
+bool systemPrefersDark() {
+  const QColor window = QGuiApplication::palette().color(QPalette::Window);
+  return window.lightnessF() < 0.5;
+}
+
+}  // namespace
+
+AppShellView::AppShellView(AppRoot &root, AppSettings &settings, QWidget *parent)
+    : QWidget(parent), m_root(root), m_settings(settings) {
+  setWindowTitle(QStringLiteral("Tuvo Notes"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_home = new QWidget(this);
+  layout->addWidget(m_home);
+  m_ring = new FocusRingTracker(this);
+  m_reveal = new KeyboardRevealView(this);
+
+  const auto observe = [this](SettingsValueBase &value) {
+    connect(&value, &SettingsValueBase::changed, this, &AppShellView::rebuild);
+  };
+  observe(settings.appearance());
+  observe(settings.theme());
+  observe(settings.nightTheme());
+  observe(settings.increaseContrast());
+  observe(settings.glass());
+  observe(settings.transparencyAmount());
+  observe(settings.appTextSize());
+  observe(settings.zoomValue());
+  connect(&root, &AppRoot::shellChanged, this, &AppShellView::rebuild);
+  rebuild();
+}
+
+AppShellView::~AppShellView() = default;
+
+void AppShellView::setHome(QWidget *home) {
+  if (!home || home == m_home) return;
+  delete m_home;
+  m_home = home;
+  home->setParent(this);
+  layout()->addWidget(home);
+  home->show();
+}
+
+void AppShellView::rebuild() {
+  ++m_rebuilds;
+  // The screens follow the locale's week (English, United States: Sunday, 7).
+  m_root.setFirstWeekday(int(QLocale(QLocale::English, QLocale::UnitedStates).firstDayOfWeek()));
+  const ThemeChoice choice = shellThemes(m_settings, m_root, true);
+  const bool highContrast = wantsHighContrast(m_root, false);
+  const bool opaque = !m_root.glassApplied() || highContrast;
+  m_shown = screenTheme(tuvo::shownTheme(choice, systemPrefersDark()), m_settings.glass().value(), opaque);
+  if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    installToolkitTheme(*app, toToolkitTheme(m_shown));
+    m_textScale = textScaleFactor(m_settings.appTextSize().value(), 1.0);
+    if (m_textScale != 1.0) {
+      QFont font = QApplication::font();
+      font.setPointSizeF(font.pointSizeF() * m_textScale);
+      QApplication::setFont(font);
+    }
+  }
+  update();
+  emit themeShown(m_shown);
+}
+
+}  // namespace tuvo

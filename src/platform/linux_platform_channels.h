@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/platform_channels.h"
+
+class QDBusVariant;
+
+namespace tuvo {
+
+// The channels on a Linux desktop: Wayland from the Qt platform plugin, the keyring from
+// the session bus (someone owns org.freedesktop.secrets), the region from the locale, the
+// contrast preference from the desktop portal. Window glass has no native handler here.
+class LinuxPlatformChannels final : public PlatformChannels {
+  Q_OBJECT
+
+public:
+  explicit LinuxPlatformChannels(QObject *parent = nullptr);
+
+  [[nodiscard]] QFuture<std::optional<bool>> setGlass(bool enabled, double amount) override;
+  [[nodiscard]] QFuture<std::optional<QString>> region() override;
+  [[nodiscard]] QFuture<std::optional<bool>> isWayland() override;
+  [[nodiscard]] QFuture<std::optional<bool>> hasKeyring() override;
+  [[nodiscard]] QFuture<std::optional<bool>> increaseContrast() override;
+
+private slots:
+  void onPortalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+};
+
+}  // namespace tuvo

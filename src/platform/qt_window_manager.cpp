@@ -1,0 +1,44 @@
+#include "platform/qt_window_manager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <stdexcept>
+
+namespace tuvo {
+
+QWindow &QtWindowManager::window() {
+  if (!m_window) throw std::runtime_error("the window is gone");
+  return *m_window;
+}
+
+QList<DisplayArea> QtWindowManager::displays() {
+  QList<DisplayArea> out;
+  for (const QScreen *screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    out.append({double(area.x()), double(area.y()), double(area.width()), double(area.height())});
+  }
+  if (out.isEmpty()) throw std::runtime_error("no screens reported");
+  return out;
+}
+
+void QtWindowManager::setPosition(QPointF topLeft) {
+  window().setFramePosition(topLeft.toPoint());
+}
+
+void QtWindowManager::alignRightMiddle() {
+  QWindow &w = window();
+  const QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+  if (!screen) throw std::runtime_error("no screen for the window");
+  const QRect area = screen->availableGeometry();
+  const QRect frame = w.frameGeometry();
+  w.setFramePosition(QPoint(area.x() + area.width() - frame.width(), area.y() + (area.height() - frame.height()) / 2));
+}
+
+WindowBounds QtWindowManager::bounds() {
+  const QRect frame = window().frameGeometry();
+  const QSize size = window().size();
+  return {double(frame.x()), double(frame.y()), double(frame.x() + size.width()), double(frame.y() + size.height())};
+}
+
+}  // namespace tuvo

@@ -1,0 +1,339 @@
+#include "store/json_file_store.h"
+
+#include "store/store_files.h"
+#include "core/json/json.h"
+#include "core/log.h"
+#include "core/text/text.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tuvo {
+
+namespace {
+
+struct Decoded {
+  enum class Kind { blank, object, notObject, failed };
+  Kind kind = Kind::blank;
+  json::Object object;
+  QString error;
+};
+
+Decoded decode(const QByteArray &bytes) {
+  Decoded out;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (utf8.hasError()) {
+    out.kind = Decoded::Kind::failed;
+    out.error = QStringLiteral("the file is not valid UTF-8");
+    return out;
+  }
+  if (text::isBlank(text)) return out;
+  try {
+    const json::Value value = json::parse(text);
+    if (value.isObject()) {
+      out.kind = Decoded::Kind::object;
+      out.object = value.toObject();
+    } else {
+      out.kind = Decoded::Kind::notObject;
+      out.error = QStringLiteral("the file holds JSON that is not an object");
+    }
+  } catch (const json::ParseError &error) {
+    out.kind = Decoded::Kind::failed;
+    out.error = QStringLiteral("%1 at %2").arg(error.message()).arg(error.offset());
+  }
+  return out;
+}
+
+}  // namespace
+
+QString storeWriteText(StoreWrite value) {
+  switch (value) {
+    case StoreWrite::written:
+      return QStringLiteral("StoreWrite.written");
+    case StoreWrite::pending:
+      return QStringLiteral("StoreWrite.pending");
+    case StoreWrite::failed:
+      return QStringLiteral("StoreWrite.failed");
+  }
+  return {};
+}
+
+struct JsonFileStore::Write {
+  QPromise<bool> promise;
+  QFuture<bool> future;
+  bool started = false;
+};
+
+struct JsonFileStore::WriteResult {
+  bool ok = true;
+  QString error;
+  qsizetype encodedLength = -1;
+};
+
+JsonFileStore::JsonFileStore(QString name, Options options, QObject *parent)
+    : QObject(parent),
+      m_name(std::move(name)),
+      m_options(std::move(options)),
+      m_scheduler(m_options.scheduler ? m_options.scheduler : &QtScheduler::instance()),
+      m_files(m_options.files ? m_options.files : std::make_shared<PosixStoreFiles>()) {}
+
+JsonFileStore::~JsonFileStore() {
+  // Workers read nothing of ours but their copies; wait so that a write never outlives its store.
+  for (auto *watcher : findChildren<QFutureWatcherBase *>()) watcher->waitForFinished();
+  m_writeTimer.cancel();
+  m_retryTimer.cancel();
+}
+
+void JsonFileStore::observe(CodecStep step) const {
+  if (m_options.codecObserver) m_options.codecObserver(step, QThread::currentThread() != thread());
+}
+
+QFuture<void> JsonFileStore::load() {
+  if (m_loading) return *m_loading;
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  m_loading = promise->future();
+
+  const QString folder =
+      m_options.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_options.folder;
+  if (folder.isEmpty()) {
+    logFailure(QStringLiteral("could not read %1: ").arg(m_name), QStringLiteral("no application-support folder"));
+    promise->finish();
+    return *m_loading;
+  }
+  m_path = folder + QLatin1Char('/') + m_name;
+
+  std::optional<QByteArray> bytes;
+  try {
+    bytes = m_files->read(m_path);
+  } catch (const std::exception &error) {
+    keepUnreadableAside(QString::fromUtf8(error.what()));
+    promise->finish();
+    return *m_loading;
+  }
+  auto apply = [this, promise](const Decoded &decoded) {
+    switch (decoded.kind) {
+      case Decoded::Kind::blank:
+        break;
+      case Decoded::Kind::object:
+        m_data = decoded.object;
+        break;
+      case Decoded::Kind::notObject:
+      case Decoded::Kind::failed:
+        keepUnreadableAside(decoded.error);
+        break;
+    }
+    promise->finish();
+  };
+  if (!bytes) {
+    promise->finish();
+  } else if (bytes->size() < kWorkerThreshold) {
+    observe(CodecStep::decode);
+    apply(decode(*bytes));
+  } else {
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, apply] {
+      watcher->deleteLater();
+      apply(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([this, data = *bytes] {
+      observe(CodecStep::decode);
+      return decode(data);
+    }));
+  }
+  return *m_loading;
+}
+
+void JsonFileStore::keepUnreadableAside(const QString &error) {
+  logFailure(QStringLiteral("could not read %1: ").arg(m_name), error);
+  m_unreadable = true;
+  if (!tryMoveAside()) {
+    logFailure(QStringLiteral("could not keep the unreadable %1 aside, so it will not be replaced").arg(m_name));
+  }
+}
+
+bool JsonFileStore::tryMoveAside() {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString lastError;
+  for (int attempt = 1; attempt <= 20; ++attempt) {
+    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
+    if (attempt > 1) aside += QLatin1Char('-') + QString::number(attempt);
+    try {
+      m_files->moveAside(m_path, aside);
+      m_unreadable = false;
+      m_asidePath = aside;
+      logFailure(QStringLiteral("kept the unreadable %1 as ").arg(m_name), aside);
+      return true;
+    } catch (const std::exception &error) {
+      lastError = QString::fromUtf8(error.what());
+      // Only a name clash is worth another name.
+      if (!lastError.contains(QStringLiteral("exists"))) break;
+    }
+  }
+  return false;
+}
+
+std::optional<bool> JsonFileStore::getBool(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isBool() ? std::optional<bool>(v->toBool()) : std::nullopt;
+}
+
+std::optional<qint64> JsonFileStore::getInt(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isInt() ? std::optional<qint64>(v->toInt()) : std::nullopt;
+}
+
+std::optional<double> JsonFileStore::getDouble(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isDouble() ? std::optional<double>(v->toDouble()) : std::nullopt;
+}
+
+std::optional<double> JsonFileStore::getNumber(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isNumber() ? std::optional<double>(v->toDouble()) : std::nullopt;
+}
+
+std::optional<QString> JsonFileStore::getString(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isString() ? std::optional<QString>(v->toString()) : std::nullopt;
+}
+
+std::optional<json::Array> JsonFileStore::getArray(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isArray() ? std::optional<json::Array>(v->toArray()) : std::nullopt;
+}
+
+std::optional<json::Object> JsonFileStore::getObject(QStringView key) const {
+  const json::Value *v = m_data.find(key);
+  return v && v->isObject() ? std::optional<json::Object>(v->toObject()) : std::nullopt;
+}
+
+void JsonFileStore::setData(const QString &key, json::Value value) {
+  m_data.insert(key, std::move(value));
+  m_dirty = true;
+  if (m_status == StoreWrite::written) setStatus(StoreWrite::pending);
+  m_retryTimer.cancel();
+}
+
+void JsonFileStore::put(const QString &key, json::Value value) {
+  setData(key, std::move(value));
+  if (!m_writeTimer.isActive() && !m_disposed) {
+    m_writeTimer = m_scheduler->schedule(kWriteDelay, this, [this] { flush(); });
+  }
+}
+
+void JsonFileStore::putNow(const QString &key, json::Value value) {
+  setData(key, std::move(value));
+  m_writeTimer.cancel();
+  flush();
+}
+
+QFuture<bool> JsonFileStore::flush() {
+  m_writeTimer.cancel();
+  m_retryTimer.cancel();
+  if (!m_dirty) {
+    // A write already under way is still the one a caller must wait for.
+    if (m_lastWrite) return m_lastWrite->future;
+    return QtFuture::makeReadyFuture(true);
+  }
+  m_dirty = false;
+  auto write = std::make_shared<Write>();
+  write->promise.start();
+  write->future = write->promise.future();
+  m_lastWrite = write;
+  m_queue.push_back(write);
+  if (m_queue.size() == 1) startWrite(write);
+  return write->future;
+}
+
+void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
+  write->started = true;
+  if (m_unreadable && !tryMoveAside()) {
+    finishWrite(write,
+                {false, QStringLiteral("the unreadable file could not be kept aside, so it is not replaced"), -1});
+    return;
+  }
+  if (m_path.isEmpty()) {
+    finishWrite(write, {});
+    return;
+  }
+  auto files = m_files;
+  const QString path = m_path;
+  std::function<WriteResult()> job;
+  if (m_lastEncodedLength >= kWorkerThreshold) {
+    job = [this, files, path, snapshot = m_data]() -> WriteResult {
+      try {
+        const QString text = json::encode(snapshot);
+        observe(CodecStep::encode);
+        files->writeAtomically(path, text.toUtf8());
+        return {true, {}, text.size()};
+      } catch (const std::exception &error) {
+        return {false, QString::fromUtf8(error.what()), -1};
+      }
+    };
+  } else {
+    QString text;
+    try {
+      text = json::encode(m_data);
+      observe(CodecStep::encode);
+    } catch (const std::exception &error) {
+      finishWrite(write, {false, QString::fromUtf8(error.what()), -1});
+      return;
+    }
+    job = [files, path, bytes = text.toUtf8(), length = text.size()]() -> WriteResult {
+      try {
+        files->writeAtomically(path, bytes);
+        return {true, {}, length};
+      } catch (const std::exception &error) {
+        return {false, QString::fromUtf8(error.what()), length};
+      }
+    };
+  }
+  // The disk work always leaves the interface thread: an fsync can take far longer than a frame.
+  auto *watcher = new QFutureWatcher<WriteResult>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, write] {
+    watcher->deleteLater();
+    finishWrite(write, watcher->result());
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(job)));
+}
+
+void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result) {
+  if (result.encodedLength >= 0) m_lastEncodedLength = result.encodedLength;
+  if (!m_disposed) {
+    if (!result.ok) {
+      m_dirty = true;
+      logFailure(QStringLiteral("could not write %1: ").arg(m_name), result.error);
+      if (!m_retryTimer.isActive()) {
+        m_retryTimer = m_scheduler->schedule(kRetryDelay, this, [this] { flush(); });
+      }
+    }
+    if (write == m_lastWrite && (!m_dirty || !result.ok)) {
+      setStatus(result.ok ? StoreWrite::written : StoreWrite::failed);
+    }
+  }
+  if (!m_queue.empty() && m_queue.front() == write) m_queue.pop_front();
+  write->promise.addResult(result.ok);
+  write->promise.finish();
+  if (!m_queue.empty() && !m_queue.front()->started) startWrite(m_queue.front());
+}
+
+void JsonFileStore::setStatus(StoreWrite status) {
+  if (m_status == status) return;
+  m_status = status;
+  emit statusChanged(status);
+}
+
+void JsonFileStore::dispose() {
+  m_disposed = true;
+  m_writeTimer.cancel();
+  m_retryTimer.cancel();
+}
+
+}  // namespace tuvo
