@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 #include "model/note_store.h"
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "model/voice_note_text.h"
 
 #include "core/text/text.h"
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/text/calc_lexer.h"
-#include "ui/kit/link_detection.h"  // LinkMatch only (header-only struct)
+#include "core/text/link_detection.h"  // LinkMatch only (header-only struct)
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/markdown/markdown_spans.h"
-#include "ui/kit/link_detection.h"
+#include "core/text/link_detection.h"
 
 #include <functional>
 #include <optional>

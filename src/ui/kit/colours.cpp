@@ -1,6 +1,6 @@
 #include "ui/kit/colours.h"
 
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 
 #include <algorithm>
 #include <array>

@@ -4,9 +4,9 @@
 #include "model/note_search.h"
 #include "model/note_store.h"
 #include "model/records/folder_tree.h"
-#include "ui/kit/fuzzy_rank.h"
+#include "core/text/fuzzy_rank.h"
 #include "ui/kit/icon_set.h"
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 #include "ui/palette/days/day_labels.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/text/text.h"
 #include "editor/markdown/lines/task_lines.h"
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 #include "ui/palette/days/day_labels.h"
 #include "ui/palette/days/day_texts.h"
 

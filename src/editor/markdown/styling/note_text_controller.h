@@ -8,7 +8,7 @@
 #include "editor/markdown/styling/line_marks.h"
 #include "editor/markdown/styling/styled_text.h"
 #include "model/format_span.h"
-#include "ui/kit/link_cache.h"
+#include "core/text/link_cache.h"
 #include "ui/theme/ui_theme.h"
 
 #include <QMap>

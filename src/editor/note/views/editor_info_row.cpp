@@ -1,6 +1,6 @@
 #include "editor/note/views/editor_info_row.h"
 
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 #include "ui/theme/font_library.h"
 
 #include <QHelpEvent>

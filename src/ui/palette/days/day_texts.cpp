@@ -1,6 +1,6 @@
 #include "ui/palette/days/day_texts.h"
 
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 #include "ui/palette/days/day_labels.h"
 
 namespace tuvo {

@@ -1,6 +1,6 @@
 #include "ui/palette/transfer/transfer_status.h"
 
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 
 #include <cmath>
 

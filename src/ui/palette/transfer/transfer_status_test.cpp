@@ -1,7 +1,7 @@
 #include "ui/palette/transfer/transfer_status.h"
 
 #include "testing/test_environment.h"
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/palette/views/command_palette_panel.h"
 
 #include "ui/kit/icon_set.h"
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 #include "ui/kit/shared_predicates.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/popover.h"

@@ -1,6 +1,6 @@
 #include "ui/palette/views/palette_row_list.h"
 
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/palette/views/colour_dot.h"
 #include "ui/palette/views/key_cap_label.h"

@@ -1,6 +1,6 @@
 #include "ui/palette/views/palette_text.h"
 
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/text_style.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTextLayout>
 
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 
 class QPainter;
 

@@ -1,6 +1,6 @@
 #include "ui/palette/voice/voice_note_texts.h"
 
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 
 #include <QStringList>
 

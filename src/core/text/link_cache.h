@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/link_detection.h"
+#include "core/text/link_detection.h"
 
 #include <optional>
 

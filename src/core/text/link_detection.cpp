@@ -1,4 +1,4 @@
-#include "ui/kit/link_detection.h"
+#include "core/text/link_detection.h"
 
 #include "core/text/text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kit/link_cache.h"
+#include "core/text/link_cache.h"
 
 #include "core/text/changed_range.h"
 

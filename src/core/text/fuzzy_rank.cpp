@@ -1,4 +1,4 @@
-#include "ui/kit/fuzzy_rank.h"
+#include "core/text/fuzzy_rank.h"
 
 #include "core/text/text.h"
 

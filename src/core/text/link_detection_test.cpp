@@ -1,5 +1,5 @@
-#include "ui/kit/link_detection.h"
-#include "ui/kit/link_cache.h"
+#include "core/text/link_detection.h"
+#include "core/text/link_cache.h"
 
 #include "core/regex/regex.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kit/search_terms.h"
+#include "core/text/search_terms.h"
 
 #include <gtest/gtest.h>
 

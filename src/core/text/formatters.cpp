@@ -1,4 +1,4 @@
-#include "ui/kit/formatters.h"
+#include "core/text/formatters.h"
 
 #include "core/text/number_text.h"
 #include "core/time/zones.h"
