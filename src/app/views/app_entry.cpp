@@ -35,7 +35,7 @@
 #include "ui/home/views/editors/note_pane_editors.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/views/toast_view.h"
-#include "ui/palette/location/folder_path.h"
+#include "editor/note/folder_path.h"
 
 #include <QHash>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "ui/home/views/confirm_dialog.h"
 #include "ui/kit/views/entrance_animation.h"
 #include "ui/kit/views/popover.h"
-#include "ui/palette/views/month_calendar_view.h"
+#include "ui/days/views/month_calendar_view.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/palette/days/day_texts.h"
+#include "ui/days/day_texts.h"
 #include "ui/home/testdata/home_fixture.h"
 
 #include "testing/test_environment.h"

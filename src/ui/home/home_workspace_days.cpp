@@ -2,7 +2,7 @@
 // something, and moving a note to another day.
 #include "ui/home/home_workspace.h"
 
-#include "ui/palette/days/day_texts.h"
+#include "ui/days/day_texts.h"
 
 namespace tuvo {
 

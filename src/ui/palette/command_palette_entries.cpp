@@ -7,7 +7,7 @@
 #include "core/text/fuzzy_rank.h"
 #include "ui/kit/icon_set.h"
 #include "core/text/search_terms.h"
-#include "ui/palette/days/day_labels.h"
+#include "ui/days/day_labels.h"
 
 #include <algorithm>
 

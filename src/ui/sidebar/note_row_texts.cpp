@@ -3,8 +3,8 @@
 #include "core/text/text.h"
 #include "editor/markdown/lines/task_lines.h"
 #include "core/text/formatters.h"
-#include "ui/palette/days/day_labels.h"
-#include "ui/palette/days/day_texts.h"
+#include "ui/days/day_labels.h"
+#include "ui/days/day_texts.h"
 
 #include <algorithm>
 

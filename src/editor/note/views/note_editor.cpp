@@ -32,7 +32,7 @@
 #include "model/records/folder_tree.h"
 #include "ui/kit/views/calc_keyword_tooltip.h"
 #include "ui/kit/views/toast_view.h"
-#include "ui/palette/views/note_location_strip.h"
+#include "editor/note/views/note_location_strip.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"

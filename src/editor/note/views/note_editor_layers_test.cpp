@@ -13,7 +13,7 @@
 #include "editor/note/views/note_editor.h"
 #include "model/records/folder_tree.h"
 #include "testing/test_environment.h"
-#include "ui/palette/views/note_location_strip.h"
+#include "editor/note/views/note_location_strip.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"

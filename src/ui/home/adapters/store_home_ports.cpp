@@ -8,7 +8,7 @@
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
-#include "ui/palette/days/day_texts.h"
+#include "ui/days/day_texts.h"
 
 #include <QSignalBlocker>
 

@@ -2,7 +2,7 @@
 
 #include "model/note.h"
 #include "ui/home/home_workspace.h"
-#include "ui/palette/views/day_strip_bar.h"
+#include "ui/days/views/day_strip_bar.h"
 
 #include <QHBoxLayout>
 

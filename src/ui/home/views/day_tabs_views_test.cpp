@@ -5,7 +5,7 @@
 #include "ui/home/views/workspace_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/testdata/menu_probe.h"
-#include "ui/palette/views/day_strip_bar.h"
+#include "ui/days/views/day_strip_bar.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"

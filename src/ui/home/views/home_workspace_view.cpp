@@ -7,7 +7,7 @@
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
-#include "ui/palette/views/pointer_scope_binding.h"
+#include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/sidebar/page_header_layout.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"

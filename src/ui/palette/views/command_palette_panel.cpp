@@ -6,8 +6,8 @@
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/popover_card.h"
-#include "ui/palette/views/key_cap_label.h"
-#include "ui/palette/views/palette_text.h"
+#include "ui/kit/views/key_cap_label.h"
+#include "ui/kit/views/palette_text.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 

@@ -4,7 +4,7 @@
 #include "testing/test_environment.h"
 #include "ui/kit/views/overlay_layer.h"
 #include "ui/kit/views/popover.h"
-#include "ui/palette/views/tag_picker_rows.h"
+#include "ui/kit/views/tag_picker_rows.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"

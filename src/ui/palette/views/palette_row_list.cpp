@@ -2,9 +2,9 @@
 
 #include "core/text/search_terms.h"
 #include "ui/kit/views/glyph_icon.h"
-#include "ui/palette/views/colour_dot.h"
-#include "ui/palette/views/key_cap_label.h"
-#include "ui/palette/views/palette_text.h"
+#include "ui/kit/views/colour_dot.h"
+#include "ui/kit/views/key_cap_label.h"
+#include "ui/kit/views/palette_text.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"

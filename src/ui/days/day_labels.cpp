@@ -1,0 +1,86 @@
+#include "ui/days/day_labels.h"
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr std::array<const char16_t *, 7> kShortWeekdays{u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
+constexpr std::array<const char16_t *, 7> kLongWeekdays{u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
+                                                        u"Friday", u"Saturday", u"Sunday"};
+constexpr std::array<const char16_t *, 12> kShortMonths{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                        u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr std::array<const char16_t *, 12> kLongMonths{u"January", u"February", u"March",     u"April",
+                                                       u"May",     u"June",     u"July",      u"August",
+                                                       u"September", u"October", u"November", u"December"};
+
+template <std::size_t N>
+QString pick(const std::array<const char16_t *, N> &names, int oneBased) {
+  if (oneBased < 1 || oneBased > int(N)) return {};
+  return QString::fromUtf16(names[std::size_t(oneBased - 1)]);
+}
+
+}  // namespace
+
+QString shortWeekdayName(int weekday) {
+  return pick(kShortWeekdays, weekday);
+}
+QString longWeekdayName(int weekday) {
+  return pick(kLongWeekdays, weekday);
+}
+QString shortMonthName(int month) {
+  return pick(kShortMonths, month);
+}
+QString longMonthName(int month) {
+  return pick(kLongMonths, month);
+}
+
+QString weekdayDay(QDate day) {
+  return shortWeekdayName(day.dayOfWeek()) + u' ' + QString::number(day.day());
+}
+
+QString formatShortDate(QDate day, QDate today) {
+  QString out = weekdayDay(day) + u' ' + shortMonthName(day.month());
+  if (day.year() != today.year()) out += u' ' + QString::number(day.year());
+  return out;
+}
+
+QString longDate(QDate day) {
+  return longWeekdayName(day.dayOfWeek()) + u", "_s + QString::number(day.day()) + u' ' + longMonthName(day.month());
+}
+
+QString noteCountText(int count) {
+  if (count == 0) return QStringLiteral("No notes");
+  if (count == 1) return QStringLiteral("1 note");
+  return QString::number(count) + u" notes"_s;
+}
+
+QString daySemanticLabel(QDate day, int count, bool isToday) {
+  QStringList parts;
+  if (isToday) parts << QStringLiteral("Today");
+  parts << longDate(day) << noteCountText(count);
+  return parts.join(u", "_s);
+}
+
+std::pair<QString, std::optional<QString>> dayLabel(QDate day, QDate today) {
+  const qint64 d = day.daysTo(today);
+  if (d == 0) return {QStringLiteral("Today"), formatShortDate(day, today)};
+  if (d == 1) return {QStringLiteral("Yesterday"), weekdayDay(day)};
+  if (d >= 2 && d <= 6) return {weekdayDay(day), std::nullopt};
+  return {formatShortDate(day, today), std::nullopt};
+}
+
+QString monthRangeLabel(const QList<QDate> &days, QDate today, bool longNames) {
+  const auto name = [longNames](int month) { return longNames ? longMonthName(month) : shortMonthName(month); };
+  if (days.isEmpty()) return name(today.month());
+  const QDate first = days.first();
+  const QDate last = days.last();
+  if (first.month() != last.month() || first.year() != last.year())
+    return name(first.month()) + (longNames ? QStringLiteral(" to ") : QStringLiteral("–")) + name(last.month());
+  return name(last.month());
+}
+
+}  // namespace tuvo

@@ -1,0 +1,85 @@
+#include "ui/kit/views/key_cap_label.h"
+
+#include "ui/kit/views/palette_text.h"
+#include "ui/theme/text_style.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tuvo {
+
+namespace {
+
+constexpr double kTallLine = 14;
+constexpr int kCapPadX = 6;
+constexpr int kCapPadY = 2;
+constexpr int kCapMin = 20;
+constexpr double kCapRadius = 4;
+constexpr double kPlainMaxWidth = 160;
+
+}  // namespace
+
+TextStyle shortcutHintStyle(const Colour &colour, bool tall) {
+  TextStyle style;
+  style.inherit = false;
+  style.colour = colour;
+  style.fontSize = kShortcutHintFontSize;
+  style.weight = fontWeightFor(400);
+  style.variations = weightAxisFor(400);
+  style.letterSpacing = 0;
+  style.height = tall ? kTallLine / kShortcutHintFontSize : 1.1;
+  style.evenLeading = true;
+  style.family = kInterfaceFamily;
+  style.fallbacks = systemFontFallbacks();
+  return style;
+}
+
+KeyCapLabel::KeyCapLabel(QString text, bool plain, QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_plain(plain) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleName(m_text);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void KeyCapLabel::setText(const QString &text) {
+  if (text == m_text) return;
+  m_text = text;
+  setAccessibleName(text);
+  updateGeometry();
+  update();
+}
+
+QSize KeyCapLabel::sizeHint() const {
+  const UiTheme &ui = currentUiTheme(this);
+  const QFont font = fontOf(shortcutHintStyle(ui.textMuted, m_plain));
+  if (m_plain) {
+    const QSizeF s = layoutText(m_text, font, kPlainMaxWidth, 2, kTallLine).size();
+    return {int(std::ceil(s.width())), int(std::ceil(s.height()))};
+  }
+  const double w = textWidth(m_text, font) + 2 * kCapPadX;
+  const double h = kShortcutHintFontSize * 1.1 + 2 * kCapPadY;
+  return {std::max(kCapMin, int(std::ceil(w))), std::max(kCapMin, int(std::ceil(h)))};
+}
+
+void KeyCapLabel::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (m_plain) {
+    const QFont font = fontOf(shortcutHintStyle(ui.textMuted, true));
+    layoutText(m_text, font, width(), 2, kTallLine).paint(p, QPointF(0, 0), ui.textMuted.toQColor());
+    return;
+  }
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(ui.keyCapBorder.toQColor(), 1));
+  p.setBrush(ui.keyCapFill.toQColor());
+  p.drawRoundedRect(box, kCapRadius, kCapRadius);
+  p.setFont(fontOf(shortcutHintStyle(ui.keyCapText)));
+  p.setPen(ui.keyCapText.toQColor());
+  p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+}  // namespace tuvo
