@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/adapters/store_home_ports.h"
+#include "ui/home/store_home_ports.h"
 
 #include <QObject>
 #include <QPointer>

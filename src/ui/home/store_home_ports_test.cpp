@@ -1,4 +1,4 @@
-#include "ui/home/adapters/store_home_ports.h"
+#include "ui/home/store_home_ports.h"
 
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"

@@ -1,4 +1,4 @@
-#include "ui/home/views/editors/note_pane_editors.h"
+#include "ui/home/views/note_pane_editors.h"
 
 #include "settings/app_settings.h"
 #include "core/time/clock.h"

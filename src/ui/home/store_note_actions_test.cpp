@@ -1,5 +1,5 @@
 // The note actions of the library port over the real note store.
-#include "ui/home/adapters/store_home_ports.h"
+#include "ui/home/store_home_ports.h"
 
 #include "store/json_file_store.h"
 #include "model/note_store.h"

@@ -1,4 +1,4 @@
-#include "ui/home/adapters/app_settings_home_actions.h"
+#include "ui/home/app_settings_home_actions.h"
 
 #include "settings/app_settings.h"
 
