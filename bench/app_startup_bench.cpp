@@ -1,6 +1,6 @@
 // Start-up to the first painted window with 5000 notes in the settings file: the notes
 // load, the settings, the window, the root and the home workspace, offscreen.
-#include "app/root/views/app_entry.h"
+#include "app/views/app_entry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

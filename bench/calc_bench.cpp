@@ -1,7 +1,7 @@
 // Calculator engine: lex + parse + evaluate + total for every line of a generated note
 // (no line cache; the driver's cache sits above this). Mix: 60% prose, 30% calculations,
 // 10% variables and totals.
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // cache) and a one-character edit in the middle of a note that was evaluated before.
 // Mix: 60% prose, 30% calculations, 10% variables and totals.
 #include "calc/notes/calculator.h"
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Link detection per keystroke in a 1 MB note (only the touched line is rescanned), a whole
 // scan for comparison, and settings ranking over 300 entries per keystroke.
-#include "ui/kit/fuzzy_rank.h"
-#include "ui/kit/link_cache.h"
+#include "core/text/fuzzy_rank.h"
+#include "core/text/link_cache.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Body conversions of a 100 KB note: markdownToBlocks, and convertNoteBody both ways
 // (goal < 50 ms each).
-#include "model/blocks/body_conversion.h"
-#include "model/blocks/markdown_reader.h"
+#include "formats/blocks/body_conversion.h"
+#include "formats/blocks/markdown_reader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Typing in a 100 KB note with calculation lines through the note editor's logic: the
 // text-change pipeline with the recalculation of the line results (goal < 4 ms a key).
 #include "calc/notes/calculator.h"
-#include "calc/testing/calc_harness.h"
-#include "editor/note/note_editor_test_support.h"
+#include "testing/calc/calc_harness.h"
+#include "testing/editor/note_editor_test_support.h"
 
 #include <benchmark/benchmark.h>
 

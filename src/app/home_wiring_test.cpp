@@ -13,7 +13,7 @@
 #include "model/records/tag_store.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
-#include "ui/home/testdata/fake_home_ports.h"
+#include "testing/home/fake_home_ports.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 #include "calc/eval/number_system.h"
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calculator.h"
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 #include "calc/text/calc_number_words.h"
 
 #include <cstddef>

@@ -14,7 +14,7 @@
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
-#include "model/testdata/attachment_keys.h"
+#include "testing/model/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

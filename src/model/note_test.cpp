@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
-#include "model/testdata/attachment_keys.h"
+#include "testing/model/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
-#include "calc/testing/calc_harness.h"
-#include "calc/testing/corpus_row.h"
+#include "testing/calc/calc_harness.h"
+#include "testing/calc/corpus_row.h"
 
 #include "testing/test_environment.h"
 

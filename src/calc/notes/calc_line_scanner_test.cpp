@@ -1,5 +1,5 @@
 #include "calc/notes/calc_line_scanner.h"
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // Pinned context for the driver's tests: Sat 2025-12-20 10:00 UTC, zone UTC, fixture rates.
 
 #include "calc/notes/calculator.h"
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 
 #include <QDateTime>
 #include <QTimeZone>

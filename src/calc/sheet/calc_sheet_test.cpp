@@ -1,4 +1,4 @@
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 
 #include "testing/test_environment.h"
 

@@ -1,6 +1,6 @@
 #include "editor/field/field_clipboard.h"
 
-#include "editor/field/field_test_support.h"
+#include "testing/editor/field_test_support.h"
 #include "editor/field/input_window.h"
 #include "testing/test_environment.h"
 

@@ -1,7 +1,7 @@
 #include "editor/field/keyboard_actions.h"
 
 #include "editor/field/field_clipboard.h"
-#include "editor/field/field_test_support.h"
+#include "testing/editor/field_test_support.h"
 #include "editor/field/text_boundaries.h"
 #include "testing/test_environment.h"
 

@@ -1,6 +1,6 @@
 #include "editor/field/pointer_selection.h"
 
-#include "editor/field/field_test_support.h"
+#include "testing/editor/field_test_support.h"
 #include "editor/field/selection_handles.h"
 #include "testing/test_environment.h"
 

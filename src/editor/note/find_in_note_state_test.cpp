@@ -1,7 +1,7 @@
 // Find in note: the editor's find state over a real text controller.
 #include "editor/note/find_in_note_state.h"
 
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "calc/notes/calc_notes_testing.h"
 #include "editor/note/calculation_help.h"
-#include "editor/note/note_editor_test_support.h"
+#include "testing/editor/note_editor_test_support.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>

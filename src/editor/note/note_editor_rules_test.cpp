@@ -1,5 +1,5 @@
 #include "editor/note/input_formatters.h"
-#include "editor/note/note_editor_test_support.h"
+#include "testing/editor/note_editor_test_support.h"
 
 #include "testing/test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "editor/note/note_editor_test_support.h"
+#include "testing/editor/note_editor_test_support.h"
 
 #include "testing/test_environment.h"
 

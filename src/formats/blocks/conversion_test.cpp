@@ -3,7 +3,7 @@
 #include "formats/blocks/markdown_reader.h"
 #include "formats/blocks/markdown_writer.h"
 #include "formats/blocks/plain_text_writer.h"
-#include "model/testdata/attachment_keys.h"
+#include "testing/model/attachment_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "formats/blocks/markdown_patterns.h"
 #include "formats/blocks/paste_planner.h"
 #include "formats/blocks/span_line_markdown.h"
-#include "model/testdata/attachment_keys.h"
+#include "testing/model/attachment_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/records/record_store_fixture.h"
+#include "testing/model/record_store_fixture.h"
 
 using namespace Qt::StringLiterals;
 

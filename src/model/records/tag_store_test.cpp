@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "model/records/record_store_fixture.h"
+#include "testing/model/record_store_fixture.h"
 
 using namespace Qt::StringLiterals;
 

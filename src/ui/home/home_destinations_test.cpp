@@ -1,4 +1,4 @@
-#include "ui/home/testdata/home_fixture.h"
+#include "testing/home/home_fixture.h"
 
 #include "testing/test_environment.h"
 

@@ -2,7 +2,7 @@
 
 #include "testing/test_environment.h"
 #include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/testdata/menu_probe.h"
+#include "testing/kit/menu_probe.h"
 #include "voice/views/voice_note_card.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "testing/test_environment.h"
-#include "editor/field/views/field_views_test_support.h"
+#include "editor/field/views/testdata/field_views_test_support.h"
 
 namespace tuvo {
 namespace {

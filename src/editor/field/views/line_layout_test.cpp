@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "testing/test_environment.h"
-#include "editor/field/views/field_views_test_support.h"
+#include "editor/field/views/testdata/field_views_test_support.h"
 
 namespace tuvo {
 namespace {

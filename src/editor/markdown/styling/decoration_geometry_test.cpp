@@ -1,7 +1,7 @@
 // The code block box behind the text and the link icon's point reader.
 #include "editor/markdown/styling/decoration_geometry.h"
 
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {

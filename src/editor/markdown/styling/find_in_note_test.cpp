@@ -1,7 +1,7 @@
 // Find in note: matching on the shown text, table cells mapped back to their source.
 #include "editor/markdown/styling/find_in_note.h"
 
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {

@@ -1,7 +1,7 @@
 // Gaps and line metrics with the fixed-width measurer (8 px a unit, so g = 27).
 #include "editor/markdown/styling/line_gaps.h"
 
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {

@@ -2,7 +2,7 @@
 // the ranges shown as nothing.
 #include "editor/markdown/styling/note_text_controller.h"
 
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {

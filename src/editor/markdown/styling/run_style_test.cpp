@@ -3,7 +3,7 @@
 
 #include "calc/notes/calc_line_scanner.h"
 #include "editor/markdown/styling/code_highlighter.h"
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 #include "ui/theme/ui_theme.h"
 

@@ -1,11 +1,11 @@
 // Styled text: hidden markers, weights, links, done lines, composing, indexes.
 #include "editor/markdown/styling/styled_text.h"
 
-#include "calc/testing/calc_harness.h"
+#include "testing/calc/calc_harness.h"
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/span_index.h"
-#include "editor/markdown/styling/styling_test_support.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {

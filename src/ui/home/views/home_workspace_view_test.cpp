@@ -2,7 +2,7 @@
 
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/home/home_workspace.h"
-#include "ui/home/testdata/fake_home_ports.h"
+#include "testing/home/fake_home_ports.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/pane_drop_highlight.h"
