@@ -1,9 +1,10 @@
 #include "model/note.h"
 
-#include "settings/app_settings.h"
 #include "attachments/attachment_offsets.h"
 #include "core/json/json_read.h"
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
+#include "core/time/zones.h"
 
 using namespace Qt::StringLiterals;
 
@@ -180,7 +181,7 @@ QString Note::displayTitle() const {
   std::optional<QString> source;
   for (QStringView line : QStringView(d->body).split(u'\n')) {
     QString cleaned = line.toString();
-    cleaned.remove(QChar(0xFFFC));
+    cleaned.remove(QChar(kAttachmentChar));
     if (!text::isBlank(cleaned)) {
       source = cleaned;
       break;
@@ -223,8 +224,8 @@ QSet<NoteMedia> Note::attachmentKinds() const {
   return kinds;
 }
 
-QDate Note::day(const AppSettings &settings, std::optional<QDate> given) const {
-  return given ? *given : settings.dayOf(d->updatedAt);
+QDate Note::day(const QTimeZone &zone, std::optional<QDate> given) const {
+  return given ? *given : zones::dateAt(d->updatedAt, zone);
 }
 
 std::optional<QString> voiceSummaryText(const Note &note) {

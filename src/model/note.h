@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QTimeZone;
+
 namespace tuvo {
 
 inline constexpr QStringView kPlaceholderBody = u"New Note\n";
@@ -67,8 +69,6 @@ struct NoteChanges {
 
 // The immutable record of one note, shared cheaply: a change makes a new Note. Two handles
 // are the same object when isSameObject holds, which the store's JSON cache relies on.
-class AppSettings;
-
 class Note {
 public:
   explicit Note(NoteData data) : d(std::make_shared<const NoteData>(std::move(data))) {}
@@ -97,7 +97,7 @@ public:
   [[nodiscard]] bool isTasksNote() const;
   [[nodiscard]] QSet<NoteMedia> attachmentKinds() const;
   // The given day, else the day of the last change in the chosen time zone.
-  [[nodiscard]] QDate day(const AppSettings &settings, std::optional<QDate> given = std::nullopt) const;
+  [[nodiscard]] QDate day(const QTimeZone &zone, std::optional<QDate> given = std::nullopt) const;
 
   [[nodiscard]] bool isLive() const { return !d->archivedAt && !d->hiddenAt && !d->trashedAt; }
 

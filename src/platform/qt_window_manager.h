@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/window_placement.h"
+#include "platform/window_manager.h"
 
 #include <QPointer>
 #include <QWindow>

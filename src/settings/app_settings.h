@@ -1,11 +1,11 @@
 #pragma once
 
-#include "settings/settings_enums.h"
-#include "settings/settings_value.h"
-#include "platform/window_bounds.h"
 #include "core/json/json_value.h"
 #include "core/observable.h"
 #include "core/time/instant.h"
+#include "platform/window_bounds.h"
+#include "settings/settings_enums.h"
+#include "settings/settings_value.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -140,6 +140,7 @@ public:
   [[nodiscard]] QDateTime inTimeZone(Instant at) const;
   [[nodiscard]] bool isSameDay(Instant a, Instant b) const;
   [[nodiscard]] QDate dayOf(Instant at) const;
+  [[nodiscard]] const QTimeZone &zone() const { return m_zone; }
 
   // Remembered window and note state.
   [[nodiscard]] QSizeF windowSize() const { return m_windowSize; }

@@ -1,34 +1,14 @@
 #pragma once
 
-#include "platform/window_bounds.h"
+#include "platform/window_manager.h"
 
 #include <QFuture>
 #include <QList>
-#include <QPointF>
 
 namespace tuvo {
 
 class AppSettings;
 class PlatformChannels;
-
-// The visible area of one display, in logical pixels.
-struct DisplayArea {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
-
-// The window manager and screen information as the placement needs them. Failures throw.
-class WindowManager {
-public:
-  virtual ~WindowManager() = default;
-  [[nodiscard]] virtual QList<DisplayArea> displays() = 0;
-  virtual void setPosition(QPointF topLeft) = 0;
-  // Middle of the right edge of the window's screen (alignment x 1.0, y 0.0).
-  virtual void alignRightMiddle() = 0;
-  [[nodiscard]] virtual WindowBounds bounds() = 0;
-};
 
 // Enough of the title strip (top 48 px) shows on some display to grab the window: 80 px
 // wide (or the whole width when narrower) and 24 px high.

@@ -1,4 +1,4 @@
-#include "calc/notes/calc_notes_testing.h"
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "calc/notes/calc_notes_testing.h"
 #include "calc/notes/time_zone_resolver.h"
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>

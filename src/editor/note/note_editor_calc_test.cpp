@@ -1,5 +1,5 @@
-#include "calc/notes/calc_notes_testing.h"
 #include "editor/note/calculation_help.h"
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/editor/note_editor_test_support.h"
 #include "testing/test_environment.h"
 

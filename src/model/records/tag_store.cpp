@@ -1,8 +1,8 @@
 #include "model/records/tag_store.h"
 
 #include "core/ids.h"
+#include "core/tag_colour.h"
 #include "core/text/text.h"
-#include "ui/theme/tag_colour.h"
 
 #include <QSet>
 

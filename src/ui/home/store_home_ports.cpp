@@ -1,6 +1,5 @@
 #include "ui/home/store_home_ports.h"
 
-#include "settings/app_settings.h"
 #include "attachments/attachment.h"
 #include "core/time/clock.h"
 #include "model/note_store.h"
@@ -8,6 +7,7 @@
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
+#include "settings/app_settings.h"
 #include "ui/days/day_texts.h"
 
 #include <QSignalBlocker>
@@ -102,7 +102,7 @@ HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksN
   // One rule for a note's day everywhere: its placed day, else the day of its last change.
   const std::optional<QDate> placed = m_extras.days ? m_extras.days->dayFor(data.id) : std::nullopt;
   if (m_extras.settings) {
-    out.day = found.day(*m_extras.settings, placed);
+    out.day = found.day(m_extras.settings->zone(), placed);
   } else {
     out.day = placed ? *placed : data.updatedAt.toDateTime().date();
   }

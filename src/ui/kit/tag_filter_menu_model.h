@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "ui/theme/tag_colour.h"
+#include "core/tag_colour.h"
 
 namespace tuvo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/tag_colour.h"
 #include "model/note.h"
-#include "ui/theme/tag_colour.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,9 @@
 #include "ui/sidebar/note_row_texts.h"
 
+#include "core/text/attachment_char.h"
+#include "core/text/formatters.h"
 #include "core/text/text.h"
 #include "editor/markdown/lines/task_lines.h"
-#include "core/text/formatters.h"
 #include "ui/days/day_labels.h"
 #include "ui/days/day_texts.h"
 
@@ -16,11 +17,9 @@ namespace tuvo {
 
 namespace {
 
-constexpr QChar kObjectReplacement(0xFFFC);
-
 QString withoutAnchors(QStringView text) {
   QString out = text.toString();
-  out.remove(kObjectReplacement);
+  out.remove(kAttachmentChar);
   return out;
 }
 
@@ -69,7 +68,7 @@ NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate) 
       if (!isChecklist) preview = dropLeadingMarker(preview);
       summary.previewLine = preview;
       if (calculate) {
-        if (std::optional<CalcLineResult> result = calculate(body.left(end))) {
+        if (std::optional<PreviewLineResult> result = calculate(body.left(end))) {
           summary.previewResult = result->text;
           summary.previewIsComputation = result->computation;
         }

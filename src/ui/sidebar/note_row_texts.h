@@ -24,12 +24,12 @@ struct NoteSummary {
 };
 
 // The line of a calculation and whether it counts as one; none: no result.
-struct CalcLineResult {
+struct PreviewLineResult {
   QString text;
   bool computation = false;
 };
 // Evaluates the last of the given lines with the ones above it in scope.
-using PreviewCalculator = std::function<std::optional<CalcLineResult>(const QString &linesUpToPreview)>;
+using PreviewCalculator = std::function<std::optional<PreviewLineResult>(const QString &linesUpToPreview)>;
 
 [[nodiscard]] NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate = {});
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 using namespace Qt::StringLiterals;
@@ -30,13 +31,13 @@ TEST(NoteSummaryTest, PreviewLineIsTheSecondLineWithText) {
       {u"Only a title\n- [x] no"_s, u"no"_s, 1, 1},
       {u"Title"_s, std::nullopt, 0, 0},
       {u"- [ ] one\n- [x] two"_s, u"two"_s, 2, 1},
-      {u"Title\n\uFFFC\n\nNext line"_s, u"Next line"_s, 0, 0},
+      {u"Title\n▣\n\nNext line"_att, u"Next line"_s, 0, 0},
       {u"Title\n## Heading two"_s, u"Heading two"_s, 0, 0},
       {u"Title\n☐ open box"_s, u"open box"_s, 1, 0},
       {u"Title\n  - [X] ticked item  "_s, u"ticked item"_s, 1, 1},
       {u"Title\n• bullet"_s, u"bullet"_s, 0, 0},
       {u"Title\n####### seven"_s, u"# seven"_s, 0, 0},
-      {u"\n\n  Title  \n\n  second \uFFFC "_s, u"second"_s, 0, 0},
+      {u"\n\n  Title  \n\n  second ▣ "_att, u"second"_s, 0, 0},
   };
   for (const Case &c : cases) {
     const NoteSummary s = summarizeNote(noteWith(c.body));
@@ -48,10 +49,10 @@ TEST(NoteSummaryTest, PreviewLineIsTheSecondLineWithText) {
 
 TEST(NoteSummaryTest, CalculatorSeesTheLinesUpToThePreviewAndOnlyComputationsShow) {
   QString seen;
-  const auto calc = [&](const QString &lines) -> std::optional<CalcLineResult> {
+  const auto calc = [&](const QString &lines) -> std::optional<PreviewLineResult> {
     seen = lines;
-    if (lines.endsWith(u"4"_s)) return CalcLineResult{u"12"_s, true};
-    return CalcLineResult{u"7"_s, false};
+    if (lines.endsWith(u"4"_s)) return PreviewLineResult{u"12"_s, true};
+    return PreviewLineResult{u"7"_s, false};
   };
   const Note note = noteWith(u"Sums\ntotal = 3 * 4\nlater line"_s);
   const NoteSummary s = summarizeNote(note, calc);

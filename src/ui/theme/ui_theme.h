@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/tag_colour.h"
 #include "ui/theme/colour.h"
-#include "ui/theme/tag_colour.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/theme_decoration.h"
 #include "ui/theme/ui_theme_roles.h"

@@ -1,7 +1,6 @@
 // Calculation results drawn after calculation lines, the total in the info row and the help
 // that a resting pointer brings up over a calculation keyword.
 #include "calc/notes/calc_environment.h"
-#include "calc/notes/calc_notes_testing.h"
 #include "editor/field/line_index.h"
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
@@ -9,6 +8,7 @@
 #include "editor/note/views/calc_result_chip.h"
 #include "editor/note/views/editor_info_row.h"
 #include "editor/note/views/note_editor.h"
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"

@@ -1,11 +1,11 @@
 #include "ui/home/views/note_pane_editors.h"
 
-#include "settings/app_settings.h"
-#include "store/json_file_store.h"
 #include "calc/notes/calc_line_scanner.h"
-#include "calc/notes/calc_notes_testing.h"
 #include "editor/note/note_editor_core.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/platform/fake_platform_channels.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,6 @@ namespace tuvo {
 namespace {
 
 using namespace std::chrono_literals;
-
 
 class NotePaneEditorsTest : public ::testing::Test {
 protected:

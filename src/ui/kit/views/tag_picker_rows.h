@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/tag_colour.h"
+#include "core/tag_colour.h"
 
 #include <QList>
 #include <QString>
