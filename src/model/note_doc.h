@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "core/json/json_value.h"
-#include "model/diff_edit_range.h"
+#include "core/text/changed_range.h"
 #include "model/doc_anchor.h"
 #include "model/doc_op.h"
 #include "model/fugue_tree.h"

@@ -4,6 +4,7 @@
 
 #include "core/json/json.h"
 #include "core/json/json_read.h"
+#include "core/text/attachment_char.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ FugueTree::Node nodeAt(FugueTree &tree, const json::Array &entry, qsizetype at) 
 json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs) {
   json::Array made;
   const QString oldText = m_tree.text();
-  const ChangedRange range = diffEditRange(oldText, note.text, hint);
+  const ChangedRange range = changedRange(oldText, note.text, hint);
   made.append(localReplace(range.start, range.oldEnd - range.start,
                            QStringView(note.text).sliced(range.start, range.newEnd - range.start)));
   const auto write = [&](const QString &name, const json::Value &value) {
@@ -136,7 +137,7 @@ QList<json::Object> NoteDoc::attachments() {
     if (!item.isArray() || item.toArray().size() < 3) continue;
     const json::Array &entry = item.toArray();
     const FugueTree::Node node = nodeAt(m_tree, entry, 0);
-    if (node == FugueTree::kNone || m_tree.isDeleted(node) || m_tree.unitOf(node) != 0xFFFC ||
+    if (node == FugueTree::kNone || m_tree.isDeleted(node) || m_tree.unitOf(node) != kAttachmentChar ||
         !entry[2].isObject()) {
       continue;
     }

@@ -1,6 +1,7 @@
 #include "model/note_doc.h"
 
 #include "core/json/json.h"
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ json::Object attachment(qint64 offset, const QString &hash) {
 
 TEST(NoteDocUpdateTest, UpdatingWithItsOwnFieldsMakesNothing) {
   NoteDoc doc(u"me"_s);
-  NoteDocFields f = note(u"Title\nbody \uFFFC end"_s);
+  NoteDocFields f = note(u"Title\nbody ▣ end"_att);
   f.formats = {{0, 5, u"heading"_s}, {6, 10, u"bold"_s}};
   f.attachments = {attachment(11, u"h1"_s)};
   f.drawing = QList<DocDrawingElement>{{u"el1"_s, json::Object{{u"k"_s, u"line"_s}}}};
@@ -83,7 +84,7 @@ TEST(NoteDocUpdateTest, AttachmentsDrawingAndTimes) {
   NoteDoc doc(u"me"_s);
   NoteDocFields f = note(u"plain"_s);
   EXPECT_EQ(kinds(doc.update(f, std::nullopt, 1)), u"i rcreated");
-  f.text = u"a\uFFFCb"_s;
+  f.text = u"a▣b"_att;
   f.attachments = {attachment(1, u"h"_s), attachment(0, u"not on a placeholder"_s)};
   doc.update(f, std::nullopt, 2);
   EXPECT_EQ(json::encode(doc.reg(u"att")->value), uR"([["me",6,{"kind":"image","hash":"h"}]])");
@@ -122,7 +123,7 @@ TEST(NoteDocUpdateTest, ClockSetBackStillWins) {
 
 TEST(NoteDocUpdateTest, RemoteDeletesShrinkSpansAndDropAttachments) {
   NoteDoc doc(u"me"_s);
-  NoteDocFields f = note(u"abcd\uFFFC"_s);
+  NoteDocFields f = note(u"abcd▣"_att);
   f.formats = {{0, 4, u"bold"_s}};
   f.attachments = {attachment(4, u"h"_s)};
   doc.update(f, std::nullopt, 1);
@@ -131,14 +132,6 @@ TEST(NoteDocUpdateTest, RemoteDeletesShrinkSpansAndDropAttachments) {
   doc.applyOps(other.localReplace(3, 2, {}));  // removes "d" and the placeholder
   EXPECT_EQ(doc.formats(), (QList<DocFormatSpan>{{0, 3, u"bold"_s}}));
   EXPECT_TRUE(doc.attachments().isEmpty());
-}
-
-TEST(NoteDocUpdateTest, DiffEditRangeUsesOnlyAConsistentHint) {
-  EXPECT_EQ(diffEditRange(u"aa", u"aaa", ChangedRange{0, 0, 1}), (ChangedRange{0, 0, 1}));
-  EXPECT_EQ(diffEditRange(u"aa", u"aaa"), (ChangedRange{2, 2, 3}));
-  EXPECT_EQ(diffEditRange(u"aa", u"aaa", ChangedRange{0, 1, 1}), (ChangedRange{2, 2, 3}));  // inconsistent
-  EXPECT_EQ(diffEditRange(u"same", u"same"), (ChangedRange{4, 4, 4}));
-  EXPECT_EQ(diffEditRange(u"abcd", u"axd"), (ChangedRange{1, 3, 2}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "editor/note/note_editor_core.h"
 
 #include "calc/notes/calc_line_outcome.h"
+#include "core/text/changed_range.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "editor/markdown/markdown_parse_cache.h"
-#include "editor/note/changed_range.h"
 #include "model/edit_range.h"
 #include "model/text_diff.h"
 

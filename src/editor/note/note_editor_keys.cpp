@@ -1,8 +1,8 @@
 #include "editor/note/note_editor_core.h"
 
+#include "core/text/changed_range.h"
 #include "core/time/clock.h"
 #include "editor/markdown/parsed_note_queries.h"
-#include "editor/note/changed_range.h"
 #include "model/text_diff.h"
 
 namespace tuvo {

@@ -1,4 +1,4 @@
-#include "editor/note/changed_range.h"
+#include "testing/attachment_text.h"
 #include "testing/editor/note_editor_test_support.h"
 
 #include "testing/test_environment.h"
@@ -6,38 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-
-namespace tuvo {
-namespace {
-
-using testing::EditorFixture;
-
-TEST(ChangedRangeTest, PrefixFirstThenSuffix) {
-  EXPECT_EQ(changedRange(u"aa", u"aaa"), (ChangedRange{2, 2, 3}));
-  EXPECT_EQ(changedRange(u"abc", u"abc"), (ChangedRange{3, 3, 3}));
-  EXPECT_EQ(changedRange(u"", u"xy"), (ChangedRange{0, 0, 2}));
-  EXPECT_EQ(changedRange(u"xy", u""), (ChangedRange{0, 2, 0}));
-  // A hint that does not fit is ignored; a wide valid one still gives the maximal match.
-  EXPECT_EQ(changedRange(u"abcdef", u"abXdef", ChangedRange{0, 9, 9}), (ChangedRange{2, 3, 3}));
-  EXPECT_EQ(changedRange(u"abcdef", u"abXdef", ChangedRange{1, 4, 4}), (ChangedRange{2, 3, 3}));
-  EXPECT_EQ(changedRange(u"abcdef", u"abXdef", ChangedRange{3, 3, 3}), (ChangedRange{2, 3, 3}));
-}
-
-TEST(ChangedRangeTest, RandomPairsRebuildTheNewText) {
-  QRandomGenerator random(105);
-  for (int round = 0; round < 500; ++round) {
-    QString a, b;
-    for (int i = random.bounded(12); i > 0; --i) a += QChar(u'a' + random.bounded(3));
-    b = a;
-    const qsizetype at = random.bounded(int(b.size() + 1));
-    b.replace(at, random.bounded(int(b.size() - at + 1)), QString(random.bounded(3), u'b'));
-    const ChangedRange c = changedRange(a, b);
-    ASSERT_EQ(a.first(c.start) + b.sliced(c.start, c.newEnd - c.start) + a.sliced(c.oldEnd), b);
-  }
-}
-
-}  // namespace
-}  // namespace tuvo
 
 namespace tuvo {
 namespace {
@@ -116,7 +84,7 @@ TEST(NoteEditorPipelineTest, EnterOnAHeadingGivesSubtitle) {
 TEST(NoteEditorPipelineTest, DeletedImageComesBackWithTheTextFieldsUndo) {
   EditorFixture f;
   NoteEditorPane pane;
-  const QString text = QStringLiteral("a\n\uFFFC\nb");
+  const QString text = u"a\n▣\nb"_att;
   pane.text = text;
   Attachment img = image(2, "k1").withWidthFactor(0.5);
   pane.attachments = {img};
@@ -138,7 +106,7 @@ TEST(NoteEditorPipelineTest, DeletedImageComesBackWithTheTextFieldsUndo) {
 TEST(NoteEditorPipelineTest, AttachmentsFollowAnEditBeforeThem) {
   EditorFixture f;
   NoteEditorPane pane;
-  pane.text = QStringLiteral("ab\n\uFFFC\n");
+  pane.text = u"ab\n▣\n"_att;
   pane.attachments = {image(3, "k")};
   f.open(std::move(pane));
   f.caret(1);

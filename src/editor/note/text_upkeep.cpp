@@ -1,7 +1,7 @@
 #include "editor/note/text_upkeep.h"
 
 #include "attachments/attachment_offsets.h"
-#include "editor/note/changed_range.h"
+#include "core/text/changed_range.h"
 
 #include <QMultiHash>
 
