@@ -1,16 +1,18 @@
 #include "attachments/attachment_offsets.h"
 
+#include "core/text/attachment_char.h"
+
 #include <QSet>
 
 namespace tuvo {
 
 QList<Attachment> attachmentOffsets(const QList<Attachment> &attachments, QStringView body) {
   QList<Attachment> kept;
-  if (attachments.isEmpty() || !body.contains(QChar(0xFFFC))) return kept;
+  if (attachments.isEmpty() || !body.contains(QChar(kAttachmentChar))) return kept;
   QSet<qsizetype> taken;
   for (const auto &a : attachments) {
     const qsizetype at = a.offset();
-    if (at < 0 || at >= body.size() || body[at] != QChar(0xFFFC) || taken.contains(at)) continue;
+    if (at < 0 || at >= body.size() || body[at] != QChar(kAttachmentChar) || taken.contains(at)) continue;
     taken.insert(at);
     kept.append(a);
   }

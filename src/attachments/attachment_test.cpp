@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 using namespace Qt::StringLiterals;
@@ -205,7 +206,7 @@ TEST(AttachmentEquality, KeyAndSegmentTextsDoNotCount) {
 }
 
 TEST(AttachmentOffsets, KeepsFirstPerAnchorSortedByOffset) {
-  const QString body = u"a\uFFFCb\uFFFC"_s;
+  const QString body = u"a▣b▣"_att;
   const Attachment img = *Attachment::fromJson(baseImage());
   const QList<Attachment> list{img.withOffset(3), img.withOffset(1), img.withOffset(3).withAttachmentId(u"second"_s),
                                img.withOffset(0), img.withOffset(9)};

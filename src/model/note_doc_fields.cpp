@@ -1,6 +1,7 @@
 #include "model/note_doc_fields.h"
 
 #include "core/json/json_read.h"
+#include "core/text/attachment_char.h"
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,7 @@ QList<json::Object> docAttachmentOffsets(const QList<json::Object> &attachments,
   QList<std::pair<qint64, json::Object>> kept;
   for (const json::Object &attachment : attachments) {
     const auto offset = json::readOptionalInt(attachment, u"offset");
-    if (!offset || *offset < 0 || *offset >= text.size() || text[*offset] != QChar(0xFFFC)) continue;
+    if (!offset || *offset < 0 || *offset >= text.size() || text[*offset] != QChar(kAttachmentChar)) continue;
     const bool taken = std::any_of(kept.begin(), kept.end(), [&](const auto &k) { return k.first == *offset; });
     if (!taken) kept.append({*offset, attachment});
   }

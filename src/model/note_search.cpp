@@ -1,11 +1,12 @@
 #include "model/note_search.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
 #include <array>
 #include <vector>
-#include "model/note_store.h"
 #include "core/text/search_terms.h"
+#include "model/note_store.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,7 +90,7 @@ void appendNormalized(QString &out, QStringView text, bool keepLines) {
       pendingSpace = false;
       continue;
     }
-    if (keepLines && c == 0xFFFC) continue;
+    if (keepLines && c == kAttachmentChar) continue;
     if (text::isWhiteSpace(c)) {
       pendingSpace = dst != lineStart;
       continue;
@@ -114,7 +115,7 @@ void forEachSearchLine(const Note &note, const std::function<bool(const SearchLi
   bool first = true;
   for (QStringView line : QStringView(note->body).split(u'\n')) {
     QString cleaned = line.toString();
-    cleaned.remove(QChar(0xFFFC));
+    cleaned.remove(QChar(kAttachmentChar));
     cleaned = text::trim(cleaned);
     if (cleaned.isEmpty()) continue;
     const int weight = first ? kTitleWeight : kBodyWeight;

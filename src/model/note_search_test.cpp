@@ -1,18 +1,19 @@
 #include "model/note_search.h"
 
-#include "store/json_file_store.h"
 #include "core/json/json.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "testing/attachment_text.h"
 #include "testing/fake_clock.h"
+#include "testing/model/attachment_keys.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
-#include "testing/model/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,7 @@ Note bodyNote(const QString &body, QList<Attachment> attachments = {}) {
 
 TEST(NoteSearch, LinesWeightsAndDisplays) {
   const Note n = bodyNote(
-      u"\uFFFCTitle line\n\n  Second   LINE \n\uFFFC"_s,
+      u"▣Title line\n\n  Second   LINE \n▣"_att,
       {voiceWith(
           kTranscript +
           uR"(,"summary":{"engine":"e","at":1,"title":"Sum","points":[" p1 "]},"takes":[{"kind":"linkedin","text":" Post text ","engine":"e","at":1,"instruction":"be brief"}])"_s)});
@@ -59,7 +60,7 @@ TEST(NoteSearch, LinesWeightsAndDisplays) {
 }
 
 TEST(NoteSearch, MatchRules) {
-  const Note n = bodyNote(u"Groceries\nmilk and bread\n\uFFFC"_s, {voiceWith(kTranscript)});
+  const Note n = bodyNote(u"Groceries\nmilk and bread\n▣"_att, {voiceWith(kTranscript)});
   const struct {
     const char *query;
     bool matches;
@@ -76,22 +77,22 @@ TEST(NoteSearch, MatchRules) {
   };
   for (const auto &c : cases) EXPECT_EQ(noteMatchesQuery(n, QString::fromUtf8(c.query)), c.matches) << c.query;
   const Note file = bodyNote(
-      u"x\uFFFC"_s, {*Attachment::fromJson(json::parse(uR"({"kind":"file","offset":1,"hash":"h","key":")"_s + key32() +
+      u"x▣"_att, {*Attachment::fromJson(json::parse(uR"({"kind":"file","offset":1,"hash":"h","key":")"_s + key32() +
                                                        uR"(","mime":"a/b","name":"secret-plan.pdf"})"_s))});
   EXPECT_FALSE(noteMatchesQuery(file, u"secret"));
 }
 
 TEST(NoteSearch, SnippetScoring) {
   EXPECT_EQ(searchSnippet(bodyNote(u"apple pie\nnothing\nmore apple"_s), u"apple"), u"more apple"_s);
-  const Note both = bodyNote(u"Budget\n\uFFFC"_s, {voiceWith(kTranscript)});
+  const Note both = bodyNote(u"Budget\n▣"_att, {voiceWith(kTranscript)});
   EXPECT_EQ(searchSnippet(both, u"budget friday"), u"\U0001F399 Budget review Friday"_s);
   EXPECT_EQ(searchSnippet(both, u"budget nothing"), std::nullopt);
   EXPECT_EQ(searchSnippet(both, u""), std::nullopt);
   const Note summary =
-      bodyNote(u"x\n\uFFFC"_s, {voiceWith(uR"(,"summary":{"engine":"e","at":1,"title":"T","points":["ship it"]})"_s)});
+      bodyNote(u"x\n▣"_att, {voiceWith(uR"(,"summary":{"engine":"e","at":1,"title":"T","points":["ship it"]})"_s)});
   EXPECT_EQ(searchSnippet(summary, u"ship"), u"\U0001F399 ship it"_s);
   const Note post =
-      bodyNote(u"x\n\uFFFC"_s, {voiceWith(uR"(,"takes":[{"kind":"linkedin","text":"We ship","engine":"e","at":1}])"_s)});
+      bodyNote(u"x\n▣"_att, {voiceWith(uR"(,"takes":[{"kind":"linkedin","text":"We ship","engine":"e","at":1}])"_s)});
   EXPECT_EQ(searchSnippet(post, u"ship"), u"Post for LinkedIn: We ship"_s);
   EXPECT_EQ(noteSearchLines(post), u"x\nPost for LinkedIn: We ship"_s);
 }
@@ -120,9 +121,9 @@ TEST(NoteStoreSearch, PinnedFirstOnlyWithTwoResults) {
   EXPECT_EQ(bodies(store.searchArchive(u"apple")), QStringList{u"apple archived"_s});
 
   // The body as searched follows every edit, also after a search has read it.
-  store.updateContentFromEditor(second->id, u"Pear\nÄPFEL   Tart \uFFFCwith ap\uFFFCple"_s, {});
+  store.updateContentFromEditor(second->id, u"Pear\nÄPFEL   Tart ▣with ap▣ple"_att, {});
   EXPECT_EQ(bodies(store.search(u"apple")),
-            (QStringList{u"Pear\nÄPFEL   Tart \uFFFCwith ap\uFFFCple"_s, u"apple one"_s}));
+            (QStringList{u"Pear\nÄPFEL   Tart ▣with ap▣ple"_att, u"apple one"_s}));
   EXPECT_EQ(store.search(u"\"äpfel tart with\"").size(), 1);
   EXPECT_TRUE(store.search(u"\"pear äpfel\"").isEmpty());
   EXPECT_EQ(store.search(u"PEAR äpfel").size(), 1);

@@ -1,7 +1,7 @@
 #include "model/note_store.h"
 
-#include "store/json_file_store.h"
 #include "core/json/json.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/attachment_text.h"
 #include "testing/fake_clock.h"
+#include "testing/model/attachment_keys.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
-#include "testing/model/attachment_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -115,7 +116,7 @@ TEST_F(NoteStoreTest, UntouchedPlaceholderIsErasedAtNextStartWithATombstone) {
 
 TEST_F(NoteStoreTest, UpdateContentWithNothingChangedWritesNothing) {
   NoteStore &s = start();
-  const Note a = s.createNote(u"a\uFFFC"_s);
+  const Note a = s.createNote(u"a▣"_att);
   s.updateContentFromEditor(a->id, a->body, {}, QList<Attachment>{image(1)});
   const Note b = s.createNote(u"b"_s);
   const json::Object before = notesV2();
@@ -123,7 +124,7 @@ TEST_F(NoteStoreTest, UpdateContentWithNothingChangedWritesNothing) {
   QSignalSpy changed(&s, &Observable::changed);
   clock.advance(1h);
   // Same text; formats that normalise to the same list; the same attachment plus one off anchor.
-  s.updateContent(a->id, u"a\uFFFC"_s, {{5, 9, NoteFormat::bold}}, QList<Attachment>{image(1), image(0)}, std::nullopt,
+  s.updateContent(a->id, u"a▣"_att, {{5, 9, NoteFormat::bold}}, QList<Attachment>{image(1), image(0)}, std::nullopt,
                   true);
   EXPECT_EQ(changed.count(), 0);
   EXPECT_EQ(notesV2(), before);
@@ -156,14 +157,14 @@ TEST_F(NoteStoreTest, UpdateContentMergesRangesNormalisesAndMovesToFront) {
 TEST_F(NoteStoreTest, AttachmentsWithoutTheirAnchorAreDropped) {
   NoteStore &s = start();
   const Note a = s.createNote(u"x"_s);
-  s.updateContentFromEditor(a->id, u"\uFFFCab\uFFFC"_s, {},
+  s.updateContentFromEditor(a->id, u"▣ab▣"_att, {},
                             QList<Attachment>{image(3), image(1), image(0), image(0).withAttachmentId(u"dup"_s)});
   const Note now = *s.findNote(a->id);
   ASSERT_EQ(now->attachments.size(), 2);
   EXPECT_EQ(now->attachments[0].offset(), 0);
   EXPECT_FALSE(now->attachments[0].attachmentId());
   EXPECT_EQ(now->attachments[1].offset(), 3);
-  s.updateContentFromEditor(a->id, u"ab\uFFFC"_s, {});  // kept list re-matched to the new body
+  s.updateContentFromEditor(a->id, u"ab▣"_att, {});  // kept list re-matched to the new body
   EXPECT_TRUE(s.findNote(a->id).value()->attachments.isEmpty());
 }
 
@@ -334,7 +335,7 @@ TEST_F(NoteStoreTest, PlaceholderBodySwaps) {
 TEST_F(NoteStoreTest, UpdateAttachmentChangesOnlyTheFirstMatch) {
   NoteStore &s = start();
   const Note a = s.createNote(u"x"_s);
-  s.updateContentFromEditor(a->id, u"\uFFFC\uFFFC"_s, {}, QList<Attachment>{image(0), image(1)});
+  s.updateContentFromEditor(a->id, u"▣▣"_att, {}, QList<Attachment>{image(0), image(1)});
   EXPECT_FALSE(s.updateAttachment(
       a->id, u"h"_s, [](const Attachment &x) { return x; }, false, QByteArray(32, 'z')));
   const Instant before = s.findNote(a->id).value()->updatedAt;

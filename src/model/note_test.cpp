@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_environment.h"
+#include "testing/attachment_text.h"
 #include "testing/model/attachment_keys.h"
+#include "testing/test_environment.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +26,12 @@ Note note(const QString &body, std::optional<Drawing> drawing = std::nullopt) {
 TEST(NoteJson, KeyOrderOmissionsAndWholeMilliseconds) {
   NoteData d;
   d.id = u"id"_s;
-  d.body = u"Hello\uFFFC"_s;
+  d.body = u"Hello▣"_att;
   d.createdAt = Instant::fromMicros(1'000'999);
   d.updatedAt = Instant::fromMicros(-1);  // before 1970 goes to the earlier millisecond
   const Note plain(d);
   EXPECT_EQ(json::encode(plain.toJson()),
-            u"{\"id\":\"id\",\"body\":\"Hello\uFFFC\",\"createdAt\":1000,\"updatedAt\":-1}"_s);
+            u"{\"id\":\"id\",\"body\":\"Hello▣\",\"createdAt\":1000,\"updatedAt\":-1}"_att);
 
   d.formats = {{0, 5, NoteFormat::bold}};
   d.drawing = Drawing::empty();
@@ -98,8 +99,8 @@ TEST(NoteJson, MalformedNotesAreSkippedOrDefaulted) {
 // gives a note or none and what it gives writes back, never a crash.
 TEST(NoteJson, AnyTypeUnderAnyKeyIsSurvived) {
   const json::Object full = json::parse(
-                                uR"({"id":"a","body":"x\uFFFC","formats":[{"start":0,"end":1,"format":"bold"}],
-      "attachments":[{"kind":"voice","offset":1,"hash":"h","key":")"_s +
+                                uR"({"id":"a","body":"x▣","formats":[{"start":0,"end":1,"format":"bold"}],
+      "attachments":[{"kind":"voice","offset":1,"hash":"h","key":")"_att +
                                 key32() +
                                 uR"(","mime":"audio/mp4","durationMs":5,
         "transcript":{"lang":"en","engine":"e","at":1,"segments":[{"s":0,"e":1,"t":"w","sp":0}],"speakers":{"0":"A"}},
@@ -176,7 +177,7 @@ TEST(NoteRecord, DisplayTitle) {
   } cases[] = {
       {u"### Groceries:"_s, u"Groceries"_s},
       {u"\n\n  # "_s, u"New Note"_s},
-      {u"\uFFFC\n\uFFFC  Trip \uFFFC plan\nrest"_s, u"Trip  plan"_s},
+      {u"▣\n▣  Trip ▣ plan\nrest"_att, u"Trip  plan"_s},
       {u"####### seven"_s, u"# seven"_s},
       {QString(61, u'a'), QString(60, u'a') + u"\u2026"_s},
       {QString(60, u'a'), QString(60, u'a')},
@@ -194,7 +195,7 @@ TEST(NoteRecord, VoiceTitleAndMedia) {
   ASSERT_TRUE(voice);
   NoteData d;
   d.id = u"v"_s;
-  d.body = u"\uFFFC"_s;
+  d.body = u"▣"_att;
   d.attachments = {*voice};
   const Note n(d);
   EXPECT_EQ(n.displayTitle(), u"Standup"_s);

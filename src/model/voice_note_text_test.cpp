@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_environment.h"
+#include "testing/attachment_text.h"
 #include "testing/model/attachment_keys.h"
+#include "testing/test_environment.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -43,7 +44,7 @@ json::Object summary(const QString &title) {
 Note note() {
   NoteData d;
   d.id = u"n"_s;
-  d.body = u"Meeting notes\n\uFFFC"_s;
+  d.body = u"Meeting notes\n▣"_att;
   d.updatedAt = Instant::fromMillis(77);
   return Note(std::move(d));
 }

@@ -1,7 +1,8 @@
 #include "editor/field/field_clipboard.h"
 
-#include "testing/editor/field_test_support.h"
 #include "editor/field/input_window.h"
+#include "testing/attachment_text.h"
+#include "testing/editor/field_test_support.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(FieldClipboardTest, CopyCutPasteAndReadOnly) {
 
 TEST(FieldClipboardTest, PasteNormalisesAndBoundsOutsideText) {
   Clip c("");
-  c.system.content = QStringLiteral("a\r\nb\rc\uFFFCd");
+  c.system.content = u"a\r\nb\rc▣d"_att;
   c.clipboard.paste(SelectionCause::keyboard);
   EXPECT_EQ(c.host.value().text, "a\nb\ncd");
   c.system.content = QString(FieldClipboard::kMaxPasteLength + 1, u'x');

@@ -50,7 +50,7 @@ QList<Attachment> NoteEditorCore::restoreRemoved(QList<Attachment> list, const Q
   QSet<qsizetype> occupied;
   for (const Attachment &a : list) occupied.insert(a.offset());
   bool restored = false;
-  for (qsizetype at = text.indexOf(upkeep::kPlaceholder); at >= 0; at = text.indexOf(upkeep::kPlaceholder, at + 1)) {
+  for (qsizetype at = text.indexOf(kAttachmentChar); at >= 0; at = text.indexOf(kAttachmentChar, at + 1)) {
     if (occupied.contains(at)) continue;
     for (qsizetype i = m_removedAttachments.size() - 1; i >= 0; --i) {
       const RemovedAttachment &entry = m_removedAttachments[i];
@@ -107,7 +107,7 @@ void NoteEditorCore::moveAttachmentLine(qsizetype source, qsizetype target) {
   const QString &text = m_value.text;
   const QStringList lines = text.split(u'\n');
   const qsizetype lineCount = text.count(u'\n') + (text.endsWith(u'\n') ? 0 : 1);
-  if (source < 0 || source >= lines.size() || lines[source] != QString(upkeep::kPlaceholder)) return;
+  if (source < 0 || source >= lines.size() || lines[source] != QString(kAttachmentChar)) return;
   if (target < 0 || target > lineCount || target == source || target == source + 1) return;
   // The new order of the old lines, then where each old line starts in the new text.
   QList<qsizetype> order;
@@ -158,7 +158,7 @@ void NoteEditorCore::moveAttachmentLine(qsizetype source, qsizetype target) {
 }
 
 void NoteEditorCore::removeAttachmentAt(qsizetype offset) {
-  if (!isEditable() || offset < 0 || offset >= m_value.text.size() || m_value.text[offset] != upkeep::kPlaceholder) {
+  if (!isEditable() || offset < 0 || offset >= m_value.text.size() || m_value.text[offset] != kAttachmentChar) {
     return;
   }
   QString text = m_value.text;
@@ -182,7 +182,7 @@ void NoteEditorCore::insertAttachmentsAtCaret(const Attachment &attachment) {
   QString block;
   if (offset > 0 && value.text[offset - 1] != u'\n') block += u'\n';
   const qsizetype placeholderAt = offset + block.size();
-  block += upkeep::kPlaceholder;
+  block += kAttachmentChar;
   block += u'\n';
   QString text = value.text;
   text.insert(offset, block);

@@ -1,3 +1,4 @@
+#include "testing/attachment_text.h"
 #include "testing/editor/note_editor_test_support.h"
 
 #include "testing/test_environment.h"
@@ -23,7 +24,7 @@ QList<QByteArray> keysOf(const QList<Attachment> &attachments) {
 // Two media lines one after the other: swapping them leaves the text as it was, so only the
 // editor's own history can undo it.
 struct TwoMediaLines : EditorFixture {
-  const QString text = QStringLiteral("\uFFFC\n\uFFFC\nend");
+  const QString text = u"▣\n▣\nend"_att;
   void openNote() {
     NoteEditorPane pane;
     pane.text = text;
@@ -88,7 +89,7 @@ TEST(UndoTest, NewerRecordFirstAndStaleRecordsSkipped) {
 TEST(UndoTest, TextFieldUndoOfAMovedLineBringsItsAttachmentsBack) {
   EditorFixture f;
   NoteEditorPane pane;
-  const QString text = QStringLiteral("one\n\uFFFC\ntwo\n\uFFFC");
+  const QString text = u"one\n▣\ntwo\n▣"_att;
   pane.text = text;
   pane.attachments = {media(4, "a"), media(10, "b")};
   pane.formatSpans = {{0, 3, NoteFormat::bold}};
@@ -96,7 +97,7 @@ TEST(UndoTest, TextFieldUndoOfAMovedLineBringsItsAttachmentsBack) {
   f.open(std::move(pane));
   f.caret(0);
   f.editor->moveAttachmentLine(3, 0);  // the last media line to the top
-  EXPECT_EQ(f.editor->value().text, u"\uFFFC\none\n\uFFFC\ntwo");
+  EXPECT_EQ(f.editor->value().text, u"▣\none\n▣\ntwo"_att);
   EXPECT_EQ(keysOf(f.editor->attachments()), (QList<QByteArray>{"b", "a"}));
   EXPECT_EQ(f.editor->formatSpans(), (QList<FormatSpan>{{2, 5, NoteFormat::bold}}));
   f.editor->setValue(EditorTextValue::withCaret(text, 0));  // the field's own undo
@@ -120,13 +121,13 @@ TEST(UndoTest, UndoAfterARemoteMergeDoesNotResurrectText) {
   TwoMediaLines f;
   f.openNote();
   f.editor->moveAttachmentLine(1, 0);
-  f.store.content.text = QStringLiteral("\uFFFC\n\uFFFC\n");  // "end" deleted on another device
+  f.store.content.text = u"▣\n▣\n"_att;  // "end" deleted on another device
   f.store.content.attachments = {media(0, "b"), media(2, "a")};
   NoteEditorPane pane = f.editor->pane();
   pane.text = f.store.content.text;
   pane.attachments = f.store.content.attachments;
   f.editor->configure(pane);
-  EXPECT_EQ(f.editor->value().text, u"\uFFFC\n\uFFFC\n");
+  EXPECT_EQ(f.editor->value().text, u"▣\n▣\n"_att);
   EXPECT_FALSE(f.editor->undo());
   EXPECT_FALSE(f.editor->value().text.contains(u"end"));
 }
@@ -144,7 +145,7 @@ TEST(FormattingResultTest, SelectionOnlyResultMovesTheSelection) {
 TEST(FormattingResultTest, SpansAndAttachmentsStayBehindInsertedMarkers) {
   EditorFixture f;
   NoteEditorPane pane;
-  pane.text = QStringLiteral("task\n\uFFFC\nnext");
+  pane.text = u"task\n▣\nnext"_att;
   pane.formatSpans = {{0, 4, NoteFormat::bold}, {7, 11, NoteFormat::italic}};
   pane.attachments = {media(5, "img")};
   f.open(std::move(pane));
@@ -152,7 +153,7 @@ TEST(FormattingResultTest, SpansAndAttachmentsStayBehindInsertedMarkers) {
   const markdown::EditResult result = f.editor->value().applyEdits(
       {{0, 0, QStringLiteral("- [ ] ")}, {5, 5, QStringLiteral("  ")}, {7, 7, QStringLiteral("- ")}});
   f.editor->applyFormattingResult(result);
-  EXPECT_EQ(f.editor->value().text, u"- [ ] task\n  \uFFFC\n- next");
+  EXPECT_EQ(f.editor->value().text, u"- [ ] task\n  ▣\n- next"_att);
   EXPECT_EQ(f.editor->formatSpans(),
             (QList<FormatSpan>{{6, 10, NoteFormat::bold}, {17, 21, NoteFormat::italic}}));
   ASSERT_EQ(f.editor->attachments().size(), 1);
@@ -194,7 +195,7 @@ TEST(AttachmentInsertTest, RecordingLandsOnALineOfItsOwn) {
   f.open(QStringLiteral("ab"));
   f.caret(1);
   f.editor->insertAttachmentsAtCaret(media(0, "voice"));
-  EXPECT_EQ(f.editor->value().text, u"a\n\uFFFC\nb");
+  EXPECT_EQ(f.editor->value().text, u"a\n▣\nb"_att);
   ASSERT_EQ(f.editor->attachments().size(), 1);
   EXPECT_EQ(f.editor->attachments().front().offset(), 2);
   EXPECT_EQ(f.editor->value().selection, EditorSelection::caret(4));

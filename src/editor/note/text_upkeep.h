@@ -1,6 +1,7 @@
 #pragma once
 
 #include "attachments/attachment.h"
+#include "core/text/attachment_char.h"
 #include "editor/markdown/editing/editor_text_value.h"
 #include "model/format_span.h"
 
@@ -18,8 +19,6 @@ enum class NoteParagraphStyle { text, heading, subtitle };
 
 // Carrying a note's format spans and attachments across one change of its text.
 namespace upkeep {
-
-inline constexpr QChar kPlaceholder = QChar(0xFFFC);
 
 // Parts of spans before the change stay, parts after it move with it, parts inside it go;
 // each of `formats` covers the inserted text. Normalised to the new text.

@@ -1,12 +1,13 @@
 #include "formats/blocks/block.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
 namespace tuvo {
 
 bool hasVisibleText(const ConvertedBody &body) {
   for (const QChar c : body.text) {
-    if (c != QChar(0xFFFC) && !text::isWhiteSpace(c.unicode())) return true;
+    if (c != QChar(kAttachmentChar) && !text::isWhiteSpace(c.unicode())) return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/attachment_char.h"
 #include "model/format_span.h"
 
 #include <QByteArray>
@@ -204,7 +205,7 @@ struct PasteEdit {
   QList<PlacedImage> placed;
   qsizetype next = 0;
   for (qsizetype i = 0; i < text.size() && next < images.size(); ++i) {
-    if (text[i] == QChar(0xFFFC)) placed.append({i, images[next++]});
+    if (text[i] == QChar(kAttachmentChar)) placed.append({i, images[next++]});
   }
   return placed;
 }

@@ -1,22 +1,22 @@
 #include "formats/blocks/body_conversion.h"
 
-#include "formats/html_import/import_text.h"
+#include "core/text/attachment_char.h"
 #include "formats/blocks/block_builder.h"
 #include "formats/blocks/markdown_writer.h"
 #include "formats/blocks/plain_text_writer.h"
+#include "formats/html_import/import_text.h"
 
 namespace tuvo {
 
 ConvertedBody dropConversionImages(const ConvertedBody &body) {
   if (body.images.isEmpty()) return body;
-  constexpr QChar kPlaceholder(0xFFFC);
   // before[i]: placeholders before offset i of the unreduced text.
   QList<qsizetype> before(body.text.size() + 1, 0);
   QString text;
   text.reserve(body.text.size());
   for (qsizetype i = 0; i < body.text.size(); ++i) {
-    before[i + 1] = before[i] + (body.text[i] == kPlaceholder ? 1 : 0);
-    if (body.text[i] != kPlaceholder) text += body.text[i];
+    before[i + 1] = before[i] + (body.text[i] == kAttachmentChar ? 1 : 0);
+    if (body.text[i] != kAttachmentChar) text += body.text[i];
   }
   QList<FormatSpan> formats;
   for (FormatSpan span : body.formats) {
@@ -41,7 +41,7 @@ ConvertedNoteBody convertNoteBody(const QString &text, const QList<FormatSpan> &
     const char16_t c = result.text[j].unicode();
     if (c >= protectedText.base && c < protectedText.base + n) {
       result.offsets.insert(protectedText.positions[c - protectedText.base], j);
-      result.text[j] = QChar(0xFFFC);
+      result.text[j] = QChar(kAttachmentChar);
     }
   }
   return result;

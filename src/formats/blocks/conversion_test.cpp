@@ -1,3 +1,4 @@
+#include "core/text/attachment_char.h"
 #include "formats/blocks/block_builder.h"
 #include "formats/blocks/body_conversion.h"
 #include "formats/blocks/markdown_reader.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr auto B = NoteFormat::bold;
 constexpr auto I = NoteFormat::italic;
-using testing::kObj;
 
 QList<FormatSpan> spanOf(const QString &text, const QString &word, NoteFormat f) {
   const qsizetype at = text.indexOf(word);
@@ -53,11 +53,11 @@ TEST(BodyConversion, RichBodySurvivesMarkdownRoundTrip) {
 }
 
 TEST(BodyConversion, PlaceholdersKeepTheirAttachments) {
-  const QString rich = u"Photo "_s + kObj + u" here\n\n• item with "_s + kObj;
+  const QString rich = u"Photo "_s + kAttachmentChar + u" here\n\n• item with "_s + kAttachmentChar;
   const ConvertedNoteBody md = convertNoteBody(rich, {}, true);
   ASSERT_EQ(md.offsets.size(), 2);
-  for (auto it = md.offsets.begin(); it != md.offsets.end(); ++it) EXPECT_EQ(md.text[it.value()], kObj);
-  EXPECT_EQ(md.offsets.value(6), md.text.indexOf(kObj));
+  for (auto it = md.offsets.begin(); it != md.offsets.end(); ++it) EXPECT_EQ(md.text[it.value()], kAttachmentChar);
+  EXPECT_EQ(md.offsets.value(6), md.text.indexOf(kAttachmentChar));
   const ConvertedNoteBody back = convertNoteBody(md.text, {}, false);
   EXPECT_EQ(back.text, rich);
   ASSERT_EQ(back.offsets.size(), 2);
@@ -71,12 +71,12 @@ TEST(BodyConversion, FormsAndConversionImages) {
   EXPECT_EQ(bold.formats, (QList<FormatSpan>{{0, 4, B}}));
   // An image written in markdown is not an attachment of the note: no placeholder.
   const ConvertedNoteBody image = convertNoteBody(u"see ![x](https://e.org/a.png) now"_s, {}, false);
-  EXPECT_FALSE(image.text.contains(kObj));
+  EXPECT_FALSE(image.text.contains(kAttachmentChar));
   // Private-use characters already in the text are left alone.
-  const QString mixed = u"\uE100\uE101 "_s + kObj;
+  const QString mixed = u"\uE100\uE101 "_s + kAttachmentChar;
   const ConvertedNoteBody kept = convertNoteBody(mixed, {}, true);
   EXPECT_TRUE(kept.text.startsWith(u"\uE100\uE101"_s));
-  EXPECT_EQ(kept.offsets.value(3), kept.text.indexOf(kObj));
+  EXPECT_EQ(kept.offsets.value(3), kept.text.indexOf(kAttachmentChar));
 }
 
 TEST(BlockBuilder, ReadsTheRichForm) {
@@ -148,14 +148,14 @@ TEST(PlainTextWriter, WritesTheRichForm) {
   const ImageRef img{u"https://i.org/a.png"_s, {}, {}, {}, {}, {}};
   const ConvertedBody withImage =
       PlainTextWriter().write({Block::paragraph({p(u"before"_s), InlineRun::imageRun(img), p(u"after"_s)})});
-  EXPECT_EQ(withImage.text, u"before\n"_s + kObj + u"\nafter"_s);
+  EXPECT_EQ(withImage.text, u"before\n"_s + kAttachmentChar + u"\nafter"_s);
   ASSERT_EQ(withImage.images.size(), 1);
   EXPECT_EQ(withImage.images[0].offset, 7);
 
   const ConvertedBody table = PlainTextWriter().write(
       {Block::table({{{p(u"a|b"_s)}, {InlineRun::imageRun(img)}}, {{p(u"1"_s)}, {p(u"2"_s)}}},
                     {PasteAlign::none, PasteAlign::right})});
-  EXPECT_EQ(table.text, u"| a\\|b |  |\n| --- | --: |\n| 1 | 2 |\n\n"_s + kObj);
+  EXPECT_EQ(table.text, u"| a\\|b |  |\n| --- | --: |\n| 1 | 2 |\n\n"_s + kAttachmentChar);
 
   const ConvertedBody trailing = PlainTextWriter().write({Block::paragraph({p(u"  bold  "_s, {PasteStyle::bold})}),
                                                           Block::paragraph({p(u"next"_s)})});

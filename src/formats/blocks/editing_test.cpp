@@ -5,6 +5,7 @@
 #include "formats/blocks/markdown_patterns.h"
 #include "formats/blocks/paste_planner.h"
 #include "formats/blocks/span_line_markdown.h"
+#include "testing/attachment_text.h"
 #include "testing/model/attachment_keys.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-using testing::kObj;
 
 ConvertedBody body(const QString &t, QList<PlacedImage> images = {}) { return {t, {}, std::move(images)}; }
 
@@ -57,14 +56,14 @@ TEST(PastePlanner, FitsPastedLinesToTheirLine) {
 
   // An image pasted into an empty list item replaces the item's marker and lands on its placeholder.
   const ImageRef img{u"https://a.org/i.png"_s, {}, {}, {}, {}, {}};
-  const PasteEdit image = planPaste(std::nullopt, u"- "_s, body(QString(kObj), {{0, img}}), 2, 2);
+  const PasteEdit image = planPaste(std::nullopt, u"- "_s, body(QString(kAttachmentChar), {{0, img}}), 2, 2);
   EXPECT_EQ(image.start, 0);
-  EXPECT_EQ(image.text, QString(kObj));
+  EXPECT_EQ(image.text, QString(kAttachmentChar));
   ASSERT_EQ(image.images.size(), 1);
   EXPECT_EQ(image.images[0].offset, 0);
-  const PasteEdit later = planPaste(std::nullopt, u"1. x"_s, body(u"a\nb"_s + kObj, {{3, img}}), 4, 4);
+  const PasteEdit later = planPaste(std::nullopt, u"1. x"_s, body(u"a\nb"_s + kAttachmentChar, {{3, img}}), 4, 4);
   ASSERT_EQ(later.images.size(), 1);
-  EXPECT_EQ(later.text[later.images[0].offset], kObj);
+  EXPECT_EQ(later.text[later.images[0].offset], kAttachmentChar);
   EXPECT_TRUE(isBlockLine(u"---"_s));
   EXPECT_TRUE(isBlockLine(u"$$x"_s));
   EXPECT_FALSE(isBlockLine(u"- a"_s));
@@ -168,11 +167,11 @@ TEST(MarkdownPatterns, LooksLikeMarkdown) {
 
 TEST(MarkdownNoteText, PastedMarkdownAndArchives) {
   const ConvertedBody lifted = markdownToConvertedBody(u"word ![i](https://a.org/i.png) more\r\nend"_s);
-  EXPECT_EQ(lifted.text, u"word\n"_s + kObj + u"\nmore\nend"_s);
+  EXPECT_EQ(lifted.text, u"word\n"_s + kAttachmentChar + u"\nmore\nend"_s);
   ASSERT_EQ(lifted.images.size(), 1);
   EXPECT_EQ(lifted.images[0].offset, 5);
-  EXPECT_EQ(markdownToConvertedBody(u"a\n![i](https://a.org/i.png)\nb"_s).text, u"a\n"_s + kObj + u"\nb"_s);
-  EXPECT_EQ(markdownToConvertedBody(u"![r](rel.png) x\uFFFC"_s).text, u"![r](rel.png) x"_s);
+  EXPECT_EQ(markdownToConvertedBody(u"a\n![i](https://a.org/i.png)\nb"_s).text, u"a\n"_s + kAttachmentChar + u"\nb"_s);
+  EXPECT_EQ(markdownToConvertedBody(u"![r](rel.png) x▣"_att).text, u"![r](rel.png) x"_s);
   const ConvertedBody data = markdownToConvertedBody(u"![d](data:image/png;base64,iVBORw0K)"_s);
   ASSERT_EQ(data.images.size(), 1);
   EXPECT_EQ(data.images[0].image.mime, std::optional<QString>(u"image/png"_s));
@@ -209,9 +208,9 @@ TEST(FormatSpanEdits, EditsToggleAndLines) {
             (QList<FormatSpan>{{0, 2, NoteFormat::bold}, {6, 10, NoteFormat::bold}}));
 
   const Attachment image(6, u"h"_s, {}, u"image/png"_s, 1, std::nullopt, ImageAttachment{});
-  const EditedBody edited = applyTextEdits(u"ab cd "_s + kObj, {{3, 5, NoteFormat::bold}}, {image},
+  const EditedBody edited = applyTextEdits(u"ab cd "_s + kAttachmentChar, {{3, 5, NoteFormat::bold}}, {image},
                                            {{0, 2, u"xyz"_s}, {3, 4, u"CC"_s}});
-  EXPECT_EQ(edited.text, u"xyz CCd "_s + kObj);
+  EXPECT_EQ(edited.text, u"xyz CCd "_s + kAttachmentChar);
   EXPECT_EQ(edited.spans, (QList<FormatSpan>{{4, 7, NoteFormat::bold}}));
   ASSERT_EQ(edited.attachments.size(), 1);
   EXPECT_EQ(edited.attachments[0].offset(), 8);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 using namespace Qt::StringLiterals;
@@ -95,7 +96,7 @@ TEST(LinePrefix, FindsTheLineOfAnOffset) {
 }
 
 TEST(LinePrefix, SelectedLines) {
-  const QString text = u"a\n\nb\nc\uFFFC\nd"_s;
+  const QString text = u"a\n\nb\nc▣\nd"_att;
   const auto starts = [&](qsizetype s, qsizetype e) {
     QList<qsizetype> r;
     for (const auto &p : LinePrefix::forLines(text, s, e)) r.append(p.lineStart);

@@ -1,9 +1,10 @@
 #include "formats/blocks/markdown_note_text.h"
 
 #include "core/regex/regex.h"
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
-#include "formats/html_import/import_text.h"
 #include "formats/blocks/markdown_reader.h"
+#include "formats/html_import/import_text.h"
 
 namespace tuvo {
 namespace {
@@ -58,7 +59,7 @@ ConvertedBody markdownToConvertedBody(const QString &input) {
       out = text::trimEnd(out);
       out += u'\n';
     }
-    out += QChar(0xFFFC);
+    out += QChar(kAttachmentChar);
     images.append(*image);
     qsizetype lineEnd = t.indexOf(u'\n', range.end);
     if (lineEnd < 0) lineEnd = t.size();

@@ -1,13 +1,13 @@
 #include "formats/blocks/markdown_writer.h"
 
 #include "core/regex/regex.h"
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 #include "formats/blocks/plain_text_writer.h"
 
 namespace tuvo {
 namespace {
 
-constexpr QChar kPlaceholder(0xFFFC);
 constexpr PasteStyle kMarkOrder[] = {PasteStyle::bold,      PasteStyle::italic,      PasteStyle::strike,
                                      PasteStyle::underline, PasteStyle::superscript, PasteStyle::subscript};
 
@@ -36,7 +36,7 @@ QString closingMarker(PasteStyle s) {
 }
 
 bool hasNonPlaceholder(const QString &line) {
-  return std::any_of(line.begin(), line.end(), [](QChar c) { return c != kPlaceholder; });
+  return std::any_of(line.begin(), line.end(), [](QChar c) { return c != kAttachmentChar; });
 }
 
 qsizetype longestBacktickRun(const QString &s) {
@@ -85,7 +85,7 @@ QString escapeLineStart(const QString &line, bool afterText) {
 QString codeSpan(const QString &textValue, bool escapePipes) {
   QString t = textValue;
   t.replace(u'\n', u' ');
-  t.remove(kPlaceholder);
+  t.remove(kAttachmentChar);
   if (t.isEmpty()) return {};
   if (escapePipes) t.replace(QStringLiteral("|"), QStringLiteral("\\|"));
   const QString fence(longestBacktickRun(t) + 1, u'`');
@@ -175,7 +175,7 @@ QString escapeInline(QStringView t, bool inLink, bool escapePipes) {
         if (escapePipes) out += u'\\';
         out += c;
         break;
-      case 0xFFFC:
+      case kAttachmentChar:
         break;
       default:
         out += c;
@@ -293,7 +293,7 @@ QStringList MarkdownWriter::renderBlock(const Block &block) {
       for (const RunGroup &group : groupRuns(block.runs)) {
         if (group.isImages()) {
           m_images.append(group.images);
-          lines.append(QString(group.images.size(), kPlaceholder));
+          lines.append(QString(group.images.size(), kAttachmentChar));
           afterText = false;
           continue;
         }
@@ -311,7 +311,7 @@ QStringList MarkdownWriter::renderBlock(const Block &block) {
       for (const RunGroup &group : groupRuns(block.runs, true)) {
         if (group.isImages()) {
           m_images.append(group.images);
-          imageLines.append(QString(group.images.size(), kPlaceholder));
+          imageLines.append(QString(group.images.size(), kAttachmentChar));
         } else if (const QString t = text::trim(renderInline(group.runs)); !t.isEmpty()) {
           texts.append(t);
         }
@@ -357,7 +357,7 @@ QStringList MarkdownWriter::renderBlock(const Block &block) {
       break;
     case Block::Kind::code: {
       QString code = block.code;
-      code.remove(kPlaceholder);
+      code.remove(kAttachmentChar);
       const QString fence(std::max<qsizetype>(3, longestBacktickRun(code) + 1), u'`');
       QString info;
       if (block.language) {
@@ -398,7 +398,7 @@ QStringList MarkdownWriter::renderBlock(const Block &block) {
       if (!tableImages.isEmpty()) {
         m_images.append(tableImages);
         lines.append(QString());
-        lines.append(QString(tableImages.size(), kPlaceholder));
+        lines.append(QString(tableImages.size(), kAttachmentChar));
       }
       break;
     }

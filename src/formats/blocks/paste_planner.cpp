@@ -1,25 +1,24 @@
 #include "formats/blocks/paste_planner.h"
 
 #include "core/regex/regex.h"
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
-#include "formats/html_import/import_text.h"
 #include "editor/markdown/lines/line_prefix.h"
 #include "formats/blocks/markdown_patterns.h"
 #include "formats/blocks/markdown_writer.h"
+#include "formats/html_import/import_text.h"
 
 namespace tuvo {
 namespace {
 
-constexpr QChar kPlaceholder(0xFFFC);
-
 bool onlyPlaceholders(QStringView line) {
-  return !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) { return c == kPlaceholder; });
+  return !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) { return c == kAttachmentChar; });
 }
 
 QString pastedPlainText(const std::optional<QString> &plainText, const ConvertedBody &content) {
   if (plainText) return normaliseLineEnds(*plainText);
   QString t = content.text;
-  t.remove(kPlaceholder);
+  t.remove(kAttachmentChar);
   return normaliseLineEnds(t);
 }
 

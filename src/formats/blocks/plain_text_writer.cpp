@@ -1,11 +1,10 @@
 #include "formats/blocks/plain_text_writer.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
 namespace tuvo {
 namespace {
-
-constexpr QChar kPlaceholder(0xFFFC);
 
 QChar superscriptOf(QChar c) {
   static const char16_t kDigits[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
@@ -50,7 +49,7 @@ QChar subscriptOf(QChar c) {
 }
 
 QString withoutPlaceholders(QString s) {
-  s.remove(kPlaceholder);
+  s.remove(kAttachmentChar);
   return s;
 }
 
@@ -210,7 +209,7 @@ void PlainTextWriter::writeRuns(const InlineRuns &runs, const QString &prefix, c
         newLine();
       }
       m_images.append(group.images);
-      m_out += QString(group.images.size(), kPlaceholder);
+      m_out += QString(group.images.size(), kAttachmentChar);
     } else {
       m_out += prefix;
       if (first) m_out += lead;
@@ -228,7 +227,7 @@ void PlainTextWriter::writeInline(const InlineRuns &runs) {
   std::optional<QString> currentLink;
   QString linkText;
   const auto put = [&](QString t, PasteStyles styles) {
-    t.remove(kPlaceholder);
+    t.remove(kAttachmentChar);
     if (atLineStart) t = text::trimStart(t);
     if (t.isEmpty()) return;
     atLineStart = false;
@@ -315,7 +314,7 @@ void PlainTextWriter::writeTable(const Block &table, const QString &prefix) {
     m_gap = true;
     newLine();
     m_images.append(tableImages);
-    m_out += QString(tableImages.size(), kPlaceholder);
+    m_out += QString(tableImages.size(), kAttachmentChar);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 using namespace Qt::StringLiterals;
@@ -272,13 +273,13 @@ TEST(HtmlImportLimits, HugeAttributes) {
 }
 
 TEST(ImportText, PlaceholdersAndLineEnds) {
-  const QString body = u"a\uFFFCb\uE100\uFFFC"_s;
+  const QString body = u"a▣b\uE100▣"_att;
   const ProtectedPlaceholders p = protectPlaceholders(body);
   EXPECT_EQ(p.positions, (QList<qsizetype>{1, 4}));
   EXPECT_EQ(p.base, 0xE102);
   EXPECT_EQ(p.text, u"a\uE102b\uE100\uE103"_s);
   EXPECT_EQ(protectPlaceholders(u"x"_s).base, 0xE100);
-  EXPECT_EQ(normaliseLineEnds(u"a\r\nb\rc\uFFFC"_s), u"a\nb\nc"_s);
+  EXPECT_EQ(normaliseLineEnds(u"a\r\nb\rc▣"_att), u"a\nb\nc"_s);
 }
 
 }  // namespace

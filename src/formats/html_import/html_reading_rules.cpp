@@ -1,5 +1,6 @@
 #include "formats/html_import/html_reading_rules.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 #include "formats/html_dom.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 bool isDroppedChar(QChar c) {
   const char16_t u = c.unicode();
-  return u == 0x200B || u == 0x2060 || u == 0xFEFF || u == 0x00AD || u == 0xFFFC;
+  return u == 0x200B || u == 0x2060 || u == 0xFEFF || u == 0x00AD || u == kAttachmentChar;
 }
 
 // Both below write into a buffer sized for the input: they run over every text node of
@@ -49,7 +50,6 @@ QString collapseBlanks(QStringView s) {
 }
 
 bool isBlankTextRun(const InlineRun &run) { return run.isText() && text::isBlank(run.text); }
-
 
 // "^\s*(☐|☑|☒|✅|\[ \]|\[[xX]\])\s+": the length of the match and the state, or -1.
 qsizetype matchLeadingBox(const QString &s, bool allowBrackets, bool *checked) {

@@ -1,5 +1,6 @@
 #include "formats/html_import/import_text.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
 namespace tuvo {
@@ -7,7 +8,7 @@ namespace tuvo {
 ProtectedPlaceholders protectPlaceholders(const QString &text) {
   ProtectedPlaceholders r;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QChar(0xFFFC)) r.positions.append(i);
+    if (text[i] == QChar(kAttachmentChar)) r.positions.append(i);
   }
   const qsizetype n = r.positions.size();
   r.text = text;
@@ -36,7 +37,7 @@ QString normaliseLineEnds(QStringView text) {
     if (c == u'\r') {
       out += u'\n';
       if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else if (c != QChar(0xFFFC)) {
+    } else if (c != QChar(kAttachmentChar)) {
       out += c;
     }
   }

@@ -10,8 +10,9 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
-#include "testing/test_environment.h"
 #include "editor/field/views/testdata/field_views_test_support.h"
+#include "testing/attachment_text.h"
+#include "testing/test_environment.h"
 
 namespace tuvo {
 namespace {
@@ -27,7 +28,7 @@ QString fixtureNote() {
   return QStringLiteral("Title with **bold** words\n") +
          QStringLiteral("• a list item with a family ") + QString::fromUtf8("👨‍👩‍👧") +
          QStringLiteral(" and cafe\u0301 that wraps onto the next row under its bullet\n") +
-         QString::fromUtf8("English then שָׁלוֹם עולם and back\n") + QStringLiteral("image [\uFFFC] placeholder\n\n") +
+         QString::fromUtf8("English then שָׁלוֹם עולם and back\n") + u"image [▣] placeholder\n\n"_att +
          QStringLiteral("A long paragraph ").repeated(12);
 }
 
@@ -36,7 +37,7 @@ EditorLineInfo fixtureInfo(const QString &line) {
   for (qsizetype at = line.indexOf(QStringLiteral("**")); at >= 0; at = line.indexOf(QStringLiteral("**"), at + 2)) {
     info.runs.append({.start = int(at), .length = 2, .hidden = true});
   }
-  const qsizetype object = line.indexOf(QChar(0xFFFC));
+  const qsizetype object = line.indexOf(QChar(kAttachmentChar));
   if (object >= 0) {
     info.placeholders.append({int(object), 40});
   }

@@ -5,8 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "testing/test_environment.h"
 #include "editor/field/views/testdata/field_views_test_support.h"
+#include "testing/attachment_text.h"
+#include "testing/test_environment.h"
 
 namespace tuvo {
 namespace {
@@ -37,7 +38,7 @@ Fixture fixture() {
   f.accent = int(f.text.size());
   f.text += QStringLiteral("e\u0301 [");
   f.placeholder = int(f.text.size());
-  f.text += QStringLiteral("\uFFFC] end");
+  f.text += u"▣] end"_att;
   return f;
 }
 

@@ -6,6 +6,7 @@
 
 #include "editor/markdown/editing/marked_text.h"
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {
@@ -60,7 +61,7 @@ TEST(EmphasisToggle, Range) {
       {u"⟦**x** **y**⟧"_s, u"**⟦x y⟧**"_s},
       {u"**⟦a**\n**b⟧**"_s, u"⟦a\nb⟧"_s},
       {u"⟦   ⟧"_s, u"⟦   ⟧"_s},
-      {u"⟦\uFFFC⟧"_s, u"⟦\uFFFC⟧"_s},
+      {u"⟦▣⟧"_att, u"⟦▣⟧"_att},
       {u"## ⟦Title⟧"_s, u"## **⟦Title⟧**"_s},
   };
   for (const Case &c : cases) EXPECT_EQ(shown(toggle(c.before, true).value), c.after) << c.before.toStdString();

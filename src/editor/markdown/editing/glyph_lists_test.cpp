@@ -1,12 +1,13 @@
 // Plain-mode glyph lists, format coverage and the small text operations around them.
-#include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/attachment_placeholders.h"
+#include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/small_text_ops.h"
 
 #include <gtest/gtest.h>
 
 #include "editor/markdown/editing/marked_text.h"
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {
@@ -139,7 +140,7 @@ struct FakeAttachment {
 QList<FakeAttachment> attachmentOffsets(const QList<FakeAttachment> &list, QStringView body) {
   QList<FakeAttachment> out;
   for (const FakeAttachment &a : list) {
-    if (a.at < 0 || a.at >= body.size() || body[a.at] != QChar(0xFFFC)) continue;
+    if (a.at < 0 || a.at >= body.size() || body[a.at] != QChar(kAttachmentChar)) continue;
     if (std::any_of(out.begin(), out.end(), [&](const FakeAttachment &o) { return o.at == a.at; })) continue;
     out.append(a);
   }
@@ -150,27 +151,27 @@ QList<FakeAttachment> attachmentOffsets(const QList<FakeAttachment> &list, QStri
 TEST(AttachmentPlaceholders, Insert) {
   const QString line = u"hello world"_s;
   const auto one = insertAttachmentPlaceholder(line, 5, QList<FakeAttachment>{}, FakeAttachment{0, u"img"_s});
-  EXPECT_EQ(one.text, u"hello\n\uFFFC\n world"_s);
+  EXPECT_EQ(one.text, u"hello\n▣\n world"_att);
   EXPECT_EQ(one.attachments, (QList<FakeAttachment>{{6, u"img"_s}}));
   EXPECT_EQ(one.caret, 8);
 
   const QList<FakeAttachment> two{{0, u"a"_s}, {0, u"b"_s}};
   const auto images = insertAttachmentPlaceholders(QString(), 0, QList<FakeAttachment>{}, two);
-  EXPECT_EQ(images.text, u"\uFFFC\uFFFC\n"_s);
+  EXPECT_EQ(images.text, u"▣▣\n"_att);
   EXPECT_EQ(images.attachments, (QList<FakeAttachment>{{0, u"a"_s}, {1, u"b"_s}}));
   EXPECT_EQ(images.caret, 3);
   const auto files = insertFilePlaceholders(QString(), 0, QList<FakeAttachment>{}, two);
-  EXPECT_EQ(files.text, u"\uFFFC\n\uFFFC\n"_s);
+  EXPECT_EQ(files.text, u"▣\n▣\n"_att);
   EXPECT_EQ(files.attachments, (QList<FakeAttachment>{{0, u"a"_s}, {2, u"b"_s}}));
   EXPECT_EQ(files.caret, 4);
 
   // Existing attachments behind the insertion point move along.
   const auto moved = insertAttachmentPlaceholder(images.text, 0, images.attachments, FakeAttachment{0, u"c"_s});
-  EXPECT_EQ(moved.text, u"\uFFFC\n\uFFFC\uFFFC\n"_s);
+  EXPECT_EQ(moved.text, u"▣\n▣▣\n"_att);
   EXPECT_EQ(moved.attachments, (QList<FakeAttachment>{{0, u"c"_s}, {2, u"a"_s}, {3, u"b"_s}}));
   const auto [appended, text] =
       appendAttachmentPlaceholders(u"x"_s, QList<FakeAttachment>{}, FakeAttachment{0, u"d"_s});
-  EXPECT_EQ(text, u"x\n\uFFFC\n"_s);
+  EXPECT_EQ(text, u"x\n▣\n"_att);
   EXPECT_EQ(appended, (QList<FakeAttachment>{{2, u"d"_s}}));
   const auto none = insertAttachmentPlaceholders(u"ab"_s, 9, QList<FakeAttachment>{{1, u"gone"_s}}, {});
   EXPECT_TRUE(none.attachments.isEmpty());
@@ -181,14 +182,14 @@ TEST(AttachmentPlaceholders, StaysInsideATaskItem) {
   const QString old = u"- [ ] task"_s;
   const auto inserted = insertAttachmentPlaceholder(old, old.size(), QList<FakeAttachment>{}, FakeAttachment{});
   const auto indented = indentPlaceholderLine(old, inserted);
-  EXPECT_EQ(indented.text, u"- [ ] task\n      \uFFFC\n"_s);
+  EXPECT_EQ(indented.text, u"- [ ] task\n      ▣\n"_att);
   EXPECT_EQ(indented.attachments, (QList<FakeAttachment>{{17, QString()}}));
   EXPECT_EQ(indented.caret, inserted.caret + 6);
   // Below a plain line nothing changes.
   const auto plain = insertAttachmentPlaceholder(u"x"_s, 1, QList<FakeAttachment>{}, FakeAttachment{});
   EXPECT_EQ(indentPlaceholderLine(u"x", plain).text, plain.text);
-  EXPECT_EQ(firstNewPlaceholder(u"ab", u"a\uFFFCb"), 1);
-  EXPECT_EQ(firstNewPlaceholder(u"a\uFFFC", u"a\uFFFC"), std::nullopt);
+  EXPECT_EQ(firstNewPlaceholder(u"ab", u"a▣b"_att), 1);
+  EXPECT_EQ(firstNewPlaceholder(u"a▣"_att, u"a▣"_att), std::nullopt);
 }
 
 }  // namespace

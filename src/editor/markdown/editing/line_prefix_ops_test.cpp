@@ -5,6 +5,7 @@
 
 #include "editor/markdown/editing/marked_text.h"
 
+#include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {
@@ -34,7 +35,7 @@ TEST(LinePrefixOps, ToggleHeading) {
       {u"‸"_s, 1, u"# ‸"_s},
       {u"| a |‸"_s, 1, u"# | a |‸"_s},
       {u"⟦a\n⟧b"_s, 1, u"# ⟦a\n⟧b"_s},
-      {u"⟦a\n\uFFFC\nb⟧"_s, 1, u"# ⟦a\n\uFFFC\n# b⟧"_s},
+      {u"⟦a\n▣\nb⟧"_att, 1, u"# ⟦a\n▣\n# b⟧"_att},
   };
   for (const HeadingCase &c : cases)
     EXPECT_EQ(shown(toggleHeading(marked(c.before), c.level).value), c.after) << c.before.toStdString();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/text/attachment_char.h"
+
 #include <QList>
 #include <QString>
 
 namespace tuvo::markdown {
-
-inline constexpr char16_t kAttachmentChar = u'\uFFFC';
 
 // 0 for offset 0, else one past the last "\n" before the offset (clamped to the text).
 [[nodiscard]] qsizetype lineStartAt(QStringView text, qsizetype offset);

@@ -1,4 +1,5 @@
 // Keystroke scripts through the markdown input rule chain, and the single rules' edge cases.
+#include "core/text/attachment_char.h"
 #include "editor/markdown/editing/emphasis_toggle.h"
 #include "editor/markdown/input_rules/block_input_rules.h"
 #include "editor/markdown/input_rules/emphasis_input_rule.h"
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QChar kCaret = u'‸';
-const QString kAtt = QString(QChar(0xFFFC));
+const QString kAtt = QString(QChar(kAttachmentChar));
 
 EditorTextValue marked(QString s) {
   const qsizetype caret = s.indexOf(kCaret);

@@ -1,5 +1,6 @@
 #include "editor/markdown/lines/line_prefix.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 #include "editor/markdown/lines/task_lines.h"
 
@@ -123,7 +124,7 @@ QList<LinePrefix> LinePrefix::forLines(const QString &text, qsizetype start, qsi
   qsizetype lineStart = lineStartOf(text, start);
   while (true) {
     LinePrefix line = analyse(text, lineStart);
-    if (!QStringView(text).sliced(line.lineStart, line.lineEnd - line.lineStart).contains(QChar(0xFFFC)))
+    if (!QStringView(text).sliced(line.lineStart, line.lineEnd - line.lineStart).contains(QChar(kAttachmentChar)))
       lines.append(std::move(line));
     const qsizetype next = lineEndOf(text, lineStart) + 1;
     if (next > end || next > text.size()) break;

@@ -1,10 +1,11 @@
 // Styled text: hidden markers, weights, links, done lines, composing, indexes.
 #include "editor/markdown/styling/styled_text.h"
 
-#include "testing/calc/calc_harness.h"
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/span_index.h"
+#include "testing/attachment_text.h"
+#include "testing/calc/calc_harness.h"
 #include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
@@ -114,7 +115,7 @@ TEST(StyledText, ComposingUnderlinedInItsOwnColour) {
 }
 
 TEST(StyledText, EmbedBecomesTopAlignedView) {
-  const QString text = u"t\na\uFFFCb\uFFFC"_s;
+  const QString text = u"t\na▣b▣"_att;
   auto c = makeController(text, 0);
   c->setEmbeds({{3, InlineEmbed{42, 80, 120}}});
   const QList<StyledPiece> runs = c->buildTextSpan(bodyStyle(c->theme()), 1, true).children;

@@ -84,7 +84,7 @@ TEST(EditorBodyLayout, BackgroundScalesTheSurfaceOpacity) {
 }
 
 TEST(TitleMeasure, MediaLinesAndTitleGap) {
-  const QString m = QString(kAttachmentMark);
+  const QString m = QString(kAttachmentChar);
   EXPECT_EQ(attachmentRunLength(m + m + u"\nx"_s, 0), 2);
   EXPECT_EQ(attachmentRunLength(m + u"a"_s, 0), 0);
   EXPECT_EQ(attachmentRunLength(u""_s, 0), 0);

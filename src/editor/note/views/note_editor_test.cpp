@@ -1,15 +1,16 @@
+#include "core/text/attachment_char.h"
 #include "editor/note/views/note_editor.h"
 
-#include "settings/app_settings.h"
-#include "store/json_file_store.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/editor_info_row.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
 #include "testing/test_environment.h"
-#include "ui/theme/theme_palettes.h"
 #include "testing/wait_for.h"
+#include "ui/theme/theme_palettes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ bool waitUntil(Pred pred, int ms = 5000) {
   return pred();
 }
 
-QString mark() { return QString(QChar(0xFFFC)); }
+QString mark() { return QString(QChar(kAttachmentChar)); }
 
 Attachment image(qsizetype offset) {
   return *Attachment::fromJson(json::Object{{u"offset"_s, qint64(offset)},

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 namespace tuvo {
 namespace {
 
@@ -28,7 +27,7 @@ qsizetype attachmentRunLength(QStringView text, qsizetype lineStart) {
   if (lineStart < 0 || lineStart > text.size()) return 0;
   const qsizetype end = lineEndFrom(text, lineStart);
   for (qsizetype i = lineStart; i < end; ++i)
-    if (text[i] != kAttachmentMark) return 0;
+    if (text[i] != kAttachmentChar) return 0;
   return end - lineStart;
 }
 

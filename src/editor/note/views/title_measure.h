@@ -1,10 +1,11 @@
 #pragma once
 
-#include "settings/settings_enums.h"
+#include "core/text/attachment_char.h"
 #include "editor/markdown/styling/run_style.h"
 #include "editor/note/views/editor_body_layout.h"
 #include "editor/note/views/runs_layout.h"
 #include "model/format_span.h"
+#include "settings/settings_enums.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,6 @@ namespace markdown {
 class NoteTextController;
 }
 
-inline constexpr char16_t kAttachmentMark = u'\uFFFC';
 inline const QString kPlaceholderTitle = QStringLiteral("New Note");
 
 // The length of the line starting at `lineStart` when every character of it is an
@@ -35,7 +35,6 @@ inline const QString kPlaceholderTitle = QStringLiteral("New Note");
 // placeholder after the last one that reaches `titleGapUnit` below it.
 [[nodiscard]] TitleLayout titleLayoutFromRows(const QList<double> &rowHeights, double columnWidth,
                                               double titleGapUnit);
-
 
 // Measures the note's title line, or the placeholder title over leading media, as the text
 // field lays it out. Each of the two answers is kept for one key, so an unchanged title
