@@ -20,7 +20,7 @@ struct CaptureTiming {
 
 // Default PulseAudio microphone -> ffmpeg capture child -> (this object: level meter) ->
 // ffmpeg encoder child -> recording file. Pausing stops only the capture, so one
-// recording is one file however often it is paused.
+// recording is one file however often it is paused. The voice recorder owns one.
 //
 // The encoder writes ADTS ("<target>.aac" beside the target) while recording: a stream
 // cut off by a power loss or a killed encoder keeps every complete frame, where an M4A

@@ -43,7 +43,8 @@ struct PauseStretch {
   qint64 end = 0;
 };
 
-// The one player of the application. Every change emits `changed`.
+// The one player of the application, made by the app root on first use and driven by the
+// voice note tiles and the player bar. Every change emits `changed`.
 class VoicePlayer : public QObject {
   Q_OBJECT
 public:

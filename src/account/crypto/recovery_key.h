@@ -6,7 +6,8 @@
 #include <optional>
 
 // The text form of recovery keys and generated passphrases: Crockford's base32 in groups
-// of four joined by "-", no check symbol.
+// of four joined by "-", no check symbol. The account's key set-up and unlock screens show
+// and read them.
 namespace tuvo::crypto {
 
 [[nodiscard]] QString formatRecoveryKey(QByteArrayView bytes);

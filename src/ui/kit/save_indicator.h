@@ -3,9 +3,9 @@
 #include <QString>
 #include <optional>
 
-#include "store/json_file_store.h"
 #include "core/observable.h"
 #include "core/time/scheduler.h"
+#include "store/json_file_store.h"
 #include "ui/kit/icon_glyph.h"
 
 namespace tuvo {
@@ -22,6 +22,7 @@ struct SaveStatus {
 
 // Turns the settings file's write state and the edits of the workspace into "Saving…",
 // "Saved" and "Couldn't save", with minimum display times so that fast writes do not flicker.
+// The home workspace owns one; the save-state label and the sync status badge show it.
 class SaveIndicator final : public Observable {
   Q_OBJECT
 
