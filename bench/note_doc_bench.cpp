@@ -4,7 +4,7 @@
 // sequential traces run through Yjs (bench/yjs/replay.mjs under node) and the ratio is printed.
 //
 //   note_doc_bench [trace.json.gz ...] [--benchmark_* flags]
-// Without traces it takes every trace in ../shared/bench/editing-traces/.
+// Without traces it takes every trace in bench/data/editing-traces/.
 #include "core/json/json.h"
 #include "core/text/text.h"
 #include "model/note_doc.h"
@@ -270,6 +270,12 @@ int main(int argc, char **argv) {
     const QDir dir(QStringLiteral(TUVO_TRACES_DIR));
     for (const QString &f : dir.entryList({QStringLiteral("*.json.gz")}, QDir::Files, QDir::Name)) {
       files << dir.filePath(f);
+    }
+    // A run without traces would time nothing and still look like a result.
+    if (files.isEmpty()) {
+      std::cerr << "note_doc_bench: no editing traces (*.json.gz) in " << TUVO_TRACES_DIR
+                << "; name trace files on the command line\n";
+      return 2;
     }
   }
   for (const QString &f : files) g_traces.push_back(load(f));
