@@ -1,0 +1,3 @@
+#include "core/value.h"
+
+int coreValue() { return 1; }

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "model/record.h"
+
+int coreValue();

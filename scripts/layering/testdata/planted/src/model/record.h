@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/value.h"
+
+inline int modelValue() { return coreValue() + 1; }

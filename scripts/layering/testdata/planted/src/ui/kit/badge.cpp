@@ -1,0 +1,6 @@
+#include "core/value.h"
+#include "model/record.h"
+
+#include <QWidget>
+
+int kitValue() { return modelValue(); }
