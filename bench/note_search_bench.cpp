@@ -1,8 +1,8 @@
 // A typed query over a store of 10 000 generated notes (goal < 10 ms per query): the whole
 // search as the notes list runs it, with every line built and lower-cased again.
-#include "store/json_file_store.h"
 #include "core/json/json.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

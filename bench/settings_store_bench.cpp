@@ -1,8 +1,8 @@
 // One change put into a settings store of ~10 MB (5000 notes of 2 KB): what the interface
 // thread spends on the put and on starting the write, apart from the worker's encode and
 // write, which run while the interface goes on.
-#include "store/json_file_store.h"
 #include "core/json/json.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,17 +1,17 @@
 #include "app/app_root.h"
 
-#include "settings/app_settings.h"
-#include "store/json_file_store.h"
 #include "app/desktop_shell.h"
 #include "app/onboarding.h"
 #include "app/stored_exchange_rates.h"
 #include "app/update_checker.h"
-#include "settings/window_placement.h"
 #include "core/log.h"
 #include "core/test_mode.h"
 #include "core/time/clock.h"
 #include "model/note_store.h"
 #include "platform/platform_channels.h"
+#include "settings/app_settings.h"
+#include "settings/window_placement.h"
+#include "store/json_file_store.h"
 #include "ui/theme/night_schedule.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/onboarding.h"
 
-#include "store/json_file_store.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 
 using namespace Qt::StringLiterals;
 

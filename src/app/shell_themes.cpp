@@ -1,7 +1,7 @@
 #include "app/shell_themes.h"
 
-#include "settings/app_settings.h"
 #include "app/app_root.h"
+#include "settings/app_settings.h"
 #include "ui/theme/toolkit_theme.h"
 
 namespace tuvo {

@@ -1,7 +1,7 @@
 #include "app/update_checker.h"
 
-#include "store/json_file_store.h"
 #include "core/log.h"
+#include "store/json_file_store.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #include "app/update_checker.h"
 
-#include "store/json_file_store.h"
 #include "app/stored_exchange_rates.h"
 #include "core/json/json.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "attachments/transfer_status.h"
 
-#include "testing/test_environment.h"
 #include "core/text/formatters.h"
+#include "testing/test_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "calc/eval/number_system.h"
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calculator.h"
-#include "testing/calc/calc_harness.h"
 #include "calc/text/calc_number_words.h"
+#include "testing/calc/calc_harness.h"
 
 #include <cstddef>
 #include <cstdint>

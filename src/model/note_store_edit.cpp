@@ -1,9 +1,9 @@
 // The person's own edits of notes: create, change text, placeholder, attachments, drawing.
 #include "model/note_store.h"
 
-#include "store/json_file_store.h"
 #include "attachments/attachment_offsets.h"
 #include "core/ids.h"
+#include "store/json_file_store.h"
 
 using namespace Qt::StringLiterals;
 

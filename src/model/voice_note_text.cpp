@@ -1,7 +1,7 @@
 #include "model/voice_note_text.h"
 
-#include "core/text/text.h"
 #include "core/text/formatters.h"
+#include "core/text/text.h"
 
 using namespace Qt::StringLiterals;
 

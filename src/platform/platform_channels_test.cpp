@@ -1,5 +1,5 @@
-#include "testing/platform/fake_platform_channels.h"
 #include "platform/linux_platform_channels.h"
+#include "testing/platform/fake_platform_channels.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

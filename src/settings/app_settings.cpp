@@ -1,12 +1,12 @@
 #include "settings/app_settings.h"
 
-#include "settings/digit_grouping.h"
-#include "store/json_file_store.h"
-#include "settings/settings_rules.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "core/time/zones.h"
 #include "platform/platform_channels.h"
+#include "settings/digit_grouping.h"
+#include "settings/settings_rules.h"
+#include "store/json_file_store.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // The remembered window and note state of AppSettings.
 #include "settings/app_settings.h"
 
-#include "store/json_file_store.h"
-#include "settings/settings_rules.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
+#include "settings/settings_rules.h"
+#include "store/json_file_store.h"
 
 #include <QSet>
 

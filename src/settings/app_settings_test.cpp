@@ -1,11 +1,11 @@
 #include "settings/app_settings.h"
 
-#include "store/json_file_store.h"
-#include "settings/settings_rules.h"
-#include "store/store_files.h"
-#include "settings/zone_names.h"
 #include "core/json/json.h"
 #include "core/time/zones.h"
+#include "settings/settings_rules.h"
+#include "settings/zone_names.h"
+#include "store/json_file_store.h"
+#include "store/store_files.h"
 #include "testing/platform/fake_platform_channels.h"
 
 #include <QCoreApplication>

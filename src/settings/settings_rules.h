@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "core/json/json_value.h"
+#include "settings/settings_enums.h"
 
 #include <QSizeF>
 

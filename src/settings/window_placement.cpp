@@ -1,8 +1,8 @@
 #include "settings/window_placement.h"
 
-#include "settings/app_settings.h"
 #include "core/log.h"
 #include "platform/platform_channels.h"
+#include "settings/app_settings.h"
 
 #include <algorithm>
 #include <cmath>

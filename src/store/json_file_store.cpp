@@ -1,9 +1,9 @@
 #include "store/json_file_store.h"
 
-#include "store/store_files.h"
 #include "core/json/json.h"
 #include "core/log.h"
 #include "core/text/text.h"
+#include "store/store_files.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>

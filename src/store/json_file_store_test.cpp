@@ -1,8 +1,8 @@
 #include "store/json_file_store.h"
 
+#include "core/json/json.h"
 #include "store/quit_save.h"
 #include "store/store_files.h"
-#include "core/json/json.h"
 
 #include <QCoreApplication>
 #include <QDir>

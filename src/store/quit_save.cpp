@@ -1,7 +1,7 @@
 #include "store/quit_save.h"
 
-#include "store/json_file_store.h"
 #include "core/log.h"
+#include "store/json_file_store.h"
 
 #include <QPointer>
 #include <QPromise>

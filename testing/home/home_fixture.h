@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/home/workspace/workspace_storage.h"
-#include "ui/home/home_workspace.h"
 #include "testing/home/fake_home_ports.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/workspace/workspace_storage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Test support: a settings file in a temporary folder, virtual time, and a wait for futures.
-#include "store/json_file_store.h"
 #include "core/json/json.h"
 #include "model/records/synced_collection.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,14 +3,14 @@
 // find palette opened from the notes list.
 #include "app/views/app_entry.h"
 
-#include "settings/app_settings.h"
-#include "store/json_file_store.h"
 #include "app/app_root.h"
 #include "app/onboarding.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/focus_ring_tracker.h"
 #include "app/views/keyboard_reveal_view.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"

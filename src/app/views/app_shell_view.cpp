@@ -1,10 +1,10 @@
 #include "app/views/app_shell_view.h"
 
-#include "settings/app_settings.h"
 #include "app/app_root.h"
 #include "app/shell_themes.h"
 #include "app/views/focus_ring_tracker.h"
 #include "app/views/keyboard_reveal_view.h"
+#include "settings/app_settings.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 

@@ -1,9 +1,9 @@
 #include "app/views/window_home_dialogs.h"
 
+#include "ui/days/views/month_calendar_view.h"
 #include "ui/home/views/confirm_dialog.h"
 #include "ui/kit/views/entrance_animation.h"
 #include "ui/kit/views/popover.h"
-#include "ui/days/views/month_calendar_view.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
 #include "app/views/window_home_dialogs.h"
 
-#include "ui/kit/views/popover.h"
 #include "ui/days/views/month_calendar_view.h"
+#include "ui/kit/views/popover.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"

@@ -1,6 +1,6 @@
+#include "calc/units/currencies.h"
 #include "testing/calc/calc_harness.h"
 #include "testing/calc/corpus_row.h"
-#include "calc/units/currencies.h"
 
 #include "testing/test_environment.h"
 

@@ -1,5 +1,5 @@
-#include "core/text/link_detection.h"
 #include "core/text/link_cache.h"
+#include "core/text/link_detection.h"
 
 #include "core/regex/regex.h"
 

@@ -1,8 +1,8 @@
 #include "editor/field/keyboard_actions.h"
 
 #include "editor/field/field_clipboard.h"
-#include "testing/editor/field_test_support.h"
 #include "editor/field/text_boundaries.h"
+#include "testing/editor/field_test_support.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>

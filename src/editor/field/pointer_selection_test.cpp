@@ -1,7 +1,7 @@
 #include "editor/field/pointer_selection.h"
 
-#include "testing/editor/field_test_support.h"
 #include "editor/field/selection_handles.h"
+#include "testing/editor/field_test_support.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>

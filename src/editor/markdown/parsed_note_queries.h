@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/markdown/markdown_spans.h"
 #include "core/text/link_detection.h"
+#include "editor/markdown/markdown_spans.h"
 
 #include <functional>
 #include <optional>

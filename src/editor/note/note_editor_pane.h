@@ -1,11 +1,11 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "attachments/attachment.h"
 #include "core/time/instant.h"
 #include "editor/markdown/editing/editor_text_value.h"
 #include "model/edit_range.h"
 #include "model/format_span.h"
+#include "settings/settings_enums.h"
 
 #include <QDateTime>
 #include <QList>

@@ -10,7 +10,6 @@ namespace tuvo {
 // The paragraph style of an editor line; declared in this order.
 enum class LineStyle { heading, text, subtitle };
 
-
 // Spans moved across the edit that turned oldText into newText; inserted text takes the
 // typing formats.
 [[nodiscard]] QList<FormatSpan> formatSpansForLines(const QList<FormatSpan> &spans, const QList<NoteFormat> &typing,
@@ -49,6 +48,5 @@ struct GlyphAt {
   QString marker;  // empty when the line has no glyph marker
 };
 [[nodiscard]] GlyphAt bulletGlyphForIndent(const QString &text, qsizetype offset);
-
 
 }  // namespace tuvo

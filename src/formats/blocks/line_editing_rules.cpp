@@ -1,10 +1,10 @@
 #include "formats/blocks/line_editing_rules.h"
 
 #include "core/text/text.h"
-#include "editor/markdown/markdown_spans.h"
-#include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/lines/line_prefix.h"
 #include "editor/markdown/lines/task_lines.h"
+#include "editor/markdown/markdown_spans.h"
+#include "editor/markdown/parsed_note_queries.h"
 
 namespace tuvo {
 namespace {

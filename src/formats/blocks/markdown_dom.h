@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/markdown/markdown_tree.h"
+#include "formats/blocks/markdown_reader.h"
 #include "formats/html_dom.h"
 #include "formats/html_import/html_importer.h"
-#include "formats/blocks/markdown_reader.h"
 
 #include <optional>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "core/text/text.h"
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
-#include "formats/html_import/html_importer.h"
 #include "formats/blocks/markdown_dom.h"
+#include "formats/html_import/html_importer.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
 // NoteStore: dismissals of shared notes that a member who is not the owner deleted.
-#include "store/json_file_store.h"
 #include "core/json/json_read.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 // NoteStore: applying notes and tombstones that come from sync and from archive imports.
-#include "store/json_file_store.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "model/note_store.h"
 
-#include "store/json_file_store.h"
 #include "core/json/json.h"
+#include "store/json_file_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "drawings/drawing.h"
+#include "settings/settings_enums.h"
 
 #include <QString>
 

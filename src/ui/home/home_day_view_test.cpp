@@ -1,5 +1,5 @@
-#include "ui/days/day_texts.h"
 #include "testing/home/home_fixture.h"
+#include "ui/days/day_texts.h"
 
 #include "testing/test_environment.h"
 

@@ -1,5 +1,5 @@
-#include "ui/home/home_list_filters.h"
 #include "testing/home/home_fixture.h"
+#include "ui/home/home_list_filters.h"
 
 #include <QSignalSpy>
 

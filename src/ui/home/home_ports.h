@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "drawings/drawing.h"
 #include "model/note.h"
+#include "settings/settings_enums.h"
 
 #include <QDate>
 #include <QList>

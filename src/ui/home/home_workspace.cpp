@@ -1,7 +1,7 @@
 #include "ui/home/home_workspace.h"
 
-#include "ui/home/workspace/workspace_storage.h"
 #include "core/time/scheduler.h"
+#include "ui/home/workspace/workspace_storage.h"
 
 namespace tuvo {
 

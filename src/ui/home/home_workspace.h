@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/home/workspace/editor_workspace.h"
-#include "ui/home/workspace/pane_drop.h"
 #include "core/time/scheduler.h"
 #include "ui/home/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/launch_intent.h"
+#include "ui/home/workspace/editor_workspace.h"
+#include "ui/home/workspace/pane_drop.h"
 #include "ui/palette/palette_entry.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "ui/home/home_workspace.h"
 
-#include "ui/home/workspace/workspace_storage.h"
 #include "testing/home/fake_home_ports.h"
+#include "ui/home/workspace/workspace_storage.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
+#include "testing/home/home_fixture.h"
 #include "ui/home/home_action_settings.h"
 #include "ui/home/page_actions.h"
-#include "testing/home/home_fixture.h"
 
 namespace tuvo::testing {
 namespace {

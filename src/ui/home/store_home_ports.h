@@ -4,8 +4,6 @@
 
 #include <functional>
 
-
-
 namespace tuvo {
 
 class AppSettings;

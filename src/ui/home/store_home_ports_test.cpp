@@ -1,16 +1,16 @@
 #include "ui/home/store_home_ports.h"
 
-#include "settings/app_settings.h"
-#include "store/json_file_store.h"
-#include "ui/home/workspace/workspace_storage.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
+#include "testing/home/fake_home_ports.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
-#include "testing/home/fake_home_ports.h"
+#include "ui/home/workspace/workspace_storage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

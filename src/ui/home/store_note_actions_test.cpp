@@ -1,9 +1,9 @@
 // The note actions of the library port over the real note store.
 #include "ui/home/store_home_ports.h"
 
-#include "store/json_file_store.h"
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
+#include "store/json_file_store.h"
 
 #include <QTemporaryDir>
 

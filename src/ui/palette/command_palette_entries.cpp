@@ -1,13 +1,13 @@
 #include "ui/palette/command_palette_entries.h"
 
+#include "core/text/fuzzy_rank.h"
+#include "core/text/search_terms.h"
 #include "core/time/clock.h"
 #include "model/note_search.h"
 #include "model/note_store.h"
 #include "model/records/folder_tree.h"
-#include "core/text/fuzzy_rank.h"
-#include "ui/kit/icon_set.h"
-#include "core/text/search_terms.h"
 #include "ui/days/day_labels.h"
+#include "ui/kit/icon_set.h"
 
 #include <algorithm>
 

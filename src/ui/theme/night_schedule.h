@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "core/time/instant.h"
+#include "settings/settings_enums.h"
 
 #include <QString>
 #include <QTime>

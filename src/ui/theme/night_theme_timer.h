@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/time/scheduler.h"
 #include "settings/settings_enums.h"
 #include "settings/settings_value.h"
-#include "core/time/scheduler.h"
 
 #include <QObject>
 #include <QTimeZone>

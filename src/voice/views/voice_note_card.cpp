@@ -2,12 +2,12 @@
 
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/small_icon_button.h"
 #include "ui/kit/views/palette_text.h"
-#include "voice/views/voice_note_tile.h"
+#include "ui/kit/views/small_icon_button.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "voice/views/voice_note_tile.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "voice/views/voice_note_tile.h"
 
+#include "testing/kit/menu_probe.h"
 #include "testing/test_environment.h"
 #include "ui/kit/views/menu_view.h"
-#include "testing/kit/menu_probe.h"
-#include "voice/views/voice_note_card.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "voice/views/voice_note_card.h"
 
 #include <gtest/gtest.h>
 

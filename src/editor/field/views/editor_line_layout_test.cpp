@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "testing/test_environment.h"
 #include "editor/field/views/testdata/field_views_test_support.h"
+#include "testing/test_environment.h"
 
 namespace tuvo {
 namespace {

@@ -1,8 +1,8 @@
 #include "editor/field/views/image_line_menu.h"
 
 #include "editor/field/field_clipboard.h"
-#include "testing/editor/field_test_support.h"
 #include "editor/field/views/selection_overlay.h"
+#include "testing/editor/field_test_support.h"
 #include "testing/test_environment.h"
 #include "ui/kit/icon_glyph.h"
 

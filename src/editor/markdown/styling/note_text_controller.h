@@ -2,13 +2,13 @@
 
 #include "calc/notes/calc_line_scanner.h"
 #include "core/observable.h"
+#include "core/text/link_cache.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/line_marks.h"
 #include "editor/markdown/styling/styled_text.h"
 #include "model/format_span.h"
-#include "core/text/link_cache.h"
 #include "ui/theme/ui_theme.h"
 
 #include <QMap>

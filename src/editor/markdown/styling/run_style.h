@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "editor/markdown/markdown_spans.h"
 #include "model/format_span.h"
+#include "settings/settings_enums.h"
 #include "ui/theme/text_style.h"
 
 #include <functional>

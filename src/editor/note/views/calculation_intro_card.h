@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/settings_enums.h"
 #include "editor/note/views/runs_layout.h"
+#include "settings/settings_enums.h"
 #include "ui/theme/colour.h"
 
 #include <QWidget>

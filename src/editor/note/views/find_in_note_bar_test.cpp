@@ -2,8 +2,8 @@
 #include "editor/note/views/find_in_note_bar.h"
 
 #include "editor/field/views/editor_text_field.h"
-#include "testing/editor/styling_test_support.h"
 #include "editor/note/find_in_note_state.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/theme/theme_palettes.h"

@@ -11,14 +11,14 @@
 #include "editor/note/views/find_in_note_bar.h"
 #include "editor/note/views/note_body_style.h"
 #include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_location_strip.h"
 #include "model/records/folder_tree.h"
 #include "testing/test_environment.h"
-#include "editor/note/views/note_location_strip.h"
+#include "testing/wait_for.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
-#include "testing/wait_for.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

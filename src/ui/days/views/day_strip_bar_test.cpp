@@ -1,11 +1,11 @@
 #include "ui/days/views/day_strip_bar.h"
 
 #include "testing/test_environment.h"
+#include "ui/days/day_labels.h"
+#include "ui/days/views/month_calendar_view.h"
 #include "ui/kit/views/overlay_layer.h"
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/popover_card.h"
-#include "ui/days/day_labels.h"
-#include "ui/days/views/month_calendar_view.h"
 #include "ui/kit/views/step_slide.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"

@@ -1,8 +1,8 @@
 #include "ui/home/views/day_strip_slot.h"
 
 #include "model/note.h"
-#include "ui/home/home_workspace.h"
 #include "ui/days/views/day_strip_bar.h"
+#include "ui/home/home_workspace.h"
 
 #include <QHBoxLayout>
 

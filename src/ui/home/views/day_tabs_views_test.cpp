@@ -1,11 +1,11 @@
 // The day strip in the page header and the tab menu's pins, over a workspace on fakes.
 #include "model/note.h"
 #include "testing/home/home_fixture.h"
+#include "testing/kit/menu_probe.h"
+#include "ui/days/views/day_strip_bar.h"
 #include "ui/home/views/day_strip_slot.h"
 #include "ui/home/views/workspace_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
-#include "testing/kit/menu_probe.h"
-#include "ui/days/views/day_strip_bar.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"

@@ -1,8 +1,7 @@
 #include "ui/home/views/home_workspace_view.h"
 
-#include "ui/home/workspace/workspace_storage.h"
-#include "ui/home/home_workspace.h"
 #include "testing/home/fake_home_ports.h"
+#include "ui/home/home_workspace.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/pane_drop_highlight.h"
@@ -13,6 +12,7 @@
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_empty_state.h"
 #include "ui/home/views/workspace_tab_strip.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/path_breadcrumbs.h"
 #include "ui/sidebar/views/navigation_rail.h"

@@ -1,9 +1,9 @@
 #include "ui/home/views/note_pane_editors.h"
 
-#include "settings/app_settings.h"
 #include "core/time/clock.h"
 #include "model/note.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
 
 #include <QLabel>
 

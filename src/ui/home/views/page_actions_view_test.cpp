@@ -1,10 +1,10 @@
 // The header's More menu over a workspace of fakes, and the delete question's dialog.
-#include "ui/home/workspace/workspace_storage.h"
-#include "ui/home/home_workspace.h"
 #include "testing/home/fake_home_ports.h"
+#include "ui/home/home_workspace.h"
 #include "ui/home/views/confirm_dialog.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/popover.h"

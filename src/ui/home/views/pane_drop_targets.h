@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/home/workspace/pane_drop.h"
 #include "ui/home/views/pane_header.h"
+#include "ui/home/workspace/pane_drop.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "ui/home/pane_rules.h"
 #include "testing/home/home_fixture.h"
+#include "ui/home/pane_rules.h"
 #include "ui/home/views/drawing_pane.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/focus_ring.h"

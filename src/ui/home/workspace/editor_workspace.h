@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/json/json_value.h"
 #include "ui/home/workspace/pane_drop.h"
 #include "ui/home/workspace/workspace_tab.h"
-#include "core/json/json_value.h"
 
 #include <QDate>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ui/home/workspace/editor_workspace.h"
 
+#include "core/json/json.h"
 #include "store/json_file_store.h"
 #include "ui/home/workspace/workspace_storage.h"
-#include "core/json/json.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ui/home/workspace/editor_workspace.h"
 
-#include "ui/home/workspace/workspace_storage.h"
 #include "core/json/json.h"
+#include "ui/home/workspace/workspace_storage.h"
 
 #include <gtest/gtest.h>
 

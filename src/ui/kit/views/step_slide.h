@@ -13,7 +13,6 @@ namespace tuvo {
 
 class PointerScopeBinding;
 
-
 // Slides its child in from the side of each back or forward step of the nearest pointer
 // scope's pulse: 24 px and 40 % opacity to rest over 180 ms.
 class StepSlide final : public QWidget {

@@ -1,8 +1,8 @@
 #include "ui/kit/views/tag_picker_rows.h"
 
 #include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/colour_dot.h"
+#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/palette_text.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"

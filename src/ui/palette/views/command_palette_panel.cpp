@@ -1,13 +1,13 @@
 #include "ui/palette/views/command_palette_panel.h"
 
-#include "ui/kit/icon_set.h"
 #include "core/text/search_terms.h"
+#include "ui/kit/icon_set.h"
 #include "ui/kit/shared_predicates.h"
 #include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
 #include "ui/kit/views/key_cap_label.h"
 #include "ui/kit/views/palette_text.h"
+#include "ui/kit/views/popover.h"
+#include "ui/kit/views/popover_card.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 

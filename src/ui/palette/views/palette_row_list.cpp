@@ -1,8 +1,8 @@
 #include "ui/palette/views/palette_row_list.h"
 
 #include "core/text/search_terms.h"
-#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/colour_dot.h"
+#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/key_cap_label.h"
 #include "ui/kit/views/palette_text.h"
 #include "ui/theme/text_style.h"

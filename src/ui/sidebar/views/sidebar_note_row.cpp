@@ -1,8 +1,8 @@
 #include "ui/sidebar/views/sidebar_note_row.h"
 
 #include "model/note_search.h"
-#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/done_progress_ring.h"
+#include "ui/kit/views/glyph_icon.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"

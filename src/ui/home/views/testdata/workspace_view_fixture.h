@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/home/workspace/workspace_storage.h"
-#include "ui/home/home_workspace.h"
 #include "testing/home/fake_home_ports.h"
+#include "ui/home/home_workspace.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/pane_drop_targets.h"
 #include "ui/home/views/pane_editor_factory.h"
 #include "ui/home/views/pane_header.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/home/workspace/workspace_storage.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
