@@ -5,6 +5,7 @@
 #include "app/shell_themes.h"
 #include "app/stored_exchange_rates.h"
 #include "app/update_checker.h"
+#include "core/time/zones.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
@@ -137,6 +138,7 @@ protected:
   CountingServices counts;
   FakeSession session;
   FakeSyncEngine engine;
+  QTimeZone zone = QTimeZone::utc();
 
   void SetUp() override { boot(); }
   void TearDown() override { shutDown(); }
@@ -159,7 +161,7 @@ protected:
     AppRootOptions options;
     options.scheduler = &scheduler;
     options.channels = &channels;
-    options.zone = QTimeZone::utc();
+    options.zone = zone;
     options.testHarness = testHarness;
     root = std::make_unique<AppRoot>(RootView{*file, *notes, *rates, *settings, *updates, shell.get(), *tags, *folders,
                                               *noteDays, *dayTabs},
@@ -456,6 +458,44 @@ TEST_F(AppRootTest, NightThemeMinuteTimerFollowsTheSchedule) {
   settings->setNightTheme(night);
   EXPECT_FALSE(root->nightNow());
   EXPECT_FALSE(root->isArmed(AppRoot::Timer::minute));
+}
+
+// The minute timer follows the wall clock of the chosen zone through its daylight-saving
+// changes, noting the local times at which night began or ended.
+TEST_F(AppRootTest, NightThemeFollowsTheWallClockAcrossDaylightSavingChanges) {
+  zone = QTimeZone("Europe/Berlin");
+  const struct {
+    QDate date;
+    QTime start;
+    int from, to, minutes;
+    QStringList changes;
+  } cases[] = {
+      // 00:00 to 02:30: at 02:00 the clock jumps to 03:00, so night ends on the jump.
+      {QDate(2026, 3, 29), QTime(1, 58), 0, 150, 3, {u"03:00:00 day"_s}},
+      // 02:00 to 03:00 is lived twice: night holds through both hours.
+      {QDate(2026, 10, 25), QTime(1, 59), 120, 180, 3 * 60, {u"02:00:00 night"_s, u"03:00:00 day"_s}},
+  };
+  for (const auto &c : cases) {
+    clock.set(zones::fromLocal(c.date, c.start, zone));
+    restart();
+    drawFrames();
+    NightThemeSchedule night;
+    night.enabled = true;
+    night.from = c.from;
+    night.to = c.to;
+    settings->setNightTheme(night);
+    QStringList changes;
+    bool seen = root->nightNow();
+    QObject::connect(root.get(), &AppRoot::shellChanged, root.get(), [&] {
+      if (root->nightNow() == seen) return;
+      seen = root->nightNow();
+      changes << zones::timeAt(clock.now(), zone).toString(u"HH:mm:ss") + (seen ? u" night"_s : u" day"_s);
+    });
+    for (int i = 0; i < c.minutes; ++i) scheduler.advance(1min);
+    EXPECT_EQ(changes, c.changes) << c.date.toString(Qt::ISODate).toStdString();
+    night.enabled = false;
+    settings->setNightTheme(night);
+  }
 }
 
 TEST_F(AppRootTest, GlassIsAppliedOnlyWhenTheMaterialConfirms) {
