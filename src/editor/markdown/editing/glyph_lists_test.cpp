@@ -107,15 +107,6 @@ TEST(GlyphLists, FormatCoverage) {
   EXPECT_FALSE(formatCoversSelection(bold, EditorSelection{}));
 }
 
-TEST(SmallTextOps, FormatByteSize) {
-  const std::pair<qint64, QString> cases[] = {
-      {0, u"1 B"_s},           {1023, u"1023 B"_s},    {1024, u"1 KB"_s},          {1536, u"2 KB"_s},
-      {1048575, u"1024 KB"_s}, {1572864, u"1.5 MB"_s}, {1073741823, u"1024 MB"_s}, {2147483648, u"2 GB"_s},
-      {-5, u"1 B"_s},
-  };
-  for (const auto &[bytes, text] : cases) EXPECT_EQ(formatByteSize(bytes), text) << bytes;
-}
-
 TEST(SmallTextOps, LineStyleOfRange) {
   const QString text = u"Title\nbody\n\n• Head"_s;
   const QList<TextRange> headings{{0, 5}, {14, 18}};

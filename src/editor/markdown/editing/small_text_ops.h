@@ -8,9 +8,6 @@ namespace tuvo::markdown {
 
 enum class NoteParagraphStyle : quint8 { Text, Heading, Subtitle };
 
-// "1 B", "2 KB", "1.5 MB", "2 GB": one decimal below 100, whole numbers above.
-[[nodiscard]] QString formatByteSize(qint64 bytes);
-
 // The paragraph style every line the selection touches shares (after each line's glyph
 // prefix), from the heading and subtitle format ranges; none when lines differ.
 [[nodiscard]] std::optional<NoteParagraphStyle> lineStyleOfRange(const QString &text,
