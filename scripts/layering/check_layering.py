@@ -30,7 +30,6 @@ CHECKED_TREES = ("src", "testing")
 
 @dataclass
 class Layers:
-    order: list[str]                                  # folders, lowest first
     uses: dict[str, set[str]]                         # folder -> folders it may use (closed)
     listed: set[str]
     closed: dict[str, set[str]] = field(default_factory=dict)
@@ -94,7 +93,7 @@ def read_layers(path: Path) -> Layers:
             closed.add(used)
             closed |= uses[used]
         uses[name] = closed
-    return Layers(order, uses, set(order))
+    return Layers(uses, set(order))
 
 
 @dataclass
