@@ -999,12 +999,14 @@ void BlockParser::parseReferences(NodeId id) {
 
 void BlockParser::finishCode(NodeId id) {
   Block &b = data(id);
-  Node &n = m_tree.at(id);
+  // Adding the text nodes below may move this node: no reference to it is kept.
+  const Kind kind = m_tree.at(id).kind;
   const QString &s = m_tree.source();
   std::vector<ContentLine> lines = b.lines;
-  if (n.kind == Kind::FencedCodeBlock) {
+  if (kind == Kind::FencedCodeBlock) {
     const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
     if (!info.isEmpty()) {
+      Node &n = m_tree.at(id);
       n.attributes.append({QStringLiteral("info"), info});
       qsizetype sp = 0;
       while (sp < info.size() && info[sp] != u' ' && info[sp] != u'\t') ++sp;
@@ -1024,7 +1026,7 @@ void BlockParser::finishCode(NodeId id) {
     b.endOffset = qMax(b.endOffset, cl.to);
     b.endLine = qMax(b.endLine, cl.lineNo);
   }
-  if (n.kind == Kind::IndentedCodeBlock && !lines.empty()) m_tree.at(id).start = lines.front().padAt && lines.front().pad ? lines.front().padAt : lines.front().from;
+  if (kind == Kind::IndentedCodeBlock && !lines.empty()) m_tree.at(id).start = lines.front().padAt && lines.front().pad ? lines.front().padAt : lines.front().from;
 }
 
 void BlockParser::finishHtml(NodeId id) {
