@@ -54,6 +54,28 @@ TEST(GfmOracle, CorpusAgreesWithCmarkGfm) {
   }
 }
 
+struct HtmlCase {
+  QString markdown;
+  QString html;
+};
+
+void expectHtml(const QList<HtmlCase> &cases) {
+  for (const HtmlCase &c : cases)
+    EXPECT_EQ(renderHtml(parse(c.markdown)), c.html) << c.markdown.toStdString();
+}
+
+// cmark-gfm's output for each, kept here so that the cases run without the program.
+TEST(Gfm, AddressWithoutDomainIsText) {
+  expectHtml({
+      {QStringLiteral("http://"), QStringLiteral("<p>http://</p>\n")},
+      {QStringLiteral("[a](http://"), QStringLiteral("<p>[a](http://</p>\n")},
+      {QStringLiteral("ftp://"), QStringLiteral("<p>ftp://</p>\n")},
+      {QStringLiteral("http:// x"), QStringLiteral("<p>http:// x</p>\n")},
+      {QStringLiteral("http://-a"), QStringLiteral("<p>http://-a</p>\n")},
+      {QStringLiteral("http://a"), QStringLiteral("<p><a href=\"http://a\">http://a</a></p>\n")},
+  });
+}
+
 TEST(Gfm, SingleTildeIsPlainText) {
   EXPECT_EQ(renderHtml(parse(QStringLiteral("~a~ ~~b~~"))), QStringLiteral("<p>~a~ <del>b</del></p>\n"));
 }

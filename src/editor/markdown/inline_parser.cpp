@@ -26,6 +26,8 @@ bool isHostChar(char16_t c) {
 
 // Length of the domain at the start of d, or 0 when it is not one.
 qsizetype checkDomain(QStringView d, bool allowShort) {
+  // The scan below starts past the first character, so that one is checked here.
+  if (d.isEmpty() || !isHostChar(d[0].unicode())) return 0;
   qsizetype i = 1;
   int periods = 0;
   int underscore1 = 0;

@@ -58,6 +58,9 @@ TEST(Pathological, TextEndingInsideAConstruct) {
       {QStringLiteral("```") + QString(20, u'\n'), QStringLiteral("<pre><code>%1</code></pre>\n").arg(QString(19, u'\n'))},
       {QStringLiteral("```js\nx") + QString(600, u'\n'),
        QStringLiteral("<pre><code class=\"language-js\">x%1</code></pre>\n").arg(QString(600, u'\n'))},
+      {QStringLiteral("http://"), QStringLiteral("<p>http://</p>\n")},
+      {QStringLiteral("[a](http://"), QStringLiteral("<p>[a](http://</p>\n")},
+      {QStringLiteral("x https://"), QStringLiteral("<p>x https://</p>\n")},
   };
   for (const auto &[text, html] : cases) {
     expectConsistent(text, ParseOptions{});
