@@ -244,6 +244,8 @@ struct InlineParser::Impl {
   }
 
   [[nodiscard]] bool autolinkCandidate(qsizetype p) const {
+    // Inside an open "[" or "![" a bare address would swallow the "](…)" that may close it.
+    if (bracketTop >= 0) return false;
     const char16_t c = s[p].unicode();
     const char16_t before = p > 0 ? s[p - 1].unicode() : u' ';
     if (c == u'w') {
