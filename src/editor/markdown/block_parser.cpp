@@ -715,7 +715,8 @@ std::vector<BlockParser::Cell> BlockParser::splitRow(qsizetype from, qsizetype t
   std::vector<Cell> cells;
   qsizetype p = from;
   while (p < to && isSpaceOrTab(s[p].unicode())) ++p;
-  if (p < to && s[p] == u'|') ++p;
+  const bool leadingPipe = p < to && s[p] == u'|';
+  if (leadingPipe) ++p;
   for (;;) {
     qsizetype q = p;
     while (q < to && s[q] != u'|') {
@@ -727,8 +728,8 @@ std::vector<BlockParser::Cell> BlockParser::splitRow(qsizetype from, qsizetype t
     while (a < b && isSpaceOrTab(s[a].unicode())) ++a;
     while (b > a && isSpaceOrTab(s[b - 1].unicode())) --b;
     if (q >= to) {
-      // Trailing text after the last pipe is a cell unless it is blank.
-      if (a < b || cells.empty()) cells.push_back({a, b});
+      // Trailing text after the last pipe is a cell unless it is blank; a lone pipe has none.
+      if (a < b || (cells.empty() && !leadingPipe)) cells.push_back({a, b});
       break;
     }
     cells.push_back({a, b});

@@ -95,6 +95,16 @@ TEST(Gfm, AddressWithoutDomainIsText) {
   });
 }
 
+// A row that is only a pipe has no cells, so it matches no delimiter row.
+TEST(Gfm, LonePipeRowIsNoTableRow) {
+  expectHtml({
+      {QStringLiteral("|\n-|"), QStringLiteral("<p>|\n-|</p>\n")},
+      {QStringLiteral("|\n|-|"), QStringLiteral("<p>|\n|-|</p>\n")},
+      {QStringLiteral("| \n|-|"), QStringLiteral("<p>|\n|-|</p>\n")},
+      {QStringLiteral("||\n|-|"), QStringLiteral("<table>\n<thead>\n<tr>\n<th></th>\n</tr>\n</thead>\n</table>\n")},
+  });
+}
+
 TEST(Gfm, SingleTildeIsPlainText) {
   EXPECT_EQ(renderHtml(parse(QStringLiteral("~a~ ~~b~~"))), QStringLiteral("<p>~a~ <del>b</del></p>\n"));
 }
