@@ -38,6 +38,37 @@ bool pretranspose_input(Graph &g, Op &op, size_t index) {
   return true;
 }
 
+// The constant float matrices of input index, one per leading index: [K, N] gives one,
+// [D, K, N] gives D. Empty when the input is not such a constant.
+std::vector<PackedMatrix> pack_input(const Graph &g, const Op &op, size_t index, size_t rank) {
+  if (index >= op.inputs.size() || !holds_constant(g, op.inputs[index])) return {};
+  const Tensor &w = *g.values[*op.inputs[index]];
+  if (!w.is_float() || w.rank() != rank) return {};
+  const uint64_t k = w.shape[rank - 2];
+  const uint64_t n = w.shape[rank - 1];
+  const uint64_t count = rank == 3 ? w.shape[0] : 1;
+  std::vector<PackedMatrix> packed;
+  packed.reserve(count);
+  const std::span<const float> data(w.floats);
+  for (uint64_t d = 0; d < count; ++d) packed.emplace_back(data.subspan(d * k * n, k * n), k, n);
+  return packed;
+}
+
+void pack_weights(const Graph &g, Op &op) {
+  auto weights = std::make_shared<PackedWeights>();
+  if (op.kind.code == OpCode::Gemm && !op.kind.trans_b) {
+    weights->inputs = pack_input(g, op, 1, 2);
+    if (weights->inputs.empty()) return;
+  } else if (op.kind.code == OpCode::Gru && op.kind.weights_transposed) {
+    weights->inputs = pack_input(g, op, 1, 3);
+    weights->recurrent = pack_input(g, op, 2, 3);
+    if (weights->inputs.empty() || weights->recurrent.size() != weights->inputs.size()) return;
+  } else {
+    return;
+  }
+  op.kind.packed = std::move(weights);
+}
+
 void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
   for (Op &op : compiled) {
     if (all_ready(g, op)) {
@@ -62,6 +93,7 @@ void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
         op.kind.weights_transposed = true;
       }
     }
+    pack_weights(g, op);
     g.ops.push_back(std::move(op));
   }
 }

@@ -84,12 +84,23 @@ Outputs gru(const OpKind &k, Inputs in) {
     const std::span<const float> wd = std::span<const float>(w->floats).subspan(d * isz * h3, isz * h3);
     const std::span<const float> rd = std::span<const float>(rw->floats).subspan(d * h * h3, h * h3);
     const bool backwards = k.direction == GruDirection::Reverse || d == 1;
+    const PackedMatrix *pw = nullptr;
+    const PackedMatrix *pr = nullptr;
+    if (k.packed && k.weights_transposed && k.packed->inputs.size() == dirs && k.packed->recurrent.size() == dirs) {
+      pw = &k.packed->inputs[d];
+      pr = &k.packed->recurrent[d];
+      if (pw->rows() != isz || pw->cols() != h3 || pr->rows() != h || pr->cols() != h3) pw = pr = nullptr;
+    }
     for (uint64_t b = 0; b < batch; ++b) {
       for (uint64_t t = 0; t < steps; ++t) {
         float *row = gx.data() + t * h3;
         std::copy(wb, wb + h3, row);
-        matmul_accumulate(std::span<const float>(x.floats).subspan((t * batch + b) * isz, isz), wd, 1, isz, h3,
-                          std::span<float>(row, h3));
+        const std::span<const float> xt = std::span<const float>(x.floats).subspan((t * batch + b) * isz, isz);
+        if (pw != nullptr) {
+          pw->multiply_accumulate(xt, 1, std::span<float>(row, h3));
+        } else {
+          matmul_accumulate(xt, wd, 1, isz, h3, std::span<float>(row, h3));
+        }
       }
       if (start != nullptr) {
         const float *s0 = start->floats.data() + (d * batch + b) * h;
@@ -100,7 +111,11 @@ Outputs gru(const OpKind &k, Inputs in) {
       for (uint64_t s = 0; s < steps; ++s) {
         const uint64_t t = backwards ? steps - 1 - s : s;
         std::copy(rb, rb + h3, gh.begin());
-        matmul_accumulate(state, rd, 1, h, h3, gh);
+        if (pr != nullptr) {
+          pr->multiply_accumulate(state, 1, gh);
+        } else {
+          matmul_accumulate(state, rd, 1, h, h3, gh);
+        }
         const float *g = gx.data() + t * h3;
         for (uint64_t j = 0; j < h; ++j) {
           const float z = 1.0f / (1.0f + ::expf(-(g[j] + gh[j])));
