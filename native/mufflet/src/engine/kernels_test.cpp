@@ -55,8 +55,10 @@ TEST(Kernels, PackedProductsEqualTheUnpackedOnes) {
   struct Case {
     uint64_t m, k, n;
   };
-  // Panels of 64: one partial panel, one full, full plus partial, none; K = 0 and M = 0.
-  const Case cases[] = {{1, 5, 37}, {1, 9, 64}, {3, 7, 101}, {1, 644, 768}, {2, 0, 70}, {0, 3, 4}, {1, 3, 0}};
+  // Panels of 64 and of 128: one partial panel, one full, full plus partial, none; K = 0
+  // and M = 0.
+  const Case cases[] = {{1, 5, 37}, {1, 9, 64},  {3, 7, 101}, {1, 9, 128}, {2, 5, 165},
+                        {1, 644, 768}, {2, 0, 70}, {0, 3, 4},   {1, 3, 0}};
   for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
     if (!processor_runs(isa)) continue;
     for (const Case &c : cases) {
