@@ -432,15 +432,21 @@ int main(int argc, char **argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  // Ratio of the medians of the repetitions' per-frame CPU time, for each model.
+  // For each model: the ratio of the medians of the repetitions' per-frame CPU time, and
+  // of their minimums (the runs least disturbed by other work on the machine).
+  std::printf("\n");
   for (const Fixture &f : fixtures()) {
     const auto ours = reporter.samples.find("step/" + f.name + "/mufflet");
     const auto theirs = reporter.samples.find("step/" + f.name + "/onnxruntime");
     if (ours == reporter.samples.end() || theirs == reporter.samples.end()) continue;
     const double a = median(ours->second);
     const double b = median(theirs->second);
-    std::printf("%-14s per frame (CPU, median of %zu): libmufflet %8.1f us, onnxruntime %8.1f us, ratio %.2f%s\n",
-                f.name.c_str(), ours->second.size(), a, b, a / b, f.name == kFullSize ? " (goal <= 0.90)" : "");
+    const double a_min = *std::min_element(ours->second.begin(), ours->second.end());
+    const double b_min = *std::min_element(theirs->second.begin(), theirs->second.end());
+    std::printf("%-14s CPU per frame, median of %zu: libmufflet %7.1f us, onnxruntime %7.1f us, ratio %.2f%s; "
+                "best: %.1f / %.1f us, ratio %.2f\n",
+                f.name.c_str(), ours->second.size(), a, b, a / b, f.name == kFullSize ? " (goal <= 0.90)" : "",
+                a_min, b_min, a_min / b_min);
   }
   // The sessions go before the runtime they were opened with.
   for (Fixture &f : fixtures()) f.session.reset();
