@@ -307,7 +307,8 @@ void BM_OnnxruntimeStep(benchmark::State &state, Fixture *f) {
     return;
   }
   if (!f->session) {
-    if (std::optional<ort::Model> opened = ort::Model::open(*runtime, f->path, why)) f->session.emplace(std::move(*opened));
+    std::optional<ort::Model> opened = ort::Model::open(*runtime, f->path, why);
+    if (opened) f->session.emplace(std::move(*opened));
   }
   if (!f->session) {
     state.SkipWithError(("onnxruntime: " + why).c_str());

@@ -65,7 +65,7 @@ uint64_t panel_width_of(ProductIsa isa) {
   return isa == ProductIsa::Avx512 ? kWidePanel : kPanel;
 }
 
-// One row of A against one panel: c[0, 64) gains a[p]·panel[p][q] for p in increasing
+// One row of A against one panel: c[0, width) gains a[p]·panel[p][q] for p in increasing
 // order, the partial sums held in registers from the first product to the last.
 void panel_row_portable(const float *a, const float *panel, uint64_t k, float *c) {
 #if defined(__x86_64__)
@@ -293,7 +293,8 @@ void PackedMatrix::multiply_panels(std::span<const float> a, uint64_t first, uin
       (first + count) * m_panel > m_n)
     throw std::out_of_range("PackedMatrix product outside its buffers");
   const PanelKernel kernel = panel_kernel(m_isa);
-  for (uint64_t p = first; p < first + count; ++p) kernel(a.data(), m_panels.get() + p * m_k * m_panel, m_k, c.data() + p * m_panel);
+  for (uint64_t p = first; p < first + count; ++p)
+    kernel(a.data(), m_panels.get() + p * m_k * m_panel, m_k, c.data() + p * m_panel);
 }
 
 void PackedMatrix::multiply_accumulate(std::span<const float> a, uint64_t m, std::span<float> c) const {

@@ -147,6 +147,7 @@ std::filesystem::path temporary_name(const std::filesystem::path &folder) {
 
 CleanResult<PcmOutput> create_pcm_output(const std::filesystem::path &path) {
   // Found now rather than at the final rename, after the whole recording was cleaned.
+  if (path.empty()) return error_from_io_output(io_text(ENOENT));
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return error_from_io_output(io_text(EISDIR));

@@ -195,35 +195,37 @@ TEST(RecurrentOps, GruWithWeightsPackedByGateBlocksMatchesThePlainOne) {
   ASSERT_TRUE(want.ok()) << want.error();
 
   const Tensor wt = swap_last_axes(w), rt = swap_last_axes(r);
+  const auto pack = [&](const Tensor &m, uint64_t rows, uint64_t dir, bool blocks, ProductIsa isa) {
+    const auto part = std::span<const float>(m.floats).subspan(dir * rows * 3 * h, rows * 3 * h);
+    return blocks ? PackedMatrix::by_gate_blocks(part, rows, h, isa) : PackedMatrix(part, rows, 3 * h, isa);
+  };
   for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
     if (!processor_runs(isa)) continue;
     // The plain GRU sums as the processor's own kernel does: the same kind of kernel must
     // match it to the bit, the other kind (multiply, then add) within rounding.
     const bool same_sums = (isa == ProductIsa::Portable) == (processor_product_isa() == ProductIsa::Portable);
     for (const bool blocks : {true, false}) {
-    auto weights = std::make_shared<PackedWeights>();
-    for (uint64_t dir = 0; dir < d; ++dir) {
-      const auto wd = std::span<const float>(wt.floats).subspan(dir * i * 3 * h, i * 3 * h);
-      const auto rd = std::span<const float>(rt.floats).subspan(dir * h * 3 * h, h * 3 * h);
-      weights->inputs.push_back(blocks ? PackedMatrix::by_gate_blocks(wd, i, h, isa) : PackedMatrix(wd, i, 3 * h, isa));
-      weights->recurrent.push_back(blocks ? PackedMatrix::by_gate_blocks(rd, h, h, isa)
-                                          : PackedMatrix(rd, h, 3 * h, isa));
-    }
-    OpKind packed = plain;
-    packed.weights_transposed = true;
-    packed.packed = weights;
-    Expected<Outputs> got = execute_node(packed, std::vector<const Tensor *>{&x, &wt, &rt, &bias, nullptr, &start});
-    ASSERT_TRUE(got.ok()) << got.error();
-    ASSERT_EQ(got.value().size(), 2u);
-    for (size_t o = 0; o < 2; ++o) {
-      const std::vector<float> &a = got.value()[o].floats, &e = want.value()[o].floats;
-      ASSERT_EQ(a.size(), e.size());
-      if (same_sums) {
-        EXPECT_EQ(a, e) << "kernel " << static_cast<int>(isa) << ", output " << o;
-      } else {
-        for (size_t v = 0; v < a.size(); ++v) EXPECT_NEAR(a[v], e[v], 1e-5f) << "kernel " << static_cast<int>(isa) << " at " << v;
+      auto weights = std::make_shared<PackedWeights>();
+      for (uint64_t dir = 0; dir < d; ++dir) {
+        weights->inputs.push_back(pack(wt, i, dir, blocks, isa));
+        weights->recurrent.push_back(pack(rt, h, dir, blocks, isa));
       }
-    }
+      OpKind packed = plain;
+      packed.weights_transposed = true;
+      packed.packed = weights;
+      Expected<Outputs> got = execute_node(packed, std::vector<const Tensor *>{&x, &wt, &rt, &bias, nullptr, &start});
+      ASSERT_TRUE(got.ok()) << got.error();
+      ASSERT_EQ(got.value().size(), 2u);
+      const std::string what = "kernel " + std::to_string(static_cast<int>(isa)) + (blocks ? " by blocks" : " whole");
+      for (size_t o = 0; o < 2; ++o) {
+        const std::vector<float> &a = got.value()[o].floats, &e = want.value()[o].floats;
+        ASSERT_EQ(a.size(), e.size());
+        if (same_sums) {
+          EXPECT_EQ(a, e) << what << ", output " << o;
+          continue;
+        }
+        for (size_t v = 0; v < a.size(); ++v) EXPECT_NEAR(a[v], e[v], 1e-5f) << what << ", output " << o << " at " << v;
+      }
     }
   }
 }

@@ -331,6 +331,7 @@ TEST_F(MuffletLibrary, UnusableOutputFailsBeforeTheWork) {
       {path("out-link"), "output: Is a directory (os error 21)"},
       {path(std::string(256, 'n')), "output: File name too long (os error 36)"},
       {path("in.pcm") / "out.pcm", "output: Not a directory (os error 20)"},
+      {"", "output: No such file or directory (os error 2)"},
   };
   for (const Case &c : cases) {
     int32_t progress = 0;
