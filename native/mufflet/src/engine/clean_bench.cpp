@@ -1,5 +1,6 @@
 // The noise model's cost per frame on each fixture model and the real-time factor of a
-// whole cleaning, with onnxruntime (one intra-op thread) running the same models beside it. onnxruntime comes
+// whole cleaning, with onnxruntime (one intra-op thread) running the same models beside it:
+// each side alone in shuffled repetitions, and both frame by frame in turn. onnxruntime comes
 // from the pinned npm package onnxruntime-node, loaded by name at run time; without it
 // its benchmarks are skipped with a message.
 #include <benchmark/benchmark.h>
@@ -299,12 +300,14 @@ void BM_MuffletStep(benchmark::State &state, Fixture *f) {
   });
 }
 
-void BM_OnnxruntimeStep(benchmark::State &state, Fixture *f) {
+// Opens the fixture's onnxruntime session once and checks that both engines compute the
+// same thing before their times mean anything. False after reporting why not.
+bool ready_session(benchmark::State &state, Fixture *f) {
   std::string why;
   static std::optional<ort::Runtime> runtime = ort::Runtime::load(why);
   if (!runtime) {
     state.SkipWithError(("onnxruntime skipped: " + why).c_str());
-    return;
+    return false;
   }
   if (!f->session) {
     std::optional<ort::Model> opened = ort::Model::open(*runtime, f->path, why);
@@ -312,32 +315,35 @@ void BM_OnnxruntimeStep(benchmark::State &state, Fixture *f) {
   }
   if (!f->session) {
     state.SkipWithError(("onnxruntime: " + why).c_str());
-    return;
+    return false;
   }
   state.SetLabel("onnxruntime " + runtime->version);
+  if (f->checked) return true;
   const NoiseModel &m = *f->model;
+  std::vector<float> ours = m.initial_state;
+  std::vector<float> theirs = m.initial_state;
   std::vector<float> out;
-
-  // Both engines must compute the same thing before their times mean anything.
-  if (!f->checked) {
-    std::vector<float> ours = m.initial_state;
-    std::vector<float> theirs = m.initial_state;
-    double worst = 0;
-    for (uint32_t k = 0; k < 5; ++k) {
-      std::vector<float> spectrum = random_spectrum(k + 10);
-      CleanResult<std::vector<float>> r = run_model_step(m, spectrum, ours);
-      if (!r.ok() || !f->session->step(spectrum, theirs, out, why)) {
-        state.SkipWithError(("cross-check failed: " + why).c_str());
-        return;
-      }
-      for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(double(out[i]) - r.value()[i]));
+  double worst = 0;
+  for (uint32_t k = 0; k < 5; ++k) {
+    std::vector<float> spectrum = random_spectrum(k + 10);
+    CleanResult<std::vector<float>> r = run_model_step(m, spectrum, ours);
+    if (!r.ok() || !f->session->step(spectrum, theirs, out, why)) {
+      state.SkipWithError(("cross-check failed: " + why).c_str());
+      return false;
     }
-    std::printf("%s: largest difference between the engines' spectra over 5 frames: %.3g\n", f->name.c_str(), worst);
-    f->checked = true;
+    for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(double(out[i]) - r.value()[i]));
   }
+  std::printf("%s: largest difference between the engines' spectra over 5 frames: %.3g\n", f->name.c_str(), worst);
+  f->checked = true;
+  return true;
+}
 
+void BM_OnnxruntimeStep(benchmark::State &state, Fixture *f) {
+  if (!ready_session(state, f)) return;
+  std::string why;
+  std::vector<float> out;
   std::vector<float> spectrum = random_spectrum(1);
-  std::vector<float> model_state = m.initial_state;
+  std::vector<float> model_state = f->model->initial_state;
   time_frames(state, [&] {
     if (!f->session->step(spectrum, model_state, out, why)) {
       state.SkipWithError(why.c_str());
@@ -346,6 +352,49 @@ void BM_OnnxruntimeStep(benchmark::State &state, Fixture *f) {
     benchmark::DoNotOptimize(out.data());
     return true;
   });
+}
+
+// Per-frame times of the paired run, in microseconds: libmufflet's, then onnxruntime's.
+std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> g_paired;
+
+// The two engines frame by frame in turn (which goes first alternates), each frame timed
+// alone: both meet the same moments of whatever else the machine is doing, and the
+// medians of thousands of frames pass over the frames that other work interrupted.
+void BM_PairedSteps(benchmark::State &state, Fixture *f) {
+  if (!ready_session(state, f)) return;
+  const NoiseModel &m = *f->model;
+  std::string why;
+  std::vector<float> out;
+  std::vector<float> spectrum = random_spectrum(1);
+  std::vector<float> ours = m.initial_state;
+  std::vector<float> theirs = m.initial_state;
+  auto &[ours_us, theirs_us] = g_paired[f->name];
+  ours_us.clear();  // the last call is the measured one; earlier ones find the count
+  theirs_us.clear();
+  const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+  bool ours_first = true;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == ours_first) {
+        CleanResult<std::vector<float>> r = run_model_step(m, spectrum, ours);
+        if (!r.ok()) {
+          state.SkipWithError(r.error().message().c_str());
+          return;
+        }
+        benchmark::DoNotOptimize(r.value().data());
+        ours_us.push_back(seconds(start, std::chrono::steady_clock::now()) * 1e6);
+      } else {
+        if (!f->session->step(spectrum, theirs, out, why)) {
+          state.SkipWithError(why.c_str());
+          return;
+        }
+        benchmark::DoNotOptimize(out.data());
+        theirs_us.push_back(seconds(start, std::chrono::steady_clock::now()) * 1e6);
+      }
+    }
+    ours_first = !ours_first;
+  }
 }
 
 // Keeps the per-frame CPU time of every repetition (warm-up runs are not reported).
@@ -425,6 +474,12 @@ int main(int argc, char **argv) {
           ->Repetitions(kRepeats);
     }
   }
+  for (Fixture &f : fixtures()) {
+    benchmark::RegisterBenchmark(("paired/" + f.name).c_str(), BM_PairedSteps, &f)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinWarmUpTime(0.2)
+        ->MinTime(2.0);
+  }
   if (full_size() != nullptr) {
     benchmark::RegisterBenchmark("clean_file/60s", BM_CleanFile)->Unit(benchmark::kMillisecond);
   } else {
@@ -448,6 +503,14 @@ int main(int argc, char **argv) {
                 "best: %.1f / %.1f us, ratio %.2f\n",
                 f.name.c_str(), ours->second.size(), a, b, a / b, f.name == kFullSize ? " (goal <= 0.90)" : "",
                 a_min, b_min, a_min / b_min);
+  }
+  for (const Fixture &f : fixtures()) {
+    const auto paired = g_paired.find(f.name);
+    if (paired == g_paired.end() || paired->second.first.empty() || paired->second.second.empty()) continue;
+    const double a = median(paired->second.first);
+    const double b = median(paired->second.second);
+    std::printf("%-14s frames in turn, median of %zu each: libmufflet %7.1f us, onnxruntime %7.1f us, ratio %.2f%s\n",
+                f.name.c_str(), paired->second.first.size(), a, b, a / b, f.name == kFullSize ? " (goal <= 0.90)" : "");
   }
   // The sessions go before the runtime they were opened with.
   for (Fixture &f : fixtures()) f.session.reset();

@@ -243,7 +243,7 @@ PackedMatrix::PackedMatrix(std::span<const float> b, uint64_t k, uint64_t n, Pro
   // A frame streams every weight once; on 4 KiB pages a large weight costs a TLB miss
   // every 1024 values, so large ones ask for huge pages (before the first touch).
   constexpr uint64_t kHuge = uint64_t{2} << 20;
-  const bool huge = bytes >= kHuge / 2;
+  const bool huge = bytes >= kHuge / 4;
   const uint64_t align = huge ? kHuge : 64;
   bytes = (bytes + align - 1) / align * align;
   m_panels.reset(static_cast<float *>(std::aligned_alloc(align, bytes)));
