@@ -17,92 +17,31 @@
 //   note_doc_bench [--warmup=N] [--repeats=N] [trace.json.gz ...] [--benchmark_* flags]
 // Without traces it takes every trace in bench/data/editing-traces/.
 #include "core/json/json.h"
-#include "core/text/text.h"
 #include "model/note_doc.h"
+#include "testing/traces/editing_trace.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <zlib.h>
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <stdexcept>
 
 using namespace tuvo;
 
 namespace {
 
-struct Patch {
-  qsizetype at;
-  qsizetype removed;
-  QString text;
-};
-
-struct Txn {
-  std::vector<int> parents;  // concurrent traces only
-  int agent = 0;
-  std::vector<Patch> patches;  // UTF-16 positions once loaded
-};
-
-struct Trace {
-  QString name;
-  bool concurrent = false;
-  QString endContent;
-  std::vector<Txn> txns;
-  int agents = 1;
-  qsizetype patchCount = 0;
-};
-
-QByteArray gunzip(const QByteArray &in) {
-  z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2");
-  QByteArray out;
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
-  z.avail_in = uInt(in.size());
-  char buffer[1 << 16];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    z.next_out = reinterpret_cast<Bytef *>(buffer);
-    z.avail_out = sizeof(buffer);
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      inflateEnd(&z);
-      throw std::runtime_error("inflate");
-    }
-    out.append(buffer, qsizetype(sizeof(buffer) - z.avail_out));
-  }
-  inflateEnd(&z);
-  return out;
-}
-
-bool isAscii(QStringView s) {
-  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-bool traceIsAscii(const Trace &t) {
-  if (!isAscii(t.endContent)) return false;
-  for (const Txn &txn : t.txns) {
-    for (const Patch &p : txn.patches) {
-      if (!isAscii(p.text)) return false;
-    }
-  }
-  return true;
-}
-
-// A patch counted in code points, turned into UTF-16 units against the text it applies to.
-Patch toUnits(QStringView text, const Patch &p) {
-  const qsizetype at = text::unitOffsetOfCodePoint(text, p.at);
-  const qsizetype end = at + text::unitOffsetOfCodePoint(text.sliced(at), p.removed);
-  return {at, end - at, p.text};
-}
+using tracetest::ConcurrentReplay;
+using tracetest::EditingTrace;
+using tracetest::ReplayCost;
+using tracetest::TracePatch;
+using tracetest::TraceTxn;
+using Trace = EditingTrace;
 
 // --- NoteDoc, the work of one run --------------------------------------------------------
 
@@ -143,8 +82,8 @@ Sample runSequential(const Trace &t) {
   timer.start();
   NoteDoc local(QStringLiteral("local"), limits());
   json::Array ops;
-  for (const Txn &txn : t.txns) {
-    for (const Patch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
+  for (const TraceTxn &txn : t.txns) {
+    for (const TracePatch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
   }
   s.localMs = msSince(timer);
   timer.restart();
@@ -159,80 +98,15 @@ Sample runSequential(const Trace &t) {
   return s;
 }
 
-// One replica per agent. Before a transaction its agent's replica takes the updates of the
-// transaction's ancestors it lacks, in trace order; at the end every replica takes all.
-class ConcurrentRun {
-public:
-  explicit ConcurrentRun(const Trace &t) : m_trace(t), m_made(t.txns.size()) {
-    for (int a = 0; a < t.agents; ++a) {
-      m_docs.emplace_back(QStringLiteral("agent-%1").arg(a), limits());
-      m_applied.emplace_back(t.txns.size(), false);
-    }
-  }
-
-  // `patchesOf(i, doc)` gives transaction i's patches in UTF-16 units.
-  template <typename PatchesOf>
-  Sample run(PatchesOf &&patchesOf) {
-    Sample s;
-    QElapsedTimer timer;
-    for (size_t i = 0; i < m_trace.txns.size(); ++i) {
-      const Txn &txn = m_trace.txns[i];
-      NoteDoc &doc = m_docs[size_t(txn.agent)];
-      bring(txn.agent, txn.parents, s);
-      const std::vector<Patch> &patches = patchesOf(i, doc);
-      timer.start();
-      json::Array ops;
-      for (const Patch &p : patches) ops.append(doc.localReplace(p.at, p.removed, p.text));
-      if (!ops.isEmpty()) m_made[i] = json::encodeUtf8(json::Value(std::move(ops)));
-      s.localMs += msSince(timer);
-      s.wireBytes += m_made[i].size();
-      m_applied[size_t(txn.agent)][i] = true;
-    }
-    std::vector<int> all(m_trace.txns.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-    s.ok = true;
-    for (int a = 0; a < m_trace.agents; ++a) {
-      bring(a, all, s);
-      s.ok = s.ok && m_docs[size_t(a)].text() == m_trace.endContent;
-    }
-    return s;
-  }
-
-  NoteDoc &first() { return m_docs.front(); }
-
-private:
-  void bring(int agent, const std::vector<int> &roots, Sample &s) {
-    std::vector<int> missing;
-    std::vector<int> stack(roots.begin(), roots.end());
-    std::vector<bool> &seen = m_applied[size_t(agent)];
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      if (seen[size_t(i)]) continue;
-      seen[size_t(i)] = true;
-      missing.push_back(i);
-      for (int p : m_trace.txns[size_t(i)].parents) stack.push_back(p);
-    }
-    std::sort(missing.begin(), missing.end());
-    QElapsedTimer timer;
-    timer.start();
-    NoteDoc &doc = m_docs[size_t(agent)];
-    for (int i : missing) {
-      if (!m_made[size_t(i)].isEmpty()) doc.applyOps(json::parseUtf8(m_made[size_t(i)]).toArray());
-    }
-    s.remoteMs += msSince(timer);
-  }
-
-  const Trace &m_trace;
-  std::vector<NoteDoc> m_docs;
-  std::vector<std::vector<bool>> m_applied;
-  std::vector<QByteArray> m_made;
-};
-
 Sample runConcurrent(const Trace &t) {
-  ConcurrentRun run(t);
-  Sample s = run.run([&](size_t i, NoteDoc &) -> const std::vector<Patch> & { return t.txns[i].patches; });
-  snapshotSteps(run.first(), t.endContent, s);
+  ConcurrentReplay replay(t, limits());
+  ReplayCost cost;
+  Sample s;
+  s.ok = replay.run(cost);
+  s.localMs = cost.localMs;
+  s.remoteMs = cost.remoteMs;
+  s.wireBytes = cost.wireBytes;
+  snapshotSteps(replay.replicas().front(), t.endContent, s);
   return s;
 }
 
@@ -245,74 +119,18 @@ double documentBytes(const Trace &t) {
   const double before = inUse();
   std::optional<NoteDoc> doc;
   if (t.concurrent) {
-    ConcurrentRun run(t);
-    run.run([&](size_t i, NoteDoc &) -> const std::vector<Patch> & { return t.txns[i].patches; });
-    doc.emplace(std::move(run.first()));
+    ConcurrentReplay replay(t, limits());
+    ReplayCost cost;
+    (void)replay.run(cost);
+    doc.emplace(std::move(replay.replicas().front()));
   } else {
     doc.emplace(QStringLiteral("local"), limits());
-    for (const Txn &txn : t.txns) {
-      for (const Patch &p : txn.patches) (void)doc->localReplace(p.at, p.removed, p.text);
+    for (const TraceTxn &txn : t.txns) {
+      for (const TracePatch &p : txn.patches) (void)doc->localReplace(p.at, p.removed, p.text);
     }
   }
   (void)doc->text();
   return inUse() - before;
-}
-
-// --- Loading -------------------------------------------------------------------------------
-
-std::vector<Patch> readPatches(const json::Value &list) {
-  std::vector<Patch> out;
-  for (const json::Value &p : list.toArray()) {
-    const json::Array &a = p.toArray();
-    out.push_back({qsizetype(a[0].toInt()), qsizetype(a[1].toInt()), a[2].toString()});
-  }
-  return out;
-}
-
-Trace load(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path.toStdString());
-  QByteArray bytes = file.readAll();
-  if (path.endsWith(u".gz")) bytes = gunzip(bytes);
-  const json::Value root = json::parseUtf8(bytes);
-  Trace t;
-  t.name = QFileInfo(path).fileName().section(u'.', 0, 0);
-  t.endContent = root[u"endContent"].toString();
-  t.concurrent = root[u"kind"].toString() == u"concurrent";
-  if (t.concurrent) t.agents = int(root[u"numAgents"].toInt());
-  for (const json::Value &txn : root[u"txns"].toArray()) {
-    Txn x;
-    for (const json::Value &p : txn[u"parents"].toArray()) x.parents.push_back(int(p.toInt()));
-    x.agent = int(txn[u"agent"].toInt());
-    x.patches = readPatches(txn[u"patches"]);
-    t.patchCount += qsizetype(x.patches.size());
-    t.txns.push_back(std::move(x));
-  }
-  if (traceIsAscii(t)) return t;
-  // Positions count code points: turn them into UTF-16 units against the text each patch
-  // meets, once, here.
-  if (!t.concurrent) {
-    QString shadow;
-    for (Txn &txn : t.txns) {
-      for (Patch &p : txn.patches) {
-        p = toUnits(shadow, p);
-        shadow.replace(p.at, p.removed, p.text);
-      }
-    }
-    return t;
-  }
-  std::vector<std::vector<Patch>> converted(t.txns.size());
-  ConcurrentRun run(t);
-  run.run([&](size_t i, NoteDoc &doc) -> const std::vector<Patch> & {
-    QString shadow = doc.text();
-    for (const Patch &p : t.txns[i].patches) {
-      converted[i].push_back(toUnits(shadow, p));
-      shadow.replace(converted[i].back().at, converted[i].back().removed, p.text);
-    }
-    return converted[i];
-  });
-  for (size_t i = 0; i < t.txns.size(); ++i) t.txns[i].patches = std::move(converted[i]);
-  return t;
 }
 
 // --- Google Benchmark registration and the side-by-side table ------------------------------
@@ -504,7 +322,7 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
-  for (const QString &f : files) g_traces.push_back(load(f));
+  for (const QString &f : files) g_traces.push_back(tracetest::readEditingTrace(f));
   int restCount = int(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   registerAll();
