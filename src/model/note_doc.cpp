@@ -290,7 +290,7 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
   }
   // Node tuples come in document order, so a left child waits for its parent further on;
   // those waits are bounded by the snapshot itself, not by the limits.
-  if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray()) {
+  if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray() && !assignNodes(nodes->toArray())) {
     m_readingNodes = true;
     const std::unique_ptr<bool, void (*)(bool *)> done(&m_readingNodes, [](bool *flag) { *flag = false; });
     for (const json::Value &tuple : nodes->toArray()) {
@@ -312,6 +312,25 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
   }
   flushPending();
   return m_changed;
+}
+
+// An empty document takes a well-formed snapshot's runs in one pass; anything else goes
+// through the inserts one by one.
+bool NoteDoc::assignNodes(const json::Array &tuples) {
+  if (m_tree.nodeCount() != 0 || m_waitingOps != 0) return false;
+  std::vector<DocInsertOp> runs;
+  runs.reserve(size_t(tuples.size()));
+  for (const json::Value &tuple : tuples) {
+    if (!tuple.isArray() || tuple.toArray().size() < 7) continue;
+    if (std::optional<DocInsertOp> run = parseDocRunTuple(tuple)) runs.push_back(std::move(*run));
+  }
+  const std::optional<int> visible = m_tree.assignRuns(runs);
+  if (!visible) return false;
+  if (*visible != 0) m_changed = true;
+  for (const DocInsertOp &run : runs) {
+    if (!run.text.isEmpty()) raiseClock(run.replica, run.counter + run.text.size() - 1);
+  }
+  return true;
 }
 
 QList<json::Array> NoteDoc::mergeRemote() const {

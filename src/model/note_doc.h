@@ -106,6 +106,7 @@ private:
     json::Array ops;
   };
 
+  bool assignNodes(const json::Array &tuples);
   void apply(const json::Value &op, DocOp &&parsed);
   void applyInsert(const DocInsertOp &op);
   void applyDelete(const DocDeleteOp &op);
