@@ -140,6 +140,7 @@ struct Medians {
   double remoteMs = 0;
   double saveMs = 0;
   double loadMs = 0;
+  double roundTripMs = 0;  // save and load
   double wireBytes = 0;
   double snapshotBytes = 0;
   bool ok = false;
@@ -167,6 +168,7 @@ public:
       m.remoteMs = counter("remote_ms");
       m.saveMs = counter("save_ms");
       m.loadMs = counter("load_ms");
+      m.roundTripMs = counter("save_load_ms");
       m.wireBytes = counter("wire_bytes");
       m.snapshotBytes = counter("snapshot_bytes");
       m.ok = !run.error_occurred;
@@ -195,6 +197,7 @@ void registerAll() {
       state.counters["remote_ms"] = s.remoteMs;
       state.counters["save_ms"] = s.saveMs;
       state.counters["load_ms"] = s.loadMs;
+      state.counters["save_load_ms"] = s.saveMs + s.loadMs;
       state.counters["wire_bytes"] = double(s.wireBytes);
       state.counters["wire_per_op"] = double(s.wireBytes) / double(std::max<qsizetype>(t.patchCount, 1));
       state.counters["snapshot_bytes"] = double(s.snapshotBytes);
@@ -227,6 +230,7 @@ std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files
       m.remoteMs = v[u"remoteMs"].toDouble();
       m.saveMs = v[u"saveMs"].toDouble();
       m.loadMs = v[u"loadMs"].toDouble();
+      m.roundTripMs = v[u"saveLoadMs"].toDouble();
       m.wireBytes = v[u"wireBytes"].toDouble();
       m.snapshotBytes = v[u"snapshotBytes"].toDouble();
       m.ok = v[u"ok"].toBool();
@@ -261,6 +265,7 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
         {"remote ms", &Medians::remoteMs, 1, "%12.1f"},
         {"save ms", &Medians::saveMs, 1, "%12.1f"},
         {"load ms", &Medians::loadMs, 1, "%12.1f"},
+        {"save+load ms", &Medians::roundTripMs, 1, "%12.1f"},
         {"wire KB", &Medians::wireBytes, 1.0 / 1024, "%12.1f"},
         {"wire B/op", &Medians::wireBytes, 1.0 / ops, "%12.1f"},
         {"snapshot KB", &Medians::snapshotBytes, 1.0 / 1024, "%12.1f"},

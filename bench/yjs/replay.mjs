@@ -258,7 +258,7 @@ function measure(side, trace, warmup, repeats) {
   const concurrent = trace.kind === 'concurrent';
   const converted = concurrent ? convertConcurrent(side, trace) : convertSequential(trace);
   const patches = converted.reduce((n, ps) => n + ps.length, 0);
-  const samples = { local: [], remote: [], save: [], load: [] };
+  const samples = { local: [], remote: [], save: [], load: [], saveLoad: [] };
   let bytes = 0;
   let snapshotBytes = 0;
   let ok = true;
@@ -276,6 +276,7 @@ function measure(side, trace, warmup, repeats) {
     samples.remote.push(r.remote);
     samples.save.push(s.save);
     samples.load.push(s.load);
+    samples.saveLoad.push(s.save + s.load);
   }
   return {
     lib: side.name,
@@ -286,6 +287,7 @@ function measure(side, trace, warmup, repeats) {
     remoteMs: median(samples.remote),
     saveMs: median(samples.save),
     loadMs: median(samples.load),
+    saveLoadMs: median(samples.saveLoad),
     wireBytes: bytes,
     snapshotBytes,
     ok,
