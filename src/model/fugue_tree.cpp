@@ -26,6 +26,16 @@ FugueTree::FugueTree(int chunkSize) : m_order(chunkSize) {
 
 std::uint32_t FugueTree::replicaIndex(QStringView name) const {
   if (m_replicas[m_lastReplica].name == name) return m_lastReplica;
+  // A note has a few replicas: comparing names beats hashing a copy of the name.
+  if (m_replicas.size() <= 16) {
+    for (std::uint32_t i = 0; i < m_replicas.size(); ++i) {
+      if (m_replicas[i].name == name) {
+        m_lastReplica = i;
+        return i;
+      }
+    }
+    return UINT32_MAX;
+  }
   const auto it = m_replicaIds.constFind(name.toString());
   if (it == m_replicaIds.cend()) return UINT32_MAX;
   m_lastReplica = *it;
