@@ -246,6 +246,9 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     // The units are at hand: hide them without looking their ids up again.
     if (m_tree.hideNodes(hidden) != 0) m_changed = true;
     for (const DocDeleteOp &op : deletes) made.append(json::Value(toJson(op)));
+    // Kept for keystrokes, not for the odd large cut.
+    if (hidden.capacity() > 1024) hidden = {};
+    if (deletes.capacity() > 64) deletes = {};
   }
   if (!text.isEmpty()) {
     const FugueTree::InsertPosition at = m_tree.insertPositionAt(start);
