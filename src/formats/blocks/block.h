@@ -83,7 +83,8 @@ struct Block;
 struct ListItem {
   QList<Block> blocks;
   std::optional<bool> checked;  // none: ordinary item; false: open task; true: done task
-  friend bool operator==(const ListItem &, const ListItem &) = default;
+  // Defined once Block is complete: clang 14 rejects a defaulted one over the incomplete type.
+  friend bool operator==(const ListItem &a, const ListItem &b);
 };
 
 using TableRow = QList<InlineRuns>;
@@ -159,6 +160,8 @@ struct Block {
   [[nodiscard]] const QString &tex() const { return code; }
   friend bool operator==(const Block &, const Block &) = default;
 };
+
+inline bool operator==(const ListItem &a, const ListItem &b) { return a.blocks == b.blocks && a.checked == b.checked; }
 
 using Blocks = QList<Block>;
 
