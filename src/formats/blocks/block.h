@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // The neutral block model every body conversion passes through (rich form, markdown,
@@ -161,7 +162,11 @@ struct Block {
   friend bool operator==(const Block &, const Block &) = default;
 };
 
-inline bool operator==(const ListItem &a, const ListItem &b) { return a.blocks == b.blocks && a.checked == b.checked; }
+// Element by element: QList's own comparison was checked while Block was incomplete.
+inline bool operator==(const ListItem &a, const ListItem &b) {
+  return a.checked == b.checked &&
+         std::equal(a.blocks.cbegin(), a.blocks.cend(), b.blocks.cbegin(), b.blocks.cend());
+}
 
 using Blocks = QList<Block>;
 
