@@ -9,7 +9,7 @@ namespace tuvo {
 
 namespace {
 
-void require(bool ok, const char *what) {
+void requireOrder(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueOrder invariant: ") + what);
 }
 
@@ -216,28 +216,28 @@ void FugueOrder::appendVisibleText(QString &out) const {
 void FugueOrder::checkInvariants() const {
   qsizetype total = 0;
   qsizetype visible = 0;
-  require(!m_sequence.empty(), "no chunk");
-  require(m_totalBefore.size() == m_sequence.size() + 1, "prefix size");
+  requireOrder(!m_sequence.empty(), "no chunk");
+  requireOrder(m_totalBefore.size() == m_sequence.size() + 1, "prefix size");
   for (std::uint32_t pos = 0; pos < m_sequence.size(); ++pos) {
     const Chunk &chunk = m_chunks[m_sequence[pos]];
-    require(chunk.pos == pos, "chunk position");
-    require(chunk.entries.size() <= m_chunkSize, "chunk too large");
-    require(!chunk.entries.empty() || m_size == 0, "empty chunk");
+    requireOrder(chunk.pos == pos, "chunk position");
+    requireOrder(chunk.entries.size() <= m_chunkSize, "chunk too large");
+    requireOrder(!chunk.entries.empty() || m_size == 0, "empty chunk");
     if (pos < m_prefixValid) {
-      require(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
+      requireOrder(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
     }
     std::uint32_t chunkVisible = 0;
     for (std::uint32_t slot = 0; slot < chunk.entries.size(); ++slot) {
       const Entry &e = chunk.entries[slot];
-      require(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
+      requireOrder(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
               "node location");
       chunkVisible += e.deleted ? 0 : 1;
     }
-    require(chunkVisible == chunk.visible, "chunk visible count");
+    requireOrder(chunkVisible == chunk.visible, "chunk visible count");
     total += qsizetype(chunk.entries.size());
     visible += chunkVisible;
   }
-  require(total == m_size && visible == m_visible, "totals");
+  requireOrder(total == m_size && visible == m_visible, "totals");
 }
 
 QString FugueOrder::debugDump() const {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kMaxNodes = kInline - 1;
 
-void require(bool ok, const char *what) {
+void requireTree(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueTree invariant: ") + what);
 }
 
@@ -289,7 +289,7 @@ bool FugueTree::gapHasNoNewline(Node node) const { return node == kRoot || m_ord
 
 void FugueTree::checkInvariants() const {
   m_order.checkInvariants();
-  require(qsizetype(m_nodes.size()) == m_order.size() + 1, "every node placed once");
+  requireTree(qsizetype(m_nodes.size()) == m_order.size() + 1, "every node placed once");
   // The document order must be the in-order walk of the tree; walk it with an explicit stack.
   std::vector<Node> walk;
   walk.reserve(m_nodes.size());
@@ -304,7 +304,7 @@ void FugueTree::checkInvariants() const {
     const NodeData &n = m_nodes[f.node];
     if (f.left < kidCount(n.leftKids)) {
       const Node kid = kidAt(n.leftKids, f.left++);
-      require(m_nodes[kid].parent == f.node && m_nodes[kid].isLeft, "left kid parent");
+      requireTree(m_nodes[kid].parent == f.node && m_nodes[kid].isLeft, "left kid parent");
       stack.push_back({kid, 0, SIZE_MAX});
       continue;
     }
@@ -314,32 +314,32 @@ void FugueTree::checkInvariants() const {
     }
     if (f.right < kidCount(n.rightKids)) {
       const Node kid = kidAt(n.rightKids, f.right++);
-      require(m_nodes[kid].parent == f.node && !m_nodes[kid].isLeft, "right kid parent");
+      requireTree(m_nodes[kid].parent == f.node && !m_nodes[kid].isLeft, "right kid parent");
       stack.push_back({kid, 0, SIZE_MAX});
       continue;
     }
     stack.pop_back();
   }
-  require(walk.size() + 1 == m_nodes.size(), "tree reaches every node");
+  requireTree(walk.size() + 1 == m_nodes.size(), "tree reaches every node");
   std::size_t i = 0;
   m_order.forEach([&](const FugueOrder::Entry &e) {
-    require(e.node == walk[i], "order is the in-order walk");
-    require(e.deleted == m_nodes[e.node].deleted && e.unit == m_nodes[e.node].unit, "entry mirrors node");
+    requireTree(e.node == walk[i], "order is the in-order walk");
+    requireTree(e.deleted == m_nodes[e.node].deleted && e.unit == m_nodes[e.node].unit, "entry mirrors node");
     ++i;
   });
   for (Node node = 1; node < m_nodes.size(); ++node) {
     const NodeData &n = m_nodes[node];
-    require(find(n.replica, n.counter) == node, "id index");
+    requireTree(find(n.replica, n.counter) == node, "id index");
     for (const std::uint32_t code : {n.leftKids, n.rightKids}) {
       for (std::size_t k = 1; k < kidCount(code); ++k) {
-        require(compareIds(kidAt(code, k - 1), kidAt(code, k)) < 0, "kids sorted");
+        requireTree(compareIds(kidAt(code, k - 1), kidAt(code, k)) < 0, "kids sorted");
       }
     }
   }
   if (m_textValid) {
     QString visible;
     m_order.appendVisibleText(visible);
-    require(visible == m_text, "text cache");
+    requireTree(visible == m_text, "text cache");
   }
 }
 
