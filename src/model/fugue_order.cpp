@@ -43,6 +43,34 @@ void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
   }
 }
 
+void FugueOrder::assign(std::span<const Entry> entries) {
+  // Chunks three quarters full, so that the first edits after a load seldom split one.
+  const size_t fill = std::max<size_t>(1, m_chunkSize * 3 / 4);
+  const size_t pieces = std::max<size_t>(1, (entries.size() + fill - 1) / fill);
+  m_chunks.assign(pieces, {});
+  m_sequence.resize(pieces);
+  m_where.assign(entries.empty() ? 0 : entries.size() + 1, {kNone, 0});
+  m_size = qsizetype(entries.size());
+  m_visible = 0;
+  for (size_t p = 0; p < pieces; ++p) {
+    Chunk &c = m_chunks[p];
+    c.entries.assign(entries.begin() + qsizetype(entries.size() * p / pieces),
+                     entries.begin() + qsizetype(entries.size() * (p + 1) / pieces));
+    c.pos = std::uint32_t(p);
+    m_sequence[p] = std::uint32_t(p);
+    for (std::uint32_t i = 0; i < c.entries.size(); ++i) {
+      const Entry &e = c.entries[i];
+      if (e.node >= m_where.size()) m_where.resize(e.node + 1, {kNone, 0});
+      m_where[e.node] = {std::uint32_t(p), i};
+      c.visible += e.deleted ? 0 : 1;
+    }
+    m_visible += c.visible;
+  }
+  m_totalBefore.assign(pieces + 1, 0);
+  m_visibleBefore.assign(pieces + 1, 0);
+  m_prefixValid = 1;
+}
+
 void FugueOrder::insert(Place at, std::span<const Entry> entries) {
   if (entries.empty()) return;
   Chunk &chunk = m_chunks[at.chunk];
