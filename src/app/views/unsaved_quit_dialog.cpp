@@ -46,7 +46,7 @@ bool CloseWhenSaved::eventFilter(QObject *watched, QEvent *event) {
   m_quitting = true;
   const QPointer<CloseWhenSaved> self(this);
   m_entry.quitWhenSaved([self](std::optional<int> status) {
-    if (self) self->m_quitting = false;
+    if (CloseWhenSaved *live = self.data()) live->m_quitting = false;
     if (status) QCoreApplication::exit(*status);
   });
   return true;

@@ -42,11 +42,14 @@ void SyncStatusBadge::setNotice(std::optional<SaveStatus> notice) {
 }
 
 std::optional<SaveStatus> SyncStatusBadge::shown() const {
-  return m_indicator ? m_indicator->iconFor(m_notice) : std::nullopt;
+  const SaveIndicator *indicator = m_indicator.data();
+  return indicator ? indicator->iconFor(m_notice) : std::nullopt;
 }
 
 bool SyncStatusBadge::showsFailure() const {
-  return m_indicator && m_indicator->shownPhase() == SavePhase::failed;
+  // One read of the guarded pointer: GCC cannot see that two reads agree.
+  const SaveIndicator *indicator = m_indicator.data();
+  return indicator && indicator->shownPhase() == SavePhase::failed;
 }
 
 void SyncStatusBadge::rebuild() {
