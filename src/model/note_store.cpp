@@ -63,6 +63,9 @@ void NoteStore::finishLoad() {
   } else {
     m_tombstones = std::move(read.tombstones);
     pruneTombstones();
+    // The repaired notes are written back (after the original is kept aside), so a note given
+    // a fresh id keeps it and the next start has nothing to repair.
+    if (!read.changes.isEmpty()) save();
   }
   loadPinned();
   loadNameHere();
