@@ -26,6 +26,7 @@ class NoteDayStore;
 class NoteStore;
 class PaneEditorFactory;
 class QtWindowManager;
+class SecureStorage;
 class PlatformChannels;
 class Scheduler;
 class StoredExchangeRates;
@@ -41,6 +42,7 @@ struct AppEntryOptions {
   RootServices services;
   // Makes the editor each pane shows; plain placeholders without one.
   PaneEditorFactory *editors = nullptr;
+  SecureStorage *keyring = nullptr;  // the system keyring when null
 };
 
 // The composition root of the application: builds every long-lived store on the one
