@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include "account/session/keyring_warning.h"
 #include "app/desktop_shell.h"
 #include "app/onboarding.h"
 #include "app/stored_exchange_rates.h"
@@ -166,11 +167,7 @@ void AppRoot::deferredStart() {
     channels->hasKeyring()
         .then(this,
               [alive, restoreSession](std::optional<bool> present) {
-                static bool logged = false;
-                if (!present.value_or(true) && !logged) {
-                  logged = true;
-                  logFailure(u"your system's keyring is not running, so sign-in and sync will not be kept after quit"_s);
-                }
+                if (!present.value_or(true)) KeyringWarning::instance().warnKeyringMissing();
                 if (!alive.expired()) restoreSession();
               })
         .onFailed(this, [alive, restoreSession] {

@@ -1,5 +1,10 @@
 #include "app/views/app_entry.h"
 
+#include "account/hidden/lock_secure_store.h"
+#include "account/hidden/system_authenticator.h"
+#include "account/hidden/views/hidden_pin_dialogs.h"
+#include "account/session/keyring_warning.h"
+#include "account/session/secure_storage.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "app/home_wiring.h"
@@ -103,9 +108,39 @@ private:
   QHash<QString, qint64> m_shown;
 };
 
+// The workspace's lock over the one Hidden Notes lock, asking over the window.
+class WindowHomeLock final : public HomeLock {
+public:
+  WindowHomeLock(HiddenNotesLock &lock, HiddenLockView *view) : m_lock(lock), m_view(view) {}
+
+  void unlock(std::function<void(bool)> done) override { answer(m_lock.unlock(m_view), std::move(done)); }
+  void setUp(std::function<void(bool)> done) override { answer(m_lock.setUp(m_view), std::move(done)); }
+
+private:
+  // The lock outlives every screen, so the answer always arrives.
+  void answer(QFuture<bool> asked, std::function<void(bool)> done) {
+    asked.then(&m_lock, [done = std::move(done)](bool unlocked) { done(unlocked); });
+  }
+
+  HiddenNotesLock &m_lock;
+  QPointer<HiddenLockView> m_view;
+};
+
+// The Hidden Notes lock and what it stands on: the keyring, no system authentication on
+// this desktop, and the window its dialogs appear over.
+struct HiddenLockParts {
+  std::unique_ptr<KeychainSecureStorage> keychain;
+  std::unique_ptr<LockSecureStore> store;
+  SystemAuthentication noSystemAuthentication;
+  std::unique_ptr<SystemAuthenticator> authenticator;
+  std::unique_ptr<HiddenNotesLock> lock;
+  std::unique_ptr<WindowHomeLock> homeLock;
+};
+
 }  // namespace
 
 struct AppEntry::Home {
+  HiddenLockParts hidden;
   std::unique_ptr<HomeWiring> wiring;
   std::unique_ptr<NoteStoreHomeLibrary> library;
   std::unique_ptr<WindowHomeToasts> toasts;
@@ -279,6 +314,16 @@ void AppEntry::buildHome() {
   ports.dialogs = h.dialogs.get();
   h.actions = std::make_unique<AppSettingsHomeActions>(*m_settings);
   ports.actions = h.actions.get();
+  SecureStorage *keyring = m_options.keyring;
+  if (!keyring) {
+    h.hidden.keychain = std::make_unique<KeychainSecureStorage>();
+    keyring = h.hidden.keychain.get();
+  }
+  h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
+  h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);
+  h.hidden.lock = std::make_unique<HiddenNotesLock>(*h.hidden.store, *h.hidden.authenticator, scheduler.clock());
+  h.hidden.homeLock = std::make_unique<WindowHomeLock>(*h.hidden.lock, new WindowHiddenLockView(m_window.get(), scheduler));
+  ports.lock = h.hidden.homeLock.get();
   LaunchIntent intent;  // the root always starts with open
   h.workspace = std::make_unique<HomeWorkspace>(ports, *h.storage, m_root->startNoteId().value_or(QString()), intent);
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {

@@ -27,6 +27,7 @@ class NoteDayStore;
 class NoteStore;
 class PaneEditorFactory;
 class QtWindowManager;
+class SecureStorage;
 class PlatformChannels;
 class SaveIndicator;
 class Scheduler;
@@ -49,6 +50,7 @@ struct AppEntryOptions {
   // Asked when a quit finds changes that cannot be written; without one such a quit ends
   // with a failure status.
   UnsavedQuitPrompt *quitPrompt = nullptr;
+  SecureStorage *keyring = nullptr;  // the system keyring when null
 };
 
 // The composition root of the application: builds every long-lived store on the one

@@ -1,0 +1,118 @@
+#include "sync/store/doc_record.h"
+
+#include "core/json/json.h"
+#include "core/log.h"
+#include "model/note_doc.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+json::Object thawedSnapshot(const QString &text) {
+  const json::Value value = json::parse(text);
+  if (!value.isObject()) throw std::runtime_error("snapshot is not a map");
+  return value.toObject();
+}
+
+}  // namespace
+
+bool isStorableNoteId(QStringView noteId) {
+  if (noteId.isEmpty() || noteId.size() > 64) return false;
+  for (const QChar c : noteId) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+DocRecord::DocRecord(QString id, QString replica) : noteId(std::move(id)), replicaId(std::move(replica)) {}
+
+DocRecord::~DocRecord() = default;
+
+std::unique_ptr<DocRecord> DocRecord::fromJson(const QString &noteId, const json::Object &obj,
+                                               const QString &replicaId) {
+  const json::Value space = obj.value(u"spaceId");
+  const json::Value doc = obj.value(u"doc");
+  if (!space.isString() || !doc.isObject()) return nullptr;
+  try {
+    auto record = std::make_unique<DocRecord>(noteId, replicaId);
+    record->spaceId = space.toString();
+    record->snapshotText = json::encode(doc);
+    record->deviceSeq = obj.value(u"deviceSeq").toInt(0);
+    record->opsSinceSnapshot = obj.value(u"opsSinceSnapshot").toInt(0);
+    record->ownOpsSinceSnapshot = obj.value(u"ownOpsSinceSnapshot").toInt(0);
+    record->serverEpoch = obj.value(u"serverEpoch").toInt(0);
+    record->seeded = obj.value(u"seeded").isBool() && obj.value(u"seeded").toBool();
+    record->offline = obj.value(u"offline").isBool() && obj.value(u"offline").toBool();
+    if (const json::Value outbox = obj.value(u"outbox"); outbox.isArray()) {
+      for (const json::Value &item : outbox.toArray()) {
+        if (std::optional<OutboxEntry> entry = OutboxEntry::fromJson(item)) record->outbox.append(std::move(*entry));
+      }
+    }
+    const json::Value unreadSpace = obj.value(u"unreadSpaceId");
+    const json::Value unreadSeq = obj.value(u"unreadSeq");
+    if (unreadSpace.isString() && unreadSeq.isInt()) {
+      record->unreadSpaceId = unreadSpace.toString();
+      record->unreadSeq = unreadSeq.toInt();
+    }
+    return record;
+  } catch (const std::exception &error) {
+    logFailure(u"doc record for "_s + noteId + u" unreadable: "_s, error);
+    return nullptr;
+  }
+}
+
+json::Object DocRecord::toJson() const {
+  json::Object obj{{u"v"_s, 1},
+                   {u"spaceId"_s, spaceId},
+                   {u"deviceSeq"_s, deviceSeq},
+                   {u"opsSinceSnapshot"_s, opsSinceSnapshot},
+                   {u"ownOpsSinceSnapshot"_s, ownOpsSinceSnapshot},
+                   {u"seeded"_s, seeded}};
+  if (offline) obj.insert(u"offline"_s, true);
+  obj.insert(u"serverEpoch"_s, serverEpoch);
+  if (unreadSpaceId && unreadSeq) {
+    obj.insert(u"unreadSpaceId"_s, *unreadSpaceId);
+    obj.insert(u"unreadSeq"_s, *unreadSeq);
+  }
+  obj.insert(u"doc"_s, m_document ? m_document->toSnapshot() : thawedSnapshot(snapshotText.value_or(QString())));
+  json::Array entries;
+  entries.reserve(outbox.size());
+  for (const OutboxEntry &entry : outbox) entries.append(entry.toJson());
+  obj.insert(u"outbox"_s, entries);
+  return obj;
+}
+
+NoteDoc &DocRecord::document() {
+  if (!m_document) {
+    try {
+      m_document = std::make_unique<NoteDoc>(NoteDoc::create(thawedSnapshot(snapshotText.value_or(QString())), replicaId));
+    } catch (const std::exception &error) {
+      // The outbox and counters stay; only the document starts over.
+      logFailure(u"doc record for "_s + noteId + u" unreadable: "_s, error);
+      m_document = std::make_unique<NoteDoc>(replicaId);
+    }
+    snapshotText.reset();
+  }
+  if (touch) touch(*this);
+  return *m_document;
+}
+
+void DocRecord::freeze() {
+  if (!m_document) return;
+  snapshotText = json::encode(m_document->toSnapshot());
+  m_document.reset();
+}
+
+void DocRecord::setDocument(std::unique_ptr<NoteDoc> document) {
+  m_document = std::move(document);
+  snapshotText.reset();
+  ++revision;
+}
+
+}  // namespace tuvo

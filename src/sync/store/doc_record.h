@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/json/json_value.h"
+#include "sync/store/outbox_entry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class NoteDoc;
+
+// What sync keeps of one note: its replicated document (live, or frozen as snapshot text),
+// the outbox and the markers that let the engine resume after a restart.
+class DocRecord {
+public:
+  DocRecord(QString noteId, QString replicaId);
+  ~DocRecord();
+  DocRecord(const DocRecord &) = delete;
+  DocRecord &operator=(const DocRecord &) = delete;
+
+  // None without a text "spaceId" and an object "doc"; other fields fall back to defaults.
+  [[nodiscard]] static std::unique_ptr<DocRecord> fromJson(const QString &noteId, const json::Object &obj,
+                                                           const QString &replicaId);
+  // Throws std::runtime_error when a frozen snapshot is no longer an object.
+  [[nodiscard]] json::Object toJson() const;
+
+  // The live document, thawed when frozen (an unreadable snapshot gives an empty one).
+  NoteDoc &document();
+  [[nodiscard]] bool isLive() const { return m_document != nullptr; }
+  // Freezes the live document into snapshot text.
+  void freeze();
+  // Replaces the document (the engine does after applying a pulled snapshot).
+  void setDocument(std::unique_ptr<NoteDoc> document);
+
+  QString noteId;
+  QString replicaId;
+  std::optional<QString> snapshotText;
+  QString spaceId;
+  qint64 deviceSeq = 0;
+  qint64 opsSinceSnapshot = 0;
+  qint64 ownOpsSinceSnapshot = 0;
+  bool seeded = false;
+  bool offline = false;
+  qint64 serverEpoch = 0;
+  std::optional<QString> unreadSpaceId;
+  std::optional<qint64> unreadSeq;
+  QList<OutboxEntry> outbox;
+  qint64 revision = 0;
+  QMap<qint64, QByteArray> contentKeys;
+  std::optional<int> keyGeneration;
+  std::function<void(DocRecord &)> touch;
+
+private:
+  std::unique_ptr<NoteDoc> m_document;
+};
+
+// Note ids name files, so only this shape is ever put into a path.
+[[nodiscard]] bool isStorableNoteId(QStringView noteId);
+
+}  // namespace tuvo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/time/scheduler.h"
+#include "sync/store/doc_record.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QSet>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class StoreFiles;
+
+struct DocStoreOptions {
+  QString folder;                     // empty: "tuvo-docs" in the application-support folder
+  Scheduler *scheduler = nullptr;     // the Qt scheduler when null
+  std::shared_ptr<StoreFiles> files;  // the POSIX file layer when null
+  int liveLimit = 8;
+};
+
+// One JSON file per note under "tuvo-docs": the records sync and the task tracker share.
+// Changes are written by a write pass 250 ms after the first of a burst; passes never
+// overlap. At most `liveLimit` records hold a live document, the others keep snapshot text.
+class DocStore : public QObject {
+  Q_OBJECT
+
+public:
+  static constexpr std::chrono::milliseconds kWriteDelay{250};
+  // Called as a pass starts; the callback it gives back runs only when every record of the
+  // pass was written.
+  using WriteHook = std::function<std::function<void()>()>;
+
+  DocStore(QString replicaId, DocStoreOptions options = {}, QObject *parent = nullptr);
+  ~DocStore() override;
+
+  QFuture<void> ready();
+  [[nodiscard]] bool loaded() const { return m_loaded; }
+  [[nodiscard]] DocRecord *cached(const QString &noteId) const;
+  [[nodiscard]] const std::map<QString, std::unique_ptr<DocRecord>> &records() const { return m_records; }
+  // None for an id that cannot name a file (logged).
+  DocRecord *createRecord(const QString &noteId, const QString &spaceId);
+  void touch(DocRecord &record);
+  void markDirty(const QString &noteId);
+  QFuture<void> flush();
+  void remove(const QString &noteId);
+  [[nodiscard]] QSet<QString> takeChanged() { return std::exchange(m_changed, {}); }
+  [[nodiscard]] qsizetype outboxCount() const;
+  [[nodiscard]] bool isUnsynced(const QString &noteId) const;
+  void setWriteHook(WriteHook hook) { m_writeHook = std::move(hook); }
+  [[nodiscard]] const WriteHook &writeHook() const { return m_writeHook; }
+
+  [[nodiscard]] const QString &replicaId() const { return m_replicaId; }
+  [[nodiscard]] QString folder() const;
+  [[nodiscard]] const QSet<QString> &dirty() const { return m_dirty; }
+  [[nodiscard]] int liveCount() const;
+
+private:
+  struct PassJob;
+  void adopt(std::unique_ptr<DocRecord> record);
+  void evict();
+  void startNextPass();
+  void runPass(std::shared_ptr<QPromise<void>> done);
+  [[nodiscard]] QString pathOf(const QString &noteId) const;
+
+  QString m_replicaId;
+  DocStoreOptions m_options;
+  Scheduler &m_scheduler;
+  std::shared_ptr<StoreFiles> m_files;
+  std::map<QString, std::unique_ptr<DocRecord>> m_records;
+  QStringList m_liveOrder;
+  QSet<QString> m_dirty;
+  QSet<QString> m_changed;
+  TimerHandle m_writeTimer;
+  QList<std::shared_ptr<QPromise<void>>> m_queuedPasses;
+  bool m_passRunning = false;
+  QSet<QString> m_removedDuringPass;
+  std::optional<QFuture<void>> m_loading;
+  bool m_loaded = false;
+  WriteHook m_writeHook;
+};
+
+}  // namespace tuvo
