@@ -16,6 +16,7 @@ namespace tuvo {
 class AppRoot;
 class AppSettings;
 class AppShellView;
+class AutostartEntry;
 class DayTabsStore;
 class DesktopShell;
 class FolderStore;
@@ -28,6 +29,8 @@ class PaneEditorFactory;
 class QtWindowManager;
 class PlatformChannels;
 class Scheduler;
+class ShortcutSettings;
+class SystemShutdownChannel;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
@@ -41,6 +44,9 @@ struct AppEntryOptions {
   RootServices services;
   // Makes the editor each pane shows; plain placeholders without one.
   PaneEditorFactory *editors = nullptr;
+  // The desktop's end of session and the autostart entry; none: not watched, not written.
+  SystemShutdownChannel *shutdown = nullptr;
+  AutostartEntry *autostart = nullptr;
 };
 
 // The composition root of the application: builds every long-lived store on the one
@@ -58,10 +64,16 @@ public:
   QFuture<void> start();
   // Remembers the window bounds and saves everything; false when the save failed.
   QFuture<bool> saveBeforeQuit();
+  // Saves, then ends through the shutdown channel. Runs once.
+  QFuture<void> quit();
+  // "newNote" from outside (a second start with "--new-note").
+  void newNoteFromOutside();
 
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
+  [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
+  [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
   [[nodiscard]] QWidget *window() const { return m_window.get(); }
@@ -78,6 +90,8 @@ private:
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildRoot();
   void buildHome();
+  // Minimum size for the interface zoom; a smaller window grows, kept on its display.
+  void fitWindowToZoomLevel();
 
   QStringList m_arguments;
   AppEntryOptions m_options;
@@ -86,6 +100,7 @@ private:
   std::unique_ptr<JsonFileStore> m_settingsFile;
   std::unique_ptr<NoteStore> m_notes;
   std::unique_ptr<AppSettings> m_settings;
+  std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
   std::unique_ptr<TagStore> m_tags;
@@ -99,6 +114,8 @@ private:
   std::unique_ptr<QtWindowManager> m_windowManager;
   std::unique_ptr<Home> m_home;
   bool m_started = false;
+  bool m_isWayland = false;
+  std::optional<double> m_fittedZoom;
 };
 
 }  // namespace tuvo
