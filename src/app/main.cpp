@@ -1,19 +1,48 @@
 #include "app/views/app_entry.h"
 #include "app/views/unsaved_quit_dialog.h"
+#include "platform/desktop/autostart_entry.h"
+#include "platform/single_instance.h"
+#include "platform/system_shutdown.h"
 #include "ui/theme/font_library.h"
 
 #include <QApplication>
-#include <QTimer>
+
+namespace {
+
+const QString kNewNoteArgument = QStringLiteral("--new-note");
+
+}  // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tuvo-notes"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tuvo Notes"));
   QApplication::setQuitOnLastWindowClosed(false);
-  tuvo::FontLibrary::registerFolder(tuvo::FontLibrary::defaultFolder());
 
-  tuvo::AppEntry entry(QApplication::arguments().mid(1));
-  (void)entry.start();
+  const QStringList arguments = QApplication::arguments().mid(1);
+  tuvo::SingleInstance instance;
+  if (instance.handOver(arguments.value(0))) return 0;
+  instance.listen();
+
+  tuvo::FontLibrary::registerFolder(tuvo::FontLibrary::defaultFolder());
+  // The end of the session ("save", then "shutdown") quits through the shell after the last
+  // save, with status 1 when it failed.
+  tuvo::LinuxSystemShutdown shutdown;
+  tuvo::AutostartEntry autostart;
+  tuvo::AppEntryOptions options;
+  options.shutdown = &shutdown;
+  options.autostart = &autostart;
+  tuvo::AppEntry entry(arguments, std::move(options));
+  bool started = false;
+  const auto takeArgument = [&entry, &started](const QString &argument) {
+    if (!started) return;
+    if (argument == kNewNoteArgument) entry.newNoteFromOutside();
+  };
+  QObject::connect(&instance, &tuvo::SingleInstance::received, &entry, takeArgument);
+  entry.start().then(&entry, [&started, &takeArgument, &arguments] {
+    started = true;
+    takeArgument(arguments.value(0));
+  });
   tuvo::UnsavedQuitDialog prompt(entry.window());
   entry.setQuitPrompt(&prompt);
 

@@ -90,7 +90,10 @@ QFuture<std::optional<QString>> LinuxPlatformChannels::region() {
 }
 
 QFuture<std::optional<bool>> LinuxPlatformChannels::isWayland() {
-  return QtFuture::makeReadyFuture(std::optional<bool>(QGuiApplication::platformName() == QLatin1String("wayland")));
+  // Under XWayland the X11 plugin runs, but positions and grabs still follow Wayland's rules.
+  const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland") ||
+                       qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+  return QtFuture::makeReadyFuture(std::optional<bool>(wayland));
 }
 
 QFuture<std::optional<bool>> LinuxPlatformChannels::hasKeyring() {

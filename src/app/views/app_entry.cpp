@@ -26,6 +26,8 @@
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
+#include "platform/desktop/shortcut_settings.h"
+#include "platform/desktop/window_zoom.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
 #include "settings/app_settings.h"
@@ -208,6 +210,7 @@ QFuture<void> AppEntry::start() {
   // The order the stores are built in is the order they read their keys in.
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
   m_settings = std::make_unique<AppSettings>(*m_settingsFile, m_channels, &clock);
+  m_shortcuts = std::make_unique<ShortcutSettings>(*m_settingsFile);
   m_rates = std::make_unique<StoredExchangeRates>(*m_settingsFile);
   m_updates = std::make_unique<UpdateChecker>(*m_settingsFile);
   m_tags = std::make_unique<TagStore>(*m_settingsFile, clock);
@@ -233,6 +236,8 @@ QFuture<void> AppEntry::start() {
 
 void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
   m_settings->load();
+  m_shortcuts->load();
+  askIsWayland(m_channels).then(this, [this](bool wayland) { m_isWayland = wayland; });
   // The window stays above others while "alwaysOnTop.v1" says so, from the start on. The
   // flags change in place: setting them on the widget would hide the shown window.
   const auto keepOnTop = [this] {
@@ -252,11 +257,27 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_window->activateWindow();
     m_shell = std::make_unique<DesktopShell>(*m_settings, *m_settingsFile);
     m_shell->setRememberBounds([this] {
-      if (!m_window || !m_window->windowHandle()) return;
-      m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, false));
+      // A maximised or full-screen window keeps the bounds it will return to.
+      if (!m_window || !m_window->windowHandle() || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+      m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, m_isWayland));
+    });
+    m_shell->setShowWindow([this] {
+      if (!m_window) return;
+      if (m_window->isMinimized()) m_window->showNormal();
+      m_window->show();
+      m_window->raise();
+      m_window->activateWindow();
+    });
+    m_shell->setHideWindow([this] {
+      if (m_window) m_window->hide();
     });
     buildRoot();
-    m_shell->start();
+    m_shell->setNewNoteHook([this] {
+      if (m_home && m_home->workspace) m_home->workspace->createNote();
+    });
+    m_shell->start(m_options.shutdown, m_options.autostart, m_shortcuts.get());
+    fitWindowToZoomLevel();
+    connect(&m_settings->zoomValue(), &SettingsValueBase::changed, this, &AppEntry::fitWindowToZoomLevel);
     (void)m_tags->load();
     (void)m_folders->load();
     started->finish();
@@ -312,7 +333,8 @@ void AppEntry::buildHome() {
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
   ports.dialogs = h.dialogs.get();
-  h.actions = std::make_unique<AppSettingsHomeActions>(*m_settings);
+  h.actions = std::make_unique<AppSettingsHomeActions>(
+      *m_settings, [this](const QString &action) { return m_shortcuts->labelFor(action); });
   ports.actions = h.actions.get();
   SecureStorage *keyring = m_options.keyring;
   if (!keyring) {
@@ -362,6 +384,13 @@ void AppEntry::buildHome() {
   }
   services.editorsRelay = h.editors.get();
   services.saveIndicator = h.saveIndicator.get();
+  const auto keyLabel = [this](ShortcutAction action) {
+    return [this, action] { return m_shortcuts->labelFor(shortcutActionName(action)); };
+  };
+  services.closeTabShortcut = keyLabel(ShortcutAction::closeTab);
+  services.newNoteShortcut = keyLabel(ShortcutAction::newNote);
+  services.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
+  services.openSettingsShortcut = keyLabel(ShortcutAction::openSettings);
   services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
   services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
   services.notePath = [this](const QString &noteId) { return noteLocationParts(folderPathOf(*m_folders, noteId)); };
@@ -400,6 +429,13 @@ void AppEntry::buildHome() {
     return out;
   };
   sidebar.notesChanged = m_notes.get();
+  sidebar.findShortcut = keyLabel(ShortcutAction::findNotes);
+  sidebar.newNoteShortcut = keyLabel(ShortcutAction::newNote);
+  sidebar.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
+  sidebar.deleteNoteBinding = [this]() -> std::optional<QKeySequence> {
+    const auto bound = m_shortcuts->bindingFor(ShortcutAction::deleteNote);
+    return bound ? std::optional<QKeySequence>(bound->toKeySequence()) : std::nullopt;
+  };
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
@@ -415,9 +451,18 @@ void AppEntry::buildHome() {
       const QList<Note> &notes = m_notes->notes();
       return std::any_of(notes.cbegin(), notes.cend(), [](const Note &n) { return n->hiddenAt.has_value(); });
     };
+    sources.shortcutLabel = [this](const QString &action) -> std::optional<QString> {
+      const QString label = m_shortcuts->labelFor(action);
+      return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
+    };
+    sources.isShortcutAction = [](const QString &name) { return shortcutActionNamed(name).has_value(); };
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
+  // The list's key binding and hints follow the shortcut settings.
+  if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {
+    connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
+  }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
   m_shellView->setHome(view);
@@ -446,10 +491,40 @@ void AppEntry::tellKeptAside() {
 }
 
 bool AppEntry::eventFilter(QObject *watched, QEvent *event) {
+  // With the tray icon shown, closing hides the window; otherwise it saves and quits.
+  if (watched == m_window.get() && event->type() == QEvent::Close && m_shell && !m_shell->onCloseRequested()) {
+    event->ignore();
+    return true;
+  }
   if (watched == m_window.get() && event->type() == QEvent::Resize && m_home && m_home->wiring) {
     m_home->wiring->setWindowWidth(static_cast<QResizeEvent *>(event)->size().width());
   }
   return QObject::eventFilter(watched, event);
+}
+
+void AppEntry::fitWindowToZoomLevel() {
+  if (!m_window || m_fittedZoom == m_settings->zoom()) return;
+  m_fittedZoom = m_settings->zoom();
+  QList<QRectF> frames;
+  try {
+    for (const DisplayArea &area : m_windowManager->displays()) frames.append(QRectF(area.x, area.y, area.width, area.height));
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not read the displays: "), error);
+  }
+  const QRectF window(m_window->geometry());
+  const ZoomFit fit = fitWindowToZoom(*m_fittedZoom, window, displayForWindow(window, frames));
+  m_window->setMinimumSize(fit.minimum.toSize());
+  if (fit.bounds) m_window->setGeometry(fit.bounds->toRect());
+}
+
+QFuture<void> AppEntry::quit() {
+  if (!m_shell) return QtFuture::makeReadyFuture();
+  if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  return m_shell->quit();
+}
+
+void AppEntry::newNoteFromOutside() {
+  if (m_shell) m_shell->newNoteAnywhere();
 }
 
 QFuture<bool> AppEntry::saveBeforeQuit() {

@@ -17,6 +17,7 @@ namespace tuvo {
 class AppRoot;
 class AppSettings;
 class AppShellView;
+class AutostartEntry;
 class DayTabsStore;
 class DesktopShell;
 class FolderStore;
@@ -33,6 +34,8 @@ class SaveIndicator;
 class Scheduler;
 class StoreFiles;
 class UnsavedQuitPrompt;
+class ShortcutSettings;
+class SystemShutdownChannel;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
@@ -51,6 +54,9 @@ struct AppEntryOptions {
   // with a failure status.
   UnsavedQuitPrompt *quitPrompt = nullptr;
   SecureStorage *keyring = nullptr;  // the system keyring when null
+  // The desktop's end of session and the autostart entry; none: not watched, not written.
+  SystemShutdownChannel *shutdown = nullptr;
+  AutostartEntry *autostart = nullptr;
 };
 
 // The composition root of the application: builds every long-lived store on the one
@@ -74,10 +80,16 @@ public:
   using QuitDone = std::function<void(std::optional<int> status)>;
   void quitWhenSaved(QuitDone done);
   void setQuitPrompt(UnsavedQuitPrompt *prompt) { m_options.quitPrompt = prompt; }
+  // Saves, then ends through the shutdown channel. Runs once.
+  QFuture<void> quit();
+  // "newNote" from outside (a second start with "--new-note").
+  void newNoteFromOutside();
 
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
+  [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
+  [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
   [[nodiscard]] QWidget *window() const { return m_window.get(); }
@@ -98,6 +110,8 @@ private:
   void buildHome();
   void askAboutUnsaved(QuitDone done);
   void tellKeptAside();
+  // Minimum size for the interface zoom; a smaller window grows, kept on its display.
+  void fitWindowToZoomLevel();
 
   QStringList m_arguments;
   AppEntryOptions m_options;
@@ -106,6 +120,7 @@ private:
   std::unique_ptr<JsonFileStore> m_settingsFile;
   std::unique_ptr<NoteStore> m_notes;
   std::unique_ptr<AppSettings> m_settings;
+  std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
   std::unique_ptr<TagStore> m_tags;
@@ -119,6 +134,8 @@ private:
   std::unique_ptr<QtWindowManager> m_windowManager;
   std::unique_ptr<Home> m_home;
   bool m_started = false;
+  bool m_isWayland = false;
+  std::optional<double> m_fittedZoom;
 };
 
 }  // namespace tuvo

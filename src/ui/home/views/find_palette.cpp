@@ -34,6 +34,8 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   inputs.hiddenUnlocked = hiddenShown;
   inputs.showHiddenEntry = hiddenShown || (sources.hiddenEntryOffered && sources.hiddenEntryOffered());
   inputs.drawingsOnly = drawingsFirst && space == LibrarySpace::drawings;
+  inputs.shortcutLabel = sources.shortcutLabel;
+  inputs.isShortcutAction = sources.isShortcutAction;
 
   CommandPaletteOptions options;
   options.noteLabel = sources.noteLabel;

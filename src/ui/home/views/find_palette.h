@@ -27,6 +27,9 @@ struct FindPaletteSources {
   NoteTagsFn noteTags;
   // Whether Hidden Notes is offered outside the hidden collection.
   std::function<bool()> hiddenEntryOffered;
+  // The label of an action's binding by value name; none: no key hints.
+  std::function<std::optional<QString>(const QString &action)> shortcutLabel;
+  std::function<bool(const QString &name)> isShortcutAction;
 };
 
 // Shows the find palette as a modal panel over the window. Escape dismisses it and

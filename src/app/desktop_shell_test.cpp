@@ -1,0 +1,188 @@
+#include "app/desktop_shell.h"
+
+#include "platform/desktop/autostart_entry.h"
+#include "platform/system_shutdown.h"
+#include "settings/app_settings.h"
+#include "store/json_file_store.h"
+#include "testing/fake_clock.h"
+#include "testing/platform/fake_platform_channels.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "testing/wait_for.h"
+
+using namespace tuvo;
+
+namespace {
+
+// Collects the "VeveRized: " log lines while it lives.
+class ShellLogCapture {
+public:
+  ShellLogCapture() {
+    lines().clear();
+    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+      lines().append(text);
+    });
+  }
+  ~ShellLogCapture() { qInstallMessageHandler(m_previous); }
+  [[nodiscard]] int count(const QString &prefix) const {
+    return int(std::count_if(lines().cbegin(), lines().cend(), [&](const QString &l) { return l.startsWith(prefix); }));
+  }
+
+private:
+  static QStringList &lines() {
+    static QStringList all;
+    return all;
+  }
+  QtMessageHandler m_previous;
+};
+
+class FakeShutdownChannel final : public SystemShutdownChannel {
+public:
+  QList<int> quits;
+  void quit(int status) override { quits.append(status); }
+  void askSave() { emit saveRequested(); }
+  void askShutdown() { emit shutdownRequested(); }
+};
+
+class DesktopShellTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  tuvo::testing::FakeClock clock;
+  FakePlatformChannels channels;
+  std::unique_ptr<JsonFileStore> file;
+  std::unique_ptr<AppSettings> settings;
+  std::unique_ptr<DesktopShell> shell;
+  FakeShutdownChannel shutdown;
+  int flushes = 0;
+  std::shared_ptr<QPromise<bool>> flush;  // the running flush, answered by the test
+
+  void SetUp() override { boot(); }
+
+  void boot() {
+    shell.reset();
+    settings.reset();
+    if (file) waitFor(file->flush());
+    JsonFileStoreOptions options;
+    options.folder = dir.path();
+    file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), options);
+    waitFor(file->load());
+    settings = std::make_unique<AppSettings>(*file, &channels, &clock);
+    settings->load();
+    shell = std::make_unique<DesktopShell>(*settings, *file);
+    shell->setSaveBeforeQuit([this] {
+      ++flushes;
+      flush = std::make_shared<QPromise<bool>>();
+      flush->start();
+      return flush->future();
+    });
+  }
+  void answerFlush(bool ok = true) {
+    ASSERT_TRUE(flush);
+    flush->addResult(ok);
+    flush->finish();
+    waitUntil([this] { return !shutdown.quits.isEmpty(); });
+  }
+};
+
+TEST_F(DesktopShellTest, SaveThenShutdownFlushesOnceAndQuitsOnce) {
+  shell->start(&shutdown);
+  shutdown.askSave();
+  shutdown.askShutdown();
+  shutdown.askShutdown();
+  (void)shell->quit();  // the tray's quit while the save runs
+  EXPECT_EQ(flushes, 1);
+  EXPECT_TRUE(shutdown.quits.isEmpty());  // not before the save is done
+  answerFlush();
+  settleEvents();
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(shutdown.quits, QList<int>{0});
+}
+
+TEST_F(DesktopShellTest, FailedFlushIsLoggedAndQuitGoesOn) {
+  ShellLogCapture log;
+  shell->setSaveBeforeQuit([this]() -> QFuture<bool> {
+    ++flushes;
+    return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk gone")));
+  });
+  shell->start(&shutdown);
+  shutdown.askShutdown();
+  waitUntil([this] { return !shutdown.quits.isEmpty(); });
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(shutdown.quits.size(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("VeveRized: could not finish saving before quit: disk gone")), 1);
+}
+
+TEST_F(DesktopShellTest, SignalsSaveThenShutdownOnce) {
+  QList<int> ends;
+  LinuxSystemShutdown watcher([&ends](int status) { ends.append(status); });
+  shell->start(&watcher);
+  std::raise(SIGTERM);
+  std::raise(SIGTERM);
+  waitUntil([this] { return flushes == 1; });
+  settleEvents();
+  ASSERT_TRUE(flush);
+  flush->addResult(true);
+  flush->finish();
+  waitUntil([&ends] { return !ends.isEmpty(); });
+  settleEvents();
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(ends, QList<int>{0});
+}
+
+TEST_F(DesktopShellTest, CloseHidesWithTheTrayElseSavesAndEnds) {
+  int hides = 0;
+  int remembered = 0;
+  shell->setHideWindow([&hides] { ++hides; });
+  shell->setRememberBounds([&remembered] { ++remembered; });
+  shell->start(&shutdown);
+  shell->setTrayVisible(true);
+  EXPECT_FALSE(shell->onCloseRequested());
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(remembered, 1);
+  EXPECT_EQ(flushes, 0);
+  shell->setTrayVisible(false);
+  EXPECT_TRUE(shell->onCloseRequested());
+  EXPECT_EQ(remembered, 2);
+  answerFlush();
+  EXPECT_EQ(shutdown.quits, QList<int>{0});
+}
+
+TEST_F(DesktopShellTest, AutostartIsTurnedOnOncePerSettingsFileAndNeverInFlatpak) {
+  AutostartContext context;
+  context.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+  context.rootPrefix = dir.filePath(QStringLiteral("root"));
+  context.executablePath = QStringLiteral("/opt/tuvo/veverized");
+  const QString path = dir.filePath(QStringLiteral("config/autostart/com.corvanta.veverized.desktop"));
+
+  AutostartContext flatpak = context;
+  flatpak.environment.insert(QStringLiteral("FLATPAK_ID"), QStringLiteral("x"));
+  AutostartEntry inFlatpak(flatpak);
+  shell->start(&shutdown, &inFlatpak);
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(settings->loginItemDefaulted());
+
+  boot();
+  AutostartEntry entry(context);
+  shell->start(&shutdown, &entry);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_TRUE(shell->autostartEnabled());
+  EXPECT_TRUE(settings->loginItemDefaulted());
+  EXPECT_EQ(shell->setAutostart(false), std::nullopt);
+  EXPECT_FALSE(shell->autostartEnabled());
+
+  boot();
+  shell->start(&shutdown, &entry);
+  EXPECT_FALSE(QFile::exists(path));  // switched off stays off
+}
+
+}  // namespace

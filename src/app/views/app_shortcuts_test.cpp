@@ -1,0 +1,105 @@
+// Key bindings and their hints in the whole application, offscreen: the keys are pressed in
+// the real window.
+
+#include "app/views/app_entry.h"
+#include "model/note_store.h"
+#include "ui/home/home_workspace.h"
+#include "platform/desktop/shortcut_settings.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/sidebar_search_box.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+void spinShortcuts(int ms = 50) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <typename W>
+W *shownChild(QWidget *window) {
+  for (W *child : window->findChildren<W *>()) {
+    if (child->isVisibleTo(window)) return child;
+  }
+  return nullptr;
+}
+
+class AppShortcutsTest : public ::testing::Test {
+protected:
+  QTemporaryDir home;
+  QByteArray previousXdg;
+  QString previousName;
+  FakePlatformChannels channels;
+  std::unique_ptr<AppEntry> app;
+
+  void SetUp() override {
+    previousXdg = qgetenv("XDG_DATA_HOME");
+    previousName = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication::setApplicationName(u"tuvo-notes"_s);
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    spinShortcuts();
+    app->home()->setNotesListOpen(true);
+    spinShortcuts();
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+    qputenv("XDG_DATA_HOME", previousXdg);
+    QCoreApplication::setApplicationName(previousName);
+  }
+};
+
+TEST_F(AppShortcutsTest, DeleteNoteBindingFollowsTheShortcutSettings) {
+  QWidget *window = app->window();
+  NotesListView *list = shownChild<NotesListView>(window);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(app->notes().live().size(), 1);
+  const QString id = app->notes().live().first()->id;
+
+  // Rebound to Ctrl+Shift+Delete: the default no longer acts, the new binding does.
+  KeyCombo rebound = ShortcutSettings::defaultFor(ShortcutAction::deleteNote);
+  rebound.control = true;
+  app->shortcuts().setBinding(ShortcutAction::deleteNote, rebound);
+  spinShortcuts();
+  list = shownChild<NotesListView>(window);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+  spinShortcuts();
+  EXPECT_EQ(app->notes().live().size(), 1);
+  QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier);
+  spinShortcuts();
+  EXPECT_TRUE(app->notes().live().isEmpty());
+  const std::optional<Note> archived = app->notes().findNote(id);
+  ASSERT_TRUE(archived.has_value());
+  EXPECT_TRUE((*archived)->archivedAt.has_value());
+}
+
+TEST_F(AppShortcutsTest, TheSearchBoxHintShowsTheFindBinding) {
+  SidebarSearchBox *box = shownChild<SidebarSearchBox>(app->window());
+  ASSERT_NE(box, nullptr);
+  box->setHovered(true);
+  EXPECT_EQ(box->shortcutHint()->text(), u"Ctrl+Shift+F"_s);
+}
+
+}  // namespace
+}  // namespace tuvo
