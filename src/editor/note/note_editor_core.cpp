@@ -374,7 +374,7 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
   m_view.rebuild();
   // The document's change is the store's range when the store holds the text before it.
   std::optional<EditRange> range;
-  if (m_reportedRevision && *m_reportedRevision + 1 == change.revision) {
+  if (previous.text.isSharedWith(m_reportedText) || previous.text == m_reportedText) {
     range = EditRange{change.start, change.oldEnd, change.newEnd()};
   }
   report(next.text, spans, attachments, range);

@@ -36,7 +36,8 @@ struct DocumentStore {
     p.noteId = u"doc"_s;
     p.text = text;
     p.markdownInNotes = true;
-    p.readyToType = true;
+    p.readyToType = false;
+    p.dailySeparators = false;
     p.focusOnOpen = true;
     p.onChanged = [this](const QString &t, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
                          std::optional<EditRange>) {
