@@ -1,11 +1,17 @@
 // Full parse of a 1 MB note, against libcmark-gfm (same extensions) on the same text in
-// the same run. Goal: within 1.5x of cmark-gfm.
+// the same run. Goal: within 1.5x of cmark-gfm, for parse and for parse + render.
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
+
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
 
 #ifdef TUVO_HAVE_CMARK_GFM
 #include <cmark-gfm-core-extensions.h>
@@ -66,6 +72,15 @@ void BM_ParseAndRender(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseAndRender)->Unit(benchmark::kMillisecond);
 
+void ourParse(bool render) {
+  auto doc = tuvo::markdown::parse(note());
+  if (render) {
+    const QString html = tuvo::markdown::renderHtml(doc);
+    benchmark::DoNotOptimize(html.size());
+  }
+  benchmark::DoNotOptimize(doc.nodeCount());
+}
+
 #ifdef TUVO_HAVE_CMARK_GFM
 cmark_parser *newCmarkParser() {
   cmark_gfm_core_extensions_ensure_registered();
@@ -104,8 +119,82 @@ void BM_CmarkGfmParseAndRender(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * note().size());
 }
 BENCHMARK(BM_CmarkGfmParseAndRender)->Unit(benchmark::kMillisecond);
+
+void cmarkGfmParse(bool render) {
+  static const QByteArray utf8 = note().toUtf8();
+  cmark_parser *parser = newCmarkParser();
+  cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
+  cmark_node *doc = cmark_parser_finish(parser);
+  if (render) {
+    char *html = cmark_render_html(doc, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+    benchmark::DoNotOptimize(html);
+    free(html);
+  }
+  benchmark::DoNotOptimize(doc);
+  cmark_node_free(doc);
+  cmark_parser_free(parser);
+}
+
+// Thread CPU time: on a shared machine wall time mostly measures the other processes.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Both parsers in turn within every iteration, the order swapped each time, after one
+// untimed round of each: they share warm-up, repeats and whatever else the machine is
+// doing. "ratio" is our median CPU time over cmark-gfm's.
+void sideBySide(benchmark::State &state, bool render) {
+  ourParse(render);
+  cmarkGfmParse(render);
+  std::vector<double> ours;
+  std::vector<double> theirs;
+  for (auto _ : state) {
+    const bool oursFirst = ours.size() % 2 == 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool oursNow = (side == 0) == oursFirst;
+      const double start = cpuMs();
+      if (oursNow) ourParse(render);
+      else cmarkGfmParse(render);
+      (oursNow ? ours : theirs).push_back(cpuMs() - start);
+    }
+  }
+  const double a = median(ours);
+  const double b = median(theirs);
+  state.counters["ours_ms"] = a;
+  state.counters["cmark_gfm_ms"] = b;
+  state.counters["ratio"] = b > 0 ? a / b : 0.0;
+}
+
+void BM_RatioToCmarkGfmParse(benchmark::State &state) { sideBySide(state, false); }
+BENCHMARK(BM_RatioToCmarkGfmParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state) { sideBySide(state, true); }
+BENCHMARK(BM_RatioToCmarkGfmParseAndRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  // Keep freed memory in the process, as json_bench does: otherwise glibc hands the heap of
+  // one parse back to the kernel and the next parse pays for faulting in fresh zeroed pages,
+  // which on virtual machines outweighs the parsing itself. Both parsers run under it.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // One untimed pass so that the first benchmark does not pay for growing the heap.
+  ourParse(true);
+#ifdef TUVO_HAVE_CMARK_GFM
+  cmarkGfmParse(true);
+#endif
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,133 +1,61 @@
-// Replays editing traces through NoteDoc: every patch as local edits making operations, then
-// those operations applied one by one to a second document; both must end with the trace's
-// endContent. Concurrent traces are merged across their agents. Afterwards the same
-// sequential traces run through Yjs (bench/yjs/replay.mjs under node) and the ratio is printed.
+// Replays editing traces through NoteDoc and, under node, through Yjs and Loro
+// (bench/yjs/replay.mjs), doing the same work on every side:
+//   local   the trace's patches as local edits (one NoteDoc.localReplace per patch; one
+//           transaction per trace transaction on the peers)
+//   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
+//           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array;
+//           peers: their update of the whole history)
+//   save    the stored form as bytes (NoteDoc: the snapshot's UTF-8 JSON)
+//   load    those bytes into a new document whose text is read
+// Concurrent traces run one replica per agent, each transaction's operations shipped as one
+// update to the replicas that later depend on it and finally to all; there local is the
+// edits plus the encoding of each transaction's update, remote the parsing and applying,
+// both summed over the transactions. Every replica must end with the trace's endContent.
+// Positions are turned into UTF-16 offsets before anything is timed. Every side does
+// --warmup untimed runs and --repeats timed ones; the table shows medians.
 //
-//   note_doc_bench [trace.json.gz ...] [--benchmark_* flags]
+//   note_doc_bench [--warmup=N] [--repeats=N] [trace.json.gz ...] [--benchmark_* flags]
 // Without traces it takes every trace in bench/data/editing-traces/.
 #include "core/json/json.h"
-#include "core/text/text.h"
 #include "model/note_doc.h"
+#include "testing/traces/editing_trace.h"
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
+#include <malloc.h>
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <set>
-#include <stdexcept>
+#include <optional>
 
 using namespace tuvo;
 
 namespace {
 
-struct Patch {
-  qsizetype at;
-  qsizetype removed;
-  QString text;
-};
+using tracetest::ConcurrentReplay;
+using tracetest::EditingTrace;
+using tracetest::ReplayCost;
+using tracetest::TracePatch;
+using tracetest::TraceTxn;
+using Trace = EditingTrace;
 
-struct Trace {
-  QString name;
-  bool concurrent = false;
-  QString endContent;
-  std::vector<Patch> patches;  // sequential: UTF-16 positions
-  // concurrent:
-  struct Txn {
-    std::vector<int> parents;
-    int agent = 0;
-    std::vector<Patch> patches;  // code point positions
-  };
-  std::vector<Txn> txns;
-  int agents = 0;
-};
+// --- NoteDoc, the work of one run --------------------------------------------------------
 
-QByteArray gunzip(const QByteArray &in) {
-  z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2");
-  QByteArray out;
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
-  z.avail_in = uInt(in.size());
-  char buffer[1 << 16];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    z.next_out = reinterpret_cast<Bytef *>(buffer);
-    z.avail_out = sizeof(buffer);
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      inflateEnd(&z);
-      throw std::runtime_error("inflate");
-    }
-    out.append(buffer, qsizetype(sizeof(buffer) - z.avail_out));
-  }
-  inflateEnd(&z);
-  return out;
-}
-
-std::vector<Patch> readPatches(const json::Value &list) {
-  std::vector<Patch> out;
-  for (const json::Value &p : list.toArray()) {
-    const json::Array &a = p.toArray();
-    out.push_back({qsizetype(a[0].toInt()), qsizetype(a[1].toInt()), a[2].toString()});
-  }
-  return out;
-}
-
-Trace load(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path.toStdString());
-  QByteArray bytes = file.readAll();
-  if (path.endsWith(u".gz")) bytes = gunzip(bytes);
-  const json::Value root = json::parseUtf8(bytes);
-  Trace t;
-  t.name = QFileInfo(path).fileName().section(u'.', 0, 0);
-  t.endContent = root[u"endContent"].toString();
-  t.concurrent = root[u"kind"].toString() == u"concurrent";
-  if (t.concurrent) {
-    t.agents = int(root[u"numAgents"].toInt());
-    for (const json::Value &txn : root[u"txns"].toArray()) {
-      Trace::Txn x;
-      for (const json::Value &p : txn[u"parents"].toArray()) x.parents.push_back(int(p.toInt()));
-      x.agent = int(txn[u"agent"].toInt());
-      x.patches = readPatches(txn[u"patches"]);
-      t.txns.push_back(std::move(x));
-    }
-    return t;
-  }
-  // Positions count code points: turn them into UTF-16 units against a shadow text.
-  bool ascii = true;
-  for (const QChar c : t.endContent) ascii = ascii && c.unicode() < 0x80;
-  QString shadow;
-  for (const json::Value &txn : root[u"txns"].toArray()) {
-    for (Patch p : readPatches(txn[u"patches"])) {
-      for (const QChar c : p.text) ascii = ascii && c.unicode() < 0x80;
-      if (!ascii) {
-        const qsizetype at = text::unitOffsetOfCodePoint(shadow, p.at);
-        const qsizetype end = at + text::unitOffsetOfCodePoint(QStringView(shadow).sliced(at), p.removed);
-        p.at = at;
-        p.removed = end - at;
-        shadow.replace(at, p.removed, p.text);
-      } else {
-        shadow.replace(p.at, p.removed, p.text);
-      }
-      t.patches.push_back(std::move(p));
-    }
-  }
-  return t;
-}
-
-// Local edits on one document, then its operations one by one on a second.
-struct SequentialResult {
+struct Sample {
   double localMs = 0;
   double remoteMs = 0;
+  double saveMs = 0;
+  double loadMs = 0;
+  qsizetype wireBytes = 0;
+  qsizetype snapshotBytes = 0;
   bool ok = false;
 };
+
+double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 NoteDoc::Limits limits() {
   NoteDoc::Limits l;
@@ -135,109 +63,161 @@ NoteDoc::Limits limits() {
   return l;
 }
 
-SequentialResult replay(const Trace &t, std::vector<json::Value> &ops) {
-  SequentialResult r;
-  ops.clear();
+void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
+  QElapsedTimer timer;
+  timer.start();
+  const QByteArray bytes = json::encodeUtf8(doc.toSnapshot());
+  s.saveMs = msSince(timer);
+  timer.restart();
+  NoteDoc loaded = NoteDoc::create(json::parseUtf8(bytes).toObject(), QStringLiteral("reader"), limits());
+  const QString text = loaded.text();
+  s.loadMs = msSince(timer);
+  s.snapshotBytes = bytes.size();
+  s.ok = s.ok && text == endContent;
+}
+
+Sample runSequential(const Trace &t) {
+  Sample s;
   QElapsedTimer timer;
   timer.start();
   NoteDoc local(QStringLiteral("local"), limits());
-  for (const Patch &p : t.patches) {
-    for (json::Value &op : local.localReplace(p.at, p.removed, p.text)) ops.push_back(std::move(op));
+  json::Array ops;
+  for (const TraceTxn &txn : t.txns) {
+    for (const TracePatch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
   }
-  r.localMs = double(timer.nsecsElapsed()) / 1e6;
+  s.localMs = msSince(timer);
   timer.restart();
+  const QByteArray wire = json::encodeUtf8(json::Value(std::move(ops)));
   NoteDoc remote(QStringLiteral("remote"), limits());
-  for (const json::Value &op : ops) remote.applyOp(op);
-  remote.flushPending();
-  r.remoteMs = double(timer.nsecsElapsed()) / 1e6;
-  r.ok = local.text() == t.endContent && remote.text() == t.endContent;
-  return r;
+  remote.applyOps(json::parseUtf8(wire).toArray());
+  const QString remoteText = remote.text();
+  s.remoteMs = msSince(timer);
+  s.wireBytes = wire.size();
+  s.ok = local.text() == t.endContent && remoteText == t.endContent;
+  snapshotSteps(local, t.endContent, s);
+  return s;
 }
 
-// Each agent's replica receives exactly the ancestors of a transaction before making its
-// edits; at the end every replica takes every operation.
-bool mergeConcurrent(const Trace &t) {
-  std::vector<NoteDoc> docs;
-  std::vector<std::vector<bool>> applied(size_t(t.agents), std::vector<bool>(t.txns.size(), false));
-  for (int a = 0; a < t.agents; ++a) docs.emplace_back(QStringLiteral("agent-%1").arg(a));
-  std::vector<json::Array> made(t.txns.size());
-  const auto bring = [&](int agent, const std::vector<int> &roots) {
-    std::vector<int> missing;
-    std::vector<int> stack(roots.begin(), roots.end());
-    auto &seen = applied[size_t(agent)];
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      if (seen[size_t(i)]) continue;
-      seen[size_t(i)] = true;
-      missing.push_back(i);
-      for (int p : t.txns[size_t(i)].parents) stack.push_back(p);
-    }
-    std::sort(missing.begin(), missing.end());
-    for (int i : missing) docs[size_t(agent)].applyOps(made[size_t(i)]);
-  };
-  bool ascii = true;
-  for (const QChar c : t.endContent) ascii = ascii && c.unicode() < 0x80;
-  for (const Trace::Txn &txn : t.txns) {
-    for (const Patch &p : txn.patches) {
-      for (const QChar c : p.text) ascii = ascii && c.unicode() < 0x80;
-    }
-  }
-  for (size_t i = 0; i < t.txns.size(); ++i) {
-    const Trace::Txn &txn = t.txns[i];
-    bring(txn.agent, txn.parents);
-    NoteDoc &doc = docs[size_t(txn.agent)];
-    for (const Patch &p : txn.patches) {
-      if (ascii) {
-        made[i].append(doc.localReplace(p.at, p.removed, p.text));
-        continue;
-      }
-      const QString &text = doc.text();
-      const qsizetype at = text::unitOffsetOfCodePoint(text, p.at);
-      const qsizetype end = at + text::unitOffsetOfCodePoint(QStringView(text).sliced(at), p.removed);
-      made[i].append(doc.localReplace(at, end - at, p.text));
-    }
-    applied[size_t(txn.agent)][i] = true;
-  }
-  std::vector<int> all(t.txns.size());
-  for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-  bool ok = true;
-  for (int a = 0; a < t.agents; ++a) {
-    bring(a, all);
-    ok = ok && docs[size_t(a)].text() == t.endContent;
-  }
-  return ok;
+Sample runConcurrent(const Trace &t) {
+  ConcurrentReplay replay(t, limits());
+  ReplayCost cost;
+  Sample s;
+  s.ok = replay.run(cost);
+  s.localMs = cost.localMs;
+  s.remoteMs = cost.remoteMs;
+  s.wireBytes = cost.wireBytes;
+  snapshotSteps(replay.replicas().front(), t.endContent, s);
+  return s;
 }
 
+Sample runTrace(const Trace &t) { return t.concurrent ? runConcurrent(t) : runSequential(t); }
+
+// Bytes the heap holds for one document built by the trace's local edits (sequential) or for
+// the first replica after the merge (concurrent), the operations made on the way dropped.
+double documentBytes(const Trace &t) {
+  const auto inUse = [] { return double(mallinfo2().uordblks); };
+  const double before = inUse();
+  std::optional<NoteDoc> doc;
+  if (t.concurrent) {
+    ConcurrentReplay replay(t, limits());
+    ReplayCost cost;
+    (void)replay.run(cost);
+    doc.emplace(std::move(replay.replicas().front()));
+  } else {
+    doc.emplace(QStringLiteral("local"), limits());
+    for (const TraceTxn &txn : t.txns) {
+      for (const TracePatch &p : txn.patches) (void)doc->localReplace(p.at, p.removed, p.text);
+    }
+  }
+  (void)doc->text();
+  return inUse() - before;
+}
+
+// --- Google Benchmark registration and the side-by-side table ------------------------------
+
+struct Medians {
+  double localMs = 0;
+  double remoteMs = 0;
+  double saveMs = 0;
+  double loadMs = 0;
+  double roundTripMs = 0;  // save and load
+  double wireBytes = 0;
+  double snapshotBytes = 0;
+  bool ok = false;
+};
+
+int g_warmup = 1;
+int g_repeats = 5;
 std::vector<Trace> g_traces;
+std::map<std::string, Medians> g_medians;  // by benchmark name
+
+// Keeps the medians (or the only sample) of every trace for the table.
+class CapturingReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool only = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !only) continue;
+      const auto counter = [&](const char *name) {
+        const auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : double(it->second);
+      };
+      Medians m;
+      m.localMs = counter("local_ms");
+      m.remoteMs = counter("remote_ms");
+      m.saveMs = counter("save_ms");
+      m.loadMs = counter("load_ms");
+      m.roundTripMs = counter("save_load_ms");
+      m.wireBytes = counter("wire_bytes");
+      m.snapshotBytes = counter("snapshot_bytes");
+      m.ok = !run.error_occurred;
+      g_medians[run.run_name.function_name] = m;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
 
 void registerAll() {
   for (const Trace &t : g_traces) {
-    if (t.concurrent) {
-      benchmark::RegisterBenchmark(("merge/" + t.name).toStdString().c_str(), [&t](benchmark::State &state) {
-        for (auto _ : state) {
-          if (!mergeConcurrent(t)) state.SkipWithError("replicas did not converge to endContent");
-        }
-      })->Unit(benchmark::kMillisecond);
-      continue;
-    }
-    benchmark::RegisterBenchmark(("local+remote/" + t.name).toStdString().c_str(), [&t](benchmark::State &state) {
-      std::vector<json::Value> ops;
-      SequentialResult r;
-      for (auto _ : state) r = replay(t, ops);
-      if (!r.ok) state.SkipWithError("text differs from endContent");
-      state.counters["local_ms"] = r.localMs;
-      state.counters["remote_ms"] = r.remoteMs;
-      state.counters["ops"] = double(ops.size());
-    })->Unit(benchmark::kMillisecond);
+    const std::string name = "replay/" + t.name.toStdString();
+    auto warmed = std::make_shared<bool>(false);
+    benchmark::RegisterBenchmark(name.c_str(), [&t, warmed](benchmark::State &state) {
+      if (!*warmed) {
+        for (int i = 0; i < g_warmup; ++i) (void)runTrace(t);
+        *warmed = true;
+      }
+      Sample s;
+      for (auto _ : state) {
+        s = runTrace(t);
+        state.SetIterationTime((s.localMs + s.remoteMs + s.loadMs) / 1e3);
+      }
+      if (!s.ok) state.SkipWithError("a document differs from endContent");
+      state.counters["local_ms"] = s.localMs;
+      state.counters["remote_ms"] = s.remoteMs;
+      state.counters["save_ms"] = s.saveMs;
+      state.counters["load_ms"] = s.loadMs;
+      state.counters["save_load_ms"] = s.saveMs + s.loadMs;
+      state.counters["wire_bytes"] = double(s.wireBytes);
+      state.counters["wire_per_op"] = double(s.wireBytes) / double(std::max<qsizetype>(t.patchCount, 1));
+      state.counters["snapshot_bytes"] = double(s.snapshotBytes);
+    })
+        ->Iterations(1)
+        ->Repetitions(g_repeats)
+        ->ReportAggregatesOnly(g_repeats > 1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
 }
 
-// One JSON line per sequential trace from the node script, or nothing when node or Yjs is
-// missing.
-std::map<QString, double> runYjs(const QStringList &files) {
-  std::map<QString, double> out;
-  QString command = QStringLiteral("node '%1'").arg(QStringLiteral(TUVO_BENCH_DIR "/yjs/replay.mjs"));
+// One JSON line per library and trace from the node script; nothing when node or the
+// libraries are missing.
+std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files) {
+  std::map<std::pair<QString, QString>, Medians> out;
+  QString command = QStringLiteral("node '%1' --warmup %2 --repeats %3")
+                        .arg(QStringLiteral(TUVO_BENCH_DIR "/yjs/replay.mjs"))
+                        .arg(g_warmup)
+                        .arg(g_repeats);
   for (const QString &f : files) command += QStringLiteral(" '%1'").arg(f);
   FILE *pipe = popen(command.toLocal8Bit().constData(), "r");
   if (!pipe) return out;
@@ -245,13 +225,77 @@ std::map<QString, double> runYjs(const QStringList &files) {
   while (fgets(line, sizeof(line), pipe)) {
     try {
       const json::Value v = json::parseUtf8(QByteArray(line).trimmed());
-      const QString name = v[u"trace"].toString().section(u'.', 0, 0);
-      out[name] = v[u"localMs"].toDouble() + v[u"remoteMs"].toDouble();
+      Medians m;
+      m.localMs = v[u"localMs"].toDouble();
+      m.remoteMs = v[u"remoteMs"].toDouble();
+      m.saveMs = v[u"saveMs"].toDouble();
+      m.loadMs = v[u"loadMs"].toDouble();
+      m.roundTripMs = v[u"saveLoadMs"].toDouble();
+      m.wireBytes = v[u"wireBytes"].toDouble();
+      m.snapshotBytes = v[u"snapshotBytes"].toDouble();
+      m.ok = v[u"ok"].toBool();
+      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}] = m;
     } catch (const std::exception &) {
     }
   }
   pclose(pipe);
   return out;
+}
+
+void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
+  std::printf("\nMedians of %d runs after %d warm-up; x = peer time / NoteDoc time (bytes: peer / NoteDoc)\n",
+              g_repeats, g_warmup);
+  std::printf("%-24s %-12s %12s %12s %12s %8s %8s\n", "trace", "step", "NoteDoc", "Yjs", "Loro", "xYjs", "xLoro");
+  for (const Trace &t : g_traces) {
+    const auto mine = g_medians.find("replay/" + t.name.toStdString());
+    if (mine == g_medians.end()) continue;
+    const Medians *yjs = nullptr;
+    const Medians *loro = nullptr;
+    if (const auto it = peers.find({t.name, QStringLiteral("Yjs")}); it != peers.end()) yjs = &it->second;
+    if (const auto it = peers.find({t.name, QStringLiteral("Loro")}); it != peers.end()) loro = &it->second;
+    const double ops = double(std::max<qsizetype>(t.patchCount, 1));
+    struct Row {
+      const char *step;
+      double Medians::*field;
+      double scale;
+      const char *format;
+    };
+    const Row rows[] = {
+        {"local ms", &Medians::localMs, 1, "%12.1f"},
+        {"remote ms", &Medians::remoteMs, 1, "%12.1f"},
+        {"save ms", &Medians::saveMs, 1, "%12.1f"},
+        {"load ms", &Medians::loadMs, 1, "%12.1f"},
+        {"save+load ms", &Medians::roundTripMs, 1, "%12.1f"},
+        {"wire KB", &Medians::wireBytes, 1.0 / 1024, "%12.1f"},
+        {"wire B/op", &Medians::wireBytes, 1.0 / ops, "%12.1f"},
+        {"snapshot KB", &Medians::snapshotBytes, 1.0 / 1024, "%12.1f"},
+    };
+    const QString label = t.name + (t.concurrent ? QStringLiteral(" (conc.)") : QString());
+    bool firstRow = true;
+    for (const Row &row : rows) {
+      const double value = mine->second.*row.field * row.scale;
+      char cells[3][32];
+      std::snprintf(cells[0], sizeof(cells[0]), row.format, value);
+      const Medians *sides[] = {yjs, loro};
+      double ratios[2] = {0, 0};
+      for (int i = 0; i < 2; ++i) {
+        if (!sides[i]) {
+          std::snprintf(cells[i + 1], sizeof(cells[i + 1]), "%12s", "-");
+          continue;
+        }
+        const double theirs = sides[i]->*row.field * row.scale;
+        std::snprintf(cells[i + 1], sizeof(cells[i + 1]), row.format, theirs);
+        ratios[i] = value > 0 ? theirs / value : 0;
+      }
+      std::printf("%-24s %-12s %s %s %s %7.2fx %7.2fx\n", firstRow ? qPrintable(label) : "", row.step, cells[0],
+                  cells[1], cells[2], ratios[0], ratios[1]);
+      firstRow = false;
+    }
+    const auto verdict = [](const Medians *m) { return !m ? "-" : m->ok ? "ok" : "DIFFERS"; };
+    std::printf("%-24s %-12s %12s %12s %12s\n", "", "text", mine->second.ok ? "ok" : "DIFFERS", verdict(yjs),
+                verdict(loro));
+    std::printf("%-24s %-12s %12.1f\n", "", "memory MB", documentBytes(t) / (1024.0 * 1024.0));
+  }
 }
 
 }  // namespace
@@ -260,7 +304,12 @@ int main(int argc, char **argv) {
   QStringList files;
   std::vector<char *> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
-    if (QByteArray(argv[i]).startsWith("--")) {
+    const QByteArray arg(argv[i]);
+    if (arg.startsWith("--warmup=")) {
+      g_warmup = std::max(0, arg.mid(9).toInt());
+    } else if (arg.startsWith("--repeats=")) {
+      g_repeats = std::max(1, arg.mid(10).toInt());
+    } else if (arg.startsWith("--")) {
       rest.push_back(argv[i]);
     } else {
       files << QString::fromLocal8Bit(argv[i]);
@@ -278,38 +327,13 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
-  for (const QString &f : files) g_traces.push_back(load(f));
+  for (const QString &f : files) g_traces.push_back(tracetest::readEditingTrace(f));
   int restCount = int(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   registerAll();
-  benchmark::RunSpecifiedBenchmarks();
+  CapturingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  // Side by side: best of three of this system against one Yjs run, both local + remote.
-  QStringList sequential;
-  for (const QString &f : files) sequential << f;
-  const std::map<QString, double> yjs = runYjs(sequential);
-  std::cout << "\ntrace                      NoteDoc ms     Yjs ms    ratio  text\n";
-  for (const Trace &t : g_traces) {
-    if (t.concurrent) continue;
-    std::vector<json::Value> ops;
-    double best = 1e300;
-    bool ok = true;
-    for (int i = 0; i < 3; ++i) {
-      const SequentialResult r = replay(t, ops);
-      best = std::min(best, r.localMs + r.remoteMs);
-      ok = ok && r.ok;
-    }
-    const auto it = yjs.find(t.name);
-    char row[256];
-    if (it != yjs.end()) {
-      std::snprintf(row, sizeof(row), "%-24s %12.1f %10.1f %8.1fx  %s\n", qPrintable(t.name), best, it->second,
-                    it->second / best, ok ? "ok" : "DIFFERS");
-    } else {
-      std::snprintf(row, sizeof(row), "%-24s %12.1f %10s %9s  %s\n", qPrintable(t.name), best, "-", "-",
-                    ok ? "ok" : "DIFFERS");
-    }
-    std::cout << row;
-  }
+  printTable(runPeers(files));
   return 0;
 }

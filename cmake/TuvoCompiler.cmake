@@ -2,12 +2,29 @@
 
 find_program(TUVO_CCACHE ccache)
 if(TUVO_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER "${TUVO_CCACHE}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${TUVO_CCACHE}")
+  # One cache serves every clone and build folder of the tree: paths below the source tree are
+  # hashed relative to it, and a precompiled header (never byte-identical between two builds) is
+  # hashed by the checksum of its preprocessed text written next to it (see tuvo_use_pch).
+  set(_tuvo_ccache env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
+      CCACHE_PCH_EXTSUM=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      "${TUVO_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_tuvo_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_tuvo_ccache})
+endif()
+
+# Linking is the one step the compiler cache cannot skip; mold (or lld) links the test
+# programs several times faster than ld.bfd.
+find_program(TUVO_MOLD mold)
+find_program(TUVO_LLD ld.lld)
+if(TUVO_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(TUVO_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Release is RelWithDebInfo without the debug info: the same code at about two thirds of the
-# compile time. CI builds it.
+# compile time. The scripts and CI build it, so a developer's compiler cache serves CI's run.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 

@@ -42,8 +42,87 @@ function(tuvo_use_pch target flavour)
     else()
       message(FATAL_ERROR "tuvo_use_pch: unknown flavour ${flavour}")
     endif()
+    _tuvo_pch_sum(${_host})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_host})
+  if(TARGET ${_host}_sum)
+    add_dependencies(${target} ${_host}_sum)
+  endif()
+endfunction()
+
+# A precompiled header differs byte for byte between two builds of the same text, so the compiler
+# cache would miss every file that uses it in a fresh clone. With CCACHE_PCH_EXTSUM it hashes
+# "<header>.gch.sum" instead: here, the checksum of the header's preprocessed text (no paths in
+# it), remade whenever one of the headers it reads changes.
+function(_tuvo_pch_sum host)
+  if(NOT TUVO_CCACHE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${host}.dir")
+  set(_hxx "${_dir}/cmake_pch.hxx")
+  set(_sum "${_hxx}.gch.sum")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
+  separate_arguments(_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}}")
+  set(_incs "$<TARGET_PROPERTY:${host},INCLUDE_DIRECTORIES>")
+  set(_defs "$<TARGET_PROPERTY:${host},COMPILE_DEFINITIONS>")
+  add_custom_command(OUTPUT "${_sum}"
+    COMMAND "${CMAKE_CXX_COMPILER}" ${_flags} -std=c++20 -fPIC
+            "$<$<BOOL:${_incs}>:-I$<JOIN:${_incs},;-I>>" "$<$<BOOL:${_defs}>:-D$<JOIN:${_defs},;-D>>"
+            -E -P -MD -MF "${_sum}.d" -MT "${_sum}" -x c++-header "${_hxx}" -o "${_sum}.ii"
+    COMMAND "${CMAKE_COMMAND}" "-DIN=${_sum}.ii" "-DOUT=${_sum}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/pch/write_sum.cmake"
+    DEPFILE "${_sum}.d"
+    COMMENT "Checksum of the ${host} precompiled header for the compiler cache"
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_target(${host}_sum DEPENDS "${_sum}")
+  add_dependencies(${host} ${host}_sum)
+endfunction()
+
+# Compiles a target's .cpp files in batches that share the parse of their headers. CMake's own
+# unity files name the sources by absolute path, so no two clones hash alike in the compiler
+# cache; these batches name them relative to the batch file. Batches share one anonymous
+# namespace: files of one library give their file-local helpers distinct names.
+function(tuvo_unity target batch)
+  get_target_property(_all ${target} SOURCES)
+  set(_srcs "")
+  foreach(_s IN LISTS _all)
+    if(_s MATCHES "\\.cpp$")
+      get_filename_component(_abs "${_s}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND _srcs "${_abs}")
+    endif()
+  endforeach()
+  list(LENGTH _srcs _count)
+  if(_count LESS 2)
+    return()
+  endif()
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/unity")
+  set(_n 0)
+  set(_i 0)
+  set(_text "")
+  set(_batches "")
+  foreach(_abs IN LISTS _srcs)
+    file(RELATIVE_PATH _rel "${_dir}" "${_abs}")
+    string(APPEND _text "#include \"${_rel}\"\n")
+    set_source_files_properties("${_abs}" PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR _i "${_i} + 1")
+    if(_i EQUAL batch)
+      set(_file "${_dir}/${target}_${_n}.cpp")
+      file(CONFIGURE OUTPUT "${_file}" CONTENT "${_text}" @ONLY)
+      list(APPEND _batches "${_file}")
+      math(EXPR _n "${_n} + 1")
+      set(_i 0)
+      set(_text "")
+    endif()
+  endforeach()
+  if(_i GREATER 0)
+    set(_file "${_dir}/${target}_${_n}.cpp")
+    file(CONFIGURE OUTPUT "${_file}" CONTENT "${_text}" @ONLY)
+    list(APPEND _batches "${_file}")
+  endif()
+  target_sources(${target} PRIVATE ${_batches})
+  # A batched .cpp counts as a header to GCC, which then flags every coroutine frame or
+  # class that holds a type from the file's anonymous namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Sources of a folder, leaving out tests, fuzz targets, test data, main.cpp and
@@ -70,6 +149,7 @@ function(tuvo_add_feature name)
   target_include_directories(tuvo_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tuvo_${name} PUBLIC Qt6::Core ${ARG_LIBS} PRIVATE tuvo_warnings)
   tuvo_use_pch(tuvo_${name} core)
+  tuvo_unity(tuvo_${name} 8)
 endfunction()
 
 function(tuvo_add_feature_views name)
@@ -80,6 +160,17 @@ function(tuvo_add_feature_views name)
   target_link_libraries(tuvo_${name}_views PUBLIC tuvo::${name} Qt6::Widgets ${ARG_LIBS}
                         PRIVATE tuvo_warnings)
   tuvo_use_pch(tuvo_${name}_views gui)
+  tuvo_unity(tuvo_${name}_views 8)
+endfunction()
+
+# A path for a test program's compiled-in definitions, relative to the program's folder (the
+# test mains start there), so the compiler cache hashes every clone's test files alike.
+function(tuvo_test_path out path)
+  file(RELATIVE_PATH _rel "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
+  if(_rel STREQUAL "")
+    set(_rel ".")
+  endif()
+  set(${out} "${_rel}" PARENT_SCOPE)
 endfunction()
 
 function(tuvo_add_tests name)
@@ -107,28 +198,47 @@ function(tuvo_add_tests name)
     target_link_libraries(${_target} PRIVATE tuvo::test_main_gui tuvo::${name}_views)
     tuvo_use_pch(${_target} test_gui)
     # Screenshots for a person to look at, never compared.
-    target_compile_definitions(${_target} PRIVATE TUVO_ARTEFACT_DIR="${CMAKE_CURRENT_BINARY_DIR}/artefacts")
+    target_compile_definitions(${_target} PRIVATE TUVO_ARTEFACT_DIR="artefacts")
   else()
     target_link_libraries(${_target} PRIVATE tuvo::test_main)
     tuvo_use_pch(${_target} test_core)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
-  # Test files compiled in batches share the parse of their headers.
-  # Batches share one anonymous namespace: test files give their helpers distinct names or
-  # take them from a shared testdata header.
-  set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_definitions(${_target} PRIVATE
-    TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-  gtest_discover_tests(${_target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${name}."
-    TEST_LIST ${_target}_TESTS)
-  # gtest_discover_tests keeps only the first of several labels, so the labels are set by
-  # a ctest include file that runs after the discovered tests are added.
-  set(_labels_file "${CMAKE_CURRENT_BINARY_DIR}/${_target}_labels.cmake")
-  file(WRITE "${_labels_file}"
-    "foreach(_t IN LISTS ${_target}_TESTS)\n"
-    "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_labels_file}")
+  # Test files give their helpers distinct names or take them from a shared testdata header.
+  tuvo_unity(${_target} 8)
+  tuvo_test_path(_data "${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  tuvo_test_path(_root "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${_target} PRIVATE TUVO_TEST_DATA_DIR="${_data}" TUVO_SOURCE_DIR="${_root}")
+  set(_test ${name})
+  if(ARG_NAME)
+    set(_test ${name}.${ARG_NAME})
+  endif()
+  tuvo_add_gtest_program(${_test} ${_target} LABELS ${ARG_LABELS})
+endfunction()
+
+# One ctest test per test program: a process per test case cost more than most cases (a Qt
+# application starts for each), so each program runs its cases in one process, in shards
+# when a program is large enough to keep every core busy. Every case's result is written to
+# test-results/<shard>.xml; scripts/test-report sums them up.
+#   tuvo_add_gtest_program(name target [LABELS ...] [SHARDS n] [PROPERTIES ...])
+function(tuvo_add_gtest_program name target)
+  cmake_parse_arguments(ARG "" "SHARDS" "LABELS;PROPERTIES" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(_results "${PROJECT_BINARY_DIR}/test-results")
+  math(EXPR _last "${ARG_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    set(_test ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(_test ${name}.${_i})
+    endif()
+    add_test(NAME ${_test} COMMAND ${target} "--gtest_output=xml:${_results}/${_test}.xml"
+             WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>")
+    set_tests_properties(${_test} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
+    if(ARG_SHARDS GREATER 1)
+      set_tests_properties(${_test} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    endif()
+  endforeach()
 endfunction()

@@ -7,4 +7,9 @@ root="$(dirname "$here")"
 source "$here/env.sh"
 "$here/build.sh"
 build="${BUILD_DIR:-$root/build}"
-ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 "$@"
+rm -rf "$build/test-results"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 "$@" || status=$?
+# ctest counts test programs; this counts the cases in them.
+"$here/test-report" "$build" || true
+exit "$status"

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace tuvo::testing {
 
@@ -11,6 +12,13 @@ void prepareTestEnvironment() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   qputenv("TUVO_TEST_MODE", "true");
+  // Paths compiled into test programs are relative to the program's folder, so one compiler
+  // cache serves every clone of the tree; start there wherever the program was run from.
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::current_path(self.parent_path(), error);
+  }
 }
 
 }  // namespace tuvo::testing

@@ -7,7 +7,8 @@
 namespace tuvo::testing {
 
 // Called by both test mains before the application object exists: no display is
-// needed (offscreen unless the caller chose a platform) and the app runs in test mode.
+// needed (offscreen unless the caller chose a platform), the app runs in test mode, and the
+// working folder is the test program's own.
 void prepareTestEnvironment();
 
 }  // namespace tuvo::testing

@@ -1,6 +1,19 @@
-// Replays editing traces through Yjs for the side-by-side numbers of note_doc_bench.
-// Usage: node replay.mjs <trace.json.gz>...   Prints one JSON line per trace.
-// Yjs is found in $TUVO_NPM_CACHE/yjs_<version>/node_modules (default ~/.cache/tuvo-notes/npm).
+// Replays editing traces through Yjs and Loro for the side-by-side table of note_doc_bench,
+// doing the same work as the C++ side (see the header of bench/note_doc_bench.cpp):
+//   local   the trace's patches as edits, one transaction per trace transaction
+//   remote  every operation as wire bytes, then imported into a fresh replica (text read)
+//   save    the stored form of the document, as bytes
+//   load    those bytes into a new document whose text is read
+// Concurrent traces run one replica per agent and one update per transaction; there local
+// is the edits with the encoding of each transaction's update (the peers emit it as the
+// transaction ends), remote the imports, both summed over the transactions.
+// Positions are turned into UTF-16 offsets before any timing. Every side does `--warmup`
+// untimed runs and `--repeats` timed ones and reports medians.
+//
+// Usage: node replay.mjs [--warmup N] [--repeats N] <trace.json.gz>...
+// Prints one JSON line per library and trace. The libraries are found in the project's npm
+// cache, $TUVO_NPM_CACHE/<name>_<version>/node_modules (default ~/.cache/tuvo-notes/npm);
+// scripts/setup.sh installs the versions pinned in scripts/npm-packages.txt.
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
@@ -8,54 +21,303 @@ import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 
 const cache = process.env.TUVO_NPM_CACHE || path.join(os.homedir(), '.cache', 'tuvo-notes', 'npm');
-const yjsDir = fs.readdirSync(cache).filter((d) => d.startsWith('yjs_')).sort().pop();
-if (!yjsDir) {
-  console.error(`yjs not found under ${cache}; run scripts/setup.sh`);
+
+function requireCached(prefix, name) {
+  const dirs = fs.existsSync(cache) ? fs.readdirSync(cache).filter((d) => d.startsWith(prefix)).sort() : [];
+  if (dirs.length === 0) {
+    console.error(`${name} not found under ${cache}; run scripts/setup.sh`);
+    return null;
+  }
+  const dir = path.join(cache, dirs[dirs.length - 1]);
+  const version = dirs[dirs.length - 1].slice(prefix.length);
+  return { lib: createRequire(path.join(dir, 'node_modules', 'noop.js'))(name), version };
+}
+
+function yjsSide(Y, version) {
+  const texts = new WeakMap();
+  const text = (doc) => texts.get(doc) ?? texts.set(doc, doc.getText('t')).get(doc);
+  return {
+    name: 'Yjs',
+    release: version,
+    create(agent) {
+      const doc = new Y.Doc();
+      doc.clientID = agent + 1;
+      return doc;
+    },
+    text: (doc) => text(doc).toString(),
+    edit(doc, patches) {
+      const t = text(doc);
+      doc.transact(() => {
+        for (const [at, del, ins] of patches) {
+          if (del > 0) t.delete(at, del);
+          if (ins.length > 0) t.insert(at, ins);
+        }
+      });
+    },
+    // The update each transaction emits, as a peer receives it.
+    track(doc) {
+      let last = null;
+      doc.on('update', (update) => (last = update));
+      return () => {
+        const update = last;
+        last = null;
+        return update;
+      };
+    },
+    encodeAll: (doc) => Y.encodeStateAsUpdate(doc),
+    apply: (doc, bytes) => Y.applyUpdate(doc, bytes),
+    dispose: (doc) => doc.destroy(),
+    // The whole-state update is what Yjs stores.
+    save: (doc) => Y.encodeStateAsUpdate(doc),
+    load(bytes) {
+      const doc = new Y.Doc();
+      Y.applyUpdate(doc, bytes);
+      return doc;
+    },
+  };
+}
+
+function loroSide(L, version) {
+  const texts = new WeakMap();
+  const text = (doc) => texts.get(doc) ?? texts.set(doc, doc.getText('t')).get(doc);
+  return {
+    name: 'Loro',
+    release: version,
+    create(agent) {
+      const doc = new L.LoroDoc();
+      doc.setPeerId(agent + 1);
+      return doc;
+    },
+    text: (doc) => text(doc).toString(),
+    edit(doc, patches) {
+      const t = text(doc);
+      for (const [at, del, ins] of patches) {
+        if (del > 0) t.delete(at, del);
+        if (ins.length > 0) t.insert(at, ins);
+      }
+      doc.commit();
+    },
+    track(doc) {
+      let last = null;
+      doc.subscribeLocalUpdates((update) => (last = update));
+      return () => {
+        const update = last;
+        last = null;
+        return update;
+      };
+    },
+    encodeAll: (doc) => doc.export({ mode: 'update' }),
+    apply: (doc, bytes) => doc.import(bytes),
+    save: (doc) => doc.export({ mode: 'snapshot' }),
+    load: (bytes) => L.LoroDoc.fromSnapshot(bytes),
+    // Documents live in the wasm heap until freed.
+    dispose: (doc) => doc.free(),
+  };
+}
+
+const isAscii = (s) => !/[^\u0000-\u007f]/.test(s);
+
+// UTF-16 offset of the cp-th code point of s, from unit `from` (clamped to the end).
+function unitOffset(s, cp, from = 0) {
+  let u = from;
+  for (let i = 0; i < cp && u < s.length; i++) {
+    const c = s.charCodeAt(u);
+    u += c >= 0xd800 && c < 0xdc00 ? 2 : 1;
+  }
+  return u;
+}
+
+function convertPatch(text, [pos, del, ins]) {
+  const at = unitOffset(text, pos);
+  return [at, unitOffset(text, del, at) - at, ins];
+}
+
+// Sequential traces: the patches of every transaction with UTF-16 positions.
+function convertSequential(trace) {
+  const txns = trace.txns.map((t) => t.patches.map(([p, d, i]) => [p, d, i]));
+  if (isAscii(trace.endContent) && txns.every((ps) => ps.every((p) => isAscii(p[2])))) return txns;
+  let shadow = '';
+  return txns.map((ps) =>
+    ps.map((p) => {
+      const q = convertPatch(shadow, p);
+      shadow = shadow.slice(0, q[0]) + q[2] + shadow.slice(q[0] + q[1]);
+      return q;
+    }),
+  );
+}
+
+// Applies the ancestors of `roots` that the agent's replica lacks, in trace order.
+function bring(side, replica, applied, made, txns, roots, timing) {
+  const missing = [];
+  const stack = [...roots];
+  while (stack.length > 0) {
+    const i = stack.pop();
+    if (applied[i]) continue;
+    applied[i] = true;
+    missing.push(i);
+    for (const p of txns[i].parents) stack.push(p);
+  }
+  missing.sort((a, b) => a - b);
+  const t0 = performance.now();
+  for (const i of missing) if (made[i]) side.apply(replica, made[i]);
+  timing.remote += performance.now() - t0;
+}
+
+// Concurrent traces, one replica per agent. `patchesOf(i, replica)` gives transaction i's
+// patches with UTF-16 positions; the conversion pass asks it with the replica's text.
+function mergeConcurrent(side, trace, patchesOf) {
+  const replicas = [];
+  const updates = [];
+  const applied = [];
+  for (let a = 0; a < trace.numAgents; a++) {
+    replicas.push(side.create(a));
+    updates.push(side.track(replicas[a]));
+    applied.push(new Array(trace.txns.length).fill(false));
+  }
+  const made = new Array(trace.txns.length);
+  const timing = { local: 0, remote: 0, bytes: 0 };
+  trace.txns.forEach((txn, i) => {
+    const replica = replicas[txn.agent];
+    bring(side, replica, applied[txn.agent], made, trace.txns, txn.parents, timing);
+    const patches = patchesOf(i, replica);
+    updates[txn.agent]();
+    const t0 = performance.now();
+    side.edit(replica, patches);
+    made[i] = updates[txn.agent]();
+    timing.local += performance.now() - t0;
+    timing.bytes += made[i] ? made[i].length : 0;
+    applied[txn.agent][i] = true;
+  });
+  const all = trace.txns.map((_, i) => i);
+  let ok = true;
+  replicas.forEach((replica, a) => {
+    bring(side, replica, applied[a], made, trace.txns, all, timing);
+    ok = ok && side.text(replica) === trace.endContent;
+  });
+  return { ...timing, doc: replicas[0], docs: replicas, ok };
+}
+
+function convertConcurrent(side, trace) {
+  const ascii =
+    isAscii(trace.endContent) && trace.txns.every((t) => t.patches.every((p) => isAscii(p[2])));
+  if (ascii) return trace.txns.map((t) => t.patches.map(([p, d, i]) => [p, d, i]));
+  const out = [];
+  const pass = mergeConcurrent(side, trace, (i, replica) => {
+    // Each patch sees the text the earlier patches of its transaction left.
+    let shadow = side.text(replica);
+    out[i] = trace.txns[i].patches.map((p) => {
+      const q = convertPatch(shadow, p);
+      shadow = shadow.slice(0, q[0]) + q[2] + shadow.slice(q[0] + q[1]);
+      return q;
+    });
+    return out[i];
+  });
+  pass.docs.forEach((doc) => side.dispose(doc));
+  return out;
+}
+
+function runSequential(side, trace, txns) {
+  const t0 = performance.now();
+  const doc = side.create(0);
+  for (const patches of txns) side.edit(doc, patches);
+  const t1 = performance.now();
+  const update = side.encodeAll(doc);
+  const remote = side.create(1);
+  side.apply(remote, update);
+  const remoteText = side.text(remote);
+  const t2 = performance.now();
+  side.dispose(remote);
+  return {
+    local: t1 - t0,
+    remote: t2 - t1,
+    bytes: update.length,
+    doc,
+    docs: [doc],
+    ok: side.text(doc) === trace.endContent && remoteText === trace.endContent,
+  };
+}
+
+function runSnapshot(side, doc, endContent) {
+  const t0 = performance.now();
+  const bytes = side.save(doc);
+  const t1 = performance.now();
+  const loaded = side.load(bytes);
+  const text = side.text(loaded);
+  const t2 = performance.now();
+  side.dispose(loaded);
+  return { save: t1 - t0, load: t2 - t1, snapshotBytes: bytes.length, ok: text === endContent };
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+function measure(side, trace, warmup, repeats) {
+  const concurrent = trace.kind === 'concurrent';
+  const converted = concurrent ? convertConcurrent(side, trace) : convertSequential(trace);
+  const patches = converted.reduce((n, ps) => n + ps.length, 0);
+  const samples = { local: [], remote: [], save: [], load: [], saveLoad: [] };
+  let bytes = 0;
+  let snapshotBytes = 0;
+  let ok = true;
+  for (let run = 0; run < warmup + repeats; run++) {
+    const r = concurrent
+      ? mergeConcurrent(side, trace, (i) => converted[i])
+      : runSequential(side, trace, converted);
+    const s = runSnapshot(side, r.doc, trace.endContent);
+    r.docs.forEach((doc) => side.dispose(doc));
+    ok = ok && r.ok && s.ok;
+    bytes = r.bytes;
+    snapshotBytes = s.snapshotBytes;
+    if (run < warmup) continue;
+    samples.local.push(r.local);
+    samples.remote.push(r.remote);
+    samples.save.push(s.save);
+    samples.load.push(s.load);
+    samples.saveLoad.push(s.save + s.load);
+  }
+  return {
+    lib: side.name,
+    version: side.release,
+    kind: concurrent ? 'concurrent' : 'sequential',
+    patches,
+    localMs: median(samples.local),
+    remoteMs: median(samples.remote),
+    saveMs: median(samples.save),
+    loadMs: median(samples.load),
+    saveLoadMs: median(samples.saveLoad),
+    wireBytes: bytes,
+    snapshotBytes,
+    ok,
+  };
+}
+
+const args = process.argv.slice(2);
+let warmup = 1;
+let repeats = 5;
+const files = [];
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--warmup') warmup = Number(args[++i]);
+  else if (args[i] === '--repeats') repeats = Number(args[++i]);
+  else files.push(args[i]);
+}
+if (!(warmup >= 0 && repeats >= 1)) {
+  console.error('--warmup must be >= 0 and --repeats >= 1');
   process.exit(2);
 }
-const require = createRequire(path.join(cache, yjsDir, 'node_modules', 'noop.js'));
-const Y = require('yjs');
 
-// Trace positions count code points; Yjs counts UTF-16 units like this system does.
-function unitOffset(text, cp) {
-  let units = 0;
-  for (let i = 0; i < cp; i++) {
-    const c = text.charCodeAt(units);
-    units += c >= 0xd800 && c < 0xdc00 ? 2 : 1;
-  }
-  return units;
-}
+const sides = [];
+const yjs = requireCached('yjs_', 'yjs');
+if (yjs) sides.push(yjsSide(yjs.lib, yjs.version));
+const loro = requireCached('loro-crdt_', 'loro-crdt');
+if (loro) sides.push(loroSide(loro.lib, loro.version));
+if (sides.length === 0) process.exit(2);
 
-function replaySequential(trace) {
-  const doc = new Y.Doc();
-  const text = doc.getText('t');
-  let shadow = '';
-  const ascii = !/[^\u0000-\u007f]/.test(trace.endContent);
-  const t0 = performance.now();
-  for (const txn of trace.txns) {
-    for (const [pos, del, ins] of txn.patches) {
-      const at = ascii ? pos : unitOffset(shadow, pos);
-      let delUnits = del;
-      if (!ascii) {
-        delUnits = unitOffset(shadow.slice(at), del);
-      }
-      if (delUnits > 0) text.delete(at, delUnits);
-      if (ins.length > 0) text.insert(at, ins);
-      if (!ascii) shadow = shadow.slice(0, at) + ins + shadow.slice(at + delUnits);
-    }
-  }
-  const t1 = performance.now();
-  const update = Y.encodeStateAsUpdate(doc);
-  const doc2 = new Y.Doc();
-  Y.applyUpdate(doc2, update);
-  const t2 = performance.now();
-  const ok = doc2.getText('t').toString() === trace.endContent;
-  return { localMs: t1 - t0, remoteMs: t2 - t1, ok };
-}
-
-for (const file of process.argv.slice(2)) {
+for (const file of files) {
   const trace = JSON.parse(zlib.gunzipSync(fs.readFileSync(file)).toString('utf8'));
-  if (trace.kind === 'concurrent') continue;
-  const r = replaySequential(trace);
-  console.log(JSON.stringify({ trace: path.basename(file), ...r }));
+  for (const side of sides) {
+    console.log(JSON.stringify({ trace: path.basename(file), ...measure(side, trace, warmup, repeats) }));
+  }
 }

@@ -1,4 +1,5 @@
 #include "app/views/app_entry.h"
+#include "app/views/unsaved_quit_dialog.h"
 #include "ui/theme/font_library.h"
 
 #include <QApplication>
@@ -13,11 +14,11 @@ int main(int argc, char **argv) {
 
   tuvo::AppEntry entry(QApplication::arguments().mid(1));
   (void)entry.start();
+  tuvo::UnsavedQuitDialog prompt(entry.window());
+  entry.setQuitPrompt(&prompt);
 
-  // Closing the window quits after the last save; a failed save is logged by the shell and
-  // ends the process with a failure status.
-  QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&entry] {
-    entry.saveBeforeQuit().then(&entry, [](bool saved) { QCoreApplication::exit(saved ? 0 : 1); });
-  });
+  // Closing the window quits after the last save; when the save fails the window stays and
+  // the person chooses: try again, save a copy elsewhere, or quit without saving.
+  new tuvo::CloseWhenSaved(entry, entry.window());
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "model/doc_op.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tuvo {
@@ -19,26 +20,33 @@ std::optional<qint64> truncated(const json::Value &value) {
   return qint64(std::trunc(d));
 }
 
-std::optional<DocOp> parseInsert(const json::Array &a) {
-  if (a.size() < 7 || !a[1].isString() || !a[6].isString()) return std::nullopt;
-  const auto counter = readDocInteger(a[2]);
-  const QStringView side = a[5].stringView();
-  if (!counter || !a[5].isString() || (side != u"L" && side != u"R")) return std::nullopt;
+// The elements from `at` on: replica, counter, parent replica, parent counter, side, text,
+// deleted; an insert operation has them from 1, a snapshot's run tuple from 0.
+std::optional<DocInsertOp> parseInsertAt(const json::Array &a, qsizetype at) {
+  if (a.size() < at + 6 || !a[at].isString() || !a[at + 5].isString()) return std::nullopt;
+  const auto counter = readDocInteger(a[at + 1]);
+  const QStringView side = a[at + 4].stringView();
+  if (!counter || !a[at + 4].isString() || (side != u"L" && side != u"R")) return std::nullopt;
   DocInsertOp op;
-  op.replica = a[1].toString();
+  op.replica = a[at].toString();
   op.counter = *counter;
   op.isLeft = side == u"L";
-  op.text = a[6].toString();
-  if (a[3].isNull() && !a[4].isNumber()) {
+  op.text = a[at + 5].toString();
+  if (a[at + 2].isNull() && !a[at + 3].isNumber()) {
     if (op.isLeft) return std::nullopt;  // never made here; its place in the order is undefined
   } else {
-    const auto parentCounter = readDocInteger(a[4]);
-    if (!a[3].isString() || !parentCounter) return std::nullopt;
-    op.parent = DocId{a[3].toString(), *parentCounter};
+    const auto parentCounter = readDocInteger(a[at + 3]);
+    if (!a[at + 2].isString() || !parentCounter) return std::nullopt;
+    op.parent = DocId{a[at + 2].toString(), *parentCounter};
   }
   if (op.counter + std::max<qint64>(op.text.size(), 1) - 1 > kMaxDocInteger) return std::nullopt;
-  op.deleted = a.size() >= 8 && truncated(a[7]) == 1;
+  op.deleted = a.size() >= at + 7 && truncated(a[at + 6]) == 1;
   return op;
+}
+
+std::optional<DocOp> parseInsert(const json::Array &a) {
+  if (auto op = parseInsertAt(a, 1)) return DocOp(std::move(*op));
+  return std::nullopt;
 }
 
 std::optional<DocOp> parseDelete(const json::Array &a) {
@@ -57,6 +65,11 @@ std::optional<DocOp> parseRegister(const json::Array &a) {
 }
 
 }  // namespace
+
+std::optional<DocInsertOp> parseDocRunTuple(const json::Value &tuple) {
+  if (!tuple.isArray()) return std::nullopt;
+  return parseInsertAt(tuple.toArray(), 0);
+}
 
 std::optional<qint64> readDocInteger(const json::Value &value) {
   const auto i = truncated(value);

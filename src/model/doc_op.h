@@ -43,6 +43,10 @@ using DocOp = std::variant<DocInsertOp, DocDeleteOp, DocRegisterOp>;
 // unit included), a count below 1, or a left child of the root.
 [[nodiscard]] std::optional<DocOp> parseDocOp(const json::Value &value);
 
+// A snapshot's run tuple [replica, counter, parent replica, parent counter, side, text,
+// deleted] read as the insert it stands for; none where the insert would be ignored.
+[[nodiscard]] std::optional<DocInsertOp> parseDocRunTuple(const json::Value &tuple);
+
 [[nodiscard]] json::Array toJson(const DocInsertOp &op);
 [[nodiscard]] json::Array toJson(const DocDeleteOp &op);
 [[nodiscard]] json::Array toJson(const DocRegisterOp &op);

@@ -9,7 +9,7 @@ namespace tuvo {
 
 namespace {
 
-void require(bool ok, const char *what) {
+void requireOrder(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueOrder invariant: ") + what);
 }
 
@@ -41,6 +41,34 @@ void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
     if (node >= m_where.size()) m_where.resize(std::max<size_t>(node + 1, m_where.size() * 2), {kNone, 0});
     m_where[node] = {chunk, i};
   }
+}
+
+void FugueOrder::assign(std::span<const Entry> entries) {
+  // Chunks three quarters full, so that the first edits after a load seldom split one.
+  const size_t fill = std::max<size_t>(1, m_chunkSize * 3 / 4);
+  const size_t pieces = std::max<size_t>(1, (entries.size() + fill - 1) / fill);
+  m_chunks.assign(pieces, {});
+  m_sequence.resize(pieces);
+  m_where.assign(entries.empty() ? 0 : entries.size() + 1, {kNone, 0});
+  m_size = qsizetype(entries.size());
+  m_visible = 0;
+  for (size_t p = 0; p < pieces; ++p) {
+    Chunk &c = m_chunks[p];
+    c.entries.assign(entries.begin() + qsizetype(entries.size() * p / pieces),
+                     entries.begin() + qsizetype(entries.size() * (p + 1) / pieces));
+    c.pos = std::uint32_t(p);
+    m_sequence[p] = std::uint32_t(p);
+    for (std::uint32_t i = 0; i < c.entries.size(); ++i) {
+      const Entry &e = c.entries[i];
+      if (e.node >= m_where.size()) m_where.resize(e.node + 1, {kNone, 0});
+      m_where[e.node] = {std::uint32_t(p), i};
+      c.visible += e.deleted ? 0 : 1;
+    }
+    m_visible += c.visible;
+  }
+  m_totalBefore.assign(pieces + 1, 0);
+  m_visibleBefore.assign(pieces + 1, 0);
+  m_prefixValid = 1;
 }
 
 void FugueOrder::insert(Place at, std::span<const Entry> entries) {
@@ -216,28 +244,28 @@ void FugueOrder::appendVisibleText(QString &out) const {
 void FugueOrder::checkInvariants() const {
   qsizetype total = 0;
   qsizetype visible = 0;
-  require(!m_sequence.empty(), "no chunk");
-  require(m_totalBefore.size() == m_sequence.size() + 1, "prefix size");
+  requireOrder(!m_sequence.empty(), "no chunk");
+  requireOrder(m_totalBefore.size() == m_sequence.size() + 1, "prefix size");
   for (std::uint32_t pos = 0; pos < m_sequence.size(); ++pos) {
     const Chunk &chunk = m_chunks[m_sequence[pos]];
-    require(chunk.pos == pos, "chunk position");
-    require(chunk.entries.size() <= m_chunkSize, "chunk too large");
-    require(!chunk.entries.empty() || m_size == 0, "empty chunk");
+    requireOrder(chunk.pos == pos, "chunk position");
+    requireOrder(chunk.entries.size() <= m_chunkSize, "chunk too large");
+    requireOrder(!chunk.entries.empty() || m_size == 0, "empty chunk");
     if (pos < m_prefixValid) {
-      require(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
+      requireOrder(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
     }
     std::uint32_t chunkVisible = 0;
     for (std::uint32_t slot = 0; slot < chunk.entries.size(); ++slot) {
       const Entry &e = chunk.entries[slot];
-      require(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
+      requireOrder(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
               "node location");
       chunkVisible += e.deleted ? 0 : 1;
     }
-    require(chunkVisible == chunk.visible, "chunk visible count");
+    requireOrder(chunkVisible == chunk.visible, "chunk visible count");
     total += qsizetype(chunk.entries.size());
     visible += chunkVisible;
   }
-  require(total == m_size && visible == m_visible, "totals");
+  requireOrder(total == m_size && visible == m_visible, "totals");
 }
 
 QString FugueOrder::debugDump() const {

@@ -33,11 +33,14 @@ public:
   [[nodiscard]] Place after(std::uint32_t node) const {
     return {m_where[node].chunk, m_where[node].slot + 1};
   }
+  // Replaces the whole list by the entries, in order.
+  void assign(std::span<const Entry> entries);
   // Places the entries, in order, at `at`; their nodes must be new to the list.
   void insert(Place at, std::span<const Entry> entries);
   // Marks a placed node deleted; false when it already was.
   bool setDeleted(std::uint32_t node);
 
+  [[nodiscard]] int chunkSize() const { return int(m_chunkSize); }
   [[nodiscard]] qsizetype size() const { return m_size; }
   [[nodiscard]] qsizetype visibleSize() const { return m_visible; }
   [[nodiscard]] bool contains(std::uint32_t node) const {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kMaxNodes = kInline - 1;
 
-void require(bool ok, const char *what) {
+void requireTree(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueTree invariant: ") + what);
 }
 
@@ -26,6 +26,16 @@ FugueTree::FugueTree(int chunkSize) : m_order(chunkSize) {
 
 std::uint32_t FugueTree::replicaIndex(QStringView name) const {
   if (m_replicas[m_lastReplica].name == name) return m_lastReplica;
+  // A note has a few replicas: comparing names beats hashing a copy of the name.
+  if (m_replicas.size() <= 16) {
+    for (std::uint32_t i = 0; i < m_replicas.size(); ++i) {
+      if (m_replicas[i].name == name) {
+        m_lastReplica = i;
+        return i;
+      }
+    }
+    return UINT32_MAX;
+  }
   const auto it = m_replicaIds.constFind(name.toString());
   if (it == m_replicaIds.cend()) return UINT32_MAX;
   m_lastReplica = *it;
@@ -215,6 +225,102 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
   return count;
 }
 
+std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
+  if (m_nodes.size() != 1) return std::nullopt;
+  const int chunkSize = int(m_order.chunkSize());
+  const auto fail = [&] {
+    *this = FugueTree(chunkSize);
+    return std::nullopt;
+  };
+  size_t total = 0;
+  for (const DocInsertOp &run : runs) total += size_t(run.text.size());
+  if (total >= kMaxNodes) return fail();
+  m_nodes.reserve(total + 1);
+  // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
+  std::vector<Node> firsts;
+  firsts.reserve(runs.size());
+  for (const DocInsertOp &run : runs) {
+    if (run.text.isEmpty()) continue;
+    const std::uint32_t r = internReplica(run.replica);
+    const auto first = Node(m_nodes.size());
+    for (qsizetype j = 0; j < run.text.size(); ++j) {
+      m_nodes.push_back({run.counter + j, r, j == 0 ? kNone : Node(first + j - 1), 0, 0, run.text[j].unicode(),
+                         j == 0 && run.isLeft, run.deleted});
+    }
+    m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.text.size())});
+    firsts.push_back(first);
+  }
+  for (Replica &replica : m_replicas) {
+    std::vector<Span> &spans = replica.spans;
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.counter < b.counter; });
+    size_t kept = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+      if (kept > 0) {
+        Span &prev = spans[kept - 1];
+        if (prev.counter + prev.length > spans[i].counter) return fail();  // an id twice
+        if (prev.counter + prev.length == spans[i].counter && prev.node + prev.length == spans[i].node) {
+          prev.length += spans[i].length;
+          continue;
+        }
+      }
+      spans[kept++] = spans[i];
+    }
+    spans.resize(kept);
+  }
+  size_t next = 0;
+  for (const DocInsertOp &run : runs) {
+    if (run.text.isEmpty()) continue;
+    const Node first = firsts[next++];
+    const Node parent = run.parent ? nodeById(*run.parent) : kRoot;
+    if (parent == kNone || (parent == kRoot && run.isLeft)) return fail();
+    m_nodes[first].parent = parent;
+  }
+  for (Node node = 1; node < m_nodes.size(); ++node) {
+    NodeData &n = m_nodes[node];
+    std::uint32_t &kids = n.isLeft ? m_nodes[n.parent].leftKids : m_nodes[n.parent].rightKids;
+    insertKid(kids, kidLowerBound(kids, node), node);
+  }
+  // The document order is the in-order walk; a node it misses sits on a cycle of parents.
+  std::vector<FugueOrder::Entry> entries;
+  entries.reserve(total);
+  int visible = 0;
+  struct Frame {
+    Node node;
+    std::uint32_t left;
+    std::uint32_t right;  // UINT32_MAX until the node itself is emitted
+  };
+  std::vector<Frame> stack{{kRoot, 0, UINT32_MAX}};
+  while (!stack.empty()) {
+    Frame &f = stack.back();
+    const NodeData &n = m_nodes[f.node];
+    if (f.left < kidCount(n.leftKids)) {
+      const Node kid = kidAt(n.leftKids, f.left++);
+      stack.push_back({kid, 0, UINT32_MAX});
+      continue;
+    }
+    if (f.right == UINT32_MAX) {
+      if (f.node != kRoot) {
+        entries.push_back({f.node, n.unit, n.deleted});
+        visible += n.deleted ? 0 : 1;
+      }
+      f.right = 0;
+    }
+    const std::size_t rights = kidCount(n.rightKids);
+    if (f.right < rights) {
+      const Node kid = kidAt(n.rightKids, f.right++);
+      // The last right kid needs nothing of this frame again: runs chain without growing.
+      if (f.right == rights) stack.pop_back();
+      stack.push_back({kid, 0, UINT32_MAX});
+      continue;
+    }
+    stack.pop_back();
+  }
+  if (entries.size() != total) return fail();
+  m_order.assign(entries);
+  m_textValid = visible == 0;
+  return visible;
+}
+
 int FugueTree::hideNodes(std::span<const Node> nodes) {
   int count = 0;
   for (Node node : nodes) {
@@ -289,7 +395,7 @@ bool FugueTree::gapHasNoNewline(Node node) const { return node == kRoot || m_ord
 
 void FugueTree::checkInvariants() const {
   m_order.checkInvariants();
-  require(qsizetype(m_nodes.size()) == m_order.size() + 1, "every node placed once");
+  requireTree(qsizetype(m_nodes.size()) == m_order.size() + 1, "every node placed once");
   // The document order must be the in-order walk of the tree; walk it with an explicit stack.
   std::vector<Node> walk;
   walk.reserve(m_nodes.size());
@@ -304,7 +410,7 @@ void FugueTree::checkInvariants() const {
     const NodeData &n = m_nodes[f.node];
     if (f.left < kidCount(n.leftKids)) {
       const Node kid = kidAt(n.leftKids, f.left++);
-      require(m_nodes[kid].parent == f.node && m_nodes[kid].isLeft, "left kid parent");
+      requireTree(m_nodes[kid].parent == f.node && m_nodes[kid].isLeft, "left kid parent");
       stack.push_back({kid, 0, SIZE_MAX});
       continue;
     }
@@ -314,32 +420,32 @@ void FugueTree::checkInvariants() const {
     }
     if (f.right < kidCount(n.rightKids)) {
       const Node kid = kidAt(n.rightKids, f.right++);
-      require(m_nodes[kid].parent == f.node && !m_nodes[kid].isLeft, "right kid parent");
+      requireTree(m_nodes[kid].parent == f.node && !m_nodes[kid].isLeft, "right kid parent");
       stack.push_back({kid, 0, SIZE_MAX});
       continue;
     }
     stack.pop_back();
   }
-  require(walk.size() + 1 == m_nodes.size(), "tree reaches every node");
+  requireTree(walk.size() + 1 == m_nodes.size(), "tree reaches every node");
   std::size_t i = 0;
   m_order.forEach([&](const FugueOrder::Entry &e) {
-    require(e.node == walk[i], "order is the in-order walk");
-    require(e.deleted == m_nodes[e.node].deleted && e.unit == m_nodes[e.node].unit, "entry mirrors node");
+    requireTree(e.node == walk[i], "order is the in-order walk");
+    requireTree(e.deleted == m_nodes[e.node].deleted && e.unit == m_nodes[e.node].unit, "entry mirrors node");
     ++i;
   });
   for (Node node = 1; node < m_nodes.size(); ++node) {
     const NodeData &n = m_nodes[node];
-    require(find(n.replica, n.counter) == node, "id index");
+    requireTree(find(n.replica, n.counter) == node, "id index");
     for (const std::uint32_t code : {n.leftKids, n.rightKids}) {
       for (std::size_t k = 1; k < kidCount(code); ++k) {
-        require(compareIds(kidAt(code, k - 1), kidAt(code, k)) < 0, "kids sorted");
+        requireTree(compareIds(kidAt(code, k - 1), kidAt(code, k)) < 0, "kids sorted");
       }
     }
   }
   if (m_textValid) {
     QString visible;
     m_order.appendVisibleText(visible);
-    require(visible == m_text, "text cache");
+    requireTree(visible == m_text, "text cache");
   }
 }
 

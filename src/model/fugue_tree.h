@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/doc_id.h"
+#include "model/doc_op.h"
 #include "model/fugue_order.h"
 
 #include <QHash>
@@ -49,6 +50,11 @@ public:
   // how many units became visible or stopped being visible. A left child of the root is
   // never made by this system and is refused (returns 0, nothing changes).
   int integrate(QStringView replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
+  // Builds an empty tree from runs in one pass (a snapshot being read) and returns how many
+  // units are visible. Returns nullopt and leaves the tree empty when the runs are not one
+  // whole tree: an id given twice, a parent missing or not reachable from the root, a left
+  // child of the root; integrating them one by one decides those cases.
+  std::optional<int> assignRuns(std::span<const DocInsertOp> runs);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 

@@ -11,15 +11,12 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-// Times beyond this many ms from the epoch cannot be held; such records are skipped.
-constexpr qint64 kMaxJsonMillis = 8'640'000'000'000'000;
-
 enum class TimeRead { missing, ok, outOfRange };
 
 TimeRead readTime(const json::Object &o, QStringView key, std::optional<Instant> &out) {
   const json::Value v = o.value(key);
   if (!v.isInt()) return TimeRead::missing;
-  if (v.toInt() > kMaxJsonMillis || v.toInt() < -kMaxJsonMillis) return TimeRead::outOfRange;
+  if (v.toInt() > kMaxNoteMillis || v.toInt() < -kMaxNoteMillis) return TimeRead::outOfRange;
   out = Instant::fromMillis(v.toInt());
   return TimeRead::ok;
 }
@@ -162,7 +159,13 @@ bool Note::needsSync() const {
 }
 
 bool Note::isBlank() const {
-  const QString t = text::trim(d->body);
+  // Looks only at the white space around the text, never copies the body.
+  const QStringView body(d->body);
+  qsizetype start = 0;
+  qsizetype end = body.size();
+  while (start < end && text::isWhiteSpace(body[start].unicode())) ++start;
+  while (end > start && text::isWhiteSpace(body[end - 1].unicode())) --end;
+  const QStringView t = body.sliced(start, end - start);
   if (!t.isEmpty() && t != u"New Note") return false;
   return !d->drawing || d->drawing->isEmpty();
 }
@@ -177,12 +180,30 @@ QString Note::firstLine() const {
 }
 
 QString Note::displayTitle() const {
+  std::call_once(d->title.once, [this] { d->title.value = workOutTitle(); });
+  return d->title.value;
+}
+
+QString Note::workOutTitle() const {
   const QString fallback = d->drawing ? u"Drawing"_s : u"New Note"_s;
   std::optional<QString> source;
-  for (QStringView line : QStringView(d->body).split(u'\n')) {
-    QString cleaned = line.toString();
-    cleaned.remove(QChar(kAttachmentChar));
-    if (!text::isBlank(cleaned)) {
+  // Line by line up to the first with text: a long body is never split whole.
+  const QStringView body(d->body);
+  for (qsizetype from = 0; from <= body.size();) {
+    qsizetype nl = body.indexOf(u'\n', from);
+    if (nl < 0) nl = body.size();
+    const QStringView line = body.sliced(from, nl - from);
+    from = nl + 1;
+    bool hasText = false;
+    for (const QChar c : line) {
+      if (c != QChar(kAttachmentChar) && !text::isWhiteSpace(c.unicode())) {
+        hasText = true;
+        break;
+      }
+    }
+    if (hasText) {
+      QString cleaned = line.toString();
+      cleaned.remove(QChar(kAttachmentChar));
       source = cleaned;
       break;
     }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QTimeZone;
@@ -19,6 +20,8 @@ class QTimeZone;
 namespace tuvo {
 
 inline constexpr QStringView kPlaceholderBody = u"New Note\n";
+// Times beyond this many ms from the epoch cannot be held; a record holding one is skipped.
+inline constexpr qint64 kMaxNoteMillis = 8'640'000'000'000'000;
 
 enum class NoteMedia { image, video, voice };
 [[nodiscard]] QString noteMediaText(NoteMedia media);  // "NoteMedia.voice"
@@ -33,6 +36,16 @@ struct DerivedText {
   DerivedText(const DerivedText &) {}
   DerivedText &operator=(const DerivedText &) { return *this; }
   mutable std::optional<QString> value;
+};
+
+// The title of a note, worked out once per Note: a Note never changes, and a copy made to
+// be changed starts without it. Safe to fill from any thread.
+struct DerivedTitle {
+  DerivedTitle() = default;
+  DerivedTitle(const DerivedTitle &) {}
+  DerivedTitle &operator=(const DerivedTitle &) { return *this; }
+  mutable std::once_flag once;
+  mutable QString value;
 };
 
 struct NoteData {
@@ -52,6 +65,7 @@ struct NoteData {
   qint64 contentKeyEpoch = 1;
   qint64 contentKeyGeneration = 1;
   DerivedText searchText;  // the body as search reads it
+  DerivedTitle title;
 };
 
 // What Note::copyWith may change. For drawing and the three state times an inner none
@@ -102,6 +116,8 @@ public:
   [[nodiscard]] bool isLive() const { return !d->archivedAt && !d->hiddenAt && !d->trashedAt; }
 
 private:
+  [[nodiscard]] QString workOutTitle() const;
+
   std::shared_ptr<const NoteData> d;
 };
 

@@ -59,6 +59,10 @@ void NoteDoc::applyInsert(const DocInsertOp &op) {
       return;
     }
   }
+  integrateInsert(op, parent);
+}
+
+void NoteDoc::integrateInsert(const DocInsertOp &op, FugueTree::Node parent) {
   if (m_tree.integrate(op.replica, op.counter, op.deleted, op.isLeft, parent, op.text) != 0) m_changed = true;
   const qint64 last = op.counter + op.text.size() - 1;
   raiseClock(op.replica, last);
@@ -157,6 +161,11 @@ void NoteDoc::release(const QString &replica, qint64 first, qint64 last) {
 }
 
 void NoteDoc::raiseClock(const QString &replica, qint64 counter) {
+  if (m_ownClock >= 0 && replica == m_replica) {
+    qint64 &own = m_clock[size_t(m_ownClock)].second;
+    own = std::max(own, counter);
+    return;
+  }
   const auto it = m_clockIndex.constFind(replica);
   if (it == m_clockIndex.cend()) {
     m_clockIndex.insert(replica, qsizetype(m_clock.size()));
@@ -192,8 +201,12 @@ json::Array NoteDoc::writeRegister(const QString &name, const json::Value &value
 }
 
 qint64 NoteDoc::nextCounter() const {
-  const auto it = m_clockIndex.constFind(m_replica);
-  return it == m_clockIndex.cend() ? 0 : m_clock[*it].second + 1;
+  if (m_ownClock < 0) {
+    const auto it = m_clockIndex.constFind(m_replica);
+    if (it == m_clockIndex.cend()) return 0;
+    m_ownClock = *it;
+  }
+  return m_clock[size_t(m_ownClock)].second + 1;
 }
 
 const DocRegister *NoteDoc::reg(QStringView name) const {
@@ -214,9 +227,13 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
   removeCount = std::clamp<qsizetype>(removeCount, 0, length - start);
   if (removeCount > 0) {
     // Runs of one replica with rising counters, in document order, taken before any change.
-    std::vector<DocDeleteOp> deletes;
+    std::vector<DocDeleteOp> &deletes = m_scratchDeletes;
+    std::vector<FugueTree::Node> &hidden = m_scratchNodes;
+    deletes.clear();
+    hidden.clear();
     FugueTree::Node node = m_tree.visibleAt(start);
     for (qsizetype i = 0; i < removeCount; ++i) {
+      hidden.push_back(node);
       const QString &r = m_tree.replicaOf(node);
       const qint64 c = m_tree.counterOf(node);
       if (!deletes.empty() && deletes.back().replica == r && deletes.back().counter + deletes.back().count == c) {
@@ -226,11 +243,12 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
       }
       if (i + 1 < removeCount) node = m_tree.nextVisible(node);
     }
-    for (const DocDeleteOp &op : deletes) {
-      json::Array a = toJson(op);
-      applyOp(a);
-      made.append(json::Value(std::move(a)));
-    }
+    // The units are at hand: hide them without looking their ids up again.
+    if (m_tree.hideNodes(hidden) != 0) m_changed = true;
+    for (const DocDeleteOp &op : deletes) made.append(json::Value(toJson(op)));
+    // Kept for keystrokes, not for the odd large cut.
+    if (hidden.capacity() > 1024) hidden = {};
+    if (deletes.capacity() > 64) deletes = {};
   }
   if (!text.isEmpty()) {
     const FugueTree::InsertPosition at = m_tree.insertPositionAt(start);
@@ -241,7 +259,11 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     op.isLeft = at.isLeft;
     op.text = text.toString();
     json::Array a = toJson(op);
-    applyOp(a);
+    if (op.counter + op.text.size() - 1 <= kMaxDocInteger) {
+      integrateInsert(op, at.parent);
+    } else {
+      applyOp(a);  // refused as any peer would refuse it
+    }
     made.append(json::Value(std::move(a)));
   }
   return made;
@@ -290,7 +312,7 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
   }
   // Node tuples come in document order, so a left child waits for its parent further on;
   // those waits are bounded by the snapshot itself, not by the limits.
-  if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray()) {
+  if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray() && !assignNodes(nodes->toArray())) {
     m_readingNodes = true;
     const std::unique_ptr<bool, void (*)(bool *)> done(&m_readingNodes, [](bool *flag) { *flag = false; });
     for (const json::Value &tuple : nodes->toArray()) {
@@ -312,6 +334,25 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
   }
   flushPending();
   return m_changed;
+}
+
+// An empty document takes a well-formed snapshot's runs in one pass; anything else goes
+// through the inserts one by one.
+bool NoteDoc::assignNodes(const json::Array &tuples) {
+  if (m_tree.nodeCount() != 0 || m_waitingOps != 0) return false;
+  std::vector<DocInsertOp> runs;
+  runs.reserve(size_t(tuples.size()));
+  for (const json::Value &tuple : tuples) {
+    if (!tuple.isArray() || tuple.toArray().size() < 7) continue;
+    if (std::optional<DocInsertOp> run = parseDocRunTuple(tuple)) runs.push_back(std::move(*run));
+  }
+  const std::optional<int> visible = m_tree.assignRuns(runs);
+  if (!visible) return false;
+  if (*visible != 0) m_changed = true;
+  for (const DocInsertOp &run : runs) {
+    if (!run.text.isEmpty()) raiseClock(run.replica, run.counter + run.text.size() - 1);
+  }
+  return true;
 }
 
 QList<json::Array> NoteDoc::mergeRemote() const {

@@ -106,8 +106,10 @@ private:
     json::Array ops;
   };
 
+  bool assignNodes(const json::Array &tuples);
   void apply(const json::Value &op, DocOp &&parsed);
   void applyInsert(const DocInsertOp &op);
+  void integrateInsert(const DocInsertOp &op, FugueTree::Node parent);
   void applyDelete(const DocDeleteOp &op);
   void applyRegister(const DocRegisterOp &op);
   void wait(DocId key, json::Array op);
@@ -123,12 +125,16 @@ private:
   QHash<QString, qsizetype> m_registerIndex;
   std::vector<std::pair<QString, qint64>> m_clock;
   QHash<QString, qsizetype> m_clockIndex;
+  mutable qsizetype m_ownClock = -1;  // this replica's slot in m_clock, once looked up
   // In the order each key was first used; released entries are emptied and compacted later.
   std::vector<Waiting> m_waiting;
   QHash<QString, qsizetype> m_waitingIndex;
   qsizetype m_waitingOps = 0;
   qsizetype m_waitingBytes = 0;
   std::vector<json::Value> m_ready;
+  // Reused by localReplace, which runs on every keystroke.
+  std::vector<DocDeleteOp> m_scratchDeletes;
+  std::vector<FugueTree::Node> m_scratchNodes;
   bool m_changed = false;
   bool m_readingNodes = false;
   NoteDocReaders m_readers;

@@ -295,6 +295,68 @@ TEST(NoteDocTest, DeepChainsSurviveSnapshots) {
   copy.checkInvariants();
 }
 
+// A document reads a well-formed snapshot's runs in one pass; whatever the runs, the result
+// must be what integrating them one by one as inserts gives.
+TEST(NoteDocTest, SnapshotRunsReadAsIfInsertedOneByOne) {
+  NoteDoc base(QStringLiteral("a"));
+  base.localReplace(0, 0, u"hello world");
+  base.applyOps(ops(R"([["i","b",0,"a",4,"R","XY"],["i","c",0,"a",5,"L","--"]])").toArray());
+  base.localReplace(0, 0, u">");   // a left child of the first unit
+  base.localReplace(3, 4, u"");    // tombstones inside runs
+  base.localReplace(9, 0, u"😀");
+  const json::Array written = base.toSnapshot().value(u"nodes").toArray();
+  ASSERT_GE(written.size(), 6);
+
+  json::Array reversed;
+  for (const Value &tuple : written) reversed.prepend(tuple);
+  const auto plus = [&](std::initializer_list<const char *> extra) {
+    json::Array nodes = written;
+    for (const char *tuple : extra) nodes.append(ops(tuple));
+    return nodes;
+  };
+  const struct {
+    const char *name;
+    json::Array nodes;
+  } cases[] = {
+      {"as written", written},
+      {"reversed", reversed},
+      {"a run twice", plus({R"(["b",0,"a",4,"R","XY",0])"})},
+      {"ids given again with another text", plus({R"(["a",2,null,null,"R","QQ",1])"})},
+      {"a parent that never comes", plus({R"(["x",0,"nobody",5,"R","zz",0])"})},
+      {"parents on a cycle", plus({R"(["p",0,"q",0,"R","1",0])", R"(["q",0,"p",0,"R","2",0])"})},
+      {"a left child of the root", plus({R"(["r",0,null,null,"L","no",0])"})},
+      {"malformed tuples", plus({R"(["s",-1,null,null,"R","neg",0])", R"([1,2,3,4,5,6,7])", R"("x")"})},
+      {"empty text", plus({R"(["t",0,null,null,"R","",0])"})},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    NoteDoc oneByOne(QStringLiteral("ref"));
+    json::Array inserts;
+    for (const Value &tuple : c.nodes) {
+      if (!tuple.isArray() || tuple.toArray().size() < 7) continue;
+      Array insert{Value(u"i")};
+      insert.append(tuple.toArray());
+      inserts.append(Value(std::move(insert)));
+    }
+    oneByOne.applyOps(inserts);
+    const json::Object expected = oneByOne.toSnapshot();
+
+    NoteDoc read = NoteDoc::create(json::Object{{QStringLiteral("v"), 1}, {QStringLiteral("nodes"), c.nodes}},
+                                   QStringLiteral("ref"));
+    read.checkInvariants();
+    const json::Object got = read.toSnapshot();
+    EXPECT_EQ(read.text(), oneByOne.text());
+    EXPECT_EQ(json::encode(got.value(u"nodes")), json::encode(expected.value(u"nodes")));
+    EXPECT_EQ(json::encode(got.value(u"pending")), json::encode(expected.value(u"pending")));
+    EXPECT_TRUE(sameJsonObject(got.value(u"clock").toObject(), expected.value(u"clock").toObject()));
+    // The document goes on working: an edit at both ends and a merge of the original.
+    read.localReplace(0, 0, u"<");
+    read.localReplace(read.text().size(), 0, u"!");
+    read.fromSnapshot(base.toSnapshot());
+    read.checkInvariants();
+  }
+}
+
 TEST(NoteDocTest, NonInterleavingOfConcurrentTyping) {
   // Two replicas type "abc" and "xyz" at one position, character by character.
   for (const bool aFirst : {true, false}) {

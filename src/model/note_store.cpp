@@ -1,5 +1,6 @@
 #include "model/note_store.h"
 
+#include "model/note_file_reader.h"
 #include "store/json_file_store.h"
 
 #include <QTimeZone>
@@ -15,23 +16,17 @@ const QString kPinned = u"pinnedNoteIds.v1"_s;
 const QString kWritingDays = u"writingDays.v1"_s;
 const QString kNameHere = u"nameHereNoteIds.v1"_s;
 
-QList<Note> readNotes(const json::Value &value) {
-  QList<Note> notes;
-  if (!value.isArray()) return notes;
-  for (const auto &item : value.toArray()) {
-    if (auto n = Note::fromJson(item)) notes.append(std::move(*n));
-  }
+constexpr qsizetype kChangesLogged = 20;
+
+QList<Note> newestFirst(QList<Note> notes) {
   std::stable_sort(notes.begin(), notes.end(),
                    [](const Note &a, const Note &b) { return a->updatedAt > b->updatedAt; });
   return notes;
 }
 
-QList<NoteTombstone> readTombstones(const json::Value &value) {
-  QList<NoteTombstone> out;
-  if (!value.isArray()) return out;
-  for (const auto &item : value.toArray()) {
-    if (auto t = NoteTombstone::fromJson(item)) out.append(std::move(*t));
-  }
+QString changeList(const QStringList &changes) {
+  QString out = changes.mid(0, kChangesLogged).join(u"; ");
+  if (changes.size() > kChangesLogged) out += u"; and %1 more"_s.arg(changes.size() - kChangesLogged);
   return out;
 }
 
@@ -54,16 +49,19 @@ QFuture<void> NoteStore::load() {
 
 void NoteStore::finishLoad() {
   const json::Value v2 = m_fileStore.get(kNotesV2);
-  if (!v2.isObject()) {
-    const json::Value v1 = m_fileStore.get(kNotesV1);
-    if (v1.isArray()) {
-      m_notes = readNotes(v1);
-      m_fileStore.put(kNotesV1, nullptr);
-      save();
-    }
+  const json::Value v1 = m_fileStore.get(kNotesV1);
+  // The older list is read only when there is nothing newer; a newer value of the wrong
+  // kind still counts as a change, so the file is kept before it is written again.
+  const bool fromV1 = !v2.isObject() && v1.isArray();
+  NoteFileRead read = fromV1 ? readNoteFile(v1, NoteFileForm::list) : readNoteFile(v2);
+  if (fromV1 && !v2.isNull()) read.changes.prepend(u"notes.v2 is not an object"_s);
+  if (!read.changes.isEmpty()) m_fileStore.keepOriginalAside(changeList(read.changes));
+  m_notes = newestFirst(std::move(read.notes));
+  if (fromV1) {
+    m_fileStore.put(kNotesV1, nullptr);
+    save();
   } else {
-    m_notes = readNotes(v2.toObject().value(u"notes"));
-    m_tombstones = readTombstones(v2.toObject().value(u"tombstones"));
+    m_tombstones = std::move(read.tombstones);
     pruneTombstones();
   }
   loadPinned();

@@ -88,7 +88,10 @@ TEST_F(NoteStoreTest, V2WinsOverV1AndEqualTimesKeepFileOrder) {
                 "tombstones":[{"id":"t","deletedAt":3},{"id":"bad"}]},
     "pinnedNoteIds.v1":["gone","b","b",4]})"_s);
   NoteStore &s = start();
-  EXPECT_EQ(ids(s.notes()), (QStringList{u"latest"_s, u"first"_s, u"second"_s}));
+  // The note without an id keeps its text under a fresh one; the file as it was is kept.
+  EXPECT_EQ(ids(s.notes()), (QStringList{u"latest"_s, u"first"_s, u"second"_s, u"no id"_s}));
+  EXPECT_FALSE(s.notes().last()->id.isEmpty());
+  EXPECT_FALSE(file->keptAsidePath().isEmpty());
   ASSERT_EQ(s.tombstones().size(), 1);
   EXPECT_EQ(s.pinnedIds(), QStringList{u"b"_s});
   EXPECT_EQ(file->get(u"notes.v1").toArray().size(), 1);

@@ -158,25 +158,52 @@ void JsonFileStore::keepUnreadableAside(const QString &error) {
   }
 }
 
-bool JsonFileStore::tryMoveAside() {
+bool JsonFileStore::tryMoveAside() { return tryKeepAside(true); }
+
+void JsonFileStore::keepOriginalAside(const QString &reason) {
+  logFailure(QStringLiteral("repaired %1 while reading it: ").arg(m_name), reason);
+  if (m_path.isEmpty() || m_unreadable || !m_asidePath.isEmpty()) return;
+  m_copyPending = true;
+  if (!tryKeepAside(false)) {
+    logFailure(QStringLiteral("could not keep the original %1 aside, so it will not be replaced").arg(m_name));
+  }
+}
+
+bool JsonFileStore::tryKeepAside(bool move) {
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString lastError;
-  for (int attempt = 1; attempt <= 20; ++attempt) {
-    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
-    if (attempt > 1) aside += QLatin1Char('-') + QString::number(attempt);
-    try {
-      m_files->moveAside(m_path, aside);
-      m_unreadable = false;
-      m_asidePath = aside;
-      logFailure(QStringLiteral("kept the unreadable %1 as ").arg(m_name), aside);
-      return true;
-    } catch (const std::exception &error) {
-      lastError = QString::fromUtf8(error.what());
-      // Only a name clash is worth another name.
-      if (!lastError.contains(QStringLiteral("exists"))) break;
+  try {
+    // Beside the file itself when the store's name is a link to it.
+    const QString from = m_files->resolve(m_path);
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+      QString aside = from + (move ? QStringLiteral(".unreadable-") : QStringLiteral(".original-")) + stamp;
+      if (attempt > 1) aside += QLatin1Char('-') + QString::number(attempt);
+      try {
+        if (move) {
+          m_files->moveAside(from, aside);
+        } else {
+          m_files->keepCopy(from, aside);
+        }
+        (move ? m_unreadable : m_copyPending) = false;
+        m_asidePath = aside;
+        const QString what = move ? QStringLiteral("unreadable") : QStringLiteral("original");
+        logFailure(QStringLiteral("kept the %1 %2 as ").arg(what, m_name), aside);
+        return true;
+      } catch (const std::exception &error) {
+        lastError = QString::fromUtf8(error.what());
+        // Only a name clash is worth another name.
+        if (!lastError.contains(QStringLiteral("exists"))) break;
+      }
     }
+  } catch (const std::exception &error) {
+    lastError = QString::fromUtf8(error.what());
   }
+  logFailure(QStringLiteral("could not keep %1 aside: ").arg(m_name), lastError);
   return false;
+}
+
+void JsonFileStore::saveCopyTo(const QString &path) const {
+  writeFileAtomically(path, json::encode(m_data).toUtf8());
 }
 
 std::optional<bool> JsonFileStore::getBool(QStringView key) const {
@@ -257,6 +284,10 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   if (m_unreadable && !tryMoveAside()) {
     finishWrite(write,
                 {false, QStringLiteral("the unreadable file could not be kept aside, so it is not replaced"), -1});
+    return;
+  }
+  if (m_copyPending && !tryKeepAside(false)) {
+    finishWrite(write, {false, QStringLiteral("the original file could not be kept aside, so it is not replaced"), -1});
     return;
   }
   if (m_path.isEmpty()) {

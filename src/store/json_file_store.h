@@ -79,8 +79,15 @@ public:
   [[nodiscard]] const QString &name() const { return m_name; }
   // Empty until a load has found the folder.
   [[nodiscard]] const QString &path() const { return m_path; }
-  // Where an unreadable file was kept, once that happened.
+  // Where an unreadable or repaired file was kept, once that happened.
   [[nodiscard]] const QString &keptAsidePath() const { return m_asidePath; }
+  // A reader that dropped or changed part of what it read calls this before anything is
+  // written: the file as loaded is kept as "<name>.original-<time>" and the reason is
+  // logged. Until the copy exists no write replaces the file.
+  void keepOriginalAside(const QString &reason);
+  // Writes the current data to another file (a copy the person chose when this file
+  // cannot be written). Throws StoreFileError.
+  void saveCopyTo(const QString &path) const;
   void dispose();
 
 signals:
@@ -96,6 +103,7 @@ private:
   void finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result);
   void keepUnreadableAside(const QString &error);
   [[nodiscard]] bool tryMoveAside();
+  [[nodiscard]] bool tryKeepAside(bool move);
   void observe(CodecStep step) const;
 
   QString m_name;
@@ -107,6 +115,7 @@ private:
   bool m_dirty = false;
   bool m_disposed = false;
   bool m_unreadable = false;  // the file on disk was not read and is still in the way
+  bool m_copyPending = false;  // a repaired file whose original is not yet kept
   QString m_asidePath;
   StoreWrite m_status = StoreWrite::written;
   TimerHandle m_writeTimer;

@@ -21,6 +21,9 @@
 #include <atomic>
 #include <csignal>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
@@ -55,6 +58,10 @@ public:
   void moveAside(const QString &from, const QString &to) override {
     if (failMoves) throw StoreFileError("could not keep: permission denied");
     m_real.moveAside(from, to);
+  }
+  void keepCopy(const QString &from, const QString &to) override {
+    if (failMoves) throw StoreFileError("could not keep: permission denied");
+    m_real.keepCopy(from, to);
   }
 
 private:
@@ -402,6 +409,140 @@ TEST_F(JsonFileStoreTest, KilledWritersLeaveOldOrNewObject) {
   }
   EXPECT_GE(kills, 200);
   for (qint64 counter : lastCounter) EXPECT_GT(counter, 10);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// A folder whose disk holds 64 KB: a tmpfs when the tests may mount one, else a file size
+// limit on the process, which makes the same writes fail part-way.
+class TinyDisk {
+public:
+  explicit TinyDisk(const QString &folder) : m_folder(QFile::encodeName(folder)) {
+    QDir().mkpath(folder);
+    m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    if (!m_mounted) {
+      ::getrlimit(RLIMIT_FSIZE, &m_limit);
+      std::signal(SIGXFSZ, SIG_IGN);
+    }
+  }
+  ~TinyDisk() {
+    if (m_mounted) ::umount2(m_folder.constData(), MNT_DETACH);
+    if (m_full) ::setrlimit(RLIMIT_FSIZE, &m_limit);
+  }
+  // Later writes past 64 KB fail; what is on the disk already stays.
+  void fill() {
+    if (m_mounted) return;
+    rlimit small = m_limit;
+    small.rlim_cur = 64 * 1024;
+    m_full = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+
+private:
+  QByteArray m_folder;
+  bool m_mounted = false;
+  bool m_full = false;
+  rlimit m_limit{};
+};
+
+QStringList tmpFilesIn(const QString &folder) {
+  return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
+TEST_F(JsonFileStoreTest, FullDiskFailsTheWriteKeepsTheFileAndLeavesNoTemporaryFile) {
+  LogCapture log;
+  const QString folder = dir.filePath(QStringLiteral("tiny"));
+  TinyDisk disk(folder);
+  JsonFileStore store(QStringLiteral("tuvo-notes.json"), JsonFileStore::Options{folder, &scheduler, {}, {}});
+  waitFor(store.load());
+  store.putNow(QStringLiteral("a"), 1);
+  ASSERT_TRUE(resultOf(store.flush()));
+  disk.fill();
+  QList<StoreWrite> seen;
+  QObject::connect(&store, &JsonFileStore::statusChanged, &store, [&](StoreWrite w) { seen.append(w); });
+  store.put(QStringLiteral("big"), QString(300 * 1024, QLatin1Char('x')));
+  EXPECT_FALSE(resultOf(store.flush()));
+  EXPECT_EQ(store.status(), StoreWrite::failed);
+  EXPECT_EQ(seen.value(seen.size() - 1), StoreWrite::failed);
+  EXPECT_TRUE(tmpFilesIn(folder).isEmpty()) << tmpFilesIn(folder).join(u' ').toStdString();
+  EXPECT_EQ(readFile(folder + QStringLiteral("/tuvo-notes.json")), QByteArray(R"({"a":1})"));
+  EXPECT_FALSE(resultOf(saveBeforeQuit(store)));
+  EXPECT_TRUE(tmpFilesIn(folder).isEmpty());
+  EXPECT_EQ(log.count(QStringLiteral("VeveRized: could not finish saving before quit: ")), 1);
+
+  // Room again: the kept changes reach the disk and the state says so.
+  store.put(QStringLiteral("big"), QStringLiteral("small"));
+  EXPECT_TRUE(resultOf(store.flush()));
+  EXPECT_EQ(store.status(), StoreWrite::written);
+  EXPECT_EQ(readFile(folder + QStringLiteral("/tuvo-notes.json")), QByteArray(R"({"a":1,"big":"small"})"));
+}
+
+TEST_F(JsonFileStoreTest, LinkedFileIsWrittenThroughToItsTarget) {
+  const QString synced = dir.filePath(QStringLiteral("synced"));
+  QDir().mkpath(synced);
+  const QString target = synced + QStringLiteral("/notes.json");
+  QFile original(target);
+  ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+  original.write(R"({"a":1})");
+  original.close();
+  struct Case {
+    const char *label;
+    QString linkText;
+  };
+  const Case cases[] = {{"absolute", target}, {"relative", QStringLiteral("synced/notes.json")}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile::remove(filePath());
+    ASSERT_TRUE(QFile::link(c.linkText, filePath()));
+    auto store = makeStore();
+    EXPECT_EQ(store->getInt(u"a"), std::optional<qint64>(1));
+    store->putNow(QStringLiteral("b"), QString::fromLatin1(c.label));
+    EXPECT_TRUE(resultOf(store->flush()));
+    EXPECT_TRUE(QFileInfo(filePath()).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray(R"({"a":1,"b":")") + c.label + "\"}");
+    EXPECT_TRUE(tmpFilesIn(dir.path()).isEmpty());
+    EXPECT_TRUE(tmpFilesIn(synced).isEmpty());
+  }
+}
+
+TEST_F(JsonFileStoreTest, RepairedFileKeepsItsOriginalAsideBeforeAnyWrite) {
+  for (const bool copyFails : {false, true}) {
+    SCOPED_TRACE(copyFails ? "copy fails at first" : "copy works");
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    LogCapture log;
+    const QByteArray original = R"({"notes.v2":{"notes":[{"id":7,"body":"kept"}]}})";
+    writeFile(original);
+    auto store = makeStore();
+    files->failMoves = copyFails;
+    store->keepOriginalAside(QStringLiteral("note 1 had no usable id"));
+    EXPECT_EQ(log.count(QStringLiteral("VeveRized: repaired tuvo-notes.json while reading it: note 1 had no")), 1);
+    store->put(QStringLiteral("notes.v2"), json::Object{{QStringLiteral("notes"), json::Array{}}});
+    if (copyFails) {
+      EXPECT_FALSE(resultOf(store->flush()));
+      EXPECT_EQ(readFile(), original);
+      EXPECT_TRUE(store->keptAsidePath().isEmpty());
+      files->failMoves = false;
+    }
+    EXPECT_TRUE(resultOf(store->flush()));
+    ASSERT_TRUE(store->keptAsidePath().startsWith(filePath() + QStringLiteral(".original-")));
+    EXPECT_EQ(readFile(store->keptAsidePath()), original);
+    EXPECT_EQ(readFile(), QByteArray(R"({"notes.v2":{"notes":[]}})"));
+  }
+}
+
+TEST_F(JsonFileStoreTest, CopyElsewhereHoldsTheUnsavedData) {
+  auto store = makeStore();
+  files->failWrites = true;
+  store->put(QStringLiteral("a"), QStringLiteral("typed"));
+  EXPECT_FALSE(resultOf(store->flush()));
+  const QString copy = dir.filePath(QStringLiteral("elsewhere/copy.json"));
+  store->saveCopyTo(copy);
+  EXPECT_EQ(readFile(copy), QByteArray(R"({"a":"typed"})"));
+  EXPECT_THROW(store->saveCopyTo(dir.filePath(QStringLiteral("elsewhere/copy.json/x"))), StoreFileError);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ public:
   virtual void writeAtomically(const QString &path, const QByteArray &bytes) = 0;
   // Renames `from` to `to` without replacing an existing `to`. Throws StoreFileError.
   virtual void moveAside(const QString &from, const QString &to) = 0;
+  // Keeps the bytes of `from` also under `to` (never replacing it) while `from` stays;
+  // a later atomic write of `from` leaves `to` alone. Throws StoreFileError.
+  virtual void keepCopy(const QString &from, const QString &to);
+  // The file a write of `path` reaches: symbolic links followed, so that a linked file
+  // is written through rather than replaced by a regular file.
+  [[nodiscard]] virtual QString resolve(const QString &path);
 };
 
 class PosixStoreFiles final : public StoreFiles {
@@ -38,5 +44,9 @@ public:
   void writeAtomically(const QString &path, const QByteArray &bytes) override;
   void moveAside(const QString &from, const QString &to) override;
 };
+
+// The one atomic write: see StoreFiles::writeAtomically. Also for files that are not a
+// store's own (recordings, copies saved elsewhere).
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 }  // namespace tuvo

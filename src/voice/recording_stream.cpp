@@ -1,11 +1,10 @@
 #include "voice/recording_stream.h"
 
 #include "core/log.h"
+#include "store/store_files.h"
 #include "voice/m4a_file.h"
 
 #include <QFile>
-
-#include <cstdio>
 
 namespace tuvo {
 
@@ -23,18 +22,10 @@ bool wrapAdtsFile(const QString &stream, const QString &target) {
     QFile::remove(stream);
     return false;
   }
-  const QString tmp = target + QStringLiteral(".tmp");
-  QFile out(tmp);
-  if (!out.open(QIODevice::WriteOnly) || out.write(*m4a) != m4a->size() || !out.flush()) {
-    out.close();
-    QFile::remove(tmp);
-    logFailure(QStringLiteral("could not write the voice note "), target);
-    return false;
-  }
-  out.close();
-  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
-    QFile::remove(tmp);
-    logFailure(QStringLiteral("could not write the voice note "), target);
+  try {
+    writeFileAtomically(target, *m4a);
+  } catch (const StoreFileError &error) {
+    logFailure(QStringLiteral("could not write the voice note %1: ").arg(target), error);
     return false;
   }
   QFile::remove(stream);

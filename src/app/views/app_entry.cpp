@@ -8,10 +8,12 @@
 #include "app/licences.h"
 #include "app/onboarding.h"
 #include "app/stored_exchange_rates.h"
+#include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/window_home_dialogs.h"
 #include "calc/notes/calc_environment.h"
+#include "core/log.h"
 #include "core/time/clock.h"
 #include "editor/note/folder_path.h"
 #include "model/note_store.h"
@@ -24,6 +26,7 @@
 #include "settings/app_settings.h"
 #include "settings/window_placement.h"
 #include "store/json_file_store.h"
+#include "store/store_files.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/store_home_ports.h"
@@ -35,6 +38,7 @@
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
+#include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
 
 #include <QHash>
@@ -112,6 +116,7 @@ struct AppEntry::Home {
   std::unique_ptr<SettingsCalendar> calendar;
   std::unique_ptr<JsonFileWorkspaceStorage> storage;
   std::unique_ptr<HomeEditorsRelay> editors;
+  std::unique_ptr<SaveIndicator> saveIndicator;
   QPointer<HomeWorkspaceView> view;
   std::unique_ptr<NotePaneEditors> paneEditors;
   std::unique_ptr<HomeWorkspace> workspace;
@@ -139,6 +144,8 @@ AppEntry::~AppEntry() {
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
 
+SaveIndicator *AppEntry::saveIndicator() const { return m_home ? m_home->saveIndicator.get() : nullptr; }
+
 HomeWorkspaceView *AppEntry::homeView() const {
   return m_home ? m_home->view.data() : nullptr;
 }
@@ -161,6 +168,7 @@ QFuture<void> AppEntry::start() {
   JsonFileStoreOptions storeOptions;
   storeOptions.folder = m_options.folder;
   storeOptions.scheduler = m_options.scheduler;
+  storeOptions.files = m_options.files;
   m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
   // The order the stores are built in is the order they read their keys in.
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
@@ -257,6 +265,7 @@ void AppEntry::buildHome() {
   h.calendar = std::make_unique<SettingsCalendar>(*m_settings, scheduler);
   h.storage = std::make_unique<JsonFileWorkspaceStorage>(*m_settingsFile);
   h.editors = std::make_unique<HomeEditorsRelay>();
+  h.saveIndicator = std::make_unique<SaveIndicator>(scheduler, *m_settingsFile);
   HomePorts ports;
   ports.library = h.library.get();
   ports.settings = h.settings.get();
@@ -287,6 +296,7 @@ void AppEntry::buildHome() {
       editorOptions.context.calcScanner = calc->lineScanner();
       editorOptions.context.calculator = calc->calculator();
     }
+    editorOptions.savePending = [indicator = h.saveIndicator.get()] { indicator->beginSaving(); };
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {
@@ -306,6 +316,7 @@ void AppEntry::buildHome() {
     connect(m_folders.get(), &Observable::changed, h.paneEditors.get(), &NotePaneEditors::refreshLocations);
   }
   services.editorsRelay = h.editors.get();
+  services.saveIndicator = h.saveIndicator.get();
   services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
   services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
   services.notePath = [this](const QString &noteId) { return noteLocationParts(folderPathOf(*m_folders, noteId)); };
@@ -369,6 +380,24 @@ void AppEntry::buildHome() {
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);
+  tellKeptAside();
+}
+
+void AppEntry::tellKeptAside() {
+  const QString aside = m_settingsFile->keptAsidePath();
+  if (aside.isEmpty() || !m_home || !m_home->toasts) return;
+  HomeToast toast;
+  toast.text = aside.contains(QStringLiteral(".unreadable-"))
+                   ? QStringLiteral("Your notes file could not be read, so Tuvo Notes started without it. "
+                                    "The file is kept as %1.")
+                         .arg(aside)
+                   : QStringLiteral("Part of your notes file had to be repaired while reading it. "
+                                    "The file as it was is kept as %1.")
+                         .arg(aside);
+  toast.icon = QStringLiteral("warning");
+  toast.error = true;
+  toast.duration = std::chrono::seconds(15);
+  m_home->toasts->show(std::move(toast));
 }
 
 bool AppEntry::eventFilter(QObject *watched, QEvent *event) {
@@ -382,6 +411,42 @@ QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!m_shell) return QtFuture::makeReadyFuture(false);
   if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
   return m_shell->saveBeforeQuit();
+}
+
+void AppEntry::quitWhenSaved(QuitDone quit) {
+  saveBeforeQuit().then(this, [this, quit](bool saved) {
+    if (saved) return quit(0);
+    askAboutUnsaved(quit);
+  });
+}
+
+void AppEntry::askAboutUnsaved(QuitDone quit) {
+  UnsavedQuitPrompt *prompt = m_options.quitPrompt;
+  if (!prompt) return quit(1);
+  const QPointer<AppEntry> self(this);
+  prompt->ask(kUnsavedQuitText, [self, prompt, quit](UnsavedQuitChoice choice) {
+    if (!self) return;
+    switch (choice) {
+      case UnsavedQuitChoice::retry:
+        self->quitWhenSaved(quit);
+        return;
+      case UnsavedQuitChoice::saveCopy: {
+        const std::optional<QString> path = prompt->chooseCopyPath(QStringLiteral("tuvo-notes-copy.json"));
+        if (!path) return self->askAboutUnsaved(quit);
+        try {
+          self->m_settingsFile->saveCopyTo(*path);
+        } catch (const std::exception &error) {
+          logFailure(QStringLiteral("could not save a copy of the notes: "), error);
+          return self->askAboutUnsaved(quit);
+        }
+        return quit(0);
+      }
+      case UnsavedQuitChoice::quitAnyway:
+        return quit(1);
+      case UnsavedQuitChoice::stay:
+        return quit(std::nullopt);
+    }
+  });
 }
 
 }  // namespace tuvo

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +28,10 @@ class NoteStore;
 class PaneEditorFactory;
 class QtWindowManager;
 class PlatformChannels;
+class SaveIndicator;
 class Scheduler;
+class StoreFiles;
+class UnsavedQuitPrompt;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
@@ -41,6 +45,10 @@ struct AppEntryOptions {
   RootServices services;
   // Makes the editor each pane shows; plain placeholders without one.
   PaneEditorFactory *editors = nullptr;
+  std::shared_ptr<StoreFiles> files;  // the settings file's disk layer; POSIX when null
+  // Asked when a quit finds changes that cannot be written; without one such a quit ends
+  // with a failure status.
+  UnsavedQuitPrompt *quitPrompt = nullptr;
 };
 
 // The composition root of the application: builds every long-lived store on the one
@@ -58,6 +66,12 @@ public:
   QFuture<void> start();
   // Remembers the window bounds and saves everything; false when the save failed.
   QFuture<bool> saveBeforeQuit();
+  // Saves, then calls `done` with the exit status to quit with. When the changes cannot be
+  // written the quit prompt offers to try again or to save a copy elsewhere; when the
+  // person stays, `done` gets none.
+  using QuitDone = std::function<void(std::optional<int> status)>;
+  void quitWhenSaved(QuitDone done);
+  void setQuitPrompt(UnsavedQuitPrompt *prompt) { m_options.quitPrompt = prompt; }
 
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
@@ -68,6 +82,8 @@ public:
   [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
+  // Follows the settings file's writes and the edits; null before the home is built.
+  [[nodiscard]] SaveIndicator *saveIndicator() const;
 
 protected:
   // The window's width decides the workspace's layout rule.
@@ -78,6 +94,8 @@ private:
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildRoot();
   void buildHome();
+  void askAboutUnsaved(QuitDone done);
+  void tellKeptAside();
 
   QStringList m_arguments;
   AppEntryOptions m_options;

@@ -5,17 +5,20 @@
 
 #include "app/app_root.h"
 #include "app/onboarding.h"
+#include "app/unsaved_quit.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/focus_ring_tracker.h"
 #include "app/views/keyboard_reveal_view.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
+#include "store/store_files.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/recently_deleted_banner.h"
+#include "ui/kit/views/sync_status_badge.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/palette/views/command_palette_panel.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +38,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
@@ -352,6 +358,127 @@ TEST_F(AppEntryTest, TheSearchBoxOpensThePaletteAndEnterOpensTheTypedNote) {
   const QFuture<bool> saved = app->saveBeforeQuit();
   waitFor(saved);
   app.reset();
+}
+
+// A disk that is full on demand: every write fails as ENOSPC does.
+class FullOnDemandFiles final : public StoreFiles {
+public:
+  std::atomic<bool> full{false};
+  std::optional<QByteArray> read(const QString &path) override { return m_real.read(path); }
+  void writeAtomically(const QString &path, const QByteArray &bytes) override {
+    if (full) throw StoreFileError("could not write tuvo-notes.json.tmp: No space left on device");
+    m_real.writeAtomically(path, bytes);
+  }
+  void moveAside(const QString &from, const QString &to) override { m_real.moveAside(from, to); }
+
+private:
+  PosixStoreFiles m_real;
+};
+
+// Answers the quit prompt from a script.
+class ScriptedQuitPrompt final : public UnsavedQuitPrompt {
+public:
+  QList<UnsavedQuitChoice> answers;
+  QString copyPath;
+  int asked = 0;
+  void ask(const QString &detail, std::function<void(UnsavedQuitChoice)> answer) override {
+    ++asked;
+    EXPECT_EQ(detail, kUnsavedQuitText);
+    ASSERT_FALSE(answers.isEmpty());
+    answer(answers.takeFirst());
+  }
+  std::optional<QString> chooseCopyPath(const QString &) override { return copyPath; }
+};
+
+TEST_F(AppEntryTest, FullDiskShowsTheFailureAndQuitAsksBeforeTheNoteIsLost) {
+  auto files = std::make_shared<FullOnDemandFiles>();
+  ScriptedQuitPrompt prompt;
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  options.files = files;
+  options.quitPrompt = &prompt;
+  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  waitFor(app->start());
+  spin();
+  auto *badge = app->window()->findChild<SyncStatusBadge *>();
+  ASSERT_NE(badge, nullptr);
+  ASSERT_NE(app->saveIndicator(), nullptr);
+
+  files->full = true;
+  app->notes().createNote(u"typed on a full disk"_s);
+  app->saveIndicator()->beginSaving();
+  waitUntil([&] { return badge->showsFailure(); });
+  ASSERT_TRUE(badge->shown().has_value());
+  EXPECT_EQ(badge->shown()->label, u"Couldn't save"_s);
+  EXPECT_EQ(badge->toolTip(), u"Couldn't save on this device. It tries again in a few seconds."_s);
+  EXPECT_EQ(badge->objectName(), u"page-saved"_s);
+
+  struct Step {
+    const char *label;
+    QList<UnsavedQuitChoice> answers;
+    int asked;
+    std::optional<int> status;
+  };
+  const QString copy = home.filePath(u"elsewhere/notes-copy.json"_s);
+  prompt.copyPath = copy;
+  const Step steps[] = {
+      {"stay keeps the window", {UnsavedQuitChoice::stay}, 1, std::nullopt},
+      {"a retry fails again, then a copy is saved", {UnsavedQuitChoice::retry, UnsavedQuitChoice::saveCopy}, 2, 0},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.label);
+    prompt.asked = 0;
+    prompt.answers = step.answers;
+    std::optional<std::optional<int>> done;
+    app->quitWhenSaved([&](std::optional<int> status) { done = status; });
+    waitUntil([&] { return done.has_value(); });
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(prompt.asked, step.asked);
+    EXPECT_EQ(*done, step.status);
+  }
+  QFile saved(copy);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("typed on a full disk"));
+  EXPECT_TRUE(QDir(QFileInfo(settingsPath()).absolutePath()).entryList({u"*.tmp"_s}, QDir::Files).isEmpty());
+
+  // Room again: the quit saves and asks nothing.
+  files->full = false;
+  prompt.asked = 0;
+  std::optional<std::optional<int>> done;
+  app->quitWhenSaved([&](std::optional<int> status) { done = status; });
+  waitUntil([&] { return done.has_value(); });
+  EXPECT_EQ(prompt.asked, 0);
+  EXPECT_EQ(done, std::optional<std::optional<int>>(0));
+  waitUntil([&] { return !badge->showsFailure(); });
+  app.reset();
+  QFile file(settingsPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("typed on a full disk"));
+}
+
+TEST_F(AppEntryTest, FileKeptAsideIsToldOnceOnScreen) {
+  QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+  {
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"notes.v2":{"notes":[{"id":5,"body":"kept under a new id","createdAt":1,"updatedAt":2}]}})");
+  }
+  auto app = launch();
+  ToastCenter *toasts = toastCenterFor(app->window());
+  ASSERT_NE(toasts, nullptr);
+  ASSERT_TRUE(toasts->current().has_value());
+  EXPECT_TRUE(toasts->current()->message.startsWith(u"Part of your notes file had to be repaired"_s));
+  EXPECT_TRUE(toasts->current()->message.contains(app->settingsFile().keptAsidePath()));
+  bool found = false;
+  for (const Note &n : app->notes().notes()) found |= n->body == u"kept under a new id"_s;
+  EXPECT_TRUE(found);
+  quit(app);
+  // Read cleanly now: a second start keeps nothing aside and says nothing.
+  app = launch();
+  EXPECT_TRUE(app->settingsFile().keptAsidePath().isEmpty());
+  const ToastCenter *again = toastCenterFor(app->window());
+  EXPECT_TRUE(!again || !again->current() || !again->current()->message.contains(u"notes file"_s));
 }
 
 }  // namespace

@@ -715,7 +715,8 @@ std::vector<BlockParser::Cell> BlockParser::splitRow(qsizetype from, qsizetype t
   std::vector<Cell> cells;
   qsizetype p = from;
   while (p < to && isSpaceOrTab(s[p].unicode())) ++p;
-  if (p < to && s[p] == u'|') ++p;
+  const bool leadingPipe = p < to && s[p] == u'|';
+  if (leadingPipe) ++p;
   for (;;) {
     qsizetype q = p;
     while (q < to && s[q] != u'|') {
@@ -727,8 +728,8 @@ std::vector<BlockParser::Cell> BlockParser::splitRow(qsizetype from, qsizetype t
     while (a < b && isSpaceOrTab(s[a].unicode())) ++a;
     while (b > a && isSpaceOrTab(s[b - 1].unicode())) --b;
     if (q >= to) {
-      // Trailing text after the last pipe is a cell unless it is blank.
-      if (a < b || cells.empty()) cells.push_back({a, b});
+      // Trailing text after the last pipe is a cell unless it is blank; a lone pipe has none.
+      if (a < b || (cells.empty() && !leadingPipe)) cells.push_back({a, b});
       break;
     }
     cells.push_back({a, b});
@@ -999,12 +1000,14 @@ void BlockParser::parseReferences(NodeId id) {
 
 void BlockParser::finishCode(NodeId id) {
   Block &b = data(id);
-  Node &n = m_tree.at(id);
+  // Adding the text nodes below may move this node: no reference to it is kept.
+  const Kind kind = m_tree.at(id).kind;
   const QString &s = m_tree.source();
   std::vector<ContentLine> lines = b.lines;
-  if (n.kind == Kind::FencedCodeBlock) {
+  if (kind == Kind::FencedCodeBlock) {
     const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
     if (!info.isEmpty()) {
+      Node &n = m_tree.at(id);
       n.attributes.append({QStringLiteral("info"), info});
       qsizetype sp = 0;
       while (sp < info.size() && info[sp] != u' ' && info[sp] != u'\t') ++sp;
@@ -1024,7 +1027,7 @@ void BlockParser::finishCode(NodeId id) {
     b.endOffset = qMax(b.endOffset, cl.to);
     b.endLine = qMax(b.endLine, cl.lineNo);
   }
-  if (n.kind == Kind::IndentedCodeBlock && !lines.empty()) m_tree.at(id).start = lines.front().padAt && lines.front().pad ? lines.front().padAt : lines.front().from;
+  if (kind == Kind::IndentedCodeBlock && !lines.empty()) m_tree.at(id).start = lines.front().padAt && lines.front().pad ? lines.front().padAt : lines.front().from;
 }
 
 void BlockParser::finishHtml(NodeId id) {

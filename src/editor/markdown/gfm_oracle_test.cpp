@@ -54,6 +54,57 @@ TEST(GfmOracle, CorpusAgreesWithCmarkGfm) {
   }
 }
 
+struct HtmlCase {
+  QString markdown;
+  QString html;
+};
+
+void expectHtml(const QList<HtmlCase> &cases) {
+  for (const HtmlCase &c : cases)
+    EXPECT_EQ(renderHtml(parse(c.markdown)), c.html) << c.markdown.toStdString();
+}
+
+// cmark-gfm's output for each, kept here so that the cases run without the program.
+TEST(Gfm, AddressInsideLinkTextStaysText) {
+  expectHtml({
+      {QStringLiteral("[http://a.b](c)"), QStringLiteral("<p><a href=\"c\">http://a.b</a></p>\n")},
+      {QStringLiteral("[see www.a.b](c)"), QStringLiteral("<p><a href=\"c\">see www.a.b</a></p>\n")},
+      {QStringLiteral("![see www.a.b](c)"), QStringLiteral("<p><img src=\"c\" alt=\"see www.a.b\" /></p>\n")},
+      {QStringLiteral("[http://a.b c](d)"), QStringLiteral("<p><a href=\"d\">http://a.b c</a></p>\n")},
+      {QStringLiteral("[https://example.com](https://example.com)"),
+       QStringLiteral("<p><a href=\"https://example.com\">https://example.com</a></p>\n")},
+      // An open bracket that never becomes a link still keeps its text plain.
+      {QStringLiteral("[x http://a.b] y"), QStringLiteral("<p>[x http://a.b] y</p>\n")},
+      {QStringLiteral("[a [www.b.c](e) www.f.g](h)"),
+       QStringLiteral("<p>[a <a href=\"e\">www.b.c</a> www.f.g](h)</p>\n")},
+      // Once the bracket is closed, addresses are found again.
+      {QStringLiteral("[a] www.b.c]"), QStringLiteral("<p>[a] <a href=\"http://www.b.c%5D\">www.b.c]</a></p>\n")},
+      {QStringLiteral("![http://a.b](c) www.d.e"),
+       QStringLiteral("<p><img src=\"c\" alt=\"http://a.b\" /> <a href=\"http://www.d.e\">www.d.e</a></p>\n")},
+  });
+}
+
+TEST(Gfm, AddressWithoutDomainIsText) {
+  expectHtml({
+      {QStringLiteral("http://"), QStringLiteral("<p>http://</p>\n")},
+      {QStringLiteral("[a](http://"), QStringLiteral("<p>[a](http://</p>\n")},
+      {QStringLiteral("ftp://"), QStringLiteral("<p>ftp://</p>\n")},
+      {QStringLiteral("http:// x"), QStringLiteral("<p>http:// x</p>\n")},
+      {QStringLiteral("http://-a"), QStringLiteral("<p>http://-a</p>\n")},
+      {QStringLiteral("http://a"), QStringLiteral("<p><a href=\"http://a\">http://a</a></p>\n")},
+  });
+}
+
+// A row that is only a pipe has no cells, so it matches no delimiter row.
+TEST(Gfm, LonePipeRowIsNoTableRow) {
+  expectHtml({
+      {QStringLiteral("|\n-|"), QStringLiteral("<p>|\n-|</p>\n")},
+      {QStringLiteral("|\n|-|"), QStringLiteral("<p>|\n|-|</p>\n")},
+      {QStringLiteral("| \n|-|"), QStringLiteral("<p>|\n|-|</p>\n")},
+      {QStringLiteral("||\n|-|"), QStringLiteral("<table>\n<thead>\n<tr>\n<th></th>\n</tr>\n</thead>\n</table>\n")},
+  });
+}
+
 TEST(Gfm, SingleTildeIsPlainText) {
   EXPECT_EQ(renderHtml(parse(QStringLiteral("~a~ ~~b~~"))), QStringLiteral("<p>~a~ <del>b</del></p>\n"));
 }

@@ -26,6 +26,8 @@ bool isHostChar(char16_t c) {
 
 // Length of the domain at the start of d, or 0 when it is not one.
 qsizetype checkDomain(QStringView d, bool allowShort) {
+  // The scan below starts past the first character, so that one is checked here.
+  if (d.isEmpty() || !isHostChar(d[0].unicode())) return 0;
   qsizetype i = 1;
   int periods = 0;
   int underscore1 = 0;
@@ -242,6 +244,8 @@ struct InlineParser::Impl {
   }
 
   [[nodiscard]] bool autolinkCandidate(qsizetype p) const {
+    // Inside an open "[" or "![" a bare address would swallow the "](…)" that may close it.
+    if (bracketTop >= 0) return false;
     const char16_t c = s[p].unicode();
     const char16_t before = p > 0 ? s[p - 1].unicode() : u' ';
     if (c == u'w') {

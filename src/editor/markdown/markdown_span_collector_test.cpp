@@ -169,6 +169,23 @@ TEST(MarkdownSpanCollector, LinksAndAddresses) {
   EXPECT_TRUE(read(u"[a]: http://x.io\n"_s)->hasLinkReferences);
 }
 
+TEST(MarkdownSpanCollector, AddressAsLinkTextIsOneLink) {
+  struct Case {
+    QString text;
+    LinkSpan link;
+  };
+  const QList<Case> cases = {
+      {u"[https://example.com](https://example.com)"_s, {1, 20, u"https://example.com"_s}},
+      {u"[see www.a.io](c)"_s, {1, 13, u"c"_s}},
+      {u"![http://a.io x](c)"_s, {2, 15, u"c"_s}},
+  };
+  for (const Case &c : cases) {
+    const auto s = read(c.text);
+    EXPECT_EQ(s->links, QList<LinkSpan>{c.link}) << c.text.toStdString();
+    EXPECT_TRUE(s->autolinkRanges.isEmpty()) << c.text.toStdString();
+  }
+}
+
 TEST(MarkdownSpanCollector, TablesAndFormulas) {
   const QString text = u"| a | $x$ |\n| :-: | --: |\n| 1<br>2 | *3* |\n\n$y$ and <br>"_s;
   const auto s = read(text);

@@ -106,8 +106,9 @@ public:
 
 private:
   friend class TreeBuilder;
-  // Nodes live in fixed-size chunks: adding one never moves the others, and a large
-  // note needs no multi-megabyte block that is fresh memory on every parse.
+  // Nodes live in fixed-size chunks: a large note needs no multi-megabyte block that is
+  // fresh memory on every parse. The first chunk may start smaller and grow (moving its
+  // nodes), so the builder holds no node reference across an add.
   static constexpr int kChunkShift = 9;
   static constexpr size_t kChunkSize = size_t{1} << kChunkShift;
   QString m_source;

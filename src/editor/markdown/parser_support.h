@@ -32,7 +32,8 @@ public:
   void setSource(QString text) { m_doc.m_source = std::move(text); }
   void setLinkReferenceCount(qsizetype n) { m_doc.m_linkReferenceCount = n; }
   [[nodiscard]] qsizetype size() const { return m_doc.m_nodeCount; }
-  // Sizes the first chunk for a small text; larger ones fill whole chunks.
+  // Sizes the first chunk for a small text; larger ones fill whole chunks. The first
+  // chunk grows by reallocation: a `Node &` from `at` is void after `add`.
   void reserve(size_t n) { m_firstChunk = std::min(n, Document::kChunkSize); }
 
 private:

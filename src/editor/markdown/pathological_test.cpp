@@ -52,6 +52,23 @@ TEST(Pathological, InputsFinish) {
   }
 }
 
+// Once read past the end or through a moved node; the sanitizer build shows either.
+TEST(Pathological, TextEndingInsideAConstruct) {
+  const QList<std::pair<QString, QString>> cases = {
+      {QStringLiteral("```") + QString(20, u'\n'), QStringLiteral("<pre><code>%1</code></pre>\n").arg(QString(19, u'\n'))},
+      {QStringLiteral("```js\nx") + QString(600, u'\n'),
+       QStringLiteral("<pre><code class=\"language-js\">x%1</code></pre>\n").arg(QString(600, u'\n'))},
+      {QStringLiteral("http://"), QStringLiteral("<p>http://</p>\n")},
+      {QStringLiteral("[a](http://"), QStringLiteral("<p>[a](http://</p>\n")},
+      {QStringLiteral("x https://"), QStringLiteral("<p>x https://</p>\n")},
+  };
+  for (const auto &[text, html] : cases) {
+    expectConsistent(text, ParseOptions{});
+    expectConsistent(text, ParseOptions::withOwnSyntaxes());
+    EXPECT_EQ(renderHtml(parse(text)), html) << text.toStdString();
+  }
+}
+
 TEST(Pathological, DeepNestingRendersWithoutRecursion) {
   const Document doc = parse(repeat(QStringLiteral(">"), 100000) + u'x');
   const QString html = renderHtml(doc);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // The neutral block model every body conversion passes through (rich form, markdown,
@@ -83,7 +84,8 @@ struct Block;
 struct ListItem {
   QList<Block> blocks;
   std::optional<bool> checked;  // none: ordinary item; false: open task; true: done task
-  friend bool operator==(const ListItem &, const ListItem &) = default;
+  // Defined once Block is complete: clang 14 rejects a defaulted one over the incomplete type.
+  friend bool operator==(const ListItem &a, const ListItem &b);
 };
 
 using TableRow = QList<InlineRuns>;
@@ -159,6 +161,12 @@ struct Block {
   [[nodiscard]] const QString &tex() const { return code; }
   friend bool operator==(const Block &, const Block &) = default;
 };
+
+// Element by element: QList's own comparison was checked while Block was incomplete.
+inline bool operator==(const ListItem &a, const ListItem &b) {
+  return a.checked == b.checked &&
+         std::equal(a.blocks.cbegin(), a.blocks.cend(), b.blocks.cbegin(), b.blocks.cend());
+}
 
 using Blocks = QList<Block>;
 

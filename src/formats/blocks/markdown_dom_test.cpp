@@ -116,10 +116,12 @@ QStringList commonMarkExamplesForDiff() {
 }
 
 QStringList gfmCasesForDiff() {
-  const QString dir = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
-  QFile file(dir + u"/../../editor/markdown/testdata/gfm_cases.txt"_s);
+  QFile file(QStringLiteral(TUVO_SOURCE_DIR "/src/editor/markdown/testdata/gfm_cases.txt"));
   QStringList out;
-  if (!file.open(QIODevice::ReadOnly)) return out;
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "no GFM cases at " << file.fileName().toStdString();
+    return out;
+  }
   for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
     if (line.startsWith(u"==== "_s)) out.append(QString());
     else if (!out.isEmpty()) out.last() += line + u'\n';

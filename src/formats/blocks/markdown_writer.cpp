@@ -48,7 +48,7 @@ qsizetype longestBacktickRun(const QString &s) {
   return longest;
 }
 
-bool isLetterOrDigit(QChar c) { return c.isLetterOrNumber(); }
+bool isAlphanumeric(QChar c) { return c.isLetterOrNumber(); }
 bool isWs(QChar c) { return text::isWhiteSpace(c.unicode()); }
 bool isAsciiPunct(QChar c) {
   const char16_t u = c.unicode();
@@ -125,14 +125,14 @@ QString escapeInline(QStringView t, bool inLink, bool escapePipes) {
         break;
       case u'*': {
         const bool bare = (isWs(prev) && isWs(next)) ||
-                          ((isLetterOrDigit(prev) || prev == u')' || prev == u']' || prev == u'%') &&
-                           (isLetterOrDigit(next) || next == u'(' || next == u'['));
+                          ((isAlphanumeric(prev) || prev == u')' || prev == u']' || prev == u'%') &&
+                           (isAlphanumeric(next) || next == u'(' || next == u'['));
         if (!bare) out += u'\\';
         out += c;
         break;
       }
       case u'_': {
-        const bool bare = (isLetterOrDigit(prev) && isLetterOrDigit(next)) || (isWs(prev) && isWs(next));
+        const bool bare = (isAlphanumeric(prev) && isAlphanumeric(next)) || (isWs(prev) && isWs(next));
         if (!bare) out += u'\\';
         out += c;
         break;

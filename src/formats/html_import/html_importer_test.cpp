@@ -38,7 +38,7 @@ QString wordsOf(const Blocks &blocks) {
 }
 
 QString fixture(const char *name) {
-  QFile f(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/testdata/") + QLatin1String(name));
+  QFile f(QStringLiteral(TUVO_SOURCE_DIR "/src/formats/html_import/testdata/") + QLatin1String(name));
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll());
 }

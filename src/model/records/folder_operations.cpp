@@ -210,7 +210,9 @@ std::function<void()> fileNotesWithUndo(FolderStore &store, const QStringList &n
     if (!store) return;
     std::vector<std::pair<std::optional<QString>, QStringList>> groups;
     for (const auto &[id, folder] : remembered) {
-      auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == folder; });
+      // clang 14 cannot capture a structured binding.
+      const auto &wanted = folder;
+      auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == wanted; });
       if (it == groups.end()) it = groups.insert(groups.end(), {folder, {}});
       it->second.append(id);
     }

@@ -97,7 +97,9 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   in.compact = compact;
   QList<HomeNote> notes;
   if (folder.isEmpty()) {
-    for (const HomeNote &n : m_ports.library->allNotes()) {
+    const QList<HomeNote> all = m_ports.library->allNotes();
+    notes.reserve(all.size());
+    for (const HomeNote &n : all) {
       if (n.isLive()) notes.append(n);
     }
     notes = filteredNotes(notes, true);
@@ -114,8 +116,10 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
 }
 
 QList<HomeNote> HomeWorkspace::ownNotesForDays(bool ignoreDayRange) const {
+  const QList<HomeNote> all = m_ports.library->allNotes();
   QList<HomeNote> own;
-  for (const HomeNote &n : m_ports.library->allNotes()) {
+  own.reserve(all.size());
+  for (const HomeNote &n : all) {
     if (n.isLive() && !n.drawing && !n.shared) own.append(n);
   }
   return filteredNotes(own, ignoreDayRange);
@@ -214,7 +218,7 @@ void HomeWorkspace::placePendingNotes() {
     const std::optional<HomeNote> note = m_ports.library->note(id);
     // A placeholder note is placed once it holds something.
     if (note && note->blank && !note->attachments) continue;
-    m_pendingNoteDays.removeIf([&id](const auto &entry) { return entry.first == id; });
+    m_pendingNoteDays.removeIf([&placed = id](const auto &entry) { return entry.first == placed; });
     if (!note || !m_ports.days || m_ports.days->setDay(id, day)) continue;
     if (m_onScreen && m_ports.toasts) {
       HomeToast toast;

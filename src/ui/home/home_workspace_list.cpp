@@ -75,6 +75,8 @@ QList<HomeNote> HomeWorkspace::visibleNotes(const QList<HomeNote> &notes) const 
   const bool bySide = (space == LibrarySpace::notes || space == LibrarySpace::shared) &&
                       m_collection == NotesShow::all && sharingAvailable();
   QList<HomeNote> out;
+  // Every filter runs over all notes on each change: no regrowth per note.
+  out.reserve(notes.size());
   for (const HomeNote &n : notes) {
     if (space == LibrarySpace::drawings ? !n.drawing : n.isDrawingNote()) continue;
     if (bySide && (m_sidebarTab == SidebarTab::shared ? !n.inSpace : n.shared)) continue;
@@ -98,8 +100,10 @@ QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool 
   QSet<QString> pending;
   for (const auto &[id, day] : m_pendingNoteDays) pending.insert(id);
 
+  const QList<HomeNote> visible = visibleNotes(notes);
   QList<HomeNote> out;
-  for (const HomeNote &n : visibleNotes(notes)) {
+  out.reserve(visible.size());
+  for (const HomeNote &n : visible) {
     if (n.tasksNote || pending.contains(n.id)) continue;
     if (range && (!n.day.isValid() || n.day < range->first || n.day >= range->second)) continue;
     if (byMedia && !n.media.intersects(m_filters.media)) continue;
@@ -110,9 +114,11 @@ QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool 
 }
 
 QList<HomeNote> HomeWorkspace::collectionNotes() const {
+  const QList<HomeNote> all = m_ports.library->allNotes();
   QList<HomeNote> out;
+  out.reserve(all.size());
   QList<HomeNote> hiddenTrashed;
-  for (const HomeNote &n : m_ports.library->allNotes()) {
+  for (const HomeNote &n : all) {
     switch (m_collection) {
       case NotesShow::all:
         if (n.isLive()) out.append(n);

@@ -116,7 +116,8 @@ HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksN
   out.dayPlaced = placed.has_value();
   out.createdAt = data.createdAt.toMillis();
   if (out.drawing) {
-    const qsizetype lineBreak = data.body.trimmed().indexOf(QLatin1Char('\n'));
+    // A view: trimming a copy of a long body on every list refresh would cost its length.
+    const qsizetype lineBreak = QStringView(data.body).trimmed().indexOf(QLatin1Char('\n'));
     out.drawingText = lineBreak >= 0;
   }
   return out;

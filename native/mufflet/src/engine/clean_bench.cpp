@@ -1,12 +1,16 @@
-// The noise model's cost per frame and the real-time factor of a whole cleaning, with
-// onnxruntime (one intra-op thread) running the same model beside it. onnxruntime comes
+// The noise model's cost per frame on each fixture model and the real-time factor of a
+// whole cleaning, with onnxruntime (one intra-op thread) running the same models beside it:
+// each side alone in shuffled repetitions, and both frame by frame in turn. onnxruntime comes
 // from the pinned npm package onnxruntime-node, loaded by name at run time; without it
 // its benchmarks are skipped with a message.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/clean_driver.h"
@@ -40,17 +46,6 @@ fs::path fixture_path() {
   const fs::path path = fs::path(MUFFLET_FIXTURE_DIR) / "dpdfnet_sized.onnx";
   if (!fs::exists(path) && std::system(MUFFLET_FIXTURE_COMMAND) != 0) return {};
   return fs::exists(path) ? path : fs::path();
-}
-
-// Nanoseconds per frame of the last run of each side, for the ratio printed at the end.
-double g_mufflet_ns = 0;
-double g_onnxruntime_ns = 0;
-
-void set_frame_counters(benchmark::State &state, double seconds, int64_t frames, double &keep) {
-  const double per_frame = seconds / static_cast<double>(frames);
-  keep = per_frame * 1e9;
-  state.counters["us_per_frame"] = per_frame * 1e6;
-  state.counters["rtf"] = per_frame / kFrameSeconds;
 }
 
 // --- onnxruntime through its C API, declared here for the few calls used -------------
@@ -225,62 +220,106 @@ private:
 };
 }  // namespace ort
 
+// The fixture models that meet the contract; each is timed on both engines.
 struct Fixture {
+  std::string name;
   fs::path path;
   std::optional<NoiseModel> model;
+  std::optional<ort::Model> session;  // made on first use, kept for the repetitions
+  bool checked = false;
 };
 
-Fixture &fixture() {
-  static Fixture f = [] {
-    Fixture x;
-    x.path = fixture_path();
-    if (x.path.empty()) return x;
-    CleanResult<NoiseModel> m = load_model(x.path);
-    if (m.ok()) {
-      x.model = std::move(m.value());
-    } else {
-      std::fprintf(stderr, "dpdfnet_sized.onnx: %s\n", m.error().caller_text().c_str());
+constexpr const char *kFullSize = "dpdfnet_sized";
+
+std::vector<Fixture> &fixtures() {
+  static std::vector<Fixture> all = [] {
+    std::vector<Fixture> list;
+    if (fixture_path().empty()) return list;
+    for (const char *name : {"delay4", "grumix", kFullSize}) {
+      Fixture f;
+      f.name = name;
+      f.path = fs::path(MUFFLET_FIXTURE_DIR) / (std::string(name) + ".onnx");
+      CleanResult<NoiseModel> m = load_model(f.path);
+      if (!m.ok()) {
+        std::fprintf(stderr, "%s.onnx: %s\n", name, m.error().caller_text().c_str());
+        continue;
+      }
+      f.model = std::move(m.value());
+      list.push_back(std::move(f));
     }
-    return x;
+    return list;
   }();
-  return f;
+  return all;
 }
 
-void BM_MuffletStep(benchmark::State &state) {
-  const NoiseModel &m = *fixture().model;
-  std::vector<float> model_state = m.initial_state;
-  const std::vector<float> spectrum = random_spectrum(1);
+Fixture *full_size() {
+  for (Fixture &f : fixtures())
+    if (f.name == kFullSize) return &f;
+  return nullptr;
+}
+
+// CPU time of the whole process: time the scheduler gave to other programs on a busy
+// machine is left out, and work on any helper thread of either engine is counted.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times the loop of one side; frame_step returns false after reporting an error.
+template <typename Step>
+void time_frames(benchmark::State &state, Step frame_step) {
   int64_t frames = 0;
+  const double cpu_start = process_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    CleanResult<std::vector<float>> r = run_model_step(m, spectrum, model_state);
-    if (!r.ok()) {
-      state.SkipWithError(r.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(r.value().data());
+    if (!frame_step()) return;
     ++frames;
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  set_frame_counters(state, took.count(), frames, g_mufflet_ns);
+  const double cpu = process_cpu_seconds() - cpu_start;
+  if (frames == 0) return;
+  const double per_frame = took.count() / static_cast<double>(frames);
+  state.counters["us_per_frame"] = per_frame * 1e6;
+  state.counters["cpu_us_per_frame"] = cpu / static_cast<double>(frames) * 1e6;
+  state.counters["rtf"] = per_frame / kFrameSeconds;
 }
 
-void BM_OnnxruntimeStep(benchmark::State &state) {
+void BM_MuffletStep(benchmark::State &state, Fixture *f) {
+  const NoiseModel &m = *f->model;
+  std::vector<float> model_state = m.initial_state;
+  const std::vector<float> spectrum = random_spectrum(1);
+  time_frames(state, [&] {
+    CleanResult<std::vector<float>> r = run_model_step(m, spectrum, model_state);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().message().c_str());
+      return false;
+    }
+    benchmark::DoNotOptimize(r.value().data());
+    return true;
+  });
+}
+
+// Opens the fixture's onnxruntime session once and checks that both engines compute the
+// same thing before their times mean anything. False after reporting why not.
+bool ready_session(benchmark::State &state, Fixture *f) {
   std::string why;
   static std::optional<ort::Runtime> runtime = ort::Runtime::load(why);
   if (!runtime) {
     state.SkipWithError(("onnxruntime skipped: " + why).c_str());
-    return;
+    return false;
   }
-  std::optional<ort::Model> session = ort::Model::open(*runtime, fixture().path, why);
-  if (!session) {
+  if (!f->session) {
+    std::optional<ort::Model> opened = ort::Model::open(*runtime, f->path, why);
+    if (opened) f->session.emplace(std::move(*opened));
+  }
+  if (!f->session) {
     state.SkipWithError(("onnxruntime: " + why).c_str());
-    return;
+    return false;
   }
   state.SetLabel("onnxruntime " + runtime->version);
-  const NoiseModel &m = *fixture().model;
-
-  // Both engines must compute the same thing before their times mean anything.
+  if (f->checked) return true;
+  const NoiseModel &m = *f->model;
   std::vector<float> ours = m.initial_state;
   std::vector<float> theirs = m.initial_state;
   std::vector<float> out;
@@ -288,28 +327,94 @@ void BM_OnnxruntimeStep(benchmark::State &state) {
   for (uint32_t k = 0; k < 5; ++k) {
     std::vector<float> spectrum = random_spectrum(k + 10);
     CleanResult<std::vector<float>> r = run_model_step(m, spectrum, ours);
-    if (!r.ok() || !session->step(spectrum, theirs, out, why)) {
+    if (!r.ok() || !f->session->step(spectrum, theirs, out, why)) {
       state.SkipWithError(("cross-check failed: " + why).c_str());
-      return;
+      return false;
     }
     for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(double(out[i]) - r.value()[i]));
   }
-  state.counters["max_abs_diff"] = worst;
+  std::printf("%s: largest difference between the engines' spectra over 5 frames: %.3g\n", f->name.c_str(), worst);
+  f->checked = true;
+  return true;
+}
 
+void BM_OnnxruntimeStep(benchmark::State &state, Fixture *f) {
+  if (!ready_session(state, f)) return;
+  std::string why;
+  std::vector<float> out;
   std::vector<float> spectrum = random_spectrum(1);
-  std::vector<float> model_state = m.initial_state;
-  int64_t frames = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (!session->step(spectrum, model_state, out, why)) {
+  std::vector<float> model_state = f->model->initial_state;
+  time_frames(state, [&] {
+    if (!f->session->step(spectrum, model_state, out, why)) {
       state.SkipWithError(why.c_str());
-      return;
+      return false;
     }
     benchmark::DoNotOptimize(out.data());
-    ++frames;
+    return true;
+  });
+}
+
+// Per-frame times of the paired run, in microseconds: libmufflet's, then onnxruntime's.
+std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> g_paired;
+
+// The two engines frame by frame in turn (which goes first alternates), each frame timed
+// alone: both meet the same moments of whatever else the machine is doing, and the
+// medians of thousands of frames pass over the frames that other work interrupted.
+void BM_PairedSteps(benchmark::State &state, Fixture *f) {
+  if (!ready_session(state, f)) return;
+  const NoiseModel &m = *f->model;
+  std::string why;
+  std::vector<float> out;
+  std::vector<float> spectrum = random_spectrum(1);
+  std::vector<float> ours = m.initial_state;
+  std::vector<float> theirs = m.initial_state;
+  auto &[ours_us, theirs_us] = g_paired[f->name];
+  ours_us.clear();  // the last call is the measured one; earlier ones find the count
+  theirs_us.clear();
+  const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+  bool ours_first = true;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == ours_first) {
+        CleanResult<std::vector<float>> r = run_model_step(m, spectrum, ours);
+        if (!r.ok()) {
+          state.SkipWithError(r.error().message().c_str());
+          return;
+        }
+        benchmark::DoNotOptimize(r.value().data());
+        ours_us.push_back(seconds(start, std::chrono::steady_clock::now()) * 1e6);
+      } else {
+        if (!f->session->step(spectrum, theirs, out, why)) {
+          state.SkipWithError(why.c_str());
+          return;
+        }
+        benchmark::DoNotOptimize(out.data());
+        theirs_us.push_back(seconds(start, std::chrono::steady_clock::now()) * 1e6);
+      }
+    }
+    ours_first = !ours_first;
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  set_frame_counters(state, took.count(), frames, g_onnxruntime_ns);
+}
+
+// Keeps the per-frame CPU time of every repetition (warm-up runs are not reported).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const auto it = r.counters.find("cpu_us_per_frame");
+      if (it != r.counters.end()) samples[r.run_name.function_name].push_back(it->second.value);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> samples;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The whole cleaning of a minute of audio: model load, reading, transforms, model, writing.
@@ -329,7 +434,7 @@ void BM_CleanFile(benchmark::State &state) {
   int64_t frames = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    const CleanStatus s = clean_file(fixture().path, dir / "in.pcm", dir / "out.pcm", {});
+    const CleanStatus s = clean_file(full_size()->path, dir / "in.pcm", dir / "out.pcm", {});
     if (s) {
       state.SkipWithError(s->caller_text().c_str());
       break;
@@ -337,27 +442,77 @@ void BM_CleanFile(benchmark::State &state) {
     frames += frames_per_run;
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  double unused = 0;
-  if (frames > 0) set_frame_counters(state, took.count(), frames, unused);
+  if (frames > 0) {
+    const double per_frame = took.count() / static_cast<double>(frames);
+    state.counters["us_per_frame"] = per_frame * 1e6;
+    state.counters["rtf"] = per_frame / kFrameSeconds;
+  }
   fs::remove_all(dir);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (fixture().model) {
-    benchmark::RegisterBenchmark("step/mufflet", BM_MuffletStep)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("step/onnxruntime", BM_OnnxruntimeStep)->Unit(benchmark::kMicrosecond);
+  // Repetitions of the two engines run in shuffled order, so a burst of load elsewhere
+  // on the machine does not land on one side only.
+  std::vector<char *> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  const bool chosen = std::any_of(args.begin(), args.end(), [](const char *a) {
+    return std::string_view(a).starts_with("--benchmark_enable_random_interleaving");
+  });
+  if (!chosen) args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  constexpr int kRepeats = 7;
+  for (Fixture &f : fixtures()) {
+    using Side = std::pair<const char *, void (*)(benchmark::State &, Fixture *)>;
+    for (const auto &[side, fn] : {Side{"mufflet", BM_MuffletStep}, Side{"onnxruntime", BM_OnnxruntimeStep}}) {
+      benchmark::RegisterBenchmark(("step/" + f.name + "/" + side).c_str(), fn, &f)
+          ->Unit(benchmark::kMicrosecond)
+          ->MinWarmUpTime(0.2)
+          ->MinTime(0.3)
+          ->Repetitions(kRepeats);
+    }
+  }
+  for (Fixture &f : fixtures()) {
+    benchmark::RegisterBenchmark(("paired/" + f.name).c_str(), BM_PairedSteps, &f)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinWarmUpTime(0.2)
+        ->MinTime(2.0);
+  }
+  if (full_size() != nullptr) {
     benchmark::RegisterBenchmark("clean_file/60s", BM_CleanFile)->Unit(benchmark::kMillisecond);
   } else {
     std::fprintf(stderr, "skipped: dpdfnet_sized.onnx could not be made (needs python3-onnx and numpy)\n");
   }
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (g_mufflet_ns > 0 && g_onnxruntime_ns > 0) {
-    std::printf("per frame: libmufflet %.1f us, onnxruntime %.1f us, ratio %.2f (goal <= 1.0)\n", g_mufflet_ns / 1e3,
-                g_onnxruntime_ns / 1e3, g_mufflet_ns / g_onnxruntime_ns);
+  // For each model: the ratio of the medians of the repetitions' per-frame CPU time, and
+  // of their minimums (the runs least disturbed by other work on the machine).
+  std::printf("\n");
+  for (const Fixture &f : fixtures()) {
+    const auto ours = reporter.samples.find("step/" + f.name + "/mufflet");
+    const auto theirs = reporter.samples.find("step/" + f.name + "/onnxruntime");
+    if (ours == reporter.samples.end() || theirs == reporter.samples.end()) continue;
+    const double a = median(ours->second);
+    const double b = median(theirs->second);
+    const double a_min = *std::min_element(ours->second.begin(), ours->second.end());
+    const double b_min = *std::min_element(theirs->second.begin(), theirs->second.end());
+    std::printf("%-14s CPU per frame, median of %zu: libmufflet %7.1f us, onnxruntime %7.1f us, ratio %.2f%s; "
+                "best: %.1f / %.1f us, ratio %.2f\n",
+                f.name.c_str(), ours->second.size(), a, b, a / b, f.name == kFullSize ? " (goal <= 0.90)" : "",
+                a_min, b_min, a_min / b_min);
   }
+  for (const Fixture &f : fixtures()) {
+    const auto paired = g_paired.find(f.name);
+    if (paired == g_paired.end() || paired->second.first.empty() || paired->second.second.empty()) continue;
+    const double a = median(paired->second.first);
+    const double b = median(paired->second.second);
+    std::printf("%-14s frames in turn, median of %zu each: libmufflet %7.1f us, onnxruntime %7.1f us, ratio %.2f%s\n",
+                f.name.c_str(), paired->second.first.size(), a, b, a / b, f.name == kFullSize ? " (goal <= 0.90)" : "");
+  }
+  // The sessions go before the runtime they were opened with.
+  for (Fixture &f : fixtures()) f.session.reset();
   return 0;
 }

@@ -127,6 +127,8 @@ TEST_F(CleanDriver, InputTruncatedDuringTheCall) {
   EXPECT_EQ(s->caller_text(), "input: failed to fill whole buffer");
   EXPECT_FALSE(fs::exists(m_dir / "out.pcm"));
   EXPECT_FALSE(fs::exists(m_dir / "out.pcm.part"));
+  for (const fs::directory_entry &e : fs::directory_iterator(m_dir))
+    EXPECT_NE(e.path().filename().string().front(), '.') << "left behind: " << e.path();
 }
 
 }  // namespace

@@ -62,6 +62,31 @@ void matvec_shapes(benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_MatVec<false>)->Name("matvec/portable")->Apply(matvec_shapes);
 BENCHMARK(BM_MatVec<true>)->Name("matvec/fma")->Apply(matvec_shapes);
 
+// The same products through weights packed at load, for each kernel the processor runs.
+template <ProductIsa kIsa>
+void BM_MatVecPacked(benchmark::State &state) {
+  const auto k = static_cast<uint64_t>(state.range(0));
+  const auto n = static_cast<uint64_t>(state.range(1));
+  if (!processor_runs(kIsa)) {
+    state.SkipWithError("this processor lacks the kernel");
+    return;
+  }
+  const std::vector<float> a = random_values(k), b = random_values(k * n);
+  const PackedMatrix packed(b, k, n, kIsa);
+  std::vector<float> c(n, 0.0f);
+  for (auto _ : state) {
+    packed.multiply_accumulate(a, 1, c);
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["FLOP/s"] = benchmark::Counter(
+      static_cast<double>(2 * k * n), benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::OneK::kIs1000);
+}
+
+BENCHMARK(BM_MatVecPacked<ProductIsa::Portable>)->Name("matvec/packed_portable")->Apply(matvec_shapes);
+BENCHMARK(BM_MatVecPacked<ProductIsa::Avx2Fma>)->Name("matvec/packed_avx2")->Apply(matvec_shapes);
+BENCHMARK(BM_MatVecPacked<ProductIsa::Avx512>)->Name("matvec/packed_avx512")->Apply(matvec_shapes);
+
 struct Model {
   Graph graph;
   // The tensors every op of the first frame read, so each op can be timed alone.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,8 @@ enum class OpCode : uint8_t {
   LayerNormalization = 15,
   Gru = 16,
 };
+
+struct PackedWeights;
 
 enum class UnaryOp : uint8_t { Identity = 0, Relu = 1, Sigmoid = 2, Tanh = 3, Sqrt = 4, Log = 5 };
 enum class BinaryOp : uint8_t { Add = 0, Sub = 1, Mul = 2, Div = 3, Pow = 4 };
@@ -60,6 +63,9 @@ struct OpKind {
   GruDirection direction = GruDirection::Forward;
   uint64_t hidden_size = 0;         // GRU
   bool weights_transposed = false;  // GRU
+  // Gemm, GRU: the constant weights packed at load for the product kernel; the weight
+  // inputs are still fetched and checked, and a packing that does not fit them is unused.
+  std::shared_ptr<const PackedWeights> packed;
 };
 
 using Slot = uint64_t;

@@ -1,6 +1,7 @@
 #include "engine/graph_builder.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "engine/executor.h"
@@ -38,6 +39,47 @@ bool pretranspose_input(Graph &g, Op &op, size_t index) {
   return true;
 }
 
+// The constant float matrices of input index, one per leading index: [K, N] gives one,
+// [D, K, N] gives D; with hidden > 0 each is a recurrent weight [K, 3 × hidden], packed
+// by gate blocks when the hidden size fills whole panels. Empty when the input is not
+// such a constant.
+std::vector<PackedMatrix> pack_input(const Graph &g, const Op &op, size_t index, size_t rank, uint64_t hidden = 0) {
+  if (index >= op.inputs.size() || !holds_constant(g, op.inputs[index])) return {};
+  const Tensor &w = *g.values[*op.inputs[index]];
+  if (!w.is_float() || w.rank() != rank) return {};
+  const uint64_t k = w.shape[rank - 2];
+  const uint64_t n = w.shape[rank - 1];
+  if (hidden > 0 && n != 3 * hidden) return {};
+  // Gate blocks pad every gate to whole panels: only worth it when nothing is padded.
+  if (hidden % PackedMatrix::panel_width_for() != 0) hidden = 0;
+  const uint64_t count = rank == 3 ? w.shape[0] : 1;
+  std::vector<PackedMatrix> packed;
+  packed.reserve(count);
+  const std::span<const float> data(w.floats);
+  for (uint64_t d = 0; d < count; ++d) {
+    const std::span<const float> part = data.subspan(d * k * n, k * n);
+    packed.push_back(hidden > 0 ? PackedMatrix::by_gate_blocks(part, k, hidden) : PackedMatrix(part, k, n));
+  }
+  return packed;
+}
+
+void pack_weights(const Graph &g, Op &op) {
+  auto weights = std::make_shared<PackedWeights>();
+  if (op.kind.code == OpCode::Gemm && !op.kind.trans_b) {
+    weights->inputs = pack_input(g, op, 1, 2);
+    if (weights->inputs.empty()) return;
+  } else if (op.kind.code == OpCode::Gru && op.kind.weights_transposed) {
+    // A hidden size that does not match the weights fails in the op; nothing to pack then.
+    if (op.kind.hidden_size == 0 || op.kind.hidden_size > std::numeric_limits<uint64_t>::max() / 3) return;
+    weights->inputs = pack_input(g, op, 1, 3, op.kind.hidden_size);
+    weights->recurrent = pack_input(g, op, 2, 3, op.kind.hidden_size);
+    if (weights->inputs.empty() || weights->recurrent.size() != weights->inputs.size()) return;
+  } else {
+    return;
+  }
+  op.kind.packed = std::move(weights);
+}
+
 void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
   for (Op &op : compiled) {
     if (all_ready(g, op)) {
@@ -62,6 +104,7 @@ void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
         op.kind.weights_transposed = true;
       }
     }
+    pack_weights(g, op);
     g.ops.push_back(std::move(op));
   }
 }

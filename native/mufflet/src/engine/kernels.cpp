@@ -1,6 +1,11 @@
 #include "engine/kernels.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <stdexcept>
 
@@ -51,6 +56,100 @@ __attribute__((target("avx2,fma"))) void matmul_fma_rows(const float *a, const f
   }
 }
 #endif
+
+// Panel widths: 64 columns for the 128- and 256-bit kernels, 128 for the 512-bit one.
+constexpr uint64_t kPanel = 64;
+constexpr uint64_t kWidePanel = PackedMatrix::kMaxPanel;
+
+uint64_t panel_width_of(ProductIsa isa) {
+  return isa == ProductIsa::Avx512 ? kWidePanel : kPanel;
+}
+
+// One row of A against one panel: c[0, width) gains a[p]·panel[p][q] for p in increasing
+// order, the partial sums held in registers from the first product to the last.
+void panel_row_portable(const float *a, const float *panel, uint64_t k, float *c) {
+#if defined(__x86_64__)
+  // Sixteen 4-wide sums do not fit the 16 SSE registers beside the operands: two halves.
+  for (uint64_t half = 0; half < kPanel; half += 32) {
+    __m128 acc[8];
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) acc[q] = _mm_loadu_ps(c + half + 4 * q);
+    for (uint64_t p = 0; p < k; ++p) {
+      const __m128 av = _mm_set1_ps(a[p]);
+      const float *row = panel + p * kPanel + half;
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) acc[q] = _mm_add_ps(_mm_mul_ps(av, _mm_load_ps(row + 4 * q)), acc[q]);
+    }
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) _mm_storeu_ps(c + half + 4 * q, acc[q]);
+  }
+#else
+  for (uint64_t q = 0; q < kPanel; ++q) {
+    float sum = c[q];
+    for (uint64_t p = 0; p < k; ++p) sum = a[p] * panel[p * kPanel + q] + sum;
+    c[q] = sum;
+  }
+#endif
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void panel_row_avx2(const float *a, const float *panel, uint64_t k, float *c) {
+  __m256 acc[8];
+#pragma GCC unroll 8
+  for (int q = 0; q < 8; ++q) acc[q] = _mm256_loadu_ps(c + 8 * q);
+  for (uint64_t p = 0; p < k; ++p) {
+    const __m256 av = _mm256_broadcast_ss(a + p);
+    const float *row = panel + p * kPanel;
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) acc[q] = _mm256_fmadd_ps(av, _mm256_load_ps(row + 8 * q), acc[q]);
+  }
+#pragma GCC unroll 8
+  for (int q = 0; q < 8; ++q) _mm256_storeu_ps(c + 8 * q, acc[q]);
+}
+
+// Eight 16-wide sums over panels of 128: enough independent chains that the products
+// keep up with the weights streaming in.
+__attribute__((target("avx512f"))) void panel_row_avx512(const float *a, const float *panel, uint64_t k, float *c) {
+  __m512 acc[8];
+#pragma GCC unroll 8
+  for (int q = 0; q < 8; ++q) acc[q] = _mm512_loadu_ps(c + 16 * q);
+  for (uint64_t p = 0; p < k; ++p) {
+    const __m512 av = _mm512_set1_ps(a[p]);
+    const float *row = panel + p * kWidePanel;
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) acc[q] = _mm512_fmadd_ps(av, _mm512_load_ps(row + 16 * q), acc[q]);
+  }
+#pragma GCC unroll 8
+  for (int q = 0; q < 8; ++q) _mm512_storeu_ps(c + 16 * q, acc[q]);
+}
+#endif
+
+using PanelKernel = void (*)(const float *, const float *, uint64_t, float *);
+
+PanelKernel panel_kernel(ProductIsa isa) {
+#if defined(__x86_64__)
+  switch (isa) {
+    case ProductIsa::Avx512:
+      return panel_row_avx512;
+    case ProductIsa::Avx2Fma:
+      return panel_row_avx2;
+    case ProductIsa::Portable:
+      break;
+  }
+#else
+  (void)isa;
+#endif
+  return panel_row_portable;
+}
+
+bool processor_has_avx512() {
+#if defined(__x86_64__)
+  static const bool kHas = __builtin_cpu_supports("avx512f");
+  return kHas;
+#else
+  return false;
+#endif
+}
 
 }  // namespace
 
@@ -105,6 +204,122 @@ void matmul_accumulate(std::span<const float> a, std::span<const float> b, uint6
     matmul_accumulate_fma(a, b, m, k, n, c);
   } else {
     matmul_accumulate_portable(a, b, m, k, n, c);
+  }
+}
+
+ProductIsa processor_product_isa() {
+  if (processor_has_fma() && processor_has_avx512()) return ProductIsa::Avx512;
+  if (processor_has_fma()) return ProductIsa::Avx2Fma;
+  return ProductIsa::Portable;
+}
+
+bool processor_runs(ProductIsa isa) {
+  switch (isa) {
+    case ProductIsa::Portable:
+      return true;
+    case ProductIsa::Avx2Fma:
+      return processor_has_fma();
+    case ProductIsa::Avx512:
+      return processor_has_fma() && processor_has_avx512();
+  }
+  return false;
+}
+
+void PackedMatrix::FreeAligned::operator()(float *p) const {
+  std::free(p);
+}
+
+PackedMatrix::PackedMatrix(std::span<const float> b, uint64_t k, uint64_t n, ProductIsa isa)
+    : m_k(k), m_n(n), m_panel(panel_width_of(isa)), m_isa(isa) {
+  if (!processor_runs(isa)) throw std::invalid_argument("PackedMatrix for a kernel this processor lacks");
+  uint64_t kn = 0;
+  if (__builtin_mul_overflow(k, n, &kn) || b.size() < kn) throw std::out_of_range("PackedMatrix outside its buffer");
+  const uint64_t panels = (n + m_panel - 1) / m_panel;
+  uint64_t count = 0;
+  uint64_t bytes = 0;
+  if (__builtin_mul_overflow(panels * m_panel, k, &count) || __builtin_mul_overflow(count, sizeof(float), &bytes))
+    throw std::bad_alloc();
+  if (count == 0) return;
+  // A frame streams every weight once; on 4 KiB pages a large weight costs a TLB miss
+  // every 1024 values, so large ones ask for huge pages (before the first touch).
+  constexpr uint64_t kHuge = uint64_t{2} << 20;
+  const bool huge = bytes >= kHuge / 4;
+  const uint64_t align = huge ? kHuge : 64;
+  bytes = (bytes + align - 1) / align * align;
+  m_panels.reset(static_cast<float *>(std::aligned_alloc(align, bytes)));
+  if (!m_panels) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  if (huge) (void)::madvise(m_panels.get(), bytes, MADV_HUGEPAGE);
+#endif
+  float *dst = m_panels.get();
+  std::fill(dst, dst + count, 0.0f);
+  for (uint64_t p = 0; p < panels; ++p) {
+    const uint64_t first = p * m_panel;
+    const uint64_t width = std::min(m_panel, n - first);
+    for (uint64_t r = 0; r < k; ++r) std::copy_n(b.data() + r * n + first, width, dst + (p * k + r) * m_panel);
+  }
+}
+
+uint64_t PackedMatrix::panel_width_for(ProductIsa isa) {
+  return panel_width_of(isa);
+}
+
+PackedMatrix PackedMatrix::by_gate_blocks(std::span<const float> b, uint64_t k, uint64_t hidden, ProductIsa isa) {
+  uint64_t h3 = 0;
+  uint64_t kh3 = 0;
+  if (__builtin_mul_overflow(hidden, 3, &h3) || __builtin_mul_overflow(k, h3, &kh3) || b.size() < kh3)
+    throw std::out_of_range("PackedMatrix outside its buffer");
+  const uint64_t g = panel_width_of(isa);
+  const uint64_t blocks = (hidden + g - 1) / g;
+  const uint64_t wide = 3 * g * blocks;
+  std::vector<float> spread(k * wide, 0.0f);
+  for (uint64_t r = 0; r < k; ++r) {
+    for (uint64_t block = 0; block < blocks; ++block) {
+      const uint64_t units = std::min(g, hidden - block * g);
+      for (uint64_t gate = 0; gate < 3; ++gate) {
+        std::copy_n(b.data() + r * h3 + gate * hidden + block * g, units,
+                    spread.data() + r * wide + (3 * block + gate) * g);
+      }
+    }
+  }
+  PackedMatrix packed(spread, k, wide, isa);
+  packed.m_gate_units = hidden;
+  return packed;
+}
+
+void PackedMatrix::multiply_panels(std::span<const float> a, uint64_t first, uint64_t count, std::span<float> c) const {
+  const uint64_t panels = (m_n + m_panel - 1) / m_panel;
+  if (a.size() < m_k || first > panels || count > panels - first || (first + count) * m_panel > c.size() ||
+      (first + count) * m_panel > m_n)
+    throw std::out_of_range("PackedMatrix product outside its buffers");
+  const PanelKernel kernel = panel_kernel(m_isa);
+  for (uint64_t p = first; p < first + count; ++p)
+    kernel(a.data(), m_panels.get() + p * m_k * m_panel, m_k, c.data() + p * m_panel);
+}
+
+void PackedMatrix::multiply_accumulate(std::span<const float> a, uint64_t m, std::span<float> c) const {
+  uint64_t mk = 0;
+  uint64_t mn = 0;
+  if (__builtin_mul_overflow(m, m_k, &mk) || __builtin_mul_overflow(m, m_n, &mn) || a.size() < mk || c.size() < mn)
+    throw std::out_of_range("PackedMatrix product outside its buffers");
+  const PanelKernel kernel = panel_kernel(m_isa);
+  const uint64_t panels = (m_n + m_panel - 1) / m_panel;
+  for (uint64_t i = 0; i < m; ++i) {
+    const float *row = a.data() + i * m_k;
+    float *out = c.data() + i * m_n;
+    for (uint64_t p = 0; p < panels; ++p) {
+      const float *panel = m_panels.get() + p * m_k * m_panel;
+      const uint64_t first = p * m_panel;
+      const uint64_t width = std::min(m_panel, m_n - first);
+      if (width == m_panel) {
+        kernel(row, panel, m_k, out + first);
+        continue;
+      }
+      float tail[kMaxPanel] = {};
+      std::copy_n(out + first, width, tail);
+      kernel(row, panel, m_k, tail);
+      std::copy_n(tail, width, out + first);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,64 @@ void matmul_accumulate_portable(std::span<const float> a, std::span<const float>
 void matmul_accumulate_fma(std::span<const float> a, std::span<const float> b, uint64_t m, uint64_t k, uint64_t n,
                            std::span<float> c);
 [[nodiscard]] bool processor_has_fma();
+
+// The widest product kernel this processor runs; chosen once per process. All but
+// Portable fuse each multiply-add, so they agree to the bit with matmul_accumulate_fma;
+// Portable agrees with matmul_accumulate_portable.
+enum class ProductIsa : uint8_t { Portable, Avx2Fma, Avx512 };
+[[nodiscard]] ProductIsa processor_product_isa();
+[[nodiscard]] bool processor_runs(ProductIsa isa);
+
+// A constant K×N weight laid out for row-times-matrix products: panels of 64 or 128
+// columns (by kernel), each panel K rows of consecutive, cache-line aligned values (the
+// last panel padded with zeros). A panel's partial sums stay in registers for the whole
+// of K, and the weight streams from memory once per row, front to back.
+class PackedMatrix {
+public:
+  static constexpr uint64_t kMaxPanel = 128;
+
+  PackedMatrix() = default;
+  // b is row-major K×N.
+  PackedMatrix(std::span<const float> b, uint64_t k, uint64_t n, ProductIsa isa = processor_product_isa());
+
+  // A recurrent layer's [K, 3H] weight (gates z, r, n side by side) packed by blocks of
+  // hidden units: block b is three panels, the z, r and n columns of units
+  // [bG, bG + G) with G the panel width, each zero-padded to G. The gate math of a block
+  // can then run as soon as its three panels are done.
+  [[nodiscard]] static uint64_t panel_width_for(ProductIsa isa = processor_product_isa());
+  [[nodiscard]] static PackedMatrix by_gate_blocks(std::span<const float> b, uint64_t k, uint64_t hidden,
+                                                   ProductIsa isa = processor_product_isa());
+
+  [[nodiscard]] uint64_t rows() const { return m_k; }
+  // Columns as packed: for a gate-blocked weight, 3 × G × blocks.
+  [[nodiscard]] uint64_t cols() const { return m_n; }
+  [[nodiscard]] uint64_t panel_width() const { return m_panel; }
+  // The hidden size of a gate-blocked weight, else 0.
+  [[nodiscard]] uint64_t gate_units() const { return m_gate_units; }
+  [[nodiscard]] ProductIsa isa() const { return m_isa; }
+  // C (M×N) += A (M×K) · B, with the sums of matmul_accumulate in the same order.
+  void multiply_accumulate(std::span<const float> a, uint64_t m, std::span<float> c) const;
+  // One row: c gains a · B on the columns of panels [first, first + count) only.
+  void multiply_panels(std::span<const float> a, uint64_t first, uint64_t count, std::span<float> c) const;
+
+private:
+  struct FreeAligned {
+    void operator()(float *p) const;
+  };
+  std::unique_ptr<float[], FreeAligned> m_panels;
+  uint64_t m_k = 0;
+  uint64_t m_n = 0;
+  uint64_t m_panel = 64;
+  uint64_t m_gate_units = 0;
+  ProductIsa m_isa = ProductIsa::Portable;
+};
+
+// Constant weights of one op, packed at load: Gemm's B, or a GRU's W and R per direction
+// (by gate blocks).
+struct PackedWeights {
+  std::vector<PackedMatrix> inputs;
+  std::vector<PackedMatrix> recurrent;
+};
 
 [[nodiscard]] std::vector<int64_t> row_major_strides(const Shape &shape);
 

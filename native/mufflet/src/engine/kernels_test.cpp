@@ -49,6 +49,46 @@ TEST(Kernels, MatmulMatchesTheReferenceOnEveryColumnPath) {
   }
 }
 
+// Packed weights must give exactly what the unpacked product gives on the same processor:
+// the portable kernel the portable sums, every fused kernel the fused ones.
+TEST(Kernels, PackedProductsEqualTheUnpackedOnes) {
+  struct Case {
+    uint64_t m, k, n;
+  };
+  // Panels of 64 and of 128: one partial panel, one full, full plus partial, none; K = 0
+  // and M = 0.
+  const Case cases[] = {{1, 5, 37}, {1, 9, 64},  {3, 7, 101}, {1, 9, 128}, {2, 5, 165},
+                        {1, 644, 768}, {2, 0, 70}, {0, 3, 4},   {1, 3, 0}};
+  for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
+    if (!processor_runs(isa)) continue;
+    for (const Case &c : cases) {
+      const auto a = random_values(c.m * c.k, 4);
+      const auto b = random_values(c.k * c.n, 5);
+      const auto bias = random_values(c.m * c.n, 6);
+      std::vector<float> want = bias;
+      if (isa == ProductIsa::Portable) {
+        matmul_accumulate_portable(a, b, c.m, c.k, c.n, want);
+      } else {
+        matmul_accumulate_fma(a, b, c.m, c.k, c.n, want);
+      }
+      const PackedMatrix packed(b, c.k, c.n, isa);
+      std::vector<float> got = bias;
+      packed.multiply_accumulate(a, c.m, got);
+      EXPECT_EQ(got, want) << "kernel " << static_cast<int>(isa) << ", " << c.m << "x" << c.k << "x" << c.n;
+    }
+  }
+  // The kernel chosen for this processor agrees with the unpacked product it replaces.
+  const auto a = random_values(300, 7);
+  const auto b = random_values(300 * 90, 8);
+  std::vector<float> want(90, 0.5f);
+  std::vector<float> got = want;
+  matmul_accumulate(a, b, 1, 300, 90, want);
+  PackedMatrix(b, 300, 90).multiply_accumulate(a, 1, got);
+  EXPECT_EQ(got, want);
+  EXPECT_THROW(PackedMatrix(b, 300, 91), std::out_of_range);
+  EXPECT_THROW(PackedMatrix(b, 300, 90).multiply_accumulate(a, 2, got), std::out_of_range);
+}
+
 TEST(Kernels, MatmulKeepsSinglePrecisionRunningSums) {
   // 2^24 + 1 + 1 in float32 stays 2^24 after each add; a double accumulator gives 2^24 + 2.
   const std::vector<float> a{16777216.0f, 1.0f, 1.0f};

@@ -7,6 +7,10 @@
 #include "engine/kernels.h"
 #include "engine/ops.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tuvo::mufflet::ops {
 
 namespace {
@@ -50,6 +54,16 @@ std::vector<ColumnRange> conv_column_ranges(uint64_t kw_count, uint64_t dw, uint
     ranges[kw] = {base, lo, hi};
   }
   return ranges;
+}
+
+// y[i] = x[i]·w + y[i] for consecutive values: the strided loop's sums, four at a time.
+void scale_add(float *y, const float *x, float w, uint64_t n) {
+  uint64_t i = 0;
+#if defined(__x86_64__)
+  const __m128 w4 = _mm_set1_ps(w);
+  for (; i + 4 <= n; i += 4) _mm_storeu_ps(y + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + i), w4), _mm_loadu_ps(y + i)));
+#endif
+  for (; i < n; ++i) y[i] = x[i] * w + y[i];
 }
 
 }  // namespace
@@ -139,6 +153,11 @@ Outputs conv(const OpKind &k, Inputs in) {
               if (irow < 0 || irow >= static_cast<int64_t>(ih)) continue;
               const float *xrow = xc + static_cast<uint64_t>(irow) * iw;
               float *yrow = plane + orow * ow;
+              if (sw == 1) {
+                scale_add(yrow + range.lo, xrow + (range.base + static_cast<int64_t>(range.lo)), wv,
+                          range.hi - range.lo);
+                continue;
+              }
               for (uint64_t o = range.lo; o < range.hi; ++o) {
                 yrow[o] = xrow[range.base + static_cast<int64_t>(o * sw)] * wv + yrow[o];
               }
@@ -169,7 +188,12 @@ Outputs gemm(const OpKind &k, Inputs in) {
   if (b->shape[0] != kk) fail("Gemm with mismatched sizes");
   (void)output_count({m, n});
   Tensor y = Tensor::zeros({m, n});
-  matmul_accumulate(a->floats, b->floats, m, kk, n, y.floats);
+  const PackedMatrix *packed = k.packed && !k.trans_b && k.packed->inputs.size() == 1 ? &k.packed->inputs[0] : nullptr;
+  if (packed != nullptr && packed->rows() == kk && packed->cols() == n) {
+    packed->multiply_accumulate(a->floats, m, y.floats);
+  } else {
+    matmul_accumulate(a->floats, b->floats, m, kk, n, y.floats);
+  }
   if (!(k.alpha == 1.0f)) {
     for (float &v : y.floats) v = v * k.alpha;
   }

@@ -217,10 +217,22 @@ GraphRecord decode_graph(Bytes bytes) {
   return graph;
 }
 
+// Runs a decoder over bytes, naming the byte where the wire format breaks.
+template <typename Fn>
+auto decode_within(Bytes bytes, Fn &&fn) {
+  return catch_failure([&] {
+    try {
+      return fn();
+    } catch (const MalformedBytes &m) {
+      fail(fill("not an ONNX model: {} at byte {}", m.text(), static_cast<uint64_t>(m.at() - bytes.data())));
+    }
+  });
+}
+
 }  // namespace
 
 Expected<DecodedModel> decode_model(Bytes file) {
-  return catch_failure([&] {
+  return decode_within(file, [&] {
     ProtoReader reader(file);
     DecodedModel model;
     std::optional<Bytes> graph;
@@ -236,7 +248,7 @@ Expected<DecodedModel> decode_model(Bytes file) {
 }
 
 Expected<Initializer> decode_tensor_message(Bytes message) {
-  return catch_failure([&] { return decode_tensor(message); });
+  return decode_within(message, [&] { return decode_tensor(message); });
 }
 
 }  // namespace tuvo::mufflet

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <utility>
 
 namespace tuvo::mufflet {
@@ -25,11 +27,38 @@ PcmInput::~PcmInput() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
+namespace {
+
+// Why a file that is not a regular file cannot be a recording, in words.
+std::string not_a_recording(mode_t mode) {
+  if (S_ISDIR(mode)) return io_text(EISDIR);
+  const char *what = S_ISFIFO(mode)   ? "a pipe"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "a special file";
+  return std::string(what) + " is not a recording file";
+}
+
+}  // namespace
+
 CleanResult<PcmInput> open_pcm_input(const std::filesystem::path &path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that opening a pipe with no writer returns at once and is refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return error_from_io_input(io_text(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return error_from_io_input(io_text(e));
+  }
+  // The sample count comes from the size, which only a regular file reports truthfully.
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return error_from_io_input(not_a_recording(st.st_mode));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int e = errno;
     ::close(fd);
     return error_from_io_input(io_text(e));
@@ -102,13 +131,38 @@ PcmOutput::~PcmOutput() {
   ::unlink(m_temp.c_str());
 }
 
+namespace {
+
+// A short hidden name beside the output, so that every name the folder allows for the
+// output also leaves room for its temporary file.
+std::filesystem::path temporary_name(const std::filesystem::path &folder) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device random;
+  std::string name = ".tm-";
+  for (int i = 0; i < 10; ++i) name += kDigits[random() % 36];
+  return folder / name;
+}
+
+}  // namespace
+
 CleanResult<PcmOutput> create_pcm_output(const std::filesystem::path &path) {
-  std::filesystem::path temp = path;
-  temp += ".part";
-  // O_NOFOLLOW: a link planted under the temporary name must not redirect the write.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return error_from_io_output(io_text(errno));
-  return PcmOutput(fd, std::move(temp), path);
+  // Found now rather than at the final rename, after the whole recording was cleaned.
+  if (path.empty()) return error_from_io_output(io_text(ENOENT));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return error_from_io_output(io_text(EISDIR));
+  } else if (errno != ENOENT) {
+    return error_from_io_output(io_text(errno));
+  }
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  for (int attempt = 0;; ++attempt) {
+    std::filesystem::path temp = temporary_name(folder);
+    // O_EXCL: never reuse or follow whatever already sits under the temporary name.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return PcmOutput(fd, std::move(temp), path);
+    if (errno != EEXIST || attempt == 100) return error_from_io_output(io_text(errno));
+  }
 }
 
 CleanStatus PcmOutput::flush() {
@@ -163,6 +217,8 @@ CleanStatus PcmOutput::write_zeros(uint64_t count) {
 
 CleanStatus PcmOutput::commit() {
   if (CleanStatus s = flush()) return s;
+  // On a crash after the rename the output is either the old file or the whole new one.
+  if (::fsync(m_fd) != 0) return error_from_io_output(io_text(errno));
   const int fd = std::exchange(m_fd, -1);
   if (::close(fd) != 0) {
     const int e = errno;
@@ -173,6 +229,12 @@ CleanStatus PcmOutput::commit() {
     const int e = errno;
     ::unlink(m_temp.c_str());
     return error_from_io_output(io_text(e));
+  }
+  // The output is in place; a folder that cannot be synced does not undo that.
+  const int dir = ::open(m_temp.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
   }
   return std::nullopt;
 }

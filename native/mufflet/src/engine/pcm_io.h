@@ -74,7 +74,8 @@ private:
   std::array<uint8_t, 320> m_gather{};
 };
 
-// Creates "<path>.part" (permissions 0666 before the umask), truncated when present.
+// Refuses a path that is a directory, then creates a new hidden temporary file in the
+// path's folder (permissions 0666 before the umask); commit() renames it to the path.
 [[nodiscard]] CleanResult<PcmOutput> create_pcm_output(const std::filesystem::path &path);
 
 }  // namespace tuvo::mufflet

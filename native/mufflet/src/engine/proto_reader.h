@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/failure.h"
+
 namespace tuvo::mufflet {
 
 using Bytes = std::span<const uint8_t>;
@@ -18,11 +20,23 @@ struct WireValue {
   uint64_t varint = 0;
   uint32_t fixed32 = 0;
   Bytes bytes;
+  const uint8_t *field = nullptr;  // the field's first byte, for failure texts
 };
 
 struct FieldHeader {
   uint64_t number = 0;
   WireValue value;
+};
+
+// Bytes that break the wire format, with the address of the field where it shows;
+// the model reader turns the address into a byte offset in the file.
+class MalformedBytes : public EngineFailure {
+public:
+  MalformedBytes(std::string what, const uint8_t *at) : EngineFailure(std::move(what)), m_at(at) {}
+  [[nodiscard]] const uint8_t *at() const { return m_at; }
+
+private:
+  const uint8_t *m_at;
 };
 
 // Reads one message. A nested message gets its own reader over its bytes, so every
@@ -40,6 +54,7 @@ public:
 private:
   Bytes m_bytes;
   size_t m_pos = 0;
+  const uint8_t *m_field = nullptr;  // the field being read, while its length is checked
 };
 
 [[nodiscard]] std::string read_string(const WireValue &value);

@@ -74,22 +74,61 @@ Outputs gru(const OpKind &k, Inputs in) {
   (void)output_count({steps, dirs, batch, h});
   Tensor y = Tensor::zeros({steps, dirs, batch, h});
   Tensor yh = Tensor::zeros({dirs, batch, h});
-  std::vector<float> gx(batch == 0 ? 0 : output_count({steps, h3}));
-  std::vector<float> gh(h3);
   std::vector<float> state(h);
-  const std::vector<float> zero_bias(h3, 0.0f);
+  std::vector<float> next(h);
   for (uint64_t d = 0; d < dirs; ++d) {
-    const float *wb = bias != nullptr ? bias->floats.data() + d * h6 : zero_bias.data();
-    const float *rb = bias != nullptr ? bias->floats.data() + d * h6 + h3 : zero_bias.data();
     const std::span<const float> wd = std::span<const float>(w->floats).subspan(d * isz * h3, isz * h3);
     const std::span<const float> rd = std::span<const float>(rw->floats).subspan(d * h * h3, h * h3);
     const bool backwards = k.direction == GruDirection::Reverse || d == 1;
+    // Weights packed at load by gate blocks: each block's gate math runs right after its
+    // three panels, while the rest of R still streams in. Otherwise one block of H units,
+    // through weights packed whole or not packed at all.
+    const PackedMatrix *pw = nullptr;
+    const PackedMatrix *pr = nullptr;
+    bool by_blocks = false;
+    if (k.packed && k.weights_transposed && k.packed->inputs.size() == dirs && k.packed->recurrent.size() == dirs) {
+      pw = &k.packed->inputs[d];
+      pr = &k.packed->recurrent[d];
+      by_blocks = pr->gate_units() == h;
+      const bool fits = pw->rows() == isz && pr->rows() == h && pw->panel_width() == pr->panel_width() &&
+                        (by_blocks ? pw->gate_units() == h
+                                   : pw->gate_units() == 0 && pr->gate_units() == 0 && pw->cols() == h3 &&
+                                         pr->cols() == h3);
+      if (!fits) {
+        pw = pr = nullptr;
+        by_blocks = false;
+      }
+    }
+    const uint64_t unit_block = by_blocks ? pr->panel_width() : std::max<uint64_t>(h, 1);
+    const uint64_t blocks = (h + unit_block - 1) / unit_block;
+    const uint64_t wide = by_blocks ? pr->cols() : h3;
+    // Where gate g (0 z, 1 r, 2 n) of unit j sits in a row of gx or gh.
+    const auto at = [&](uint64_t gate, uint64_t j) {
+      return by_blocks ? (3 * (j / unit_block) + gate) * unit_block + j % unit_block : gate * h + j;
+    };
+    std::vector<float> wb(wide, 0.0f);
+    std::vector<float> rb(wide, 0.0f);
+    if (bias != nullptr) {
+      const float *bd = bias->floats.data() + d * h6;
+      for (uint64_t gate = 0; gate < 3; ++gate) {
+        for (uint64_t j = 0; j < h; ++j) {
+          wb[at(gate, j)] = bd[gate * h + j];
+          rb[at(gate, j)] = bd[h3 + gate * h + j];
+        }
+      }
+    }
+    std::vector<float> gx(batch == 0 ? 0 : output_count({steps, wide}));
+    std::vector<float> gh(wide);
     for (uint64_t b = 0; b < batch; ++b) {
       for (uint64_t t = 0; t < steps; ++t) {
-        float *row = gx.data() + t * h3;
-        std::copy(wb, wb + h3, row);
-        matmul_accumulate(std::span<const float>(x.floats).subspan((t * batch + b) * isz, isz), wd, 1, isz, h3,
-                          std::span<float>(row, h3));
+        const std::span<float> row(gx.data() + t * wide, wide);
+        std::copy(wb.begin(), wb.end(), row.begin());
+        const std::span<const float> xt = std::span<const float>(x.floats).subspan((t * batch + b) * isz, isz);
+        if (pw != nullptr) {
+          pw->multiply_accumulate(xt, 1, row);
+        } else {
+          matmul_accumulate(xt, wd, 1, isz, h3, row);
+        }
       }
       if (start != nullptr) {
         const float *s0 = start->floats.data() + (d * batch + b) * h;
@@ -99,15 +138,26 @@ Outputs gru(const OpKind &k, Inputs in) {
       }
       for (uint64_t s = 0; s < steps; ++s) {
         const uint64_t t = backwards ? steps - 1 - s : s;
-        std::copy(rb, rb + h3, gh.begin());
-        matmul_accumulate(state, rd, 1, h, h3, gh);
-        const float *g = gx.data() + t * h3;
-        for (uint64_t j = 0; j < h; ++j) {
-          const float z = 1.0f / (1.0f + ::expf(-(g[j] + gh[j])));
-          const float rg = 1.0f / (1.0f + ::expf(-(g[h + j] + gh[h + j])));
-          const float cand = ::tanhf(rg * gh[2 * h + j] + g[2 * h + j]);
-          state[j] = z * state[j] + (1.0f - z) * cand;
+        std::copy(rb.begin(), rb.end(), gh.begin());
+        const float *g = gx.data() + t * wide;
+        for (uint64_t block = 0; block < blocks; ++block) {
+          if (by_blocks) {
+            pr->multiply_panels(state, 3 * block, 3, gh);
+          } else if (pr != nullptr) {
+            pr->multiply_accumulate(state, 1, gh);
+          } else {
+            matmul_accumulate(state, rd, 1, h, h3, gh);
+          }
+          // Every block reads the old state; the new one goes to next.
+          for (uint64_t j = block * unit_block; j < std::min(h, (block + 1) * unit_block); ++j) {
+            const uint64_t zi = at(0, j), ri = at(1, j), ni = at(2, j);
+            const float z = 1.0f / (1.0f + ::expf(-(g[zi] + gh[zi])));
+            const float rg = 1.0f / (1.0f + ::expf(-(g[ri] + gh[ri])));
+            const float cand = ::tanhf(rg * gh[ni] + g[ni]);
+            next[j] = z * state[j] + (1.0f - z) * cand;
+          }
         }
+        state.swap(next);
         std::copy(state.begin(), state.end(),
                   y.floats.begin() + static_cast<std::ptrdiff_t>(((t * dirs + d) * batch + b) * h));
       }

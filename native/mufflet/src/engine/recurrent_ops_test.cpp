@@ -179,5 +179,56 @@ TEST(RecurrentOps, GruResetGateOfZeroLeavesTheInputProjection) {
   EXPECT_EQ(outs[1].floats[0], 0.5f * 1.0f + (1.0f - 0.5f) * std::tanh(0.5f));
 }
 
+// Weights packed at load, whole or by gate blocks, must give the very numbers of the plain
+// GRU on every kernel: H = 70 leaves a partial block of units for panels of 64 and of 128.
+TEST(RecurrentOps, GruWithWeightsPackedByGateBlocksMatchesThePlainOne) {
+  const uint64_t t = 3, b = 2, i = 5, h = 70, d = 2;
+  const Tensor x = random_tensor({t, b, i}, 11);
+  const Tensor w = random_tensor({d, 3 * h, i}, 12, 0.5f);
+  const Tensor r = random_tensor({d, 3 * h, h}, 13, 0.3f);
+  const Tensor bias = random_tensor({d, 6 * h}, 14);
+  const Tensor start = random_tensor({d, b, h}, 15);
+  OpKind plain = op(OpCode::Gru);
+  plain.direction = GruDirection::Bidirectional;
+  plain.hidden_size = h;
+  Expected<Outputs> want = execute_node(plain, std::vector<const Tensor *>{&x, &w, &r, &bias, nullptr, &start});
+  ASSERT_TRUE(want.ok()) << want.error();
+
+  const Tensor wt = swap_last_axes(w), rt = swap_last_axes(r);
+  const auto pack = [&](const Tensor &m, uint64_t rows, uint64_t dir, bool blocks, ProductIsa isa) {
+    const auto part = std::span<const float>(m.floats).subspan(dir * rows * 3 * h, rows * 3 * h);
+    return blocks ? PackedMatrix::by_gate_blocks(part, rows, h, isa) : PackedMatrix(part, rows, 3 * h, isa);
+  };
+  for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
+    if (!processor_runs(isa)) continue;
+    // The plain GRU sums as the processor's own kernel does: the same kind of kernel must
+    // match it to the bit, the other kind (multiply, then add) within rounding.
+    const bool same_sums = (isa == ProductIsa::Portable) == (processor_product_isa() == ProductIsa::Portable);
+    for (const bool blocks : {true, false}) {
+      auto weights = std::make_shared<PackedWeights>();
+      for (uint64_t dir = 0; dir < d; ++dir) {
+        weights->inputs.push_back(pack(wt, i, dir, blocks, isa));
+        weights->recurrent.push_back(pack(rt, h, dir, blocks, isa));
+      }
+      OpKind packed = plain;
+      packed.weights_transposed = true;
+      packed.packed = weights;
+      Expected<Outputs> got = execute_node(packed, std::vector<const Tensor *>{&x, &wt, &rt, &bias, nullptr, &start});
+      ASSERT_TRUE(got.ok()) << got.error();
+      ASSERT_EQ(got.value().size(), 2u);
+      const std::string what = "kernel " + std::to_string(static_cast<int>(isa)) + (blocks ? " by blocks" : " whole");
+      for (size_t o = 0; o < 2; ++o) {
+        const std::vector<float> &a = got.value()[o].floats, &e = want.value()[o].floats;
+        ASSERT_EQ(a.size(), e.size());
+        if (same_sums) {
+          EXPECT_EQ(a, e) << what << ", output " << o;
+          continue;
+        }
+        for (size_t v = 0; v < a.size(); ++v) EXPECT_NEAR(a[v], e[v], 1e-5f) << what << ", output " << o << " at " << v;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::mufflet

@@ -120,6 +120,12 @@ protected:
   void expect_no_output(const fs::path &output) const {
     EXPECT_FALSE(fs::exists(output));
     EXPECT_FALSE(fs::exists(output.string() + ".part"));
+    expect_no_temporaries();
+  }
+  // Temporary files are hidden ones in the output's folder; the tests write none.
+  void expect_no_temporaries() const {
+    for (const fs::directory_entry &e : fs::directory_iterator(m_dir))
+      EXPECT_NE(e.path().filename().string().front(), '.') << "left behind: " << e.path();
   }
 
   void *m_handle = nullptr;
@@ -273,6 +279,85 @@ TEST_F(MuffletLibrary, FailuresGiveStatusAndMessage) {
   EXPECT_TRUE(fs::is_directory(path("out-dir")));
 }
 
+// The sample count comes from the file's size, which only a regular file has: anything
+// else is refused before an output exists.
+TEST_F(MuffletLibrary, InputThatIsNotARegularFileIsRefused) {
+  REQUIRE_FIXTURE(model, "delay4.onnx");
+  write_pcm(path("in.pcm"), signal(2000));
+  fs::create_directories(path("empty-dir"));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directory_symlink(path("empty-dir"), path("dir-link"));
+  fs::create_symlink(path("in.pcm"), path("file-link"));
+  struct Case {
+    fs::path input;
+    int32_t status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {path("empty-dir"), 3, "input: Is a directory (os error 21)"},
+      {path("dir-link"), 3, "input: Is a directory (os error 21)"},
+      {"/dev/zero", 3, "input: a character device is not a recording file"},
+      {path("fifo"), 3, "input: a pipe is not a recording file"},
+      {path("file-link"), 0, ""},
+  };
+  for (const Case &c : cases) {
+    int32_t progress = 0;
+    const Run r = clean(model, c.input, path("out.pcm"), &progress);
+    EXPECT_EQ(r.status, c.status) << c.input;
+    EXPECT_EQ(r.message, c.message) << c.input;
+    if (c.status != 0) {
+      EXPECT_EQ(progress, 0) << c.input;
+      expect_no_output(path("out.pcm"));
+    } else {
+      EXPECT_EQ(fs::file_size(path("out.pcm")), 4000u);
+    }
+    fs::remove(path("out.pcm"));
+  }
+}
+
+// A destination that can never take the file fails before the first frame, not after
+// the whole recording was cleaned.
+TEST_F(MuffletLibrary, UnusableOutputFailsBeforeTheWork) {
+  REQUIRE_FIXTURE(model, "delay4.onnx");
+  write_pcm(path("in.pcm"), signal(16000 * 5));
+  fs::create_directories(path("out-dir"));
+  fs::create_directory_symlink(path("out-dir"), path("out-link"));
+  struct Case {
+    fs::path output;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {path("out-dir"), "output: Is a directory (os error 21)"},
+      {path("out-link"), "output: Is a directory (os error 21)"},
+      {path(std::string(256, 'n')), "output: File name too long (os error 36)"},
+      {path("in.pcm") / "out.pcm", "output: Not a directory (os error 20)"},
+      {"", "output: No such file or directory (os error 2)"},
+  };
+  for (const Case &c : cases) {
+    int32_t progress = 0;
+    const Run r = clean(model, path("in.pcm"), c.output, &progress);
+    EXPECT_EQ(r.status, 4) << c.output;
+    EXPECT_EQ(r.message, c.message) << c.output;
+    EXPECT_EQ(progress, 0) << c.output;
+    expect_no_temporaries();
+  }
+  EXPECT_TRUE(fs::is_directory(path("out-dir")));
+  EXPECT_TRUE(fs::is_empty(path("out-dir")));
+}
+
+// Every name the folder allows works: the temporary file's name does not grow from it.
+TEST_F(MuffletLibrary, LongestOutputNamesWork) {
+  REQUIRE_FIXTURE(model, "delay4.onnx");
+  write_pcm(path("in.pcm"), signal(2000));
+  for (const size_t length : {size_t{250}, size_t{251}, size_t{255}}) {
+    const fs::path out = path(std::string(length - 4, 'o') + ".pcm");
+    const Run r = clean(model, path("in.pcm"), out);
+    EXPECT_EQ(r.status, 0) << length << ": " << r.message;
+    EXPECT_EQ(fs::file_size(out), 4000u) << length;
+    expect_no_temporaries();
+  }
+}
+
 TEST_F(MuffletLibrary, NullPathsAndErrorBuffer) {
   REQUIRE_FIXTURE(model, "delay4.onnx");
   write_pcm(path("in.pcm"), signal(2000));
@@ -327,6 +412,7 @@ TEST_F(MuffletLibrary, FailedCallKeepsAnEarlierOutput) {
   EXPECT_EQ(clean(short_spec, path("in.pcm"), path("out.pcm")).status, 5);
   EXPECT_EQ(read_pcm(path("out.pcm")), before);
   EXPECT_FALSE(fs::exists(path("out.pcm.part")));
+  expect_no_temporaries();
 }
 
 TEST_F(MuffletLibrary, TwoThreadsGiveTheSameResultsAsOneAfterTheOther) {

@@ -98,6 +98,17 @@ TEST(NoteTextController, SchemeOfDetectedAddressHiddenAwayFromCaret) {
   EXPECT_FALSE(c->hiddenRanges(text).contains(TextRange{link, link + 8}));
 }
 
+TEST(NoteTextController, AddressAsLinkTextGivesOneLink) {
+  const QString text = u"title\n[https://example.com](https://example.com) after"_s;
+  auto c = makeController(text, 0);
+  const LinkList &links = c->refreshDerived(text);
+  ASSERT_EQ(links.size(), 1);
+  EXPECT_EQ(links[0].start, 7);
+  EXPECT_EQ(links[0].end, 26);
+  EXPECT_EQ(links[0].text, u"https://example.com"_s);
+  EXPECT_TRUE(c->detectedLinkRanges(text).isEmpty());
+}
+
 TEST(NoteTextController, PlainCheckboxesAtLineStarts) {
   const QString text = u"\u2610 a\n  \u2611 b\n\t\u2610 c\n\u2610d"_s;
   auto c = makeController(text);

@@ -8,6 +8,7 @@
 #include "ui/home/views/workspace_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/pointer_scope_binding.h"
+#include "ui/kit/views/sync_status_badge.h"
 #include "ui/sidebar/page_header_layout.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"
@@ -148,6 +149,22 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   if (m_dayStrip) m_dayStrip->hide();
   if (m_services.makeAssistantToggle) m_assistantToggle = m_services.makeAssistantToggle(m_main);
   if (m_assistantToggle) m_assistantToggle->hide();
+  if (m_services.saveIndicator) {
+    m_headerEnd = new QWidget(m_main);
+    auto *end = new QHBoxLayout(m_headerEnd);
+    end->setContentsMargins(0, 0, 0, 0);
+    end->setSpacing(0);
+    m_saveBadge = new SyncStatusBadge(*m_services.saveIndicator, m_headerEnd);
+    end->addWidget(m_saveBadge, 0, Qt::AlignVCenter);
+    if (m_assistantToggle) {
+      m_assistantToggle->setParent(m_headerEnd);
+      m_assistantToggle->show();
+      end->addWidget(m_assistantToggle, 0, Qt::AlignVCenter);
+    }
+    m_headerEnd->hide();
+  } else {
+    m_headerEnd = m_assistantToggle;
+  }
   m_header = new NotesPageHeader({}, m_main);
   column->addWidget(m_header);
   m_tabs = new WorkspaceTabStrip(m_home, *m_services.library, m_main);
@@ -315,7 +332,7 @@ void HomeWorkspaceView::rebuildHeader() {
                                          if (m_services.newNote) m_services.newNote();
                                          else m_home.createNote();
                                        });
-  header.trailing = m_assistantToggle;
+  header.trailing = m_headerEnd;
   header.moreActions = moreActions();
   header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };
   m_header->setConfig(std::move(header));

@@ -23,6 +23,8 @@ class HomeWorkspace;
 class NavigationRail;
 class NotesPageHeader;
 class Observable;
+class SaveIndicator;
+class SyncStatusBadge;
 class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
@@ -66,6 +68,8 @@ struct HomeViewServices {
   std::function<bool()> tasksAvailable;
   // Pending invitations; none while no sharing service runs.
   std::function<std::optional<int>()> invitationCount;
+  // The settings file's save state, shown in the page header; none: no save state there.
+  SaveIndicator *saveIndicator = nullptr;
   // The assistant's toggle for the header's right end; none without an assistant.
   std::function<QWidget *(QWidget *parent)> makeAssistantToggle;
   // Runs an action of a folder page's menu ("rename", "new", "move", "delete") on the folder,
@@ -138,6 +142,9 @@ private:
   NotesPageHeader *m_header = nullptr;
   QPointer<QWidget> m_dayStrip;
   QPointer<QWidget> m_assistantToggle;
+  QPointer<SyncStatusBadge> m_saveBadge;
+  // The header's right end: the save state, then the assistant's toggle.
+  QPointer<QWidget> m_headerEnd;
   WorkspaceTabStrip *m_tabs = nullptr;
   PanesArea *m_panes = nullptr;
   PointerScopeBinding *m_pointerScope = nullptr;

@@ -20,11 +20,11 @@ namespace tuvo {
 
 namespace {
 
-constexpr int kRowHeight = 32;
+constexpr int kFilterRowHeight = 32;
 constexpr int kRowPadding = 8;
-constexpr int kRowRadius = 10;
+constexpr int kFilterRowRadius = 10;
 constexpr int kDot = 8;
-constexpr int kIcon = 16;
+constexpr int kFilterIcon = 16;
 
 QFont menuFont(double size = 13, int weight = 400) {
   return FontLibrary::fontFor(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight));
@@ -45,10 +45,10 @@ public:
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setFont(menuFont());
-    setFixedHeight(kRowHeight);
+    setFixedHeight(kFilterRowHeight);
   }
 
-  [[nodiscard]] QSize sizeHint() const override { return {TagFilterMenuView::kWidth, kRowHeight}; }
+  [[nodiscard]] QSize sizeHint() const override { return {TagFilterMenuView::kWidth, kFilterRowHeight}; }
 
 protected:
   void keyPressEvent(QKeyEvent *event) override {
@@ -69,7 +69,7 @@ protected:
     if (underMouse() || hasFocus()) {
       p.setPen(Qt::NoPen);
       p.setBrush(PopoverCard::hoverColour());
-      p.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+      p.drawRoundedRect(QRectF(rect()), kFilterRowRadius, kFilterRowRadius);
     }
     QRect area = rect().adjusted(kRowPadding, 0, -kRowPadding, 0);
     if (m_dot) {
@@ -79,10 +79,10 @@ protected:
       area.setLeft(area.left() + kDot + 8);
     }
     if (isChecked()) {
-      paintGlyph(p, iconTick(), QRectF(area.right() - kIcon + 1, area.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon),
+      paintGlyph(p, iconTick(), QRectF(area.right() - kFilterIcon + 1, area.center().y() - kFilterIcon / 2.0 + 0.5, kFilterIcon, kFilterIcon),
                  ui.textSecondary.toQColor());
     }
-    area.setRight(area.right() - kIcon - 6);
+    area.setRight(area.right() - kFilterIcon - 6);
     const QString count = QString::number(m_count);
     p.setPen(ui.textMuted.toQColor());
     p.drawText(area, Qt::AlignVCenter | Qt::AlignRight, count);

@@ -17,9 +17,9 @@ namespace tuvo {
 namespace {
 
 constexpr int kPadding = 8;
-constexpr int kRowHeight = 40;
+constexpr int kPickerRowHeight = 40;
 constexpr int kRowPaddingX = 10;
-constexpr double kRowRadius = 10;
+constexpr double kPickerRowRadius = 10;
 constexpr int kLeading = 14;
 constexpr int kGap = 10;
 constexpr int kTickSlot = 16;
@@ -45,7 +45,7 @@ void TagPickerRows::setRows(const QList<TagPickerRow> &rows, int highlighted) {
 
 QRect TagPickerRows::rowRect(int index) const {
   if (index < 0 || index >= m_rows.size()) return {};
-  return {kPadding, kPadding + index * kRowHeight, width() - 2 * kPadding, kRowHeight};
+  return {kPadding, kPadding + index * kPickerRowHeight, width() - 2 * kPadding, kPickerRowHeight};
 }
 
 int TagPickerRows::indexOfKey(const QString &key) const {
@@ -61,7 +61,7 @@ int TagPickerRows::rowAt(QPoint pos) const {
 }
 
 QSize TagPickerRows::sizeHint() const {
-  return {320, 2 * kPadding + int(m_rows.size()) * kRowHeight};
+  return {320, 2 * kPadding + int(m_rows.size()) * kPickerRowHeight};
 }
 
 void TagPickerRows::mouseMoveEvent(QMouseEvent *event) {
@@ -86,7 +86,7 @@ void TagPickerRows::paintEvent(QPaintEvent *) {
     if (i == m_highlighted) {
       p.setPen(Qt::NoPen);
       p.setBrush(ui.hoverFill(ui.card).toQColor());
-      p.drawRoundedRect(QRectF(r), kRowRadius, kRowRadius);
+      p.drawRoundedRect(QRectF(r), kPickerRowRadius, kPickerRowRadius);
     }
     const double mid = r.center().y() + 0.5;
     double x = r.left() + kRowPaddingX;

@@ -1,0 +1,51 @@
+// Snapshots and operations as another device might send them, from fuzzed JSON: merging
+// must refuse or take them without a crash, keep the document's invariants, and the
+// document's own snapshot must rebuild the same text and fields.
+#include "core/json/json.h"
+#include "model/note_doc.h"
+#include "testing/fuzz/fuzz_quiet.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  tuvo::testing::quietFuzzLog();
+  if (size > 64 * 1024) return 0;
+  tuvo::json::Value value;
+  try {
+    value = tuvo::json::parseUtf8(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+  } catch (const tuvo::json::ParseError &) {
+    return 0;
+  }
+  tuvo::NoteDocLimits limits;
+  limits.chunkSize = 8;
+  limits.maxWaitingOps = 64;
+  limits.maxWaitingBytes = 16 * 1024;
+  tuvo::NoteDoc doc(QStringLiteral("local"), limits);
+  doc.localReplace(0, 0, QStringLiteral("local text\n"));
+  if (value.isObject()) {
+    try {
+      doc.fromSnapshot(value.toObject());
+    } catch (const tuvo::NoteDocError &) {
+      return 0;
+    }
+  } else if (value.isArray()) {
+    // A list of operations, or a list of batches.
+    for (const tuvo::json::Value &item : value.toArray()) {
+      if (item.isArray() && !item.toArray().isEmpty() && item.toArray().first().isArray()) {
+        doc.applyOps(item.toArray());
+      } else {
+        doc.applyOp(item);
+      }
+    }
+    doc.flushPending();
+  }
+  doc.checkInvariants();
+  (void)doc.fields();
+  const tuvo::json::Object snapshot = doc.toSnapshot();
+  tuvo::NoteDoc again = tuvo::NoteDoc::create(snapshot, QStringLiteral("other"), limits);
+  again.checkInvariants();
+  if (again.text() != doc.text()) std::abort();
+  if (tuvo::json::encode(again.toSnapshot()) != tuvo::json::encode(snapshot)) std::abort();
+  return 0;
+}

@@ -1,0 +1,136 @@
+// A public concurrent editing trace (two people typing into one document at once): replayed
+// with one replica per agent, each transaction's operations become one update; fresh
+// replicas then take those updates in other orders, and every replica must end with the
+// trace's end text and the same tree.
+#include "model/note_doc.h"
+
+#include "core/json/json.h"
+#include "testing/traces/editing_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <random>
+
+namespace tuvo {
+namespace {
+
+using tracetest::ConcurrentReplay;
+using tracetest::EditingTrace;
+
+QString concurrentTracePath() {
+  return QDir(QStringLiteral(TUVO_TRACES_DIR)).filePath(QStringLiteral("friendsforever.concurrent.json.gz"));
+}
+
+// Indices into the list of updates, in delivery order; a duplicated update appears twice.
+struct TraceDelivery {
+  const char *name;
+  std::vector<size_t> (*order)(size_t count, std::mt19937_64 &rng);
+  bool opByOp;  // the updates' operations, not the updates, are what is shuffled
+};
+
+std::vector<size_t> inTraceOrder(size_t count, std::mt19937_64 &) {
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  return order;
+}
+
+std::vector<size_t> reversedOrder(size_t count, std::mt19937_64 &rng) {
+  std::vector<size_t> order = inTraceOrder(count, rng);
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+std::vector<size_t> shuffledOrder(size_t count, std::mt19937_64 &rng) {
+  std::vector<size_t> order = inTraceOrder(count, rng);
+  std::shuffle(order.begin(), order.end(), rng);
+  return order;
+}
+
+// Every update once or twice, and a third of them once more after everything else.
+std::vector<size_t> shuffledWithDuplicates(size_t count, std::mt19937_64 &rng) {
+  std::vector<size_t> order = shuffledOrder(count, rng);
+  for (size_t i = 0; i < count; ++i) {
+    if (rng() % 2 == 0) order.push_back(i);
+  }
+  std::shuffle(order.begin(), order.end(), rng);
+  for (size_t i = 0; i < count; ++i) {
+    if (rng() % 3 == 0) order.push_back(i);
+  }
+  return order;
+}
+
+class NoteDocTraceTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    s_trace = new EditingTrace(tracetest::readEditingTrace(concurrentTracePath()));
+    s_replay = new ConcurrentReplay(*s_trace);
+    tracetest::ReplayCost cost;
+    s_causalOk = s_replay->run(cost);
+  }
+  static void TearDownTestSuite() {
+    delete s_replay;
+    delete s_trace;
+  }
+
+  static EditingTrace *s_trace;
+  static ConcurrentReplay *s_replay;
+  static bool s_causalOk;
+};
+
+EditingTrace *NoteDocTraceTest::s_trace = nullptr;
+ConcurrentReplay *NoteDocTraceTest::s_replay = nullptr;
+bool NoteDocTraceTest::s_causalOk = false;
+
+TEST_F(NoteDocTraceTest, AgentsConvergeWhenEachSeesExactlyItsAncestors) {
+  ASSERT_GT(s_trace->agents, 1);
+  ASSERT_GT(s_trace->txns.size(), 1000u);
+  EXPECT_TRUE(s_causalOk);
+  for (NoteDoc &replica : s_replay->replicas()) {
+    EXPECT_EQ(replica.text(), s_trace->endContent);
+    EXPECT_EQ(replica.waitingCount(), 0);
+  }
+}
+
+TEST_F(NoteDocTraceTest, FreshReplicasConvergeInEveryDeliveryOrder) {
+  const TraceDelivery deliveries[] = {
+      {"trace order", inTraceOrder, false},
+      {"reversed", reversedOrder, false},
+      {"shuffled", shuffledOrder, false},
+      {"shuffled with duplicates", shuffledWithDuplicates, false},
+      {"operations shuffled with duplicates", shuffledWithDuplicates, true},
+  };
+  std::vector<json::Array> updates;
+  for (const QByteArray &bytes : s_replay->updates()) {
+    if (!bytes.isEmpty()) updates.push_back(json::parseUtf8(bytes).toArray());
+  }
+  std::vector<json::Value> ops;
+  for (const json::Array &update : updates) ops.insert(ops.end(), update.begin(), update.end());
+  const QString nodes = json::encode(s_replay->replicas().front().toSnapshot().value(u"nodes"));
+
+  for (const TraceDelivery &delivery : deliveries) {
+    SCOPED_TRACE(delivery.name);
+    std::mt19937_64 rng(46);
+    NoteDoc replica(QStringLiteral("fresh"));
+    if (delivery.opByOp) {
+      // Small batches, so that a batch often holds an operation and what it waits for.
+      const std::vector<size_t> order = delivery.order(ops.size(), rng);
+      for (size_t at = 0; at < order.size(); at += 7) {
+        json::Array batch;
+        for (size_t k = at; k < std::min(order.size(), at + 7); ++k) batch.append(ops[order[k]]);
+        replica.applyOps(batch);
+      }
+    } else {
+      for (const size_t i : delivery.order(updates.size(), rng)) replica.applyOps(updates[i]);
+    }
+    EXPECT_EQ(replica.text(), s_trace->endContent);
+    EXPECT_EQ(replica.waitingCount(), 0);
+    EXPECT_EQ(json::encode(replica.toSnapshot().value(u"nodes")), nodes);
+    replica.checkInvariants();
+  }
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,148 @@
+#include "model/note_file_reader.h"
+
+#include "core/ids.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+bool saysNothing(const json::Value &v) {
+  return v.isNull() || (v.isArray() && v.toArray().isEmpty()) || (v.isObject() && v.toObject().isEmpty());
+}
+
+QString describe(const json::Value &v) {
+  switch (v.type()) {
+    case json::Type::Null: return u"null"_s;
+    case json::Type::Bool: return u"a boolean"_s;
+    case json::Type::Int:
+    case json::Type::Double: return u"a number"_s;
+    case json::Type::String: return u"a text"_s;
+    case json::Type::Array: return u"a list"_s;
+    case json::Type::Object: return u"an object"_s;
+  }
+  return {};
+}
+
+const QStringList &timeKeys() {
+  static const QStringList keys{u"createdAt"_s, u"updatedAt"_s, u"archivedAt"_s,
+                                u"hiddenAt"_s,  u"trashedAt"_s, u"syncedAt"_s};
+  return keys;
+}
+
+// The keys of `read` that the written form lost or changed.
+QStringList lostKeys(const json::Object &read, const json::Object &written) {
+  QStringList out;
+  for (const auto &[key, value] : read) {
+    const json::Value *kept = written.find(key);
+    if (kept ? !keepsEverything(value, *kept) : !saysNothing(value)) out.append(key);
+  }
+  return out;
+}
+
+void readNotes(const json::Value &list, NoteFileRead &out) {
+  if (list.isNull()) return;
+  if (!list.isArray()) {
+    out.changes.append(u"the notes are %1, not a list; none could be read"_s.arg(describe(list)));
+    return;
+  }
+  QSet<QString> seen;
+  qsizetype index = -1;
+  for (const json::Value &item : list.toArray()) {
+    ++index;
+    const QString where = u"note %1"_s.arg(index + 1);
+    if (!item.isObject()) {
+      out.changes.append(u"%1 is %2, not a note; left out"_s.arg(where, describe(item)));
+      continue;
+    }
+    json::Object o = item.toObject();
+    if (!o.value(u"body").isString()) {
+      out.changes.append(u"%1 has no text body; left out"_s.arg(where));
+      continue;
+    }
+    const json::Value id = o.value(u"id");
+    if (!id.isString() || id.stringView().isEmpty() || seen.contains(id.toString())) {
+      const QString fresh = newUuidV4();
+      out.changes.append(u"%1 had %2 id; kept as %3"_s.arg(
+          where, id.isString() ? (id.stringView().isEmpty() ? u"an empty"_s : u"a taken"_s) : u"no usable"_s, fresh));
+      o.insert(u"id"_s, fresh);
+    }
+    for (const QString &key : timeKeys()) {
+      const json::Value t = o.value(key);
+      if (t.isInt() && (t.toInt() > kMaxNoteMillis || t.toInt() < -kMaxNoteMillis)) o.remove(key);
+    }
+    const std::optional<Note> note = Note::fromJson(o);
+    if (!note) {
+      out.changes.append(u"%1 could not be read; left out"_s.arg(where));
+      continue;
+    }
+    seen.insert((*note)->id);
+    const QStringList lost = lostKeys(item.toObject(), note->toJson());
+    // The id was replaced on purpose and is already told.
+    if (!lost.isEmpty() && lost != QStringList{u"id"_s}) {
+      QStringList fields = lost;
+      fields.removeAll(u"id"_s);
+      out.changes.append(u"%1 (%2): dropped or changed %3"_s.arg(where, (*note)->id, fields.join(u", ")));
+    }
+    out.notes.append(*note);
+  }
+}
+
+void readTombstones(const json::Value &list, NoteFileRead &out) {
+  if (list.isNull()) return;
+  if (!list.isArray()) {
+    out.changes.append(u"the deleted-note records are %1, not a list; none could be read"_s.arg(describe(list)));
+    return;
+  }
+  qsizetype index = -1;
+  for (const json::Value &item : list.toArray()) {
+    ++index;
+    const std::optional<NoteTombstone> t = NoteTombstone::fromJson(item);
+    const QString where = u"deleted-note record %1"_s.arg(index + 1);
+    if (!t) {
+      out.changes.append(u"%1 could not be read; left out"_s.arg(where));
+      continue;
+    }
+    const QStringList lost = lostKeys(item.toObject(), t->toJson());
+    if (!lost.isEmpty()) out.changes.append(u"%1: dropped or changed %2"_s.arg(where, lost.join(u", ")));
+    out.tombstones.append(*t);
+  }
+}
+
+}  // namespace
+
+bool keepsEverything(const json::Value &read, const json::Value &written) {
+  if (read.isObject()) {
+    return written.isObject() && lostKeys(read.toObject(), written.toObject()).isEmpty();
+  }
+  if (read.isArray()) {
+    if (!written.isArray() || written.toArray().size() != read.toArray().size()) return false;
+    const json::Array &a = read.toArray();
+    const json::Array &b = written.toArray();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      if (!keepsEverything(a[i], b[i])) return false;
+    }
+    return true;
+  }
+  return read == written;
+}
+
+NoteFileRead readNoteFile(const json::Value &value, NoteFileForm form) {
+  NoteFileRead out;
+  if (form == NoteFileForm::list) {
+    readNotes(value, out);
+    return out;
+  }
+  if (value.isNull()) return out;
+  if (!value.isObject()) {
+    out.changes.append(u"the notes are %1, not an object; none could be read"_s.arg(describe(value)));
+    return out;
+  }
+  readNotes(value[u"notes"], out);
+  readTombstones(value[u"tombstones"], out);
+  return out;
+}
+
+}  // namespace tuvo
