@@ -1,26 +1,27 @@
 #include "editor/note/note_editor_core.h"
 
+#include "core/time/clock.h"
+
 #include <QHash>
 
 namespace tuvo {
 namespace {
 
 constexpr qsizetype kRemembered = 20;
-constexpr qsizetype kAttachmentUndoLimit = 20;
 
 }  // namespace
 
-QList<Attachment> NoteEditorCore::attachmentUpkeep(const EditorTextValue &previous, const EditorTextValue &next) {
-  if (!m_nextAttachments) recognizeUndo(previous.text, next.text);
+QList<Attachment> NoteEditorCore::attachmentUpkeep(const EditorTextValue &previous, const EditorTextValue &next,
+                                                   const markdown::TextChange &change) {
+  if (!m_nextAttachments && !m_restoring && recognizeUndo(previous, next, change)) m_restoring = true;
   QList<Attachment> list;
   if (m_nextAttachments) {
     list = *m_nextAttachments;
     m_nextAttachments.reset();
-  } else if (m_attachments.isEmpty() || previous.text == next.text) {
+  } else if (m_attachments.isEmpty()) {
     list = m_attachments;
   } else {
-    list = upkeep::carryAttachments(m_attachments, previous.text, next.text,
-                                    upkeep::removedRange(previous.text, next.text, previous.selection));
+    list = upkeep::carryAttachments(m_attachments, previous.text, next.text, {change.start, change.oldEnd});
   }
   rememberRemoved(m_attachments, list, previous.text);
   return restoreRemoved(std::move(list), next.text);
@@ -77,27 +78,117 @@ QList<Attachment> NoteEditorCore::rebind(const QList<Attachment> &recorded, cons
   return upkeep::matchToPlaceholders(out, text);
 }
 
-void NoteEditorCore::recognizeUndo(const QString &previousText, const QString &newText) {
-  for (qsizetype i = m_attachmentUndo.size() - 1; i >= 0; --i) {
-    const AttachmentEditRecord &r = m_attachmentUndo[i];
-    const bool undone = previousText == r.textAfter && newText == r.textBefore;
-    const bool redone = previousText == r.textBefore && newText == r.textAfter;
-    if (!undone && !redone) continue;
-    m_nextAttachments = rebind(undone ? r.attachmentsBefore : r.attachmentsAfter, newText);
-    m_nextFormatSpans = undone ? r.spansBefore : r.spansAfter;
-    m_nextListsAuthoritative = true;
-    return;
-  }
+// A value from outside that takes the last step back (the input method's own undo) is
+// that undo: the spans and attachments from before the step come back with it.
+bool NoteEditorCore::recognizeUndo(const EditorTextValue &previous, const EditorTextValue &next,
+                                   const markdown::TextChange &change) {
+  const HistoryStep *s = m_history.nextUndo();
+  if (!s || (s->removed.isEmpty() && s->inserted.isEmpty())) return false;
+  const qsizetype end = s->start + s->inserted.size();
+  if (end > previous.text.size() || previous.text.size() - s->inserted.size() + s->removed.size() != next.text.size())
+    return false;
+  if (change.start < s->start || change.oldEnd > end || change.newEnd() > s->start + s->removed.size()) return false;
+  if (QStringView(previous.text).sliced(s->start, s->inserted.size()) != s->inserted ||
+      QStringView(next.text).sliced(s->start, s->removed.size()) != s->removed)
+    return false;
+  const HistoryStep step = m_history.undone();
+  m_nextAttachments = rebind(step.attachmentsBefore, next.text);
+  m_nextFormatSpans = normalizeFormatSpans(step.spansBefore, next.text.size());
+  m_nextListsAuthoritative = true;
+  return true;
 }
 
-void NoteEditorCore::pushAttachmentRecord(AttachmentEditRecord record) {
-  if (m_attachmentUndo.size() >= kAttachmentUndoLimit) m_attachmentUndo.removeFirst();
-  m_attachmentUndo.append(std::move(record));
-  m_attachmentRedo.clear();
+void NoteEditorCore::recordStep(const EditorTextValue &previous, const EditorTextValue &next,
+                                const markdown::TextChange &change, const QList<FormatSpan> &spans,
+                                const QList<Attachment> &attachments) {
+  const Instant now = m_tasks.clock().now();
+  const bool typing = m_typing;
+  const auto stepOf = [&](const QString &a, const QString &b, const ChangedRange &r, EditorSelection from,
+                          EditorSelection to, const QList<FormatSpan> &spansAfter,
+                          const QList<Attachment> &attachmentsAfter, bool typed) {
+    HistoryStep step;
+    step.start = r.start;
+    step.removed = a.sliced(r.start, r.oldEnd - r.start);
+    step.inserted = b.sliced(r.start, r.newEnd - r.start);
+    step.selectionBefore = from;
+    step.selectionAfter = to;
+    step.spansBefore = m_formatSpans;
+    step.spansAfter = spansAfter;
+    step.attachmentsBefore = m_attachments;
+    step.attachmentsAfter = attachmentsAfter;
+    step.typing = typed;
+    step.at = now;
+    return step;
+  };
+  if (std::optional<EditorTextValue> typed = std::exchange(m_typedBeforeRewrite, std::nullopt);
+      typed && typed->text != previous.text && typed->text != next.text) {
+    // The shortcut's rewrite undoes on its own, back to what was typed.
+    m_history.record(stepOf(previous.text, typed->text, changedRange(previous.text, typed->text), previous.selection,
+                            typed->selection, m_formatSpans, m_attachments, true));
+    m_history.seal();
+    m_history.record(stepOf(typed->text, next.text, changedRange(typed->text, next.text), typed->selection,
+                            next.selection, spans, attachments, false));
+    m_history.seal();
+    return;
+  }
+  m_history.record(stepOf(previous.text, next.text, change.range(), previous.selection, next.selection, spans,
+                          attachments, typing));
+}
+
+bool NoteEditorCore::stepHistory(bool redo) {
+  if (!isEditable()) return false;
+  for (;;) {
+    const HistoryStep *next = redo ? m_history.nextRedo() : m_history.nextUndo();
+    if (!next) return false;
+    const QString &present = redo ? next->removed : next->inserted;
+    if (next->start + present.size() > m_value.text.size() ||
+        QStringView(m_value.text).sliced(next->start, present.size()) != present) {
+      // The text moved on without the history (a merge): nothing of it fits any more.
+      m_history.clear();
+      return false;
+    }
+    const bool onlyAttachments = next->removed.isEmpty() && next->inserted.isEmpty();
+    if (onlyAttachments &&
+        !upkeep::sameAttachments(redo ? next->attachmentsBefore : next->attachmentsAfter, m_attachments)) {
+      // The attachments were changed by other means since.
+      redo ? m_history.dropRedo() : m_history.dropUndo();
+      continue;
+    }
+    break;
+  }
+  const HistoryStep step = redo ? m_history.redone() : m_history.undone();
+  const QString &from = redo ? step.removed : step.inserted;
+  const QString &to = redo ? step.inserted : step.removed;
+  const QList<FormatSpan> &spans = redo ? step.spansAfter : step.spansBefore;
+  const QList<Attachment> &recorded = redo ? step.attachmentsAfter : step.attachmentsBefore;
+  m_lastAutoFormat.reset();
+  m_pendingToggles.clear();
+  if (from.isEmpty() && to.isEmpty()) {
+    m_doc.setFormatSpans(normalizeFormatSpans(spans, m_value.text.size()));
+    applyAttachments(rebind(recorded, m_value.text));
+    return true;
+  }
+  QString text = m_value.text;
+  text.replace(step.start, from.size(), to);
+  EditorSelection selection = redo ? step.selectionAfter : step.selectionBefore;
+  if (!selection.isValid() || selection.end() > text.size()) selection = EditorSelection::caret(step.start + to.size());
+  m_nextAttachments = rebind(recorded, text);
+  m_nextFormatSpans = normalizeFormatSpans(spans, text.size());
+  m_nextFormats = QList<NoteFormat>{};
+  m_nextListsAuthoritative = true;
+  m_restoring = true;
+  try {
+    setValue({text, selection, {-1, -1}}, ChangedRange{step.start, step.start + from.size(), step.start + to.size()});
+  } catch (...) {
+    m_restoring = false;
+    throw;
+  }
+  m_restoring = false;
+  return true;
 }
 
 void NoteEditorCore::applyAttachments(const QList<Attachment> &attachments) {
-  m_attachments = attachments;
+  m_doc.setAttachments(attachments);
   m_view.rebuild();
   report(m_value.text, m_formatSpans, m_attachments, std::nullopt);
 }
@@ -138,9 +229,17 @@ void NoteEditorCore::moveAttachmentLine(qsizetype source, qsizetype target) {
     spans.append({map(s.start), s.end > 0 ? map(s.end - 1) + 1 : 0, s.format});
   }
   spans = normalizeFormatSpans(spans, moved.size());
-  pushAttachmentRecord({moved, text, spans, m_formatSpans, moved == text || !m_value.selection.isValid(), attachments,
-                        m_attachments});
   if (moved == text) {
+    // Two media lines swapped: only the attachments changed, which the history keeps too.
+    HistoryStep step;
+    step.selectionBefore = step.selectionAfter = m_value.selection;
+    step.spansBefore = m_formatSpans;
+    step.spansAfter = spans;
+    step.attachmentsBefore = m_attachments;
+    step.attachmentsAfter = attachments;
+    step.at = m_tasks.clock().now();
+    m_history.record(std::move(step));
+    m_history.seal();
     applyAttachments(attachments);
   } else {
     m_nextAttachments = attachments;
@@ -199,45 +298,8 @@ void NoteEditorCore::insertAttachmentsAtCaret(const Attachment &attachment) {
   setValue(EditorTextValue::withCaret(text, offset + block.size()));
 }
 
-bool NoteEditorCore::stepAttachmentHistory(bool redo) {
-  if (!isEditable()) return false;
-  QList<AttachmentEditRecord> &source = redo ? m_attachmentRedo : m_attachmentUndo;
-  QList<AttachmentEditRecord> &other = redo ? m_attachmentUndo : m_attachmentRedo;
-  for (qsizetype i = source.size() - 1; i >= 0; --i) {
-    const AttachmentEditRecord &r = source[i];
-    const QString &sideText = redo ? r.textBefore : r.textAfter;
-    const QList<Attachment> &sideAttachments = redo ? r.attachmentsBefore : r.attachmentsAfter;
-    if (!r.ownUndo || sideText != m_value.text || !upkeep::sameAttachments(sideAttachments, m_attachments)) continue;
-    const AttachmentEditRecord record = source.takeAt(i);
-    other.append(record);
-    const QString &targetText = redo ? record.textAfter : record.textBefore;
-    const QList<Attachment> bound = rebind(redo ? record.attachmentsAfter : record.attachmentsBefore, targetText);
-    if (targetText == m_value.text) {
-      applyAttachments(bound);
-    } else {
-      m_nextAttachments = bound;
-      m_nextFormatSpans = redo ? record.spansAfter : record.spansBefore;
-      m_nextFormats = QList<NoteFormat>{};
-      m_nextListsAuthoritative = true;
-      setValue({targetText, EditorSelection{}, {-1, -1}});
-    }
-    return true;
-  }
-  return false;
-}
+bool NoteEditorCore::undo() { return stepHistory(false); }
 
-bool NoteEditorCore::undo() {
-  if (m_lastAutoFormat && m_value.text == m_lastAutoFormat->after.text && m_value.selection.isValid() &&
-      m_value.selection.isCollapsed() && m_value.selection.base == m_lastAutoFormat->after.selection.extent &&
-      isEditable() && m_pane.markdownInNotes) {
-    const EditorTextValue before = m_lastAutoFormat->before;
-    m_lastAutoFormat.reset();
-    setValue(before);
-    return true;
-  }
-  return stepAttachmentHistory(false);
-}
-
-bool NoteEditorCore::redo() { return stepAttachmentHistory(true); }
+bool NoteEditorCore::redo() { return stepHistory(true); }
 
 }  // namespace tuvo

@@ -22,9 +22,9 @@ bool NoteEditorCore::showsCalcResults() const { return m_pane.showCalcResults &&
 void NoteEditorCore::recalculate() {
   const QString &text = m_value.text;
   if (m_calcKey && m_calcKey->calculator == m_calculator.get() && m_calcKey->markdown == m_pane.markdownInNotes &&
-      m_calcKey->text == text)
+      m_calcKey->revision == m_doc.revision())
     return;
-  m_calcKey = CalcKey{text, m_calculator.get(), m_pane.markdownInNotes};
+  m_calcKey = CalcKey{m_doc.revision(), m_calculator.get(), m_pane.markdownInNotes};
   if (!m_calculator) {
     m_calc = std::make_shared<CalcDocumentResult>();
     m_calcTotal.reset();

@@ -1,6 +1,7 @@
 #include "editor/note/note_editor_core.h"
 
 #include "core/text/text.h"
+#include "editor/note/find_in_note_state.h"
 
 namespace tuvo {
 namespace {
@@ -98,7 +99,7 @@ void NoteEditorCore::clearBlockFormat() {
     const QList<FormatSpan> spans =
         upkeep::formatSpansForLines(m_formatSpans, m_value.text, m_value.selection, NoteParagraphStyle::text);
     if (spans == m_formatSpans) return;
-    m_formatSpans = spans;
+    m_doc.setFormatSpans(spans);
     m_stickyLineStyle = NoteParagraphStyle::text;
     m_view.rebuild();
     report(m_value.text, m_formatSpans, m_attachments, std::nullopt);
@@ -107,22 +108,34 @@ void NoteEditorCore::clearBlockFormat() {
   }
 }
 
-void NoteEditorCore::findNext(bool backwards) {
-  if (!m_findOpen || !m_find || m_find->matches.isEmpty()) return;
-  const qsizetype n = m_find->matches.size();
-  m_find->current = ((m_find->current + (backwards ? -1 : 1)) % n + n) % n;
+bool NoteEditorCore::openFind(const QString &selectedText) {
+  if (!m_find) m_find = std::make_unique<FindInNoteState>();
+  const bool opened = m_find->open(selectedText);
+  refreshFind();
   m_view.rebuild();
-  m_view.revealMatch(m_find->matches[m_find->current]);
+  return opened;
+}
+
+bool NoteEditorCore::findOpen() const { return m_find && m_find->isOpen(); }
+
+bool NoteEditorCore::refreshFind() {
+  if (!findOpen()) return false;
+  const QString &text = m_value.text;
+  const EditorSelection s = m_value.selection;
+  return m_find->refresh(*parsed(text), m_view.findHiddenRanges(text), s.isValid() ? s.start() : 0);
+}
+
+void NoteEditorCore::findNext(bool backwards) {
+  if (!findOpen() || !m_find->step(backwards)) return;
+  m_view.rebuild();
+  if (const std::optional<TextRange> match = m_find->currentMatch()) m_view.revealMatch(*match);
 }
 
 void NoteEditorCore::closeFind() {
-  if (!m_findOpen) return;
-  m_findOpen = false;
+  if (!findOpen()) return;
+  const std::optional<TextRange> match = m_find->close(m_value.text);
   m_view.rebuild();
-  if (m_find && m_find->current >= 0 && m_find->current < m_find->matches.size()) {
-    const TextRange match = m_find->matches[m_find->current];
-    setSelection(EditorSelection::range(match.start, match.end));
-  }
+  if (match) setSelection(EditorSelection::range(match->start, match->end));
   m_view.requestFocus();
 }
 

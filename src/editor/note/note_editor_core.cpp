@@ -5,6 +5,7 @@
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "editor/markdown/markdown_parse_cache.h"
+#include "editor/note/find_in_note_state.h"
 #include "model/edit_range.h"
 #include "model/text_diff.h"
 
@@ -61,8 +62,8 @@ void NoteEditorCore::start() {
   }
   m_reportedText = m_pane.text;
   m_baseText = m_pane.text;
-  m_formatSpans = normalizeFormatSpans(m_pane.formatSpans, initial.size());
-  m_attachments = upkeep::matchToPlaceholders(m_pane.attachments, initial);
+  m_doc.setFormatSpans(normalizeFormatSpans(m_pane.formatSpans, initial.size()));
+  m_doc.setAttachments(upkeep::matchToPlaceholders(m_pane.attachments, initial));
   m_inputFormatters = std::make_unique<EditorInputFormatters>(
       m_pane.dailySeparators, m_pane.lastEditedAt, removedDivider,
       m_pane.now ? m_pane.now : std::function<Instant()>([this] { return m_tasks.clock().now(); }),
@@ -73,8 +74,9 @@ void NoteEditorCore::start() {
   } else if (saved) {
     selection = EditorSelection::caret(std::clamp<qsizetype>(*saved, 0, initial.size()));
   }
-  m_value = {initial, selection, {-1, -1}};
+  m_doc.reset({initial, selection, {-1, -1}});
   m_lastValue = m_value;
+  if (initial == m_pane.text) m_reportedRevision = m_doc.revision();
   m_listening = true;
   m_textEmpty = initial.isEmpty();
   recalculate();
@@ -117,14 +119,14 @@ void NoteEditorCore::configure(NoteEditorPane pane) {
     if (m_pane.text != m_reportedText) reconcile();
   }
   if (m_pane.text == m_value.text && m_pane.formatSpans != m_formatSpans) {
-    m_formatSpans = normalizeFormatSpans(m_pane.formatSpans, m_value.text.size());
+    m_doc.setFormatSpans(normalizeFormatSpans(m_pane.formatSpans, m_value.text.size()));
     m_view.rebuild();
   }
   if (m_pane.text == m_reportedText && !upkeep::sameAttachments(m_pane.attachments, m_attachments)) {
     const TextDiff diff = TextDiff::between(m_reportedText, m_reportedText, m_value.text);
     QList<Attachment> mapped;
     for (const Attachment &a : m_pane.attachments) mapped.append(a.withOffset(diff.compute(diff.oursStart, a.offset())));
-    m_attachments = upkeep::matchToPlaceholders(mapped, m_value.text);
+    m_doc.setAttachments(upkeep::matchToPlaceholders(mapped, m_value.text));
     m_view.rebuild();
   }
   if (m_inputFormatters) {
@@ -136,6 +138,7 @@ void NoteEditorCore::configure(NoteEditorPane pane) {
 
 void NoteEditorCore::focusChanged(bool focused) {
   if (!*m_alive) return;
+  m_history.seal();
   if (m_pane.markdownInNotes) {
     m_pendingEmphasis.reset();
     m_lastAutoFormat.reset();
@@ -158,16 +161,41 @@ void NoteEditorCore::focusChanged(bool focused) {
   }
 }
 
+namespace {
+
+// Equal values, without reading texts that share their data.
+bool sameValue(const EditorTextValue &a, const EditorTextValue &b) {
+  return a.selection == b.selection && a.composing == b.composing &&
+         (a.text.isSharedWith(b.text) || a.text == b.text);
+}
+
+}  // namespace
+
 void NoteEditorCore::setValue(const EditorTextValue &value) {
-  if (value == m_value) return;
-  m_value = value;
+  if (sameValue(value, m_value)) return;
+  takeValue(value, std::nullopt);
+}
+
+void NoteEditorCore::setValue(const EditorTextValue &value, const ChangedRange &known) {
+  if (sameValue(value, m_value)) return;
+  takeValue(value, known);
+}
+
+void NoteEditorCore::takeValue(const EditorTextValue &value, std::optional<ChangedRange> known) {
+  if (known) {
+    m_pendingChange = m_doc.adopt(value, *known);
+  } else {
+    std::optional<ChangedRange> hint;
+    if (const auto guess = m_value.editRangeFrom(value)) hint = ChangedRange{guess->start, guess->oldEnd, guess->newEnd};
+    m_pendingChange = m_doc.assign(value, hint);
+  }
   onTextChanged();
 }
 
 void NoteEditorCore::setValueSilently(const EditorTextValue &value) {
   const bool listening = m_listening;
   m_listening = false;
-  m_value = value;
+  (void)m_doc.assign(value);
   m_listening = listening;
 }
 
@@ -177,8 +205,23 @@ void NoteEditorCore::setSelection(EditorSelection selection) {
   setValue(next);
 }
 
+void NoteEditorCore::commitEdit(qsizetype start, qsizetype end, const QString &inserted, EditorSelection selection) {
+  if (!*m_alive) return;
+  const qsizetype n = m_value.text.size();
+  start = std::clamp<qsizetype>(start, 0, n);
+  end = std::clamp<qsizetype>(end, start, n);
+  EditorTextValue proposed{m_value.text, selection, {-1, -1}};
+  proposed.text.replace(start, end - start, inserted);
+  const EditorTextValue formatted = runFormatters(m_value, proposed);
+  if (formatted.text.isSharedWith(proposed.text)) {
+    setValue(formatted, ChangedRange{start, end, start + inserted.size()});
+  } else {
+    setValue(formatted);
+  }
+}
+
 void NoteEditorCore::commitEdit(const EditorTextValue &proposed) {
-  if (!*m_alive || proposed == m_value) return;
+  if (!*m_alive || sameValue(proposed, m_value)) return;
   const bool compositionEnded = m_value.hasComposing() && !proposed.hasComposing();
   if (proposed.text != m_value.text || compositionEnded) {
     setValue(runFormatters(m_value, proposed));
@@ -197,11 +240,12 @@ void NoteEditorCore::prepareForTyping() {
   const QString prepared = ensureTrailingBlankLine(m_value.text);
   if (prepared != m_value.text) {
     setValueSilently(EditorTextValue::withCaret(prepared, prepared.size()));
-    m_formatSpans = normalizeFormatSpans(m_formatSpans, prepared.size());
+    m_doc.setFormatSpans(normalizeFormatSpans(m_formatSpans, prepared.size()));
     m_lastValue = m_value;
     m_pendingToggles.clear();
     m_stickyLineStyle.reset();
     m_textEmpty = prepared.isEmpty();
+    m_history.clear();
     recalculate();
     m_view.rebuild();
   }
@@ -226,10 +270,14 @@ void NoteEditorCore::selectNewNoteTitle() {
 }
 
 void NoteEditorCore::onTextChanged() {
-  if (!m_listening || !*m_alive) return;
+  if (!m_listening || !*m_alive) {
+    m_pendingChange.reset();
+    return;
+  }
   m_view.restartCaretIdle();
   const EditorTextValue next = m_value;
   const EditorTextValue previous = m_lastValue;
+  const std::optional<markdown::TextChange> change = std::exchange(m_pendingChange, std::nullopt);
   scheduleSlashCheck();
   if (isEditable() && next.selection.isValid() && next.selection.isCollapsed() && !m_editingCell &&
       m_pane.rememberCaret) {
@@ -246,14 +294,17 @@ void NoteEditorCore::onTextChanged() {
     m_pane.onPlaceholderTitle();
   }
   if (m_reconcilePending && !next.hasComposing()) scheduleReconcile();
-  const bool textDiffers = next.text != previous.text;
+  const bool textDiffers = change.has_value();
   if (m_pane.onSelectionChanged) m_pane.onSelectionChanged(next.selection, next.text, textDiffers);
   if (textDiffers) {
-    textChanged(previous, next);
+    textChanged(previous, next, *change);
     return;
   }
   m_lastValue = next;
+  m_typing = false;
+  m_typedBeforeRewrite.reset();
   if (next.selection == previous.selection) return;
+  if (!m_restoring) m_history.seal();
   if (runCaretRules(previous, next)) return;
   if (m_pane.markdownInNotes && !m_selectingProgrammatically) {
     m_pendingEmphasis.reset();
@@ -286,19 +337,19 @@ QList<NoteFormat> NoteEditorCore::typingFormats(const EditorTextValue &previous,
   return formats;
 }
 
-void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTextValue &next) {
+void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTextValue &next,
+                                 const markdown::TextChange &change) {
   m_typedSinceCaretMove = true;
-  const ChangedRange change = changedRange(previous.text, next.text);
-  const bool insertedHasNewline =
-      QStringView(next.text).sliced(change.start, change.newEnd - change.start).contains(u'\n');
+  const bool restoring = m_restoring;
+  const bool insertedHasNewline = QStringView(next.text).sliced(change.start, change.inserted).contains(u'\n');
   const QList<NoteFormat> formats = typingFormats(previous, insertedHasNewline);
-  const QList<Attachment> attachments = attachmentUpkeep(previous, next);
+  const QList<Attachment> attachments = attachmentUpkeep(previous, next, change);
   QList<FormatSpan> spans;
   if (m_nextFormatSpans) {
     spans = *m_nextFormatSpans;
     m_nextFormatSpans.reset();
   } else {
-    spans = upkeep::shiftSpans(m_formatSpans, formats, next.text, previous.text);
+    spans = upkeep::shiftSpans(m_formatSpans, formats, change.range(), next.text.size());
   }
   const bool authoritative = m_nextListsAuthoritative;
   m_nextListsAuthoritative = false;
@@ -311,20 +362,20 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
     spans = upkeep::formatSpansForLines(spans, next.text, EditorSelection::caret(next.selection.extent), style);
     m_stickyLineStyle = style;
   }
+  if (!m_restoring) recordStep(previous, next, change, spans, attachments);
+  m_restoring = restoring;
+  m_typing = false;
   m_lastValue = next;
-  m_formatSpans = spans;
-  m_attachments = attachments;
+  m_doc.setFormatSpans(spans);
+  m_doc.setAttachments(attachments);
   m_textEmpty = next.text.isEmpty();
   recalculate();
+  refreshFind();
   m_view.rebuild();
-  // The store's range comes from the texts themselves: the selections only hint where to
-  // look, so a change away from the caret (a table cell, a divider) is still told right.
+  // The document's change is the store's range when the store holds the text before it.
   std::optional<EditRange> range;
-  if (previous.text == m_reportedText) {
-    std::optional<ChangedRange> hint;
-    if (const auto guess = previous.editRangeFrom(next)) hint = ChangedRange{guess->start, guess->oldEnd, guess->newEnd};
-    const ChangedRange c = changedRange(previous.text, next.text, hint);
-    range = EditRange{c.start, c.oldEnd, c.newEnd};
+  if (previous.text.isSharedWith(m_reportedText) || previous.text == m_reportedText) {
+    range = EditRange{change.start, change.oldEnd, change.newEnd()};
   }
   report(next.text, spans, attachments, range);
 }
@@ -350,15 +401,18 @@ void NoteEditorCore::report(const QString &textIn, const QList<FormatSpan> &span
     text = shorter;
     range.reset();
   }
+  const bool whole = text.isSharedWith(m_value.text);
   const NoteContent store = storeContent();
-  if (store.text == m_reportedText) {
+  if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
     m_reportedText = text;
+    m_reportedRevision = whole ? std::optional<quint64>(m_doc.revision()) : std::nullopt;
     m_baseText = text;
     if (m_pane.onChanged) m_pane.onChanged(text, spans, attachments, range);
     return;
   }
   const TextDiff diff = TextDiff::between(m_reportedText, text, store.text);
   m_reportedText = text;
+  m_reportedRevision = whole ? std::optional<quint64>(m_doc.revision()) : std::nullopt;
   m_baseText = diff.text;
   QList<FormatSpan> mappedSpans;
   for (const FormatSpan &s : spans) {
@@ -391,7 +445,7 @@ void NoteEditorCore::scheduleReconcile() {
 
 void NoteEditorCore::reconcile() {
   const NoteContent store = storeContent();
-  if (store.text == m_reportedText) {
+  if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
     m_reconcilePending = false;
     return;
   }
@@ -414,6 +468,8 @@ void NoteEditorCore::reconcile() {
     if (!untouched) return;  // waits for the composition to end
   }
   m_reconcilePending = false;
+  // Steps recorded against the text from before the merge would bring it back.
+  if (merged != old.text) m_history.clear();
   std::optional<qsizetype> cellInside;
   if (m_editingCell) {
     cellInside = mapEnd(diff.oursEnd, std::min(m_editingCell->tableStart + 1, old.text.size()));
@@ -427,13 +483,14 @@ void NoteEditorCore::reconcile() {
     attachments.append(a.withOffset(diff.compute(diff.theirsStart, a.offset())));
   }
   m_reportedText = store.text;
+  m_reportedRevision.reset();
   if (merged != old.text && m_view.hasFocus()) {
     m_lastMerge = LastMerge{m_tasks.clock().now(), old.text, merged};
   } else {
     m_lastMerge.reset();
   }
-  m_formatSpans = normalizeFormatSpans(spans, merged.size());
-  m_attachments = upkeep::matchToPlaceholders(attachments, merged);
+  m_doc.setFormatSpans(normalizeFormatSpans(spans, merged.size()));
+  m_doc.setAttachments(upkeep::matchToPlaceholders(attachments, merged));
   m_reconciling = true;
   try {
     setValue({merged, selection, composing});
@@ -443,6 +500,7 @@ void NoteEditorCore::reconcile() {
   }
   m_reconciling = false;
   m_lastValue = m_value;
+  if (m_value.text == store.text) m_reportedRevision = m_doc.revision();
   if (m_editingCell && cellInside) {
     const std::optional<markdown::TableSpan> table = parsed(merged)->tableAt(*cellInside);
     int widest = 0;
@@ -458,6 +516,7 @@ void NoteEditorCore::reconcile() {
   m_inputFormatters->takeLastEditedAt(m_pane.lastEditedAt);
   m_textEmpty = merged.isEmpty();
   recalculate();
+  refreshFind();
   m_view.rebuild();
 }
 

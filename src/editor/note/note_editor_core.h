@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/note/edit_history.h"
 #include "editor/note/editor_tasks.h"
 #include "editor/note/input_formatters.h"
 #include "editor/note/note_editor_pane.h"
@@ -9,27 +10,18 @@
 #include <QHash>
 
 #include "editor/markdown/editing/emphasis_marker.h"
+#include "editor/markdown/editing/note_text.h"
 
 #include <memory>
 #include <optional>
 
 namespace tuvo {
 class Calculator;
+class FindInNoteState;
 struct CalcDocumentResult;
 namespace markdown {
 class MarkdownParseCache;
 }
-
-// An attachment edit the text field's own undo cannot see (a media line moved or removed).
-struct AttachmentEditRecord {
-  QString textAfter;
-  QString textBefore;
-  QList<FormatSpan> spansAfter;
-  QList<FormatSpan> spansBefore;
-  bool ownUndo = false;
-  QList<Attachment> attachmentsAfter;
-  QList<Attachment> attachmentsBefore;
-};
 
 struct RemovedAttachment {
   Attachment attachment;
@@ -46,12 +38,6 @@ struct LastMerge {
   Instant at;
   QString textBefore;
   QString merged;
-};
-
-// Find in note: the matches of the query over the current text and the current one.
-struct FindState {
-  QList<TextRange> matches;
-  qsizetype current = -1;
 };
 
 struct EditingCell {
@@ -83,8 +69,16 @@ public:
   // The editing value. setValue is the controller's setter: a changed value runs the
   // pipeline. commitEdit is the text field's road for input: the formatters run first.
   [[nodiscard]] const EditorTextValue &value() const { return m_value; }
+  // The note being edited; views read it and listen to its changes.
+  [[nodiscard]] const markdown::NoteText &document() const { return m_doc; }
+  [[nodiscard]] markdown::NoteText &document() { return m_doc; }
   void setValue(const EditorTextValue &value);
+  // A value whose change from the current one is known (an edit at a range): no diff.
+  void setValue(const EditorTextValue &value, const ChangedRange &known);
   void commitEdit(const EditorTextValue &proposed);
+  // The field's edit as a range and its replacement: formatters first, and when none of
+  // them rewrote it, the document takes it as it is.
+  void commitEdit(qsizetype start, qsizetype end, const QString &inserted, EditorSelection selection);
   void setSelection(EditorSelection selection);
   [[nodiscard]] EditorTextValue runFormatters(const EditorTextValue &before, const EditorTextValue &proposed);
 
@@ -99,7 +93,7 @@ public:
   [[nodiscard]] const std::optional<LastMerge> &lastMerge() const { return m_lastMerge; }
   [[nodiscard]] std::optional<qsizetype> slashStart() const { return m_slashStart; }
   [[nodiscard]] EditorInputFormatters &inputFormatters() { return *m_inputFormatters; }
-  [[nodiscard]] const QList<AttachmentEditRecord> &attachmentUndo() const { return m_attachmentUndo; }
+  [[nodiscard]] const EditHistory &history() const { return m_history; }
   [[nodiscard]] const QList<RemovedAttachment> &removedAttachments() const { return m_removedAttachments; }
 
   // Rich-text typing state.
@@ -124,24 +118,26 @@ public:
   void removeAttachmentAt(qsizetype offset);
   void insertAttachmentsAtCaret(const Attachment &attachment);
 
-  // Undo, redo and formatting results.
+  // Undo and redo over the one history of the note's edits; false when there is nothing
+  // to take back (or the step no longer fits the note).
   [[nodiscard]] bool undo();
   [[nodiscard]] bool redo();
-  [[nodiscard]] bool stepAttachmentHistory(bool redo);
   void applyFormattingResult(const EditResult &result);
   void toggleBulletList();
   void toggleChecklist();
   void clearBlockFormat();
 
-  // The find bar's actions.
-  void openFind(FindState state) {
-    m_find = std::move(state);
-    m_findOpen = true;
-  }
-  [[nodiscard]] bool findOpen() const { return m_findOpen; }
-  [[nodiscard]] const std::optional<FindState> &find() const { return m_find; }
+  // Find in note: the state is made at the first opening and kept while the editor lives,
+  // so the query survives closing. A one-line selection becomes the query; true when the
+  // bar was closed before.
+  bool openFind(const QString &selectedText = {});
+  [[nodiscard]] bool findOpen() const;
+  [[nodiscard]] FindInNoteState *findState() const { return m_find.get(); }
+  // Matches for the current text, hidden ranges and caret; true when they changed.
+  bool refreshFind();
   void findNext(bool backwards = false);
   void findPrevious() { findNext(true); }
+  // Closes the bar and selects the current match.
   void closeFind();
 
   // Calculation: the environment's calculator (none: no results) and the last results.
@@ -169,7 +165,8 @@ public:
 
 private:
   void onTextChanged();
-  void textChanged(const EditorTextValue &previous, const EditorTextValue &next);
+  void textChanged(const EditorTextValue &previous, const EditorTextValue &next, const markdown::TextChange &change);
+  void takeValue(const EditorTextValue &value, std::optional<ChangedRange> known);
   bool runCaretRules(const EditorTextValue &previous, const EditorTextValue &next);
   bool pointerNewlineRule(const EditorTextValue &next);
   bool placeholderTitleRule(const EditorTextValue &previous, const EditorTextValue &next);
@@ -182,12 +179,16 @@ private:
   [[nodiscard]] EditorTextValue rebaseStaleEdit(const EditorTextValue &before, const EditorTextValue &proposed);
 
   [[nodiscard]] QList<NoteFormat> typingFormats(const EditorTextValue &previous, bool insertedHasNewline);
-  [[nodiscard]] QList<Attachment> attachmentUpkeep(const EditorTextValue &previous, const EditorTextValue &next);
+  [[nodiscard]] QList<Attachment> attachmentUpkeep(const EditorTextValue &previous, const EditorTextValue &next,
+                                                   const markdown::TextChange &change);
   void rememberRemoved(const QList<Attachment> &before, const QList<Attachment> &after, const QString &previousText);
   [[nodiscard]] QList<Attachment> restoreRemoved(QList<Attachment> list, const QString &text);
-  void recognizeUndo(const QString &previousText, const QString &newText);
+  [[nodiscard]] bool recognizeUndo(const EditorTextValue &previous, const EditorTextValue &next,
+                                   const markdown::TextChange &change);
   [[nodiscard]] QList<Attachment> rebind(const QList<Attachment> &recorded, const QString &text) const;
-  void pushAttachmentRecord(AttachmentEditRecord record);
+  void recordStep(const EditorTextValue &previous, const EditorTextValue &next, const markdown::TextChange &change,
+                  const QList<FormatSpan> &spans, const QList<Attachment> &attachments);
+  [[nodiscard]] bool stepHistory(bool redo);
   void setValueSilently(const EditorTextValue &value);
 
   void scheduleReconcile();
@@ -203,10 +204,14 @@ private:
   bool m_started = false;
   bool m_listening = false;
 
-  EditorTextValue m_value;
+  markdown::NoteText m_doc;
+  // Read-only views of the document's parts.
+  const EditorTextValue &m_value = m_doc.value();
+  const QList<FormatSpan> &m_formatSpans = m_doc.formatSpans();
+  const QList<Attachment> &m_attachments = m_doc.attachments();
   EditorTextValue m_lastValue;
-  QList<FormatSpan> m_formatSpans;
-  QList<Attachment> m_attachments;
+  // The change the value last took, until the pipeline consumed it.
+  std::optional<markdown::TextChange> m_pendingChange;
   std::unique_ptr<EditorInputFormatters> m_inputFormatters;
 
   QHash<NoteFormat, bool> m_pendingToggles;
@@ -221,8 +226,13 @@ private:
   bool m_selectingProgrammatically = false;
 
   QList<RemovedAttachment> m_removedAttachments;
-  QList<AttachmentEditRecord> m_attachmentUndo;
-  QList<AttachmentEditRecord> m_attachmentRedo;
+  EditHistory m_history;
+  // An undo or redo is applying: it records nothing.
+  bool m_restoring = false;
+  // The change under way came in typed at the caret, untouched by any rule.
+  bool m_typing = false;
+  // What was typed before a markdown shortcut rewrote it: its own step in the history.
+  std::optional<EditorTextValue> m_typedBeforeRewrite;
 
   std::optional<qsizetype> m_slashStart;
   std::optional<TextRange> m_slashRange;
@@ -231,13 +241,14 @@ private:
   std::optional<qsizetype> m_dismissedSlashAt;
   bool m_slashCheckScheduled = false;
   std::optional<EditingCell> m_editingCell;
-  std::optional<FindState> m_find;
-  bool m_findOpen = false;
+  std::unique_ptr<FindInNoteState> m_find;
   TimerHandle m_toolbarTimer;
   bool m_secondaryPointer = false;
 
   bool m_textEmpty = true;
   QString m_reportedText;
+  // The document revision whose text m_reportedText is, when it is one.
+  std::optional<quint64> m_reportedRevision;
   QString m_baseText;
   bool m_reconcileScheduled = false;
   bool m_reconciling = false;
@@ -251,7 +262,7 @@ private:
   std::shared_ptr<const CalcDocumentResult> m_calc;
   std::optional<QString> m_calcTotal;
   struct CalcKey {
-    QString text;
+    quint64 revision = 0;
     const Calculator *calculator = nullptr;
     bool markdown = true;
   };

@@ -83,10 +83,15 @@ EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, con
   EditorTextValue v = rebaseStaleEdit(before, proposed);
   v = m_inputFormatters->format(before, v);
   const bool markdown = m_pane.markdownInNotes;
-  const ParsedNotePtr parsedBefore = parsed(before.text);
+  // Parsed only when a rule asks: a long paragraph costs a whole parse.
+  ParsedNotePtr parsedBefore;
+  const auto parsedBeforeNote = [&]() -> const ParsedNote & {
+    if (!parsedBefore) parsedBefore = parsed(before.text);
+    return *parsedBefore;
+  };
   const auto run = [&](const NoteEditorServices::Formatter &formatter) {
     if (!formatter) return false;
-    std::optional<EditorTextValue> out = formatter(before, v, *parsedBefore);
+    std::optional<EditorTextValue> out = formatter(before, v, parsedBeforeNote());
     if (!out || *out == v) return false;
     v = std::move(*out);
     return true;
@@ -111,14 +116,16 @@ EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, con
   if (!(shiftEnter && runPlain(m_services.continuationShiftEnter)) && !runPlain(m_services.continuationEnter)) {
     runPlain(m_services.continuationBackspace);
   }
-  // Lists and checklists continue on Enter.
-  bool inCode = false;
-  if (markdown && before.selection.isValid()) {
+  // Lists and checklists continue on Enter, outside code blocks.
+  const auto inCode = [&] {
+    if (!markdown || !before.selection.isValid()) return false;
     const qsizetype caret = before.selection.extent;
-    for (const TextRange &r : parsedBefore->spans().codeBlockRanges) inCode = inCode || (r.start <= caret && caret <= r.end);
-  }
-  if (!inCode && !(markdown && run(m_services.markdownListContinuation))) {
-    if (std::optional<EditorTextValue> out = continueGlyphList(before, v)) v = std::move(*out);
+    for (const TextRange &r : parsedBeforeNote().spans().codeBlockRanges)
+      if (r.start <= caret && caret <= r.end) return true;
+    return false;
+  };
+  if (!(markdown && m_services.markdownListContinuation && !inCode() && run(m_services.markdownListContinuation))) {
+    if (std::optional<EditorTextValue> out = continueGlyphList(before, v); out && !inCode()) v = std::move(*out);
   }
   if (!markdown) {
     if (std::optional<EditorTextValue> out = glyphListShortcut(before, v)) v = std::move(*out);
@@ -126,6 +133,8 @@ EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, con
   if (!m_nextAttachments && !m_nextFormatSpans) run(m_services.tableEdge);
   run(m_services.placeholderLine);
   if (beforeShortcut) m_lastAutoFormat = AutoFormat{v, *beforeShortcut};
+  m_typedBeforeRewrite = beforeShortcut;
+  m_typing = v.text.isSharedWith(proposed.text);
   return v;
 }
 

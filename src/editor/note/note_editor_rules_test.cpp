@@ -1,4 +1,6 @@
+#include "editor/markdown/input_rules/markdown_input_rules.h"
 #include "editor/note/input_formatters.h"
+#include "editor/note/note_editor_wiring.h"
 #include "testing/editor/note_editor_test_support.h"
 
 #include "testing/test_environment.h"
@@ -143,12 +145,15 @@ TEST(TypingRulesTest, MarkdownFormattersRunInOrderAndShortcutUndoes) {
   EXPECT_TRUE(f.editor->undo());
   EXPECT_EQ(f.editor->value().text, u"x\n# ");
 
-  // After a caret move the undo goes to the text field's own history.
+  // After a caret move the undo still takes the shortcut back first, then the typing.
   f.type(QStringLiteral("#"));
   f.type(QStringLiteral(" "));
   EXPECT_EQ(f.editor->value().text, u"x\n# H: ");
   f.caret(0);
-  EXPECT_FALSE(f.editor->undo());
+  EXPECT_TRUE(f.editor->undo());
+  EXPECT_EQ(f.editor->value().text, u"x\n# # ");
+  EXPECT_TRUE(f.editor->undo());
+  EXPECT_EQ(f.editor->value().text, u"x\n# ");
 }
 
 TEST(CaretRulesTest, PlaceholderTitleActsAsOneUnit) {
@@ -305,6 +310,28 @@ TEST(KeyRulesTest, TabChangesTheMarkdownListLevel) {
   EXPECT_EQ(f.editor->value().selection, EditorSelection::caret(9));
   EXPECT_TRUE(f.editor->handleTab(true));  // cannot outdent: consumed, unchanged
   EXPECT_EQ(f.editor->value().text, u"- a\n  - b");
+}
+
+// The editor's real markdown rules on the headless core, with the core's one history.
+TEST(RealRulesTest, ListContinuesAndUndoTakesBackTheRuleThenTheTyping) {
+  EditorFixture f;
+  NoteEditorPane pane;
+  pane.text = QStringLiteral("Shopping\n");
+  f.open(std::move(pane), noteEditorServices(std::make_shared<markdown::MarkdownInputRules>()));
+  f.caret(f.editor->value().text.size());
+  for (const QChar c : QStringLiteral("- milk\n")) f.type(QString(c));
+  EXPECT_EQ(f.editor->value().text, u"Shopping\n- milk\n- ");
+  EXPECT_EQ(f.store.content.text, f.editor->value().text);
+  const QStringList steps = {QStringLiteral("Shopping\n- milk\n"), QStringLiteral("Shopping\n- milk"),
+                             QStringLiteral("Shopping\n- "), QStringLiteral("Shopping\n")};
+  for (const QString &expected : steps) {
+    ASSERT_TRUE(f.editor->undo());
+    EXPECT_EQ(f.editor->value().text, expected);
+  }
+  EXPECT_FALSE(f.editor->undo());
+  ASSERT_TRUE(f.editor->redo());
+  EXPECT_EQ(f.editor->value().text, u"Shopping\n- ");
+  EXPECT_EQ(f.store.content.text, f.editor->value().text);
 }
 
 }  // namespace

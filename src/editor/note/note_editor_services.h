@@ -82,6 +82,8 @@ public:
   virtual void restartCaretIdle() {}
   virtual void scrollToEnd() {}
   virtual void revealMatch(TextRange /*match*/) {}
+  // The ranges the view shows as nothing: find in note skips them.
+  [[nodiscard]] virtual QList<TextRange> findHiddenRanges(const QString & /*text*/) { return {}; }
 };
 
 }  // namespace tuvo

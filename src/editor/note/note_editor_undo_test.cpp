@@ -111,7 +111,7 @@ TEST(UndoTest, MovingALineBelowItselfDoesNothing) {
   f.openNote();
   f.editor->moveAttachmentLine(0, 1);
   f.editor->moveAttachmentLine(2, 0);  // "end" is no media line
-  EXPECT_TRUE(f.editor->attachmentUndo().isEmpty());
+  EXPECT_FALSE(f.editor->history().canUndo());
   EXPECT_TRUE(f.store.reported.isEmpty());
 }
 
@@ -207,11 +207,14 @@ TEST(AttachmentInsertTest, RecordingLandsOnALineOfItsOwn) {
 TEST(FindBarTest, NextPreviousAndClose) {
   EditorFixture f;
   f.open(QStringLiteral("ab ab ab"));
-  f.editor->openFind({{{0, 2}, {3, 5}, {6, 8}}, 2});
+  f.caret(6);
+  EXPECT_TRUE(f.editor->openFind(QStringLiteral("ab")));
+  ASSERT_EQ(f.editor->findState()->matches().size(), 3);
+  EXPECT_EQ(f.editor->findState()->current(), 2);
   f.editor->findNext();
-  EXPECT_EQ(f.editor->find()->current, 0);
+  EXPECT_EQ(f.editor->findState()->current(), 0);
   f.editor->findPrevious();
-  EXPECT_EQ(f.editor->find()->current, 2);
+  EXPECT_EQ(f.editor->findState()->current(), 2);
   f.view.focused = false;
   f.editor->closeFind();
   EXPECT_FALSE(f.editor->findOpen());

@@ -51,8 +51,12 @@ qsizetype lineEndAfter(const QString &text, qsizetype offset) {
 QList<FormatSpan> shiftSpans(const QList<FormatSpan> &spans, const QList<NoteFormat> &formats, const QString &newText,
                              const QString &previousText) {
   if (newText == previousText) return spans;
-  const ChangedRange c = changedRange(previousText, newText);
-  const qsizetype delta = newText.size() - previousText.size();
+  return shiftSpans(spans, formats, changedRange(previousText, newText), newText.size());
+}
+
+QList<FormatSpan> shiftSpans(const QList<FormatSpan> &spans, const QList<NoteFormat> &formats, const ChangedRange &c,
+                             qsizetype newSize) {
+  const qsizetype delta = c.newEnd - c.oldEnd;
   QList<FormatSpan> out;
   out.reserve(spans.size() * 2 + formats.size());
   for (const FormatSpan &s : spans) {
@@ -63,7 +67,7 @@ QList<FormatSpan> shiftSpans(const QList<FormatSpan> &spans, const QList<NoteFor
   if (c.newEnd > c.start) {
     for (NoteFormat f : formats) out.append({c.start, c.newEnd, f});
   }
-  return normalizeFormatSpans(out, newText.size());
+  return normalizeFormatSpans(out, newSize);
 }
 
 RemovedRange removedRange(const QString &previousText, const QString &newText, EditorSelection previous) {

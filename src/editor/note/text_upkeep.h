@@ -2,6 +2,7 @@
 
 #include "attachments/attachment.h"
 #include "core/text/attachment_char.h"
+#include "core/text/changed_range.h"
 #include "editor/markdown/editing/editor_text_value.h"
 #include "model/format_span.h"
 
@@ -24,6 +25,10 @@ namespace upkeep {
 // each of `formats` covers the inserted text. Normalised to the new text.
 [[nodiscard]] QList<FormatSpan> shiftSpans(const QList<FormatSpan> &spans, const QList<NoteFormat> &formats,
                                            const QString &newText, const QString &previousText);
+
+// The same for a known change: [change.start, change.oldEnd) became [change.start, change.newEnd).
+[[nodiscard]] QList<FormatSpan> shiftSpans(const QList<FormatSpan> &spans, const QList<NoteFormat> &formats,
+                                           const ChangedRange &change, qsizetype newSize);
 
 // The removed range of the previous text: the previous selection when it explains the
 // change (a range, an insertion at the caret, a forward delete, a backspace), otherwise the

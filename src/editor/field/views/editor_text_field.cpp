@@ -1,5 +1,6 @@
 #include "editor/field/views/editor_text_field.h"
 
+#include "core/text/changed_range.h"
 #include "editor/field/line_index.h"
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field_private.h"
@@ -133,7 +134,7 @@ void EditorTextField::setText(const QString &text) {
     d->echo = false;
   }
   d->undo = FieldUndoHistory();
-  d->undo.record(m_value);
+  if (!d->historyOwner) d->undo.record(m_value);
   refreshInputWindow();
   viewport()->update();
   emit textChanged();
@@ -208,7 +209,7 @@ void EditorTextField::commitValue(Value value, SelectionCause cause) {
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
   }
   viewport()->update();
-  if (!d->restoring) {
+  if (!d->restoring && !d->historyOwner) {
     d->undo.record(m_value);
   }
   notifyFieldAccessibility(this, value.text != old.text);
@@ -218,11 +219,25 @@ void EditorTextField::commitValue(Value value, SelectionCause cause) {
 }
 
 void EditorTextField::undo() {
+  if (d->historyOwner) {
+    if (!m_readOnly) d->historyOwner(false);
+    return;
+  }
   restore(d->undo.undo());
 }
 
 void EditorTextField::redo() {
+  if (d->historyOwner) {
+    if (!m_readOnly) d->historyOwner(true);
+    return;
+  }
   restore(d->undo.redo());
+}
+
+void EditorTextField::setHistoryOwner(std::function<void(bool redo)> owner) {
+  d->historyOwner = std::move(owner);
+  d->undo = FieldUndoHistory();
+  if (!d->historyOwner) d->undo.record(m_value);
 }
 
 void EditorTextField::restore(const std::optional<Value> &restored) {
@@ -262,15 +277,9 @@ void EditorTextField::selectionChanged(SelectionCause cause) {
 
 void EditorTextField::textWasReplaced(const QString &old) {
   const QString &now = m_value.text;
-  const qsizetype shorter = std::min(old.size(), now.size());
-  qsizetype j = 0;
-  while (j < shorter && old.at(j) == now.at(j)) {
-    ++j;
-  }
-  qsizetype l = 0;
-  while (l < shorter - j && old.at(old.size() - 1 - l) == now.at(now.size() - 1 - l)) {
-    ++l;
-  }
+  const ChangedRange changed = changedRange(old, now);
+  const qsizetype j = changed.start;
+  const qsizetype l = old.size() - changed.oldEnd;
   const LineSplice splice = m_lines->replace(j, old.size() - l, QStringView(now).mid(j, now.size() - l - j));
   m_layout->onLinesReplaced(splice);
   // The anchor line moves with the lines inserted or removed above it.
@@ -332,7 +341,7 @@ void EditorTextField::controllerChanged() {
   if (d->source) {
     m_layout->invalidateLines();
   }
-  d->undo.record(m_value);
+  if (!d->historyOwner) d->undo.record(m_value);
   refreshInputWindow();
   updateCaretBlink();
   viewport()->update();

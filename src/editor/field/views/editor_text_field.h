@@ -76,7 +76,6 @@ struct FindHighlights {
 class EditorTextField;
 
 struct EditorTextFieldHooks {
-  std::function<bool(EditorTextField &, QKeyEvent *)> key;
   std::function<bool(EditorTextField &, QMouseEvent *)> mousePress;
   std::function<bool(EditorTextField &, QMouseEvent *)> mouseMove;
   std::function<bool(EditorTextField &, QMouseEvent *)> mouseRelease;
@@ -107,8 +106,10 @@ public:
   void setSelection(const markdown::EditorSelection &selection, SelectionCause cause);
   void insertText(const QString &text);  // replaces the selection; refused when read-only
   // The field's own history (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y); the caret lands after what changed.
+  // With an owner, the keys go to it and the field records nothing.
   void undo();
   void redo();
+  void setHistoryOwner(std::function<void(bool redo)> owner);
 
   // The controller holds the value when set: edits go through its setValue and its change
   // signal brings foreign changes in. Without one the field keeps the value itself.

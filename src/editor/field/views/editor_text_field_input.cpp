@@ -146,10 +146,6 @@ void EditorTextField::inputMethodEvent(QInputMethodEvent *event) {
 // --- keys and pointer: the field's editing logic, after the editor's own hooks ---
 
 void EditorTextField::keyPressEvent(QKeyEvent *event) {
-  if (m_hooks.key && m_hooks.key(*this, event)) {
-    event->accept();
-    return;
-  }
   if (event == QKeySequence::Undo) {
     undo();
     event->accept();

@@ -33,6 +33,7 @@ struct EditorTextField::Private {
   // Made at the first selection change with focus, dropped when focus goes.
   std::unique_ptr<SelectionOverlay> overlay;
   FieldUndoHistory undo;
+  std::function<void(bool redo)> historyOwner;
   bool restoring = false;
 };
 

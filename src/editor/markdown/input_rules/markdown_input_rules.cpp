@@ -18,8 +18,8 @@ bool inCodeBlock(const ParsedNote &parse, qsizetype offset) {
 MarkdownInputRules::MarkdownInputRules() : m_cache([](QStringView text) { return parseMarkdownSpans(text); }) {}
 
 EditorTextValue MarkdownInputRules::apply(const EditorTextValue &oldValue, const EditorTextValue &newValue) {
-  const ParsedNotePtr oldParse = m_cache.parse(oldValue.text);
-  const ParseAccess access = [this](const QString &text) { return m_cache.parse(text); };
+  const ParsedNotePtr oldParse = parse(oldValue.text);
+  const ParseAccess access = [this](const QString &text) { return parse(text); };
   if (auto v = blockPrefixRule(oldValue, newValue, access, m_memo)) {
     m_emphasis.reset();
     return *v;

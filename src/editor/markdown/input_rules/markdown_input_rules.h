@@ -17,12 +17,15 @@ public:
 
   [[nodiscard]] EmphasisMarker &emphasis() { return m_emphasis; }
   [[nodiscard]] AutoFormatMemo &memo() { return m_memo; }
-  [[nodiscard]] ParsedNotePtr parse(const QString &text) { return m_cache.parse(text); }
+  [[nodiscard]] ParsedNotePtr parse(const QString &text) { return m_shared ? m_shared(text) : m_cache.parse(text); }
+  // The editor's own parses in place of this chain's cache: one parse per text, not two.
+  void shareParses(std::function<ParsedNotePtr(const QString &)> parse) { m_shared = std::move(parse); }
   // Off: text typed at a table's edges goes in like any other.
   void setTableBoundaries(bool on) { m_tableBoundaries = on; }
 
 private:
   MarkdownParseCache m_cache;
+  std::function<ParsedNotePtr(const QString &)> m_shared;
   EmphasisMarker m_emphasis;
   AutoFormatMemo m_memo;
   bool m_tableBoundaries = true;

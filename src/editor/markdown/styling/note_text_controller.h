@@ -89,6 +89,8 @@ public:
   void setRevealFlags(RevealFlags flags) { m_reveal = flags; }
 
   [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
+  // The parse of a text as it is: no held line, markdown display or not.
+  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return m_parseCache.parse(text); }
   [[nodiscard]] const LinkList &refreshDerived(const QString &text);
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   [[nodiscard]] const ConcealMask &concealMask();

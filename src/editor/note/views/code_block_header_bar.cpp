@@ -18,19 +18,26 @@ constexpr double kCopyTextSize = 12;
 constexpr int kGlyphSize = 13;
 constexpr int kGlyphGap = 5;
 
-QFont languageFont() {
-  TextStyle style;
-  style.fontSize = kLanguageSize;
-  style.family = QStringLiteral("Geist Mono");
-  style.fallbacks = noteFontFallbacks(WritingFont::monospace);
-  return FontLibrary::fontFor(style);
+// Resolved once: resolving asks the font database, and every visible bar paints on every key.
+const QFont &languageFont() {
+  static const QFont font = [] {
+    TextStyle style;
+    style.fontSize = kLanguageSize;
+    style.family = QStringLiteral("Geist Mono");
+    style.fallbacks = noteFontFallbacks(WritingFont::monospace);
+    return FontLibrary::fontFor(style);
+  }();
+  return font;
 }
 
-QFont copyFont() {
-  TextStyle style;
-  style.fontSize = kCopyTextSize;
-  style.family = kInterfaceFamily;
-  return FontLibrary::fontFor(style);
+const QFont &copyFont() {
+  static const QFont font = [] {
+    TextStyle style;
+    style.fontSize = kCopyTextSize;
+    style.family = kInterfaceFamily;
+    return FontLibrary::fontFor(style);
+  }();
+  return font;
 }
 
 // The glyph, a gap and "Copy"; a tap anywhere in its box copies.

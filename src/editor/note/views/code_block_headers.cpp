@@ -20,9 +20,12 @@ constexpr double kBarTop = 8;
 constexpr double kBarHeight = 30;
 constexpr double kBarInset = 15;
 
+// The ranges are sorted and never overlap: only the last one starting at or before the
+// line can hold it (a note has many of them; every key asks for every block).
 bool insideOneRange(const QList<markdown::TextRange> &ranges, const markdown::TextRange &line) {
-  return std::any_of(ranges.begin(), ranges.end(),
-                     [&](const markdown::TextRange &r) { return r.start <= line.start && line.end <= r.end; });
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), line.start,
+                                      [](qsizetype start, const markdown::TextRange &r) { return start < r.start; });
+  return after != ranges.begin() && line.end <= std::prev(after)->end;
 }
 
 }  // namespace
@@ -92,12 +95,18 @@ void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sid
                              const QRectF &clip) {
   if (field) field->layoutViewport();
   const double scroll = field ? field->scrollOffset() : 0;
+  // Only fences on the laid-out lines can show: a long note has many blocks off screen.
+  const auto [first, last] = field ? field->visibleLines() : std::pair<qsizetype, qsizetype>{0, -1};
   for (qsizetype i = 0; i < m_bars.size(); ++i) {
     CodeBlockHeaderBar *bar = m_bars[i];
     if (!bar) continue;
     std::optional<double> top, next;
     if (field && i < m_blocks.size()) {
       const qsizetype line = field->lineIndex().lineOf(m_blocks[i].fenceStart);
+      if (line < first || line > last) {
+        if (!bar->isHidden()) bar->hide();
+        continue;
+      }
       top = field->lineTop(line);
       next = field->lineTop(line + 1);
     }

@@ -27,7 +27,7 @@
 #include "editor/note/views/field_placement.h"
 #include "editor/note/views/find_in_note_bar.h"
 #include "editor/note/views/note_body_style.h"
-#include "editor/note/views/note_editor_wiring.h"
+#include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
 #include "editor/note/views/title_measure.h"
 #include "model/records/folder_tree.h"
@@ -129,7 +129,6 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<CodeBlockHeaders> headers;
   Colour checkMark;  // the toolkit's colour on the accent
   CalculationIntroCard *intro = nullptr;
-  FindInNoteState *find = nullptr;
   FindInNoteBar *findBar = nullptr;
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
@@ -186,9 +185,11 @@ struct NoteEditor::Private final : NoteEditorView {
   void scrollToEnd() override {
     if (field) field->jumpTo(field->maxScrollOffset());
   }
-  void revealMatch(TextRange match) override {
-    if (field) field->revealPosition({match.start});
+  void revealMatch(TextRange) override { scrollToCurrentMatch(3); }
+  [[nodiscard]] QList<TextRange> findHiddenRanges(const QString &text) override {
+    return controller ? controller->hiddenRanges(text) : QList<TextRange>{};
   }
+  [[nodiscard]] FindInNoteState *findState() const { return core ? core->findState() : nullptr; }
 
   [[nodiscard]] double zoom() const { return core->pane().textScale > 0 ? core->pane().textScale : 1; }
   [[nodiscard]] markdown::RunStyle bodyStyle() const {
@@ -278,7 +279,6 @@ struct NoteEditor::Private final : NoteEditorView {
   void findNext(bool backwards);
   void closeFind();
   void findQueryChanged();
-  void mirrorFind();
   void scrollToCurrentMatch(int attempts);
   void placeScrolled();
   void copyCodeBlock(const CodeBlockRecord &block);
@@ -389,6 +389,7 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
 
 // The body column: the find bar over the body while it is open. Returns the body's height.
 double NoteEditor::Private::placeFindBar(double width) {
+  FindInNoteState *find = findState();
   const bool shown = find && find->isOpen();
   int barHeight = 0;
   if (findBar) {
@@ -401,18 +402,22 @@ double NoteEditor::Private::placeFindBar(double width) {
   }
   bodyHost->setGeometry(0, barHeight, int(width), std::max(0, q.height() - barHeight));
   if (find) {
-    if (shown) find->refresh(*controller);
+    if (shown) core->refreshFind();
     applyFindHighlights(*field, *find, *theme);
   }
   return bodyHost->height();
 }
 
 void NoteEditor::Private::openFind() {
-  if (!find) {
-    find = new FindInNoteState(&q);
-    QObject::connect(find, &FindInNoteState::queryChanged, &q, [this] { findQueryChanged(); });
-    QObject::connect(find, &FindInNoteState::changed, &q, [this] { mirrorFind(); });
-    findBar = new FindInNoteBar(*find, &q);
+  const markdown::TextSelection selection = controller->selection();
+  const QString selected = selection.isValid() && !selection.isCollapsed()
+                               ? controller->text().mid(selection.start(), selection.end() - selection.start())
+                               : QString();
+  const bool opened = core->openFind(selected);
+  if (!findBar) {
+    FindInNoteState *state = core->findState();
+    QObject::connect(state, &FindInNoteState::queryChanged, &q, [this] { findQueryChanged(); });
+    findBar = new FindInNoteBar(*state, &q);
     findBar->setObjectName(QStringLiteral("find-in-note-bar"));
     findBar->setTheme(theme);
     findBar->hide();
@@ -421,41 +426,29 @@ void NoteEditor::Private::openFind() {
     QObject::connect(findBar, &FindInNoteBar::previousRequested, &q, [this] { findNext(true); });
     QObject::connect(findBar, &FindInNoteBar::closeRequested, &q, [this] { closeFind(); });
   }
-  const markdown::TextSelection selection = controller->selection();
-  const QString selected = selection.isValid() && !selection.isCollapsed()
-                               ? controller->text().mid(selection.start(), selection.end() - selection.start())
-                               : QString();
-  const bool opened = find->open(selected);
   buildBody();
   findBar->focusQuery();
-  if (opened || !find->matches().isEmpty()) scrollToCurrentMatch(3);
-}
-
-// The core keeps the open flag and the matches for its own find commands.
-void NoteEditor::Private::mirrorFind() {
-  if (!find || !find->isOpen() || !core) return;
-  core->openFind(FindState{find->matches(), find->current()});
+  if (opened || !findState()->matches().isEmpty()) scrollToCurrentMatch(3);
 }
 
 void NoteEditor::Private::findQueryChanged() {
+  FindInNoteState *find = findState();
   if (!find || !find->isOpen()) return;
   const std::optional<TextRange> before = find->currentMatch();
-  if (!find->refresh(*controller)) return;
+  if (!core->refreshFind()) return;
   scheduleBuild();
   if (find->currentMatch() != before) scrollToCurrentMatch(3);
 }
 
 void NoteEditor::Private::findNext(bool backwards) {
-  if (!find || !find->step(backwards)) return;
+  if (!core->findOpen()) return;
+  core->findNext(backwards);
   scheduleBuild();
-  scrollToCurrentMatch(3);
 }
 
 void NoteEditor::Private::closeFind() {
-  if (!find || !find->isOpen()) return;
-  const std::optional<TextRange> match = find->close(controller->text());
+  if (!core->findOpen()) return;
   // The core selects its current match and gives the text the focus.
-  core->openFind(match ? FindState{{*match}, 0} : FindState{});
   core->closeFind();
   field->setFindHighlights(std::nullopt);
   pushCoreValue();
@@ -464,11 +457,13 @@ void NoteEditor::Private::closeFind() {
 
 // Layout below the fold may move the match once more: a few attempts, one frame apart.
 void NoteEditor::Private::scrollToCurrentMatch(int attempts) {
+  FindInNoteState *find = findState();
   if (!find || attempts <= 0) return;
   const std::optional<TextRange> match = find->currentMatch();
   if (!match) return;
   QTimer::singleShot(0, &q, [this, match, attempts] {
-    if (!find || !find->isOpen() || find->currentMatch() != match) return;
+    FindInNoteState *state = findState();
+    if (!state || !state->isOpen() || state->currentMatch() != match) return;
     const std::optional<QRectF> rect = field->caretRectFor({match->start});
     if (!rect) return;
     const double offset = field->scrollOffset();
@@ -648,6 +643,13 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
       {[this](const EditorTextValue &old, const EditorTextValue &next) { return d->format(old, next); }});
   d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
   d->field->setController(d->controller.get());
+  // Undo and redo are the core's: the field keeps no history of its own.
+  d->field->setHistoryOwner([this](bool redo) {
+    if (redo ? d->core->redo() : d->core->undo()) {
+      d->pushCoreValue();
+      d->scheduleBuild();
+    }
+  });
   d->field->installEventFilter(this);
 
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
@@ -680,6 +682,9 @@ NoteEditor::~NoteEditor() {
   d->results.reset();
   // The field and the layers read the controller: they go first.
   d->headers.reset();
+  // The bar reads the core's find state, which goes with the core.
+  delete d->findBar;
+  d->findBar = nullptr;
   delete d->decorations;
   d->decorations = nullptr;
   delete d->field;
@@ -801,7 +806,7 @@ void NoteEditor::setFolderPath(const QList<FolderNode> &path, std::function<void
 void NoteEditor::openFind() { d->openFind(); }
 void NoteEditor::findNext(bool backwards) { d->findNext(backwards); }
 void NoteEditor::closeFind() { d->closeFind(); }
-FindInNoteState *NoteEditor::findState() const { return d->find; }
+FindInNoteState *NoteEditor::findState() const { return d->findState(); }
 FindInNoteBar *NoteEditor::findBar() const { return d->findBar; }
 
 NoteEditorCore &NoteEditor::core() { return *d->core; }
@@ -843,22 +848,17 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   bool handled = false;
   if (key->key() == Qt::Key_F3 && plain) {
     // The find bar's keys, whatever has focus inside; with the bar closed F3 goes on.
-    if (d->find && d->find->isOpen()) {
+    if (d->core->findOpen()) {
       d->findNext(shift);
       handled = true;
-    } else if (d->core->findOpen()) {
-      if (d->core->find() && !d->core->find()->matches.isEmpty()) d->core->findNext(shift);
-      handled = true;
     }
+  } else if (key->matches(QKeySequence::Find) || (key->key() == Qt::Key_F && mods == Qt::ControlModifier)) {
+    d->openFind();
+    return true;
   } else if (inBar) {
     return false;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {
     handled = d->core->handleTab(shift || key->key() == Qt::Key_Backtab);
-  } else if (key->matches(QKeySequence::Undo)) {
-    handled = d->core->undo();
-  } else if (key->matches(QKeySequence::Redo) ||
-             (key->key() == Qt::Key_Y && mods == Qt::ControlModifier)) {
-    handled = d->core->redo();
   }
   if (handled) {
     d->pushCoreValue();

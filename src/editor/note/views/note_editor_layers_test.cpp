@@ -212,7 +212,7 @@ TEST(NoteEditorLayers, FindBarSitsOverTheBodyAndF3StepsFromAnywhereInside) {
   QTest::keyClick(&field, Qt::Key_F3, Qt::ShiftModifier);
   QTest::keyClick(&field, Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(find.current(), (first + 2) % 3);
-  EXPECT_EQ(editor->core().find()->current, find.current());
+  EXPECT_EQ(editor->core().findState(), &find);
 
   const markdown::TextRange match = *find.currentMatch();
   editor->closeFind();

@@ -298,12 +298,15 @@ TEST_F(NoteEditorViewTest, FindKeysMoveThroughMatchesOnlyWhileTheBarIsOpen) {
   auto editor = show(paneFor(id));
   const QString text = editor->core().value().text;
   QTest::keyClick(&editor->textField(), Qt::Key_F3);
-  EXPECT_FALSE(editor->core().find());
-  editor->core().openFind(FindState{{{0, 3}, {4, 7}, {8, 11}}, 2});
+  EXPECT_FALSE(editor->core().findOpen());
+  editor->core().openFind(u"tea"_s);
+  ASSERT_EQ(editor->core().findState()->matches().size(), 3);
+  const int first = editor->core().findState()->current();
+  editor->textField().setFocus();
   QTest::keyClick(&editor->textField(), Qt::Key_F3);
-  EXPECT_EQ(editor->core().find()->current, 0);
+  EXPECT_EQ(editor->core().findState()->current(), (first + 1) % 3);
   QTest::keyClick(&editor->textField(), Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(editor->core().find()->current, 2);
+  EXPECT_EQ(editor->core().findState()->current(), first);
   EXPECT_EQ(editor->core().value().text, text);
 }
 

@@ -1,8 +1,9 @@
-#include "editor/note/views/note_editor_wiring.h"
+#include "editor/note/note_editor_wiring.h"
 
 #include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/line_prefix_ops.h"
 #include "editor/markdown/input_rules/markdown_input_rules.h"
+#include "editor/markdown/markdown_span_parse.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "formats/blocks/line_editing_rules.h"
 
@@ -25,6 +26,12 @@ NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRul
   if (controller) {
     QPointer<markdown::NoteTextController> guard(controller);
     s.parsedNote = [guard, rules](const QString &text) { return guard ? guard->parsedNote(text) : rules->parse(text); };
+    rules->shareParses([guard](const QString &text) -> ParsedNotePtr {
+      if (guard) return guard->wholeParse(text);
+      return std::make_shared<const ParsedNote>(text, markdown::parseMarkdownSpans(text));
+    });
+  } else {
+    s.parsedNote = [rules](const QString &text) { return rules->parse(text); };
   }
   s.markdownShortcut = [rules](const EditorTextValue &before, const EditorTextValue &proposed,
                                const ParsedNote &) -> std::optional<EditorTextValue> {

@@ -19,7 +19,7 @@ struct NoteTextValue;
 
 // The editor core's hooks over the markdown input rules (block prefixes, emphasis typing,
 // list continuation, table edges), the line continuation rules of checklist details and the
-// line commands. The controller, when given, shares its parses with the core.
+// line commands. One parse serves the rules and the core: the controller's when given.
 [[nodiscard]] NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRules> rules,
                                                     markdown::NoteTextController *controller = nullptr);
 

@@ -1,0 +1,195 @@
+// Typing through the whole note editor in an offscreen window: a key press on the text
+// field through the core, the styling of the visible lines and the note store's update,
+// to the painted frame.
+//  - BM_Keystroke/100000 and /1000000: one key (typed, then taken back with Backspace) in
+//    a markdown note of that many characters (goals: 2 ms and 4 ms a key);
+//  - BM_KeystrokeLongParagraph: the same in a 100 KB note without blank lines, one paragraph
+//    from top to bottom, which every key parses whole;
+//  - BM_OpenMegabyteNote: the editor's memory for a 1 MB note, as bytes per byte of its
+//    UTF-16 text (goal: at most 6);
+//  - BM_KeyToPaintedFrame: key press to painted frame with 5,000 notes in the store, p95
+//    (goal: 8 ms).
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "ui/theme/theme_palettes.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace tuvo;
+
+QString markdownNote(qsizetype size) {
+  static const QStringList kBlocks = {
+      QStringLiteral("A paragraph with **bold**, *italic*, `code` and a [link](https://example.org) in it."),
+      QStringLiteral("- item one\n- item two with ~~struck~~ text\n  - nested [x] item"),
+      QStringLiteral("> a quote that runs\n> over two lines, see www.example.com"),
+      QStringLiteral("## A heading"),
+      QStringLiteral("```js\nconst a = 1;\nconst b = a * 2;\n```"),
+      QStringLiteral("| a | b |\n| - | :-: |\n| 1 | $x^2$ |"),
+      QStringLiteral("Coffee: 12.40"),
+  };
+  QString text = QStringLiteral("Title\n\n");
+  text.reserve(size + 200);
+  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + QStringLiteral("\n\n");
+  return text;
+}
+
+QString longParagraph(qsizetype size) {
+  static const QStringList kLines = {QStringLiteral("Groceries for the week and the weekend"),
+                                     QStringLiteral("Meeting notes: plan the trip to the coast"),
+                                     QStringLiteral("Remember to water the plants on Sunday")};
+  QString text = QStringLiteral("Budget");
+  for (int i = 0; text.size() < size; ++i) text += u'\n' + kLines[i % kLines.size()];
+  return text;
+}
+
+// The note store in a temporary folder with `extra` other notes, and the editor on one note.
+struct EditorBench {
+  QTemporaryDir dir;
+  JsonFileStore file{QStringLiteral("tuvo-notes.json"), JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}}};
+  NoteStore store{file};
+  QString id;
+  std::unique_ptr<NoteEditor> editor;
+
+  EditorBench(const QString &text, int extra) {
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    QFuture<void> loading = store.load();
+    while (!loading.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < extra; ++i) {
+      store.createNote(QStringLiteral("Note %1\nA line of the note with some words in it").arg(i), false, false, false);
+    }
+    id = store.createNote(text, false, false, false)->id;
+    NoteEditorPane pane;
+    pane.noteId = id;
+    pane.text = text;
+    pane.markdownInNotes = true;
+    pane.onChanged = [this](const QString &t, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
+                            std::optional<EditRange> range) {
+      store.updateContentFromEditor(id, t, spans, attachments, range);
+    };
+    pane.currentContent = [this]() -> std::optional<NoteContent> {
+      const std::optional<Note> n = store.findNote(id);
+      if (!n) return std::nullopt;
+      return NoteContent{(*n)->attachments, (*n)->body, (*n)->formats};
+    };
+    editor = std::make_unique<NoteEditor>(std::move(pane));
+    editor->resize(720, 900);
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    settle();
+    EditorTextField &field = editor->textField();
+    field.setFocus();
+    const qsizetype middle = text.indexOf(QStringLiteral("paragraph"), text.size() / 2);
+    field.setSelection(markdown::EditorSelection::caret(middle < 0 ? text.size() / 2 : middle + 4),
+                       SelectionCause::tap);
+    settle();
+  }
+
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  // One key through the whole editor to the painted frame.
+  void key(bool type) {
+    QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                    type ? QStringLiteral("a") : QString());
+    QApplication::sendEvent(&editor->textField(), &press);
+    settle();
+    editor->repaint();
+  }
+};
+
+void BM_Keystroke(benchmark::State &state) {
+  EditorBench bench(markdownNote(state.range(0)), 0);
+  bool type = true;
+  for (auto _ : state) {
+    bench.key(type);
+    type = !type;
+  }
+  state.counters["chars"] = double(bench.editor->core().value().text.size());
+}
+BENCHMARK(BM_Keystroke)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeLongParagraph(benchmark::State &state) {
+  EditorBench bench(longParagraph(100'000), 0);
+  bool type = true;
+  for (auto _ : state) {
+    bench.key(type);
+    type = !type;
+  }
+}
+BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
+
+qint64 residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+void BM_OpenMegabyteNote(benchmark::State &state) {
+  const QString text = markdownNote(1'000'000);
+  {
+    EditorBench warm(markdownNote(1000), 0);  // fonts, styles and caches of the process
+  }
+  double ratio = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const qint64 before = residentBytes();
+    state.ResumeTiming();
+    auto bench = std::make_unique<EditorBench>(text, 0);
+    for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
+    state.PauseTiming();
+    // The store's own copy is the store's, not the editor's.
+    ratio = double(residentBytes() - before - text.size() * 2) / double(text.size() * 2);
+    bench.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_utf16_byte"] = ratio;
+}
+BENCHMARK(BM_OpenMegabyteNote)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeyToPaintedFrame(benchmark::State &state) {
+  EditorBench bench(markdownNote(100'000), 5000);
+  QList<double> samples;
+  bool type = true;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    bench.key(type);
+    samples.append(double(timer.nsecsElapsed()) / 1e6);
+    type = !type;
+  }
+  std::sort(samples.begin(), samples.end());
+  if (!samples.isEmpty()) {
+    state.counters["p95_ms"] = samples[std::min<qsizetype>(samples.size() - 1, samples.size() * 95 / 100)];
+    state.counters["max_ms"] = samples.back();
+  }
+  state.counters["notes"] = double(bench.store.notes().size());
+}
+BENCHMARK(BM_KeyToPaintedFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
