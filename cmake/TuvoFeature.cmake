@@ -217,28 +217,12 @@ function(tuvo_add_tests name)
 endfunction()
 
 # One ctest test per test program: a process per test case cost more than most cases (a Qt
-# application starts for each), so each program runs its cases in one process, in shards
-# when a program is large enough to keep every core busy. Every case's result is written to
-# test-results/<shard>.xml; scripts/test-report sums them up.
-#   tuvo_add_gtest_program(name target [LABELS ...] [SHARDS n] [PROPERTIES ...])
+# application starts for each), so each program runs its cases in one process. Every case's
+# result is written to test-results/<name>.xml; scripts/test-report sums them up.
+#   tuvo_add_gtest_program(name target [LABELS ...] [PROPERTIES ...])
 function(tuvo_add_gtest_program name target)
-  cmake_parse_arguments(ARG "" "SHARDS" "LABELS;PROPERTIES" ${ARGN})
-  if(NOT ARG_SHARDS)
-    set(ARG_SHARDS 1)
-  endif()
-  set(_results "${PROJECT_BINARY_DIR}/test-results")
-  math(EXPR _last "${ARG_SHARDS} - 1")
-  foreach(_i RANGE ${_last})
-    set(_test ${name})
-    if(ARG_SHARDS GREATER 1)
-      set(_test ${name}.${_i})
-    endif()
-    add_test(NAME ${_test} COMMAND ${target} "--gtest_output=xml:${_results}/${_test}.xml"
-             WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>")
-    set_tests_properties(${_test} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
-    if(ARG_SHARDS GREATER 1)
-      set_tests_properties(${_test} PROPERTIES
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_i}")
-    endif()
-  endforeach()
+  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
+  add_test(NAME ${name} COMMAND ${target} "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}.xml"
+           WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>")
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
