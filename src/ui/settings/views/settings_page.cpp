@@ -2,6 +2,7 @@
 
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
+#include "ui/palette/palette_entry.h"
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/overlay_layer.h"
@@ -880,6 +881,13 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event) {
       if (QWidget *p = parentWidget()) fitToWindow(p->window()->size());
     });
   return QWidget::eventFilter(watched, event);
+}
+
+std::function<QList<PaletteSettingsEntry>()> settingsPaletteIndex(SettingsPageInputs inputs) {
+  auto index = std::make_shared<SettingsIndexFn>();
+  inputs.indexReceiver = [index](SettingsIndexFn fn) { *index = std::move(fn); };
+  std::shared_ptr<SettingsPage> page(new SettingsPage(std::move(inputs)), [](SettingsPage *p) { p->deleteLater(); });
+  return [page, index] { return *index ? toPaletteEntries((*index)()) : QList<PaletteSettingsEntry>{}; };
 }
 
 QPointer<PopoverRoute> showSettingsPage(QWidget *context, SettingsPageInputs inputs) {

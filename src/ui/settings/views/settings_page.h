@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace tuvo {
 
+struct PaletteSettingsEntry;
 class PointerScopeBinding;
 class PopoverRoute;
 class SettingsPage;
@@ -141,6 +142,10 @@ private:
   QVariantAnimation *m_highlightAnimation = nullptr;
   QPointer<QWidget> m_highlightRow;
 };
+
+// A page in index mode, kept alive by the returned function, which gives its current index as
+// the command palette lists it.
+[[nodiscard]] std::function<QList<PaletteSettingsEntry>()> settingsPaletteIndex(SettingsPageInputs inputs);
 
 // Opens the page as a modal dialog over the window of `context`.
 QPointer<PopoverRoute> showSettingsPage(QWidget *context, SettingsPageInputs inputs);
