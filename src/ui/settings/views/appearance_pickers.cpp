@@ -255,8 +255,10 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   line->setSpacing(24);
   auto *column = new QVBoxLayout;
   column->setSpacing(0);
-  auto label = [this](const QString &text, const QFont &f, const QColor &c) {
+  auto label = [this](const QString &text, const QFont &f, const QColor &c, bool squeeze = true) {
     auto *l = new QLabel(text, this);
+    // The card may be narrower than its lines: they are cut, never widen the page.
+    if (squeeze) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setFont(f);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, c);
@@ -272,24 +274,23 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   column->addSpacing(4);
   auto *calc = new QHBoxLayout;
   calc->setSpacing(10);
-  calc->addWidget(label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor()));
-  auto *pill = label(groupedNumber(12345678, settings.digitGrouping()), pickerFont(16), t.accentText.toQColor());
+  calc->addWidget(label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor()), 1);
+  auto *pill = label(groupedNumber(12345678, settings.digitGrouping()), pickerFont(16), t.text.toQColor(), false);
   pill->setObjectName(QStringLiteral("appearance-preview-result"));
   pill->setContentsMargins(8, 2, 8, 2);
   pill->setAutoFillBackground(true);
   QPalette pillPal = pill->palette();
-  pillPal.setColor(QPalette::Window, t.accentFill.toQColor());
+  pillPal.setColor(QPalette::Window, t.fill.toQColor());
   pill->setPalette(pillPal);
   calc->addWidget(pill);
-  calc->addStretch(1);
   column->addLayout(calc);
   line->addLayout(column, 1);
   m_side = new QWidget(this);
   auto *side = new QVBoxLayout(m_side);
   side->setContentsMargins(0, 0, 0, 0);
   side->setSpacing(2);
-  side->addWidget(label(QStringLiteral("Preview"), pickerFont(11), t.textMuted.toQColor()), 0, Qt::AlignRight);
-  side->addWidget(label(QStringLiteral("Changes as you choose"), pickerFont(11), t.textMuted.toQColor()), 0,
+  side->addWidget(label(QStringLiteral("Preview"), pickerFont(11), t.textMuted.toQColor(), false), 0, Qt::AlignRight);
+  side->addWidget(label(QStringLiteral("Changes as you choose"), pickerFont(11), t.textMuted.toQColor(), false), 0,
                   Qt::AlignRight);
   side->addStretch(1);
   line->addWidget(m_side, 0, Qt::AlignTop);
@@ -310,7 +311,7 @@ void AppearancePreview::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath card;
   card.addRoundedRect(QRectF(rect()), 8, 8);
-  p.fillPath(card, t.surface.toQColor());
+  p.fillPath(card, t.card.toQColor());
   p.setClipPath(card);
   // The note paper: lines one body line apart, the first 18 px down.
   if (m_paper != PaperStyle::plain) {

@@ -67,9 +67,13 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   m_title = rowsLabel(title, 13, titleColour.value_or(rowsColour(t.text)), this);
   m_title->setWordWrap(true);
   m_title->setMaximumHeight(36);
-  line->addWidget(m_title, 0);
-  if (changed) line->addWidget(new SettingsChangedDot(this), 0, Qt::AlignVCenter);
-  line->addStretch(1);
+  if (changed) {
+    line->addWidget(m_title, 0);
+    line->addWidget(new SettingsChangedDot(this), 0, Qt::AlignVCenter);
+    line->addStretch(1);
+  } else {
+    line->addWidget(m_title, 1);
+  }
   column->addLayout(line);
   if (subtitle && !subtitle->isEmpty()) {
     m_subtitle = rowsLabel(*subtitle, 12, rowsColour(t.textMuted), this);
@@ -169,6 +173,9 @@ void SettingsControlRow::resizeEvent(QResizeEvent *event) {
       }
     }
     place(want);
+    // The row's height changes with the placement: the column around it lays out again.
+    updateGeometry();
+    if (QWidget *p = parentWidget()) QMetaObject::invokeMethod(p, [p] { p->updateGeometry(); }, Qt::QueuedConnection);
   }
 }
 

@@ -56,7 +56,7 @@ TEST(SettingsScreenshot, BothLayoutsLightAndDark) {
     in.settings = &settings;
     auto *page = new SettingsPage(in, &window);
     page->show();
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     const QImage image = page->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(settingsShotPath(shot.name)));
