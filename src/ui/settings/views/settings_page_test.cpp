@@ -424,5 +424,49 @@ TEST_F(SettingsPageTest, ShortcutsFooterCountsAndRestores) {
   EXPECT_EQ(shortcuts->customisedCount(), 0);
 }
 
+TEST_F(SettingsPageTest, PickersReportChoices) {
+  window = std::make_unique<QWidget>();
+  std::optional<AppearanceMode> mode;
+  AppearanceModePicker modes(AppearanceMode::dark, AppTheme::riverbank, [&](AppearanceMode m) { mode = m; },
+                             window.get());
+  auto *dark = modes.findChild<QAbstractButton *>("appearance-dark");
+  auto *light = modes.findChild<QAbstractButton *>("appearance-light");
+  ASSERT_TRUE(dark && light);
+  EXPECT_TRUE(dark->isChecked());
+  dark->click();
+  EXPECT_EQ(mode, std::nullopt);  // the current tile does not react
+  light->click();
+  EXPECT_EQ(mode, AppearanceMode::light);
+
+  std::optional<AppTheme> theme;
+  ThemeSwatchPicker themes(AppTheme::fjord, [&](AppTheme t) { theme = t; }, window.get());
+  auto *fjord = themes.findChild<QAbstractButton *>("theme-fjord");
+  ASSERT_NE(fjord, nullptr);
+  fjord->click();
+  EXPECT_EQ(theme, AppTheme::fjord);  // the setter ignores the current one
+  EXPECT_EQ(ThemeSwatchPicker::tooltipFor(AppTheme::midnight), "Midnight · Dark only\nTrue black for OLED screens");
+  EXPECT_EQ(ThemeSwatchPicker::tooltipFor(AppTheme::dusk), "Dusk\nDim indigo, for reading in bed");
+
+  int smaller = 0;
+  TextSizeControl stepper(QStringLiteral("180%"), [&] { ++smaller; }, nullptr, window.get());
+  auto *down = stepper.findChild<QAbstractButton *>("stepper-down");
+  auto *up = stepper.findChild<QAbstractButton *>("stepper-up");
+  ASSERT_TRUE(down && up);
+  EXPECT_FALSE(up->isEnabled());
+  up->click();
+  down->click();
+  EXPECT_EQ(smaller, 1);
+
+  AppearancePreview preview(*settings, window.get());
+  window->show();
+  preview.show();
+  preview.resize(359, 160);
+  QApplication::processEvents();
+  EXPECT_FALSE(preview.showsSideColumn());
+  preview.resize(360, 160);
+  QApplication::processEvents();
+  EXPECT_TRUE(preview.showsSideColumn());
+}
+
 }  // namespace
 }  // namespace tuvo
