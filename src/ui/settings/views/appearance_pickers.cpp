@@ -5,6 +5,7 @@
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/popover.h"
 #include "ui/settings/settings_page_model.h"
+#include "ui/settings/views/settings_sections.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/ui_theme.h"
@@ -32,20 +33,6 @@ QFont pickerFont(double px, int weight = 400, const QString &family = kInterface
   f.setPixelSize(qRound(px));
   f.setWeight(static_cast<QFont::Weight>(weight));
   return f;
-}
-
-QString appearanceModeTitle(AppearanceMode mode) {
-  switch (mode) {
-    case AppearanceMode::system: return QStringLiteral("System");
-    case AppearanceMode::light: return QStringLiteral("Light");
-    case AppearanceMode::dark: return QStringLiteral("Dark");
-  }
-  return {};
-}
-
-QString pickerThemeName(AppTheme theme) {
-  static const std::array<const char *, 6> kNames{"Riverbank", "Graphite", "Midnight", "Dusk", "Lamplight", "Fjord"};
-  return QString::fromLatin1(kNames[static_cast<std::size_t>(theme)]);
 }
 
 // A tappable surface that reports its own selected state.
@@ -131,8 +118,8 @@ AppearanceModePicker::AppearanceModePicker(AppearanceMode mode, AppTheme theme,
     picture->setObjectName(QStringLiteral("appearance-window-") + valueName(m));
     picture->setGeometry(4, 4, 36, 24);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tile->setToolTip(appearanceModeTitle(m));
-    tile->setAccessibleName(appearanceModeTitle(m));
+    tile->setToolTip(appearanceModeName(static_cast<int>(m)));
+    tile->setAccessibleName(appearanceModeName(static_cast<int>(m)));
     tile->setCheckable(true);
     tile->setChecked(current);
     connect(tile, &QAbstractButton::clicked, this, [m, current, onChoose, tile] {
@@ -149,7 +136,7 @@ QString ThemeSwatchPicker::tooltipFor(AppTheme theme) {
                                                   "True black for OLED screens",  "Dim indigo, for reading in bed",
                                                   "Amber with no blue, for late night", "Cool sea-glass, crisp by day"};
   const auto i = static_cast<std::size_t>(theme);
-  QString out = pickerThemeName(theme);
+  QString out = appThemeName(static_cast<int>(theme));
   if (kTags[i]) out += QStringLiteral(" · ") + QString::fromUtf8(kTags[i]);
   return out + QLatin1Char('\n') + QString::fromUtf8(kLines[i]);
 }
@@ -160,7 +147,7 @@ ThemeSwatchPicker::ThemeSwatchPicker(AppTheme theme, std::function<void(AppTheme
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
-  auto *name = new QLabel(pickerThemeName(theme), this);
+  auto *name = new QLabel(appThemeName(static_cast<int>(theme)), this);
   name->setFont(pickerFont(13));
   name->setMaximumWidth(120);
   name->setWordWrap(true);
@@ -183,7 +170,7 @@ ThemeSwatchPicker::ThemeSwatchPicker(AppTheme theme, std::function<void(AppTheme
     swatch->move(3, 3);
     swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setToolTip(tooltipFor(each));
-    button->setAccessibleName(pickerThemeName(each));
+    button->setAccessibleName(appThemeName(static_cast<int>(each)));
     button->setCheckable(true);
     button->setChecked(current);
     connect(button, &QAbstractButton::clicked, this, [each, current, onChoose, button] {
