@@ -644,6 +644,9 @@ void SettingsPage::rebuild() {
   m_toTopPending = false;
   const bool searching = m_model->searching();
   m_title->setText(m_twoPane ? m_model->paneTitle() : QStringLiteral("Settings"));
+  QPalette titlePalette = m_title->palette();
+  titlePalette.setColor(QPalette::WindowText, t.titleText.toQColor());
+  m_title->setPalette(titlePalette);
 
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
@@ -697,7 +700,6 @@ void SettingsPage::rebuild() {
     }
     m_footer->setVisible(footer != nullptr);
   }
-  (void)t;
 }
 
 QWidget *SettingsPage::findRowByKey(const QString &key) const {
@@ -855,6 +857,25 @@ void SettingsPage::restoreShortcuts() {
   }
 }
 
+void SettingsPage::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ApplicationPaletteChange) scheduleRetheme();
+}
+
+void SettingsPage::scheduleRetheme() {
+  // A new theme (Mode, Theme, contrast, the night) repaints the rows in its colours; the
+  // frames of a theme transition come together into one rebuild.
+  if (!m_frame || m_rethemePending) return;
+  m_rethemePending = true;
+  QTimer::singleShot(0, this, [this] {
+    m_rethemePending = false;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, currentUiTheme(this).surface.toQColor());
+    setPalette(pal);
+    rebuild();
+  });
+}
+
 bool SettingsPage::handleKey(QKeyEvent *event) {
   QWidget *focus = QApplication::focusWidget();
   // Only while the page is the topmost thing taking keys.
@@ -876,6 +897,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (watched == QApplication::focusWidget() && handleKey(key)) return true;
   }
+  if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp) scheduleRetheme();
   if (event->type() == QEvent::Resize && parentWidget() && watched == parentWidget()->window())
     QTimer::singleShot(0, this, [this] {
       if (QWidget *p = parentWidget()) fitToWindow(p->window()->size());

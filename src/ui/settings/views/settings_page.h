@@ -108,6 +108,7 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   friend class SettingsSearchField;
@@ -121,6 +122,7 @@ private:
   void buildFrame();
   void rebuild();
   void restoreShortcuts();
+  void scheduleRetheme();
   bool handleKey(QKeyEvent *event);
 
   SettingsPageInputs m_inputs;
@@ -129,6 +131,7 @@ private:
   bool m_twoPane = false;
   bool m_keyHandler = false;
   bool m_toTopPending = false;
+  bool m_rethemePending = false;
   bool m_focusSearch = false;
   QPointer<PopoverRoute> m_route;
   SettingsSearchField *m_search = nullptr;

@@ -468,5 +468,16 @@ TEST_F(SettingsPageTest, PickersReportChoices) {
   EXPECT_TRUE(preview.showsSideColumn());
 }
 
+TEST_F(SettingsPageTest, ANewThemeRepaintsTheOpenPage) {
+  SettingsPage *page = open(inputs());
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankDark()));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  auto *title = find<QLabel>(page, "settings-pane-title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->palette().color(QPalette::WindowText), ThemePalettes::riverbankDark()->titleText.toQColor());
+  EXPECT_EQ(page->palette().color(QPalette::Window), ThemePalettes::riverbankDark()->surface.toQColor());
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+}
+
 }  // namespace
 }  // namespace tuvo
