@@ -261,7 +261,8 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   column->addSpacing(4);
   auto *calc = new QHBoxLayout;
   calc->setSpacing(10);
-  calc->addWidget(label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor()), 1);
+  calc->addWidget(
+      label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor(), false));
   auto *pill = label(groupedNumber(12345678, settings.digitGrouping()), pickerFont(16), t.text.toQColor(), false);
   pill->setObjectName(QStringLiteral("appearance-preview-result"));
   pill->setContentsMargins(8, 2, 8, 2);
@@ -270,6 +271,7 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   pillPal.setColor(QPalette::Window, t.fill.toQColor());
   pill->setPalette(pillPal);
   calc->addWidget(pill);
+  calc->addStretch(1);
   column->addLayout(calc);
   line->addLayout(column, 1);
   m_side = new QWidget(this);
