@@ -4,7 +4,8 @@
 //    writing and removing "**";
 //  - BM_StrikethroughRange: the "~~" wrap of a selected word, on and off;
 //  - BM_BulletLine: the bullet list toggle on one line;
-//  - BM_PlainBoldRange: Bold over a range with Markdown off (format spans only).
+//  - BM_PlainBoldRange: Bold over a range with Markdown off (format spans only);
+//  - BM_TypedKey: for scale, a typed key (and its Backspace) through the same pipeline.
 #include "testing/editor/formatting_test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,26 @@ void BM_PlainBoldRange(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_PlainBoldRange)->Unit(benchmark::kMicrosecond);
+
+// For scale: one typed key and its Backspace through the same pipeline.
+void BM_TypedKey(benchmark::State &state) {
+  BenchEditor e(true);
+  e.f.caret(e.word + 3);
+  bool typed = false;
+  for (auto _ : state) {
+    const EditorTextValue &v = e.f.editor->value();
+    QString text = v.text;
+    const qsizetype c = v.selection.extent;
+    if (typed)
+      text.remove(c - 1, 1);
+    else
+      text.insert(c, u'x');
+    e.f.editor->commitEdit(EditorTextValue::withCaret(text, typed ? c - 1 : c + 1));
+    typed = !typed;
+    benchmark::DoNotOptimize(e.f.editor->value().text.size());
+  }
+}
+BENCHMARK(BM_TypedKey)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -116,6 +116,7 @@ public:
   virtual void copyPlainText(const QString & /*text*/) {}
   virtual void showNoteToast(const QString & /*text*/, bool /*error*/) {}
   virtual void closeContextMenu() {}
+  virtual void closeLinkPopup() {}
   // Camera, photo, video or file picking for the palette; the files-and-videos side implements it.
   virtual void pickMedia(SlashCommandType /*type*/) {}
 };

@@ -48,6 +48,7 @@ QSet<SlashCommandType> NoteEditorCore::availableSlashTypes() const {
 
 void NoteEditorCore::insertMenu(QRectF anchor, const QString &query, bool openedByButton) {
   m_view.closeContextMenu();
+  m_view.closeLinkPopup();
   SlashMenuRequest request;
   request.anchor = anchor;
   request.query = query;
@@ -152,21 +153,12 @@ void NoteEditorCore::applySlashCommand(const SlashCommandChoice &choice) {
     runSlashCommand(choice, range, typed, markdown);
   };
   if (slashRequiresMarkdown(choice.type) && !m_pane.markdownInNotes) {
-    m_view.askToTurnOnMarkdown(markdownFeatureName(choice.type), [this, alive, go, range = *range,
-                                                                  typed](bool accepted) {
-      if (!alive.lock() || !*m_alive) return;
-      if (!accepted) {
-        if (typed && !deleteSlashQuery()) m_dismissedSlashAt = range.start;
-        return;
+    requireMarkdown(markdownFeatureName(choice.type), [this, alive, go, range = *range, typed](bool accepted) {
+      if (accepted) {
+        go(true);
+      } else if (alive.lock() && *m_alive && typed && !deleteSlashQuery()) {
+        m_dismissedSlashAt = range.start;
       }
-      if (m_pane.turnOnMarkdown) m_pane.turnOnMarkdown(true);
-      if (!m_pane.markdownInNotes) m_view.markdownTurnedOn();
-      if (!m_pane.markdownInNotes) {
-        NoteEditorPane pane = m_pane;
-        pane.markdownInNotes = true;
-        configure(std::move(pane));
-      }
-      go(true);
     });
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "core/text/link_detection.h"
 #include "editor/field/link_editor_panel.h"
+#include "editor/field/slash_command_menu.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
@@ -22,7 +23,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -34,14 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-template <typename Pred>
-bool waitForFormatting(Pred pred, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!pred() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return pred();
-}
 
 // Records what the system opener was asked to open.
 class RecordingOpener : public QObject {
@@ -65,8 +57,7 @@ protected:
     installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
     file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
     store = std::make_unique<NoteStore>(*file);
-    QFuture<void> loading = store->load();
-    ASSERT_TRUE(waitForFormatting([&] { return loading.isFinished(); }));
+    waitFor(store->load());
     settings = std::make_unique<AppSettings>(*file, nullptr);
     settings->load();
     QDesktopServices::setUrlHandler(u"https"_s, &opener, "open");
@@ -76,8 +67,7 @@ protected:
     QDesktopServices::unsetUrlHandler(u"https"_s);
     QDesktopServices::unsetUrlHandler(u"file"_s);
     NoteFormattingBridge::closeLinkPopup();
-    QFuture<bool> flushed = file->flush();
-    EXPECT_TRUE(waitForFormatting([&] { return flushed.isFinished(); }));
+    waitFor(file->flush());
     settings.reset();
     store.reset();
     file.reset();
@@ -88,6 +78,7 @@ protected:
     pane.noteId = id;
     pane.text = store->findNote(id).value()->body;
     pane.markdownInNotes = settings->markdownInNotes();
+    pane.dailySeparators = false;
     pane.onChanged = [this, id](const QString &text, const QList<FormatSpan> &spans,
                                 const QList<Attachment> &attachments, std::optional<EditRange> range) {
       store->updateContentFromEditor(id, text, spans, attachments, range);
@@ -131,7 +122,7 @@ protected:
 TEST_F(FormattingViewTest, KeysBoldAndLinkReachTheStore) {
   const QString id = store->createNote(u"one word and other"_s)->id;
   auto editor = showEditor(paneFor(id));
-  ASSERT_TRUE(waitForFormatting([&] { return editor->textField().hasFocus(); }));
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return editor->textField().hasFocus(); }));
   selectRange(*editor, 4, 8);
   QTest::keyClick(&editor->textField(), Qt::Key_B, Qt::ControlModifier);
   settleEvents();
@@ -150,6 +141,27 @@ TEST_F(FormattingViewTest, KeysBoldAndLinkReachTheStore) {
   EXPECT_EQ(editor->core().value().text.mid(editor->core().value().selection.start(), 5), u"other"_s);
 }
 
+TEST_F(FormattingViewTest, SlashKeysReachOnlyADrawnPalette) {
+  const QString id = store->createNote(u"a\n"_s)->id;
+  auto editor = showEditor(paneFor(id));
+  editor->core().setSelection(EditorSelection::caret(2));
+  QTest::keyClicks(&editor->textField(), u"/"_s);
+  settleEvents();
+  SlashCommandMenu &menu = editor->core().slashMenu();
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return menu.isShown(); }));
+  QTest::keyClick(&editor->textField(), Qt::Key_Down);
+  EXPECT_EQ(menu.selectedIndex(), 0) << "no palette drawn: the key stays the field's";
+  QWidget drawn;
+  editor->formattingBridge().setEntryView(&menu, &drawn);
+  QTest::keyClick(&editor->textField(), Qt::Key_Down);
+  EXPECT_EQ(menu.selectedIndex(), 1);
+  QTest::keyClick(&editor->textField(), Qt::Key_Escape);
+  settleEvents();
+  EXPECT_FALSE(menu.isShown());
+  EXPECT_EQ(editor->core().value().text, u"a\n"_s) << "Escape took the slash away";
+  EXPECT_EQ(store->findNote(id).value()->body, u"a\n"_s);
+}
+
 TEST_F(FormattingViewTest, LinkClicksPopupsAndOpening) {
   const QString a = store->createNote(u"see https://example.org/a now"_s)->id;
   const QString b = store->createNote(u"and https://example.org/b too"_s)->id;
@@ -157,12 +169,12 @@ TEST_F(FormattingViewTest, LinkClicksPopupsAndOpening) {
   auto second = showEditor(paneFor(b));
   const QPoint linkA = pointOf(*first, 4, 25);
   QTest::mouseClick(first->textField().viewport(), Qt::LeftButton, {}, linkA);
-  ASSERT_TRUE(waitForFormatting([] { return NoteFormattingBridge::currentLinkPopup() != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(waitUntil([] { return NoteFormattingBridge::currentLinkPopup() != nullptr; }));
   QPointer<LinkPopupCard> popupA = NoteFormattingBridge::currentLinkPopup();
   EXPECT_TRUE(opener.opened.isEmpty()) << "a plain click only shows the popup";
 
   QTest::mouseClick(second->textField().viewport(), Qt::LeftButton, {}, pointOf(*second, 4, 25));
-  ASSERT_TRUE(waitForFormatting([&] { return NoteFormattingBridge::currentLinkPopup() != popupA.data(); }));
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return NoteFormattingBridge::currentLinkPopup() != popupA.data(); }));
   const LinkPopupCard *oldPopup = popupA.data();
   EXPECT_TRUE(!oldPopup || !oldPopup->isVisible()) << "the second popup closed the first";
 
@@ -172,12 +184,12 @@ TEST_F(FormattingViewTest, LinkClicksPopupsAndOpening) {
 
   // The window's back action closes the popup.
   QTest::mouseClick(first->textField().viewport(), Qt::LeftButton, {}, linkA);
-  ASSERT_TRUE(waitForFormatting([] { return NoteFormattingBridge::currentLinkPopup() != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(waitUntil([] { return NoteFormattingBridge::currentLinkPopup() != nullptr; }));
   QTest::mouseClick(first->textField().viewport(), Qt::BackButton, {}, QPoint(5, 5));
   EXPECT_EQ(NoteFormattingBridge::currentLinkPopup(), nullptr);
 
   QTest::mouseClick(first->textField().viewport(), Qt::LeftButton, Qt::ControlModifier, linkA);
-  ASSERT_TRUE(waitForFormatting([&] { return !opener.opened.isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return !opener.opened.isEmpty(); }));
   EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(u"https://example.org/a"_s)});
   EXPECT_EQ(NoteFormattingBridge::currentLinkPopup(), nullptr) << "Ctrl+click opens without a popup";
 }
@@ -188,7 +200,7 @@ TEST_F(FormattingViewTest, UnusualSchemesAskAndFailuresToast) {
   const LinkMatch file{0, 1, u"file:///tmp/run.sh"_s, u"file:///tmp/run.sh"_s};
   editor->core().openLink(file);
   QDialog *dialog = nullptr;
-  ASSERT_TRUE(waitForFormatting([&] {
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] {
     dialog = editor->window()->findChild<QDialog *>(u"formatting-question"_s);
     return dialog && dialog->isVisible();
   }));
@@ -202,7 +214,7 @@ TEST_F(FormattingViewTest, UnusualSchemesAskAndFailuresToast) {
   editor->core().openLink(web);
   ToastCenter *toasts = toastCenterFor(editor.get());
   ASSERT_NE(toasts, nullptr);
-  ASSERT_TRUE(waitForFormatting([&] { return toasts->current().has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return toasts->current().has_value(); }));
   EXPECT_EQ(toasts->current()->message, u"Could not open http://example.invalid/"_s);
   EXPECT_TRUE(toasts->current()->error);
 }
@@ -214,7 +226,7 @@ TEST_F(FormattingViewTest, MarkdownPromptTurnsItOnForEveryNote) {
   editor->core().setSelection(EditorSelection::caret(2));
   editor->core().turnInto(SlashCommandType::quote);
   QDialog *dialog = nullptr;
-  ASSERT_TRUE(waitForFormatting([&] {
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] {
     dialog = editor->window()->findChild<QDialog *>(u"formatting-question"_s);
     return dialog && dialog->isVisible();
   }));
@@ -225,6 +237,9 @@ TEST_F(FormattingViewTest, MarkdownPromptTurnsItOnForEveryNote) {
   dialog->findChild<QPushButton *>(u"enable-markdown-command"_s)->click();
   settleEvents();
   EXPECT_TRUE(settings->markdownInNotes());
+  AppSettings reread(*file, nullptr);  // "markdownInNotes.v1" in the settings file
+  reread.load();
+  EXPECT_TRUE(reread.markdownInNotes());
   EXPECT_TRUE(editor->pane().markdownInNotes);
   EXPECT_EQ(store->findNote(id).value()->body, u"x\n> "_s);
 }

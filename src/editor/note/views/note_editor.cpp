@@ -239,6 +239,10 @@ struct NoteEditor::Private final : NoteEditorView {
     bridge->confirmOpenAddress(address, std::move(answer));
   }
   void copyPlainText(const QString &text) override { NoteFormattingBridge::copyPlainText(text); }
+  void closeLinkPopup() override {
+    NoteFormattingBridge::closeLinkPopup();
+    cancelHelp();
+  }
   void showNoteToast(const QString &text, bool error) override { bridge->showToast(text, error); }
 
   [[nodiscard]] double zoom() const { return core->pane().textScale > 0 ? core->pane().textScale : 1; }
@@ -884,6 +888,8 @@ const NoteEditorBodyState &NoteEditor::bodyState() const { return d->state; }
 
 void NoteEditor::rebuildNow() { d->buildBody(); }
 
+NoteFormattingBridge &NoteEditor::formattingBridge() { return *d->bridge; }
+
 void NoteEditor::clickLink(const LinkMatch &link, bool control) {
   if (control) {
     d->core->openLink(link);
@@ -946,7 +952,7 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return true;
   } else if (inBar) {
     return false;
-  } else if (NoteFormattingBridge::handleSlashKey(*d->core, *key) ||
+  } else if (d->bridge->handleSlashKey(*d->core, *key) ||
              NoteFormattingBridge::handleFormattingKey(*d->core, *key, d->context.shortcutBinding)) {
     handled = true;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {

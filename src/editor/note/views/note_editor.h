@@ -27,6 +27,7 @@ class FindInNoteBar;
 class FindInNoteState;
 struct FolderNode;
 class NoteEditorCore;
+class NoteFormattingBridge;
 class Scheduler;
 class UiTheme;
 struct KeyCombo;
@@ -128,6 +129,7 @@ public:
   // Lays the body out now (a resize or a change does it on the next turn of the loop).
   void rebuildNow();
 
+  [[nodiscard]] NoteFormattingBridge &formattingBridge();
   // A plain click on a link shows its popup; with Ctrl held it opens the address.
   void clickLink(const LinkMatch &link, bool control);
 

@@ -105,6 +105,13 @@ void NoteFormattingBridge::insertEntry(const void *owner) {
 
 void NoteFormattingBridge::removeEntry(const void *owner) { m_entries.removeAll(owner); }
 
+void NoteFormattingBridge::setEntryView(const void *owner, QWidget *view) {
+  if (view)
+    m_views.insert(owner, view);
+  else
+    m_views.remove(owner);
+}
+
 void NoteFormattingBridge::registerPop(const void *owner, std::function<void()> onPop) {
   unregisterPop(owner);
   m_pops.append({owner, std::move(onPop)});
@@ -228,9 +235,9 @@ bool NoteFormattingBridge::handleFormattingKey(NoteEditorCore &core, const QKeyE
   return true;
 }
 
-bool NoteFormattingBridge::handleSlashKey(NoteEditorCore &core, const QKeyEvent &event) {
+bool NoteFormattingBridge::handleSlashKey(NoteEditorCore &core, const QKeyEvent &event) const {
   SlashCommandMenu &menu = core.slashMenu();
-  if (!menu.isShown()) return false;
+  if (!menu.isShown() || !hasEntry(&menu) || !m_views.value(&menu)) return false;
   const std::optional<SlashKey> key = slashKeyOf(event);
   if (!key) return false;
   return menu.handleKey(*key, event.isAutoRepeat() ? KeyPhase::repeat : KeyPhase::down);

@@ -43,6 +43,9 @@ public:
   void unregisterPop(const void *owner) override;
   void afterFrame(std::function<void()> task) override;
   [[nodiscard]] bool hasEntry(const void *owner) const { return m_entries.contains(owner); }
+  // The view that draws an entry. Keys reach the slash palette only while it is drawn, so
+  // that nobody picks a command from a list they cannot see.
+  void setEntryView(const void *owner, QWidget *view);
 
   void askToTurnOnMarkdown(const QString &feature, std::function<void(bool)> answer);
   void confirmOpenAddress(const QString &address, std::function<void(bool)> answer);
@@ -60,7 +63,7 @@ public:
   [[nodiscard]] static bool handleFormattingKey(NoteEditorCore &core, const QKeyEvent &event,
                                                 const ShortcutBinding &binding);
   // Keys for the open slash palette; true when it took the key.
-  [[nodiscard]] static bool handleSlashKey(NoteEditorCore &core, const QKeyEvent &event);
+  [[nodiscard]] bool handleSlashKey(NoteEditorCore &core, const QKeyEvent &event) const;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +72,7 @@ private:
   QWidget &m_editor;
   EditorTasks &m_tasks;
   QList<const void *> m_entries;
+  QHash<const void *, QPointer<QWidget>> m_views;
   QList<std::pair<const void *, std::function<void()>>> m_pops;
 };
 
