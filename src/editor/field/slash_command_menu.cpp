@@ -11,8 +11,8 @@ namespace tuvo {
 namespace {
 
 const char *const kSlashNames[] = {
-    "checklist", "bulletedList", "image", "voiceNote", "table", "divider", "video", "file",
-    "numberedList", "quote", "codeBlock", "heading1", "heading2", "heading3", "formula", "camera",
+    "checklist",    "bulletedList", "image",     "voiceNote", "table",    "divider",  "video",   "file",
+    "numberedList", "quote",        "codeBlock", "heading1",  "heading2", "heading3", "formula", "camera",
 };
 
 QList<SlashCommand> buildSlashTable() {
@@ -26,27 +26,37 @@ QList<SlashCommand> buildSlashTable() {
   };
   const std::optional<QString> none;
   return {
-      {T::checklist, G::write, s("Checklist"), s("Tasks with checkboxes"), 57362, s("[ ]"), false, kw({"todo", "task"}), false},
-      {T::bulletedList, G::write, s("Bulleted list"), s("Start an unordered list"), 57388, s("-"), false, kw({"bullet", "list"}), false},
+      {T::checklist, G::write, s("Checklist"), s("Tasks with checkboxes"), 57362, s("[ ]"), false, kw({"todo", "task"}),
+       false},
+      {T::bulletedList, G::write, s("Bulleted list"), s("Start an unordered list"), 57388, s("-"), false,
+       kw({"bullet", "list"}), false},
       {T::numberedList, G::write, s("Numbered list"), s("Start an ordered list"), 57453, s("1."), false, {}, true},
-      {T::heading1, G::write, s("Heading 1"), s("A large section heading"), 57558, s("#"), true, kw({"title", "h1"}), false},
+      {T::heading1, G::write, s("Heading 1"), s("A large section heading"), 57558, s("#"), true, kw({"title", "h1"}),
+       false},
       {T::heading2, G::write, s("Heading 2"), s("A medium section heading"), 57559, s("##"), true, kw({"h2"}), false},
       {T::heading3, G::write, s("Heading 3"), s("A small section heading"), 57560, s("###"), false, kw({"h3"}), true},
       {T::quote, G::blocks, s("Quote"), s("Set text apart as a quote"), 57454, s(">"), false, kw({"cite"}), true},
       {T::codeBlock, G::blocks, s("Code block"), s("A fenced block of code"), 57456, s("```"), false, {}, true},
-      {T::formula, G::blocks, s("Formula"), s("Math set apart on lines of its own"), 57561, s("$$"), false, kw({"math", "latex", "equation"}), true},
+      {T::formula, G::blocks, s("Formula"), s("Math set apart on lines of its own"), 57561, s("$$"), false,
+       kw({"math", "latex", "equation"}), true},
       {T::table, G::blocks, s("Table"), s("Simple rows and columns"), 57452, s("|"), false, kw({"grid"}), false},
-      {T::divider, G::blocks, s("Divider"), s("Separate sections with a line"), 57455, s("---"), false, kw({"line", "hr"}), true},
-      {T::image, G::insert, s("Photo"), s("Choose a picture"), 57393, none, false, kw({"image", "picture", "img"}), false},
+      {T::divider, G::blocks, s("Divider"), s("Separate sections with a line"), 57455, s("---"), false,
+       kw({"line", "hr"}), true},
+      {T::image, G::insert, s("Photo"), s("Choose a picture"), 57393, none, false, kw({"image", "picture", "img"}),
+       false},
       {T::video, G::insert, s("Video"), s("Choose a video"), 57451, none, false, kw({"movie", "clip"}), false},
-      {T::voiceNote, G::insert, s("Voice note"), s("Record audio here"), 57405, none, false, kw({"mic", "record", "audio"}), false},
-      {T::file, G::insert, s("File"), s("Attach any file to open on your other devices"), 57457, none, false, kw({"attach", "pdf"}), false},
+      {T::voiceNote, G::insert, s("Voice note"), s("Record audio here"), 57405, none, false,
+       kw({"mic", "record", "audio"}), false},
+      {T::file, G::insert, s("File"), s("Attach any file to open on your other devices"), 57457, none, false,
+       kw({"attach", "pdf"}), false},
   };
 }
 
 }  // namespace
 
-QString slashCommandName(SlashCommandType type) { return QString::fromUtf8(kSlashNames[int(type)]); }
+QString slashCommandName(SlashCommandType type) {
+  return QString::fromUtf8(kSlashNames[int(type)]);
+}
 
 std::optional<SlashCommandType> slashCommandNamed(QStringView name) {
   for (int i = 0; i < int(std::size(kSlashNames)); ++i)
@@ -56,9 +66,12 @@ std::optional<SlashCommandType> slashCommandNamed(QStringView name) {
 
 QString slashGroupLabel(SlashCommandGroup group) {
   switch (group) {
-    case SlashCommandGroup::write: return QStringLiteral("Write");
-    case SlashCommandGroup::blocks: return QStringLiteral("Blocks");
-    case SlashCommandGroup::insert: return QStringLiteral("Insert");
+    case SlashCommandGroup::write:
+      return QStringLiteral("Write");
+    case SlashCommandGroup::blocks:
+      return QStringLiteral("Blocks");
+    case SlashCommandGroup::insert:
+      return QStringLiteral("Insert");
   }
   return {};
 }
@@ -89,9 +102,8 @@ bool SlashCommand::matchesWords(const QStringList &words) const {
 
 bool commandMatchesQuery(const QString &query, const QSet<SlashCommandType> &available) {
   const QStringList words = slashQueryWords(query);
-  return std::any_of(slashCommands().cbegin(), slashCommands().cend(), [&](const SlashCommand &c) {
-    return available.contains(c.type) && c.matchesWords(words);
-  });
+  return std::any_of(slashCommands().cbegin(), slashCommands().cend(),
+                     [&](const SlashCommand &c) { return available.contains(c.type) && c.matchesWords(words); });
 }
 
 SlashCommandMenu::~SlashCommandMenu() {
@@ -123,7 +135,8 @@ void SlashCommandMenu::show(PopupHost *host, SlashMenuRequest request) {
   if (!wasShown || host != m_host) {
     m_host = host;
     host->insertEntry(this);
-    if (m_focusSearchOnShow) host->afterFrame([this] {
+    if (m_focusSearchOnShow)
+      host->afterFrame([this] {
         if (m_focusSearchOnShow) notifyChanged();
       });
   }
@@ -192,7 +205,9 @@ void SlashCommandMenu::setTableSize(int rows, int columns) {
   notifyChanged();
 }
 
-void SlashCommandMenu::confirmTableSize() { deliver({SlashCommandType::table, m_rows, m_columns}); }
+void SlashCommandMenu::confirmTableSize() {
+  deliver({SlashCommandType::table, m_rows, m_columns});
+}
 
 void SlashCommandMenu::closeTablePicker() {
   if (!m_tablePickerOpen) return;
@@ -247,12 +262,23 @@ bool SlashCommandMenu::handleKey(SlashKey key, KeyPhase phase) {
   }
   if (m_tablePickerOpen) {
     switch (key) {
-      case SlashKey::up: setTableSize(m_rows - 1, m_columns); return true;
-      case SlashKey::down: setTableSize(m_rows + 1, m_columns); return true;
-      case SlashKey::left: setTableSize(m_rows, m_columns - 1); return true;
-      case SlashKey::right: setTableSize(m_rows, m_columns + 1); return true;
-      case SlashKey::enter: confirmTableSize(); return true;
-      default: return false;
+      case SlashKey::up:
+        setTableSize(m_rows - 1, m_columns);
+        return true;
+      case SlashKey::down:
+        setTableSize(m_rows + 1, m_columns);
+        return true;
+      case SlashKey::left:
+        setTableSize(m_rows, m_columns - 1);
+        return true;
+      case SlashKey::right:
+        setTableSize(m_rows, m_columns + 1);
+        return true;
+      case SlashKey::enter:
+        confirmTableSize();
+        return true;
+      default:
+        return false;
     }
   }
   const int n = int(visibleCommands().size());
@@ -283,7 +309,8 @@ bool SlashCommandMenu::handleKey(SlashKey key, KeyPhase phase) {
       if (n == 0) return false;
       choose(m_selected);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -18,8 +18,22 @@ class PopupHost;
 
 // Values are stored by their names ("checklist", "heading1", ...).
 enum class SlashCommandType {
-  checklist, bulletedList, image, voiceNote, table, divider, video, file,
-  numberedList, quote, codeBlock, heading1, heading2, heading3, formula, camera,
+  checklist,
+  bulletedList,
+  image,
+  voiceNote,
+  table,
+  divider,
+  video,
+  file,
+  numberedList,
+  quote,
+  codeBlock,
+  heading1,
+  heading2,
+  heading3,
+  formula,
+  camera,
 };
 enum class SlashCommandGroup { write, blocks, insert };
 
@@ -130,7 +144,7 @@ struct SlashMenuPlacement {
 
 // Where the palette goes in the available size under (or over) the anchor; `menuHeight` is
 // the height the menu takes (at most maxHeight).
-[[nodiscard]] SlashMenuPlacement slashMenuLayout(QSizeF available, QRectF anchor, double topInset,
-                                                 double bottomInset, double menuWidth, double menuHeight);
+[[nodiscard]] SlashMenuPlacement slashMenuLayout(QSizeF available, QRectF anchor, double topInset, double bottomInset,
+                                                 double menuWidth, double menuHeight);
 
 }  // namespace tuvo

@@ -205,7 +205,9 @@ QString NoteEditorCore::currentBlockLabel() const {
 
 QList<TurnIntoEntry> NoteEditorCore::blockTypeMenu() {
   const bool md = m_pane.markdownInNotes;
-  const auto mdHint = [md](const char *hint) { return md ? std::optional<QString>(QString::fromUtf8(hint)) : std::nullopt; };
+  const auto mdHint = [md](const char *hint) {
+    return md ? std::optional<QString>(QString::fromUtf8(hint)) : std::nullopt;
+  };
   const auto hint = [](const char *h) { return std::optional<QString>(QString::fromUtf8(h)); };
   const auto turn = [this](SlashCommandType type) { return [this, type] { turnInto(type); }; };
   using T = SlashCommandType;

@@ -11,13 +11,20 @@ namespace tuvo {
 
 QString markdownFeatureName(SlashCommandType type) {
   switch (type) {
-    case SlashCommandType::numberedList: return QStringLiteral("Numbered lists");
-    case SlashCommandType::quote: return QStringLiteral("Quotes");
-    case SlashCommandType::divider: return QStringLiteral("Dividers");
-    case SlashCommandType::codeBlock: return QStringLiteral("Code blocks");
-    case SlashCommandType::heading3: return QStringLiteral("Third-level headings");
-    case SlashCommandType::formula: return QStringLiteral("Formulas");
-    default: return QStringLiteral("This command");
+    case SlashCommandType::numberedList:
+      return QStringLiteral("Numbered lists");
+    case SlashCommandType::quote:
+      return QStringLiteral("Quotes");
+    case SlashCommandType::divider:
+      return QStringLiteral("Dividers");
+    case SlashCommandType::codeBlock:
+      return QStringLiteral("Code blocks");
+    case SlashCommandType::heading3:
+      return QStringLiteral("Third-level headings");
+    case SlashCommandType::formula:
+      return QStringLiteral("Formulas");
+    default:
+      return QStringLiteral("This command");
   }
 }
 
@@ -37,10 +44,10 @@ QString slashTableText(int rows, int columns) {
 
 QSet<SlashCommandType> NoteEditorCore::availableSlashTypes() const {
   using T = SlashCommandType;
-  QSet<T> out{T::checklist, T::bulletedList, T::table, T::divider, T::numberedList, T::heading1,
-              T::heading2, T::heading3, T::formula, T::quote, T::codeBlock};
+  QSet<T> out{T::checklist, T::bulletedList, T::table,   T::divider, T::numberedList, T::heading1,
+              T::heading2,  T::heading3,     T::formula, T::quote,   T::codeBlock};
   if (!m_pane.addingImages) out.insert(T::image);
-  if (m_pane.recordVoiceNote && !m_pane.recordingBusy) out.insert(T::voiceNote);
+  if (m_pane.canRecordVoiceNote && !m_pane.recordingBusy) out.insert(T::voiceNote);
   if (!m_pane.addingVideos) out.insert(T::video);
   if (!m_pane.addingFiles) out.insert(T::file);
   return out;
@@ -55,10 +62,10 @@ void NoteEditorCore::insertMenu(QRectF anchor, const QString &query, bool opened
   request.available = availableSlashTypes();
   if (m_pane.shortcutLabel) {
     const std::pair<SlashCommandType, const char *> media[] = {{SlashCommandType::camera, "openCamera"},
-                                                              {SlashCommandType::image, "insertImage"},
-                                                              {SlashCommandType::voiceNote, "recordVoiceNote"},
-                                                              {SlashCommandType::video, "insertVideo"},
-                                                              {SlashCommandType::file, "insertFile"}};
+                                                               {SlashCommandType::image, "insertImage"},
+                                                               {SlashCommandType::voiceNote, "recordVoiceNote"},
+                                                               {SlashCommandType::video, "insertVideo"},
+                                                               {SlashCommandType::file, "insertFile"}};
     for (const auto &[type, action] : media) {
       const QString label = m_pane.shortcutLabel(QString::fromUtf8(action));
       if (!label.isEmpty()) request.shortcutLabels.insert(type, label);
@@ -209,9 +216,15 @@ void NoteEditorCore::runSlashCommand(const SlashCommandChoice &choice, TextRange
       else
         quoteLine();
       return;
-    case T::divider: block(QStringLiteral("---\n")); return;
-    case T::codeBlock: block(QStringLiteral("```\n\n```"), EditorSelection::caret(4)); return;
-    case T::formula: block(QStringLiteral("$$\n\n$$"), EditorSelection::caret(3)); return;
+    case T::divider:
+      block(QStringLiteral("---\n"));
+      return;
+    case T::codeBlock:
+      block(QStringLiteral("```\n\n```"), EditorSelection::caret(4));
+      return;
+    case T::formula:
+      block(QStringLiteral("$$\n\n$$"), EditorSelection::caret(3));
+      return;
     case T::heading1:
     case T::heading2:
     case T::heading3:

@@ -55,7 +55,8 @@ protected:
 
   void SetUp() override {
     installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
-    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
+    file =
+        std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
     store = std::make_unique<NoteStore>(*file);
     waitFor(store->load());
     settings = std::make_unique<AppSettings>(*file, nullptr);

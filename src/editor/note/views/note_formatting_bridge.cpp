@@ -72,22 +72,28 @@ QDialog *makeQuestion(QWidget *parent, const QString &title, const QString &body
 
 void ask(QWidget &editor, QDialog *dialog, std::function<void(bool)> answer) {
   QPointer<QWidget> live(&editor);
-  QObject::connect(dialog, &QDialog::finished, dialog, [answer = std::move(answer), live](int result) {
-    answer(live && result == QDialog::Accepted);
-  });
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [answer = std::move(answer), live](int result) { answer(live && result == QDialog::Accepted); });
   dialog->open();
 }
 
 std::optional<SlashKey> slashKeyOf(const QKeyEvent &event) {
   switch (event.key()) {
-    case Qt::Key_Escape: return SlashKey::escape;
-    case Qt::Key_Up: return SlashKey::up;
-    case Qt::Key_Down: return SlashKey::down;
-    case Qt::Key_Left: return SlashKey::left;
-    case Qt::Key_Right: return SlashKey::right;
+    case Qt::Key_Escape:
+      return SlashKey::escape;
+    case Qt::Key_Up:
+      return SlashKey::up;
+    case Qt::Key_Down:
+      return SlashKey::down;
+    case Qt::Key_Left:
+      return SlashKey::left;
+    case Qt::Key_Right:
+      return SlashKey::right;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return SlashKey::enter;
-    default: return std::nullopt;
+    case Qt::Key_Enter:
+      return SlashKey::enter;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -103,7 +109,9 @@ void NoteFormattingBridge::insertEntry(const void *owner) {
   if (!m_entries.contains(owner)) m_entries.append(owner);
 }
 
-void NoteFormattingBridge::removeEntry(const void *owner) { m_entries.removeAll(owner); }
+void NoteFormattingBridge::removeEntry(const void *owner) {
+  m_entries.removeAll(owner);
+}
 
 void NoteFormattingBridge::setEntryView(const void *owner, QWidget *view) {
   if (view)
@@ -121,14 +129,16 @@ void NoteFormattingBridge::unregisterPop(const void *owner) {
   m_pops.removeIf([owner](const auto &p) { return p.first == owner; });
 }
 
-void NoteFormattingBridge::afterFrame(std::function<void()> task) { m_tasks.afterFrame(std::move(task)); }
+void NoteFormattingBridge::afterFrame(std::function<void()> task) {
+  m_tasks.afterFrame(std::move(task));
+}
 
 void NoteFormattingBridge::askToTurnOnMarkdown(const QString &feature, std::function<void(bool)> answer) {
-  QDialog *dialog = makeQuestion(&m_editor, QStringLiteral("Turn on Markdown?"),
-                                 feature + QStringLiteral(" use Markdown. Turning it on changes how Markdown syntax is "
-                                                          "displayed in every note. Your text stays unchanged."),
-                                 QStringLiteral("Turn on and continue"), QStringLiteral("enable-markdown-command"),
-                                 true);
+  QDialog *dialog =
+      makeQuestion(&m_editor, QStringLiteral("Turn on Markdown?"),
+                   feature + QStringLiteral(" use Markdown. Turning it on changes how Markdown syntax is "
+                                            "displayed in every note. Your text stays unchanged."),
+                   QStringLiteral("Turn on and continue"), QStringLiteral("enable-markdown-command"), true);
   ask(m_editor, dialog, std::move(answer));
 }
 
@@ -175,7 +185,9 @@ void NoteFormattingBridge::showLinkPopup(QRectF globalAnchor, const QString &add
   linkPopupSlot() = tuvo::showLinkPopup(&m_editor, std::move(config));
 }
 
-LinkPopupCard *NoteFormattingBridge::currentLinkPopup() { return linkPopupSlot().data(); }
+LinkPopupCard *NoteFormattingBridge::currentLinkPopup() {
+  return linkPopupSlot().data();
+}
 
 void NoteFormattingBridge::closeLinkPopup() {
   LinkPopupCard *card = linkPopupSlot().data();
