@@ -1,9 +1,8 @@
 #include "editor/note/note_editor_core.h"
 
-#include "editor/field/link_editor_panel.h"
-
 #include "core/text/changed_range.h"
 #include "core/time/clock.h"
+#include "editor/field/link_editor_panel.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "model/text_diff.h"
 
