@@ -300,6 +300,32 @@ TEST(SlashEditorTest, MarkdownPromptGuardsQuote) {
   EXPECT_EQ(g.store.content.text, u"> ");
 }
 
+TEST(SlashEditorTest, HeadingsWithMarkdownOff) {
+  struct Case {
+    SlashCommandType type;
+    std::optional<NoteParagraphStyle> style;
+    QStringList prompts;
+  };
+  const Case cases[] = {
+      {T::heading1, NoteParagraphStyle::heading, {}},
+      {T::heading2, NoteParagraphStyle::subtitle, {}},
+      {T::heading3, NoteParagraphStyle::text, {QStringLiteral("Third-level headings")}},
+      {T::divider, NoteParagraphStyle::text, {QStringLiteral("Dividers")}},
+      {T::formula, NoteParagraphStyle::text, {QStringLiteral("Formulas")}},
+      {T::numberedList, NoteParagraphStyle::text, {QStringLiteral("Numbered lists")}},
+  };
+  for (const Case &c : cases) {
+    SlashEditor f;
+    f.open(QStringLiteral("Title\n"), false);
+    f.caret(6);
+    f.typeSlash(QStringLiteral("/"));
+    f.editor->handleSlashChoice({c.type, std::nullopt, std::nullopt});
+    EXPECT_EQ(f.view.prompts, c.prompts) << slashCommandName(c.type).toStdString();
+    EXPECT_EQ(f.text(), u"Title\n") << slashCommandName(c.type).toStdString();
+    EXPECT_EQ(f.editor->currentLineStyle(), c.style) << slashCommandName(c.type).toStdString();
+  }
+}
+
 TEST(SlashEditorTest, TableThreeByTwo) {
   SlashEditor f;
   f.open(QString());

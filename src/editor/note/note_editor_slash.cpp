@@ -8,6 +8,7 @@
 #include <QUrl>
 
 namespace tuvo {
+namespace {
 
 QString markdownFeatureName(SlashCommandType type) {
   switch (type) {
@@ -41,6 +42,8 @@ QString slashTableText(int rows, int columns) {
   for (int r = 1; r < rows; ++r) lines.append(line([](int) { return QString(); }));
   return lines.join(u'\n');
 }
+
+}  // namespace
 
 QSet<SlashCommandType> NoteEditorCore::availableSlashTypes() const {
   using T = SlashCommandType;
