@@ -35,7 +35,8 @@ CloudServiceClient::CloudServiceClient(CloudServiceClientConfig config) : m_conf
 
 QCoro::Task<json::Object> CloudServiceClient::send(QByteArray method, QString path, std::optional<json::Value> body,
                                                    std::optional<QByteArray> bytes, Headers headers) {
-  const std::optional<QString> token = m_config.tokenSource ? co_await m_config.tokenSource() : std::nullopt;
+  std::optional<QString> token;
+  if (m_config.tokenSource) token = co_await m_config.tokenSource();
   if (!token) throw SignedOutError(u"not signed in"_s);
   QUrl url = m_config.baseAddress;
   url.setPath(url.path(QUrl::FullyEncoded) + path, QUrl::StrictMode);

@@ -193,7 +193,10 @@ QCoro::Task<TransferResult> runTransfer(QNetworkAccessManager &nam, QNetworkRequ
   auto exchange = std::make_unique<Exchange>(limits);
   exchange->start(nam, request, method, body, std::move(upload));
   if (!exchange->isDone()) co_await qCoro(exchange.get(), &Exchange::finished);
-  TransferResult out = std::move(exchange->result);
+  // We may be resumed from inside the exchange's own signal: it goes once that returns.
+  Exchange *done = exchange.release();
+  TransferResult out = std::move(done->result);
+  done->deleteLater();
   co_return out;
 }
 

@@ -94,7 +94,8 @@ QUrl SyncApiClient::address(const QString &path, const QList<std::pair<QString, 
 
 QCoro::Task<json::Object> SyncApiClient::send(QByteArray method, QUrl address, std::optional<json::Value> body,
                                               bool allowNotFound) {
-  const std::optional<QString> token = m_config.tokenSource ? co_await m_config.tokenSource() : std::nullopt;
+  std::optional<QString> token;
+  if (m_config.tokenSource) token = co_await m_config.tokenSource();
   if (!token) throw SignedOutError(u"not signed in"_s);
 
   QNetworkRequest request(address);

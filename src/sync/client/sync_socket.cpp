@@ -48,7 +48,7 @@ QCoro::Task<void> SyncSocket::connectSocket() {
   std::optional<QString> token;
   QString failure;
   try {
-    token = m_options.tokenProvider ? co_await m_options.tokenProvider() : std::nullopt;
+    if (m_options.tokenProvider) token = co_await m_options.tokenProvider();
   } catch (const std::exception &e) {
     failure = QString::fromUtf8(e.what());
   }
