@@ -63,7 +63,10 @@ bool isAllowedServiceAddress(const QUrl &base) {
 }
 
 QString pathSegment(QStringView text) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(text.toString(), QByteArray(), QByteArray(".")));
+  // Addresses decode "%2E" and drop dot segments on the way out, so "." and ".." would
+  // name another path: their dots go encoded twice and the server sees a plain odd id.
+  if (text == u"." || text == u"..") return QString(text.size(), u'.').replace(u"."_s, u"%252E"_s);
+  return QString::fromLatin1(QUrl::toPercentEncoding(text.toString()));
 }
 
 SyncApiClient::SyncApiClient(SyncApiClientConfig config) : m_config(std::move(config)) {

@@ -296,8 +296,8 @@ TEST(ServiceAddressTest, SegmentsAreEncodedAndNeverResolved) {
   SyncApiClient client(config);
   EXPECT_EQ(client.address(u"blocks/"_s + pathSegment(u"ann@example.org")).toString(QUrl::FullyEncoded),
             u"https://sync.example.org/api/blocks/ann%40example.org"_s);
-  EXPECT_EQ(client.address(u"invites/"_s + pathSegment(u"..") + u"/accept"_s).path(),
-            u"/api/invites/../accept"_s);
+  EXPECT_EQ(client.address(u"invites/"_s + pathSegment(u"..") + u"/accept"_s).toString(QUrl::FullyEncoded),
+            u"https://sync.example.org/api/invites/%252E%252E/accept"_s);
   EXPECT_EQ(client.address(u"invites/"_s + pathSegment(u"x?y") + u"/accept"_s).toString(QUrl::FullyEncoded),
             u"https://sync.example.org/api/invites/x%3Fy/accept"_s);
   EXPECT_EQ(client.address(u"sync/ops"_s, {{u"space"_s, u"a&b=c"_s}}).query(QUrl::FullyEncoded),
