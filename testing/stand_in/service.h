@@ -90,6 +90,9 @@ public:
   // Sharing actions answer "sharing-terms-required" until the account accepts the terms.
   void setTermsRequired(bool required) { m_termsRequired = required; }
   void dropSockets();
+  // Frames as they are, to every open socket (for clients' malformed-frame tests).
+  void sendRawToSockets(const QString &text);
+  void sendBinaryToSockets(const QByteArray &bytes);
   [[nodiscard]] int socketCount() const { return static_cast<int>(m_sockets.size()); }
 
 private:

@@ -171,6 +171,14 @@ void Service::notifyAccount(const QString &userId, const QString &frame, const Q
   }
 }
 
+void Service::sendRawToSockets(const QString &text) {
+  for (const Socket &socket : std::as_const(m_sockets)) socket.ws->sendTextMessage(text);
+}
+
+void Service::sendBinaryToSockets(const QByteArray &bytes) {
+  for (const Socket &socket : std::as_const(m_sockets)) socket.ws->sendBinaryMessage(bytes);
+}
+
 void Service::dropSockets() {
   const QList<Socket> sockets = m_sockets;
   for (const Socket &socket : sockets) socket.ws->abort();
