@@ -1,6 +1,7 @@
 #include "sync/client/sync_api_client.h"
 
 #include "core/json/json.h"
+#include "sync/client/cloud_service_client.h"
 #include "testing/sync/sync_client_fixture.h"
 
 #include <QElapsedTimer>
@@ -306,4 +307,71 @@ TEST(ServiceAddressTest, SegmentsAreEncodedAndNeverResolved) {
 
 }  // namespace
 
+}  // namespace tuvo::sync::testing
+
+
+namespace tuvo::sync::testing {
+namespace {
+
+class CloudClientTest : public SyncClientTest {
+protected:
+  std::unique_ptr<CloudServiceClient> cloud() {
+    CloudServiceClientConfig config;
+    config.baseAddress = server.baseUrl();
+    const QString token = scripted->token;
+    config.tokenSource = [token]() -> QCoro::Task<std::optional<QString>> { co_return token; };
+    config.httpClient = &nam;
+    return std::make_unique<CloudServiceClient>(config);
+  }
+};
+
+TEST_F(CloudClientTest, StatusesAndHeaders) {
+  struct Case {
+    int status;
+    QByteArray body;
+    QString kind;
+    QString message;
+  };
+  const Case cases[] = {
+      {503, R"({"error":"speech-busy"})", u"refusal"_s, u"503 speech-busy"_s},
+      {500, "", u"unreachable"_s, u"server returned 500"_s},
+      {404, "x", u"refusal"_s, u"404 error"_s},
+      {401, "", u"signedOut"_s, u"session rejected"_s},
+      {200, "not json", u"ok"_s, {}},
+  };
+  auto client = cloud();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.status);
+    standin::Failure failure = failureAt(u"speech/summarize"_s, "POST", c.status);
+    failure.rawBody = c.body;
+    failure.emptyBody = c.body.isEmpty();
+    service().injectFailure(failure);
+    const Outcome out = outcomeOf(client->send("POST", u"speech/summarize"_s, json::Object{{u"text"_s, u"t"_s}}));
+    EXPECT_EQ(out.kind, c.kind);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(out.message, c.message);
+    }
+    if (c.kind == u"unreachable") {
+      EXPECT_TRUE(out.answered);
+      EXPECT_FALSE(out.status.has_value());
+    }
+  }
+  service().injectFailure(failureAt(u"speech/transcribe"_s, "POST", 200));
+  service().clearRequestLog();
+  (void)outcomeOf(client->send("POST", u"speech/transcribe"_s, json::Object{}, QByteArray("audio"),
+                               {{"content-type", "audio/mp4"}, {"x-speech-model", "m"}}));
+  EXPECT_EQ(lastRequest().body, "audio");
+  QList<QByteArray> names;
+  QByteArray type;
+  for (const auto &header : lastRequest().headers) {
+    names.append(header.first);
+    if (header.first == "content-type") type = header.second;
+  }
+  EXPECT_EQ(type, "audio/mp4");
+  EXPECT_FALSE(names.contains("x-veverized-device"));
+  EXPECT_FALSE(names.contains("x-veverized-key-generation"));
+  EXPECT_TRUE(names.contains("x-veverized-protocol"));
+}
+
+}  // namespace
 }  // namespace tuvo::sync::testing
