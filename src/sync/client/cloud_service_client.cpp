@@ -12,20 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo::sync {
 
-namespace {
-
-json::Object lenientObject(const QByteArray &body) {
-  if (body.isEmpty()) return {};
-  try {
-    const json::Value value = json::parseUtf8(body);
-    return value.isObject() ? value.toObject() : json::Object{};
-  } catch (const json::ParseError &) {
-    return {};
-  }
-}
-
-}  // namespace
-
 CloudServiceClient::CloudServiceClient(CloudServiceClientConfig config) : m_config(std::move(config)) {
   if (!isAllowedServiceAddress(m_config.baseAddress))
     throw std::invalid_argument("the service address must be https");
@@ -59,23 +45,12 @@ QCoro::Task<json::Object> CloudServiceClient::send(QByteArray method, QString pa
   limits.maxBodyBytes = SyncApiClient::kMaxJsonReplyBytes;
   const TransferResult result =
       co_await runTransfer(*m_config.httpClient, request, method, std::move(payload), std::nullopt, limits);
-  switch (result.end) {
-    case TransferResult::End::timedOut:
-      throw UnreachableError(u"timed out"_s);
-    case TransferResult::End::stalled:
-      throw UnreachableError(u"reply stalled"_s);
-    case TransferResult::End::tooLarge:
-      throw BadReplyError(u"response was too large"_s);
-    case TransferResult::End::failed:
-      throw UnreachableError(result.errorText);
-    case TransferResult::End::done:
-      break;
-  }
+  throwUnlessAnswered(result);
   const int status = result.status;
   if (status == 401) throw SignedOutError(u"session rejected"_s);
   if (status == 429 || (status >= 500 && status != 503))
     throw UnreachableError(u"server returned "_s + QString::number(status), std::nullopt, true);
-  json::Object reply = lenientObject(result.body);
+  json::Object reply = decodeReplyObject(result.body).value_or(json::Object{});
   if (status < 400) co_return reply;
   const json::Value *error = reply.find(u"error");
   const QString code = error && error->isString() ? error->toString() : u"error"_s;

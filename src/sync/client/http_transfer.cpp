@@ -1,5 +1,8 @@
 #include "sync/client/http_transfer.h"
 
+#include "core/json/json.h"
+#include "sync/client/service_error.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -185,6 +188,31 @@ private:
 };
 
 }  // namespace
+
+std::optional<json::Object> decodeReplyObject(const QByteArray &body) {
+  if (body.isEmpty()) return json::Object{};
+  try {
+    const json::Value value = json::parseUtf8(body);
+    return value.isObject() ? value.toObject() : json::Object{};
+  } catch (const json::ParseError &) {
+    return std::nullopt;
+  }
+}
+
+void throwUnlessAnswered(const TransferResult &result) {
+  switch (result.end) {
+    case TransferResult::End::timedOut:
+      throw UnreachableError(QStringLiteral("timed out"));
+    case TransferResult::End::stalled:
+      throw UnreachableError(QStringLiteral("reply stalled"));
+    case TransferResult::End::tooLarge:
+      throw BadReplyError(QStringLiteral("response was too large"));
+    case TransferResult::End::failed:
+      throw UnreachableError(result.errorText);
+    case TransferResult::End::done:
+      break;
+  }
+}
 
 QCoro::Task<TransferResult> runTransfer(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray method,
                                         std::optional<QByteArray> body, std::optional<UploadBody> upload,

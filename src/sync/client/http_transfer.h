@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/json/json_value.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -43,6 +45,13 @@ struct UploadBody {
   // Bytes handed over so far; called after each piece.
   std::function<void(qint64 sent, qint64 total)> onPiece;
 };
+
+// The reply body as a JSON object: empty is {}, another JSON value is {}, and text that is
+// not UTF-8 JSON is nothing.
+[[nodiscard]] std::optional<json::Object> decodeReplyObject(const QByteArray &body);
+
+// The request cores' reading of a transfer that did not end with an answer.
+void throwUnlessAnswered(const TransferResult &result);
 
 // `body` is sent as it is; `upload` streams instead (one of the two at most).
 [[nodiscard]] QCoro::Task<TransferResult> runTransfer(QNetworkAccessManager &nam, QNetworkRequest request,

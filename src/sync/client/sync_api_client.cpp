@@ -18,17 +18,6 @@ namespace {
 
 constexpr qint64 kDefaultDownloadCap = 256LL * 1024 * 1024;
 
-// Success replies decode strictly (not JSON is a fault), error replies leniently.
-std::optional<json::Object> decodeReply(const QByteArray &body) {
-  if (body.isEmpty()) return json::Object{};
-  try {
-    const json::Value value = json::parseUtf8(body);
-    return value.isObject() ? value.toObject() : json::Object{};
-  } catch (const json::ParseError &) {
-    return std::nullopt;
-  }
-}
-
 void checkTransferStatus(const QString &verb, int status) {
   if (status < 400) return;
   const QString sentence = verb + u" an attachment failed with "_s + QString::number(status);
@@ -120,24 +109,14 @@ QCoro::Task<json::Object> SyncApiClient::send(QByteArray method, QUrl address, s
   limits.maxBodyBytes = kMaxJsonReplyBytes;
   const TransferResult result =
       co_await runTransfer(*m_config.httpClient, request, method, std::move(payload), std::nullopt, limits);
-  switch (result.end) {
-    case TransferResult::End::timedOut:
-      throw UnreachableError(u"timed out"_s);
-    case TransferResult::End::stalled:
-      throw UnreachableError(u"reply stalled"_s);
-    case TransferResult::End::tooLarge:
-      throw BadReplyError(u"response was too large"_s);
-    case TransferResult::End::failed:
-      throw UnreachableError(result.errorText);
-    case TransferResult::End::done:
-      break;
-  }
+  throwUnlessAnswered(result);
 
+  // Success replies decode strictly (not JSON is a fault), error replies leniently.
   const int status = result.status;
   if (status == 401) throw SignedOutError(u"session rejected"_s);
   if (status == 426) throw OutdatedClientError();
   if (status == 409) {
-    const json::Object reply = decodeReply(result.body).value_or(json::Object{});
+    const json::Object reply = decodeReplyObject(result.body).value_or(json::Object{});
     if (reply.value(u"error").stringView() == u"keys-changed" && reply.value(u"generation").isInt())
       throw EncryptionResetError();
   }
@@ -145,11 +124,11 @@ QCoro::Task<json::Object> SyncApiClient::send(QByteArray method, QUrl address, s
   if (status == 429 || status >= 500)
     throw UnreachableError(u"server returned "_s + QString::number(status), status, true);
   if (status < 400) {
-    std::optional<json::Object> reply = decodeReply(result.body);
+    std::optional<json::Object> reply = decodeReplyObject(result.body);
     if (!reply) throw BadReplyError(u"response was not JSON"_s);
     co_return std::move(*reply);
   }
-  json::Object reply = decodeReply(result.body).value_or(json::Object{});
+  json::Object reply = decodeReplyObject(result.body).value_or(json::Object{});
   const json::Value *error = reply.find(u"error");
   const QString code =
       error && error->isString() ? error->toString() : u"server returned "_s + QString::number(status);

@@ -38,6 +38,17 @@ QList<NoteKeyRotation> oneRotation() {
   return {NoteKeyRotation{u"n1"_s, crypto::WrappedKey("w", QByteArray(24, 'n')), 3}};
 }
 
+crypto::KdfParams sampleKdf() {
+  return *crypto::KdfParams::fromJson(json::parse(uR"({"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1})"));
+}
+
+QCoro::Task<QString> sendReset(SyncApiClient &a) {
+  const crypto::IdentityKeys keys = crypto::generateIdentityKeys();
+  co_await a.resetKeys(1, u"p"_s, sealedBoxFor("w"), sampleKdf(), sealedBoxFor("r"), keys.wrap(QByteArray(32, 'k')),
+                       std::nullopt);
+  co_return u"sent"_s;
+}
+
 QString describe(const Outcome &out) {
   return out.kind + u": "_s + out.message;
 }
@@ -91,10 +102,7 @@ TEST_F(EndpointTest, EveryOperationInOneTable) {
        "-", u"7"_s},
       {"set passphrase", "POST", u"keys/passphrase"_s, R"({"version":4})",
        [](SyncApiClient &a) -> QCoro::Task<QString> {
-         const qint64 v = co_await a.setPassphrase(3, QString(), sealedBoxFor("w"),
-                                                  *crypto::KdfParams::fromJson(json::parse(
-                                                      uR"({"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1})")),
-                                                  std::nullopt);
+         const qint64 v = co_await a.setPassphrase(3, QString(), sealedBoxFor("w"), sampleKdf(), std::nullopt);
          co_return QString::number(v);
        },
        R"({"expectedVersion":3,"proof":"","wrappedMasterKey":{"ct":"dw==","n":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u","v":1},"kdf":{"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1},"device":null})",
@@ -106,24 +114,10 @@ TEST_F(EndpointTest, EveryOperationInOneTable) {
        },
        "-", u"badReply: no version"_s},
       {"reset without generation", "POST", u"keys/reset"_s, R"({"version":3})",
-       [](SyncApiClient &a) -> QCoro::Task<QString> {
-         const crypto::IdentityKeys keys = crypto::generateIdentityKeys();
-         co_await a.resetKeys(1, u"p"_s, sealedBoxFor("w"),
-                              *crypto::KdfParams::fromJson(json::parse(
-                                  uR"({"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1})")),
-                              sealedBoxFor("r"), keys.wrap(QByteArray(32, 'k')), std::nullopt);
-         co_return u"sent"_s;
-       },
+       sendReset,
        "-", u"badReply: no generation"_s},
       {"reset without version", "POST", u"keys/reset"_s, R"({"generation":2})",
-       [](SyncApiClient &a) -> QCoro::Task<QString> {
-         const crypto::IdentityKeys keys = crypto::generateIdentityKeys();
-         co_await a.resetKeys(1, u"p"_s, sealedBoxFor("w"),
-                              *crypto::KdfParams::fromJson(json::parse(
-                                  uR"({"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1})")),
-                              sealedBoxFor("r"), keys.wrap(QByteArray(32, 'k')), std::nullopt);
-         co_return u"sent"_s;
-       },
+       sendReset,
        "-", u"badReply: no version"_s},
       {"reset preview", "GET", u"keys/reset/preview"_s,
        R"({"devices":[{"name":"A","lastSeenAt":"2026-01-01T00:00:00Z"},{"name":"B"}],"personalNoteIds":["n1",3]})",
