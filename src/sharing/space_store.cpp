@@ -1,6 +1,9 @@
 #include "sharing/space_store.h"
 
 #include "account/crypto/master_key.h"
+#include "account/crypto/primitives.h"
+#include "model/note.h"
+#include "model/note_store.h"
 #include "account/crypto/wrapped_key.h"
 #include "core/json/json_read.h"
 #include "core/log.h"
@@ -156,6 +159,36 @@ QCoro::Task<crypto::IdentityKeys> loadIdentityKeys(SpaceStore &holder, sync::Syn
   }
   if (alive) alive->holdIdentity(fresh);
   co_return fresh;
+}
+
+QCoro::Task<bool> recoverNoteKey(SpaceStore &store, sync::SyncApiClient &api, crypto::MasterKey masterKey,
+                                 NoteStore &notes, QString noteId, json::Object errorBody,
+                                 std::function<void(qint64 epoch, QByteArray key)> recordKey) {
+  const json::Value spaceId = errorBody.value(u"spaceId");
+  if (!spaceId.isString()) co_return false;
+  QPointer<SpaceStore> alive(&store);
+  QPointer<NoteStore> notesAlive(&notes);
+  co_await store.refresh(api, masterKey);
+  if (!alive || !notesAlive) co_return false;
+  const std::optional<Space> space = alive->find(spaceId.toString());
+  const std::optional<QByteArray> spaceKey = alive->spaceKey(spaceId.toString());
+  if (!space || !spaceKey) co_return false;
+  const QList<sync::SpaceKeyEntry> entries = co_await api.getSpaceKeys(spaceId.toString());
+  if (!notesAlive) co_return false;
+  for (const sync::SpaceKeyEntry &entry : entries) {
+    if (entry.noteId != noteId) continue;
+    const std::optional<QByteArray> key = openWrappedKey(entry.key, *spaceKey);
+    if (!key) co_return false;
+    if (recordKey) recordKey(entry.contentKeyEpoch, *key);
+    notesAlive->setContentKey(noteId, *key, entry.contentKeyEpoch,
+                              entry.contentKeyGeneration.value_or(entry.keyGeneration));
+    co_return true;
+  }
+  const std::optional<Note> note = notesAlive->findNote(noteId);
+  if (!note) co_return false;
+  const QByteArray key = note->data().contentKey.value_or(crypto::randomBytes(32));
+  notesAlive->setContentKey(noteId, key, 1, space->keyGeneration);
+  co_return true;
 }
 
 std::optional<QByteArray> openWrappedKey(const crypto::WrappedKey &wrapped, QByteArrayView key) {

@@ -15,10 +15,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tuvo {
 class JsonFileStore;
+class NoteStore;
 }
 namespace tuvo::crypto {
 class MasterKey;
@@ -78,6 +80,14 @@ private:
 // key, else new keys made and published; a lost race to publish adopts the winner's.
 QCoro::Task<crypto::IdentityKeys> loadIdentityKeys(SpaceStore &holder, sync::SyncApiClient &api,
                                                    crypto::MasterKey masterKey);
+
+// After the server refused a note's push with "content-key-epoch": refreshes, then takes the
+// note's content key from the space's key entries (or gives the note its own key) and hands
+// it to the note store and to `recordKey` (the sync engine's record of the note). True when
+// the note has a key to push with again.
+QCoro::Task<bool> recoverNoteKey(SpaceStore &store, sync::SyncApiClient &api, crypto::MasterKey masterKey,
+                                 NoteStore &notes, QString noteId, json::Object errorBody,
+                                 std::function<void(qint64 epoch, QByteArray key)> recordKey = {});
 
 // A sealed 32-byte key opened with a 32-byte key; nothing unless it opens to 32 bytes.
 [[nodiscard]] std::optional<QByteArray> openWrappedKey(const crypto::WrappedKey &wrapped, QByteArrayView key);

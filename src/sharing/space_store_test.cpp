@@ -3,6 +3,8 @@
 #include "account/crypto/master_key.h"
 #include "account/crypto/recipient_sealed_key.h"
 #include "core/json/json.h"
+#include "model/note.h"
+#include "model/note_store.h"
 #include "sharing/sharing_api.h"
 #include "store/json_file_store.h"
 #include "sync/records/trust_store.h"
@@ -76,6 +78,20 @@ TEST_F(SpaceStoreTest, RefreshOpensKeysPinsMembersAndCachesForTheAccount) {
   EXPECT_FALSE(json::encode(cached).contains(QString::fromLatin1(teamKey.toBase64())));
 }
 
+TEST_F(SpaceStoreTest, ListedWithoutASealedKeyATeamSpaceLosesItsKeyAPersonalOneKeepsIt) {
+  auto spaces = store();
+  awaitTask(loadIdentityKeys(*spaces, *api, master));
+  spaces->setSpaceKey(u"p"_s, QByteArray(32, 'p'));
+  spaces->setSpaceKey(u"t"_s, QByteArray(32, 't'));
+  standin::Failure listed = sync::testing::failureAt(u"spaces"_s, "GET", 200);
+  listed.rawBody = R"({"spaces":[{"id":"p","kind":"personal","ownerId":"me","keyGeneration":1},
+                                 {"id":"t","kind":"team","ownerId":"me","keyGeneration":1,"spaceKey":null}]})";
+  service().injectFailure(listed);
+  awaitTask(spaces->refresh(*api, master));
+  EXPECT_TRUE(spaces->hasSpaceKey(u"p"_s));
+  EXPECT_FALSE(spaces->hasSpaceKey(u"t"_s));
+}
+
 TEST_F(SpaceStoreTest, AnOlderRefreshFinishingLastIsDropped) {
   auto spaces = store();
   const crypto::IdentityKeys identity = awaitTask(loadIdentityKeys(*spaces, *api, master));
@@ -136,6 +152,43 @@ TEST_F(SpaceStoreTest, AnIdentitySealedUnderAnotherMasterKeyFails) {
   EXPECT_EQ(out.message,
             u"This device can\u2019t unlock your account. Sign in again with the passphrase that locked these notes."_s);
   EXPECT_FALSE(spaces->identity().has_value());
+}
+
+TEST_F(SpaceStoreTest, RecoveringANoteKeyFromTheSpaceKeyEntries) {
+  auto spaces = store();
+  const crypto::IdentityKeys identity = awaitTask(loadIdentityKeys(*spaces, *api, master));
+  const QByteArray spaceKey(32, 's');
+  const Space team = awaitTask(createSpace(*api, u"Garden"_s, crypto::sealKeyToRecipient(spaceKey, identity.x25519Public)));
+  NoteStore notes(file, clock);
+  waitFor(notes.load());
+  const QString named = notes.createNote(u"named"_s).data().id;
+  const QString unnamed = notes.createNote(u"unnamed"_s).data().id;
+  const QByteArray noteKey(32, 'k');
+  const crypto::WrappedKey wrapped = crypto::wrapKey(noteKey, spaceKey);
+  json::Object entry = wrapped.toJson();
+  entry.insert(u"keyGeneration"_s, 2);
+  entry.insert(u"contentKeyEpoch"_s, 3);
+  entry.insert(u"noteId"_s, named);
+  standin::Failure keys = sync::testing::failureAt(u"spaces/"_s + team.id + u"/keys"_s, "GET", 200);
+  keys.rawBody = json::encodeUtf8(json::Object{{u"keys"_s, json::Array{entry}}});
+  keys.count = 2;
+  service().injectFailure(keys);
+
+  QList<qint64> recorded;
+  const json::Object body{{u"spaceId"_s, team.id}};
+  EXPECT_TRUE(awaitTask(recoverNoteKey(*spaces, *api, master, notes, named, body,
+                                       [&recorded](qint64 epoch, const QByteArray &) { recorded.append(epoch); })));
+  EXPECT_EQ(recorded, QList<qint64>{3});
+  EXPECT_EQ(notes.findNote(named)->data().contentKey, noteKey);
+  EXPECT_EQ(notes.findNote(named)->data().contentKeyEpoch, 3);
+  EXPECT_EQ(notes.findNote(named)->data().contentKeyGeneration, 2);
+
+  EXPECT_TRUE(awaitTask(recoverNoteKey(*spaces, *api, master, notes, unnamed, body)));
+  EXPECT_EQ(notes.findNote(unnamed)->data().contentKey.value_or(QByteArray()).size(), 32);
+  EXPECT_EQ(notes.findNote(unnamed)->data().contentKeyEpoch, 1);
+
+  EXPECT_FALSE(awaitTask(recoverNoteKey(*spaces, *api, master, notes, named, json::Object{})));
+  EXPECT_FALSE(awaitTask(recoverNoteKey(*spaces, *api, master, notes, named, json::Object{{u"spaceId"_s, u"nope"_s}})));
 }
 
 TEST(SharingBodiesTest, ReportWithoutConsentCarriesNoContent) {
