@@ -1,6 +1,8 @@
 #include "testing/stand_in/http_connection.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 #include <QTimer>
 #include <QUrl>
 
@@ -141,6 +143,7 @@ bool HttpConnection::parseHead() {
       return false;
     }
     m_request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    m_request.headerList.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
   }
   if (m_request.header("connection").toLower().contains("close")) m_keepAlive = false;
 
@@ -221,8 +224,40 @@ void HttpConnection::respond(const HttpResponse &response, bool close) {
   writeResponse(response, close);
 }
 
+void HttpConnection::writePieces(const HttpResponse &response, bool close) {
+  if (!m_socket) return;
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+  if (!response.contentType.isEmpty()) head += "Content-Type: " + response.contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+  m_socket->write(head);
+  m_phase = Phase::Waiting;
+  const qsizetype size = response.body.size();
+  const int pieces = std::max(1, response.pieces);
+  for (int i = 0; i < pieces; ++i) {
+    if (response.stallAfterPiece >= 0 && i > response.stallAfterPiece) break;
+    const qsizetype from = size * i / pieces;
+    const qsizetype to = size * (i + 1) / pieces;
+    const QByteArray piece = response.body.mid(from, to - from);
+    const bool last = i == pieces - 1;
+    QTimer::singleShot(response.pieceDelayMs * i, this, [this, piece, last, close] {
+      QTcpSocket *socket = m_socket.data();
+      if (!socket) return;
+      socket->write(piece);
+      if (last) {
+        m_phase = Phase::Closed;
+        socket->disconnectFromHost();
+      }
+    });
+  }
+  Q_UNUSED(close);
+}
+
 void HttpConnection::writeResponse(const HttpResponse &response, bool close) {
   if (!m_socket) return;
+  if (response.pieces > 0) {
+    writePieces(response, close);
+    return;
+  }
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include <functional>
 
 class QTcpSocket;
@@ -20,6 +22,7 @@ struct HttpRequest {
   QString path;  // without the leading slash and the query
   QUrlQuery query;
   QMap<QByteArray, QByteArray> headers;  // names in lower case
+  QList<std::pair<QByteArray, QByteArray>> headerList;  // as sent, in order, names in lower case
   QByteArray body;
 
   [[nodiscard]] QByteArray header(const QByteArray &name) const { return headers.value(name); }
@@ -31,6 +34,11 @@ struct HttpResponse {
   QByteArray contentType = "application/json";
   int delayMs = 0;
   bool stall = false;  // never answered; the connection stays open until the peer gives up
+  // The body in this many pieces, pieceDelayMs apart; with stallAfterPiece >= 0 nothing comes
+  // after that piece although the announced length is the whole body's.
+  int pieces = 0;
+  int pieceDelayMs = 0;
+  int stallAfterPiece = -1;
 };
 
 class HttpConnection : public QObject {
@@ -61,6 +69,7 @@ private:
   void finishRequest();
   void respond(const HttpResponse &response, bool close);
   void writeResponse(const HttpResponse &response, bool close);
+  void writePieces(const HttpResponse &response, bool close);
 
   enum class Phase { Head, Body, Drain, Waiting, Closed };
   QPointer<QTcpSocket> m_socket;

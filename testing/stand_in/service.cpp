@@ -96,10 +96,13 @@ HttpResponse Service::handle(const HttpRequest &request) {
     if (failure) {
       response.delayMs = failure->delayMs;
       response.stall = failure->stall;
+      response.pieces = failure->pieces;
+      response.pieceDelayMs = failure->pieceDelayMs;
+      response.stallAfterPiece = failure->stallAfterPiece;
     }
   }
   m_log.append({request.method, request.path, request.query.toString(QUrl::FullyEncoded), response.status,
-                request.header("x-veverized-device")});
+                request.header("x-veverized-device"), request.headerList, request.body});
   return response;
 }
 
@@ -112,6 +115,11 @@ std::optional<HttpResponse> Service::injected(const HttpRequest &request) {
     r.body = json::encodeUtf8(f.body.isEmpty() ? json::Object{{u"error"_qs, u"injected"_qs}} : f.body);
     r.delayMs = f.delayMs;
     r.stall = f.stall;
+    r.pieces = f.pieces;
+    r.pieceDelayMs = f.pieceDelayMs;
+    r.stallAfterPiece = f.stallAfterPiece;
+    if (!f.rawBody.isEmpty()) r.body = f.rawBody;
+    if (f.emptyBody) r.body.clear();
     if (f.count > 0 && --f.count == 0) m_failures.removeAt(i);
     return r;
   }

@@ -24,6 +24,11 @@ struct Failure {
   int delayMs = 0;     // answer this late (with the status, or normally when status is 0)
   bool stall = false;  // never answer
   int count = 1;       // how many requests it hits; negative: all
+  int pieces = 0;      // the body in pieces (see HttpResponse)
+  int pieceDelayMs = 0;
+  int stallAfterPiece = -1;
+  QByteArray rawBody;  // sent as it is instead of `body` when not empty
+  bool emptyBody = false;
 };
 
 struct LoggedRequest {
@@ -32,6 +37,8 @@ struct LoggedRequest {
   QString query;
   int status = 0;
   QByteArray device;
+  QList<std::pair<QByteArray, QByteArray>> headers;  // as sent, in order
+  QByteArray body;
 };
 
 enum class OldServer { None, NotFound, UpgradeRequired };
@@ -83,6 +90,9 @@ public:
   // Sharing actions answer "sharing-terms-required" until the account accepts the terms.
   void setTermsRequired(bool required) { m_termsRequired = required; }
   void dropSockets();
+  // Frames as they are, to every open socket (for clients' malformed-frame tests).
+  void sendRawToSockets(const QString &text);
+  void sendBinaryToSockets(const QByteArray &bytes);
   [[nodiscard]] int socketCount() const { return static_cast<int>(m_sockets.size()); }
 
 private:

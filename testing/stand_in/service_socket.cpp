@@ -16,7 +16,7 @@ constexpr qsizetype kMaxFrameId = 128;
 bool Service::checkUpgrade(const HttpRequest &request, quint16 peerPort, HttpResponse *refusal) {
   const auto refuse = [&](HttpResponse r) {
     *refusal = r;
-    m_log.append({request.method, request.path, {}, r.status, request.header("x-veverized-device")});
+    m_log.append({request.method, request.path, {}, r.status, request.header("x-veverized-device"), request.headerList, {}});
     return false;
   };
   if (request.path != u"sync/ws" || request.method != "GET") return refuse(errorReply(404, u"not found"_qs));
@@ -26,7 +26,7 @@ bool Service::checkUpgrade(const HttpRequest &request, quint16 peerPort, HttpRes
   Caller caller;
   if (auto r = syncCaller(request, &caller, true)) return refuse(*r);
   m_pendingUpgrades.insert(peerPort, caller);
-  m_log.append({request.method, request.path, {}, 101, request.header("x-veverized-device")});
+  m_log.append({request.method, request.path, {}, 101, request.header("x-veverized-device"), request.headerList, {}});
   return true;
 }
 
@@ -169,6 +169,14 @@ void Service::notifyAccount(const QString &userId, const QString &frame, const Q
       sendFrame(socket.ws, json::Object{{u"t"_qs, frame}});
     }
   }
+}
+
+void Service::sendRawToSockets(const QString &text) {
+  for (const Socket &socket : std::as_const(m_sockets)) socket.ws->sendTextMessage(text);
+}
+
+void Service::sendBinaryToSockets(const QByteArray &bytes) {
+  for (const Socket &socket : std::as_const(m_sockets)) socket.ws->sendBinaryMessage(bytes);
 }
 
 void Service::dropSockets() {

@@ -496,18 +496,18 @@ TEST_F(StandInTest, RandomBytesNeverTakeTheServiceDown) {
 
 TEST_F(StandInTest, InjectedFailuresStallsAndOldServerModes) {
   const QString personal = readyAccount(*a, u"pia@example.org"_qs);
-  service().injectFailure({u"spaces"_qs, "GET", 503, json::Object{{u"error"_qs, u"busy"_qs}}, 0, false, 2});
+  service().injectFailure({u"spaces"_qs, "GET", 503, json::Object{{u"error"_qs, u"busy"_qs}}, 0, false, 2, 0, 0, -1, {}, false});
   EXPECT_EQ(a->call("GET", u"spaces"_qs).error, u"busy");
   EXPECT_EQ(a->call("GET", u"spaces"_qs).status, 503);
   EXPECT_EQ(a->call("GET", u"spaces"_qs).status, 200) << "the count is used up";
 
-  service().injectFailure({u"spaces"_qs, {}, 0, {}, 300, false, 1});
+  service().injectFailure({u"spaces"_qs, {}, 0, {}, 300, false, 1, 0, 0, -1, {}, false});
   QElapsedTimer timer;
   timer.start();
   EXPECT_EQ(a->call("GET", u"spaces"_qs).status, 200);
   EXPECT_GE(timer.elapsed(), 250);
 
-  service().injectFailure({u"tasks"_qs, {}, 0, {}, 0, true, 1});
+  service().injectFailure({u"tasks"_qs, {}, 0, {}, 0, true, 1, 0, 0, -1, {}, false});
   a->timeoutMs = 300;
   EXPECT_EQ(a->call("GET", u"tasks"_qs).status, 0) << "a stalled request is never answered";
   a->timeoutMs = 5000;

@@ -16,8 +16,9 @@ std::optional<SessionUser> SessionUser::fromJson(const json::Value &value) {
   user.id = *id;
   user.email = *email;
   user.emailVerified = json::readBool(obj, u"emailVerified");
-  user.name = json::readString(obj, u"name");
+  user.name = json::readString(obj, u"name").trimmed();
   user.image = json::readOptionalString(obj, u"image");
+  if (user.image && user.image->isEmpty()) user.image.reset();
   return user;
 }
 
