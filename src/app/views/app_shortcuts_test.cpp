@@ -98,6 +98,7 @@ TEST_F(AppShortcutsTest, TheSearchBoxHintShowsTheFindBinding) {
   SidebarSearchBox *box = shownChild<SidebarSearchBox>(app->window());
   ASSERT_NE(box, nullptr);
   box->setHovered(true);
+  ASSERT_NE(box->shortcutHint(), nullptr);
   EXPECT_EQ(box->shortcutHint()->text(), u"Ctrl+Shift+F"_s);
 }
 

@@ -15,6 +15,7 @@
 #include "editor/markdown/views/run_format.h"
 #include "editor/note/calculation_help.h"
 #include "editor/note/editor_tasks.h"
+#include "attachments/views/attachment_chrome.h"
 #include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
@@ -123,6 +124,7 @@ struct NoteEditor::Private final : NoteEditorView {
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
+  FileDropTarget *dropTarget = nullptr;  // around the body: files dropped on the note
   EditorPaperLayer *paper = nullptr;
   markdown::DecorationLayer *decorations = nullptr;
   EditorScrollController scroll;
@@ -400,7 +402,8 @@ double NoteEditor::Private::placeFindBar(double width) {
     }
     findBar->setVisible(shown);
   }
-  bodyHost->setGeometry(0, barHeight, int(width), std::max(0, q.height() - barHeight));
+  dropTarget->setGeometry(0, barHeight, int(width), std::max(0, q.height() - barHeight));
+  bodyHost->setGeometry(0, 0, int(width), std::max(0, q.height() - barHeight));
   if (find) {
     if (shown) core->refreshFind();
     applyFindHighlights(*field, *find, *theme);
@@ -485,6 +488,7 @@ void NoteEditor::Private::buildBody() {
   const NoteEditorPane &pane = core->pane();
   const double w = q.width();
   const bool editable = core->isEditable();
+  dropTarget->setEnabledTarget(editable);
   state.padding = basePadding(pane.edgeToEdge, false);
   state.geometry = bodyGeometry(w, state.padding, zoom());
   const double h = placeFindBar(w);
@@ -594,7 +598,6 @@ void NoteEditor::Private::placeScrolled() {
 
 NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *parent)
     : QWidget(parent), d(std::make_unique<Private>(*this, context)) {
-  setAcceptDrops(true);
   setObjectName(QStringLiteral("note-editor"));
   d->tasks = std::make_unique<EditorTasks>(d->scheduler, this);
 
@@ -610,6 +613,12 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 
   d->bodyHost = new QWidget(this);
   d->bodyHost->setObjectName(QStringLiteral("note-body"));
+  d->dropTarget = new FileDropTarget(
+      d->bodyHost, [this](const QList<QUrl> &files) { emit filesDropped(files); }, d->core->isEditable(), this);
+  d->scroll.setAfterFrame([this](std::function<void()> task) {
+    d->tasks->afterFrame(std::move(task));
+    d->scheduleFrame();
+  });
   d->paper = new EditorPaperLayer(d->bodyHost);
   d->decorations = new markdown::DecorationLayer(d->bodyHost);
   d->decorations->setObjectName(QStringLiteral("note-decorations"));
@@ -676,6 +685,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->scroll.dispose();
   d->core->dispose();
   d->cancelHelp();
   d->field->lineLayout().setDecorationSource(nullptr);
@@ -818,19 +828,10 @@ void NoteEditor::rebuildNow() { d->buildBody(); }
 
 void NoteEditor::resizeEvent(QResizeEvent *) { d->buildBody(); }
 
-void NoteEditor::dragEnterEvent(QDragEnterEvent *event) {
-  if (d->core->isEditable() && event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void NoteEditor::dropEvent(QDropEvent *event) {
-  if (!d->core->isEditable() || !event->mimeData()->hasUrls()) return;
-  event->acceptProposedAction();
-  emit filesDropped(event->mimeData()->urls());
-}
-
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   if (d->field && watched == d->field->viewport()) {
     if (event->type() == QEvent::Leave) d->hoverHelp(std::nullopt);
+    if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());
     return QWidget::eventFilter(watched, event);
   }
   const bool inBar = d->findBar && watched == &d->findBar->field();
