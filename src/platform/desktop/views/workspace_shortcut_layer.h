@@ -19,6 +19,7 @@ public:
                          QWidget *parent = nullptr);
 
   void setActions(WorkspaceShortcutActions actions);
+  [[nodiscard]] const WorkspaceShortcutActions &actions() const { return m_actions; }
   [[nodiscard]] QWidget *child() const { return m_child; }
   [[nodiscard]] const QList<WorkspaceShortcut> &entries() const { return m_entries; }
 
