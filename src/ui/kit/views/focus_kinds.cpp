@@ -36,7 +36,7 @@ bool offersActivation(const QWidget *widget) {
     // Painted controls (tab cells, menu rows) say what they are to assistive technology.
     if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(w))) {
       switch (face->role()) {
-      case QAccessible::PushButton:
+      case QAccessible::Button:
       case QAccessible::PageTab:
       case QAccessible::MenuItem:
       case QAccessible::CheckBox:

@@ -4,6 +4,7 @@
 
 #include "core/observable.h"
 #include "ui/kit/views/app_icon_button.h"
+#include "ui/kit/views/key_cap_label.h"
 #include "ui/kit/views/observed_builder.h"
 #include "ui/kit/views/open_external_url.h"
 #include "ui/theme/theme_palettes.h"
@@ -112,6 +113,16 @@ TEST_F(SearchSuffixTest, ObservedBuilderFollowsOnlyItsCurrentObservable) {
   EXPECT_EQ(builds, 4);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(view.findChildren<QLabel *>().size(), 1) << "one built view at a time";
+}
+
+TEST_F(SearchSuffixTest, AKeyCapOfOneCharacterIsStillTwentyByTwenty) {
+  for (const QString &key : {u"↵"_s, u"K"_s}) {
+    const KeyCapLabel cap(key, false);
+    EXPECT_GE(cap.sizeHint().width(), 20) << key.toStdString();
+    EXPECT_GE(cap.sizeHint().height(), 20) << key.toStdString();
+  }
+  const KeyCapLabel wide(u"Ctrl+Shift+F"_s, false);
+  EXPECT_GT(wide.sizeHint().width(), 20 + 12) << "a longer label widens the cap past its padding";
 }
 
 TEST(OpenExternalUrlTest, OnlyWebAndMailLinksLeaveTheApplication) {
