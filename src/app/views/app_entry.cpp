@@ -407,6 +407,7 @@ void AppEntry::buildHome() {
   }
   services.editorsRelay = h.editors.get();
   services.saveIndicator = h.saveIndicator.get();
+  services.textScale = m_shellView->textScale();
   const auto keyLabel = [this](ShortcutAction action) {
     return [this, action] { return m_shortcuts->labelFor(shortcutActionName(action)); };
   };
