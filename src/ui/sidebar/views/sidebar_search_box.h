@@ -32,7 +32,6 @@ struct SidebarSearchBoxStyle {
   int glyphSize = 15;
   int glyphGap = 7;
   double textSize = 13;
-  double hintSize = 11;
 };
 
 // The search field at the top of the list. It does not edit: it shows the query or a hint
