@@ -48,6 +48,7 @@
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
+#include "ui/settings/views/settings_page.h"
 
 #include <QHash>
 #include <QPointer>
@@ -164,8 +165,32 @@ struct HiddenLockParts {
 
 }  // namespace
 
+// The desktop shell as the settings page sees it. Whether the desktop has a tray host is
+// not known here: the page then keeps its tray row.
+class ShellSettingsBridge final : public SettingsShell {
+public:
+  explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell) {}
+  [[nodiscard]] std::optional<bool> hasTrayHost() const override { return std::nullopt; }
+  [[nodiscard]] bool autostartSupported() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->autostartSupported();
+  }
+  [[nodiscard]] bool autostartEnabled() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->autostartEnabled();
+  }
+  void setAutostart(bool on, std::function<void(std::optional<QString>)> done) override {
+    DesktopShell *shell = m_shell.data();
+    done(shell ? shell->setAutostart(on) : std::nullopt);
+  }
+
+private:
+  QPointer<DesktopShell> m_shell;
+};
+
 struct AppEntry::Home {
   HiddenLockParts hidden;
+  std::unique_ptr<ShellSettingsBridge> settingsShell;
   std::unique_ptr<HomeWiring> wiring;
   std::unique_ptr<NoteStoreHomeLibrary> library;
   std::unique_ptr<WindowHomeToasts> toasts;
@@ -321,6 +346,27 @@ void AppEntry::buildRoot() {
   buildHome();
 }
 
+SettingsPageInputs AppEntry::settingsInputs() {
+  SettingsPageInputs in;
+  in.settings = m_settings.get();
+  in.shortcuts = m_shortcuts.get();
+  if (m_shell && m_home) {
+    if (!m_home->settingsShell) m_home->settingsShell = std::make_unique<ShellSettingsBridge>(*m_shell);
+    in.shell = m_home->settingsShell.get();
+  }
+  in.updatePending = [this] { return m_updates && m_updates->available().has_value(); };
+  in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
+  return in;
+}
+
+void AppEntry::openSettings(const QString &section, const std::optional<QString> &revealKey) {
+  if (!m_window || !m_settings) return;
+  SettingsPageInputs in = settingsInputs();
+  in.initialSection = settingsSectionNamed(section);
+  in.revealKey = revealKey;
+  showSettingsPage(m_window.get(), std::move(in));
+}
+
 void AppEntry::buildHome() {
   m_home = std::make_unique<Home>();
   Home &h = *m_home;
@@ -370,6 +416,9 @@ void AppEntry::buildHome() {
   h.hidden.homeLock = std::make_unique<WindowHomeLock>(*h.hidden.lock, new WindowHiddenLockView(m_window.get(), scheduler));
   ports.lock = h.hidden.homeLock.get();
   LaunchIntent intent;  // the root always starts with open
+  ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
+    openSettings(section, rowKey);
+  };
   h.workspace = std::make_unique<HomeWorkspace>(ports, *h.storage, m_root->startNoteId().value_or(QString()), intent);
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
     if (m_home && m_home->workspace) m_home->workspace->onNotesChanged();
@@ -415,6 +464,7 @@ void AppEntry::buildHome() {
   services.newNoteShortcut = keyLabel(ShortcutAction::newNote);
   services.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
   services.openSettingsShortcut = keyLabel(ShortcutAction::openSettings);
+  services.openSettings = [this](const QString &section) { openSettings(section); };
   services.sidebarWidth = [this] { return m_settings->sidebarWidth(); };
   services.setSidebarWidth = [this](double width) { m_settings->setSidebarWidth(width); };
   services.notePath = [this](const QString &noteId) { return noteLocationParts(folderPathOf(*m_folders, noteId)); };
@@ -480,6 +530,7 @@ void AppEntry::buildHome() {
       return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
     };
     sources.isShortcutAction = [](const QString &name) { return shortcutActionNamed(name).has_value(); };
+    sources.settingsIndex = settingsPaletteIndex(settingsInputs());
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
   const std::function<void()> openFinder = sidebar.openFinder;

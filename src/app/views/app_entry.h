@@ -29,6 +29,7 @@ class NoteStore;
 class PaneEditorFactory;
 class QtWindowManager;
 class SecureStorage;
+struct SettingsPageInputs;
 class PlatformChannels;
 class SaveIndicator;
 class Scheduler;
@@ -84,6 +85,9 @@ public:
   QFuture<void> quit();
   // "newNote" from outside (a second start with "--new-note").
   void newNoteFromOutside();
+  // The settings page over the window: at a section ("window"; empty: where it starts) and a
+  // row to reveal. Also what the tray's settings item opens.
+  void openSettings(const QString &section = {}, const std::optional<QString> &revealKey = {});
 
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
@@ -108,6 +112,7 @@ private:
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildRoot();
   void buildHome();
+  [[nodiscard]] SettingsPageInputs settingsInputs();
   void askAboutUnsaved(QuitDone done);
   void tellKeptAside();
   // Minimum size for the interface zoom; a smaller window grows, kept on its display.

@@ -21,6 +21,7 @@
 #include "ui/kit/views/sync_status_badge.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/palette/views/command_palette_panel.h"
+#include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
 
 #include <QAbstractButton>
@@ -479,6 +480,38 @@ TEST_F(AppEntryTest, FileKeptAsideIsToldOnceOnScreen) {
   EXPECT_TRUE(app->settingsFile().keptAsidePath().isEmpty());
   const ToastCenter *again = toastCenterFor(app->window());
   EXPECT_TRUE(!again || !again->current() || !again->current()->message.contains(u"notes file"_s));
+}
+
+SettingsPage *shownSettingsPage(QWidget *window) {
+  for (SettingsPage *page : window->findChildren<SettingsPage *>()) {
+    if (page->isVisible()) return page;
+  }
+  return nullptr;
+}
+
+TEST_F(AppEntryTest, TheRailAndThePalettePicksOpenTheSettingsPage) {
+  auto app = launch();
+  QWidget *window = app->window();
+  auto *button = window->findChild<QAbstractButton *>(u"rail-settings"_s);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisibleTo(window)) << "the rail offers settings once the page can open";
+  button->click();
+  spin();
+  SettingsPage *page = shownSettingsPage(window);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->model().selectedSection(), SettingsSection::appearance);
+  page->close();
+  spin(400);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shownSettingsPage(window), nullptr);
+
+  app->home()->runFinderPick(SettingsEntryTarget{u"window"_s, u"reset-panel-widths"_s});
+  spin(100);
+  page = shownSettingsPage(window);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->model().selectedSection(), SettingsSection::window);
+  EXPECT_NE(page->findRowByKey(u"reset-panel-widths"_s), nullptr);
+  quit(app);
 }
 
 }  // namespace

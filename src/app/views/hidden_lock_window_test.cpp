@@ -52,6 +52,10 @@ protected:
     return field;
   }
   static void enter(QLineEdit *field, const QString &pin) {
+    if (field == nullptr) {
+      ADD_FAILURE() << "the PIN field never showed";
+      return;
+    }
     field->clear();
     field->setFocus();
     QTest::keyClicks(field, pin);

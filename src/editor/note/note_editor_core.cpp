@@ -4,6 +4,8 @@
 #include "core/text/changed_range.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
+#include "editor/field/link_editor_panel.h"
+#include "editor/field/slash_command_menu.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/note/find_in_note_state.h"
 #include "model/edit_range.h"

@@ -8,6 +8,7 @@
 #include "editor/note/text_upkeep.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "editor/markdown/editing/emphasis_marker.h"
 #include "editor/markdown/editing/note_text.h"
@@ -18,6 +19,12 @@
 namespace tuvo {
 class Calculator;
 class FindInNoteState;
+class LinkEditorPanel;
+class SlashCommandMenu;
+struct LinkMatch;
+struct SlashCommandChoice;
+struct ToolbarButton;
+struct TurnIntoEntry;
 struct CalcDocumentResult;
 namespace markdown {
 class MarkdownParseCache;
@@ -163,6 +170,55 @@ public:
   void slashMenuClosed(bool dismissed);
   void setSecondaryPointer(bool secondary) { m_secondaryPointer = secondary; }
 
+  // Inline and block formatting (bold and italic live in spans with Markdown off).
+  [[nodiscard]] bool isFormatActive(NoteFormat format);
+  void toggleInlineFormat(NoteFormat format, bool fromToolbar = false);
+  void toggleMarkdownWrap(const QString &marker, const QString &feature);
+  void cycleTextStyle();
+  // A command's result as one edit; formats typed next start empty.
+  void applyEdit(const EditorTextValue &value);
+  void setFormatSpans(const QList<FormatSpan> &spans);
+  void setLineStyle(std::optional<NoteParagraphStyle> style);
+  [[nodiscard]] std::optional<NoteParagraphStyle> currentLineStyle() const;
+  // Markdown on: the level all selected lines share (0: none); none when they differ.
+  [[nodiscard]] std::optional<int> selectedHeadingLevel() const;
+  [[nodiscard]] QString currentBlockLabel() const;
+  [[nodiscard]] QList<TurnIntoEntry> blockTypeMenu();
+  [[nodiscard]] QList<ToolbarButton> toolbarButtons();
+  void turnInto(SlashCommandType type);
+  void numberLine();
+  void quoteLine();
+  [[nodiscard]] bool caretLineIs(bool checklist) const;
+  void codeBlockFromSelection();
+  // Shows, moves or parks the selection toolbar.
+  void buildInlineToolbar();
+  // The note scrolled: the toolbar is parked and comes back after the scrolling.
+  void noteScrolled();
+  // Asks to turn Markdown on (when it is off) and answers whether the command may go on.
+  void requireMarkdown(const QString &feature, std::function<void(bool)> then);
+  [[nodiscard]] SlashCommandMenu &slashMenu();
+  [[nodiscard]] LinkEditorPanel &linkPanel();
+
+  // The slash palette.
+  void insertMenu(QRectF anchor, const QString &query, bool openedByButton = false);
+  void openInsertMenuAtCaret();
+  void handleSlashMenuClosed(bool explicitClose);
+  void handleSlashChoice(const SlashCommandChoice &choice);
+  void applySlashCommand(const SlashCommandChoice &choice);
+  bool deleteSlashQuery();
+  [[nodiscard]] QSet<SlashCommandType> availableSlashTypes() const;
+
+  // Links.
+  void startLink();
+  void insertLink(const QString &address);
+  void openLink(const LinkMatch &link);
+  void copyLink(const LinkMatch &link);
+  struct LinkAction {
+    QString label;
+    std::function<void()> run;
+  };
+  [[nodiscard]] QList<LinkAction> linkMenuActions(const std::optional<LinkMatch> &link);
+
 private:
   void onTextChanged();
   void textChanged(const EditorTextValue &previous, const EditorTextValue &next, const markdown::TextChange &change);
@@ -176,6 +232,11 @@ private:
   void trackSlash(const EditorTextValue &previous, const EditorTextValue &next);
   void runSlashCheck();
   [[nodiscard]] bool slashQueryCounts(const EditorTextValue &value) const;
+  bool openTypedSlashMenu(TextRange range, const QString &query);
+  void closeSlashPalette();
+  void runSlashCommand(const SlashCommandChoice &choice, TextRange range, bool typed, bool markdown);
+  void headingCommand(int level, bool markdown);
+  [[nodiscard]] bool markdownFlag() const { return m_pane.markdownInNotes; }
   [[nodiscard]] EditorTextValue rebaseStaleEdit(const EditorTextValue &before, const EditorTextValue &proposed);
 
   [[nodiscard]] QList<NoteFormat> typingFormats(const EditorTextValue &previous, bool insertedHasNewline);
@@ -244,6 +305,8 @@ private:
   std::unique_ptr<FindInNoteState> m_find;
   TimerHandle m_toolbarTimer;
   bool m_secondaryPointer = false;
+  std::unique_ptr<SlashCommandMenu> m_slashMenu;
+  std::unique_ptr<LinkEditorPanel> m_linkPanel;
 
   bool m_textEmpty = true;
   QString m_reportedText;

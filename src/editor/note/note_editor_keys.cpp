@@ -2,6 +2,7 @@
 
 #include "core/text/changed_range.h"
 #include "core/time/clock.h"
+#include "editor/field/link_editor_panel.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "model/text_diff.h"
 
@@ -209,11 +210,12 @@ bool NoteEditorCore::blockRangeRule(const EditorTextValue &previous, const Edito
 void NoteEditorCore::scheduleToolbar(EditorSelection selection) {
   m_toolbarTimer.cancel();
   m_view.hideSelectionToolbar();
+  if (m_linkPanel) m_linkPanel->hide();
   if (!selection.isValid() || selection.isCollapsed() || !m_view.hasFocus()) return;
   const std::weak_ptr<bool> alive = m_alive;
   m_toolbarTimer = m_tasks.timer(kToolbarDelay, [this, alive, selection] {
     if (!alive.lock() || !*m_alive || !m_view.hasFocus()) return;
-    if (m_value.selection == selection && !m_secondaryPointer) m_view.showSelectionToolbar();
+    if (m_value.selection == selection && !m_secondaryPointer) buildInlineToolbar();
   });
 }
 
@@ -273,7 +275,7 @@ void NoteEditorCore::runSlashCheck() {
       const bool stays = d < m_value.text.size() && m_value.text[d] == u'/' && q && q->range.start == d;
       if (!stays) m_dismissedSlashAt.reset();
     }
-    if (q && q->range.start != dismissed && m_view.openSlashMenu(q->range, q->query)) {
+    if (q && q->range.start != dismissed && openTypedSlashMenu(q->range, q->query)) {
       m_slashRange = q->range;
       m_slashTyped = true;
       return;
@@ -282,7 +284,7 @@ void NoteEditorCore::runSlashCheck() {
   m_slashValue.reset();
   m_slashRange.reset();
   m_slashTyped = false;
-  m_view.closeSlashMenu();
+  closeSlashPalette();
 }
 
 bool NoteEditorCore::indentCodeBlock(bool outdent) {

@@ -58,6 +58,18 @@ struct NoteEditorPane {
   std::function<void()> onPlaceholderTitle;
   std::function<Instant()> now;
   std::function<QDateTime(Instant)> inTimeZone;
+
+  // Formatting and the slash palette.
+  bool addingImages = false;
+  bool addingVideos = false;
+  bool addingFiles = false;
+  std::optional<QString> lastSlashCommand;  // a command's value name
+  std::function<void(const QString &command)> onSlashCommandChosen;
+  // The person turned Markdown on from the prompt ("markdownInNotes.v1").
+  std::function<void(bool on)> turnOnMarkdown;
+  std::function<void()> recordVoiceNote;
+  // The label of the person's binding for a shortcut action's value name; empty when unbound.
+  std::function<QString(const QString &action)> shortcutLabel;
 };
 
 }  // namespace tuvo

@@ -3,10 +3,15 @@
 #include "editor/markdown/editing/editor_text_value.h"
 #include "editor/markdown/markdown_spans.h"
 
+#include <QRectF>
+
 #include <functional>
 #include <optional>
 
 namespace tuvo {
+
+class PopupHost;
+enum class SlashCommandType;
 
 using markdown::EditResult;
 using markdown::EditorSelection;
@@ -61,6 +66,14 @@ struct HeldKeys {
   bool down = false;
 };
 
+// The selection's first and last line boxes and the editor's visible rectangle, in global
+// coordinates; no boxes when the selection lies outside the laid-out lines.
+struct SelectionLineRects {
+  std::optional<QRectF> firstLine;
+  std::optional<QRectF> lastLine;
+  QRectF editor;
+};
+
 // What the logic asks of the view around it; the widget implements it, tests fake it.
 class NoteEditorView {
 public:
@@ -84,6 +97,28 @@ public:
   virtual void revealMatch(TextRange /*match*/) {}
   // The ranges the view shows as nothing: find in note skips them.
   [[nodiscard]] virtual QList<TextRange> findHiddenRanges(const QString & /*text*/) { return {}; }
+
+  // Formatting, slash palette and links. None when the field is not laid out.
+  [[nodiscard]] virtual std::optional<QRectF> caretRectAt(qsizetype /*offset*/) const { return std::nullopt; }
+  [[nodiscard]] virtual std::optional<SelectionLineRects> selectionLineRects(EditorSelection /*selection*/) const {
+    return std::nullopt;
+  }
+  // The window's overlay for the palette and the selection toolbar; null without one.
+  [[nodiscard]] virtual PopupHost *popupHost() { return nullptr; }
+  // The Markdown prompt; the answer is true only for "Turn on and continue".
+  virtual void askToTurnOnMarkdown(const QString & /*feature*/, std::function<void(bool)> answer) { answer(false); }
+  // Markdown was turned on from the prompt before the workspace handed over the new pane.
+  virtual void markdownTurnedOn() {}
+  // Hands the address to the system; false when it could not be opened.
+  [[nodiscard]] virtual bool openExternally(const QString & /*address*/) { return false; }
+  // Shows the whole address and asks before opening it; Cancel is the default.
+  virtual void confirmOpenAddress(const QString & /*address*/, std::function<void(bool)> answer) { answer(false); }
+  virtual void copyPlainText(const QString & /*text*/) {}
+  virtual void showNoteToast(const QString & /*text*/, bool /*error*/) {}
+  virtual void closeContextMenu() {}
+  virtual void closeLinkPopup() {}
+  // Camera, photo, video or file picking for the palette; the files-and-videos side implements it.
+  virtual void pickMedia(SlashCommandType /*type*/) {}
 };
 
 }  // namespace tuvo

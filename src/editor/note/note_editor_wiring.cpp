@@ -1,5 +1,6 @@
 #include "editor/note/note_editor_wiring.h"
 
+#include "editor/field/slash_command_menu.h"
 #include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/line_prefix_ops.h"
 #include "editor/markdown/input_rules/markdown_input_rules.h"
@@ -64,6 +65,14 @@ NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRul
     return markdown::toggleChecklist(value, checklist ? NoteLineStyle::Checklist : NoteLineStyle::Bullet);
   };
   s.toggleHeading = [](const EditorTextValue &value, int level) { return markdown::toggleHeading(value, level); };
+  s.slashQueryMatches = [](const QString &query, bool imageAvailable, bool voiceAvailable) {
+    using T = SlashCommandType;
+    QSet<T> available{T::checklist, T::bulletedList, T::table, T::divider, T::video, T::file, T::numberedList,
+                      T::heading1, T::heading2, T::heading3, T::formula, T::quote, T::codeBlock};
+    if (imageAvailable) available.insert(T::image);
+    if (voiceAvailable) available.insert(T::voiceNote);
+    return commandMatchesQuery(query, available);
+  };
   return s;
 }
 

@@ -76,7 +76,8 @@ const FinderCase kCases[] = {
        EXPECT_EQ(t.library.texts.value("new1"), "Buy milk");
        EXPECT_EQ(t.home->activeNoteId(), "new1");
      }},
-    {"settings is not built here", SettingsTarget{}, [](FinderPickTest &t) { EXPECT_EQ(t.home->activeNoteId(), "a"); }},
+    {"settings without a page to open", SettingsTarget{},
+     [](FinderPickTest &t) { EXPECT_EQ(t.home->activeNoteId(), "a"); }},
 };
 
 TEST_P(FinderPickTest, ChangesTheWorkspace) {
@@ -104,6 +105,21 @@ TEST_F(FinderTest, NarrowOverlayClosesBeforeThePick) {
   ASSERT_TRUE(home->sidebarOverlayOpen());
   home->runFinderPick(GoToSpaceTarget{LibrarySpace::notes});
   EXPECT_FALSE(home->sidebarOverlayOpen());
+}
+
+TEST_F(FinderTest, SettingsPicksOpenThePageAtTheirEntry) {
+  QStringList opened;
+  HomePorts ports{&library, &settings, &recorder, &editors, &toasts, &dialogs, &lock, &calendar, &scheduler, &days};
+  ports.openSettings = [&](const QString &section, const std::optional<QString> &row) {
+    opened.append(section + '/' + row.value_or("-"));
+  };
+  home = std::make_unique<HomeWorkspace>(ports, storage, QString(), LaunchIntent{});
+  home->start();
+  frame();
+  home->runFinderPick(SettingsTarget{});
+  home->runFinderPick(SettingsEntryTarget{"window", QStringLiteral("reset-panel-widths")});
+  home->runFinderPick(SettingsEntryTarget{"notes", std::nullopt});
+  EXPECT_EQ(opened, QStringList({"/-", "window/reset-panel-widths", "notes/-"}));
 }
 
 TEST_F(FinderTest, NewNoteWaitsForTheRecordingToStop) {

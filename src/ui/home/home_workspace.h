@@ -41,6 +41,9 @@ struct HomePorts {
   HomeDays *days = nullptr;        // none: no placed days and no saved day-tab order
   HomeSharing *sharing = nullptr;  // none: sharing is not available
   HomeActionSettings *actions = nullptr;  // none: the defaults (ask before deleting, no bindings)
+  // The settings page at a section ("appearance", empty for its start) and a row; none: the
+  // palette's settings picks do nothing.
+  std::function<void(const QString &section, const std::optional<QString> &rowKey)> openSettings = {};
 };
 
 // A live tag with the number of notes in scope carrying it.

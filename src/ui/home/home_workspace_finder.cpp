@@ -75,6 +75,10 @@ void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
     filters.tags.tags.insert(tag->tagId);
     setFilters(filters);
     if (!notesListOpen()) setNotesListOpen(true);
+  } else if (std::holds_alternative<SettingsTarget>(target)) {
+    if (m_ports.openSettings) m_ports.openSettings(QString(), std::nullopt);
+  } else if (const auto *entry = std::get_if<SettingsEntryTarget>(&target)) {
+    if (m_ports.openSettings) m_ports.openSettings(entry->section, entry->anchor);
   } else if (const auto *search = std::get_if<ArchiveSearchTarget>(&target)) {
     Rebuild rebuild(*this);
     if (currentSpace() != LibrarySpace::notes) showSpace(LibrarySpace::notes);

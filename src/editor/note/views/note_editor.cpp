@@ -2,6 +2,7 @@
 
 #include "calc/notes/calc_line_outcome.h"
 #include "calc/notes/calc_line_scanner.h"
+#include "core/text/link_detection.h"
 #include "core/time/scheduler.h"
 #include "editor/field/line_index.h"
 #include "editor/field/views/controller_line_source.h"
@@ -28,6 +29,7 @@
 #include "editor/note/views/field_placement.h"
 #include "editor/note/views/find_in_note_bar.h"
 #include "editor/note/views/note_body_style.h"
+#include "editor/note/views/note_formatting_bridge.h"
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
 #include "editor/note/views/title_measure.h"
@@ -119,6 +121,9 @@ struct NoteEditor::Private final : NoteEditorView {
   std::shared_ptr<highlight::GrammarCodeHighlighter> highlighter;
   std::shared_ptr<markdown::MarkdownInputRules> rules = std::make_shared<markdown::MarkdownInputRules>();
   std::unique_ptr<EditorTasks> tasks;
+  std::unique_ptr<NoteFormattingBridge> bridge;
+  NoteEditorContext context;
+  std::optional<LinkMatch> pressedLink;
   std::unique_ptr<markdown::NoteTextController> controller;
   std::unique_ptr<NoteEditorCore> core;
 
@@ -159,7 +164,8 @@ struct NoteEditor::Private final : NoteEditorView {
 
   Private(NoteEditor &owner, const NoteEditorContext &context)
       : q(owner), scheduler(context.scheduler ? *context.scheduler : QtScheduler::instance()),
-        theme(context.theme ? context.theme : ThemePalettes::riverbankLight()), highlighter(context.highlighter) {
+        theme(context.theme ? context.theme : ThemePalettes::riverbankLight()), highlighter(context.highlighter),
+        context(context) {
     if (!highlighter) highlighter = std::make_shared<highlight::GrammarCodeHighlighter>();
   }
 
@@ -192,6 +198,54 @@ struct NoteEditor::Private final : NoteEditorView {
     return controller ? controller->hiddenRanges(text) : QList<TextRange>{};
   }
   [[nodiscard]] FindInNoteState *findState() const { return core ? core->findState() : nullptr; }
+
+  // --- formatting, the slash palette and links ---
+  [[nodiscard]] std::optional<QRectF> toGlobal(QRectF content) const {
+    if (!field) return std::nullopt;
+    const QPointF topLeft = field->viewport()->mapToGlobal(field->toViewport(content.topLeft()));
+    return QRectF(topLeft, content.size());
+  }
+  [[nodiscard]] std::optional<QRectF> caretRectAt(qsizetype offset) const override {
+    if (!field || !core) return std::nullopt;
+    const std::optional<QRectF> caret =
+        field->caretRectFor({std::clamp<qsizetype>(offset, 0, core->value().text.size()), TextAffinity::Downstream});
+    return caret ? toGlobal(*caret) : std::nullopt;
+  }
+  [[nodiscard]] std::optional<SelectionLineRects> selectionLineRects(EditorSelection selection) const override {
+    if (!field) return std::nullopt;
+    SelectionLineRects out;
+    out.editor = QRectF(field->viewport()->mapToGlobal(QPointF(0, 0)), QSizeF(field->viewport()->size()));
+    const QList<QRectF> boxes = field->textBoxesFor({selection.start(), selection.end()});
+    if (boxes.isEmpty()) return out;
+    const auto lineOf = [&](double top) {
+      QRectF line;
+      for (const QRectF &b : boxes)
+        if (qFuzzyCompare(b.top() + 1, top + 1)) line = line.isNull() ? b : line.united(b);
+      return toGlobal(line);
+    };
+    out.firstLine = lineOf(boxes.first().top());
+    out.lastLine = lineOf(boxes.last().top());
+    return out;
+  }
+  [[nodiscard]] PopupHost *popupHost() override { return bridge.get(); }
+  void askToTurnOnMarkdown(const QString &feature, std::function<void(bool)> answer) override {
+    bridge->askToTurnOnMarkdown(feature, std::move(answer));
+  }
+  void markdownTurnedOn() override {
+    NoteEditorPane pane = core->pane();
+    pane.markdownInNotes = true;
+    q.setPane(std::move(pane));
+  }
+  [[nodiscard]] bool openExternally(const QString &address) override { return NoteFormattingBridge::openExternally(address); }
+  void confirmOpenAddress(const QString &address, std::function<void(bool)> answer) override {
+    bridge->confirmOpenAddress(address, std::move(answer));
+  }
+  void copyPlainText(const QString &text) override { NoteFormattingBridge::copyPlainText(text); }
+  void closeLinkPopup() override {
+    NoteFormattingBridge::closeLinkPopup();
+    cancelHelp();
+  }
+  void showNoteToast(const QString &text, bool error) override { bridge->showToast(text, error); }
 
   [[nodiscard]] double zoom() const { return core->pane().textScale > 0 ? core->pane().textScale : 1; }
   [[nodiscard]] markdown::RunStyle bodyStyle() const {
@@ -288,7 +342,7 @@ struct NoteEditor::Private final : NoteEditorView {
   void cancelHelp();
   void hoverHelp(const std::optional<CalculationHelpTarget> &target);
   void showHelpCard(const CalculationHelpTarget &target);
-  [[nodiscard]] bool linkAt(QPointF p, qsizetype offset);
+  [[nodiscard]] std::optional<LinkMatch> linkAt(QPointF p, qsizetype offset);
   [[nodiscard]] bool checkboxAt(QPointF p, qsizetype offset);
 };
 
@@ -345,12 +399,12 @@ void NoteEditor::Private::showHelpCard(const CalculationHelpTarget &target) {
   helpCard = showCalcKeywordTooltip(&q, QRectF(topLeft, target.rect.size()), target.keyword, target.helpText);
 }
 
-bool NoteEditor::Private::linkAt(QPointF p, qsizetype offset) {
+std::optional<LinkMatch> NoteEditor::Private::linkAt(QPointF p, qsizetype offset) {
   for (const LinkMatch &link : controller->refreshDerived(controller->text())) {
     if (link.start > offset || offset > link.end) continue;
-    if (hitBox(*field, link.start, link.end, p, 2)) return true;
+    if (hitBox(*field, link.start, link.end, p, 2)) return link;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool NoteEditor::Private::checkboxAt(QPointF p, qsizetype offset) {
@@ -600,6 +654,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     : QWidget(parent), d(std::make_unique<Private>(*this, context)) {
   setObjectName(QStringLiteral("note-editor"));
   d->tasks = std::make_unique<EditorTasks>(d->scheduler, this);
+  d->bridge = std::make_unique<NoteFormattingBridge>(*this, *d->tasks);
 
   markdown::StylingServices styling;
   styling.highlighter = d->highlighter;
@@ -633,6 +688,22 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   EditorTextFieldHooks hooks;
   hooks.mouseMove = [this](EditorTextField &field, QMouseEvent *event) {
     if (event->buttons() == Qt::NoButton) updateHover(field.toContent(event->position()));
+    return false;
+  };
+  // A click on a link: pressed and released on the same link with the primary button.
+  hooks.mousePress = [this](EditorTextField &field, QMouseEvent *event) {
+    d->pressedLink.reset();
+    if (event->button() != Qt::LeftButton) return false;
+    const QPointF p = field.toContent(event->position());
+    d->pressedLink = d->linkAt(p, field.positionAt(p).offset);
+    return false;
+  };
+  hooks.mouseRelease = [this](EditorTextField &field, QMouseEvent *event) {
+    const std::optional<LinkMatch> pressed = std::exchange(d->pressedLink, std::nullopt);
+    if (!pressed || event->button() != Qt::LeftButton) return false;
+    const QPointF p = field.toContent(event->position());
+    if (d->linkAt(p, field.positionAt(p).offset) != pressed) return false;
+    clickLink(*pressed, event->modifiers().testFlag(Qt::ControlModifier));
     return false;
   };
   d->field->setHooks(std::move(hooks));
@@ -671,6 +742,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   });
   connect(d->field, &EditorTextField::scrolled, this, [this](double offset) {
     d->cancelHelp();
+    d->core->noteScrolled();
     d->scroll.setOffset(offset);
   });
   connect(d->field, &EditorTextField::textChanged, this, [this] { d->cancelHelp(); });
@@ -826,6 +898,29 @@ const NoteEditorBodyState &NoteEditor::bodyState() const { return d->state; }
 
 void NoteEditor::rebuildNow() { d->buildBody(); }
 
+NoteFormattingBridge &NoteEditor::formattingBridge() { return *d->bridge; }
+
+void NoteEditor::clickLink(const LinkMatch &link, bool control) {
+  if (control) {
+    d->core->openLink(link);
+    return;
+  }
+  d->cancelHelp();
+  const QList<QRectF> boxes = d->field->textBoxesFor({link.start, link.end});
+  QRectF anchor;
+  for (const QRectF &b : boxes) anchor = anchor.isNull() ? b : anchor.united(b);
+  const std::optional<QRectF> global = d->toGlobal(anchor);
+  QPointer<NoteEditor> live(this);
+  d->bridge->showLinkPopup(
+      global.value_or(QRectF()), link.text,
+      [live, link] {
+        if (NoteEditor *editor = live.data()) editor->d->core->copyLink(link);
+      },
+      [live, link] {
+        if (NoteEditor *editor = live.data()) editor->d->core->openLink(link);
+      });
+}
+
 void NoteEditor::resizeEvent(QResizeEvent *) { d->buildBody(); }
 
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
@@ -858,6 +953,9 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return true;
   } else if (inBar) {
     return false;
+  } else if (d->bridge->handleSlashKey(*d->core, *key) ||
+             NoteFormattingBridge::handleFormattingKey(*d->core, *key, d->context.shortcutBinding)) {
+    handled = true;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {
     handled = d->core->handleTab(shift || key->key() == Qt::Key_Backtab);
   }

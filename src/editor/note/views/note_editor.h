@@ -27,8 +27,12 @@ class FindInNoteBar;
 class FindInNoteState;
 struct FolderNode;
 class NoteEditorCore;
+class NoteFormattingBridge;
 class Scheduler;
 class UiTheme;
+struct KeyCombo;
+struct LinkMatch;
+enum class ShortcutAction;
 
 namespace markdown {
 class NoteTextController;
@@ -47,6 +51,8 @@ struct NoteEditorContext {
   std::shared_ptr<CalcLineScanner> calcScanner;
   // The calculation environment's current calculator: results are drawn after calculation lines.
   std::shared_ptr<Calculator> calculator;
+  // The person's key binding of a shortcut action; empty: the built-in bindings.
+  std::function<std::optional<KeyCombo>(ShortcutAction)> shortcutBinding;
 };
 
 // A calculation keyword under the pointer with its help.
@@ -122,6 +128,10 @@ public:
   [[nodiscard]] QWidget *helpCard() const;
   // Lays the body out now (a resize or a change does it on the next turn of the loop).
   void rebuildNow();
+
+  [[nodiscard]] NoteFormattingBridge &formattingBridge();
+  // A plain click on a link shows its popup; with Ctrl held it opens the address.
+  void clickLink(const LinkMatch &link, bool control);
 
 signals:
   // Files dropped on an editable note, for adding as attachments.

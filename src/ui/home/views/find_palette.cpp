@@ -40,6 +40,7 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   CommandPaletteOptions options;
   options.noteLabel = sources.noteLabel;
   options.noteTags = sources.noteTags;
+  options.settingsProvider = sources.settingsIndex;
 
   QPointer<HomeWorkspace> target(&home);
   auto onPick = [target, data](const PaletteTarget &pick) {

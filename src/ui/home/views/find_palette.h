@@ -30,6 +30,8 @@ struct FindPaletteSources {
   // The label of an action's binding by value name; none: no key hints.
   std::function<std::optional<QString>(const QString &action)> shortcutLabel;
   std::function<bool(const QString &name)> isShortcutAction;
+  // The settings page's search index, read on every search; none: no settings results.
+  std::function<QList<PaletteSettingsEntry>()> settingsIndex;
 };
 
 // Shows the find palette as a modal panel over the window. Escape dismisses it and

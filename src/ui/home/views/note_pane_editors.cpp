@@ -80,6 +80,9 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.rememberCaret = [this, id](qsizetype offset) { m_settings.setCaret(id, offset); };
   pane.now = [this] { return m_clock.now(); };
   pane.inTimeZone = [this](Instant at) { return m_settings.inTimeZone(at); };
+  pane.lastSlashCommand = m_settings.lastSlashCommand();
+  pane.onSlashCommandChosen = [this](const QString &command) { m_settings.setLastSlashCommand(command); };
+  pane.turnOnMarkdown = [this](bool on) { m_settings.setMarkdownInNotes(on); };
   return pane;
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/settings/settings_search.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tuvo {
+
+class AppSettings;
+class ShortcutSettings;
+
+// The desktop shell as the page sees it: the tray host and the autostart entry.
+class SettingsShell {
+public:
+  virtual ~SettingsShell() = default;
+  // None while the desktop has not answered yet.
+  [[nodiscard]] virtual std::optional<bool> hasTrayHost() const = 0;
+  [[nodiscard]] virtual bool autostartSupported() const = 0;
+  [[nodiscard]] virtual bool autostartEnabled() const = 0;
+  // Writes or removes the entry, re-reads it, then calls back with nothing on success or
+  // the text for the person.
+  virtual void setAutostart(bool on, std::function<void(std::optional<QString>)> done) = 0;
+  // Asks the desktop again; calls back when the answers are in.
+  virtual void refreshTrayAndAutostart(std::function<void()> done) { done(); }
+};
+
+using SettingsIndexFn = std::function<QList<SettingsSearchEntry>()>;
+
+// What whoever opens the page gives it.
+struct SettingsPageInputs {
+  AppSettings *settings = nullptr;        // required
+  ShortcutSettings *shortcuts = nullptr;  // none: no key labels, no restore
+  SettingsShell *shell = nullptr;         // none: no desktop shell
+  std::function<bool()> updatePending;    // an update newer than the running version
+  // The platform's high-contrast flag; false when not given.
+  std::function<bool()> systemHighContrast;
+  std::optional<SettingsSection> initialSection;
+  std::optional<QString> revealKey;
+  std::optional<QString> notice;
+  // Given: the page only hands over its index and shows nothing.
+  std::function<void(SettingsIndexFn)> indexReceiver;
+  // Puts every changed shortcut back to its default; true when that went through. None:
+  // the bindings are set back directly.
+  std::function<bool()> restoreShortcuts;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,580 @@
+#include "ui/settings/views/settings_rows.h"
+
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/theme/text_style.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+namespace {
+
+QFont rowsFont(double px, int weight = 400, const QString &family = kInterfaceFamily) {
+  QFont f(family);
+  f.setPixelSize(qRound(px));
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  return f;
+}
+
+QColor rowsColour(const Colour &c) {
+  return c.toQColor();
+}
+
+QLabel *rowsLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight = 400) {
+  auto *label = new QLabel(text, parent);
+  label->setFont(rowsFont(px, weight));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  label->setPalette(pal);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+SettingsChangedDot::SettingsChangedDot(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("settings-changed-dot"));
+  setFixedSize(5, 5);
+}
+
+void SettingsChangedDot::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(rowsColour(currentUiTheme(this).textMuted));
+  p.drawEllipse(rect());
+}
+
+SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &subtitle, int subtitleLines,
+                         std::optional<QColor> titleColour, bool changed, QWidget *parent)
+    : QWidget(parent) {
+  const UiTheme &t = currentUiTheme(this);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto *line = new QHBoxLayout;
+  line->setSpacing(7);
+  m_title = rowsLabel(title, 13, titleColour.value_or(rowsColour(t.text)), this);
+  m_title->setWordWrap(true);
+  m_title->setMaximumHeight(36);
+  if (changed) {
+    line->addWidget(m_title, 0);
+    line->addWidget(new SettingsChangedDot(this), 0, Qt::AlignVCenter);
+    line->addStretch(1);
+  } else {
+    line->addWidget(m_title, 1);
+  }
+  column->addLayout(line);
+  if (subtitle && !subtitle->isEmpty()) {
+    m_subtitle = rowsLabel(*subtitle, 12, rowsColour(t.textMuted), this);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setMaximumHeight(16 * std::max(1, subtitleLines));
+    column->addWidget(m_subtitle);
+  }
+}
+
+SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *parent)
+    : QWidget(parent), m_spec(std::move(spec)) {
+  const UiTheme &t = currentUiTheme(this);
+  m_control = m_spec.control;
+  m_column = new QVBoxLayout(this);
+  m_column->setContentsMargins(12, 0, 12, 0);
+  m_column->setSpacing(10);
+  m_firstLine = new QHBoxLayout;
+  m_firstLine->setSpacing(0);
+  const bool iconSlot = m_spec.icon || m_spec.reserveIconSlot;
+  if (iconSlot) {
+    auto *slot = new QWidget(this);
+    slot->setFixedWidth(25);
+    if (m_spec.icon) {
+      auto *icon = new GlyphIcon(*m_spec.icon, 14, rowsColour(t.textSecondary), slot);
+      icon->move(0, 0);
+      auto *l = new QHBoxLayout(slot);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    m_firstLine->addWidget(slot);
+  }
+  const int lines = window() && window()->width() >= 600 ? 2 : 3;
+  auto *row = new SettingsRow(m_spec.title, m_spec.description, lines,
+                              m_spec.danger ? std::optional<QColor>(rowsColour(t.dangerColour())) : std::nullopt,
+                              false, this);
+  m_firstLine->addWidget(row, 1);
+  m_column->addLayout(m_firstLine);
+  m_stackSlot = new QWidget(this);
+  auto *stackLayout = new QHBoxLayout(m_stackSlot);
+  stackLayout->setContentsMargins(iconSlot ? 25 : 0, 0, 0, 0);
+  stackLayout->setSpacing(0);
+  m_column->addWidget(m_stackSlot);
+  m_stackSlot->hide();
+  if (m_spec.below) {
+    m_spec.below->setParent(this);
+    m_column->addWidget(m_spec.below);
+  }
+  place(false);
+  setTap(m_spec.onTap);
+}
+
+void SettingsControlRow::setTap(std::function<void()> tap) {
+  m_spec.onTap = std::move(tap);
+  setCursor(m_spec.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setFocusPolicy(m_spec.onTap ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void SettingsControlRow::place(bool stacked) {
+  m_stacked = stacked;
+  if (m_control) {
+    if (stacked) {
+      m_firstLine->removeWidget(m_control);
+      m_stackSlot->layout()->addWidget(m_control);
+      static_cast<QHBoxLayout *>(m_stackSlot->layout())->addStretch(1);
+      m_stackSlot->show();
+    } else {
+      if (m_stackSlot->layout()->count() > 0) {
+        m_stackSlot->layout()->removeWidget(m_control);
+        while (QLayoutItem *item = m_stackSlot->layout()->takeAt(0)) delete item;
+      }
+      m_firstLine->addSpacing(12);
+      m_firstLine->addWidget(m_control, 0, Qt::AlignVCenter);
+      m_stackSlot->hide();
+    }
+  }
+  const bool padded = m_spec.below || (stacked && m_control);
+  m_column->setContentsMargins(12, padded ? 10 : 0, 12, padded ? 10 : 0);
+  const int least = m_spec.description ? 56 : 40;
+  setMinimumHeight(least);
+}
+
+QSize SettingsControlRow::minimumSizeHint() const {
+  QSize s = QWidget::minimumSizeHint();
+  s.setHeight(std::max(s.height(), m_spec.description ? 56 : 40));
+  return s;
+}
+
+void SettingsControlRow::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (!m_spec.responsive || !m_control) return;
+  const bool want = width() < kStackWidth;
+  if (want != m_stacked) {
+    if (!want) {
+      // Leave the spacing before the control only once on the first line.
+      for (int i = m_firstLine->count() - 1; i >= 0; --i) {
+        if (m_firstLine->itemAt(i)->spacerItem()) delete m_firstLine->takeAt(i);
+      }
+    }
+    place(want);
+    // The row's height changes with the placement: the column around it lays out again.
+    updateGeometry();
+    if (QWidget *p = parentWidget()) QMetaObject::invokeMethod(p, [p] { p->updateGeometry(); }, Qt::QueuedConnection);
+  }
+}
+
+void SettingsControlRow::mouseReleaseEvent(QMouseEvent *event) {
+  if (m_spec.onTap && isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    const auto tap = m_spec.onTap;
+    tap();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void SettingsControlRow::keyPressEvent(QKeyEvent *event) {
+  if (m_spec.onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+    const auto tap = m_spec.onTap;
+    tap();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+CompactSwitch::CompactSwitch(bool value, QWidget *parent) : QWidget(parent), m_value(value) {
+  setFixedSize(30, 18);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CompactSwitch::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) p.setOpacity(0.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(rowsColour(m_value ? t.accent : t.track));
+  p.drawRoundedRect(QRectF(rect()), 9, 9);
+  p.setBrush(rowsColour(m_value ? t.onAccent : t.surface));
+  const double x = m_value ? width() - 16 : 2;
+  p.drawEllipse(QRectF(x, 2, 14, 14));
+}
+
+SettingsSwitchRow::SettingsSwitchRow(const QString &key, const QString &title,
+                                     const std::optional<QString> &description, bool value,
+                                     std::function<void(bool)> onChanged, const IconGlyph *icon, bool reserveIconSlot,
+                                     QWidget *parent)
+    : SettingsControlRow(
+          [&] {
+            SettingsControlRowSpec spec;
+            spec.title = title;
+            spec.description = description;
+            spec.control = new CompactSwitch(value);
+            spec.icon = icon;
+            spec.reserveIconSlot = reserveIconSlot;
+            return spec;
+          }(),
+          parent),
+      m_value(value) {
+  setObjectName(key);
+  setAccessibleName(title);
+  if (onChanged) {
+    setTap([onChanged, value] { onChanged(!value); });
+  } else {
+    setEnabled(false);
+  }
+}
+
+CompactButton::CompactButton(const QString &key, const QString &label, std::function<void()> onPressed, Kind kind,
+                             QWidget *parent)
+    : QAbstractButton(parent), m_kind(kind) {
+  setObjectName(key);
+  setText(label);
+  setFont(rowsFont(13));
+  setFixedHeight(24);
+  setCursor(Qt::PointingHandCursor);
+  if (onPressed)
+    connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
+  else
+    setEnabled(false);
+}
+
+QSize CompactButton::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(text()) + 20, 24};
+}
+
+void CompactButton::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor fill = rowsColour(t.fill);
+  QColor ink = rowsColour(t.text);
+  QPen border(Qt::NoPen);
+  if (m_kind == Kind::accent) {
+    fill = rowsColour(t.primaryButtonFill);
+    ink = rowsColour(t.primaryButtonText);
+  } else if (m_kind == Kind::danger) {
+    const QColor error = rowsColour(t.dangerColour());
+    ink = error;
+    fill = error;
+    fill.setAlphaF(0.1);
+    QColor line = error;
+    line.setAlphaF(0.25);
+    border = QPen(line, 1);
+  }
+  if (!isEnabled()) ink = rowsColour(t.textMuted);
+  if (isDown() || underMouse()) fill = blendOver(t.hoverTint(), Colour::fromArgb(fill.rgba())).toQColor();
+  p.setPen(border);
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+  p.setPen(ink);
+  p.setFont(font());
+  p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
+}
+
+SettingsIconButton::SettingsIconButton(const QString &key, const QString &label, std::function<void()> onPressed,
+                                       QWidget *leading, bool menu, QWidget *parent)
+    : QAbstractButton(parent) {
+  const UiTheme &t = currentUiTheme(this);
+  setObjectName(key);
+  setText(label);
+  setFixedHeight(24);
+  setMaximumWidth(280);
+  setCursor(Qt::PointingHandCursor);
+  m_layout = new QHBoxLayout(this);
+  m_layout->setContentsMargins(8, 0, 8, 0);
+  m_layout->setSpacing(0);
+  if (leading) {
+    leading->setParent(this);
+    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layout->addWidget(leading, 0, Qt::AlignVCenter);
+    m_layout->addSpacing(5);
+  }
+  auto *text = rowsLabel(label, 13, rowsColour(t.text), this);
+  text->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_layout->addWidget(text, 0, Qt::AlignVCenter);
+  if (menu) {
+    m_layout->addSpacing(6);
+    auto *chevron = new GlyphIcon(iconChevronDown(), 13, rowsColour(t.textMuted), this);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layout->addWidget(chevron, 0, Qt::AlignVCenter);
+  }
+  if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
+}
+
+QSize SettingsIconButton::sizeHint() const {
+  return {std::min(280, m_layout->sizeHint().width()), 24};
+}
+
+void SettingsIconButton::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(rowsColour(underMouse() || isDown() ? t.hoverFill(t.fill) : t.fill));
+  p.drawRoundedRect(QRectF(rect()), 7, 7);
+}
+
+SettingsValueLabel::SettingsValueLabel(const QString &value, QWidget *parent) : QWidget(parent) {
+  const UiTheme &t = currentUiTheme(this);
+  auto *line = new QHBoxLayout(this);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(6);
+  auto *text = rowsLabel(value, 13, rowsColour(t.textSecondary), this);
+  text->setMaximumWidth(200);
+  text->setWordWrap(true);
+  line->addWidget(text);
+  line->addWidget(new GlyphIcon(iconChevronRight(), 13, rowsColour(t.textMuted), this));
+}
+
+BackToDefaultButton::BackToDefaultButton(std::function<void()> onPressed, QWidget *parent) : QAbstractButton(parent) {
+  setObjectName(QStringLiteral("settings-reset"));
+  setToolTip(QStringLiteral("Back to default"));
+  setAccessibleName(QStringLiteral("Back to default"));
+  setFixedSize(24, 24);
+  if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
+}
+
+void BackToDefaultButton::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(rowsColour(t.hoverTint()));
+    p.drawRoundedRect(QRectF(rect()), 7, 7);
+  }
+  paintGlyph(p, iconRestore(), QRectF(5, 5, 14, 14), rowsColour(t.textMuted));
+}
+
+namespace {
+
+class SegmentButton final : public QAbstractButton {
+public:
+  SegmentButton(const SegmentedChoice::Option &option, bool selected, QWidget *parent)
+      : QAbstractButton(parent), m_selected(selected) {
+    setObjectName(option.key);
+    setText(option.label);
+    setAccessibleName(option.label);
+    setCheckable(true);
+    setChecked(selected);
+    setEnabled(option.enabled);
+    setFont(rowsFont(12.5, 400, option.family.value_or(kInterfaceFamily)));
+    setFixedHeight(22);
+    setMinimumWidth(0);
+  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 20, 22}; }
+  QSize minimumSizeHint() const override { return {0, 22}; }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const UiTheme &t = currentUiTheme(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor ink = rowsColour(t.textSecondary);
+    if (m_selected) {
+      QPen pen(Qt::NoPen);
+      if (t.isHighContrast)
+        pen = QPen(rowsColour(t.accent), 1);
+      else if (!t.isDark())
+        pen = QPen(rowsColour(t.border), 0.5);
+      p.setPen(pen);
+      p.setBrush(rowsColour(t.surface));
+      p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+      ink = rowsColour(t.text);
+    } else if (!isEnabled()) {
+      ink = rowsColour(t.textMuted);
+      ink.setAlphaF(ink.alphaF() * 0.6);
+    }
+    p.setPen(ink);
+    p.setFont(font());
+    p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter,
+               fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - 8)));
+  }
+
+private:
+  bool m_selected;
+};
+
+}  // namespace
+
+SegmentedChoice::SegmentedChoice(QList<Option> options, int selected, std::function<void(int)> onChanged,
+                                 std::optional<int> width, QWidget *parent)
+    : QWidget(parent), m_selected(selected) {
+  auto *line = new QHBoxLayout(this);
+  line->setContentsMargins(2, 2, 2, 2);
+  line->setSpacing(2);
+  for (int i = 0; i < options.size(); ++i) {
+    auto *segment = new SegmentButton(options[i], i == selected, this);
+    m_segments.append(segment);
+    line->addWidget(segment, width ? 1 : 0);
+    connect(segment, &QAbstractButton::clicked, this, [this, i, onChanged] {
+      // The selected segment does not react.
+      if (i == m_selected || !onChanged) return;
+      onChanged(i);
+    });
+  }
+  if (width) {
+    // Equal shares, placed by hand: a layout would hand the odd pixels to some segments.
+    m_shared = true;
+    while (QLayoutItem *item = line->takeAt(0)) delete item;
+    delete line;
+    setFixedWidth(*width);
+  }
+  setFixedHeight(26);
+}
+
+void SegmentedChoice::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (!m_shared || m_segments.isEmpty()) return;
+  const int n = static_cast<int>(m_segments.size());
+  const int each = std::max(0, (width() - 4 - 2 * (n - 1)) / n);
+  for (int i = 0; i < n; ++i) m_segments[i]->setGeometry(2 + i * (each + 2), 2, each, 22);
+}
+
+void SegmentedChoice::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(t.isHighContrast ? QPen(rowsColour(t.border), 1) : QPen(Qt::NoPen));
+  p.setBrush(rowsColour(t.segmentTrack));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+}
+
+Keycap::Keycap(const QString &label, bool highlighted, QWidget *parent)
+    : QWidget(parent), m_label(label), m_highlighted(highlighted) {
+  setFont(rowsFont(12));
+  setFixedHeight(highlighted ? 26 : 24);
+}
+
+QSize Keycap::sizeHint() const {
+  return {std::max(28, fontMetrics().horizontalAdvance(m_label) + 14), m_highlighted ? 26 : 24};
+}
+
+void Keycap::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(m_highlighted ? QPen(rowsColour(t.accent), 1.5) : QPen(rowsColour(t.keyCapBorder), 1));
+  p.setBrush(rowsColour(t.keyCapFill));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+  p.setPen(rowsColour(m_label.isEmpty() ? t.textMuted : t.text));
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter, m_label);
+}
+
+SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::optional<QString> &trailing,
+                                           const std::optional<QString> &note, QWidget *parent)
+    : QWidget(parent) {
+  const UiTheme &t = currentUiTheme(this);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 0, 0, 8);
+  column->setSpacing(2);
+  auto *line = new QHBoxLayout;
+  line->setSpacing(8);
+  line->addWidget(rowsLabel(heading, 12, rowsColour(t.textSecondary), this, 500), 0, Qt::AlignBaseline);
+  if (trailing) line->addWidget(rowsLabel(*trailing, 12, rowsColour(t.textMuted), this), 0, Qt::AlignBaseline);
+  line->addStretch(1);
+  column->addLayout(line);
+  if (note) column->addWidget(rowsLabel(*note, 12, rowsColour(t.textMuted), this));
+}
+
+SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent), m_rows(rows) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(1);
+  for (QWidget *row : rows) {
+    row->setParent(this);
+    column->addWidget(row);
+  }
+}
+
+void SettingsGroup::paintEvent(QPaintEvent *) {
+  const UiTheme &t = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(t.isHighContrast ? QPen(rowsColour(t.border), 1) : QPen(Qt::NoPen));
+  p.setBrush(rowsColour(t.card));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  p.setPen(QPen(rowsColour(t.divider), 1));
+  for (int i = 1; i < m_rows.size(); ++i) {
+    QWidget *row = m_rows[i];
+    if (!row || !row->isVisible()) continue;
+    const double y = row->geometry().top() - 0.5;
+    p.drawLine(QPointF(12, y), QPointF(width(), y));
+  }
+}
+
+SettingsNote::SettingsNote(const QString &text, const IconGlyph *icon, QWidget *parent) : QWidget(parent) {
+  const UiTheme &t = currentUiTheme(this);
+  auto *line = new QHBoxLayout(this);
+  line->setContentsMargins(12, 6, 12, 0);
+  line->setSpacing(6);
+  if (icon) line->addWidget(new GlyphIcon(*icon, 12, rowsColour(t.textMuted), this), 0, Qt::AlignTop);
+  auto *label = rowsLabel(text, 12, rowsColour(t.textMuted), this);
+  label->setWordWrap(true);
+  line->addWidget(label, 1);
+}
+
+QWidget *buildSettingsItemRow(const SettingsItem &item, QWidget *parent) {
+  QWidget *row = nullptr;
+  if (item.custom) {
+    row = item.custom(parent);
+  } else {
+    SettingsControlRowSpec spec;
+    spec.title = item.title;
+    spec.description = item.description;
+    spec.control = item.control ? item.control(nullptr) : nullptr;
+    spec.responsive = item.responsive;
+    spec.below = item.below ? item.below(nullptr) : nullptr;
+    spec.onTap = item.onTap;
+    spec.icon = item.icon;
+    spec.reserveIconSlot = item.reserveIconSlot;
+    row = new SettingsControlRow(std::move(spec), parent);
+  }
+  if (row) row->setObjectName(item.key);
+  return row;
+}
+
+QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *parent) {
+  auto *out = new QWidget(parent);
+  auto *column = new QVBoxLayout(out);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  bool first = true;
+  for (const SettingsItemGroup &g : groups) {
+    if (!first) column->addSpacing(22);
+    first = false;
+    if (g.heading) column->addWidget(new SettingsGroupHeading(*g.heading, g.headingTrailing, g.headingNote, out));
+    if (g.preview) {
+      if (QWidget *preview = g.preview(out)) {
+        column->addWidget(preview);
+        column->addSpacing(12);
+      }
+    }
+    QList<QWidget *> rows;
+    for (const SettingsItem &item : g.items)
+      if (QWidget *row = buildSettingsItemRow(item, nullptr)) rows.append(row);
+    column->addWidget(new SettingsGroup(rows, out));
+    for (const SettingsViewBuilder &after : g.after)
+      if (QWidget *view = after(out)) column->addWidget(view);
+  }
+  return out;
+}
+
+}  // namespace tuvo

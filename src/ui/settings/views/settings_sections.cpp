@@ -1,0 +1,487 @@
+#include "ui/settings/views/settings_sections.h"
+
+#include "platform/desktop/shortcut_settings.h"
+#include "settings/app_settings.h"
+#include "settings/settings_rules.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/toast_view.h"
+#include "ui/settings/settings_page_inputs.h"
+#include "ui/settings/views/appearance_pickers.h"
+#include "ui/settings/views/settings_rows.h"
+#include "ui/theme/night_schedule.h"
+#include "ui/theme/theme_palettes.h"
+#include "ui/theme/views/toolkit_style.h"
+#include "ui/theme/writing_font.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace tuvo {
+
+namespace {
+
+QString onOff(bool on) {
+  return on ? QStringLiteral("On") : QStringLiteral("Off");
+}
+
+QString paperName(PaperStyle paper) {
+  static const std::array<const char *, 3> kNames{"Plain", "Notepad", "Ruled"};
+  return QString::fromLatin1(kNames[static_cast<std::size_t>(paper)]);
+}
+
+QString writingFontName(WritingFont font) {
+  static const std::array<const char *, 5> kNames{"Mixed", "Handwritten", "Clean", "Mono", "Pixel"};
+  return QString::fromLatin1(kNames[static_cast<std::size_t>(font)]);
+}
+
+QString writingFontLine(WritingFont font) {
+  static const std::array<const char *, 5> kLines{
+      "Handwritten titles and headings with clean text", "Your whole note in handwriting",
+      "Comfortable text for longer notes", "Every letter the same width, so numbers line up",
+      "Blocky letters, like an old computer screen"};
+  return QString::fromLatin1(kLines[static_cast<std::size_t>(font)]);
+}
+
+QString appTextSizeName(AppTextSize size) {
+  static const std::array<const char *, 3> kNames{"Small", "Default", "Large"};
+  return QString::fromLatin1(kNames[static_cast<std::size_t>(size)]);
+}
+
+// A segmented choice over every value of an enumeration, keyed "<prefix>-<value name>".
+template <typename E, std::size_t N>
+SettingsViewBuilder enumChoice(const QString &prefix, E current, const std::array<E, N> &values,
+                               QString (*label)(E), std::function<void(E)> choose,
+                               std::function<std::optional<QString>(E)> family = {}) {
+  return [=](QWidget *parent) -> QWidget * {
+    QList<SegmentedChoice::Option> options;
+    int selected = -1;
+    for (std::size_t i = 0; i < N; ++i) {
+      options.append({prefix + QLatin1Char('-') + valueName(values[i]), label(values[i]), true,
+                      family ? family(values[i]) : std::nullopt});
+      if (values[i] == current) selected = static_cast<int>(i);
+    }
+    return new SegmentedChoice(options, selected, [values, choose](int i) { choose(values[static_cast<std::size_t>(i)]); },
+                               std::nullopt, parent);
+  };
+}
+
+QString keyLabelSuffix(ShortcutSettings *shortcuts, ShortcutAction action) {
+  if (!shortcuts) return {};
+  const QString label = shortcuts->labelFor(shortcutActionName(action));
+  return label.isEmpty() ? QString() : QStringLiteral(" · ") + label;
+}
+
+}  // namespace
+
+QString appearanceModeName(int mode) {
+  static const std::array<const char *, 3> kNames{"System", "Light", "Dark"};
+  return QString::fromLatin1(kNames[static_cast<std::size_t>(std::clamp(mode, 0, 2))]);
+}
+
+QString appThemeName(int theme) {
+  static const std::array<const char *, 6> kNames{"Riverbank", "Graphite", "Midnight", "Dusk", "Lamplight", "Fjord"};
+  return QString::fromLatin1(kNames[static_cast<std::size_t>(std::clamp(theme, 0, 5))]);
+}
+
+QString percentText(double value) {
+  return QString::number(std::lround(value * 100)) + QLatin1Char('%');
+}
+
+QList<SettingsItemGroup> appearanceGroups(SettingsSectionHost &host) {
+  AppSettings &s = host.appSettings();
+  AppSettings *settings = &s;
+  SettingsSectionHost *h = &host;
+  const AppearanceMode mode = s.appearance().value();
+  const AppTheme theme = s.theme().value();
+  const NightThemeSchedule night = s.nightTheme().value();
+
+  SettingsItemGroup top;
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("mode-setting");
+    item.title = QStringLiteral("Mode");
+    item.icon = &iconSun();
+    item.control = [=](QWidget *parent) -> QWidget * {
+      return new AppearanceModePicker(mode, theme, [settings](AppearanceMode m) { settings->setAppearance(m); }, parent);
+    };
+    item.value = appearanceModeName(static_cast<int>(mode));
+    item.changed = mode != AppearanceMode::system;
+    item.keywords = {QStringLiteral("dark mode"), QStringLiteral("light mode"), QStringLiteral("night"),
+                     QStringLiteral("colour"), QStringLiteral("color")};
+    item.responsive = true;
+    item.reserveIconSlot = true;
+    top.items.append(item);
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("theme-setting");
+    item.title = QStringLiteral("Theme");
+    item.icon = &iconPalette();
+    item.control = [=](QWidget *parent) -> QWidget * {
+      return new ThemeSwatchPicker(theme, [settings](AppTheme t) { settings->setTheme(t); }, parent);
+    };
+    item.value = appThemeName(static_cast<int>(theme));
+    item.changed = theme != AppTheme::riverbank;
+    item.keywords = {QStringLiteral("colour"), QStringLiteral("color"), QStringLiteral("palette"),
+                     QStringLiteral("scheme")};
+    for (int i = 0; i < 6; ++i) item.keywords.append(appThemeName(i));
+    item.responsive = true;
+    item.reserveIconSlot = true;
+    top.items.append(item);
+  }
+  {
+    const bool system = host.systemHighContrast();
+    const std::optional<bool> stored = s.increaseContrast().value();
+    const bool shown = stored.value_or(system);
+    SettingsItem item;
+    item.key = QStringLiteral("increase-contrast-setting");
+    item.title = QStringLiteral("Increase contrast");
+    item.description =
+        QStringLiteral("Stronger text, borders and tag labels in any theme. Turns on with your system setting.");
+    item.value = onOff(shown);
+    item.changed = shown != system;
+    item.keywords = {QStringLiteral("accessibility"), QStringLiteral("high contrast"), QStringLiteral("legibility"),
+                     QStringLiteral("readability"), QStringLiteral("borders")};
+    item.custom = [=](QWidget *parent) -> QWidget * {
+      return new SettingsSwitchRow(
+          item.key, item.title, item.description, shown,
+          [settings, h](bool on) { settings->setIncreaseContrast(on, h->systemHighContrast()); }, &iconEye(), false,
+          parent);
+    };
+    top.items.append(item);
+  }
+
+  SettingsItemGroup atNight;
+  atNight.heading = QStringLiteral("At night");
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("night-theme-setting");
+    item.title = QStringLiteral("Use a different theme at night");
+    item.description = QStringLiteral("It switches by itself, and back again in the morning.");
+    item.value = onOff(night.enabled);
+    item.changed = night.enabled;
+    item.keywords = {QStringLiteral("bedtime"), QStringLiteral("evening"), QStringLiteral("schedule"),
+                     QStringLiteral("sleep"), QStringLiteral("late")};
+    item.custom = [=](QWidget *parent) -> QWidget * {
+      return new SettingsSwitchRow(item.key, item.title, item.description, night.enabled,
+                                   [settings](bool on) {
+                                     NightThemeSchedule next = settings->nightTheme().value();
+                                     next.enabled = on;
+                                     settings->setNightTheme(next);
+                                   },
+                                   &iconMoon(), false, parent);
+    };
+    atNight.items.append(item);
+  }
+  if (night.enabled) {
+    SettingsItem choice;
+    choice.key = QStringLiteral("night-theme-choice-setting");
+    choice.title = QStringLiteral("Night theme");
+    choice.value = appThemeName(static_cast<int>(night.theme));
+    choice.changed = night.theme != AppTheme::lamplight;
+    choice.keywords = {QStringLiteral("bedtime"), QStringLiteral("evening")};
+    choice.reserveIconSlot = true;
+    choice.control = [=](QWidget *parent) -> QWidget * {
+      return new SettingsIconButton(QStringLiteral("night-theme-button"), appThemeName(static_cast<int>(night.theme)),
+                                    [h] { pickNightTheme(*h); }, new ThemeSwatch(night.theme, 8), true, parent);
+    };
+    atNight.items.append(choice);
+
+    SettingsItem hours;
+    hours.key = QStringLiteral("night-hours-setting");
+    hours.title = QStringLiteral("From");
+    hours.value = formatClockMinutes(night.from) + QStringLiteral(" to ") + formatClockMinutes(night.to);
+    hours.changed = night.from != 1320 || night.to != 360;
+    hours.keywords = {QStringLiteral("bedtime"), QStringLiteral("hours"), QStringLiteral("time"),
+                      QStringLiteral("until")};
+    hours.reserveIconSlot = true;
+    hours.control = [=](QWidget *parent) -> QWidget * {
+      auto *box = new QWidget(parent);
+      auto *line = new QHBoxLayout(box);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->setSpacing(6);
+      line->addWidget(new SettingsIconButton(QStringLiteral("night-from-button"), formatClockMinutes(night.from),
+                                             [h] { pickNightHour(*h, true); }, nullptr, false, box));
+      auto *to = new QLabel(QStringLiteral("to"), box);
+      line->addWidget(to);
+      line->addWidget(new SettingsIconButton(QStringLiteral("night-to-button"), formatClockMinutes(night.to),
+                                             [h] { pickNightHour(*h, false); }, nullptr, false, box));
+      return box;
+    };
+    atNight.items.append(hours);
+  }
+
+  SettingsItemGroup paperText;
+  paperText.heading = QStringLiteral("Paper and text");
+  paperText.preview = [settings](QWidget *parent) -> QWidget * { return new AppearancePreview(*settings, parent); };
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("paper-setting");
+    item.title = QStringLiteral("Paper");
+    const PaperStyle paper = s.paper();
+    item.value = paperName(paper);
+    item.changed = paper != PaperStyle::plain;
+    item.keywords = {QStringLiteral("ruled"), QStringLiteral("lined"), QStringLiteral("notepad"),
+                     QStringLiteral("plain"), QStringLiteral("texture")};
+    item.control = enumChoice<PaperStyle, 3>(QStringLiteral("paper-style"), paper,
+                                             {PaperStyle::plain, PaperStyle::notepad, PaperStyle::ruled}, &paperName,
+                                             [settings](PaperStyle p) { settings->setPaper(p); });
+    item.responsive = true;
+    item.reserveIconSlot = true;
+    paperText.items.append(item);
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("writing-font-setting");
+    item.title = QStringLiteral("Writing font");
+    const WritingFont font = s.writingFont();
+    item.description = writingFontLine(font);
+    item.value = writingFontName(font);
+    item.changed = font != WritingFont::clean;
+    item.keywords = {QStringLiteral("font"),  QStringLiteral("typeface"), QStringLiteral("handwritten"),
+                     QStringLiteral("mono"),  QStringLiteral("clean"),    QStringLiteral("pixel"),
+                     QStringLiteral("retro")};
+    item.control = enumChoice<WritingFont, 5>(
+        QStringLiteral("writing-font"), font,
+        {WritingFont::mixed, WritingFont::handwritten, WritingFont::clean, WritingFont::monospace, WritingFont::pixel},
+        &writingFontName, [settings](WritingFont f) { settings->setWritingFont(f); },
+        [](WritingFont f) -> std::optional<QString> {
+          return writingFontFamily(f == WritingFont::mixed ? WritingFont::handwritten : f);
+        });
+    item.responsive = true;
+    item.reserveIconSlot = true;
+    paperText.items.append(item);
+  }
+  {
+    const double scale = s.editorTextScale();
+    SettingsItem item;
+    item.key = QStringLiteral("note-text-size-setting");
+    item.title = QStringLiteral("Note text size");
+    item.description = QStringLiteral("Text inside notes");
+    item.value = percentText(scale);
+    item.changed = scale != 1.0;
+    item.keywords = {QStringLiteral("bigger text"), QStringLiteral("larger"), QStringLiteral("smaller"),
+                     QStringLiteral("font size")};
+    item.reserveIconSlot = true;
+    const QString value = *item.value;
+    item.control = [=](QWidget *parent) -> QWidget * {
+      std::function<void()> smaller;
+      std::function<void()> larger;
+      if (scale > 0.8 + 1e-9) smaller = [settings, scale] { settings->setEditorTextScale(scale - 0.1); };
+      if (scale < 1.8 - 1e-9) larger = [settings, scale] { settings->setEditorTextScale(scale + 0.1); };
+      return new TextSizeControl(value, smaller, larger, parent);
+    };
+    paperText.items.append(item);
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("app-text-size-setting");
+    item.title = QStringLiteral("Interface text size");
+    item.description = QStringLiteral("Menus, lists and labels");
+    const AppTextSize size = s.appTextSize().value();
+    item.value = appTextSizeName(size);
+    item.changed = size != AppTextSize::standard;
+    item.keywords = {QStringLiteral("font size"), QStringLiteral("ui scale"), QStringLiteral("bigger text"),
+                     QStringLiteral("larger")};
+    item.control = enumChoice<AppTextSize, 3>(QStringLiteral("app-text-size"), size,
+                                              {AppTextSize::small, AppTextSize::standard, AppTextSize::large},
+                                              &appTextSizeName, [settings](AppTextSize z) { settings->setAppTextSize(z); });
+    item.responsive = true;
+    item.reserveIconSlot = true;
+    paperText.items.append(item);
+  }
+  {
+    const double zoom = s.zoom();
+    SettingsItem item;
+    item.key = QStringLiteral("zoom-setting");
+    item.title = QStringLiteral("Zoom");
+    item.description = QStringLiteral("The whole window");
+    item.value = percentText(zoom);
+    item.changed = zoom != 1.0;
+    item.keywords = {QStringLiteral("ui scale"), QStringLiteral("bigger"),  QStringLiteral("larger"),
+                     QStringLiteral("smaller"),  QStringLiteral("magnify"), QStringLiteral("text size")};
+    item.reserveIconSlot = true;
+    const QString value = *item.value;
+    item.control = [=](QWidget *parent) -> QWidget * {
+      std::function<void()> smaller;
+      std::function<void()> larger;
+      if (zoom > settingsrules::kZoomSteps.front() + 1e-9) smaller = [settings] { settings->zoomOut(); };
+      if (zoom < settingsrules::kZoomSteps.back() - 1e-9) larger = [settings] { settings->zoomIn(); };
+      return new TextSizeControl(value, smaller, larger, parent);
+    };
+    paperText.items.append(item);
+  }
+  return {top, atNight, paperText};
+}
+
+void pickNightHour(SettingsSectionHost &host, bool start) {
+  QPointer<QWidget> context = host.dialogContext();
+  if (!context) return;
+  const NightThemeSchedule night = host.appSettings().nightTheme().value();
+  const int currentMinutes = start ? night.from : night.to;
+  ChoiceDialogSpec spec;
+  spec.title = start ? QStringLiteral("Night starts at") : QStringLiteral("Night ends at");
+  for (int hour = 0; hour < 24; ++hour) {
+    spec.labels.append(formatClockMinutes(hour * 60));
+    spec.keys.append(QStringLiteral("night-hour-") + QString::number(hour * 60));
+    if (hour * 60 == currentMinutes) spec.current = hour;
+  }
+  AppSettings *settings = &host.appSettings();
+  showChoiceDialog(context, spec, [context, settings, start](std::optional<int> hour) {
+    if (!context || !hour) return;
+    NightThemeSchedule next = settings->nightTheme().value();
+    (start ? next.from : next.to) = *hour * 60;
+    settings->setNightTheme(next);
+  });
+}
+
+void pickNightTheme(SettingsSectionHost &host) {
+  QPointer<QWidget> context = host.dialogContext();
+  if (!context) return;
+  const NightThemeSchedule night = host.appSettings().nightTheme().value();
+  ChoiceDialogSpec spec;
+  spec.title = QStringLiteral("Night theme");
+  for (int i = 0; i < 6; ++i) {
+    spec.labels.append(appThemeName(i));
+    spec.keys.append(QStringLiteral("night-theme-") + valueName(static_cast<AppTheme>(i)));
+    if (static_cast<AppTheme>(i) == night.theme) spec.current = i;
+  }
+  spec.leading = [](int i) -> QWidget * {
+    return new NightThemeDot(ThemePalettes::pair(static_cast<AppTheme>(i)).dark->accent.toQColor());
+  };
+  AppSettings *settings = &host.appSettings();
+  showChoiceDialog(context, spec, [context, settings](std::optional<int> chosen) {
+    if (!context || !chosen) return;
+    NightThemeSchedule next = settings->nightTheme().value();
+    next.theme = static_cast<AppTheme>(*chosen);
+    settings->setNightTheme(next);
+  });
+}
+
+void setKeepRunning(SettingsSectionHost &host, bool on) {
+  host.appSettings().setKeepRunningInBackground(on);
+  if (on) {
+    ToastConfig toast;
+    toast.message = QStringLiteral("Closing the window now keeps Tuvo Notes in the tray.");
+    toast.icon = iconTick();
+    showToast(host.dialogContext(), toast);
+  }
+}
+
+void setStartAtLogin(SettingsSectionHost &host, bool on) {
+  SettingsShell *shell = host.desktopShell();
+  if (!shell) return;
+  QPointer<QWidget> context = host.dialogContext();
+  ToastHandle toast =
+      showProgressToast(context, on ? QStringLiteral("Adding to startup…") : QStringLiteral("Removing from startup…"));
+  SettingsSectionHost *h = &host;
+  shell->setAutostart(on, [context, h, toast, on](std::optional<QString> failure) mutable {
+    if (!context) {
+      toast.dismiss();
+      return;
+    }
+    h->setLoginItemError(failure);
+    if (failure)
+      toast.fail(*failure);
+    else
+      toast.update(on ? QStringLiteral("Opens at login") : QStringLiteral("Removed from startup"));
+  });
+}
+
+QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {
+  AppSettings &s = host.appSettings();
+  AppSettings *settings = &s;
+  SettingsSectionHost *h = &host;
+  ShortcutSettings *shortcuts = host.shortcutSettings();
+  SettingsShell *shell = host.desktopShell();
+
+  auto switchItem = [](SettingsItem item, bool value, std::function<void(bool)> flip) {
+    item.value = onOff(value);
+    item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
+      return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
+    };
+    return item;
+  };
+
+  SettingsItemGroup inWindow;
+  inWindow.heading = QStringLiteral("In the window");
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("sidebar-toggle");
+    item.title = QStringLiteral("Show the notes list");
+    item.description = QStringLiteral("Your notes beside the page") + keyLabelSuffix(shortcuts, ShortcutAction::toggleSidebar);
+    item.keywords = {QStringLiteral("sidebar"), QStringLiteral("notes list"), QStringLiteral("show"),
+                     QStringLiteral("hide")};
+    inWindow.items.append(switchItem(item, s.sidebarShown(), [settings](bool) { settings->toggleSidebar(); }));
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("always-on-top-toggle");
+    item.title = QStringLiteral("Keep window on top");
+    item.description =
+        QStringLiteral("Above every other window") + keyLabelSuffix(shortcuts, ShortcutAction::toggleAlwaysOnTop);
+    item.keywords = {QStringLiteral("pin"), QStringLiteral("float"), QStringLiteral("always on top"),
+                     QStringLiteral("above")};
+    item.changed = s.alwaysOnTop();
+    inWindow.items.append(switchItem(item, s.alwaysOnTop(), [settings](bool on) { settings->setAlwaysOnTop(on); }));
+  }
+
+  SettingsItemGroup running;
+  running.heading = QStringLiteral("Running");
+  if (!shell || shell->hasTrayHost().value_or(true)) {
+    SettingsItem item;
+    item.key = QStringLiteral("keep-running-toggle");
+    item.title = QStringLiteral("Keep running in the tray");
+    item.description = QStringLiteral("Shortcuts keep working after the window closes");
+    item.keywords = {QStringLiteral("background"), QStringLiteral("menu bar"), QStringLiteral("tray"),
+                     QStringLiteral("close"), QStringLiteral("quit")};
+    const bool keep = s.keepRunningInBackground();
+    item.changed = !keep;
+    running.items.append(switchItem(item, keep, [h](bool on) { setKeepRunning(*h, on); }));
+  }
+  if (shell && shell->autostartSupported()) {
+    SettingsItem item;
+    item.key = QStringLiteral("login-item-toggle");
+    item.title = QStringLiteral("Open at login");
+    item.description = QStringLiteral("Start when you sign in to this computer");
+    item.keywords = {QStringLiteral("startup"), QStringLiteral("launch at login"), QStringLiteral("login item"),
+                     QStringLiteral("boot")};
+    const bool enabled = shell->autostartEnabled();
+    item.changed = !enabled;
+    running.items.append(switchItem(item, enabled, [h](bool on) { setStartAtLogin(*h, on); }));
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("panel-widths-setting");
+    item.title = QStringLiteral("Panel widths");
+    item.description = QStringLiteral("Put the notes list back to its first width");
+    item.keywords = {QStringLiteral("reset"), QStringLiteral("resize"), QStringLiteral("sidebar width")};
+    item.control = [settings](QWidget *parent) -> QWidget * {
+      return new CompactButton(QStringLiteral("reset-panel-widths"), QStringLiteral("Reset"),
+                               [settings] { settings->setSidebarWidth(344); }, CompactButton::Kind::plain, parent);
+    };
+    running.items.append(item);
+  }
+  if (const std::optional<QString> error = host.loginItemError()) {
+    const QString text = *error;
+    running.after.append([text](QWidget *parent) -> QWidget * {
+      auto *label = new QLabel(text, parent);
+      label->setObjectName(QStringLiteral("login-item-error"));
+      QFont f(kInterfaceFamily);
+      f.setPixelSize(12);
+      label->setFont(f);
+      label->setContentsMargins(12, 8, 0, 0);
+      QPalette pal = label->palette();
+      pal.setColor(QPalette::WindowText, currentUiTheme(parent).dangerColour().toQColor());
+      label->setPalette(pal);
+      return label;
+    });
+  }
+  return {inWindow, running};
+}
+
+}  // namespace tuvo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/settings/settings_item.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tuvo {
+
+class AppSettings;
+class SettingsShell;
+class ShortcutSettings;
+
+// What the sections need of the page that holds them.
+class SettingsSectionHost {
+public:
+  virtual ~SettingsSectionHost() = default;
+  [[nodiscard]] virtual AppSettings &appSettings() = 0;
+  [[nodiscard]] virtual ShortcutSettings *shortcutSettings() = 0;
+  [[nodiscard]] virtual SettingsShell *desktopShell() = 0;
+  [[nodiscard]] virtual bool systemHighContrast() = 0;
+  // The view dialogs and toasts are shown over; null once the page is gone.
+  [[nodiscard]] virtual QWidget *dialogContext() = 0;
+  [[nodiscard]] virtual std::optional<QString> loginItemError() = 0;
+  virtual void setLoginItemError(std::optional<QString> error) = 0;
+};
+
+// "Mode", "Theme", contrast; "At night"; "Paper and text".
+[[nodiscard]] QList<SettingsItemGroup> appearanceGroups(SettingsSectionHost &host);
+// "In the window"; "Running" with the login-item error line.
+[[nodiscard]] QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host);
+
+// The display texts the section shows.
+[[nodiscard]] QString appearanceModeName(int mode);
+[[nodiscard]] QString appThemeName(int theme);
+// round(value x 100) and "%".
+[[nodiscard]] QString percentText(double value);
+
+// The section's dialogs, over the host's view; an answer after the page closed is dropped.
+void pickNightHour(SettingsSectionHost &host, bool start);
+void pickNightTheme(SettingsSectionHost &host);
+void setKeepRunning(SettingsSectionHost &host, bool on);
+void setStartAtLogin(SettingsSectionHost &host, bool on);
+
+}  // namespace tuvo
