@@ -27,6 +27,7 @@
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
+#include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "platform/desktop/window_zoom.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
@@ -61,6 +62,28 @@
 namespace tuvo {
 
 namespace {
+
+// The in-window keys the workspace answers so far; the others add no binding.
+WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<void()> &openFinder) {
+  WorkspaceShortcutActions keys;
+  keys.newNote = [&home] { (void)home.createNote(); };
+  keys.findNotes = openFinder;
+  keys.showNotes = [&home] { home.showSpace(LibrarySpace::notes); };
+  keys.showTasks = [&home] { home.showSpace(LibrarySpace::tasks); };
+  keys.showDrawings = [&home] { home.showSpace(LibrarySpace::drawings); };
+  keys.showShared = [&home] { home.showSpace(LibrarySpace::shared); };
+  keys.hasTasks = home.tasksShown();
+  keys.hasShared = home.sharedSpaceShown();
+  keys.nextTab = [&home] { (void)home.stepTab(true); };
+  keys.previousTab = [&home] { (void)home.stepTab(false); };
+  keys.reopenTab = [&home] { home.reopenClosedTab(); };
+  keys.splitEditor = [&home] {
+    if (home.canSplit()) home.splitPane();
+  };
+  for (int i = 0; i < 3; ++i) keys.focusPane[i] = [&home, i] { home.focusPane(i); };
+  keys.toggleSidebar = [&home] { home.setNotesListOpen(!home.notesListOpen()); };
+  return keys;
+}
 
 // Today in the chosen time zone, for the day tabs.
 class SettingsCalendar final : public HomeCalendar {
@@ -433,6 +456,7 @@ void AppEntry::buildHome() {
   }
   services.editorsRelay = h.editors.get();
   services.saveIndicator = h.saveIndicator.get();
+  services.textScale = m_shellView->textScale();
   const auto keyLabel = [this](ShortcutAction action) {
     return [this, action] { return m_shortcuts->labelFor(shortcutActionName(action)); };
   };
@@ -509,6 +533,7 @@ void AppEntry::buildHome() {
     sources.settingsIndex = settingsPaletteIndex(settingsInputs());
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
+  const std::function<void()> openFinder = sidebar.openFinder;
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {
@@ -516,7 +541,16 @@ void AppEntry::buildHome() {
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
-  m_shellView->setHome(view);
+  HomeWorkspace &home = *h.workspace;
+  auto *keys = new WorkspaceShortcutLayer(view, workspaceKeys(home, openFinder), *m_shortcuts);
+  // The Tasks and Shared bindings come and go with their destinations.
+  connect(&home, &HomeWorkspace::changed, keys, [keys, &home, openFinder] {
+    const WorkspaceShortcutActions &now = keys->actions();
+    if (now.hasTasks != home.tasksShown() || now.hasShared != home.sharedSpaceShown()) {
+      keys->setActions(workspaceKeys(home, openFinder));
+    }
+  });
+  m_shellView->setHome(keys);
   h.workspace->start();
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());

@@ -5,6 +5,7 @@
 #include "model/note_store.h"
 #include "ui/home/home_workspace.h"
 #include "platform/desktop/shortcut_settings.h"
+#include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
@@ -98,7 +99,19 @@ TEST_F(AppShortcutsTest, TheSearchBoxHintShowsTheFindBinding) {
   SidebarSearchBox *box = shownChild<SidebarSearchBox>(app->window());
   ASSERT_NE(box, nullptr);
   box->setHovered(true);
+  ASSERT_NE(box->shortcutHint(), nullptr);
   EXPECT_EQ(box->shortcutHint()->text(), u"Ctrl+Shift+F"_s);
+}
+
+TEST_F(AppShortcutsTest, TheWindowAnswersTheNewNoteBinding) {
+  auto *keys = app->window()->findChild<WorkspaceShortcutLayer *>();
+  ASSERT_NE(keys, nullptr);
+  const qsizetype before = app->notes().live().size();
+  keys->setFocus();
+  QTest::keyClick(keys, Qt::Key_N, Qt::ControlModifier);
+  spinShortcuts();
+  EXPECT_EQ(app->notes().live().size(), before + 1);
+  EXPECT_EQ(homeFocusNode(app->homeView()), keys) << "the workspace's focus holder is found from inside";
 }
 
 }  // namespace

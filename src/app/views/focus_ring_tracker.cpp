@@ -1,12 +1,7 @@
 #include "app/views/focus_ring_tracker.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace tuvo {
 
@@ -20,18 +15,6 @@ bool isPointerPress(QEvent::Type type) {
 }
 
 }  // namespace
-
-bool isTextInput(const QWidget *widget) {
-  for (const QWidget *w = widget; w; w = w->parentWidget()) {
-    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)) return true;
-    if (const auto *edit = qobject_cast<const QTextEdit *>(w)) return !edit->isReadOnly();
-    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(w)) return !edit->isReadOnly();
-    if (const auto *combo = qobject_cast<const QComboBox *>(w)) return combo->isEditable();
-    if (w->isWindow()) break;
-  }
-  // Custom editors announce themselves by taking input-method events.
-  return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
-}
 
 FocusRingTracker::FocusRingTracker(QWidget *scope) : QObject(scope), m_scope(scope) {
   qApp->installEventFilter(this);

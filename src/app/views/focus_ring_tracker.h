@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/kit/views/focus_kinds.h"
+
 namespace tuvo {
 
 // Works out which control inside `scope` shows the keyboard focus highlight: a key press
@@ -34,8 +36,5 @@ private:
   QPointer<QWidget> m_ring;
   bool m_keyboardMode = false;
 };
-
-// Inside any text field, or a widget that takes text input.
-[[nodiscard]] bool isTextInput(const QWidget *widget);
 
 }  // namespace tuvo

@@ -16,6 +16,7 @@
 #include "editor/markdown/views/run_format.h"
 #include "editor/note/calculation_help.h"
 #include "editor/note/editor_tasks.h"
+#include "attachments/views/attachment_chrome.h"
 #include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
@@ -128,6 +129,7 @@ struct NoteEditor::Private final : NoteEditorView {
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
+  FileDropTarget *dropTarget = nullptr;  // around the body: files dropped on the note
   EditorPaperLayer *paper = nullptr;
   markdown::DecorationLayer *decorations = nullptr;
   EditorScrollController scroll;
@@ -454,7 +456,8 @@ double NoteEditor::Private::placeFindBar(double width) {
     }
     findBar->setVisible(shown);
   }
-  bodyHost->setGeometry(0, barHeight, int(width), std::max(0, q.height() - barHeight));
+  dropTarget->setGeometry(0, barHeight, int(width), std::max(0, q.height() - barHeight));
+  bodyHost->setGeometry(0, 0, int(width), std::max(0, q.height() - barHeight));
   if (find) {
     if (shown) core->refreshFind();
     applyFindHighlights(*field, *find, *theme);
@@ -539,6 +542,7 @@ void NoteEditor::Private::buildBody() {
   const NoteEditorPane &pane = core->pane();
   const double w = q.width();
   const bool editable = core->isEditable();
+  dropTarget->setEnabledTarget(editable);
   state.padding = basePadding(pane.edgeToEdge, false);
   state.geometry = bodyGeometry(w, state.padding, zoom());
   const double h = placeFindBar(w);
@@ -648,7 +652,6 @@ void NoteEditor::Private::placeScrolled() {
 
 NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *parent)
     : QWidget(parent), d(std::make_unique<Private>(*this, context)) {
-  setAcceptDrops(true);
   setObjectName(QStringLiteral("note-editor"));
   d->tasks = std::make_unique<EditorTasks>(d->scheduler, this);
   d->bridge = std::make_unique<NoteFormattingBridge>(*this, *d->tasks);
@@ -665,6 +668,12 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 
   d->bodyHost = new QWidget(this);
   d->bodyHost->setObjectName(QStringLiteral("note-body"));
+  d->dropTarget = new FileDropTarget(
+      d->bodyHost, [this](const QList<QUrl> &files) { emit filesDropped(files); }, d->core->isEditable(), this);
+  d->scroll.setAfterFrame([this](std::function<void()> task) {
+    d->tasks->afterFrame(std::move(task));
+    d->scheduleFrame();
+  });
   d->paper = new EditorPaperLayer(d->bodyHost);
   d->decorations = new markdown::DecorationLayer(d->bodyHost);
   d->decorations->setObjectName(QStringLiteral("note-decorations"));
@@ -748,6 +757,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->scroll.dispose();
   d->core->dispose();
   d->cancelHelp();
   d->field->lineLayout().setDecorationSource(nullptr);
@@ -913,19 +923,10 @@ void NoteEditor::clickLink(const LinkMatch &link, bool control) {
 
 void NoteEditor::resizeEvent(QResizeEvent *) { d->buildBody(); }
 
-void NoteEditor::dragEnterEvent(QDragEnterEvent *event) {
-  if (d->core->isEditable() && event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void NoteEditor::dropEvent(QDropEvent *event) {
-  if (!d->core->isEditable() || !event->mimeData()->hasUrls()) return;
-  event->acceptProposedAction();
-  emit filesDropped(event->mimeData()->urls());
-}
-
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   if (d->field && watched == d->field->viewport()) {
     if (event->type() == QEvent::Leave) d->hoverHelp(std::nullopt);
+    if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());
     return QWidget::eventFilter(watched, event);
   }
   const bool inBar = d->findBar && watched == &d->findBar->field();

@@ -139,8 +139,6 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
-  void dragEnterEvent(QDragEnterEvent *event) override;
-  void dropEvent(QDropEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

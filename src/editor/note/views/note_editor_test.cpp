@@ -1,4 +1,5 @@
 #include "core/text/attachment_char.h"
+#include "attachments/views/attachment_chrome.h"
 #include "editor/note/views/note_editor.h"
 
 #include "editor/field/views/editor_text_field.h"
@@ -6,6 +7,8 @@
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/editor_info_row.h"
 #include "model/note_store.h"
+#include "platform/desktop/shortcut_settings.h"
+#include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "testing/test_environment.h"
@@ -310,6 +313,13 @@ TEST_F(NoteEditorViewTest, FindKeysMoveThroughMatchesOnlyWhileTheBarIsOpen) {
   EXPECT_EQ(editor->core().value().text, text);
 }
 
+// Where Qt delivers a drag at a point of the editor: the deepest widget there that takes drops.
+QWidget *dragReceiverAt(QWidget *editor, QPoint point) {
+  QWidget *w = editor->childAt(point);
+  while (w && !w->acceptDrops()) w = w == editor ? nullptr : w->parentWidget();
+  return w;
+}
+
 TEST_F(NoteEditorViewTest, FilesDropOnlyOnEditableNotes) {
   const QString id = store->createNote(u"Drop here"_s)->id;
   for (const bool readOnly : {false, true}) {
@@ -317,15 +327,67 @@ TEST_F(NoteEditorViewTest, FilesDropOnlyOnEditableNotes) {
     pane.readOnly = readOnly;
     auto editor = show(std::move(pane));
     QSignalSpy dropped(editor.get(), &NoteEditor::filesDropped);
+    QWidget *target = dragReceiverAt(editor.get(), QPoint(50, 50));
+    ASSERT_EQ(target != nullptr, !readOnly);
+    if (!target) continue;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(u"/tmp/a.png"_s)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(editor.get(), &enter);
-    EXPECT_EQ(enter.isAccepted(), !readOnly);
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(editor.get(), &drop);
-    EXPECT_EQ(dropped.count(), readOnly ? 0 : 1);
+    const QPoint at = target->mapFrom(editor.get(), QPoint(50, 50));
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_EQ(dropped.count(), 1);
   }
+}
+
+TEST_F(NoteEditorViewTest, FilesDraggedOverTheNoteShowTheHintCardUntilTheyLeave) {
+  auto editor = show(paneFor(store->createNote(u"Trip\nPack the tent"_s)->id));
+  const QPoint point(120, 200);
+  QWidget *target = dragReceiverAt(editor.get(), point);
+  ASSERT_NE(target, nullptr);
+  auto *drops = qobject_cast<FileDropTarget *>(target);
+  ASSERT_NE(drops, nullptr) << "the note's body sits in the file drop target";
+  const auto hintShown = [drops] { return drops->hovering() && drops->hintCard()->isVisible(); };
+  EXPECT_FALSE(hintShown()) << "nothing hovers when the editor is made";
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(u"/tmp/plan.pdf"_s)});
+  const QPoint at = target->mapFrom(editor.get(), point);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(hintShown()) << "the drop hint card covers the note";
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(target, &leave);
+  EXPECT_FALSE(hintShown());
+}
+
+TEST_F(NoteEditorViewTest, ReturnTypedInTheNoteNeverReachesTheWorkspaceKeys) {
+  QStringList workspaceKeys;
+  ShortcutSettings shortcuts(*file);
+  shortcuts.load();
+  WorkspaceShortcutActions actions;
+  actions.escapeOrReturn = [&workspaceKeys] {
+    workspaceKeys << u"escape or return"_s;
+    return true;
+  };
+  auto *editor = new NoteEditor(paneFor(store->createNote(u"Line"_s)->id));
+  WorkspaceShortcutLayer layer(editor, actions, shortcuts);
+  layer.resize(640, 560);
+  layer.show();
+  layer.activateWindow();
+  (void)QTest::qWaitForWindowActive(&layer, 1000);
+  settleEvents();
+  editor->textField().setFocus();
+  QTest::keyClick(&editor->textField(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(&editor->textField(), Qt::Key_Return);
+  EXPECT_TRUE(workspaceKeys.isEmpty());
+  EXPECT_TRUE(editor->core().value().text.startsWith(u"Line\n"_s)) << "the note took the Return";
+  // With the focus on the layer itself, the same key is the workspace's.
+  layer.setFocus();
+  QTest::keyClick(&layer, Qt::Key_Return);
+  EXPECT_EQ(workspaceKeys, QStringList{u"escape or return"_s});
 }
 
 TEST_F(NoteEditorViewTest, ScreenshotOfANoteBeingEdited) {

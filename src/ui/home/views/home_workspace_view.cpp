@@ -155,6 +155,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
     end->setContentsMargins(0, 0, 0, 0);
     end->setSpacing(0);
     m_saveBadge = new SyncStatusBadge(*m_services.saveIndicator, m_headerEnd);
+    m_saveBadge->setTextScale(m_services.textScale);
     end->addWidget(m_saveBadge, 0, Qt::AlignVCenter);
     if (m_assistantToggle) {
       m_assistantToggle->setParent(m_headerEnd);

@@ -70,6 +70,8 @@ struct HomeViewServices {
   std::function<std::optional<int>()> invitationCount;
   // The settings file's save state, shown in the page header; none: no save state there.
   SaveIndicator *saveIndicator = nullptr;
+  // The person's text scale: the save state's slot widens with it.
+  double textScale = 1;
   // The assistant's toggle for the header's right end; none without an assistant.
   std::function<QWidget *(QWidget *parent)> makeAssistantToggle;
   // Runs an action of a folder page's menu ("rename", "new", "move", "delete") on the folder,

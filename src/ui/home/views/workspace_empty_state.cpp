@@ -3,44 +3,18 @@
 #include "ui/home/views/home_view_helpers.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/key_cap_label.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tuvo {
 
 namespace {
-
-// A key combination drawn as a key cap.
-class KeyCapLabel final : public QWidget {
-public:
-  KeyCapLabel(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text)) {
-    setTextSize(this, 12, false, 500);
-    setAccessibleName(m_text);
-    const QFontMetrics fm(font());
-    setFixedSize(fm.horizontalAdvance(m_text) + 12, fm.height() + 6);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    const UiTheme &ui = currentUiTheme(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ui.keyCapBorder.toQColor(), 1));
-    p.setBrush(ui.keyCapFill.toQColor());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), 5, 5);
-    p.setPen(ui.keyCapText.toQColor());
-    p.drawText(rect().adjusted(0, 0, 0, -1), Qt::AlignCenter, m_text);
-  }
-
-private:
-  QString m_text;
-};
 
 QLabel *label(const QString &text, QWidget *parent, const QColor &colour) {
   auto *l = new QLabel(text, parent);
@@ -101,7 +75,7 @@ WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidg
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     h->addWidget(body);
-    m_keyCap = new KeyCapLabel(compactShortcut(m_config.shortcutLabel), row);
+    m_keyCap = new KeyCapLabel(compactShortcut(m_config.shortcutLabel), false, row);
     m_keyCap->setObjectName(QStringLiteral("empty-state-key-cap"));
     h->addWidget(m_keyCap);
     column->addWidget(row, 0, Qt::AlignHCenter);

@@ -1,13 +1,9 @@
 #include "ui/kit/views/sync_status_badge.h"
 
-#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/palette_text.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/toolkit_theme.h"
+#include "ui/kit/views/save_state_label.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
-
-#include <QPainter>
 
 #include <cmath>
 
@@ -15,78 +11,73 @@ namespace tuvo {
 
 namespace {
 
-constexpr double kFontSize = 12;
-constexpr double kLine = 16;
-constexpr int kGlyph = 16;
-constexpr int kGap = 4;
-constexpr int kSlack = 20;
-constexpr int kRightSpace = 12;
+constexpr double kBadgeFontSize = 12;
+constexpr double kBadgeLine = 16;
+constexpr int kBadgeSlack = 20;  // the glyph and its gap
+constexpr int kBadgeRightSpace = 12;
 
-const QStringList &saveTexts() {
-  static const QStringList texts{QStringLiteral("Saving…"), QStringLiteral("Saved"), QStringLiteral("Couldn't save")};
+// Every text the slot can show: the save indicator's and the sync notices'.
+const QStringList &badgeTexts() {
+  static const QStringList texts{QStringLiteral("Saving…"),    QStringLiteral("Saved"),
+                                 QStringLiteral("Couldn't save"), QStringLiteral("Offline"),
+                                 QStringLiteral("Not syncing"), QStringLiteral("Sync failed"),
+                                 QStringLiteral("Signed out")};
   return texts;
 }
 
 }  // namespace
 
-SyncStatusBadge::SyncStatusBadge(SaveIndicator &indicator, QWidget *parent) : QWidget(parent), m_indicator(&indicator) {
+SyncStatusBadge::SyncStatusBadge(SaveIndicator &indicator, QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  TextStyle style = plainTextStyle(currentUiTheme(this).textMuted, kBadgeFontSize, kBadgeLine);
+  style.colour.reset();  // the current theme's muted text, whatever theme comes later
+  m_label = new SaveStateLabel(indicator, style, true, this);
   connect(&indicator, &Observable::changed, this, &SyncStatusBadge::rebuild);
   rebuild();
 }
 
 void SyncStatusBadge::setNotice(std::optional<SaveStatus> notice) {
-  if (notice == m_notice) return;
-  m_notice = std::move(notice);
+  m_label->setNotice(std::move(notice));
   rebuild();
 }
 
-std::optional<SaveStatus> SyncStatusBadge::shown() const {
-  const SaveIndicator *indicator = m_indicator.data();
-  return indicator ? indicator->iconFor(m_notice) : std::nullopt;
+void SyncStatusBadge::setTextScale(double scale) {
+  m_label->setTextScale(scale);
+  updateGeometry();
+  rebuild();
 }
 
-bool SyncStatusBadge::showsFailure() const {
-  // One read of the guarded pointer: GCC cannot see that two reads agree.
-  const SaveIndicator *indicator = m_indicator.data();
-  return indicator && indicator->shownPhase() == SavePhase::failed;
+std::optional<SaveStatus> SyncStatusBadge::shown() const { return m_label->entry(); }
+
+bool SyncStatusBadge::showsFailure() const { return m_label->failed(); }
+
+int SyncStatusBadge::slotWidth() const {
+  const QFont font = m_label->textFont();
+  double widest = 0;
+  for (const QString &text : badgeTexts()) widest = std::max(widest, textWidth(text, font));
+  // A notice the list does not know still fits.
+  if (m_label->notice()) widest = std::max(widest, textWidth(m_label->notice()->label, font));
+  return int(std::ceil(widest)) + kBadgeSlack;
+}
+
+QSize SyncStatusBadge::sizeHint() const {
+  return {slotWidth() + kBadgeRightSpace, std::max(int(std::ceil(kBadgeLine * m_label->textScale())), 16)};
 }
 
 void SyncStatusBadge::rebuild() {
   const std::optional<SaveStatus> status = shown();
   setObjectName(status ? QStringLiteral("page-saved") : QString());
   setToolTip(status && status->detail ? *status->detail : QString());
-  setAccessibleName(status ? status->label : QString());
-  update();
+  m_label->setVisible(status.has_value());
+  placeLabel();
 }
 
-QSize SyncStatusBadge::sizeHint() const {
-  const QFont font = fontOf(makeTextStyle(currentUiTheme(this).textMuted, kLine, kFontSize, 400));
-  double widest = 0;
-  for (const QString &text : saveTexts()) widest = std::max(widest, textWidth(text, font));
-  if (m_notice) widest = std::max(widest, textWidth(m_notice->label, font));
-  return {int(std::ceil(widest)) + kSlack + kGlyph + kGap + kRightSpace, int(kLine) + 4};
-}
+void SyncStatusBadge::resizeEvent(QResizeEvent *) { placeLabel(); }
 
-void SyncStatusBadge::paintEvent(QPaintEvent *) {
-  const std::optional<SaveStatus> status = shown();
-  if (!status) return;
-  const UiTheme &ui = currentUiTheme(this);
-  const QColor colour =
-      showsFailure() ? toToolkitTheme(currentUiThemePtr()).scheme.error.toQColor() : ui.textMuted.toQColor();
-  const QFont font = fontOf(makeTextStyle(ui.textMuted, kLine, kFontSize, 400));
-  // "Saved" keeps the width of "Saving…" so that the glyph stays put between the two.
-  double textW = textWidth(status->label, font);
-  if (!showsFailure() && !m_notice) textW = std::max(textW, textWidth(saveTexts().first(), font));
-  const double right = width() - kRightSpace;
-  const double textX = right - textW;
-  const double glyphX = textX - kGap - kGlyph;
-  const double midY = height() / 2.0;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintGlyph(p, status->icon, QRectF(glyphX, midY - kGlyph / 2.0, kGlyph, kGlyph), colour);
-  const TextBlock block = layoutText(status->label, font, textW + 1, 1, kLine);
-  block.paint(p, QPointF(textX, midY - kLine / 2), colour);
+void SyncStatusBadge::placeLabel() {
+  const QSize size = m_label->sizeHint();
+  const int right = width() - kBadgeRightSpace;
+  m_label->setGeometry(right - size.width(), (height() - size.height()) / 2, size.width(), size.height());
 }
 
 }  // namespace tuvo

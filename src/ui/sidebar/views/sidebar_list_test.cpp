@@ -133,9 +133,10 @@ TEST_F(SidebarListTest, SearchBoxOpensTheFinderAndClears) {
   Sidebar *sidebar = show();
   SidebarSearchBox *box = sidebar->searchBox();
   EXPECT_EQ(box->box()->accessibleName(), u"Search"_s);
-  EXPECT_FALSE(box->clearButton()->isVisible());
-  EXPECT_FALSE(box->shortcutHint()->isVisible()) << "the hint waits for the pointer";
+  EXPECT_EQ(box->clearButton(), nullptr);
+  EXPECT_EQ(box->shortcutHint(), nullptr) << "the hint waits for the pointer";
   box->setHovered(true);
+  ASSERT_NE(box->shortcutHint(), nullptr);
   EXPECT_TRUE(box->shortcutHint()->isVisible());
   EXPECT_EQ(box->shortcutHint()->text(), u"Ctrl+K"_s);
   QTest::mouseClick(box->box(), Qt::LeftButton);
@@ -144,8 +145,9 @@ TEST_F(SidebarListTest, SearchBoxOpensTheFinderAndClears) {
   config.rows.query = u"milk"_s;
   sidebar->setConfig(config);
   EXPECT_EQ(box->box()->accessibleName(), u"Search, milk"_s);
+  ASSERT_NE(box->clearButton(), nullptr);
   ASSERT_TRUE(box->clearButton()->isVisible());
-  EXPECT_FALSE(box->shortcutHint()->isVisible());
+  EXPECT_EQ(box->shortcutHint(), nullptr);
   calls.clear();
   QTest::mouseClick(box->clearButton(), Qt::LeftButton);
   EXPECT_EQ(calls, QStringList{u"clear"_s}) << "clearing does not open the finder";
@@ -158,7 +160,7 @@ TEST_F(SidebarListTest, SearchBoxOpensTheFinderAndClears) {
   QCoreApplication::processEvents();
   box->setHovered(false);
   box->setHovered(true);
-  EXPECT_FALSE(box->shortcutHint()->isVisible());
+  EXPECT_EQ(box->shortcutHint(), nullptr);
 }
 
 TEST_F(SidebarListTest, EmptyStatesReplaceTheList) {

@@ -60,28 +60,10 @@ SidebarSearchBox::SidebarSearchBox(SidebarSearchBoxConfig config, QWidget *paren
   });
   row->addWidget(m_box, 1);
 
-  auto *end = new QHBoxLayout(m_box);
-  end->setContentsMargins(0, 0, 6, 0);
-  end->addStretch(1);
-  AppIconButtonConfig clear;
-  clear.icon = iconCancelCircle();
-  clear.tooltip = u"Clear search"_s;
-  clear.onPressed = [this] {
-    if (m_config.onClear) m_config.onClear();
-  };
-  clear.style.height = 22;
-  clear.style.iconSize = 15;
-  m_clear = new AppIconButton(clear, m_box);
-  m_clear->setObjectName(u"sidebar-search-clear"_s);
-  // Clearing must not take the focus from a text field that has it.
-  m_clear->setFocusPolicy(Qt::NoFocus);
-  end->addWidget(m_clear);
-  m_shortcut = new QLabel(m_box);
-  m_shortcut->setObjectName(u"sidebar-search-shortcut"_s);
-  m_shortcut->setFont(textFont(m_style.hintSize));
-  m_shortcut->setAttribute(Qt::WA_TransparentForMouseEvents);
-  end->addWidget(m_shortcut);
-  end->addSpacing(4);
+  m_end = new QHBoxLayout(m_box);
+  m_end->setContentsMargins(0, 0, 6, 0);
+  m_end->addStretch(1);
+  m_end->addSpacing(4);
   setConfig(std::move(config));
 }
 
@@ -108,23 +90,39 @@ void SidebarSearchBox::setHovered(bool hovered) {
   updateEndControl();
 }
 
+AppIconButton *SidebarSearchBox::clearButton() const { return qobject_cast<AppIconButton *>(m_suffix.data()); }
+
+QLabel *SidebarSearchBox::shortcutHint() const { return qobject_cast<QLabel *>(m_suffix.data()); }
+
 void SidebarSearchBox::updateEndControl() {
-  const bool clear = !m_config.query.isEmpty() && bool(m_config.onClear);
-  m_clear->setVisible(clear);
-  bool hint = !clear && !m_config.shortcut.isEmpty() && m_hovered;
-  if (hint) {
-    const QString label = QString(m_config.shortcut).replace(u" + "_s, u"+"_s);
-    const double available = m_box->width() - 2 * m_style.paddingX - 22;
-    const double needed = 2 * QFontMetricsF(textFont(m_style.hintSize)).horizontalAdvance(label);
-    hint = available >= needed;
-    m_shortcut->setText(label);
-    m_shortcut->setToolTip(m_config.hint + u" · "_s + m_config.shortcut);
-    m_shortcut->setAccessibleName(u"Search shortcut "_s + m_config.shortcut);
-    QPalette palette = m_shortcut->palette();
-    palette.setColor(QPalette::WindowText, currentUiTheme(this).textFaint.toQColor());
-    m_shortcut->setPalette(palette);
+  SearchBoxState state;
+  state.text = m_config.query;
+  // The button reads the callback of the config it is pressed under.
+  if (m_config.onClear) {
+    state.onClear = [this] {
+      if (m_config.onClear) m_config.onClear();
+    };
   }
-  m_shortcut->setVisible(hint);
+  state.shortcutLabel = m_config.shortcut;
+  state.label = m_config.hint;
+  state.hovered = m_hovered;
+  const double room = m_box->width() - 2 * m_style.paddingX - 22;
+  const SearchSuffix suffix = searchSuffixFor(state, room);
+  const QString texts = m_config.hint + QChar(0) + m_config.shortcut;
+  if (suffix == m_shownSuffix && texts == m_suffixTexts && (m_suffix || suffix.kind == SearchSuffixKind::none)) return;
+  m_shownSuffix = suffix;
+  m_suffixTexts = texts;
+  // The clear button may be the one being pressed: it goes once its press is over.
+  if (QWidget *old = m_suffix.data()) {
+    old->hide();
+    old->deleteLater();
+  }
+  m_suffix = searchFieldSuffix(state, currentUiTheme(this), 22, room, m_box);
+  if (QWidget *part = m_suffix.data()) {
+    m_end->insertWidget(1, part);
+    part->show();
+  }
+  m_box->update();
 }
 
 bool SidebarSearchBox::eventFilter(QObject *watched, QEvent *event) {
@@ -151,8 +149,7 @@ void SidebarSearchBox::paintBox(QPainter &p) {
              ui.textMuted.toQColor());
   const double left = m_style.paddingX + m_style.glyphSize + m_style.glyphGap;
   double right = m_box->width() - m_style.paddingX;
-  if (m_clear->isVisible()) right = m_clear->geometry().left() - 4;
-  else if (m_shortcut->isVisible()) right = m_shortcut->geometry().left() - 4;
+  if (const QWidget *part = m_suffix.data(); part && part->isVisible()) right = part->geometry().left() - 4;
   const QFont font = textFont(m_style.textSize);
   p.setFont(font);
   const bool hasQuery = !m_config.query.isEmpty();

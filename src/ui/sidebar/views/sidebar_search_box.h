@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include "ui/kit/views/search_field_suffix.h"
+
+class QHBoxLayout;
 class QLabel;
 class QPainter;
 
@@ -29,7 +32,6 @@ struct SidebarSearchBoxStyle {
   int glyphSize = 15;
   int glyphGap = 7;
   double textSize = 13;
-  double hintSize = 11;
 };
 
 // The search field at the top of the list. It does not edit: it shows the query or a hint
@@ -45,8 +47,9 @@ public:
   void setConfig(SidebarSearchBoxConfig config);
   [[nodiscard]] const SidebarSearchBoxConfig &config() const { return m_config; }
   [[nodiscard]] QWidget *box() const { return m_box; }
-  [[nodiscard]] AppIconButton *clearButton() const { return m_clear; }
-  [[nodiscard]] QLabel *shortcutHint() const { return m_shortcut; }
+  // The trailing part now shown, if it is that one.
+  [[nodiscard]] AppIconButton *clearButton() const;
+  [[nodiscard]] QLabel *shortcutHint() const;
   [[nodiscard]] bool isHovered() const { return m_hovered; }
   void setHovered(bool hovered);
 
@@ -60,8 +63,10 @@ private:
   SidebarSearchBoxConfig m_config;
   SidebarSearchBoxStyle m_style;
   QWidget *m_box = nullptr;
-  AppIconButton *m_clear = nullptr;
-  QLabel *m_shortcut = nullptr;
+  QHBoxLayout *m_end = nullptr;
+  QPointer<QWidget> m_suffix;
+  SearchSuffix m_shownSuffix;
+  QString m_suffixTexts;
   QPointer<QWidget> m_trailing;
   bool m_hovered = false;
 };

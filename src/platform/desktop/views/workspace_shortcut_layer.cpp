@@ -1,0 +1,85 @@
+#include "platform/desktop/views/workspace_shortcut_layer.h"
+
+#include "platform/desktop/shortcut_settings.h"
+#include "ui/kit/views/focus_kinds.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcutActions actions,
+                                               ShortcutSettings &settings, QWidget *parent)
+    : QWidget(parent), m_child(child), m_actions(std::move(actions)), m_settings(&settings) {
+  setObjectName(QStringLiteral("workspace-shortcuts"));
+  // Focus rests here when nothing inside the workspace holds it; Tab never lands on it.
+  setFocusPolicy(Qt::ClickFocus);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(m_child);
+  connect(&settings, &Observable::changed, this, &WorkspaceShortcutLayer::rebuild);
+  rebuild();
+}
+
+void WorkspaceShortcutLayer::setActions(WorkspaceShortcutActions actions) {
+  m_actions = std::move(actions);
+  rebuild();
+}
+
+void WorkspaceShortcutLayer::rebuild() {
+  const ShortcutSettings *settings = m_settings.data();
+  m_entries = settings ? workspaceShortcuts(m_actions, *settings) : QList<WorkspaceShortcut>{};
+}
+
+void WorkspaceShortcutLayer::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_focusAsked) return;
+  m_focusAsked = true;
+  const QWidget *focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+}
+
+void WorkspaceShortcutLayer::keyPressEvent(QKeyEvent *event) {
+  if (runBinding(*event) || runBareKey(*event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool WorkspaceShortcutLayer::runBinding(const QKeyEvent &event) const {
+  for (const WorkspaceShortcut &entry : m_entries) {
+    // The first match decides, whatever it answers: a later entry on the same keys never runs.
+    if (entry.combo.matches(event)) return entry.run();
+  }
+  return false;
+}
+
+bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
+  constexpr Qt::KeyboardModifiers kHeld = Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+  if (event.modifiers() & kHeld) return false;
+  const WorkspaceShortcutActions::KeyAction *callback = nullptr;
+  switch (event.key()) {
+  case Qt::Key_Left: callback = &m_actions.arrowLeft; break;
+  case Qt::Key_Right: callback = &m_actions.arrowRight; break;
+  case Qt::Key_Escape:
+  case Qt::Key_Return:
+  case Qt::Key_Enter: callback = &m_actions.escapeOrReturn; break;
+  default: return false;
+  }
+  if (!*callback) return false;
+  const QWidget *focused = QApplication::focusWidget();
+  if (isTextInput(focused)) return false;
+  if (event.key() != Qt::Key_Escape && focused != this && offersActivation(focused)) return false;
+  return (*callback)();
+}
+
+WorkspaceShortcutLayer *homeFocusNode(const QWidget *context) {
+  for (const QWidget *w = context; w; w = w->parentWidget()) {
+    if (auto *layer = qobject_cast<WorkspaceShortcutLayer *>(const_cast<QWidget *>(w))) return layer;
+  }
+  return nullptr;
+}
+
+}  // namespace tuvo
