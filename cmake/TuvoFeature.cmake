@@ -20,8 +20,14 @@ set(TUVO_PCH_GUI "${PROJECT_SOURCE_DIR}/cmake/pch/gui_pch.h")
 # hosts link gtest but not Qt Test); -Winvalid-pch with -Werror fails the build otherwise.
 #   core, gui:           libraries and views
 #   test_core, test_gui: test programs, with gtest
+# Test programs compile at -O0 in Release: they are nearly half of the compile time, optimising
+# them saves little of their run time, and the code under test keeps its optimised build.
 function(tuvo_use_pch target flavour)
   set(_host tuvo_pch_${flavour})
+  set(_extra)
+  if(flavour MATCHES "^test_" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(_extra -O0)
+  endif()
   if(NOT TARGET ${_host})
     set(_src "${PROJECT_BINARY_DIR}/pch/${_host}.cpp")
     file(CONFIGURE OUTPUT "${_src}" CONTENT "// Compiles the shared precompiled header only.\n")
@@ -42,8 +48,10 @@ function(tuvo_use_pch target flavour)
     else()
       message(FATAL_ERROR "tuvo_use_pch: unknown flavour ${flavour}")
     endif()
-    _tuvo_pch_sum(${_host})
+    target_compile_options(${_host} PRIVATE ${_extra})
+    _tuvo_pch_sum(${_host} ${_extra})
   endif()
+  target_compile_options(${target} PRIVATE ${_extra})
   target_precompile_headers(${target} REUSE_FROM ${_host})
   if(TARGET ${_host}_sum)
     add_dependencies(${target} ${_host}_sum)
@@ -53,7 +61,8 @@ endfunction()
 # A precompiled header differs byte for byte between two builds of the same text, so the compiler
 # cache would miss every file that uses it in a fresh clone. With CCACHE_PCH_EXTSUM it hashes
 # "<header>.gch.sum" instead: here, the checksum of the header's preprocessed text (no paths in
-# it), remade whenever one of the headers it reads changes.
+# it), remade whenever one of the headers it reads changes. Further arguments are the host's own
+# compiler options that change the preprocessed text (-O0 drops __OPTIMIZE__).
 function(_tuvo_pch_sum host)
   if(NOT TUVO_CCACHE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
@@ -66,7 +75,7 @@ function(_tuvo_pch_sum host)
   set(_incs "$<TARGET_PROPERTY:${host},INCLUDE_DIRECTORIES>")
   set(_defs "$<TARGET_PROPERTY:${host},COMPILE_DEFINITIONS>")
   add_custom_command(OUTPUT "${_sum}"
-    COMMAND "${CMAKE_CXX_COMPILER}" ${_flags} -std=c++20 -fPIC
+    COMMAND "${CMAKE_CXX_COMPILER}" ${_flags} ${ARGN} -std=c++20 -fPIC
             "$<$<BOOL:${_incs}>:-I$<JOIN:${_incs},;-I>>" "$<$<BOOL:${_defs}>:-D$<JOIN:${_defs},;-D>>"
             -E -P -MD -MF "${_sum}.d" -MT "${_sum}" -x c++-header "${_hxx}" -o "${_sum}.ii"
     COMMAND "${CMAKE_COMMAND}" "-DIN=${_sum}.ii" "-DOUT=${_sum}"
