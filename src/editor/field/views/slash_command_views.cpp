@@ -81,6 +81,7 @@ public:
       : QWidget(parent), m_menu(menu), m_row(row), m_column(column) {
     setObjectName(QStringLiteral("table-size-cell-%1-%2").arg(row).arg(column));
     setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
     setAccessibleName(QStringLiteral("%1 columns by %2 rows").arg(column).arg(row));
     m_fill = new QVariantAnimation(this);
     m_fill->setDuration(animationsDisabled(this) ? 0 : 70);
@@ -116,7 +117,10 @@ protected:
     p.setBrush(c);
     p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
   }
-  void enterEvent(QEnterEvent *) override { m_menu.setTableSize(m_row, m_column); }
+  // Only a moving pointer sizes the table: the grid appearing under a resting one does not.
+  void mouseMoveEvent(QMouseEvent *) override {
+    if (m_row != m_menu.tableRows() || m_column != m_menu.tableColumns()) m_menu.setTableSize(m_row, m_column);
+  }
   void mousePressEvent(QMouseEvent *event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent *event) override {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
@@ -225,6 +229,7 @@ SlashCommandRow::SlashCommandRow(SlashEntryView view, QWidget *parent) : QWidget
   setObjectName(slashEntryKey(m_view.entry));
   setFixedHeight(int(kSlashRowHeight));
   setCursor(Qt::PointingHandCursor);
+  setMouseTracking(true);
   setAccessibleName(m_view.entry.label);
   setAccessibleDescription(requiresMarkdownState() ? QStringLiteral("Requires Markdown") : m_view.entry.description);
 }
@@ -280,8 +285,12 @@ void SlashCommandRow::paintEvent(QPaintEvent *) {
   }
 }
 
-void SlashCommandRow::enterEvent(QEnterEvent *) {
-  if (m_view.onHover) m_view.onHover();
+void SlashCommandRow::enterEvent(QEnterEvent *) {}
+
+// Only a moving pointer highlights: rows scrolled under a resting one leave the keyboard's
+// highlight alone.
+void SlashCommandRow::mouseMoveEvent(QMouseEvent *) {
+  if (!m_view.selected && m_view.onHover) m_view.onHover();
 }
 
 void SlashCommandRow::mousePressEvent(QMouseEvent *event) {
@@ -306,6 +315,7 @@ SlashCommandTile::SlashCommandTile(SlashEntryView view, bool keyboardInInsertRow
   setFixedHeight(kSlashTileHeight);
   setMinimumWidth(kSlashTileHeight);
   setCursor(Qt::PointingHandCursor);
+  setMouseTracking(true);
   setAccessibleName(m_view.entry.label);
   setAccessibleDescription(m_view.entry.description);
   setToolTip(tooltipText());
@@ -359,7 +369,10 @@ void SlashCommandTile::paintEvent(QPaintEvent *) {
 void SlashCommandTile::enterEvent(QEnterEvent *) {
   m_hovered = true;
   update();
-  if (m_view.onHover) m_view.onHover();
+}
+
+void SlashCommandTile::mouseMoveEvent(QMouseEvent *) {
+  if (!m_view.selected && m_view.onHover) m_view.onHover();
 }
 
 void SlashCommandTile::leaveEvent(QEvent *) {

@@ -58,8 +58,6 @@ SlashMenuFrame::SlashMenuFrame(SlashCommandMenu &menu, QWidget *window) : QWidge
     m_entrance->start();
   }
   sync();
-  show();
-  raise();
 }
 
 SlashMenuFrame::~SlashMenuFrame() { m_tap->detach(); }
