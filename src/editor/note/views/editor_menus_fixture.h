@@ -66,11 +66,12 @@ public:
     return pane;
   }
 
-  std::unique_ptr<NoteEditor> open(const QString &text, const std::function<void(NoteEditorPane &)> &edit = {}) {
+  std::unique_ptr<NoteEditor> open(const QString &text, const std::function<void(NoteEditorPane &)> &edit = {},
+                                   NoteEditorContext context = {}) {
     const QString id = store->createNote(text)->id;
     NoteEditorPane pane = paneFor(id);
     if (edit) edit(pane);
-    auto editor = std::make_unique<NoteEditor>(std::move(pane));
+    auto editor = std::make_unique<NoteEditor>(std::move(pane), std::move(context));
     editor->resize(640, 560);
     editor->show();
     editor->activateWindow();

@@ -741,7 +741,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     d->core->openInsertMenuAtCaret();
     d->scheduleFrame();
   };
-  d->overlays = std::make_unique<NoteOverlays>(*this, *d->core, *d->bridge, *d->field, std::move(lines));
+  d->overlays = std::make_unique<NoteOverlays>(*this, *d->core, *d->bridge, *d->field, std::move(lines),
+                                               [this] { d->scheduleFrame(); });
 
   d->core->start();
   d->controller->setFormatSpans(d->core->formatSpans());

@@ -13,14 +13,21 @@
 namespace tuvo {
 
 NoteOverlays::NoteOverlays(QWidget &editor, NoteEditorCore &core, NoteFormattingBridge &bridge,
-                           EditorTextField &field, LineCommandInputs lineInputs)
+                           EditorTextField &field, LineCommandInputs lineInputs, std::function<void()> requestFrame)
     : QObject(&editor), m_editor(editor), m_core(core), m_bridge(bridge), m_field(field),
+      m_requestFrame(std::move(requestFrame)),
       m_lineCommands(std::make_unique<LineCommandButtons>(field, std::move(lineInputs))) {
+  // The controllers' after-frame steps (focus into the search or link field) need a frame
+  // even when the change came from a press on an overlay rather than from the note.
   connect(&core.slashMenu(), &Observable::changed, this, [this] {
     syncSlash();
     m_lineCommands->refresh();
+    if (m_requestFrame) m_requestFrame();
   });
-  connect(&core.linkPanel(), &Observable::changed, this, [this] { syncToolbar(); });
+  connect(&core.linkPanel(), &Observable::changed, this, [this] {
+    syncToolbar();
+    if (m_requestFrame) m_requestFrame();
+  });
 }
 
 NoteOverlays::~NoteOverlays() {

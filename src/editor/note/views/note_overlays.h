@@ -24,7 +24,7 @@ class NoteOverlays final : public QObject {
 
 public:
   NoteOverlays(QWidget &editor, NoteEditorCore &core, NoteFormattingBridge &bridge, EditorTextField &field,
-               LineCommandInputs lineInputs);
+               LineCommandInputs lineInputs, std::function<void()> requestFrame);
   ~NoteOverlays() override;
 
   [[nodiscard]] SlashMenuFrame *slashFrame() const { return m_slashFrame.data(); }
@@ -47,6 +47,7 @@ private:
   NoteEditorCore &m_core;
   NoteFormattingBridge &m_bridge;
   EditorTextField &m_field;
+  std::function<void()> m_requestFrame;
   QPointer<SlashMenuFrame> m_slashFrame;
   QPointer<SelectionToolbarOverlay> m_toolbar;
   std::unique_ptr<LineCommandButtons> m_lineCommands;
