@@ -213,6 +213,29 @@ const IconGlyph *slashGlyph(int codePoint) {
   return byCode.value(codePoint, nullptr);
 }
 
+const IconGlyph *slashCommandGlyph(const SlashCommand &entry) {
+  if (const IconGlyph *glyph = slashGlyph(entry.icon)) return glyph;
+  // Commands whose own glyph the set lacks borrow the nearest one.
+  switch (entry.type) {
+    case SlashCommandType::numberedList:
+      return &iconListBulleted();
+    case SlashCommandType::quote:
+      return &iconText();
+    case SlashCommandType::formula:
+      return &iconSliders();
+    case SlashCommandType::table:
+      return &iconLayers();
+    case SlashCommandType::divider:
+      return &iconMinus();
+    case SlashCommandType::voiceNote:
+      return &iconMic();
+    case SlashCommandType::camera:
+      return &iconCameraSwitch();
+    default:
+      return nullptr;
+  }
+}
+
 QString slashEntryKey(const SlashCommand &entry) {
   return QStringLiteral("slash-command-") + slashCommandName(entry.type);
 }
@@ -255,7 +278,7 @@ void SlashCommandRow::paintEvent(QPaintEvent *) {
     p.setBrush(slashColour(ui.hoverTint()));
     p.drawRoundedRect(box, 8, 8);
   }
-  if (const IconGlyph *glyph = slashGlyph(m_view.entry.icon))
+  if (const IconGlyph *glyph = slashCommandGlyph(m_view.entry))
     paintGlyph(p, *glyph, QRectF(12, (height() - 16) / 2.0, 16, 16),
                slashColour(m_view.selected ? ui.textStrong : ui.textSecondary));
   const QString trailing = trailingText();
@@ -361,7 +384,7 @@ void SlashCommandTile::paintEvent(QPaintEvent *) {
     p.setBrush(slashColour(ui.hoverFill(ui.card)));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 0, -1, 0), 8, 8);
   }
-  if (const IconGlyph *glyph = slashGlyph(m_view.entry.icon))
+  if (const IconGlyph *glyph = slashCommandGlyph(m_view.entry))
     paintGlyph(p, *glyph, QRectF((width() - 17) / 2.0, (height() - 17) / 2.0, 17, 17),
                slashColour(m_view.selected ? ui.textStrong : ui.textSecondary));
 }
@@ -575,6 +598,7 @@ void SlashCommandPanel::rebuild() {
       m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       m_list->setWidgetResizable(true);
       m_list->viewport()->setAutoFillBackground(false);
+      m_list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
       auto *content = new QWidget;
       content->setAutoFillBackground(false);
       int y = 0;

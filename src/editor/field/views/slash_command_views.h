@@ -23,6 +23,8 @@ struct IconGlyph;
 
 // The glyph of a command's icon code, or none.
 [[nodiscard]] const IconGlyph *slashGlyph(int codePoint);
+// The glyph a command shows.
+[[nodiscard]] const IconGlyph *slashCommandGlyph(const SlashCommand &entry);
 // The entry key: "slash-command-" and the type's name.
 [[nodiscard]] QString slashEntryKey(const SlashCommand &entry);
 
