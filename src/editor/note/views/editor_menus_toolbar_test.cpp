@@ -394,6 +394,34 @@ TEST(EmbeddedBlockTest, TooltipScalesInsideAScopeAndScopesTellOnlyChanges) {
   EXPECT_EQ(ownRect(block), QRectF(0, 0, 30, 20));
 }
 
+// --- the field's blank room after the last line ---
+
+TEST(TailSpaceTest, SpacerFollowsTheViewportAndExtendsTheScroll) {
+  EXPECT_EQ(tailSpacerHeightFor(0, std::nullopt, 300), 0) << "no tail space, no spacer";
+  EXPECT_EQ(tailSpacerHeightFor(120, std::nullopt, 300), 120);
+  EXPECT_EQ(tailSpacerHeightFor(120, 300, 350), 170) << "the viewport grew since the measurement";
+  EXPECT_EQ(tailSpacerHeightFor(120, 300, 100), 0) << "never below 0";
+
+  EditorTextField field;
+  QString text;
+  for (int i = 0; i < 60; ++i) text += u"line "_s + QString::number(i) + u'\n';
+  field.setText(text);
+  field.resize(400, 300);
+  field.show();
+  EditorMenusTest::settle();
+  field.layoutViewport();
+  const double plain = field.maxScrollOffset();
+  ASSERT_GT(plain, 0);
+  field.setTailSpace(150, field.viewportHeight());
+  EXPECT_DOUBLE_EQ(field.tailSpacerHeight(), 150);
+  EXPECT_DOUBLE_EQ(field.maxScrollOffset(), plain + 150);
+  field.jumpTo(1e9);
+  EXPECT_NEAR(field.scrollOffset(), plain + 150, 0.5) << "the view scrolls into the blank room";
+  field.setTailSpace(0);
+  EXPECT_DOUBLE_EQ(field.maxScrollOffset(), plain);
+  EXPECT_NEAR(field.scrollOffset(), plain, 0.5) << "pulled back when the room goes";
+}
+
 TEST(VoiceStatusGlyphTest, GlyphPerState) {
   EXPECT_EQ(voiceStatusGlyphFor(true, VoicePlaybackFailure::unreadable), &iconPause());
   EXPECT_EQ(voiceStatusGlyphFor(false, std::nullopt), &iconPlay());
