@@ -132,6 +132,14 @@ private:
   bool m_open;
 };
 
+// The entry's glyph, else that of the slash command of the same name.
+const IconGlyph *turnIntoGlyph(const TurnIntoEntry &entry) {
+  if (const IconGlyph *glyph = slashGlyph(entry.icon)) return glyph;
+  for (const SlashCommand &command : slashCommands())
+    if (command.label == entry.label) return slashCommandGlyph(command);
+  return nullptr;
+}
+
 class TurnIntoRow final : public ToolbarTapWidget {
 public:
   TurnIntoRow(const TurnIntoEntry &entry, bool current, bool markdownOn, std::function<void()> onTap, QWidget *parent)
@@ -167,7 +175,7 @@ protected:
       p.setBrush(ui.hoverTint().toQColor());
       p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 8, 8);
     }
-    if (const IconGlyph *glyph = slashGlyph(m_entry.icon))
+    if (const IconGlyph *glyph = turnIntoGlyph(m_entry))
       paintGlyph(p, *glyph, QRectF(10, (height() - 16) / 2.0, 16, 16),
                  (m_current ? ui.textStrong : ui.textSecondary).toQColor());
     const QFont font = toolbarFont(this, 13);
