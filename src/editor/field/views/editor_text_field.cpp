@@ -106,7 +106,18 @@ EditorTextField::EditorTextField(QWidget *parent)
   });
 }
 
-EditorTextField::~EditorTextField() = default;
+// Everything the field started ends here, in this order, so that nothing reaches a field
+// that is half gone: the caret timer, the controller's notices, the blink stop, then what it
+// owns (overlay, state, laid-out lines).
+EditorTextField::~EditorTextField() {
+  m_blinkTimer->stop();
+  if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
+  m_controller = nullptr;
+  m_blinkStopTimer->stop();
+  d->overlay.reset();
+  d.reset();
+  m_layout.reset();
+}
 
 void EditorTextField::rebuildLayout() {
   auto info = [this](qsizetype line) {
