@@ -9,7 +9,7 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +18,35 @@
 #include <QVariantAnimation>
 
 namespace tuvo {
+namespace {
+
+// Draws the card faded and grown from 0.97 of its size, scaled from its top-left corner.
+class SlashEntranceEffect final : public QGraphicsEffect {
+public:
+  using QGraphicsEffect::QGraphicsEffect;
+  void setProgress(double t) {
+    m_t = t;
+    update();
+  }
+
+protected:
+  void draw(QPainter *painter) override {
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+    const double scale = 0.97 + 0.03 * m_t;
+    painter->save();
+    painter->setOpacity(m_t);
+    painter->translate(offset);
+    painter->scale(scale, scale);
+    painter->drawPixmap(0, 0, pixmap);
+    painter->restore();
+  }
+
+private:
+  double m_t = 0;
+};
+
+}  // namespace
 
 SlashMenuFrame::SlashMenuFrame(SlashCommandMenu &menu, QWidget *window) : QWidget(window), m_menu(menu) {
   setObjectName(QStringLiteral("slash-command-menu"));
@@ -38,9 +67,9 @@ SlashMenuFrame::SlashMenuFrame(SlashCommandMenu &menu, QWidget *window) : QWidge
       this);
   m_tap->attach(window);
   if (!animationsDisabled(this)) {
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
+    auto *effect = new SlashEntranceEffect(this);
+    m_entranceEffect = effect;
+    setGraphicsEffect(effect);
     m_entrance = new QVariantAnimation(this);
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
@@ -48,12 +77,12 @@ SlashMenuFrame::SlashMenuFrame(SlashCommandMenu &menu, QWidget *window) : QWidge
     m_entrance->setDuration(120);
     m_entrance->setStartValue(0.0);
     m_entrance->setEndValue(1.0);
-    connect(m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-      if (m_opacity) m_opacity->setOpacity(v.toDouble());
+    connect(m_entrance, &QVariantAnimation::valueChanged, this, [effect](const QVariant &v) {
+      effect->setProgress(v.toDouble());
     });
     connect(m_entrance, &QVariantAnimation::finished, this, [this] {
       setGraphicsEffect(nullptr);
-      m_opacity = nullptr;
+      m_entranceEffect = nullptr;
     });
     m_entrance->start();
   }

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
+class QGraphicsEffect;
 class QVariantAnimation;
 
 namespace tuvo {
@@ -41,7 +41,7 @@ private:
   SlashCommandPanel *m_panel = nullptr;
   OverlayTapRegion *m_tap = nullptr;
   QVariantAnimation *m_entrance = nullptr;
-  QGraphicsOpacityEffect *m_opacity = nullptr;
+  QGraphicsEffect *m_entranceEffect = nullptr;
   bool m_searchFocused = false;
 };
 

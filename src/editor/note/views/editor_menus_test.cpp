@@ -379,6 +379,24 @@ TEST_F(SlashMenuTest, SearchFieldMenuFiltersAndShowsNoMatch) {
   EXPECT_EQ(text(*editor), u"a\n---\n"_s);
 }
 
+TEST_F(SlashMenuTest, HidingTheEditorTakesItsOverlaysAlong) {
+  QWidget window;
+  window.resize(700, 600);
+  const QString id = store->createNote(u"a\n"_s)->id;
+  auto *editor = new NoteEditor(paneFor(id), {}, &window);
+  editor->resize(640, 560);
+  window.show();
+  settle();
+  editor->textField().setFocus();
+  caret(*editor, 2);
+  ASSERT_NE(typeSlash(*editor), nullptr);
+  EXPECT_EQ(editor->overlays().slashFrame()->parentWidget(), &window) << "the card lies over the whole window";
+  editor->hide();
+  settle();
+  EXPECT_FALSE(editor->core().slashMenu().isShown());
+  EXPECT_EQ(window.findChild<QWidget *>(u"slash-command-menu"_s), nullptr);
+}
+
 TEST_F(SlashMenuTest, RowTopsAndScrollingJustEnough) {
   const SlashCommand w = commandOf(SlashCommandType::checklist);
   const SlashCommand b = commandOf(SlashCommandType::quote);
@@ -597,6 +615,25 @@ TEST_F(ToolbarTest, SelectingTextShowsTheToolbarAndTurnIntoChangesTheLine) {
   settle();
   EXPECT_EQ(text(*editor), u"Title\n> one word here\n"_s);
   EXPECT_EQ(shown(*editor, u"selection-block-menu"_s), nullptr);
+}
+
+TEST_F(ToolbarTest, EscapeClosesTheMenuThenTheToolbar) {
+  auto editor = open(u"Title\none word here\n"_s);
+  editor->core().setSelection(markdown::EditorSelection::range(10, 14));
+  editor->rebuildNow();
+  QWidget *block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return (block = shown(*editor, u"selection-block"_s)) != nullptr; }));
+  QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+  settle();
+  ASSERT_NE(shown(*editor, u"selection-block-menu"_s), nullptr);
+  QTest::keyClick(&editor->textField(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(shown(*editor, u"selection-block-menu"_s), nullptr);
+  EXPECT_NE(shown(*editor, u"selection-bubble"_s), nullptr);
+  QTest::keyClick(&editor->textField(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(shown(*editor, u"selection-bubble"_s), nullptr);
+  EXPECT_EQ(text(*editor), u"Title\none word here\n"_s);
 }
 
 TEST_F(ToolbarTest, LinkRowKeepsBlankAddressesEscapesBackAndLinks) {

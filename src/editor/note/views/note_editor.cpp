@@ -987,7 +987,8 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return true;
   } else if (inBar) {
     return false;
-  } else if (d->bridge->handleSlashKey(*d->core, *key) ||
+  } else if ((key->key() == Qt::Key_Escape && mods == Qt::NoModifier && d->overlays->escapeToolbar()) ||
+             d->bridge->handleSlashKey(*d->core, *key) ||
              NoteFormattingBridge::handleFormattingKey(*d->core, *key, d->context.shortcutBinding)) {
     handled = true;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {

@@ -24,6 +24,7 @@ NoteOverlays::NoteOverlays(QWidget &editor, NoteEditorCore &core, NoteFormatting
     m_lineCommands->refresh();
     if (m_requestFrame) m_requestFrame();
   });
+  editor.installEventFilter(this);
   connect(&core.linkPanel(), &Observable::changed, this, [this] {
     syncToolbar();
     if (m_requestFrame) m_requestFrame();
@@ -99,6 +100,26 @@ bool NoteOverlays::slashMenuOpenedByButton() const {
 void NoteOverlays::hideToolbar() {
   LinkEditorPanel &panel = m_core.linkPanel();
   if (panel.isShown() && !panel.linkEditorOpen()) panel.hide();
+}
+
+}  // namespace tuvo
+
+namespace tuvo {
+
+// The overlays live on the window: they go when the editor leaves the screen (another tab).
+bool NoteOverlays::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == &m_editor && event->type() == QEvent::Hide) {
+    if (m_core.slashMenu().isShown()) m_core.slashMenu().close(false);
+    if (m_core.linkPanel().isShown()) m_core.linkPanel().hide();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+bool NoteOverlays::escapeToolbar() {
+  LinkEditorPanel &panel = m_core.linkPanel();
+  if (!panel.isShown() || panel.linkEditorOpen()) return false;
+  panel.stepBack();
+  return true;
 }
 
 }  // namespace tuvo

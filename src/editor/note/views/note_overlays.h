@@ -38,6 +38,11 @@ public:
   [[nodiscard]] bool slashMenuOpenedByButton() const;
   // The toolbar goes unless its link field holds the editing.
   void hideToolbar();
+  // Escape in the note while the toolbar shows: closes its menu, else the toolbar.
+  [[nodiscard]] bool escapeToolbar();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void syncSlash();
