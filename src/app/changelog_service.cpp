@@ -120,7 +120,7 @@ QFuture<void> ChangelogService::fetch() {
           m_failed = true;
         } else {
           m_releases = releases;
-          m_fetchedAt = m_clock.now().toDateTime(QTimeZone::systemTimeZone());
+          m_fetchedAt = m_clock.now().toDateTime().toLocalTime();
           json::Array list;
           for (const Release &r : releases) list.append(r.toJson());
           m_store.put(kChangelogKey, json::Object{{u"fetchedAt"_s, m_fetchedAt->toString(Qt::ISODateWithMs)},
