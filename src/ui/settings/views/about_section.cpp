@@ -45,7 +45,9 @@ QLabel *aboutLabel(const QString &text, double px, const QColor &colour, QWidget
 void clearAboutLayout(QLayout *layout) {
   while (QLayoutItem *item = layout->takeAt(0)) {
     if (QWidget *w = item->widget()) {
+      // Out of the tree at once (a click handler of it may still be running); freed later.
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     delete item;
