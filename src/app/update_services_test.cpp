@@ -474,3 +474,24 @@ TEST(UpdateServiceReaders, LatestRatesDateFallsBackToTheUnixTime) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+TEST(UpdateServiceReaders, TestBuildsTakeTheEndpointsFromTheirVariable) {
+  const QByteArray previous = qgetenv("TUVO_SERVICE_ENDPOINTS");
+  qputenv("TUVO_SERVICE_ENDPOINTS", "http://127.0.0.1:4567/;300");
+  const ServiceEndpoints e = ServiceEndpoints::current();
+  EXPECT_EQ(e.downloadHost, QUrl(u"http://127.0.0.1:4567/"_s));
+  EXPECT_EQ(e.exchangeRateApi, e.downloadHost);
+  EXPECT_EQ(e.deadline, std::chrono::milliseconds(300));
+  qputenv("TUVO_SERVICE_ENDPOINTS", "ftp://x/;0");
+  EXPECT_EQ(ServiceEndpoints::current().downloadHost, ServiceEndpoints::production().downloadHost);
+  EXPECT_EQ(ServiceEndpoints::current().deadline, std::chrono::milliseconds(8000));
+  qputenv("TUVO_SERVICE_ENDPOINTS", previous);
+  EXPECT_EQ(ServiceEndpoints::at(QUrl(u"http://h:1/base"_s), u"/v2/rates?base=USD"_s),
+            QUrl(u"http://h:1/base/v2/rates?base=USD"_s));
+}
+
+}  // namespace
+}  // namespace tuvo
