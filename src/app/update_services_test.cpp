@@ -403,6 +403,9 @@ TEST_F(UpdateServicesTest, FailedRefreshesAreLoggedAndKeepTheOldTable) {
          d.delay(p, 1500);
        },
        u"VeveRized: frankfurter refresh failed: timed out"_s, u"VeveRized: exchangeRateApi refresh failed: timed out"_s},
+      {"oversized", [](DownloadsStandIn &d, const char *p) { d.serveOversized(p, 1024 * 1024 + 1); },
+       u"VeveRized: frankfurter refresh failed: the reply is larger than 1048576 bytes"_s,
+       u"VeveRized: exchangeRateApi refresh failed: the reply is larger than 1048576 bytes"_s},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);

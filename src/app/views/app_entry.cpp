@@ -15,6 +15,7 @@
 #include "app/onboarding.h"
 #include "app/stored_exchange_rates.h"
 #include "app/update_settings_bridge.h"
+#include "voice/voice_settings.h"
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
@@ -270,6 +271,7 @@ QFuture<void> AppEntry::start() {
   updateOptions.endpoints = endpoints;
   updateOptions.scheduler = m_options.scheduler;
   m_updates = std::make_unique<UpdateChecker>(*m_settingsFile, UpdateChecker::PackageInfo{}, updateOptions);
+  m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
     m_refreshers = std::make_unique<AppRefreshers>(*m_rates, *m_updates);
@@ -352,7 +354,7 @@ void AppEntry::buildRoot() {
   options.channels = m_channels;
   options.testHarness = m_options.testHarness;
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
-                m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs};
+                m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
   m_root->init();
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());

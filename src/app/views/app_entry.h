@@ -42,6 +42,7 @@ class SettingsUpdates;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
+class VoiceSettings;
 
 struct AppEntryOptions {
   QString folder;                        // empty: the application-support folder (XDG_DATA_HOME)
@@ -102,6 +103,7 @@ public:
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
   [[nodiscard]] UpdateChecker &updates() const { return *m_updates; }
   [[nodiscard]] StoredExchangeRates &rates() const { return *m_rates; }
+  [[nodiscard]] VoiceSettings &voiceSettings() const { return *m_voiceSettings; }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
@@ -137,6 +139,7 @@ private:
   std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
+  std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
   std::unique_ptr<SettingsUpdates> m_updatesForSettings;
   std::unique_ptr<TagStore> m_tags;

@@ -142,6 +142,29 @@ QWidget *buildVersionRow(SettingsUpdates &updates, QWidget *parent) {
   return new SettingsControlRow(std::move(spec), parent);
 }
 
+// The card's close control: a 14 px cross in the muted text colour.
+class AboutCloseButton final : public QAbstractButton {
+public:
+  explicit AboutCloseButton(QWidget *parent) : QAbstractButton(parent) {
+    setObjectName(u"settings-whats-new-hide"_s);
+    setFixedSize(22, 22);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const UiTheme &t = currentUiTheme(this);
+    if (underMouse() || hasFocus()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(t.hoverTint().toQColor());
+      p.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+    paintGlyph(p, iconClose(), QRectF(4, 4, 14, 14), t.textMuted.toQColor());
+  }
+};
+
 QEasingCurve aboutChevronCurve() {
   QEasingCurve curve(QEasingCurve::BezierSpline);
   curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
@@ -404,11 +427,10 @@ void WhatsNewCard::rebuild() {
   if (auto *h = qobject_cast<QHBoxLayout *>(heading)) h->addStretch(1);
   top->addWidget(headingBox, 1);
   QPointer<WhatsNewCard> self(this);
-  auto *hide = new CompactButton(u"settings-whats-new-hide"_s, u"✕"_s,
-                                 [self, version] {
-                                   if (WhatsNewCard *me = self.data()) me->m_settings.dismissWhatsNew(version);
-                                 },
-                                 CompactButton::Kind::plain, card);
+  auto *hide = new AboutCloseButton(card);
+  connect(hide, &QAbstractButton::clicked, this, [self, version] {
+    if (WhatsNewCard *me = self.data()) me->m_settings.dismissWhatsNew(version);
+  });
   hide->setToolTip(u"Hide what's new"_s);
   hide->setAccessibleName(u"Hide what's new"_s);
   top->addWidget(hide, 0, Qt::AlignTop);

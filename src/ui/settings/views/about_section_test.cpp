@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPromise>
 #include <QTemporaryDir>
@@ -313,6 +314,10 @@ TEST_F(AboutSectionTest, TheWhatsNewCardGoesWhenHiddenAndReturnsWithTheNextVersi
   EXPECT_NE(card->findChild<QWidget *>(u"settings-whats-new"_s), nullptr);
   EXPECT_EQ(aboutTexts(card->findChild<QWidget *>(u"settings-whats-new-version"_s)->parentWidget()),
             (QStringList{u"What's new"_s, u"1.4.2"_s}));
+#ifdef TUVO_SETTINGS_ARTEFACT_DIR
+  QDir().mkpath(QStringLiteral(TUVO_SETTINGS_ARTEFACT_DIR));
+  window->grab().toImage().save(QStringLiteral(TUVO_SETTINGS_ARTEFACT_DIR) + u"/settings-about.png"_s);
+#endif
   click(u"settings-whats-new-hide"_s);
   EXPECT_EQ(settings->whatsNewDismissed(), u"1.4.2"_s);
   EXPECT_EQ(card->findChild<QWidget *>(u"settings-whats-new"_s), nullptr);
