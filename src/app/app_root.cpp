@@ -135,7 +135,7 @@ void AppRoot::onStoresLoaded() {
   m_view.rates.load();
   m_calcSettings = std::make_unique<SettingsCalcSource>(m_view.settings);
   m_calc = std::make_unique<CalcEnvironment>(m_view.rates, *m_calcSettings,
-                                             [this] { return now().toMillis(); });
+                                             [this] { return now(); });
   m_storesLoaded = true;
   if (m_services.voice) m_services.voice->resumePendingNoiseRemovals();
   afterFrame([this] { afterFrame([this] { deferredStart(); }); });
