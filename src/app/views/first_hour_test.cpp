@@ -1,0 +1,102 @@
+// What a new person meets in the first hour with the window, through the whole application in
+// this process (offscreen): real key events into the focused editor, the real buttons, and the
+// note as the store keeps it.
+#include "app/views/app_entry.h"
+
+#include "editor/markdown/styling/styling_basis.h"
+#include "editor/note/views/note_editor.h"
+#include "model/note_store.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "ui/days/day_strip_model.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testing/test_environment.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+void pump(int ms = 50) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Types the text key by key into whatever holds the focus; "\n" is the Return key.
+void typeKeys(const QString &text) {
+  for (const QChar ch : text) {
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    if (ch == u'\n') QTest::keyClick(focused, Qt::Key_Return);
+    else QTest::keyClicks(focused, QString(ch));
+    QCoreApplication::processEvents();
+  }
+}
+
+class FirstHourTest : public ::testing::Test {
+protected:
+  QTemporaryDir home;
+  QByteArray previousXdg;
+  QString previousName;
+  FakePlatformChannels channels;
+  std::unique_ptr<AppEntry> app;
+
+  void SetUp() override {
+    previousXdg = qgetenv("XDG_DATA_HOME");
+    previousName = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication::setApplicationName(u"tuvo-notes"_s);
+  }
+  void TearDown() override {
+    if (app) {
+      waitFor(app->saveBeforeQuit());
+      app.reset();
+    }
+    qputenv("XDG_DATA_HOME", previousXdg);
+    QCoreApplication::setApplicationName(previousName);
+  }
+  void launch() {
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    pump();
+  }
+  [[nodiscard]] QString bodyOf(const QString &id) const {
+    const std::optional<Note> note = app->notes().findNote(id);
+    return note ? (*note)->body : QString();
+  }
+};
+
+TEST_F(FirstHourTest, TypingATableDelimiterRowKeyByKeyKeepsTheRow) {
+  launch();
+  app->window()->resize(1100, 720);
+  const QString id = app->home()->createNote();
+  pump(100);
+  typeKeys(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |"_s);
+  pump(400);
+  EXPECT_TRUE(bodyOf(id).startsWith(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |"_s))
+      << bodyOf(id).toStdString();
+  // Typed right after a finished table, text still goes below it.
+  typeKeys(u"x"_s);
+  pump(400);
+  EXPECT_TRUE(bodyOf(id).startsWith(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |\n\nx"_s))
+      << bodyOf(id).toStdString();
+}
+
+}  // namespace
+}  // namespace tuvo
