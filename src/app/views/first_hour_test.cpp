@@ -98,5 +98,36 @@ TEST_F(FirstHourTest, TypingATableDelimiterRowKeyByKeyKeepsTheRow) {
       << bodyOf(id).toStdString();
 }
 
+TEST_F(FirstHourTest, TheSidebarNewNoteButtonOnABlankNoteLeavesTheCaretInIt) {
+  launch();
+  app->window()->resize(1100, 720);
+  pump(100);
+  app->home()->setNotesListOpen(true);
+  pump(100);
+  // The sidebar's header is rebuilt with the workspace: the button is looked up each time.
+  const auto newNote = [&]() -> QAbstractButton * {
+    for (auto *button : app->window()->findChildren<QAbstractButton *>(u"sidebar-new-note"_s)) {
+      if (button->isVisible()) return button;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(newNote(), nullptr);
+  QTest::mouseClick(newNote(), Qt::LeftButton);
+  pump(100);
+  const QString blank = app->home()->activeNoteId();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // The focus goes elsewhere (the button itself, here) and the person clicks "New note" again.
+    ASSERT_NE(newNote(), nullptr);
+    newNote()->setFocus(Qt::MouseFocusReason);
+    ASSERT_NE(newNote(), nullptr);
+    QTest::mouseClick(newNote(), Qt::LeftButton);
+    pump(100);
+    ASSERT_EQ(app->home()->activeNoteId(), blank) << "the blank note is reused";
+  }
+  typeKeys(u"Call the plumber"_s);
+  pump(400);
+  EXPECT_TRUE(bodyOf(blank).startsWith(u"Call the plumber"_s)) << bodyOf(blank).toStdString();
+}
+
 }  // namespace
 }  // namespace tuvo
