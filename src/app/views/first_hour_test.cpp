@@ -129,5 +129,22 @@ TEST_F(FirstHourTest, TheSidebarNewNoteButtonOnABlankNoteLeavesTheCaretInIt) {
   EXPECT_TRUE(bodyOf(blank).startsWith(u"Call the plumber"_s)) << bodyOf(blank).toStdString();
 }
 
+TEST_F(FirstHourTest, OpeningManyTabsNeverWidensTheWindow) {
+  launch();
+  app->window()->resize(1100, 720);
+  pump(100);
+  const int minimumBefore = app->window()->minimumSizeHint().width();
+  for (int i = 1; i <= 7; ++i) {
+    (void)app->home()->createNote();
+    pump(60);
+    typeKeys(u"A rather long title for tab number %1"_s.arg(i));
+    pump(60);
+  }
+  ASSERT_GE(app->home()->workspace().tabs().size(), 7);
+  pump(200);
+  EXPECT_EQ(app->window()->width(), 1100);
+  EXPECT_LE(app->window()->minimumSizeHint().width(), minimumBefore);
+}
+
 }  // namespace
 }  // namespace tuvo
