@@ -146,5 +146,28 @@ TEST_F(FirstHourTest, OpeningManyTabsNeverWidensTheWindow) {
   EXPECT_LE(app->window()->minimumSizeHint().width(), minimumBefore);
 }
 
+TEST_F(FirstHourTest, CalculationColoursStayOffProse) {
+  launch();
+  app->window()->resize(1100, 720);
+  const QString id = app->home()->createNote();
+  pump(100);
+  typeKeys(u"Recipe: lentil soup\nSimmer 30 minutes, stirring.\n2 + 3"_s);
+  pump(300);
+  auto *editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(id));
+  ASSERT_NE(editor, nullptr);
+  const QString text = editor->controller().text();
+  ASSERT_TRUE(text.startsWith(u"Recipe: lentil soup\nSimmer 30 minutes, stirring.\n2 + 3"_s)) << text.toStdString();
+  const auto basis = editor->controller().stylingBasis(markdown::RunStyle{}, 1.0, std::nullopt);
+  const auto tokensOn = [&](int line) {
+    const QStringList lines = text.split(u'\n');
+    qsizetype start = 0;
+    for (int j = 0; j < line; ++j) start += lines[j].size() + 1;
+    return basis->calculationTokens.query(start, start + lines[line].size()).size();
+  };
+  EXPECT_EQ(tokensOn(0), 0) << "a title with a colon is prose";
+  EXPECT_EQ(tokensOn(1), 0) << "a sentence with a number and commas is prose";
+  EXPECT_GT(tokensOn(2), 0) << "a line with a result keeps its colours";
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -78,7 +78,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
   for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
-  basis->calculationTokens = SpanIndex<HighlightSpan>(m_calculationTokens);
+  basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->codeRuns = SpanIndex<CodeRun>(codeRuns(parsed));
