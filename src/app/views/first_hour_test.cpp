@@ -169,5 +169,45 @@ TEST_F(FirstHourTest, CalculationColoursStayOffProse) {
   EXPECT_GT(tokensOn(2), 0) << "a line with a result keeps its colours";
 }
 
+TEST_F(FirstHourTest, GoingToAnotherDayAndBackToTodayKeepsTabsAndPanes) {
+  launch();
+  app->window()->resize(1100, 720);
+  pump(100);
+  HomeWorkspace *home = app->home();
+  QStringList made;
+  for (const QString &title : {u"Groceries"_s, u"Plans"_s, u"Reading list"_s}) {
+    made << home->createNote();
+    pump(60);
+    typeKeys(title);
+    pump(60);
+  }
+  // Plans and Reading list side by side; Groceries closed.
+  home->focusTab(QString::number(home->workspace().tabs()[home->workspace().tabIndexOfNote(made[1])].id));
+  pump(60);
+  home->openBeside(made[2]);
+  pump(60);
+  const int groceries = home->workspace().tabIndexOfNote(made[0]);
+  ASSERT_GE(groceries, 0);
+  home->closeTab(QString::number(home->workspace().tabs()[groceries].id));
+  pump(100);
+  const int tabsBefore = int(home->workspace().tabs().size());
+  ASSERT_EQ(home->workspace().activePanes().size(), 2);
+
+  const QDate today = QDate::currentDate();
+  const auto clickDay = [&](QDate day) {
+    auto *chip = app->window()->findChild<QWidget *>(dayChipKey(day));
+    ASSERT_NE(chip, nullptr) << dayChipKey(day).toStdString();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    pump(150);
+  };
+  clickDay(today.addDays(-1));
+  ASSERT_EQ(home->workspace().dayInTabs(), today.addDays(-1));
+  clickDay(today);
+  EXPECT_FALSE(home->workspace().dayInTabs().has_value());
+  EXPECT_EQ(home->workspace().tabs().size(), tabsBefore);
+  EXPECT_LT(home->workspace().tabIndexOfNote(made[0]), 0) << "the closed tab stays closed";
+  ASSERT_EQ(home->workspace().activePanes().size(), 2) << "the split view is back";
+}
+
 }  // namespace
 }  // namespace tuvo
