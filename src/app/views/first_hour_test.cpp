@@ -4,6 +4,7 @@
 #include "app/views/app_entry.h"
 
 #include "editor/markdown/styling/styling_basis.h"
+#include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
 #include "testing/platform/fake_platform_channels.h"
@@ -15,6 +16,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +211,67 @@ TEST_F(FirstHourTest, GoingToAnotherDayAndBackToTodayKeepsTabsAndPanes) {
   EXPECT_EQ(home->workspace().tabs().size(), tabsBefore);
   EXPECT_LT(home->workspace().tabIndexOfNote(made[0]), 0) << "the closed tab stays closed";
   ASSERT_EQ(home->workspace().activePanes().size(), 2) << "the split view is back";
+}
+
+// The smaller faults, each against the window as a person sees it.
+TEST_F(FirstHourTest, TheWindowAndTheEditorLookRightFromTheFirstStart) {
+  launch();
+  QWidget *window = app->window();
+  pump(100);
+  // The first start puts the window at the middle of the right edge, all of its title on screen.
+  const QRect area = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  EXPECT_EQ(frame.right(), area.right()) << frame.x() << "," << frame.y() << " " << frame.width();
+  EXPECT_GE(frame.top(), area.top());
+
+  window->resize(1100, 720);
+  const QString id = app->home()->createNote();
+  pump(100);
+  typeKeys(u"Soup\n- onions\n\n1. chop\n\n- [ ] stock\n\n> A stew\n\nplain"_s);
+  pump(300);
+  auto *editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(id));
+  ASSERT_NE(editor, nullptr);
+  auto *field = editor->findChild<EditorTextField *>();
+  ASSERT_NE(field, nullptr);
+  const QString text = editor->controller().text();
+  const auto xOf = [&](const QString &word) {
+    const qsizetype at = text.indexOf(word);
+    const std::optional<QRectF> caret = field->caretRectFor({at, TextAffinity::Downstream});
+    return caret ? caret->left() : -1.0;
+  };
+  const double plain = xOf(u"plain"_s);
+  const double bullet = xOf(u"onions"_s);
+  // Bullets, numbers and check boxes all put their text at one indentation (up to the
+  // rounding of measured widths against the laid-out text).
+  EXPECT_GT(bullet, plain + 10);
+  EXPECT_NEAR(xOf(u"chop"_s), bullet, 2.0);
+  EXPECT_NEAR(xOf(u"stock"_s), bullet, 2.0);
+  // Quoted text keeps clear of the quote's bar (3 px wide at the text's left edge).
+  EXPECT_GT(xOf(u"A stew"_s), plain + 8);
+  // A short note needs no scroll bar while the person types.
+  EXPECT_FALSE(field->verticalScrollBar()->isVisible()) << field->verticalScrollBar()->maximum();
+  int barShown = 0;
+  for (const QChar ch : u"\nA few more words on a short note.\nAnd a last line."_s) {
+    typeKeys(QString(ch));
+    if (field->verticalScrollBar()->isVisible()) ++barShown;
+  }
+  EXPECT_EQ(barShown, 0) << "the scroll bar showed on a short note";
+
+  // Only the active tab's title stands out.
+  QList<QPushButton *> labels;
+  for (auto *label : window->findChildren<QPushButton *>()) {
+    const QWidget *cell = label->parentWidget();
+    if (cell && cell->objectName().startsWith(u"tab-"_s) && label->isVisible()) labels.append(label);
+  }
+  ASSERT_GE(labels.size(), 2);
+  QSet<QRgb> active, inactive;
+  for (QPushButton *label : labels) {
+    label->ensurePolished();
+    (label->isChecked() ? active : inactive).insert(label->palette().color(QPalette::ButtonText).rgba());
+  }
+  ASSERT_EQ(active.size(), 1);
+  ASSERT_FALSE(inactive.isEmpty());
+  EXPECT_FALSE(inactive.contains(*active.cbegin()));
 }
 
 }  // namespace

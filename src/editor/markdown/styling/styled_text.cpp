@@ -266,7 +266,9 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
       style.decorationColour = style.text.colour;
     }
     if (isHidden) {
-      style.text.fontSize = 0.01;
+      // A near-zero font drops its letter spacing in the text layout: hidden characters that
+      // carry a gap (the quote marker's indent) keep a 1 px font so that the gap shows.
+      style.text.fontSize = gap ? 1.0 : 0.01;
       style.text.colour = Colour::transparent();
       style.decoration = kNoDecoration;
       style.text.letterSpacing = gap ? gap->spacing : 0.0;
