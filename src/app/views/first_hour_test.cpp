@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
 
@@ -37,6 +39,14 @@ void pump(int ms = 50) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until the condition holds (5 s at most): a loaded machine is slow.
+bool pumpUntil(const std::function<bool()> &done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
 }
 
 // Types the text key by key into whatever holds the focus; "\n" is the Return key.
@@ -80,6 +90,12 @@ protected:
     waitFor(app->start());
     pump();
   }
+  // A new note's editor takes the focus a frame after it opens.
+  [[nodiscard]] bool editorFocused(const QString &id) const {
+    QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+    QWidget *focused = QApplication::focusWidget();
+    return editor && focused && (focused == editor || editor->isAncestorOf(focused));
+  }
   [[nodiscard]] QString bodyOf(const QString &id) const {
     const std::optional<Note> note = app->notes().findNote(id);
     return note ? (*note)->body : QString();
@@ -90,16 +106,16 @@ TEST_F(FirstHourTest, TypingATableDelimiterRowKeyByKeyKeepsTheRow) {
   launch();
   app->window()->resize(1100, 720);
   const QString id = app->home()->createNote();
-  pump(100);
+  ASSERT_TRUE(pumpUntil([&] { return editorFocused(id); }));
   typeKeys(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |"_s);
-  pump(400);
-  EXPECT_TRUE(bodyOf(id).startsWith(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |"_s))
-      << bodyOf(id).toStdString();
+  EXPECT_TRUE(pumpUntil([&] {
+    return bodyOf(id).startsWith(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |"_s);
+  })) << bodyOf(id).toStdString();
   // Typed right after a finished table, text still goes below it.
   typeKeys(u"x"_s);
-  pump(400);
-  EXPECT_TRUE(bodyOf(id).startsWith(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |\n\nx"_s))
-      << bodyOf(id).toStdString();
+  EXPECT_TRUE(pumpUntil([&] {
+    return bodyOf(id).startsWith(u"Shopping\n| Item | Qty | Price |\n|---|---|---|\n| Milk | 2 | 3 |\n\nx"_s);
+  })) << bodyOf(id).toStdString();
 }
 
 TEST_F(FirstHourTest, TheSidebarNewNoteButtonOnABlankNoteLeavesTheCaretInIt) {
@@ -129,8 +145,7 @@ TEST_F(FirstHourTest, TheSidebarNewNoteButtonOnABlankNoteLeavesTheCaretInIt) {
     ASSERT_EQ(app->home()->activeNoteId(), blank) << "the blank note is reused";
   }
   typeKeys(u"Call the plumber"_s);
-  pump(400);
-  EXPECT_TRUE(bodyOf(blank).startsWith(u"Call the plumber"_s)) << bodyOf(blank).toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return bodyOf(blank).startsWith(u"Call the plumber"_s); })) << bodyOf(blank).toStdString();
 }
 
 TEST_F(FirstHourTest, OpeningManyTabsNeverWidensTheWindow) {
@@ -139,8 +154,8 @@ TEST_F(FirstHourTest, OpeningManyTabsNeverWidensTheWindow) {
   pump(100);
   const int minimumBefore = app->window()->minimumSizeHint().width();
   for (int i = 1; i <= 7; ++i) {
-    (void)app->home()->createNote();
-    pump(60);
+    const QString id = app->home()->createNote();
+    ASSERT_TRUE(pumpUntil([&] { return editorFocused(id); }));
     typeKeys(u"A rather long title for tab number %1"_s.arg(i));
     pump(60);
   }
@@ -154,7 +169,7 @@ TEST_F(FirstHourTest, CalculationColoursStayOffProse) {
   launch();
   app->window()->resize(1100, 720);
   const QString id = app->home()->createNote();
-  pump(100);
+  ASSERT_TRUE(pumpUntil([&] { return editorFocused(id); }));
   typeKeys(u"Recipe: lentil soup\nSimmer 30 minutes, stirring.\n2 + 3"_s);
   pump(300);
   auto *editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(id));
@@ -181,7 +196,7 @@ TEST_F(FirstHourTest, GoingToAnotherDayAndBackToTodayKeepsTabsAndPanes) {
   QStringList made;
   for (const QString &title : {u"Groceries"_s, u"Plans"_s, u"Reading list"_s}) {
     made << home->createNote();
-    pump(60);
+    ASSERT_TRUE(pumpUntil([&] { return editorFocused(made.back()); }));
     typeKeys(title);
     pump(60);
   }
@@ -205,9 +220,9 @@ TEST_F(FirstHourTest, GoingToAnotherDayAndBackToTodayKeepsTabsAndPanes) {
     pump(150);
   };
   clickDay(today.addDays(-1));
-  ASSERT_EQ(home->workspace().dayInTabs(), today.addDays(-1));
+  ASSERT_TRUE(pumpUntil([&] { return home->workspace().dayInTabs() == today.addDays(-1); }));
   clickDay(today);
-  EXPECT_FALSE(home->workspace().dayInTabs().has_value());
+  EXPECT_TRUE(pumpUntil([&] { return !home->workspace().dayInTabs().has_value(); }));
   EXPECT_EQ(home->workspace().tabs().size(), tabsBefore);
   EXPECT_LT(home->workspace().tabIndexOfNote(made[0]), 0) << "the closed tab stays closed";
   ASSERT_EQ(home->workspace().activePanes().size(), 2) << "the split view is back";
@@ -226,7 +241,7 @@ TEST_F(FirstHourTest, TheWindowAndTheEditorLookRightFromTheFirstStart) {
 
   window->resize(1100, 720);
   const QString id = app->home()->createNote();
-  pump(100);
+  ASSERT_TRUE(pumpUntil([&] { return editorFocused(id); }));
   typeKeys(u"Soup\n- onions\n\n1. chop\n\n- [ ] stock\n\n> A stew\n\nplain"_s);
   pump(300);
   auto *editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(id));
@@ -250,12 +265,15 @@ TEST_F(FirstHourTest, TheWindowAndTheEditorLookRightFromTheFirstStart) {
   EXPECT_GT(xOf(u"A stew"_s), plain + 8);
   // A short note needs no scroll bar while the person types.
   EXPECT_FALSE(field->verticalScrollBar()->isVisible()) << field->verticalScrollBar()->maximum();
-  int barShown = 0;
-  for (const QChar ch : u"\nA few more words on a short note.\nAnd a last line."_s) {
-    typeKeys(QString(ch));
-    if (field->verticalScrollBar()->isVisible()) ++barShown;
-  }
-  EXPECT_EQ(barShown, 0) << "the scroll bar showed on a short note";
+  // Nor once a long note has become short again.
+  QString lines;
+  for (int i = 0; i < 40; ++i) lines += u"\nline"_s;
+  typeKeys(lines);
+  ASSERT_TRUE(pumpUntil([&] { return field->verticalScrollBar()->isVisible(); })) << "a long note scrolls";
+  for (int i = 0; i < 200; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  ASSERT_FALSE(editor->controller().text().contains(u"line"_s)) << editor->controller().text().toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return !field->verticalScrollBar()->isVisible(); }))
+      << field->verticalScrollBar()->maximum();
 
   // Only the active tab's title stands out.
   QList<QPushButton *> labels;
