@@ -163,6 +163,15 @@ TEST_F(FirstHourTest, OpeningManyTabsNeverWidensTheWindow) {
   pump(200);
   EXPECT_EQ(app->window()->width(), 1100);
   EXPECT_LE(app->window()->minimumSizeHint().width(), minimumBefore);
+  // The tabs scroll, and the active one is in view.
+  QPushButton *active = nullptr;
+  for (auto *label : app->window()->findChildren<QPushButton *>()) {
+    const QWidget *cell = label->parentWidget();
+    if (cell && cell->objectName().startsWith(u"tab-"_s) && label->isVisible() && label->isChecked()) active = label;
+  }
+  ASSERT_NE(active, nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return active->visibleRegion().boundingRect().width() >= active->width() / 2; }))
+      << active->visibleRegion().boundingRect().width();
 }
 
 TEST_F(FirstHourTest, CalculationColoursStayOffProse) {

@@ -116,6 +116,19 @@ WorkspaceTabStrip::WorkspaceTabStrip(HomeWorkspace &home, HomeLibrary &library, 
   m_row->setSpacing(4);
   m_scroller->setWidget(rowHost);
   outer->addWidget(m_scroller);
+  // The row grows after the tabs are laid out: the active tab is brought into view then.
+  rowHost->installEventFilter(this);
+}
+
+bool WorkspaceTabStrip::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_scroller->widget() && event->type() == QEvent::Resize) revealActiveTabLater();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceTabStrip::revealActiveTabLater() {
+  QTimer::singleShot(0, this, [this] {
+    if (QWidget *tab = m_activeTab.data()) m_scroller->ensureWidgetVisible(tab, 8, 0);
+  });
 }
 
 QSize WorkspaceTabStrip::minimumSizeHint() const { return {0, height()}; }
@@ -176,13 +189,8 @@ void WorkspaceTabStrip::rebuild() {
     m_row->addWidget(tab);
   }
   m_row->addStretch(1);
-  if (activeTab) {
-    QTimer::singleShot(0, m_scroller, [scroller = QPointer<QScrollArea>(m_scroller), tab = QPointer<QWidget>(activeTab)] {
-      QScrollArea *area = scroller.data();
-      QWidget *shownTab = tab.data();
-      if (area && shownTab) area->ensureWidgetVisible(shownTab, 8, 0);
-    });
-  }
+  m_activeTab = activeTab;
+  revealActiveTabLater();
 }
 
 QPointer<MenuView> WorkspaceTabStrip::showTabMenu(const QString &tabId, QPoint globalPosition) {

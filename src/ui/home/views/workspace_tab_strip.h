@@ -48,11 +48,15 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   HomeWorkspace &m_home;
   HomeLibrary &m_library;
+  void revealActiveTabLater();
+
   QScrollArea *m_scroller = nullptr;
+  QPointer<QWidget> m_activeTab;
   QHBoxLayout *m_row = nullptr;
   QList<WorkspaceTabEntry> m_entries;
 };
