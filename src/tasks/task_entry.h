@@ -22,13 +22,13 @@ struct JsonCodec<std::optional<qint64>> {
 
 // The fields copyWith may replace; none keeps the entry's own.
 struct TaskEntryChanges {
-  std::optional<StampedValue<QString>> words;
-  std::optional<qint64> enteredAt;
-  std::optional<qint64> touchedAt;
-  std::optional<StampedValue<bool>> dot;
-  std::optional<StampedValue<bool>> doNow;
-  std::optional<StampedValue<std::optional<qint64>>> doneAt;
-  std::optional<StampedValue<bool>> dismissed;
+  std::optional<StampedValue<QString>> words = std::nullopt;
+  std::optional<qint64> enteredAt = std::nullopt;
+  std::optional<qint64> touchedAt = std::nullopt;
+  std::optional<StampedValue<bool>> dot = std::nullopt;
+  std::optional<StampedValue<bool>> doNow = std::nullopt;
+  std::optional<StampedValue<std::optional<qint64>>> doneAt = std::nullopt;
+  std::optional<StampedValue<bool>> dismissed = std::nullopt;
 };
 
 // What the app remembers of one checklist line beyond its words, synced as one record

@@ -95,9 +95,13 @@ void TaskTracker::load() {
   m_store.load();
 }
 
-QString TaskTracker::localTaskId(const QString &noteId, const QString &anchor) const {
-  const QByteArray mac = crypto::hmacSha256(m_localKey, (noteId + u'\n' + anchor).toUtf8());
+QString localTaskIdWith(QByteArrayView keyText, const QString &noteId, const QString &anchor) {
+  const QByteArray mac = crypto::hmacSha256(keyText, (noteId + u'\n' + anchor).toUtf8());
   return u"local-"_s + QString::fromLatin1(mac.left(16).toHex());
+}
+
+QString TaskTracker::localTaskId(const QString &noteId, const QString &anchor) const {
+  return localTaskIdWith(m_localKey, noteId, anchor);
 }
 
 QCoro::Task<void> TaskTracker::refresh() {

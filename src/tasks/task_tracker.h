@@ -96,6 +96,10 @@ private:
   int m_scanCount = 0;
 };
 
+// "local-" and the first 32 hex digits of HMAC-SHA256 keyed with the key text's UTF-8 bytes
+// over the note id, a line feed and the anchor.
+[[nodiscard]] QString localTaskIdWith(QByteArrayView keyText, const QString &noteId, const QString &anchor);
+
 // Whether the body holds nothing but its title line, task lines and their details.
 [[nodiscard]] bool holdsOnlyTasks(QStringView body);
 
