@@ -34,6 +34,8 @@ class PlatformChannels;
 class SaveIndicator;
 class Scheduler;
 class StoreFiles;
+class SyncState;
+class TaskTracker;
 class UnsavedQuitPrompt;
 class ShortcutSettings;
 class SystemShutdownChannel;
@@ -128,6 +130,8 @@ private:
   std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
+  std::unique_ptr<SyncState> m_syncState;
+  std::unique_ptr<TaskTracker> m_tasks;
   std::unique_ptr<TagStore> m_tags;
   std::unique_ptr<FolderStore> m_folders;
   std::unique_ptr<NoteDayStore> m_noteDays;
