@@ -69,7 +69,7 @@ void TaskStore::load() {
       if (!entry) continue;
       m_stones.remove(entry->id);
       setEntry(*entry);
-      m_versions.insert(entry->id, updatedAt.toInt());
+      setVersion(entry->id, updatedAt.toInt());
       if (e.value(u"dirty").isBool() && e.value(u"dirty").toBool()) markDirty(entry->id);
     }
   }
@@ -89,12 +89,16 @@ void TaskStore::save() {
   ++m_saveCount;
   json::Array list;
   list.reserve(m_entries.size());
-  for (const auto &[seq, id] : m_order) {
-    const Slot &slot = m_entries.at(id);
-    json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
-    if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
-    item.insert(u"payload"_s, slot.entry.toJson());
-    list.append(std::move(item));
+  // Only items changed since the last save are built again.
+  for (const auto &[seq, slot] : m_order) {
+    if (!slot->saved) {
+      const QString &id = slot->entry.id;
+      json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
+      if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
+      item.insert(u"payload"_s, slot->entry.toJson());
+      slot->saved.emplace(std::move(item));
+    }
+    list.append(*slot->saved);
   }
   json::Object stones;
   for (auto it = m_stones.cbegin(); it != m_stones.cend(); ++it) stones.insert(it.key(), it.value());
@@ -113,7 +117,7 @@ std::optional<TaskEntry> TaskStore::entryById(const QString &id) const {
 QList<TaskEntry> TaskStore::entries() const {
   QList<TaskEntry> out;
   out.reserve(m_entries.size());
-  for (const auto &[seq, id] : m_order) out.append(m_entries.at(id).entry);
+  for (const auto &[seq, slot] : m_order) out.append(slot->entry);
   return out;
 }
 
@@ -131,13 +135,17 @@ void TaskStore::setEntry(const TaskEntry &entry) {
   auto it = m_entries.find(entry.id);
   if (it == m_entries.end()) {
     const qint64 seq = ++m_seq;
-    m_order.emplace(seq, entry.id);
-    m_entries.emplace(entry.id, Slot{seq, entry, entry.jsonText()});
+    Slot &slot = m_entries.try_emplace(entry.id).first->second;
+    slot.seq = seq;
+    slot.entry = entry;
+    slot.text = entry.jsonText();
+    m_order.emplace(seq, &slot);
   } else {
     Slot &slot = it->second;
     if (slot.entry.noteId != entry.noteId) m_byNote[slot.entry.noteId].remove(entry.id);
     slot.entry = entry;
     slot.text = entry.jsonText();
+    slot.saved.reset();
   }
   m_byNote[entry.noteId].insert(entry.id);
 }
@@ -154,8 +162,26 @@ void TaskStore::dropEntry(const QString &id) {
   m_entries.erase(it);
 }
 
+void TaskStore::forgetSaved(const QString &id) {
+  const auto it = m_entries.find(id);
+  if (it != m_entries.end()) it->second.saved.reset();
+}
+
+void TaskStore::setVersion(const QString &id, qint64 version) {
+  m_versions.insert(id, version);
+  forgetSaved(id);
+}
+
+void TaskStore::markClean(const QString &id) {
+  if (const qint64 seq = m_dirty.take(id)) {
+    m_dirtyOrder.erase(seq);
+    forgetSaved(id);
+  }
+}
+
 void TaskStore::markDirty(const QString &id) {
   if (m_dirty.contains(id)) return;
+  forgetSaved(id);
   const qint64 seq = ++m_seq;
   m_dirty.insert(id, seq);
   m_dirtyOrder.emplace(seq, id);
@@ -164,7 +190,7 @@ void TaskStore::markDirty(const QString &id) {
 void TaskStore::stageEntry(const TaskEntry &entry) {
   const qint64 version = nextVersion(entry.id);
   setEntry(entry);
-  m_versions.insert(entry.id, version);
+  setVersion(entry.id, version);
   m_stones.remove(entry.id);
   markDirty(entry.id);
 }
@@ -174,7 +200,7 @@ void TaskStore::removeEntry(const QString &id) {
   if (isLocalTaskId(id)) {
     dropEntry(id);
     m_versions.remove(id);
-    if (const auto seq = m_dirty.take(id)) m_dirtyOrder.erase(seq);
+    markClean(id);
     return;
   }
   const qint64 version = nextVersion(id);
@@ -334,7 +360,7 @@ void TaskStore::rekey(const IdFor &idFor) {
     if (id == entry.id) continue;
     dropEntry(entry.id);
     m_versions.remove(entry.id);
-    if (const auto seq = m_dirty.take(entry.id)) m_dirtyOrder.erase(seq);
+    markClean(entry.id);
     TaskEntry copy = entry;
     copy.id = id;
     const auto live = m_entries.find(id);
@@ -354,16 +380,16 @@ void TaskStore::applyRemoteEntry(const TaskEntry &entry, qint64 version) {
     const TaskEntry merged = live->second.entry.merge(entry);
     const qint64 current = m_versions.value(id, 0);
     setEntry(merged);
-    if (version >= current) m_versions.insert(id, version + 1);
+    if (version >= current) setVersion(id, version + 1);
   } else {
     const TaskEntry result = live == m_entries.end() ? entry : entry.merge(live->second.entry);
     m_stones.remove(id);
     setEntry(result);
     if (result.jsonText() == entry.jsonText()) {
-      m_versions.insert(id, version);
-      if (const auto seq = m_dirty.take(id)) m_dirtyOrder.erase(seq);
+      setVersion(id, version);
+      markClean(id);
     } else {
-      m_versions.insert(id, version + 1);
+      setVersion(id, version + 1);
       markDirty(id);
     }
   }
@@ -378,7 +404,7 @@ void TaskStore::applyRemoteDeletion(const QString &id, qint64 version) {
   dropEntry(id);
   m_versions.remove(id);
   m_stones.remove(id);
-  if (const auto seq = m_dirty.take(id)) m_dirtyOrder.erase(seq);
+  markClean(id);
   onChanged();
 }
 
@@ -386,7 +412,7 @@ void TaskStore::markPushed(const QString &id, qint64 version) {
   const std::optional<qint64> current =
       m_entries.contains(id) ? versionOf(id) : tombstoneOf(id);
   if (!current || *current != version) return;
-  if (const auto seq = m_dirty.take(id)) m_dirtyOrder.erase(seq);
+  markClean(id);
   m_stones.remove(id);
   onChanged();
 }

@@ -83,7 +83,8 @@ private:
   struct Slot {
     qint64 seq = 0;
     TaskEntry entry;
-    QString text;  // the entry's JSON text, kept for comparisons and saving
+    QString text;  // the entry's JSON text, kept for comparisons
+    std::optional<json::Value> saved;  // its item of "tasks.v1", none until saved again after a change
   };
 
   // Saves (or holds the save during a batch), then tells the listeners.
@@ -95,6 +96,9 @@ private:
   void dropEntry(const QString &id);
   void removeEntry(const QString &id);
   void markDirty(const QString &id);
+  void markClean(const QString &id);
+  void setVersion(const QString &id, qint64 version);
+  void forgetSaved(const QString &id);
   [[nodiscard]] QList<const Slot *> noteSlots(const QString &noteId) const;
   [[nodiscard]] bool applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor);
   [[nodiscard]] qint64 nextAddedStamp();
@@ -102,7 +106,7 @@ private:
   JsonFileStore &m_file;
   const Clock &m_clock;
   std::unordered_map<QString, Slot> m_entries;
-  std::map<qint64, QString> m_order;  // seq → id, insertion order of live entries
+  std::map<qint64, Slot *> m_order;  // seq → slot, insertion order of live entries (nodes never move)
   QHash<QString, QSet<QString>> m_byNote;
   QHash<QString, qint64> m_versions;
   QMap<QString, qint64> m_stones;

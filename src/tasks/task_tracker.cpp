@@ -138,35 +138,49 @@ void TaskTracker::detachSyncHook() {
 void TaskTracker::scanNotes() {
   if (m_syncHook || !m_loaded || m_disposed || !m_notes.isLoaded()) return;
   ++m_scanCount;
-  QHash<QString, Note> seen;
-  seen.reserve(m_notes.notes().size());
-  for (const Note &note : m_notes.notes()) {
-    seen.insert(note->id, note);
-    const auto last = m_lastScan.constFind(note->id);
-    if (last != m_lastScan.cend() && last->isSameObject(note)) continue;
+  const QList<Note> &all = m_notes.notes();
+  // The last pass's map is updated in place: a pass after one edit touches one entry.
+  QStringList gone;
+  if (m_firstPass) {
+    for (const auto &[id, record] : m_docs->records()) gone.append(id);
+  }
+  for (const Note &note : all) {
+    auto last = m_lastScan.find(note->id);
+    if (last != m_lastScan.end()) {
+      if (last->isSameObject(note)) continue;
+      *last = note;
+    } else {
+      m_lastScan.insert(note->id, note);
+    }
     // The sync engine already brought this note's document to its content.
     if (m_firstPass && note->syncedAt && note->syncedAt->toMillis() == note->updatedAt.toMillis()) continue;
     scanNote(note);
   }
-  QStringList candidates;
-  if (m_firstPass) {
-    for (const auto &[id, record] : m_docs->records()) candidates.append(id);
-  } else {
-    candidates = m_lastScan.keys();
+  if (m_lastScan.size() > all.size()) {
+    // Some note of the last pass is gone: the map is rebuilt from the notes.
+    QSet<QString> present;
+    present.reserve(all.size());
+    for (const Note &note : all) present.insert(note->id);
+    for (auto it = m_lastScan.begin(); it != m_lastScan.end();) {
+      if (present.contains(it.key())) {
+        ++it;
+      } else {
+        gone.append(it.key());
+        it = m_lastScan.erase(it);
+      }
+    }
   }
-  for (const QString &id : candidates) {
-    if (seen.contains(id)) continue;
+  for (const QString &id : std::as_const(gone)) {
+    if (m_lastScan.contains(id)) continue;
     m_store.removeNoteTasks(id);
     const DocRecord *record = m_docs->cached(id);
     // A record the server has seen stays for the sync engine to finish with.
     if (record && !record->seeded && record->outbox.isEmpty()) m_docs->remove(id);
   }
-  m_lastScan = std::move(seen);
   m_firstPass = false;
-  const QHash<QString, Note> &present = m_lastScan;
   m_store.reconcile(
       *m_docs, [this](const QString &noteId, const QString &anchor) { return localTaskId(noteId, anchor); },
-      [&present](const QString &noteId) { return present.contains(noteId); });
+      [this](const QString &noteId) { return m_lastScan.contains(noteId); });
 }
 
 void TaskTracker::scanNote(const Note &note) {
