@@ -48,6 +48,7 @@ TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &
   connect(&m_store, &Observable::changed, this, [this] {
     if (!m_disposed) notifyChanged();
   });
+  connect(&m_notes, &Observable::changed, this, [this] { m_tasksNote.reset(); });
 }
 
 TaskTracker::~TaskTracker() = default;
@@ -210,12 +211,14 @@ void TaskTracker::dispose() {
 }
 
 QString TaskTracker::tasksNoteId() const {
+  if (m_tasksNote) return *m_tasksNote;
   std::optional<Note> found;
   for (const Note &note : m_notes.notes()) {
     if (!note.isTasksNote() || note->drawing || !note.isLive()) continue;
     if (!found || note->createdAt < (*found)->createdAt) found = note;
   }
-  return found && holdsOnlyTasks((*found)->body) ? (*found)->id : QString();
+  m_tasksNote = found && holdsOnlyTasks((*found)->body) ? (*found)->id : QString();
+  return *m_tasksNote;
 }
 
 bool holdsOnlyTasks(QStringView body) {

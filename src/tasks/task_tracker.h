@@ -94,6 +94,7 @@ private:
   bool m_firstPass = true;
   bool m_scanScheduled = false;
   int m_scanCount = 0;
+  mutable std::optional<QString> m_tasksNote;  // cached until the notes change
 };
 
 // "local-" and the first 32 hex digits of HMAC-SHA256 keyed with the key text's UTF-8 bytes

@@ -171,6 +171,15 @@ TEST_F(TaskTrackerTest, TasksSurviveARestart) {
   EXPECT_EQ(tracker->store().entries().first().id, before.first().id);
 }
 
+TEST_F(TaskTrackerTest, TasksNoteIsTheOldestPureTasksNote) {
+  EXPECT_EQ(tracker->tasksNoteId(), QString());
+  const Note tasks = notes->createNote(u"Tasks\n☐ a"_s);
+  notes->createNote(u"Tasks\n☐ b"_s);  // newer: not the tasks note
+  EXPECT_EQ(tracker->tasksNoteId(), tasks->id);
+  notes->updateContentFromEditor(tasks->id, u"Tasks\n☐ a\nremember this"_s, {});
+  EXPECT_EQ(tracker->tasksNoteId(), QString());
+}
+
 TEST(HoldsOnlyTasksTest, Cases) {
   struct Case {
     QString body;
