@@ -51,7 +51,7 @@ struct TaskEntry {
   // A new entry for an open line, every register at its zero stamp but the words.
   [[nodiscard]] static TaskEntry fresh(QString id, QString noteId, QString anchor, QString words, qint64 now,
                                        qint64 addedAt);
-  // None unless every known field has its type (see the JSON form in README.md).
+  // None unless every known field has its type (the JSON form is in README.md).
   [[nodiscard]] static std::optional<TaskEntry> fromJson(const QString &id, const json::Value &json);
   [[nodiscard]] json::Object toJson() const;
   // The byte-stable text of toJson, which equality and the store compare.

@@ -87,25 +87,41 @@ void TaskStore::load() {
 void TaskStore::save() {
   m_savePending = false;
   ++m_saveCount;
-  json::Array list;
-  list.reserve(m_entries.size());
-  // Only items changed since the last save are built again.
-  for (const auto &[seq, slot] : m_order) {
-    if (!slot->saved) {
-      const QString &id = slot->entry.id;
+  // Taking the list back from the settings map first lets it be patched without a copy.
+  m_file.put(kKey.toString(), json::Value());
+  const auto itemOf = [this](Slot &slot) -> const json::Value & {
+    if (!slot.saved) {
+      const QString &id = slot.entry.id;
       json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
       if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
-      item.insert(u"payload"_s, slot->entry.toJson());
-      slot->saved.emplace(std::move(item));
+      item.insert(u"payload"_s, slot.entry.toJson());
+      slot.saved.emplace(std::move(item));
     }
-    list.append(*slot->saved);
+    return *slot.saved;
+  };
+  if (m_savedListStale) {
+    m_savedList = json::Array();
+    m_savedList.reserve(qsizetype(m_entries.size()));
+    for (const auto &[seq, slot] : m_order) {
+      slot->index = m_savedList.size();
+      m_savedList.append(itemOf(*slot));
+    }
+    m_savedListStale = false;
+  } else {
+    for (Slot *slot : std::as_const(m_unsavedSlots)) m_savedList[slot->index] = itemOf(*slot);
   }
+  m_unsavedSlots.clear();
   json::Object stones;
   for (auto it = m_stones.cbegin(); it != m_stones.cend(); ++it) stones.insert(it.key(), it.value());
   m_file.put(kKey.toString(), json::Object{{u"cursor"_s, m_cursor},
                                            {u"scanned"_s, m_scanned},
-                                           {u"entries"_s, std::move(list)},
+                                           {u"entries"_s, m_savedList},
                                            {u"stones"_s, std::move(stones)}});
+}
+
+void TaskStore::markListStale() {
+  m_savedListStale = true;
+  m_unsavedSlots.clear();
 }
 
 std::optional<TaskEntry> TaskStore::entryById(const QString &id) const {
@@ -140,12 +156,13 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     slot.entry = entry;
     slot.text = entry.jsonText();
     m_order.emplace(seq, &slot);
+    markListStale();
   } else {
     Slot &slot = it->second;
     if (slot.entry.noteId != entry.noteId) m_byNote[slot.entry.noteId].remove(entry.id);
     slot.entry = entry;
     slot.text = entry.jsonText();
-    slot.saved.reset();
+    forgetSaved(slot);
   }
   m_byNote[entry.noteId].insert(entry.id);
 }
@@ -154,6 +171,7 @@ void TaskStore::dropEntry(const QString &id) {
   const auto it = m_entries.find(id);
   if (it == m_entries.end()) return;
   m_order.erase(it->second.seq);
+  markListStale();
   auto byNote = m_byNote.find(it->second.entry.noteId);
   if (byNote != m_byNote.end()) {
     byNote->remove(id);
@@ -164,7 +182,12 @@ void TaskStore::dropEntry(const QString &id) {
 
 void TaskStore::forgetSaved(const QString &id) {
   const auto it = m_entries.find(id);
-  if (it != m_entries.end()) it->second.saved.reset();
+  if (it != m_entries.end()) forgetSaved(it->second);
+}
+
+void TaskStore::forgetSaved(Slot &slot) {
+  slot.saved.reset();
+  if (!m_savedListStale) m_unsavedSlots.insert(&slot);
 }
 
 void TaskStore::setVersion(const QString &id, qint64 version) {
@@ -424,6 +447,7 @@ void TaskStore::setCursor(qint64 cursor) {
 }
 
 void TaskStore::clear() {
+  markListStale();
   m_entries.clear();
   m_order.clear();
   m_byNote.clear();

@@ -85,6 +85,7 @@ private:
     TaskEntry entry;
     QString text;  // the entry's JSON text, kept for comparisons
     std::optional<json::Value> saved;  // its item of "tasks.v1", none until saved again after a change
+    qsizetype index = 0;                // its place in the saved list while that list is current
   };
 
   // Saves (or holds the save during a batch), then tells the listeners.
@@ -99,6 +100,8 @@ private:
   void markClean(const QString &id);
   void setVersion(const QString &id, qint64 version);
   void forgetSaved(const QString &id);
+  void forgetSaved(Slot &slot);
+  void markListStale();
   [[nodiscard]] QList<const Slot *> noteSlots(const QString &noteId) const;
   [[nodiscard]] bool applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor);
   [[nodiscard]] qint64 nextAddedStamp();
@@ -121,6 +124,10 @@ private:
   bool m_holdNotices = false;
   bool m_heldNotice = false;
   int m_saveCount = 0;
+  // The saved list of entries, patched in place while no entry was added or removed.
+  json::Array m_savedList;
+  bool m_savedListStale = true;
+  QSet<Slot *> m_unsavedSlots;
 };
 
 }  // namespace tuvo

@@ -285,6 +285,27 @@ TEST_F(TaskStoreTest, SaveAndLoadKeepEntriesAndMakeTombstonesDirty) {
   for (const QString &id : reloaded.tombstones().keys()) EXPECT_TRUE(reloaded.isDirty(id));
 }
 
+TEST_F(TaskStoreTest, PatchedSaveMatchesAFullOne) {
+  for (int i = 0; i < 5; ++i) a.store.put(entry(u"e"_s + QString::number(i), u"n"_s + QString::number(i % 2)));
+  const auto savedText = [this] { return json::encode(a.file.get(u"tasks.v1")); };
+  const auto fullText = [this] {
+    TaskStore copy(a.file, clock);
+    copy.load();
+    copy.save();
+    return json::encode(a.file.get(u"tasks.v1"));
+  };
+  // Changes that keep the list's shape, then ones that change it.
+  clock.advance(1s);
+  a.store.put(entry(u"e2"_s).copyWith({.touchedAt = 5}));
+  a.store.markPushed(u"e3"_s, *a.store.versionOf(u"e3"_s));
+  QString patched = savedText();
+  EXPECT_EQ(patched, fullText());
+  a.store.removeNoteTasks(u"n1"_s);
+  a.store.put(entry(u"e9"_s));
+  patched = savedText();
+  EXPECT_EQ(patched, fullText());
+}
+
 TEST_F(TaskStoreTest, LoadSkipsWhatDoesNotRead) {
   a.file.put(u"tasks.v1"_s, json::parse(u"{\"cursor\":1.5,\"scanned\":1,\"entries\":[3,{\"id\":\"x\"},"
                                         u"{\"id\":\"y\",\"updatedAt\":\"2\",\"payload\":{}}],\"stones\":{\"s\":\"1\",\"t\":4}}"));
