@@ -147,7 +147,7 @@ void DrawingPane::apply() {
   QFont titleFont = font();
   titleFont.setPixelSize(m_style.titleSize);
   m_title->setFont(titleFont);
-  const QString title = titleOf(m_pane.body);
+  const QString title = titleOf(m_pane.title);
   if (m_title->text() != title) {
     // The store's answer to another device's edit; the caret stays where it can.
     const int caret = m_title->cursorPosition();
@@ -158,7 +158,7 @@ void DrawingPane::apply() {
   QPalette muted = m_subtitle->palette();
   muted.setColor(QPalette::WindowText, ui.textMuted.toQColor());
   m_subtitle->setPalette(muted);
-  const QString subtitle = subtitleText(m_pane.editedLabel, m_pane.drawing.elements().size());
+  const QString subtitle = subtitleText(m_pane.subtitle, m_pane.drawing.elements().size());
   m_subtitle->setText(subtitle);
   m_subtitle->setVisible(!subtitle.isEmpty());
   m_canvas->setCursor(m_pane.readOnly ? Qt::ArrowCursor : Qt::CrossCursor);
@@ -166,21 +166,21 @@ void DrawingPane::apply() {
 }
 
 void DrawingPane::onTitleEdited(const QString &title) {
-  if (m_pane.readOnly || !m_pane.onBodyChanged) return;
-  const QString body = withTitle(m_pane.body, title);
-  m_pane.body = body;
+  if (m_pane.readOnly || !m_pane.onTitleChanged) return;
+  const QString body = withTitle(m_pane.title, title);
+  m_pane.title = body;
   // A copy: the store's answer rebuilds the pane, which replaces the callback.
-  const auto changed = m_pane.onBodyChanged;
+  const auto changed = m_pane.onTitleChanged;
   changed(body);
 }
 
 void DrawingPane::commitDrawing(Drawing drawing) {
-  if (m_pane.readOnly || !m_pane.onDrawingChanged) return;
+  if (m_pane.readOnly || !m_pane.onChanged) return;
   // Shown at once; the store's answer confirms it through setPane.
   m_pane.drawing = drawing;
   apply();
   // A copy: the store's answer rebuilds the pane, which replaces the callback.
-  const auto changed = m_pane.onDrawingChanged;
+  const auto changed = m_pane.onChanged;
   changed(drawing);
 }
 
@@ -270,7 +270,7 @@ void DrawingCanvas::mouseReleaseEvent(QMouseEvent *event) {
   if (!m_stroke || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   QList<double> points = *std::exchange(m_stroke, std::nullopt);
   const DrawingEditorPane &pane = m_pane.pane();
-  if (pane.readOnly || !pane.onDrawingChanged) return;
+  if (pane.readOnly || !pane.onChanged) return;
   QList<DrawingElement> elements = pane.drawing.elements();
   elements.append(DrawingElement(newUuidV4(), DrawKind::pen, std::move(points), pane.drawing.nextZ(), std::nullopt,
                                  m_style.penWidth));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/drawing_editor_pane.h"
+#include "drawings/drawing_editor_pane.h"
 
 #include <QPointF>
 #include <QWidget>

@@ -462,8 +462,8 @@ DrawingEditorPane drawingPaneOf(QList<DrawingElement> elements, QString body = "
   pane.key = "drawing-d";
   pane.noteId = "d";
   pane.drawing = Drawing::create(std::move(elements));
-  pane.body = std::move(body);
-  pane.editedLabel = "Edited today, 09:41";
+  pane.title = std::move(body);
+  pane.subtitle = "Edited today, 09:41";
   return pane;
 }
 
@@ -502,8 +502,8 @@ TEST_F(PaneViewsTest, TitleTypingAndAStrokeGoOutThroughThePane) {
   QStringList bodies;
   QList<Drawing> drawings;
   DrawingEditorPane config = drawingPaneOf({shape("p", DrawKind::pen, {0, 0, 10, 10})});
-  config.onBodyChanged = [&](const QString &body) { bodies.append(body); };
-  config.onDrawingChanged = [&](const Drawing &drawing) { drawings.append(drawing); };
+  config.onTitleChanged = [&](const QString &body) { bodies.append(body); };
+  config.onChanged = [&](const Drawing &drawing) { drawings.append(drawing); };
   DrawingPane pane(config);
   pane.resize(500, 400);
   pane.show();
