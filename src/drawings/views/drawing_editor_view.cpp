@@ -142,6 +142,8 @@ DrawingEditorView::DrawingEditorView(DrawingEditorPane pane, QWidget *parent)
   setObjectName(m_pane.key);
   m_editor = std::make_unique<DrawingEditor>(m_pane.drawing, m_pane.readOnly);
   m_editor->onChanged = [this](const Drawing &drawing) {
+    // The record shows the change at once; the store's answer confirms it through setPane.
+    m_pane.drawing = drawing;
     // A copy: the store's answer may rebuild the pane, which replaces the callback.
     const auto changed = m_pane.onChanged;
     if (changed) changed(drawing);

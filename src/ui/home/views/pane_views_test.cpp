@@ -1,5 +1,7 @@
 #include "testing/home/home_fixture.h"
 #include "ui/home/pane_rules.h"
+#include "drawings/views/drawing_canvas_view.h"
+#include "drawings/views/drawing_editor_view.h"
 #include "ui/home/views/drawing_pane.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/focus_ring.h"
@@ -495,7 +497,8 @@ TEST_F(PaneViewsTest, TheDrawingPaneShowsTitleAndShapeCount) {
   // Painting every kind, an arrow without length among them, must not fail.
   const QImage shot = pane.grab().toImage();
   EXPECT_FALSE(shot.isNull());
-  EXPECT_LE(pane.canvas()->zoom(), 1.0) << "a drawing is fitted, never enlarged";
+  QApplication::processEvents();  // the fit runs after the first frame
+  EXPECT_LE(pane.editorView()->editor().zoom(), 1.0) << "a drawing is fitted, never enlarged";
 }
 
 TEST_F(PaneViewsTest, TitleTypingAndAStrokeGoOutThroughThePane) {
