@@ -53,6 +53,7 @@ public:
   // The painters' measured bounds, kept with this element object: a changed element is a new
   // object and is measured again.
   [[nodiscard]] std::optional<QRectF> &paintBoundsCache() const { return m_paintBounds; }
+
   friend bool operator==(const DrawingElement &a, const DrawingElement &b) {
     return a.identityKey() == b.identityKey();
   }
@@ -68,6 +69,7 @@ private:
   double m_fontSize;
   mutable QString m_key;  // computed at first use
   mutable std::optional<QRectF> m_paintBounds;
+
 };
 
 [[nodiscard]] size_t qHash(const DrawingElement &e, size_t seed = 0) noexcept;

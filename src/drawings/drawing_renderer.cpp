@@ -29,6 +29,36 @@ QPen elementPen(const QColor &colour, double width) {
   return pen;
 }
 
+// The raster engine strokes a path under a pen much faster than strokePath's outline fill.
+void strokeWithPen(QPainter &painter, const QPainterPath &path, const QPen &pen) {
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path);
+}
+
+// The pen path as painted at a scale: points closer than a pixel to the last kept one are
+// left out and the curve becomes straight pieces between the midpoints it passes, which at
+// that density looks the same and strokes many times faster.
+QPainterPath paintedFreehandPath(const DrawingElement &e, double scale) {
+  const qsizetype n = e.points().size() / 2;
+  if (n < 3) return freehandPath(e);
+  const double minStep = 1.0 / std::max(scale, 1e-6);
+  QList<QPointF> kept{e.pointAt(0)};
+  kept.reserve(n);
+  for (qsizetype i = 1; i + 1 < n; ++i) {
+    const QPointF p = e.pointAt(i);
+    const QPointF d = p - kept.last();
+    if (std::abs(d.x()) < minStep && std::abs(d.y()) < minStep) continue;
+    kept.append(p);
+  }
+  kept.append(e.pointAt(n - 1));
+  QPainterPath path;
+  path.moveTo(kept[0]);
+  for (qsizetype i = 1; i + 1 < kept.size(); ++i) path.lineTo((kept[i] + kept[i + 1]) / 2);
+  path.lineTo(kept.last());
+  return path;
+}
+
 QColor colourOfElement(const DrawingElement &e, const QColor &ink) {
   if (!e.colour()) return ink;
   return QColor::fromRgba(*e.colour());
@@ -126,21 +156,36 @@ double rectCornerRadius(const QRectF &b) {
 void paintDrawingElement(QPainter &painter, const DrawingElement &e, const QColor &ink, const QFont &textStyle) {
   const QColor colour = colourOfElement(e, ink);
   switch (e.kind()) {
-    case DrawKind::pen:
-      painter.strokePath(freehandPath(e), elementPen(colour, e.strokeWidth()));
+    case DrawKind::pen: {
+      const QTransform t = painter.worldTransform();
+      const double scale = std::hypot(t.m11(), t.m12());
+      const double screenWidth = e.strokeWidth() * scale;
+      if (screenWidth < 1 && e.points().size() > 4) {
+        // Thinner than a pixel: a hairline, as faint as the stroke is thin.
+        QColor faint = colour;
+        faint.setAlphaF(faint.alphaF() * float(std::max(screenWidth, 0.15)));
+        strokeWithPen(painter, paintedFreehandPath(e, scale), QPen(faint, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        return;
+      }
+      // Between pieces a pixel long a bevel looks like a round join and costs far less; wide
+      // strokes keep their round joins, where a bevel would show.
+      QPen pen = elementPen(colour, e.strokeWidth());
+      if (screenWidth <= 6) pen.setJoinStyle(Qt::BevelJoin);
+      strokeWithPen(painter, paintedFreehandPath(e, scale), pen);
       return;
+    }
     case DrawKind::rect: {
       const QRectF b = e.bounds();
       const double r = rectCornerRadius(b);
       QPainterPath path;
       path.addRoundedRect(b, r, r);
-      painter.strokePath(path, elementPen(colour, e.strokeWidth()));
+      strokeWithPen(painter, path, elementPen(colour, e.strokeWidth()));
       return;
     }
     case DrawKind::ellipse: {
       QPainterPath path;
       path.addEllipse(e.bounds());
-      painter.strokePath(path, elementPen(colour, e.strokeWidth()));
+      strokeWithPen(painter, path, elementPen(colour, e.strokeWidth()));
       return;
     }
     case DrawKind::line:
@@ -159,24 +204,31 @@ void paintDrawingElement(QPainter &painter, const DrawingElement &e, const QColo
         path.lineTo(q);
         path.lineTo(q + h * QPointF(std::cos(a - kWing), std::sin(a - kWing)));
       }
-      painter.strokePath(path, elementPen(colour, e.strokeWidth()));
+      strokeWithPen(painter, path, elementPen(colour, e.strokeWidth()));
       return;
     }
     case DrawKind::text: {
       if (e.points().size() < 2 || e.text().isEmpty()) return;
-      const QFont font = measureFontOf(textStyle);
+      // Laid out at its size on screen: glyphs under a scaling transform would be drawn as
+      // paths, many times slower. Smaller than a pixel, a text shows nothing.
+      const QTransform t = painter.worldTransform();
+      const double scale = std::hypot(t.m11(), t.m12());
+      const int pixels = int(std::lround(e.fontSize() * scale));
+      if (pixels < 1) return;
+      QFont font = textStyle;
+      font.setPixelSize(std::min(pixels, 4000));
       const QFontMetricsF metrics(font);
-      painter.save();
-      painter.translate(e.pointAt(0));
-      painter.scale(e.fontSize() / kTextMeasureSize, e.fontSize() / kTextMeasureSize);
-      painter.setFont(font);
-      painter.setPen(colour);
-      const double lineHeight = kTextMeasureSize * kTextLineHeight;
+      const double lineHeight = e.fontSize() * scale * kTextLineHeight;
       // The glyphs sit in the middle of their taller line box.
       const double baseline = (lineHeight - metrics.height()) / 2 + metrics.ascent();
+      const QPointF origin = t.map(e.pointAt(0));
+      painter.save();
+      painter.resetTransform();
+      painter.setFont(font);
+      painter.setPen(colour);
       const QStringList lines = e.text().split(u'\n');
       for (qsizetype i = 0; i < lines.size(); ++i) {
-        painter.drawText(QPointF(0, double(i) * lineHeight + baseline), lines[i]);
+        painter.drawText(origin + QPointF(0, double(i) * lineHeight + baseline), lines[i]);
       }
       painter.restore();
       return;
@@ -199,8 +251,14 @@ void DrawingRenderer::paint(QPainter &painter, const QSizeF &size) const {
   painter.save();
   painter.translate(pan);
   painter.scale(zoom, zoom);
+  // Elements wholly outside the canvas are not painted; texts may measure wider than their
+  // estimate, so they get a generous margin.
+  const QRectF visible = QRectF(-pan / zoom, size / zoom);
   for (const DrawingElement &e : elements) {
-    if (!hiddenIds.contains(e.id())) paintDrawingElement(painter, e, inkColour, textStyle);
+    if (hiddenIds.contains(e.id())) continue;
+    const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
+    if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
+    paintDrawingElement(painter, e, inkColour, textStyle);
   }
   for (const DrawingElementRef &e : previews) {
     if (e) paintDrawingElement(painter, *e, inkColour, textStyle);
