@@ -1,6 +1,7 @@
-// The drawing canvas: a frame of 2 000 elements holding 100 000 pen points at zoom 1 and 0.1
-// (goal < 8 ms), the topmost element under the pointer over 2 000 elements (goal < 1 ms), and
-// a 10 000-move pen stroke through the editor, whose time per move must stay flat.
+// The drawing canvas: a whole frame of 2 000 elements holding 100 000 pen points at zoom 1 and
+// 0.1 (goal < 8 ms), a frame while a stroke is drawn over them, the topmost element under the
+// pointer over 2 000 elements (goal < 1 ms), and a 10 000-move pen stroke through the editor,
+// whose time per move must stay flat.
 #include "drawings/drawing_editor.h"
 #include "drawings/drawing_hits.h"
 #include "drawings/drawing_renderer.h"
@@ -55,6 +56,32 @@ void BM_DrawingFrame(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_DrawingFrame)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A frame while a stroke is drawn: the grid and the 2 000 elements as painted once, and a
+// 300-point stroke in progress painted over them, as the canvas does.
+void BM_StrokeFrame(benchmark::State &state) {
+  DrawingRenderer r;
+  r.elements = benchDrawingElements();
+  r.inkColour = Qt::black;
+  r.dotColour = QColor(0, 0, 0, 20);
+  r.accentColour = Qt::blue;
+  QImage base(1200, 800, QImage::Format_ARGB32_Premultiplied);
+  base.fill(Qt::transparent);
+  {
+    QPainter p(&base);
+    r.paintBase(p, base.size());
+  }
+  QList<double> points;
+  for (int j = 0; j < 300; ++j) points << 100 + j * 2.0 << 400 + 60 * std::sin(j / 15.0);
+  r.previews = {std::make_shared<const DrawingElement>(u"s"_s, DrawKind::pen, points, 9999, std::nullopt, 4)};
+  QImage frame(1200, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter p(&frame);
+    p.drawImage(0, 0, base);
+    r.paintOverlay(p);
+  }
+}
+BENCHMARK(BM_StrokeFrame)->Unit(benchmark::kMillisecond);
 
 void BM_TopElementAt(benchmark::State &state) {
   const QList<DrawingElement> elements = benchDrawingElements();

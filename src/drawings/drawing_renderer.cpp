@@ -237,6 +237,11 @@ void paintDrawingElement(QPainter &painter, const DrawingElement &e, const QColo
 }
 
 void DrawingRenderer::paint(QPainter &painter, const QSizeF &size) const {
+  paintBase(painter, size);
+  paintOverlay(painter);
+}
+
+void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
   painter.setRenderHint(QPainter::Antialiasing, true);
   if (dotColour.alpha() > 0) {
     const double s = drawingGridSpacing(zoom);
@@ -260,6 +265,14 @@ void DrawingRenderer::paint(QPainter &painter, const QSizeF &size) const {
     if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
     paintDrawingElement(painter, e, inkColour, textStyle);
   }
+  painter.restore();
+}
+
+void DrawingRenderer::paintOverlay(QPainter &painter) const {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.save();
+  painter.translate(pan);
+  painter.scale(zoom, zoom);
   for (const DrawingElementRef &e : previews) {
     if (e) paintDrawingElement(painter, *e, inkColour, textStyle);
   }
@@ -278,6 +291,11 @@ void DrawingRenderer::paint(QPainter &painter, const QSizeF &size) const {
     painter.drawRect(*marquee);
   }
   painter.restore();
+}
+
+bool DrawingRenderer::sameBase(const DrawingRenderer &old) const {
+  return sameElementLists(elements, old.elements) && hiddenIds == old.hiddenIds && pan == old.pan &&
+         zoom == old.zoom && inkColour == old.inkColour && dotColour == old.dotColour && textStyle == old.textStyle;
 }
 
 bool DrawingRenderer::shouldRepaint(const DrawingRenderer &old) const {

@@ -51,6 +51,11 @@ struct DrawingRenderer {
   QFont textStyle;
 
   void paint(QPainter &painter, const QSizeF &size) const;
+  // The two layers of a frame: grid and elements, then what is in progress, the selection
+  // frames and the marquee. A view may keep the base while only the overlay changes.
+  void paintBase(QPainter &painter, const QSizeF &size) const;
+  void paintOverlay(QPainter &painter) const;
+  [[nodiscard]] bool sameBase(const DrawingRenderer &old) const;
   [[nodiscard]] bool shouldRepaint(const DrawingRenderer &old) const;
 };
 

@@ -78,8 +78,20 @@ void DrawingCanvasView::updateCursor() {
 
 void DrawingCanvasView::paintEvent(QPaintEvent *) {
   ++m_paints;
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (m_base.size() != pixels || m_base.devicePixelRatio() != ratio || !m_baseOf || !m_renderer.sameBase(*m_baseOf)) {
+    ++m_basePaints;
+    m_base = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_base.setDevicePixelRatio(ratio);
+    m_base.fill(Qt::transparent);
+    QPainter base(&m_base);
+    m_renderer.paintBase(base, size());
+    m_baseOf = m_renderer;
+  }
   QPainter p(this);
-  m_renderer.paint(p, size());
+  p.drawImage(QPointF(0, 0), m_base);
+  m_renderer.paintOverlay(p);
 }
 
 void DrawingCanvasView::resizeEvent(QResizeEvent *event) {

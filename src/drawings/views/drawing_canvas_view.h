@@ -3,7 +3,10 @@
 #include "drawings/drawing_editor.h"
 #include "drawings/drawing_renderer.h"
 
+#include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 #include <functional>
 
@@ -21,6 +24,7 @@ public:
   void refresh();
   [[nodiscard]] const DrawingRenderer &renderer() const { return m_renderer; }
   [[nodiscard]] int paintCount() const { return m_paints; }
+  [[nodiscard]] int basePaintCount() const { return m_basePaints; }
   // Before a press reaches the editor (the title may keep the focus on touch).
   std::function<bool()> titleHasFocus;
 
@@ -43,7 +47,12 @@ private:
 
   DrawingEditor &m_editor;
   DrawingRenderer m_renderer;
+  // The grid and the elements as last painted: while only what is in progress changes (a
+  // stroke being drawn, a selection being moved) a frame repaints just that over it.
+  QImage m_base;
+  std::optional<DrawingRenderer> m_baseOf;
   int m_paints = 0;
+  int m_basePaints = 0;
 };
 
 }  // namespace tuvo

@@ -210,7 +210,10 @@ DrawingEditorView::DrawingEditorView(DrawingEditorPane pane, QWidget *parent)
 
 DrawingEditorView::~DrawingEditorView() {
   m_textField->removeEventFilter(this);
+  if (m_toolbar) m_toolbar->removeEventFilter(this);
   m_editor->onStateChanged = nullptr;
+  // A text still being typed when the pane closes is kept, not lost.
+  m_editor->commitTextEdit();
   m_editor->onChanged = nullptr;
 }
 

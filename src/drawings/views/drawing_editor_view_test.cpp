@@ -209,6 +209,38 @@ TEST_F(DrawingEditorViewTest, KeysAndWheelReachTheEditor) {
   EXPECT_TRUE(changes.isEmpty());
 }
 
+TEST_F(DrawingEditorViewTest, WhileDrawingOnlyTheStrokeIsPaintedAgain) {
+  auto view = show({viewElement(u"r"_s, DrawKind::rect, {0, 0, 100, 50})});
+  DrawingCanvasView *canvas = view->canvas();
+  canvas->repaint();
+  const int bases = canvas->basePaintCount();
+  const int frames = canvas->paintCount();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, {200, 200});
+  for (int i = 1; i <= 5; ++i) {
+    QTest::mouseMove(canvas, {200 + 10 * i, 200 + 5 * i});
+    canvas->repaint();
+  }
+  EXPECT_GE(canvas->paintCount(), frames + 5);
+  EXPECT_EQ(canvas->basePaintCount(), bases) << "the elements under the stroke stay as painted";
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, {250, 225});
+  canvas->repaint();
+  EXPECT_EQ(canvas->basePaintCount(), bases + 1) << "the finished stroke joins the elements";
+  // Nothing changed: no repaint is asked for.
+  canvas->refresh();
+  EXPECT_FALSE(canvas->renderer().shouldRepaint(canvas->renderer()));
+}
+
+TEST_F(DrawingEditorViewTest, ATextBeingTypedIsKeptWhenThePaneCloses) {
+  auto view = show();
+  view->editor().startNewText({40, 40});
+  QApplication::processEvents();
+  view->textField()->setPlainText(u"Half typed"_s);
+  view.reset();
+  ASSERT_EQ(changes.size(), 1);
+  ASSERT_EQ(changes[0].elements().size(), 1);
+  EXPECT_EQ(changes[0].elements()[0].text(), u"Half typed"_s);
+}
+
 TEST_F(DrawingEditorViewTest, ScreenshotsLightAndDark) {
   const QList<DrawingElement> elements{
       viewElement(u"p"_s, DrawKind::pen, {40, 60, 80, 40, 120, 80, 160, 50}),
