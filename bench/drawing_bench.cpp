@@ -95,20 +95,26 @@ void BM_TopElementAt(benchmark::State &state) {
 }
 BENCHMARK(BM_TopElementAt)->Unit(benchmark::kMicrosecond);
 
-// One stroke of n moves from press to release: the time per move stays flat as n grows.
+// One stroke of n moves over a drawing of 2 000 elements: the moves are timed, not the setup
+// nor the release, so the time per move shows whether it stays flat as the stroke grows.
 void BM_PenStroke(benchmark::State &state) {
   const int moves = int(state.range(0));
+  const Drawing drawing = Drawing::create(benchDrawingElements());
   for (auto _ : state) {
-    DrawingEditor editor(Drawing::create(benchDrawingElements()), false);
+    state.PauseTiming();
+    DrawingEditor editor(drawing, false);
     editor.onPointerDown({1, DrawPointerDevice::mouse, Qt::LeftButton, {0, 0}, false});
+    state.ResumeTiming();
     for (int i = 1; i <= moves; ++i) {
       editor.onPointerMove({1, DrawPointerDevice::mouse, Qt::LeftButton, {i * 2.0, std::sin(i) * 40}, false});
     }
+    state.PauseTiming();
     editor.onPointerUp({1, DrawPointerDevice::mouse, Qt::LeftButton, {moves * 2.0, 0}, false});
+    state.ResumeTiming();
   }
   state.SetComplexityN(moves);
 }
-BENCHMARK(BM_PenStroke)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenStroke)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,6 +29,15 @@ bool isRightHalfOpenInside(const QRectF &r, QPointF p) {
 
 }  // namespace
 
+DrawingElementRef CreateGesture::element() const {
+  if (!shown) {
+    DrawingElement::Changes c;
+    c.points = points;
+    shown = std::make_shared<const DrawingElement>(begun.copyWith(c));
+  }
+  return shown;
+}
+
 DrawingEditor::DrawingEditor(Drawing drawing, bool readOnly)
     : m_working(drawing), m_committed(std::move(drawing)), m_readOnly(readOnly) {
   if (readOnly) m_tool = DrawTool::select;
@@ -467,8 +476,9 @@ void DrawingEditor::beginGesture(QPointF q, bool shift) {
       const DrawKind kind = kKinds.value(m_tool);
       QList<double> points{q.x(), q.y()};
       if (kind != DrawKind::pen) points << q.x() << q.y();
-      m_gesture = CreateGesture{std::make_shared<const DrawingElement>(newUuidV4(), kind, points, m_working.nextZ(),
-                                                                       m_colour, m_width, QString(), 20)};
+      m_gesture = CreateGesture{DrawingElement(newUuidV4(), kind, points, m_working.nextZ(), m_colour, m_width,
+                                               QString(), 20),
+                                points, {}};
       return;
     }
   }
@@ -476,20 +486,17 @@ void DrawingEditor::beginGesture(QPointF q, bool shift) {
 
 void DrawingEditor::updateGesture(QPointF q, bool shift) {
   if (auto *create = std::get_if<CreateGesture>(&*m_gesture)) {
-    const DrawingElement &e = *create->element;
-    QList<double> points = e.points();
-    if (e.kind() == DrawKind::pen) {
+    QList<double> &points = create->points;
+    if (create->begun.kind() == DrawKind::pen) {
       const QPointF last(points[points.size() - 2], points[points.size() - 1]);
       if (pointerDistance(q, last) * m_zoom < 1.5) return;
       points << q.x() << q.y();
     } else {
       const QPointF first(points[0], points[1]);
-      const QPointF end = constrainEndPoint(e.kind(), first, q, shift);
+      const QPointF end = constrainEndPoint(create->begun.kind(), first, q, shift);
       points = {first.x(), first.y(), end.x(), end.y()};
     }
-    DrawingElement::Changes c;
-    c.points = std::move(points);
-    create->element = std::make_shared<const DrawingElement>(e.copyWith(c));
+    create->shown.reset();
   } else if (auto *move = std::get_if<MoveGesture>(&*m_gesture)) {
     const QPointF offset = q - move->start;
     if (offset == move->offset) return;
@@ -533,7 +540,7 @@ void DrawingEditor::finishGesture(bool shift) {
   const DrawingGesture gesture = std::move(*m_gesture);
   m_gesture.reset();
   if (const auto *create = std::get_if<CreateGesture>(&gesture)) {
-    const DrawingElement &e = *create->element;
+    const DrawingElement &e = *create->element();
     const QRectF b = e.bounds();
     const bool tooSmall = b.width() * m_zoom < 2 && b.height() * m_zoom < 2;
     if (e.kind() == DrawKind::pen || !tooSmall) applyChanges({{e.id(), e}});
@@ -602,7 +609,7 @@ QSet<QString> DrawingEditor::hiddenIds() const {
 
 QList<DrawingElementRef> DrawingEditor::previews() const {
   if (!m_gesture) return {};
-  if (const auto *create = std::get_if<CreateGesture>(&*m_gesture)) return {create->element};
+  if (const auto *create = std::get_if<CreateGesture>(&*m_gesture)) return {create->element()};
   if (const auto *move = std::get_if<MoveGesture>(&*m_gesture)) return move->moved;
   return {};
 }

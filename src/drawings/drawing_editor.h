@@ -44,7 +44,11 @@ struct MoveGesture {
   QList<DrawingElementRef> moved;  // the originals moved by the offset, made once per offset
 };
 struct CreateGesture {
-  DrawingElementRef element;  // a new object at every update
+  DrawingElement begun;  // id, kind, z, colour and width as pressed
+  QList<double> points;  // grows with the stroke: appending stays cheap until a view asks
+  // The element as drawn so far: one object until the points change, then a new one.
+  [[nodiscard]] DrawingElementRef element() const;
+  mutable DrawingElementRef shown;
 };
 using DrawingGesture = std::variant<PanGesture, EraseGesture, MarqueeGesture, MoveGesture, CreateGesture>;
 
