@@ -32,6 +32,7 @@
 #include "editor/note/views/note_formatting_bridge.h"
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_table_layouts.h"
 #include "editor/note/views/title_measure.h"
 #include "model/records/folder_tree.h"
 #include "ui/kit/views/calc_keyword_tooltip.h"
@@ -126,6 +127,7 @@ struct NoteEditor::Private final : NoteEditorView {
   std::optional<LinkMatch> pressedLink;
   std::unique_ptr<markdown::NoteTextController> controller;
   std::unique_ptr<NoteEditorCore> core;
+  std::unique_ptr<NoteTableLayouts> tableLayouts;
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
@@ -432,6 +434,7 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
   config.mask = mask;
   config.colours = markdown::decorationColours(*theme, checkMark);
   config.listIndent = controller->listIndentWidth(body, 1);
+  config.tableLayout = tableLayouts->layoutSource();
   QPointer<EditorTextField> live(field);
   config.fieldLayout = [live]() -> std::optional<markdown::FieldPlacement> {
     if (!live) return std::nullopt;
@@ -552,6 +555,9 @@ void NoteEditor::Private::buildBody() {
   controller->setLayoutWidth(g.columnWidth);
   const bool revealAllowed = hasFocus() && editable;
   controller->setRevealFlags({revealAllowed, revealAllowed && !core->typedSinceCaretMove()});
+  // Tables take the room of their laid-out rows; the styling hides only the rows drawn.
+  if (tableLayouts->layOut(body, g.columnWidth, g.lineHeight, quintptr(theme.get())))
+    field->setLineInfoSource(controllerLineSource(*controller, body));
 
   EditorTextFieldStyle style = field->fieldStyle();
   style.font = markdown::runFormat(body, 1).font();
@@ -658,12 +664,14 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 
   markdown::StylingServices styling;
   styling.highlighter = d->highlighter;
-  styling.measurer = std::make_shared<markdown::QtTextMeasurer>();
+  auto measurer = std::make_shared<markdown::QtTextMeasurer>();
+  styling.measurer = measurer;
   d->controller = std::make_unique<markdown::NoteTextController>(pane.text, pane.formatSpans, context.calcScanner,
                                                                  pane.markdownInNotes, d->theme, pane.writingFont,
                                                                  std::move(styling));
   d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
+  d->tableLayouts = std::make_unique<NoteTableLayouts>(*d->controller, measurer);
   d->core->setCalcEnvironment(context.calculator);
 
   d->bodyHost = new QWidget(this);
@@ -771,6 +779,7 @@ NoteEditor::~NoteEditor() {
   d->decorations = nullptr;
   delete d->field;
   d->field = nullptr;
+  d->tableLayouts->dispose();
   d->controller->dispose();
 }
 

@@ -1,0 +1,71 @@
+#include "editor/note/views/note_table_layouts.h"
+
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/styling/text_measurer.h"
+
+namespace tuvo {
+
+NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
+                                   std::shared_ptr<const markdown::TextMeasurer> measurer)
+    : m_controller(controller),
+      m_registry(std::move(measurer),
+                 [&controller](const markdown::RunStyle &base, const QList<markdown::MarkdownStyle> &styles,
+                               const QString &text) {
+                   return markdown::styleFor(base, styles, controller.theme().accentText,
+                                             {controller.theme(), controller.writingFont()}, text);
+                 }) {}
+
+NoteTableLayouts::~NoteTableLayouts() { dispose(); }
+
+void NoteTableLayouts::dispose() {
+  *m_alive = false;
+  m_registry.dispose();
+  m_parsed.reset();
+}
+
+bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight,
+                              quintptr themeKey) {
+  markdown::TableLayoutSettings settings;
+  settings.baseStyle = body;
+  // Cell lines are 4/3 of the font size high.
+  settings.baseStyle.text.height = 4.0 / 3;
+  settings.availableWidth = columnWidth;
+  settings.minRowHeight = minRowHeight;
+  settings.themeKey = themeKey;
+  m_settings = settings;
+  m_parsed = m_controller.parsedNote(m_controller.text());
+  QMap<qsizetype, double> heights;
+  // Line heights go to the styling in units of the body's line, as its other metrics do.
+  const double unit = markdown::lineScale(body);
+  if (columnWidth > 0 && unit > 0) {
+    for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+      const std::shared_ptr<const markdown::TableLayoutCache> layout = m_registry.lookup(m_parsed, table, settings);
+      if (!layout || layout->columnCount() == 0) continue;
+      for (int i = 0; i < table.rows.size() && i < layout->rowHeights.size(); ++i)
+        heights.insert(table.rows[i].start, layout->rowHeights[i] / unit);
+    }
+  }
+  if (heights == m_heights) return false;
+  m_heights = heights;
+  m_controller.setTableRowHeights(std::move(heights));
+  return true;
+}
+
+std::shared_ptr<const markdown::TableLayoutCache> NoteTableLayouts::layoutOf(const markdown::TableSpan &table) {
+  if (!m_parsed || !*m_alive) return nullptr;
+  for (const markdown::TableRowSpan &row : table.rows)
+    if (!m_heights.contains(row.start)) return nullptr;
+  return m_registry.lookup(m_parsed, table, m_settings);
+}
+
+std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>
+NoteTableLayouts::layoutSource() {
+  std::weak_ptr<bool> alive = m_alive;
+  return [this, alive](const markdown::TableSpan &table) -> std::shared_ptr<const markdown::TableLayoutCache> {
+    const std::shared_ptr<bool> live = alive.lock();
+    if (!live || !*live) return nullptr;
+    return layoutOf(table);
+  };
+}
+
+}  // namespace tuvo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "editor/markdown/table_layout_cache.h"
+
+#include <QMap>
+
+#include <functional>
+#include <memory>
+
+namespace tuvo::markdown {
+class NoteTextController;
+class TextMeasurer;
+}  // namespace tuvo::markdown
+
+namespace tuvo {
+
+// The note editor's table layouts: every table of the shown text is measured at the text
+// column's width, its row heights go to the styling (which then hides the rows' text) and
+// the decoration layer paints the grid from the same layouts. A table not laid out keeps
+// its rows as text.
+class NoteTableLayouts {
+public:
+  NoteTableLayouts(markdown::NoteTextController &controller, std::shared_ptr<const markdown::TextMeasurer> measurer);
+  ~NoteTableLayouts();
+
+  // Lays out the tables of the controller's text; true when the row heights changed, so
+  // the text field must style its lines again.
+  bool layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight, quintptr themeKey);
+  // The layout of a table of the last laid-out text; none for other tables.
+  [[nodiscard]] std::shared_ptr<const markdown::TableLayoutCache> layoutOf(const markdown::TableSpan &table);
+  [[nodiscard]] std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>
+  layoutSource();
+  [[nodiscard]] markdown::TableLayoutRegistry &registry() { return m_registry; }
+  void dispose();
+
+private:
+  markdown::NoteTextController &m_controller;
+  markdown::TableLayoutRegistry m_registry;
+  markdown::ParsedNotePtr m_parsed;
+  markdown::TableLayoutSettings m_settings;
+  QMap<qsizetype, double> m_heights;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace tuvo
