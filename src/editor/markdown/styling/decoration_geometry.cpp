@@ -87,7 +87,7 @@ DecorationColours decorationColours(const UiTheme &theme, const Colour &toolkitC
           theme.controlOutline,
           theme.fill,
           theme.textSubtle,
-          theme.decorationFill};
+          theme.decorationFillAlt};
 }
 
 }  // namespace tuvo::markdown

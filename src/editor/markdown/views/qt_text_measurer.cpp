@@ -10,6 +10,8 @@
 namespace tuvo::markdown {
 namespace {
 
+constexpr double kUnbounded = 1e7;
+
 // A cell paragraph on the toolkit's text layout. Lines are 4/3 of the largest font high, as
 // the table's text style asks.
 class QtCellTextLayout final : public CellTextLayout {
@@ -45,7 +47,8 @@ private:
     double y = 0, widest = 0;
     m_layout.beginLayout();
     for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
-      if (mode != QTextOption::NoWrap) line.setLineWidth(std::max(width, 0.0));
+      // Unwrapped lines get room for any text; wrapped ones the given width.
+      line.setLineWidth(mode == QTextOption::NoWrap ? kUnbounded : std::max(width, 0.0));
       const double h = std::max(line.height(), m_lineHeight);
       line.setPosition(QPointF(0, y + (h - line.height()) / 2));
       y += h;
