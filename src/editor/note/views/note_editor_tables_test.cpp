@@ -11,7 +11,10 @@
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "ui/kit/views/menu_view.h"
+#include "editor/note/note_table_editor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -109,6 +112,34 @@ TEST(NoteEditorTables, ATableOpenedNarrowStillShowsItsText) {
   const QList<markdown::TextRange> hidden = editor.controller().hiddenRanges(kTableNote);
   const qsizetype apples = kTableNote.indexOf(u"Apples"_s);
   for (const markdown::TextRange &r : hidden) EXPECT_FALSE(r.start <= apples && apples < r.end);
+}
+
+TEST(NoteEditorTables, ASecondaryPressOnACellOpensItsMenu) {
+  auto editor = showTableNote(kTableNote);
+  EditorTextField &field = editor->textField();
+  ASSERT_TRUE(field.lineTop(5));
+  const double side = editor->bodyState().geometry.sidePadding;
+  const double y = (*field.lineTop(4) + *field.lineTop(5)) / 2 - field.scrollOffset();
+  QTest::mousePress(field.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(int(side + 20), int(y)));
+  settleEvents();
+  MenuView *menu = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (!menu) menu = w->findChild<MenuView *>();
+  if (!menu) menu = editor->window()->findChild<MenuView *>();
+  ASSERT_TRUE(menu) << "no table menu";
+  // The cell's menu: the clipboard group first; "Row below" inserts under "Apples".
+  const QList<MenuEntry> &entries = menu->navigator().entries();
+  ASSERT_FALSE(entries.isEmpty());
+  EXPECT_EQ(entries.first().key, u"table-menu-cut"_s);
+  int rowBelow = -1;
+  for (int i = 0; i < entries.size(); ++i)
+    if (entries[i].key == u"table-menu-rowBelow") rowBelow = i;
+  ASSERT_GE(rowBelow, 0);
+  const QRect r = menu->entryRect(rowBelow);
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, r.center());
+  settleEvents();
+  EXPECT_EQ(editor->controller().text(),
+            u"Shopping\n\n| Item | Qty |\n|---|---:|\n| Apples | 3 |\n|  |  |\n| Pears | 12 |\n\nAfter"_s);
 }
 
 // The application itself, on a settings file that opens a note holding a table.

@@ -2,6 +2,7 @@
 
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
+#include "editor/markdown/views/table_block_painter.h"
 
 namespace tuvo {
 
@@ -66,6 +67,35 @@ NoteTableLayouts::layoutSource() {
     if (!live || !*live) return nullptr;
     return layoutOf(table);
   };
+}
+
+std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                     QPointF point) {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+    const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+    if (!layout || point.x() < left || point.x() >= left + layout->totalWidth()) continue;
+    for (int i = 0; i < table.rows.size(); ++i) {
+      const markdown::TableRowSpan &row = table.rows[i];
+      const qsizetype end = row.isHeader ? std::max(row.end, table.delimiterEnd) : row.end;
+      const auto band = markdown::tableRowBand(lines, yOffset, row.start, end);
+      if (!band || point.y() < band->first || point.y() >= band->second) continue;
+      double x = left;
+      for (int j = 0; j < layout->columnCount(); ++j) {
+        x += layout->columnWidths[j];
+        if (point.x() < x) return TableCellHit{table.start, i, j};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> NoteTableLayouts::averageCharWidth(qsizetype tableStart) {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables)
+    if (table.start == tableStart)
+      if (const auto layout = layoutOf(table)) return layout->charWidth;
+  return std::nullopt;
 }
 
 }  // namespace tuvo

@@ -7,12 +7,23 @@
 #include <functional>
 #include <memory>
 
+#include <QPointF>
+
+#include <optional>
+
 namespace tuvo::markdown {
+class FieldLineLayout;
 class NoteTextController;
 class TextMeasurer;
 }  // namespace tuvo::markdown
 
 namespace tuvo {
+
+struct TableCellHit {
+  qsizetype tableStart = 0;
+  int row = 0;
+  int column = 0;
+};
 
 // The note editor's table layouts: every table of the shown text is measured at the text
 // column's width, its row heights go to the styling (which then hides the rows' text) and
@@ -31,6 +42,11 @@ public:
   [[nodiscard]] std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>
   layoutSource();
   [[nodiscard]] markdown::TableLayoutRegistry &registry() { return m_registry; }
+  // The drawn cell under a point given in the lines' space moved by (left, yOffset).
+  [[nodiscard]] std::optional<TableCellHit> cellAt(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                   QPointF point);
+  // The average letter width of the laid-out table starting there.
+  [[nodiscard]] std::optional<double> averageCharWidth(qsizetype tableStart);
   void dispose();
 
 private:
