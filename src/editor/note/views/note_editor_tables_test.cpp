@@ -102,6 +102,30 @@ TEST(NoteEditorTables, RowsTakeRoomAndAreDrawn) {
   if (qEnvironmentVariableIsSet("TUVO_SAVE_SHOTS")) shot.save(u"table-note.png"_s);
 }
 
+TEST(NoteEditorTables, LongCellsWrapInsideTheirRows) {
+  const QString words = u"many words that will not fit on one line of this narrow column at all"_s;
+  const QString text = u"Wrap\n\n| A | "_s + words + u" |\n|---|---|\n| "_s + words + u" | b |\n\nEnd"_s;
+  auto editor = showTableNote(text);
+  EditorTextField &field = editor->textField();
+  ASSERT_TRUE(field.lineTop(6));
+  const double top = lineTopIn(*editor, 4), bottom = lineTopIn(*editor, 5);
+  // Two lines of text, each 20 px, and the row's padding.
+  EXPECT_GE(bottom - top, 2 * 20 + 16);
+  const QImage shot = editor->grab().toImage();
+  const double side = editor->bodyState().geometry.sidePadding;
+  // Ink in the row's upper and lower halves: the wrapped lines are drawn where they were measured.
+  const auto inkIn = [&](double y0, double y1) {
+    int ink = 0;
+    for (int y = int(y0); y < int(y1); ++y)
+      for (int x = int(side + 14); x < int(side + 200); ++x)
+        if (shot.pixelColor(x, y).lightness() < 128) ++ink;
+    return ink;
+  };
+  EXPECT_GT(inkIn(top + 4, (top + bottom) / 2), 20);
+  EXPECT_GT(inkIn((top + bottom) / 2, bottom - 4), 20);
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_SHOTS")) shot.save(u"table-wrap.png"_s);
+}
+
 TEST(NoteEditorTables, ATableOpenedNarrowStillShowsItsText) {
   // No column width yet: nothing lays the table out, so its rows stay plain text lines.
   NoteEditorPane pane;
