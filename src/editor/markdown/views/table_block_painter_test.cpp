@@ -4,6 +4,7 @@
 #include "editor/markdown/styling/decoration_geometry.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "editor/markdown/table_layout_cache.h"
+#include "editor/markdown/views/qt_text_measurer.h"
 #include "editor/markdown/views/table_block_painter.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,30 @@ TEST(TableBlockPainter, RowsWithoutLaidOutLinesAreSkipped) {
   EXPECT_EQ(p.image.pixelColor(100, 130), QColor(Qt::white));
   // No laid-out line at all: nothing is painted.
   EXPECT_FALSE(paintTable(text, 200, 0).rect);
+}
+
+TEST(TableBlockPainter, HostileTablesOnTheToolkitLayout) {
+  TableLayoutRegistry registry(std::make_shared<QtTextMeasurer>(), {});
+  TableLayoutSettings settings;
+  settings.baseStyle.text.fontSize = 15;
+  settings.availableWidth = 600;
+  settings.minRowHeight = 24;
+  QStringList cells;
+  for (int i = 0; i < 10000; ++i) cells.append(QString::number(i));
+  const QString wide = u"| "_s + cells.join(u" | "_s) + u" |\n|"_s + QString(u"---|"_s).repeated(10000);
+  const QString deep = u"| a |\n|---|\n| "_s + QString(u"x"_s).repeated(50000) + u" "_s +
+                       QString(u"é "_s).repeated(25000) + u" |"_s;
+  for (const QString &text : {wide, deep}) {
+    const ParsedNotePtr parsed = std::make_shared<const ParsedNote>(text, parseMarkdownSpans(text));
+    const TableSpan table = parsed->spans().tables.value(0);
+    const auto layout = registry.lookup(parsed, table, settings);
+    ASSERT_TRUE(layout);
+    EXPECT_NEAR(layout->totalWidth(), 600, 0.01);
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(paintTableBlock(painter, *layout, table, BandLines(text, 4), 0, 0, DecorationColours{}));
+  }
 }
 
 }  // namespace
