@@ -12,6 +12,7 @@
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 #include "ui/kit/views/menu_view.h"
+#include "editor/note/note_editor_core.h"
 #include "editor/note/note_table_editor.h"
 
 #include <QApplication>
@@ -124,6 +125,34 @@ TEST(NoteEditorTables, LongCellsWrapInsideTheirRows) {
   EXPECT_GT(inkIn(top + 4, (top + bottom) / 2), 20);
   EXPECT_GT(inkIn((top + bottom) / 2, bottom - 4), 20);
   if (qEnvironmentVariableIsSet("TUVO_SAVE_SHOTS")) shot.save(u"table-wrap.png"_s);
+}
+
+TEST(NoteEditorTables, TextTheGridCannotShowKeepsTheTableAsText) {
+  auto editor = showTableNote(kTableNote);
+  const qsizetype apples = kTableNote.indexOf(u"Apples"_s);
+  const auto hides = [&](const QString &text, qsizetype offset) {
+    for (const markdown::TextRange &r : editor->controller().hiddenRanges(text))
+      if (r.start <= offset && offset < r.end) return true;
+    return false;
+  };
+  ASSERT_TRUE(hides(kTableNote, apples));
+  // A letter typed after the last pipe of a row is a cell past the header's columns.
+  QString typed = kTableNote;
+  const qsizetype afterRow = typed.indexOf(u"| 12 |"_s) + 6;
+  typed.insert(afterRow, u'x');
+  editor->core().setValue(EditorTextValue::withCaret(typed, afterRow + 1));
+  settleEvents();
+  editor->rebuildNow();
+  settleEvents();
+  EXPECT_FALSE(hides(typed, afterRow));
+  EXPECT_FALSE(hides(typed, apples));
+  // A table inside a quote shows as its text too.
+  const QString quoted = u"Quote\n\n> | a | b |\n> |---|---|\n> | c | d |\n"_s;
+  editor->core().setValue(EditorTextValue::withCaret(quoted, 0));
+  settleEvents();
+  editor->rebuildNow();
+  settleEvents();
+  EXPECT_FALSE(hides(quoted, quoted.indexOf(u'c')));
 }
 
 TEST(NoteEditorTables, ATableOpenedNarrowStillShowsItsText) {

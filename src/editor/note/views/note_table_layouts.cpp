@@ -1,10 +1,28 @@
 #include "editor/note/views/note_table_layouts.h"
 
+#include "editor/markdown/editing/table_edit.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "editor/markdown/views/table_block_painter.h"
 
 namespace tuvo {
+namespace {
+
+// Text the grid would not show keeps the whole table as text: a cell past the header's
+// columns (as when typing after the last pipe), or rows inside a quote or a list item,
+// whose markers the grid would cover.
+bool gridShowsAll(const QString &text, const markdown::TableSpan &table) {
+  const int columns = table.columnCount();
+  for (const markdown::TableRowSpan &row : table.rows) {
+    const qsizetype a = std::clamp<qsizetype>(row.start, 0, text.size());
+    const qsizetype b = std::clamp<qsizetype>(row.end, a, text.size());
+    if (a > 0 && text[a - 1] != u'\n') return false;
+    if (markdown::splitTableRow(QStringView(text).mid(a, b - a)).size() > columns) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
                                    std::shared_ptr<const markdown::TextMeasurer> measurer)
@@ -40,6 +58,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   const double unit = markdown::lineScale(body);
   if (columnWidth > 0 && unit > 0) {
     for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+      if (!gridShowsAll(m_parsed->text(), table)) continue;
       const std::shared_ptr<const markdown::TableLayoutCache> layout = m_registry.lookup(m_parsed, table, settings);
       if (!layout || layout->columnCount() == 0) continue;
       for (int i = 0; i < table.rows.size() && i < layout->rowHeights.size(); ++i)
