@@ -208,6 +208,14 @@ private:
 
 }  // namespace
 
+struct QtTextMeasurer::Caches {
+  FontWidths widths;
+  FormatMemo memo;
+};
+
+QtTextMeasurer::QtTextMeasurer() : m_caches(std::make_unique<Caches>()) {}
+QtTextMeasurer::~QtTextMeasurer() = default;
+
 double QtTextMeasurer::advance(const QList<MeasureRun> &runs, double textScale) const {
   QString text;
   QList<QTextLayout::FormatRange> formats;
@@ -231,8 +239,8 @@ double QtTextMeasurer::advance(const QList<MeasureRun> &runs, double textScale) 
 
 std::unique_ptr<CellTextLayout> QtTextMeasurer::layoutParagraph(const QList<MeasureRun> &runs, double textScale,
                                                                 double maxWidth) const {
-  static FontWidths widths;
-  static FormatMemo memo;
+  FontWidths &widths = m_caches->widths;
+  FormatMemo &memo = m_caches->memo;
   QString text;
   QList<QTextLayout::FormatRange> formats;
   double size = 0, total = 0, widest = 0, word = 0;
