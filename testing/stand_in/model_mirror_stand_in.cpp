@@ -64,6 +64,13 @@ void ModelMirrorStandIn::setPacing(int pieces, int delayMs) {
   m_pieceDelayMs = delayMs;
 }
 
+void ModelMirrorStandIn::reset() {
+  m_files.clear();
+  m_log.clear();
+  m_pieces = 0;
+  m_pieceDelayMs = 0;
+}
+
 int ModelMirrorStandIn::requestCount(const QString &path) const {
   int n = 0;
   for (const QString &line : m_log)

@@ -38,6 +38,8 @@ public:
   void setFault(const QString &path, Fault fault, int value = 0);
   // Sends bodies in `pieces` pieces, `delayMs` apart (0 pieces: at once).
   void setPacing(int pieces, int delayMs);
+  // Forgets every file, fault, pacing and logged request.
+  void reset();
 
   // "GET /path range=bytes=N-" (range empty when none), in the order they came.
   [[nodiscard]] const QStringList &requestLog() const { return m_log; }

@@ -51,7 +51,8 @@ QList<LocalModel> ModelCatalogue::parse(const QByteArray &bytes) {
     logFailure(u"could not read the model catalogue: "_qs, e);
     return out;
   }
-  for (const json::Value &entry : root[u"models"].toArray()) {
+  const json::Value models = root[u"models"];
+  for (const json::Value &entry : models.toArray()) {
     const json::Object &o = entry.toObject();
     LocalModel model;
     model.id = o.value(u"id").toString();
@@ -59,16 +60,19 @@ QList<LocalModel> ModelCatalogue::parse(const QByteArray &bytes) {
     model.licence = o.value(u"licence").toString();
     model.licenceUrl = o.value(u"licenceUrl").toString();
     model.tokenLimit = int(o.value(u"tokenLimit").toInt(0));
-    for (const json::Value &code : o.value(u"languages").toArray()) model.languages.append(code.toString());
+    const json::Value languages = o.value(u"languages");
+    for (const json::Value &code : languages.toArray()) model.languages.append(code.toString());
     bool ok = isSafeModelName(model.id);
-    for (const json::Value &fv : o.value(u"files").toArray()) {
+    const json::Value files = o.value(u"files");
+    for (const json::Value &fv : files.toArray()) {
       const json::Object &fo = fv.toObject();
       ModelFile file;
       file.name = fo.value(u"name").toString();
       file.size = fo.value(u"size").toInt(-1);
       file.digest = fo.value(u"digest").toString();
       if (!isModelDigest(file.digest)) file.digest.clear();
-      for (const json::Value &url : fo.value(u"urls").toArray()) file.urls.append(url.toString());
+      const json::Value urls = fo.value(u"urls");
+      for (const json::Value &url : urls.toArray()) file.urls.append(url.toString());
       ok = ok && isSafeModelName(file.name) && file.size >= 0 && !file.urls.isEmpty();
       model.files.append(file);
     }

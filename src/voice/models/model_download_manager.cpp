@@ -131,8 +131,9 @@ bool ModelDownloadManager::isInstalled(const LocalModel &model) const {
   } catch (const std::exception &) {
     return false;
   }
-  if (!root.isObject() || !root[u"files"].isObject()) return false;
-  const json::Object &files = root[u"files"].toObject();
+  const json::Value filesValue = root[u"files"];
+  if (!root.isObject() || !filesValue.isObject()) return false;
+  const json::Object &files = filesValue.toObject();
   for (const ModelFile &f : model.files) {
     if (f.digest.isEmpty() || files.value(f.name).toString() != f.digest) return false;
     const QFileInfo info(fileOf(model, f));
