@@ -144,7 +144,8 @@ QCoro::Task<QString> NoiseCleaner::cleanAll(std::shared_ptr<NoiseRemovalRun> run
   }
   checkNoiseRun(*run);
   const QString joined = pcm + u".clean"_qs;
-  const QString joinError = co_await QtConcurrent::run([piecesFolder, pieces, joined] {
+  // Made outside the co_await: GCC 12 corrupts the frame with a capturing lambda inside it.
+  QFuture<QString> joining = QtConcurrent::run([piecesFolder, pieces, joined] {
     try {
       joinPieceFiles(piecesFolder, pieces, joined);
     } catch (const CleanerFileError &e) {
@@ -152,6 +153,7 @@ QCoro::Task<QString> NoiseCleaner::cleanAll(std::shared_ptr<NoiseRemovalRun> run
     }
     return QString();
   });
+  const QString joinError = co_await joining;
   if (!joinError.isEmpty()) throw CleanerFileError(joinError.toStdString());
   if (!QDir().mkpath(QFileInfo(cleanCopy).absolutePath()))
     failCleanerFile(u"could not create"_qs, QFileInfo(cleanCopy).absolutePath());
