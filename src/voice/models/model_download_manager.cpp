@@ -296,7 +296,7 @@ QCoro::Task<void> ModelDownloadManager::fetchOne(LocalModel model, ModelFile fil
   // The reply goes with the manager's HTTP client when the manager goes first.
   const std::shared_ptr<void> endReply(nullptr, [guard = QPointer<QNetworkReply>(r)](void *) {
     if (QNetworkReply *live = guard.data()) {
-      live->abort();
+      if (!live->isFinished()) live->abort();
       live->deleteLater();
     }
   });
@@ -421,7 +421,8 @@ void ModelDownloadManager::dispose() {
   m_wifiWaits.clear();
   for (const LocalModel &model : std::as_const(m_catalogue)) m_cancelled.insert(model.id);
   const auto replies = m_http->findChildren<QNetworkReply *>();
-  for (QNetworkReply *reply : replies) reply->abort();
+  for (QNetworkReply *reply : replies)
+    if (!reply->isFinished()) reply->abort();
 }
 
 }  // namespace tuvo
