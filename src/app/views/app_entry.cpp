@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "app/app_refreshers.h"
+#include "app/app_voice_services.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "app/home_wiring.h"
@@ -58,6 +59,7 @@
 #include <QResizeEvent>
 #include <QSet>
 #include <QWindow>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -272,6 +274,20 @@ QFuture<void> AppEntry::start() {
   updateOptions.scheduler = m_options.scheduler;
   m_updates = std::make_unique<UpdateChecker>(*m_settingsFile, UpdateChecker::PackageInfo{}, updateOptions);
   m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
+  if (!m_options.services.voice && !m_options.services.files) {
+    AppVoiceServicesOptions voiceOptions;
+    voiceOptions.supportFolder = m_options.folder.isEmpty()
+                                     ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                     : m_options.folder;
+    voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
+    voiceOptions.transfer = [this]() -> RootAttachmentTransfer * {
+      RootSession *session = m_options.services.session;
+      return session ? session->attachmentTransfer() : nullptr;
+    };
+    m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
+    m_options.services.voice = m_voiceServices.get();
+    m_options.services.files = m_voiceServices.get();
+  }
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
     m_refreshers = std::make_unique<AppRefreshers>(*m_rates, *m_updates);
