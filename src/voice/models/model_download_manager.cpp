@@ -26,6 +26,8 @@ namespace {
 
 enum class DownloadFailureKind { own, timeout, network, fileSystem, other };
 
+constexpr qint64 kReadBufferBytes = 4 << 20;
+
 constexpr char kWrongFile[] = "The download server sent the wrong file. Try again later.";
 constexpr char kDropped[] = "The connection dropped. Try again.";
 constexpr char kChecksum[] = "The download did not match its checksum. Try again.";
@@ -293,6 +295,9 @@ QCoro::Task<void> ModelDownloadManager::fetchOne(LocalModel model, ModelFile fil
   QNetworkRequest request{QUrl(url)};
   if (resumeAt > 0) request.setRawHeader("range", "bytes=" + QByteArray::number(resumeAt) + "-");
   QNetworkReply *r = m_http->get(request);
+  // Streamed to disk: what the network delivers waits in a small buffer, and draining it
+  // never holds the thread for long.
+  r->setReadBufferSize(kReadBufferBytes);
   // The reply goes with the manager's HTTP client when the manager goes first.
   const std::shared_ptr<void> endReply(nullptr, [guard = QPointer<QNetworkReply>(r)](void *) {
     if (QNetworkReply *live = guard.data()) {
@@ -319,16 +324,18 @@ QCoro::Task<void> ModelDownloadManager::fetchOne(LocalModel model, ModelFile fil
     throw Failure(DownloadFailureKind::fileSystem);
   qint64 written = fromStart ? 0 : part.size();
   bool stoppedForCancel = false;
+  QByteArray chunk(1 << 20, Qt::Uninitialized);
   while (true) {
     if (r->bytesAvailable() > 0) {
       if (isCancelled(model.id)) {
         stoppedForCancel = true;
         break;
       }
-      const QByteArray chunk = r->read(std::min<qint64>(r->bytesAvailable(), 1 << 20));
-      if (written + chunk.size() > file.size) throw Failure(DownloadFailureKind::own, QString::fromLatin1(kWrongFile));
-      if (part.write(chunk) != chunk.size()) throw Failure(DownloadFailureKind::fileSystem);
-      written += chunk.size();
+      const qint64 got = r->read(chunk.data(), std::min<qint64>(r->bytesAvailable(), chunk.size()));
+      if (got < 0) break;
+      if (written + got > file.size) throw Failure(DownloadFailureKind::own, QString::fromLatin1(kWrongFile));
+      if (part.write(chunk.constData(), got) != got) throw Failure(DownloadFailureKind::fileSystem);
+      written += got;
       reportProgress(model, earlierBytes + written);
       continue;
     }
