@@ -215,6 +215,19 @@ TEST_F(SplitterTest, ThreePanesAtTheirLeastWidthDoNotMoveAndDoubleClickEqualises
   EXPECT_EQ(equalised, 1);
 }
 
+// The panes area deletes a pane it took away (later, not at once) while the splitter still lists
+// it; the next resize or setPanes used to touch the freed widget.
+TEST_F(SplitterTest, APaneDeletedWhileStillListedIsForgotten) {
+  build(600, {0.5, 0.5});
+  delete panes.takeLast();
+  EXPECT_EQ(splitter.panes().size(), 1);
+  splitter.resize(500, 400);
+  auto *fresh = new QWidget(&splitter);
+  splitter.setPanes({panes[0], fresh}, {0.5, 0.5});
+  EXPECT_EQ(splitter.panes(), (QList<QWidget *>{panes[0], fresh}));
+  EXPECT_EQ(fresh->width(), 250);
+}
+
 // ---- drop targets
 
 TEST_F(PaneViewsTest, DropLabelsNameEveryDrop) {
