@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+std::optional<QString> lookedUp(QCoro::Task<std::optional<QString>> task) {
+  return QCoro::waitFor(std::move(task));
+}
 
 class BytesTransfer final : public RootAttachmentTransfer {
 public:
@@ -80,18 +83,18 @@ TEST_F(AppVoiceServicesTest, RecordingFilesAreFetchedOnlyWhenTheyMatchTheirHash)
   AppVoiceServices services(*settings, options(false));
   const QByteArray bytes = "a recording";
   const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-  EXPECT_EQ(testing::awaitTask(services.recordingFile(hash)), std::nullopt);
+  EXPECT_EQ(lookedUp(services.recordingFile(hash)), std::nullopt);
   transfer.bytes = QByteArray("other bytes");
-  EXPECT_EQ(testing::awaitTask(services.recordingFile(hash)), std::nullopt);
+  EXPECT_EQ(lookedUp(services.recordingFile(hash)), std::nullopt);
   transfer.bytes = bytes;
-  const std::optional<QString> stored = testing::awaitTask(services.recordingFile(hash));
+  const std::optional<QString> stored = lookedUp(services.recordingFile(hash));
   ASSERT_TRUE(stored.has_value());
   QFile f(*stored);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), bytes);
-  EXPECT_EQ(testing::awaitTask(services.recordingFile(hash)), stored);
+  EXPECT_EQ(lookedUp(services.recordingFile(hash)), stored);
   EXPECT_EQ(transfer.asked, 3);  // the stored file answers without asking
-  EXPECT_EQ(testing::awaitTask(services.recordingFile(u"../etc/passwd"_s)), std::nullopt);
+  EXPECT_EQ(lookedUp(services.recordingFile(u"../etc/passwd"_s)), std::nullopt);
 }
 
 }  // namespace
