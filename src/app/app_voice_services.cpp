@@ -35,13 +35,20 @@ QCoro::Task<std::optional<QString>> appRecordingFile(AppVoiceServices *services,
 }  // namespace
 
 AppVoiceServices::AppVoiceServices(VoiceSettings &settings, AppVoiceServicesOptions options)
-    : m_options(std::move(options)), m_cleanCopies(std::make_unique<CleanCopyFolder>(m_options.supportFolder)) {
-  if (!m_options.noiseRemoverAvailable) return;
+    : m_options(std::move(options)),
+      m_cleanCopies(std::make_unique<CleanCopyFolder>(m_options.supportFolder)),
+      m_monitor(std::make_unique<NetworkManagerMonitor>()) {
+  if (m_options.noiseRemoverAvailable) buildNoiseRemoval(settings);
+  m_sharedModels = std::make_unique<ModelDownloadManager>(
+      QList<LocalModel>{ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kSpeechModelId))},
+      m_options.supportFolder, m_monitor.get(), QtScheduler::instance());
+}
+
+void AppVoiceServices::buildNoiseRemoval(VoiceSettings &settings) {
   MuffletLibrary &library = m_options.library ? *m_options.library : MuffletLibrary::shared();
   m_runner = std::make_unique<QProcessFfmpegRunner>();
   m_decoder = std::make_unique<AudioDecoder>(*m_runner, voiceWorkFolder());
   m_encoder = std::make_unique<AacEncoder>(*m_runner);
-  m_monitor = std::make_unique<NetworkManagerMonitor>();
   const LocalModel noiseModel = ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kNoiseModelId));
   auto models = std::make_unique<ModelDownloadManager>(QList<LocalModel>{noiseModel}, m_options.supportFolder,
                                                        m_monitor.get(), QtScheduler::instance());
@@ -95,6 +102,7 @@ void AppVoiceServices::resumePendingNoiseRemovals() {
 
 void AppVoiceServices::dispose() {
   if (m_noise) m_noise->dispose();
+  m_sharedModels->dispose();
 }
 
 QFuture<int> AppVoiceServices::sweepBlobs(const QSet<QString> &) {

@@ -17,6 +17,7 @@ class AudioDecoder;
 class CleanCopyFolder;
 class ConnectivityMonitor;
 class FfmpegRunner;
+class ModelDownloadManager;
 class MuffletLibrary;
 class NoiseRemovalService;
 class VoiceSettings;
@@ -30,7 +31,7 @@ struct AppVoiceServicesOptions {
 };
 
 // The voice services the root drives: the noise removal (built only when libmufflet is
-// usable) and the sweep of clean copies. The other voice services join here as they come.
+// usable), the shared model downloads and the sweep of clean copies. The other voice services join here as they come.
 class AppVoiceServices final : public RootVoiceServices, public RootFileSweeper {
 public:
   AppVoiceServices(VoiceSettings &settings, AppVoiceServicesOptions options);
@@ -39,6 +40,9 @@ public:
   // Null when the noise remover is not available.
   [[nodiscard]] NoiseRemovalService *noiseRemoval() const { return m_noise.get(); }
   [[nodiscard]] CleanCopyFolder &cleanCopies() const { return *m_cleanCopies; }
+  // The shared manager of on-device models (the speech model's catalogue; the summary
+  // model is downloaded through it too).
+  [[nodiscard]] ModelDownloadManager &sharedModels() const { return *m_sharedModels; }
   // The player's reload, told when a clean copy is finished or turned off.
   void setOnCleaned(std::function<void(const QString &hash)> onCleaned) { m_onCleaned = std::move(onCleaned); }
   // The local file of a recording; its bytes are fetched when missing and kept only when
@@ -55,6 +59,8 @@ public:
   QFuture<int> sweepCleanCopies(const QSet<QString> &keep) override;
 
 private:
+  void buildNoiseRemoval(VoiceSettings &settings);
+
   AppVoiceServicesOptions m_options;
   std::unique_ptr<FfmpegRunner> m_runner;
   std::unique_ptr<AudioDecoder> m_decoder;
@@ -62,6 +68,7 @@ private:
   std::unique_ptr<CleanCopyFolder> m_cleanCopies;
   std::unique_ptr<ConnectivityMonitor> m_monitor;
   std::unique_ptr<NoiseRemovalService> m_noise;
+  std::unique_ptr<ModelDownloadManager> m_sharedModels;
   std::function<void(const QString &)> m_onCleaned;
 };
 

@@ -1,6 +1,7 @@
 #include "app/app_voice_services.h"
 
 #include "store/json_file_store.h"
+#include "voice/models/model_download_manager.h"
 #include "voice/noise/clean_copy_folder.h"
 #include "voice/noise/mufflet_library.h"
 #include "voice/noise/noise_removal_service.h"
@@ -66,6 +67,8 @@ TEST_F(AppVoiceServicesTest, BuildsNoiseRemovalOnlyWhenAvailableAndSweepsCleanCo
   AppVoiceServices with(*settings, options(true));
   ASSERT_NE(with.noiseRemoval(), nullptr);
   EXPECT_EQ(with.noiseRemoval()->noiseModel().id, u"dpdfnet2"_s);
+  ASSERT_EQ(with.sharedModels().catalogue().size(), 1);
+  EXPECT_EQ(with.sharedModels().catalogue().first().id, u"parakeet-tdt-0.6b-v3-int8"_s);
 
   const QString unused = QString(64, u'd');
   QDir().mkpath(with.cleanCopies().path());

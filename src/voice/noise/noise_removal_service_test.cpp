@@ -197,7 +197,8 @@ TEST_F(NoiseServiceTest, CleansARecordingEndToEnd) {
   const std::vector<qint16> clean = decoded(folder.cleanCopyOf(hash));
   EXPECT_EQ(clean.size(), original.size());
   const double r = correlation(original, clean, std::min(original.size(), clean.size()) - 2000);
-  EXPECT_GT(r, 0.99) << r;
+  RecordProperty("correlation_millionths", int(std::lround(r * 1e6)));
+  EXPECT_GT(r, 0.999) << r;  // measured 0.99996
   EXPECT_TRUE(QDir(tempFolder()).entryList(QDir::Files).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(folder.piecesFolderOf(hash)));
 
