@@ -104,7 +104,7 @@ struct EditorBench {
   }
 
   // One key through the whole editor to the painted frame.
-  void key(bool type) {
+  [[gnu::noinline]] void key(bool type) {
     QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
                     type ? QStringLiteral("a") : QString());
     QApplication::sendEvent(&editor->textField(), &press);

@@ -68,7 +68,60 @@ bool startsWithListMarker(QStringView text, qsizetype at) {
 // How far past a chunk's end the test for a following list item reads.
 constexpr qsizetype kLookahead = 11;
 
-// Finds the chunk starts after a known one (or after 0), line by line, on demand.
+// A line of a paragraph that can be nothing else and holds nothing that reaches past it:
+// it begins with a letter (or a number that is no list marker) and holds only letters,
+// digits, blanks and punctuation that opens no inline construct. Between two such lines
+// of a paragraph that began with them the parse can restart: no block starts there,
+// and no code span, emphasis, link, HTML or formula can cross the line break.
+bool isPlainParagraphLine(QStringView line) {
+  if (line.isEmpty()) return false;
+  const QChar first = line[0];
+  if (first.isDigit()) {
+    qsizetype i = 0;
+    while (i < line.size() && line[i].isDigit()) ++i;
+    if (i < line.size() && (line[i] == u'.' || line[i] == u')')) return false;
+  } else if (!first.isLetter()) {
+    return false;
+  }
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) continue;
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) continue;
+    switch (u) {
+      case u' ': case u'\t': case u'.': case u',': case u';': case u':': case u'\'': case u'"': case u'?':
+      case u'-': case u'+': case u'(': case u')': case u'/': case u'%': case u'#': case u'@':
+        continue;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// A line that could underline a setext heading or be a table's delimiter row: either
+// would change the paragraph lines above it.
+bool mayRestyleLinesAbove(QStringView line) {
+  bool any = false;
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u == u'-' || u == u'=' || u == u':' || u == u'|') {
+      any = true;
+    } else if (u != u' ' && u != u'\t' && u != u'\r') {
+      return false;
+    }
+  }
+  return any;
+}
+
+// Content-defined restart points in a run of plain lines, so that an edit moves none of
+// the points after it; a cap keeps repetitive text from making one long chunk.
+constexpr int kRestartEvery = 8;
+constexpr int kMaxLinesBetweenRestarts = 16;
+
+// Finds the chunk starts after a known one (or after 0), line by line, on demand: a
+// non-blank line after a blank one, and restart points inside a paragraph whose lines
+// from its first on are plain (unless a later line of it may turn it into a heading or
+// a table).
 class ChunkScanner {
 public:
   ChunkScanner(QStringView text, qsizetype from) : m_text(text), m_lineStart(from) {}
@@ -84,14 +137,39 @@ public:
       if (m_fence) {
         if (fenceCloses(line, *m_fence)) m_fence.reset();
         m_previousBlank = false;
+        m_run = false;
       } else {
         const bool blank = isBlankLine(line);
+        const bool first = m_first;
+        m_first = false;
+        bool paragraphStart = first;
         if (!blank && m_previousBlank && lineStart != 0 && lineStart != m_text.size()) {
-          const QChar first = m_text[lineStart];
-          if (first != u' ' && first != u'\t' && first != u'\r' && first != u'\n') found = lineStart;
+          const QChar c = m_text[lineStart];
+          if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+            found = lineStart;
+            paragraphStart = true;
+          }
+        }
+        if (blank) {
+          m_run = false;
+        } else if (paragraphStart) {
+          m_run = isPlainParagraphLine(line);
+          m_linesSinceRestart = 0;
+          if (m_run) m_runSplits = paragraphMayBeCut(lineEnd);
+        } else if (m_run) {
+          if (!isPlainParagraphLine(line)) {
+            m_run = false;
+          } else if (m_runSplits && !m_previousEndsBlank &&
+                     (qHash(line) % kRestartEvery == 0 || m_linesSinceRestart + 1 >= kMaxLinesBetweenRestarts)) {
+            found = lineStart;
+            m_linesSinceRestart = 0;
+          } else {
+            ++m_linesSinceRestart;
+          }
         }
         m_fence = fenceOpening(line);
         m_previousBlank = blank;
+        m_previousEndsBlank = !line.isEmpty() && (line.back() == u' ' || line.back() == u'\t');
       }
       if (lineEnd >= m_text.size())
         m_done = true;
@@ -103,11 +181,32 @@ public:
   }
 
 private:
+  // Whether no later line of the paragraph whose first line ends at `firstLineEnd` may
+  // restyle the lines above it.
+  [[nodiscard]] bool paragraphMayBeCut(qsizetype firstLineEnd) const {
+    qsizetype at = firstLineEnd + 1;
+    while (at < m_text.size()) {
+      qsizetype end = m_text.indexOf(u'\n', at);
+      if (end < 0) end = m_text.size();
+      const QStringView line = m_text.mid(at, end - at);
+      if (isBlankLine(line)) return true;
+      if (mayRestyleLinesAbove(line)) return false;
+      at = end + 1;
+    }
+    return true;
+  }
+
   QStringView m_text;
   qsizetype m_lineStart;
+  bool m_first = true;
   bool m_previousBlank = false;
+  bool m_previousEndsBlank = false;
   bool m_done = false;
   std::optional<Fence> m_fence;
+  // In a paragraph whose lines so far are all plain.
+  bool m_run = false;
+  bool m_runSplits = false;
+  int m_linesSinceRestart = 0;
 };
 
 // The chunk starts from a known one on, scanned only as far as the parse asks.
@@ -135,6 +234,14 @@ private:
 };
 
 using Piece = MarkdownParseCache::Piece;
+
+// A chunk start that is no block boundary: the line before it is not blank.
+bool startsInsideParagraph(QStringView text, qsizetype start) {
+  if (start <= 0 || start > text.size()) return false;
+  qsizetype lineStart = start - 1;
+  while (lineStart > 0 && text[lineStart - 1] != u'\n') --lineStart;
+  return !isBlankLine(text.mid(lineStart, start - 1 - lineStart));
+}
 
 // The joined lists of an edited text from the last joined lists: the items of the old
 // pieces before `head` copied, the new middle pieces moved to their starts, and the items
@@ -256,6 +363,9 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
     const ChangedRange diff = changedRange(old, text);
     // An old chunk is kept when its text and the test past its end lie before the edit.
     while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
+    // A restart point inside a paragraph holds only while the whole paragraph allows it:
+    // the scan starts again at the paragraph's beginning; its unchanged chunks are reused.
+    while (head > 0 && head < m_pieces.size() && startsInsideParagraph(old, m_pieces[head].start)) --head;
     syncFrom = diff.newEnd;
   }
   const qsizetype from = head > 0 ? m_pieces[head - 1].end : 0;
