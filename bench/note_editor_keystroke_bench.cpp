@@ -3,6 +3,8 @@
 // to the painted frame.
 //  - BM_Keystroke/100000 and /1000000: one key (typed, then taken back with Backspace) in
 //    a markdown note of that many characters (goals: 2 ms and 4 ms a key);
+//  - BM_KeystrokeEventLoopFrame/100000 and /1000000: the same keys with only the frame the
+//    event loop paints (BM_Keystroke paints the whole window once more after it);
 //  - BM_KeystrokeLongParagraph: the same in a 100 KB note without blank lines, one paragraph
 //    from top to bottom, which every key parses whole;
 //  - BM_OpenMegabyteNote: the editor's memory for a 1 MB note, as bytes per byte of its
@@ -103,13 +105,14 @@ struct EditorBench {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
-  // One key through the whole editor to the painted frame.
-  [[gnu::noinline]] void key(bool type) {
+  // One key through the whole editor to the painted frame; `repaintAll` paints the whole
+  // window once more on top of the frame the event loop paints.
+  [[gnu::noinline]] void key(bool type, bool repaintAll = true) {
     QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
                     type ? QStringLiteral("a") : QString());
     QApplication::sendEvent(&editor->textField(), &press);
     settle();
-    editor->repaint();
+    if (repaintAll) editor->repaint();
   }
 };
 
@@ -123,6 +126,17 @@ void BM_Keystroke(benchmark::State &state) {
   state.counters["chars"] = double(bench.editor->core().value().text.size());
 }
 BENCHMARK(BM_Keystroke)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The same keys with only the frame the event loop paints: no second, whole-window repaint.
+void BM_KeystrokeEventLoopFrame(benchmark::State &state) {
+  EditorBench bench(markdownNote(state.range(0)), 0);
+  bool type = true;
+  for (auto _ : state) {
+    bench.key(type, false);
+    type = !type;
+  }
+}
+BENCHMARK(BM_KeystrokeEventLoopFrame)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeLongParagraph(benchmark::State &state) {
   EditorBench bench(longParagraph(100'000), 0);
