@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/test_mode.h"
 #include "core/time/clock.h"
+#include "voice/voice_settings.h"
 #include "model/note_store.h"
 #include "platform/platform_channels.h"
 #include "settings/app_settings.h"
@@ -133,6 +134,7 @@ void AppRoot::onStoresLoaded() {
   // Only to forget a default note that no longer exists.
   (void)m_view.settings.noteToOpen(live);
   m_view.rates.load();
+  if (m_view.voiceSettings) m_view.voiceSettings->load();
   m_calcSettings = std::make_unique<SettingsCalcSource>(m_view.settings);
   m_calc = std::make_unique<CalcEnvironment>(m_view.rates, *m_calcSettings,
                                              [this] { return now().toMillis(); });

@@ -12,6 +12,7 @@ class NoteStore;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
+class VoiceSettings;
 
 // The long-lived stores the entry point builds, handed to the root once and never
 // replaced. Stores of subsystems that this build does not have yet are left out.
@@ -26,6 +27,7 @@ struct RootView {
   FolderStore &folders;
   NoteDayStore &noteDays;
   DayTabsStore &dayTabs;
+  VoiceSettings *voiceSettings = nullptr;  // loaded with the stores when given
 };
 
 }  // namespace tuvo

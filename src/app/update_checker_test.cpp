@@ -118,7 +118,7 @@ TEST(UpdateVersions, ManifestKeepsAnInvalidPackageOut) {
 }
 
 TEST_F(StoredCachesTest, ExchangeRatesLoadOnceFromTheirKey) {
-  open(R"({"rates.v1":{"base":"USD","date":"16 Dec 2026","fetchedAt":1700000000000,"rates":{"USD":1,"EUR":0.92,"X":"bad"}}})");
+  open(R"({"rates.v1":{"base":"USD","date":"16 Dec 2026","fetchedAt":1797422400000,"rates":{"USD":1,"EUR":0.92,"X":"bad"}}})");
   StoredExchangeRates rates(*file);
   int told = 0;
   QObject::connect(&rates, &Observable::changed, &rates, [&] { ++told; });
@@ -127,7 +127,7 @@ TEST_F(StoredCachesTest, ExchangeRatesLoadOnceFromTheirKey) {
   EXPECT_EQ(told, 1);
   ASSERT_TRUE(rates.current().has_value());
   EXPECT_EQ(rates.current()->rates.size(), 2);
-  EXPECT_EQ(rates.current()->fetchedAtMillis, 1700000000000);
+  EXPECT_EQ(rates.current()->fetchedAtMillis, 1797422400000);
   EXPECT_EQ(rates.dateLabel(), u"16 Dec 2026"_s);
 }
 

@@ -5,6 +5,7 @@
 #include "account/hidden/views/hidden_pin_dialogs.h"
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
+#include "app/app_refreshers.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "app/home_wiring.h"
@@ -13,6 +14,8 @@
 #include "app/licences.h"
 #include "app/onboarding.h"
 #include "app/stored_exchange_rates.h"
+#include "app/update_settings_bridge.h"
+#include "voice/voice_settings.h"
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
@@ -259,8 +262,21 @@ QFuture<void> AppEntry::start() {
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
   m_settings = std::make_unique<AppSettings>(*m_settingsFile, m_channels, &clock);
   m_shortcuts = std::make_unique<ShortcutSettings>(*m_settingsFile);
-  m_rates = std::make_unique<StoredExchangeRates>(*m_settingsFile);
-  m_updates = std::make_unique<UpdateChecker>(*m_settingsFile);
+  const ServiceEndpoints endpoints = m_options.endpoints.value_or(ServiceEndpoints::current());
+  ExchangeRatesOptions ratesOptions;
+  ratesOptions.endpoints = endpoints;
+  ratesOptions.scheduler = m_options.scheduler;
+  m_rates = std::make_unique<StoredExchangeRates>(*m_settingsFile, ratesOptions);
+  UpdateCheckerOptions updateOptions;
+  updateOptions.endpoints = endpoints;
+  updateOptions.scheduler = m_options.scheduler;
+  m_updates = std::make_unique<UpdateChecker>(*m_settingsFile, UpdateChecker::PackageInfo{}, updateOptions);
+  m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
+  m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
+  if (!m_options.services.refreshers) {
+    m_refreshers = std::make_unique<AppRefreshers>(*m_rates, *m_updates);
+    m_options.services.refreshers = m_refreshers.get();
+  }
   m_tags = std::make_unique<TagStore>(*m_settingsFile, clock);
   m_folders = std::make_unique<FolderStore>(*m_settingsFile, clock);
   m_noteDays = std::make_unique<NoteDayStore>(*m_settingsFile, clock);
@@ -338,7 +354,7 @@ void AppEntry::buildRoot() {
   options.channels = m_channels;
   options.testHarness = m_options.testHarness;
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
-                m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs};
+                m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
   m_root->init();
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
@@ -354,7 +370,8 @@ SettingsPageInputs AppEntry::settingsInputs() {
     if (!m_home->settingsShell) m_home->settingsShell = std::make_unique<ShellSettingsBridge>(*m_shell);
     in.shell = m_home->settingsShell.get();
   }
-  in.updatePending = [this] { return m_updates && m_updates->available().has_value(); };
+  in.updatePending = [this] { return m_updates && m_updates->hasUpdate(); };
+  in.updates = m_updatesForSettings.get();
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   return in;
 }
@@ -471,7 +488,7 @@ void AppEntry::buildHome() {
   services.updateInfo = [this] {
     RailUpdateInfo info;
     if (const auto &installed = m_updates->installed()) info.version = installed->version;
-    info.updateAvailable = m_updates->available().has_value();
+    info.updateAvailable = m_updates->hasUpdate();
     return info;
   };
   services.updateNotifier = m_updates.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/root_ports.h"
+#include "app/service_endpoints.h"
 
 #include <QFuture>
 #include <QObject>
@@ -37,9 +38,11 @@ class StoreFiles;
 class UnsavedQuitPrompt;
 class ShortcutSettings;
 class SystemShutdownChannel;
+class SettingsUpdates;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
+class VoiceSettings;
 
 struct AppEntryOptions {
   QString folder;                        // empty: the application-support folder (XDG_DATA_HOME)
@@ -58,6 +61,11 @@ struct AppEntryOptions {
   // The desktop's end of session and the autostart entry; none: not watched, not written.
   SystemShutdownChannel *shutdown = nullptr;
   AutostartEntry *autostart = nullptr;
+  // Where the update check, the changelog and the rates fetch from; ServiceEndpoints::current()
+  // when none.
+  std::optional<ServiceEndpoints> endpoints;
+  // Opens addresses in the browser for the About section; the desktop's opener when empty.
+  std::function<bool(const QUrl &)> openUrl;
 };
 
 // The composition root of the application: builds every long-lived store on the one
@@ -93,6 +101,9 @@ public:
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
+  [[nodiscard]] UpdateChecker &updates() const { return *m_updates; }
+  [[nodiscard]] StoredExchangeRates &rates() const { return *m_rates; }
+  [[nodiscard]] VoiceSettings &voiceSettings() const { return *m_voiceSettings; }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
@@ -128,6 +139,9 @@ private:
   std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
+  std::unique_ptr<VoiceSettings> m_voiceSettings;
+  std::unique_ptr<RootRefreshers> m_refreshers;
+  std::unique_ptr<SettingsUpdates> m_updatesForSettings;
   std::unique_ptr<TagStore> m_tags;
   std::unique_ptr<FolderStore> m_folders;
   std::unique_ptr<NoteDayStore> m_noteDays;

@@ -10,6 +10,7 @@
 namespace tuvo {
 
 class AppSettings;
+class SettingsUpdates;
 class ShortcutSettings;
 
 // The desktop shell as the page sees it: the tray host and the autostart entry.
@@ -35,6 +36,7 @@ struct SettingsPageInputs {
   ShortcutSettings *shortcuts = nullptr;  // none: no key labels, no restore
   SettingsShell *shell = nullptr;         // none: no desktop shell
   std::function<bool()> updatePending;    // an update newer than the running version
+  SettingsUpdates *updates = nullptr;     // none: no About content
   // The platform's high-contrast flag; false when not given.
   std::function<bool()> systemHighContrast;
   std::optional<SettingsSection> initialSection;

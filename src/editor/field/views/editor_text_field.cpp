@@ -106,7 +106,18 @@ EditorTextField::EditorTextField(QWidget *parent)
   });
 }
 
-EditorTextField::~EditorTextField() = default;
+// Everything the field started ends here, in this order, so that nothing reaches a field
+// that is half gone: the caret timer, the controller's notices, the blink stop, then what it
+// owns (overlay, state, laid-out lines).
+EditorTextField::~EditorTextField() {
+  m_blinkTimer->stop();
+  if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
+  m_controller = nullptr;
+  m_blinkStopTimer->stop();
+  d->overlay.reset();
+  d.reset();
+  m_layout.reset();
+}
 
 void EditorTextField::rebuildLayout() {
   auto info = [this](qsizetype line) {
@@ -409,7 +420,25 @@ double EditorTextField::scrollOffset() const {
 }
 
 double EditorTextField::maxScrollOffset() const {
-  return std::max(0.0, contentHeight() - viewportHeight());
+  return std::max(0.0, contentHeight() + tailSpacerHeight() - viewportHeight());
+}
+
+double tailSpacerHeightFor(double tailSpace, std::optional<double> measuredViewport, double viewport) {
+  if (!(tailSpace > 0)) return 0;
+  const double height = measuredViewport ? tailSpace - (*measuredViewport - viewport) : tailSpace;
+  return std::max(0.0, height);
+}
+
+void EditorTextField::setTailSpace(double space, std::optional<double> measuredViewport) {
+  if (space == m_tailSpace && measuredViewport == m_tailSpaceMeasure) return;
+  m_tailSpace = space;
+  m_tailSpaceMeasure = measuredViewport;
+  layoutViewport();
+  viewport()->update();
+}
+
+double EditorTextField::tailSpacerHeight() const {
+  return tailSpacerHeightFor(m_tailSpace, m_tailSpaceMeasure, viewportHeight());
 }
 
 void EditorTextField::jumpTo(double offset) {
@@ -465,6 +494,7 @@ void EditorTextField::layoutViewport() {
   }
   BlockHeightIndex &heights = m_layout->heights();
   const double vh = viewportHeight();
+  const double tail = tailSpacerHeight();
   // Twice at most: a viewport past the end is pulled back once, after the lines it then
   // shows were measured.
   for (int pass = 0; pass < 3; ++pass) {
@@ -476,7 +506,8 @@ void EditorTextField::layoutViewport() {
       ++line;
       h = m_layout->measureLine(line);
     }
-    within = std::min(within, h);
+    // Only the last line's anchor may reach into the blank room after it.
+    within = std::min(within, line + 1 == count ? h + tail : h);
     d->anchorLine = line;
     d->anchorWithin = within;
     double y = h - within;
@@ -486,7 +517,7 @@ void EditorTextField::layoutViewport() {
       y += m_layout->measureLine(last);
     }
     m_visible = {line, last};
-    const double maximum = std::max(0.0, heights.total() - vh);
+    const double maximum = std::max(0.0, heights.total() + tail - vh);
     const double offset = heights.prefixSum(line) + within;
     if (offset <= maximum + 1e-9) {
       break;
@@ -498,8 +529,9 @@ void EditorTextField::layoutViewport() {
     for (qsizetype l = d->anchorLine - 1; l >= 0 && above < vh; --l) {
       above += m_layout->measureLine(l);
     }
-    d->anchorLine = heights.blockAt(std::max(0.0, heights.total() - vh));
-    d->anchorWithin = std::max(0.0, std::max(0.0, heights.total() - vh) - heights.prefixSum(d->anchorLine));
+    d->anchorLine = heights.blockAt(std::max(0.0, heights.total() + tail - vh));
+    d->anchorWithin =
+        std::max(0.0, std::max(0.0, heights.total() + tail - vh) - heights.prefixSum(d->anchorLine));
   }
   syncScrollBar();
 }

@@ -164,6 +164,10 @@ public:
   // Jumps so that the position's line is inside the viewport; true when it scrolled.
   bool tryRevealPosition(TextPosition position);
   void scheduleCaretReveal(int attempts = 3);
+  // Blank room after the last line; `measuredViewport` is the viewport height it was chosen
+  // for: a viewport that grew since makes the room taller, one that shrank makes it shorter.
+  void setTailSpace(double space, std::optional<double> measuredViewport = std::nullopt);
+  [[nodiscard]] double tailSpacerHeight() const;
   // Lines [first, last] that the last layout of the viewport placed.
   [[nodiscard]] std::pair<qsizetype, qsizetype> visibleLines() const { return m_visible; }
   // Lays the visible lines out now (the paint event does it otherwise).
@@ -239,6 +243,12 @@ private:
   QTimer *m_blinkTimer = nullptr;
   QTimer *m_blinkStopTimer = nullptr;
   bool m_revealScheduled = false;
+  double m_tailSpace = 0;
+  std::optional<double> m_tailSpaceMeasure;
 };
+
+// The spacer after the last line: the tail space less what the viewport shrank since it was
+// measured (more when it grew), never below 0; none without a tail space.
+[[nodiscard]] double tailSpacerHeightFor(double tailSpace, std::optional<double> measuredViewport, double viewport);
 
 }  // namespace tuvo

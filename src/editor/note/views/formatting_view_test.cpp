@@ -150,6 +150,8 @@ TEST_F(FormattingViewTest, SlashKeysReachOnlyADrawnPalette) {
   settleEvents();
   SlashCommandMenu &menu = editor->core().slashMenu();
   ASSERT_NO_FATAL_FAILURE(waitUntil([&] { return menu.isShown(); }));
+  // The editor draws its palette: take the drawing away to see the keys stay with the field.
+  editor->formattingBridge().setEntryView(&menu, nullptr);
   QTest::keyClick(&editor->textField(), Qt::Key_Down);
   EXPECT_EQ(menu.selectedIndex(), 0) << "no palette drawn: the key stays the field's";
   QWidget drawn;

@@ -5,6 +5,7 @@
 #include "core/text/link_detection.h"
 #include "core/time/scheduler.h"
 #include "editor/field/line_index.h"
+#include "editor/field/slash_command_menu.h"
 #include "editor/field/views/controller_line_source.h"
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
@@ -32,6 +33,7 @@
 #include "editor/note/views/note_formatting_bridge.h"
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_overlays.h"
 #include "editor/note/views/title_measure.h"
 #include "model/records/folder_tree.h"
 #include "ui/kit/views/calc_keyword_tooltip.h"
@@ -154,6 +156,7 @@ struct NoteEditor::Private final : NoteEditorView {
   bool fieldFocused = false;
 
   std::unique_ptr<CalcResultsLayer> results;
+  std::unique_ptr<NoteOverlays> overlays;
   std::shared_ptr<const CalcDocumentResult> laidOutResults;
   bool laidOutShown = false;
   double laidOutColumn = -1;
@@ -228,6 +231,15 @@ struct NoteEditor::Private final : NoteEditorView {
     return out;
   }
   [[nodiscard]] PopupHost *popupHost() override { return bridge.get(); }
+  void closeSlashMenu() override {
+    if (overlays) overlays->noteFocusLost();
+  }
+  [[nodiscard]] bool slashMenuOpenedByButton() const override {
+    return overlays && overlays->slashMenuOpenedByButton();
+  }
+  void hideSelectionToolbar() override {
+    if (overlays) overlays->hideToolbar();
+  }
   void askToTurnOnMarkdown(const QString &feature, std::function<void(bool)> answer) override {
     bridge->askToTurnOnMarkdown(feature, std::move(answer));
   }
@@ -633,6 +645,7 @@ void NoteEditor::Private::placeScrolled() {
   headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
   paper->setScrollOffset(scroll);
   if (results) results->place();
+  if (overlays) overlays->lineCommands().refresh();
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
                      EditorInfoRow::kHeight);
@@ -715,6 +728,21 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->headers =
       std::make_unique<CodeBlockHeaders>(*d->bodyHost, [this](const CodeBlockRecord &b) { d->copyCodeBlock(b); });
   d->applyTheme();
+  LineCommandInputs lines;
+  lines.editable = [this] { return d->core->isEditable(); };
+  lines.introShown = [this] { return d->state.introShown; };
+  lines.slashMenuOpen = [this] { return d->core->slashMenu().isShown(); };
+  lines.focused = [this] { return d->fieldFocused; };
+  lines.sidePadding = [this] { return d->state.geometry.sidePadding; };
+  lines.pressed = [this](qsizetype offset) {
+    d->core->setSelection(EditorSelection::caret(offset));
+    d->pushCoreValue();
+    d->requestFocus();
+    d->core->openInsertMenuAtCaret();
+    d->scheduleFrame();
+  };
+  d->overlays = std::make_unique<NoteOverlays>(*this, *d->core, *d->bridge, *d->field, std::move(lines),
+                                               [this] { d->scheduleFrame(); });
 
   d->core->start();
   d->controller->setFormatSpans(d->core->formatSpans());
@@ -757,6 +785,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->overlays.reset();
   d->scroll.dispose();
   d->core->dispose();
   d->cancelHelp();
@@ -899,6 +928,11 @@ const NoteEditorBodyState &NoteEditor::bodyState() const { return d->state; }
 void NoteEditor::rebuildNow() { d->buildBody(); }
 
 NoteFormattingBridge &NoteEditor::formattingBridge() { return *d->bridge; }
+NoteOverlays &NoteEditor::overlays() { return *d->overlays; }
+
+void NoteEditor::flashRange(TextRange range) {
+  d->overlays->showFlash({range, d->core->value().text}, d->theme->selection.toQColor());
+}
 
 void NoteEditor::clickLink(const LinkMatch &link, bool control) {
   if (control) {
@@ -953,7 +987,8 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return true;
   } else if (inBar) {
     return false;
-  } else if (d->bridge->handleSlashKey(*d->core, *key) ||
+  } else if ((key->key() == Qt::Key_Escape && mods == Qt::NoModifier && d->overlays->escapeToolbar()) ||
+             d->bridge->handleSlashKey(*d->core, *key) ||
              NoteFormattingBridge::handleFormattingKey(*d->core, *key, d->context.shortcutBinding)) {
     handled = true;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {

@@ -28,6 +28,7 @@ class FindInNoteState;
 struct FolderNode;
 class NoteEditorCore;
 class NoteFormattingBridge;
+class NoteOverlays;
 class Scheduler;
 class UiTheme;
 struct KeyCombo;
@@ -36,6 +37,7 @@ enum class ShortcutAction;
 
 namespace markdown {
 class NoteTextController;
+struct TextRange;
 }
 namespace highlight {
 class GrammarCodeHighlighter;
@@ -130,6 +132,10 @@ public:
   void rebuildNow();
 
   [[nodiscard]] NoteFormattingBridge &formattingBridge();
+  // The slash menu, the selection toolbar, the line command buttons and the flash band.
+  [[nodiscard]] NoteOverlays &overlays();
+  // Points a range of the text out with a short-lived band over its lines.
+  void flashRange(markdown::TextRange range);
   // A plain click on a link shows its popup; with Ctrl held it opens the address.
   void clickLink(const LinkMatch &link, bool control);
 

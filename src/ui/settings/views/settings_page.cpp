@@ -9,6 +9,7 @@
 #include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/toast_view.h"
+#include "ui/settings/views/about_section.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
@@ -288,6 +289,7 @@ QList<SettingsItemGroup> SettingsPage::groupsOf(SettingsSection section) {
   switch (section) {
     case SettingsSection::appearance: return appearanceGroups(*this);
     case SettingsSection::window: return windowGroups(*this);
+    case SettingsSection::about: return aboutGroups(*this);
     default: return {};
   }
 }
@@ -401,6 +403,14 @@ void SettingsPage::buildFrame() {
     navLayout->setContentsMargins(0, 0, 0, 0);
     leftColumn->addWidget(m_navSlot);
     leftColumn->addStretch(1);
+    if (m_inputs.updates && m_inputs.settings) {
+      // The foot of the column: what is new after an update, and the version's state.
+      const int navHeight = settingsSectionListHeight(static_cast<int>(shownSettingsSections().size()),
+                                                      static_cast<int>(settingsSectionGroups().size()),
+                                                      height() - 120);
+      leftColumn->addWidget(new WhatsNewCard(*m_inputs.updates, *m_inputs.settings, height() - navHeight - 120, left));
+      leftColumn->addWidget(new VersionStatusLine(*m_inputs.updates, left));
+    }
     line->addWidget(left);
     line->addWidget(new PageDivider(Qt::Vertical, m_frame));
     auto *right = new QWidget(m_frame);

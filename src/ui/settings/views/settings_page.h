@@ -103,6 +103,7 @@ public:
   QWidget *dialogContext() override { return this; }
   std::optional<QString> loginItemError() override { return m_loginItemError; }
   void setLoginItemError(std::optional<QString> error) override;
+  SettingsUpdates *updatesService() override { return m_inputs.updates; }
 
   [[nodiscard]] QSize sizeHint() const override { return size(); }
 

@@ -12,6 +12,7 @@ namespace tuvo {
 
 class AppSettings;
 class SettingsShell;
+class SettingsUpdates;
 class ShortcutSettings;
 
 // What the sections need of the page that holds them.
@@ -26,6 +27,8 @@ public:
   [[nodiscard]] virtual QWidget *dialogContext() = 0;
   [[nodiscard]] virtual std::optional<QString> loginItemError() = 0;
   virtual void setLoginItemError(std::optional<QString> error) = 0;
+  // The update check and release notes; none: the About section stays empty.
+  [[nodiscard]] virtual SettingsUpdates *updatesService() { return nullptr; }
 };
 
 // "Mode", "Theme", contrast; "At night"; "Paper and text".
