@@ -3,6 +3,8 @@
 #include "editor/markdown/markdown_span_parse.h"
 #include "core/text/changed_range.h"
 
+#include <array>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -73,6 +75,18 @@ constexpr qsizetype kLookahead = 11;
 // digits, blanks and punctuation that opens no inline construct. Between two such lines
 // of a paragraph that began with them the parse can restart: no block starts there,
 // and no code span, emphasis, link, HTML or formula can cross the line break.
+// ASCII units a plain line may hold: letters, digits, blanks and punctuation that opens
+// nothing.
+constexpr std::array<bool, 128> kPlainAscii = [] {
+  std::array<bool, 128> plain{};
+  for (char16_t c = u'a'; c <= u'z'; ++c) plain[c] = true;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) plain[c] = true;
+  for (char16_t c = u'0'; c <= u'9'; ++c) plain[c] = true;
+  for (const char16_t c : u" \t.,;:'\"?-+()/%#@") plain[c] = true;
+  plain[0] = false;  // the string literal's terminator
+  return plain;
+}();
+
 bool isPlainParagraphLine(QStringView line) {
   if (line.isEmpty()) return false;
   const QChar first = line[0];
@@ -85,15 +99,7 @@ bool isPlainParagraphLine(QStringView line) {
   }
   for (const QChar c : line) {
     const char16_t u = c.unicode();
-    if (u >= 0x80) continue;
-    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) continue;
-    switch (u) {
-      case u' ': case u'\t': case u'.': case u',': case u';': case u':': case u'\'': case u'"': case u'?':
-      case u'-': case u'+': case u'(': case u')': case u'/': case u'%': case u'#': case u'@':
-        continue;
-      default:
-        return false;
-    }
+    if (u < 0x80 && !kPlainAscii[u]) return false;
   }
   return true;
 }
@@ -111,6 +117,13 @@ bool mayRestyleLinesAbove(QStringView line) {
     }
   }
   return any;
+}
+
+// A line's own pick of restart points: cheap, and the same for the same line anywhere.
+size_t restartHash(QStringView line) {
+  const qsizetype n = line.size();
+  if (n == 0) return 0;
+  return size_t(n) * 31 + line[0].unicode() * 7 + line[n / 2].unicode() * 5 + line[n - 1].unicode() * 3;
 }
 
 // Content-defined restart points in a run of plain lines, so that an edit moves none of
@@ -160,7 +173,7 @@ public:
           if (!isPlainParagraphLine(line)) {
             m_run = false;
           } else if (m_runSplits && !m_previousEndsBlank &&
-                     (qHash(line) % kRestartEvery == 0 || m_linesSinceRestart + 1 >= kMaxLinesBetweenRestarts)) {
+                     (restartHash(line) % kRestartEvery == 0 || m_linesSinceRestart + 1 >= kMaxLinesBetweenRestarts)) {
             found = lineStart;
             m_linesSinceRestart = 0;
           } else {
