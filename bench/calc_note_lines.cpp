@@ -54,8 +54,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   const QString text = QString::fromUtf8(in.readAll());
-  const qint64 micros = now.toMSecsSinceEpoch() * 1000;
-  tuvo::Calculator calc(grouping, [micros] { return micros; }, ratesDate, rates, zone);
+  const tuvo::Instant at = tuvo::Instant::fromDateTime(now);
+  tuvo::Calculator calc(grouping, [at] { return at; }, ratesDate, rates, zone);
   const tuvo::CalcDocumentResult doc = calc.evaluate(text);
   QTextStream out(stdout);
   const QStringList lines = text.split(u'\n');

@@ -137,7 +137,7 @@ void AppRoot::onStoresLoaded() {
   if (m_view.voiceSettings) m_view.voiceSettings->load();
   m_calcSettings = std::make_unique<SettingsCalcSource>(m_view.settings);
   m_calc = std::make_unique<CalcEnvironment>(m_view.rates, *m_calcSettings,
-                                             [this] { return now().toMillis(); });
+                                             [this] { return now(); });
   m_storesLoaded = true;
   if (m_services.voice) m_services.voice->resumePendingNoiseRemovals();
   afterFrame([this] { afterFrame([this] { deferredStart(); }); });

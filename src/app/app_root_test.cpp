@@ -5,6 +5,8 @@
 #include "app/shell_themes.h"
 #include "app/stored_exchange_rates.h"
 #include "app/update_checker.h"
+#include "calc/notes/calc_environment.h"
+#include "calc/notes/calculator.h"
 #include "core/time/zones.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
@@ -568,6 +570,17 @@ TEST_F(AppRootTest, UnconfirmedGlassShowsTheScreensAnOpaqueWindow) {
   EXPECT_EQ(shown->glassOpacity, 1.0);
   EXPECT_EQ(shown->glassSideOpacity, 1.0);
   EXPECT_EQ(screenTheme(choice.light, true, false), choice.light);
+}
+
+// The root's calculator reads the root's clock: dates count from today, not from 1970.
+TEST_F(AppRootTest, CalculatorDatesCountFromTheRootsClock) {
+  settings->setTimeZone(u"UTC"_s);
+  settle();
+  ASSERT_NE(root->calcEnvironment(), nullptr);
+  const CalcDocumentResult doc = root->calcEnvironment()->calculator()->evaluate(u"Dates\ntoday + 3 weeks\ntoday"_s);
+  ASSERT_TRUE(doc.lines.contains(1));
+  EXPECT_EQ(doc.lines.value(1).display, u"31 Mar 2026"_s);
+  EXPECT_EQ(doc.lines.value(2).display, u"10 Mar 2026"_s);
 }
 
 TEST(ScreenMedia, ZoomInsetsAndTextSize) {

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tuvo {
@@ -32,7 +33,9 @@ void QtWindowManager::alignRightMiddle() {
   if (!screen) throw std::runtime_error("no screen for the window");
   const QRect area = screen->availableGeometry();
   const QRect frame = w.frameGeometry();
-  w.setFramePosition(QPoint(area.x() + area.width() - frame.width(), area.y() + (area.height() - frame.height()) / 2));
+  // A window larger than the screen keeps its title strip on screen.
+  w.setFramePosition(QPoint(std::max(area.x(), area.x() + area.width() - frame.width()),
+                            std::max(area.y(), area.y() + (area.height() - frame.height()) / 2)));
 }
 
 WindowBounds QtWindowManager::bounds() {

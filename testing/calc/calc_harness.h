@@ -34,8 +34,8 @@ struct NoteOutcome {
 };
 
 // Sat 2025-12-20 10:00:00 UTC.
-inline qint64 pinnedClock() {
-  return QDateTime(QDate(2025, 12, 20), QTime(10, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000;
+inline Instant pinnedClock() {
+  return Instant::fromDateTime(QDateTime(QDate(2025, 12, 20), QTime(10, 0), QTimeZone::utc()));
 }
 
 inline CurrencyRates pinnedRates() {
@@ -45,7 +45,7 @@ inline CurrencyRates pinnedRates() {
 class CalcHarness {
 public:
   explicit CalcHarness(CurrencyRates rates = pinnedRates(), DigitGrouping grouping = DigitGrouping::international,
-                       std::optional<QString> zone = std::nullopt, qint64 clock = pinnedClock())
+                       std::optional<QString> zone = std::nullopt, Instant clock = pinnedClock())
       : m_table(buildUnitTable(rates)), m_grouping(grouping), m_zone(std::move(zone)), m_clock(clock) {}
 
   [[nodiscard]] const UnitTable &table() const { return m_table; }
@@ -53,7 +53,7 @@ public:
   NoteOutcome runNote(const QString &text, quint64 seed = 1) const {
     NoteOutcome out;
     CalcSheet sheet;
-    const qint64 now = m_clock;
+    const Instant now = m_clock;
     CalcEvaluator evaluator(
         m_table, sheet, [now] { return now; }, m_zone);
     evaluator.setRandomSeed(seed);
@@ -108,7 +108,7 @@ private:
   UnitTable m_table;
   DigitGrouping m_grouping;
   std::optional<QString> m_zone;
-  qint64 m_clock;
+  Instant m_clock;
 };
 
 }  // namespace tuvo::calctest

@@ -14,11 +14,11 @@
 
 namespace tuvo::calctest {
 
-inline qint64 clockAt(int y, int m, int d, int h = 10) {
-  return QDateTime(QDate(y, m, d), QTime(h, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000;
+inline Instant clockAt(int y, int m, int d, int h = 10) {
+  return Instant::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, 0), QTimeZone::utc()));
 }
 
-inline Calculator pinnedCalculator(qint64 now = pinnedClock(), std::optional<QString> zone = u"UTC"_qs,
+inline Calculator pinnedCalculator(Instant now = pinnedClock(), std::optional<QString> zone = u"UTC"_qs,
                                    DigitGrouping grouping = DigitGrouping::international) {
   Calculator calc(grouping, [now] { return now; }, u"20 Dec 2025"_qs, pinnedRates(), std::move(zone));
   calc.setRandomSeed(1);

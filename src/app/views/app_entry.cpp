@@ -315,6 +315,10 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
   keepOnTop();
   connect(m_settings.get(), &Observable::changed, this, keepOnTop);
   m_window->resize(m_settings->windowSize().toSize());
+  // The native window was made before the size was known and a hidden widget does not pass
+  // its size on: without this the first placement counts with the default size and the
+  // window lands low and past the right edge.
+  if (QWindow *native = m_window->windowHandle()) native->resize(m_window->size());
   restoreWindow(*m_settings, *m_windowManager, m_channels).then(this, [this, started] {
     m_window->show();
     m_window->raise();

@@ -212,7 +212,7 @@ CompoundUnit CalcEvaluator::adjustTypographicUnits(const CompoundUnit &unit) {
 
 CalcValue CalcEvaluator::dayFromToday(int offsetDays) {
   m_sheet.makeUncacheable();
-  const QDate today = timeInZone(m_clock(), m_timeZone).date();
+  const QDate today = timeInZone(m_clock().micros(), m_timeZone).date();
   const qint64 micros = instantOfWallClock(today.addDays(offsetDays), QTime(0, 0), m_timeZone);
   return DateTimeValue{micros, m_timeZone, TemporalDisplay::Date};
 }
@@ -241,7 +241,7 @@ CalcValue CalcEvaluator::resolveName(const QString &name) {
   if (lower == u"false") return BooleanValue{false};
   if (lower == u"now" || lower == u"time") {
     m_sheet.makeUncacheable();
-    return DateTimeValue{m_clock(), m_timeZone, lower == u"now" ? TemporalDisplay::DateTime : TemporalDisplay::Time};
+    return DateTimeValue{m_clock().micros(), m_timeZone, lower == u"now" ? TemporalDisplay::DateTime : TemporalDisplay::Time};
   }
   if (lower == u"today") return dayFromToday(0);
   if (lower == u"tomorrow") return dayFromToday(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/eval/calc_node.h"
+#include "core/time/instant.h"
 
 #include <functional>
 #include <optional>
@@ -11,8 +12,8 @@ namespace tuvo {
 class CalcSheet;
 class UnitTable;
 
-// Microseconds since the epoch, UTC.
-using CalcClock = std::function<qint64()>;
+// Carries an Instant, not a bare count, so that a clock in the wrong unit does not compile.
+using CalcClock = std::function<Instant()>;
 
 // Walks one line's tree to a value, reading and writing the evaluation's sheet. One
 // evaluator serves every line of one evaluation of a note.

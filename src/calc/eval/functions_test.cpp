@@ -127,7 +127,7 @@ TEST(CalcFunctions, RandomStaysInRangeAndMarksTheLineUncacheable) {
   const UnitTable table = buildUnitTable({});
   CalcSheet sheet;
   CalcEvaluator evaluator(
-      table, sheet, [] { return qint64{0}; }, std::nullopt);
+      table, sheet, [] { return Instant(); }, std::nullopt);
   evaluator.setRandomSeed(7);
   for (int i = 0; i < 200; ++i) {
     LineRecorder recorder;
@@ -157,7 +157,7 @@ TEST(CalcEvaluator, ClockNamesFollowTheZone) {
   EXPECT_EQ(paris.line(u"now"_qs), u"20 Dec 2025, 11:00 AM CET"_qs);
   EXPECT_EQ(paris.line(u"fromunix(0)"_qs), u"1 Jan 1970, 1:00 AM CET"_qs);
   // A clock at 23:30 UTC is already tomorrow in Tokyo.
-  const qint64 late = QDateTime(QDate(2025, 12, 20), QTime(23, 30), QTimeZone::utc()).toMSecsSinceEpoch() * 1000;
+  const Instant late = Instant::fromDateTime(QDateTime(QDate(2025, 12, 20), QTime(23, 30), QTimeZone::utc()));
   const CalcHarness tokyo(calctest::pinnedRates(), DigitGrouping::international, u"Asia/Tokyo"_qs, late);
   EXPECT_EQ(tokyo.line(u"today"_qs), u"21 Dec 2025"_qs);
   EXPECT_EQ(tokyo.line(u"now - today"_qs), u"8.5 h"_qs);

@@ -108,7 +108,7 @@ bool CalcSalvage::acceptsPlainAmount(const QList<CalcToken> &tokens, qsizetype j
   static const Regex fourDigits(uR"(^\d{4}$)");
   if (top && fourDigits.test(amount.text)) {
     m_calc.m_sheet->makeUncacheable();
-    const int year = timeInZone(m_calc.m_clock(), m_calc.m_timeZone).date().year();
+    const int year = timeInZone(m_calc.m_clock().micros(), m_calc.m_timeZone).date().year();
     if (std::abs(amount.value.value_or(0) - year) <= 5) return false;
   }
   for (qsizetype k = j; k < tokens.size(); ++k)

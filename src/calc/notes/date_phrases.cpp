@@ -51,7 +51,7 @@ CalcValue CalcRewriter::dateValue(QDate date) const {
 
 std::optional<CalcValue> CalcRewriter::datePhrase(int rule, const RegexMatch &m,
                                                   const MakeUncacheable &makeUncacheable) const {
-  const auto today = [this] { return timeInZone(m_clock(), m_timeZone).date(); };
+  const auto today = [this] { return timeInZone(m_clock().micros(), m_timeZone).date(); };
   switch (rule) {
   case 12: {
     makeUncacheable();

@@ -108,7 +108,7 @@ std::optional<CalcValue> TimeZoneResolver::resolve(QStringView text) const {
   // blanks, and place keys ignore blanks anyway.
   const QString trimmed = collapseBlanks(text);
   if (trimmed.isEmpty()) return std::nullopt;
-  const qint64 now = m_clock();
+  const qint64 now = m_clock().micros();
   if (auto v = zoneDifference(trimmed, now)) return v;
   if (auto v = placeTime(trimmed, now)) return CalcValue(*v);
   return clockTime(trimmed, now);

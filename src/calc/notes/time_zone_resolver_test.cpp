@@ -89,7 +89,7 @@ TEST(CalcDates, ZoneNames) {
 
 // Clock-dependent lines are never reused from the cache: a later clock gives a later answer.
 TEST(CalcDates, ClockLinesAreNeverCached) {
-  qint64 now = calctest::pinnedClock();
+  Instant now = calctest::pinnedClock();
   Calculator calc(DigitGrouping::international, [&now] { return now; }, {}, calctest::pinnedRates(), u"UTC"_qs);
   EXPECT_EQ(lineOf(calc, u"days until 25 dec"_qs), u"5 days"_qs);
   EXPECT_EQ(lineOf(calc, u"time in Tokyo"_qs), u"7:00 PM JST"_qs);

@@ -204,6 +204,13 @@ void HomeWorkspace::openIntentNote(const QString &noteId) {
 QString HomeWorkspace::createNote() {
   Rebuild rebuild(*this);
   QString id = reusableBlank(m_activeNoteId) ? m_activeNoteId : QString();
+  // A reused note keeps its editor, which focuses itself only when it opens: without this
+  // the focus stays where the person clicked and what they type next goes nowhere.
+  if (!id.isEmpty()) {
+    afterFrame([this, id] {
+      if (m_activeNoteId == id) m_ports.editors->readyToType(id);
+    });
+  }
   if (id.isEmpty()) {
     id = m_ports.library->createNote(kNewNoteText, m_collection == NotesShow::hidden);
     m_blankCandidates.insert(id);

@@ -79,6 +79,14 @@ void HomeWorkspace::pickDayInTabs(QDate day, const QStringList &noteIds, bool fo
     leaveDayTabs(focusInStrip);
     return;
   }
+  // Outside day tabs the strip marks today as the current day: coming back to today from
+  // another day is leaving that day, and the person's own tabs and panes return as they were
+  // (showing today's notes as tabs would reopen closed notes and drop split panes).
+  const std::optional<KeptTabs> &kept = m_workspace.kept();
+  if (m_workspace.dayInTabs() && day == m_ports.calendar->todayDate() && kept && !kept->tabs.isEmpty()) {
+    leaveDayTabs(focusInStrip);
+    return;
+  }
   const QString folder = folderPage();
   m_previewReturnNoteId.clear();
   afterRecordingStops(activeTabNotes(), [this, day, noteIds, folder, focusInStrip] {

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tuvo {
 
@@ -538,14 +539,18 @@ void EditorTextField::layoutViewport() {
 
 void EditorTextField::syncScrollBar() {
   QScrollBar *bar = verticalScrollBar();
-  const QSignalBlocker block(bar);
+  // The bar keeps its signals: the scroll area shows or hides it when its range changes, and a
+  // blocked bar stayed shown (filled by its thumb) after a note became short again.
+  const bool wasSyncing = std::exchange(d->syncingBar, true);
   bar->setRange(0, int(std::ceil(maxScrollOffset())));
   bar->setPageStep(std::max(1, int(viewportHeight())));
   bar->setSingleStep(std::max(1, int(m_layout->singleRowHeight())));
   bar->setValue(int(std::lround(scrollOffset())));
+  d->syncingBar = wasSyncing;
 }
 
 void EditorTextField::scrollContentsBy(int, int dy) {
+  if (d->syncingBar) return;
   // Steps move from the current top; a dragged thumb jumps to its place.
   if (std::abs(dy) <= verticalScrollBar()->pageStep()) {
     scrollBy(-dy);

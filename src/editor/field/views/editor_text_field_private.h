@@ -19,6 +19,8 @@ struct EditorTextField::Private {
   explicit Private(EditorTextField &field) : clipboard(field, systemClipboard), actions(field, clipboard), gestures(field) {}
 
   LineInfoSource source;
+  // Set while the field moves its own scroll bar: the bar's moves are not scrolls then.
+  bool syncingBar = false;
   // The scroll position is kept as the line at the viewport's top and how far into it the
   // top lies, so lines above that change height never move what is on screen.
   qsizetype anchorLine = 0;

@@ -145,6 +145,20 @@ SplitAttachmentLine splitAttachmentLine(QStringView line) {
   return out;
 }
 
+// A table row that ends with its closing "|" and has at least the table's columns.
+bool tableRowFinished(QStringView row, int columns) {
+  row = row.trimmed();
+  if (row.isEmpty() || row.back() != u'|' || (row.size() >= 2 && row[row.size() - 2] == u'\\')) return false;
+  row.chop(1);
+  if (row.startsWith(u'|')) row = row.mid(1);
+  int cells = row.isEmpty() ? 0 : 1;
+  for (qsizetype i = 0; i < row.size(); ++i) {
+    if (row[i] == u'\\') ++i;
+    else if (row[i] == u'|') ++cells;
+  }
+  return cells >= columns;
+}
+
 }  // namespace
 
 QString escapeBlockMarker(const QString &marker) {
@@ -233,7 +247,11 @@ std::optional<EditorTextValue> tableBoundaryRule(const EditorTextValue &oldValue
   const qsizetype le = lineEndAt(oldValue.text, b);
   for (const TableSpan &table : tables) {
     const bool below = ls == le && ls == table.end + 1;
-    if (below || b == table.end) {
+    // Only a finished last row sends what follows out of the table: one still being typed
+    // (a delimiter row is already a table after the first "-" of its last column) keeps it.
+    const bool afterFinishedRow =
+        b == table.end && tableRowFinished(QStringView(oldValue.text).mid(ls, b - ls), table.columnCount());
+    if (below || afterFinishedRow) {
       const QString separator = below ? QStringLiteral("\n") : QStringLiteral("\n\n");
       const qsizetype shift = separator.size();
       EditorTextValue out = inserted(oldValue.text, b, separator + *typed, newValue.selection.base + shift);

@@ -111,6 +111,11 @@ TEST(InputRules, KeystrokeScripts) {
       {"below table", u"| a |\n| - |\n‸"_s, {u"x"_s}, u"| a |\n| - |\n\nx‸"_s},
       {"above table", u"‸| a |\n| - |"_s, {u"x"_s}, u"x‸\n| a |\n| - |"_s},
       {"pipe at table", u"‸| a |\n| - |"_s, {u"a|b"_s}, u"a|b‸| a |\n| - |"_s},
+      {"delimiter row typed key by key", u"| a | b |\n|---|-‸"_s, {u"-"_s, u"-"_s, u"|"_s},
+       u"| a | b |\n|---|---|‸"_s},
+      {"body row typed cell by cell", u"| a | b |\n|---|---|\n| 1 |‸"_s, {u" "_s, u"2"_s, u" "_s, u"|"_s},
+       u"| a | b |\n|---|---|\n| 1 | 2 |‸"_s},
+      {"new row begun", u"| a |\n|---|\n|‸"_s, {u" "_s, u"x"_s}, u"| a |\n|---|\n| x‸"_s},
   };
   for (const Script &s : scripts) {
     Editor e;

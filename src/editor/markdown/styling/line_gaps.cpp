@@ -91,9 +91,11 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
     return a < b ? widthIn(table, QStringView(text).mid(a, b - a)) : 0.0;
   };
   QList<Gap> gaps;
-  const auto place = [&](qsizetype a, qsizetype b, double target, bool centred) {
+  // Letter spacing here is added after each character, never half before it: a centred run
+  // takes the whole of the missing width too, or bullets would sit short of numbers and boxes.
+  const auto place = [&](qsizetype a, qsizetype b, double target, bool) {
     if (a >= b) return;
-    const double spacing = (target - width(a, b)) / (static_cast<double>(b - a) + (centred ? 0.5 : 0));
+    const double spacing = (target - width(a, b)) / static_cast<double>(b - a);
     if (spacing == 0 || std::isnan(spacing) || std::abs(spacing) < 0.01) return;
     gaps.append({a, b, spacing});
   };

@@ -41,8 +41,8 @@ TEST(LineGaps, ListMarkers) {
   const Case cases[] = {
       {u"> a", {{0, 2, 6.8}}},
       {u"> > a", {{0, 2, 6.8}}},               // the nested marker gets none
-      {u"- a", {{0, 1, (27 - 8 - 8) / 1.5}}},  // centred: one character plus a half
-      {u"- a\n  - b", {{0, 1, 11.0 / 1.5}, {4, 6, (27 - 16) / 2.5}, {6, 7, 11}}},
+      {u"- a", {{0, 1, 27 - 8 - 8}}},  // the text lands at g, as after "1. "
+      {u"- a\n  - b", {{0, 1, 11.0}, {4, 6, (27 - 16) / 2.0}, {6, 7, 11}}},
       {u"1. a", {{2, 3, 27 - 16 - 8}}},
       {u"1000. a", {}},  // number, point and blank already wider than g
       {u"- [ ] a", {{2, 5, (27 - 8 - 24) / 3.0}}},

@@ -79,6 +79,12 @@ void NoteTextController::setCalculationScanner(std::shared_ptr<CalcLineScanner> 
   notifyChanged();
 }
 
+void NoteTextController::setCalculationResultLines(std::optional<QSet<int>> lines) {
+  if (lines == m_calculationResultLines) return;
+  m_calculationResultLines = std::move(lines);
+  m_basisMemo.reset();
+}
+
 void NoteTextController::setMarkdownDisplay(bool on) {
   if (on == m_markdownDisplay) return;
   m_markdownDisplay = on;
@@ -164,6 +170,21 @@ const LinkList &NoteTextController::refreshDerived(const QString &text) {
 const QList<HighlightSpan> &NoteTextController::calculationTokens(const QString &text) {
   (void)refreshDerived(text);
   return m_calculationTokens;
+}
+
+QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &text) {
+  const QList<HighlightSpan> &tokens = calculationTokens(text);
+  if (!m_calculationResultLines) return tokens;
+  QList<HighlightSpan> out;
+  int line = 0;
+  qsizetype counted = 0;
+  for (const HighlightSpan &t : tokens) {
+    const qsizetype upTo = std::clamp<qsizetype>(t.start, counted, text.size());
+    line += int(QStringView(text).mid(counted, upTo - counted).count(u'\n'));
+    counted = upTo;
+    if (t.kind == HighlightKind::comment || m_calculationResultLines->contains(line)) out.append(t);
+  }
+  return out;
 }
 
 const ConcealMask &NoteTextController::concealMask() {

@@ -75,6 +75,10 @@ public:
   [[nodiscard]] const QList<FormatSpan> &formatSpans() const { return m_formatSpans; }
   void setFormatSpans(const QList<FormatSpan> &spans);
   void setCalculationScanner(std::shared_ptr<CalcLineScanner> scanner);
+  // The lines (by index) that show a calculation result: only they get the calculation
+  // colours, so that prose the scanner takes for a calculation stays plain. Unset: every
+  // line the scanner colours.
+  void setCalculationResultLines(std::optional<QSet<int>> lines);
   void setMarkdownDisplay(bool on);
   void setWritingFont(WritingFont font);
   // The editor hands the current theme over on every appearance change.
@@ -93,6 +97,8 @@ public:
   [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return m_parseCache.parse(text); }
   [[nodiscard]] const LinkList &refreshDerived(const QString &text);
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
+  // The scanner's tokens on lines with a result, and every comment.
+  [[nodiscard]] QList<HighlightSpan> shownCalculationTokens(const QString &text);
   [[nodiscard]] const ConcealMask &concealMask();
   [[nodiscard]] QList<TextRange> hiddenRanges(const QString &text);
   [[nodiscard]] QList<TextRange> detectedLinkRanges(const QString &text);
@@ -147,6 +153,7 @@ private:
 
   std::optional<QString> m_derivedText;
   QList<HighlightSpan> m_calculationTokens;
+  std::optional<QSet<int>> m_calculationResultLines;
   LinkList m_links;
   LinkList m_detectedLinks;
   QSet<std::pair<qsizetype, qsizetype>> m_detectedLinkKeys;

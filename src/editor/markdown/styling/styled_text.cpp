@@ -78,7 +78,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
   for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
-  basis->calculationTokens = SpanIndex<HighlightSpan>(m_calculationTokens);
+  basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->codeRuns = SpanIndex<CodeRun>(codeRuns(parsed));
@@ -266,7 +266,9 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
       style.decorationColour = style.text.colour;
     }
     if (isHidden) {
-      style.text.fontSize = 0.01;
+      // A near-zero font drops its letter spacing in the text layout: hidden characters that
+      // carry a gap (the quote marker's indent) keep a 1 px font so that the gap shows.
+      style.text.fontSize = gap ? 1.0 : 0.01;
       style.text.colour = Colour::transparent();
       style.decoration = kNoDecoration;
       style.text.letterSpacing = gap ? gap->spacing : 0.0;

@@ -269,6 +269,9 @@ struct NoteEditor::Private final : NoteEditorView {
     if (syncing || !core || !controller) return;
     syncing = true;
     controller->setFormatSpans(core->formatSpans());
+    QSet<int> resultLines;
+    for (auto it = core->calcResult().lines.cbegin(); it != core->calcResult().lines.cend(); ++it) resultLines.insert(it.key());
+    controller->setCalculationResultLines(std::move(resultLines));
     const markdown::NoteTextValue want = toStylingValue(core->value());
     if (controller->value() != want) controller->setValue(want);
     syncing = false;

@@ -15,7 +15,7 @@ void HomeEditorsRelay::releaseFocus(const QString &noteId) {
 }
 
 void HomeEditorsRelay::readyToType(const QString &noteId) {
-  if (m_area) m_area->focusNoteEditor(noteId);
+  if (m_area) m_area->prepareNoteEditor(noteId);
 }
 
 void HomeEditorsRelay::insertFiles(const QString &noteId, const QStringList &paths) {

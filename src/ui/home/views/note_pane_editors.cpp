@@ -166,6 +166,14 @@ void NotePaneEditors::focusEditor(QWidget *widget) {
   }
 }
 
+void NotePaneEditors::prepareEditor(QWidget *widget) {
+  if (auto *editor = qobject_cast<NoteEditor *>(widget)) {
+    editor->prepareForTyping();
+  } else if (widget) {
+    widget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void NotePaneEditors::releaseEditor(QWidget *widget) {
   if (!widget) return;
   if (QWidget *focused = widget->focusWidget(); focused && widget->isAncestorOf(focused)) focused->clearFocus();

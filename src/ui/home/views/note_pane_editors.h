@@ -56,6 +56,7 @@ public:
   QWidget *createEditor(const PaneEditorInputs &inputs, QWidget *parent) override;
   void updateEditor(QWidget *editor, const PaneEditorInputs &inputs) override;
   void focusEditor(QWidget *editor) override;
+  void prepareEditor(QWidget *editor) override;
   void releaseEditor(QWidget *editor) override;
   // Folders were renamed, moved or deleted: live editors show their notes' new locations.
   void refreshLocations();

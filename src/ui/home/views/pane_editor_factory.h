@@ -28,6 +28,8 @@ public:
   virtual void updateEditor(QWidget *editor, const PaneEditorInputs &inputs) = 0;
   // Gives the editor the keyboard focus, ready to type.
   virtual void focusEditor(QWidget *editor) = 0;
+  // Focuses the editor ready to type a new line (the title of a fresh note selected).
+  virtual void prepareEditor(QWidget *editor) { focusEditor(editor); }
   // Takes the keyboard focus away from the editor without closing it.
   virtual void releaseEditor(QWidget *editor) = 0;
 };

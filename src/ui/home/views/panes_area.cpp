@@ -325,6 +325,16 @@ void PanesArea::focusNoteEditor(const QString &noteId) {
   }
 }
 
+void PanesArea::prepareNoteEditor(const QString &noteId) {
+  QWidget *editor = m_editors.value(noteId);
+  if (!editor) return;
+  if (m_services.editors) {
+    m_services.editors->prepareEditor(editor);
+  } else {
+    editor->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void PanesArea::releaseNoteEditor(const QString &noteId) {
   QWidget *editor = m_editors.value(noteId);
   if (!editor) return;

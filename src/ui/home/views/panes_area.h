@@ -52,6 +52,7 @@ public:
   [[nodiscard]] RecentlyDeletedBanner *banner() const;
 
   void focusNoteEditor(const QString &noteId);
+  void prepareNoteEditor(const QString &noteId);
   void releaseNoteEditor(const QString &noteId);
 
 protected:

@@ -13,7 +13,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace tuvo {
 
@@ -33,6 +37,34 @@ protected:
 private:
   std::function<void(QPoint)> m_onMenu;
 };
+
+// The row of tabs scrolls sideways instead of asking the window for room: its minimum width
+// never depends on how many tabs are open. A vertical wheel scrolls it too.
+class TabRowScroller final : public QScrollArea {
+public:
+  explicit TabRowScroller(QWidget *parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+  void wheelEvent(QWheelEvent *event) override {
+    const QPoint delta = event->angleDelta();
+    const int step = delta.x() != 0 ? delta.x() : delta.y();
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(bar->value() - step / 2);
+    event->accept();
+  }
+};
+
+// Tab titles are cut at this width (with the full title as the tooltip).
+constexpr int kTabTitleWidth = 160;
 
 }  // namespace
 
@@ -73,10 +105,33 @@ WorkspaceTabStrip::WorkspaceTabStrip(HomeWorkspace &home, HomeLibrary &library, 
     : QWidget(parent), m_home(home), m_library(library) {
   setObjectName(QStringLiteral("workspace-tab-strip"));
   setFixedHeight(34);
-  m_row = new QHBoxLayout(this);
+  auto *outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  m_scroller = new TabRowScroller(this);
+  auto *rowHost = new QWidget(m_scroller);
+  rowHost->setObjectName(QStringLiteral("workspace-tab-row"));
+  rowHost->setAutoFillBackground(false);
+  m_row = new QHBoxLayout(rowHost);
   m_row->setContentsMargins(8, 3, 8, 3);
   m_row->setSpacing(4);
+  m_scroller->setWidget(rowHost);
+  outer->addWidget(m_scroller);
+  // The row grows after the tabs are laid out: the active tab is brought into view then.
+  rowHost->installEventFilter(this);
 }
+
+bool WorkspaceTabStrip::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_scroller->widget() && event->type() == QEvent::Resize) revealActiveTabLater();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceTabStrip::revealActiveTabLater() {
+  QTimer::singleShot(0, this, [this] {
+    if (QWidget *tab = m_activeTab.data()) m_scroller->ensureWidgetVisible(tab, 8, 0);
+  });
+}
+
+QSize WorkspaceTabStrip::minimumSizeHint() const { return {0, height()}; }
 
 void WorkspaceTabStrip::rebuild() {
   m_entries = workspaceTabEntries(m_home, m_library);
@@ -91,8 +146,11 @@ void WorkspaceTabStrip::rebuild() {
   }
   if (!shownFor(m_home, int(m_entries.size()))) return;
   const UiTheme &ui = currentUiTheme(this);
+  QWidget *rowHost = m_scroller->widget();
+  QWidget *activeTab = nullptr;
   for (const WorkspaceTabEntry &entry : std::as_const(m_entries)) {
-    auto *tab = new TabCell([this, id = entry.id](QPoint at) { showTabMenu(id, at); }, this);
+    auto *tab = new TabCell([this, id = entry.id](QPoint at) { showTabMenu(id, at); }, rowHost);
+    if (entry.active) activeTab = tab;
     tab->setObjectName(QStringLiteral("tab-") + entry.id);
     auto *h = new QHBoxLayout(tab);
     h->setContentsMargins(0, 0, 0, 0);
@@ -101,12 +159,23 @@ void WorkspaceTabStrip::rebuild() {
                              : entry.folder                   ? iconFolder()
                              : entry.shared                   ? iconUsers()
                                                               : iconNote();
-    auto *label = new QPushButton(glyphQIcon(glyph, ui.textSecondary.toQColor(), 14), entry.label, tab);
+    auto *label = new QPushButton(
+        glyphQIcon(glyph, entry.active ? ui.text.toQColor() : ui.textMuted.toQColor(), 14), QString(), tab);
+    label->setObjectName(QStringLiteral("tab-label-") + entry.id);
     label->setProperty("buttonKind", QStringLiteral("text"));
     label->setCheckable(true);
     label->setChecked(entry.active);
-    label->setMaximumWidth(200);
     setTextSize(label, 12, false, entry.active ? 600 : 400);
+    const QString shown = label->fontMetrics().elidedText(entry.label, Qt::ElideRight, kTabTitleWidth);
+    label->setText(shown);
+    if (shown != entry.label) label->setToolTip(entry.label);
+    // Only the active tab stands out: its title in the primary text colour on the selected
+    // row fill; the others are secondary until hovered.
+    const Colour title = entry.active ? ui.text : ui.textSecondary;
+    const Colour fill = ui.rowFill(false, entry.active);
+    label->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; } QPushButton:hover { color: %3; }")
+                             .arg(title.toQColor().name(QColor::HexArgb), fill.toQColor().name(QColor::HexArgb),
+                                  ui.text.toQColor().name(QColor::HexArgb)));
     const QString id = entry.id;
     connect(label, &QPushButton::clicked, this, [this, id] { m_home.focusTab(id); });
     auto *close = new QToolButton(tab);
@@ -120,6 +189,8 @@ void WorkspaceTabStrip::rebuild() {
     m_row->addWidget(tab);
   }
   m_row->addStretch(1);
+  m_activeTab = activeTab;
+  revealActiveTabLater();
 }
 
 QPointer<MenuView> WorkspaceTabStrip::showTabMenu(const QString &tabId, QPoint globalPosition) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 
 namespace tuvo {
 
@@ -42,13 +43,20 @@ public:
   // The tab's menu at a global position: "Pin tab" or "Unpin tab" for a tab of the shown
   // day, "Close tab", "Close other tabs".
   QPointer<MenuView> showTabMenu(const QString &tabId, QPoint globalPosition);
+  // Never wider than nothing: the tabs scroll inside whatever width the window gives.
+  [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   HomeWorkspace &m_home;
   HomeLibrary &m_library;
+  void revealActiveTabLater();
+
+  QScrollArea *m_scroller = nullptr;
+  QPointer<QWidget> m_activeTab;
   QHBoxLayout *m_row = nullptr;
   QList<WorkspaceTabEntry> m_entries;
 };
