@@ -290,6 +290,9 @@ struct Splice {
     qsizetype middleItems = 0;
     for (const Piece &p : middle) middleItems += ((*p.spans).*member).size();
     QList<T> &into = out.*member;
+    // Reserved first: a resize alone rounds the block up to a power of two, and the joined
+    // lists of a long note are its largest.
+    into.reserve(headItems + middleItems + tailItems);
     into.resize(headItems + middleItems + tailItems);
     T *o = into.data();
     o = std::copy(from.cbegin(), from.cbegin() + headItems, o);
@@ -356,7 +359,13 @@ SpansPtr MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype start
     if (old.end - old.start == chunk.size() && QStringView(m_pieceText).mid(old.start, chunk.size()) == chunk)
       return old.spans;
   }
-  return m_parser(chunk);
+  SpansPtr spans = m_parser(chunk);
+  // Chunks of plain lines hold nothing: they share one empty table.
+  if (spans->tail == Tail::Closed && !spans->hasLinkReferences) {
+    const SpansPtr none = MarkdownSpans::empty();
+    if (spans != none && spans->sameLists(*none)) return none;
+  }
+  return spans;
 }
 
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
