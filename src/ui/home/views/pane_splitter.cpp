@@ -91,10 +91,11 @@ void PaneDivider::mouseDoubleClickEvent(QMouseEvent *) {
 PaneSplitter::PaneSplitter(PaneSplitterStyle style, QWidget *parent) : QWidget(parent), m_style(style) {}
 
 void PaneSplitter::setPanes(const QList<QWidget *> &panes, const QList<double> &weights) {
-  for (QWidget *old : std::as_const(m_panes)) {
-    if (!panes.contains(old) && old->parentWidget() == this) old->hide();
+  for (const QPointer<QWidget> &old : std::as_const(m_panes)) {
+    if (old && !panes.contains(old.data()) && old->parentWidget() == this) old->hide();
   }
-  m_panes = panes;
+  m_panes.clear();
+  for (QWidget *pane : panes) m_panes.append(pane);
   m_weights = weights;
   for (QWidget *pane : panes) {
     if (pane->parentWidget() != this) pane->setParent(this);
@@ -110,6 +111,14 @@ void PaneSplitter::setPanes(const QList<QWidget *> &panes, const QList<double> &
   if (m_hovered && *m_hovered >= wanted) m_hovered.reset();
   if (m_dragged && *m_dragged >= wanted) m_dragged.reset();
   layoutFromWeights();
+}
+
+QList<QWidget *> PaneSplitter::panes() const {
+  QList<QWidget *> out;
+  for (const QPointer<QWidget> &pane : m_panes) {
+    if (pane) out.append(pane);
+  }
+  return out;
 }
 
 void PaneSplitter::resizeEvent(QResizeEvent *) { layoutFromWeights(); }
@@ -129,7 +138,7 @@ void PaneSplitter::place() {
     const double w = last ? std::max(0.0, width() - left) : m_widths.value(i);
     const int x0 = int(std::lround(left));
     const int x1 = int(std::lround(left + w));
-    m_panes[i]->setGeometry(x0, 0, std::max(0, x1 - x0), h);
+    if (QWidget *pane = m_panes[i]) pane->setGeometry(x0, 0, std::max(0, x1 - x0), h);
     left += w;
   }
   double edge = 0;

@@ -63,7 +63,8 @@ public:
   // Takes the panes (reparented here; panes no longer listed are handed back to the caller
   // by being hidden and left without a parent change) and lays them out.
   void setPanes(const QList<QWidget *> &panes, const QList<double> &weights);
-  [[nodiscard]] const QList<QWidget *> &panes() const { return m_panes; }
+  // The panes still alive: the owner may delete a pane it took away before the next setPanes.
+  [[nodiscard]] QList<QWidget *> panes() const;
   [[nodiscard]] const QList<double> &lastWidths() const { return m_widths; }
   [[nodiscard]] int dividerCount() const { return int(m_dividers.size()); }
   [[nodiscard]] PaneDivider *divider(int j) const { return m_dividers.value(j); }
@@ -82,7 +83,7 @@ private:
   void place();
 
   PaneSplitterStyle m_style;
-  QList<QWidget *> m_panes;
+  QList<QPointer<QWidget>> m_panes;
   QList<double> m_weights;
   QList<double> m_widths;
   QList<PaneDivider *> m_dividers;
