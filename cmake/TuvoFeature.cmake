@@ -201,7 +201,7 @@ function(tuvo_add_feature name)
   target_include_directories(tuvo_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tuvo_${name} PUBLIC Qt6::Core ${ARG_LIBS} PRIVATE tuvo_warnings)
   tuvo_use_pch(tuvo_${name} core)
-  tuvo_unity(tuvo_${name} 8)
+  tuvo_unity(tuvo_${name} 16)
 endfunction()
 
 function(tuvo_add_feature_views name)
@@ -212,7 +212,7 @@ function(tuvo_add_feature_views name)
   target_link_libraries(tuvo_${name}_views PUBLIC tuvo::${name} Qt6::Widgets ${ARG_LIBS}
                         PRIVATE tuvo_warnings)
   tuvo_use_pch(tuvo_${name}_views gui)
-  tuvo_unity(tuvo_${name}_views 8)
+  tuvo_unity(tuvo_${name}_views 16)
 endfunction()
 
 # A path for a test program's compiled-in definitions, relative to the program's folder (the
