@@ -50,6 +50,10 @@ void SidebarNoteRowModel::setNotes(const QList<Note> &notes, SidebarRowContext c
     for (auto it = m_cache.begin(); it != m_cache.end();) {
       it = m_rows.contains(it.key()) ? std::next(it) : m_cache.erase(it);
     }
+    QSet<QString> listed;
+    listed.reserve(m_notes.size());
+    for (const Note &n : m_notes) listed.insert(n->id);
+    m_summaries.retainOnly(listed);
     endResetModel();
   } else if (!m_notes.isEmpty()) {
     emit dataChanged(index(0), index(int(m_notes.size()) - 1));
@@ -63,18 +67,20 @@ int SidebarNoteRowModel::rowCount(const QModelIndex &parent) const {
 const SidebarRowTexts &SidebarNoteRowModel::texts(int row) const {
   const Note &note = m_notes[row];
   auto it = m_cache.find(note->id);
-  const bool fresh = it != m_cache.end() && it->note.isSameObject(note) && it->query == m_context.query;
+  const bool fresh = it != m_cache.end() && it->note.isSameObject(note) && it->query == m_context.query &&
+                     it->calculator == m_context.calculator;
   if (!fresh) {
-    Cached c{note, m_context.query, {}};
+    Cached c{note, m_context.query, m_context.calculator, {}};
     c.texts.title = note.displayTitle();
-    c.texts.summary = summarizeNote(note, m_context.calculate);
+    c.texts.summary = m_summaries.summaryOf(note, m_context.calculator);
     std::optional<QString> snippet;
     if (!m_context.query.trimmed().isEmpty()) snippet = searchSnippet(note, m_context.query);
     c.texts.preview = notePreviewText(note, c.texts.summary, snippet);
     it = m_cache.insert(note->id, std::move(c));
   }
   // The date text moves with the clock; it is cheap beside the summary.
-  NoteRowTextInputs in;
+  StyledRowTextInputs in;
+  in.style = NoteRowStyle::row;
   in.nowInstant = m_context.now;
   in.now = inZone(m_context, m_context.now);
   in.updatedAt = inZone(m_context, note->updatedAt);
@@ -82,7 +88,8 @@ const SidebarRowTexts &SidebarNoteRowModel::texts(int row) const {
     const std::optional<QDate> placed = m_context.noteDay(note->id);
     if (placed && *placed > in.now.date()) in.placedLaterDay = placed;
   }
-  it->texts.rowText = noteRowText(note, in);
+  if (m_context.peopleOf) in.people = m_context.peopleOf(note);
+  it->texts.rowText = styledRowTexts(note, in).rowText;
   return it->texts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
+#include "ui/sidebar/note_summary_cache.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -26,7 +27,9 @@ struct SidebarRowContext {
   std::function<QDateTime(Instant)> inTimeZone;  // UTC when none
   // The day a note is placed on in the day view; none: not placed.
   std::function<std::optional<QDate>(const QString &noteId)> noteDay;
-  PreviewCalculator calculate;
+  PreviewCalculatorRef calculator;  // a new object re-summarises every note
+  // Who is in a shared note right now; none: nobody anywhere.
+  std::function<QList<RowPerson>(const Note &)> peopleOf;
   // The spaces whose notes show the people glyph; none: sharing is not available.
   std::function<bool(const Note &)> isShared;
 };
@@ -60,11 +63,13 @@ public:
   [[nodiscard]] const SidebarRowTexts &texts(int row) const;
   // Summaries computed so far (the cache's size), for tests of laziness.
   [[nodiscard]] qsizetype summarisedCount() const { return m_cache.size(); }
+  [[nodiscard]] const NoteSummaryCache &summaries() const { return m_summaries; }
 
 private:
   struct Cached {
     Note note;
     QString query;
+    PreviewCalculatorRef calculator;
     SidebarRowTexts texts;
   };
 
@@ -72,6 +77,7 @@ private:
   QHash<QString, int> m_rows;
   SidebarRowContext m_context;
   mutable QHash<QString, Cached> m_cache;
+  mutable NoteSummaryCache m_summaries;
   mutable QString m_cacheDay;  // the row texts name days: a new day makes them stale
 };
 
