@@ -95,7 +95,7 @@ SidebarConfig HomeSidebarBinding::config() const {
     for (const WorkspacePane &pane : m_home.workspace().activePanes()) c.rows.shownIds.insert(pane.noteId);
     if (!c.rows.activeNoteId.isEmpty()) c.rows.shownIds.insert(c.rows.activeNoteId);
   }
-  c.rows.selection = m_home.selection();
+  c.rows.selection = m_home.selection().selectedSet();
   c.rows.query = m_home.searchQuery();
   c.rows.now = m_services.now ? m_services.now() : Instant::fromDateTime(QDateTime::currentDateTimeUtc());
   c.rows.inTimeZone = m_services.inTimeZone;
@@ -124,7 +124,7 @@ SidebarConfig HomeSidebarBinding::config() const {
     home->scheduleEditorFocus();
   };
   c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };
-  c.clearSelection = [home] { home->setSelection({}); };
+  c.clearSelection = [home] { home->selection().clear(); };
   c.setAnyTime = [home] {
     ListFilters filters = home->filters();
     filters.when = NotesWhen::anyTime;
