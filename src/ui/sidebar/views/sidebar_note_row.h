@@ -3,6 +3,7 @@
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
 #include "ui/sidebar/note_summary_cache.h"
+#include "ui/sidebar/tag_chips.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -30,6 +31,8 @@ struct SidebarRowContext {
   PreviewCalculatorRef calculator;  // a new object re-summarises every note
   // Who is in a shared note right now; none: nobody anywhere.
   std::function<QList<RowPerson>(const Note &)> peopleOf;
+  // The note's tags as dots; none: no tags scope.
+  std::function<QList<NoteTagView>(const QString &noteId)> tagsOf;
   // The spaces whose notes show the people glyph; none: sharing is not available.
   std::function<bool(const Note &)> isShared;
 };
@@ -39,6 +42,7 @@ struct SidebarRowTexts {
   QString title;
   QString rowText;
   NotePreview preview;
+  std::optional<QString> snippet;  // around the query's match
   NoteSummary summary;
 };
 
@@ -94,8 +98,7 @@ struct SidebarRowStyle {
   int ringSize = 12;
 };
 
-// Paints a row: title, check progress, pinned mark and date on the first line; glyphs and
-// the preview on the second.
+// The list's `row` style: each row through the row painter.
 class SidebarNoteRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
