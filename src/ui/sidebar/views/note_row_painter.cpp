@@ -380,20 +380,21 @@ void paintTagDots(QPainter &painter, QPointF leftCentre, const QList<NoteTagView
 void paintSelectionCheckbox(QPainter &painter, const QRectF &box, bool checked, const UiTheme &theme) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  const double radius = box.width() * 0.25;
   if (checked) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.accent.toQColor());
-    painter.drawEllipse(box);
+    painter.drawRoundedRect(box, radius, radius);
     QPen tick(theme.onAccent.toQColor(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(tick);
     painter.setBrush(Qt::NoBrush);
     const double w = box.width();
-    painter.drawPolyline(QPolygonF{box.topLeft() + QPointF(w * 0.28, w * 0.52), box.topLeft() + QPointF(w * 0.44, w * 0.68),
-                                   box.topLeft() + QPointF(w * 0.72, w * 0.36)});
+    painter.drawPolyline(QPolygonF{box.topLeft() + QPointF(w * 0.26, w * 0.52), box.topLeft() + QPointF(w * 0.43, w * 0.7),
+                                   box.topLeft() + QPointF(w * 0.75, w * 0.32)});
   } else {
-    painter.setPen(QPen(theme.controlOutline.toQColor(), 1.5));
+    painter.setPen(QPen(theme.textMuted.toQColor(), 1.5));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
   }
   painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/note_row_painter.h"
 #include "ui/sidebar/views/paper_background.h"
+#include "ui/sidebar/views/small_sidebar_views.h"
 #include "ui/sidebar/views/tag_chip.h"
 
 #include "testing/model/record_store_fixture.h"
@@ -164,6 +165,29 @@ TEST(CompactButtonTest, WithoutAnActionItIsDisabledAndTheLabelIsPlain) {
   idle.resize(idle.sizeHint());
   QTest::mouseClick(&idle, Qt::LeftButton);
   EXPECT_EQ(presses, 1);
+}
+
+TEST(SmallSidebarViewsTest, CountPillsAndPinnedRows) {
+  CountPill seven(7, false);
+  CountPill many(120, false);
+  EXPECT_EQ(seven.sizeHint().width(), seven.sizeHint().height()) << "one digit: a circle";
+  EXPECT_GT(many.sizeHint().width(), many.sizeHint().height());
+  EXPECT_EQ(many.sizeHint().height(), seven.sizeHint().height());
+  EXPECT_GT(CountPill(7, false, 1.5).sizeHint().height(), seven.sizeHint().height());
+
+  EXPECT_DOUBLE_EQ(PinnedCardRow::rowHeight(2.0), 108 * 1.4);
+  EXPECT_DOUBLE_EQ(PinnedCardRow::rowHeight(0.8), 108);
+  auto *card = new QWidget;
+  PinnedCardRow row(3, {card});
+  row.resize(316, row.height());
+  row.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(card->geometry(), row.cellRect(0, 316));
+  EXPECT_EQ(card->width(), 100) << "a third of the width less the gaps";
+
+  GroupLabel label(QString(200, u'g'));
+  label.resize(600, 16);
+  EXPECT_TRUE(label.shownText().endsWith(u"…"_s));
 }
 
 class TagChipViewTest : public testing::RecordStoreFixture {

@@ -141,7 +141,7 @@ void SidebarNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
   const SidebarRowTexts &t = model->texts(index.row());
   const Note &note = model->notes()[index.row()];
   const SidebarRowContext &context = model->context();
-  const bool selectionMode = !context.selection.isEmpty();
+  const bool selectionMode = context.selectionActive || !context.selection.isEmpty();
   NoteRowPaint row(note);
   row.summary = t.summary;
   row.rowText = t.rowText;

@@ -22,7 +22,8 @@ struct SidebarRowContext {
   QSet<QString> pinnedIds;
   QString activeNoteId;
   QSet<QString> shownIds;   // in the active tab's panes: outlined
-  QSet<QString> selection;  // selection mode while not empty
+  QSet<QString> selection;
+  bool selectionActive = false;  // selection mode, also with nothing picked yet
   QString query;            // the rows show a snippet around its match
   Instant now;
   std::function<QDateTime(Instant)> inTimeZone;  // UTC when none
