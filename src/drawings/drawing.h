@@ -50,6 +50,10 @@ public:
   [[nodiscard]] QRectF bounds() const;
 
   [[nodiscard]] const QString &identityKey() const;
+  // The painters' measured bounds, kept with this element object: a changed element is a new
+  // object and is measured again.
+  [[nodiscard]] std::optional<QRectF> &paintBoundsCache() const { return m_paintBounds; }
+
   friend bool operator==(const DrawingElement &a, const DrawingElement &b) {
     return a.identityKey() == b.identityKey();
   }
@@ -64,6 +68,8 @@ private:
   QString m_text;
   double m_fontSize;
   mutable QString m_key;  // computed at first use
+  mutable std::optional<QRectF> m_paintBounds;
+
 };
 
 [[nodiscard]] size_t qHash(const DrawingElement &e, size_t seed = 0) noexcept;

@@ -59,6 +59,14 @@ public:
   [[nodiscard]] const QStringList &pinnedIds() const { return m_pinnedIds; }
   [[nodiscard]] const QStringList &nameHereIds() const { return m_nameHereIds; }
   [[nodiscard]] const QHash<QString, EditRange> &editRanges() const { return m_editRanges; }
+  // Whoever brings the note's document up to date first takes the range of its last change.
+  std::optional<EditRange> takeEditRange(const QString &id) {
+    const auto it = m_editRanges.find(id);
+    if (it == m_editRanges.end()) return std::nullopt;
+    const EditRange range = *it;
+    m_editRanges.erase(it);
+    return range;
+  }
   [[nodiscard]] const QSet<QString> &stagedIds() const { return m_stagedIds; }
   // The sync engine's hand-over: the note is saved without syncedAt from now on and its
   // edit range is dropped.

@@ -38,6 +38,9 @@
 #include "settings/window_placement.h"
 #include "store/json_file_store.h"
 #include "store/store_files.h"
+#include "sync/store/doc_store.h"
+#include "sync/store/sync_state.h"
+#include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/store_home_ports.h"
@@ -272,6 +275,8 @@ QFuture<void> AppEntry::start() {
   updateOptions.endpoints = endpoints;
   updateOptions.scheduler = m_options.scheduler;
   m_updates = std::make_unique<UpdateChecker>(*m_settingsFile, UpdateChecker::PackageInfo{}, updateOptions);
+  m_syncState = std::make_unique<SyncState>(*m_settingsFile);
+  m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile);
   m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
@@ -349,6 +354,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     connect(&m_settings->zoomValue(), &SettingsValueBase::changed, this, &AppEntry::fitWindowToZoomLevel);
     (void)m_tags->load();
     (void)m_folders->load();
+    (void)m_tasks->ready();
     started->finish();
   });
 }
@@ -404,6 +410,7 @@ void AppEntry::buildHome() {
   extras.settings = m_settings.get();
   extras.clock = m_options.scheduler ? &m_options.scheduler->clock() : &SystemClock::instance();
   extras.sweepUnusedFiles = [this] { (void)m_root->sweepUnusedFiles(); };
+  extras.tasksNoteId = [this] { return m_tasks->tasksNoteId(); };
   addMissingSubsystemDefaults(extras);
   h.library = std::make_unique<NoteStoreHomeLibrary>(*m_notes, extras);
   h.settings = std::make_unique<AppSettingsHomeSettings>(*m_settings);
@@ -642,6 +649,9 @@ void AppEntry::newNoteFromOutside() {
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!m_shell) return QtFuture::makeReadyFuture(false);
   if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  // Task documents are written before the settings file that holds the entries anchored in them.
+  if (DocStore *docs = m_tasks ? m_tasks->docs() : nullptr)
+    return docs->flush().then(this, [this] { return m_shell->saveBeforeQuit(); }).unwrap();
   return m_shell->saveBeforeQuit();
 }
 

@@ -35,6 +35,8 @@ class PlatformChannels;
 class SaveIndicator;
 class Scheduler;
 class StoreFiles;
+class SyncState;
+class TaskTracker;
 class UnsavedQuitPrompt;
 class ShortcutSettings;
 class SystemShutdownChannel;
@@ -139,6 +141,8 @@ private:
   std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
+  std::unique_ptr<SyncState> m_syncState;
+  std::unique_ptr<TaskTracker> m_tasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
   std::unique_ptr<SettingsUpdates> m_updatesForSettings;

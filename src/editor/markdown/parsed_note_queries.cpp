@@ -263,7 +263,7 @@ bool isEditing(const MarkdownMath &math, TextSelection sel, bool editing, bool r
 }
 
 ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const FormulaPredicate &canRender, bool editing,
-                        bool revealAtCaret) {
+                        bool revealAtCaret, const std::function<bool(const TableSpan &)> &tableDrawn) {
   const MarkdownSpans &s = note.spans();
   const bool hasCaret = sel.isValid() && sel.isCollapsed();
   QSet<std::pair<qsizetype, qsizetype>> owners;
@@ -320,6 +320,11 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
   for (const InlineGlyphSpan &g : s.ornaments)
     if (g.kind != MarkdownOrnamentKind::CodeSpan) ornaments.append({g.start, g.end});
   for (const TableSpan &t : s.tables) {
+    // A table nothing draws shows as its text.
+    if (tableDrawn && !tableDrawn(t)) {
+      mask.signature = combine(mask.signature, static_cast<size_t>(t.start) + 1);
+      continue;
+    }
     // The delimiter row goes in its place among the rows, keeping the list sorted.
     bool delimiterAdded = false;
     for (const TableRowSpan &r : t.rows) {

@@ -60,8 +60,11 @@ using LinkDetector = std::function<LinkList(QStringView)>;
 [[nodiscard]] std::optional<QString> linkTargetOf(const QString &destination, const LinkDetector &detect);
 [[nodiscard]] QList<TextRange> mergeRanges(QList<TextRange> ranges);
 
+// A table's rows and delimiter row are hidden only when `tableDrawn` says the table is drawn
+// over them (no predicate: every table is).
 [[nodiscard]] ConcealMask concealMask(const ParsedNote &note, TextSelection selection,
-                                      const FormulaPredicate &canRender, bool editing, bool revealAtCaret);
+                                      const FormulaPredicate &canRender, bool editing, bool revealAtCaret,
+                                      const std::function<bool(const TableSpan &)> &tableDrawn = {});
 [[nodiscard]] bool isEditing(const MarkdownMath &math, TextSelection selection, bool editing, bool revealAtCaret);
 
 }  // namespace tuvo::markdown

@@ -1,4 +1,5 @@
 #include "editor/note/note_editor_core.h"
+#include "editor/note/table_commands.h"
 
 #include "core/text/link_detection.h"
 #include "editor/field/link_editor_panel.h"
@@ -29,19 +30,7 @@ QString markdownFeatureName(SlashCommandType type) {
   }
 }
 
-QString slashTableText(int rows, int columns) {
-  rows = std::clamp(rows, 1, 6);
-  columns = std::clamp(columns, 1, 6);
-  const auto line = [columns](const std::function<QString(int)> &cell) {
-    QStringList cells;
-    for (int c = 1; c <= columns; ++c) cells.append(cell(c));
-    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
-  };
-  QStringList lines{line([](int c) { return QStringLiteral("Column %1").arg(c); }),
-                    line([](int) { return QStringLiteral("---"); })};
-  for (int r = 1; r < rows; ++r) lines.append(line([](int) { return QString(); }));
-  return lines.join(u'\n');
-}
+QString slashTableText(int rows, int columns) { return newTableMarkdown(columns, rows); }
 
 }  // namespace
 

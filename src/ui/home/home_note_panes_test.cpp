@@ -100,16 +100,16 @@ TEST_F(DrawingNoteTest, ThePaneCarriesTheNoteAndItsEditsReachTheLibrary) {
   std::optional<DrawingEditorPane> pane = home->drawingPane("d", false);
   ASSERT_TRUE(pane.has_value());
   EXPECT_EQ(pane->key, "drawing-d");
-  EXPECT_EQ(pane->body, "Sketch");
-  EXPECT_EQ(pane->editedLabel, "Edited today, 09:41");
+  EXPECT_EQ(pane->title, "Sketch");
+  EXPECT_EQ(pane->subtitle, "Edited today, 09:41");
   EXPECT_EQ(pane->writingFont, WritingFont::mixed);
   EXPECT_FALSE(pane->readOnly);
   EXPECT_FALSE(pane->active);
   EXPECT_FALSE(home->drawingPane("a", true).has_value()) << "a text note has no drawing pane";
 
   const Drawing two = Drawing::create({stroke("s1"), stroke("s2", 1)});
-  pane->onDrawingChanged(two);
-  pane->onBodyChanged("Sketch 2");
+  pane->onChanged(two);
+  pane->onTitleChanged("Sketch 2");
   ASSERT_EQ(library.drawingEdits.size(), 2);
   EXPECT_EQ(std::get<1>(library.drawingEdits[0]), two);
   EXPECT_FALSE(std::get<2>(library.drawingEdits[0]).has_value());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/time/scheduler.h"
-#include "ui/home/drawing_editor_pane.h"
+#include "drawings/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/launch_intent.h"

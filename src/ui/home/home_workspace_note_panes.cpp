@@ -15,18 +15,18 @@ std::optional<DrawingEditorPane> HomeWorkspace::drawingPane(const QString &noteI
   pane.key = QStringLiteral("drawing-") + noteId;
   pane.noteId = noteId;
   pane.drawing = std::move(found->drawing);
-  pane.body = std::move(found->body);
-  pane.editedLabel = std::move(found->editedLabel);
+  pane.title = std::move(found->body);
+  pane.subtitle = std::move(found->editedLabel);
   pane.writingFont = found->writingFont;
   pane.readOnly = !isEditable(noteId);
   // A collection shows its one note alone, always as the active pane.
   pane.active = active || m_collection != NotesShow::all;
   // The pane may outlive the workspace by a moment.
   const std::shared_ptr<bool> alive = m_alive;
-  pane.onDrawingChanged = [this, alive, noteId](const Drawing &drawing) {
+  pane.onChanged = [this, alive, noteId](const Drawing &drawing) {
     if (*alive) updateDrawingNote(noteId, drawing, std::nullopt);
   };
-  pane.onBodyChanged = [this, alive, noteId](const QString &body) {
+  pane.onTitleChanged = [this, alive, noteId](const QString &body) {
     if (*alive) updateDrawingNote(noteId, std::nullopt, body);
   };
   return pane;

@@ -86,7 +86,8 @@ DecorationColours decorationColours(const UiTheme &theme, const Colour &toolkitC
           toolkitColour,
           theme.controlOutline,
           theme.fill,
-          theme.textSubtle};
+          theme.textSubtle,
+          theme.decorationFillAlt};
 }
 
 }  // namespace tuvo::markdown

@@ -77,6 +77,7 @@ struct DecorationColours {
   Colour controlOutline;
   Colour chipFill;
   Colour textSubtle;  // link icon
+  Colour table;       // table header row
   friend bool operator==(const DecorationColours &, const DecorationColours &) = default;
 };
 

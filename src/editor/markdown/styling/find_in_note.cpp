@@ -3,6 +3,8 @@
 #include "core/text/lowered_text.h"
 #include "editor/markdown/parsed_note_queries.h"
 
+#include <algorithm>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -128,7 +130,15 @@ bool FindState::update(const ParsedNote &parsed, const QList<TextRange> &hidden,
   lastQuery = query;
   lastHidden = hidden;
   matches = findMatches(text, query, hidden);
-  matches += tableCellMatches(parsed, query);
+  // Cells are searched on their shown text; a table shown as its text was found above.
+  const QList<TextRange> plain = matches;
+  const auto foundAlready = [&plain](const TextRange &hit) {
+    const auto after = std::lower_bound(plain.cbegin(), plain.cend(), hit.end,
+                                        [](const TextRange &r, qsizetype end) { return r.start < end; });
+    return after != plain.cbegin() && std::prev(after)->end > hit.start;
+  };
+  for (const TextRange &hit : tableCellMatches(parsed, query))
+    if (!foundAlready(hit)) matches.append(hit);
   std::stable_sort(matches.begin(), matches.end(),
                    [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
   current = -1;

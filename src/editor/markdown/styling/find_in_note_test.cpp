@@ -45,7 +45,12 @@ TEST(FindInNote, TableCellHitsMapIntoCellSource) {
   EXPECT_EQ(tableCellMatches(*parsed, u"BOLD"_s), (QList<TextRange>{{first, first + 4}, {second, second + 4}}));
   // The line break of "<br>" maps to the tag's start.
   EXPECT_EQ(tableCellMatches(*parsed, u"a\nb"_s), (QList<TextRange>{{2, 10}}));
-  // Table text is hidden from the plain search.
+  // A table shown as text is searched as text; once drawn, its text is hidden from the
+  // plain search.
+  EXPECT_EQ(findMatches(text, u"bold"_s, c->hiddenRanges(text)).size(), 2);
+  QMap<qsizetype, double> heights;
+  for (const TableRowSpan &row : parsed->spans().tables[0].rows) heights.insert(row.start, 36);
+  c->setTableRowHeights(heights);
   EXPECT_TRUE(findMatches(text, u"bold"_s, c->hiddenRanges(text)).isEmpty());
 }
 

@@ -77,15 +77,21 @@ TEST(LineMetrics, HiddenFencesAndCollapsedDelimiterRow) {
   const QString text = u"t\n```\nx\n```\nend\n\n| a | b |\n| - | - |\n| 1 | 2 |"_s;
   auto c = makeController(text, text.size());
   const qsizetype head = text.indexOf(u'|');
+  const qsizetype body = text.lastIndexOf(u'\n') + 1;
+  // A table not laid out keeps its rows as text: no row or delimiter metrics.
   c->setTableRowHeights({{head, 40}});
   const ParsedNotePtr parsed = c->parsedNote(text);
   const TableSpan table = parsed->spans().tables.first();
+  EXPECT_EQ(c->lineMetrics(*parsed, c->concealMask()),
+            (QList<LineMetrics>{{2, 5, 0, 44}, {6, 8, 15, 24}, {8, 11, 0, 18}, {head, head + 9, 0, 40}}));
+  c->setTableRowHeights({{head, 40}, {body, 36}});
   const QList<LineMetrics> metrics = c->lineMetrics(*parsed, c->concealMask());
   EXPECT_EQ(metrics, (QList<LineMetrics>{{2, 5, 0, 44},
                                          {6, 8, 15, 24},
                                          {8, 11, 0, 18},
                                          {head, head + 9, 0, 40},
-                                         {table.delimiterStart, table.delimiterEnd, 0, 0.01}}));
+                                         {table.delimiterStart, table.delimiterEnd, 0, 0.01},
+                                         {body, body + 9, 0, 36}}));
   // With the caret in the block the fences show and the body spans the whole block.
   c->setValue({text, {7, 7}, {-1, -1}});
   const QList<LineMetrics> shown = c->lineMetrics(*c->parsedNote(text), c->concealMask());

@@ -190,12 +190,17 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
   if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
-      m_concealMemo->flags == m_reveal)
+      m_concealMemo->flags == m_reveal && m_concealMemo->tableRowHeights == m_tableRowHeights)
     return m_concealMemo->mask;
+  // A table is drawn over its rows once the editor has laid it out (every row has a height).
+  const auto drawn = [this](const TableSpan &t) {
+    return std::all_of(t.rows.cbegin(), t.rows.cend(),
+                       [this](const TableRowSpan &row) { return m_tableRowHeights.contains(row.start); });
+  };
   ConcealMask mask = markdown::concealMask(
       *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
-      m_reveal.revealAtCaret);
-  m_concealMemo = ConcealMemo{parsed, m_value.selection, m_reveal, std::move(mask)};
+      m_reveal.revealAtCaret, drawn);
+  m_concealMemo = ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask)};
   return m_concealMemo->mask;
 }
 

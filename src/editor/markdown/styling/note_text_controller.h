@@ -170,6 +170,7 @@ private:
     ParsedNotePtr parsed;
     TextSelection selection;
     RevealFlags flags;
+    QMap<qsizetype, double> tableRowHeights;
     ConcealMask mask;
   };
   std::optional<ConcealMemo> m_concealMemo;

@@ -1,6 +1,8 @@
 #include "editor/markdown/views/decoration_layer.h"
 
 #include "editor/markdown/styling/line_gaps.h"
+#include "editor/markdown/table_layout_cache.h"
+#include "editor/markdown/views/table_block_painter.h"
 #include "ui/kit/icon_glyph.h"
 
 #include <QPainter>
@@ -114,6 +116,13 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
                           c);
         break;
       }
+    }
+  }
+  if (m_config.tableLayout) {
+    for (const TableSpan &table : m_config.parsed->spans().tables) {
+      if (!onScreen(table.start, table.end)) continue;
+      if (const std::shared_ptr<const TableLayoutCache> layout = m_config.tableLayout(table))
+        paintTableBlock(painter, *layout, table, lines, field->yOffset, left, c);
     }
   }
   if (field->textBoxes) paintInline(painter, *field);

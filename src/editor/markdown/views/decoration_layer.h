@@ -15,6 +15,8 @@ class QPainter;
 
 namespace tuvo::markdown {
 
+class TableLayoutCache;
+
 // Where the text field's lines are, as the layer paints: its line layout, the field
 // origin's vertical offset in the layer, the text's left edge and width. `textBoxes` gives
 // the boxes of a text range in the lines' space, x from the text's left edge; without it
@@ -37,10 +39,12 @@ struct DecorationLayerConfig {
   double listIndent = 0;
   QList<InlineGlyphSpan> checkboxes;
   QList<TextRange> linkRanges;
+  // The layout of a table on screen; a table without one is left to the text.
+  std::function<std::shared_ptr<const TableLayoutCache>(const TableSpan &)> tableLayout;
 };
 
 // Paints behind the note text what text cannot show: code boxes with their header rule,
-// quote bars, rules, link chips, code-span pills and drawn bullets and check boxes. Repaints on every rebuild and on every scroll while it
+// tables, quote bars, rules, link chips, code-span pills and drawn bullets and check boxes. Repaints on every rebuild and on every scroll while it
 // is shown (attached).
 class DecorationLayer : public QWidget {
   Q_OBJECT

@@ -33,6 +33,9 @@
 #include "editor/note/views/note_formatting_bridge.h"
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_table_layouts.h"
+#include "editor/note/views/table_menu.h"
+#include "editor/note/note_table_editor.h"
 #include "editor/note/views/note_overlays.h"
 #include "editor/note/views/title_measure.h"
 #include "model/records/folder_tree.h"
@@ -90,6 +93,12 @@ bool samePositions(const EditorTextValue &a, const EditorTextValue &b) {
          a.composing == b.composing;
 }
 
+TableKey tableKeyOf(const QKeyEvent &key) {
+  const Qt::KeyboardModifiers m = key.modifiers();
+  return {key.key(),        m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier), m.testFlag(Qt::ShiftModifier),
+          m.testFlag(Qt::MetaModifier), key.isAutoRepeat(), key.type() == QEvent::KeyRelease};
+}
+
 // "New Note" in the title style over an editable note that starts with media.
 class PlaceholderTitle final : public QWidget {
 public:
@@ -128,6 +137,8 @@ struct NoteEditor::Private final : NoteEditorView {
   std::optional<LinkMatch> pressedLink;
   std::unique_ptr<markdown::NoteTextController> controller;
   std::unique_ptr<NoteEditorCore> core;
+  std::unique_ptr<NoteTableLayouts> tableLayouts;
+  std::unique_ptr<NoteTableEditor> tableEditor;
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
@@ -344,6 +355,8 @@ struct NoteEditor::Private final : NoteEditorView {
   }
 
   void buildBody();
+  [[nodiscard]] TableEditorPorts tableEditorPorts();
+  bool openCellMenu(EditorTextField &field, QMouseEvent *event);
   [[nodiscard]] double placeFindBar(double width);
   void buildDecorations(const markdown::RunStyle &body);
   void openFind();
@@ -447,6 +460,7 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
   config.mask = mask;
   config.colours = markdown::decorationColours(*theme, checkMark);
   config.listIndent = controller->listIndentWidth(body, 1);
+  config.tableLayout = tableLayouts->layoutSource();
   QPointer<EditorTextField> live(field);
   config.fieldLayout = [live]() -> std::optional<markdown::FieldPlacement> {
     if (!live) return std::nullopt;
@@ -456,6 +470,40 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
   decorations->setConfig(std::move(config));
   decorations->setVisible(shown);
   headers->setBlocks(pane.markdownInNotes ? headedCodeBlocks(*parsed, mask.hidden) : QList<CodeBlockRecord>{}, *theme);
+}
+
+// The table commands reach the clipboard, the menu and the table layouts through these.
+TableEditorPorts NoteEditor::Private::tableEditorPorts() {
+  TableEditorPorts ports;
+  ports.writeClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+  ports.readClipboard = [](std::function<void(std::optional<QString>)> answer) {
+    const QString text = QGuiApplication::clipboard()->text();
+    answer(text.isEmpty() ? std::nullopt : std::optional(text));
+  };
+  ports.openMenu = [this](const TableMenuRequest &request, std::function<void(std::optional<TableCommand>)> chosen) {
+    openTableMenu(&q, request, [this, chosen = std::move(chosen)](std::optional<TableCommand> command) {
+      chosen(command);
+      pushCoreValue();
+      scheduleBuild();
+    });
+  };
+  ports.averageCharWidth = [this](qsizetype tableStart) { return tableLayouts->averageCharWidth(tableStart); };
+  ports.reopenCellEditor = [this](std::optional<EditingCell> cell) {
+    if (cell) openCellEditor(cell->tableStart, cell->row, cell->column);
+  };
+  ports.shown = [this] { return q.isVisible(); };
+  return ports;
+}
+
+// A secondary press on a drawn cell opens that cell's table menu.
+bool NoteEditor::Private::openCellMenu(EditorTextField &field, QMouseEvent *event) {
+  const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(field, 0);
+  if (!placement || !placement->lines) return false;
+  const std::optional<TableCellHit> hit =
+      tableLayouts->cellAt(*placement->lines, placement->yOffset, placement->left, event->position());
+  if (!hit) return false;
+  tableEditor->showTableMenu(hit->tableStart, event->globalPosition(), hit->column, hit->row);
+  return true;
 }
 
 // The body column: the find bar over the body while it is open. Returns the body's height.
@@ -567,6 +615,9 @@ void NoteEditor::Private::buildBody() {
   controller->setLayoutWidth(g.columnWidth);
   const bool revealAllowed = hasFocus() && editable;
   controller->setRevealFlags({revealAllowed, revealAllowed && !core->typedSinceCaretMove()});
+  // Tables take the room of their laid-out rows; the styling hides only the rows drawn.
+  if (tableLayouts->layOut(body, g.columnWidth, g.lineHeight, quintptr(theme.get())))
+    field->setLineInfoSource(controllerLineSource(*controller, body));
 
   EditorTextFieldStyle style = field->fieldStyle();
   style.font = markdown::runFormat(body, 1).font();
@@ -674,12 +725,16 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 
   markdown::StylingServices styling;
   styling.highlighter = d->highlighter;
-  styling.measurer = std::make_shared<markdown::QtTextMeasurer>();
+  auto measurer = std::make_shared<markdown::QtTextMeasurer>();
+  styling.measurer = measurer;
   d->controller = std::make_unique<markdown::NoteTextController>(pane.text, pane.formatSpans, context.calcScanner,
                                                                  pane.markdownInNotes, d->theme, pane.writingFont,
                                                                  std::move(styling));
   d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
+  d->tableLayouts = std::make_unique<NoteTableLayouts>(*d->controller, measurer);
+  d->tableEditor = std::make_unique<NoteTableEditor>(
+      *d->core, [this](const QString &text) { return d->controller->wholeParse(text); }, d->tableEditorPorts());
   d->core->setCalcEnvironment(context.calculator);
 
   d->bodyHost = new QWidget(this);
@@ -709,6 +764,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   // A click on a link: pressed and released on the same link with the primary button.
   hooks.mousePress = [this](EditorTextField &field, QMouseEvent *event) {
     d->pressedLink.reset();
+    if (event->button() == Qt::RightButton && d->openCellMenu(field, event)) return true;
     if (event->button() != Qt::LeftButton) return false;
     const QPointF p = field.toContent(event->position());
     d->pressedLink = d->linkAt(p, field.positionAt(p).offset);
@@ -803,6 +859,8 @@ NoteEditor::~NoteEditor() {
   d->decorations = nullptr;
   delete d->field;
   d->field = nullptr;
+  d->tableEditor.reset();
+  d->tableLayouts->dispose();
   d->controller->dispose();
 }
 
@@ -979,7 +1037,9 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   const bool shift = mods.testFlag(Qt::ShiftModifier);
   const bool plain = (mods & ~Qt::ShiftModifier) == Qt::NoModifier;
   bool handled = false;
-  if (key->key() == Qt::Key_F3 && plain) {
+  if (!inBar && d->tableEditor->handleGripSelectionKey(tableKeyOf(*key))) {
+    handled = true;
+  } else if (key->key() == Qt::Key_F3 && plain) {
     // The find bar's keys, whatever has focus inside; with the bar closed F3 goes on.
     if (d->core->findOpen()) {
       d->findNext(shift);

@@ -1,5 +1,7 @@
 #include "testing/home/home_fixture.h"
 #include "ui/home/pane_rules.h"
+#include "drawings/views/drawing_canvas_view.h"
+#include "drawings/views/drawing_editor_view.h"
 #include "ui/home/views/drawing_pane.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/focus_ring.h"
@@ -475,8 +477,8 @@ DrawingEditorPane drawingPaneOf(QList<DrawingElement> elements, QString body = "
   pane.key = "drawing-d";
   pane.noteId = "d";
   pane.drawing = Drawing::create(std::move(elements));
-  pane.body = std::move(body);
-  pane.editedLabel = "Edited today, 09:41";
+  pane.title = std::move(body);
+  pane.subtitle = "Edited today, 09:41";
   return pane;
 }
 
@@ -508,15 +510,16 @@ TEST_F(PaneViewsTest, TheDrawingPaneShowsTitleAndShapeCount) {
   // Painting every kind, an arrow without length among them, must not fail.
   const QImage shot = pane.grab().toImage();
   EXPECT_FALSE(shot.isNull());
-  EXPECT_LE(pane.canvas()->zoom(), 1.0) << "a drawing is fitted, never enlarged";
+  QApplication::processEvents();  // the fit runs after the first frame
+  EXPECT_LE(pane.editorView()->editor().zoom(), 1.0) << "a drawing is fitted, never enlarged";
 }
 
 TEST_F(PaneViewsTest, TitleTypingAndAStrokeGoOutThroughThePane) {
   QStringList bodies;
   QList<Drawing> drawings;
   DrawingEditorPane config = drawingPaneOf({shape("p", DrawKind::pen, {0, 0, 10, 10})});
-  config.onBodyChanged = [&](const QString &body) { bodies.append(body); };
-  config.onDrawingChanged = [&](const Drawing &drawing) { drawings.append(drawing); };
+  config.onTitleChanged = [&](const QString &body) { bodies.append(body); };
+  config.onChanged = [&](const Drawing &drawing) { drawings.append(drawing); };
   DrawingPane pane(config);
   pane.resize(500, 400);
   pane.show();

@@ -73,6 +73,8 @@ QWidget *PanesArea::editorFor(const QString &noteId, bool active, std::function<
     existing = nullptr;
   }
   if (drawing) {
+    // A press on the canvas makes this pane the active one.
+    drawing->onActivate = activate;
     if (auto *pane = qobject_cast<DrawingPane *>(existing)) {
       pane->setPane(std::move(*drawing));
       return pane;

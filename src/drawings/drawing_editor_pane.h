@@ -13,15 +13,16 @@ namespace tuvo {
 // rebuild of the pane.
 struct DrawingEditorPane {
   QString key;  // "drawing-" + the note id
-  QString noteId;
   Drawing drawing;
-  QString body;  // the title line
-  QString editedLabel;
+  QString title;  // the note's body, shown as the drawing's title
+  std::function<void(const Drawing &drawing)> onChanged;
+  std::function<void(const QString &title)> onTitleChanged;
+  QString subtitle;  // the host's line about the last edit
   bool readOnly = false;
-  bool active = false;  // always true in a collection, which shows a single pane
+  std::function<void()> onActivate;
   WritingFont writingFont = WritingFont::clean;
-  std::function<void(const Drawing &drawing)> onDrawingChanged;
-  std::function<void(const QString &body)> onBodyChanged;
+  QString noteId;
+  bool active = false;  // always true in a collection, which shows a single pane
 };
 
 }  // namespace tuvo

@@ -1,0 +1,342 @@
+#include "drawings/drawing_renderer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace tuvo {
+namespace {
+
+// Text is measured and painted at this pixel size and scaled, as font sizes need not be whole.
+constexpr int kTextMeasureSize = 100;
+constexpr double kTextLineHeight = 1.25;
+
+QFont measureFontOf(const QFont &base) {
+  QFont f = base;
+  f.setPixelSize(kTextMeasureSize);
+  return f;
+}
+
+const QFont &plainMeasureFont() {
+  static const QFont kFont = measureFontOf(QFont());
+  return kFont;
+}
+
+QPen elementPen(const QColor &colour, double width) {
+  QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  return pen;
+}
+
+// The raster engine strokes a path under a pen much faster than strokePath's outline fill.
+void strokeWithPen(QPainter &painter, const QPainterPath &path, const QPen &pen) {
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path);
+}
+
+// The pen path as painted at a scale: points closer than a pixel to the last kept one are
+// left out and the curve becomes straight pieces between the midpoints it passes, which at
+// that density looks the same and strokes many times faster.
+QPainterPath paintedFreehandPath(const DrawingElement &e, double scale) {
+  const qsizetype n = e.points().size() / 2;
+  if (n < 3) return freehandPath(e);
+  const double minStep = 1.0 / std::max(scale, 1e-6);
+  QList<QPointF> kept{e.pointAt(0)};
+  kept.reserve(n);
+  for (qsizetype i = 1; i + 1 < n; ++i) {
+    const QPointF p = e.pointAt(i);
+    const QPointF d = p - kept.last();
+    if (std::abs(d.x()) < minStep && std::abs(d.y()) < minStep) continue;
+    kept.append(p);
+  }
+  kept.append(e.pointAt(n - 1));
+  QPainterPath path;
+  path.moveTo(kept[0]);
+  for (qsizetype i = 1; i + 1 < kept.size(); ++i) path.lineTo((kept[i] + kept[i + 1]) / 2);
+  path.lineTo(kept.last());
+  return path;
+}
+
+QColor colourOfElement(const DrawingElement &e, const QColor &ink) {
+  if (!e.colour()) return ink;
+  return QColor::fromRgba(*e.colour());
+}
+
+bool sameElementLists(const QList<DrawingElement> &a, const QList<DrawingElement> &b) {
+  return a.size() == b.size() && a.constData() == b.constData();
+}
+
+bool samePreviews(const QList<DrawingElementRef> &a, const QList<DrawingElementRef> &b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i].get() != b[i].get()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QRectF paintBoundsOf(const DrawingElement &e) {
+  if (e.kind() != DrawKind::text || e.points().size() < 2) return e.bounds();
+  std::optional<QRectF> &cache = e.paintBoundsCache();
+  if (cache) return *cache;
+  const QFontMetricsF metrics(plainMeasureFont());
+  const QStringList lines = e.text().split(u'\n');
+  double widest = 0;
+  for (const QString &line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+  const double scale = e.fontSize() / kTextMeasureSize;
+  cache = QRectF(e.pointAt(0).x(), e.pointAt(0).y(), widest * scale,
+                 double(lines.size()) * e.fontSize() * kTextLineHeight);
+  return *cache;
+}
+
+std::optional<QRectF> drawingExtent(const QList<DrawingElement> &elements) {
+  std::optional<QRectF> out;
+  for (const DrawingElement &e : elements) {
+    const double w = e.strokeWidth();
+    const QRectF b = paintBoundsOf(e).adjusted(-w, -w, w, w);
+    if (!out) {
+      out = b;
+    } else {
+      out = QRectF(QPointF(std::min(out->left(), b.left()), std::min(out->top(), b.top())),
+                   QPointF(std::max(out->right(), b.right()), std::max(out->bottom(), b.bottom())));
+    }
+  }
+  return out;
+}
+
+double drawingGridSpacing(double zoom) {
+  double s = zoom * 22;
+  if (!(s > 0)) return 22;
+  while (s < 12) s *= 4;
+  return s;
+}
+
+QPointF drawingGridOrigin(QPointF pan, double spacing) {
+  const auto mod = [spacing](double v) {
+    const double r = std::fmod(v, spacing);
+    return r < 0 ? r + spacing : r;
+  };
+  return {mod(pan.x()), mod(pan.y())};
+}
+
+QPainterPath freehandPath(const DrawingElement &e) {
+  QPainterPath path;
+  const qsizetype n = e.points().size() / 2;
+  if (n == 0) return path;
+  const QPointF p0 = e.pointAt(0);
+  path.moveTo(p0);
+  if (n == 1 || (n == 2 && e.pointAt(1) == p0)) {
+    path.lineTo(p0.x() + 0.01, p0.y());  // the round cap shows a dot
+    return path;
+  }
+  for (qsizetype i = 1; i <= n - 2; ++i) {
+    const QPointF p = e.pointAt(i);
+    const QPointF next = e.pointAt(i + 1);
+    path.quadTo(p, (p + next) / 2);
+  }
+  path.lineTo(e.pointAt(n - 1));
+  return path;
+}
+
+double arrowHeadLength(const DrawingElement &e) {
+  if (e.points().size() < 4) return 0;
+  const QPointF d = e.pointAt(1) - e.pointAt(0);
+  const double length = std::hypot(d.x(), d.y());
+  if (!(length > 0)) return 0;
+  return std::min(length / 2, 2.5 * e.strokeWidth() + 10);
+}
+
+double rectCornerRadius(const QRectF &b) {
+  return std::min(std::min(b.width(), b.height()) / 4, 8.0);
+}
+
+void paintDrawingElement(QPainter &painter, const DrawingElement &e, const QColor &ink, const QFont &textStyle) {
+  const QColor colour = colourOfElement(e, ink);
+  switch (e.kind()) {
+    case DrawKind::pen: {
+      const QTransform t = painter.worldTransform();
+      const double scale = std::hypot(t.m11(), t.m12());
+      const double screenWidth = e.strokeWidth() * scale;
+      if (screenWidth < 1 && e.points().size() > 4) {
+        // Thinner than a pixel: a hairline, as faint as the stroke is thin.
+        QColor faint = colour;
+        faint.setAlphaF(faint.alphaF() * float(std::max(screenWidth, 0.15)));
+        strokeWithPen(painter, paintedFreehandPath(e, scale), QPen(faint, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        return;
+      }
+      // Between pieces a pixel long a bevel looks like a round join and costs far less; wide
+      // strokes keep their round joins, where a bevel would show.
+      QPen pen = elementPen(colour, e.strokeWidth());
+      if (screenWidth <= 6) pen.setJoinStyle(Qt::BevelJoin);
+      strokeWithPen(painter, paintedFreehandPath(e, scale), pen);
+      return;
+    }
+    case DrawKind::rect: {
+      const QRectF b = e.bounds();
+      const double r = rectCornerRadius(b);
+      QPainterPath path;
+      path.addRoundedRect(b, r, r);
+      strokeWithPen(painter, path, elementPen(colour, e.strokeWidth()));
+      return;
+    }
+    case DrawKind::ellipse: {
+      QPainterPath path;
+      path.addEllipse(e.bounds());
+      strokeWithPen(painter, path, elementPen(colour, e.strokeWidth()));
+      return;
+    }
+    case DrawKind::line:
+    case DrawKind::arrow: {
+      if (e.points().size() < 4) return;
+      const QPointF p = e.pointAt(0);
+      const QPointF q = e.pointAt(1);
+      QPainterPath path;
+      path.moveTo(p);
+      path.lineTo(q);
+      const double h = e.kind() == DrawKind::arrow ? arrowHeadLength(e) : 0;
+      if (h > 0) {
+        const double a = std::atan2(q.y() - p.y(), q.x() - p.x());
+        constexpr double kWing = 5 * std::numbers::pi / 6;
+        path.moveTo(q + h * QPointF(std::cos(a + kWing), std::sin(a + kWing)));
+        path.lineTo(q);
+        path.lineTo(q + h * QPointF(std::cos(a - kWing), std::sin(a - kWing)));
+      }
+      strokeWithPen(painter, path, elementPen(colour, e.strokeWidth()));
+      return;
+    }
+    case DrawKind::text: {
+      if (e.points().size() < 2 || e.text().isEmpty()) return;
+      // Laid out at its size on screen: glyphs under a scaling transform would be drawn as
+      // paths, many times slower. Smaller than a pixel, a text shows nothing.
+      const QTransform t = painter.worldTransform();
+      const double scale = std::hypot(t.m11(), t.m12());
+      const int pixels = int(std::lround(e.fontSize() * scale));
+      if (pixels < 1) return;
+      QFont font = textStyle;
+      font.setPixelSize(std::min(pixels, 4000));
+      const QFontMetricsF metrics(font);
+      const double lineHeight = e.fontSize() * scale * kTextLineHeight;
+      // The glyphs sit in the middle of their taller line box.
+      const double baseline = (lineHeight - metrics.height()) / 2 + metrics.ascent();
+      const QPointF origin = t.map(e.pointAt(0));
+      painter.save();
+      painter.resetTransform();
+      painter.setFont(font);
+      painter.setPen(colour);
+      const QStringList lines = e.text().split(u'\n');
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        painter.drawText(origin + QPointF(0, double(i) * lineHeight + baseline), lines[i]);
+      }
+      painter.restore();
+      return;
+    }
+  }
+}
+
+void DrawingRenderer::paint(QPainter &painter, const QSizeF &size) const {
+  paintBase(painter, size);
+  paintOverlay(painter);
+}
+
+void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (dotColour.alpha() > 0) {
+    const double s = drawingGridSpacing(zoom);
+    const QPointF origin = drawingGridOrigin(pan, s);
+    QList<QPointF> dots;
+    for (double y = origin.y(); y < size.height(); y += s) {
+      for (double x = origin.x(); x < size.width(); x += s) dots.append({x, y});
+    }
+    painter.setPen(elementPen(dotColour, 2));
+    painter.drawPoints(dots.constData(), int(dots.size()));
+  }
+  painter.save();
+  painter.translate(pan);
+  painter.scale(zoom, zoom);
+  // Elements wholly outside the canvas are not painted; texts may measure wider than their
+  // estimate, so they get a generous margin.
+  const QRectF visible = QRectF(-pan / zoom, size / zoom);
+  for (const DrawingElement &e : elements) {
+    if (hiddenIds.contains(e.id())) continue;
+    const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
+    if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
+    paintDrawingElement(painter, e, inkColour, textStyle);
+  }
+  painter.restore();
+}
+
+void DrawingRenderer::paintOverlay(QPainter &painter) const {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.save();
+  painter.translate(pan);
+  painter.scale(zoom, zoom);
+  for (const DrawingElementRef &e : previews) {
+    if (e) paintDrawingElement(painter, *e, inkColour, textStyle);
+  }
+  const QPen framePen(accentColour, 1.2 / zoom);
+  const double grow = 6 / zoom;
+  const double radius = 4 / zoom;
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(framePen);
+  for (const QRectF &frame : selectionFrames) {
+    painter.drawRoundedRect(frame.adjusted(-grow, -grow, grow, grow), radius, radius);
+  }
+  if (marquee) {
+    QColor fill = accentColour;
+    fill.setAlphaF(fill.alphaF() * 0.08F);
+    painter.fillRect(*marquee, fill);
+    painter.drawRect(*marquee);
+  }
+  painter.restore();
+}
+
+bool DrawingRenderer::sameBase(const DrawingRenderer &old) const {
+  return sameElementLists(elements, old.elements) && hiddenIds == old.hiddenIds && pan == old.pan &&
+         zoom == old.zoom && inkColour == old.inkColour && dotColour == old.dotColour && textStyle == old.textStyle;
+}
+
+bool DrawingRenderer::shouldRepaint(const DrawingRenderer &old) const {
+  return !sameElementLists(elements, old.elements) || hiddenIds != old.hiddenIds ||
+         !samePreviews(previews, old.previews) || selectionFrames != old.selectionFrames || marquee != old.marquee ||
+         pan != old.pan || zoom != old.zoom || inkColour != old.inkColour || dotColour != old.dotColour ||
+         accentColour != old.accentColour || textStyle != old.textStyle;
+}
+
+double DrawingThumbnailPainter::scaleFor(const QSizeF &size) const {
+  const std::optional<QRectF> extent = drawingExtent(elements);
+  if (!extent) return 0;
+  const double scale = std::min((size.width() - 16) / std::max(extent->width(), 1.0),
+                                (size.height() - 16) / std::max(extent->height(), 1.0));
+  return std::min(scale, 1.0);
+}
+
+DrawingRenderer DrawingThumbnailPainter::rendererFor(const QSizeF &size) const {
+  DrawingRenderer r;
+  r.elements = elements;
+  const std::optional<QRectF> extent = drawingExtent(elements);
+  if (!extent) return r;
+  r.zoom = scaleFor(size);
+  r.pan = QPointF(size.width() / 2, size.height() / 2) - extent->center() * r.zoom;
+  r.inkColour = inkColour;
+  r.accentColour = inkColour;
+  r.dotColour = Qt::transparent;
+  r.textStyle = textStyle;
+  return r;
+}
+
+void DrawingThumbnailPainter::paint(QPainter &painter, const QSizeF &size) const {
+  if (elements.isEmpty()) return;
+  painter.save();
+  painter.setClipRect(QRectF(QPointF(0, 0), size));
+  rendererFor(size).paint(painter, size);
+  painter.restore();
+}
+
+bool DrawingThumbnailPainter::shouldRepaint(const DrawingThumbnailPainter &old) const {
+  return !sameElementLists(elements, old.elements) || inkColour != old.inkColour || textStyle != old.textStyle;
+}
+
+}  // namespace tuvo

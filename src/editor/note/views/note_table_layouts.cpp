@@ -1,0 +1,120 @@
+#include "editor/note/views/note_table_layouts.h"
+
+#include "editor/markdown/editing/table_edit.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/styling/text_measurer.h"
+#include "editor/markdown/views/table_block_painter.h"
+
+namespace tuvo {
+namespace {
+
+// Text the grid would not show keeps the whole table as text: a cell past the header's
+// columns (as when typing after the last pipe), or rows inside a quote or a list item,
+// whose markers the grid would cover.
+bool gridShowsAll(const QString &text, const markdown::TableSpan &table) {
+  const int columns = table.columnCount();
+  for (const markdown::TableRowSpan &row : table.rows) {
+    const qsizetype a = std::clamp<qsizetype>(row.start, 0, text.size());
+    const qsizetype b = std::clamp<qsizetype>(row.end, a, text.size());
+    if (a > 0 && text[a - 1] != u'\n') return false;
+    if (markdown::splitTableRow(QStringView(text).mid(a, b - a)).size() > columns) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
+                                   std::shared_ptr<const markdown::TextMeasurer> measurer)
+    : m_controller(controller),
+      m_registry(std::move(measurer),
+                 [&controller](const markdown::RunStyle &base, const QList<markdown::MarkdownStyle> &styles,
+                               const QString &text) {
+                   return markdown::styleFor(base, styles, controller.theme().accentText,
+                                             {controller.theme(), controller.writingFont()}, text);
+                 }) {}
+
+NoteTableLayouts::~NoteTableLayouts() { dispose(); }
+
+void NoteTableLayouts::dispose() {
+  *m_alive = false;
+  m_registry.dispose();
+  m_parsed.reset();
+}
+
+bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight,
+                              quintptr themeKey) {
+  markdown::TableLayoutSettings settings;
+  settings.baseStyle = body;
+  // Cell lines are 4/3 of the font size high.
+  settings.baseStyle.text.height = 4.0 / 3;
+  settings.availableWidth = columnWidth;
+  settings.minRowHeight = minRowHeight;
+  settings.themeKey = themeKey;
+  m_settings = settings;
+  m_parsed = m_controller.parsedNote(m_controller.text());
+  QMap<qsizetype, double> heights;
+  // Line heights go to the styling in units of the body's line, as its other metrics do.
+  const double unit = markdown::lineScale(body);
+  if (columnWidth > 0 && unit > 0) {
+    for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+      if (!gridShowsAll(m_parsed->text(), table)) continue;
+      const std::shared_ptr<const markdown::TableLayoutCache> layout = m_registry.lookup(m_parsed, table, settings);
+      if (!layout || layout->columnCount() == 0) continue;
+      for (int i = 0; i < table.rows.size() && i < layout->rowHeights.size(); ++i)
+        heights.insert(table.rows[i].start, layout->rowHeights[i] / unit);
+    }
+  }
+  if (heights == m_heights) return false;
+  m_heights = heights;
+  m_controller.setTableRowHeights(std::move(heights));
+  return true;
+}
+
+std::shared_ptr<const markdown::TableLayoutCache> NoteTableLayouts::layoutOf(const markdown::TableSpan &table) {
+  if (!m_parsed || !*m_alive) return nullptr;
+  for (const markdown::TableRowSpan &row : table.rows)
+    if (!m_heights.contains(row.start)) return nullptr;
+  return m_registry.lookup(m_parsed, table, m_settings);
+}
+
+std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>
+NoteTableLayouts::layoutSource() {
+  std::weak_ptr<bool> alive = m_alive;
+  return [this, alive](const markdown::TableSpan &table) -> std::shared_ptr<const markdown::TableLayoutCache> {
+    const std::shared_ptr<bool> live = alive.lock();
+    if (!live || !*live) return nullptr;
+    return layoutOf(table);
+  };
+}
+
+std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                     QPointF point) {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+    const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+    if (!layout || point.x() < left || point.x() >= left + layout->totalWidth()) continue;
+    for (int i = 0; i < table.rows.size(); ++i) {
+      const markdown::TableRowSpan &row = table.rows[i];
+      const qsizetype end = row.isHeader ? std::max(row.end, table.delimiterEnd) : row.end;
+      const auto band = markdown::tableRowBand(lines, yOffset, row.start, end);
+      if (!band || point.y() < band->first || point.y() >= band->second) continue;
+      double x = left;
+      for (int j = 0; j < layout->columnCount(); ++j) {
+        x += layout->columnWidths[j];
+        if (point.x() < x) return TableCellHit{table.start, i, j};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> NoteTableLayouts::averageCharWidth(qsizetype tableStart) {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables)
+    if (table.start == tableStart)
+      if (const auto layout = layoutOf(table)) return layout->charWidth;
+  return std::nullopt;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "editor/markdown/table_layout_cache.h"
+
+#include <QMap>
+
+#include <functional>
+#include <memory>
+
+#include <QPointF>
+
+#include <optional>
+
+namespace tuvo::markdown {
+class FieldLineLayout;
+class NoteTextController;
+class TextMeasurer;
+}  // namespace tuvo::markdown
+
+namespace tuvo {
+
+struct TableCellHit {
+  qsizetype tableStart = 0;
+  int row = 0;
+  int column = 0;
+};
+
+// The note editor's table layouts: every table of the shown text is measured at the text
+// column's width, its row heights go to the styling (which then hides the rows' text) and
+// the decoration layer paints the grid from the same layouts. A table not laid out keeps
+// its rows as text.
+class NoteTableLayouts {
+public:
+  NoteTableLayouts(markdown::NoteTextController &controller, std::shared_ptr<const markdown::TextMeasurer> measurer);
+  ~NoteTableLayouts();
+
+  // Lays out the tables of the controller's text; true when the row heights changed, so
+  // the text field must style its lines again.
+  bool layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight, quintptr themeKey);
+  // The layout of a table of the last laid-out text; none for other tables.
+  [[nodiscard]] std::shared_ptr<const markdown::TableLayoutCache> layoutOf(const markdown::TableSpan &table);
+  [[nodiscard]] std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>
+  layoutSource();
+  [[nodiscard]] markdown::TableLayoutRegistry &registry() { return m_registry; }
+  // The drawn cell under a point given in the lines' space moved by (left, yOffset).
+  [[nodiscard]] std::optional<TableCellHit> cellAt(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                   QPointF point);
+  // The average letter width of the laid-out table starting there.
+  [[nodiscard]] std::optional<double> averageCharWidth(qsizetype tableStart);
+  void dispose();
+
+private:
+  markdown::NoteTextController &m_controller;
+  markdown::TableLayoutRegistry m_registry;
+  markdown::ParsedNotePtr m_parsed;
+  markdown::TableLayoutSettings m_settings;
+  QMap<qsizetype, double> m_heights;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace tuvo

@@ -1,0 +1,251 @@
+#include "tasks/task_tracker.h"
+
+#include "account/crypto/primitives.h"
+#include "core/text/text.h"
+#include "editor/markdown/lines/task_lines.h"
+#include "model/note_doc.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "sync/store/doc_store.h"
+#include "sync/store/sync_state.h"
+
+#include <QCoroFuture>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+NoteDocFields docFieldsOf(const Note &note) {
+  NoteDocFields fields;
+  fields.text = note->body;
+  for (const FormatSpan &span : note->formats)
+    fields.formats.append({span.start, span.end, noteFormatName(span.format)});
+  for (const Attachment &attachment : note->attachments) fields.attachments.append(attachment.toJson());
+  if (note->drawing) {
+    QList<DocDrawingElement> elements;
+    for (const DrawingElement &element : note->drawing->elements()) elements.append({element.id(), element.toJson()});
+    fields.drawing = std::move(elements);
+  }
+  fields.createdMs = note->createdAt.toMillis();
+  if (note->archivedAt) fields.archivedMs = note->archivedAt->toMillis();
+  if (note->hiddenAt) fields.hiddenMs = note->hiddenAt->toMillis();
+  if (note->trashedAt) fields.trashedMs = note->trashedAt->toMillis();
+  return fields;
+}
+
+}  // namespace
+
+TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options,
+                         QObject *parent)
+    : Observable(parent),
+      m_notes(notes),
+      m_syncState(syncState),
+      m_settings(settings),
+      m_options(std::move(options)),
+      m_store(settings, m_options.clock ? *m_options.clock : SystemClock::instance()) {
+  if (!m_options.randomBytes) m_options.randomBytes = [](qsizetype n) { return crypto::randomBytes(n); };
+  connect(&m_store, &Observable::changed, this, [this] {
+    if (!m_disposed) notifyChanged();
+  });
+  connect(&m_notes, &Observable::changed, this, [this] { m_tasksNote.reset(); });
+}
+
+TaskTracker::~TaskTracker() = default;
+
+QFuture<void> TaskTracker::ready() {
+  if (!m_ready) {
+    m_ready = m_settings.load()
+                  .then(this,
+                        [this] {
+                          load();
+                          return m_docs->ready();
+                        })
+                  .unwrap()
+                  .then(this, [this] {
+                    m_loaded = true;
+                    connect(&m_notes, &Observable::changed, this, [this] { scheduleScan(); });
+                    scanNotes();
+                    if (!m_disposed) notifyChanged();
+                  });
+  }
+  return *m_ready;
+}
+
+void TaskTracker::readLocalKey() {
+  const json::Value stored = m_settings.get(kLocalKey);
+  const bool usable = stored.isObject() && stored.toObject().value(u"key").isString() &&
+                      stored.toObject().value(u"replica").isString();
+  if (usable) {
+    m_localKey = stored.toObject().value(u"key").toString().toUtf8();
+    return;
+  }
+  const QString key = QString::fromLatin1(m_options.randomBytes(32).toHex());
+  const QString replica = QString::fromLatin1(m_options.randomBytes(6).toHex());
+  m_settings.put(kLocalKey.toString(), json::Object{{u"key"_s, key}, {u"replica"_s, replica}});
+  m_localKey = key.toUtf8();
+}
+
+void TaskTracker::load() {
+  readLocalKey();
+  m_syncState.load();
+  const QString deviceId = m_syncState.ensureDeviceId();
+  DocStoreOptions docOptions;
+  docOptions.folder = m_options.docFolder;
+  m_docs = std::make_unique<DocStore>(deviceId.left(12), std::move(docOptions));
+  m_store.load();
+}
+
+QString localTaskIdWith(QByteArrayView keyText, const QString &noteId, const QString &anchor) {
+  const QByteArray mac = crypto::hmacSha256(keyText, (noteId + u'\n' + anchor).toUtf8());
+  return u"local-"_s + QString::fromLatin1(mac.left(16).toHex());
+}
+
+QString TaskTracker::localTaskId(const QString &noteId, const QString &anchor) const {
+  return localTaskIdWith(m_localKey, noteId, anchor);
+}
+
+QCoro::Task<void> TaskTracker::refresh() {
+  QPointer<TaskTracker> self(this);
+  co_await ready();
+  if (!self) co_return;
+  if (SyncHook hook = m_syncHook) {
+    co_await hook();
+    co_return;
+  }
+  scanNotes();
+}
+
+void TaskTracker::scheduleScan() {
+  if (m_scanScheduled || m_syncHook || m_disposed) return;
+  m_scanScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_scanScheduled = false;
+        scanNotes();
+      },
+      Qt::QueuedConnection);
+}
+
+void TaskTracker::attachSyncHook(SyncHook hook) { m_syncHook = std::move(hook); }
+
+void TaskTracker::detachSyncHook() {
+  m_syncHook = nullptr;
+  m_firstPass = true;
+  scheduleScan();
+}
+
+void TaskTracker::scanNotes() {
+  if (m_syncHook || !m_loaded || m_disposed || !m_notes.isLoaded()) return;
+  ++m_scanCount;
+  const QList<Note> &all = m_notes.notes();
+  // The last pass's map is updated in place: a pass after one edit touches one entry.
+  QStringList gone;
+  if (m_firstPass) {
+    for (const auto &[id, record] : m_docs->records()) gone.append(id);
+  }
+  for (const Note &note : all) {
+    auto last = m_lastScan.find(note->id);
+    if (last != m_lastScan.end()) {
+      if (last->isSameObject(note)) continue;
+      *last = note;
+    } else {
+      m_lastScan.insert(note->id, note);
+    }
+    // The sync engine already brought this note's document to its content.
+    if (m_firstPass && note->syncedAt && note->syncedAt->toMillis() == note->updatedAt.toMillis()) continue;
+    scanNote(note);
+  }
+  if (m_lastScan.size() > all.size()) {
+    // Some note of the last pass is gone: the map is rebuilt from the notes.
+    QSet<QString> present;
+    present.reserve(all.size());
+    for (const Note &note : all) present.insert(note->id);
+    for (auto it = m_lastScan.begin(); it != m_lastScan.end();) {
+      if (present.contains(it.key())) {
+        ++it;
+      } else {
+        gone.append(it.key());
+        it = m_lastScan.erase(it);
+      }
+    }
+  }
+  for (const QString &id : std::as_const(gone)) {
+    if (m_lastScan.contains(id)) continue;
+    m_store.removeNoteTasks(id);
+    const DocRecord *record = m_docs->cached(id);
+    // A record the server has seen stays for the sync engine to finish with.
+    if (record && !record->seeded && record->outbox.isEmpty()) m_docs->remove(id);
+  }
+  m_firstPass = false;
+  m_store.reconcile(
+      *m_docs, [this](const QString &noteId, const QString &anchor) { return localTaskId(noteId, anchor); },
+      [this](const QString &noteId) { return m_lastScan.contains(noteId); });
+}
+
+void TaskTracker::scanNote(const Note &note) {
+  DocRecord *record = m_docs->cached(note->id);
+  if (!record) {
+    // Notes without tasks never get a document.
+    if (parseChecklistLines(note->body).isEmpty()) return;
+    record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
+    if (!record) return;
+  }
+  std::optional<ChangedRange> hint;
+  if (const std::optional<EditRange> range = m_notes.takeEditRange(note->id))
+    hint = ChangedRange{range->start, range->oldEnd, range->newEnd};
+  const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
+  const json::Array ops = record->document().update(docFieldsOf(note), hint, clock.now().toMillis());
+  if (!ops.isEmpty()) {
+    record->offline = true;
+    m_docs->markDirty(note->id);
+  }
+}
+
+void TaskTracker::dispose() {
+  if (m_disposed) return;
+  m_disposed = true;
+  disconnect(&m_notes, nullptr, this, nullptr);
+  if (m_docs) (void)m_docs->flush();
+}
+
+QString TaskTracker::tasksNoteId() const {
+  if (m_tasksNote) return *m_tasksNote;
+  std::optional<Note> found;
+  for (const Note &note : m_notes.notes()) {
+    if (!note.isTasksNote() || note->drawing || !note.isLive()) continue;
+    if (!found || note->createdAt < (*found)->createdAt) found = note;
+  }
+  m_tasksNote = found && holdsOnlyTasks((*found)->body) ? (*found)->id : QString();
+  return *m_tasksNote;
+}
+
+bool holdsOnlyTasks(QStringView body) {
+  const QList<TaskLine> tasks = parseTaskLines(body);
+  qsizetype next = 0;
+  qsizetype covered = -1;
+  bool titleSeen = false;
+  qsizetype start = 0;
+  while (true) {
+    qsizetype end = body.indexOf(u'\n', start);
+    if (end < 0) end = body.size();
+    bool isTask = false;
+    if (next < tasks.size() && tasks[next].line.lineStart == start) {
+      isTask = true;
+      if (tasks[next].details) covered = std::max(covered, tasks[next].details->end);
+      ++next;
+    }
+    if (!text::isBlank(body.sliced(start, end - start))) {
+      if (!titleSeen)
+        titleSeen = true;
+      else if (!isTask && end > covered)
+        return false;
+    }
+    if (end >= body.size()) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace tuvo

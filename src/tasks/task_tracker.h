@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/observable.h"
+#include "model/note.h"
+#include "tasks/task_store.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class DocStore;
+class JsonFileStore;
+class NoteStore;
+class SyncState;
+
+struct TaskTrackerOptions {
+  QString docFolder;  // empty: "tuvo-docs" in the application-support folder
+  // Secure random bytes; tests pass a fixed source.
+  std::function<QByteArray(qsizetype)> randomBytes;
+  const Clock *clock = nullptr;  // the system clock when null
+};
+
+// Keeps the task store in step with the checklist lines of every note. Each note with
+// checklist lines has a replicated document in the "tuvo-docs" store; while no sync engine
+// is attached the tracker itself brings those documents up to date after note changes
+// (one scan per event) and reconciles with local ids. Once the sync engine's task refresh
+// is attached, that refresh does both and the tracker stops scanning.
+class TaskTracker : public Observable {
+  Q_OBJECT
+
+public:
+  using SyncHook = std::function<QCoro::Task<void>()>;
+
+  static constexpr QStringView kLocalKey = u"tasks.local.v1";
+
+  TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options = {},
+              QObject *parent = nullptr);
+  ~TaskTracker() override;
+
+  // Loads once: the local key, the device id, the document store, the task store; then
+  // listens to the note store and runs the first pass.
+  QFuture<void> ready();
+  // After editing a note: the attached refresh, or a scan at once.
+  QCoro::Task<void> refresh();
+  void scheduleScan();
+  void scanNotes();
+  void scanNote(const Note &note);
+
+  // "local-" and 32 hex digits of HMAC-SHA256(local key text, note id "\n" anchor).
+  [[nodiscard]] QString localTaskId(const QString &noteId, const QString &anchor) const;
+
+  void attachSyncHook(SyncHook hook);
+  void detachSyncHook();
+  [[nodiscard]] bool hasSyncHook() const { return static_cast<bool>(m_syncHook); }
+
+  // Stops listening and notifying; the documents are written out first.
+  void dispose();
+
+  [[nodiscard]] TaskStore &store() { return m_store; }
+  // Null until loaded.
+  [[nodiscard]] DocStore *docs() const { return m_docs.get(); }
+  [[nodiscard]] bool isLoaded() const { return m_loaded; }
+  [[nodiscard]] int scanCount() const { return m_scanCount; }
+  // The note that serves only as the tasks note (the oldest live note titled "Tasks" that
+  // holds nothing but tasks), or empty.
+  [[nodiscard]] QString tasksNoteId() const;
+
+private:
+  void load();
+  void readLocalKey();
+
+  NoteStore &m_notes;
+  SyncState &m_syncState;
+  JsonFileStore &m_settings;
+  TaskTrackerOptions m_options;
+  TaskStore m_store;
+  std::unique_ptr<DocStore> m_docs;
+  QByteArray m_localKey;
+  std::optional<QFuture<void>> m_ready;
+  bool m_loaded = false;
+  bool m_disposed = false;
+  SyncHook m_syncHook;
+  QHash<QString, Note> m_lastScan;
+  bool m_firstPass = true;
+  bool m_scanScheduled = false;
+  int m_scanCount = 0;
+  mutable std::optional<QString> m_tasksNote;  // cached until the notes change
+};
+
+// "local-" and the first 32 hex digits of HMAC-SHA256 keyed with the key text's UTF-8 bytes
+// over the note id, a line feed and the anchor.
+[[nodiscard]] QString localTaskIdWith(QByteArrayView keyText, const QString &noteId, const QString &anchor);
+
+// Whether the body holds nothing but its title line, task lines and their details.
+[[nodiscard]] bool holdsOnlyTasks(QStringView body);
+
+}  // namespace tuvo
