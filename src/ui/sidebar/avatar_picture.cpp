@@ -46,6 +46,10 @@ std::optional<QImage> decodeAvatarBytes(const QByteArray &bytes) {
   // its size up front is refused.
   const QSize size = reader.size();
   if (!size.isValid() || size.width() > kMaxAvatarSide || size.height() > kMaxAvatarSide) return std::nullopt;
+  // Kept at most this large: 64 cached pictures stay small whatever their senders chose.
+  if (size.width() > kKeptAvatarSide || size.height() > kKeptAvatarSide) {
+    reader.setScaledSize(size.scaled(kKeptAvatarSide, kKeptAvatarSide, Qt::KeepAspectRatio).expandedTo({1, 1}));
+  }
   QImage image;
   if (!reader.read(&image) || image.isNull()) return std::nullopt;
   if (image.width() > kMaxAvatarSide || image.height() > kMaxAvatarSide) return std::nullopt;

@@ -18,6 +18,8 @@ namespace tuvo {
 // beyond 4096 × 4096 px by its header, before any pixel is allocated.
 inline constexpr qsizetype kMaxAvatarUrlChars = 1024 * 1024;
 inline constexpr int kMaxAvatarSide = 4096;
+// Decoded pictures are kept no larger than this (avatars are drawn at 64 px at most).
+inline constexpr int kKeptAvatarSide = 256;
 
 // The bytes after the first "base64,"; none without it, for a malformed payload, or for a text
 // over the bound.

@@ -122,6 +122,10 @@ TEST(AvatarTest, HostilePicturesShowTheInitialWithoutALargeAllocation) {
   EXPECT_EQ(QImageReader(&header).size(), QSize(30000, 30000)) << "refused by its header's size";
   EXPECT_FALSE(decodeDataUrlBase64(u"base64,"_s + QString(kMaxAvatarUrlChars, u'A')));
   EXPECT_TRUE(decodeAvatarBytes(QByteArray::fromBase64(pngDataUrl(4, Qt::red).mid(22).toLatin1())));
+  const std::optional<QImage> large =
+      decodeAvatarBytes(QByteArray::fromBase64(pngDataUrl(1000, Qt::blue).mid(22).toLatin1()));
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->size(), QSize(kKeptAvatarSide, kKeptAvatarSide)) << "kept small in the cache";
 }
 
 TEST(TagColourTest, ByExactName) {
