@@ -1,5 +1,6 @@
 #include "ui/sidebar/views/note_row_painter.h"
 
+#include "drawings/drawing_renderer.h"
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/colour_dot.h"
 #include "ui/kit/views/done_progress_ring.h"
@@ -81,6 +82,17 @@ void fillRowShape(QPainter &p, const QRectF &box, double radius, const NoteRowPa
     p.setPen(QPen(theme.focusOutline.toQColor(), 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   }
+}
+
+// The note's drawing scaled down into the box, in the text colour; nothing without one.
+void paintDrawingThumbnail(QPainter &p, const QRectF &box, const Note &note, const UiTheme &theme) {
+  if (!note->drawing || note->drawing->isEmpty() || box.isEmpty()) return;
+  DrawingThumbnailPainter thumbnail{note->drawing->elements(), theme.text.toQColor(), rowPainterFont(12, 400)};
+  p.save();
+  p.setClipRect(box, Qt::IntersectClip);
+  p.translate(box.topLeft());
+  thumbnail.paint(p, box.size());
+  p.restore();
 }
 
 struct FooterPaint {
@@ -226,6 +238,7 @@ void paintDrawingCard(QPainter &p, const QRectF &rect, const NoteRowPaint &row, 
   const QRectF thumb(inner.left(), inner.top(), inner.width(),
                      std::max(0.0, inner.height() - titleHeight - footerHeight - 8));
   p.fillRect(thumb, theme.background.toQColor());
+  paintDrawingThumbnail(p, thumb, row.note, theme);
   drawLine(p, QRectF(inner.left(), thumb.bottom() + 4, inner.width(), titleHeight), row.note.displayTitle(), titleFont,
            theme.text.toQColor());
   FooterPaint footer = footerFor(row, theme);
@@ -245,6 +258,7 @@ void paintTouchDrawingRow(QPainter &p, const QRectF &rect, const NoteRowPaint &r
   }
   const QRectF thumb(left, box.center().y() - 20, 64, 40);
   p.fillRect(thumb, theme.fillSunken.toQColor());
+  paintDrawingThumbnail(p, thumb, row.note, theme);
   left = thumb.right() + 12;
   const QFont titleFont = rowPainterFont(15, 500);
   const QFont metaFont = rowPainterFont(12.5, 400, false, true);

@@ -102,6 +102,23 @@ TEST(NoteRowPainterTest, EveryStyleDrawsEveryKindOfNoteInBothThemes) {
   }
 }
 
+TEST(NoteRowPainterTest, DrawingCardsShowTheirThumbnail) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  NoteData d;
+  d.id = u"sketch"_s;
+  d.body = u"Sketch"_s;
+  d.drawing = Drawing::create(
+      {DrawingElement(u"e1"_s, DrawKind::rect, {0, 0, 400, 300}, 0, std::nullopt, 6),
+       DrawingElement(u"e2"_s, DrawKind::line, {0, 0, 400, 300}, 1, std::nullopt, 6)});
+  NoteRowPaint with(Note(std::move(d)), NoteRowStyle::drawingCard);
+  NoteRowPaint without(viewNote(u"Sketch"_s), NoteRowStyle::drawingCard);
+  for (NoteRowStyle style : {NoteRowStyle::drawingCard, NoteRowStyle::touch}) {
+    with.style = style;
+    without.style = style;
+    EXPECT_NE(paintRow(with, *theme, {250, 180}), paintRow(without, *theme, {250, 180})) << int(style);
+  }
+}
+
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
   NoteRowPaint literal(viewNote(u"<b>x</b> & y"_s));
