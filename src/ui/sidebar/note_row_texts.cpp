@@ -92,13 +92,14 @@ QString daysLeftText(Instant purge, Instant now) {
 }
 
 QString noteRowText(const Note &note, const NoteRowTextInputs &in) {
-  if (const std::optional<Instant> purge = purgeTimeOf(note)) return daysLeftText(*purge, in.nowInstant);
-  if (!in.showTime) {
-    if (in.placedLaterDay) return formatDayTitle(*in.placedLaterDay, in.now.date());
-    return formatDayLabel(in.updatedAt, in.now);
-  }
-  if (in.updatedAt.date() < in.now.date()) return shortWeekdayName(in.updatedAt.date().dayOfWeek());
-  return formatClockTime(in.updatedAt.time());
+  StyledRowTextInputs styled;
+  styled.style = NoteRowStyle::row;
+  styled.now = in.now;
+  styled.updatedAt = in.updatedAt;
+  styled.nowInstant = in.nowInstant;
+  styled.placedLaterDay = in.placedLaterDay;
+  styled.showTime = in.showTime;
+  return styledRowTexts(note, styled).rowText;
 }
 
 NotePreview notePreviewText(const Note &note, const NoteSummary &summary,

@@ -46,8 +46,7 @@ struct NoteRowTextInputs {
   std::optional<QDate> placedLaterDay;  // only a day after today
   bool showTime = false;                // inside a date group: the time of day rather than a date
 };
-// The row's one line of metadata: days left in Recently deleted, the placed day, else when
-// the note last changed.
+// The `row` style's line of metadata (styledRowTexts without people).
 [[nodiscard]] QString noteRowText(const Note &note, const NoteRowTextInputs &in);
 
 struct NotePreview {
