@@ -49,6 +49,7 @@
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -557,6 +558,11 @@ void AppEntry::buildHome() {
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
+  sidebar.tagsOf = [this](const QString &noteId) {
+    QList<NoteTagView> tags;
+    for (const Tag &tag : m_tags->tagsOf(noteId)) tags.append({tagColourByName(tag.colour.v), tag.name.v});
+    return tags;
+  };
   sidebar.openFinder = [this] {
     if (!m_home || !m_home->workspace) return;
     FindPaletteSources sources;

@@ -15,7 +15,9 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_ports(ports),
       m_workspace(storage),
       m_launchNoteId(std::move(launchNoteId)),
-      m_intent(std::move(intent)) {}
+      m_intent(std::move(intent)) {
+  connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
+}
 
 HomeWorkspace::~HomeWorkspace() { *m_alive = false; }
 

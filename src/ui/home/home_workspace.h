@@ -5,6 +5,7 @@
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/launch_intent.h"
+#include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
 #include "ui/home/workspace/pane_drop.h"
 #include "ui/palette/palette_entry.h"
@@ -155,11 +156,14 @@ public:
   [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
   [[nodiscard]] const ListFilters &filters() const { return m_filters; }
   [[nodiscard]] bool pinnedOnly() const { return m_pinnedOnly; }
-  [[nodiscard]] const QSet<QString> &selection() const { return m_selection; }
+  // The notes picked for an action on several at once; changes to it rebuild the workspace.
+  [[nodiscard]] const WorkspaceSelection &selection() const { return m_selection; }
+  [[nodiscard]] WorkspaceSelection &selection() { return m_selection; }
   void setSearchQuery(const QString &query);
   void setFilters(const ListFilters &filters);
   void setPinnedOnly(bool pinnedOnly);
-  void setSelection(const QSet<QString> &ids);
+  // Replaces the picks with these notes (none: leaves selection mode).
+  void setSelection(const QStringList &ids);
   void resetFilters();
   void showNotesWithTag(const QString &tagId);
   [[nodiscard]] bool filtersActive() const { return tuvo::filtersActive(m_collection, m_filters); }
@@ -343,7 +347,7 @@ private:
   QString m_searchQuery;
   ListFilters m_filters;
   bool m_pinnedOnly = false;
-  QSet<QString> m_selection;
+  WorkspaceSelection m_selection;
   QString m_collectionReturnNoteId;
   QString m_collectionStandInNoteId;
   QString m_openFolderId;
