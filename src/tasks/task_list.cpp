@@ -107,6 +107,17 @@ QList<TaskFilterChoice> TaskList::filterChoices(const std::function<QString(cons
   return result;
 }
 
+std::optional<TaskFilter> steppedTaskFilter(const QList<TaskFilterChoice> &choices, const TaskFilter &active,
+                                           int delta) {
+  for (qsizetype i = 0; i < choices.size(); ++i) {
+    if (!(choices[i].filter == active)) continue;
+    const qsizetype next = i + delta;
+    if (next < 0 || next >= choices.size()) return std::nullopt;
+    return choices[next].filter;
+  }
+  return std::nullopt;
+}
+
 std::optional<NoteTaskItems> buildNoteTaskItems(const Note &note, const QList<TaskEntry> &entries, NoteDoc *document,
                                                 std::optional<TaskDocVersion> version) {
   if (!document) return std::nullopt;

@@ -97,6 +97,11 @@ public:
                                                       const QList<TaskItem> &items) const;
 };
 
+// The filter of the neighbouring choice (delta -1 or +1), none when the active filter is not
+// among the choices or there is no neighbour that way: stepping never wraps around.
+[[nodiscard]] std::optional<TaskFilter> steppedTaskFilter(const QList<TaskFilterChoice> &choices,
+                                                          const TaskFilter &active, int delta);
+
 using TaskDocumentOf = std::function<NoteDoc *(const QString &noteId)>;
 
 // entries: every entry of the task store in its order; notes: the visible notes in order.
