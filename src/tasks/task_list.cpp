@@ -24,8 +24,6 @@ bool sameTaskEntry(const TaskEntry &a, const TaskEntry &b) {
          a.doneAt == b.doneAt && a.dismissed == b.dismissed && a.noteId == b.noteId;
 }
 
-bool addedEarlier(const TaskEntry &a, const TaskEntry &b) { return a.addedAt < b.addedAt; }
-
 }  // namespace
 
 std::optional<QDateTime> TaskItem::doneDay() const {
@@ -166,21 +164,27 @@ std::optional<NoteTaskItems> buildNoteTaskItems(const Note &note, const QList<Ta
 
 TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<TaskEntry> &entries, const QList<Note> &notes,
                        TaskItemCache *cache) {
-  QHash<QString, QList<TaskEntry>> groups;
+  // Pointers throughout: a rebuild after one change copies only what is handed out.
+  QHash<QString, QList<const TaskEntry *>> groups;
   for (const TaskEntry &entry : entries)
-    if (!entry.dismissed.v) groups[entry.noteId].append(entry);
+    if (!entry.dismissed.v) groups[entry.noteId].append(&entry);
 
   std::unordered_map<QString, NoteTaskItems> fresh;
+  std::unordered_map<QString, NoteTaskItems> uncached;  // the results of a build without a cache
+  std::unordered_map<QString, NoteTaskItems> &kept = cache ? fresh : uncached;
+  std::vector<const TaskItem *> open;
+  std::vector<const TaskItem *> done;
   TaskList list;
   for (const Note &note : notes) {
     if (skippedForTasks(note)) continue;
     if (note.isTasksNote() && (!list.tasksNote || note->createdAt < (*list.tasksNote)->createdAt)) list.tasksNote = note;
     const auto group = groups.find(note->id);
     if (group == groups.end()) continue;
-    std::stable_sort(group->begin(), group->end(), addedEarlier);
+    std::stable_sort(group->begin(), group->end(),
+                     [](const TaskEntry *a, const TaskEntry *b) { return a->addedAt < b->addedAt; });
 
     std::optional<TaskDocVersion> version;
-    const NoteTaskItems *cached = nullptr;
+    NoteTaskItems *cached = nullptr;
     if (cache) {
       if (cache->versionOf) version = cache->versionOf(note->id);
       const auto hit = cache->byNote.find(note->id);
@@ -188,40 +192,46 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<TaskEntry> 
     }
     bool reuse = cached && cached->note.isSameObject(note) && cached->version == version &&
                  cached->entries.size() == group->size();
-    for (qsizetype i = 0; reuse && i < group->size(); ++i) reuse = sameTaskEntry(cached->entries[i], (*group)[i]);
+    for (qsizetype i = 0; reuse && i < group->size(); ++i) reuse = sameTaskEntry(cached->entries[i], *(*group)[i]);
 
     std::optional<NoteTaskItems> built;
     if (reuse) {
-      built = *cached;
+      built = std::move(*cached);
     } else {
-      built = buildNoteTaskItems(note, *group, documentOf ? documentOf(note->id) : nullptr, version);
+      QList<TaskEntry> sorted;
+      sorted.reserve(group->size());
+      for (const TaskEntry *entry : *group) sorted.append(*entry);
+      built = buildNoteTaskItems(note, sorted, documentOf ? documentOf(note->id) : nullptr, version);
       if (cache) ++cache->noteBuilds;
     }
     if (!built) continue;
-    list.open.append(built->open);
-    list.done.append(built->done);
-    if (cache) fresh.insert_or_assign(note->id, std::move(*built));
+    const NoteTaskItems &placed = kept.insert_or_assign(note->id, std::move(*built)).first->second;
+    for (const TaskItem &item : placed.open) open.push_back(&item);
+    for (const TaskItem &item : placed.done) done.push_back(&item);
   }
-  if (cache) cache->byNote = std::move(fresh);
 
-  std::sort(list.open.begin(), list.open.end(), compareOpenItems);
-  std::stable_sort(list.done.begin(), list.done.end(), [](const TaskItem &a, const TaskItem &b) {
-    return a.entry.doneAt.v.value_or(0) > b.entry.doneAt.v.value_or(0);
+  std::sort(open.begin(), open.end(), [](const TaskItem *a, const TaskItem *b) { return compareOpenItems(*a, *b); });
+  std::stable_sort(done.begin(), done.end(), [](const TaskItem *a, const TaskItem *b) {
+    return a->entry.doneAt.v.value_or(0) > b->entry.doneAt.v.value_or(0);
   });
 
-  qsizetype winner = -1;
-  for (qsizetype i = 0; i < list.open.size(); ++i) {
-    const TaskEntry &e = list.open[i].entry;
+  const TaskItem *winner = nullptr;
+  for (const TaskItem *item : open) {
+    const TaskEntry &e = item->entry;
     if (!e.doNow.v) continue;
-    if (winner < 0) {
-      winner = i;
-      continue;
-    }
-    const TaskEntry &w = list.open[winner].entry;
-    if (e.doNow.at > w.doNow.at || (e.doNow.at == w.doNow.at && e.id > w.id)) winner = i;
+    if (!winner || e.doNow.at > winner->entry.doNow.at ||
+        (e.doNow.at == winner->entry.doNow.at && e.id > winner->entry.id))
+      winner = item;
   }
-  for (qsizetype i = 0; i < list.open.size(); ++i)
-    if (i != winner && list.open[i].entry.doNow.v) list.open[i].doNowOverruled = true;
+  list.open.reserve(qsizetype(open.size()));
+  for (const TaskItem *item : open) {
+    list.open.append(*item);
+    if (item != winner && item->entry.doNow.v) list.open.last().doNowOverruled = true;
+  }
+  list.done.reserve(qsizetype(done.size()));
+  for (const TaskItem *item : done) list.done.append(*item);
+
+  if (cache) cache->byNote = std::move(fresh);
   return list;
 }
 

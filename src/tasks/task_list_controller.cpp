@@ -223,7 +223,8 @@ QCoro::Task<std::optional<TaskListController::UndoAction>> TaskListController::r
     };
     setDismissed(true);
     co_return UndoAction([self, setDismissed]() -> QCoro::Task<void> {
-      if (self && !self->m_disposed) setDismissed(false);
+      const TaskListController *alive = self.data();
+      if (alive && !alive->m_disposed) setDismissed(false);
       co_return;
     });
   }
@@ -242,18 +243,20 @@ QCoro::Task<std::optional<TaskListController::UndoAction>> TaskListController::r
   if (!self || m_disposed) co_return std::nullopt;
 
   co_return UndoAction([self, noteId, start, removed, remembered]() -> QCoro::Task<void> {
-    if (!self || self->m_disposed) co_return;
-    const std::optional<Note> note = self->m_notes.findNote(noteId);
+    TaskListController *before = self.data();
+    if (!before || before->m_disposed) co_return;
+    const std::optional<Note> note = before->m_notes.findNote(noteId);
     if (!note) co_return;
-    const qint64 t = self->nowMillis();
+    const qint64 t = before->nowMillis();
     const auto [at, text] = restorePlacement((*note)->body, start, removed);
-    self->editNoteText(*note, at, at, text);
-    co_await self->refresh();
-    if (!self || self->m_disposed || !remembered) co_return;
-    for (const TaskItem &restored : QList<TaskItem>(self->taskList().open)) {
+    before->editNoteText(*note, at, at, text);
+    co_await before->refresh();
+    TaskListController *after = self.data();
+    if (!after || after->m_disposed || !remembered) co_return;
+    for (const TaskItem &restored : QList<TaskItem>(after->taskList().open)) {
       if (restored.note->id != noteId || restored.entry.addedAt < t || restored.entry.words.v != remembered->words.v)
         continue;
-      self->m_tracker.store().put(remembered->rebind(restored.entry.anchor, restored.id(), restored.entry.words));
+      after->m_tracker.store().put(remembered->rebind(restored.entry.anchor, restored.id(), restored.entry.words));
       break;
     }
   });
