@@ -1,6 +1,6 @@
 #include "tasks/up_next.h"
 
-#include "tasks/task_list_test_fixture.h"
+#include "testing/tasks/task_list_fixture.h"
 
 using namespace Qt::StringLiterals;
 
