@@ -164,10 +164,18 @@ std::optional<NoteTaskItems> buildNoteTaskItems(const Note &note, const QList<Ta
 
 TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<TaskEntry> &entries, const QList<Note> &notes,
                        TaskItemCache *cache) {
+  QList<const TaskEntry *> refs;
+  refs.reserve(entries.size());
+  for (const TaskEntry &entry : entries) refs.append(&entry);
+  return buildTaskList(documentOf, refs, notes, cache);
+}
+
+TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskEntry *> &entries,
+                       const QList<Note> &notes, TaskItemCache *cache) {
   // Pointers throughout: a rebuild after one change copies only what is handed out.
   QHash<QString, QList<const TaskEntry *>> groups;
-  for (const TaskEntry &entry : entries)
-    if (!entry.dismissed.v) groups[entry.noteId].append(&entry);
+  for (const TaskEntry *entry : entries)
+    if (!entry->dismissed.v) groups[entry->noteId].append(entry);
 
   std::unordered_map<QString, NoteTaskItems> fresh;
   std::unordered_map<QString, NoteTaskItems> uncached;  // the results of a build without a cache

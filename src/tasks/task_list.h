@@ -107,6 +107,9 @@ using TaskDocumentOf = std::function<NoteDoc *(const QString &noteId)>;
 // entries: every entry of the task store in its order; notes: the visible notes in order.
 [[nodiscard]] TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<TaskEntry> &entries,
                                      const QList<Note> &notes, TaskItemCache *cache = nullptr);
+// The same over entries held elsewhere (the task store's own, read during the build).
+[[nodiscard]] TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskEntry *> &entries,
+                                     const QList<Note> &notes, TaskItemCache *cache = nullptr);
 // entries: the note's own entries, sorted by addedAt. None without a document.
 [[nodiscard]] std::optional<NoteTaskItems> buildNoteTaskItems(const Note &note, const QList<TaskEntry> &entries,
                                                               NoteDoc *document,

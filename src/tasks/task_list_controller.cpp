@@ -94,7 +94,7 @@ const TaskList &TaskListController::taskList() {
     visible.reserve(m_notes.notes().size());
     for (const Note &note : m_notes.notes())
       if (note.isLive() && !m_notes.isErased(note->id)) visible.append(note);
-    m_list = buildTaskList([this](const QString &id) { return documentOf(id); }, m_tracker.store().entries(), visible,
+    m_list = buildTaskList([this](const QString &id) { return documentOf(id); }, m_tracker.store().entryRefs(), visible,
                            &m_cache);
   }
   return *m_list;

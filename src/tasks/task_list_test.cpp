@@ -82,7 +82,7 @@ TEST(TasksNoteTest, WhichNoteIsTheTasksNote) {
   const Note other = plainNote(u"o"_s, u"Shopping"_s, 1);
   const auto idOf = [](const QList<Note> &notes) {
     const auto found = findTasksNote(notes);
-    const TaskList list = buildTaskList({}, {}, notes);
+    const TaskList list = buildTaskList({}, QList<TaskEntry>(), notes);
     EXPECT_EQ(found.has_value(), list.tasksNote.has_value());
     if (found && list.tasksNote) {
       EXPECT_EQ((*found)->id, (*list.tasksNote)->id);
