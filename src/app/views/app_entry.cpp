@@ -41,6 +41,7 @@
 #include "store/store_files.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/home_workspace.h"
@@ -460,6 +461,9 @@ void AppEntry::buildHome() {
   h.hidden.lock = std::make_unique<HiddenNotesLock>(*h.hidden.store, *h.hidden.authenticator, scheduler.clock());
   h.hidden.homeLock = std::make_unique<WindowHomeLock>(*h.hidden.lock, new WindowHiddenLockView(m_window.get(), scheduler));
   ports.lock = h.hidden.homeLock.get();
+  ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
+    return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
+  };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);

@@ -1,6 +1,8 @@
 #include "ui/home/home_workspace.h"
 
 #include "core/time/scheduler.h"
+#include "tasks/task_list_controller.h"
+#include "ui/palette/command_palette_entries.h"
 #include "ui/home/workspace/workspace_storage.h"
 
 namespace tuvo {
@@ -98,6 +100,7 @@ void HomeWorkspace::start() {
 void HomeWorkspace::dispose() {
   m_onScreen = false;
   m_frames.clear();
+  if (m_taskController) m_taskController->dispose();
 }
 
 void HomeWorkspace::reconcile() {
