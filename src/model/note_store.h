@@ -169,6 +169,17 @@ private:
   [[nodiscard]] const QString &searchTextOf(const Note &note) const;
   [[nodiscard]] Note personalCopyOf(const Note &note, Instant now) const;
   void sortNewestFirst();
+  // One note replaced in place or moved to the front: what replaceAt hands to save(), so
+  // that an edit of one note costs that note, not every note.
+  struct Replaced {
+    qsizetype index = 0;
+    Note before;
+    Note after;
+    bool toFront = false;
+  };
+  [[nodiscard]] bool reindexReplaced(const Replaced &replaced);
+  [[nodiscard]] QList<Note> *stateListOf(const Note &note);
+  [[nodiscard]] json::Object savedJsonOf(const Note &note);
 
   struct CachedJson {
     json::Object json;
@@ -186,6 +197,10 @@ private:
   bool m_loaded = false;
   std::optional<QFuture<void>> m_loading;
   std::unordered_map<QString, CachedJson> m_jsonCache;
+  std::optional<Replaced> m_replaced;
+  // The saved "notes" list in m_notes order, while valid: patched for a replaced note.
+  json::Array m_notesJson;
+  bool m_notesJsonValid = false;
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;
   QHash<QString, EditRange> m_editRanges;
