@@ -80,7 +80,7 @@ void NoteStore::finishLoad() {
   if (!untouched.isEmpty()) deleteNotes(untouched);
   reindex();
   m_loaded = true;
-  notifyChanged();
+  announceChange();
 }
 
 void NoteStore::loadPinned() {
@@ -160,7 +160,7 @@ void NoteStore::save() {
   for (const auto &t : m_tombstones) tombs.append(t.toJson());
   m_fileStore.put(kNotesV2, json::Object{{u"notes"_s, m_notesJson}, {u"tombstones"_s, tombs}});
   savePinned();
-  notifyChanged();
+  announceChange(replaced ? replaced->after->id : QString());
 }
 
 void NoteStore::savePinned() {
@@ -206,6 +206,12 @@ qsizetype NoteStore::indexOf(const QString &id) const {
 }
 
 // Lists, states and look-ups.
+
+void NoteStore::announceChange(const QString &replacedId) {
+  ++m_changeCount;
+  m_lastReplacedId = replacedId;
+  notifyChanged();
+}
 
 QList<Note> *NoteStore::stateListOf(const Note &n) {
   if (m_erasedIds.contains(n->id)) return nullptr;
@@ -345,20 +351,20 @@ int NoteStore::setPinned(const QSet<QString> &ids, bool pinned) {
   if (count == 0) return 0;
   m_pinnedIds = p;
   m_fileStore.putNow(kPinned, idList(p));
-  notifyChanged();
+  announceChange();
   return count;
 }
 
 void NoteStore::holdForErase(const QSet<QString> &ids) {
   m_erasedIds.unite(ids);
   reindex();
-  notifyChanged();
+  announceChange();
 }
 
 void NoteStore::releaseErased(const QSet<QString> &ids) {
   m_erasedIds.subtract(ids);
   reindex();
-  notifyChanged();
+  announceChange();
 }
 
 std::optional<Note> NoteStore::findNote(const std::optional<QString> &id) const {

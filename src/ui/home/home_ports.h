@@ -93,6 +93,12 @@ public:
     return out;
   }
   // Archived notes (neither hidden nor trashed) matching a search, newest first.
+  // The ids of allNotes().
+  [[nodiscard]] virtual QSet<QString> allIds() const {
+    QSet<QString> out;
+    for (const HomeNote &n : allNotes()) out.insert(n.id);
+    return out;
+  }
   [[nodiscard]] virtual QStringList searchArchive(const QString &query) const {
     (void)query;
     QStringList out;

@@ -122,9 +122,7 @@ void HomeWorkspace::reconcile() {
 void HomeWorkspace::onNotesChanged() {
   Rebuild rebuild(*this);
   placePendingNotes();
-  QSet<QString> existing;
-  for (const HomeNote &n : m_ports.library->allNotes()) existing.insert(n.id);
-  m_ports.settings->forgetMissingNotes(existing);
+  m_ports.settings->forgetMissingNotes(m_ports.library->allIds());
   const QString before = m_activeNoteId;
   reconcile();
   if (m_activeNoteId != before && !m_activeNoteId.isEmpty()) m_ports.settings->selectNote(m_activeNoteId);
