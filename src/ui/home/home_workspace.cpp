@@ -107,11 +107,11 @@ void HomeWorkspace::reconcile() {
     selectFirstOf(list.isEmpty() ? visibleNotes(collectionNotes()) : list);
     return;
   }
-  const QStringList live = m_ports.library->liveIds();
+  const QString first = m_ports.library->firstLiveId();
   QString fallback = rememberedNote();
-  if (fallback.isEmpty() && !live.isEmpty()) fallback = live.first();
+  if (fallback.isEmpty()) fallback = first;
   const QString previous = m_activeNoteId;
-  m_workspace.closeNotes(live, fallback);
+  m_workspace.closeNotes(m_ports.library->liveIdSet(), first, fallback);
   syncSelection(previous);
   if (!isLiveNote(m_collectionReturnNoteId)) {
     m_collectionReturnNoteId.clear();

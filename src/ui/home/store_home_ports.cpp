@@ -166,6 +166,7 @@ const NoteStoreHomeLibrary::Entries &NoteStoreHomeLibrary::entries() const {
     if (m_store.isErased(n->id)) continue;
     e.notes.append(homeNote(n, tasksNote));
     e.ids.insert(n->id);
+    if (e.notes.last().isLive()) e.live.insert(n->id);
     if (e.notes.last().inSpace) ++e.inSpace;
   }
   e.valid = true;
@@ -193,6 +194,11 @@ bool NoteStoreHomeLibrary::patchReplaced(const QString &id) const {
   if (!note) return false;
   HomeNote entry = homeNote(*note, e.tasksNote);
   e.inSpace += int(entry.inSpace) - int(e.notes[at].inSpace);
+  if (entry.isLive()) {
+    e.live.insert(id);
+  } else {
+    e.live.remove(id);
+  }
   if (front && at > 0) {
     e.notes.removeAt(at);
     e.notes.prepend(std::move(entry));
@@ -220,6 +226,10 @@ void NoteStoreHomeLibrary::refreshSpaceAnswers() const {
 QList<HomeNote> NoteStoreHomeLibrary::allNotes() const { return entries().notes; }
 
 QSet<QString> NoteStoreHomeLibrary::allIds() const { return entries().ids; }
+
+QSet<QString> NoteStoreHomeLibrary::liveIdSet() const { return entries().live; }
+
+QString NoteStoreHomeLibrary::firstLiveId() const { return m_store.live().isEmpty() ? QString() : m_store.live().first()->id; }
 
 QStringList NoteStoreHomeLibrary::searchArchive(const QString &query) const {
   QStringList out;

@@ -55,6 +55,8 @@ public:
   void deleteForGood(const QStringList &ids) override;
   [[nodiscard]] QList<HomeNote> allNotes() const override;
   [[nodiscard]] QSet<QString> allIds() const override;
+  [[nodiscard]] QSet<QString> liveIdSet() const override;
+  [[nodiscard]] QString firstLiveId() const override;
   [[nodiscard]] QStringList searchArchive(const QString &query) const override;
   [[nodiscard]] QList<HomeTag> tags() const override;
   [[nodiscard]] bool folderExists(const QString &folderId) const override;
@@ -86,6 +88,7 @@ private:
     QString tasksNote;
     QList<HomeNote> notes;
     QSet<QString> ids;
+    QSet<QString> live;
     qsizetype inSpace = 0;
   };
 

@@ -239,6 +239,8 @@ TEST_F(StoreHomeTest, KeptNoteEntriesMatchAFullRebuild) {
     const NoteStoreHomeLibrary fresh(*notes, extras);
     EXPECT_EQ(listed(kept.allNotes()), listed(fresh.allNotes()));
     EXPECT_EQ(kept.allIds(), fresh.allIds());
+    EXPECT_EQ(kept.liveIdSet(), fresh.liveIdSet());
+    EXPECT_EQ(QStringList(kept.liveIdSet().cbegin(), kept.liveIdSet().cend()).size(), kept.liveIds().size());
   }
 }
 
