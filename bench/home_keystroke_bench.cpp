@@ -87,13 +87,16 @@ void homeKeystroke(benchmark::State &state) {
   QString body = h.notes->findNote(id).value()->body;
   h.home->openNote(id);
   h.scheduler.runDue();
-  for (auto _ : state) {
+  const auto keystroke = [&] {
     const qsizetype at = body.size();
     body.append(QLatin1Char('x'));
     h.notes->updateContentFromEditor(id, body, {}, std::nullopt, EditRange{at, at, 1});
     h.home->onNotesChanged();
     benchmark::DoNotOptimize(h.home->dayStripBar(false));
-  }
+  };
+  // The first change after loading fills the store's per-note caches; typing is what follows.
+  keystroke();
+  for (auto _ : state) keystroke();
   state.counters["notes"] = count;
 }
 

@@ -80,7 +80,7 @@ void NoteStore::finishLoad() {
   if (!untouched.isEmpty()) deleteNotes(untouched);
   reindex();
   m_loaded = true;
-  notifyChanged();
+  announceChange();
 }
 
 void NoteStore::loadPinned() {
@@ -118,48 +118,49 @@ void NoteStore::loadWritingDays() {
   recordWritingDays(days);
 }
 
-void NoteStore::save() {
-  reindex();
-  // A note still the same object, in the same place and staged as before keeps its element
-  // of the last list: a keystroke rebuilds one element, not one per note.
-  const bool samePlaces = m_savedNotes.size() == m_notes.size();
-  json::Array notesJson = samePlaces ? m_savedJson : json::Array{};
-  if (!samePlaces) notesJson.resize(m_notes.size());
-  QList<bool> staged(m_notes.size(), false);
-  for (qsizetype i = 0; i < m_notes.size(); ++i) {
-    const Note &n = m_notes[i];
-    staged[i] = m_stagedIds.contains(n->id);
-    if (samePlaces && m_savedNotes[i].isSameObject(n) && m_savedStaged[i] == staged[i]) continue;
-    if (staged[i]) {
-      json::Object o = n.toJson();
-      o.remove(u"syncedAt");
-      notesJson[i] = o;
-      continue;
-    }
-    auto it = m_jsonCache.find(n->id);
-    if (it != m_jsonCache.end() && it->second.note.isSameObject(n)) {
-      notesJson[i] = it->second.json;
-      continue;
-    }
+json::Object NoteStore::savedJsonOf(const Note &n) {
+  if (m_stagedIds.contains(n->id)) {
     json::Object o = n.toJson();
-    m_jsonCache.insert_or_assign(n->id, CachedJson{o, n});
-    notesJson[i] = o;
+    o.remove(u"syncedAt");
+    return o;
   }
-  m_savedNotes = m_notes;
-  m_savedStaged = std::move(staged);
-  m_savedJson = notesJson;
-  if (m_jsonCache.size() > size_t(m_notes.size())) {
-    QSet<QString> ids;
-    for (const auto &n : m_notes) ids.insert(n->id);
-    std::erase_if(m_jsonCache, [&](const auto &entry) { return !ids.contains(entry.first); });
+  auto it = m_jsonCache.find(n->id);
+  if (it != m_jsonCache.end() && it->second.note.isSameObject(n)) return it->second.json;
+  json::Object o = n.toJson();
+  m_jsonCache.insert_or_assign(n->id, CachedJson{o, n});
+  return o;
+}
+
+void NoteStore::save() {
+  const std::optional<Replaced> replaced = std::exchange(m_replaced, std::nullopt);
+  if (!replaced || !reindexReplaced(*replaced)) reindex();
+  if (replaced && m_notesJsonValid && m_notesJson.size() == m_notes.size() && replaced->index < m_notes.size()) {
+    json::Value o = savedJsonOf(replaced->after);
+    if (replaced->toFront) {
+      m_notesJson.removeAt(replaced->index);
+      m_notesJson.prepend(std::move(o));
+    } else {
+      m_notesJson[replaced->index] = std::move(o);
+    }
+  } else {
+    json::Array notesJson;
+    notesJson.reserve(m_notes.size());
+    for (const auto &n : m_notes) notesJson.append(savedJsonOf(n));
+    if (m_jsonCache.size() > size_t(m_notes.size())) {
+      QSet<QString> ids;
+      for (const auto &n : m_notes) ids.insert(n->id);
+      std::erase_if(m_jsonCache, [&](const auto &entry) { return !ids.contains(entry.first); });
+    }
+    m_notesJson = std::move(notesJson);
+    m_notesJsonValid = true;
   }
 
   json::Array tombs;
   tombs.reserve(m_tombstones.size());
   for (const auto &t : m_tombstones) tombs.append(t.toJson());
-  m_fileStore.put(kNotesV2, json::Object{{u"notes"_s, notesJson}, {u"tombstones"_s, tombs}});
+  m_fileStore.put(kNotesV2, json::Object{{u"notes"_s, m_notesJson}, {u"tombstones"_s, tombs}});
   savePinned();
-  notifyChanged();
+  announceChange(replaced ? replaced->after->id : QString());
 }
 
 void NoteStore::savePinned() {
@@ -193,6 +194,7 @@ void NoteStore::clearAll() {
 
 void NoteStore::addStagedId(const QString &id) {
   m_stagedIds.insert(id);
+  m_notesJsonValid = false;  // the note is saved without syncedAt from the next save on
   m_editRanges.remove(id);
 }
 
@@ -204,6 +206,20 @@ qsizetype NoteStore::indexOf(const QString &id) const {
 }
 
 // Lists, states and look-ups.
+
+void NoteStore::announceChange(const QString &replacedId) {
+  ++m_changeCount;
+  m_lastReplacedId = replacedId;
+  notifyChanged();
+}
+
+QList<Note> *NoteStore::stateListOf(const Note &n) {
+  if (m_erasedIds.contains(n->id)) return nullptr;
+  if (n->trashedAt) return n->hiddenAt ? &m_hiddenTrashed : &m_trashed;
+  if (n->hiddenAt) return &m_hidden;
+  if (n->archivedAt) return &m_archived;
+  return &m_live;
+}
 
 void NoteStore::reindex() {
   QList<Note> live, archived, hidden, trashed, hiddenTrashed;
@@ -224,6 +240,30 @@ void NoteStore::reindex() {
   m_hidden = hidden;
   m_trashed = trashed;
   m_hiddenTrashed = hiddenTrashed;
+}
+
+// A note that keeps its state list keeps its place in it, or goes to its front with the
+// note list; anything else is left to a full reindex.
+bool NoteStore::reindexReplaced(const Replaced &r) {
+  if (r.before->id != r.after->id) return false;
+  QList<Note> *list = stateListOf(r.before);
+  if (list != stateListOf(r.after)) return false;
+  if (!list) return true;
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < list->size(); ++i) {
+    if ((*list)[i].isSameObject(r.before)) {
+      at = i;
+      break;
+    }
+  }
+  if (at < 0) return false;
+  if (r.toFront) {
+    list->removeAt(at);
+    list->prepend(r.after);
+  } else {
+    (*list)[at] = r.after;
+  }
+  return true;
 }
 
 void NoteStore::updateMany(const QSet<QString> &ids, const std::function<std::optional<Note>(const Note &)> &change) {
@@ -311,20 +351,20 @@ int NoteStore::setPinned(const QSet<QString> &ids, bool pinned) {
   if (count == 0) return 0;
   m_pinnedIds = p;
   m_fileStore.putNow(kPinned, idList(p));
-  notifyChanged();
+  announceChange();
   return count;
 }
 
 void NoteStore::holdForErase(const QSet<QString> &ids) {
   m_erasedIds.unite(ids);
   reindex();
-  notifyChanged();
+  announceChange();
 }
 
 void NoteStore::releaseErased(const QSet<QString> &ids) {
   m_erasedIds.subtract(ids);
   reindex();
-  notifyChanged();
+  announceChange();
 }
 
 std::optional<Note> NoteStore::findNote(const std::optional<QString> &id) const {

@@ -58,6 +58,11 @@ public:
   [[nodiscard]] const QList<Note> &hiddenTrashed() const { return m_hiddenTrashed; }
   [[nodiscard]] const QStringList &pinnedIds() const { return m_pinnedIds; }
   [[nodiscard]] const QStringList &nameHereIds() const { return m_nameHereIds; }
+  // Counts the changes listeners were told of. When the last one only replaced one note, in
+  // place or moved to the front, lastReplacedId() names it (else it is empty), so that lists
+  // derived from the notes can follow that note alone.
+  [[nodiscard]] quint64 changeCount() const { return m_changeCount; }
+  [[nodiscard]] const QString &lastReplacedId() const { return m_lastReplacedId; }
   [[nodiscard]] const QHash<QString, EditRange> &editRanges() const { return m_editRanges; }
   // Whoever brings the note's document up to date first takes the range of its last change.
   std::optional<EditRange> takeEditRange(const QString &id) {
@@ -169,6 +174,18 @@ private:
   [[nodiscard]] const QString &searchTextOf(const Note &note) const;
   [[nodiscard]] Note personalCopyOf(const Note &note, Instant now) const;
   void sortNewestFirst();
+  // One note replaced in place or moved to the front: what replaceAt hands to save(), so
+  // that an edit of one note costs that note, not every note.
+  struct Replaced {
+    qsizetype index = 0;
+    Note before;
+    Note after;
+    bool toFront = false;
+  };
+  void announceChange(const QString &replacedId = {});
+  [[nodiscard]] bool reindexReplaced(const Replaced &replaced);
+  [[nodiscard]] QList<Note> *stateListOf(const Note &note);
+  [[nodiscard]] json::Object savedJsonOf(const Note &note);
 
   struct CachedJson {
     json::Object json;
@@ -186,10 +203,12 @@ private:
   bool m_loaded = false;
   std::optional<QFuture<void>> m_loading;
   std::unordered_map<QString, CachedJson> m_jsonCache;
-  // The notes of the last saved list, place by place, with their elements.
-  QList<Note> m_savedNotes;
-  QList<bool> m_savedStaged;
-  json::Array m_savedJson;
+  std::optional<Replaced> m_replaced;
+  // The saved "notes" list in m_notes order, while valid: patched for a replaced note.
+  json::Array m_notesJson;
+  bool m_notesJsonValid = false;
+  quint64 m_changeCount = 0;
+  QString m_lastReplacedId;
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;
   QHash<QString, EditRange> m_editRanges;

@@ -111,12 +111,14 @@ bool NoteStore::updateAttachment(const QString &id, const QString &hash,
 }
 
 void NoteStore::replaceAt(qsizetype index, const Note &note, bool moveToFront) {
+  const Note before = m_notes[index];
   if (moveToFront) {
     m_notes.removeAt(index);
     m_notes.prepend(note);
   } else {
     m_notes[index] = note;
   }
+  m_replaced = Replaced{index, before, note, moveToFront};
   save();
 }
 

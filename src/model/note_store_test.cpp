@@ -433,3 +433,67 @@ TEST(EditRanges, MergeAndTrailingLines) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Each edit updates the state lists and the saved list for the one note it changes; after
+// every step they must equal what a full rebuild from the note list gives.
+TEST_F(NoteStoreTest, OneNoteEditsMatchAFullRebuild) {
+  writeFile(
+      uR"({"notes.v2":{"notes":[)"
+      uR"({"id":"a","body":"a","createdAt":1,"updatedAt":9},)"
+      uR"({"id":"b","body":"b","createdAt":1,"updatedAt":8,"archivedAt":8},)"
+      uR"({"id":"c","body":"c","createdAt":1,"updatedAt":7,"hiddenAt":7},)"
+      uR"({"id":"d","body":"d","createdAt":1,"updatedAt":6,"trashedAt":6,"archivedAt":6},)"
+      uR"({"id":"e","body":"e","createdAt":1,"updatedAt":5,"syncedAt":5},)"
+      uR"({"id":"f","body":"f","createdAt":1,"updatedAt":4}],"tombstones":[]}})"_s);
+  NoteStore &s = start();
+  s.save();  // the saved list now comes from the store
+  const auto sameObjects = [](const QList<Note> &x, const QList<Note> &y) {
+    if (x.size() != y.size()) return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+      if (!x[i].isSameObject(y[i])) return false;
+    }
+    return true;
+  };
+  const std::vector<std::pair<const char *, std::function<void()>>> edits{
+      {"typing in the newest note", [&] { s.updateContentFromEditor(u"a"_s, u"ab"_s, {}); }},
+      {"typing in an older note", [&] { s.updateContentFromEditor(u"f"_s, u"fx"_s, {}); }},
+      {"typing in an archived note", [&] { s.updateContentFromEditor(u"b"_s, u"bx"_s, {}); }},
+      {"typing in a hidden note", [&] { s.updateContentFromEditor(u"c"_s, u"cx"_s, {}); }},
+      {"touching in place", [&] { s.touchNote(u"e"_s); }},
+      {"a staged note", [&] {
+         s.addStagedId(u"e"_s);
+         s.updateContentFromEditor(u"a"_s, u"abc"_s, {});
+       }},
+      {"typing in a staged note", [&] { s.updateContentFromEditor(u"e"_s, u"ex"_s, {}); }},
+      {"a note held for erasing", [&] {
+         s.holdForErase({u"f"_s});
+         s.updateContentFromEditor(u"f"_s, u"fxy"_s, {});
+       }},
+      {"archiving, then typing", [&] {
+         s.archiveNotes({u"a"_s});
+         s.updateContentFromEditor(u"a"_s, u"abcd"_s, {});
+       }},
+      {"a new note, then typing", [&] {
+         const Note n = s.createNote(u"g"_s);
+         s.updateContentFromEditor(n->id, u"gx"_s, {});
+       }},
+  };
+  for (const auto &[what, edit] : edits) {
+    SCOPED_TRACE(what);
+    clock.advance(1s);
+    edit();
+    const QList<QList<Note>> patched{s.live(), s.archived(), s.hidden(), s.trashed(), s.hiddenTrashed()};
+    const QString saved = json::encode(notesV2());
+    s.reindex();
+    const QList<QList<Note>> rebuilt{s.live(), s.archived(), s.hidden(), s.trashed(), s.hiddenTrashed()};
+    for (qsizetype i = 0; i < patched.size(); ++i) EXPECT_TRUE(sameObjects(patched[i], rebuilt[i])) << i;
+    s.save();
+    EXPECT_EQ(saved, json::encode(notesV2()));
+  }
+}
+
+}  // namespace
+}  // namespace tuvo

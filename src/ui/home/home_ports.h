@@ -93,6 +93,21 @@ public:
     return out;
   }
   // Archived notes (neither hidden nor trashed) matching a search, newest first.
+  // The ids of liveIds() as a set, and the first of them (empty when none).
+  [[nodiscard]] virtual QSet<QString> liveIdSet() const {
+    const QStringList ids = liveIds();
+    return QSet<QString>(ids.cbegin(), ids.cend());
+  }
+  [[nodiscard]] virtual QString firstLiveId() const {
+    const QStringList ids = liveIds();
+    return ids.isEmpty() ? QString() : ids.first();
+  }
+  // The ids of allNotes().
+  [[nodiscard]] virtual QSet<QString> allIds() const {
+    QSet<QString> out;
+    for (const HomeNote &n : allNotes()) out.insert(n.id);
+    return out;
+  }
   [[nodiscard]] virtual QStringList searchArchive(const QString &query) const {
     (void)query;
     QStringList out;

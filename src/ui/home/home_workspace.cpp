@@ -112,11 +112,11 @@ void HomeWorkspace::reconcile() {
     selectFirstOf(list.isEmpty() ? visibleNotes(collectionNotes()) : list);
     return;
   }
-  const QStringList live = m_ports.library->liveIds();
+  const QString first = m_ports.library->firstLiveId();
   QString fallback = rememberedNote();
-  if (fallback.isEmpty() && !live.isEmpty()) fallback = live.first();
+  if (fallback.isEmpty()) fallback = first;
   const QString previous = m_activeNoteId;
-  m_workspace.closeNotes(live, fallback);
+  m_workspace.closeNotes(m_ports.library->liveIdSet(), first, fallback);
   syncSelection(previous);
   if (!isLiveNote(m_collectionReturnNoteId)) {
     m_collectionReturnNoteId.clear();
@@ -127,9 +127,7 @@ void HomeWorkspace::reconcile() {
 void HomeWorkspace::onNotesChanged() {
   Rebuild rebuild(*this);
   placePendingNotes();
-  QSet<QString> existing;
-  for (const HomeNote &n : m_ports.library->allNotes()) existing.insert(n.id);
-  m_ports.settings->forgetMissingNotes(existing);
+  m_ports.settings->forgetMissingNotes(m_ports.library->allIds());
   const QString before = m_activeNoteId;
   reconcile();
   if (m_activeNoteId != before && !m_activeNoteId.isEmpty()) m_ports.settings->selectNote(m_activeNoteId);

@@ -180,6 +180,9 @@ public:
   [[nodiscard]] std::optional<HomeNote> visibleNote(const QString &noteId) const;
   [[nodiscard]] std::optional<QString> noteTitle(const QString &noteId) const;
   [[nodiscard]] QList<HomeNote> visibleNotes(const QList<HomeNote> &notes) const;
+  // The tests visibleNotes and filteredNotes apply, for a caller that only reads the notes.
+  [[nodiscard]] std::function<bool(const HomeNote &)> visibleNote() const;
+  [[nodiscard]] std::function<bool(const HomeNote &)> filteredNote(bool ignoreDayRange) const;
   [[nodiscard]] QList<HomeNote> filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange = false) const;
   [[nodiscard]] QList<HomeNote> collectionNotes() const;
   // What the list shows for the current collection and filters.

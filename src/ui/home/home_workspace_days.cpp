@@ -105,12 +105,14 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   in.compact = compact;
   QList<HomeNote> notes;
   if (folder.isEmpty()) {
-    const QList<HomeNote> all = m_ports.library->allNotes();
-    notes.reserve(all.size());
-    for (const HomeNote &n : all) {
-      if (n.isLive()) notes.append(n);
+    // Read in place: copying every note's entry would cost each keystroke the whole list.
+    const std::function<bool(const HomeNote &)> keep = filteredNote(true);
+    for (const HomeNote &n : m_ports.library->allNotes()) {
+      if (!n.isLive() || !keep(n)) continue;
+      in.noteIds.append(n.id);
+      if (n.dayPlaced) in.placedDays.insert(n.id, n.day);
     }
-    notes = filteredNotes(notes, true);
+    return in;
   } else {
     for (const HomeNote &n : ownNotesForDays(true)) {
       if (m_ports.library->inFolderTree(n.id, folder)) notes.append(n);

@@ -68,24 +68,31 @@ std::optional<QString> HomeWorkspace::noteTitle(const QString &noteId) const {
   return note->title;
 }
 
-QList<HomeNote> HomeWorkspace::visibleNotes(const QList<HomeNote> &notes) const {
+std::function<bool(const HomeNote &)> HomeWorkspace::visibleNote() const {
   // The side only exists while sharing does; the shared destination is the notes list on its
   // shared side, so the rule holds for both.
   const LibrarySpace space = currentSpace();
   const bool bySide = (space == LibrarySpace::notes || space == LibrarySpace::shared) &&
                       m_collection == NotesShow::all && sharingAvailable();
+  const bool sharedSide = m_sidebarTab == SidebarTab::shared;
+  return [space, bySide, sharedSide](const HomeNote &n) {
+    if (space == LibrarySpace::drawings ? !n.drawing : n.isDrawingNote()) return false;
+    return !(bySide && (sharedSide ? !n.inSpace : n.shared));
+  };
+}
+
+QList<HomeNote> HomeWorkspace::visibleNotes(const QList<HomeNote> &notes) const {
+  const std::function<bool(const HomeNote &)> visible = visibleNote();
   QList<HomeNote> out;
   // Every filter runs over all notes on each change: no regrowth per note.
   out.reserve(notes.size());
   for (const HomeNote &n : notes) {
-    if (space == LibrarySpace::drawings ? !n.drawing : n.isDrawingNote()) continue;
-    if (bySide && (m_sidebarTab == SidebarTab::shared ? !n.inSpace : n.shared)) continue;
-    out.append(n);
+    if (visible(n)) out.append(n);
   }
   return out;
 }
 
-QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange) const {
+std::function<bool(const HomeNote &)> HomeWorkspace::filteredNote(bool ignoreDayRange) const {
   // Tags deleted since they were chosen no longer filter.
   TagFilterSelection tags = m_filters.tags;
   if (!tags.tags.isEmpty()) {
@@ -94,21 +101,27 @@ QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool 
     tags.tags &= live;
   }
   const bool byTag = tagFilterActive(tags);
-  const bool byMedia = !m_drawingsShown && mediaFilterActive(m_filters.media);
+  const std::optional<QSet<NoteMedia>> media =
+      !m_drawingsShown && mediaFilterActive(m_filters.media) ? std::optional(m_filters.media) : std::nullopt;
   const std::optional<std::pair<QDate, QDate>> range =
       ignoreDayRange ? std::nullopt : whenRange(m_filters.when, m_ports.calendar->todayDate());
   QSet<QString> pending;
   for (const auto &[id, day] : m_pendingNoteDays) pending.insert(id);
+  return [visible = visibleNote(), tags, byTag, media, range, pending](const HomeNote &n) {
+    if (!visible(n)) return false;
+    if (n.tasksNote || pending.contains(n.id)) return false;
+    if (range && (!n.day.isValid() || n.day < range->first || n.day >= range->second)) return false;
+    if (media && !n.media.intersects(*media)) return false;
+    return !byTag || tagFilterPasses(tags, n.tagIds);
+  };
+}
 
-  const QList<HomeNote> visible = visibleNotes(notes);
+QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange) const {
+  const std::function<bool(const HomeNote &)> keep = filteredNote(ignoreDayRange);
   QList<HomeNote> out;
-  out.reserve(visible.size());
-  for (const HomeNote &n : visible) {
-    if (n.tasksNote || pending.contains(n.id)) continue;
-    if (range && (!n.day.isValid() || n.day < range->first || n.day >= range->second)) continue;
-    if (byMedia && !n.media.intersects(m_filters.media)) continue;
-    if (byTag && !tagFilterPasses(tags, n.tagIds)) continue;
-    out.append(n);
+  out.reserve(notes.size());
+  for (const HomeNote &n : notes) {
+    if (keep(n)) out.append(n);
   }
   return out;
 }

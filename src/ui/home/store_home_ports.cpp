@@ -84,7 +84,20 @@ void undoTrash(NoteStore &store, const QList<TrashUndo> &record) {
 NoteStoreHomeLibrary::NoteStoreHomeLibrary(NoteStore &store) : m_store(store) {}
 
 NoteStoreHomeLibrary::NoteStoreHomeLibrary(NoteStore &store, Extras extras)
-    : m_store(store), m_extras(std::move(extras)) {}
+    : m_store(store), m_extras(std::move(extras)) {
+  const auto follow = [this](const Observable *source) {
+    if (!source) return;
+    m_connections.append(
+        QObject::connect(source, &Observable::changed, [change = m_othersChange] { ++*change; }));
+  };
+  follow(m_extras.tags);
+  follow(m_extras.days);
+  follow(m_extras.settings);
+}
+
+NoteStoreHomeLibrary::~NoteStoreHomeLibrary() {
+  for (const QMetaObject::Connection &c : std::as_const(m_connections)) QObject::disconnect(c);
+}
 
 HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksNote) const {
   const NoteData &data = found.data();
@@ -131,15 +144,92 @@ std::optional<HomeNote> NoteStoreHomeLibrary::note(const QString &id) const {
   return homeNote(*found, m_extras.tasksNoteId ? m_extras.tasksNoteId() : QString());
 }
 
-QList<HomeNote> NoteStoreHomeLibrary::allNotes() const {
+const NoteStoreHomeLibrary::Entries &NoteStoreHomeLibrary::entries() const {
   const QString tasksNote = m_extras.tasksNoteId ? m_extras.tasksNoteId() : QString();
-  QList<HomeNote> out;
-  out.reserve(m_store.notes().size());
-  for (const Note &n : m_store.notes()) {
-    if (!m_store.isErased(n->id)) out.append(homeNote(n, tasksNote));
+  Entries &e = m_entries;
+  const quint64 storeChange = m_store.changeCount();
+  if (e.valid && e.othersChange == *m_othersChange && e.tasksNote == tasksNote) {
+    if (e.storeChange == storeChange) {
+      refreshSpaceAnswers();
+      return e;
+    }
+    if (e.storeChange + 1 == storeChange && !m_store.lastReplacedId().isEmpty() &&
+        patchReplaced(m_store.lastReplacedId())) {
+      e.storeChange = storeChange;
+      refreshSpaceAnswers();
+      return e;
+    }
   }
-  return out;
+  e = Entries{};
+  e.notes.reserve(m_store.notes().size());
+  for (const Note &n : m_store.notes()) {
+    if (m_store.isErased(n->id)) continue;
+    e.notes.append(homeNote(n, tasksNote));
+    e.ids.insert(n->id);
+    if (e.notes.last().isLive()) e.live.insert(n->id);
+    if (e.notes.last().inSpace) ++e.inSpace;
+  }
+  e.valid = true;
+  e.storeChange = storeChange;
+  e.othersChange = *m_othersChange;
+  e.tasksNote = tasksNote;
+  return e;
 }
+
+// The replaced note kept its id and stays where it was or went to the front of the notes.
+bool NoteStoreHomeLibrary::patchReplaced(const QString &id) const {
+  Entries &e = m_entries;
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < e.notes.size(); ++i) {
+    if (e.notes[i].id == id) {
+      at = i;
+      break;
+    }
+  }
+  if (m_store.isErased(id)) return at < 0;
+  const QList<Note> &notes = m_store.notes();
+  if (at < 0 || notes.isEmpty()) return false;
+  const bool front = notes.first()->id == id;
+  const std::optional<Note> note = front ? std::optional<Note>(notes.first()) : m_store.findNote(id);
+  if (!note) return false;
+  HomeNote entry = homeNote(*note, e.tasksNote);
+  e.inSpace += int(entry.inSpace) - int(e.notes[at].inSpace);
+  if (entry.isLive()) {
+    e.live.insert(id);
+  } else {
+    e.live.remove(id);
+  }
+  if (front && at > 0) {
+    e.notes.removeAt(at);
+    e.notes.prepend(std::move(entry));
+  } else {
+    e.notes[at] = std::move(entry);
+  }
+  return true;
+}
+
+// Sharing answers edit rights and ownership without telling of changes: asked afresh.
+void NoteStoreHomeLibrary::refreshSpaceAnswers() const {
+  if (m_entries.inSpace == 0) return;
+  for (qsizetype i = 0; i < m_entries.notes.size(); ++i) {
+    const HomeNote &n = std::as_const(m_entries.notes)[i];
+    if (!n.inSpace) continue;
+    const bool readOnly = m_extras.canEdit && !m_extras.canEdit(n.id);
+    const bool shared = m_extras.isShared && m_extras.isShared(n.id);
+    if (n.readOnly == readOnly && n.shared == shared) continue;
+    HomeNote &changed = m_entries.notes[i];
+    changed.readOnly = readOnly;
+    changed.shared = shared;
+  }
+}
+
+QList<HomeNote> NoteStoreHomeLibrary::allNotes() const { return entries().notes; }
+
+QSet<QString> NoteStoreHomeLibrary::allIds() const { return entries().ids; }
+
+QSet<QString> NoteStoreHomeLibrary::liveIdSet() const { return entries().live; }
+
+QString NoteStoreHomeLibrary::firstLiveId() const { return m_store.live().isEmpty() ? QString() : m_store.live().first()->id; }
 
 QStringList NoteStoreHomeLibrary::searchArchive(const QString &query) const {
   QStringList out;

@@ -41,6 +41,9 @@ public:
 
   explicit NoteStoreHomeLibrary(NoteStore &store);
   NoteStoreHomeLibrary(NoteStore &store, Extras extras);
+  ~NoteStoreHomeLibrary() override;
+  NoteStoreHomeLibrary(const NoteStoreHomeLibrary &) = delete;
+  NoteStoreHomeLibrary &operator=(const NoteStoreHomeLibrary &) = delete;
 
   [[nodiscard]] std::optional<HomeNote> note(const QString &id) const override;
   [[nodiscard]] QStringList liveIds() const override;
@@ -51,6 +54,9 @@ public:
   void restorePlaceholder(const QString &noteId) override;
   void deleteForGood(const QStringList &ids) override;
   [[nodiscard]] QList<HomeNote> allNotes() const override;
+  [[nodiscard]] QSet<QString> allIds() const override;
+  [[nodiscard]] QSet<QString> liveIdSet() const override;
+  [[nodiscard]] QString firstLiveId() const override;
   [[nodiscard]] QStringList searchArchive(const QString &query) const override;
   [[nodiscard]] QList<HomeTag> tags() const override;
   [[nodiscard]] bool folderExists(const QString &folderId) const override;
@@ -72,10 +78,30 @@ public:
   [[nodiscard]] bool inFolderTree(const QString &noteId, const QString &folderId) const override;
 
 private:
+  // Every note's entry, kept between changes: a change that replaced one note redoes that
+  // note's entry alone; any other change of the notes or of the stores the entries read
+  // rebuilds them all.
+  struct Entries {
+    bool valid = false;
+    quint64 storeChange = 0;
+    quint64 othersChange = 0;
+    QString tasksNote;
+    QList<HomeNote> notes;
+    QSet<QString> ids;
+    QSet<QString> live;
+    qsizetype inSpace = 0;
+  };
+
   [[nodiscard]] HomeNote homeNote(const Note &note, const QString &tasksNote) const;
+  const Entries &entries() const;
+  [[nodiscard]] bool patchReplaced(const QString &id) const;
+  void refreshSpaceAnswers() const;
 
   NoteStore &m_store;
   Extras m_extras;
+  mutable Entries m_entries;
+  std::shared_ptr<quint64> m_othersChange = std::make_shared<quint64>(0);
+  QList<QMetaObject::Connection> m_connections;
 };
 
 // Placed days and each day's saved tab order.

@@ -175,5 +175,74 @@ TEST_F(StoreHomeTest, NotesInsideAFolderTreeCountForItsDayStrip) {
   EXPECT_FALSE(library->inFolderTree(deep, top->id));  // no folder store: no folders
 }
 
+// The library keeps every note's entry between changes and redoes only the note a change
+// replaced; after each change its list must equal one built from scratch.
+TEST_F(StoreHomeTest, KeptNoteEntriesMatchAFullRebuild) {
+  start();
+  NoteDayStore noteDays(*file, clock);
+  waitFor(noteDays.load());
+  TagStore tags(*file, clock);
+  waitFor(tags.load());
+  bool editable = true;
+  NoteStoreHomeLibrary::Extras extras;
+  extras.tags = &tags;
+  extras.days = &noteDays;
+  extras.settings = settings.get();
+  extras.canEdit = [&](const QString &) { return editable; };
+  extras.isShared = [&](const QString &) { return !editable; };
+  const NoteStoreHomeLibrary kept(*notes, extras);
+  const QString a = notes->createNote(QStringLiteral("alpha\n"))->id;
+  const QString b = notes->createNote(QStringLiteral("beta\n"))->id;
+  const QString c = notes->createNote(QStringLiteral("gamma\n"))->id;
+  const auto entry = [](const HomeNote &n) {
+    return QStringList{n.id, n.title, QString::number(int(n.archived)), QString::number(int(n.hidden)),
+                       QString::number(int(n.trashed)), QString::number(int(n.blank)), QString::number(int(n.readOnly)),
+                       QString::number(int(n.shared)), QString::number(int(n.pinned)), n.day.toString(Qt::ISODate),
+                       n.tagIds.join(u','), QString::number(int(n.dayPlaced)), QString::number(n.createdAt)}
+        .join(u'|');
+  };
+  const auto listed = [&](const QList<HomeNote> &list) {
+    QStringList out;
+    for (const HomeNote &n : list) out.append(entry(n));
+    return out;
+  };
+  const std::optional<Tag> tag = tags.createTag(u"work");
+  ASSERT_TRUE(tag);
+  const std::vector<std::pair<const char *, std::function<void()>>> changes{
+      {"typing in the newest note", [&] { notes->updateContentFromEditor(c, QStringLiteral("gamma\nmore"), {}); }},
+      {"typing in an older note", [&] { notes->updateContentFromEditor(a, QStringLiteral("Alpha\n"), {}); }},
+      {"emptying a note", [&] { notes->updateContentFromEditor(b, QString(), {}); }},
+      {"touching in place", [&] { notes->touchNote(c); }},
+      {"pinning", [&] { notes->setPinned({b}, true); }},
+      {"tagging", [&] { tags.setNoteTags(a, {tag->id}); }},
+      {"placing on a day", [&] { noteDays.setDay(a, QDate(2020, 1, 2)); }},
+      {"archiving", [&] { notes->archiveNotes({c}); }},
+      {"typing in an archived note", [&] { notes->updateContentFromEditor(c, QStringLiteral("archived"), {}); }},
+      {"holding back for deletion", [&] { notes->holdForErase({b}); }},
+      {"typing in a held note", [&] { notes->updateContentFromEditor(b, QStringLiteral("held"), {}); }},
+      {"a new note", [&] { notes->createNote(QStringLiteral("delta\n")); }},
+      {"two changes between looks", [&] {
+         notes->updateContentFromEditor(a, QStringLiteral("one"), {});
+         notes->updateContentFromEditor(c, QStringLiteral("two"), {});
+       }},
+      {"moving to a space, then losing edit rights", [&] {
+         ASSERT_TRUE(notes->moveToSpace(a, std::nullopt, QStringLiteral("space")));
+         (void)kept.allNotes();
+         editable = false;
+       }},
+  };
+  for (const auto &[what, change] : changes) {
+    SCOPED_TRACE(what);
+    (void)kept.allNotes();  // the entries as they were, kept
+    clock.advance(std::chrono::seconds(1));
+    change();
+    const NoteStoreHomeLibrary fresh(*notes, extras);
+    EXPECT_EQ(listed(kept.allNotes()), listed(fresh.allNotes()));
+    EXPECT_EQ(kept.allIds(), fresh.allIds());
+    EXPECT_EQ(kept.liveIdSet(), fresh.liveIdSet());
+    EXPECT_EQ(QStringList(kept.liveIdSet().cbegin(), kept.liveIdSet().cend()).size(), kept.liveIds().size());
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -7,7 +7,11 @@
 namespace tuvo {
 
 bool EditorWorkspace::closeNotes(const QStringList &existingIds, const QString &fallback) {
-  const QSet<QString> existing(existingIds.begin(), existingIds.end());
+  return closeNotes(QSet<QString>(existingIds.begin(), existingIds.end()),
+                    existingIds.isEmpty() ? QString() : existingIds.first(), fallback);
+}
+
+bool EditorWorkspace::closeNotes(const QSet<QString> &existing, const QString &firstExisting, const QString &fallback) {
   auto missing = [&](const QString &id) { return !id.isEmpty() && !existing.contains(id); };
 
   QStringList gone;
@@ -49,7 +53,7 @@ bool EditorWorkspace::closeNotes(const QStringList &existingIds, const QString &
   }
 
   QString open = fallback;
-  if (open.isEmpty() || missing(open)) open = existingIds.isEmpty() ? QString() : existingIds.first();
+  if (open.isEmpty() || missing(open)) open = firstExisting;
   if (m_tabs.isEmpty() && !open.isEmpty()) {
     newTab({open}, true);
     visit(open);
