@@ -1,6 +1,8 @@
 #include "app/views/app_entry.h"
 #include "app/views/unsaved_quit_dialog.h"
+#include "core/time/clock.h"
 #include "platform/desktop/autostart_entry.h"
+#include "platform/desktop/link_router.h"
 #include "platform/single_instance.h"
 #include "platform/system_shutdown.h"
 #include "ui/theme/font_library.h"
@@ -33,10 +35,17 @@ int main(int argc, char **argv) {
   options.shutdown = &shutdown;
   options.autostart = &autostart;
   tuvo::AppEntry entry(arguments, std::move(options));
+  // Join links opened with the application wait here for the sharing flow, which reads
+  // them with its own parser.
+  tuvo::LinkRouter links(tuvo::SystemClock::instance());
   bool started = false;
-  const auto takeArgument = [&entry, &started](const QString &argument) {
+  const auto takeArgument = [&entry, &started, &links](const QString &argument) {
     if (!started) return;
-    if (argument == kNewNoteArgument) entry.newNoteFromOutside();
+    if (argument == kNewNoteArgument) {
+      entry.newNoteFromOutside();
+    } else if (!argument.isEmpty()) {
+      links.receive(argument);
+    }
   };
   QObject::connect(&instance, &tuvo::SingleInstance::received, &entry, takeArgument);
   entry.start().then(&entry, [&started, &takeArgument, &arguments] {
