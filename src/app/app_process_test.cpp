@@ -101,9 +101,9 @@ TEST_F(AppProcessTest, FirstStartSecondStartHandsOverAndTermSaves) {
   EXPECT_EQ(noteCount(), notesBefore + 1);
 }
 
-// The window under a real window manager: "alwaysOnTop.v1" reaches the window as
-// _NET_WM_STATE_ABOVE (Xvfb, openbox, xdotool and xprop).
-class KeepOnTopTest : public AppProcessTest {
+// The application on an X display with a real window manager (Xvfb, openbox, xdotool and
+// xprop): the window's state as the manager sees it, and keys pressed anywhere.
+class X11SessionTest : public AppProcessTest {
 protected:
   QProcess server;
   QProcess manager;
@@ -173,7 +173,7 @@ protected:
   }
 };
 
-TEST_F(KeepOnTopTest, TheSettingPutsTheWindowAboveOthers) {
+TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
   if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
   if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
   ASSERT_TRUE(startDisplay());
@@ -201,6 +201,33 @@ TEST_F(KeepOnTopTest, TheSettingPutsTheWindowAboveOthers) {
   const QString after = windowState();
   EXPECT_TRUE(after.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << after.toStdString();
   endApp(second);
+}
+
+TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {
+  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
+  if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
+  ASSERT_TRUE(startDisplay());
+  QProcess app;
+  launch(app);
+  ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+  const auto shown = [this] {
+    return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+                .isEmpty();
+  };
+  ASSERT_TRUE(waitLong(shown, 15000));
+  const QString window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+                             .section(QLatin1Char('\n'), 0, 0);
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  QThread::msleep(300);
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+l")});
+  EXPECT_TRUE(waitLong([&] { return !shown(); }, 5000)) << "Alt+Shift+L did not hide the focused window";
+  // With Num Lock on the key still reaches the application.
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")});
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+l")});
+  EXPECT_TRUE(waitLong(shown, 5000)) << "Alt+Shift+L did not bring the window back";
+  endApp(app);
 }
 
 }  // namespace
