@@ -257,7 +257,7 @@ function(tuvo_add_tests name)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
   # Test files give their helpers distinct names or take them from a shared testdata header.
-  tuvo_unity(${_target} 8)
+  tuvo_unity(${_target} 16)
   tuvo_test_path(_data "${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   tuvo_test_path(_root "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${_target} PRIVATE TUVO_TEST_DATA_DIR="${_data}" TUVO_SOURCE_DIR="${_root}")

@@ -6,6 +6,7 @@
 #include "platform/single_instance.h"
 #include "platform/system_shutdown.h"
 #include "ui/theme/font_library.h"
+#include "voice/noise/mufflet_library.h"
 
 #include <QApplication>
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv) {
   tuvo::AppEntryOptions options;
   options.shutdown = &shutdown;
   options.autostart = &autostart;
+  options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   tuvo::AppEntry entry(arguments, std::move(options));
   // Join links opened with the application wait here for the sharing flow, which reads
   // them with its own parser.

@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "app/app_refreshers.h"
+#include "app/app_voice_services.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "platform/desktop/autostart_entry.h"
@@ -67,6 +68,7 @@
 #include <QResizeEvent>
 #include <QSet>
 #include <QWindow>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -283,6 +285,20 @@ QFuture<void> AppEntry::start() {
   m_syncState = std::make_unique<SyncState>(*m_settingsFile);
   m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile);
   m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
+  if (!m_options.services.voice && !m_options.services.files) {
+    AppVoiceServicesOptions voiceOptions;
+    voiceOptions.supportFolder = m_options.folder.isEmpty()
+                                     ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                     : m_options.folder;
+    voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
+    voiceOptions.transfer = [this]() -> RootAttachmentTransfer * {
+      RootSession *session = m_options.services.session;
+      return session ? session->attachmentTransfer() : nullptr;
+    };
+    m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
+    m_options.services.voice = m_voiceServices.get();
+    m_options.services.files = m_voiceServices.get();
+  }
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
     m_refreshers = std::make_unique<AppRefreshers>(*m_rates, *m_updates);
