@@ -1,6 +1,5 @@
 #include "app/views/app_entry.h"
 #include "app/views/unsaved_quit_dialog.h"
-#include "core/time/clock.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/link_router.h"
 #include "platform/single_instance.h"
@@ -37,16 +36,14 @@ int main(int argc, char **argv) {
   options.autostart = &autostart;
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   tuvo::AppEntry entry(arguments, std::move(options));
-  // Join links opened with the application wait here for the sharing flow, which reads
-  // them with its own parser.
-  tuvo::LinkRouter links(tuvo::SystemClock::instance());
   bool started = false;
-  const auto takeArgument = [&entry, &started, &links](const QString &argument) {
+  // Other texts are links the desktop opened with the application (join links).
+  const auto takeArgument = [&entry, &started](const QString &argument) {
     if (!started) return;
     if (argument == kNewNoteArgument) {
       entry.newNoteFromOutside();
     } else if (!argument.isEmpty()) {
-      links.receive(argument);
+      entry.links().receive(argument);
     }
   };
   QObject::connect(&instance, &tuvo::SingleInstance::received, &entry, takeArgument);

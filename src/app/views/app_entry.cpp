@@ -10,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "platform/desktop/autostart_entry.h"
+#include "platform/desktop/link_router.h"
 #include "platform/desktop/system_hotkeys.h"
 #include "platform/desktop/tray_icon.h"
 #include "platform/desktop/views/qt_panel_host.h"
@@ -223,6 +224,7 @@ struct AppEntry::Home {
 
 AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
     : QObject(parent), m_arguments(std::move(arguments)), m_options(std::move(options)) {
+  m_links = std::make_unique<LinkRouter>(m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance());
   m_channels = m_options.channels;
   if (!m_channels) {
     m_ownChannels = std::make_unique<LinuxPlatformChannels>();

@@ -24,6 +24,7 @@ class DayTabsStore;
 class DesktopShell;
 class HotkeyFacility;
 class QtTrayHost;
+class LinkRouter;
 class QtPanelHost;
 class MenuBarPanelChannel;
 class FolderStore;
@@ -114,6 +115,8 @@ public:
   // Null when the root was handed voice services of its own.
   [[nodiscard]] AppVoiceServices *voiceServices() const { return m_voiceServices.get(); }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
+  // Join links opened with the application, for the sharing flow (which gives the parser).
+  [[nodiscard]] LinkRouter &links() const { return *m_links; }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
   [[nodiscard]] QWidget *window() const { return m_window.get(); }
@@ -158,6 +161,7 @@ private:
   std::unique_ptr<FolderStore> m_folders;
   std::unique_ptr<NoteDayStore> m_noteDays;
   std::unique_ptr<DayTabsStore> m_dayTabs;
+  std::unique_ptr<LinkRouter> m_links;
   std::unique_ptr<QtTrayHost> m_trayHost;
   std::unique_ptr<QtPanelHost> m_panelHost;
   std::unique_ptr<MenuBarPanelChannel> m_panel;
