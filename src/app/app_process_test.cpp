@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -97,6 +99,135 @@ TEST_F(AppProcessTest, FirstStartSecondStartHandsOverAndTermSaves) {
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(noteCount(), notesBefore + 1);
+}
+
+// The application on an X display with a real window manager (Xvfb, openbox, xdotool and
+// xprop): the window's state as the manager sees it, and keys pressed anywhere.
+class X11SessionTest : public AppProcessTest {
+protected:
+  QProcess server;
+  QProcess manager;
+
+  static bool haveTools() {
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
+    }
+    return true;
+  }
+  void TearDown() override {
+    for (QProcess *p : {&manager, &server}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill();
+      p->waitForFinished(2000);
+    }
+  }
+  // Runs a tool on the test's display and answers what it printed.
+  QString run(const QString &tool, const QStringList &arguments, int ms = 15000) {
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(tool, arguments);
+    if (!p.waitForFinished(ms)) {
+      p.kill();
+      p.waitForFinished(2000);
+      return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+  bool startDisplay() {
+    const QString display = QStringLiteral(":%1").arg(300 + QRandomGenerator::global()->bounded(400));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    if (!server.waitForStarted(5000)) return false;
+    if (!waitLong([this] { return !run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}, 2000).isEmpty(); },
+                  10000)) {
+      return false;
+    }
+    manager.setProcessEnvironment(environment);
+    manager.start(QStringLiteral("openbox"), {});
+    if (!manager.waitForStarted(5000)) return false;
+    // openbox owns the screen once it advertises its supported hints on the root window.
+    return waitLong([this] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).contains(QLatin1Char('#')); }, 10000);
+  }
+  // The window state of the application's window, read by the window manager's atoms.
+  QString windowState() {
+    QString window;
+    waitLong([&] {
+      window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+                   .section(QLatin1Char('\n'), 0, 0);
+      return !window.isEmpty();
+    });
+    if (window.isEmpty()) return QStringLiteral("no window");
+    QThread::msleep(500);  // the window manager sets the state once it manages the window
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+  }
+  void endApp(QProcess &app) {
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitCode(), 0);
+  }
+};
+
+TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
+  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
+  if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
+  ASSERT_TRUE(startDisplay());
+
+  QProcess first;
+  launch(first);
+  ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+  const QString before = windowState();
+  EXPECT_FALSE(before.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << before.toStdString();
+  endApp(first);
+
+  QDirIterator it(dir.filePath(QStringLiteral("data")), {QStringLiteral("tuvo-notes.json")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  ASSERT_TRUE(it.hasNext());
+  const QString path = it.next();
+  json::Object stored = settingsFile();
+  stored.insert(QStringLiteral("alwaysOnTop.v1"), true);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(json::encodeUtf8(stored));
+  file.close();
+
+  QProcess second;
+  launch(second);
+  const QString after = windowState();
+  EXPECT_TRUE(after.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << after.toStdString();
+  endApp(second);
+}
+
+TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {
+  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
+  if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
+  ASSERT_TRUE(startDisplay());
+  QProcess app;
+  launch(app);
+  ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+  const auto shown = [this] {
+    return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+                .isEmpty();
+  };
+  ASSERT_TRUE(waitLong(shown, 15000));
+  const QString window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+                             .section(QLatin1Char('\n'), 0, 0);
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  QThread::msleep(300);
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+l")});
+  EXPECT_TRUE(waitLong([&] { return !shown(); }, 5000)) << "Alt+Shift+L did not hide the focused window";
+  // With Num Lock on the key still reaches the application.
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")});
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+l")});
+  EXPECT_TRUE(waitLong(shown, 5000)) << "Alt+Shift+L did not bring the window back";
+  endApp(app);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include "core/log.h"
 #include "platform/desktop/autostart_entry.h"
+#include "platform/desktop/shortcut_settings.h"
+#include "platform/desktop/system_hotkeys.h"
+#include "platform/desktop/tray_icon.h"
+#include "platform/menu_bar_panel_channel.h"
 #include "platform/system_shutdown.h"
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
@@ -37,12 +41,103 @@ void DesktopShell::start(SystemShutdownChannel *shutdown, AutostartEntry *autost
       (void)setAutostart(true);
     }
   }
+  // The first refusal stops the rest and stays as the shell's error.
+  if (shortcuts) {
+    for (ShortcutAction action : {ShortcutAction::openApp, ShortcutAction::newNoteAnywhere}) {
+      if (m_hotkeyError) break;
+      m_hotkeyError = registerHotkey(action, shortcuts->bindingFor(action));
+    }
+  }
+  m_hasTrayHost = m_trayHost && m_trayHost->isAvailable();
+  applyTray();
+  connect(&m_settings, &Observable::changed, this, &DesktopShell::applyTray, Qt::UniqueConnection);
   notifyChanged();
+}
+
+void DesktopShell::setTrayHost(TrayHost *host, const QString &iconPath) {
+  if (m_tray) m_tray->teardown();
+  m_tray.reset();
+  m_trayHost = host;
+  if (!host) return;
+  TrayIcon::Actions actions;
+  actions.open = [this] { showAndFocus(); };
+  actions.newNote = [this] { newNoteAnywhere(); };
+  actions.quit = [this] { (void)quit(); };
+  m_tray = std::make_unique<TrayIcon>(*host, std::move(actions), iconPath);
+}
+
+void DesktopShell::setHotkeyFacility(HotkeyFacility *facility) {
+  if (m_hotkeys) m_hotkeys->unregisterAll();
+  m_hotkeys.reset();
+  if (!facility) return;
+  m_hotkeys = std::make_unique<SystemHotkeys>(*facility, [this](ShortcutAction action) {
+    if (m_disposed) return;
+    if (action == ShortcutAction::newNoteAnywhere) return newNoteAnywhere();
+    if (action == ShortcutAction::openMenuBarPanel) return toggleMenuBarPanel();
+    toggleWindow();
+  });
+}
+
+std::optional<QString> DesktopShell::registerHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo) {
+  // Wayland gives no application a key from anywhere.
+  if (m_isWayland) return std::nullopt;
+  if (!m_hotkeys) return std::nullopt;
+  return m_hotkeys->registerHotkey(action, combo);
+}
+
+std::optional<QString> DesktopShell::reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo) {
+  const bool panel = action == ShortcutAction::openMenuBarPanel;
+  m_hotkeyError = registerHotkey(action, panel ? std::nullopt : combo);
+  if (panel && m_tray) m_tray->refreshTooltip();
+  notifyChanged();
+  return m_hotkeyError;
+}
+
+bool DesktopShell::isHotkeyTaken(ShortcutAction action) const { return m_hotkeys && m_hotkeys->isTaken(action); }
+
+void DesktopShell::applyTray() {
+  if (m_disposed) return;
+  const bool want = m_hasTrayHost && m_settings.keepRunningInBackground();
+  if (m_trayWanted == want) return;
+  m_trayWanted = want;
+  if (m_tray) m_tray->setVisible(want);
+  m_trayVisible = want && m_tray && m_tray->isVisible();
+  if (!want) {
+    if (MenuBarPanelChannel *panel = m_panel.data()) panel->hide();
+  }
+  (void)registerHotkey(ShortcutAction::openMenuBarPanel, std::nullopt);
+  if (m_tray) m_tray->refreshTooltip();
+  notifyChanged();
+  // Without the tray a hidden window could not be reached again.
+  if (!want && m_windowVisible && !m_windowVisible()) showAndFocus();
+}
+
+void DesktopShell::showAndFocus(bool focusEditor) {
+  if (m_disposed) return;
+  if (m_showWindow) m_showWindow();
+  if (focusEditor && m_windowShownHook) m_windowShownHook();
+}
+
+void DesktopShell::toggleWindow() {
+  if (m_windowVisible && m_windowActive && m_windowVisible() && m_windowActive()) {
+    if (m_hideWindow) m_hideWindow();
+    return;
+  }
+  showAndFocus();
+}
+
+void DesktopShell::toggleMenuBarPanel() {
+  MenuBarPanelChannel *panel = m_panel.data();
+  if (panel && panel->isSupported()) {
+    panel->toggle();
+    return;
+  }
+  toggleWindow();
 }
 
 QFuture<bool> DesktopShell::saveBeforeQuit() {
   if (m_saving) return *m_saving;
-  if (m_rememberBounds) m_rememberBounds();
+  rememberBounds();
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
   QFuture<bool> result = promise->future();
@@ -76,6 +171,7 @@ QFuture<void> DesktopShell::quit() {
   m_quitting = promise->future();
   // Quitting never stops at a failed step: "quit" is always sent.
   saveBeforeQuit().then(this, [this, promise](bool saved) {
+    if (m_tray) m_tray->teardown();
     if (m_shutdown) m_shutdown->quit(saved ? 0 : 1);
     promise->finish();
   });
@@ -84,7 +180,7 @@ QFuture<void> DesktopShell::quit() {
 
 bool DesktopShell::onCloseRequested() {
   if (m_trayVisible) {
-    if (m_rememberBounds) m_rememberBounds();
+    rememberBounds();
     if (m_hideWindow) m_hideWindow();
     return false;
   }
@@ -92,9 +188,43 @@ bool DesktopShell::onCloseRequested() {
   return true;
 }
 
+void DesktopShell::rememberBounds() {
+  if (!m_rememberBounds) return;
+  try {
+    m_rememberBounds();
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not remember the window bounds: "), error);
+  }
+}
+
+void DesktopShell::onWindowEvent(WindowEvent event) {
+  if (m_disposed) return;
+  switch (event) {
+    case WindowEvent::focus:
+      if (m_windowShownHook) m_windowShownHook();
+      return;
+    case WindowEvent::move:
+    case WindowEvent::resize: {
+      Scheduler &scheduler = m_scheduler ? *m_scheduler : QtScheduler::instance();
+      m_boundsTimer = scheduler.schedule(kBoundsDebounce, this, [this] {
+        rememberBounds();
+      });
+      return;
+    }
+    case WindowEvent::moved:
+    case WindowEvent::resized:
+      m_boundsTimer.cancel();
+  disconnect(&m_settings, nullptr, this, nullptr);
+  if (m_tray) m_tray->teardown();
+  if (m_hotkeys) m_hotkeys->unregisterAll();
+      rememberBounds();
+      return;
+  }
+}
+
 void DesktopShell::newNoteAnywhere() {
   if (m_disposed) return;
-  if (m_showWindow) m_showWindow();
+  showAndFocus(false);
   if (m_newNoteHook) m_newNoteHook();
 }
 
@@ -108,9 +238,14 @@ std::optional<QString> DesktopShell::setAutostart(bool on) {
 
 void DesktopShell::dispose() {
   m_disposed = true;
+  m_boundsTimer.cancel();
+  disconnect(&m_settings, nullptr, this, nullptr);
+  if (m_tray) m_tray->teardown();
+  if (m_hotkeys) m_hotkeys->unregisterAll();
   if (m_shutdown) disconnect(m_shutdown, nullptr, this, nullptr);
   m_saveBeforeQuit = {};
   m_newNoteHook = {};
+  m_windowShownHook = {};
   m_showWindow = {};
   m_hideWindow = {};
 }

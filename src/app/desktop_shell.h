@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/time/scheduler.h"
+#include "platform/menu_bar_panel_channel.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -14,6 +16,13 @@ namespace tuvo {
 
 class AppSettings;
 class AutostartEntry;
+class HotkeyFacility;
+
+class SystemHotkeys;
+class TrayHost;
+class TrayIcon;
+struct KeyCombo;
+enum class ShortcutAction;
 class JsonFileStore;
 class ShortcutSettings;
 class SystemShutdownChannel;
@@ -25,6 +34,10 @@ class DesktopShell : public Observable {
 
 public:
   using SaveStep = std::function<QFuture<bool>()>;
+  // What the window reports while it moves or is resized (`move`, `resize`) and once that has
+  // ended (`moved`, `resized`); Qt only reports the first two.
+  enum class WindowEvent { focus, move, resize, moved, resized };
+  static constexpr std::chrono::milliseconds kBoundsDebounce{180};
 
   DesktopShell(AppSettings &settings, JsonFileStore &store, QObject *parent = nullptr);
   ~DesktopShell() override;
@@ -34,10 +47,24 @@ public:
   // Remembers the window's bounds (when given a way to read them) before saving.
   void setRememberBounds(std::function<void()> remember) { m_rememberBounds = std::move(remember); }
   void setNewNoteHook(std::function<void()> hook) { m_newNoteHook = std::move(hook); }
+  void setWindowShownHook(std::function<void()> hook) { m_windowShownHook = std::move(hook); }
+  // Times the bounds while the window moves; the application's timers when not given.
+  void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
   void setShowWindow(std::function<void()> show) { m_showWindow = std::move(show); }
   void setHideWindow(std::function<void()> hide) { m_hideWindow = std::move(hide); }
   // Set by the tray while its icon shows: closing the window then hides it instead.
   void setTrayVisible(bool visible) { m_trayVisible = visible; }
+  // Whether the window is shown, and shown and focused (for the "open" hotkey's toggle).
+  void setWindowState(std::function<bool()> visible, std::function<bool()> active) {
+    m_windowVisible = std::move(visible);
+    m_windowActive = std::move(active);
+  }
+  // The desktop's facilities, given before start; without them there is no tray and every
+  // system-wide hotkey is refused.
+  void setTrayHost(TrayHost *host, const QString &iconPath);
+  void setHotkeyFacility(HotkeyFacility *facility);
+  void setIsWayland(bool wayland) { m_isWayland = wayland; }
+  void setPanel(MenuBarPanelChannel *panel) { m_panel = panel; }
 
   // Listens to the channel; refreshes the autostart entry and turns it on once per settings
   // file. Either may be null.
@@ -50,7 +77,24 @@ public:
   QFuture<void> quit();
   // The window's close: true when it may close (the application then quits).
   bool onCloseRequested();
+  // Bounds are kept 180 ms after the last move or resize, at once when it has ended.
+  void onWindowEvent(WindowEvent event);
   void newNoteAnywhere();
+  void showAndFocus(bool focusEditor = true);
+  // Hides a shown and focused window, else shows and focuses it.
+  void toggleWindow();
+  // The menu-bar panel when the desktop can show it, else the window.
+  void toggleMenuBarPanel();
+  // Shows or removes the tray icon as "keepRunningInBackground.v1" and the tray host say.
+  void applyTray();
+  [[nodiscard]] bool trayVisible() const { return m_trayVisible; }
+  [[nodiscard]] bool hasTrayHost() const { return m_hasTrayHost; }
+  // Nothing, or "That shortcut is already used by your desktop or another app.".
+  std::optional<QString> registerHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo);
+  // From the shortcut settings: keeps the answer as the shell's hotkey error.
+  std::optional<QString> reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo);
+  [[nodiscard]] bool isHotkeyTaken(ShortcutAction action) const;
+  [[nodiscard]] const std::optional<QString> &hotkeyError() const { return m_hotkeyError; }
   // Nothing on success, else the text for the person.
   std::optional<QString> setAutostart(bool on);
   [[nodiscard]] bool autostartSupported() const { return m_autostartSupported; }
@@ -60,11 +104,26 @@ public:
   [[nodiscard]] bool isDisposed() const { return m_disposed; }
 
 private:
+  void rememberBounds();
+
   AppSettings &m_settings;
   JsonFileStore &m_store;
   SaveStep m_saveBeforeQuit;
   std::function<void()> m_rememberBounds;
   std::function<void()> m_newNoteHook;
+  std::function<void()> m_windowShownHook;
+  std::function<bool()> m_windowVisible;
+  std::function<bool()> m_windowActive;
+  Scheduler *m_scheduler = nullptr;
+  std::unique_ptr<TrayIcon> m_tray;
+  TrayHost *m_trayHost = nullptr;
+  QPointer<MenuBarPanelChannel> m_panel;
+  std::unique_ptr<SystemHotkeys> m_hotkeys;
+  std::optional<QString> m_hotkeyError;
+  std::optional<bool> m_trayWanted;
+  bool m_hasTrayHost = false;
+  bool m_isWayland = false;
+  TimerHandle m_boundsTimer;
   std::function<void()> m_showWindow;
   std::function<void()> m_hideWindow;
   QPointer<SystemShutdownChannel> m_shutdown;

@@ -1,10 +1,12 @@
 #include "app/desktop_shell.h"
 
 #include "platform/desktop/autostart_entry.h"
+#include "platform/desktop/shortcut_settings.h"
 #include "platform/system_shutdown.h"
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "testing/fake_clock.h"
+#include "testing/platform/fake_desktop_facilities.h"
 #include "testing/platform/fake_platform_channels.h"
 
 #include <QCoreApplication>
@@ -183,6 +185,164 @@ TEST_F(DesktopShellTest, AutostartIsTurnedOnOncePerSettingsFileAndNeverInFlatpak
   boot();
   shell->start(&shutdown, &entry);
   EXPECT_FALSE(QFile::exists(path));  // switched off stays off
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopShellTest, BoundsAreKept180MsAfterTheLastMoveAndAtOnceWhenItEnds) {
+  tuvo::testing::FakeScheduler scheduler(clock);
+  ShellLogCapture log;
+  int remembered = 0;
+  bool windowGone = false;
+  shell->setScheduler(&scheduler);
+  shell->setRememberBounds([&] {
+    if (windowGone) throw std::runtime_error("the window is gone");
+    ++remembered;
+  });
+  shell->start(&shutdown);
+
+  shell->onWindowEvent(DesktopShell::WindowEvent::move);
+  scheduler.advance(std::chrono::milliseconds(100));
+  shell->onWindowEvent(DesktopShell::WindowEvent::resize);
+  scheduler.advance(std::chrono::milliseconds(179));
+  EXPECT_EQ(remembered, 0);
+  scheduler.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(remembered, 1);
+
+  shell->onWindowEvent(DesktopShell::WindowEvent::move);
+  shell->onWindowEvent(DesktopShell::WindowEvent::moved);  // at once, and the timer is dropped
+  EXPECT_EQ(remembered, 2);
+  scheduler.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(remembered, 2);
+
+  windowGone = true;
+  shell->onWindowEvent(DesktopShell::WindowEvent::resized);
+  EXPECT_EQ(log.count(QStringLiteral("VeveRized: could not remember the window bounds: the window is gone")), 1);
+
+  windowGone = false;
+  shell->onWindowEvent(DesktopShell::WindowEvent::resize);
+  shell->dispose();
+  scheduler.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(remembered, 2);
+}
+
+TEST_F(DesktopShellTest, FocusCallsTheWindowShownHook) {
+  int shown = 0;
+  shell->setWindowShownHook([&shown] { ++shown; });
+  shell->onWindowEvent(DesktopShell::WindowEvent::focus);
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The shell with a tray host and a hotkey facility, and a window it can show and hide.
+class ShellDesktopTest : public DesktopShellTest {
+protected:
+  tuvo::testing::FakeTrayHost tray;
+  tuvo::testing::FakeHotkeyFacility keys;
+  std::unique_ptr<ShortcutSettings> shortcuts;
+  bool visible = true;
+  bool active = true;
+  int newNotes = 0;
+
+  void wire() {
+    shortcuts = std::make_unique<ShortcutSettings>(*file);
+    shortcuts->load();
+    shell->setTrayHost(&tray, QStringLiteral("/icon.png"));
+    shell->setHotkeyFacility(&keys);
+    shell->setWindowState([this] { return visible; }, [this] { return visible && active; });
+    shell->setShowWindow([this] { visible = active = true; });
+    shell->setHideWindow([this] { visible = false; });
+    shell->setNewNoteHook([this] { ++newNotes; });
+  }
+};
+
+TEST_F(ShellDesktopTest, TrayFollowsTheSettingAndItsQuitJoinsARunningSave) {
+  wire();
+  settings->setKeepRunningInBackground(true);
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  ASSERT_TRUE(shell->trayVisible());
+  EXPECT_EQ(tray.tooltip, QStringLiteral("Tuvo Notes"));
+
+  // Closing hides to the tray and keeps running.
+  EXPECT_FALSE(shell->onCloseRequested());
+  EXPECT_FALSE(visible);
+  tray.send(TrayEvent::Kind::leftPress);
+  EXPECT_TRUE(visible);
+
+  // Turning the setting off while hidden brings the window back.
+  EXPECT_FALSE(shell->onCloseRequested());
+  settings->setKeepRunningInBackground(false);
+  EXPECT_FALSE(shell->trayVisible());
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(tray.calls.last(), QStringLiteral("destroyIcon"));
+
+  settings->setKeepRunningInBackground(true);
+  shutdown.askSave();
+  tray.click(QStringLiteral("quit"));  // while the save runs
+  tray.click(QStringLiteral("quit"));
+  EXPECT_EQ(flushes, 1);
+  answerFlush();
+  settleEvents();
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(shutdown.quits, QList<int>{0});
+  EXPECT_EQ(tray.calls.last(), QStringLiteral("destroyIcon"));  // removed on quit
+}
+
+TEST_F(ShellDesktopTest, WithoutATrayHostCloseSavesAndEnds) {
+  wire();
+  tray.available = false;
+  settings->setKeepRunningInBackground(true);
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  EXPECT_FALSE(shell->trayVisible());
+  EXPECT_TRUE(shell->onCloseRequested());
+  answerFlush();
+  EXPECT_EQ(shutdown.quits, QList<int>{0});
+}
+
+TEST_F(ShellDesktopTest, StartRegistersOpenAndNewNoteAndTheirKeysAct) {
+  wire();
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  EXPECT_EQ(keys.calls, (QStringList{QStringLiteral("register veverized.openApp"),
+                                     QStringLiteral("register veverized.newNoteAnywhere")}));
+  EXPECT_EQ(shell->hotkeyError(), std::nullopt);
+
+  // Alt+Shift+L hides a shown, focused window and brings it back.
+  ASSERT_TRUE(keys.press(0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}));
+  EXPECT_FALSE(visible);
+  ASSERT_TRUE(keys.press(0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}));
+  EXPECT_TRUE(visible);
+  ASSERT_TRUE(keys.press(0x70011, {HotkeyModifier::alt, HotkeyModifier::shift}));
+  EXPECT_EQ(newNotes, 1);
+
+  // The menu-bar panel's key is only ever removed.
+  KeyCombo panelKey = ShortcutSettings::defaultFor(ShortcutAction::openMenuBarPanel);
+  EXPECT_EQ(shell->reregisterHotkey(ShortcutAction::openMenuBarPanel, panelKey), std::nullopt);
+  EXPECT_FALSE(keys.calls.contains(QStringLiteral("register veverized.openMenuBarPanel")));
+}
+
+TEST_F(ShellDesktopTest, AFirstRefusalAtStartStopsTheRest) {
+  wire();
+  keys.heldElsewhere.insert({0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}});
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  EXPECT_EQ(keys.calls, QStringList{QStringLiteral("register veverized.openApp")});
+  EXPECT_EQ(shell->hotkeyError(), kHotkeyTakenText);
+  EXPECT_TRUE(shell->isHotkeyTaken(ShortcutAction::openApp));
+}
+
+TEST_F(ShellDesktopTest, OnWaylandNothingIsRegisteredAndNothingRefused) {
+  wire();
+  shell->setIsWayland(true);
+  keys.heldElsewhere.insert({0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}});
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  EXPECT_TRUE(keys.calls.isEmpty());
+  EXPECT_EQ(shell->hotkeyError(), std::nullopt);
+  EXPECT_EQ(shell->reregisterHotkey(ShortcutAction::openApp, ShortcutSettings::defaultFor(ShortcutAction::openApp)),
+            std::nullopt);
 }
 
 }  // namespace

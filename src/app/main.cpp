@@ -1,6 +1,7 @@
 #include "app/views/app_entry.h"
 #include "app/views/unsaved_quit_dialog.h"
 #include "platform/desktop/autostart_entry.h"
+#include "platform/desktop/link_router.h"
 #include "platform/single_instance.h"
 #include "platform/system_shutdown.h"
 #include "ui/theme/font_library.h"
@@ -36,9 +37,14 @@ int main(int argc, char **argv) {
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   tuvo::AppEntry entry(arguments, std::move(options));
   bool started = false;
+  // Other texts are links the desktop opened with the application (join links).
   const auto takeArgument = [&entry, &started](const QString &argument) {
     if (!started) return;
-    if (argument == kNewNoteArgument) entry.newNoteFromOutside();
+    if (argument == kNewNoteArgument) {
+      entry.newNoteFromOutside();
+    } else if (!argument.isEmpty()) {
+      entry.links().receive(argument);
+    }
   };
   QObject::connect(&instance, &tuvo::SingleInstance::received, &entry, takeArgument);
   entry.start().then(&entry, [&started, &takeArgument, &arguments] {

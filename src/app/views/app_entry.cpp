@@ -9,6 +9,12 @@
 #include "app/app_voice_services.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
+#include "platform/desktop/autostart_entry.h"
+#include "platform/desktop/link_router.h"
+#include "platform/desktop/system_hotkeys.h"
+#include "platform/desktop/tray_icon.h"
+#include "platform/desktop/views/qt_panel_host.h"
+#include "platform/desktop/views/qt_tray_host.h"
 #include "app/home_wiring.h"
 #include "app/image_cache.h"
 #include "app/launch_action.h"
@@ -59,6 +65,7 @@
 #include "ui/kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
@@ -219,6 +226,7 @@ struct AppEntry::Home {
 
 AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
     : QObject(parent), m_arguments(std::move(arguments)), m_options(std::move(options)) {
+  m_links = std::make_unique<LinkRouter>(m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance());
   m_channels = m_options.channels;
   if (!m_channels) {
     m_ownChannels = std::make_unique<LinuxPlatformChannels>();
@@ -347,6 +355,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_window->raise();
     m_window->activateWindow();
     m_shell = std::make_unique<DesktopShell>(*m_settings, *m_settingsFile);
+    m_shell->setScheduler(m_options.scheduler);
     m_shell->setRememberBounds([this] {
       // A maximised or full-screen window keeps the bounds it will return to.
       if (!m_window || !m_window->windowHandle() || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
@@ -362,6 +371,19 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setHideWindow([this] {
       if (m_window) m_window->hide();
     });
+    m_shell->setWindowState([this] { return m_window && m_window->isVisible(); },
+                            [this] { return m_window && m_window->isVisible() && m_window->isActiveWindow(); });
+    m_shell->setIsWayland(m_isWayland);
+    m_trayHost = std::make_unique<QtTrayHost>();
+    m_shell->setTrayHost(m_trayHost.get(), trayIconPath(QCoreApplication::applicationDirPath(), AutostartEntry().isInContainer()));
+    // The panel's content comes with the menu-bar panel; until then the panel is unsupported.
+    m_panelHost = std::make_unique<QtPanelHost>(m_isWayland);
+    m_panel = std::make_unique<MenuBarPanelChannel>(
+        *m_panelHost, m_options.scheduler ? *m_options.scheduler : QtScheduler::instance());
+    m_panelHost->setChannel(m_panel.get());
+    m_shell->setPanel(m_panel.get());
+    m_hotkeyFacility = makeDesktopHotkeys();
+    m_shell->setHotkeyFacility(m_hotkeyFacility.get());
     buildRoot();
     m_shell->setNewNoteHook([this] {
       if (m_home && m_home->workspace) m_home->workspace->createNote();
@@ -637,6 +659,11 @@ bool AppEntry::eventFilter(QObject *watched, QEvent *event) {
   }
   if (watched == m_window.get() && event->type() == QEvent::Resize && m_home && m_home->wiring) {
     m_home->wiring->setWindowWidth(static_cast<QResizeEvent *>(event)->size().width());
+  }
+  if (watched == m_window.get() && m_shell) {
+    if (event->type() == QEvent::Move) m_shell->onWindowEvent(DesktopShell::WindowEvent::move);
+    if (event->type() == QEvent::Resize) m_shell->onWindowEvent(DesktopShell::WindowEvent::resize);
+    if (event->type() == QEvent::WindowActivate) m_shell->onWindowEvent(DesktopShell::WindowEvent::focus);
   }
   return QObject::eventFilter(watched, event);
 }

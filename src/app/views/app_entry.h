@@ -22,6 +22,11 @@ class AppShellView;
 class AutostartEntry;
 class DayTabsStore;
 class DesktopShell;
+class HotkeyFacility;
+class QtTrayHost;
+class LinkRouter;
+class QtPanelHost;
+class MenuBarPanelChannel;
 class FolderStore;
 class HomeWorkspace;
 class HomeWorkspaceView;
@@ -110,6 +115,8 @@ public:
   // Null when the root was handed voice services of its own.
   [[nodiscard]] AppVoiceServices *voiceServices() const { return m_voiceServices.get(); }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
+  // Join links opened with the application, for the sharing flow (which gives the parser).
+  [[nodiscard]] LinkRouter &links() const { return *m_links; }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
   [[nodiscard]] QWidget *window() const { return m_window.get(); }
@@ -154,6 +161,11 @@ private:
   std::unique_ptr<FolderStore> m_folders;
   std::unique_ptr<NoteDayStore> m_noteDays;
   std::unique_ptr<DayTabsStore> m_dayTabs;
+  std::unique_ptr<LinkRouter> m_links;
+  std::unique_ptr<QtTrayHost> m_trayHost;
+  std::unique_ptr<QtPanelHost> m_panelHost;
+  std::unique_ptr<MenuBarPanelChannel> m_panel;
+  std::unique_ptr<HotkeyFacility> m_hotkeyFacility;
   std::unique_ptr<DesktopShell> m_shell;
   std::unique_ptr<AppRoot> m_root;
   std::unique_ptr<QWidget> m_window;

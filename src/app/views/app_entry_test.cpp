@@ -110,6 +110,36 @@ int visiblePanels(QWidget *window) {
   return shown;
 }
 
+TEST_F(AppEntryTest, AMaximisedWindowKeepsTheBoundsItReturnsToAndWaylandKeepsThePosition) {
+  auto entry = launch();
+  QWidget *window = entry->window();
+  window->resize(700, 650);
+  spin();
+  waitFor(entry->saveBeforeQuit());
+  EXPECT_EQ(entry->settings().windowSize(), QSizeF(700, 650));
+
+  window->showMaximized();
+  spin(200);
+  ASSERT_TRUE(window->windowState() & Qt::WindowMaximized);
+  waitFor(entry->saveBeforeQuit());
+  EXPECT_EQ(entry->settings().windowSize(), QSizeF(700, 650));
+  window->showNormal();
+  quit(entry);
+
+  // On Wayland the size is kept but the saved position stays what it was.
+  channels.wayland = FakePlatformChannels::Reply<bool>::of(true);
+  entry = launch();
+  const std::optional<QPointF> saved = entry->settings().windowPosition();
+  window = entry->window();
+  window->move(window->x() + 37, window->y() + 23);
+  window->resize(720, 660);
+  spin();
+  waitFor(entry->saveBeforeQuit());
+  EXPECT_EQ(entry->settings().windowSize(), QSizeF(720, 660));
+  EXPECT_EQ(entry->settings().windowPosition().value_or(QPointF(0, 0)), saved.value_or(QPointF(0, 0)));
+  quit(entry);
+}
+
 TEST_F(AppEntryTest, FirstStartOnAnEmptyFolderOpensTheWindowWithOneWelcomeNote) {
   ASSERT_TRUE(settingsPath().startsWith(home.path()));
   auto app = launch();
