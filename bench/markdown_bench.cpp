@@ -7,10 +7,10 @@
 
 #include <QString>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #ifdef TUVO_HAVE_CMARK_GFM
@@ -51,6 +51,7 @@ void BM_ParseDefault(benchmark::State &state) {
     benchmark::DoNotOptimize(doc.nodeCount());
   }
   state.SetBytesProcessed(state.iterations() * note().size());
+  state.counters["nodes"] = static_cast<double>(tuvo::markdown::parse(note()).nodeCount());
 }
 BENCHMARK(BM_ParseDefault)->Unit(benchmark::kMillisecond);
 
@@ -79,6 +80,17 @@ void ourParse(bool render) {
     benchmark::DoNotOptimize(html.size());
   }
   benchmark::DoNotOptimize(doc.nodeCount());
+}
+
+// A parser kept across parses, as the editor keeps one: each document is handed back.
+void ourParseWith(tuvo::markdown::Parser &parser, bool render) {
+  auto doc = parser.parse(note());
+  if (render) {
+    const QString html = tuvo::markdown::renderHtml(doc);
+    benchmark::DoNotOptimize(html.size());
+  }
+  benchmark::DoNotOptimize(doc.nodeCount());
+  parser.recycle(std::move(doc));
 }
 
 #ifdef TUVO_HAVE_CMARK_GFM
@@ -120,9 +132,10 @@ void BM_CmarkGfmParseAndRender(benchmark::State &state) {
 }
 BENCHMARK(BM_CmarkGfmParseAndRender)->Unit(benchmark::kMillisecond);
 
-void cmarkGfmParse(bool render) {
+// One parser for one parse, or `kept` (finishing a parse leaves it ready for the next).
+void cmarkGfmParse(bool render, cmark_parser *kept = nullptr) {
   static const QByteArray utf8 = note().toUtf8();
-  cmark_parser *parser = newCmarkParser();
+  cmark_parser *parser = kept != nullptr ? kept : newCmarkParser();
   cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
   cmark_node *doc = cmark_parser_finish(parser);
   if (render) {
@@ -132,7 +145,7 @@ void cmarkGfmParse(bool render) {
   }
   benchmark::DoNotOptimize(doc);
   cmark_node_free(doc);
-  cmark_parser_free(parser);
+  if (kept == nullptr) cmark_parser_free(parser);
 }
 
 // Thread CPU time: on a shared machine wall time mostly measures the other processes.
@@ -149,10 +162,17 @@ double median(std::vector<double> v) {
 
 // Both parsers in turn within every iteration, the order swapped each time, after one
 // untimed round of each: they share warm-up, repeats and whatever else the machine is
-// doing. "ratio" is our median CPU time over cmark-gfm's.
-void sideBySide(benchmark::State &state, bool render) {
-  ourParse(render);
-  cmarkGfmParse(render);
+// doing. Both run with the allocator's defaults. "ratio" is our median CPU time over
+// cmark-gfm's. `kept`: each side keeps one parser object for all its parses (our Parser
+// with documents handed back, one cmark_parser reused); otherwise every parse starts
+// from nothing on both sides.
+void sideBySide(benchmark::State &state, bool render, bool kept) {
+  tuvo::markdown::Parser ourParser;
+  cmark_parser *theirParser = kept ? newCmarkParser() : nullptr;
+  const auto runOurs = [&] { kept ? ourParseWith(ourParser, render) : ourParse(render); };
+  const auto runTheirs = [&] { cmarkGfmParse(render, theirParser); };
+  runOurs();
+  runTheirs();
   std::vector<double> ours;
   std::vector<double> theirs;
   for (auto _ : state) {
@@ -160,36 +180,40 @@ void sideBySide(benchmark::State &state, bool render) {
     for (int side = 0; side < 2; ++side) {
       const bool oursNow = (side == 0) == oursFirst;
       const double start = cpuMs();
-      if (oursNow) ourParse(render);
-      else cmarkGfmParse(render);
+      if (oursNow) runOurs();
+      else runTheirs();
       (oursNow ? ours : theirs).push_back(cpuMs() - start);
     }
   }
+  if (theirParser != nullptr) cmark_parser_free(theirParser);
   const double a = median(ours);
   const double b = median(theirs);
   state.counters["ours_ms"] = a;
   state.counters["cmark_gfm_ms"] = b;
   state.counters["ratio"] = b > 0 ? a / b : 0.0;
+  state.SetLabel(kept ? "one parser kept on each side" : "a new parser per parse on each side");
 }
 
-void BM_RatioToCmarkGfmParse(benchmark::State &state) { sideBySide(state, false); }
+void BM_RatioToCmarkGfmParse(benchmark::State &state) { sideBySide(state, false, false); }
 BENCHMARK(BM_RatioToCmarkGfmParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state) { sideBySide(state, true); }
+void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state) { sideBySide(state, true, false); }
 BENCHMARK(BM_RatioToCmarkGfmParseAndRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RatioToCmarkGfmParseKeptParser(benchmark::State &state) { sideBySide(state, false, true); }
+BENCHMARK(BM_RatioToCmarkGfmParseKeptParser)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RatioToCmarkGfmParseAndRenderKeptParser(benchmark::State &state) { sideBySide(state, true, true); }
+BENCHMARK(BM_RatioToCmarkGfmParseAndRenderKeptParser)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Keep freed memory in the process, as json_bench does: otherwise glibc hands the heap of
-  // one parse back to the kernel and the next parse pays for faulting in fresh zeroed pages,
-  // which on virtual machines outweighs the parsing itself. Both parsers run under it.
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // One untimed pass so that the first benchmark does not pay for growing the heap.
+  // One untimed pass so that the first benchmark does not pay for first use. The
+  // allocator keeps its defaults for both parsers.
   ourParse(true);
 #ifdef TUVO_HAVE_CMARK_GFM
   cmarkGfmParse(true);
