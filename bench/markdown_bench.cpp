@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -155,6 +156,14 @@ double cpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Pages the thread touched for the first time since it started: fresh memory the kernel
+// had to supply, which is where a parse loses most when it lets go of its memory.
+double minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
@@ -175,14 +184,18 @@ void sideBySide(benchmark::State &state, bool render, bool kept) {
   runTheirs();
   std::vector<double> ours;
   std::vector<double> theirs;
+  std::vector<double> ourFaults;
+  std::vector<double> theirFaults;
   for (auto _ : state) {
     const bool oursFirst = ours.size() % 2 == 0;
     for (int side = 0; side < 2; ++side) {
       const bool oursNow = (side == 0) == oursFirst;
+      const double faults = minorFaults();
       const double start = cpuMs();
       if (oursNow) runOurs();
       else runTheirs();
       (oursNow ? ours : theirs).push_back(cpuMs() - start);
+      (oursNow ? ourFaults : theirFaults).push_back(minorFaults() - faults);
     }
   }
   if (theirParser != nullptr) cmark_parser_free(theirParser);
@@ -191,6 +204,8 @@ void sideBySide(benchmark::State &state, bool render, bool kept) {
   state.counters["ours_ms"] = a;
   state.counters["cmark_gfm_ms"] = b;
   state.counters["ratio"] = b > 0 ? a / b : 0.0;
+  state.counters["ours_faults"] = median(ourFaults);
+  state.counters["cmark_gfm_faults"] = median(theirFaults);
   state.SetLabel(kept ? "one parser kept on each side" : "a new parser per parse on each side");
 }
 
