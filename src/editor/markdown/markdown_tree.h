@@ -60,11 +60,9 @@ struct Range {
 using NodeId = int;
 inline constexpr NodeId kNoNode = -1;
 
-// Members are ordered to leave no padding: a large note has a node per few characters.
 struct Node {
   Kind kind = Kind::Text;
   bool isBlock = false;
-  NodeId parent = kNoNode;
   qsizetype start = 0;
   qsizetype end = 0;
   // Text nodes: the literal text (entities decoded, soft breaks as "\n").
@@ -72,6 +70,7 @@ struct Node {
   // The syntax characters of an element, in source order unless the kind says otherwise.
   QList<Range> markers;
   QList<std::pair<QString, QString>> attributes;
+  NodeId parent = kNoNode;
   NodeId firstChild = kNoNode;
   NodeId lastChild = kNoNode;
   NodeId next = kNoNode;
