@@ -1,5 +1,7 @@
 // Full parse of a 1 MB note, against libcmark-gfm (same extensions) on the same text in
-// the same run. Goal: within 1.5x of cmark-gfm, for parse and for parse + render.
+// the same run, both with the allocator's defaults. Goal: within 1.5x of cmark-gfm, for
+// parse and for parse + render, with one parser kept on each side as the editor keeps one
+// (the *KeptParser ratios); the ratios with a new parser per parse are shown beside them.
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
 

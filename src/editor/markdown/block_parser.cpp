@@ -1190,12 +1190,17 @@ Parser::~Parser() = default;
 Parser::Parser(Parser &&) noexcept = default;
 Parser &Parser::operator=(Parser &&) noexcept = default;
 
+Parser::State &Parser::state() {
+  if (!m_state) m_state = std::make_unique<State>();  // a moved-from parser starts again
+  return *m_state;
+}
+
 Document Parser::parse(QStringView text, const ParseOptions &options) {
-  return parseSource(text.toString(), options, &m_state->scratch, &m_state->spareChunks);
+  return parseSource(text.toString(), options, &state().scratch, &state().spareChunks);
 }
 
 Document Parser::parse(const QString &text, const ParseOptions &options) {
-  return parseSource(text, options, &m_state->scratch, &m_state->spareChunks);
+  return parseSource(text, options, &state().scratch, &state().spareChunks);
 }
 
 void Parser::recycle(Document &&doc) {
@@ -1203,7 +1208,7 @@ void Parser::recycle(Document &&doc) {
   doc = Document();
   // Only whole chunks are worth keeping; the nodes themselves (and their strings) go.
   // Kept up to what the largest document handed back needed.
-  auto &spare = m_state->spareChunks;
+  auto &spare = state().spareChunks;
   const size_t keep = std::max(spare.size(), chunks.size());
   for (auto &chunk : chunks) {
     if (spare.size() >= keep) break;

@@ -54,6 +54,7 @@ public:
 
 private:
   struct State;
+  State &state();
   std::unique_ptr<State> m_state;
 };
 
