@@ -3,10 +3,12 @@
 // to the painted frame.
 //  - BM_Keystroke/100000 and /1000000: one key (typed, then taken back with Backspace) in
 //    a markdown note of that many characters (goals: 2 ms and 4 ms a key);
+//  - BM_KeystrokeEventLoopFrame/100000 and /1000000: the same keys with only the frame the
+//    event loop paints (BM_Keystroke paints the whole window once more after it);
 //  - BM_KeystrokeLongParagraph: the same in a 100 KB note without blank lines, one paragraph
 //    from top to bottom, which every key parses whole;
-//  - BM_OpenMegabyteNote: the editor's memory for a 1 MB note, as bytes per byte of its
-//    UTF-16 text (goal: at most 6);
+//  - BM_OpenMegabyteNote/0 and /1: the editor's memory for a 1 MB note (markdown, then one
+//    paragraph of plain lines), as bytes per byte of its UTF-16 text (goal: at most 6);
 //  - BM_KeyToPaintedFrame: key press to painted frame with 5,000 notes in the store, p95
 //    (goal: 8 ms).
 #include "editor/field/views/editor_text_field.h"
@@ -25,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -103,13 +107,14 @@ struct EditorBench {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
-  // One key through the whole editor to the painted frame.
-  void key(bool type) {
+  // One key through the whole editor to the painted frame; `repaintAll` paints the whole
+  // window once more on top of the frame the event loop paints.
+  [[gnu::noinline]] void key(bool type, bool repaintAll = true) {
     QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
                     type ? QStringLiteral("a") : QString());
     QApplication::sendEvent(&editor->textField(), &press);
     settle();
-    editor->repaint();
+    if (repaintAll) editor->repaint();
   }
 };
 
@@ -124,6 +129,17 @@ void BM_Keystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_Keystroke)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// The same keys with only the frame the event loop paints: no second, whole-window repaint.
+void BM_KeystrokeEventLoopFrame(benchmark::State &state) {
+  EditorBench bench(markdownNote(state.range(0)), 0);
+  bool type = true;
+  for (auto _ : state) {
+    bench.key(type, false);
+    type = !type;
+  }
+}
+BENCHMARK(BM_KeystrokeEventLoopFrame)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 void BM_KeystrokeLongParagraph(benchmark::State &state) {
   EditorBench bench(longParagraph(100'000), 0);
   bool type = true;
@@ -134,6 +150,15 @@ void BM_KeystrokeLongParagraph(benchmark::State &state) {
 }
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 
+// Bytes the heap holds for live allocations: what the editor keeps, not the peak it
+// touched while opening (freed memory stays in the process and would count in its
+// resident size).
+qint64 liveHeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return qint64(info.uordblks + info.hblkhd);
+}
+
+// The resident size, peaks of opening included.
 qint64 residentBytes() {
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly)) return 0;
@@ -142,26 +167,31 @@ qint64 residentBytes() {
 }
 
 void BM_OpenMegabyteNote(benchmark::State &state) {
-  const QString text = markdownNote(1'000'000);
+  const QString text = state.range(0) == 0 ? markdownNote(1'000'000) : longParagraph(1'000'000);
   {
     EditorBench warm(markdownNote(1000), 0);  // fonts, styles and caches of the process
   }
   double ratio = 0;
+  double residentRatio = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const qint64 before = residentBytes();
+    const qint64 before = liveHeapBytes();
+    const qint64 residentBefore = residentBytes();
     state.ResumeTiming();
     auto bench = std::make_unique<EditorBench>(text, 0);
     for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
     state.PauseTiming();
     // The store's own copy is the store's, not the editor's.
-    ratio = double(residentBytes() - before - text.size() * 2) / double(text.size() * 2);
+    ratio = double(liveHeapBytes() - before - text.size() * 2) / double(text.size() * 2);
+    residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / double(text.size() * 2);
     bench.reset();
     state.ResumeTiming();
   }
   state.counters["bytes_per_utf16_byte"] = ratio;
+  state.counters["resident_per_utf16_byte"] = residentRatio;
 }
-BENCHMARK(BM_OpenMegabyteNote)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Argument 1: a note that is one paragraph of plain lines.
+BENCHMARK(BM_OpenMegabyteNote)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeyToPaintedFrame(benchmark::State &state) {
   EditorBench bench(markdownNote(100'000), 5000);

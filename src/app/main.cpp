@@ -4,6 +4,7 @@
 #include "platform/single_instance.h"
 #include "platform/system_shutdown.h"
 #include "ui/theme/font_library.h"
+#include "voice/noise/mufflet_library.h"
 
 #include <QApplication>
 
@@ -32,6 +33,7 @@ int main(int argc, char **argv) {
   tuvo::AppEntryOptions options;
   options.shutdown = &shutdown;
   options.autostart = &autostart;
+  options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   tuvo::AppEntry entry(arguments, std::move(options));
   bool started = false;
   const auto takeArgument = [&entry, &started](const QString &argument) {

@@ -120,24 +120,34 @@ void NoteStore::loadWritingDays() {
 
 void NoteStore::save() {
   reindex();
-  json::Array notesJson;
-  notesJson.reserve(m_notes.size());
-  for (const auto &n : m_notes) {
-    if (m_stagedIds.contains(n->id)) {
+  // A note still the same object, in the same place and staged as before keeps its element
+  // of the last list: a keystroke rebuilds one element, not one per note.
+  const bool samePlaces = m_savedNotes.size() == m_notes.size();
+  json::Array notesJson = samePlaces ? m_savedJson : json::Array{};
+  if (!samePlaces) notesJson.resize(m_notes.size());
+  QList<bool> staged(m_notes.size(), false);
+  for (qsizetype i = 0; i < m_notes.size(); ++i) {
+    const Note &n = m_notes[i];
+    staged[i] = m_stagedIds.contains(n->id);
+    if (samePlaces && m_savedNotes[i].isSameObject(n) && m_savedStaged[i] == staged[i]) continue;
+    if (staged[i]) {
       json::Object o = n.toJson();
       o.remove(u"syncedAt");
-      notesJson.append(o);
+      notesJson[i] = o;
       continue;
     }
     auto it = m_jsonCache.find(n->id);
     if (it != m_jsonCache.end() && it->second.note.isSameObject(n)) {
-      notesJson.append(it->second.json);
+      notesJson[i] = it->second.json;
       continue;
     }
     json::Object o = n.toJson();
     m_jsonCache.insert_or_assign(n->id, CachedJson{o, n});
-    notesJson.append(o);
+    notesJson[i] = o;
   }
+  m_savedNotes = m_notes;
+  m_savedStaged = std::move(staged);
+  m_savedJson = notesJson;
   if (m_jsonCache.size() > size_t(m_notes.size())) {
     QSet<QString> ids;
     for (const auto &n : m_notes) ids.insert(n->id);

@@ -186,6 +186,10 @@ private:
   bool m_loaded = false;
   std::optional<QFuture<void>> m_loading;
   std::unordered_map<QString, CachedJson> m_jsonCache;
+  // The notes of the last saved list, place by place, with their elements.
+  QList<Note> m_savedNotes;
+  QList<bool> m_savedStaged;
+  json::Array m_savedJson;
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;
   QHash<QString, EditRange> m_editRanges;

@@ -313,6 +313,41 @@ TEST_F(NoteStoreTest, StagedNotesAreSavedWithoutSyncedAt) {
   EXPECT_TRUE(s.findNote(u"a"_s).value()->syncedAt);
 }
 
+// Unchanged notes keep their elements of the last saved list; after edits in place, moves,
+// staging and removals the list still matches the notes in order.
+TEST_F(NoteStoreTest, SavedListFollowsEveryChange) {
+  writeFile(uR"({"notes.v2":{"notes":[{"id":"c","body":"c","updatedAt":6,"syncedAt":6},)"
+            uR"({"id":"b","body":"b","updatedAt":5,"syncedAt":5},{"id":"a","body":"a","updatedAt":4,"syncedAt":4}],)"
+            uR"("tombstones":[]}})"_s);
+  NoteStore &s = start();
+  const QString a = u"a"_s, b = u"b"_s, c = u"c"_s;
+  s.save();
+  const auto check = [&](const char *step) {
+    json::Array expected;
+    for (const Note &n : s.notes()) {
+      json::Object o = n.toJson();
+      if (s.stagedIds().contains(n->id)) o.remove(u"syncedAt");
+      expected.append(o);
+    }
+    EXPECT_EQ(json::encode(notesV2().value(u"notes")), json::encode(expected)) << step;
+  };
+  check("created");
+  clock.advance(1min);
+  s.updateContent(c, u"c typed"_s, {}, std::nullopt, std::nullopt, true);  // the first note, in place
+  check("typed in the first note");
+  s.updateContent(a, u"a typed"_s, {}, std::nullopt, std::nullopt, true);  // moves to the front
+  check("typed in the last note");
+  s.addStagedId(b);
+  s.save();
+  check("staged");
+  (void)s.trashNotes({c});
+  check("trashed");
+  s.deleteForever(b);
+  check("deleted");
+  s.createNote(u"d"_s);
+  check("created again");
+}
+
 TEST_F(NoteStoreTest, NameHereKeepsTheLatest200) {
   NoteStore &s = start();
   const Note first = s.createNote(u"0"_s);

@@ -235,10 +235,11 @@ void HttpConnection::writePieces(const HttpResponse &response, bool close) {
   const int pieces = std::max(1, response.pieces);
   for (int i = 0; i < pieces; ++i) {
     if (response.stallAfterPiece >= 0 && i > response.stallAfterPiece) break;
+    if (response.dropAfterPiece >= 0 && i > response.dropAfterPiece) break;
     const qsizetype from = size * i / pieces;
     const qsizetype to = size * (i + 1) / pieces;
     const QByteArray piece = response.body.mid(from, to - from);
-    const bool last = i == pieces - 1;
+    const bool last = i == pieces - 1 || i == response.dropAfterPiece;
     QTimer::singleShot(response.pieceDelayMs * i, this, [this, piece, last, close] {
       QTcpSocket *socket = m_socket.data();
       if (!socket) return;

@@ -39,6 +39,8 @@ struct HttpResponse {
   int pieces = 0;
   int pieceDelayMs = 0;
   int stallAfterPiece = -1;
+  // With dropAfterPiece >= 0 the connection is closed after that piece, short of the length.
+  int dropAfterPiece = -1;
 };
 
 class HttpConnection : public QObject {

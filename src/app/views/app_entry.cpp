@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "app/app_refreshers.h"
+#include "app/app_voice_services.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "app/home_wiring.h"
@@ -40,6 +41,7 @@
 #include "store/store_files.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/home_workspace.h"
@@ -48,6 +50,7 @@
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -61,6 +64,7 @@
 #include <QResizeEvent>
 #include <QSet>
 #include <QWindow>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -277,6 +281,20 @@ QFuture<void> AppEntry::start() {
   m_syncState = std::make_unique<SyncState>(*m_settingsFile);
   m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile);
   m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
+  if (!m_options.services.voice && !m_options.services.files) {
+    AppVoiceServicesOptions voiceOptions;
+    voiceOptions.supportFolder = m_options.folder.isEmpty()
+                                     ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                     : m_options.folder;
+    voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
+    voiceOptions.transfer = [this]() -> RootAttachmentTransfer * {
+      RootSession *session = m_options.services.session;
+      return session ? session->attachmentTransfer() : nullptr;
+    };
+    m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
+    m_options.services.voice = m_voiceServices.get();
+    m_options.services.files = m_voiceServices.get();
+  }
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
     m_refreshers = std::make_unique<AppRefreshers>(*m_rates, *m_updates);
@@ -443,6 +461,9 @@ void AppEntry::buildHome() {
   h.hidden.lock = std::make_unique<HiddenNotesLock>(*h.hidden.store, *h.hidden.authenticator, scheduler.clock());
   h.hidden.homeLock = std::make_unique<WindowHomeLock>(*h.hidden.lock, new WindowHiddenLockView(m_window.get(), scheduler));
   ports.lock = h.hidden.homeLock.get();
+  ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
+    return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
+  };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
@@ -541,6 +562,11 @@ void AppEntry::buildHome() {
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
+  sidebar.tagsOf = [this](const QString &noteId) {
+    QList<NoteTagView> tags;
+    for (const Tag &tag : m_tags->tagsOf(noteId)) tags.append({tagColourByName(tag.colour.v), tag.name.v});
+    return tags;
+  };
   sidebar.openFinder = [this] {
     if (!m_home || !m_home->workspace) return;
     FindPaletteSources sources;

@@ -17,6 +17,7 @@ namespace tuvo {
 
 class AppRoot;
 class AppSettings;
+class AppVoiceServices;
 class AppShellView;
 class AutostartEntry;
 class DayTabsStore;
@@ -106,6 +107,8 @@ public:
   [[nodiscard]] UpdateChecker &updates() const { return *m_updates; }
   [[nodiscard]] StoredExchangeRates &rates() const { return *m_rates; }
   [[nodiscard]] VoiceSettings &voiceSettings() const { return *m_voiceSettings; }
+  // Null when the root was handed voice services of its own.
+  [[nodiscard]] AppVoiceServices *voiceServices() const { return m_voiceServices.get(); }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
   // The application's one window; the shell view fills it once the root exists.
@@ -145,6 +148,7 @@ private:
   std::unique_ptr<TaskTracker> m_tasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
+  std::unique_ptr<AppVoiceServices> m_voiceServices;
   std::unique_ptr<SettingsUpdates> m_updatesForSettings;
   std::unique_ptr<TagStore> m_tags;
   std::unique_ptr<FolderStore> m_folders;

@@ -3,6 +3,8 @@
 #include "editor/markdown/markdown_span_parse.h"
 #include "core/text/changed_range.h"
 
+#include <array>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -68,7 +70,71 @@ bool startsWithListMarker(QStringView text, qsizetype at) {
 // How far past a chunk's end the test for a following list item reads.
 constexpr qsizetype kLookahead = 11;
 
-// Finds the chunk starts after a known one (or after 0), line by line, on demand.
+// A line of a paragraph that can be nothing else and holds nothing that reaches past it:
+// it begins with a letter (or a number that is no list marker) and holds only letters,
+// digits, blanks and punctuation that opens no inline construct. Between two such lines
+// of a paragraph that began with them the parse can restart: no block starts there,
+// and no code span, emphasis, link, HTML or formula can cross the line break.
+// ASCII units a plain line may hold: letters, digits, blanks and punctuation that opens
+// nothing.
+constexpr std::array<bool, 128> kPlainAscii = [] {
+  std::array<bool, 128> plain{};
+  for (char16_t c = u'a'; c <= u'z'; ++c) plain[c] = true;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) plain[c] = true;
+  for (char16_t c = u'0'; c <= u'9'; ++c) plain[c] = true;
+  for (const char16_t c : u" \t.,;:'\"?-+()/%#@") plain[c] = true;
+  plain[0] = false;  // the string literal's terminator
+  return plain;
+}();
+
+bool isPlainParagraphLine(QStringView line) {
+  if (line.isEmpty()) return false;
+  const QChar first = line[0];
+  if (first.isDigit()) {
+    qsizetype i = 0;
+    while (i < line.size() && line[i].isDigit()) ++i;
+    if (i < line.size() && (line[i] == u'.' || line[i] == u')')) return false;
+  } else if (!first.isLetter()) {
+    return false;
+  }
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 && !kPlainAscii[u]) return false;
+  }
+  return true;
+}
+
+// A line that could underline a setext heading or be a table's delimiter row: either
+// would change the paragraph lines above it.
+bool mayRestyleLinesAbove(QStringView line) {
+  bool any = false;
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u == u'-' || u == u'=' || u == u':' || u == u'|') {
+      any = true;
+    } else if (u != u' ' && u != u'\t' && u != u'\r') {
+      return false;
+    }
+  }
+  return any;
+}
+
+// A line's own pick of restart points: cheap, and the same for the same line anywhere.
+size_t restartHash(QStringView line) {
+  const qsizetype n = line.size();
+  if (n == 0) return 0;
+  return size_t(n) * 31 + line[0].unicode() * 7 + line[n / 2].unicode() * 5 + line[n - 1].unicode() * 3;
+}
+
+// Content-defined restart points in a run of plain lines, so that an edit moves none of
+// the points after it; a cap keeps repetitive text from making one long chunk.
+constexpr int kRestartEvery = 8;
+constexpr int kMaxLinesBetweenRestarts = 16;
+
+// Finds the chunk starts after a known one (or after 0), line by line, on demand: a
+// non-blank line after a blank one, and restart points inside a paragraph whose lines
+// from its first on are plain (unless a later line of it may turn it into a heading or
+// a table).
 class ChunkScanner {
 public:
   ChunkScanner(QStringView text, qsizetype from) : m_text(text), m_lineStart(from) {}
@@ -84,14 +150,39 @@ public:
       if (m_fence) {
         if (fenceCloses(line, *m_fence)) m_fence.reset();
         m_previousBlank = false;
+        m_run = false;
       } else {
         const bool blank = isBlankLine(line);
+        const bool first = m_first;
+        m_first = false;
+        bool paragraphStart = first;
         if (!blank && m_previousBlank && lineStart != 0 && lineStart != m_text.size()) {
-          const QChar first = m_text[lineStart];
-          if (first != u' ' && first != u'\t' && first != u'\r' && first != u'\n') found = lineStart;
+          const QChar c = m_text[lineStart];
+          if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+            found = lineStart;
+            paragraphStart = true;
+          }
+        }
+        if (blank) {
+          m_run = false;
+        } else if (paragraphStart) {
+          m_run = isPlainParagraphLine(line);
+          m_linesSinceRestart = 0;
+          if (m_run) m_runSplits = paragraphMayBeCut(lineEnd);
+        } else if (m_run) {
+          if (!isPlainParagraphLine(line)) {
+            m_run = false;
+          } else if (m_runSplits && !m_previousEndsBlank &&
+                     (restartHash(line) % kRestartEvery == 0 || m_linesSinceRestart + 1 >= kMaxLinesBetweenRestarts)) {
+            found = lineStart;
+            m_linesSinceRestart = 0;
+          } else {
+            ++m_linesSinceRestart;
+          }
         }
         m_fence = fenceOpening(line);
         m_previousBlank = blank;
+        m_previousEndsBlank = !line.isEmpty() && (line.back() == u' ' || line.back() == u'\t');
       }
       if (lineEnd >= m_text.size())
         m_done = true;
@@ -103,11 +194,32 @@ public:
   }
 
 private:
+  // Whether no later line of the paragraph whose first line ends at `firstLineEnd` may
+  // restyle the lines above it.
+  [[nodiscard]] bool paragraphMayBeCut(qsizetype firstLineEnd) const {
+    qsizetype at = firstLineEnd + 1;
+    while (at < m_text.size()) {
+      qsizetype end = m_text.indexOf(u'\n', at);
+      if (end < 0) end = m_text.size();
+      const QStringView line = m_text.mid(at, end - at);
+      if (isBlankLine(line)) return true;
+      if (mayRestyleLinesAbove(line)) return false;
+      at = end + 1;
+    }
+    return true;
+  }
+
   QStringView m_text;
   qsizetype m_lineStart;
+  bool m_first = true;
   bool m_previousBlank = false;
+  bool m_previousEndsBlank = false;
   bool m_done = false;
   std::optional<Fence> m_fence;
+  // In a paragraph whose lines so far are all plain.
+  bool m_run = false;
+  bool m_runSplits = false;
+  int m_linesSinceRestart = 0;
 };
 
 // The chunk starts from a known one on, scanned only as far as the parse asks.
@@ -135,6 +247,14 @@ private:
 };
 
 using Piece = MarkdownParseCache::Piece;
+
+// A chunk start that is no block boundary: the line before it is not blank.
+bool startsInsideParagraph(QStringView text, qsizetype start) {
+  if (start <= 0 || start > text.size()) return false;
+  qsizetype lineStart = start - 1;
+  while (lineStart > 0 && text[lineStart - 1] != u'\n') --lineStart;
+  return !isBlankLine(text.mid(lineStart, start - 1 - lineStart));
+}
 
 // The joined lists of an edited text from the last joined lists: the items of the old
 // pieces before `head` copied, the new middle pieces moved to their starts, and the items
@@ -170,6 +290,9 @@ struct Splice {
     qsizetype middleItems = 0;
     for (const Piece &p : middle) middleItems += ((*p.spans).*member).size();
     QList<T> &into = out.*member;
+    // Reserved first: a resize alone rounds the block up to a power of two, and the joined
+    // lists of a long note are its largest.
+    into.reserve(headItems + middleItems + tailItems);
     into.resize(headItems + middleItems + tailItems);
     T *o = into.data();
     o = std::copy(from.cbegin(), from.cbegin() + headItems, o);
@@ -236,7 +359,13 @@ SpansPtr MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype start
     if (old.end - old.start == chunk.size() && QStringView(m_pieceText).mid(old.start, chunk.size()) == chunk)
       return old.spans;
   }
-  return m_parser(chunk);
+  SpansPtr spans = m_parser(chunk);
+  // Chunks of plain lines hold nothing: they share one empty table.
+  if (spans->tail == Tail::Closed && !spans->hasLinkReferences) {
+    const SpansPtr none = MarkdownSpans::empty();
+    if (spans != none && spans->sameLists(*none)) return none;
+  }
+  return spans;
 }
 
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
@@ -256,6 +385,9 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
     const ChangedRange diff = changedRange(old, text);
     // An old chunk is kept when its text and the test past its end lie before the edit.
     while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
+    // A restart point inside a paragraph holds only while the whole paragraph allows it:
+    // the scan starts again at the paragraph's beginning; its unchanged chunks are reused.
+    while (head > 0 && head < m_pieces.size() && startsInsideParagraph(old, m_pieces[head].start)) --head;
     syncFrom = diff.newEnd;
   }
   const qsizetype from = head > 0 ? m_pieces[head - 1].end : 0;

@@ -214,5 +214,101 @@ TEST(MarkdownParseCache, SplicedParseEqualsAFreshParse) {
   }
 }
 
+// A paragraph of plain lines: made of the same three lines over and over, or of varied ones.
+QString plainParagraph(int lines, bool varied) {
+  static const QStringList kLines = {u"Groceries for the week and the weekend"_s,
+                                     u"Meeting notes: plan the trip to the coast"_s,
+                                     u"Remember to water the plants on Sunday"_s};
+  QStringList out;
+  for (int i = 0; i < lines; ++i) out << (varied ? u"%1 line %2"_s.arg(kLines[i % 3]).arg(i) : kLines[i % 3]);
+  return out.join(u'\n');
+}
+
+TEST(MarkdownParseCache, LongPlainParagraphIsCutAtItsLines) {
+  for (const bool varied : {false, true}) {
+    const QString text = u"Budget\n"_s + plainParagraph(400, varied) + u"\n\nafter **x**"_s;
+    CountingParser counter;
+    MarkdownParseCache cache(counter.fn());
+    (void)cache.parse(text);
+    EXPECT_GT(cache.chunkCount(), 400 / 16) << varied;
+    for (const QString &chunk : *counter.calls) EXPECT_LE(chunk.count(u'\n'), 16) << varied;
+
+    // Typing in the middle of the paragraph parses one chunk (two when it grows a line).
+    QString edited = text;
+    edited.insert(text.size() / 2, u'a');
+    counter.calls->clear();
+    EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited)));
+    EXPECT_EQ(counter.calls->size(), 1) << varied;
+  }
+}
+
+// What may not be cut: the paragraph a later underline or delimiter row restyles, lines
+// after an inline opener, a line break with trailing blanks, lines that start a block.
+TEST(MarkdownParseCache, ParagraphsThatMayNotBeCutAreOneChunk) {
+  const QString lines = plainParagraph(40, true);
+  const struct {
+    const char *name;
+    QString text;
+    qsizetype chunks;  // expected chunk count
+  } cases[] = {
+      {"underlined", lines + u"\n==="_s, 1},
+      {"dashes", lines + u"\n---"_s, 1},
+      {"a table under it", lines + u"\n| a |\n| - |"_s, 1},
+      {"an opener on the first line", u"a *b\n"_s + lines, 1},
+      {"a code span opener", u"a `b\n"_s + lines, 1},
+      {"an indented first line", u" a\n"_s + lines, 1},
+      {"a list", u"- a\n"_s + lines, 1},
+      {"plain, then a blank line, then dashes", lines + u"\n\n---"_s, -1},
+  };
+  for (const auto &c : cases) {
+    MarkdownParseCache cache;
+    EXPECT_TRUE(cache.parse(c.text)->spans().sameLists(*parseMarkdownSpans(c.text))) << c.name;
+    if (c.chunks > 0)
+      EXPECT_EQ(cache.chunkCount(), c.chunks) << c.name;
+    else
+      EXPECT_GT(cache.chunkCount(), 2) << c.name;
+  }
+  // Trailing blanks are a hard break: never a restart point right after them.
+  QString hard = lines;
+  hard.replace(u'\n', u"  \n"_s);
+  MarkdownParseCache cache;
+  EXPECT_TRUE(cache.parse(hard)->spans().sameLists(*parseMarkdownSpans(hard)));
+  EXPECT_EQ(cache.chunkCount(), 1);
+}
+
+// Random edits of notes made of plain paragraphs and of what can end, restyle or reach
+// across them; after each the cached result equals a whole-text parse.
+TEST(MarkdownParseCache, CutParagraphsEqualWholeParseAfterRandomEdits) {
+  static const QStringList kBlocks = {plainParagraph(30, true), plainParagraph(20, false), u"word *open\n"_s,
+                                      u"<!--\n"_s, u"-->"_s, u"```\n"_s, u"a | b\n- | -"_s, u"==="_s,
+                                      u"$$\nx"_s, u"[r]: http://x.io"_s, u"- item"_s};
+  static const QStringList kInserts = {u"\n"_s, u"\n\n"_s, u"*"_s, u"`"_s, u"x"_s, u"  "_s, u"\n===\n"_s,
+                                       u"\n-|-\n"_s, u"<!--"_s, u"-->"_s, u"_"_s, u"["_s, u"]"_s, u"$"_s,
+                                       u"\n1. "_s, u"\n    "_s, u"~~"_s, u"\\"_s, u"\r"_s, u"www.a.io "_s};
+  for (const int limit : {1, 8}) {
+    QRandomGenerator rng(77 + limit);
+    MarkdownParseCache cache({}, limit);
+    for (int round = 0; round < 30; ++round) {
+      QStringList blocks;
+      const int count = 2 + rng.bounded(5);
+      for (int i = 0; i < count; ++i) blocks << kBlocks[rng.bounded(static_cast<int>(kBlocks.size()))];
+      QString text = blocks.join(rng.bounded(2) == 0 ? u"\n\n"_s : u"\n"_s);
+      for (int edit = 0; edit < 12; ++edit) {
+        const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+        if (rng.bounded(3) == 0 && at < text.size())
+          text.remove(at, 1 + rng.bounded(4));
+        else
+          text.insert(at, kInserts[rng.bounded(static_cast<int>(kInserts.size()))]);
+        const ParsedNotePtr note = cache.parse(text);
+        ASSERT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text)))
+            << "limit " << limit << " text:\n" << text.toStdString();
+        MarkdownParseCache fresh({}, limit);
+        (void)fresh.parse(text);
+        ASSERT_EQ(cache.chunkCount(), fresh.chunkCount()) << text.toStdString();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::markdown

@@ -248,15 +248,75 @@ bool NoteTextController::canRenderFormula(const MarkdownMath &math) {
   return ok;
 }
 
+namespace {
+
+// The old block that holds the same code as `block` of `text`, at its place or moved by
+// `shift`, or -1.
+template <typename Block>
+qsizetype sameCodeBlock(const QList<Block> &old, const QString &oldText,
+                        const CodeBlockSpan &block, const QString &text, qsizetype shift) {
+  if (block.lines.isEmpty()) return -1;
+  const qsizetype start = block.lines.first().start;
+  const qsizetype end = block.lines.last().end;
+  if (start < 0 || end < start || end > text.size()) return -1;
+  for (const qsizetype from : {start, start - shift}) {
+    const auto it = std::lower_bound(old.cbegin(), old.cend(), from, [](const Block &b, qsizetype v) {
+      return b.span.lines.first().start < v;
+    });
+    if (it == old.cend() || it->span.lines.first().start != from) continue;
+    const CodeBlockSpan &o = it->span;
+    if (o.language != block.language || o.lines.size() != block.lines.size()) continue;
+    if (o.lines.last().end - from != end - start || from + (end - start) > oldText.size()) continue;
+    bool sameLines = true;
+    for (qsizetype k = 0; k < o.lines.size() && sameLines; ++k)
+      sameLines = o.lines[k].start - from == block.lines[k].start - start && o.lines[k].end - from == block.lines[k].end - start;
+    if (sameLines && QStringView(oldText).mid(from, end - start) == QStringView(text).mid(start, end - start))
+      return it - old.cbegin();
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Only blocks whose code changed go to the highlighter; the others keep their runs.
 QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
   if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo->runs;
   QList<CodeBlockSpan> blocks;
   for (const CodeBlockSpan &b : parsed->spans().codeBlocks)
-    if (!b.language.isEmpty()) blocks.append(b);
-  QList<CodeRun> runs;
-  if (!blocks.isEmpty()) runs = m_services.highlighter->colourBlocks(parsed->text(), blocks);
-  m_codeMemo = std::make_shared<CodeMemo>(CodeMemo{parsed, runs});
-  return runs;
+    if (!b.language.isEmpty() && !b.lines.isEmpty()) blocks.append(b);
+  auto memo = std::make_shared<CodeMemo>();
+  memo->parsed = parsed;
+  if (!blocks.isEmpty()) {
+    const QString &text = parsed->text();
+    const CodeMemo *old = m_codeMemo && m_codeMemo->parsed ? m_codeMemo.get() : nullptr;
+    const qsizetype shift = old ? text.size() - old->parsed->text().size() : 0;
+    QList<qsizetype> reused(blocks.size(), -1);
+    QList<CodeBlockSpan> fresh;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+      if (old) reused[i] = sameCodeBlock(old->blocks, old->parsed->text(), blocks[i], text, shift);
+      if (reused[i] < 0) fresh.append(blocks[i]);
+    }
+    const QList<CodeRun> freshRuns = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+      CodeMemo::Block entry{blocks[i], memo->runs.size(), 0};
+      if (reused[i] >= 0) {
+        const CodeMemo::Block &was = old->blocks[reused[i]];
+        const qsizetype delta = blocks[i].lines.first().start - was.span.lines.first().start;
+        for (qsizetype k = was.firstRun; k < was.firstRun + was.runCount; ++k) {
+          const CodeRun &r = old->runs[k];
+          memo->runs.append(CodeRun{r.start + delta, r.end + delta, r.kind});
+        }
+      } else {
+        const qsizetype end = blocks[i].lines.last().end;
+        while (next < freshRuns.size() && freshRuns[next].start < end) memo->runs.append(freshRuns[next++]);
+      }
+      entry.runCount = memo->runs.size() - entry.firstRun;
+      memo->blocks.append(std::move(entry));
+    }
+  }
+  m_codeMemo = std::move(memo);
+  return m_codeMemo->runs;
 }
 
 void NoteTextController::refreshCodeColours() {

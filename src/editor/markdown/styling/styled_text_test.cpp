@@ -275,5 +275,68 @@ TEST(StyledText, AnEditedValueStylesLikeAFreshController) {
   }
 }
 
+// Colours each code line's first word as a keyword and remembers the blocks it was asked.
+class WordHighlighter final : public CodeHighlighter {
+public:
+  QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
+    QList<CodeRun> runs;
+    for (const CodeBlockSpan &b : blocks) {
+      asked.append(b.lines.first().start);
+      for (const TextRange &line : b.lines) {
+        qsizetype end = line.start;
+        while (end < line.end && text[end].isLetter()) ++end;
+        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
+      }
+    }
+    return runs;
+  }
+  QList<qsizetype> asked;
+};
+
+// Only the code blocks an edit touched are coloured again; the others keep their runs,
+// moved by the edit, and the note is coloured as a fresh controller colours it.
+TEST(StyledText, EditsRecolourOnlyTheCodeBlocksTheyTouch) {
+  QString base;
+  for (int i = 0; i < 4; ++i) base += u"Para %1\n\n```js\nvar a%1 = 1;\nlet b\n```\n\n"_s.arg(i);
+  const auto controllerFor = [](const QString &text, std::shared_ptr<WordHighlighter> h) {
+    StylingServices services;
+    services.highlighter = std::move(h);
+    auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, true,
+                                                  ThemePalettes::riverbankDark(), WritingFont::clean, services);
+    c->setValue({text, {0, 0}, {-1, -1}});
+    return c;
+  };
+  const qsizetype second = base.indexOf(u"var a1"_s);
+  const struct {
+    const char *name;
+    qsizetype at;
+    qsizetype removed;
+    QString inserted;
+    qsizetype recoloured;  // blocks asked again
+  } edits[] = {
+      {"type in a paragraph", base.indexOf(u"Para 1"_s), 0, u"xy"_s, 0},
+      {"type in the second block", second, 0, u"z"_s, 1},
+      {"cut a block's line", second, 4, {}, 1},
+      {"delete a fence", base.indexOf(u"```js"_s, second), 5, {}, -1},
+  };
+  for (const auto &e : edits) {
+    auto highlighter = std::make_shared<WordHighlighter>();
+    auto kept = controllerFor(base, highlighter);
+    const RunStyle style = testsupport::bodyStyle(kept->theme());
+    (void)kept->buildTextSpan(style, 1, true);
+    EXPECT_EQ(highlighter->asked.size(), 4) << e.name;
+    highlighter->asked.clear();
+    QString text = base;
+    text.replace(e.at, e.removed, e.inserted);
+    kept->setValue({text, {0, 0}, {-1, -1}});
+    const auto fresh = controllerFor(text, std::make_shared<WordHighlighter>());
+    EXPECT_EQ(kept->codeRuns(kept->parsedNote(text)), fresh->codeRuns(fresh->parsedNote(text))) << e.name;
+    EXPECT_EQ(kept->buildTextSpan(style, 1, true).children, fresh->buildTextSpan(style, 1, true).children) << e.name;
+    if (e.recoloured >= 0) {
+      EXPECT_EQ(highlighter->asked.size(), e.recoloured) << e.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::markdown

@@ -32,6 +32,14 @@ struct StylingBasis {
 struct NoteTextController::CodeMemo {
   ParsedNotePtr parsed;
   QList<CodeRun> runs;
+  // The coloured blocks in note order, each with its slice of `runs`: a block whose code
+  // an edit did not touch keeps its runs, moved by the edit.
+  struct Block {
+    CodeBlockSpan span;
+    qsizetype firstRun = 0;
+    qsizetype runCount = 0;
+  };
+  QList<Block> blocks;
 };
 
 struct NoteTextController::ListGapMemo {
