@@ -1,5 +1,7 @@
 // Full parse of a 1 MB note, against libcmark-gfm (same extensions) on the same text in
-// the same run. Goal: within 1.5x of cmark-gfm, for parse and for parse + render.
+// the same run, both with the allocator's defaults. Goal: within 1.5x of cmark-gfm, for
+// parse and for parse + render, with one parser kept on each side as the editor keeps one
+// (the *KeptParser ratios); the ratios with a new parser per parse are shown beside them.
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
 
@@ -7,10 +9,11 @@
 
 #include <QString>
 
-#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #ifdef TUVO_HAVE_CMARK_GFM
@@ -51,6 +54,7 @@ void BM_ParseDefault(benchmark::State &state) {
     benchmark::DoNotOptimize(doc.nodeCount());
   }
   state.SetBytesProcessed(state.iterations() * note().size());
+  state.counters["nodes"] = static_cast<double>(tuvo::markdown::parse(note()).nodeCount());
 }
 BENCHMARK(BM_ParseDefault)->Unit(benchmark::kMillisecond);
 
@@ -79,6 +83,17 @@ void ourParse(bool render) {
     benchmark::DoNotOptimize(html.size());
   }
   benchmark::DoNotOptimize(doc.nodeCount());
+}
+
+// A parser kept across parses, as the editor keeps one: each document is handed back.
+void ourParseWith(tuvo::markdown::Parser &parser, bool render) {
+  auto doc = parser.parse(note());
+  if (render) {
+    const QString html = tuvo::markdown::renderHtml(doc);
+    benchmark::DoNotOptimize(html.size());
+  }
+  benchmark::DoNotOptimize(doc.nodeCount());
+  parser.recycle(std::move(doc));
 }
 
 #ifdef TUVO_HAVE_CMARK_GFM
@@ -120,9 +135,10 @@ void BM_CmarkGfmParseAndRender(benchmark::State &state) {
 }
 BENCHMARK(BM_CmarkGfmParseAndRender)->Unit(benchmark::kMillisecond);
 
-void cmarkGfmParse(bool render) {
+// One parser for one parse, or `kept` (finishing a parse leaves it ready for the next).
+void cmarkGfmParse(bool render, cmark_parser *kept = nullptr) {
   static const QByteArray utf8 = note().toUtf8();
-  cmark_parser *parser = newCmarkParser();
+  cmark_parser *parser = kept != nullptr ? kept : newCmarkParser();
   cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
   cmark_node *doc = cmark_parser_finish(parser);
   if (render) {
@@ -132,7 +148,7 @@ void cmarkGfmParse(bool render) {
   }
   benchmark::DoNotOptimize(doc);
   cmark_node_free(doc);
-  cmark_parser_free(parser);
+  if (kept == nullptr) cmark_parser_free(parser);
 }
 
 // Thread CPU time: on a shared machine wall time mostly measures the other processes.
@@ -142,6 +158,14 @@ double cpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Pages the thread touched for the first time since it started: fresh memory the kernel
+// had to supply, which is where a parse loses most when it lets go of its memory.
+double minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
@@ -149,47 +173,64 @@ double median(std::vector<double> v) {
 
 // Both parsers in turn within every iteration, the order swapped each time, after one
 // untimed round of each: they share warm-up, repeats and whatever else the machine is
-// doing. "ratio" is our median CPU time over cmark-gfm's.
-void sideBySide(benchmark::State &state, bool render) {
-  ourParse(render);
-  cmarkGfmParse(render);
+// doing. Both run with the allocator's defaults. "ratio" is our median CPU time over
+// cmark-gfm's. `kept`: each side keeps one parser object for all its parses (our Parser
+// with documents handed back, one cmark_parser reused); otherwise every parse starts
+// from nothing on both sides.
+void sideBySide(benchmark::State &state, bool render, bool kept) {
+  tuvo::markdown::Parser ourParser;
+  cmark_parser *theirParser = kept ? newCmarkParser() : nullptr;
+  const auto runOurs = [&] { kept ? ourParseWith(ourParser, render) : ourParse(render); };
+  const auto runTheirs = [&] { cmarkGfmParse(render, theirParser); };
+  runOurs();
+  runTheirs();
   std::vector<double> ours;
   std::vector<double> theirs;
+  std::vector<double> ourFaults;
+  std::vector<double> theirFaults;
   for (auto _ : state) {
     const bool oursFirst = ours.size() % 2 == 0;
     for (int side = 0; side < 2; ++side) {
       const bool oursNow = (side == 0) == oursFirst;
+      const double faults = minorFaults();
       const double start = cpuMs();
-      if (oursNow) ourParse(render);
-      else cmarkGfmParse(render);
+      if (oursNow) runOurs();
+      else runTheirs();
       (oursNow ? ours : theirs).push_back(cpuMs() - start);
+      (oursNow ? ourFaults : theirFaults).push_back(minorFaults() - faults);
     }
   }
+  if (theirParser != nullptr) cmark_parser_free(theirParser);
   const double a = median(ours);
   const double b = median(theirs);
   state.counters["ours_ms"] = a;
   state.counters["cmark_gfm_ms"] = b;
   state.counters["ratio"] = b > 0 ? a / b : 0.0;
+  state.counters["ours_faults"] = median(ourFaults);
+  state.counters["cmark_gfm_faults"] = median(theirFaults);
+  state.SetLabel(kept ? "one parser kept on each side" : "a new parser per parse on each side");
 }
 
-void BM_RatioToCmarkGfmParse(benchmark::State &state) { sideBySide(state, false); }
+void BM_RatioToCmarkGfmParse(benchmark::State &state) { sideBySide(state, false, false); }
 BENCHMARK(BM_RatioToCmarkGfmParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state) { sideBySide(state, true); }
+void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state) { sideBySide(state, true, false); }
 BENCHMARK(BM_RatioToCmarkGfmParseAndRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RatioToCmarkGfmParseKeptParser(benchmark::State &state) { sideBySide(state, false, true); }
+BENCHMARK(BM_RatioToCmarkGfmParseKeptParser)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RatioToCmarkGfmParseAndRenderKeptParser(benchmark::State &state) { sideBySide(state, true, true); }
+BENCHMARK(BM_RatioToCmarkGfmParseAndRenderKeptParser)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Keep freed memory in the process, as json_bench does: otherwise glibc hands the heap of
-  // one parse back to the kernel and the next parse pays for faulting in fresh zeroed pages,
-  // which on virtual machines outweighs the parsing itself. Both parsers run under it.
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // One untimed pass so that the first benchmark does not pay for growing the heap.
+  // One untimed pass so that the first benchmark does not pay for first use. The
+  // allocator keeps its defaults for both parsers.
   ourParse(true);
 #ifdef TUVO_HAVE_CMARK_GFM
   cmarkGfmParse(true);

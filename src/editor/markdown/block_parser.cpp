@@ -46,7 +46,23 @@ bool isBlankText(QStringView s) {
 
 }  // namespace
 
-BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options) : m_tree(tree), m_options(options) {}
+BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch)
+    : m_tree(tree), m_options(options), m_scratch(scratch) {
+  if (m_scratch == nullptr) return;
+  m_lines.swap(m_scratch->lines);
+  m_blockSlots.swap(m_scratch->blockSlots);
+  m_inlineLeaves.swap(m_scratch->inlineLeaves);
+  m_lines.clear();
+  m_blockSlots.clear();
+  m_inlineLeaves.clear();
+}
+
+BlockParser::~BlockParser() {
+  if (m_scratch == nullptr) return;
+  m_lines.swap(m_scratch->lines);
+  m_blockSlots.swap(m_scratch->blockSlots);
+  m_inlineLeaves.swap(m_scratch->inlineLeaves);
+}
 
 BlockParser::Block &BlockParser::data(NodeId id) {
   const auto at = static_cast<size_t>(id);
@@ -1144,15 +1160,62 @@ void BlockParser::finishMath(NodeId id) {
   }
 }
 
-Document parse(QStringView text, const ParseOptions &options) {
+namespace {
+
+Document parseSource(QString text, const ParseOptions &options, BlockParser::Scratch *scratch,
+                     std::vector<std::vector<Node>> *spareChunks) {
   Document doc;
-  TreeBuilder tree(doc);
-  tree.setSource(text.toString());
+  TreeBuilder tree(doc, spareChunks);
   // Marked-up text makes about one node per five units: a short text needs no whole chunk.
   tree.reserve(static_cast<size_t>(text.size() / 5 + 16));
-  BlockParser parser(tree, options);
+  tree.setSource(std::move(text));
+  BlockParser parser(tree, options, scratch);
   parser.run();
   return doc;
+}
+
+}  // namespace
+
+Document parse(QStringView text, const ParseOptions &options) {
+  return parseSource(text.toString(), options, nullptr, nullptr);
+}
+
+struct Parser::State {
+  BlockParser::Scratch scratch;
+  std::vector<std::vector<Node>> spareChunks;
+};
+
+Parser::Parser() : m_state(std::make_unique<State>()) {}
+Parser::~Parser() = default;
+Parser::Parser(Parser &&) noexcept = default;
+Parser &Parser::operator=(Parser &&) noexcept = default;
+
+Parser::State &Parser::state() {
+  if (!m_state) m_state = std::make_unique<State>();  // a moved-from parser starts again
+  return *m_state;
+}
+
+Document Parser::parse(QStringView text, const ParseOptions &options) {
+  return parseSource(text.toString(), options, &state().scratch, &state().spareChunks);
+}
+
+Document Parser::parse(const QString &text, const ParseOptions &options) {
+  return parseSource(text, options, &state().scratch, &state().spareChunks);
+}
+
+void Parser::recycle(Document &&doc) {
+  std::vector<std::vector<Node>> chunks = std::move(doc.m_chunks);
+  doc = Document();
+  // Only whole chunks are worth keeping; the nodes themselves (and their strings) go.
+  // Kept up to what the largest document handed back needed.
+  auto &spare = state().spareChunks;
+  const size_t keep = std::max(spare.size(), chunks.size());
+  for (auto &chunk : chunks) {
+    if (spare.size() >= keep) break;
+    if (chunk.capacity() != Document::kChunkSize) continue;
+    chunk.clear();
+    spare.push_back(std::move(chunk));
+  }
 }
 
 }  // namespace tuvo::markdown

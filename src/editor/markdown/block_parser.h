@@ -11,15 +11,25 @@ namespace tuvo::markdown {
 
 class BlockParser {
 public:
-  BlockParser(TreeBuilder &tree, const ParseOptions &options);
-  void run();
-
-private:
   struct Line {
     qsizetype start;
     qsizetype end;
     qsizetype eolEnd;
   };
+  // Working arrays a long-lived parser lends to each run, so that their capacity is kept.
+  struct Scratch {
+    std::vector<Line> lines;
+    std::vector<int> blockSlots;
+    std::vector<NodeId> inlineLeaves;
+  };
+
+  BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch = nullptr);
+  ~BlockParser();
+  BlockParser(const BlockParser &) = delete;
+  BlockParser &operator=(const BlockParser &) = delete;
+  void run();
+
+private:
   struct ContentLine {
     qsizetype from = 0;
     qsizetype to = 0;
@@ -100,6 +110,7 @@ private:
 
   TreeBuilder &m_tree;
   const ParseOptions &m_options;
+  Scratch *m_scratch = nullptr;
   std::vector<Line> m_lines;
   std::deque<Block> m_blocks;  // references stay valid while it grows
   // Node id to its index in m_blocks: only blocks get parser state, not every node.

@@ -27,6 +27,7 @@ void appendEscaped(QString &out, QStringView text) {
 class HtmlWriter final : public HtmlSink {
 public:
   [[nodiscard]] QString take() { return std::move(m_out); }
+  void reserve(qsizetype n) { m_out.reserve(n); }
 
   void startTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
     openTag(tag, attributes);
@@ -119,6 +120,8 @@ QString encodeUri(QStringView uri) {
 
 QString renderHtml(const Document &document) {
   HtmlWriter writer;
+  // Markup adds to the text: sized once instead of grown by copying several times.
+  writer.reserve(document.source().size() + document.source().size() / 2 + 64);
   walkHtml(document, document.root(), writer);
   return writer.take();
 }

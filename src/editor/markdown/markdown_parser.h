@@ -2,7 +2,10 @@
 
 #include "editor/markdown/markdown_tree.h"
 
+#include <QString>
 #include <QStringView>
+
+#include <memory>
 
 namespace tuvo::markdown {
 
@@ -27,5 +30,32 @@ struct ParseOptions {
 // Parses `text` into its tree. Never throws on any input; runs in time near linear in
 // the text with no recursion, so hostile input cannot exhaust the stack.
 [[nodiscard]] Document parse(QStringView text, const ParseOptions &options = {});
+
+}  // namespace tuvo::markdown
+
+namespace tuvo::markdown {
+
+// A parser kept for many parses of changing text (an editor re-parsing its note). It
+// keeps its working arrays between parses, and the node storage of documents handed back
+// with `recycle`, so a re-parse reuses memory the process already has instead of asking
+// for fresh pages. The results are the same as `parse`.
+class Parser {
+public:
+  Parser();
+  ~Parser();
+  Parser(Parser &&) noexcept;
+  Parser &operator=(Parser &&) noexcept;
+
+  [[nodiscard]] Document parse(QStringView text, const ParseOptions &options = {});
+  // Shares `text` with the document instead of copying it.
+  [[nodiscard]] Document parse(const QString &text, const ParseOptions &options = {});
+  // Takes back a document that is no longer needed; `doc` is left empty.
+  void recycle(Document &&doc);
+
+private:
+  struct State;
+  State &state();
+  std::unique_ptr<State> m_state;
+};
 
 }  // namespace tuvo::markdown

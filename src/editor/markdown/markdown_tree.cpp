@@ -105,7 +105,12 @@ QString Document::debugDump() const {
 NodeId TreeBuilder::add(Kind kind, qsizetype start, qsizetype end, bool isBlock) {
   auto &chunks = m_doc.m_chunks;
   if (chunks.empty() || chunks.back().size() == Document::kChunkSize) {
-    chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
+    if (m_spareChunks != nullptr && !m_spareChunks->empty()) {
+      chunks.push_back(std::move(m_spareChunks->back()));
+      m_spareChunks->pop_back();
+    } else {
+      chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
+    }
   }
   Node &n = chunks.back().emplace_back();
   n.kind = kind;

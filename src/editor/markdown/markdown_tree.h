@@ -106,6 +106,7 @@ public:
 
 private:
   friend class TreeBuilder;
+  friend class Parser;
   // Nodes live in fixed-size chunks: a large note needs no multi-megabyte block that is
   // fresh memory on every parse. The first chunk may start smaller and grow (moving its
   // nodes), so the builder holds no node reference across an add.

@@ -16,7 +16,9 @@ namespace tuvo::markdown {
 // Builds and edits the node arena of a Document.
 class TreeBuilder {
 public:
-  explicit TreeBuilder(Document &doc) : m_doc(doc) {}
+  // `spareChunks`: emptied node chunks of earlier documents, used before new ones.
+  explicit TreeBuilder(Document &doc, std::vector<std::vector<Node>> *spareChunks = nullptr)
+      : m_doc(doc), m_spareChunks(spareChunks) {}
 
   NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false);
   NodeId addText(QString text, qsizetype start, qsizetype end);
@@ -38,6 +40,7 @@ public:
 
 private:
   Document &m_doc;
+  std::vector<std::vector<Node>> *m_spareChunks = nullptr;
   size_t m_firstChunk = Document::kChunkSize;
 };
 
