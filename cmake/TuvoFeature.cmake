@@ -201,7 +201,7 @@ function(tuvo_add_feature name)
   target_include_directories(tuvo_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tuvo_${name} PUBLIC Qt6::Core ${ARG_LIBS} PRIVATE tuvo_warnings)
   tuvo_use_pch(tuvo_${name} core)
-  tuvo_unity(tuvo_${name} 8)
+  tuvo_unity(tuvo_${name} 16)
 endfunction()
 
 function(tuvo_add_feature_views name)
@@ -212,7 +212,7 @@ function(tuvo_add_feature_views name)
   target_link_libraries(tuvo_${name}_views PUBLIC tuvo::${name} Qt6::Widgets ${ARG_LIBS}
                         PRIVATE tuvo_warnings)
   tuvo_use_pch(tuvo_${name}_views gui)
-  tuvo_unity(tuvo_${name}_views 8)
+  tuvo_unity(tuvo_${name}_views 16)
 endfunction()
 
 # A path for a test program's compiled-in definitions, relative to the program's folder (the
@@ -257,7 +257,7 @@ function(tuvo_add_tests name)
   endif()
   target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
   # Test files give their helpers distinct names or take them from a shared testdata header.
-  tuvo_unity(${_target} 8)
+  tuvo_unity(${_target} 16)
   tuvo_test_path(_data "${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   tuvo_test_path(_root "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${_target} PRIVATE TUVO_TEST_DATA_DIR="${_data}" TUVO_SOURCE_DIR="${_root}")

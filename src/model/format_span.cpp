@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-constexpr std::array<QStringView, 4> kFormatNames{u"bold", u"italic", u"heading", u"subtitle"};
+constexpr std::array<QStringView, kNoteFormatCount> kFormatNames{u"bold", u"italic", u"heading", u"subtitle"};
 
 }  // namespace
 

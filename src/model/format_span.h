@@ -11,6 +11,7 @@ namespace tuvo {
 
 // In sort order.
 enum class NoteFormat { bold, italic, heading, subtitle };
+inline constexpr std::size_t kNoteFormatCount = 4;
 [[nodiscard]] QString noteFormatName(NoteFormat format);
 [[nodiscard]] QString noteFormatText(NoteFormat format);  // "NoteFormat.bold"
 [[nodiscard]] std::optional<NoteFormat> noteFormatFromName(QStringView name);

@@ -2,27 +2,20 @@
 
 #include "core/json/json_read.h"
 #include "core/text/attachment_char.h"
+#include "model/format_span.h"
 
 #include <algorithm>
 #include <array>
 
 namespace tuvo {
 
-namespace {
-
-constexpr std::array<QStringView, 4> kFormatNames{u"bold", u"italic", u"heading", u"subtitle"};
-
-}  // namespace
-
 int docFormatIndex(QStringView name) {
-  for (int i = 0; i < int(kFormatNames.size()); ++i) {
-    if (kFormatNames[i] == name) return i;
-  }
-  return -1;
+  const std::optional<NoteFormat> format = noteFormatFromName(name);
+  return format ? int(*format) : -1;
 }
 
 QList<DocFormatSpan> normalizeDocFormats(const QList<DocFormatSpan> &spans, qsizetype length) {
-  std::array<QList<DocFormatSpan>, kFormatNames.size()> buckets;
+  std::array<QList<DocFormatSpan>, kNoteFormatCount> buckets;
   for (const DocFormatSpan &span : spans) {
     const int format = docFormatIndex(span.format);
     const qsizetype start = std::clamp<qsizetype>(span.start, 0, length);

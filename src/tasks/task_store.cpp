@@ -130,6 +130,13 @@ std::optional<TaskEntry> TaskStore::entryById(const QString &id) const {
   return it->second.entry;
 }
 
+QList<const TaskEntry *> TaskStore::entryRefs() const {
+  QList<const TaskEntry *> out;
+  out.reserve(qsizetype(m_entries.size()));
+  for (const auto &[seq, slot] : m_order) out.append(&slot->entry);
+  return out;
+}
+
 QList<TaskEntry> TaskStore::entries() const {
   QList<TaskEntry> out;
   out.reserve(m_entries.size());

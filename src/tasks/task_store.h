@@ -50,6 +50,8 @@ public:
   [[nodiscard]] std::optional<TaskEntry> entryById(const QString &id) const;
   // Live entries in the order they were first added.
   [[nodiscard]] QList<TaskEntry> entries() const;
+  // The same without copies, valid until the store next changes.
+  [[nodiscard]] QList<const TaskEntry *> entryRefs() const;
   [[nodiscard]] qsizetype size() const { return m_entries.size(); }
   // One save and one notice.
   void put(const TaskEntry &entry);

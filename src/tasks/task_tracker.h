@@ -67,6 +67,7 @@ public:
   void dispose();
 
   [[nodiscard]] TaskStore &store() { return m_store; }
+  [[nodiscard]] JsonFileStore &settings() { return m_settings; }
   // Null until loaded.
   [[nodiscard]] DocStore *docs() const { return m_docs.get(); }
   [[nodiscard]] bool isLoaded() const { return m_loaded; }

@@ -41,6 +41,7 @@
 #include "store/store_files.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/home_workspace.h"
@@ -49,6 +50,7 @@
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -459,6 +461,9 @@ void AppEntry::buildHome() {
   h.hidden.lock = std::make_unique<HiddenNotesLock>(*h.hidden.store, *h.hidden.authenticator, scheduler.clock());
   h.hidden.homeLock = std::make_unique<WindowHomeLock>(*h.hidden.lock, new WindowHiddenLockView(m_window.get(), scheduler));
   ports.lock = h.hidden.homeLock.get();
+  ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
+    return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
+  };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
@@ -557,6 +562,11 @@ void AppEntry::buildHome() {
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
+  sidebar.tagsOf = [this](const QString &noteId) {
+    QList<NoteTagView> tags;
+    for (const Tag &tag : m_tags->tagsOf(noteId)) tags.append({tagColourByName(tag.colour.v), tag.name.v});
+    return tags;
+  };
   sidebar.openFinder = [this] {
     if (!m_home || !m_home->workspace) return;
     FindPaletteSources sources;

@@ -10,7 +10,6 @@ namespace {
 
 using icu::UnicodeSet;
 
-constexpr UChar32 kMaxCodePoint = 0x10FFFF;
 
 struct CaseData {
   UnicodeSet changing;  // code points whose canonical form differs from themselves

@@ -4,6 +4,8 @@
 
 namespace tuvo::regex_detail {
 
+inline constexpr UChar32 kMaxCodePoint = 0x10FFFF;
+
 // Case-insensitive matching compares canonical forms: the simple case folding with the
 // u flag, otherwise the single-unit upper case that never maps non-ASCII onto ASCII, as
 // ECMAScript's Canonicalize says. ICU's own caseless mode uses full folding (ß ~ "ss") and

@@ -14,7 +14,6 @@ using icu::UnicodeSet;
 using namespace Qt::StringLiterals;
 
 constexpr int kMaxNesting = 200;
-constexpr UChar32 kMaxCodePoint = 0x10FFFF;
 
 struct SyntaxError {
   QString message;

@@ -1,4 +1,5 @@
 #include "editor/markdown/markdown_span_collector.h"
+#include "editor/markdown/parser_support.h"
 
 #include <QMap>
 
@@ -8,10 +9,6 @@
 
 namespace tuvo::markdown {
 namespace {
-
-bool isBlank(QChar c) {
-  return c == u' ' || c == u'\t';
-}
 
 MarkdownStyle headingStyle(const Node &n) {
   bool ok = false;
@@ -88,7 +85,7 @@ void MarkdownSpanCollector::concealDelimiters(const Node &n) {
 
 qsizetype MarkdownSpanCollector::skipBlanks(qsizetype p) const {
   p = clamp(p);
-  while (p < m_text.size() && isBlank(m_text[p])) ++p;
+  while (p < m_text.size() && detail::isSpaceOrTab(m_text[p])) ++p;
   return p;
 }
 
@@ -99,7 +96,7 @@ qsizetype MarkdownSpanCollector::lineContentEnd(qsizetype p) const {
 }
 
 bool MarkdownSpanCollector::isBlankAt(qsizetype p) const {
-  return p >= 0 && p < m_text.size() && isBlank(m_text[p]);
+  return p >= 0 && p < m_text.size() && detail::isSpaceOrTab(m_text[p]);
 }
 
 QStringView MarkdownSpanCollector::textOf(Range r) const {
@@ -519,7 +516,7 @@ QList<TextRange> MarkdownSpanCollector::computeLinePrefixes() const {
     qsizetype p = g;
     bool passed = false;
     for (;;) {
-      while (p < m_text.size() && isBlank(m_text[p])) ++p;
+      while (p < m_text.size() && detail::isSpaceOrTab(m_text[p])) ++p;
       const auto it = hidden.constFind(p);
       if (it == hidden.cend() || it.value() <= p) break;
       p = it.value();

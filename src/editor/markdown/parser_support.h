@@ -80,6 +80,7 @@ using ReferenceMap = QHash<QString, LinkReference>;
 [[nodiscard]] bool isUnicodePunctuation(char32_t c);
 [[nodiscard]] bool isAsciiPunctuation(char16_t c);
 [[nodiscard]] inline bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+[[nodiscard]] inline bool isSpaceOrTab(QChar c) { return isSpaceOrTab(c.unicode()); }
 [[nodiscard]] inline bool isAsciiAlpha(char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; }
 [[nodiscard]] inline bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 [[nodiscard]] inline bool isAsciiAlnum(char16_t c) { return isAsciiAlpha(c) || isAsciiDigit(c); }

@@ -15,10 +15,7 @@ using markdown::HtmlAttribute;
 using markdown::HtmlTag;
 using markdown::NodeId;
 
-constexpr QChar kMathOpen(0xE000);
-constexpr QChar kMathClose(0xE001);
-constexpr QChar kStarMark(0xE002);
-constexpr QChar kEmptyParagraph(0xE003);
+using namespace markdown_marks;
 constexpr QStringView kEncodedStar = u"%EE%80%82";
 
 // Deeper trees go the HTML way, where the importer bounds the nesting of the text.

@@ -10,6 +10,14 @@
 
 namespace tuvo {
 
+// Private-use characters the preparation puts in the text for the importer to find again.
+namespace markdown_marks {
+inline constexpr QChar kMathOpen(0xE000);
+inline constexpr QChar kMathClose(0xE001);
+inline constexpr QChar kStarMark(0xE002);
+inline constexpr QChar kEmptyParagraph(0xE003);
+}  // namespace markdown_marks
+
 // A markdown text made ready for the HTML import: math as placeholders, star marks, and
 // its tree.
 struct PreparedMarkdown {

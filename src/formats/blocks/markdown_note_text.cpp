@@ -1,4 +1,5 @@
 #include "formats/blocks/markdown_note_text.h"
+#include "editor/markdown/parser_support.h"
 
 #include "core/regex/regex.h"
 #include "core/text/attachment_char.h"
@@ -8,11 +9,6 @@
 
 namespace tuvo {
 namespace {
-
-bool isAsciiPunct(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'`') || (u >= u'{' && u <= u'~');
-}
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber(); }
 
@@ -95,7 +91,7 @@ RichText readEmphasis(QStringView line) {
   qsizetype i = 0;
   while (i < line.size()) {
     const QChar c = line[i];
-    if (c == u'\\' && i + 1 < line.size() && isAsciiPunct(line[i + 1])) {
+    if (c == u'\\' && i + 1 < line.size() && markdown::detail::isAsciiPunctuation(line[i + 1].unicode())) {
       appendLiteral(line.sliced(i + 1, 1));
       i += 2;
       continue;

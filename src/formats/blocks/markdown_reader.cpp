@@ -13,10 +13,7 @@
 namespace tuvo {
 namespace {
 
-constexpr QChar kMathOpen(0xE000);
-constexpr QChar kMathClose(0xE001);
-constexpr QChar kStarMark(0xE002);
-constexpr QChar kEmptyParagraph(0xE003);
+using namespace markdown_marks;
 
 bool isLetterOrDigit(QChar c) {
   const char16_t u = c.unicode();

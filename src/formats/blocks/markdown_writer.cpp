@@ -1,4 +1,5 @@
 #include "formats/blocks/markdown_writer.h"
+#include "editor/markdown/parser_support.h"
 
 #include "core/regex/regex.h"
 #include "core/text/attachment_char.h"
@@ -50,11 +51,6 @@ qsizetype longestBacktickRun(const QString &s) {
 
 bool isAlphanumeric(QChar c) { return c.isLetterOrNumber(); }
 bool isWs(QChar c) { return text::isWhiteSpace(c.unicode()); }
-bool isAsciiPunct(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'`') || (u >= u'{' && u <= u'~');
-}
-
 }  // namespace
 
 QString markdownLinkTarget(const QString &target) {
@@ -118,7 +114,7 @@ QString escapeInline(QStringView t, bool inLink, bool escapePipes) {
     const QChar next = i + 1 < n ? t[i + 1] : QChar(u' ');
     switch (c.unicode()) {
       case u'\\':
-        out += isAsciiPunct(next) ? QStringLiteral("\\\\") : QStringLiteral("\\");
+        out += markdown::detail::isAsciiPunctuation(next.unicode()) ? QStringLiteral("\\\\") : QStringLiteral("\\");
         break;
       case u'`':
         out += QStringLiteral("\\`");

@@ -1,6 +1,8 @@
 #include "ui/home/home_workspace.h"
 
 #include "core/time/scheduler.h"
+#include "tasks/task_list_controller.h"
+#include "ui/palette/command_palette_entries.h"
 #include "ui/home/workspace/workspace_storage.h"
 
 namespace tuvo {
@@ -15,7 +17,9 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_ports(ports),
       m_workspace(storage),
       m_launchNoteId(std::move(launchNoteId)),
-      m_intent(std::move(intent)) {}
+      m_intent(std::move(intent)) {
+  connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
+}
 
 HomeWorkspace::~HomeWorkspace() { *m_alive = false; }
 
@@ -96,6 +100,7 @@ void HomeWorkspace::start() {
 void HomeWorkspace::dispose() {
   m_onScreen = false;
   m_frames.clear();
+  if (m_taskController) m_taskController->dispose();
 }
 
 void HomeWorkspace::reconcile() {

@@ -5,8 +5,10 @@
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/launch_intent.h"
+#include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
 #include "ui/home/workspace/pane_drop.h"
+#include "tasks/task_list.h"
 #include "ui/palette/palette_entry.h"
 
 #include <QDate>
@@ -25,6 +27,8 @@
 namespace tuvo {
 
 class HomeActionSettings;
+class PaletteTasks;
+class TaskListController;
 class WorkspaceStorage;
 struct PageActionsInput;
 
@@ -44,6 +48,9 @@ struct HomePorts {
   // The settings page at a section ("appearance", empty for its start) and a row; none: the
   // palette's settings picks do nothing.
   std::function<void(const QString &section, const std::optional<QString> &rowKey)> openSettings = {};
+  // Makes the task controller over the app's notes and tracker; none: tasks are not available.
+  std::function<std::unique_ptr<TaskListController>(std::function<bool(const Note &)> canEditNote)>
+      makeTaskController = {};
 };
 
 // A live tag with the number of notes in scope carrying it.
@@ -155,11 +162,14 @@ public:
   [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
   [[nodiscard]] const ListFilters &filters() const { return m_filters; }
   [[nodiscard]] bool pinnedOnly() const { return m_pinnedOnly; }
-  [[nodiscard]] const QSet<QString> &selection() const { return m_selection; }
+  // The notes picked for an action on several at once; changes to it rebuild the workspace.
+  [[nodiscard]] const WorkspaceSelection &selection() const { return m_selection; }
+  [[nodiscard]] WorkspaceSelection &selection() { return m_selection; }
   void setSearchQuery(const QString &query);
   void setFilters(const ListFilters &filters);
   void setPinnedOnly(bool pinnedOnly);
-  void setSelection(const QSet<QString> &ids);
+  // Replaces the picks with these notes (none: leaves selection mode).
+  void setSelection(const QStringList &ids);
   void resetFilters();
   void showNotesWithTag(const QString &tagId);
   [[nodiscard]] bool filtersActive() const { return tuvo::filtersActive(m_collection, m_filters); }
@@ -285,11 +295,26 @@ public:
   void deleteNotes(const QStringList &ids);
 
   // ---- find palette
-  // Carries out a pick of the find palette. Picks whose feature is not built here (tasks,
-  // settings, the assistant, moving to a folder, a new drawing) do nothing.
+  // Carries out a pick of the find palette. Picks whose feature is not built here
+  // (settings, the assistant, moving to a folder, a new drawing) do nothing.
   void runFinderPick(const PaletteTarget &target);
   // A note whose body is the text, filed like createNote() and opened in the active pane.
   QString createNoteWithText(const QString &text);
+
+  // ---- tasks (home_workspace_tasks.cpp)
+  // Made on first use; null when tasks are not available.
+  [[nodiscard]] TaskListController *taskController();
+  // The open tasks the palette lists; null when tasks are not available.
+  [[nodiscard]] const PaletteTasks *paletteTasks();
+  [[nodiscard]] const TaskFilter &taskFilter() const { return m_taskFilter; }
+  void showDoneTasks();
+  void selectTaskFilter(const TaskFilter &filter);
+  // To the neighbouring filter choice; false when there is none (no wrap-around).
+  bool stepTaskFilter(int delta);
+  void showTasksOfNote(const QString &noteId);
+  // Switches to Tasks and, with text, adds it as a task without waiting.
+  void showTasksAndAdd(const QString &text = {});
+  [[nodiscard]] QString sharedWithLabel(const Note &note) const;
 
 signals:
   void changed();
@@ -343,7 +368,7 @@ private:
   QString m_searchQuery;
   ListFilters m_filters;
   bool m_pinnedOnly = false;
-  QSet<QString> m_selection;
+  WorkspaceSelection m_selection;
   QString m_collectionReturnNoteId;
   QString m_collectionStandInNoteId;
   QString m_openFolderId;
@@ -359,6 +384,9 @@ private:
   // gone finds it cleared instead of touching freed memory.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::vector<TimerHandle> m_frames;
+  TaskFilter m_taskFilter;
+  std::unique_ptr<TaskListController> m_taskController;
+  std::unique_ptr<PaletteTasks> m_paletteTasks;
 };
 
 // Changes inside one rebuild reach the views as one changed().

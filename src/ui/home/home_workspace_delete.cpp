@@ -186,9 +186,7 @@ void HomeWorkspace::deleteNotes(const QStringList &ids) {
   HomeLibrary *library = m_ports.library;
   library->holdBack(forGood);
   std::function<void()> undoTrash = trashList.isEmpty() ? std::function<void()>() : library->trashNotes(trashList);
-  QSet<QString> selection = m_selection;
-  for (const QString &id : all) selection.remove(id);
-  setSelection(selection);
+  m_selection.remove(all);
   if (affected && special) {
     Rebuild rebuild(*this);
     const QList<HomeNote> listed = listedNotes();

@@ -225,10 +225,11 @@ void HomeWorkspace::setPinnedOnly(bool pinnedOnly) {
   markChanged();
 }
 
-void HomeWorkspace::setSelection(const QSet<QString> &ids) {
-  if (ids == m_selection) return;
-  m_selection = ids;
-  markChanged();
+void HomeWorkspace::setSelection(const QStringList &ids) {
+  if (ids == m_selection.selected()) return;
+  Rebuild rebuild(*this);
+  m_selection.clear();
+  m_selection.selectAll(ids);
 }
 
 void HomeWorkspace::resetFilters() {

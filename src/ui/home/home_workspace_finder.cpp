@@ -84,6 +84,10 @@ void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
     if (currentSpace() != LibrarySpace::notes) showSpace(LibrarySpace::notes);
     showCollection(NotesShow::archive);
     setSearchQuery(search->query);
+  } else if (const auto *task = std::get_if<OpenTaskTarget>(&target)) {
+    if (task->task.note) showTasksOfNote((*task->task.note)->id);
+  } else if (const auto *newTask = std::get_if<NewTaskTarget>(&target)) {
+    showTasksAndAdd(newTask->text);
   }
 }
 

@@ -92,13 +92,14 @@ QString daysLeftText(Instant purge, Instant now) {
 }
 
 QString noteRowText(const Note &note, const NoteRowTextInputs &in) {
-  if (const std::optional<Instant> purge = purgeTimeOf(note)) return daysLeftText(*purge, in.nowInstant);
-  if (!in.showTime) {
-    if (in.placedLaterDay) return formatDayTitle(*in.placedLaterDay, in.now.date());
-    return formatDayLabel(in.updatedAt, in.now);
-  }
-  if (in.updatedAt.date() < in.now.date()) return shortWeekdayName(in.updatedAt.date().dayOfWeek());
-  return formatClockTime(in.updatedAt.time());
+  StyledRowTextInputs styled;
+  styled.style = NoteRowStyle::row;
+  styled.now = in.now;
+  styled.updatedAt = in.updatedAt;
+  styled.nowInstant = in.nowInstant;
+  styled.placedLaterDay = in.placedLaterDay;
+  styled.showTime = in.showTime;
+  return styledRowTexts(note, styled).rowText;
 }
 
 NotePreview notePreviewText(const Note &note, const NoteSummary &summary,
@@ -111,6 +112,81 @@ NotePreview notePreviewText(const Note &note, const NoteSummary &summary,
   const qsizetype eq = line.indexOf(u'=');
   const QString left = text::trim(eq < 0 ? QStringView(line) : QStringView(line).left(eq));
   return {left + u" = "_s + *summary.previewResult, false};
+}
+
+namespace {
+
+std::optional<QString> peopleShapes(const QStringList &names, const QString &one, const QString &two,
+                                    const QString &more) {
+  if (names.isEmpty()) return std::nullopt;
+  if (names.size() == 1) return names[0] + one;
+  if (names.size() == 2) return names[0] + u" and "_s + names[1] + two;
+  return names[0] + u" and "_s + QString::number(names.size() - 1) + more;
+}
+
+}  // namespace
+
+std::optional<QString> presenceText(const QStringList &names) {
+  return peopleShapes(names, u" is here"_s, u" are here"_s, u" others are here"_s);
+}
+
+std::optional<QString> typingText(const QStringList &names) {
+  QStringList kept;
+  for (const QString &name : names) {
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty() && !kept.contains(trimmed)) kept << trimmed;
+  }
+  return peopleShapes(kept, u" is typing…"_s, u" are typing…"_s, u" others are typing…"_s);
+}
+
+std::optional<QString> peopleText(const QList<RowPerson> &people) {
+  if (people.isEmpty()) return std::nullopt;
+  QStringList all;
+  QStringList typing;
+  for (const RowPerson &p : people) {
+    all << p.name;
+    if (p.typing) typing << p.name;
+  }
+  if (std::optional<QString> t = typingText(typing)) return t;
+  return presenceText(all);
+}
+
+StyledRowTexts styledRowTexts(const Note &note, const StyledRowTextInputs &in) {
+  StyledRowTexts out;
+  const std::optional<QString> people = peopleText(in.people);
+  const std::optional<Instant> purge = purgeTimeOf(note);
+  const bool touch = in.style == NoteRowStyle::touch;
+  const bool bigCard = in.style == NoteRowStyle::card || in.style == NoteRowStyle::phoneCard;
+  const QDate today = in.now.date();
+  const QDate changed = in.updatedAt.date();
+  if (people && !touch) {
+    out.rowText = *people;
+  } else if (purge) {
+    out.rowText = daysLeftText(*purge, in.nowInstant);
+  } else if (in.style == NoteRowStyle::gridCard) {
+    out.rowText = changed == today ? formatClockTime(in.updatedAt.time()) : formatDayTitle(changed, today);
+  } else if (!in.showTime) {
+    if (in.placedLaterDay) {
+      out.rowText = formatDayTitle(*in.placedLaterDay, today);
+    } else {
+      const bool withToday = bigCard || (touch && note->drawing.has_value());
+      out.rowText = formatDayLabel(in.updatedAt, in.now, withToday);
+    }
+  } else if (in.style == NoteRowStyle::drawingCard) {
+    out.rowText = formatClockTime(in.updatedAt.time());
+  } else {
+    out.rowText = changed < today ? shortWeekdayName(changed.dayOfWeek()) : formatClockTime(in.updatedAt.time());
+  }
+  if (bigCard && in.people.isEmpty() && !in.placedLaterDay && !purge) {
+    out.shortRowText = formatDayLabel(in.updatedAt, in.now, true, false);
+  }
+  if (touch) out.presenceText = people;
+  return out;
+}
+
+std::optional<QString> folderPathText(const QStringList &folderNames) {
+  if (folderNames.isEmpty()) return std::nullopt;
+  return folderNames.join(u" › "_s);
 }
 
 QString checklistProgressText(int done, int total) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -45,8 +46,7 @@ struct NoteRowTextInputs {
   std::optional<QDate> placedLaterDay;  // only a day after today
   bool showTime = false;                // inside a date group: the time of day rather than a date
 };
-// The row's one line of metadata: days left in Recently deleted, the placed day, else when
-// the note last changed.
+// The `row` style's line of metadata (styledRowTexts without people).
 [[nodiscard]] QString noteRowText(const Note &note, const NoteRowTextInputs &in);
 
 struct NotePreview {
@@ -56,6 +56,44 @@ struct NotePreview {
 // The row's second line: the search snippet, "Empty", or the preview line with its result.
 [[nodiscard]] NotePreview notePreviewText(const Note &note, const NoteSummary &summary,
                                           const std::optional<QString> &previewOverride);
+
+// Which view draws a note in a list; chosen by the list, never stored.
+enum class NoteRowStyle { card, drawingCard, filed, gridCard, phoneCard, row, touch };
+
+// One person in a shared note right now.
+struct RowPerson {
+  QString name;
+  bool typing = false;
+};
+
+// "Ann is here", "Ann and Bo are here", "Ann and 2 others are here"; none for nobody.
+[[nodiscard]] std::optional<QString> presenceText(const QStringList &names);
+// The same shapes with "is typing…"; names trimmed, blanks and repeats dropped.
+[[nodiscard]] std::optional<QString> typingText(const QStringList &names);
+// Who is typing when anyone is, else who is here.
+[[nodiscard]] std::optional<QString> peopleText(const QList<RowPerson> &people);
+
+struct StyledRowTextInputs {
+  NoteRowStyle style = NoteRowStyle::row;
+  QDateTime now;        // in the chosen time zone
+  QDateTime updatedAt;  // the note's, in the same zone
+  Instant nowInstant;
+  std::optional<QDate> placedLaterDay;  // only a day after today, and only without showTime
+  bool showTime = false;
+  QList<RowPerson> people;
+};
+
+struct StyledRowTexts {
+  QString rowText;
+  std::optional<QString> shortRowText;  // cards only: the day without its time
+  std::optional<QString> presenceText;  // touch rows only: who is in the note
+};
+// The metadata texts of a row in the given style: who is in the note, days left, the placed
+// day, else when the note last changed, in the form the style has room for.
+[[nodiscard]] StyledRowTexts styledRowTexts(const Note &note, const StyledRowTextInputs &in);
+
+// The folders holding a note, top first, as one text; none outside folders.
+[[nodiscard]] std::optional<QString> folderPathText(const QStringList &folderNames);
 
 // "2 of 5 done".
 [[nodiscard]] QString checklistProgressText(int done, int total);

@@ -1,4 +1,5 @@
 #include "editor/markdown/editing/table_edit.h"
+#include "editor/markdown/parser_support.h"
 
 #include "editor/markdown/table_geometry.h"
 
@@ -6,10 +7,6 @@
 
 namespace tuvo::markdown {
 namespace {
-
-bool isBlank(QChar c) {
-  return c == u' ' || c == u'\t';
-}
 
 template <typename T>
 void changeColumns(QList<T> &list, const T &filler, int insertAt, int removeAt, int moveFrom, int moveTo) {
@@ -39,8 +36,8 @@ QString tableRowText(const QStringList &cells) {
 QStringList splitTableRow(QStringView rowText) {
   qsizetype s = 0;
   qsizetype e = rowText.size();
-  while (s < e && isBlank(rowText[s])) ++s;
-  while (e > s && isBlank(rowText[e - 1])) --e;
+  while (s < e && detail::isSpaceOrTab(rowText[s])) ++s;
+  while (e > s && detail::isSpaceOrTab(rowText[e - 1])) --e;
   if (s < e && rowText[s] == u'|') ++s;
   if (e > s && rowText[e - 1] == u'|' && !endsWithEscape(rowText.mid(s, e - 1 - s))) --e;
   QStringList cells;
@@ -186,14 +183,14 @@ EditResult TableEdit::setCell(int column, int row, const QString &text) const {
     if (QStringView(t).mid(s, e - s) == cell) return EditResult::unchanged(m_value);
     if (s == e && s < r.end && t[s] == u'|') {
       qsizetype m = s;
-      while (m > r.start && isBlank(t[m - 1])) --m;
+      while (m > r.start && detail::isSpaceOrTab(t[m - 1])) --m;
       if (m > r.start && t[m - 1] == u'|')
         return m_value.applyEdits({{m, s, cell.isEmpty() ? QStringLiteral("  ") : u' ' + cell + u' '}});
     }
     qsizetype end = e;
     QString written = cell;
     qsizetype p = e;
-    while (p < r.end && isBlank(t[p])) ++p;
+    while (p < r.end && detail::isSpaceOrTab(t[p])) ++p;
     if (p > e && p < r.end && t[p] == u'|') {
       end = p;
       written += u' ';

@@ -1,4 +1,5 @@
 #include "editor/markdown/styling/line_gaps.h"
+#include "editor/markdown/parser_support.h"
 
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
@@ -10,10 +11,6 @@ namespace {
 
 constexpr qsizetype kTextWidthBound = 256;
 constexpr qsizetype kShortText = 3;
-
-bool isBlank(QChar c) {
-  return c == u' ' || c == u'\t';
-}
 
 bool atLineStart(const QString &text, qsizetype offset) {
   return offset == 0 || (offset <= text.size() && text[offset - 1] == u'\n');
@@ -106,7 +103,7 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
     const qsizetype line = m.start == 0 ? 0 : text.lastIndexOf(u'\n', m.start - 1) + 1;
     if (line == lastQuoteLine) continue;
     lastQuoteLine = line;
-    const qsizetype b = m.end < text.size() && isBlank(text[m.end]) ? 1 : 0;
+    const qsizetype b = m.end < text.size() && detail::isSpaceOrTab(text[m.end]) ? 1 : 0;
     const double n = static_cast<double>(m.end + b - m.start);
     if (n <= 0) continue;
     gaps.append({m.start, m.end + b, 17 / (line == m.start ? n + 0.5 : n)});
@@ -144,7 +141,7 @@ QList<Gap> NoteTextController::checkboxAndLinkGaps(const QString &text, const QL
   const double r = 28 * textScale;
   for (const LinkMatch &l : links) {
     if (l.start < 1 || l.start > text.size() || !m_detectedLinkKeys.contains({l.start, l.end})) continue;
-    if (isBlank(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});
+    if (detail::isSpaceOrTab(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});
   }
   return gaps;
 }

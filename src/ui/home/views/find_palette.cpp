@@ -36,6 +36,7 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   inputs.drawingsOnly = drawingsFirst && space == LibrarySpace::drawings;
   inputs.shortcutLabel = sources.shortcutLabel;
   inputs.isShortcutAction = sources.isShortcutAction;
+  inputs.taskList = home.paletteTasks();
 
   CommandPaletteOptions options;
   options.noteLabel = sources.noteLabel;

@@ -95,11 +95,13 @@ SidebarConfig HomeSidebarBinding::config() const {
     for (const WorkspacePane &pane : m_home.workspace().activePanes()) c.rows.shownIds.insert(pane.noteId);
     if (!c.rows.activeNoteId.isEmpty()) c.rows.shownIds.insert(c.rows.activeNoteId);
   }
-  c.rows.selection = m_home.selection();
+  c.rows.selection = m_home.selection().selectedSet();
+  c.rows.selectionActive = m_home.selection().active();
   c.rows.query = m_home.searchQuery();
   c.rows.now = m_services.now ? m_services.now() : Instant::fromDateTime(QDateTime::currentDateTimeUtc());
   c.rows.inTimeZone = m_services.inTimeZone;
   c.rows.noteDay = m_services.noteDay;
+  c.rows.tagsOf = m_services.tagsOf;
 
   HomeWorkspace *home = &m_home;
   c.header.title = listTitle(m_home);
@@ -124,7 +126,23 @@ SidebarConfig HomeSidebarBinding::config() const {
     home->scheduleEditorFocus();
   };
   c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };
-  c.clearSelection = [home] { home->setSelection({}); };
+  c.clearSelection = [home] { home->selection().clear(); };
+  // The list's visible order and the active note, read when the gesture happens.
+  Sidebar *sidebar = &m_sidebar;
+  const auto activeId = [home]() -> std::optional<QString> {
+    const QString id = home->activeNoteId();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+  };
+  c.toggleSelected = [home, activeId](const QString &id) {
+    home->selection().toggle(id, home->selection().active() ? std::nullopt : activeId());
+  };
+  c.selectRange = [home, sidebar, activeId](const QString &id) {
+    home->selection().selectRange(sidebar->visibleNoteIds(), id, activeId());
+  };
+  c.extendSelection = [home, sidebar, activeId](int step) {
+    home->selection().extendSelection(sidebar->visibleNoteIds(), step, activeId());
+  };
+  c.selectAll = [home, sidebar] { home->selection().selectAll(sidebar->visibleNoteIds()); };
   c.setAnyTime = [home] {
     ListFilters filters = home->filters();
     filters.when = NotesWhen::anyTime;

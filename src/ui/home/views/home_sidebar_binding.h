@@ -2,6 +2,7 @@
 
 #include "core/time/instant.h"
 #include "model/note.h"
+#include "ui/sidebar/tag_chips.h"
 
 #include <QDateTime>
 #include <QKeySequence>
@@ -29,6 +30,8 @@ struct HomeSidebarServices {
   std::function<Instant()> now;
   std::function<QDateTime(Instant)> inTimeZone;  // UTC when none
   std::function<std::optional<QDate>(const QString &noteId)> noteDay;
+  // A note's tags as the rows' colour dots; none: no dots.
+  std::function<QList<NoteTagView>(const QString &noteId)> tagsOf;
   // The find palette; none: the search box only shows the query.
   std::function<void()> openFinder;
   std::function<void()> newNote;  // by default the workspace's createNote()

@@ -106,8 +106,12 @@ void NotesListView::mousePressEvent(QMouseEvent *event) {
 void NotesListView::mouseReleaseEvent(QMouseEvent *event) {
   const QModelIndex at = indexAt(event->position().toPoint());
   const bool plain = (event->modifiers() & kChordKeys) == Qt::NoModifier;
-  if (event->button() == Qt::LeftButton && plain && at.isValid() && m_pressed == at && m_keys.onOpenRow) {
-    m_keys.onOpenRow(at.data(SidebarNoteRowModel::NoteIdRole).toString());
+  const Qt::KeyboardModifiers mods = event->modifiers() & kChordKeys;
+  if (event->button() == Qt::LeftButton && at.isValid() && m_pressed == at) {
+    const QString id = at.data(SidebarNoteRowModel::NoteIdRole).toString();
+    if (plain && m_keys.onOpenRow) m_keys.onOpenRow(id);
+    else if (mods == Qt::ControlModifier && m_keys.onToggleRow) m_keys.onToggleRow(id);
+    else if (mods == Qt::ShiftModifier && m_keys.onRangeRow) m_keys.onRangeRow(id);
   }
   m_pressed = QModelIndex();
   event->accept();

@@ -21,6 +21,9 @@ struct NotesListKeys {
   std::optional<QKeySequence> removeBinding;
   // A row clicked without modifiers.
   std::function<void(const QString &noteId)> onOpenRow;
+  // A row clicked with Ctrl, and with Shift: the selection's gestures.
+  std::function<void(const QString &noteId)> onToggleRow;
+  std::function<void(const QString &noteId)> onRangeRow;
 };
 
 // The notes list: painted rows over a lazily laid out list, driven from the keyboard.

@@ -101,7 +101,7 @@ std::optional<Note> Sidebar::activeNote() const {
 
 void Sidebar::moveCursor(int step) {
   const QList<Note> &notes = m_config.notes;
-  if (notes.isEmpty() || !m_config.rows.selection.isEmpty() || !m_config.previewNote) return;
+  if (notes.isEmpty() || selectionMode() || !m_config.previewNote) return;
   const qsizetype count = notes.size();
   const int active = m_rows->rowOf(m_config.rows.activeNoteId);
   qsizetype target = 0;
@@ -117,9 +117,17 @@ void Sidebar::applyKeys() {
   keys.onEnter = m_config.commitPreview;
   keys.onOpenInNewTab = collectionShown() ? std::function<void()>() : m_config.openPreviewInNewTab;
   keys.onOpenRow = [this](const QString &noteId) {
-    if (m_config.rows.selection.isEmpty() && m_config.openNote) m_config.openNote(noteId);
+    if (!selectionMode()) {
+      if (m_config.openNote) m_config.openNote(noteId);
+    } else if (m_config.toggleSelected) {
+      m_config.toggleSelected(noteId);
+    }
   };
-  const bool selectionMode = !m_config.rows.selection.isEmpty();
+  keys.onToggleRow = m_config.toggleSelected;
+  keys.onRangeRow = m_config.selectRange;
+  keys.onExtend = m_config.extendSelection;
+  keys.onSelectAll = m_config.selectAll;
+  const bool selectionMode = this->selectionMode();
   if (selectionMode && m_config.clearSelection) keys.onEscape = m_config.clearSelection;
   else if (m_config.pinnedOnly && m_config.showPinnedOnly) keys.onEscape = [this] { m_config.showPinnedOnly(false); };
   // Without sharing, only the person's own notes (no space) may be changed from here.

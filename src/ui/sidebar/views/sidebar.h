@@ -45,6 +45,12 @@ struct SidebarConfig {
   std::function<void()> openPreviewInNewTab;
   std::function<void(bool)> showPinnedOnly;
   std::function<void()> clearSelection;
+  // The selection's gestures: Ctrl+click (and a click in selection mode), Shift+click,
+  // Shift+Up and Shift+Down, Ctrl+A.
+  std::function<void(const QString &noteId)> toggleSelected;
+  std::function<void(const QString &noteId)> selectRange;
+  std::function<void(int step)> extendSelection;
+  std::function<void()> selectAll;
   std::function<void()> setAnyTime;
   std::function<void()> createDrawing;
   std::function<void()> startSharing;
@@ -77,6 +83,9 @@ public:
   [[nodiscard]] QWidget *emptyState() const { return m_empty; }
 
 private:
+  [[nodiscard]] bool selectionMode() const {
+    return m_config.rows.selectionActive || !m_config.rows.selection.isEmpty();
+  }
   [[nodiscard]] bool collectionShown() const {
     return m_config.showingArchive || m_config.showingHidden || m_config.showingTrash;
   }

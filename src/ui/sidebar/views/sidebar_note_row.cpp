@@ -1,8 +1,7 @@
 #include "ui/sidebar/views/sidebar_note_row.h"
 
 #include "model/note_search.h"
-#include "ui/kit/views/done_progress_ring.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "ui/sidebar/views/note_row_painter.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -50,6 +49,10 @@ void SidebarNoteRowModel::setNotes(const QList<Note> &notes, SidebarRowContext c
     for (auto it = m_cache.begin(); it != m_cache.end();) {
       it = m_rows.contains(it.key()) ? std::next(it) : m_cache.erase(it);
     }
+    QSet<QString> listed;
+    listed.reserve(m_notes.size());
+    for (const Note &n : m_notes) listed.insert(n->id);
+    m_summaries.retainOnly(listed);
     endResetModel();
   } else if (!m_notes.isEmpty()) {
     emit dataChanged(index(0), index(int(m_notes.size()) - 1));
@@ -63,18 +66,21 @@ int SidebarNoteRowModel::rowCount(const QModelIndex &parent) const {
 const SidebarRowTexts &SidebarNoteRowModel::texts(int row) const {
   const Note &note = m_notes[row];
   auto it = m_cache.find(note->id);
-  const bool fresh = it != m_cache.end() && it->note.isSameObject(note) && it->query == m_context.query;
+  const bool fresh = it != m_cache.end() && it->note.isSameObject(note) && it->query == m_context.query &&
+                     it->calculator == m_context.calculator;
   if (!fresh) {
-    Cached c{note, m_context.query, {}};
+    Cached c{note, m_context.query, m_context.calculator, {}};
     c.texts.title = note.displayTitle();
-    c.texts.summary = summarizeNote(note, m_context.calculate);
+    c.texts.summary = m_summaries.summaryOf(note, m_context.calculator);
     std::optional<QString> snippet;
     if (!m_context.query.trimmed().isEmpty()) snippet = searchSnippet(note, m_context.query);
     c.texts.preview = notePreviewText(note, c.texts.summary, snippet);
+    c.texts.snippet = snippet;
     it = m_cache.insert(note->id, std::move(c));
   }
   // The date text moves with the clock; it is cheap beside the summary.
-  NoteRowTextInputs in;
+  StyledRowTextInputs in;
+  in.style = NoteRowStyle::row;
   in.nowInstant = m_context.now;
   in.now = inZone(m_context, m_context.now);
   in.updatedAt = inZone(m_context, note->updatedAt);
@@ -82,7 +88,8 @@ const SidebarRowTexts &SidebarNoteRowModel::texts(int row) const {
     const std::optional<QDate> placed = m_context.noteDay(note->id);
     if (placed && *placed > in.now.date()) in.placedLaterDay = placed;
   }
-  it->texts.rowText = noteRowText(note, in);
+  if (m_context.peopleOf) in.people = m_context.peopleOf(note);
+  it->texts.rowText = styledRowTexts(note, in).rowText;
   return it->texts;
 }
 
@@ -134,94 +141,20 @@ void SidebarNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
   const SidebarRowTexts &t = model->texts(index.row());
   const Note &note = model->notes()[index.row()];
   const SidebarRowContext &context = model->context();
-  const bool selectionMode = !context.selection.isEmpty();
-  const bool active = index.data(SidebarNoteRowModel::ActiveRole).toBool() && !selectionMode;
-  const bool selected = selectionMode && context.selection.contains(note->id);
-  const bool highlighted = active || selected;
-  const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-  const bool outlined = !active && context.shownIds.contains(note->id);
-  const bool pinned = context.pinnedIds.contains(note->id);
-  const bool shared = context.isShared && context.isShared(note);
-
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(option.rect).adjusted(m_style.marginX, 1, -m_style.marginX, -1);
-  QPainterPath shape;
-  shape.addRoundedRect(box, m_style.radius, m_style.radius);
-  if (highlighted) painter->fillPath(shape, ui.fillSelected.toQColor());
-  else if (hovered) painter->fillPath(shape, ui.rowHoverTint().toQColor());
-  if (outlined) {
-    painter->setPen(QPen(ui.dimAccent().toQColor(), 1));
-    painter->drawPath(shape);
-  }
-  if (option.state.testFlag(QStyle::State_HasFocus) && option.widget && option.widget->hasFocus() && !highlighted) {
-    painter->setPen(QPen(ui.focusOutline.toQColor(), 1));
-    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), m_style.radius, m_style.radius);
-  }
-
-  const QRectF inner = box.adjusted(m_style.paddingX, 0, -m_style.paddingX, 0);
-  const QFont &titleFont = m_titleFont;
-  const QFont &metaFont = m_metaFont;
-  const QFont &previewFont = m_previewFont;
-  const QFontMetricsF titleMetrics(titleFont);
-  const QFontMetricsF metaMetrics(metaFont);
-  const QFontMetricsF previewMetrics(previewFont);
-  const double titleHeight = titleMetrics.height();
-  const double previewHeight = previewMetrics.height();
-  const double top = box.top() + (box.height() - titleHeight - m_style.lineGap - previewHeight) / 2.0;
-  const QColor muted = ui.textMuted.toQColor();
-
-  // First line, from the right: date, pinned mark, checklist ring; the title takes the rest.
-  double right = inner.right();
-  const double metaWidth = metaMetrics.horizontalAdvance(t.rowText);
-  painter->setFont(metaFont);
-  painter->setPen(muted);
-  const QRectF titleLine(inner.left(), top, inner.width(), titleHeight);
-  painter->drawText(QRectF(right - metaWidth, top, metaWidth, titleHeight), Qt::AlignRight | Qt::AlignVCenter,
-                    t.rowText);
-  right -= metaWidth + (t.rowText.isEmpty() ? 0 : 6);
-  if (pinned) {
-    const QRectF pin(right - m_style.glyphSize, titleLine.center().y() - m_style.glyphSize / 2.0, m_style.glyphSize,
-                     m_style.glyphSize);
-    paintGlyph(*painter, iconPin(), pin, ui.accent.toQColor());
-    right -= m_style.glyphSize + 5;
-  }
-  if (t.summary.checklistCount > 0) {
-    const QRectF ring(right - m_style.ringSize, titleLine.center().y() - m_style.ringSize / 2.0, m_style.ringSize,
-                      m_style.ringSize);
-    const bool done = t.summary.doneCount >= t.summary.checklistCount;
-    paintSmallRing(*painter, ring, double(t.summary.doneCount) / t.summary.checklistCount, ui.progressTrack.toQColor(),
-                   (done ? ui.textSecondary : ui.textMuted).toQColor());
-    right -= m_style.ringSize + 6;
-  }
-  painter->setFont(titleFont);
-  painter->setPen((highlighted ? ui.textSelected : ui.text).toQColor());
-  const double titleWidth = std::max(0.0, right - inner.left());
-  painter->drawText(QRectF(inner.left(), top, titleWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    titleMetrics.elidedText(t.title, Qt::ElideRight, titleWidth));
-
-  // Second line: media glyphs while hovered or active, the people glyph when shared, the preview.
-  double left = inner.left();
-  const double lineTop = top + titleHeight + m_style.lineGap;
-  const auto glyph = [&](const IconGlyph &g) {
-    paintGlyph(*painter, g, QRectF(left, lineTop + (previewHeight - m_style.glyphSize) / 2.0, m_style.glyphSize,
-                                   m_style.glyphSize),
-               muted);
-    left += m_style.glyphSize + 4;
-  };
-  if (hovered || active) {
-    if (t.summary.attachmentKinds.contains(NoteMedia::voice)) glyph(iconMic());
-    if (t.summary.attachmentKinds.contains(NoteMedia::video)) glyph(iconVideo());
-    if (t.summary.attachmentKinds.contains(NoteMedia::image)) glyph(iconImage());
-  }
-  if (shared) glyph(iconUsers());
-  if (left > inner.left()) left += 2;
-  painter->setFont(previewFont);
-  painter->setPen((t.preview.muted ? ui.textMuted : ui.textSecondary).toQColor());
-  const double previewWidth = std::max(0.0, inner.right() - left);
-  painter->drawText(QRectF(left, lineTop, previewWidth, previewHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    previewMetrics.elidedText(t.preview.text, Qt::ElideRight, previewWidth));
-  painter->restore();
+  const bool selectionMode = context.selectionActive || !context.selection.isEmpty();
+  NoteRowPaint row(note);
+  row.summary = t.summary;
+  row.rowText = t.rowText;
+  row.previewOverride = t.snippet;
+  row.active = index.data(SidebarNoteRowModel::ActiveRole).toBool() && !selectionMode;
+  if (selectionMode) row.checkbox = context.selection.contains(note->id);
+  row.hovered = option.state.testFlag(QStyle::State_MouseOver);
+  row.outlined = !row.active && context.shownIds.contains(note->id);
+  row.pinned = context.pinnedIds.contains(note->id);
+  row.shared = context.isShared && context.isShared(note);
+  row.focused = option.state.testFlag(QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
+  if (context.tagsOf) row.tags = context.tagsOf(note->id);
+  paintNoteRow(*painter, QRectF(option.rect), row, ui);
 }
 
 }  // namespace tuvo

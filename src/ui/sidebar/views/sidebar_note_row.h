@@ -2,6 +2,8 @@
 
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
+#include "ui/sidebar/note_summary_cache.h"
+#include "ui/sidebar/tag_chips.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -20,13 +22,18 @@ struct SidebarRowContext {
   QSet<QString> pinnedIds;
   QString activeNoteId;
   QSet<QString> shownIds;   // in the active tab's panes: outlined
-  QSet<QString> selection;  // selection mode while not empty
+  QSet<QString> selection;
+  bool selectionActive = false;  // selection mode, also with nothing picked yet
   QString query;            // the rows show a snippet around its match
   Instant now;
   std::function<QDateTime(Instant)> inTimeZone;  // UTC when none
   // The day a note is placed on in the day view; none: not placed.
   std::function<std::optional<QDate>(const QString &noteId)> noteDay;
-  PreviewCalculator calculate;
+  PreviewCalculatorRef calculator;  // a new object re-summarises every note
+  // Who is in a shared note right now; none: nobody anywhere.
+  std::function<QList<RowPerson>(const Note &)> peopleOf;
+  // The note's tags as dots; none: no tags scope.
+  std::function<QList<NoteTagView>(const QString &noteId)> tagsOf;
   // The spaces whose notes show the people glyph; none: sharing is not available.
   std::function<bool(const Note &)> isShared;
 };
@@ -36,6 +43,7 @@ struct SidebarRowTexts {
   QString title;
   QString rowText;
   NotePreview preview;
+  std::optional<QString> snippet;  // around the query's match
   NoteSummary summary;
 };
 
@@ -60,11 +68,13 @@ public:
   [[nodiscard]] const SidebarRowTexts &texts(int row) const;
   // Summaries computed so far (the cache's size), for tests of laziness.
   [[nodiscard]] qsizetype summarisedCount() const { return m_cache.size(); }
+  [[nodiscard]] const NoteSummaryCache &summaries() const { return m_summaries; }
 
 private:
   struct Cached {
     Note note;
     QString query;
+    PreviewCalculatorRef calculator;
     SidebarRowTexts texts;
   };
 
@@ -72,6 +82,7 @@ private:
   QHash<QString, int> m_rows;
   SidebarRowContext m_context;
   mutable QHash<QString, Cached> m_cache;
+  mutable NoteSummaryCache m_summaries;
   mutable QString m_cacheDay;  // the row texts name days: a new day makes them stale
 };
 
@@ -88,8 +99,7 @@ struct SidebarRowStyle {
   int ringSize = 12;
 };
 
-// Paints a row: title, check progress, pinned mark and date on the first line; glyphs and
-// the preview on the second.
+// The list's `row` style: each row through the row painter.
 class SidebarNoteRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "editor/markdown/lines/task_lines.h"
+#include "model/note.h"
+#include "tasks/task_entry.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <unordered_map>
+#include <optional>
+
+namespace tuvo {
+
+class DocRecord;
+class NoteDoc;
+
+// One task as the screens show it: its entry, the note line that holds it and its steps.
+struct TaskItem {
+  TaskEntry entry;
+  Note note;
+  QString text;  // the line's words, trimmed
+  ChecklistLine line;
+  std::optional<TaskLineDetails> details;
+  bool doNowOverruled = false;
+  int doneSteps = 0;
+  int steps = 1;
+
+  [[nodiscard]] const QString &id() const { return entry.id; }
+  [[nodiscard]] bool isDoNow() const { return entry.doNow.v && !doNowOverruled; }
+  [[nodiscard]] bool isPicked() const { return entry.dot.v; }
+  // The done time in local time, none while open.
+  [[nodiscard]] std::optional<QDateTime> doneDay() const;
+};
+
+// When the entry joined the open order: put back at the end, else first added.
+[[nodiscard]] inline qint64 orderTime(const TaskEntry &entry) {
+  return entry.enteredAt != 0 ? entry.enteredAt : entry.addedAt;
+}
+// The open order: a total order, true when a comes before b.
+[[nodiscard]] bool compareOpenItems(const TaskItem &a, const TaskItem &b);
+
+// What the Tasks space shows: all open tasks, the Done list, or one note's open tasks.
+struct TaskFilter {
+  bool done = false;
+  std::optional<QString> noteId;
+
+  friend bool operator==(const TaskFilter &, const TaskFilter &) = default;
+};
+
+struct TaskFilterChoice {
+  TaskFilter filter;
+  QString label;
+  int count = 0;
+  std::optional<Note> note;
+  bool isNoNote = false;
+};
+
+// Which state of a note's task document a cached build saw: the record and its revision.
+struct TaskDocVersion {
+  const DocRecord *record = nullptr;
+  qint64 revision = 0;
+
+  friend bool operator==(const TaskDocVersion &, const TaskDocVersion &) = default;
+};
+
+struct NoteTaskItems {
+  Note note;
+  std::optional<TaskDocVersion> version;
+  QList<TaskEntry> entries;
+  QList<TaskItem> open;
+  QList<TaskItem> done;
+};
+
+// Per-note results kept between builds so that only changed notes are parsed again.
+struct TaskItemCache {
+  std::function<std::optional<TaskDocVersion>(const QString &noteId)> versionOf;
+  std::unordered_map<QString, NoteTaskItems> byNote;
+  int noteBuilds = 0;  // how many notes were built rather than reused, for tests and benchmarks
+};
+
+// The read model of all tasks, built fresh after every change.
+class TaskList {
+public:
+  QList<TaskItem> open;
+  QList<TaskItem> done;  // latest done first
+  std::optional<Note> tasksNote;
+
+  [[nodiscard]] QList<TaskItem> openItemsOfNote(const std::optional<QString> &noteId) const;
+  [[nodiscard]] std::optional<TaskItem> itemById(const QString &taskId) const;
+  [[nodiscard]] bool isInTasksNote(const TaskItem &item) const;
+  [[nodiscard]] int doneCountSince(const QDateTime &time, const std::optional<QString> &noteId) const;
+  [[nodiscard]] QList<TaskFilterChoice> filterChoices(const std::function<QString(const Note &)> &label,
+                                                      const QList<TaskItem> &items) const;
+};
+
+// The filter of the neighbouring choice (delta -1 or +1), none when the active filter is not
+// among the choices or there is no neighbour that way: stepping never wraps around.
+[[nodiscard]] std::optional<TaskFilter> steppedTaskFilter(const QList<TaskFilterChoice> &choices,
+                                                          const TaskFilter &active, int delta);
+
+using TaskDocumentOf = std::function<NoteDoc *(const QString &noteId)>;
+
+// entries: every entry of the task store in its order; notes: the visible notes in order.
+[[nodiscard]] TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<TaskEntry> &entries,
+                                     const QList<Note> &notes, TaskItemCache *cache = nullptr);
+// The same over entries held elsewhere (the task store's own, read during the build).
+[[nodiscard]] TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskEntry *> &entries,
+                                     const QList<Note> &notes, TaskItemCache *cache = nullptr);
+// entries: the note's own entries, sorted by addedAt. None without a document.
+[[nodiscard]] std::optional<NoteTaskItems> buildNoteTaskItems(const Note &note, const QList<TaskEntry> &entries,
+                                                              NoteDoc *document,
+                                                              std::optional<TaskDocVersion> version);
+
+[[nodiscard]] std::optional<Note> findTasksNote(const QList<Note> &notes);
+[[nodiscard]] bool noteHoldsOnlyTasks(const Note &note);
+// False only for the tasks note when it holds nothing but tasks, so that lists of ordinary
+// notes leave it out.
+[[nodiscard]] std::function<bool(const Note &)> tasksNoteFilter(const QList<Note> &notes);
+
+}  // namespace tuvo

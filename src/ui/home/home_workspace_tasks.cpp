@@ -1,0 +1,77 @@
+#include "ui/home/home_workspace.h"
+
+#include "tasks/task_list_controller.h"
+#include "ui/palette/command_palette_entries.h"
+
+namespace tuvo {
+
+namespace {
+
+// The palette's view of the controller's open tasks.
+class ControllerPaletteTasks final : public PaletteTasks {
+public:
+  explicit ControllerPaletteTasks(TaskListController &controller) : m_controller(controller) {}
+
+  [[nodiscard]] QList<PaletteTask> openItems() const override {
+    QList<PaletteTask> out;
+    for (const TaskItem &item : m_controller.visibleItems()) out.append({item.id(), item.text, item.note});
+    return out;
+  }
+  [[nodiscard]] bool isRegularNote(const Note &note) const override {
+    const std::optional<Note> &tasksNote = m_controller.taskList().tasksNote;
+    return !tasksNote || (*tasksNote)->id != note->id || !noteHoldsOnlyTasks(*tasksNote);
+  }
+
+private:
+  TaskListController &m_controller;
+};
+
+}  // namespace
+
+TaskListController *HomeWorkspace::taskController() {
+  if (!m_taskController && m_ports.makeTaskController) {
+    m_taskController = m_ports.makeTaskController([this](const Note &note) { return canEdit(note->id); });
+    if (m_taskController) m_paletteTasks = std::make_unique<ControllerPaletteTasks>(*m_taskController);
+  }
+  return m_taskController.get();
+}
+
+const PaletteTasks *HomeWorkspace::paletteTasks() {
+  (void)taskController();
+  return m_paletteTasks.get();
+}
+
+QString HomeWorkspace::sharedWithLabel(const Note &note) const { return note.displayTitle(); }
+
+void HomeWorkspace::showDoneTasks() { selectTaskFilter(TaskFilter{true, std::nullopt}); }
+
+void HomeWorkspace::selectTaskFilter(const TaskFilter &filter) {
+  m_taskFilter = filter;
+  emit changed();
+}
+
+bool HomeWorkspace::stepTaskFilter(int delta) {
+  TaskListController *controller = taskController();
+  if (!controller) return false;
+  const QList<TaskFilterChoice> choices = controller->taskList().filterChoices(
+      [this](const Note &note) { return sharedWithLabel(note); }, controller->visibleItems());
+  const std::optional<TaskFilter> next = steppedTaskFilter(choices, m_taskFilter, delta);
+  if (!next) return false;
+  selectTaskFilter(*next);
+  return true;
+}
+
+void HomeWorkspace::showTasksOfNote(const QString &noteId) {
+  Rebuild rebuild(*this);
+  if (!m_tasksShown) showSpace(LibrarySpace::tasks);
+  selectTaskFilter(TaskFilter{false, noteId});
+}
+
+void HomeWorkspace::showTasksAndAdd(const QString &text) {
+  TaskListController *controller = taskController();
+  if (!controller) return;
+  showSpace(LibrarySpace::tasks);
+  if (!text.isEmpty()) (void)controller->addTask(text);
+}
+
+}  // namespace tuvo

@@ -1,0 +1,119 @@
+#include "ui/sidebar/note_row_texts.h"
+#include "ui/sidebar/note_summary_cache.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+Note cacheNote(const QString &id, const QString &body, Instant updated = Instant::fromMillis(0)) {
+  NoteData d;
+  d.id = id;
+  d.body = body;
+  d.createdAt = updated;
+  d.updatedAt = updated;
+  return Note(std::move(d));
+}
+
+TEST(PresenceTextTest, ShapesForOneTwoAndMorePeople) {
+  EXPECT_EQ(presenceText({}), std::nullopt);
+  EXPECT_EQ(presenceText({u"Ann"_s}), u"Ann is here"_s);
+  EXPECT_EQ(presenceText({u"Ann"_s, u"Bo"_s}), u"Ann and Bo are here"_s);
+  EXPECT_EQ(presenceText({u"Ann"_s, u"Bo"_s, u"Cy"_s}), u"Ann and 2 others are here"_s);
+  EXPECT_EQ(typingText({u" Bo "_s, u""_s, u"Bo"_s}), u"Bo is typing…"_s);
+  EXPECT_EQ(typingText({u"  "_s}), std::nullopt);
+  EXPECT_EQ(typingText({u"A"_s, u"B"_s, u"C"_s}), u"A and 2 others are typing…"_s);
+}
+
+TEST(PresenceTextTest, TypingWinsAndTouchHandsItToTheRowBody) {
+  const QDateTime now(QDate(2026, 3, 10), QTime(15, 0), Qt::UTC);
+  StyledRowTextInputs in;
+  in.now = now;
+  in.nowInstant = Instant::fromDateTime(now);
+  in.updatedAt = now.addSecs(-3600);
+  in.people = {{u"Ann"_s, false}, {u"Bo"_s, false}, {u"Cy"_s, false}};
+  const Note note = cacheNote(u"n"_s, u"Shared"_s, Instant::fromDateTime(in.updatedAt));
+
+  EXPECT_EQ(styledRowTexts(note, in).rowText, u"Ann and 2 others are here"_s);
+  in.people[1].typing = true;
+  EXPECT_EQ(styledRowTexts(note, in).rowText, u"Bo is typing…"_s);
+
+  in.style = NoteRowStyle::touch;
+  const StyledRowTexts touch = styledRowTexts(note, in);
+  EXPECT_EQ(touch.presenceText, u"Bo is typing…"_s);
+  EXPECT_EQ(touch.rowText, u"14:00"_s) << "the dates take the row text";
+}
+
+TEST(StyledRowTextTest, EachStyleNamesTheChangeItsOwnWay) {
+  const QDateTime now(QDate(2026, 3, 10), QTime(15, 0), Qt::UTC);  // a Tuesday
+  struct Case {
+    NoteRowStyle style;
+    QDateTime updated;
+    bool showTime;
+    std::optional<QDate> placed;
+    QString rowText;
+    std::optional<QString> shortText;
+  };
+  const QDateTime earlier = now.addSecs(-3 * 3600);
+  const QDateTime yesterday = now.addDays(-1);
+  const QList<Case> cases{
+      {NoteRowStyle::row, earlier, false, std::nullopt, u"12:00"_s, std::nullopt},
+      {NoteRowStyle::card, earlier, false, std::nullopt, u"Today, 12:00"_s, u"Today"_s},
+      {NoteRowStyle::phoneCard, yesterday, false, std::nullopt, u"Yesterday"_s, u"Yesterday"_s},
+      {NoteRowStyle::gridCard, earlier, false, std::nullopt, u"12:00"_s, std::nullopt},
+      {NoteRowStyle::gridCard, yesterday, true, std::nullopt, u"Yesterday"_s, std::nullopt},
+      {NoteRowStyle::row, earlier, false, QDate(2026, 3, 11), u"Tomorrow"_s, std::nullopt},
+      {NoteRowStyle::card, earlier, false, QDate(2026, 3, 11), u"Tomorrow"_s, std::nullopt},
+      {NoteRowStyle::row, yesterday, true, std::nullopt, u"Mon"_s, std::nullopt},
+      {NoteRowStyle::drawingCard, yesterday, true, std::nullopt, u"15:00"_s, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    StyledRowTextInputs in;
+    in.style = c.style;
+    in.now = now;
+    in.nowInstant = Instant::fromDateTime(now);
+    in.updatedAt = c.updated;
+    in.showTime = c.showTime;
+    in.placedLaterDay = c.placed;
+    const StyledRowTexts t = styledRowTexts(cacheNote(u"n"_s, u"x"_s, Instant::fromDateTime(c.updated)), in);
+    EXPECT_EQ(t.rowText, c.rowText) << int(c.style) << " " << c.updated.toString().toStdString();
+    EXPECT_EQ(t.shortRowText, c.shortText) << int(c.style);
+  }
+  EXPECT_EQ(folderPathText({u"Work"_s, u"Plans"_s}), u"Work › Plans"_s);
+  EXPECT_EQ(folderPathText({}), std::nullopt);
+}
+
+TEST(NoteSummaryCacheTest, OnlyTheEditedNoteIsSummarisedAgainAndANewCalculatorRedoesAll) {
+  QList<Note> notes;
+  for (int i = 0; i < 1000; ++i) notes << cacheNote(QString::number(i), u"Title\nline %1"_s.arg(i));
+  int evaluations = 0;
+  const auto makeCalculator = [&] {
+    return std::make_shared<const PreviewCalculator>([&](const QString &) -> std::optional<PreviewLineResult> {
+      ++evaluations;
+      return std::nullopt;
+    });
+  };
+  PreviewCalculatorRef calculator = makeCalculator();
+  NoteSummaryCache cache;
+  for (const Note &n : notes) (void)cache.summaryOf(n, calculator);
+  ASSERT_EQ(cache.computations(), 1000);
+
+  notes[417] = notes[417].copyWith({.body = u"Title\nedited"_s});
+  for (const Note &n : notes) (void)cache.summaryOf(n, calculator);
+  EXPECT_EQ(cache.computations(), 1001);
+  EXPECT_EQ(cache.summaryOf(notes[417], calculator).previewLine, u"edited"_s);
+
+  evaluations = 0;
+  calculator = makeCalculator();
+  for (const Note &n : notes) (void)cache.summaryOf(n, calculator);
+  EXPECT_EQ(cache.computations(), 2001);
+  EXPECT_EQ(evaluations, 1000);
+
+  cache.retainOnly({u"1"_s});
+  EXPECT_EQ(cache.size(), 1);
+}
+
+}  // namespace
+}  // namespace tuvo

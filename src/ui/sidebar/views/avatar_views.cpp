@@ -1,0 +1,169 @@
+#include "ui/sidebar/views/avatar_views.h"
+
+#include "ui/theme/font_library.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+QFont avatarFont(double size, int weight) {
+  // Fixed pixels: the initial does not follow the system text size.
+  QFont f = FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, size, weight, {}));
+  f.setPixelSize(std::max(1, int(std::lround(size))));
+  return f;
+}
+
+}  // namespace
+
+double avatarInitialSize(double size) { return std::round(size * 0.43); }
+
+void paintAvatarImage(QPainter &painter, const QRectF &box, const AvatarLook &look, const UiTheme &theme) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(theme.fillSunken.toQColor());
+  painter.drawEllipse(box);
+  QRectF content = box;
+  if (look.ringColour && look.ringWidth > 0) {
+    painter.setBrush(*look.ringColour);
+    painter.drawEllipse(box);
+    content = box.adjusted(look.ringWidth, look.ringWidth, -look.ringWidth, -look.ringWidth);
+  }
+  QPainterPath circle;
+  circle.addEllipse(content);
+  painter.setClipPath(circle, Qt::IntersectClip);
+  const std::optional<QImage> image = AvatarPictureCache::shared().picture(look.picture);
+  if (image && !image->isNull()) {
+    // Cover: scale to fill the circle, centred.
+    const QSizeF scaled = QSizeF(image->size()).scaled(content.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(content.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+    painter.drawImage(target, *image);
+  } else {
+    painter.fillPath(circle, theme.badgeFill.toQColor());
+    painter.setFont(avatarFont(look.fontSize.value_or(avatarInitialSize(box.width())), 600));
+    painter.setPen(theme.textSecondary.toQColor());
+    painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, initialOf(look.name));
+  }
+  painter.restore();
+}
+
+void paintOverflowCountCircle(QPainter &painter, const QRectF &box, const QString &text, const QColor &border,
+                              const QColor &fill, const QColor &textColour) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(border, 1.5));
+  painter.setBrush(fill);
+  painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+  painter.setFont(avatarFont(std::max(8.0, box.width() * 0.4), 600));
+  painter.setPen(textColour);
+  painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+  painter.restore();
+}
+
+AvatarImage::AvatarImage(AvatarLook look, double size, QWidget *parent)
+    : QWidget(parent), m_look(std::move(look)), m_size(size) {
+  setFixedSize(sizeHint());
+}
+
+QSize AvatarImage::sizeHint() const { return {int(std::ceil(m_size)), int(std::ceil(m_size))}; }
+
+void AvatarImage::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  paintAvatarImage(painter, QRectF(0, 0, m_size, m_size), m_look, currentUiTheme(this));
+}
+
+AvatarLook memberAvatarLook(const MemberFace &face, const QColor &defaultRing) {
+  AvatarLook look;
+  look.name = face.name;
+  look.picture = face.picture;
+  look.ringColour = face.colour ? *face.colour : defaultRing;
+  look.ringWidth = face.colour ? 2.0 : 1.5;
+  return look;
+}
+
+AvatarStack::AvatarStack(QList<MemberFace> faces, Options options, QWidget *parent)
+    : QWidget(parent), m_faces(std::move(faces)), m_options(std::move(options)) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setMouseTracking(true);
+}
+
+void AvatarStack::setFaces(QList<MemberFace> faces) {
+  m_faces = std::move(faces);
+  updateGeometry();
+  update();
+}
+
+AvatarStackLayout AvatarStack::layoutFor(int width) const {
+  return avatarStackLayout(int(m_faces.size()), m_options.size, m_options.maxItems, m_options.fit,
+                           m_options.fit ? std::optional<double>(width) : std::nullopt, m_options.freeWidth);
+}
+
+QSize AvatarStack::sizeHint() const {
+  const AvatarStackLayout l =
+      avatarStackLayout(int(m_faces.size()), m_options.size, m_options.maxItems, false, std::nullopt);
+  return {int(std::ceil(l.width + m_options.freeWidth)), l.width > 0 ? int(std::ceil(m_options.size)) : 0};
+}
+
+QString AvatarStack::keyAt(QPoint pos) const {
+  const AvatarStackLayout l = layoutFor(width());
+  // Earlier faces lie above later ones: the first hit from the left wins.
+  for (int i = 0; i < l.avatars + (l.overflow ? 1 : 0); ++i) {
+    const QRectF box(i * l.step, 0, m_options.size, m_options.size);
+    if (!box.contains(pos)) continue;
+    return i < l.avatars ? m_options.keyPrefix + u"-"_s + m_faces[i].id : m_options.keyPrefix + u"-more"_s;
+  }
+  return {};
+}
+
+bool AvatarStack::event(QEvent *event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QString key = keyAt(help->pos());
+    for (const MemberFace &face : std::as_const(m_faces)) {
+      if (key == m_options.keyPrefix + u"-"_s + face.id) {
+        QToolTip::showText(help->globalPos(), face.tooltip.toHtmlEscaped(), this);
+        return true;
+      }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void AvatarStack::paintEvent(QPaintEvent *) {
+  const AvatarStackLayout l = layoutFor(width());
+  if (l.width <= 0) return;
+  const UiTheme &theme = currentUiTheme(this);
+  QPainter painter(this);
+  painter.setClipRect(QRectF(0, 0, l.width, m_options.size));
+  const double s = m_options.size;
+  // Later items first, so earlier faces lie above them and every face above the chip.
+  if (l.overflow > 0) {
+    paintOverflowCountCircle(painter, QRectF(l.avatars * l.step, 0, s, s), u"+"_s + QString::number(l.overflow),
+                             theme.surface.toQColor(), theme.fillSunken.toQColor(), theme.textSecondary.toQColor());
+  }
+  const QColor ring = theme.surface.toQColor();
+  for (int i = l.avatars - 1; i >= 0; --i) {
+    painter.save();
+    painter.setOpacity(memberAvatarOpacity(m_faces[i]));
+    paintAvatarImage(painter, QRectF(i * l.step, 0, s, s), memberAvatarLook(m_faces[i], ring), theme);
+    painter.restore();
+  }
+}
+
+}  // namespace tuvo

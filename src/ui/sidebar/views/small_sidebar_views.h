@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace tuvo {
+
+// A count in a pill of the selected fill: a circle for one digit, wider for more.
+class CountPill final : public QWidget {
+  Q_OBJECT
+
+public:
+  CountPill(int count, bool large, double textScale = 1.0, QWidget *parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
+  void setCount(int count);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  [[nodiscard]] QFont pillFont() const;
+  int m_count;
+  bool m_large;
+  double m_textScale;
+};
+
+// A group's heading: one line, cut at 200 px, announced as a heading.
+class GroupLabel final : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit GroupLabel(QString label, double textScale = 1.0, QWidget *parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QString shownText() const;  // after cutting to the width
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QString m_label;
+  double m_textScale;
+};
+
+// Pinned cards in a fixed number of equal cells; missing cards leave their cell empty.
+class PinnedCardRow final : public QWidget {
+  Q_OBJECT
+
+public:
+  PinnedCardRow(int columns, QList<QWidget *> cards, double textScale = 1.0, QWidget *parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] static double rowHeight(double textScale);
+  // The rectangle of cell i at a width.
+  [[nodiscard]] QRect cellRect(int i, int width) const;
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  int m_columns;
+  QList<QWidget *> m_cards;
+  double m_textScale;
+};
+
+// The sidebar's empty state: a title, maybe a detail and a button, centred.
+class SidebarEmptyState final : public QWidget {
+  Q_OBJECT
+
+public:
+  SidebarEmptyState(const QString &title, bool prominent, const std::optional<QString> &detail, QWidget *button,
+                    QWidget *parent = nullptr);
+};
+
+// A title that takes the free width (or a gap that pushes the children to the end), then the children.
+class SelectionBarRow final : public QWidget {
+  Q_OBJECT
+
+public:
+  SelectionBarRow(const std::optional<QString> &title, const QList<QWidget *> &children, QWidget *parent = nullptr);
+};
+
+}  // namespace tuvo
