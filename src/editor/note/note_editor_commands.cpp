@@ -60,7 +60,12 @@ void NoteEditorCore::applyFormattingResult(const EditResult &result) {
     QList<Attachment> attachments;
     for (const Attachment &a : m_attachments) attachments.append(a.withOffset(map.map(a.offset())));
     m_nextAttachments = upkeep::matchToPlaceholders(attachments, result.value.text);
-    setValue(result.value);
+    // The edits say what changed: no need to compare two long texts to find it.
+    if (const std::optional<ChangedRange> &known = map.changedRange()) {
+      setValue(result.value, *known);
+    } else {
+      setValue(result.value);
+    }
   }
   m_view.requestFocus();
 }

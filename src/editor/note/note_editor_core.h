@@ -176,7 +176,7 @@ public:
   void toggleMarkdownWrap(const QString &marker, const QString &feature);
   void cycleTextStyle();
   // A command's result as one edit; formats typed next start empty.
-  void applyEdit(const EditorTextValue &value);
+  void applyEdit(const EditorTextValue &value, std::optional<ChangedRange> known = std::nullopt);
   void setFormatSpans(const QList<FormatSpan> &spans);
   void setLineStyle(std::optional<NoteParagraphStyle> style);
   [[nodiscard]] std::optional<NoteParagraphStyle> currentLineStyle() const;

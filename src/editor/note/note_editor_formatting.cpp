@@ -47,10 +47,14 @@ LinkEditorPanel &NoteEditorCore::linkPanel() {
   return *m_linkPanel;
 }
 
-void NoteEditorCore::applyEdit(const EditorTextValue &value) {
+void NoteEditorCore::applyEdit(const EditorTextValue &value, std::optional<ChangedRange> known) {
   if (!isEditable() || value == m_value) return;
   m_nextFormats = QList<NoteFormat>{};
-  setValue(value);
+  if (known) {
+    setValue(value, *known);
+  } else {
+    setValue(value);
+  }
   m_view.requestFocus();
 }
 
@@ -132,7 +136,8 @@ void NoteEditorCore::toggleMarkdownWrap(const QString &marker, const QString &fe
   const std::weak_ptr<bool> alive = m_alive;
   requireMarkdown(feature, [this, alive, text, marker](bool accepted) {
     if (!accepted || !alive.lock() || !*m_alive || m_value.text != text) return;
-    applyEdit(m_value.toggleWrap(marker));
+    const EditResult result = m_value.toggledWrap(marker);
+    applyEdit(result.value, result.offsetMap ? result.offsetMap->changedRange() : std::nullopt);
     buildInlineToolbar();
   });
 }

@@ -55,30 +55,31 @@ EditorTextValue EditorTextValue::insertBlock(TextRange range, const QString &blo
   return replaceRange(range, lead + block + trail, sel);
 }
 
-EditorTextValue EditorTextValue::toggleWrap(const QString &marker) const {
+EditorTextValue EditorTextValue::toggleWrap(const QString &marker) const { return toggledWrap(marker).value; }
+
+EditResult EditorTextValue::toggledWrap(const QString &marker) const {
   const qsizetype m = marker.size();
-  if (!selection.isValid() || selection.isCollapsed() || m == 0 || selection.end() > text.size()) return *this;
+  if (!selection.isValid() || selection.isCollapsed() || m == 0 || selection.end() > text.size())
+    return EditResult::unchanged(*this);
   const qsizetype s = selection.start();
   const qsizetype e = selection.end();
   const QStringView inner = QStringView(text).mid(s, e - s);
-  EditorTextValue out;
+  QList<TextEdit> edits;
+  EditorSelection sel;
   if (inner.size() >= 2 * m && inner.startsWith(marker) && inner.endsWith(marker)) {
-    const QString unwrapped = inner.mid(m, inner.size() - 2 * m).toString();
-    out.text = text;
-    out.text.replace(s, e - s, unwrapped);
-    out.selection = EditorSelection::range(s, s + unwrapped.size());
+    edits = {{s, s + m, QString()}, {e - m, e, QString()}};
+    sel = EditorSelection::range(s, e - 2 * m);
   } else if (s >= m && e + m <= text.size() && QStringView(text).mid(s - m, m) == marker &&
              QStringView(text).mid(e, m) == marker) {
-    out.text = text;
-    out.text.remove(e, m);
-    out.text.remove(s - m, m);
-    out.selection = EditorSelection::range(s - m, e - m);
+    edits = {{s - m, s, QString()}, {e, e + m, QString()}};
+    sel = EditorSelection::range(s - m, e - m);
   } else {
-    out.text = text;
-    out.text.replace(s, e - s, marker + inner.toString() + marker);
-    out.selection = EditorSelection::range(s + m, e + m);
+    edits = {{s, s, marker}, {e, e, marker}};
+    sel = EditorSelection::range(s + m, e + m);
   }
-  return out;
+  OffsetMap map = OffsetMap::apply(text, std::move(edits));
+  EditorTextValue out{map.text(), sel, {-1, -1}};
+  return {std::move(out), std::move(map), false};
 }
 
 EditResult EditorTextValue::applyEdits(const QList<TextEdit> &edits) const {

@@ -56,6 +56,8 @@ struct EditorTextValue {
   [[nodiscard]] EditorTextValue insertBlock(TextRange range, const QString &block,
                                             std::optional<EditorSelection> selection = std::nullopt) const;
   [[nodiscard]] EditorTextValue toggleWrap(const QString &marker) const;
+  // The same with the edits made, so a caller knows what changed without comparing texts.
+  [[nodiscard]] EditResult toggledWrap(const QString &marker) const;
   [[nodiscard]] EditResult applyEdits(const QList<TextEdit> &edits) const;
 
   [[nodiscard]] bool hasComposing() const {

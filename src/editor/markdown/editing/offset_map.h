@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/text/changed_range.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace tuvo::markdown {
 
@@ -23,10 +27,14 @@ public:
   [[nodiscard]] qsizetype map(qsizetype offset, bool toStart = false) const;
   [[nodiscard]] const QString &text() const { return m_text; }
   [[nodiscard]] const QList<TextEdit> &edits() const { return m_edits; }
+  // The span of the old text the batch replaced and its extent in the new text, known when
+  // the edits were in range and apart (the caller need not compare the texts to find it).
+  [[nodiscard]] const std::optional<ChangedRange> &changedRange() const { return m_changed; }
 
 private:
   QList<TextEdit> m_edits;  // sorted by start
   QString m_text;
+  std::optional<ChangedRange> m_changed;
 };
 
 }  // namespace tuvo::markdown

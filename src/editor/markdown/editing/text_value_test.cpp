@@ -28,6 +28,55 @@ TEST(OffsetMap, MapsThroughABatch) {
   EXPECT_EQ(map.map(-5), 0);
 }
 
+TEST(OffsetMap, BatchTextAndWhatChanged) {
+  struct Case {
+    const char16_t *name;
+    QList<TextEdit> edits;
+    QString text;
+    std::optional<ChangedRange> changed;
+  };
+  const QString old = u"0123456789"_s;
+  const Case cases[] = {
+      {u"apart, out of order", {{8, 9, u"X"_s}, {1, 3, QString()}}, u"034567X9"_s, ChangedRange{1, 9, 7}},
+      {u"two inserts at one place keep their order", {{4, 4, u"a"_s}, {4, 4, u"b"_s}}, u"0123ab456789"_s,
+       ChangedRange{4, 4, 6}},
+      {u"at both ends", {{0, 0, u"<"_s}, {10, 10, u">"_s}}, u"<0123456789>"_s, ChangedRange{0, 10, 12}},
+      {u"none", {}, old, std::nullopt},
+      // Out of range or overlapping: applied back to front, clamped, and no range claimed.
+      {u"past the end", {{12, 14, u"Z"_s}}, u"0123456789Z"_s, std::nullopt},
+      {u"overlapping", {{2, 6, u"A"_s}, {4, 8, u"B"_s}}, u"01A9"_s, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    const OffsetMap map = OffsetMap::apply(old, c.edits);
+    EXPECT_EQ(map.text(), c.text) << QString::fromUtf16(c.name).toStdString();
+    EXPECT_EQ(map.changedRange(), c.changed) << QString::fromUtf16(c.name).toStdString();
+  }
+}
+
+TEST(EditorTextValue, ToggledWrapSaysWhatChanged) {
+  struct Case {
+    EditorSelection selection;
+    QString text;
+    EditorSelection after;
+    ChangedRange changed;
+  };
+  const QString old = u"a ~~word~~ b"_s;
+  const Case cases[] = {
+      {EditorSelection::range(4, 8), u"a word b"_s, EditorSelection::range(2, 6), {2, 10, 6}},
+      {EditorSelection::range(2, 10), u"a word b"_s, EditorSelection::range(2, 6), {2, 10, 6}},
+      {EditorSelection::range(0, 1), u"~~a~~ ~~word~~ b"_s, EditorSelection::range(2, 3), {0, 1, 5}},
+  };
+  for (const Case &c : cases) {
+    const EditorTextValue value{old, c.selection, {-1, -1}};
+    const EditResult r = value.toggledWrap(u"~~"_s);
+    EXPECT_EQ(r.value.text, c.text);
+    EXPECT_EQ(r.value.selection, c.after);
+    ASSERT_TRUE(r.offsetMap && r.offsetMap->changedRange());
+    EXPECT_EQ(*r.offsetMap->changedRange(), c.changed);
+    EXPECT_EQ(value.toggleWrap(u"~~"_s), r.value);
+  }
+}
+
 TEST(EmphasisMarker, MatchesClosingMarkers) {
   struct Case {
     QString text;
