@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/app_process.h"
 #include "testing/wait_for.h"
 
 using namespace tuvo;
@@ -20,56 +21,10 @@ using namespace tuvo;
 namespace {
 
 // The application as a person starts it, in fresh folders, twice.
-class AppProcessTest : public ::testing::Test {
+class AppProcessTest : public ::testing::Test, protected AppProcessHome {
 protected:
-  QTemporaryDir dir;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-
-  void SetUp() override {
-    for (const char *sub : {"data", "config", "runtime", "home"}) QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    for (const char *name : {"TUVO_TEST_MODE", "FLATPAK_ID", "APPIMAGE", "XDG_SESSION_TYPE"}) {
-      environment.remove(QString::fromLatin1(name));
-    }
-  }
-  [[nodiscard]] static QString program() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/tuvo-notes");
-  }
-  void launch(QProcess &process, const QStringList &arguments = {}) {
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program(), arguments);
-    ASSERT_TRUE(process.waitForStarted(5000));
-  }
-  // The settings file as last written; empty until there is one.
-  [[nodiscard]] json::Object settingsFile() const {
-    QDirIterator it(dir.filePath(QStringLiteral("data")), {QStringLiteral("tuvo-notes.json")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    if (!it.hasNext()) return {};
-    QFile file(it.next());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    try {
-      return json::parseUtf8(file.readAll()).toObject();
-    } catch (...) {
-      return {};
-    }
-  }
   [[nodiscard]] int noteCount() const {
     return int(settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray().size());
-  }
-  static bool waitLong(const std::function<bool()> &done, int ms = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > ms) return false;
-      QThread::msleep(50);
-    }
-    return true;
   }
 };
 

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "testing/app_process.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -196,54 +198,7 @@ TEST(NoteEditorTables, ASecondaryPressOnACellOpensItsMenu) {
 }
 
 // The application itself, on a settings file that opens a note holding a table.
-class TableAppProcessTest : public ::testing::Test {
-protected:
-  QTemporaryDir dir;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-
-  void SetUp() override {
-    for (const char *sub : {"data", "config", "runtime", "home"}) QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(dir.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"HOME"_s, dir.filePath(u"home"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
-    environment.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
-    environment.insert(u"XDG_RUNTIME_DIR"_s, dir.filePath(u"runtime"_s));
-    for (const char *name : {"TUVO_TEST_MODE", "FLATPAK_ID", "APPIMAGE", "XDG_SESSION_TYPE"})
-      environment.remove(QString::fromLatin1(name));
-  }
-  [[nodiscard]] static QString program() {
-    return QCoreApplication::applicationDirPath() + u"/../../../bin/tuvo-notes"_s;
-  }
-  void launch(QProcess &process) {
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program(), {});
-    ASSERT_TRUE(process.waitForStarted(5000));
-  }
-  [[nodiscard]] QString settingsPath() const {
-    QDirIterator it(dir.filePath(u"data"_s), {u"tuvo-notes.json"_s}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-  }
-  [[nodiscard]] json::Object settingsFile() const {
-    QFile file(settingsPath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    try {
-      return json::parseUtf8(file.readAll()).toObject();
-    } catch (...) {
-      return {};
-    }
-  }
-  static bool waitLong(const std::function<bool()> &done, int ms = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > ms) return false;
-      QThread::msleep(50);
-    }
-    return true;
-  }
-};
+class TableAppProcessTest : public ::testing::Test, protected AppProcessHome {};
 
 TEST_F(TableAppProcessTest, ANoteWithATableOpensAndIsKeptByteForByte) {
   if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
