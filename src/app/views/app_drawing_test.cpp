@@ -7,6 +7,7 @@
 #include "drawings/views/drawing_editor_view.h"
 #include "model/note_doc.h"
 #include "model/note_store.h"
+#include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/drawing_pane.h"
@@ -62,21 +63,9 @@ QStringList elementRegisters(const json::Array &ops) {
 
 class AppDrawingTest : public ::testing::Test {
 protected:
-  QTemporaryDir home;
-  QByteArray previousXdg;
-  QString previousName;
+  ScopedAppDataHome home;
   FakePlatformChannels channels;
 
-  void SetUp() override {
-    previousXdg = qgetenv("XDG_DATA_HOME");
-    previousName = QCoreApplication::applicationName();
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication::setApplicationName(u"tuvo-notes"_s);
-  }
-  void TearDown() override {
-    qputenv("XDG_DATA_HOME", previousXdg);
-    QCoreApplication::setApplicationName(previousName);
-  }
   std::unique_ptr<AppEntry> launch() {
     AppEntryOptions options;
     options.channels = &channels;

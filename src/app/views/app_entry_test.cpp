@@ -13,6 +13,7 @@
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "store/store_files.h"
+#include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -59,21 +60,9 @@ void spin(int ms = 50) {
 // The application-support folder follows XDG_DATA_HOME, as on a person's machine.
 class AppEntryTest : public ::testing::Test {
 protected:
-  QTemporaryDir home;
-  QByteArray previousXdg;
-  QString previousName;
+  ScopedAppDataHome home;
   FakePlatformChannels channels;
 
-  void SetUp() override {
-    previousXdg = qgetenv("XDG_DATA_HOME");
-    previousName = QCoreApplication::applicationName();
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication::setApplicationName(u"tuvo-notes"_s);
-  }
-  void TearDown() override {
-    qputenv("XDG_DATA_HOME", previousXdg);
-    QCoreApplication::setApplicationName(previousName);
-  }
   [[nodiscard]] QString settingsPath() const {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/tuvo-notes.json"_s;
   }

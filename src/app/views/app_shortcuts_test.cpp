@@ -6,6 +6,7 @@
 #include "ui/home/home_workspace.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "platform/desktop/views/workspace_shortcut_layer.h"
+#include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
@@ -42,17 +43,11 @@ W *shownChild(QWidget *window) {
 
 class AppShortcutsTest : public ::testing::Test {
 protected:
-  QTemporaryDir home;
-  QByteArray previousXdg;
-  QString previousName;
+  ScopedAppDataHome home;
   FakePlatformChannels channels;
   std::unique_ptr<AppEntry> app;
 
   void SetUp() override {
-    previousXdg = qgetenv("XDG_DATA_HOME");
-    previousName = QCoreApplication::applicationName();
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication::setApplicationName(u"tuvo-notes"_s);
     AppEntryOptions options;
     options.channels = &channels;
     options.testHarness = true;
@@ -65,8 +60,6 @@ protected:
   void TearDown() override {
     if (app) waitFor(app->saveBeforeQuit());
     app.reset();
-    qputenv("XDG_DATA_HOME", previousXdg);
-    QCoreApplication::setApplicationName(previousName);
   }
 };
 

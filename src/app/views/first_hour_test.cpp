@@ -7,6 +7,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
+#include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "ui/days/day_strip_model.h"
 #include "ui/home/home_workspace.h"
@@ -62,25 +63,15 @@ void typeKeys(const QString &text) {
 
 class FirstHourTest : public ::testing::Test {
 protected:
-  QTemporaryDir home;
-  QByteArray previousXdg;
-  QString previousName;
+  ScopedAppDataHome home;
   FakePlatformChannels channels;
   std::unique_ptr<AppEntry> app;
 
-  void SetUp() override {
-    previousXdg = qgetenv("XDG_DATA_HOME");
-    previousName = QCoreApplication::applicationName();
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication::setApplicationName(u"tuvo-notes"_s);
-  }
   void TearDown() override {
     if (app) {
       waitFor(app->saveBeforeQuit());
       app.reset();
     }
-    qputenv("XDG_DATA_HOME", previousXdg);
-    QCoreApplication::setApplicationName(previousName);
   }
   void launch() {
     AppEntryOptions options;
