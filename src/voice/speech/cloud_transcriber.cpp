@@ -1,9 +1,6 @@
 #include "voice/speech/cloud_transcriber.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -11,8 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
-QCoro::Task<json::Object> transcribeSpeech(SpeechServiceClient &client, QByteArray recording,
-                                           std::optional<QString> language, QString requestId) {
+namespace {
+
+// Built outside the coroutine: GCC 12 frees the temporaries of a braced list inside one twice.
+SpeechServiceClient::Headers transcribeHeaders(const std::optional<QString> &language, const QString &requestId) {
   SpeechServiceClient::Headers headers{
       {"content-type", "audio/mp4"},
       {"x-speech-request-id", requestId.toUtf8()},
@@ -20,7 +19,16 @@ QCoro::Task<json::Object> transcribeSpeech(SpeechServiceClient &client, QByteArr
   if (language)
     headers.append(std::pair<QByteArray, QByteArray>("x-speech-language", language->toUtf8()));
   headers.append(std::pair<QByteArray, QByteArray>("x-speech-model", "microsoft/mai-transcribe-2"));
-  co_return co_await client.send("POST", u"speech/transcribe"_s, std::move(recording), std::move(headers));
+  return headers;
+}
+
+}  // namespace
+
+QCoro::Task<json::Object> transcribeSpeech(SpeechServiceClient &client, QByteArray recording,
+                                           std::optional<QString> language, QString requestId) {
+  SpeechServiceClient::Headers headers = transcribeHeaders(language, requestId);
+  json::Object reply = co_await client.send("POST", u"speech/transcribe"_s, std::move(recording), std::move(headers));
+  co_return reply;
 }
 
 namespace {
@@ -63,12 +71,12 @@ QCoro::Task<TranscriptionResult> CloudTranscriber::transcribe(QString file, std:
   std::shared_ptr<SpeechServiceClient> client = m_client ? m_client() : nullptr;
   if (!client)
     throw TranscriberUnavailable(TranscriberReadiness::needsAccount, QString::fromUtf16(kSignIn));
-  QByteArray bytes = co_await QtConcurrent::run([file] {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-      throw std::runtime_error("cannot read the recording: " + f.errorString().toStdString());
-    return f.readAll();
-  });
+  // A recording is at most 30 minutes of AAC, a few megabytes: read in one go.
+  QFile recording(file);
+  if (!recording.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read the recording: " + recording.errorString().toStdString());
+  QByteArray bytes = recording.readAll();
+  recording.close();
   const json::Object reply =
       co_await transcribeSpeech(*client, std::move(bytes), std::move(language), std::move(requestId));
   co_return transcriptionFromReply(reply);

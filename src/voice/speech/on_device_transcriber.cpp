@@ -121,7 +121,8 @@ QCoro::Task<QList<TranscriptWord>> OnDeviceTranscriber::runWorker(QByteArray inp
   QProcess worker;
   worker.setProgram(program);
   worker.start(QIODevice::ReadWrite);
-  if (!co_await qCoro(worker).waitForStarted())
+  const bool started = co_await qCoro(worker).waitForStarted();
+  if (!started)
     throw std::runtime_error("The transcription worker could not start: " + worker.errorString().toStdString());
   worker.write(input);
   worker.closeWriteChannel();

@@ -41,17 +41,21 @@ QCoro::Task<TranscriberReadiness> TranscriberRegistry::readiness() {
 }
 
 QCoro::Task<Transcriber *> TranscriberRegistry::pick() {
+  // GCC 12 miscompiles co_await inside conditions and throw expressions: one per statement.
   for (Transcriber *engine : m_engines) {
-    if (co_await engine->readiness() == TranscriberReadiness::ready)
+    const TranscriberReadiness answer = co_await engine->readiness();
+    if (answer == TranscriberReadiness::ready)
       co_return engine;
   }
-  throw TranscriberUnavailable(co_await readiness(), QString::fromUtf16(kNoneReady));
+  const TranscriberReadiness best = co_await readiness();
+  throw TranscriberUnavailable(best, QString::fromUtf16(kNoneReady));
 }
 
 QCoro::Task<TranscriptionResult> TranscriberRegistry::transcribe(QString file, std::optional<QString> language,
                                                                  QString requestId) {
   Transcriber *engine = co_await pick();
-  co_return co_await engine->transcribe(std::move(file), std::move(language), std::move(requestId));
+  TranscriptionResult result = co_await engine->transcribe(std::move(file), std::move(language), std::move(requestId));
+  co_return result;
 }
 
 Transcriber &TranscriptionService::chosen() const {
