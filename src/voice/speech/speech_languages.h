@@ -56,6 +56,11 @@ enum class TranslationScope { transcript, summary };
 // code) or its language is unknown.
 [[nodiscard]] const Language *suggestedTranslationTarget(QStringView transcriptLanguage,
                                                          const QList<const Language *> &yours);
+// The same suggestion under the name the voice note view knows it by.
+[[nodiscard]] inline const Language *suggestedTranslationLanguage(QStringView transcriptLanguage,
+                                                                  const QList<const Language *> &yours) {
+  return suggestedTranslationTarget(transcriptLanguage, yours);
+}
 
 struct TranslateCommand {
   const Language *language = nullptr;

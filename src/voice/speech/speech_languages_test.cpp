@@ -110,6 +110,7 @@ TEST(SpeechLanguages, PickerAndSuggestion) {
   EXPECT_EQ(codeOf(suggestedTranslationTarget(u"de-AT", yours)), u"-"_s);
   EXPECT_EQ(codeOf(suggestedTranslationTarget(u"xx", yours)), u"-"_s);
   EXPECT_EQ(codeOf(suggestedTranslationTarget(u"fr", {})), u"-"_s);
+  EXPECT_EQ(codeOf(suggestedTranslationLanguage(u"fr", yours)), u"en"_s);
   // Both Chinese scripts share the base code "zh".
   EXPECT_EQ(codeOf(suggestedTranslationTarget(u"zh-TW", {lang(u"zh-Hans"), lang(u"en")})), u"-"_s);
 }
