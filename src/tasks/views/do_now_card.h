@@ -43,6 +43,8 @@ private:
 };
 
 struct DoNowCardInputs {
+  explicit DoNowCardInputs(TaskItem task) : item(std::move(task)) {}
+
   TaskItem item;
   std::optional<QString> noteLabel;  // none for a task of the tasks note
   std::function<void()> onOpenDetails;

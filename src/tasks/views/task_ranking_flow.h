@@ -60,6 +60,8 @@ private:
 };
 
 struct TaskRankingInputs {
+  explicit TaskRankingInputs(UpNextPair shown) : pair(std::move(shown)) {}
+
   UpNextPair pair;
   Instant now;
   std::function<std::optional<QString>(const TaskItem &)> noteLabel;

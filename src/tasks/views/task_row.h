@@ -21,6 +21,8 @@ public:
 };
 
 struct TaskRowInputs {
+  explicit TaskRowInputs(TaskItem task) : item(std::move(task)) {}
+
   QString key;
   TaskItem item;
   bool done = false;
