@@ -111,7 +111,7 @@ void NoteTagSquare::resolve(const TaskViewEnv &env) {
   m_border = env.theme.primaryText.withAlpha8(36);
   m_fill.reset();
   if (m_note) {
-    const QList<NoteTagEntry> tags = env.noteTags ? env.noteTags((*m_note)->id) : QList<NoteTagEntry>{};
+    const QList<TaskNoteTag> tags = env.noteTags ? env.noteTags((*m_note)->id) : QList<TaskNoteTag>{};
     m_fill = noteTagFill(tags, env.theme);
   }
 }

@@ -35,7 +35,7 @@ struct TaskViewEnv {
   TaskThemeRoles theme;
   TaskPalette palette;
   TaskViewStyle style;
-  NoteTagsFn noteTags;                // none: no surrounding note list
+  TaskNoteTagsFn noteTags;                // none: no surrounding note list
   TaskImageSource *images = nullptr;  // none: pictures show their placeholder
   Scheduler *animations = nullptr;    // none: the shared Qt scheduler
   QTimeZone zone = QTimeZone::systemTimeZone();

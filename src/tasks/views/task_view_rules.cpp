@@ -96,7 +96,7 @@ double noteTagSquareRadius(double size) {
 
 bool noteTagSquareHasBorder(double size) { return size > 8; }
 
-Colour noteTagFill(const QList<NoteTagEntry> &tags, const TaskThemeRoles &theme) {
+Colour noteTagFill(const QList<TaskNoteTag> &tags, const TaskThemeRoles &theme) {
   if (tags.isEmpty() || !tags.first().colour) return theme.defaultSwatch;
   const int index = static_cast<int>(*tags.first().colour);
   if (index < 0 || index >= theme.tagColours.size()) return theme.defaultSwatch;

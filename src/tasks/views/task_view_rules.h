@@ -74,16 +74,16 @@ using TaskMenuEntries = QList<std::optional<TaskMenuEntry>>;
 void runTaskMenuChoice(const TaskMenuEntries &entries, const std::optional<QString> &chosenId);
 
 // A note's tags as the surrounding note list gives them, in the note's order.
-struct NoteTagEntry {
+struct TaskNoteTag {
   std::optional<TagColour> colour;
   QString name;
 };
-using NoteTagsFn = std::function<QList<NoteTagEntry>(const QString &noteId)>;
+using TaskNoteTagsFn = std::function<QList<TaskNoteTag>(const QString &noteId)>;
 
 [[nodiscard]] double noteTagSquareRadius(double size);
 [[nodiscard]] bool noteTagSquareHasBorder(double size);
 // Only the first tag counts.
-[[nodiscard]] Colour noteTagFill(const QList<NoteTagEntry> &tags, const TaskThemeRoles &theme);
+[[nodiscard]] Colour noteTagFill(const QList<TaskNoteTag> &tags, const TaskThemeRoles &theme);
 
 struct TaskThumbnailPlan {
   bool shown = false;

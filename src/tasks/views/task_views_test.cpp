@@ -137,8 +137,8 @@ TEST_F(TaskViewsTest, CheckBoxWithoutToggleIsFaintAndDisabled) {
 
 TEST_F(TaskViewsTest, TagSquaresTakeTheFirstTagAndRepaintOnlyOnChange) {
   env.noteTags = [](const QString &id) {
-    if (id == u"coloured"_s) return QList<NoteTagEntry>{{TagColour::plum, u"p"_s}, {TagColour::teal, u"t"_s}};
-    return QList<NoteTagEntry>{{std::nullopt, u"plain"_s}, {TagColour::teal, u"t"_s}};
+    if (id == u"coloured"_s) return QList<TaskNoteTag>{{TagColour::plum, u"p"_s}, {TagColour::teal, u"t"_s}};
+    return QList<TaskNoteTag>{{std::nullopt, u"plain"_s}, {TagColour::teal, u"t"_s}};
   };
   NoteTagSquare small(env, makeNote(u"coloured"_s), 8);
   EXPECT_EQ(small.radius(), 2);
@@ -593,7 +593,7 @@ TEST_F(TaskViewsTest, ScreenshotArtefacts) {
     TaskViewEnv look = TaskViewEnv::fromTheme(*theme);
     look.zone = QTimeZone::utc();
     look.animations = &scheduler;
-    look.noteTags = [](const QString &) { return QList<NoteTagEntry>{{TagColour::teal, u"t"_s}}; };
+    look.noteTags = [](const QString &) { return QList<TaskNoteTag>{{TagColour::teal, u"t"_s}}; };
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette pal = page.palette();
