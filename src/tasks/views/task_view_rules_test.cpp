@@ -241,6 +241,9 @@ TEST(TaskControlRules, ThumbnailFindsTheFirstPictureOrAPlaceholder) {
   const Note plain = makeNote(u"n"_s);
   EXPECT_FALSE(planTaskThumbnail(plain, details).shown);
   details.hasPictures = true;
+  const TaskThumbnailPlan markdownImage = planTaskThumbnail(plain, details);
+  EXPECT_TRUE(markdownImage.shown) << "a markdown image has no attachment: the placeholder";
+  EXPECT_FALSE(markdownImage.pictureHash);
   // A markdown image or a file: no image attachment in range, the picture placeholder.
   const Note file = makeNote(u"n"_s, {}, {makeAttachment(12, AttachmentKind::file, u"f"_s)});
   TaskThumbnailPlan p = planTaskThumbnail(file, details);

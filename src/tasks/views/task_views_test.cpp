@@ -587,6 +587,7 @@ TEST_F(TaskViewsTest, ScreenshotArtefacts) {
       {"light", ThemePalettes::riverbankLight()},
       {"dark", ThemePalettes::riverbankDark()},
       {"high-contrast", ThemePalettes::riverbankLight()->highContrast()},
+      {"dark-high-contrast", ThemePalettes::riverbankDark()->highContrast()},
   };
   for (const auto &[name, theme] : looks) {
     installToolkitPalette(toToolkitTheme(theme));
