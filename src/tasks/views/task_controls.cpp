@@ -25,6 +25,7 @@ TaskPillButton::TaskPillButton(const TaskViewEnv &env, const QString &label, std
     : TaskSurface(parent), m_theme(env.theme), m_fill(fill), m_style(style) {
   setAccessibleRole(QAccessible::Button);
   setAccessibleName(label);
+  setTabFocusable(bool(onPressed));
   setOnTap(std::move(onPressed));
   setCursor(Qt::PointingHandCursor);
   auto *row = new QHBoxLayout(this);
@@ -55,6 +56,7 @@ void TaskPillButton::paintEvent(QPaintEvent *) {
   p.setPen(Qt::NoPen);
   p.setBrush(currentFill().toQColor());
   p.drawRoundedRect(pillRect(), m_style.cornerRadius, m_style.cornerRadius);
+  if (hasFocus()) paintTaskFocusRing(p, pillRect(), m_style.cornerRadius, m_theme.focusRing);
 }
 
 TaskTick::TaskTick(const TaskViewEnv &env, bool ticked, QWidget *parent)
@@ -93,10 +95,18 @@ TaskCheckBox::TaskCheckBox(const TaskViewEnv &env, std::function<void()> onToggl
   const bool enabled = bool(onToggle);
   m_tick->setOpacity(enabled ? 1.0 : 0.4);
   setOnTap(std::move(onToggle));
+  setTabFocusable(enabled);
+  m_focusRing = env.theme.focusRing;
   setAccessibleRole(QAccessible::CheckBox);
   setAccessibleName(label);
   setCheckState(ticked);
   setAccessibleEnabled(enabled);
+}
+
+void TaskCheckBox::paintEvent(QPaintEvent *) {
+  if (!hasFocus()) return;
+  QPainter p(this);
+  paintTaskFocusRing(p, QRectF(0, 4, 20, 20), 10, m_focusRing);
 }
 
 NoteTagSquare::NoteTagSquare(const TaskViewEnv &env, const std::optional<Note> &note, double size, QWidget *parent)
@@ -150,6 +160,7 @@ NoteLinkChip::NoteLinkChip(const TaskViewEnv &env, const Note &note, const QStri
   setAccessibleRole(QAccessible::Link);
   setAccessibleName(QStringLiteral("Open ") + label);
   setToolTip(taskTooltip(QStringLiteral("Open ") + label));
+  setTabFocusable(bool(onOpen));
   setOnTap(std::move(onOpen));
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 2, 0);
@@ -164,8 +175,9 @@ NoteLinkChip::NoteLinkChip(const TaskViewEnv &env, const Note &note, const QStri
 }
 
 void NoteLinkChip::paintEvent(QPaintEvent *) {
-  if (!isHovered()) return;
   QPainter p(this);
+  if (hasFocus()) paintTaskFocusRing(p, QRectF(rect()), 7, m_theme.focusRing);
+  if (!isHovered()) return;
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(m_theme.hoverFill(Colour::transparent()).toQColor());

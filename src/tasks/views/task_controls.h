@@ -77,8 +77,12 @@ public:
                QWidget *parent = nullptr);
   [[nodiscard]] TaskTick *tick() const { return m_tick; }
 
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
 private:
   TaskTick *m_tick;
+  Colour m_focusRing;
 };
 
 // The square that stands for a note: its first tag's colour, an outline without a note.

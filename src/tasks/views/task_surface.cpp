@@ -88,6 +88,17 @@ bool TaskSurface::runCustomAction(const QString &name) {
 
 void TaskSurface::setActivatesWithKeys(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
 
+void TaskSurface::setTabFocusable(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
+void paintTaskFocusRing(QPainter &painter, const QRectF &box, double radius, const Colour &colour) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour.toQColor(), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  painter.restore();
+}
+
 void TaskSurface::enterEvent(QEnterEvent *event) {
   QWidget::enterEvent(event);
   if (m_hovered) return;

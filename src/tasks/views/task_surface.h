@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -38,6 +40,8 @@ public:
   bool runCustomAction(const QString &name);
   // Enter and Space run the tap while the surface has the focus.
   void setActivatesWithKeys(bool on);
+  // Tab reaches it and Enter or Space runs the tap; a ring shows while it has the focus.
+  void setTabFocusable(bool on);
   // Disabled for assistive technology although it may still paint.
   void setAccessibleEnabled(bool enabled) { m_accessibleEnabled = enabled; }
   [[nodiscard]] bool accessibleEnabled() const { return m_accessibleEnabled; }
@@ -63,6 +67,9 @@ private:
   std::optional<bool> m_checked;
   QList<std::pair<QString, std::function<void()>>> m_actions;
 };
+
+// The keyboard focus ring of a task control.
+void paintTaskFocusRing(QPainter &painter, const QRectF &box, double radius, const Colour &colour);
 
 // A font for a style at the person's text scale, and its line height.
 [[nodiscard]] QFont taskFont(const TextStyle &style, double scale);

@@ -131,6 +131,10 @@ TEST_F(TaskViewsTest, CheckBoxWithoutToggleIsFaintAndDisabled) {
   EXPECT_EQ(on->size(), QSize(20, 28));
   QTest::mouseClick(on, Qt::LeftButton);
   EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(on->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(off->focusPolicy(), Qt::NoFocus);
+  QTest::keyClick(on, Qt::Key_Space);
+  EXPECT_EQ(toggles, 2) << "Space ticks a focused box";
   EXPECT_FALSE(a11y(on)->state().disabled);
   EXPECT_FALSE(a11y(on)->state().checked);
 }
