@@ -76,11 +76,14 @@ double DoNowCard::contentWidth() const {
 
 void DoNowCard::resizeEvent(QResizeEvent *event) {
   TaskCardFrame::resizeEvent(event);
-  if (doNowCardIsWide(contentWidth(), m_env.s16()) != m_wide) build();
+  const bool wraps = m_done && !m_wide &&
+                     m_notFinished->sizeHint().width() + 6 + m_done->sizeHint().width() > contentWidth();
+  if (doNowCardIsWide(contentWidth(), m_env.s16()) != m_wide || wraps != m_wrapped) build();
 }
 
 void DoNowCard::build() {
   m_wide = doNowCardIsWide(contentWidth(), m_env.s16());
+  m_wrapped = false;
   if (m_inner) {
     m_inner->hide();
     m_inner->deleteLater();
@@ -164,11 +167,15 @@ void DoNowCard::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addLayout(content);
-    auto *run = new QHBoxLayout;
+    // The answers wrap, each at the end edge, when one line cannot hold both.
+    const int oneLine = m_notFinished->sizeHint().width() + (m_done ? 6 + m_done->sizeHint().width() : 0);
+    const bool wrap = m_done && oneLine > contentWidth();
+    m_wrapped = wrap;
+    QBoxLayout *run = wrap ? static_cast<QBoxLayout *>(new QVBoxLayout) : static_cast<QBoxLayout *>(new QHBoxLayout);
     run->setSpacing(6);
-    run->addStretch(1);
-    run->addWidget(m_notFinished);
-    if (m_done) run->addWidget(m_done);
+    if (!wrap) run->addStretch(1);
+    run->addWidget(m_notFinished, 0, Qt::AlignRight);
+    if (m_done) run->addWidget(m_done, 0, Qt::AlignRight);
     column->addLayout(run);
   }
   layout()->addWidget(m_inner);

@@ -60,6 +60,8 @@ public:
   DoNowCard(const TaskViewEnv &env, DoNowCardInputs inputs, QWidget *parent = nullptr);
 
   [[nodiscard]] bool isWide() const { return m_wide; }
+  // Narrow and too narrow for both answers on one line.
+  [[nodiscard]] bool answersWrap() const { return m_wrapped; }
   [[nodiscard]] double contentWidth() const;
   [[nodiscard]] TaskText *taskText() const { return m_text; }
   [[nodiscard]] TaskText *noteText() const { return m_note; }
@@ -77,6 +79,8 @@ private:
 
   DoNowCardInputs m_inputs;
   bool m_wide = true;
+  bool m_wrapped = false;
+
   QWidget *m_inner = nullptr;
   TaskText *m_text = nullptr;
   TaskText *m_note = nullptr;

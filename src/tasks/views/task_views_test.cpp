@@ -455,6 +455,11 @@ TEST_F(TaskViewsTest, DoNowCardLayoutAndButtons) {
   EXPECT_EQ(view->previewText()->text(), u"see the video"_s);
   EXPECT_GT(view->notFinishedButton()->mapTo(view, QPoint()).x(), 150) << "alone at the end edge";
 
+  auto *tight = place(new DoNowCard(env, in), 180);
+  EXPECT_TRUE(tight->answersWrap());
+  EXPECT_GT(tight->doneButton()->mapTo(tight, QPoint()).y(), tight->notFinishedButton()->mapTo(tight, QPoint()).y());
+  EXPECT_FALSE(card->answersWrap());
+
   TaskViewEnv big = env;
   big.style = {1.5, 1.5};
   auto *scaled = place(new DoNowCard(big, in), 629 + 30);
