@@ -66,8 +66,7 @@ void TaskRow::replan(bool force) {
   in.hovered = isHovered();
   in.hasNoteLabel = m_inputs.noteLabel.has_value();
   // Before the first layout the row plans for a comfortable width.
-  in.width = width() > 0 && isVisible() ? bodyWidth() : 600;
-  if (testAttribute(Qt::WA_Resized)) in.width = bodyWidth();
+  in.width = testAttribute(Qt::WA_Resized) ? bodyWidth() : 600;
   in.s = m_env.s();
   in.s16 = m_env.s16();
   const TaskRowPlan plan = planTaskRow(m_inputs.item, m_inputs.now, in);
