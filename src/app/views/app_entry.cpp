@@ -83,7 +83,7 @@ namespace {
 // The in-window keys the workspace answers so far; the others add no binding.
 WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<void()> &openFinder) {
   WorkspaceShortcutActions keys;
-  keys.newNote = [&home] { (void)home.createNote(); };
+  keys.newNote = [&home] { (void)home.newNote({.drawing = home.drawingsShown()}); };
   keys.findNotes = openFinder;
   keys.showNotes = [&home] { home.showSpace(LibrarySpace::notes); };
   keys.showTasks = [&home] { home.showSpace(LibrarySpace::tasks); };
@@ -386,7 +386,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setHotkeyFacility(m_hotkeyFacility.get());
     buildRoot();
     m_shell->setNewNoteHook([this] {
-      if (m_home && m_home->workspace) m_home->workspace->createNote();
+      if (m_home && m_home->workspace) (void)m_home->workspace->newNote();
     });
     m_shell->start(m_options.shutdown, m_options.autostart, m_shortcuts.get());
     fitWindowToZoomLevel();

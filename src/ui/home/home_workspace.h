@@ -12,6 +12,7 @@
 #include "ui/palette/palette_entry.h"
 
 #include <QDate>
+#include <QRectF>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -68,6 +69,14 @@ struct NoteDragData {
   [[nodiscard]] QStringList dragged() const { return ids.isEmpty() ? QStringList{noteId} : ids; }
 };
 
+// What a new note is made with.
+struct NewNote {
+  bool drawing = false;
+  bool placeholder = true;  // a text note without a body starts as "New Note"
+  std::function<void(const QString &noteId)> onCreated = {};
+  std::optional<QString> body = {};
+};
+
 // The main window's workspace without widgets: the selected note, opening, tabs, panes
 // and drops over the editor workspace model. Views read it and call its operations; it
 // tells them to rebuild with one changed() per batch of changes.
@@ -106,7 +115,20 @@ public:
   void openIntentNote(const QString &noteId);
   // A note picked in the find palette.
   void pickNote(const QString &noteId);
-  QString createNote();
+  // A running recording is delivered first: true when the note waits for that, else
+  // whether a new note was made (false: a blank note was reused).
+  bool newNote(NewNote options = {});
+  // Makes the note (or reuses the selected blank one), files it, shows it; its id.
+  QString createNote(const NewNote &options = {});
+  // A new note in a new tab in front, filed into the active folder tab's folder.
+  void newNoteInTab();
+  // The day view's new note: placed on the day once it holds something, filed when a folder
+  // is given.
+  void fileNewNoteOnDay(const QString &noteId, QDate day, const QString &folderId);
+  // Lets the person pick a folder (or "My notes") for the notes and files them there.
+  void moveNotesToFolder(const QStringList &ids, QRectF anchor = {});
+  // The compact layout shows the note rather than the list.
+  void showNoteView();
   void showCollection(NotesShow show);
   void afterRecordingStops(const QStringList &noteIds, std::function<void()> action);
   void rememberSelection(bool focus = true);
@@ -273,8 +295,6 @@ public:
   // A chosen entry of the page's menu, run on a note. Entries that open a view next to the
   // menu ("share", "folder", "tags") are the view's.
   void runPageAction(const QString &id, const QString &noteId);
-  // Files a note into a folder that exists (the page's "Move to folder…").
-  void fileNoteIntoFolder(const QString &noteId, const QString &folderId);
   // A note of a team space that the person does not own.
   [[nodiscard]] bool sharedWithPerson(const QString &noteId) const;
   [[nodiscard]] bool canDelete(const QString &noteId) const;
@@ -301,7 +321,7 @@ public:
   // Carries out a pick of the find palette. Picks whose feature is not built here
   // (settings, the assistant, moving to a folder, a new drawing) do nothing.
   void runFinderPick(const PaletteTarget &target);
-  // A note whose body is the text, filed like createNote() and opened in the active pane.
+  // A note whose body is the text, made like createNote().
   QString createNoteWithText(const QString &text);
 
   // ---- tasks (home_workspace_tasks.cpp)
@@ -349,6 +369,10 @@ private:
   void selectByFormerIndex(qsizetype index);
   [[nodiscard]] QStringList notesWhere(const QStringList &ids, const std::function<bool(const HomeNote &)> &test) const;
   void showActionToast(const QString &text, const QString &icon);
+  void showErrorToast(const QString &text);
+  // Files a new note, telling of a refusal; the note stays either way.
+  void fileNewNote(const QString &noteId, const QString &folderId);
+  [[nodiscard]] QString newNoteFolder(bool drawing) const;
 
   HomePorts m_ports;
   EditorWorkspace m_workspace;
