@@ -59,6 +59,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
+#include "ui/home/views/workspace_attention.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
@@ -486,6 +487,8 @@ void AppEntry::buildHome() {
   ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
     return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
   };
+  ports.typingInTextInput = [] { return typingInPlainTextInput(); };
+  ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);

@@ -18,6 +18,7 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_workspace(storage),
       m_launchNoteId(std::move(launchNoteId)),
       m_intent(std::move(intent)) {
+  if (m_ports.scheduler) m_startedAt = m_ports.scheduler->clock().now();
   connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
 }
 

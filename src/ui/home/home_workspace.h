@@ -4,6 +4,7 @@
 #include "drawings/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
+#include "ui/home/home_session.h"
 #include "ui/home/launch_intent.h"
 #include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
@@ -52,6 +53,12 @@ struct HomePorts {
   // Makes the task controller over the app's notes and tracker; none: tasks are not available.
   std::function<std::unique_ptr<TaskListController>(std::function<bool(const Note &)> canEditNote)>
       makeTaskController = {};
+  HomeSession *session = nullptr;  // none: no account, nothing syncs
+  // The keyboard focus is in a plain text input (a search box, a dialog's field; not a
+  // note's text); none: never.
+  std::function<bool()> typingInTextInput = {};
+  // A dialog or another page lies over the workspace; none: never.
+  std::function<bool()> pageCovered = {};
 };
 
 // A live tag with the number of notes in scope carrying it.
@@ -317,6 +324,16 @@ public:
   // deletion waits for the toast to close.
   void deleteNotes(const QStringList &ids);
 
+  // ---- account: the sync banner, the sharing gate and the recovery nudge
+  // None while notes sync, or without an account.
+  [[nodiscard]] std::optional<SyncBanner> syncBanner() const;
+  // Opens the note's share dialog, or Settings at Account with why it cannot be shared yet.
+  void shareNote(const QString &noteId);
+  // Run whenever the session changes: once per account, a minute after the window opened,
+  // never over a dialog or while the person types into a text input.
+  void recoveryNudge();
+  static constexpr std::chrono::seconds kRecoveryNudgeDelay{60};
+
   // ---- find palette
   // Carries out a pick of the find palette. Picks whose feature is not built here
   // (settings, the assistant, moving to a folder, a new drawing) do nothing.
@@ -406,6 +423,7 @@ private:
   QStringList m_dayPins;  // the shown day's pinned notes at the last rebuild
   bool m_onScreen = false;
   bool m_hideWaiting = false;
+  Instant m_startedAt;
   int m_batchDepth = 0;
   // Shared with every waiting continuation, so that one arriving after the workspace is
   // gone finds it cleared instead of touching freed memory.

@@ -358,8 +358,12 @@ void HomeWorkspaceView::onMoreChosen(const QString &id, QRectF anchor) {
     return;
   }
   const QString noteId = m_home.activeNoteId();
-  // The share dialogs and the tag picker belong to sharing and tags, which offer none here.
-  if (id == QLatin1String("share") || id == QLatin1String("tags")) return;
+  if (id == QLatin1String("share")) {
+    m_home.shareNote(noteId);
+    return;
+  }
+  // The tag picker belongs to tags, which offer none here.
+  if (id == QLatin1String("tags")) return;
   if (id == QLatin1String("folder")) {
     openFolderMenu(noteId, anchor);
     return;
