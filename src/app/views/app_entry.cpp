@@ -92,6 +92,7 @@ WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<
   keys.showShared = [&home] { home.showSpace(LibrarySpace::shared); };
   keys.hasTasks = home.tasksShown();
   keys.hasShared = home.sharedSpaceShown();
+  if (home.currentCollection() == NotesShow::all) keys.newNoteInNewTab = [&home] { home.newNoteInTab(); };
   keys.nextTab = [&home] { (void)home.stepTab(true); };
   keys.previousTab = [&home] { (void)home.stepTab(false); };
   keys.reopenTab = [&home] { home.reopenClosedTab(); };

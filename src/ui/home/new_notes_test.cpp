@@ -263,5 +263,23 @@ TEST_F(NewNotesTest, ARemovedSharedNoteIsDismissedWhileOwnNotesLeaveTombstones) 
   EXPECT_FALSE(notes->isDismissed(own, std::nullopt));
 }
 
+TEST_F(NewNotesTest, UndoingADeletionThatSyncAlreadySentStillReadsAsNewer) {
+  const Note synced = *notes->findNote(first);
+  notes->markStaged({synced});
+  const Instant former = synced->updatedAt;
+  clock.advance(std::chrono::seconds(5));
+  const std::function<void()> undo = library->trashNotes({first});
+  // Sync pushed the trashing while the toast was up: syncedAt is the trash time now.
+  clock.advance(std::chrono::seconds(2));
+  const Note trashed = *notes->findNote(first);
+  const Instant pushed = trashed->updatedAt;
+  ASSERT_GT(pushed.toMillis(), former.toMillis());
+  notes->replaceAt(0, trashed.withSyncedAt(pushed));
+  undo();
+  const Note back = *notes->findNote(first);
+  EXPECT_FALSE(back->trashedAt.has_value());
+  EXPECT_EQ(back->updatedAt.toMillis(), pushed.toMillis() + 1);
+}
+
 }  // namespace
 }  // namespace tuvo

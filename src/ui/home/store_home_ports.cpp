@@ -41,9 +41,10 @@ void undoTrash(NoteStore &store, const QList<TrashUndo> &record) {
     Note placed = *current;
     if ((*current)->trashedAt) {
       Instant updated = r.note->updatedAt;
-      // A note that was in sync must still read as changed, so that sync sends its return.
-      if ((*current)->syncedAt && (*current)->syncedAt->toMillis() == updated.toMillis()) {
-        updated += std::chrono::milliseconds(1);
+      // The return must read as newer than what sync last took, or it is never sent: a note
+      // in sync, or one whose trashing sync already pushed, moves just past that time.
+      if (const std::optional<Instant> synced = (*current)->syncedAt; synced && synced->toMillis() >= updated.toMillis()) {
+        updated = Instant::fromMillis(synced->toMillis() + 1);
       }
       placed = current->copyWith(
           {.updatedAt = updated, .archivedAt = r.note->archivedAt, .trashedAt = std::optional<Instant>()});
