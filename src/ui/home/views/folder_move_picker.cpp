@@ -17,6 +17,7 @@ constexpr int kMovePickerPadding = 6;
 constexpr int kMovePickerMinWidth = 200;
 constexpr int kMovePickerIndent = 3;  // spaces a nesting level
 constexpr int kMovePickerTextSize = 13;
+constexpr int kMovePickerRowHeight = 28;
 
 // "My notes" travels through the popover as the empty id.
 QPushButton *folderRow(QWidget *parent, const QString &key, const QString &label, bool current,
@@ -25,7 +26,8 @@ QPushButton *folderRow(QWidget *parent, const QString &key, const QString &label
   row->setObjectName(QStringLiteral("move-to-") + key);
   row->setFlat(true);
   row->setProperty("buttonKind", QStringLiteral("text"));
-  row->setStyleSheet(QStringLiteral("text-align: left"));
+  row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px"));
+  row->setMinimumHeight(kMovePickerRowHeight);
   setTextSize(row, kMovePickerTextSize);
   if (refusal) {
     row->setEnabled(false);
