@@ -111,6 +111,13 @@ TEST_F(AccountNoticesTest, TheWorkspaceBannerFollowsTheSession) {
   session.status = SyncStatus::offline;
   ASSERT_TRUE(home->syncBanner().has_value());
   EXPECT_EQ(home->syncBanner()->title, "Offline");
+  session.state = AccountState::signedOut;
+  session.status = SyncStatus::signedOut;
+  EXPECT_FALSE(home->syncBanner().has_value());  // signed out by choice
+  session.ended = true;
+  session.status = SyncStatus::failed;
+  ASSERT_TRUE(home->syncBanner().has_value());
+  EXPECT_EQ(home->syncBanner()->title, "Signed out");
 }
 
 TEST_F(AccountNoticesTest, SharingOpensTheDialogOrSettingsWithTheReason) {

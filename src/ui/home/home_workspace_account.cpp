@@ -5,8 +5,13 @@
 namespace tuvo {
 
 std::optional<SyncBanner> HomeWorkspace::syncBanner() const {
-  if (!m_ports.session) return std::nullopt;
-  return syncBannerText(m_ports.session->syncStatus(), m_ports.session->sessionEnded());
+  const HomeSession *session = m_ports.session;
+  if (!session) return std::nullopt;
+  // A session the service ended wins over whatever the engine last said.
+  if (session->accountState() == AccountState::signedOut && session->sessionEnded()) {
+    return syncBannerText(SyncStatus::signedOut, true);
+  }
+  return syncBannerText(session->syncStatus(), false);
 }
 
 void HomeWorkspace::shareNote(const QString &noteId) {

@@ -111,6 +111,7 @@ SidebarConfig HomeSidebarBinding::config() const {
   c.header.onNew = m_services.newNote ? m_services.newNote : std::function<void()>([home, drawing = c.drawingsSpace] {
     home->newNote({.drawing = drawing});
   });
+  c.createDrawing = [home] { home->newNote({.drawing = true}); };
   c.header.onHide = [home] { home->setNotesListOpen(false); };
   if (m_services.newNoteShortcut) c.header.newShortcut = m_services.newNoteShortcut();
   if (m_services.toggleSidebarShortcut) c.header.hideShortcut = m_services.toggleSidebarShortcut();

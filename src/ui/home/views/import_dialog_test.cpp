@@ -1,5 +1,9 @@
-// The import dialog over a fake archive, and what the recovery nudge asks of the window.
+// The import dialog over a fake archive, what the recovery nudge asks of the window, and the
+// window's new-drawing buttons.
 #include "ui/home/views/import_dialog.h"
+#include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/views/sidebar.h"
+#include "ui/sidebar/views/notes_page_header.h"
 #include "ui/home/views/workspace_attention.h"
 #include "ui/kit/views/overlay_layer.h"
 #include "ui/kit/views/popover_card.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "ui/home/views/testdata/workspace_view_fixture.h"
 
 namespace tuvo {
 namespace {
@@ -157,6 +162,45 @@ TEST_F(ImportDialogTest, TheNudgeWaitsForTypingInALineEditAndForAnythingOverTheW
   OverlayLayer::of(&window)->close(barrier);
   EXPECT_FALSE(workspaceCovered(&window));
   EXPECT_TRUE(workspaceCovered(nullptr));
+}
+
+class NewDrawingViewTest : public testing::WorkspaceViewFixture {
+protected:
+  Sidebar *sidebar = nullptr;
+
+  NewDrawingViewTest() {
+    moreServices = [this](HomeViewServices &services) {
+      services.newNote = nullptr;  // the workspace's own new-note path, not the host's
+      HomeSidebarServices s;
+      s.notes = [](const QStringList &) { return QList<Note>(); };
+      s.now = [] { return Instant::fromMillis(1'800'000'000'000); };
+      sidebar = static_cast<Sidebar *>(HomeSidebarBinding::create(*home, std::move(s)));
+      services.notesList = sidebar;
+    };
+  }
+  [[nodiscard]] int drawingsMade() const {
+    int out = 0;
+    for (const QString &id : library.order) out += id.startsWith("new") && library.notes[id].drawing ? 1 : 0;
+    return out;
+  }
+};
+
+TEST_F(NewDrawingViewTest, TheHeaderAndTheEmptyDrawingsListMakeDrawings) {
+  start(false);
+  home->showSpace(LibrarySpace::drawings);
+  QCoreApplication::processEvents();
+  auto *empty = sidebar->findChild<QPushButton *>("sidebar-empty-new-drawing");
+  ASSERT_NE(empty, nullptr);
+  QTest::mouseClick(empty, Qt::LeftButton);
+  EXPECT_EQ(drawingsMade(), 1);
+  EXPECT_EQ(home->currentSpace(), LibrarySpace::drawings);
+
+  listOpen = false;  // the header offers New while the list is closed
+  view->rebuild();
+  ASSERT_NE(view->header()->newButton(), nullptr);
+  EXPECT_EQ(view->header()->newButton()->text(), "New drawing");
+  QTest::mouseClick(view->header()->newButton(), Qt::LeftButton);
+  EXPECT_EQ(drawingsMade(), 2);
 }
 
 }  // namespace
