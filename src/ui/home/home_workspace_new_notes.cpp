@@ -105,7 +105,9 @@ QString HomeWorkspace::createNote(const NewNote &options) {
   return id;
 }
 
-QString HomeWorkspace::createNoteWithText(const QString &text) { return createNote({.body = text}); }
+QString HomeWorkspace::createNoteWithText(const QString &text) {
+  return createNote({.body = text});
+}
 
 void HomeWorkspace::showNoteView() {
   m_ports.settings->setPhoneNoteOpen(true);
@@ -157,7 +159,9 @@ void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor) {
   for (const QString &id : notes) {
     if (const std::optional<QString> folder = library->folderOfNote(id)) pick.current.insert(*folder);
   }
-  pick.check = [library, notes](const std::optional<QString> &folderId) { return library->checkFiling(notes, folderId); };
+  pick.check = [library, notes](const std::optional<QString> &folderId) {
+    return library->checkFiling(notes, folderId);
+  };
   pick.anchor = anchor;
   const std::shared_ptr<bool> alive = m_alive;
   m_ports.dialogs->pickFolder(pick, [this, alive, library, notes](std::optional<HomeFolderChoice> choice) {

@@ -43,7 +43,8 @@ void undoTrash(NoteStore &store, const QList<TrashUndo> &record) {
       Instant updated = r.note->updatedAt;
       // The return must read as newer than what sync last took, or it is never sent: a note
       // in sync, or one whose trashing sync already pushed, moves just past that time.
-      if (const std::optional<Instant> synced = (*current)->syncedAt; synced && synced->toMillis() >= updated.toMillis()) {
+      if (const std::optional<Instant> synced = (*current)->syncedAt;
+          synced && synced->toMillis() >= updated.toMillis()) {
         updated = Instant::fromMillis(synced->toMillis() + 1);
       }
       placed = current->copyWith(
@@ -393,7 +394,9 @@ QString NoteStoreHomeLibrary::createNote(const QString &text, bool hidden, bool 
 
 void NoteStoreHomeLibrary::restorePlaceholder(const QString &noteId) { m_store.restorePlaceholderBody(noteId); }
 
-void NoteStoreHomeLibrary::clearPlaceholder(const QString &noteId) { m_store.clearPlaceholderBody(noteId); }
+void NoteStoreHomeLibrary::clearPlaceholder(const QString &noteId) {
+  m_store.clearPlaceholderBody(noteId);
+}
 
 void NoteStoreHomeLibrary::deleteForGood(const QStringList &ids) {
   QSet<QString> own;

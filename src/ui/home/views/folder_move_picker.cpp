@@ -61,9 +61,9 @@ QPointer<PopoverRoute> showFolderMovePicker(QWidget *context, const HomeFolderPi
     for (const HomeFolder &f : pick.folders) {
       add(f.id, QString(std::max(0, f.depth - 1) * kMovePickerIndent, QLatin1Char(' ')) + f.name);
     }
-    auto *card = new PopoverCard(list, QMargins(kMovePickerPadding, kMovePickerPadding, kMovePickerPadding,
-                                                kMovePickerPadding),
-                                 kMovePickerMinWidth);
+    auto *card =
+        new PopoverCard(list, QMargins(kMovePickerPadding, kMovePickerPadding, kMovePickerPadding, kMovePickerPadding),
+                        kMovePickerMinWidth);
     card->setObjectName(QStringLiteral("folder-move-picker"));
     return card;
   };

@@ -330,8 +330,10 @@ void HomeWorkspaceView::rebuildHeader() {
   const QString kind = space == LibrarySpace::drawings ? QStringLiteral("drawing") : QStringLiteral("note");
   header.newAction = makeNewItemAction(kind, m_services.newNoteShortcut ? m_services.newNoteShortcut() : QString(),
                                        [this, drawing = space == LibrarySpace::drawings] {
-                                         if (m_services.newNote) m_services.newNote();
-                                         else m_home.newNote({.drawing = drawing});
+                                         if (m_services.newNote)
+                                           m_services.newNote();
+                                         else
+                                           m_home.newNote({.drawing = drawing});
                                        });
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();

@@ -168,9 +168,9 @@ ImportDialog::ImportDialog(const HomeImportSource &source, QWidget *parent, Impo
 
   // With nothing on the device there is nothing to keep or copy beside: the import restores.
   if (source.deviceHasNotes()) {
-    m_restore = new ChoiceCard(QStringLiteral("Restore"),
-                               QStringLiteral("Restores notes to their original place. Newer local edits stay unchanged."),
-                               this);
+    m_restore = new ChoiceCard(
+        QStringLiteral("Restore"),
+        QStringLiteral("Restores notes to their original place. Newer local edits stay unchanged."), this);
     m_restore->setObjectName(QStringLiteral("import-mode-restore"));
     m_copies = new ChoiceCard(QStringLiteral("Add as copies"),
                               QStringLiteral("Imports every note as a new copy. Existing notes stay unchanged."), this);
@@ -271,8 +271,8 @@ QPointer<PopoverRoute> showImportDialog(QWidget *context, const HomeImportSource
     scroll->setMinimumHeight(std::max(0, std::min(dialog->sizeHint().height(), room)));
     scroll->setMinimumWidth(std::min(dialog->sizeHint().width(), style.maxWidth));
     const int padding = kImportCardPadding;
-    layout->addWidget(
-        new PopoverCard(scroll, QMargins(padding, padding, padding, padding), 300, nullptr, style.maxWidth + 2 * padding));
+    layout->addWidget(new PopoverCard(scroll, QMargins(padding, padding, padding, padding), 300, nullptr,
+                                      style.maxWidth + 2 * padding));
     QObject::connect(dialog, &ImportDialog::answered, dialog, [weak, dialog, chosen](bool confirmed) {
       if (confirmed) *chosen = dialog->plan();
       if (PopoverRoute *open = weak.data()) open->close(QVariant(confirmed));

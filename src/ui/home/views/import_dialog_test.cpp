@@ -2,12 +2,12 @@
 // window's new-drawing buttons.
 #include "ui/home/views/import_dialog.h"
 #include "ui/home/views/home_sidebar_binding.h"
-#include "ui/sidebar/views/sidebar.h"
-#include "ui/sidebar/views/notes_page_header.h"
 #include "ui/home/views/workspace_attention.h"
 #include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
 #include "ui/kit/views/popover.h"
+#include "ui/kit/views/popover_card.h"
+#include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/sidebar.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -66,9 +66,7 @@ protected:
     for (QLabel *label : dialog.findChildren<QLabel *>(key)) out.append(label->text());
     return out;
   }
-  static QPushButton *confirm(const ImportDialog &dialog) {
-    return dialog.findChild<QPushButton *>("import-confirm");
-  }
+  static QPushButton *confirm(const ImportDialog &dialog) { return dialog.findChild<QPushButton *>("import-confirm"); }
 };
 
 TEST_F(ImportDialogTest, AOneNoteArchiveWithModesAndASwitchThatRebuildsThePlan) {
@@ -115,8 +113,7 @@ TEST_F(ImportDialogTest, NothingToImportCannotBeConfirmedAndWarningsAreShownAsTh
   EXPECT_TRUE(texts(dialog, "import-export-line").isEmpty());
   EXPECT_EQ(confirm(dialog)->text(), "Nothing to import");
   EXPECT_FALSE(confirm(dialog)->isEnabled());
-  EXPECT_EQ(texts(dialog, "import-warning"),
-            (QStringList{"<b>manifest.json</b> could not be read", "1 file skipped"}));
+  EXPECT_EQ(texts(dialog, "import-warning"), (QStringList{"<b>manifest.json</b> could not be read", "1 file skipped"}));
   for (QLabel *label : dialog.findChildren<QLabel *>("import-warning")) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 

@@ -7,7 +7,9 @@
 
 namespace tuvo {
 
-bool typingInPlainTextInput() { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; }
+bool typingInPlainTextInput() {
+  return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+}
 
 bool workspaceCovered(QWidget *workspace) {
   if (!workspace || !workspace->isVisible()) return true;
