@@ -59,6 +59,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
+#include "ui/home/views/workspace_attention.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
@@ -84,7 +85,7 @@ namespace {
 // The in-window keys the workspace answers so far; the others add no binding.
 WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<void()> &openFinder) {
   WorkspaceShortcutActions keys;
-  keys.newNote = [&home] { (void)home.createNote(); };
+  keys.newNote = [&home] { (void)home.newNote({.drawing = home.drawingsShown()}); };
   keys.findNotes = openFinder;
   keys.showNotes = [&home] { home.showSpace(LibrarySpace::notes); };
   keys.showTasks = [&home] { home.showSpace(LibrarySpace::tasks); };
@@ -92,6 +93,7 @@ WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<
   keys.showShared = [&home] { home.showSpace(LibrarySpace::shared); };
   keys.hasTasks = home.tasksShown();
   keys.hasShared = home.sharedSpaceShown();
+  if (home.currentCollection() == NotesShow::all) keys.newNoteInNewTab = [&home] { home.newNoteInTab(); };
   keys.nextTab = [&home] { (void)home.stepTab(true); };
   keys.previousTab = [&home] { (void)home.stepTab(false); };
   keys.reopenTab = [&home] { home.reopenClosedTab(); };
@@ -418,7 +420,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setHotkeyFacility(m_hotkeyFacility.get());
     buildRoot();
     m_shell->setNewNoteHook([this] {
-      if (m_home && m_home->workspace) m_home->workspace->createNote();
+      if (m_home && m_home->workspace) (void)m_home->workspace->newNote();
     });
     m_shell->start(m_options.shutdown, m_options.autostart, m_shortcuts.get());
     fitWindowToZoomLevel();
@@ -518,6 +520,8 @@ void AppEntry::buildHome() {
   ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
     return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
   };
+  ports.typingInTextInput = [] { return typingInPlainTextInput(); };
+  ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
