@@ -67,6 +67,28 @@ qsizetype glyphBoxOnLine(QStringView text, qsizetype offset) {
   return at > f + 1 ? -1 : f;
 }
 
+qsizetype emptyTaskTextStart(QStringView text, qsizetype offset) {
+  const qsizetype at = std::clamp<qsizetype>(offset, 0, text.size());
+  const qsizetype lineStart = at == 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1;
+  qsizetype lineEnd = text.indexOf(u'\n', at);
+  if (lineEnd < 0) lineEnd = text.size();
+  const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+  qsizetype p = 0;
+  while (p < line.size() && (line[p] == u' ' || line[p] == u'\t')) ++p;
+  qsizetype boxEnd = -1;
+  if (p < line.size() && (line[p] == kOpenBox || line[p] == kDoneBox)) {
+    boxEnd = p + 1;
+  } else if (p + 4 < line.size() && (line[p] == u'-' || line[p] == u'*' || line[p] == u'+') && line[p + 1] == u' ' &&
+             line[p + 2] == u'[' && line[p + 4] == u']' &&
+             (line[p + 3] == u' ' || line[p + 3] == u'x' || line[p + 3] == u'X')) {
+    boxEnd = p + 5;
+  }
+  if (boxEnd < 0 || boxEnd >= line.size() || line[boxEnd] != u' ') return -1;
+  for (qsizetype i = boxEnd; i < line.size(); ++i)
+    if (line[i] != u' ' && line[i] != u'\t') return -1;
+  return lineStart + boxEnd + 1;
+}
+
 QList<markdown::TaskBoxSpan> taskBoxesNear(const markdown::ParsedNote &parsed, qsizetype offset) {
   QList<markdown::TaskBoxSpan> out;
   const QList<markdown::TaskBoxSpan> &boxes = parsed.spans().taskBoxes;

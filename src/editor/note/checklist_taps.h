@@ -54,6 +54,9 @@ inline constexpr double kTapMaxDistance = 18;
 // The glyph box ("☐ " or "☑ ") at the start of the offset's line, when the offset is at most
 // one character after it; -1 otherwise.
 [[nodiscard]] qsizetype glyphBoxOnLine(QStringView text, qsizetype offset);
+// Where the words of the offset's task line would start when the line is a task with no words
+// yet ("☐ ", "- [ ] "); -1 for any other line.
+[[nodiscard]] qsizetype emptyTaskTextStart(QStringView text, qsizetype offset);
 // The "[" of the markdown task boxes that a tap at `offset` may mean, nearest first.
 [[nodiscard]] QList<markdown::TaskBoxSpan> taskBoxesNear(const markdown::ParsedNote &parsed, qsizetype offset);
 

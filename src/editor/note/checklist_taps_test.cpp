@@ -68,6 +68,14 @@ TEST(GlyphBoxOnLine, FindsTheBoxAtTheLineStartWithinOneCharacter) {
   EXPECT_EQ(glyphBoxOnLine(u"☐"_s, 0), -1);  // a box needs its blank
 }
 
+TEST(EmptyTaskTextStart, OnlyTaskLinesWithoutWords) {
+  EXPECT_EQ(emptyTaskTextStart(u"Plan\n☐ "_s, 7), 7);
+  EXPECT_EQ(emptyTaskTextStart(u"  - [ ]  \nx"_s, 3), 8);
+  EXPECT_EQ(emptyTaskTextStart(u"☐ words"_s, 2), -1);
+  EXPECT_EQ(emptyTaskTextStart(u"☐"_s, 1), -1);
+  EXPECT_EQ(emptyTaskTextStart(u"- "_s, 2), -1);
+}
+
 TEST(ChecklistProgress, CountsGlyphAndMarkdownBoxes) {
   markdown::MarkdownParseCache cache;
   const QString text = u"☐ a\n☑ b\n- [x] c\n- [ ] d\n- [X] e\nplain ☐ f"_s;

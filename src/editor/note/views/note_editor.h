@@ -29,8 +29,14 @@ struct FolderNode;
 class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
+class ImageViewerPage;
+class PointerTracker;
 class Scheduler;
+class TaskDetailsOverlay;
+class TaskFolds;
+class TaskHints;
 class UiTheme;
+struct ChecklistProgress;
 struct KeyCombo;
 struct LinkMatch;
 enum class ShortcutAction;
@@ -55,6 +61,8 @@ struct NoteEditorContext {
   std::shared_ptr<Calculator> calculator;
   // The person's key binding of a shortcut action; empty: the built-in bindings.
   std::function<std::optional<KeyCombo>(ShortcutAction)> shortcutBinding;
+  // The task hints and fold flags; empty: the process's own, once loaded.
+  TaskHints *taskHints = nullptr;
 };
 
 // A calculation keyword under the pointer with its help.
@@ -138,6 +146,18 @@ public:
   void flashRange(markdown::TextRange range);
   // A plain click on a link shows its popup; with Ctrl held it opens the address.
   void clickLink(const LinkMatch &link, bool control);
+
+  // Checklists: ticked and all boxes of the note (glyph and markdown), for the footer.
+  [[nodiscard]] ChecklistProgress checklistProgress() const;
+  // The presses over the body until their release.
+  [[nodiscard]] const PointerTracker &pointers() const;
+  [[nodiscard]] TaskFolds &taskFolds();
+  [[nodiscard]] TaskDetailsOverlay &taskDetailsOverlay();
+  // Null until the hints are loaded.
+  [[nodiscard]] TaskHints *taskHints() const;
+
+  // The full-window page over the editor's window showing one picture; it fades in.
+  ImageViewerPage *openImageViewer(const QImage &picture);
 
 signals:
   // Files dropped on an editable note, for adding as attachments.
