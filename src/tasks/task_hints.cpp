@@ -16,6 +16,7 @@ QFuture<void> TaskHints::load() {
   QFuture<void> reading = m_store->load();
   if (reading.isFinished()) {
     m_loaded = true;
+    ++m_revision;
     m_loading = reading;
     return reading;
   }
@@ -24,6 +25,7 @@ QFuture<void> TaskHints::load() {
   m_loading = promise->future();
   reading.then(this, [this, promise] {
     m_loaded = true;
+    ++m_revision;
     promise->finish();
     emit changed();
   });
@@ -38,6 +40,7 @@ void TaskHints::markHowTasksWorksSeen() { markSeen(kHowTasksWorksKey); }
 void TaskHints::markSeen(QStringView key) {
   if (!m_loaded || m_store->getBool(key).value_or(false)) return;
   m_store->put(key.toString(), true);
+  ++m_revision;
   emit changed();
 }
 
@@ -46,6 +49,7 @@ json::Object TaskHints::taskFolds() const { return m_store->getObject(kFoldsKey)
 void TaskHints::putTaskFolds(json::Object folds) {
   if (!m_loaded) return;
   m_store->put(kFoldsKey.toString(), std::move(folds));
+  ++m_revision;
   emit changed();
 }
 

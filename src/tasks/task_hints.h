@@ -40,6 +40,8 @@ public:
   void putTaskFolds(json::Object folds);
 
   [[nodiscard]] JsonFileStore &store() { return *m_store; }
+  // Grows with every change of the stored flags, so readers can keep what they derived.
+  [[nodiscard]] quint64 revision() const { return m_revision; }
 
 signals:
   void changed();
@@ -50,6 +52,7 @@ private:
   std::unique_ptr<JsonFileStore> m_store;
   std::optional<QFuture<void>> m_loading;
   bool m_loaded = false;
+  quint64 m_revision = 0;
 };
 
 // The one TaskHints of the process, on "task-folds.json" in the application-support folder:

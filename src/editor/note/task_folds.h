@@ -3,6 +3,7 @@
 #include "attachments/attachment.h"
 #include "editor/markdown/lines/task_lines.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -21,7 +22,8 @@ public:
   void setHints(TaskHints *hints);
   [[nodiscard]] TaskHints *hints() const { return m_hints.data(); }
 
-  // Parsed again only when the text changed.
+  // Parsed again only when the text changed, and then only around the change: task lines at
+  // the start of a line end every details block above them.
   [[nodiscard]] const QList<TaskLine> &taskLines(const QString &text, const QList<Attachment> &attachments = {});
   [[nodiscard]] bool isTaskFolded(const TaskLine &line) const;
   // From a chevron: stores the other state. False when the hints are not loaded.
@@ -37,6 +39,9 @@ public:
 
 private:
   [[nodiscard]] QString taskText(const TaskLine &line) const;
+  [[nodiscard]] QString keyOf(const TaskLine &line);
+  [[nodiscard]] bool reparseAroundChange(const QString &text, const QList<Attachment> &attachments);
+  void readStoredFolds();
 
   QString m_noteId;
   QPointer<TaskHints> m_hints;
@@ -44,6 +49,13 @@ private:
   bool m_parsed = false;
   QList<TaskLine> m_lines;
   std::optional<QList<TaskFoldState>> m_folds;
+  // Fingerprints of task words seen lately, and this note's stored flags by fingerprint.
+  QHash<QString, QString> m_keys;
+  QHash<QString, bool> m_stored;
+  std::optional<quint64> m_storedRevision;
+  // Starts of the folded blocks in text order, and the furthest end among them so far.
+  QList<qsizetype> m_foldedStarts;
+  QList<qsizetype> m_foldedReach;
 };
 
 }  // namespace tuvo

@@ -79,5 +79,54 @@ TEST_F(TaskFoldsTest, EditingATasksWordsGivesItTheDefaultAgain) {
   EXPECT_TRUE(folds.isTaskFolded(folds.taskLines(edited)[1]));
 }
 
+bool sameTasks(const QList<TaskLine> &a, const QList<TaskLine> &b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (!(a[i].line == b[i].line) || a[i].details.has_value() != b[i].details.has_value()) return false;
+    if (!a[i].details) continue;
+    const TaskLineDetails &x = *a[i].details, &y = *b[i].details;
+    if (x.start != y.start || x.end != y.end || x.previewText != y.previewText || x.hasPictures != y.hasPictures ||
+        x.hasVideo != y.hasVideo || x.checklistLines != y.checklistLines)
+      return false;
+  }
+  return true;
+}
+
+// Parsing only around each edit gives what a whole parse gives, for random edits of task
+// notes with nested tasks, details, blank lines and line breaks typed or removed anywhere.
+TEST(TaskFoldsParse, EditsParsedAroundTheChangeMatchAWholeParse) {
+  const QStringList pieces{u"☐ a\n"_s,   u"☑ b\n"_s,  u"  detail\n"_s, u"    deeper\n"_s, u"\n"_s,
+                           u"  ☐ sub\n"_s, u"text\n"_s, u"- [ ] md\n"_s, u"- [x] done\n"_s,  u"   \n"_s};
+  const QStringList inserts{u"\n"_s, u" "_s, u"☐ "_s, u"x"_s, u"  "_s, u"\n  "_s, u"- [ ] "_s};
+  quint32 seed = 12345;
+  const auto next = [&seed](quint32 bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  for (int round = 0; round < 300; ++round) {
+    QString text;
+    for (int i = 0; i < 25; ++i) text += pieces[next(pieces.size())];
+    TaskFolds folds;
+    (void)folds.taskLines(text);
+    for (int step = 0; step < 40; ++step) {
+      const qsizetype at = next(quint32(text.size() + 1));
+      if (next(2) == 0 && at < text.size()) {
+        text.remove(at, 1 + next(std::min<quint32>(6, quint32(text.size() - at))));
+      } else {
+        text.insert(at, inserts[next(inserts.size())]);
+      }
+      const QList<TaskLine> incremental = folds.taskLines(text);
+      const QList<TaskLine> whole = parseTaskLines(text);
+      if (!sameTasks(incremental, whole)) {
+        std::string detail;
+        for (const TaskLine &t : incremental) detail += " i" + std::to_string(t.line.lineStart) + "/" + std::to_string(t.line.textStart) + (t.details ? "d" + std::to_string(t.details->start) + "-" + std::to_string(t.details->end) : "");
+        detail += " |";
+        for (const TaskLine &t : whole) detail += " w" + std::to_string(t.line.lineStart) + "/" + std::to_string(t.line.textStart) + (t.details ? "d" + std::to_string(t.details->start) + "-" + std::to_string(t.details->end) : "");
+        FAIL() << round << " " << step << detail << "\n" << QString(text).replace(u'\n', u'|').toStdString();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo
