@@ -209,6 +209,7 @@ struct NoteEditor::Private final : NoteEditorView {
   EditorMouseCursor mouseCursor = EditorMouseCursor::text;
 
   PointerTracker pointers;
+  NoteTapHooks tapHooks;
   TaskFolds folds;
   QPointer<TaskHints> hints;
   std::unique_ptr<TaskDetailsOverlay> taskOverlay;
@@ -413,6 +414,7 @@ struct NoteEditor::Private final : NoteEditorView {
   bool tapBelowText(EditorTextField &field, QPointF contentPoint);
   [[nodiscard]] qsizetype glyphBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
   [[nodiscard]] std::optional<qsizetype> taskBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
+  bool tapAfterBoxes(QPointF contentPoint, qsizetype offset);
   void celebrateTick(QPointF contentPoint);
   void showCelebrationBurst(QPointF contentPoint, bool large);
   [[nodiscard]] TableEditorPorts tableEditorPorts();
@@ -646,7 +648,7 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
   if (tableEditor->hover().isOverGrips(event->globalPosition())) return false;
   const QPointF p = field.toContent(event->position());
   if (tapBelowText(field, p)) return true;
-  if (!core->isEditable()) return false;
+  if (!core->isEditable()) return tapAfterBoxes(p, field.positionAt(p).offset);
   const qsizetype offset = field.positionAt(p).offset;
   EditorTextValue base = core->value();
   const qsizetype length = base.text.size();
@@ -665,7 +667,7 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
     wasOpen = base.text[f] == u'☐';
     ticked = markdown::toggleBoxGlyphAt(base, f);
   }
-  if (!ticked || ticked->text == base.text) return false;
+  if (!ticked || ticked->text == base.text) return tapAfterBoxes(p, offset);
   ticked->composing = markdown::TextRange{-1, -1};
   core->applyEdit(*ticked);
   pushCoreValue();
@@ -673,6 +675,20 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
   scheduleBuild();
   if (wasOpen) celebrateTick(p);
   return true;
+}
+
+// The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
+// point: the link click follows) a calculation keyword's help at once, then a block's own tap.
+bool NoteEditor::Private::tapAfterBoxes(QPointF p, qsizetype offset) {
+  if (tapHooks.tableCellTap && tapHooks.tableCellTap(p, offset)) return true;
+  if (linkAt(p, offset)) return false;
+  if (const std::optional<CalculationHelpTarget> help = q.calculationHelp(p, offset)) {
+    cancelHelp();
+    hoveredHelp = help->id;
+    showHelpCard(*help);
+    return true;
+  }
+  return tapHooks.blockTap && tapHooks.blockTap(p, offset);
 }
 
 void NoteEditor::Private::celebrateTick(QPointF p) {
@@ -1300,6 +1316,8 @@ void NoteEditor::clickLink(const LinkMatch &link, bool control) {
         if (NoteEditor *editor = live.data()) editor->d->core->openLink(link);
       });
 }
+
+void NoteEditor::setTapHooks(NoteTapHooks hooks) { d->tapHooks = std::move(hooks); }
 
 ChecklistProgress NoteEditor::checklistProgress() const {
   const QString &text = d->controller->text();

@@ -75,6 +75,16 @@ struct CalculationHelpTarget {
 
 enum class EditorMouseCursor { text, click, help };
 
+// Steps of the editor's pointer-up dispatcher that other features fill in. Each gets the
+// point in the field's content coordinates and the text offset under it, and answers whether
+// it handled the tap (then nothing after it runs). Empty: not handled.
+struct NoteTapHooks {
+  // Before links: a tap on a drawn table cell.
+  std::function<bool(QPointF contentPoint, qsizetype offset)> tableCellTap;
+  // After links and calculation help, before the field's own tap handling.
+  std::function<bool(QPointF contentPoint, qsizetype offset)> blockTap;
+};
+
 // What the last build of the body decided, in body coordinates.
 struct NoteEditorBodyState {
   EditorPadding padding;
@@ -146,6 +156,8 @@ public:
   void flashRange(markdown::TextRange range);
   // A plain click on a link shows its popup; with Ctrl held it opens the address.
   void clickLink(const LinkMatch &link, bool control);
+
+  void setTapHooks(NoteTapHooks hooks);
 
   // Checklists: ticked and all boxes of the note (glyph and markdown), for the footer.
   [[nodiscard]] ChecklistProgress checklistProgress() const;

@@ -277,6 +277,26 @@ TEST_F(ChecklistEditorTest, PressesAreRecordedUntilReleasedButNotARightClickInAT
   settleEvents();
 }
 
+TEST_F(ChecklistEditorTest, TapHooksRunAfterTheBoxesAndOnlyForShortStillTaps) {
+  auto editor = show(u"☐ milk\nplain words here\n"_s, false);
+  QList<qsizetype> cellTaps;
+  NoteTapHooks hooks;
+  hooks.tableCellTap = [&](QPointF, qsizetype offset) {
+    cellTaps.append(offset);
+    return true;
+  };
+  editor->setTapHooks(hooks);
+  click(*editor, charCentre(*editor, 0));  // the box: ticked, no hook
+  EXPECT_TRUE(cellTaps.isEmpty());
+  const QPoint words = charCentre(*editor, 10);
+  click(*editor, words, words, 600);  // too slow: no tap at all
+  EXPECT_TRUE(cellTaps.isEmpty());
+  click(*editor, words);
+  ASSERT_EQ(cellTaps.size(), 1);
+  EXPECT_NEAR(cellTaps[0], 10, 1);
+  EXPECT_EQ(text(*editor), u"☑ milk\nplain words here\n"_s);
+}
+
 TEST_F(ChecklistEditorTest, LeavingTheNoteRestoresTheTextCursor) {
   auto editor = show(u"☐ milk\n"_s, false);
   QWidget *viewport = editor->textField().viewport();
