@@ -213,8 +213,8 @@ struct NoteEditor::Private final : NoteEditorView {
   TaskFolds folds;
   QPointer<TaskHints> hints;
   std::unique_ptr<TaskDetailsOverlay> taskOverlay;
-  // The folds the field's lines were laid out with.
-  QList<std::pair<qsizetype, bool>> appliedFolds;
+  // The folded blocks (first and last line) the field's lines were laid out with.
+  QList<std::pair<qsizetype, qsizetype>> appliedFolds;
 
   Private(NoteEditor &owner, const NoteEditorContext &context)
       : q(owner), scheduler(context.scheduler ? *context.scheduler : QtScheduler::instance()),
@@ -536,8 +536,11 @@ EditorTextField::LineInfoSource NoteEditor::Private::lineSource() {
 void NoteEditor::Private::applyFolds() {
   folds.setNoteId(core->pane().noteId);
   (void)folds.taskLines(controller->text(), core->attachments());
-  QList<std::pair<qsizetype, bool>> now;
-  for (const TaskFoldState &fold : folds.foldedDetails()) now.append({fold.details.start, fold.folded});
+  // By lines: typing inside a line moves offsets but changes no line's display.
+  QList<std::pair<qsizetype, qsizetype>> now;
+  const LineIndex &lines = field->lineIndex();
+  for (const TaskFoldState &fold : folds.foldedDetails())
+    if (fold.folded) now.append({lines.lineOf(fold.details.start), lines.lineOf(fold.details.end)});
   if (now == appliedFolds) return;
   appliedFolds = std::move(now);
   field->setLineInfoSource(lineSource());
