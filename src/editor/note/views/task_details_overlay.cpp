@@ -182,7 +182,11 @@ void TaskDetailsOverlay::place(EditorTextField *field, QPointF origin, double ri
       // Only tasks whose lines are laid out: the rest of a long note costs nothing.
       if (lastDetailsLine < first || taskLine > last) continue;
       const bool folded = m_inputs.isFolded && m_inputs.isFolded(task);
-      if (const std::optional<std::pair<double, double>> band = lineBand(*field, taskLine)) {
+      // Centred on the task's words: a title line's band also holds the gap under it.
+      std::optional<std::pair<double, double>> band = lineBand(*field, taskLine);
+      if (const std::optional<QRectF> row = field->caretRectFor({task.line.textStart}); band && row && row->height() > 0)
+        band = std::pair{row->top(), row->bottom()};
+      if (band) {
         if (chevronCount == m_chevrons.size()) {
           auto *chevron = new TaskFoldChevron(folded, m_muted, &m_host);
           m_chevrons.append(chevron);
