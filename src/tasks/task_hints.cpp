@@ -53,8 +53,17 @@ void TaskHints::putTaskFolds(json::Object folds) {
   emit changed();
 }
 
-QFuture<TaskHints *> loadTaskHints() {
+namespace {
+TaskHints *&processTaskHints() {
   static TaskHints *hints = nullptr;
+  return hints;
+}
+}  // namespace
+
+TaskHints *madeTaskHints() { return processTaskHints(); }
+
+QFuture<TaskHints *> loadTaskHints() {
+  TaskHints *&hints = processTaskHints();
   if (!hints) hints = new TaskHints();  // lives as long as the process
   TaskHints *kept = hints;
   QFuture<void> loading = kept->load();

@@ -59,6 +59,8 @@ private:
 // the first call makes it and starts its load; the future ends once it is loaded (also when
 // the file could not be read). Later calls answer the same object.
 [[nodiscard]] QFuture<TaskHints *> loadTaskHints();
+// The same object when a first call made it; null before (nothing to save then).
+[[nodiscard]] TaskHints *madeTaskHints();
 
 // The key of a task's fold flag: note id, a line feed and the fingerprint of its trimmed words.
 [[nodiscard]] QString taskFoldKey(QStringView taskText);
