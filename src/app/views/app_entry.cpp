@@ -47,6 +47,8 @@
 #include "store/store_files.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "store/quit_save.h"
+#include "tasks/task_hints.h"
 #include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
@@ -758,6 +760,20 @@ void AppEntry::newNoteFromOutside() {
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!m_shell) return QtFuture::makeReadyFuture(false);
   if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  // A fold of task details chosen just before quitting is kept too; its file failing to save
+  // does not hold the quit up.
+  if (TaskHints *hints = madeTaskHints();
+      hints && hints->isLoaded() && (hints->store().isDirty() || hints->store().status() == StoreWrite::pending)) {
+    QPointer<AppEntry> live(this);
+    return tuvo::saveBeforeQuit(hints->store())
+        .then(this, [live](bool) { return live ? live->saveSettingsBeforeQuit() : QtFuture::makeReadyFuture(false); })
+        .unwrap();
+  }
+  return saveSettingsBeforeQuit();
+}
+
+QFuture<bool> AppEntry::saveSettingsBeforeQuit() {
+  if (!m_shell) return QtFuture::makeReadyFuture(false);
   // Task documents are written before the settings file that holds the entries anchored in them.
   if (DocStore *docs = m_tasks ? m_tasks->docs() : nullptr)
     return docs->flush().then(this, [this] { return m_shell->saveBeforeQuit(); }).unwrap();
