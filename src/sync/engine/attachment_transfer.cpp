@@ -167,14 +167,17 @@ QCoro::Task<std::optional<QByteArray>> AttachmentTransfer::fetchImage(QString ha
   const std::optional<BlobRef> ref = findBlob(hash);
   if (!ref) co_return std::nullopt;
   try {
-    const std::optional<QByteArray> sealed = co_await fetchSealed(ref->id, ref->plainSize);
+    std::optional<QByteArray> sealed = co_await fetchSealed(ref->id, ref->plainSize);
     if (!sealed) co_return std::nullopt;
-    const std::optional<crypto::SealedBox> box = crypto::SealedBox::fromBytes(*sealed);
+    std::optional<crypto::SealedBox> box = crypto::SealedBox::fromBytes(*sealed);
+    const qsizetype sealedSize = sealed->size();
+    sealed.reset();  // the box holds its own copy
     if (!box) co_return std::nullopt;
     QFuture<std::optional<QByteArray>> opening =
-        crypto::runBySize(sealed->size(), [key = ref->key, nonce = box->n(), ct = box->ct()] {
+        crypto::runBySize(sealedSize, [key = ref->key, nonce = box->n(), ct = box->ct()] {
           return crypto::aeadDecrypt(key, nonce, ct);
         });
+    box.reset();
     const std::optional<QByteArray> plain = co_await opening;
     if (!plain) {
       logFailure(u"image "_s + hash + u" did not open"_s);
@@ -257,8 +260,11 @@ QCoro::Task<std::optional<QString>> AttachmentTransfer::upload(Note note, QStrin
   }
 
   const QByteArray nonce = crypto::randomBytes(crypto::kNonceSize);
-  QFuture<QByteArray> sealing = crypto::runBySize(plain->size(), [key, nonce, bytes = std::move(*plain)] {
-    return crypto::SealedBox(crypto::aeadEncrypt(key, nonce, bytes), nonce, 1).toBytes();
+  // The plain bytes go as soon as they are sealed: a large blob is held twice at most.
+  QFuture<QByteArray> sealing = crypto::runBySize(plain->size(), [key, nonce, bytes = std::move(*plain)]() mutable {
+    QByteArray ct = crypto::aeadEncrypt(key, nonce, bytes);
+    bytes = QByteArray();
+    return crypto::SealedBox(std::move(ct), nonce, 1).toBytes();
   });
   plain.reset();
   QByteArray blob = co_await sealing;
