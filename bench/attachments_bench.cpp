@@ -152,7 +152,7 @@ void BM_HundredMiBUploadAndDownloadPeakMemory(benchmark::State &state) {
   config.httpClient = &nam;
   tuvo::sync::SyncApiClient api(config);
 
-  double uploadPeak = 0, downloadPeak = 0;
+  double uploadPeak = 0, downloadPeak = 0, controlPeak = 0;
   for (auto _ : state) {
     QTemporaryDir dir;
     tuvo::testing::FakeClock clock;
@@ -180,6 +180,18 @@ void BM_HundredMiBUploadAndDownloadPeakMemory(benchmark::State &state) {
                                          tuvo::FileAttachment{u"big.bin"_s})};
     const tuvo::Note note(data);
 
+    // Control: the same number of sealed bytes put into a slot straight from memory, which
+    // the transfer's figure includes (the stand-in's and the network layer's copies).
+    {
+      const tuvo::sync::AttachmentSlot slot = awaitTask(api.createAttachment(kSize + 41, u"note-0"_s, std::nullopt));
+      QByteArray sealed(kSize + 41, 's');
+      resetResidentPeak();
+      const qint64 before = residentNowKiB();
+      awaitTask(api.uploadAttachment(slot.uploadUrl, std::move(sealed), std::function<void(double)>()));
+      controlPeak = std::max(controlPeak, double(residentPeakKiB() - before) * 1024 / double(kSize));
+      awaitTask(api.releaseAttachment(slot.id));
+    }
+
     resetResidentPeak();
     qint64 base = residentNowKiB();
     const std::optional<QString> id =
@@ -201,6 +213,7 @@ void BM_HundredMiBUploadAndDownloadPeakMemory(benchmark::State &state) {
   }
   state.counters["upload_peak_x_size"] = uploadPeak;
   state.counters["download_peak_x_size"] = downloadPeak;
+  state.counters["plain_put_peak_x_size"] = controlPeak;
 }
 BENCHMARK(BM_HundredMiBUploadAndDownloadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,7 +2,6 @@
 
 #include "account/crypto/crypto_worker.h"
 #include "account/crypto/primitives.h"
-#include "account/crypto/sealed_box.h"
 #include "attachments/attachment_store.h"
 #include "core/log.h"
 #include "model/note_store.h"
@@ -10,6 +9,8 @@
 #include "sync/client/sync_api_client.h"
 
 #include <QFile>
+
+#include <cstring>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -35,6 +36,24 @@ QByteArray readWholeFile(const QString &path) {
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw std::runtime_error(file.errorString().toStdString());
   return bytes;
+}
+
+// The sealed blob's header: version byte and nonce.
+constexpr qsizetype kSealHeader = 1 + crypto::kNonceSize;
+
+// The file's bytes placed after room for the header, with room for the tag after them.
+QByteArray readIntoSealSpace(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+  const qint64 size = file.size();
+  QByteArray blob(kSealHeader + size + crypto::kTagSize, Qt::Uninitialized);
+  qint64 done = 0;
+  while (done < size) {
+    const qint64 got = file.read(blob.data() + kSealHeader + done, size - done);
+    if (got <= 0) throw std::runtime_error(("short read: " + file.errorString()).toStdString());
+    done += got;
+  }
+  return blob;
 }
 
 QCoro::Task<void> releaseSlot(SyncApiClient *api, QString id) {
@@ -169,15 +188,20 @@ QCoro::Task<std::optional<QByteArray>> AttachmentTransfer::fetchImage(QString ha
   try {
     std::optional<QByteArray> sealed = co_await fetchSealed(ref->id, ref->plainSize);
     if (!sealed) co_return std::nullopt;
-    std::optional<crypto::SealedBox> box = crypto::SealedBox::fromBytes(*sealed);
+    // The binary sealed box (version, nonce, ciphertext and tag) is opened where it lies, so a
+    // large blob is never held twice.
+    if (sealed->size() < kSealHeader + crypto::kTagSize || quint8(sealed->at(0)) == 0) co_return std::nullopt;
     const qsizetype sealedSize = sealed->size();
-    sealed.reset();  // the box holds its own copy
-    if (!box) co_return std::nullopt;
     QFuture<std::optional<QByteArray>> opening =
-        crypto::runBySize(sealedSize, [key = ref->key, nonce = box->n(), ct = box->ct()] {
-          return crypto::aeadDecrypt(key, nonce, ct);
+        crypto::runBySize(sealedSize, [key = ref->key, blob = std::move(*sealed)]() mutable -> std::optional<QByteArray> {
+          const QByteArray nonce = blob.mid(1, crypto::kNonceSize);
+          if (!crypto::aeadDecryptInPlace(key, nonce, blob.data() + kSealHeader, blob.size() - kSealHeader))
+            return std::nullopt;
+          blob.remove(0, kSealHeader);
+          blob.chop(crypto::kTagSize);
+          return blob;
         });
-    box.reset();
+    sealed.reset();
     const std::optional<QByteArray> plain = co_await opening;
     if (!plain) {
       logFailure(u"image "_s + hash + u" did not open"_s);
@@ -201,6 +225,18 @@ QCoro::Task<std::optional<QByteArray>> AttachmentTransfer::readLocal(QString has
     const std::optional<QString> file = co_await m_options.store->fileFor(hash);
     if (!file) co_return std::nullopt;
     QFuture<QByteArray> reading = QtConcurrent::run([path = *file] { return readWholeFile(path); });
+    co_return co_await reading;
+  } catch (const std::exception &e) {
+    logFailure(u"could not read attachment "_s + hash + u": "_s, describeError(e));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<QByteArray>> AttachmentTransfer::readForSealing(QString hash) {
+  try {
+    const std::optional<QString> file = co_await m_options.store->fileFor(hash);
+    if (!file) co_return std::nullopt;
+    QFuture<QByteArray> reading = QtConcurrent::run([path = *file] { return readIntoSealSpace(path); });
     co_return co_await reading;
   } catch (const std::exception &e) {
     logFailure(u"could not read attachment "_s + hash + u": "_s, describeError(e));
@@ -236,8 +272,9 @@ QCoro::Task<std::optional<QString>> AttachmentTransfer::upload(Note note, QStrin
   const auto report = [&onProgress](double p) {
     if (onProgress) onProgress(p);
   };
-  std::optional<QByteArray> plain = co_await readLocal(hash);
-  if (!plain) co_return std::nullopt;
+  // Read straight into the sealed blob's place and sealed there: one copy of a large file.
+  std::optional<QByteArray> blobSpace = co_await readForSealing(hash);
+  if (!blobSpace) co_return std::nullopt;
   const QString slotKey = slotKeyOf(hash, key);
   std::shared_ptr<bool> alive = m_alive;
 
@@ -260,13 +297,14 @@ QCoro::Task<std::optional<QString>> AttachmentTransfer::upload(Note note, QStrin
   }
 
   const QByteArray nonce = crypto::randomBytes(crypto::kNonceSize);
-  // The plain bytes go as soon as they are sealed: a large blob is held twice at most.
-  QFuture<QByteArray> sealing = crypto::runBySize(plain->size(), [key, nonce, bytes = std::move(*plain)]() mutable {
-    QByteArray ct = crypto::aeadEncrypt(key, nonce, bytes);
-    bytes = QByteArray();
-    return crypto::SealedBox(std::move(ct), nonce, 1).toBytes();
+  const qsizetype blobSize = blobSpace->size();
+  QFuture<QByteArray> sealing = crypto::runBySize(blobSize, [key, nonce, blob = std::move(*blobSpace)]() mutable {
+    blob[0] = char(1);
+    std::memcpy(blob.data() + 1, nonce.constData(), size_t(crypto::kNonceSize));
+    crypto::aeadEncryptInPlace(key, nonce, blob.data() + kSealHeader, blob.size() - kSealHeader - crypto::kTagSize);
+    return blob;
   });
-  plain.reset();
+  blobSpace.reset();
   QByteArray blob = co_await sealing;
   if (!*alive) co_return std::nullopt;
 

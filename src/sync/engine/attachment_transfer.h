@@ -93,6 +93,7 @@ private:
     std::optional<qint64> plainSize;
   };
   [[nodiscard]] std::optional<BlobRef> findBlob(const QString &hash) const;
+  QCoro::Task<std::optional<QByteArray>> readForSealing(QString hash);
   QCoro::Task<std::optional<QByteArray>> fetchSealed(QString id, std::optional<qint64> plainSize);
   QCoro::Task<void> wait(std::chrono::milliseconds delay);
   void release(const QString &slotId);
