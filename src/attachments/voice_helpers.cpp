@@ -149,6 +149,14 @@ VoiceSummary renameSummary(const VoiceSummary &summary, const QString &title) {
   return out;
 }
 
+std::optional<Attachment> renamedRecording(const Attachment &voice, const std::optional<QString> &confirmed) {
+  const VoiceAttachment *v = voice.voice();
+  if (!v || !v->summary || !confirmed) return std::nullopt;
+  const QString title = text::trim(*confirmed);
+  if (title.isEmpty() || title == v->summary->title) return std::nullopt;
+  return voice.withSummary(renameSummary(*v->summary, title));
+}
+
 bool segmentEndsAfter(const QList<RecognisedWord> &words) {
   if (words.isEmpty()) return false;
   const QString last = text::trimEnd(words.last().text);

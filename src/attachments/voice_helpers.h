@@ -33,6 +33,9 @@ inline constexpr qsizetype kSpeakerNameUnits = 40;
 // Voice attachments only (others come back unchanged).
 [[nodiscard]] Attachment withTake(const Attachment &voice, const WrittenPost &take);
 [[nodiscard]] VoiceSummary renameSummary(const VoiceSummary &summary, const QString &title);
+// The voice attachment renamed with what the rename dialog gave: none when it has no summary,
+// or the trimmed text is empty or the current title.
+[[nodiscard]] std::optional<Attachment> renamedRecording(const Attachment &voice, const std::optional<QString> &confirmed);
 
 // A word as a speech engine recognised it; times in milliseconds.
 struct RecognisedWord {
