@@ -24,8 +24,8 @@ inline constexpr qsizetype kSpeakerNameUnits = 40;
 [[nodiscard]] QString transcriptPlainText(const Transcript &transcript);
 [[nodiscard]] QStringList suggestedQuestions(const std::optional<Transcript> &transcript);
 [[nodiscard]] QStringList translationPieces(const VoiceAttachment &voice, TranslateScope scope);
-// The code the speech languages are looked up by (`languageForCode` of speech to text,
-// which is not part of this build yet); none without a transcript.
+// The code the speech languages are looked up by (transcriptLanguage in voice/speech);
+// none without a transcript.
 [[nodiscard]] std::optional<QString> transcriptLanguageCode(const VoiceAttachment &voice);
 // The summary's trimmed title when there is one, else the note's display title.
 [[nodiscard]] QString voiceNoteTitle(const QString &noteDisplayTitle, const VoiceAttachment &voice);
