@@ -1,5 +1,7 @@
 #include "ui/sidebar/member_avatars.h"
 
+#include "ui/sidebar/avatar_picture.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -24,22 +26,12 @@ QString memberRoleLabel(sharing::SpaceRole role) {
   return u"Can edit"_s;
 }
 
-// FNV-1a over the UTF-16 units: the same id gives the same colour in every run.
-quint32 memberRingHash(const QString &id) {
-  quint32 h = 2166136261u;
-  for (const QChar c : id) {
-    h ^= c.unicode();
-    h *= 16777619u;
-  }
-  return h;
-}
-
 }  // namespace
 
 QColor memberRingColour(const QString &userId, bool dark) {
   static constexpr std::array<QRgb, 8> kRings = {0x1971C2, 0xC2410C, 0x2B8A3E, 0x9C36B5,
                                                  0xC2255C, 0x0B7285, 0xA16207, 0x6741D9};
-  const QColor base(kRings[memberRingHash(userId) % kRings.size()]);
+  const QColor base(kRings[std::size_t(memberRingIndex(userId))]);
   if (!dark) return base;
   const auto toWhite = [](int v) { return int(std::lround(v + (255 - v) * 0.18)); };
   return QColor(toWhite(base.red()), toWhite(base.green()), toWhite(base.blue()));

@@ -72,7 +72,7 @@ void paintOverflowCountCircle(QPainter &painter, const QRectF &box, const QStrin
   painter.setPen(QPen(border, 1.5));
   painter.setBrush(fill);
   painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
-  painter.setFont(avatarFont(std::max(8.0, box.width() * 0.4), 600));
+  painter.setFont(avatarFont(overflowCountFontSize(box.width(), text), 400));
   painter.setPen(textColour);
   painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
   painter.restore();
