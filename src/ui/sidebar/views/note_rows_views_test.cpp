@@ -329,6 +329,22 @@ TEST(SmallSidebarViewsTest, PinnedHeadingBackRowAndPopoverPanel) {
   EXPECT_EQ(panel.content(), content);
   panel.show();
   EXPECT_EQ(panel.width(), 248);
+  const QString shots = qEnvironmentVariable("TUVO_NOTEROWS_SHOTS");
+  if (!shots.isEmpty()) {
+    heading.grab().save(QDir(shots).filePath(u"pinned-heading.png"_s));
+    row.resize(220, row.sizeHint().height());
+    row.grab().save(QDir(shots).filePath(u"view-back-row.png"_s));
+    panel.grab().save(QDir(shots).filePath(u"popover-panel.png"_s));
+    QList<sharing::SpaceMember> members;
+    for (int i = 0; i < 5; ++i)
+      members << spaceMember(u"u"_s + QString::number(i), u"Pat "_s + QString::number(i), sharing::SpaceRole::member);
+    MemberAvatars avatars(members, u"me"_s, {{u"u3"_s, false}}, [] {});
+    avatars.resize(100, 22);
+    avatars.grab().save(QDir(shots).filePath(u"member-avatars.png"_s));
+    PersonAvatar person({.person = PersonAvatar::Person{u"k"_s, u"Ann Lee"_s, u"u1"_s, std::nullopt},
+                         .hereNow = true, .size = 44});
+    person.grab().save(QDir(shots).filePath(u"person-avatar.png"_s));
+  }
 }
 
 TEST_F(TagChipViewTest, LongNamesAreCutAndTheRowVanishesWithItsLastTag) {
