@@ -75,6 +75,7 @@
 #include <QSet>
 #include <QWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -675,6 +676,31 @@ void AppEntry::buildHome() {
   });
   m_shellView->setHome(keys);
   h.workspace->start();
+  if (DesktopShell *shell = m_shell.get()) {
+    QPointer<HomeWorkspace> ws(h.workspace.get());
+    WorkspaceCommands commands;
+    commands.newTask = [ws](const QString &text) {
+      if (HomeWorkspace *w = ws.data()) w->showTasksAndAdd(text);
+    };
+    commands.openSettings = [this] { openSettings({}); };
+    commands.openFinder = openFinder;
+    commands.openNote = [ws](const QString &id) {
+      if (HomeWorkspace *w = ws.data()) w->openNoteById(id);
+    };
+    commands.showNote = [ws](const QString &id) {
+      HomeWorkspace *w = ws.data();
+      if (!w) return;
+      w->showSpace(LibrarySpace::notes);
+      // Opened once Notes has been laid out again.
+      QTimer::singleShot(0, w, [ws, id] {
+        if (HomeWorkspace *again = ws.data()) again->openNoteById(id);
+      });
+    };
+    commands.showTasks = [ws] {
+      if (HomeWorkspace *w = ws.data()) w->showSpace(LibrarySpace::tasks);
+    };
+    shell->setWorkspaceCommands(std::move(commands));
+  }
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);
