@@ -58,6 +58,7 @@
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
@@ -613,6 +614,16 @@ void AppEntry::buildHome() {
     return out;
   };
   sidebar.notesChanged = m_notes.get();
+  if (CalcEnvironment *calc = m_root->calcEnvironment()) {
+    // The rows' previews show results with the editor's calculator; a rebuilt one makes
+    // every summary stale.
+    sidebar.previewCalculator = [calc = QPointer<CalcEnvironment>(calc),
+                                 previews = std::make_shared<PreviewCalculatorSource>()]() -> PreviewCalculatorRef {
+      CalcEnvironment *environment = calc.data();
+      return environment ? previews->previewFor(environment->calculator()) : nullptr;
+    };
+    sidebar.calculatorChanged = calc;
+  }
   sidebar.findShortcut = keyLabel(ShortcutAction::findNotes);
   sidebar.newNoteShortcut = keyLabel(ShortcutAction::newNote);
   sidebar.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
