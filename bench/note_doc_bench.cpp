@@ -66,10 +66,10 @@ NoteDoc::Limits limits() {
 void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
   QElapsedTimer timer;
   timer.start();
-  const QByteArray bytes = json::encodeUtf8(doc.toSnapshot());
+  const QByteArray bytes = doc.toSnapshotUtf8();
   s.saveMs = msSince(timer);
   timer.restart();
-  NoteDoc loaded = NoteDoc::create(json::parseUtf8(bytes).toObject(), QStringLiteral("reader"), limits());
+  NoteDoc loaded = NoteDoc::createFromUtf8(bytes, QStringLiteral("reader"), limits());
   const QString text = loaded.text();
   s.loadMs = msSince(timer);
   s.snapshotBytes = bytes.size();

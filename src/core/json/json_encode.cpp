@@ -2,6 +2,7 @@
 #include "core/json/json_scan.h"
 #include "core/text/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -38,6 +39,18 @@ public:
   static constexpr bool kUtf8 = sizeof(Char) == 1;
 
   Writer() { grow(1024); }
+  // Writes after what `out` holds; give it back with takeAppended().
+  explicit Writer(Container &&out) : m_out(std::move(out)) {
+    const qsizetype used = m_out.size();
+    m_p = begin() + used;
+    m_end = m_p;
+  }
+
+  // Without giving slack back: the caller goes on appending.
+  Container takeAppended() {
+    m_out.truncate(m_p - begin());
+    return std::move(m_out);
+  }
 
   Container take() {
     m_out.truncate(m_p - begin());
@@ -45,6 +58,8 @@ public:
     if (m_out.capacity() - m_out.size() > m_out.size() / 4 + 4096) m_out.squeeze();
     return std::move(m_out);
   }
+
+  void stringValue(QStringView s) { string(s); }
 
   void value(const Value &v, int depth) {
     room(kScalarRoom);
@@ -96,7 +111,7 @@ private:
   }
   void grow(qsizetype n) {
     const qsizetype used = m_p ? m_p - begin() : 0;
-    m_out.resize(std::max(m_out.size() * 2, used + n));
+    m_out.resize(std::max({m_out.size() * 2, used + n, qsizetype(m_out.capacity())}));
     m_p = begin() + used;
     m_end = begin() + m_out.size();
   }
@@ -209,6 +224,12 @@ QString encode(const Value &value) {
   Writer<QString> w;
   w.value(value, 0);
   return w.take();
+}
+
+void appendString(QString &out, QStringView s) {
+  Writer<QString> w(std::move(out));
+  w.stringValue(s);
+  out = w.takeAppended();
 }
 
 QByteArray encodeUtf8(const Value &value) {
