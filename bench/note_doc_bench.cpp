@@ -2,11 +2,15 @@
 // (bench/yjs/replay.mjs), doing the same work on every side:
 //   local   the trace's patches as local edits (one NoteDoc.localReplace per patch; one
 //           transaction per trace transaction on the peers)
+//   save    the stored form as bytes (NoteDoc: the snapshot's UTF-8 JSON)
+//   load    those bytes into a new document whose text is read
 //   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
 //           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array;
 //           peers: their update of the whole history)
-//   save    the stored form as bytes (NoteDoc: the snapshot's UTF-8 JSON)
-//   load    those bytes into a new document whose text is read
+// Sequential traces run the steps in that order on every side. The snapshot steps come
+// before the remote step because the remote step frees millions of small blocks, and the
+// allocator sorts those lazily, on whichever large requests come next: after it, the same
+// load measured about three times slower.
 // Concurrent traces run one replica per agent, each transaction's operations shipped as one
 // update to the replicas that later depend on it and finally to all; there local is the
 // edits plus the encoding of each transaction's update, remote the parsing and applying,
@@ -86,6 +90,8 @@ Sample runSequential(const Trace &t) {
     for (const TracePatch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
   }
   s.localMs = msSince(timer);
+  s.ok = true;
+  snapshotSteps(local, t.endContent, s);
   timer.restart();
   const QByteArray wire = json::encodeUtf8(json::Value(std::move(ops)));
   NoteDoc remote(QStringLiteral("remote"), limits());
@@ -93,8 +99,7 @@ Sample runSequential(const Trace &t) {
   const QString remoteText = remote.text();
   s.remoteMs = msSince(timer);
   s.wireBytes = wire.size();
-  s.ok = local.text() == t.endContent && remoteText == t.endContent;
-  snapshotSteps(local, t.endContent, s);
+  s.ok = s.ok && local.text() == t.endContent && remoteText == t.endContent;
   return s;
 }
 

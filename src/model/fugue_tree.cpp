@@ -274,7 +274,10 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     const auto first = Node(m_nodes.size());
     const char16_t *text = units.utf16() + run.textAt;
     m_nodes.push_back({run.counter, r, kNone, 0, 0, text[0], run.isLeft, run.deleted});
+    // Each later unit is the right kid of the one before; a run's first units are placed
+    // among their parent's kids below, where the order of kids is decided.
     for (qsizetype j = 1; j < run.textSize; ++j) {
+      m_nodes.back().rightKids = kInline | Node(first + j);
       m_nodes.push_back({run.counter + j, r, Node(first + j - 1), 0, 0, text[j], false, run.deleted});
     }
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
@@ -308,11 +311,8 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     }
     if (parent == kNone || (parent == kRoot && run.isLeft)) return fail();
     m_nodes[first].parent = parent;
-  }
-  for (Node node = 1; node < m_nodes.size(); ++node) {
-    NodeData &n = m_nodes[node];
-    std::uint32_t &kids = n.isLeft ? m_nodes[n.parent].leftKids : m_nodes[n.parent].rightKids;
-    insertKid(kids, kidLowerBound(kids, node), node);
+    std::uint32_t &kids = run.isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
+    insertKid(kids, kidLowerBound(kids, first), first);
   }
   // The document order is the in-order walk; a node it misses sits on a cycle of parents.
   std::vector<FugueOrder::Entry> entries;

@@ -122,7 +122,10 @@ private:
   void readClock(const json::Value *clock);
   void readRegisters(const json::Value *regs);
   void readPending(const json::Value *pending);
-  bool readSnapshotText(QStringView text);
+  template <typename Char>
+  bool readSnapshot(const Char *begin, const Char *end);
+  template <typename Out>
+  [[nodiscard]] Out writeSnapshot() const;
   [[nodiscard]] json::Object registersJson() const;
   [[nodiscard]] json::Object clockJson() const;
   [[nodiscard]] json::Array pendingJson() const;

@@ -43,9 +43,6 @@ public:
 // shortest round-trip form with ".0" when integral, lone surrogates as \udxxx escapes.
 [[nodiscard]] QString encode(const Value &value);
 [[nodiscard]] QByteArray encodeUtf8(const Value &value);
-// Appends `s` as a JSON string, unit for unit as encode() writes it: for writers that stream a
-// large text without building its Value.
-void appendString(QString &out, QStringView s);
 
 // Strict RFC 8259 text; lone surrogates (raw or escaped) are kept. Duplicate keys: the last
 // value wins at the place of the first. Throws ParseError.

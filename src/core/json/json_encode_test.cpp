@@ -141,30 +141,5 @@ TEST(JsonEncode, Utf8IsTheSameText) {
   EXPECT_EQ(encodeUtf8(v), QByteArray("[\"\xC3\xA9\xF0\x9F\x98\x80\",\"\\ud800\",1.5]"));
 }
 
-// Streaming writers append string after string to one text: each must read as encode()
-// writes the string, whatever the text already holds and however long it grows.
-TEST(JsonEncode, AppendStringWritesAsEncode) {
-  const QString strings[] = {
-      u""_s,
-      u"plain"_s,
-      u"quote \" back\\ slash / tab\t nl\n cr\r"_s,
-      QString(QChar(char16_t(0x01))) + QChar(char16_t(0x1f)) + u"\u00e9\u4e2d"_s,
-      u"pair 😀"_s,
-      QString(QChar(char16_t(0xD800))) + u"lone high, then low "_s + QChar(char16_t(0xDC00)),
-      QString(5000, u'x') + u"\""_s,
-  };
-  QString out = u"prefix:"_s;
-  QString expected = out;
-  for (int round = 0; round < 40; ++round) {
-    for (const QString &s : strings) {
-      appendString(out, s);
-      expected += encode(Value(s));
-      out += u',';
-      expected += u',';
-    }
-  }
-  EXPECT_EQ(out, expected);
-}
-
 }  // namespace
 }  // namespace tuvo::json
