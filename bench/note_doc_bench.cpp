@@ -7,10 +7,12 @@
 //   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
 //           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array;
 //           peers: their update of the whole history)
-// Sequential traces run the steps in that order on every side. The snapshot steps come
-// before the remote step because the remote step frees millions of small blocks, and the
-// allocator sorts those lazily, on whichever large requests come next: after it, the same
-// load measured about three times slower.
+// Sequential traces run the steps in that order on every side, so that save and load start
+// from the document as the edits left it: after the remote step they would meet what that
+// step left behind (here the millions of blocks it freed, which the allocator sorts on the
+// next large requests and which made the same load three times slower; on the peers the
+// export just made, whose encoded state Loro may reuse: a second snapshot of an unchanged
+// Loro document took under a millisecond).
 // Concurrent traces run one replica per agent, each transaction's operations shipped as one
 // update to the replicas that later depend on it and finally to all; there local is the
 // edits plus the encoding of each transaction's update, remote the parsing and applying,
