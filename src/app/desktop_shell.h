@@ -64,6 +64,7 @@ public:
   void setTrayHost(TrayHost *host, const QString &iconPath);
   void setHotkeyFacility(HotkeyFacility *facility);
   void setIsWayland(bool wayland) { m_isWayland = wayland; }
+  [[nodiscard]] bool isWayland() const { return m_isWayland; }
   void setPanel(MenuBarPanelChannel *panel) { m_panel = panel; }
 
   // Listens to the channel; refreshes the autostart entry and turns it on once per settings

@@ -63,6 +63,7 @@
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
+#include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
 #include <QCoreApplication>
@@ -184,9 +185,39 @@ struct HiddenLockParts {
 
 // The desktop shell as the settings page sees it. Whether the desktop has a tray host is
 // not known here: the page then keeps its tray row.
+// The shell's system-wide hotkeys for the shortcuts section.
+class ShellHotkeysBridge final : public ShortcutHotkeys {
+public:
+  explicit ShellHotkeysBridge(DesktopShell &shell) : m_shell(&shell) {}
+  std::optional<QString> reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo) override {
+    DesktopShell *shell = m_shell.data();
+    return shell ? shell->reregisterHotkey(action, combo) : std::nullopt;
+  }
+  [[nodiscard]] bool isHotkeyTaken(ShortcutAction action) const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->isHotkeyTaken(action);
+  }
+  [[nodiscard]] std::optional<QString> hotkeyError() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell ? shell->hotkeyError() : std::nullopt;
+  }
+  [[nodiscard]] bool isWayland() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->isWayland();
+  }
+
+private:
+  QPointer<DesktopShell> m_shell;
+};
+
 class ShellSettingsBridge final : public SettingsShell {
 public:
-  explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell) {}
+  explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell), m_hotkeys(shell) {}
+  ShortcutHotkeys *hotkeys() override { return &m_hotkeys; }
+  [[nodiscard]] QString systemShortcutCommand() const override {
+    const AutostartEntry entry;
+    return tuvo::systemShortcutCommand(entry.isFlatpak(), entry.launchCommand());
+  }
   [[nodiscard]] std::optional<bool> hasTrayHost() const override { return std::nullopt; }
   [[nodiscard]] bool autostartSupported() const override {
     const DesktopShell *shell = m_shell.data();
@@ -203,6 +234,7 @@ public:
 
 private:
   QPointer<DesktopShell> m_shell;
+  ShellHotkeysBridge m_hotkeys;
 };
 
 struct AppEntry::Home {

@@ -105,13 +105,13 @@ public:
   // The ids of allNotes().
   [[nodiscard]] virtual QSet<QString> allIds() const {
     QSet<QString> out;
-    for (const HomeNote &n : allNotes()) out.insert(n.id);
+    for (const QList<HomeNote> all = allNotes(); const HomeNote &n : all) out.insert(n.id);
     return out;
   }
   [[nodiscard]] virtual QStringList searchArchive(const QString &query) const {
     (void)query;
     QStringList out;
-    for (const HomeNote &n : allNotes()) {
+    for (const QList<HomeNote> all = allNotes(); const HomeNote &n : all) {
       if (n.archived && !n.hidden && !n.trashed) out.append(n.id);
     }
     return out;

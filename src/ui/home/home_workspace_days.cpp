@@ -107,7 +107,9 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   if (folder.isEmpty()) {
     // Read in place: copying every note's entry would cost each keystroke the whole list.
     const std::function<bool(const HomeNote &)> keep = filteredNote(true);
-    for (const HomeNote &n : m_ports.library->allNotes()) {
+    const QList<HomeNote> all = m_ports.library->allNotes();
+    in.noteIds.reserve(all.size());
+    for (const HomeNote &n : all) {
       if (!n.isLive() || !keep(n)) continue;
       in.noteIds.append(n.id);
       if (n.dayPlaced) in.placedDays.insert(n.id, n.day);
