@@ -145,6 +145,9 @@ TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
   ASSERT_TRUE(it.hasNext());
   const QString path = it.next();
   json::Object stored = settingsFile();
+  const json::Value x = stored.value(u"windowX.v1");
+  const json::Value y = stored.value(u"windowY.v1");
+  ASSERT_TRUE(y.isNumber());
   stored.insert(QStringLiteral("alwaysOnTop.v1"), true);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -156,6 +159,9 @@ TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
   const QString after = windowState();
   EXPECT_TRUE(after.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << after.toStdString();
   endApp(second);
+  // A restart puts the window where it was, not a title bar higher each time.
+  EXPECT_EQ(settingsFile().value(u"windowX.v1").toDouble(), x.toDouble());
+  EXPECT_EQ(settingsFile().value(u"windowY.v1").toDouble(), y.toDouble());
 }
 
 TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {

@@ -47,6 +47,8 @@
 #include "store/store_files.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "store/quit_save.h"
+#include "tasks/task_hints.h"
 #include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
@@ -59,6 +61,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
+#include "ui/home/views/workspace_attention.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
@@ -73,6 +76,7 @@
 #include <QSet>
 #include <QWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,7 +88,7 @@ namespace {
 // The in-window keys the workspace answers so far; the others add no binding.
 WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<void()> &openFinder) {
   WorkspaceShortcutActions keys;
-  keys.newNote = [&home] { (void)home.createNote(); };
+  keys.newNote = [&home] { (void)home.newNote({.drawing = home.drawingsShown()}); };
   keys.findNotes = openFinder;
   keys.showNotes = [&home] { home.showSpace(LibrarySpace::notes); };
   keys.showTasks = [&home] { home.showSpace(LibrarySpace::tasks); };
@@ -92,6 +96,7 @@ WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<
   keys.showShared = [&home] { home.showSpace(LibrarySpace::shared); };
   keys.hasTasks = home.tasksShown();
   keys.hasShared = home.sharedSpaceShown();
+  if (home.currentCollection() == NotesShow::all) keys.newNoteInNewTab = [&home] { home.newNoteInTab(); };
   keys.nextTab = [&home] { (void)home.stepTab(true); };
   keys.previousTab = [&home] { (void)home.stepTab(false); };
   keys.reopenTab = [&home] { home.reopenClosedTab(); };
@@ -418,7 +423,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setHotkeyFacility(m_hotkeyFacility.get());
     buildRoot();
     m_shell->setNewNoteHook([this] {
-      if (m_home && m_home->workspace) m_home->workspace->createNote();
+      if (m_home && m_home->workspace) (void)m_home->workspace->newNote();
     });
     m_shell->start(m_options.shutdown, m_options.autostart, m_shortcuts.get());
     fitWindowToZoomLevel();
@@ -518,6 +523,8 @@ void AppEntry::buildHome() {
   ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
     return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
   };
+  ports.typingInTextInput = [] { return typingInPlainTextInput(); };
+  ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
@@ -660,6 +667,31 @@ void AppEntry::buildHome() {
   });
   m_shellView->setHome(keys);
   h.workspace->start();
+  if (DesktopShell *shell = m_shell.get()) {
+    QPointer<HomeWorkspace> ws(h.workspace.get());
+    WorkspaceCommands commands;
+    commands.newTask = [ws](const QString &text) {
+      if (HomeWorkspace *w = ws.data()) w->showTasksAndAdd(text);
+    };
+    commands.openSettings = [this] { openSettings({}); };
+    commands.openFinder = openFinder;
+    commands.openNote = [ws](const QString &id) {
+      if (HomeWorkspace *w = ws.data()) w->openNoteById(id);
+    };
+    commands.showNote = [ws](const QString &id) {
+      HomeWorkspace *w = ws.data();
+      if (!w) return;
+      w->showSpace(LibrarySpace::notes);
+      // Opened once Notes has been laid out again.
+      QTimer::singleShot(0, w, [ws, id] {
+        if (HomeWorkspace *again = ws.data()) again->openNoteById(id);
+      });
+    };
+    commands.showTasks = [ws] {
+      if (HomeWorkspace *w = ws.data()) w->showSpace(LibrarySpace::tasks);
+    };
+    shell->setWorkspaceCommands(std::move(commands));
+  }
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);
@@ -728,6 +760,20 @@ void AppEntry::newNoteFromOutside() {
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!m_shell) return QtFuture::makeReadyFuture(false);
   if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  // A fold of task details chosen just before quitting is kept too; its file failing to save
+  // does not hold the quit up.
+  if (TaskHints *hints = madeTaskHints();
+      hints && hints->isLoaded() && (hints->store().isDirty() || hints->store().status() == StoreWrite::pending)) {
+    QPointer<AppEntry> live(this);
+    return tuvo::saveBeforeQuit(hints->store())
+        .then(this, [live](bool) { return live ? live->saveSettingsBeforeQuit() : QtFuture::makeReadyFuture(false); })
+        .unwrap();
+  }
+  return saveSettingsBeforeQuit();
+}
+
+QFuture<bool> AppEntry::saveSettingsBeforeQuit() {
+  if (!m_shell) return QtFuture::makeReadyFuture(false);
   // Task documents are written before the settings file that holds the entries anchored in them.
   if (DocStore *docs = m_tasks ? m_tasks->docs() : nullptr)
     return docs->flush().then(this, [this] { return m_shell->saveBeforeQuit(); }).unwrap();

@@ -213,17 +213,6 @@ void HomeWorkspace::applyDayOrder() {
   if (moved || pinsChanged) markChanged();
 }
 
-QString HomeWorkspace::newNoteOnDay(QDate day, const QString &folderId) {
-  const QString id = createNote();
-  // createNote already entered a note it made while the day is shown.
-  if (day.isValid() && !std::any_of(m_pendingNoteDays.cbegin(), m_pendingNoteDays.cend(),
-                                    [&](const auto &entry) { return entry.first == id; })) {
-    m_pendingNoteDays.append({id, day});
-  }
-  if (!folderId.isEmpty() && m_ports.library->folderExists(folderId)) m_ports.library->fileIntoFolder(id, folderId);
-  return id;
-}
-
 void HomeWorkspace::placePendingNotes() {
   const QList<std::pair<QString, QDate>> pending = m_pendingNoteDays;
   for (const auto &[id, day] : pending) {
