@@ -271,22 +271,33 @@ qint64 TaskStore::nextAddedStamp() {
   return m_addedCounter;
 }
 
-void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists) {
-  QSet<QString> ids = docs.takeChanged();
+void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists,
+                          const NoteUpdates &updates) {
+  const QSet<QString> changed = docs.takeChanged();
   const bool firstPass = !m_scanned;
-  if (firstPass) {
-    for (const auto &[id, record] : docs.records()) ids.insert(id);
-  }
   struct Pending {
     qint64 created = 0;
     QString noteId;
+    bool update = false;
   };
   std::vector<Pending> order;
-  order.reserve(ids.size());
-  for (const QString &id : ids) {
+  order.reserve(updates.notes.size() + changed.size());
+  QSet<QString> listed;
+  listed.reserve(qsizetype(updates.notes.size()));
+  for (const auto &[created, id] : updates.notes) {
+    order.push_back({created, id, true});
+    listed.insert(id);
+  }
+  const auto add = [&](const QString &id) {
+    if (listed.contains(id)) return;
+    listed.insert(id);
     DocRecord *record = docs.cached(id);
     const std::optional<qint64> created = record ? record->document().createdAt() : std::nullopt;
-    order.push_back({created.value_or(0), id});
+    order.push_back({created.value_or(0), id, false});
+  };
+  for (const QString &id : changed) add(id);
+  if (firstPass) {
+    for (const auto &[id, record] : docs.records()) add(id);
   }
   std::sort(order.begin(), order.end(), [](const Pending &a, const Pending &b) {
     return a.created != b.created ? a.created < b.created : a.noteId < b.noteId;
@@ -296,6 +307,10 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
   m_holdNotices = true;
   m_heldNotice = false;
   for (const Pending &p : order) {
+    if (p.update) {
+      const bool updated = updates.update(p.noteId);
+      if (!updated && !changed.contains(p.noteId) && !(firstPass && docs.cached(p.noteId))) continue;
+    }
     DocRecord *record = docs.cached(p.noteId);
     if (!record || !noteExists(p.noteId)) {
       removeNoteTasks(p.noteId);
@@ -305,6 +320,8 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
     if (applyDocument(noteId, record->document(), [&](const QString &anchor) { return idFor(noteId, anchor); }))
       m_heldNotice = true;
   }
+  // What the updates changed is in by now.
+  if (!updates.notes.empty()) (void)docs.takeChanged();
   if (firstPass) {
     m_scanned = true;
     m_heldNotice = true;

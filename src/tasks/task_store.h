@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 #include <optional>
 
 namespace tuvo {
@@ -57,9 +59,16 @@ public:
   void put(const TaskEntry &entry);
   void removeNoteTasks(const QString &noteId);
 
+  // Notes a pass brings up to date on its way: each is updated just before its document is
+  // read, while that document is still live. `update` tells whether the document changed.
+  struct NoteUpdates {
+    std::vector<std::pair<qint64, QString>> notes;  // creation time in ms, note id
+    std::function<bool(const QString &noteId)> update;
+  };
+
   // Brings the entries of every changed document (every document on the first pass) in
-  // step with its checklist lines.
-  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists);
+  // step with its checklist lines, oldest note first.
+  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists, const NoteUpdates &updates = {});
   // Moves every entry to the id idFor gives it, leaving no tombstones.
   void rekey(const IdFor &idFor);
 

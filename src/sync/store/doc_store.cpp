@@ -74,7 +74,11 @@ DocStore::DocStore(QString replicaId, DocStoreOptions options, QObject *parent)
       m_scheduler(m_options.scheduler ? *m_options.scheduler : QtScheduler::instance()),
       m_files(m_options.files ? m_options.files : std::make_shared<PosixStoreFiles>()) {}
 
-DocStore::~DocStore() = default;
+DocStore::~DocStore() {
+  // A write still running must not outlive its store: it could bring back a folder or a
+  // file removed after it.
+  m_writing.waitForFinished();
+}
 
 QString DocStore::folder() const {
   if (!m_options.folder.isEmpty()) return m_options.folder;
@@ -190,17 +194,19 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
   }
   const bool wroteAny = !ids.isEmpty();
   std::shared_ptr<StoreFiles> files = m_files;
-  QtConcurrent::run([files, jobs = std::move(jobs)] {
+  // One batch: the files are flushed together rather than one by one.
+  m_writing = QtConcurrent::run([files, jobs = std::move(jobs)] {
+    std::vector<AtomicFileWrite> writes;
+    writes.reserve(jobs.size());
+    for (const PassJob &job : jobs) writes.push_back({job.path, job.bytes});
+    const QStringList results = files->writeAllAtomically(writes);
     QList<std::pair<QString, QString>> errors;
-    for (const PassJob &job : jobs) {
-      try {
-        files->writeAtomically(job.path, job.bytes);
-      } catch (const std::exception &error) {
-        errors.append({job.id, QString::fromUtf8(error.what())});
-      }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (!results[qsizetype(i)].isEmpty()) errors.append({jobs[i].id, results[qsizetype(i)]});
     }
     return errors;
-  }).then(this, [this, done, failed, completion, wroteAny](const QList<std::pair<QString, QString>> &errors) {
+  });
+  m_writing.then(this, [this, done, failed, completion, wroteAny](const QList<std::pair<QString, QString>> &errors) {
     for (const auto &[id, error] : errors) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       if (cached(id)) m_dirty.insert(id);

@@ -83,6 +83,7 @@ private:
   bool m_passRunning = false;
   QSet<QString> m_removedDuringPass;
   std::optional<QFuture<void>> m_loading;
+  QFuture<QList<std::pair<QString, QString>>> m_writing;
   bool m_loaded = false;
   WriteHook m_writeHook;
 };
