@@ -137,6 +137,30 @@ QList<const TaskEntry *> TaskStore::entryRefs() const {
   return out;
 }
 
+void TaskStore::noteEntriesChanged(const QString &noteId) {
+  constexpr std::size_t kRemembered = 512;
+  m_noteRevisions.insert(noteId, ++m_revision);
+  m_recentChanges.emplace_back(m_revision, noteId);
+  if (m_recentChanges.size() > kRemembered) {
+    m_forgottenUpTo = m_recentChanges.front().first;
+    m_recentChanges.pop_front();
+  }
+}
+
+std::optional<QSet<QString>> TaskStore::notesChangedSince(qint64 revision) const {
+  if (revision < m_forgottenUpTo) return std::nullopt;
+  QSet<QString> ids;
+  for (auto it = m_recentChanges.crbegin(); it != m_recentChanges.crend() && it->first > revision; ++it)
+    ids.insert(it->second);
+  return ids;
+}
+
+QList<const TaskEntry *> TaskStore::noteEntryRefs(const QString &noteId) const {
+  QList<const TaskEntry *> out;
+  for (const Slot *slot : noteSlots(noteId)) out.append(&slot->entry);
+  return out;
+}
+
 QList<TaskEntry> TaskStore::entries() const {
   QList<TaskEntry> out;
   out.reserve(m_entries.size());
@@ -166,12 +190,16 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     markListStale();
   } else {
     Slot &slot = it->second;
-    if (slot.entry.noteId != entry.noteId) m_byNote[slot.entry.noteId].remove(entry.id);
+    if (slot.entry.noteId != entry.noteId) {
+      m_byNote[slot.entry.noteId].remove(entry.id);
+      noteEntriesChanged(slot.entry.noteId);
+    }
     slot.entry = entry;
     slot.text = entry.jsonText();
     forgetSaved(slot);
   }
   m_byNote[entry.noteId].insert(entry.id);
+  noteEntriesChanged(entry.noteId);
 }
 
 void TaskStore::dropEntry(const QString &id) {
@@ -179,6 +207,7 @@ void TaskStore::dropEntry(const QString &id) {
   if (it == m_entries.end()) return;
   m_order.erase(it->second.seq);
   markListStale();
+  noteEntriesChanged(it->second.entry.noteId);
   auto byNote = m_byNote.find(it->second.entry.noteId);
   if (byNote != m_byNote.end()) {
     byNote->remove(id);
@@ -472,6 +501,7 @@ void TaskStore::setCursor(qint64 cursor) {
 
 void TaskStore::clear() {
   markListStale();
+  for (auto it = m_byNote.cbegin(); it != m_byNote.cend(); ++it) noteEntriesChanged(it.key());
   m_entries.clear();
   m_order.clear();
   m_byNote.clear();

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -55,6 +56,14 @@ public:
   // The same without copies, valid until the store next changes.
   [[nodiscard]] QList<const TaskEntry *> entryRefs() const;
   [[nodiscard]] qsizetype size() const { return m_entries.size(); }
+  // The note's live entries without copies, valid until the store next changes.
+  [[nodiscard]] QList<const TaskEntry *> noteEntryRefs(const QString &noteId) const;
+  // Change counts for readers that keep results per note: they grow with every change of an
+  // entry, and of one note's entries (zero for a note that never had one).
+  [[nodiscard]] qint64 revision() const { return m_revision; }
+  [[nodiscard]] qint64 noteRevision(const QString &noteId) const { return m_noteRevisions.value(noteId, 0); }
+  // The notes whose entries changed after that revision; none when too long ago to tell.
+  [[nodiscard]] std::optional<QSet<QString>> notesChangedSince(qint64 revision) const;
   // One save and one notice.
   void put(const TaskEntry &entry);
   void removeNoteTasks(const QString &noteId);
@@ -113,6 +122,7 @@ private:
   void forgetSaved(const QString &id);
   void forgetSaved(Slot &slot);
   void markListStale();
+  void noteEntriesChanged(const QString &noteId);
   [[nodiscard]] QList<const Slot *> noteSlots(const QString &noteId) const;
   [[nodiscard]] bool applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor);
   [[nodiscard]] qint64 nextAddedStamp();
@@ -122,6 +132,10 @@ private:
   std::unordered_map<QString, Slot> m_entries;
   std::map<qint64, Slot *> m_order;  // seq → slot, insertion order of live entries (nodes never move)
   QHash<QString, QSet<QString>> m_byNote;
+  QHash<QString, qint64> m_noteRevisions;
+  qint64 m_revision = 0;
+  std::deque<std::pair<qint64, QString>> m_recentChanges;  // revision, note id; the latest few
+  qint64 m_forgottenUpTo = 0;                              // revisions no longer in that list
   QHash<QString, qint64> m_versions;
   QMap<QString, qint64> m_stones;
   QHash<QString, qint64> m_dirty;  // id → seq, for the push order

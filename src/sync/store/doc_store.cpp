@@ -107,6 +107,7 @@ void DocStore::adopt(std::unique_ptr<DocRecord> record) {
   record->touch = [this](DocRecord &r) { touch(r); };
   const QString id = record->noteId;
   m_records[id] = std::move(record);
+  ++m_recordsGeneration;
 }
 
 DocRecord *DocStore::cached(const QString &noteId) const {
@@ -151,7 +152,13 @@ int DocStore::liveCount() const {
 }
 
 void DocStore::markDirty(const QString &noteId) {
+  constexpr std::size_t kRememberedMarks = 512;
   if (DocRecord *record = cached(noteId)) ++record->revision;
+  m_recentMarks.emplace_back(++m_markCount, noteId);
+  if (m_recentMarks.size() > kRememberedMarks) {
+    m_forgottenMarks = m_recentMarks.front().first;
+    m_recentMarks.pop_front();
+  }
   m_dirty.insert(noteId);
   m_changed.insert(noteId);
   if (m_writeTimer.isActive()) return;
@@ -228,12 +235,20 @@ void DocStore::remove(const QString &noteId) {
   const auto it = m_records.find(noteId);
   if (it == m_records.end()) return;
   m_records.erase(it);
+  ++m_recordsGeneration;
   m_changed.insert(noteId);
   m_liveOrder.removeOne(noteId);
   m_dirty.remove(noteId);
   if (m_passRunning) m_removedDuringPass.insert(noteId);
   const QString path = pathOf(noteId);
   if (QFile::exists(path)) QFile::remove(path);
+}
+
+std::optional<QSet<QString>> DocStore::markedSince(qint64 count) const {
+  if (count < m_forgottenMarks) return std::nullopt;
+  QSet<QString> ids;
+  for (auto it = m_recentMarks.crbegin(); it != m_recentMarks.crend() && it->first > count; ++it) ids.insert(it->second);
+  return ids;
 }
 
 qsizetype DocStore::outboxCount() const {
