@@ -261,6 +261,38 @@ QList<TaskItem> mergedTaskItems(QList<TaskItem> &&kept, const std::vector<Note> 
                                 std::vector<const TaskItem *> added, bool (*before)(const TaskItem &, const TaskItem &)) {
   std::sort(added.begin(), added.end(), [before](const TaskItem *a, const TaskItem *b) { return before(*a, *b); });
   const bool own = kept.isDetached();
+  // Where the replaced notes' items sit.
+  std::vector<qsizetype> places;
+  for (qsizetype i = 0; i < kept.size(); ++i) {
+    const TaskItem &item = std::as_const(kept)[i];
+    for (const Note &note : replaced) {
+      if (item.note.isSameObject(note)) {
+        places.push_back(i);
+        break;
+      }
+    }
+  }
+  // As many new items as old ones that fit into their places (an edit that kept the order):
+  // they are put there, and the rest of the list stays as it is.
+  if (own && places.size() == added.size()) {
+    bool fits = true;
+    for (std::size_t k = 0; fits && k < places.size(); ++k) {
+      const qsizetype at = places[k];
+      const TaskItem &item = *added[k];
+      if (at > 0) {
+        const TaskItem &previous = k > 0 && places[k - 1] == at - 1 ? *added[k - 1] : std::as_const(kept)[at - 1];
+        fits = before(previous, item);
+      }
+      if (fits && at + 1 < kept.size()) {
+        const TaskItem &next = k + 1 < places.size() && places[k + 1] == at + 1 ? *added[k + 1] : std::as_const(kept)[at + 1];
+        fits = before(item, next);
+      }
+    }
+    if (fits) {
+      for (std::size_t k = 0; k < places.size(); ++k) kept[places[k]] = *added[k];
+      return std::move(kept);
+    }
+  }
   QList<TaskItem> out;
   out.reserve(kept.size() + qsizetype(added.size()));
   auto next = added.begin();
@@ -292,7 +324,9 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
 
   // Told which notes changed, the others are not even looked up.
   const std::optional<QSet<QString>> only =
-      cache.last && recordsKept && cache.changedNotes ? std::exchange(cache.changedNotes, std::nullopt) : std::nullopt;
+      cache.last && recordsKept && cache.changedNotes && std::size_t(cache.changedNotes->size()) <= kMergeAtMost
+          ? std::exchange(cache.changedNotes, std::nullopt)
+          : std::nullopt;
   cache.changedNotes.reset();
   QSet<QString> unseen = only.value_or(QSet<QString>());
 
@@ -300,11 +334,41 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
   std::vector<Note> replaced;  // the kept note objects whose items leave the kept list
   std::vector<const NoteTaskItems *> rebuilt;
   std::vector<QString> builtIds;
-  for (const Note &note : notes) {
+  const auto considerTasksNote = [&list](const Note &note) {
+    if (note.isTasksNote() && (!list.tasksNote || note->createdAt < (*list.tasksNote)->createdAt)) list.tasksNote = note;
+  };
+  // The notes to read: every one, or only the changed ones.
+  QList<Note> changedNotes;
+  if (only) {
+    const QStringList wanted(only->cbegin(), only->cend());
+    for (const Note &note : notes) {
+      if (changedNotes.size() == wanted.size()) break;
+      // A plain comparison: the changed notes are few, hashing every id would cost more.
+      for (const QString &id : wanted) {
+        if (note->id == id) {
+          changedNotes.append(note);
+          unseen.remove(id);
+          break;
+        }
+      }
+    }
+    // The tasks note stays unless a changed note was it or may now be it.
+    const std::optional<Note> &previous = cache.last->tasksNote;
+    bool again = previous && only->contains((*previous)->id);
+    for (const Note &note : std::as_const(changedNotes))
+      again = again || (!skippedForTasks(note) && note.isTasksNote() &&
+                        (!previous || note->createdAt <= (*previous)->createdAt));
+    if (again) {
+      for (const Note &note : notes)
+        if (!skippedForTasks(note)) considerTasksNote(note);
+    } else {
+      list.tasksNote = previous;
+    }
+  }
+  const QList<Note> &toRead = only ? changedNotes : notes;
+  for (const Note &note : toRead) {
     const bool skipped = skippedForTasks(note);
-    if (!skipped && note.isTasksNote() && (!list.tasksNote || note->createdAt < (*list.tasksNote)->createdAt))
-      list.tasksNote = note;
-    if (only && !unseen.remove(note->id)) continue;
+    if (!only && !skipped) considerTasksNote(note);
     if (skipped) {
       if (only) {
         const auto gone = cache.byNote.find(note->id);

@@ -200,7 +200,10 @@ TEST_F(TaskListTest, KeptListEqualsAFreshBuild) {
          change(u"a3"_s, [](TaskEntryChanges &c) { c.doNow = StampedValue<bool>{true, 6}; });
        }},
       {"dismissed", [&] { change(u"c2"_s, [](TaskEntryChanges &c) { c.dismissed = StampedValue<bool>{true, 7}; }); }},
-      {"a tasks note", [&] { made << makeNote(u"Tasks\n☐ t"_s); }},
+      {"reworded in place", [&] { edit(0, u"N0\n☐ c0 now\n☐ a0\n☐ b0"_s); }},
+      {"retitled Tasks", [&] { edit(2, u"Tasks\n☐ a2\n☐ c2"_s); }},
+      {"a second tasks note", [&] { made << makeNote(u"Tasks\n☐ t"_s); }},
+      {"retitled back", [&] { edit(2, u"N2\n☐ a2\n☐ c2"_s); }},
       {"archived", [&] {
          notes->archiveNotes({made[3]->id});
          sync();
