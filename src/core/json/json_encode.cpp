@@ -37,7 +37,8 @@ public:
   using Char = std::conditional_t<std::is_same_v<Container, QString>, char16_t, char>;
   static constexpr bool kUtf8 = sizeof(Char) == 1;
 
-  Writer() { grow(1024); }
+  // Small to start: most texts are short, and small blocks come from the allocator's quick lists.
+  Writer() { grow(240); }
 
   Container take() {
     m_out.truncate(m_p - begin());
