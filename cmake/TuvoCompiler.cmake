@@ -41,5 +41,9 @@ target_compile_options(tuvo_warnings INTERFACE
 set(TUVO_SANITIZE "" CACHE STRING "Comma-separated -fsanitize list")
 if(TUVO_SANITIZE)
   add_compile_options(-fsanitize=${TUVO_SANITIZE} -fno-omit-frame-pointer)
+  # GCC's instrumentation makes its may-be-uninitialised analysis report values it set.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=${TUVO_SANITIZE})
 endif()

@@ -15,7 +15,14 @@
 #include "voice/noise/noise_cleaner.h"
 #include "voice/noise/noise_removal_service.h"
 #include "voice/noise/noise_types.h"
+#include "voice/speech/cloud_transcriber.h"
+#include "voice/speech/on_device_transcriber.h"
+#include "voice/speech/system_transcriber.h"
+#include "voice/speech/transcriber_registry.h"
 #include "voice/voice_folder.h"
+#include "voice/voice_settings.h"
+
+#include <QCoreApplication>
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -38,16 +45,28 @@ AppVoiceServices::AppVoiceServices(VoiceSettings &settings, AppVoiceServicesOpti
     : m_options(std::move(options)),
       m_cleanCopies(std::make_unique<CleanCopyFolder>(m_options.supportFolder)),
       m_monitor(std::make_unique<NetworkManagerMonitor>()) {
+  m_runner = std::make_unique<QProcessFfmpegRunner>();
+  m_decoder = std::make_unique<AudioDecoder>(*m_runner, voiceWorkFolder());
   if (m_options.noiseRemoverAvailable) buildNoiseRemoval(settings);
   m_sharedModels = std::make_unique<ModelDownloadManager>(
       QList<LocalModel>{ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kSpeechModelId))},
       m_options.supportFolder, m_monitor.get(), QtScheduler::instance());
+  buildTranscribers(settings);
+}
+
+void AppVoiceServices::buildTranscribers(VoiceSettings &settings) {
+  const auto spoken = [&settings] { return settings.language(); };
+  m_system = std::make_unique<SystemTranscriber>(spoken);
+  m_onDevice = std::make_unique<OnDeviceTranscriber>(
+      *m_sharedModels, *m_decoder, QCoreApplication::applicationDirPath(),
+      ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kSpeechModelId)), spoken);
+  m_registry = std::make_unique<TranscriberRegistry>(QList<Transcriber *>{m_system.get(), m_onDevice.get()});
+  m_cloud = std::make_unique<CloudTranscriber>(m_options.speechClient);
+  m_transcription = std::make_unique<TranscriptionService>(m_options.transcriptEngine, *m_cloud, *m_registry);
 }
 
 void AppVoiceServices::buildNoiseRemoval(VoiceSettings &settings) {
   MuffletLibrary &library = m_options.library ? *m_options.library : MuffletLibrary::shared();
-  m_runner = std::make_unique<QProcessFfmpegRunner>();
-  m_decoder = std::make_unique<AudioDecoder>(*m_runner, voiceWorkFolder());
   m_encoder = std::make_unique<AacEncoder>(*m_runner);
   const LocalModel noiseModel = ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kNoiseModelId));
   auto models = std::make_unique<ModelDownloadManager>(QList<LocalModel>{noiseModel}, m_options.supportFolder,

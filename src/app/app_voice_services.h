@@ -20,7 +20,14 @@ class FfmpegRunner;
 class ModelDownloadManager;
 class MuffletLibrary;
 class NoiseRemovalService;
+class OnDeviceTranscriber;
+class SpeechServiceClient;
+class SystemTranscriber;
+class CloudTranscriber;
+class TranscriberRegistry;
+class TranscriptionService;
 class VoiceSettings;
+enum class TranscriptEngine;
 
 struct AppVoiceServicesOptions {
   QString supportFolder;
@@ -28,6 +35,10 @@ struct AppVoiceServicesOptions {
   MuffletLibrary *library = nullptr;  // the shared library when null
   // The attachment transfer of the signed-in account, when there is one.
   std::function<RootAttachmentTransfer *()> transfer;
+  // The signed-in session's speech client; nothing when signed out (or when not given).
+  std::function<std::shared_ptr<SpeechServiceClient>()> speechClient;
+  // The effective transcription engine; the cloud when not given or when it gives nothing.
+  std::function<std::optional<TranscriptEngine>()> transcriptEngine;
 };
 
 // The voice services the root drives: the noise removal (built only when libmufflet is
@@ -43,6 +54,11 @@ public:
   // The shared manager of on-device models (the speech model's catalogue; the summary
   // model is downloaded through it too).
   [[nodiscard]] ModelDownloadManager &sharedModels() const { return *m_sharedModels; }
+  // The transcribers: the registry of on-device engines [system, on-device], the cloud, and
+  // the service that picks between them at every call.
+  [[nodiscard]] TranscriberRegistry &transcribers() const { return *m_registry; }
+  [[nodiscard]] OnDeviceTranscriber &onDeviceTranscriber() const { return *m_onDevice; }
+  [[nodiscard]] TranscriptionService &transcription() const { return *m_transcription; }
   // The player's reload, told when a clean copy is finished or turned off.
   void setOnCleaned(std::function<void(const QString &hash)> onCleaned) { m_onCleaned = std::move(onCleaned); }
   // The local file of a recording; its bytes are fetched when missing and kept only when
@@ -60,6 +76,7 @@ public:
 
 private:
   void buildNoiseRemoval(VoiceSettings &settings);
+  void buildTranscribers(VoiceSettings &settings);
 
   AppVoiceServicesOptions m_options;
   std::unique_ptr<FfmpegRunner> m_runner;
@@ -69,6 +86,11 @@ private:
   std::unique_ptr<ConnectivityMonitor> m_monitor;
   std::unique_ptr<NoiseRemovalService> m_noise;
   std::unique_ptr<ModelDownloadManager> m_sharedModels;
+  std::unique_ptr<SystemTranscriber> m_system;
+  std::unique_ptr<OnDeviceTranscriber> m_onDevice;
+  std::unique_ptr<TranscriberRegistry> m_registry;
+  std::unique_ptr<CloudTranscriber> m_cloud;
+  std::unique_ptr<TranscriptionService> m_transcription;
   std::function<void(const QString &)> m_onCleaned;
 };
 

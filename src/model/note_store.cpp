@@ -135,6 +135,9 @@ void NoteStore::save() {
   const std::optional<Replaced> replaced = std::exchange(m_replaced, std::nullopt);
   if (!replaced || !reindexReplaced(*replaced)) reindex();
   if (replaced && m_notesJsonValid && m_notesJson.size() == m_notes.size() && replaced->index < m_notes.size()) {
+    // The file store shares the saved list until it is written: patched while shared, the
+    // whole list would be copied on every keystroke.
+    m_fileStore.release(kNotesV2);
     json::Value o = savedJsonOf(replaced->after);
     if (replaced->toFront) {
       m_notesJson.removeAt(replaced->index);

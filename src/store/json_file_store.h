@@ -69,6 +69,10 @@ public:
   // Putting null keeps the key with the value null.
   void put(const QString &key, json::Value value);
   void putNow(const QString &key, json::Value value);
+  // Hands a value back to a caller that keeps its own copy and is about to put a changed
+  // one: the store lets go of it, so changing the caller's copy does not copy it whole.
+  // The key reads as missing until that put, which must follow before the event loop runs.
+  void release(QStringView key) { m_data.remove(key); }
   // Writes now when anything changed. The future ends when this write and every write
   // before it have ended, also when nothing was dirty but a write was still running; its
   // value tells whether that last write succeeded.

@@ -45,10 +45,12 @@ public:
   bool onlyWelcomeNote() const override { return welcomeOnly; }
   QString noteOfRecording(const QString &recordingId) const override { return recordings.value(recordingId); }
   QString folderName(const QString &folderId) const override { return "Folder " + folderId; }
-  QString createNote(const QString &text, bool hidden) override {
+  QString createNote(const QString &text, bool hidden, bool drawing = false, bool writingDay = false) override {
     const QString id = QStringLiteral("new%1").arg(++created);
     HomeNote n;
     n.blank = true;
+    n.drawing = drawing;
+    if (writingDay) writingDays.append(id);
     n.hidden = hidden;
     n.title = "New Note";
     n.id = id;
@@ -58,7 +60,11 @@ public:
     welcomeOnly = false;
     return id;
   }
+  QStringList writingDays;  // notes made with their writing day recorded
   void restorePlaceholder(const QString &noteId) override { texts.insert(noteId, "New Note\n"); }
+  void clearPlaceholder(const QString &noteId) override {
+    if (texts.value(noteId) == "New Note\n") texts.insert(noteId, QString());
+  }
   void deleteForGood(const QStringList &ids) override {
     for (const QString &id : ids) remove(id);
     deleted.append(ids);
@@ -75,7 +81,12 @@ public:
   }
   QList<HomeTag> tags() const override { return tagList; }
   bool folderExists(const QString &folderId) const override { return folders.contains(folderId); }
-  void fileIntoFolder(const QString &noteId, const QString &folderId) override { filed.append({noteId, folderId}); }
+  // A folder that does not exist refuses, as the folder store does.
+  std::optional<FolderRefusal> fileNotes(const QStringList &noteIds, const std::optional<QString> &folderId) override {
+    if (folderId && !folders.contains(*folderId)) return FolderRefusal::gone;
+    for (const QString &id : noteIds) filed.append({id, folderId.value_or(QString())});
+    return std::nullopt;
+  }
   QMultiHash<QString, QString> folderTrees;  // folder id -> notes inside it or its subfolders
   bool inFolderTree(const QString &noteId, const QString &folderId) const override {
     return folderTrees.contains(folderId, noteId);
@@ -328,6 +339,12 @@ public:
   void pickDay(QDate initial, QDate, std::function<void(std::optional<QDate>)> done) override {
     initialDay = initial;
     pendingDay = std::move(done);
+  }
+  std::optional<HomeFolderPick> folderPick;
+  std::function<void(std::optional<HomeFolderChoice>)> pendingFolder;
+  void pickFolder(const HomeFolderPick &pick, std::function<void(std::optional<HomeFolderChoice>)> done) override {
+    folderPick = pick;
+    pendingFolder = std::move(done);
   }
 };
 

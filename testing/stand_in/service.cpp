@@ -82,7 +82,7 @@ QString Service::isoNow() const {
 }
 
 qint64 Service::bodyLimit(const HttpRequest &request) const {
-  if (request.path.startsWith(u"storage/")) return m_limits.maxAttachmentBytes;
+  if (request.path.startsWith(u"storage/") || request.path == u"speech/transcribe") return m_limits.maxAttachmentBytes;
   return m_limits.maxJsonBytes;
 }
 
@@ -170,6 +170,7 @@ HttpResponse Service::route(const HttpRequest &request) {
   if (parts.contains(QString())) return errorReply(404, u"not found"_qs);
   if (parts.size() >= 2 && parts[0] == u"api" && parts[1] == u"auth") return authRoute(request, parts);
   if (parts[0] == u"storage") return storageRoute(request, parts);
+  if (parts[0] == u"speech") return speechRoute(request, parts);
   if (parts[0] == u"account" && parts.size() == 1 && request.method == "PATCH") {
     Caller caller;
     return accountRoute(request, caller);

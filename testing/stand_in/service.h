@@ -80,6 +80,11 @@ public:
     return it == m_attachments.constEnd() ? nullptr : &it.value();
   }
   void injectFailure(const Failure &failure) { m_failures.append(failure); }
+  // "speech/transcribe": the texts of the default reply's segments, or a whole reply.
+  void setTranscribeTexts(const QStringList &texts) { m_transcribeTexts = texts; }
+  void setTranscribeReply(std::optional<json::Object> reply) { m_transcribeReply = std::move(reply); }
+  // The speech requests that reached the handler, headers and body as sent.
+  [[nodiscard]] const QList<LoggedRequest> &speechRequests() const { return m_speechRequests; }
   void clearFailures() { m_failures.clear(); }
   [[nodiscard]] const QList<LoggedRequest> &requestLog() const { return m_log; }
   void clearRequestLog() { m_log.clear(); }
@@ -130,6 +135,7 @@ private:
   HttpResponse spaceRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
   HttpResponse invitesRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
   HttpResponse linksRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
+  HttpResponse speechRoute(const HttpRequest &request, const QStringList &parts);
   HttpResponse personalRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
   json::Object linkJson(const ShareLinkState &link) const;
   void removeNotes(Space &space, const QStringList &noteIds, const Caller &caller);
@@ -167,6 +173,9 @@ private:
   QMap<QString, Space> m_spaces;
   QMap<QString, Attachment> m_attachments;
   QList<Failure> m_failures;
+  QStringList m_transcribeTexts{QStringLiteral("Hello there."), QStringLiteral("This is the stand-in.")};
+  std::optional<json::Object> m_transcribeReply;
+  QList<LoggedRequest> m_speechRequests;
   QList<LoggedRequest> m_log;
   QList<Socket> m_sockets;
   QMap<quint16, Caller> m_pendingUpgrades;  // peer port → caller

@@ -59,10 +59,12 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
+#include "ui/home/views/workspace_attention.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
+#include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
 #include <QCoreApplication>
@@ -72,6 +74,7 @@
 #include <QSet>
 #include <QWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,7 +86,7 @@ namespace {
 // The in-window keys the workspace answers so far; the others add no binding.
 WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<void()> &openFinder) {
   WorkspaceShortcutActions keys;
-  keys.newNote = [&home] { (void)home.createNote(); };
+  keys.newNote = [&home] { (void)home.newNote({.drawing = home.drawingsShown()}); };
   keys.findNotes = openFinder;
   keys.showNotes = [&home] { home.showSpace(LibrarySpace::notes); };
   keys.showTasks = [&home] { home.showSpace(LibrarySpace::tasks); };
@@ -91,6 +94,7 @@ WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<
   keys.showShared = [&home] { home.showSpace(LibrarySpace::shared); };
   keys.hasTasks = home.tasksShown();
   keys.hasShared = home.sharedSpaceShown();
+  if (home.currentCollection() == NotesShow::all) keys.newNoteInNewTab = [&home] { home.newNoteInTab(); };
   keys.nextTab = [&home] { (void)home.stepTab(true); };
   keys.previousTab = [&home] { (void)home.stepTab(false); };
   keys.reopenTab = [&home] { home.reopenClosedTab(); };
@@ -184,9 +188,39 @@ struct HiddenLockParts {
 
 // The desktop shell as the settings page sees it. Whether the desktop has a tray host is
 // not known here: the page then keeps its tray row.
+// The shell's system-wide hotkeys for the shortcuts section.
+class ShellHotkeysBridge final : public ShortcutHotkeys {
+public:
+  explicit ShellHotkeysBridge(DesktopShell &shell) : m_shell(&shell) {}
+  std::optional<QString> reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo) override {
+    DesktopShell *shell = m_shell.data();
+    return shell ? shell->reregisterHotkey(action, combo) : std::nullopt;
+  }
+  [[nodiscard]] bool isHotkeyTaken(ShortcutAction action) const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->isHotkeyTaken(action);
+  }
+  [[nodiscard]] std::optional<QString> hotkeyError() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell ? shell->hotkeyError() : std::nullopt;
+  }
+  [[nodiscard]] bool isWayland() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->isWayland();
+  }
+
+private:
+  QPointer<DesktopShell> m_shell;
+};
+
 class ShellSettingsBridge final : public SettingsShell {
 public:
-  explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell) {}
+  explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell), m_hotkeys(shell) {}
+  ShortcutHotkeys *hotkeys() override { return &m_hotkeys; }
+  [[nodiscard]] QString systemShortcutCommand() const override {
+    const AutostartEntry entry;
+    return tuvo::systemShortcutCommand(entry.isFlatpak(), entry.launchCommand());
+  }
   [[nodiscard]] std::optional<bool> hasTrayHost() const override { return std::nullopt; }
   [[nodiscard]] bool autostartSupported() const override {
     const DesktopShell *shell = m_shell.data();
@@ -203,6 +237,7 @@ public:
 
 private:
   QPointer<DesktopShell> m_shell;
+  ShellHotkeysBridge m_hotkeys;
 };
 
 struct AppEntry::Home {
@@ -386,7 +421,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setHotkeyFacility(m_hotkeyFacility.get());
     buildRoot();
     m_shell->setNewNoteHook([this] {
-      if (m_home && m_home->workspace) m_home->workspace->createNote();
+      if (m_home && m_home->workspace) (void)m_home->workspace->newNote();
     });
     m_shell->start(m_options.shutdown, m_options.autostart, m_shortcuts.get());
     fitWindowToZoomLevel();
@@ -486,6 +521,8 @@ void AppEntry::buildHome() {
   ports.makeTaskController = [this, clock = &scheduler.clock()](std::function<bool(const Note &)> canEditNote) {
     return std::make_unique<TaskListController>(std::move(canEditNote), *m_tasks, *m_notes, *clock);
   };
+  ports.typingInTextInput = [] { return typingInPlainTextInput(); };
+  ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
@@ -628,6 +665,31 @@ void AppEntry::buildHome() {
   });
   m_shellView->setHome(keys);
   h.workspace->start();
+  if (DesktopShell *shell = m_shell.get()) {
+    QPointer<HomeWorkspace> ws(h.workspace.get());
+    WorkspaceCommands commands;
+    commands.newTask = [ws](const QString &text) {
+      if (HomeWorkspace *w = ws.data()) w->showTasksAndAdd(text);
+    };
+    commands.openSettings = [this] { openSettings({}); };
+    commands.openFinder = openFinder;
+    commands.openNote = [ws](const QString &id) {
+      if (HomeWorkspace *w = ws.data()) w->openNoteById(id);
+    };
+    commands.showNote = [ws](const QString &id) {
+      HomeWorkspace *w = ws.data();
+      if (!w) return;
+      w->showSpace(LibrarySpace::notes);
+      // Opened once Notes has been laid out again.
+      QTimer::singleShot(0, w, [ws, id] {
+        if (HomeWorkspace *again = ws.data()) again->openNoteById(id);
+      });
+    };
+    commands.showTasks = [ws] {
+      if (HomeWorkspace *w = ws.data()) w->showSpace(LibrarySpace::tasks);
+    };
+    shell->setWorkspaceCommands(std::move(commands));
+  }
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);

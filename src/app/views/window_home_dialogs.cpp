@@ -2,6 +2,7 @@
 
 #include "ui/days/views/month_calendar_view.h"
 #include "ui/home/views/confirm_dialog.h"
+#include "ui/home/views/folder_move_picker.h"
 #include "ui/kit/views/entrance_animation.h"
 #include "ui/kit/views/popover.h"
 
@@ -26,6 +27,15 @@ PopoverRoute *WindowHomeDialogs::dayPicker() const {
 
 void WindowHomeDialogs::confirm(const HomeConfirm &question, std::function<void(bool, bool)> done) {
   showConfirmDialog(m_window, question, std::move(done));
+}
+
+void WindowHomeDialogs::pickFolder(const HomeFolderPick &pick,
+                                   std::function<void(std::optional<HomeFolderChoice>)> done) {
+  if (!m_window) {
+    done(std::nullopt);
+    return;
+  }
+  showFolderMovePicker(m_window, pick, std::move(done));
 }
 
 void WindowHomeDialogs::pickFiles(std::function<void(QStringList)> done) {

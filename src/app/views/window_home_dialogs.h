@@ -10,7 +10,7 @@ namespace tuvo {
 class PopoverRoute;
 
 // The home workspace's dialogs over the main window: the system file chooser, the day
-// picker and confirmations. Without a window every dialog answers at once with nothing.
+// picker, the folder picker and confirmations. Without a window every dialog answers at once with nothing.
 class WindowHomeDialogs final : public HomeDialogs {
 public:
   explicit WindowHomeDialogs(QWidget *window) : m_window(window) {}
@@ -18,6 +18,7 @@ public:
   void pickFiles(std::function<void(QStringList)> done) override;
   void pickDay(QDate initial, QDate today, std::function<void(std::optional<QDate>)> done) override;
   void confirm(const HomeConfirm &question, std::function<void(bool confirmed, bool stopAsking)> done) override;
+  void pickFolder(const HomeFolderPick &pick, std::function<void(std::optional<HomeFolderChoice>)> done) override;
 
   // The open day picker, for tests; null when none is open.
   [[nodiscard]] PopoverRoute *dayPicker() const;

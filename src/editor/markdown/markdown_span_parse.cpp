@@ -25,7 +25,9 @@ Tail tailOf(const Document &tree) {
   }
 }
 
-SpansPtr parseMarkdownSpansWith(QStringView text, const TreeParser &parser) {
+namespace {
+
+SpansPtr spansOf(QStringView text, const TreeParser &parser, Parser *keeper) {
   if (text.isEmpty()) return MarkdownSpans::empty();
   Document tree;
   try {
@@ -39,11 +41,20 @@ SpansPtr parseMarkdownSpansWith(QStringView text, const TreeParser &parser) {
   }
   MarkdownSpanCollector collector(text, tree);
   for (NodeId c = tree.node(tree.root()).firstChild; c != kNoNode; c = tree.node(c).next) collector.visit(c, 0, 0);
-  return collector.finish(tree.hasLinkReferences(), tailOf(tree));
+  SpansPtr spans = collector.finish(tree.hasLinkReferences(), tailOf(tree));
+  if (keeper != nullptr) keeper->recycle(std::move(tree));
+  return spans;
 }
 
+}  // namespace
+
+SpansPtr parseMarkdownSpansWith(QStringView text, const TreeParser &parser) { return spansOf(text, parser, nullptr); }
+
 SpansPtr parseMarkdownSpans(QStringView text) {
-  return parseMarkdownSpansWith(text, [](QStringView t, const ParseOptions &o) { return parse(t, o); });
+  // Notes are re-parsed on every keystroke: one parser per thread keeps its arrays and node
+  // storage, so a re-parse does not ask the system for fresh pages each time.
+  thread_local Parser kept;
+  return spansOf(text, [](QStringView t, const ParseOptions &o) { return kept.parse(t, o); }, &kept);
 }
 
 }  // namespace tuvo::markdown

@@ -2,10 +2,12 @@
 
 #include "drawings/drawing.h"
 #include "model/note.h"
+#include "model/records/folder_refusal.h"
 #include "settings/settings_enums.h"
 
 #include <QDate>
 #include <QList>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -79,9 +81,12 @@ public:
   // The note that holds the voice attachment of a recording; empty when none does.
   [[nodiscard]] virtual QString noteOfRecording(const QString &recordingId) const = 0;
   [[nodiscard]] virtual QString folderName(const QString &folderId) const = 0;
-  virtual QString createNote(const QString &text, bool hidden) = 0;
+  // A drawing starts empty; the writing day is recorded only when asked.
+  virtual QString createNote(const QString &text, bool hidden, bool drawing = false, bool writingDay = false) = 0;
   // Puts the placeholder text back into an emptied draft.
   virtual void restorePlaceholder(const QString &noteId) = 0;
+  // Empties a blank note that holds only the placeholder text.
+  virtual void clearPlaceholder(const QString &noteId) { (void)noteId; }
   virtual void deleteForGood(const QStringList &ids) = 0;
 
   // Every note, newest first. The default knows only the live ones.
@@ -105,13 +110,13 @@ public:
   // The ids of allNotes().
   [[nodiscard]] virtual QSet<QString> allIds() const {
     QSet<QString> out;
-    for (const HomeNote &n : allNotes()) out.insert(n.id);
+    for (const QList<HomeNote> all = allNotes(); const HomeNote &n : all) out.insert(n.id);
     return out;
   }
   [[nodiscard]] virtual QStringList searchArchive(const QString &query) const {
     (void)query;
     QStringList out;
-    for (const HomeNote &n : allNotes()) {
+    for (const QList<HomeNote> all = allNotes(); const HomeNote &n : all) {
       if (n.archived && !n.hidden && !n.trashed) out.append(n.id);
     }
     return out;
@@ -119,9 +124,37 @@ public:
   // Live tags in the tag store's order.
   [[nodiscard]] virtual QList<HomeTag> tags() const { return {}; }
   [[nodiscard]] virtual bool folderExists(const QString &folderId) const { return !folderId.isEmpty(); }
-  virtual void fileIntoFolder(const QString &noteId, const QString &folderId) {
-    (void)noteId;
+  // Files the notes into the folder (none: out of every folder); a refusal changes nothing.
+  virtual std::optional<FolderRefusal> fileNotes(const QStringList &noteIds, const std::optional<QString> &folderId) {
+    (void)noteIds;
     (void)folderId;
+    return std::nullopt;
+  }
+  std::optional<FolderRefusal> fileIntoFolder(const QString &noteId, const QString &folderId) {
+    return fileNotes({noteId}, folderId);
+  }
+  // What filing these notes would meet, without filing them.
+  [[nodiscard]] virtual std::optional<FolderRefusal> checkFiling(const QStringList &noteIds,
+                                                                 const std::optional<QString> &folderId) const {
+    (void)noteIds;
+    (void)folderId;
+    return std::nullopt;
+  }
+  // The folder a note is shown in; none when it is in no folder.
+  [[nodiscard]] virtual std::optional<QString> folderOfNote(const QString &noteId) const {
+    (void)noteId;
+    return std::nullopt;
+  }
+  // Files the notes a screen moved, leaving out those already in the folder, and tells what
+  // happened through `show`: "Moved to …" with an undo, or a refusal as an error. The result
+  // puts the moved notes back where they were; empty when nothing was filed.
+  using ShowFiling = std::function<void(const QString &text, bool error)>;
+  virtual std::function<void()> fileNotesWithUndo(const QStringList &noteIds, const std::optional<QString> &folderId,
+                                                  ShowFiling show) {
+    if (const std::optional<FolderRefusal> refusal = fileNotes(noteIds, folderId)) {
+      show(folderRefusalMessage(*refusal), true);
+    }
+    return {};
   }
   // A note with a drawing; none for any other note.
   [[nodiscard]] virtual std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const {
@@ -271,6 +304,19 @@ struct HomeConfirm {
   bool offerStopAsking = false;  // the "Don’t ask again" box
 };
 
+// The folder picker of a move: the notes' current folders are marked, and a folder that
+// cannot take them says why.
+struct HomeFolderPick {
+  QStringList noteIds;
+  QList<HomeFolder> folders;  // in tree order
+  QSet<QString> current;
+  std::function<std::optional<FolderRefusal>(const std::optional<QString> &folderId)> check;
+  QRectF anchor;  // in global coordinates
+};
+struct HomeFolderChoice {
+  std::optional<QString> folderId;  // none: "My notes", out of every folder
+};
+
 class HomeDialogs {
 public:
   virtual ~HomeDialogs() = default;
@@ -287,6 +333,11 @@ public:
   virtual void confirm(const HomeConfirm &question, std::function<void(bool confirmed, bool stopAsking)> done) {
     (void)question;
     done(false, false);
+  }
+  // Calls back with the picked folder, or nothing when the picker was dismissed.
+  virtual void pickFolder(const HomeFolderPick &pick, std::function<void(std::optional<HomeFolderChoice>)> done) {
+    (void)pick;
+    done(std::nullopt);
   }
 };
 

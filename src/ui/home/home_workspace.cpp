@@ -18,6 +18,7 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_workspace(storage),
       m_launchNoteId(std::move(launchNoteId)),
       m_intent(std::move(intent)) {
+  if (m_ports.scheduler) m_startedAt = m_ports.scheduler->clock().now();
   connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
 }
 
@@ -202,40 +203,6 @@ void HomeWorkspace::openIntentNote(const QString &noteId) {
   if (!note || note->trashed || (note->hidden && m_collection != NotesShow::hidden)) return;
   if (noteId != m_activeNoteId) openNote(noteId, false, false);
   m_ports.editors->showNoteView();
-}
-
-QString HomeWorkspace::createNote() {
-  Rebuild rebuild(*this);
-  QString id = reusableBlank(m_activeNoteId) ? m_activeNoteId : QString();
-  // A reused note keeps its editor, which focuses itself only when it opens: without this
-  // the focus stays where the person clicked and what they type next goes nowhere.
-  if (!id.isEmpty()) {
-    afterFrame([this, id] {
-      if (m_activeNoteId == id) m_ports.editors->readyToType(id);
-    });
-  }
-  if (id.isEmpty()) {
-    id = m_ports.library->createNote(kNewNoteText, m_collection == NotesShow::hidden);
-    m_blankCandidates.insert(id);
-    // A note made on a folder's page lands in that folder.
-    const QString folder = folderPage().isEmpty() ? openFolder() : folderPage();
-    if (m_ports.library->folderExists(folder)) m_ports.library->fileIntoFolder(id, folder);
-    // Made while a day is shown: it goes on that day once it holds something.
-    if (const std::optional<QDate> day = m_workspace.dayInTabs()) m_pendingNoteDays.append({id, *day});
-  }
-  const QString previous = m_activeNoteId;
-  if (m_collection == NotesShow::all) {
-    if (m_workspace.tabIndexOfNote(id) < 0) {
-      m_workspace.openInNewTab(id, true);
-    } else {
-      m_workspace.openInActivePane(id);
-    }
-    syncSelection(previous);
-  } else {
-    selectNote(id);
-  }
-  m_ports.editors->showNoteView();
-  return id;
 }
 
 void HomeWorkspace::rememberSelection(bool focus) {

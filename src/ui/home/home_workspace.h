@@ -4,6 +4,7 @@
 #include "drawings/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"
 #include "ui/home/home_ports.h"
+#include "ui/home/home_session.h"
 #include "ui/home/launch_intent.h"
 #include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
@@ -12,6 +13,7 @@
 #include "ui/palette/palette_entry.h"
 
 #include <QDate>
+#include <QRectF>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -51,6 +53,12 @@ struct HomePorts {
   // Makes the task controller over the app's notes and tracker; none: tasks are not available.
   std::function<std::unique_ptr<TaskListController>(std::function<bool(const Note &)> canEditNote)>
       makeTaskController = {};
+  HomeSession *session = nullptr;  // none: no account, nothing syncs
+  // The keyboard focus is in a plain text input (a search box, a dialog's field; not a
+  // note's text); none: never.
+  std::function<bool()> typingInTextInput = {};
+  // A dialog or another page lies over the workspace; none: never.
+  std::function<bool()> pageCovered = {};
 };
 
 // A live tag with the number of notes in scope carrying it.
@@ -66,6 +74,14 @@ struct NoteDragData {
   QStringList ids;  // all dragged notes; empty when only noteId is dragged
 
   [[nodiscard]] QStringList dragged() const { return ids.isEmpty() ? QStringList{noteId} : ids; }
+};
+
+// What a new note is made with.
+struct NewNote {
+  bool drawing = false;
+  bool placeholder = true;  // a text note without a body starts as "New Note"
+  std::function<void(const QString &noteId)> onCreated = {};
+  std::optional<QString> body = {};
 };
 
 // The main window's workspace without widgets: the selected note, opening, tabs, panes
@@ -106,7 +122,20 @@ public:
   void openIntentNote(const QString &noteId);
   // A note picked in the find palette.
   void pickNote(const QString &noteId);
-  QString createNote();
+  // A running recording is delivered first: true when the note waits for that, else
+  // whether a new note was made (false: a blank note was reused).
+  bool newNote(NewNote options = {});
+  // Makes the note (or reuses the selected blank one), files it, shows it; its id.
+  QString createNote(const NewNote &options = {});
+  // A new note in a new tab in front, filed into the active folder tab's folder.
+  void newNoteInTab();
+  // The day view's new note: placed on the day once it holds something, filed when a folder
+  // is given.
+  void fileNewNoteOnDay(const QString &noteId, QDate day, const QString &folderId);
+  // Lets the person pick a folder (or "My notes") for the notes and files them there.
+  void moveNotesToFolder(const QStringList &ids, QRectF anchor = {});
+  // The compact layout shows the note rather than the list.
+  void showNoteView();
   void showCollection(NotesShow show);
   void afterRecordingStops(const QStringList &noteIds, std::function<void()> action);
   void rememberSelection(bool focus = true);
@@ -273,8 +302,6 @@ public:
   // A chosen entry of the page's menu, run on a note. Entries that open a view next to the
   // menu ("share", "folder", "tags") are the view's.
   void runPageAction(const QString &id, const QString &noteId);
-  // Files a note into a folder that exists (the page's "Move to folder…").
-  void fileNoteIntoFolder(const QString &noteId, const QString &folderId);
   // A note of a team space that the person does not own.
   [[nodiscard]] bool sharedWithPerson(const QString &noteId) const;
   [[nodiscard]] bool canDelete(const QString &noteId) const;
@@ -297,11 +324,21 @@ public:
   // deletion waits for the toast to close.
   void deleteNotes(const QStringList &ids);
 
+  // ---- account: the sync banner, the sharing gate and the recovery nudge
+  // None while notes sync, or without an account.
+  [[nodiscard]] std::optional<SyncBanner> syncBanner() const;
+  // Opens the note's share dialog, or Settings at Account with why it cannot be shared yet.
+  void shareNote(const QString &noteId);
+  // Run whenever the session changes: once per account, a minute after the window opened,
+  // never over a dialog or while the person types into a text input.
+  void recoveryNudge();
+  static constexpr std::chrono::seconds kRecoveryNudgeDelay{60};
+
   // ---- find palette
   // Carries out a pick of the find palette. Picks whose feature is not built here
   // (settings, the assistant, moving to a folder, a new drawing) do nothing.
   void runFinderPick(const PaletteTarget &target);
-  // A note whose body is the text, filed like createNote() and opened in the active pane.
+  // A note whose body is the text, made like createNote().
   QString createNoteWithText(const QString &text);
 
   // ---- tasks (home_workspace_tasks.cpp)
@@ -351,6 +388,10 @@ private:
   void selectByFormerIndex(qsizetype index);
   [[nodiscard]] QStringList notesWhere(const QStringList &ids, const std::function<bool(const HomeNote &)> &test) const;
   void showActionToast(const QString &text, const QString &icon);
+  void showErrorToast(const QString &text);
+  // Files a new note, telling of a refusal; the note stays either way.
+  void fileNewNote(const QString &noteId, const QString &folderId);
+  [[nodiscard]] QString newNoteFolder(bool drawing) const;
 
   HomePorts m_ports;
   EditorWorkspace m_workspace;
@@ -384,6 +425,7 @@ private:
   QStringList m_dayPins;  // the shown day's pinned notes at the last rebuild
   bool m_onScreen = false;
   bool m_hideWaiting = false;
+  Instant m_startedAt;
   int m_batchDepth = 0;
   // Shared with every waiting continuation, so that one arriving after the workspace is
   // gone finds it cleared instead of touching freed memory.

@@ -107,7 +107,9 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   if (folder.isEmpty()) {
     // Read in place: copying every note's entry would cost each keystroke the whole list.
     const std::function<bool(const HomeNote &)> keep = filteredNote(true);
-    for (const HomeNote &n : m_ports.library->allNotes()) {
+    const QList<HomeNote> all = m_ports.library->allNotes();
+    in.noteIds.reserve(all.size());
+    for (const HomeNote &n : all) {
       if (!n.isLive() || !keep(n)) continue;
       in.noteIds.append(n.id);
       if (n.dayPlaced) in.placedDays.insert(n.id, n.day);
@@ -209,17 +211,6 @@ void HomeWorkspace::applyDayOrder() {
   const QStringList pins = tabs.ids.first(std::clamp<qsizetype>(tabs.pinned, 0, tabs.ids.size()));
   const bool pinsChanged = pins != std::exchange(m_dayPins, pins);
   if (moved || pinsChanged) markChanged();
-}
-
-QString HomeWorkspace::newNoteOnDay(QDate day, const QString &folderId) {
-  const QString id = createNote();
-  // createNote already entered a note it made while the day is shown.
-  if (day.isValid() && !std::any_of(m_pendingNoteDays.cbegin(), m_pendingNoteDays.cend(),
-                                    [&](const auto &entry) { return entry.first == id; })) {
-    m_pendingNoteDays.append({id, day});
-  }
-  if (!folderId.isEmpty() && m_ports.library->folderExists(folderId)) m_ports.library->fileIntoFolder(id, folderId);
-  return id;
 }
 
 void HomeWorkspace::placePendingNotes() {

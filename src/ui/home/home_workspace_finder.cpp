@@ -19,23 +19,6 @@ NotesShow notesShowOf(PaletteCollection show) {
 
 }  // namespace
 
-QString HomeWorkspace::createNoteWithText(const QString &text) {
-  Rebuild rebuild(*this);
-  const QString id = m_ports.library->createNote(text, m_collection == NotesShow::hidden);
-  const QString folder = folderPage().isEmpty() ? openFolder() : folderPage();
-  if (m_ports.library->folderExists(folder)) m_ports.library->fileIntoFolder(id, folder);
-  if (const std::optional<QDate> day = m_workspace.dayInTabs()) m_pendingNoteDays.append({id, *day});
-  const QString previous = m_activeNoteId;
-  if (m_collection == NotesShow::all) {
-    m_workspace.openInNewTab(id, true);
-    syncSelection(previous);
-  } else {
-    selectNote(id);
-  }
-  m_ports.editors->showNoteView();
-  return id;
-}
-
 void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
   if (!m_onScreen) return;
   if (!isWide() && m_sidebarOverlayOpen) setNotesListOpen(false);
@@ -57,10 +40,9 @@ void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
     const QString folderId = folder->folderId;
     runTabChange(tab ? tab->noteIds() : QStringList(), [this, folderId] { return m_workspace.openFolder(folderId); });
   } else if (const auto *note = std::get_if<NewNoteTarget>(&target)) {
-    const QString recording = m_ports.recorder ? m_ports.recorder->recordingNoteId() : QString();
-    const QString text = note->title;
-    afterRecordingStops(recording.isEmpty() ? QStringList() : QStringList{recording},
-                        [this, text] { createNoteWithText(text); });
+    newNote({.body = note->title});
+  } else if (std::holds_alternative<NewDrawingTarget>(target)) {
+    newNote({.drawing = true});
   } else if (const auto *space = std::get_if<GoToSpaceTarget>(&target)) {
     showSpace(space->space);
   } else if (const auto *show = std::get_if<ShowCollectionTarget>(&target)) {

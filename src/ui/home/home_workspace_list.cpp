@@ -178,7 +178,7 @@ QSet<QString> HomeWorkspace::scopeNoteIds() const {
   if (m_collection == NotesShow::archive || m_collection == NotesShow::trash) {
     notes = collectionNotes();
   } else {
-    for (const HomeNote &n : m_ports.library->allNotes()) {
+    for (const QList<HomeNote> all = m_ports.library->allNotes(); const HomeNote &n : all) {
       if (n.isLive() || (m_collection == NotesShow::hidden && n.hidden)) notes.append(n);
     }
   }
@@ -199,7 +199,7 @@ QList<TagCount> HomeWorkspace::tagCounts() const {
     bool shownElsewhere = false;  // a live or archived carrier outside the scope
   };
   QHash<QString, Carriers> carriers;
-  for (const HomeNote &n : m_ports.library->allNotes()) {
+  for (const QList<HomeNote> all = m_ports.library->allNotes(); const HomeNote &n : all) {
     const bool inScope = scope.contains(n.id);
     const bool shown = n.isLive() || (n.archived && !n.hidden && !n.trashed);
     for (const QString &tagId : n.tagIds) {
@@ -222,7 +222,7 @@ QList<TagCount> HomeWorkspace::tagCounts() const {
 int HomeWorkspace::untaggedCount() const {
   const QSet<QString> scope = scopeNoteIds();
   int count = 0;
-  for (const HomeNote &n : m_ports.library->allNotes()) {
+  for (const QList<HomeNote> all = m_ports.library->allNotes(); const HomeNote &n : all) {
     if (scope.contains(n.id) && n.tagIds.isEmpty()) ++count;
   }
   return count;

@@ -112,12 +112,6 @@ void HomeWorkspace::runPageAction(const QString &id, const QString &noteId) {
   }
 }
 
-void HomeWorkspace::fileNoteIntoFolder(const QString &noteId, const QString &folderId) {
-  if (!noteExists(noteId) || !m_ports.library->folderExists(folderId)) return;
-  m_ports.library->fileIntoFolder(noteId, folderId);
-  markChanged();  // the page title shows the note's folder path
-}
-
 // ---- where the selection goes
 
 QString HomeWorkspace::neighbourNote(qsizetype index) const {

@@ -41,9 +41,11 @@ void undoTrash(NoteStore &store, const QList<TrashUndo> &record) {
     Note placed = *current;
     if ((*current)->trashedAt) {
       Instant updated = r.note->updatedAt;
-      // A note that was in sync must still read as changed, so that sync sends its return.
-      if ((*current)->syncedAt && (*current)->syncedAt->toMillis() == updated.toMillis()) {
-        updated += std::chrono::milliseconds(1);
+      // The return must read as newer than what sync last took, or it is never sent: a note
+      // in sync, or one whose trashing sync already pushed, moves just past that time.
+      if (const std::optional<Instant> synced = (*current)->syncedAt;
+          synced && synced->toMillis() >= updated.toMillis()) {
+        updated = Instant::fromMillis(synced->toMillis() + 1);
       }
       placed = current->copyWith(
           {.updatedAt = updated, .archivedAt = r.note->archivedAt, .trashedAt = std::optional<Instant>()});
@@ -248,8 +250,28 @@ bool NoteStoreHomeLibrary::folderExists(const QString &folderId) const {
   return m_extras.folders && !folderId.isEmpty() && m_extras.folders->tree().shownFolderOf(folderId) == folderId;
 }
 
-void NoteStoreHomeLibrary::fileIntoFolder(const QString &noteId, const QString &folderId) {
-  if (m_extras.folders) (void)m_extras.folders->fileNotes({noteId}, folderId);
+std::optional<FolderRefusal> NoteStoreHomeLibrary::fileNotes(const QStringList &noteIds,
+                                                             const std::optional<QString> &folderId) {
+  if (!m_extras.folders) return folderId ? std::optional<FolderRefusal>(FolderRefusal::gone) : std::nullopt;
+  return m_extras.folders->fileNotes(noteIds, folderId);
+}
+
+std::optional<FolderRefusal> NoteStoreHomeLibrary::checkFiling(const QStringList &noteIds,
+                                                               const std::optional<QString> &folderId) const {
+  if (!m_extras.folders) return folderId ? std::optional<FolderRefusal>(FolderRefusal::gone) : std::nullopt;
+  return m_extras.folders->checkFiling(QSet<QString>(noteIds.cbegin(), noteIds.cend()), folderId);
+}
+
+std::optional<QString> NoteStoreHomeLibrary::folderOfNote(const QString &noteId) const {
+  if (!m_extras.folders) return std::nullopt;
+  return m_extras.folders->tree().shownFolderOfNote(noteId);
+}
+
+std::function<void()> NoteStoreHomeLibrary::fileNotesWithUndo(const QStringList &noteIds,
+                                                              const std::optional<QString> &folderId, ShowFiling show) {
+  if (!m_extras.folders) return HomeLibrary::fileNotesWithUndo(noteIds, folderId, std::move(show));
+  return tuvo::fileNotesWithUndo(*m_extras.folders, noteIds, folderId,
+                                 [show = std::move(show)](const FilingToast &toast) { show(toast.text, toast.error); });
 }
 
 std::optional<HomeDrawingNote> NoteStoreHomeLibrary::drawingNote(const QString &noteId) const {
@@ -366,14 +388,47 @@ QString NoteStoreHomeLibrary::folderName(const QString &folderId) const {
   return m_extras.folderName ? m_extras.folderName(folderId) : QString();
 }
 
-QString NoteStoreHomeLibrary::createNote(const QString &text, bool hidden) {
-  return m_store.createNote(text, false, hidden)->id;
+QString NoteStoreHomeLibrary::createNote(const QString &text, bool hidden, bool drawing, bool writingDay) {
+  return m_store.createNote(text, drawing, hidden, writingDay)->id;
 }
 
 void NoteStoreHomeLibrary::restorePlaceholder(const QString &noteId) { m_store.restorePlaceholderBody(noteId); }
 
+void NoteStoreHomeLibrary::clearPlaceholder(const QString &noteId) {
+  m_store.clearPlaceholderBody(noteId);
+}
+
 void NoteStoreHomeLibrary::deleteForGood(const QStringList &ids) {
-  m_store.deleteNotes(QSet<QString>(ids.begin(), ids.end()));
+  QSet<QString> own;
+  QList<Note> shared;
+  for (const QString &id : ids) {
+    const std::optional<Note> found = m_store.findNote(id);
+    if (found && (*found)->spaceId && m_extras.isShared && m_extras.isShared(id)) {
+      shared.append(*found);
+    } else {
+      own.insert(id);
+    }
+  }
+  if (!own.isEmpty()) m_store.deleteNotes(own);
+  if (shared.isEmpty()) return;
+  // A note of someone else's space leaves only this person's notes: a tombstone would reach
+  // its owner and delete it for everyone, so the deletion becomes a dismissal before anyone
+  // hears of it.
+  QSet<QString> sharedIds;
+  for (const Note &n : shared) sharedIds.insert(n->id);
+  {
+    const QSignalBlocker quiet(&m_store);
+    m_store.deleteNotes(sharedIds);
+  }
+  for (const Note &n : shared) {
+    std::optional<NoteTombstone> stone;
+    for (const NoteTombstone &t : m_store.tombstones()) {
+      if (t.id == n->id && t.spaceId == n->spaceId) stone = t;
+    }
+    if (!stone) continue;
+    const std::optional<Instant> joined = m_extras.joinedAt ? m_extras.joinedAt(*n->spaceId) : std::nullopt;
+    m_store.applyDismissals(*stone, joined);
+  }
 }
 
 QString AppSettingsHomeSettings::defaultNote() const { return m_settings.defaultNote().value_or(QString()); }

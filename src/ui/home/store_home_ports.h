@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/instant.h"
 #include "ui/home/home_ports.h"
 
 #include <functional>
@@ -37,6 +38,8 @@ public:
     std::function<void()> sweepUnusedFiles;
     // The display name of the owner of a note's space; none: "Someone".
     std::function<QString(const QString &noteId)> ownerName;
+    // When the person joined a space, as far as known; none: not known.
+    std::function<std::optional<Instant>(const QString &spaceId)> joinedAt;
   };
 
   explicit NoteStoreHomeLibrary(NoteStore &store);
@@ -50,8 +53,9 @@ public:
   [[nodiscard]] bool onlyWelcomeNote() const override;
   [[nodiscard]] QString noteOfRecording(const QString &recordingId) const override;
   [[nodiscard]] QString folderName(const QString &folderId) const override;
-  QString createNote(const QString &text, bool hidden) override;
+  QString createNote(const QString &text, bool hidden, bool drawing = false, bool writingDay = false) override;
   void restorePlaceholder(const QString &noteId) override;
+  void clearPlaceholder(const QString &noteId) override;
   void deleteForGood(const QStringList &ids) override;
   [[nodiscard]] QList<HomeNote> allNotes() const override;
   [[nodiscard]] QSet<QString> allIds() const override;
@@ -60,7 +64,12 @@ public:
   [[nodiscard]] QStringList searchArchive(const QString &query) const override;
   [[nodiscard]] QList<HomeTag> tags() const override;
   [[nodiscard]] bool folderExists(const QString &folderId) const override;
-  void fileIntoFolder(const QString &noteId, const QString &folderId) override;
+  std::optional<FolderRefusal> fileNotes(const QStringList &noteIds, const std::optional<QString> &folderId) override;
+  [[nodiscard]] std::optional<FolderRefusal> checkFiling(const QStringList &noteIds,
+                                                         const std::optional<QString> &folderId) const override;
+  [[nodiscard]] std::optional<QString> folderOfNote(const QString &noteId) const override;
+  std::function<void()> fileNotesWithUndo(const QStringList &noteIds, const std::optional<QString> &folderId,
+                                          ShowFiling show) override;
   [[nodiscard]] std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const override;
   void updateDrawing(const QString &noteId, const Drawing &drawing, const std::optional<QString> &body) override;
   void untrashNotes(const QStringList &ids) override;

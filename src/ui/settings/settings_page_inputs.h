@@ -12,6 +12,7 @@ namespace tuvo {
 class AppSettings;
 class SettingsUpdates;
 class ShortcutSettings;
+class ShortcutHotkeys;
 
 // The desktop shell as the page sees it: the tray host and the autostart entry.
 class SettingsShell {
@@ -26,6 +27,10 @@ public:
   virtual void setAutostart(bool on, std::function<void(std::optional<QString>)> done) = 0;
   // Asks the desktop again; calls back when the answers are in.
   virtual void refreshTrayAndAutostart(std::function<void()> done) { done(); }
+  // The system-wide hotkeys; none when they cannot be registered from here.
+  [[nodiscard]] virtual ShortcutHotkeys *hotkeys() { return nullptr; }
+  // What a system shortcut runs to open the application.
+  [[nodiscard]] virtual QString systemShortcutCommand() const { return {}; }
 };
 
 using SettingsIndexFn = std::function<QList<SettingsSearchEntry>()>;

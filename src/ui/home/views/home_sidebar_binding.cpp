@@ -108,7 +108,10 @@ SidebarConfig HomeSidebarBinding::config() const {
   c.header.count = int(c.notes.size());
   c.header.noun = c.drawingsSpace ? u"drawing"_s : u"note"_s;
   if (c.pinnedOnly) c.header.onBack = [home] { home->setPinnedOnly(false); };
-  c.header.onNew = m_services.newNote ? m_services.newNote : std::function<void()>([home] { home->createNote(); });
+  c.header.onNew = m_services.newNote ? m_services.newNote : std::function<void()>([home, drawing = c.drawingsSpace] {
+    home->newNote({.drawing = drawing});
+  });
+  c.createDrawing = [home] { home->newNote({.drawing = true}); };
   c.header.onHide = [home] { home->setNotesListOpen(false); };
   if (m_services.newNoteShortcut) c.header.newShortcut = m_services.newNoteShortcut();
   if (m_services.toggleSidebarShortcut) c.header.hideShortcut = m_services.toggleSidebarShortcut();

@@ -329,9 +329,11 @@ void HomeWorkspaceView::rebuildHeader() {
   if (m_services.toggleSidebarShortcut) header.showNotesHint = m_services.toggleSidebarShortcut();
   const QString kind = space == LibrarySpace::drawings ? QStringLiteral("drawing") : QStringLiteral("note");
   header.newAction = makeNewItemAction(kind, m_services.newNoteShortcut ? m_services.newNoteShortcut() : QString(),
-                                       [this] {
-                                         if (m_services.newNote) m_services.newNote();
-                                         else m_home.createNote();
+                                       [this, drawing = space == LibrarySpace::drawings] {
+                                         if (m_services.newNote)
+                                           m_services.newNote();
+                                         else
+                                           m_home.newNote({.drawing = drawing});
                                        });
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
@@ -358,8 +360,12 @@ void HomeWorkspaceView::onMoreChosen(const QString &id, QRectF anchor) {
     return;
   }
   const QString noteId = m_home.activeNoteId();
-  // The share dialogs and the tag picker belong to sharing and tags, which offer none here.
-  if (id == QLatin1String("share") || id == QLatin1String("tags")) return;
+  if (id == QLatin1String("share")) {
+    m_home.shareNote(noteId);
+    return;
+  }
+  // The tag picker belongs to tags, which offer none here.
+  if (id == QLatin1String("tags")) return;
   if (id == QLatin1String("folder")) {
     openFolderMenu(noteId, anchor);
     return;
@@ -368,32 +374,7 @@ void HomeWorkspaceView::onMoreChosen(const QString &id, QRectF anchor) {
 }
 
 void HomeWorkspaceView::openFolderMenu(const QString &noteId, QRectF anchor) {
-  if (noteId.isEmpty()) return;
-  QList<MenuEntry> entries;
-  for (const HomeFolder &f : m_services.library->allFolders()) {
-    MenuEntry entry;
-    entry.action.id = f.id;
-    // Nested folders are set in under their parent.
-    entry.action.label = QString(std::max(0, f.depth - 1) * 3, QLatin1Char(' ')) + f.name;
-    entry.action.icon = iconFolder();
-    entry.key = QStringLiteral("file-into-") + f.id;
-    entries.append(entry);
-  }
-  if (entries.isEmpty()) {
-    MenuEntry none;
-    none.kind = MenuEntry::Kind::header;
-    none.headerText = QStringLiteral("No folders yet");
-    none.enabled = false;
-    entries.append(none);
-  }
-  ContextMenuConfig menu;
-  menu.globalPosition = anchor.topLeft().toPoint();
-  menu.entries = std::move(entries);
-  QPointer<HomeWorkspaceView> self(this);
-  menu.onResult = [self, noteId](std::optional<QString> folderId) {
-    if (self && folderId) self->m_home.fileNoteIntoFolder(noteId, *folderId);
-  };
-  showContextMenu(this, std::move(menu));
+  if (!noteId.isEmpty()) m_home.moveNotesToFolder({noteId}, anchor);
 }
 
 void HomeWorkspaceView::rebuild() {

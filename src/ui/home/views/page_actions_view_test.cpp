@@ -2,6 +2,7 @@
 #include "testing/home/fake_home_ports.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/confirm_dialog.h"
+#include "ui/home/views/folder_move_picker.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -86,15 +87,40 @@ TEST_F(PageActionsViewTest, MoreMenuShowsThePageActionsAndAChoiceRunsIt) {
   EXPECT_EQ(view->header()->config().moreActions[3].label, "Unpin note");
 }
 
-TEST_F(PageActionsViewTest, MoveToFolderOpensAMenuOfFoldersAndFilesTheNote) {
+TEST_F(PageActionsViewTest, MoveToFolderOpensTheFolderPickerAndFilesTheNote) {
   library.folders = {"work", "plans"};
   library.folderList = {{"work", "Work", 1, true}, {"plans", "Plans", 2, true}};
   start();
-  view->header()->config().onMore("folder", QRectF(view->mapToGlobal(QPoint(900, 40)), QSizeF(200, 300)));
-  MenuView *menu = openMenu();
-  ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->navigator().entries().size(), 2);
-  choose(menu, "file-into-plans");
+  const QRectF anchor(view->mapToGlobal(QPoint(900, 40)), QSizeF(200, 300));
+  view->header()->config().onMore("folder", anchor);
+  ASSERT_TRUE(dialogs.folderPick.has_value());
+  EXPECT_EQ(dialogs.folderPick->noteIds, QStringList{"a"});
+  EXPECT_EQ(dialogs.folderPick->anchor, anchor);
+
+  // The picker offers "My notes" and every folder; a folder that would refuse is disabled.
+  HomeFolderPick pick = *dialogs.folderPick;
+  pick.check = [](const std::optional<QString> &folder) {
+    return folder == "work" ? std::optional<FolderRefusal>(FolderRefusal::full) : std::nullopt;
+  };
+  std::optional<HomeFolderChoice> chosen;
+  QPointer<PopoverRoute> route = showFolderMovePicker(view.get(), pick, [&](std::optional<HomeFolderChoice> c) {
+    chosen = c;
+    if (dialogs.pendingFolder) dialogs.pendingFolder(c);
+  });
+  ASSERT_TRUE(route);
+  QWidget *panel = route->panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->findChild<QPushButton *>("move-to-my-notes"), nullptr);
+  auto *work = panel->findChild<QPushButton *>("move-to-work");
+  ASSERT_NE(work, nullptr);
+  EXPECT_FALSE(work->isEnabled());
+  EXPECT_EQ(work->toolTip(), "Folders are full. Take some notes out of folders to file more.");
+  auto *plans = panel->findChild<QPushButton *>("move-to-plans");
+  ASSERT_NE(plans, nullptr);
+  QTest::mouseClick(plans, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->folderId, "plans");
   ASSERT_EQ(library.filed.size(), 1);
   EXPECT_EQ(library.filed[0], (std::pair<QString, QString>{"a", "plans"}));
 }

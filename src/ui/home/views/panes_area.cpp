@@ -103,11 +103,11 @@ QWidget *PanesArea::emptyStateFor(bool drawingMode) {
   WorkspaceEmptyStateConfig config;
   config.drawingMode = drawingMode;
   config.shortcutLabel = shortcut;
-  config.onNewNote = [this] {
+  config.onNewNote = [this, drawingMode] {
     if (m_services.newNote) {
       m_services.newNote();
     } else {
-      m_home.createNote();
+      m_home.newNote({.drawing = drawingMode});
     }
   };
   m_emptyState = new WorkspaceEmptyState(std::move(config), this);
@@ -251,7 +251,7 @@ void PanesArea::rebuild(bool wide) {
           if (m_services.newNote) {
             m_services.newNote();
           } else {
-            m_home.createNote();
+            m_home.newNote();
           }
         };
         if (m_services.notesListOpen && m_services.setNotesListOpen && !m_services.notesListOpen())

@@ -213,6 +213,9 @@ void SettingsContentView::setHighlight(std::optional<QRect> box, double progress
 SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
     : QWidget(parent), m_inputs(std::move(inputs)) {
   setObjectName(QStringLiteral("settings-dialog-content"));
+  // A refused system-wide hotkey keeps its error line until the next change that goes through.
+  if (ShortcutHotkeys *hotkeys = m_inputs.shell ? m_inputs.shell->hotkeys() : nullptr)
+    m_shortcutState.sectionError = hotkeys->hotkeyError();
   m_model = std::make_unique<SettingsPageModel>([this] { return searchIndex(); });
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);
@@ -289,6 +292,7 @@ QList<SettingsItemGroup> SettingsPage::groupsOf(SettingsSection section) {
   switch (section) {
     case SettingsSection::appearance: return appearanceGroups(*this);
     case SettingsSection::window: return windowGroups(*this);
+    case SettingsSection::shortcuts: return shortcutsIndexGroups(shortcutsContext());
     case SettingsSection::about: return aboutGroups(*this);
     default: return {};
   }
@@ -451,7 +455,20 @@ void SettingsPage::buildFrame() {
   rebuild();
 }
 
+ShortcutsSectionContext SettingsPage::shortcutsContext() {
+  ShortcutsSectionContext context;
+  context.shortcuts = m_inputs.shortcuts;
+  if (m_inputs.shell) {
+    context.hotkeys = m_inputs.shell->hotkeys();
+    context.systemCommand = m_inputs.shell->systemShortcutCommand();
+  }
+  context.toastContext = this;
+  return context;
+}
+
 QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) {
+  if (section == SettingsSection::shortcuts && m_inputs.shortcuts)
+    return new ShortcutsSectionView(shortcutsContext(), m_shortcutState, parent);
   const QList<SettingsItemGroup> groups = groupsOf(section);
   if (groups.isEmpty()) {
     auto *empty = new QWidget(parent);
@@ -853,11 +870,10 @@ void SettingsPage::restoreShortcuts() {
   if (m_inputs.restoreShortcuts) {
     done = m_inputs.restoreShortcuts();
   } else if (ShortcutSettings *shortcuts = m_inputs.shortcuts) {
-    for (ShortcutAction action : allShortcutActions()) {
-      if (shortcuts->bindingFor(action) != ShortcutSettings::defaultFor(action))
-        shortcuts->setBinding(action, ShortcutSettings::defaultFor(action));
-    }
-    done = true;
+    QPointer<SettingsPage> self(this);
+    done = applyShortcutsWithProgress(shortcutsContext(), m_shortcutState, defaultShortcutChanges(*shortcuts));
+    if (!self) return;
+    if (!done) rebuild();  // the error line
   }
   if (done) {
     ToastConfig toast;
@@ -887,6 +903,8 @@ void SettingsPage::scheduleRetheme() {
 }
 
 bool SettingsPage::handleKey(QKeyEvent *event) {
+  // An open shortcut recorder or key capture takes "/" and Ctrl+F as keys to record.
+  if (m_shortcutState.takesKeys()) return false;
   QWidget *focus = QApplication::focusWidget();
   // Only while the page is the topmost thing taking keys.
   if (!focus || (focus != this && !isAncestorOf(focus))) return false;

@@ -3,6 +3,7 @@
 #include "ui/settings/settings_page_inputs.h"
 #include "ui/settings/settings_page_model.h"
 #include "ui/settings/views/settings_sections.h"
+#include "ui/settings/views/shortcuts_section_view.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -117,6 +118,7 @@ private:
   [[nodiscard]] QWidget *sectionContent(SettingsSection section, QWidget *parent);
   [[nodiscard]] QWidget *searchResults(QWidget *parent);
   [[nodiscard]] QWidget *shortcutsFooter(QWidget *parent);
+  [[nodiscard]] ShortcutsSectionContext shortcutsContext();
   [[nodiscard]] QWidget *keyHints(QWidget *parent);
   [[nodiscard]] QWidget *sectionNav(QWidget *parent);
   void start();
@@ -129,6 +131,7 @@ private:
   SettingsPageInputs m_inputs;
   std::unique_ptr<SettingsPageModel> m_model;
   std::optional<QString> m_loginItemError;
+  ShortcutSectionState m_shortcutState;
   bool m_twoPane = false;
   bool m_keyHandler = false;
   bool m_toTopPending = false;

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -422,6 +423,115 @@ TEST_F(SettingsPageTest, ShortcutsFooterCountsAndRestores) {
   confirm->click();
   QApplication::processEvents();
   EXPECT_EQ(shortcuts->customisedCount(), 0);
+}
+
+// The shell's system-wide hotkeys as the shortcuts section sees them.
+class PageFakeHotkeys final : public ShortcutHotkeys {
+public:
+  QList<ShortcutAction> refuse;
+  bool wayland = false;
+  std::optional<QString> error;
+  std::optional<QString> reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &) override {
+    error = refuse.contains(action) ? std::optional(QStringLiteral("That shortcut is already used by your desktop or another app."))
+                                    : std::nullopt;
+    return error;
+  }
+  bool isHotkeyTaken(ShortcutAction action) const override { return refuse.contains(action); }
+  std::optional<QString> hotkeyError() const override { return error; }
+  bool isWayland() const override { return wayland; }
+};
+
+class HotkeysFakeShell final : public SettingsShell {
+public:
+  PageFakeHotkeys keys;
+  std::optional<bool> hasTrayHost() const override { return true; }
+  bool autostartSupported() const override { return false; }
+  bool autostartEnabled() const override { return false; }
+  void setAutostart(bool, std::function<void(std::optional<QString>)> done) override { done(std::nullopt); }
+  ShortcutHotkeys *hotkeys() override { return &keys; }
+  QString systemShortcutCommand() const override { return QStringLiteral("'/opt/my app/veverized'"); }
+};
+
+TEST_F(SettingsPageTest, ShortcutRecorderSwapsFiltersAndShowsRefusals) {
+  HotkeysFakeShell shell;
+  shell.keys.refuse = {ShortcutAction::openApp};
+  SettingsPageInputs in = inputs();
+  in.initialSection = SettingsSection::shortcuts;
+  in.shell = &shell;
+  SettingsPage *page = open(in);
+  const auto settle = [] {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  };
+  ASSERT_NE(find(page, "shortcut-row-zoomIn"), nullptr);
+  EXPECT_EQ(find(page, "shortcut-row-openMenuBarPanel"), nullptr);
+  EXPECT_NE(find(page, "shortcut-note-openApp"), nullptr);  // taken by the desktop
+
+  // Typing filters the rows and leaves the field focused.
+  auto *filter = find<QLineEdit>(page, "shortcut-filter");
+  ASSERT_NE(filter, nullptr);
+  filter->setFocus();
+  QTest::keyClicks(filter, "zoom");
+  settle();
+  EXPECT_NE(find(page, "shortcut-row-resetZoom"), nullptr);
+  EXPECT_EQ(find(page, "shortcut-row-newNote"), nullptr);
+  QTest::keyClicks(filter, "qq");
+  settle();
+  auto *none = find<QLabel>(page, "shortcut-no-match");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->text(), QStringLiteral("No shortcut is called or set to “zoomqq”."));
+  filter->clear();
+  Q_EMIT filter->textEdited(QString());
+  settle();
+
+  // Recording newNote's keys for newTask asks first, Enter swaps.
+  const std::optional<KeyCombo> newNote = shortcuts->bindingFor(ShortcutAction::newNote);
+  const std::optional<KeyCombo> newTask = shortcuts->bindingFor(ShortcutAction::newTask);
+  click(find(page, "shortcut-newTask"));
+  settle();
+  auto *recorder = find(page, "shortcut-newTask");
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_NE(find(page, "shortcut-recording-note"), nullptr);
+  QTest::keyClick(recorder, Qt::Key_N, Qt::ControlModifier);
+  settle();
+  EXPECT_NE(find(page, "shortcut-swap-note"), nullptr);
+  recorder = find(page, "shortcut-newTask");
+  ASSERT_NE(recorder, nullptr);
+  QTest::keyClick(recorder, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(shortcuts->bindingFor(ShortcutAction::newNote), newTask);
+  EXPECT_EQ(shortcuts->bindingFor(ShortcutAction::newTask), newNote);
+
+  // A refused system-wide hotkey stores nothing and shows why. The page was rebuilt by the
+  // swap: the recorder opened now still takes the keys typed.
+  const std::optional<KeyCombo> openApp = shortcuts->bindingFor(ShortcutAction::openApp);
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  QTest::mouseClick(find(page, "shortcut-openApp"), Qt::LeftButton);
+  settle();
+  recorder = find(page, "shortcut-openApp");
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), recorder);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+  settle();
+  EXPECT_EQ(shortcuts->bindingFor(ShortcutAction::openApp), openApp);
+  auto *error = find<QLabel>(page, "shortcut-error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), QStringLiteral("That shortcut is already used by your desktop or another app."));
+}
+
+TEST_F(SettingsPageTest, OnWaylandTheShortcutsSectionOffersASystemShortcut) {
+  HotkeysFakeShell shell;
+  shell.keys.wayland = true;
+  SettingsPageInputs in = inputs();
+  in.initialSection = SettingsSection::shortcuts;
+  in.shell = &shell;
+  SettingsPage *page = open(in);
+  EXPECT_NE(find(page, "system-shortcut-setting"), nullptr);
+  EXPECT_EQ(find(page, "shortcut-row-openApp"), nullptr);
+  click(find(page, "copy-system-shortcut"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("'/opt/my app/veverized' --new-note"));
 }
 
 TEST_F(SettingsPageTest, PickersReportChoices) {

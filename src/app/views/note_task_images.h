@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/note_image_provider.h"
+#include "tasks/views/task_view_env.h"
+
+#include <QPointer>
+
+namespace tuvo {
+
+// The task screens' pictures, read as every note image is: local bytes, else the account's
+// transfer; decoded to cover the requested square.
+class NoteTaskImages final : public TaskImageSource {
+public:
+  // Results arrive on `context`'s thread and are dropped once it is gone.
+  NoteTaskImages(NoteImageBlobs &blobs, NoteImageProvider::TransferHolder transfer, QObject *context);
+
+  void load(const QString &hash, QSize size, std::function<void(std::optional<QImage>)> done) override;
+
+private:
+  NoteImageBlobs &m_blobs;
+  NoteImageProvider::TransferHolder m_transfer;
+  QPointer<QObject> m_context;
+};
+
+}  // namespace tuvo

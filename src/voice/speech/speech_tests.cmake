@@ -1,0 +1,15 @@
+# Tests of speech/ (label "speech"): languages, the transcribers and their registry.
+if(NOT TUVO_BUILD_TESTS)
+  return()
+endif()
+file(GLOB _speech_test_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/speech/*_test.cpp")
+tuvo_add_tests(voice NAME speech LABELS speech FILES ${_speech_test_files} LIBS tuvo::testing_voice)
+if(TARGET tuvo_voice_speech_tests)
+  add_dependencies(tuvo_voice_speech_tests tuvo-transcribe-worker tuvo_speech_assets)
+  tuvo_test_path(_speech_sherpa "${TUVO_SHERPA_DIR}")
+  tuvo_test_path(_speech_bin "${PROJECT_BINARY_DIR}/bin")
+  tuvo_test_path(_speech_generator "${PROJECT_SOURCE_DIR}/testing/voice/speech/make_tiny_transducer.py")
+  target_compile_definitions(tuvo_voice_speech_tests PRIVATE TUVO_SHERPA_DIR="${_speech_sherpa}"
+    TUVO_SPEECH_BIN="${_speech_bin}" TUVO_TINY_TRANSDUCER="${_speech_generator}")
+  set_tests_properties(voice.speech PROPERTIES TIMEOUT 600)
+endif()
