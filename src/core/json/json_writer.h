@@ -42,10 +42,12 @@ class Writer {
 public:
   using Char = std::conditional_t<std::is_same_v<Container, QString>, char16_t, char>;
   static constexpr bool kUtf8 = sizeof(Char) == 1;
+  static constexpr qsizetype kStart = 240;
 
-  Writer() { grow(1024); }
+  // Small to start: most texts are short, and small blocks come from the allocator's quick lists.
+  Writer() { grow(kStart); }
   // Room for `units` to start with, for a caller that knows the size of what it writes.
-  explicit Writer(qsizetype units) { grow(std::max<qsizetype>(units, 1024)); }
+  explicit Writer(qsizetype units) { grow(std::max<qsizetype>(units, kStart)); }
 
   Container take() {
     m_out.truncate(m_p - begin());
