@@ -67,6 +67,7 @@
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
+#include "sharing/join_links.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
@@ -265,6 +266,14 @@ struct AppEntry::Home {
 AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
     : QObject(parent), m_arguments(std::move(arguments)), m_options(std::move(options)) {
   m_links = std::make_unique<LinkRouter>(m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance());
+  // Join links are read against the service's web address.
+  m_links->setParser([links = JoinLinks(m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost)](
+                         const QString &text) -> std::optional<JoinLink> {
+    const std::optional<JoinTarget> target = links.parseJoinLink(text);
+    if (!target) return std::nullopt;
+    return JoinLink{target->kind == JoinTarget::Kind::invite ? JoinLink::Kind::code : JoinLink::Kind::space,
+                    target->token};
+  });
   m_channels = m_options.channels;
   if (!m_channels) {
     m_ownChannels = std::make_unique<LinuxPlatformChannels>();
