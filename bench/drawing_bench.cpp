@@ -5,6 +5,7 @@
 #include "drawings/drawing_editor.h"
 #include "drawings/drawing_hits.h"
 #include "drawings/drawing_renderer.h"
+#include "drawings/drawing_sprite_cache.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -48,14 +49,17 @@ void BM_DrawingFrame(benchmark::State &state) {
   r.inkColour = Qt::black;
   r.dotColour = QColor(0, 0, 0, 20);
   r.accentColour = Qt::blue;
+  if (state.range(1)) r.sprites = std::make_shared<DrawingSpriteCache>();
   QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::white);
     QPainter p(&image);
     r.paint(p, image.size());
   }
+  if (r.sprites) state.counters["sprites"] = double(r.sprites->spriteCount());
+  if (r.sprites) state.counters["kb"] = double(r.sprites->bytes() / 1024);
 }
-BENCHMARK(BM_DrawingFrame)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A frame while a stroke is drawn: the grid and the 2 000 elements as painted once, and a
 // 300-point stroke in progress painted over them, as the canvas does.

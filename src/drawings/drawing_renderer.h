@@ -17,6 +17,8 @@ class QPainter;
 
 namespace tuvo {
 
+class DrawingSpriteCache;
+
 // An element in progress (being drawn or moved) is compared by object, not by value.
 using DrawingElementRef = std::shared_ptr<const DrawingElement>;
 
@@ -49,6 +51,8 @@ struct DrawingRenderer {
   QColor dotColour;
   QColor accentColour;
   QFont textStyle;
+  // Kept across frames by the view; without it every element is stroked on every frame.
+  std::shared_ptr<DrawingSpriteCache> sprites;
 
   void paint(QPainter &painter, const QSizeF &size) const;
   // The two layers of a frame: grid and elements, then what is in progress, the selection
