@@ -276,6 +276,7 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
   const QTransform canvas = painter.worldTransform();
   const QTransform device = painter.deviceTransform();
   bool inCanvas = true;
+  const bool makeSprites = useSprites && sprites->beginFrame(device);
   // Elements wholly outside the canvas are not painted; texts may measure wider than their
   // estimate, so they get a generous margin.
   const QRectF visible = QRectF(-pan / zoom, size / zoom);
@@ -283,7 +284,7 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
     if (hiddenIds.contains(e.id())) continue;
     const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
     if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
-    if (useSprites && sprites->paint(painter, device, hidpi.m11(), blitWorld, e, inkColour, textStyle)) {
+    if (useSprites && sprites->paint(painter, device, hidpi.m11(), blitWorld, e, inkColour, textStyle, makeSprites)) {
       inCanvas = false;
       continue;
     }

@@ -208,12 +208,21 @@ TEST(DrawingRenderer, KeptImagesStayWithinTheirBudget) {
   for (int frame = 0; frame < 3; ++frame) framePainted(r);
   EXPECT_LE(r.sprites->bytes(), 20000);
   EXPECT_GT(r.sprites->spriteCount(), 0);
-  // Far more than fit: the least recently used go.
+  // Far more than fit: the least recently used go. Each offset is painted twice, as images
+  // are made on the second frame at one scale and offset.
   for (double pan = 0; pan < 4; pan += 0.25) {
     r.pan = {pan, 0};
     framePainted(r);
+    framePainted(r);
     EXPECT_LE(r.sprites->bytes(), 20000);
   }
+  // A zoom gesture, a new scale on every frame, makes none.
+  r.sprites->clear();
+  for (double zoom = 1.1; zoom < 2; zoom += 0.1) {
+    r.zoom = zoom;
+    framePainted(r);
+  }
+  EXPECT_EQ(r.sprites->spriteCount(), 0);
 }
 
 TEST(DrawingRenderer, PaintsEveryKindAtEveryZoom) {

@@ -15,7 +15,8 @@ constexpr int kSpritePad = 2;     // pixels around the stroke for its antialiase
 // Larger elements are stroked directly: few of them fit on a screen, and their images would
 // crowd out many small ones.
 constexpr double kMaxSpritePixels = 256.0 * 256.0;
-constexpr qsizetype kSeenCost = 128;  // an element painted once, without an image yet
+constexpr int kSpriteScratchSize = 256;
+constexpr qsizetype kSpriteOverhead = 128;  // the entry beside its pixels
 
 int spriteStepOf(double v) {
   return int(std::lround((v - std::floor(v)) * kSpriteSteps));
@@ -37,21 +38,30 @@ size_t qHash(const DrawingSpriteCache::Key &k, size_t seed) noexcept {
 
 DrawingSpriteCache::DrawingSpriteCache(qsizetype maxBytes) : m_sprites(maxBytes) {}
 
+DrawingSpriteCache::~DrawingSpriteCache() = default;
+
 qsizetype DrawingSpriteCache::spriteCount() const {
-  qsizetype n = 0;
-  for (const Key &k : m_sprites.keys()) {
-    if (const Sprite *s = m_sprites.object(k); s && !s->image.isNull()) ++n;
-  }
-  return n;
+  return m_sprites.count();
+}
+
+bool DrawingSpriteCache::beginFrame(const QTransform &device) {
+  const std::array<double, 4> frame{device.m11(), device.m22(), double(spriteStepOf(device.dx())),
+                                    double(spriteStepOf(device.dy()))};
+  const bool same = m_lastFrame == frame;
+  m_lastFrame = frame;
+  return same;
 }
 
 void DrawingSpriteCache::clear() {
   m_sprites.clear();
+  m_scratchPainter.reset();
+  m_scratch = QImage();
   m_dots.clear();
 }
 
 bool DrawingSpriteCache::paint(QPainter &painter, const QTransform &device, double ratio,
-                               const QTransform &blitWorld, const DrawingElement &e, const QColor &ink, const QFont &textStyle) {
+                               const QTransform &blitWorld, const DrawingElement &e, const QColor &ink,
+                               const QFont &textStyle, bool make) {
   if (e.kind() == DrawKind::text || e.points().size() < 2) return false;
   if (device.type() > QTransform::TxScale || !(device.m11() > 0) || !(device.m22() > 0)) return false;
   const QRectF extent = spriteExtentOf(e);
@@ -66,31 +76,47 @@ bool DrawingSpriteCache::paint(QPainter &painter, const QTransform &device, doub
                 device.m11(), device.m22(), stepX, stepY};
   Sprite *sprite = m_sprites.object(key);
   if (!sprite) {
-    m_sprites.insert(key, new Sprite{e.points(), {}, {}}, kSeenCost);
-    return false;
-  }
-  if (sprite->image.isNull()) {
+    if (!make) return false;
     const double fx = double(stepX) / kSpriteSteps;
     const double fy = double(stepY) / kSpriteSteps;
     const int shiftX = kSpritePad - int(std::floor(extent.left() * device.m11() + fx));
     const int shiftY = kSpritePad - int(std::floor(extent.top() * device.m22() + fy));
-    QImage image(int(std::ceil(extent.right() * device.m11() + fx)) + shiftX + kSpritePad,
-                 int(std::ceil(extent.bottom() * device.m22() + fy)) + shiftY + kSpritePad,
-                 QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return false;
-    image.fill(Qt::transparent);
+    const QSize size(int(std::ceil(extent.right() * device.m11() + fx)) + shiftX + kSpritePad,
+                     int(std::ceil(extent.bottom() * device.m22() + fy)) + shiftY + kSpritePad);
     // Painted under the same world scale as on screen, so that its choices that go by the
     // scale (joins, hairlines) are the same.
-    image.setDevicePixelRatio(ratio);
-    {
+    const QTransform spriteWorld(device.m11() / ratio, 0, 0, device.m22() / ratio, (fx + shiftX) / ratio,
+                                 (fy + shiftY) / ratio);
+    QImage image;
+    if (size.width() <= kSpriteScratchSize && size.height() <= kSpriteScratchSize) {
+      if (!m_scratchPainter || m_scratch.devicePixelRatio() != ratio) {
+        m_scratchPainter.reset();
+        m_scratch = QImage(kSpriteScratchSize, kSpriteScratchSize, QImage::Format_ARGB32_Premultiplied);
+        if (m_scratch.isNull()) return false;
+        m_scratch.setDevicePixelRatio(ratio);
+        m_scratchPainter = std::make_unique<QPainter>(&m_scratch);
+        m_scratchPainter->setRenderHint(QPainter::Antialiasing, true);
+      }
+      QPainter &p = *m_scratchPainter;
+      p.resetTransform();
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(QRectF(QPointF(0, 0), QSizeF(size) / ratio), Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.setWorldTransform(spriteWorld);
+      paintDrawingElement(p, e, ink, textStyle);
+      image = m_scratch.copy(QRect(QPoint(0, 0), size));
+    } else {
+      image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      if (image.isNull()) return false;
+      image.fill(Qt::transparent);
+      image.setDevicePixelRatio(ratio);
       QPainter p(&image);
       p.setRenderHint(QPainter::Antialiasing, true);
-      p.setWorldTransform(QTransform(device.m11() / ratio, 0, 0, device.m22() / ratio, (fx + shiftX) / ratio,
-                                     (fy + shiftY) / ratio));
+      p.setWorldTransform(spriteWorld);
       paintDrawingElement(p, e, ink, textStyle);
     }
     image.setDevicePixelRatio(1);
-    const qsizetype cost = image.sizeInBytes() + kSeenCost;
+    const qsizetype cost = image.sizeInBytes() + kSpriteOverhead;
     Sprite *made = new Sprite{e.points(), std::move(image), QPoint(shiftX, shiftY)};
     // Kept or, over the budget, dropped at once; either way this frame paints from it.
     const QImage drawn = made->image;
