@@ -81,7 +81,13 @@ bool samePreviews(const QList<DrawingElementRef> &a, const QList<DrawingElementR
 }  // namespace
 
 QRectF paintBoundsOf(const DrawingElement &e) {
-  if (e.kind() != DrawKind::text || e.points().size() < 2) return e.bounds();
+  // Pen strokes keep theirs too: a frame asks for every element's, and a stroke has many points.
+  if (e.kind() != DrawKind::text || e.points().size() < 2) {
+    if (e.kind() != DrawKind::pen) return e.bounds();
+    std::optional<QRectF> &cache = e.paintBoundsCache();
+    if (!cache) cache = e.bounds();
+    return *cache;
+  }
   std::optional<QRectF> &cache = e.paintBoundsCache();
   if (cache) return *cache;
   const QFontMetricsF metrics(plainMeasureFont());

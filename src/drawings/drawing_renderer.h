@@ -22,7 +22,8 @@ class DrawingSpriteCache;
 // An element in progress (being drawn or moved) is compared by object, not by value.
 using DrawingElementRef = std::shared_ptr<const DrawingElement>;
 
-// Estimated bounds, except for text, which is measured once per element object.
+// Estimated bounds, except for text, which is measured once per element object (a pen
+// stroke's are kept with its object too).
 [[nodiscard]] QRectF paintBoundsOf(const DrawingElement &element);
 // The union of the paint bounds, each grown by its element's whole stroke width; none when empty.
 [[nodiscard]] std::optional<QRectF> drawingExtent(const QList<DrawingElement> &elements);

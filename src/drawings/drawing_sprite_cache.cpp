@@ -26,7 +26,7 @@ int spriteStepOf(double v) {
 QRectF spriteExtentOf(const DrawingElement &e) {
   double grow = e.strokeWidth() / 2 + 0.02;
   if (e.kind() == DrawKind::arrow) grow += arrowHeadLength(e);
-  return e.bounds().adjusted(-grow, -grow, grow, grow);
+  return paintBoundsOf(e).adjusted(-grow, -grow, grow, grow);
 }
 
 }  // namespace
