@@ -1,7 +1,7 @@
 // The drawing canvas: a whole frame of 2 000 elements holding 100 000 pen points at zoom 1 and
-// 0.1 (goal < 8 ms), stroked anew or copied from the canvas's kept images, a frame while a stroke is drawn over them, the topmost element under the
-// pointer over 2 000 elements (goal < 1 ms), and a 10 000-move pen stroke through the editor,
-// whose time per move must stay flat.
+// 0.1 (goal < 8 ms), stroked anew or copied from the canvas's kept images, a frame while a
+// stroke is drawn over them, the topmost element under the pointer over 2 000 elements (goal
+// < 1 ms), and a 10 000-move pen stroke through the editor, whose time per move must stay flat.
 #include "drawings/drawing_editor.h"
 #include "drawings/drawing_hits.h"
 #include "drawings/drawing_renderer.h"
