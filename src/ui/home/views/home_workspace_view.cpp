@@ -185,9 +185,10 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   m_split->addWidget(m_main);
   m_split->setStretchFactor(1, 1);
 
-  // The mouse's side buttons (and swipes) step through the visit history.
+  // The mouse's side buttons (and swipes) step through the folders or the visit history.
   m_pointerScope = new PointerScopeBinding(this, [this](BackForwardStep step) {
-    return stepHistory(step == BackForwardStep::back);
+    if (m_home.tasksShown()) return m_home.stepTaskFilter(step == BackForwardStep::back ? -1 : 1);
+    return m_home.onPointerStep(step);
   });
 
   if (m_services.sidebarWidth) m_storedSidebarWidth = clampSidebarWidth(m_services.sidebarWidth());
@@ -235,18 +236,7 @@ void HomeWorkspaceView::openFolder(const QString &folderId, bool newTab) {
   m_home.runTabChange(leaving, [this, folderId] { return m_home.workspace().openFolder(folderId); });
 }
 
-bool HomeWorkspaceView::stepHistory(bool back) {
-  if (m_home.currentCollection() != NotesShow::all) return false;
-  const EditorWorkspace &ws = m_home.workspace();
-  const bool canMove = back ? ws.cursor() + 1 < ws.history().size() : ws.cursor() > 0;
-  if (!canMove) return false;
-  const std::optional<WorkspaceTab> tab = ws.activeTab();
-  const QStringList leaving = tab ? tab->noteIds() : QStringList();
-  m_home.runTabChange(leaving, [this, back] {
-    return back ? m_home.workspace().goBack() : m_home.workspace().goForward();
-  });
-  return true;
-}
+bool HomeWorkspaceView::stepHistory(bool back) { return m_home.stepHistory(back); }
 
 void HomeWorkspaceView::onSplitterMoved() {
   const QList<int> sizes = m_split->sizes();
