@@ -547,6 +547,7 @@ void AppEntry::buildHome() {
   };
   services.closeTabShortcut = keyLabel(ShortcutAction::closeTab);
   services.newNoteShortcut = keyLabel(ShortcutAction::newNote);
+  services.newNoteInNewTabShortcut = keyLabel(ShortcutAction::newNoteInNewTab);
   services.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
   services.openSettingsShortcut = keyLabel(ShortcutAction::openSettings);
   services.openSettings = [this](const QString &section) { openSettings(section); };

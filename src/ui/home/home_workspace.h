@@ -420,6 +420,7 @@ private:
   bool m_hiddenLockBusy = false;
   int m_hiddenPickerCount = 0;
   QStringList m_folderForward;  // newest last; memory only
+  bool m_folderListHiddenByStep = false;
   std::optional<BackForwardStep> m_lastNavigationStep;
   bool m_tasksShown = false;
   bool m_drawingsShown = false;

@@ -51,16 +51,20 @@ bool HomeWorkspace::stepHistory(bool back) {
 bool HomeWorkspace::onPointerStep(BackForwardStep step) {
   const bool back = step == BackForwardStep::back;
   bool moved = false;
-  if (m_collection == NotesShow::all && currentSpace() == LibrarySpace::notes) {
-    const bool listShown = m_ports.settings->foldersShown();
-    const QString current = folderPage();
+  const bool listShown = m_ports.settings->foldersShown();
+  const QString current = folderPage();
+  // The folders take the steps while a folder page is shown with the folder list, and
+  // forward also right after a back step hid the list; elsewhere the visit history does.
+  const bool folderSteps = m_collection == NotesShow::all && currentSpace() == LibrarySpace::notes &&
+                           ((listShown && !current.isEmpty()) || (!back && !listShown && m_folderListHiddenByStep));
+  if (folderSteps) {
     const QList<HomeFolder> folders = m_ports.library->allFolders();
     QString target;
     if (back) {
-      if (!listShown) return false;
-      const QString parent = current.isEmpty() ? QString() : parentFolderOf(folders, current);
+      const QString parent = parentFolderOf(folders, current);
       if (parent.isEmpty()) {
         m_ports.settings->setFoldersShown(false);
+        m_folderListHiddenByStep = true;
         markChanged();
         moved = true;
       } else {
@@ -69,11 +73,12 @@ bool HomeWorkspace::onPointerStep(BackForwardStep step) {
       }
     } else if (!listShown) {
       m_ports.settings->setFoldersShown(true);
+      m_folderListHiddenByStep = false;
       markChanged();
       moved = true;
     } else {
       const QString popped = m_folderForward.isEmpty() ? QString() : m_folderForward.takeLast();
-      if (popped.isEmpty() || current.isEmpty() || parentFolderOf(folders, popped) != current) {
+      if (popped.isEmpty() || parentFolderOf(folders, popped) != current) {
         m_folderForward.clear();
         return false;
       }
@@ -84,6 +89,7 @@ bool HomeWorkspace::onPointerStep(BackForwardStep step) {
       moved = true;
     }
   } else {
+    m_folderListHiddenByStep = false;
     moved = stepHistory(back);
   }
   if (moved) {

@@ -56,6 +56,20 @@ struct NoteTabLayout {
                                            const QStringList &recentIds, double stripWidth,
                                            const NoteTabMeasure &measureTitle, const NoteTabMeasure &measureMore);
 
+// What the home workspace hands the tab strip on every change.
+struct NoteTabStripInputs {
+  QList<NoteTabItem> tabs;  // workspace tab order
+  std::optional<QString> activeTabId;
+  QStringList recentTabIds;  // most recently used first
+  std::function<void(const QString &)> selectTab;
+  std::function<void(const QString &)> closeTab;
+  std::function<void(const QString &)> closeOtherTabs;
+  std::function<void(const QString &, bool)> pinTab;  // empty: no day is shown
+  std::optional<QString> closeTabHint;  // only while the active tab has one pane
+  std::function<void()> newNoteInNewTab;
+  std::optional<QString> newTabHint;
+};
+
 // Shortcut label as the tab strip shows it: "Ctrl+W" rather than "Ctrl + W".
 [[nodiscard]] QString compactKeyLabel(const QString &label);
 

@@ -150,9 +150,16 @@ TEST_F(WorkspaceKeysTest, FolderBackAndForward) {
   ASSERT_TRUE(ws().openFolder("top"));
   EXPECT_TRUE(home->onPointerStep(BackForwardStep::back));
   EXPECT_FALSE(settings.foldersListShown);
-  EXPECT_FALSE(home->onPointerStep(BackForwardStep::back)) << "a hidden list takes no back step";
   EXPECT_TRUE(home->onPointerStep(BackForwardStep::forward));
   EXPECT_TRUE(settings.foldersListShown);
+  EXPECT_EQ(home->folderPage(), "top");
+
+  // On a note, or with the folder list hidden, the steps go through the visit history.
+  settings.foldersListShown = false;
+  const int cursor = ws().cursor();
+  EXPECT_TRUE(home->onPointerStep(BackForwardStep::back));
+  EXPECT_EQ(ws().cursor(), cursor + 1);
+  EXPECT_TRUE(settings.foldersListShown == false);
 }
 
 // A Tasks view whose comparison is or is not on show.
@@ -197,6 +204,33 @@ TEST_F(WorkspaceKeysTest, TaskComparisonKeys) {
   EXPECT_TRUE(k.escapeOrReturn());
   EXPECT_EQ(view.calls, (QStringList{"right R", "now L"}));
   EXPECT_FALSE(k.findInNote);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+TEST_F(WorkspaceKeysTest, NewDrawingPickMakesADrawingAmongDrawings) {
+  startWithKeys();
+  ASSERT_FALSE(home->drawingsShown());
+  home->runFinderPick(NewDrawingTarget{});
+  frame();
+  const QString created = home->activeNoteId();
+  ASSERT_TRUE(library.notes.contains(created));
+  EXPECT_TRUE(library.notes[created].drawing);
+  EXPECT_TRUE(home->drawingsShown());
+  bool listed = false;
+  for (const HomeNote &n : home->listedNotes()) listed = listed || n.id == created;
+  EXPECT_TRUE(listed) << "the new drawing is listed among Drawings";
+
+  // The key does the same from anywhere.
+  home->showSpace(LibrarySpace::notes);
+  keys().newDrawing();
+  frame();
+  EXPECT_NE(home->activeNoteId(), created);
+  EXPECT_TRUE(library.notes[home->activeNoteId()].drawing);
 }
 
 }  // namespace

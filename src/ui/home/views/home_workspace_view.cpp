@@ -5,7 +5,8 @@
 #include "ui/home/page_actions.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/panes_area.h"
-#include "ui/home/views/workspace_tab_strip.h"
+#include "ui/home/note_tab_items.h"
+#include "ui/home/views/note_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/kit/views/sync_status_badge.h"
@@ -168,7 +169,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   }
   m_header = new NotesPageHeader({}, m_main);
   column->addWidget(m_header);
-  m_tabs = new WorkspaceTabStrip(m_home, *m_services.library, m_main);
+  m_tabs = new NoteTabStrip(m_main);
   column->addWidget(m_tabs);
   PanesAreaServices panes;
   panes.library = m_services.library;
@@ -370,9 +371,18 @@ void HomeWorkspaceView::openFolderMenu(const QString &noteId, QRectF anchor) {
 void HomeWorkspaceView::rebuild() {
   rebuildRail();
   rebuildHeader();
-  m_tabs->rebuild();
+  rebuildTabs();
   layoutSidebar();
   m_panes->rebuild(isWide());
+}
+
+void HomeWorkspaceView::rebuildTabs() {
+  const auto label = [](const std::function<QString()> &f) { return f ? f() : QString(); };
+  NoteTabStripInputs in = noteTabStripInputs(m_home, *m_services.library, label(m_services.closeTabShortcut),
+                                             label(m_services.newNoteInNewTabShortcut));
+  const bool shown = noteTabStripShown(m_home, in.tabs.size());
+  m_tabs->setInputs(std::move(in));
+  m_tabs->setVisible(shown);
 }
 
 }  // namespace tuvo
