@@ -257,13 +257,18 @@ void NoteTabView::paintEvent(QPaintEvent *) {
   paintGlyph(p, glyph, QRectF(10, mid - 7, 14, 14), glyphColour.toQColor());
   const QFont font = tabTitleFont(this, kTitlePx);
   p.setFont(font);
-  p.setPen(((m_in.active || m_hovered) ? ui.text : ui.textSecondary).toQColor());
+  p.setPen(titleColour());
   const QString shown = m_in.titleCut
                             ? QFontMetricsF(font).elidedText(m_in.item.title, Qt::ElideRight, m_in.shownWidth)
                             : m_in.item.title;
   p.drawText(QRectF(30, mid - 9, m_in.shownWidth + 1, 18), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
              shown);
   m_close->move(int(30 + m_in.shownWidth), int(mid - 12));
+}
+
+QColor NoteTabView::titleColour() const {
+  const UiTheme &ui = currentUiTheme(this);
+  return ((m_in.active || m_hovered) ? ui.text : ui.textSecondary).toQColor();
 }
 
 void NoteTabView::mousePressEvent(QMouseEvent *event) {

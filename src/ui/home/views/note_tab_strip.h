@@ -38,6 +38,8 @@ public:
 
   [[nodiscard]] const Inputs &inputs() const { return m_in; }
   [[nodiscard]] QToolButton *closeButton() const { return m_close; }
+  // Primary on the active or hovered tab, secondary otherwise.
+  [[nodiscard]] QColor titleColour() const;
   // The tab's menu: "Pin tab" or "Unpin tab" when it can be pinned, "Close tab", "Close other tabs".
   [[nodiscard]] static QList<MenuAction> menuActions(const Inputs &inputs);
   QPointer<MenuView> showTabMenu(QPoint globalPosition);
