@@ -263,7 +263,11 @@ void NoteTabView::paintEvent(QPaintEvent *) {
                             : m_in.item.title;
   p.drawText(QRectF(30, mid - 9, m_in.shownWidth + 1, 18), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
              shown);
-  m_close->move(int(30 + m_in.shownWidth), int(mid - 12));
+}
+
+void NoteTabView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  m_close->move(int(std::ceil(30 + m_in.shownWidth)), (height() - m_close->height()) / 2);
 }
 
 QColor NoteTabView::titleColour() const {
