@@ -2,11 +2,17 @@
 // (bench/yjs/replay.mjs), doing the same work on every side:
 //   local   the trace's patches as local edits (one NoteDoc.localReplace per patch; one
 //           transaction per trace transaction on the peers)
+//   save    the stored form as bytes (NoteDoc: the snapshot's UTF-8 JSON)
+//   load    those bytes into a new document whose text is read
 //   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
 //           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array;
 //           peers: their update of the whole history)
-//   save    the stored form as bytes (NoteDoc: the snapshot's UTF-8 JSON)
-//   load    those bytes into a new document whose text is read
+// Sequential traces run the steps in that order on every side, so that save and load start
+// from the document as the edits left it: after the remote step they would meet what that
+// step left behind (here the millions of blocks it freed, which the allocator sorts on the
+// next large requests and which made the same load three times slower; on the peers the
+// export just made, whose encoded state Loro may reuse: a second snapshot of an unchanged
+// Loro document took under a millisecond).
 // Concurrent traces run one replica per agent, each transaction's operations shipped as one
 // update to the replicas that later depend on it and finally to all; there local is the
 // edits plus the encoding of each transaction's update, remote the parsing and applying,
@@ -66,10 +72,10 @@ NoteDoc::Limits limits() {
 void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
   QElapsedTimer timer;
   timer.start();
-  const QByteArray bytes = json::encodeUtf8(doc.toSnapshot());
+  const QByteArray bytes = doc.toSnapshotUtf8();
   s.saveMs = msSince(timer);
   timer.restart();
-  NoteDoc loaded = NoteDoc::create(json::parseUtf8(bytes).toObject(), QStringLiteral("reader"), limits());
+  NoteDoc loaded = NoteDoc::createFromUtf8(bytes, QStringLiteral("reader"), limits());
   const QString text = loaded.text();
   s.loadMs = msSince(timer);
   s.snapshotBytes = bytes.size();
@@ -86,6 +92,8 @@ Sample runSequential(const Trace &t) {
     for (const TracePatch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
   }
   s.localMs = msSince(timer);
+  s.ok = true;
+  snapshotSteps(local, t.endContent, s);
   timer.restart();
   const QByteArray wire = json::encodeUtf8(json::Value(std::move(ops)));
   NoteDoc remote(QStringLiteral("remote"), limits());
@@ -93,8 +101,7 @@ Sample runSequential(const Trace &t) {
   const QString remoteText = remote.text();
   s.remoteMs = msSince(timer);
   s.wireBytes = wire.size();
-  s.ok = local.text() == t.endContent && remoteText == t.endContent;
-  snapshotSteps(local, t.endContent, s);
+  s.ok = s.ok && local.text() == t.endContent && remoteText == t.endContent;
   return s;
 }
 

@@ -2,6 +2,7 @@
 // changed, which re-summarises only that note. Goal for the rebuild: < 5 ms, one computed.
 #include "calc/notes/calculator.h"
 #include "testing/calc/calc_harness.h"
+#include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/note_summary_cache.h"
 
 #include <benchmark/benchmark.h>
@@ -25,18 +26,10 @@ tuvo::Note summaryNote(int i, int version) {
   return tuvo::Note(std::move(d));
 }
 
-tuvo::PreviewCalculatorRef makePreviewCalculator() {
-  auto calculator = std::make_shared<tuvo::Calculator>(
+tuvo::PreviewCalculatorRef makeBenchCalculator() {
+  return tuvo::makePreviewCalculator(std::make_shared<tuvo::Calculator>(
       tuvo::DigitGrouping::international, [] { return tuvo::calctest::pinnedClock(); }, u"20 Dec 2025"_s,
-      tuvo::calctest::pinnedRates(), u"UTC"_s);
-  return std::make_shared<const tuvo::PreviewCalculator>(
-      [calculator](const QString &lines) -> std::optional<tuvo::PreviewLineResult> {
-        const int last = int(lines.count(u'\n'));
-        const tuvo::CalcDocumentResult result = calculator->evaluate(lines);
-        const auto it = result.lines.constFind(last);
-        if (it == result.lines.cend()) return std::nullopt;
-        return tuvo::PreviewLineResult{it->display, it->computed};
-      });
+      tuvo::calctest::pinnedRates(), u"UTC"_s));
 }
 
 QList<tuvo::Note> summaryNotes() {
@@ -48,7 +41,7 @@ QList<tuvo::Note> summaryNotes() {
 
 void BM_NoteSummariesCold(benchmark::State &state) {
   const QList<tuvo::Note> notes = summaryNotes();
-  const tuvo::PreviewCalculatorRef calculator = makePreviewCalculator();
+  const tuvo::PreviewCalculatorRef calculator = makeBenchCalculator();
   for (auto _ : state) {
     tuvo::NoteSummaryCache cache;
     for (const tuvo::Note &n : notes) benchmark::DoNotOptimize(cache.summaryOf(n, calculator).doneCount);
@@ -59,7 +52,7 @@ BENCHMARK(BM_NoteSummariesCold)->Unit(benchmark::kMillisecond);
 
 void BM_NoteSummariesOneChanged(benchmark::State &state) {
   QList<tuvo::Note> notes = summaryNotes();
-  const tuvo::PreviewCalculatorRef calculator = makePreviewCalculator();
+  const tuvo::PreviewCalculatorRef calculator = makeBenchCalculator();
   tuvo::NoteSummaryCache cache;
   for (const tuvo::Note &n : notes) (void)cache.summaryOf(n, calculator);
   int version = 0;

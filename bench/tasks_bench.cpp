@@ -1,11 +1,14 @@
-// Task tracker: the first pass over 5 000 notes holding 20 000 checklist lines (goal <= 1 s),
-// and the pass after a one-line edit of one note (goal <= 1 ms).
+// Task tracker: the first pass over 5 000 notes holding 20 000 checklist lines, until every
+// note's document is on disk (goal <= 1 s), and the pass after a one-line edit of one note
+// (goal <= 1 ms).
 #include "model/note_store.h"
 #include "store/json_file_store.h"
+#include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
 #include "tasks/task_tracker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -68,12 +71,16 @@ struct Fixture {
 void BM_FirstPass(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Fixture f;
+    auto f = std::make_unique<Fixture>();
     state.ResumeTiming();
-    waitUntilDone(f.tracker->ready());
+    waitUntilDone(f->tracker->ready());
+    waitUntilDone(f->tracker->docs()->flush());
     state.PauseTiming();
-    if (f.tracker->store().size() != kNotes * 3) state.SkipWithError("wrong number of tasks");
-    f.tracker.reset();  // before the stores it listens to
+    if (f->tracker->store().size() != kNotes * 3) state.SkipWithError("wrong number of tasks");
+    if (QDir(f->dir.path() + u"/tuvo-docs"_s).entryList({u"*.json"_s}, QDir::Files).size() != kNotes)
+      state.SkipWithError("documents not written");
+    f->tracker.reset();  // before the stores it listens to
+    f.reset();           // removing the folder is not part of the pass
     state.ResumeTiming();
   }
 }

@@ -1,9 +1,10 @@
 // Replays editing traces through Yjs and Loro for the side-by-side table of note_doc_bench,
-// doing the same work as the C++ side (see the header of bench/note_doc_bench.cpp):
+// doing the same work as the C++ side, in the same order (see the header of
+// bench/note_doc_bench.cpp):
 //   local   the trace's patches as edits, one transaction per trace transaction
-//   remote  every operation as wire bytes, then imported into a fresh replica (text read)
 //   save    the stored form of the document, as bytes
 //   load    those bytes into a new document whose text is read
+//   remote  every operation as wire bytes, then imported into a fresh replica (text read)
 // Concurrent traces run one replica per agent and one update per transaction; there local
 // is the edits with the encoding of each transaction's update (the peers emit it as the
 // transaction ends), remote the imports, both summed over the transactions.
@@ -216,10 +217,14 @@ function convertConcurrent(side, trace) {
   return out;
 }
 
+// Local edits, then the snapshot steps on the edited document, then the remote step (the
+// same order as the C++ side).
 function runSequential(side, trace, txns) {
   const t0 = performance.now();
   const doc = side.create(0);
   for (const patches of txns) side.edit(doc, patches);
+  const local = performance.now() - t0;
+  const snapshot = runSnapshot(side, doc, trace.endContent);
   const t1 = performance.now();
   const update = side.encodeAll(doc);
   const remote = side.create(1);
@@ -228,11 +233,12 @@ function runSequential(side, trace, txns) {
   const t2 = performance.now();
   side.dispose(remote);
   return {
-    local: t1 - t0,
+    local,
     remote: t2 - t1,
     bytes: update.length,
     doc,
     docs: [doc],
+    snapshot,
     ok: side.text(doc) === trace.endContent && remoteText === trace.endContent,
   };
 }
@@ -266,7 +272,7 @@ function measure(side, trace, warmup, repeats) {
     const r = concurrent
       ? mergeConcurrent(side, trace, (i) => converted[i])
       : runSequential(side, trace, converted);
-    const s = runSnapshot(side, r.doc, trace.endContent);
+    const s = r.snapshot ?? runSnapshot(side, r.doc, trace.endContent);
     r.docs.forEach((doc) => side.dispose(doc));
     ok = ok && r.ok && s.ok;
     bytes = r.bytes;

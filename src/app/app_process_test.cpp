@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -90,14 +89,24 @@ protected:
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   bool startDisplay() {
-    const QString display = QStringLiteral(":%1").arg(300 + QRandomGenerator::global()->bounded(400));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The server picks a free display number and tells it: a number chosen here could be
+    // taken by a parallel run or by a stale lock file.
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp")});
     if (!server.waitForStarted(5000)) return false;
+    QByteArray number;
+    if (!waitLong([&] {
+          server.waitForReadyRead(100);
+          number += server.readAllStandardOutput();
+          return number.contains('\n');
+        }, 10000)) {
+      return false;
+    }
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (!waitLong([this] { return !run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}, 2000).isEmpty(); },
                   10000)) {
       return false;
@@ -145,6 +154,9 @@ TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
   ASSERT_TRUE(it.hasNext());
   const QString path = it.next();
   json::Object stored = settingsFile();
+  const json::Value x = stored.value(u"windowX.v1");
+  const json::Value y = stored.value(u"windowY.v1");
+  ASSERT_TRUE(y.isNumber());
   stored.insert(QStringLiteral("alwaysOnTop.v1"), true);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -156,6 +168,9 @@ TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
   const QString after = windowState();
   EXPECT_TRUE(after.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << after.toStdString();
   endApp(second);
+  // A restart puts the window where it was, not a title bar higher each time.
+  EXPECT_EQ(settingsFile().value(u"windowX.v1").toDouble(), x.toDouble());
+  EXPECT_EQ(settingsFile().value(u"windowY.v1").toDouble(), y.toDouble());
 }
 
 TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {

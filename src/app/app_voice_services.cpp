@@ -1,8 +1,8 @@
 #include "app/app_voice_services.h"
 
+#include "attachments/attachment_store.h"
 #include "core/log.h"
 #include "core/time/scheduler.h"
-#include "store/store_files.h"
 #include "voice/aac_encoder.h"
 #include "voice/audio_decoder.h"
 #include "voice/ffmpeg_process.h"
@@ -24,12 +24,12 @@
 
 #include <QCoreApplication>
 
-#include <QCryptographicHash>
-#include <QFileInfo>
+#include <QPromise>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tuvo {
 
@@ -39,11 +39,23 @@ QCoro::Task<std::optional<QString>> appRecordingFile(AppVoiceServices *services,
   co_return co_await services->recordingFile(std::move(hash));
 }
 
+QCoro::Task<std::optional<QByteArray>> appCachedBytes(RootAttachmentTransfer *transfer, QString hash) {
+  QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
+  co_return co_await fetching;
+}
+
+QCoro::Task<void> appSweepBlobs(AttachmentStore *blobs, QSet<QString> keep, std::shared_ptr<QPromise<int>> promise) {
+  const qint64 freed = co_await blobs->sweep(std::move(keep));
+  promise->addResult(int(std::min<qint64>(freed, std::numeric_limits<int>::max())));
+  promise->finish();
+}
+
 }  // namespace
 
 AppVoiceServices::AppVoiceServices(VoiceSettings &settings, AppVoiceServicesOptions options)
     : m_options(std::move(options)),
       m_cleanCopies(std::make_unique<CleanCopyFolder>(m_options.supportFolder)),
+      m_blobs(std::make_unique<AttachmentStore>(m_options.supportFolder)),
       m_monitor(std::make_unique<NetworkManagerMonitor>()) {
   m_runner = std::make_unique<QProcessFfmpegRunner>();
   m_decoder = std::make_unique<AudioDecoder>(*m_runner, voiceWorkFolder());
@@ -95,24 +107,17 @@ AppVoiceServices::~AppVoiceServices() {
 }
 
 QCoro::Task<std::optional<QString>> AppVoiceServices::recordingFile(QString hash) {
-  if (!isAttachmentHash(hash)) co_return std::nullopt;
-  const QString stored = m_options.supportFolder + u"/attachments/"_qs + hash + u".m4a"_qs;
-  if (QFileInfo(stored).isFile()) co_return stored;
   RootAttachmentTransfer *transfer = m_options.transfer ? m_options.transfer() : nullptr;
-  if (!transfer) co_return std::nullopt;
-  QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
-  const std::optional<QByteArray> bytes = co_await fetching;
-  if (!bytes) co_return std::nullopt;
-  // Bytes from elsewhere are kept only when they are the recording the hash names.
-  if (QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex()) != hash)
-    co_return std::nullopt;
+  CachedBytesSource fetch;
+  // A plain lambda handing over to a coroutine: GCC 12 loses the arguments of coroutine
+  // lambdas called through std::function.
+  if (transfer) fetch = [transfer](QString h) { return appCachedBytes(transfer, std::move(h)); };
   try {
-    writeFileAtomically(stored, *bytes);
+    co_return co_await recordingFileFor(std::move(hash), *m_blobs, std::move(fetch));
   } catch (const std::exception &e) {
     logFailure(u"could not store a recording: "_qs, e);
     co_return std::nullopt;
   }
-  co_return stored;
 }
 
 void AppVoiceServices::resumePendingNoiseRemovals() {
@@ -124,8 +129,12 @@ void AppVoiceServices::dispose() {
   m_sharedModels->dispose();
 }
 
-QFuture<int> AppVoiceServices::sweepBlobs(const QSet<QString> &) {
-  return QtFuture::makeReadyFuture(0);
+QFuture<int> AppVoiceServices::sweepBlobs(const QSet<QString> &keep) {
+  auto promise = std::make_shared<QPromise<int>>();
+  promise->start();
+  QFuture<int> result = promise->future();
+  appSweepBlobs(m_blobs.get(), keep, promise);
+  return result;
 }
 
 QFuture<int> AppVoiceServices::sweepCleanCopies(const QSet<QString> &keep) {

@@ -13,6 +13,7 @@
 namespace tuvo {
 
 class AacEncoder;
+class AttachmentStore;
 class AudioDecoder;
 class CleanCopyFolder;
 class ConnectivityMonitor;
@@ -51,6 +52,8 @@ public:
   // Null when the noise remover is not available.
   [[nodiscard]] NoiseRemovalService *noiseRemoval() const { return m_noise.get(); }
   [[nodiscard]] CleanCopyFolder &cleanCopies() const { return *m_cleanCopies; }
+  // The blobs of every attachment, named by their SHA-256.
+  [[nodiscard]] AttachmentStore &blobs() const { return *m_blobs; }
   // The shared manager of on-device models (the speech model's catalogue; the summary
   // model is downloaded through it too).
   [[nodiscard]] ModelDownloadManager &sharedModels() const { return *m_sharedModels; }
@@ -83,6 +86,7 @@ private:
   std::unique_ptr<AudioDecoder> m_decoder;
   std::unique_ptr<AacEncoder> m_encoder;
   std::unique_ptr<CleanCopyFolder> m_cleanCopies;
+  std::unique_ptr<AttachmentStore> m_blobs;
   std::unique_ptr<ConnectivityMonitor> m_monitor;
   std::unique_ptr<NoiseRemovalService> m_noise;
   std::unique_ptr<ModelDownloadManager> m_sharedModels;

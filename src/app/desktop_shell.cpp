@@ -62,6 +62,16 @@ void DesktopShell::setTrayHost(TrayHost *host, const QString &iconPath) {
   TrayIcon::Actions actions;
   actions.open = [this] { showAndFocus(); };
   actions.newNote = [this] { newNoteAnywhere(); };
+  actions.newTask = [this] {
+    runInWorkspace([](const WorkspaceCommands &c) {
+      if (c.newTask) c.newTask(QString());
+    });
+  };
+  actions.settings = [this] {
+    runInWorkspace([](const WorkspaceCommands &c) {
+      if (c.openSettings) c.openSettings();
+    });
+  };
   actions.quit = [this] { (void)quit(); };
   m_tray = std::make_unique<TrayIcon>(*host, std::move(actions), iconPath);
 }
@@ -110,6 +120,13 @@ void DesktopShell::applyTray() {
   notifyChanged();
   // Without the tray a hidden window could not be reached again.
   if (!want && m_windowVisible && !m_windowVisible()) showAndFocus();
+}
+
+void DesktopShell::runInWorkspace(const std::function<void(const WorkspaceCommands &)> &action) {
+  if (MenuBarPanelChannel *panel = m_panel.data()) panel->hide();
+  showAndFocus(false);
+  // A copy: the action may register new commands while it runs.
+  if (const std::optional<WorkspaceCommands> commands = m_workspaceCommands) action(*commands);
 }
 
 void DesktopShell::showAndFocus(bool focusEditor) {
@@ -246,6 +263,7 @@ void DesktopShell::dispose() {
   m_saveBeforeQuit = {};
   m_newNoteHook = {};
   m_windowShownHook = {};
+  m_workspaceCommands.reset();
   m_showWindow = {};
   m_hideWindow = {};
 }

@@ -27,6 +27,16 @@ class JsonFileStore;
 class ShortcutSettings;
 class SystemShutdownChannel;
 
+// What the home workspace lets the shell and the menu-bar panel do while it is shown.
+struct WorkspaceCommands {
+  std::function<void(const QString &text)> newTask;  // shows Tasks and adds; empty text focuses the field
+  std::function<void()> openSettings;
+  std::function<void()> openFinder;
+  std::function<void(const QString &noteId)> openNote;
+  std::function<void(const QString &noteId)> showNote;  // Notes first, then the note
+  std::function<void()> showTasks;
+};
+
 // What ties the application to the desktop: the orderly save and quit (also when the session
 // ends), the close of the window, the autostart entry and the outside "new note".
 class DesktopShell : public Observable {
@@ -48,6 +58,12 @@ public:
   void setRememberBounds(std::function<void()> remember) { m_rememberBounds = std::move(remember); }
   void setNewNoteHook(std::function<void()> hook) { m_newNoteHook = std::move(hook); }
   void setWindowShownHook(std::function<void()> hook) { m_windowShownHook = std::move(hook); }
+  // Registered by the home workspace when it starts; none while it is not shown.
+  void setWorkspaceCommands(std::optional<WorkspaceCommands> commands) { m_workspaceCommands = std::move(commands); }
+  [[nodiscard]] bool hasWorkspaceCommands() const { return m_workspaceCommands.has_value(); }
+  // Hides the menu-bar panel, shows the window without focusing the editor, then runs
+  // `action` on the workspace's commands when the workspace has registered them.
+  void runInWorkspace(const std::function<void(const WorkspaceCommands &)> &action);
   // Times the bounds while the window moves; the application's timers when not given.
   void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
   void setShowWindow(std::function<void()> show) { m_showWindow = std::move(show); }
@@ -113,6 +129,7 @@ private:
   std::function<void()> m_rememberBounds;
   std::function<void()> m_newNoteHook;
   std::function<void()> m_windowShownHook;
+  std::optional<WorkspaceCommands> m_workspaceCommands;
   std::function<bool()> m_windowVisible;
   std::function<bool()> m_windowActive;
   Scheduler *m_scheduler = nullptr;

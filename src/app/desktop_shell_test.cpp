@@ -293,6 +293,27 @@ TEST_F(ShellDesktopTest, TrayFollowsTheSettingAndItsQuitJoinsARunningSave) {
   EXPECT_EQ(tray.calls.last(), QStringLiteral("destroyIcon"));  // removed on quit
 }
 
+TEST_F(ShellDesktopTest, RunInWorkspaceShowsTheWindowAndRunsOnlyRegisteredCommands) {
+  wire();
+  visible = false;
+  QStringList ran;
+  const auto addTask = [&ran](const WorkspaceCommands &c) { c.newTask(QString()); };
+  shell->runInWorkspace(addTask);  // nothing registered yet: the window shows, nothing runs
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(ran.isEmpty());
+
+  WorkspaceCommands commands;
+  commands.newTask = [&ran](const QString &text) { ran.append(QStringLiteral("newTask:") + text); };
+  shell->setWorkspaceCommands(commands);
+  visible = false;
+  shell->runInWorkspace(addTask);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(ran, QStringList{QStringLiteral("newTask:")});
+
+  shell->dispose();  // the workspace's commands go with the shell
+  EXPECT_FALSE(shell->hasWorkspaceCommands());
+}
+
 TEST_F(ShellDesktopTest, WithoutATrayHostCloseSavesAndEnds) {
   wire();
   tray.available = false;

@@ -226,6 +226,26 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
+  std::vector<QString> names;
+  std::vector<RunRecord> records;
+  records.reserve(runs.size());
+  QString units;
+  for (const DocInsertOp &run : runs) {
+    const auto indexOf = [&](const QString &name) {
+      const auto it = std::find(names.begin(), names.end(), name);
+      if (it != names.end()) return std::uint32_t(it - names.begin());
+      names.push_back(name);
+      return std::uint32_t(names.size() - 1);
+    };
+    records.push_back({indexOf(run.replica), run.parent ? indexOf(run.parent->replica) : kNoReplica, run.counter,
+                       run.parent ? run.parent->counter : 0, units.size(), run.text.size(), run.isLeft, run.deleted});
+    units += run.text;
+  }
+  return assignRuns(names, records, units);
+}
+
+std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
+                                         QStringView units) {
   if (m_nodes.size() != 1) return std::nullopt;
   const int chunkSize = int(m_order.chunkSize());
   const auto fail = [&] {
@@ -233,21 +253,34 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
     return std::nullopt;
   };
   size_t total = 0;
-  for (const DocInsertOp &run : runs) total += size_t(run.text.size());
+  for (const RunRecord &run : runs) {
+    if (run.textAt < 0 || run.textSize < 0 || run.textAt + run.textSize > units.size()) return fail();
+    if (run.replica >= names.size() || (run.parentReplica != kNoReplica && run.parentReplica >= names.size())) {
+      return fail();
+    }
+    total += size_t(run.textSize);
+  }
   if (total >= kMaxNodes) return fail();
   m_nodes.reserve(total + 1);
+  // The names as this tree's replicas; a name no run of its own uses stays out.
+  std::vector<std::uint32_t> local(names.size(), kNoReplica);
   // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
   std::vector<Node> firsts;
   firsts.reserve(runs.size());
-  for (const DocInsertOp &run : runs) {
-    if (run.text.isEmpty()) continue;
-    const std::uint32_t r = internReplica(run.replica);
+  for (const RunRecord &run : runs) {
+    if (run.textSize == 0) continue;
+    std::uint32_t &r = local[run.replica];
+    if (r == kNoReplica) r = internReplica(names[run.replica]);
     const auto first = Node(m_nodes.size());
-    for (qsizetype j = 0; j < run.text.size(); ++j) {
-      m_nodes.push_back({run.counter + j, r, j == 0 ? kNone : Node(first + j - 1), 0, 0, run.text[j].unicode(),
-                         j == 0 && run.isLeft, run.deleted});
+    const char16_t *text = units.utf16() + run.textAt;
+    m_nodes.push_back({run.counter, r, kNone, 0, 0, text[0], run.isLeft, run.deleted});
+    // Each later unit is the right kid of the one before; a run's first units are placed
+    // among their parent's kids below, where the order of kids is decided.
+    for (qsizetype j = 1; j < run.textSize; ++j) {
+      m_nodes.back().rightKids = kInline | Node(first + j);
+      m_nodes.push_back({run.counter + j, r, Node(first + j - 1), 0, 0, text[j], false, run.deleted});
     }
-    m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.text.size())});
+    m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
     firsts.push_back(first);
   }
   for (Replica &replica : m_replicas) {
@@ -268,17 +301,18 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
     spans.resize(kept);
   }
   size_t next = 0;
-  for (const DocInsertOp &run : runs) {
-    if (run.text.isEmpty()) continue;
+  for (const RunRecord &run : runs) {
+    if (run.textSize == 0) continue;
     const Node first = firsts[next++];
-    const Node parent = run.parent ? nodeById(*run.parent) : kRoot;
+    Node parent = kRoot;
+    if (run.parentReplica != kNoReplica) {
+      const std::uint32_t r = local[run.parentReplica];
+      parent = r == kNoReplica ? kNone : find(r, run.parentCounter);
+    }
     if (parent == kNone || (parent == kRoot && run.isLeft)) return fail();
     m_nodes[first].parent = parent;
-  }
-  for (Node node = 1; node < m_nodes.size(); ++node) {
-    NodeData &n = m_nodes[node];
-    std::uint32_t &kids = n.isLeft ? m_nodes[n.parent].leftKids : m_nodes[n.parent].rightKids;
-    insertKid(kids, kidLowerBound(kids, node), node);
+    std::uint32_t &kids = run.isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
+    insertKid(kids, kidLowerBound(kids, first), first);
   }
   // The document order is the in-order walk; a node it misses sits on a cycle of parents.
   std::vector<FugueOrder::Entry> entries;
@@ -360,24 +394,10 @@ FugueTree::InsertPosition FugueTree::insertPositionAt(qsizetype offset) {
 
 std::vector<FugueTree::Run> FugueTree::runs() const {
   std::vector<Run> out;
-  Node prev = kNone;
-  m_order.forEach([&](const FugueOrder::Entry &e) {
-    const NodeData &n = m_nodes[e.node];
-    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == m_nodes[prev].replica &&
-                           n.counter == m_nodes[prev].counter + 1 && n.deleted == out.back().deleted;
-    if (continues) {
-      out.back().text.append(QChar(n.unit));
-    } else {
-      Run run;
-      run.replica = m_replicas[n.replica].name;
-      run.counter = n.counter;
-      if (n.parent != kRoot) run.parent = DocId{m_replicas[m_nodes[n.parent].replica].name, m_nodes[n.parent].counter};
-      run.isLeft = n.isLeft;
-      run.text = QString(QChar(n.unit));
-      run.deleted = n.deleted;
-      out.push_back(std::move(run));
-    }
-    prev = e.node;
+  forEachRun([&](const RunView &run) {
+    out.push_back({run.replica, run.counter,
+                   run.parentReplica ? std::optional<DocId>(DocId{*run.parentReplica, run.parentCounter}) : std::nullopt,
+                   run.isLeft, run.text.toString(), run.deleted});
   });
   return out;
 }

@@ -40,6 +40,30 @@ public:
     bool deleted = false;
   };
 
+  // A Run as a snapshot writer walks it: names and text borrowed, valid while the call lasts.
+  struct RunView {
+    const QString &replica;
+    qint64 counter;
+    const QString *parentReplica;  // null for the root
+    qint64 parentCounter;
+    bool isLeft;
+    QStringView text;
+    bool deleted;
+  };
+  // A run read from a snapshot: replicas are indices into a list of names, the text a slice
+  // of one buffer of units.
+  static constexpr std::uint32_t kNoReplica = UINT32_MAX;
+  struct RunRecord {
+    std::uint32_t replica;
+    std::uint32_t parentReplica;  // kNoReplica for the root
+    qint64 counter;
+    qint64 parentCounter;
+    qsizetype textAt;
+    qsizetype textSize;
+    bool isLeft;
+    bool deleted;
+  };
+
   explicit FugueTree(int chunkSize = kDefaultChunkSize);
 
   [[nodiscard]] Node nodeById(QStringView replica, qint64 counter) const;
@@ -55,6 +79,7 @@ public:
   // whole tree: an id given twice, a parent missing or not reachable from the root, a left
   // child of the root; integrating them one by one decides those cases.
   std::optional<int> assignRuns(std::span<const DocInsertOp> runs);
+  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 
@@ -67,6 +92,9 @@ public:
   [[nodiscard]] qsizetype orderIndexOf(Node node);
   [[nodiscard]] InsertPosition insertPositionAt(qsizetype offset);
   [[nodiscard]] std::vector<Run> runs() const;
+  // Calls fn(const RunView &) for every run of runs(), in order, without copying them.
+  template <typename Fn>
+  void forEachRun(Fn &&fn) const;
   [[nodiscard]] Node nextVisible(Node node);
   [[nodiscard]] Node previousVisible(Node node) const;
   [[nodiscard]] bool gapHasNoNewline(Node node) const;
@@ -127,5 +155,31 @@ private:
   QString m_text;
   bool m_textValid = true;
 };
+
+template <typename Fn>
+void FugueTree::forEachRun(Fn &&fn) const {
+  std::u16string units;
+  Node first = kNone;
+  Node prev = kNone;
+  const auto report = [&] {
+    const NodeData &n = m_nodes[first];
+    const NodeData *parent = n.parent == kRoot ? nullptr : &m_nodes[n.parent];
+    fn(RunView{m_replicas[n.replica].name, n.counter, parent ? &m_replicas[parent->replica].name : nullptr,
+               parent ? parent->counter : 0, n.isLeft, QStringView(units), n.deleted});
+  };
+  m_order.forEach([&](const FugueOrder::Entry &e) {
+    const NodeData &n = m_nodes[e.node];
+    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == m_nodes[prev].replica &&
+                           n.counter == m_nodes[prev].counter + 1 && n.deleted == m_nodes[first].deleted;
+    if (!continues) {
+      if (first != kNone) report();
+      units.clear();
+      first = e.node;
+    }
+    units.push_back(n.unit);
+    prev = e.node;
+  });
+  if (first != kNone) report();
+}
 
 }  // namespace tuvo

@@ -269,6 +269,24 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
   return made;
 }
 
+json::Object NoteDoc::registersJson() const {
+  json::Object regs;
+  for (const auto &[name, r] : m_registers) regs.insert(name, json::Array{r.value, r.counter, r.replica});
+  return regs;
+}
+
+json::Object NoteDoc::clockJson() const {
+  json::Object clock;
+  for (const auto &[replica, counter] : m_clock) clock.insert(replica, counter);
+  return clock;
+}
+
+json::Array NoteDoc::pendingJson() const {
+  json::Array pending;
+  for (const Waiting &w : m_waiting) pending.append(w.ops);
+  return pending;
+}
+
 json::Object NoteDoc::toSnapshot() const {
   json::Array nodes;
   for (const FugueTree::Run &run : m_tree.runs()) {
@@ -280,17 +298,9 @@ json::Object NoteDoc::toSnapshot() const {
     tuple.append(run.deleted ? 1 : 0);
     nodes.append(json::Value(std::move(tuple)));
   }
-  json::Object regs;
-  for (const auto &[name, r] : m_registers) regs.insert(name, json::Array{r.value, r.counter, r.replica});
-  json::Object clock;
-  for (const auto &[replica, counter] : m_clock) clock.insert(replica, counter);
   json::Object snapshot{{QStringLiteral("v"), 1}, {QStringLiteral("nodes"), std::move(nodes)},
-                        {QStringLiteral("regs"), std::move(regs)}, {QStringLiteral("clock"), std::move(clock)}};
-  if (m_waitingOps > 0) {
-    json::Array pending;
-    for (const Waiting &w : m_waiting) pending.append(w.ops);
-    snapshot.insert(QStringLiteral("pending"), std::move(pending));
-  }
+                        {QStringLiteral("regs"), registersJson()}, {QStringLiteral("clock"), clockJson()}};
+  if (m_waitingOps > 0) snapshot.insert(QStringLiteral("pending"), pendingJson());
   return snapshot;
 }
 
@@ -305,11 +315,7 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
                        QStringLiteral("unsupported NoteDoc snapshot: ") + versionText(v));
   }
   // The clock first: raising is order-free, and so its keys keep the snapshot's order.
-  if (const json::Value *clock = snapshot.find(u"clock"); clock && clock->isObject()) {
-    for (const auto &[replica, counter] : clock->toObject()) {
-      if (const auto c = readDocInteger(counter)) raiseClock(replica, *c);
-    }
-  }
+  readClock(snapshot.find(u"clock"));
   // Node tuples come in document order, so a left child waits for its parent further on;
   // those waits are bounded by the snapshot itself, not by the limits.
   if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray() && !assignNodes(nodes->toArray())) {
@@ -322,18 +328,31 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
       applyOp(op);
     }
   }
-  if (const json::Value *regs = snapshot.find(u"regs"); regs && regs->isObject()) {
-    for (const auto &[name, entry] : regs->toObject()) {
-      if (!entry.isArray() || entry.toArray().size() < 3) continue;
-      const json::Array &e = entry.toArray();
-      applyOp(json::Array{json::Value(u"r"), name, e[0], e[1], e[2]});
-    }
-  }
-  if (const json::Value *pending = snapshot.find(u"pending"); pending && pending->isArray()) {
-    for (const json::Value &op : pending->toArray()) applyOp(op);
-  }
+  readRegisters(snapshot.find(u"regs"));
+  readPending(snapshot.find(u"pending"));
   flushPending();
   return m_changed;
+}
+
+void NoteDoc::readClock(const json::Value *clock) {
+  if (!clock || !clock->isObject()) return;
+  for (const auto &[replica, counter] : clock->toObject()) {
+    if (const auto c = readDocInteger(counter)) raiseClock(replica, *c);
+  }
+}
+
+void NoteDoc::readRegisters(const json::Value *regs) {
+  if (!regs || !regs->isObject()) return;
+  for (const auto &[name, entry] : regs->toObject()) {
+    if (!entry.isArray() || entry.toArray().size() < 3) continue;
+    const json::Array &e = entry.toArray();
+    applyOp(json::Array{json::Value(u"r"), name, e[0], e[1], e[2]});
+  }
+}
+
+void NoteDoc::readPending(const json::Value *pending) {
+  if (!pending || !pending->isArray()) return;
+  for (const json::Value &op : pending->toArray()) applyOp(op);
 }
 
 // An empty document takes a well-formed snapshot's runs in one pass; anything else goes

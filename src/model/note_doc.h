@@ -8,6 +8,8 @@
 #include "model/fugue_tree.h"
 #include "model/note_doc_fields.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -53,6 +55,16 @@ public:
   // version, before changing anything.
   bool fromSnapshot(const json::Object &snapshot);
   [[nodiscard]] json::Object toSnapshot() const;
+
+  // The snapshot as JSON text, byte for byte json::encode(toSnapshot()) (encodeUtf8 for the
+  // bytes), written straight from the tree (note_doc_snapshot.cpp).
+  [[nodiscard]] QString toSnapshotText() const;
+  [[nodiscard]] QByteArray toSnapshotUtf8() const;
+  // create() from the snapshot's JSON text: what these writers write is read in one pass
+  // without building its json::Value; any other text goes through json::parse and create(),
+  // with the same result and the same errors (json::ParseError, NoteDocError).
+  [[nodiscard]] static NoteDoc createFromText(QStringView text, QString replica, Limits limits = {});
+  [[nodiscard]] static NoteDoc createFromUtf8(QByteArrayView bytes, QString replica, Limits limits = {});
 
   // Applies one operation; operations it releases wait in ready until flushPending().
   void applyOp(const json::Value &op);
@@ -107,6 +119,16 @@ private:
   };
 
   bool assignNodes(const json::Array &tuples);
+  void readClock(const json::Value *clock);
+  void readRegisters(const json::Value *regs);
+  void readPending(const json::Value *pending);
+  template <typename Char>
+  bool readSnapshot(const Char *begin, const Char *end);
+  template <typename Out>
+  [[nodiscard]] Out writeSnapshot() const;
+  [[nodiscard]] json::Object registersJson() const;
+  [[nodiscard]] json::Object clockJson() const;
+  [[nodiscard]] json::Array pendingJson() const;
   void apply(const json::Value &op, DocOp &&parsed);
   void applyInsert(const DocInsertOp &op);
   void integrateInsert(const DocInsertOp &op, FugueTree::Node parent);

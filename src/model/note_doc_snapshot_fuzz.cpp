@@ -11,16 +11,34 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   tuvo::testing::quietFuzzLog();
   if (size > 64 * 1024) return 0;
-  tuvo::json::Value value;
-  try {
-    value = tuvo::json::parseUtf8(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
-  } catch (const tuvo::json::ParseError &) {
-    return 0;
-  }
+  const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   tuvo::NoteDocLimits limits;
   limits.chunkSize = 8;
   limits.maxWaitingOps = 64;
   limits.maxWaitingBytes = 16 * 1024;
+  // Reading the text straight must end as parsing it and creating from the value ends.
+  const auto outcome = [&](auto &&read) -> QString {
+    try {
+      tuvo::NoteDoc doc = read();
+      doc.checkInvariants();
+      return doc.toSnapshotText() + u'|' + doc.text();
+    } catch (const tuvo::json::ParseError &) {
+      return QStringLiteral("parse error");
+    } catch (const tuvo::NoteDocError &) {
+      return QStringLiteral("unsupported");
+    }
+  };
+  const QString direct = outcome([&] { return tuvo::NoteDoc::createFromUtf8(bytes, QStringLiteral("r"), limits); });
+  const QString generic = outcome([&] {
+    return tuvo::NoteDoc::create(tuvo::json::parseUtf8(bytes).toObject(), QStringLiteral("r"), limits);
+  });
+  if (direct != generic) std::abort();
+  tuvo::json::Value value;
+  try {
+    value = tuvo::json::parseUtf8(bytes);
+  } catch (const tuvo::json::ParseError &) {
+    return 0;
+  }
   tuvo::NoteDoc doc(QStringLiteral("local"), limits);
   doc.localReplace(0, 0, QStringLiteral("local text\n"));
   if (value.isObject()) {
@@ -47,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   again.checkInvariants();
   if (again.text() != doc.text()) std::abort();
   if (tuvo::json::encode(again.toSnapshot()) != tuvo::json::encode(snapshot)) std::abort();
+  if (doc.toSnapshotText() != tuvo::json::encode(snapshot)) std::abort();
   return 0;
 }

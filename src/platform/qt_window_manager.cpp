@@ -23,8 +23,11 @@ QList<DisplayArea> QtWindowManager::displays() {
   return out;
 }
 
+// Positions are the client area's: a frame position set before the window is shown is
+// taken as the client's (the frame's size is not known yet), so a frame position read back
+// later would move the window up by its title bar at every start.
 void QtWindowManager::setPosition(QPointF topLeft) {
-  window().setFramePosition(topLeft.toPoint());
+  window().setPosition(topLeft.toPoint());
 }
 
 void QtWindowManager::alignRightMiddle() {
@@ -39,9 +42,9 @@ void QtWindowManager::alignRightMiddle() {
 }
 
 WindowBounds QtWindowManager::bounds() {
-  const QRect frame = window().frameGeometry();
-  const QSize size = window().size();
-  return {double(frame.x()), double(frame.y()), double(frame.x() + size.width()), double(frame.y() + size.height())};
+  const QRect client = window().geometry();
+  return {double(client.x()), double(client.y()), double(client.x() + client.width()),
+          double(client.y() + client.height())};
 }
 
 }  // namespace tuvo

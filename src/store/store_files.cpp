@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,6 +11,8 @@
 #include <climits>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace tuvo {
 
@@ -108,31 +111,118 @@ void PosixStoreFiles::writeAtomically(const QString &path, const QByteArray &byt
 }
 
 void writeFileAtomically(const QString &givenPath, const QByteArray &bytes) {
-  const QString path = resolveLinks(givenPath);
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) throw StoreFileError(("could not create " + folder).toStdString());
-  const QString tmpPath = path + QStringLiteral(".tmp");
-  const QByteArray tmp = QFile::encodeName(tmpPath);
-  // A partial temporary file would keep a full disk full: it goes whatever failed.
-  struct RemoveTmp {
-    const QByteArray &name;
-    bool armed = true;
-    ~RemoveTmp() {
-      if (armed) ::unlink(name.constData());
+  const AtomicFileWrite one{givenPath, bytes};
+  const QStringList errors = writeFilesAtomically(std::span(&one, 1));
+  if (!errors.first().isEmpty()) throw StoreFileError(errors.first().toStdString());
+}
+
+QStringList writeFilesAtomically(std::span<const AtomicFileWrite> files) {
+  // Below this many files each is synced on its own; from it on, one flush of the file
+  // system costs less than a sync per file.
+  constexpr std::size_t kFlushTogetherFrom = 16;
+  const bool together = files.size() >= kFlushTogetherFrom;
+  QStringList errors(qsizetype(files.size()));
+  struct Staged {
+    std::size_t index;
+    QByteArray target;
+    QByteArray tmp;
+    int folder;
+  };
+  std::vector<Staged> staged;
+  staged.reserve(files.size());
+  // A partial temporary file would keep a full disk full: each goes unless renamed.
+  struct RemoveTmps {
+    std::vector<Staged> &staged;
+    ~RemoveTmps() {
+      for (const Staged &s : staged)
+        if (!s.tmp.isEmpty()) ::unlink(s.tmp.constData());
     }
-  } removeTmp{tmp, true};
-  {
-    Fd fd(::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.get() < 0) fail("could not create", tmpPath, errno);
-    writeAll(fd.get(), bytes, tmpPath);
-    if (::fsync(fd.get()) != 0) fail("could not sync", tmpPath, errno);
-    if (fd.close() != 0) fail("could not close", tmpPath, errno);
+  } removeTmps{staged};
+  struct Folder {
+    QString path;
+    std::unique_ptr<Fd> fd;
+    bool renamedInto = false;
+  };
+  std::vector<Folder> folders;
+  QHash<QString, int> folderIndex;
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    QByteArray tmp;
+    try {
+      const QString path = resolveLinks(files[i].path);
+      const QString folderPath = QFileInfo(path).absolutePath();
+      int folder = folderIndex.value(folderPath, -1);
+      if (folder < 0) {
+        if (!QDir().mkpath(folderPath)) throw StoreFileError(("could not create " + folderPath).toStdString());
+        // Opened before the writes, so that a flush reports their write-back errors.
+        auto fd = std::make_unique<Fd>(::open(QFile::encodeName(folderPath).constData(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd->get() < 0) fail("could not open", folderPath, errno);
+        folder = int(folders.size());
+        folders.push_back({folderPath, std::move(fd)});
+        folderIndex.insert(folderPath, folder);
+      }
+      const QString tmpPath = path + QStringLiteral(".tmp");
+      tmp = QFile::encodeName(tmpPath);
+      Fd fd(::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+      if (fd.get() < 0) {
+        tmp.clear();
+        fail("could not create", tmpPath, errno);
+      }
+      writeAll(fd.get(), files[i].bytes, tmpPath);
+      if (!together && ::fsync(fd.get()) != 0) fail("could not sync", tmpPath, errno);
+      if (fd.close() != 0) fail("could not close", tmpPath, errno);
+      staged.push_back({i, QFile::encodeName(path), std::exchange(tmp, {}), folder});
+    } catch (const StoreFileError &error) {
+      if (!tmp.isEmpty()) ::unlink(tmp.constData());
+      errors[qsizetype(i)] = QString::fromUtf8(error.what());
+    }
   }
-  // rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
-  if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) fail("could not rename", tmpPath, errno);
-  removeTmp.armed = false;
-  Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail("could not sync", folder, errno);
+
+  if (together) {
+    // Every temporary file must be on disk before any rename makes it the file.
+    for (const Folder &folder : folders) {
+      if (::syncfs(folder.fd->get()) == 0) continue;
+      const QString reason = QStringLiteral("could not sync %1: %2")
+                                 .arg(folder.path, QString::fromLocal8Bit(std::strerror(errno)));
+      for (const Staged &s : staged) errors[qsizetype(s.index)] = reason;
+      return errors;  // the temporary files go; every file keeps its old bytes
+    }
+  }
+  for (Staged &s : staged) {
+    // rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
+    if (::rename(s.tmp.constData(), s.target.constData()) != 0) {
+      errors[qsizetype(s.index)] = QStringLiteral("could not rename %1: %2")
+                                       .arg(QFile::decodeName(s.tmp), QString::fromLocal8Bit(std::strerror(errno)));
+      continue;
+    }
+    s.tmp.clear();
+    folders[std::size_t(s.folder)].renamedInto = true;
+  }
+  for (const Folder &folder : folders) {
+    if (!folder.renamedInto || ::fsync(folder.fd->get()) == 0) continue;
+    const QString reason =
+        QStringLiteral("could not sync %1: %2").arg(folder.path, QString::fromLocal8Bit(std::strerror(errno)));
+    for (const Staged &s : staged)
+      if (s.tmp.isEmpty() && &folders[std::size_t(s.folder)] == &folder) errors[qsizetype(s.index)] = reason;
+  }
+  return errors;
+}
+
+QStringList StoreFiles::writeAllAtomically(std::span<const AtomicFileWrite> files) {
+  QStringList errors(qsizetype(files.size()));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      writeAtomically(files[i].path, files[i].bytes);
+    } catch (const std::exception &error) {
+      errors[qsizetype(i)] = QString::fromUtf8(error.what());
+    }
+  }
+  return errors;
+}
+
+QStringList PosixStoreFiles::writeAllAtomically(std::span<const AtomicFileWrite> files) {
+  return writeFilesAtomically(files);
 }
 
 QString StoreFiles::resolve(const QString &path) { return resolveLinks(path); }

@@ -2,6 +2,7 @@
 
 #include "model/doc_anchor.h"
 #include "model/note_doc.h"
+#include "sync/store/doc_record.h"
 #include "tasks/task_tracker.h"
 
 #include <QSet>
@@ -239,7 +240,242 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskE
   list.done.reserve(qsizetype(done.size()));
   for (const TaskItem *item : done) list.done.append(*item);
 
-  if (cache) cache->byNote = std::move(fresh);
+  if (cache) {
+    cache->byNote = std::move(fresh);
+    cache->last.reset();  // the kept list is only valid for builds from entry counts
+  }
+  return list;
+}
+
+namespace {
+
+bool doneBefore(const TaskItem &a, const TaskItem &b) {
+  const qint64 ta = a.entry.doneAt.v.value_or(0);
+  const qint64 tb = b.entry.doneAt.v.value_or(0);
+  if (ta != tb) return ta > tb;
+  return compareOpenItems(a, b);
+}
+
+// The kept list without the items of the replaced notes, with the added items merged in.
+QList<TaskItem> mergedTaskItems(QList<TaskItem> &&kept, const std::vector<Note> &replaced,
+                                std::vector<const TaskItem *> added, bool (*before)(const TaskItem &, const TaskItem &)) {
+  std::sort(added.begin(), added.end(), [before](const TaskItem *a, const TaskItem *b) { return before(*a, *b); });
+  const bool own = kept.isDetached();
+  // Where the replaced notes' items sit.
+  std::vector<qsizetype> places;
+  for (qsizetype i = 0; i < kept.size(); ++i) {
+    const TaskItem &item = std::as_const(kept)[i];
+    for (const Note &note : replaced) {
+      if (item.note.isSameObject(note)) {
+        places.push_back(i);
+        break;
+      }
+    }
+  }
+  // As many new items as old ones that fit into their places (an edit that kept the order):
+  // they are put there, and the rest of the list stays as it is.
+  if (own && places.size() == added.size()) {
+    bool fits = true;
+    for (std::size_t k = 0; fits && k < places.size(); ++k) {
+      const qsizetype at = places[k];
+      const TaskItem &item = *added[k];
+      if (at > 0) {
+        const TaskItem &previous = k > 0 && places[k - 1] == at - 1 ? *added[k - 1] : std::as_const(kept)[at - 1];
+        fits = before(previous, item);
+      }
+      if (fits && at + 1 < kept.size()) {
+        const TaskItem &next = k + 1 < places.size() && places[k + 1] == at + 1 ? *added[k + 1] : std::as_const(kept)[at + 1];
+        fits = before(item, next);
+      }
+    }
+    if (fits) {
+      for (std::size_t k = 0; k < places.size(); ++k) kept[places[k]] = *added[k];
+      return std::move(kept);
+    }
+  }
+  QList<TaskItem> out;
+  out.reserve(kept.size() + qsizetype(added.size()));
+  auto next = added.begin();
+  for (const TaskItem &item : std::as_const(kept)) {
+    bool gone = false;
+    for (const Note &note : replaced) gone = gone || item.note.isSameObject(note);
+    if (gone) continue;
+    while (next != added.end() && before(**next, item)) out.append(**next++);
+    // The kept list is this build's alone: its items move rather than copy.
+    if (own)
+      out.append(std::move(const_cast<TaskItem &>(item)));
+    else
+      out.append(item);
+  }
+  for (; next != added.end(); ++next) out.append(**next);
+  return out;
+}
+
+}  // namespace
+
+TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &entries, const QList<Note> &notes,
+                       TaskItemCache &cache) {
+  const qint64 mark = ++cache.builds;
+  const qint64 generation = cache.recordsGeneration ? cache.recordsGeneration() : -1;
+  const bool recordsKept = generation >= 0 && generation == cache.lastRecordsGeneration;
+  const qint64 entriesRevision = entries.revision();
+  const bool entriesKept = entriesRevision == cache.lastEntriesRevision;
+  constexpr std::size_t kMergeAtMost = 64;  // more changed notes than this: sort everything again
+
+  // Told which notes changed, the others are not even looked up.
+  const std::optional<QSet<QString>> only =
+      cache.last && recordsKept && cache.changedNotes && std::size_t(cache.changedNotes->size()) <= kMergeAtMost
+          ? std::exchange(cache.changedNotes, std::nullopt)
+          : std::nullopt;
+  cache.changedNotes.reset();
+  QSet<QString> unseen = only.value_or(QSet<QString>());
+
+  TaskList list;
+  std::vector<Note> replaced;  // the kept note objects whose items leave the kept list
+  std::vector<const NoteTaskItems *> rebuilt;
+  std::vector<QString> builtIds;
+  const auto considerTasksNote = [&list](const Note &note) {
+    if (note.isTasksNote() && (!list.tasksNote || note->createdAt < (*list.tasksNote)->createdAt)) list.tasksNote = note;
+  };
+  // The notes to read: every one, or only the changed ones.
+  QList<Note> changedNotes;
+  if (only) {
+    const QStringList wanted(only->cbegin(), only->cend());
+    for (const Note &note : notes) {
+      if (changedNotes.size() == wanted.size()) break;
+      // A plain comparison: the changed notes are few, hashing every id would cost more.
+      for (const QString &id : wanted) {
+        if (note->id == id) {
+          changedNotes.append(note);
+          unseen.remove(id);
+          break;
+        }
+      }
+    }
+    // The tasks note stays unless a changed note was it or may now be it.
+    const std::optional<Note> &previous = cache.last->tasksNote;
+    bool again = previous && only->contains((*previous)->id);
+    for (const Note &note : std::as_const(changedNotes))
+      again = again || (!skippedForTasks(note) && note.isTasksNote() &&
+                        (!previous || note->createdAt <= (*previous)->createdAt));
+    if (again) {
+      for (const Note &note : notes)
+        if (!skippedForTasks(note)) considerTasksNote(note);
+    } else {
+      list.tasksNote = previous;
+    }
+  }
+  const QList<Note> &toRead = only ? changedNotes : notes;
+  for (const Note &note : toRead) {
+    const bool skipped = skippedForTasks(note);
+    if (!only && !skipped) considerTasksNote(note);
+    if (skipped) {
+      if (only) {
+        const auto gone = cache.byNote.find(note->id);
+        if (gone != cache.byNote.end()) {
+          replaced.push_back(gone->second.note);
+          cache.byNote.erase(gone);
+        }
+      }
+      continue;
+    }
+    const auto hit = cache.byNote.find(note->id);
+    const bool cached = hit != cache.byNote.end();
+    const qint64 noteRevision =
+        cached && entriesKept ? hit->second.entriesRevision : entries.noteRevision(note->id);
+    if (!cached && noteRevision == 0) continue;  // never had a task
+
+    std::optional<TaskDocVersion> version;
+    if (cached && recordsKept) {
+      if (hit->second.version) version = TaskDocVersion{hit->second.version->record, hit->second.version->record->revision};
+    } else if (cache.versionOf) {
+      version = cache.versionOf(note->id);
+    }
+    if (cached) {
+      NoteTaskItems &kept = hit->second;
+      if (kept.note.isSameObject(note) && kept.version == version && kept.entriesRevision == noteRevision) {
+        kept.mark = mark;
+        continue;
+      }
+      replaced.push_back(kept.note);
+    }
+
+    QList<const TaskEntry *> own = entries.noteEntries(note->id);
+    own.removeIf([](const TaskEntry *entry) { return entry->dismissed.v; });
+    std::stable_sort(own.begin(), own.end(), [](const TaskEntry *a, const TaskEntry *b) { return a->addedAt < b->addedAt; });
+    QList<TaskEntry> sorted;
+    sorted.reserve(own.size());
+    for (const TaskEntry *entry : std::as_const(own)) sorted.append(*entry);
+    std::optional<NoteTaskItems> built =
+        buildNoteTaskItems(note, sorted, documentOf ? documentOf(note->id) : nullptr, version);
+    ++cache.noteBuilds;
+    if (!built) {
+      if (cached) cache.byNote.erase(hit);
+      continue;
+    }
+    built->entriesRevision = noteRevision;
+    built->mark = mark;
+    builtIds.push_back(note->id);
+    cache.byNote.insert_or_assign(note->id, std::move(*built));
+  }
+  // Notes that left the list (gone, archived, hidden, without a document) take their items.
+  for (const QString &id : std::as_const(unseen)) {
+    const auto gone = cache.byNote.find(id);
+    if (gone == cache.byNote.end()) continue;
+    replaced.push_back(gone->second.note);
+    cache.byNote.erase(gone);
+  }
+  for (auto it = cache.byNote.begin(); !only && it != cache.byNote.end();) {
+    if (it->second.mark == mark) {
+      ++it;
+      continue;
+    }
+    replaced.push_back(it->second.note);
+    it = cache.byNote.erase(it);
+  }
+  for (const QString &id : builtIds) rebuilt.push_back(&cache.byNote.at(id));
+
+  const bool merge = cache.last && replaced.size() + rebuilt.size() <= kMergeAtMost;
+  if (merge) {
+    std::vector<const TaskItem *> open;
+    std::vector<const TaskItem *> done;
+    for (const NoteTaskItems *items : rebuilt) {
+      for (const TaskItem &item : items->open) open.push_back(&item);
+      for (const TaskItem &item : items->done) done.push_back(&item);
+    }
+    list.open = mergedTaskItems(std::move(cache.last->open), replaced, std::move(open), compareOpenItems);
+    list.done = mergedTaskItems(std::move(cache.last->done), replaced, std::move(done), doneBefore);
+  } else {
+    std::vector<const TaskItem *> open;
+    std::vector<const TaskItem *> done;
+    for (const auto &[id, items] : cache.byNote) {
+      for (const TaskItem &item : items.open) open.push_back(&item);
+      for (const TaskItem &item : items.done) done.push_back(&item);
+    }
+    std::sort(open.begin(), open.end(), [](const TaskItem *a, const TaskItem *b) { return compareOpenItems(*a, *b); });
+    std::sort(done.begin(), done.end(), [](const TaskItem *a, const TaskItem *b) { return doneBefore(*a, *b); });
+    list.open.reserve(qsizetype(open.size()));
+    for (const TaskItem *item : open) list.open.append(*item);
+    list.done.reserve(qsizetype(done.size()));
+    for (const TaskItem *item : done) list.done.append(*item);
+  }
+
+  const TaskItem *winner = nullptr;
+  for (const TaskItem &item : std::as_const(list.open)) {
+    const TaskEntry &e = item.entry;
+    if (!e.doNow.v) continue;
+    if (!winner || e.doNow.at > winner->entry.doNow.at || (e.doNow.at == winner->entry.doNow.at && e.id > winner->entry.id))
+      winner = &item;
+  }
+  for (qsizetype i = 0; i < list.open.size(); ++i) {
+    const TaskItem &item = std::as_const(list.open)[i];
+    const bool overruled = item.entry.doNow.v && &item != winner;
+    if (item.doNowOverruled != overruled) list.open[i].doNowOverruled = overruled;
+  }
+
+  cache.last = std::make_shared<TaskList>(list);
+  cache.lastRecordsGeneration = generation;
+  cache.lastEntriesRevision = entriesRevision;
   return list;
 }
 

@@ -7,9 +7,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <optional>
 
@@ -73,13 +75,35 @@ struct NoteTaskItems {
   QList<TaskEntry> entries;
   QList<TaskItem> open;
   QList<TaskItem> done;
+  qint64 entriesRevision = 0;  // the store's count for the note's entries when built
+  qint64 mark = 0;             // the last build that saw the note
 };
+
+class TaskList;
 
 // Per-note results kept between builds so that only changed notes are parsed again.
 struct TaskItemCache {
   std::function<std::optional<TaskDocVersion>(const QString &noteId)> versionOf;
+  // The document store's records generation, or -1 when none is loaded. While it stays, a
+  // kept version is read through its record instead of looked up again.
+  std::function<qint64()> recordsGeneration;
   std::unordered_map<QString, NoteTaskItems> byNote;
   int noteBuilds = 0;  // how many notes were built rather than reused, for tests and benchmarks
+  // Set by the caller before a build from entry counts: when present, every note outside it
+  // is as the last build saw it (its object, entries and document), so only these are read.
+  std::optional<QSet<QString>> changedNotes;
+  // The last list of the build from entry counts, whose unchanged items the next one keeps.
+  std::shared_ptr<TaskList> last;
+  qint64 lastRecordsGeneration = -1;
+  qint64 lastEntriesRevision = -1;
+  qint64 builds = 0;
+};
+
+// What a build from entry counts reads of the task store.
+struct TaskEntrySource {
+  std::function<qint64()> revision;
+  std::function<qint64(const QString &noteId)> noteRevision;
+  std::function<QList<const TaskEntry *>(const QString &noteId)> noteEntries;
 };
 
 // The read model of all tasks, built fresh after every change.
@@ -110,6 +134,11 @@ using TaskDocumentOf = std::function<NoteDoc *(const QString &noteId)>;
 // The same over entries held elsewhere (the task store's own, read during the build).
 [[nodiscard]] TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskEntry *> &entries,
                                      const QList<Note> &notes, TaskItemCache *cache = nullptr);
+// The same kept up to date: notes whose entries, document and record are unchanged keep their
+// items, and a few changed notes are merged into the last list rather than sorting it again.
+// Done tasks with equal done times follow the open order.
+[[nodiscard]] TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &entries,
+                                     const QList<Note> &notes, TaskItemCache &cache);
 // entries: the note's own entries, sorted by addedAt. None without a document.
 [[nodiscard]] std::optional<NoteTaskItems> buildNoteTaskItems(const Note &note, const QList<TaskEntry> &entries,
                                                               NoteDoc *document,

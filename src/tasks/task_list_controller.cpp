@@ -71,6 +71,9 @@ TaskListController::TaskListController(CanEditNote canEditNote, TaskTracker &tra
     if (!record) return std::nullopt;
     return TaskDocVersion{record, record->revision};
   };
+  m_cache.recordsGeneration = [this]() -> qint64 {
+    return m_tracker.isLoaded() && m_tracker.docs() ? m_tracker.docs()->recordsGeneration() : -1;
+  };
   connect(&m_notes, &Observable::changed, this, &TaskListController::dropList);
   connect(&m_tracker, &Observable::changed, this, &TaskListController::dropList);
 }
@@ -94,8 +97,33 @@ const TaskList &TaskListController::taskList() {
     visible.reserve(m_notes.notes().size());
     for (const Note &note : m_notes.notes())
       if (note.isLive() && !m_notes.isErased(note->id)) visible.append(note);
-    m_list = buildTaskList([this](const QString &id) { return documentOf(id); }, m_tracker.store().entryRefs(), visible,
-                           &m_cache);
+    const TaskStore &store = m_tracker.store();
+    // What changed since the last build, when the stores can tell: one replaced note and the
+    // notes whose entries changed.
+    std::optional<QSet<QString>> changed;
+    if (m_lastBuild) {
+      const quint64 count = m_notes.changeCount();
+      if (count == m_lastBuild->noteChanges)
+        changed.emplace();
+      else if (count == m_lastBuild->noteChanges + 1 && !m_notes.lastReplacedId().isEmpty())
+        changed = QSet<QString>{m_notes.lastReplacedId()};
+      const DocStore *docs = m_tracker.isLoaded() ? m_tracker.docs() : nullptr;
+      for (const std::optional<QSet<QString>> &more :
+           {store.notesChangedSince(m_lastBuild->entriesRevision),
+            docs ? docs->markedSince(m_lastBuild->docMarks) : std::optional<QSet<QString>>()}) {
+        if (changed && more)
+          changed->unite(*more);
+        else
+          changed.reset();
+      }
+    }
+    const DocStore *docs = m_tracker.isLoaded() ? m_tracker.docs() : nullptr;
+    m_lastBuild = BuildPoint{m_notes.changeCount(), store.revision(), docs ? docs->markCount() : -1};
+    m_cache.changedNotes = std::move(changed);
+    const TaskEntrySource entries{[&store] { return store.revision(); },
+                                  [&store](const QString &noteId) { return store.noteRevision(noteId); },
+                                  [&store](const QString &noteId) { return store.noteEntryRefs(noteId); }};
+    m_list = buildTaskList([this](const QString &id) { return documentOf(id); }, entries, visible, m_cache);
   }
   return *m_list;
 }

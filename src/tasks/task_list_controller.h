@@ -101,6 +101,13 @@ private:
   const Clock &m_clock;
   std::optional<TaskList> m_list;
   TaskItemCache m_cache;
+  // The store counts the last list was built at.
+  struct BuildPoint {
+    quint64 noteChanges = 0;
+    qint64 entriesRevision = 0;
+    qint64 docMarks = -1;
+  };
+  std::optional<BuildPoint> m_lastBuild;
   std::function<bool(const TaskItem &)> m_isWaiting;
   std::optional<TaskItem> m_scanAfter;
   std::optional<qint64> m_newSince;

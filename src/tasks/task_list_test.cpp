@@ -165,5 +165,60 @@ TEST_F(TaskListTest, OneChangedNoteIsTheOnlyOneBuiltAgain) {
   EXPECT_EQ(controller->noteBuilds(), before + 2);
 }
 
+// The list kept between builds (only changed notes read, merged into the last list) equals
+// a build from scratch after every kind of change.
+TEST_F(TaskListTest, KeptListEqualsAFreshBuild) {
+  QList<Note> made;
+  for (int i = 0; i < 4; ++i) made << makeNote(u"N%1\n☐ a%1\n☐ b%1\n☐ c%1"_s.arg(i));
+  const auto fresh = [&] {
+    QList<Note> visible;
+    for (const Note &note : notes->notes())
+      if (note.isLive() && !notes->isErased(note->id)) visible.append(note);
+    return buildTaskList([&](const QString &id) { return controller->documentOf(id); }, tracker->store().entries(),
+                         visible);
+  };
+  const auto shape = [](const TaskList &list) {
+    QStringList out;
+    for (const TaskItem &i : list.open) out << i.text + (i.doNowOverruled ? u"*"_s : QString());
+    out << u"|"_s;
+    for (const TaskItem &i : list.done) out << i.text;
+    out << (list.tasksNote ? (*list.tasksNote)->id : u"-"_s);
+    return out;
+  };
+  const auto edit = [&](int n, const QString &body) {
+    notes->updateContentFromEditor(made[n]->id, body, {});
+    made[n] = *notes->findNote(made[n]->id);
+    sync();
+  };
+  const std::vector<std::pair<const char *, std::function<void()>>> steps{
+      {"a line added", [&] { edit(1, made[1]->body + u"\n☐ d1"_s); }},
+      {"a line removed", [&] { edit(2, u"N2\n☐ a2\n☐ c2"_s); }},
+      {"a line moved", [&] { edit(0, u"N0\n☐ c0\n☐ a0\n☐ b0"_s); }},
+      {"ticked", [&] { ASSERT_TRUE(QCoro::waitFor(controller->toggleDone(item(u"b3"_s), true))); }},
+      {"do now twice", [&] {
+         change(u"a0"_s, [](TaskEntryChanges &c) { c.doNow = StampedValue<bool>{true, 5}; });
+         change(u"a3"_s, [](TaskEntryChanges &c) { c.doNow = StampedValue<bool>{true, 6}; });
+       }},
+      {"dismissed", [&] { change(u"c2"_s, [](TaskEntryChanges &c) { c.dismissed = StampedValue<bool>{true, 7}; }); }},
+      {"reworded in place", [&] { edit(0, u"N0\n☐ c0 now\n☐ a0\n☐ b0"_s); }},
+      {"retitled Tasks", [&] { edit(2, u"Tasks\n☐ a2\n☐ c2"_s); }},
+      {"a second tasks note", [&] { made << makeNote(u"Tasks\n☐ t"_s); }},
+      {"retitled back", [&] { edit(2, u"N2\n☐ a2\n☐ c2"_s); }},
+      {"archived", [&] {
+         notes->archiveNotes({made[3]->id});
+         sync();
+       }},
+      {"deleted", [&] {
+         notes->deleteForever(made[1]->id);
+         sync();
+       }},
+  };
+  for (const auto &[what, step] : steps) {
+    clock.advance(std::chrono::seconds(1));
+    step();
+    EXPECT_EQ(shape(controller->taskList()), shape(fresh())) << what;
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -137,6 +137,30 @@ QList<const TaskEntry *> TaskStore::entryRefs() const {
   return out;
 }
 
+void TaskStore::noteEntriesChanged(const QString &noteId) {
+  constexpr std::size_t kRemembered = 512;
+  m_noteRevisions.insert(noteId, ++m_revision);
+  m_recentChanges.emplace_back(m_revision, noteId);
+  if (m_recentChanges.size() > kRemembered) {
+    m_forgottenUpTo = m_recentChanges.front().first;
+    m_recentChanges.pop_front();
+  }
+}
+
+std::optional<QSet<QString>> TaskStore::notesChangedSince(qint64 revision) const {
+  if (revision < m_forgottenUpTo) return std::nullopt;
+  QSet<QString> ids;
+  for (auto it = m_recentChanges.crbegin(); it != m_recentChanges.crend() && it->first > revision; ++it)
+    ids.insert(it->second);
+  return ids;
+}
+
+QList<const TaskEntry *> TaskStore::noteEntryRefs(const QString &noteId) const {
+  QList<const TaskEntry *> out;
+  for (const Slot *slot : noteSlots(noteId)) out.append(&slot->entry);
+  return out;
+}
+
 QList<TaskEntry> TaskStore::entries() const {
   QList<TaskEntry> out;
   out.reserve(m_entries.size());
@@ -166,12 +190,16 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     markListStale();
   } else {
     Slot &slot = it->second;
-    if (slot.entry.noteId != entry.noteId) m_byNote[slot.entry.noteId].remove(entry.id);
+    if (slot.entry.noteId != entry.noteId) {
+      m_byNote[slot.entry.noteId].remove(entry.id);
+      noteEntriesChanged(slot.entry.noteId);
+    }
     slot.entry = entry;
     slot.text = entry.jsonText();
     forgetSaved(slot);
   }
   m_byNote[entry.noteId].insert(entry.id);
+  noteEntriesChanged(entry.noteId);
 }
 
 void TaskStore::dropEntry(const QString &id) {
@@ -179,6 +207,7 @@ void TaskStore::dropEntry(const QString &id) {
   if (it == m_entries.end()) return;
   m_order.erase(it->second.seq);
   markListStale();
+  noteEntriesChanged(it->second.entry.noteId);
   auto byNote = m_byNote.find(it->second.entry.noteId);
   if (byNote != m_byNote.end()) {
     byNote->remove(id);
@@ -271,22 +300,33 @@ qint64 TaskStore::nextAddedStamp() {
   return m_addedCounter;
 }
 
-void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists) {
-  QSet<QString> ids = docs.takeChanged();
+void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists,
+                          const NoteUpdates &updates) {
+  const QSet<QString> changed = docs.takeChanged();
   const bool firstPass = !m_scanned;
-  if (firstPass) {
-    for (const auto &[id, record] : docs.records()) ids.insert(id);
-  }
   struct Pending {
     qint64 created = 0;
     QString noteId;
+    bool update = false;
   };
   std::vector<Pending> order;
-  order.reserve(ids.size());
-  for (const QString &id : ids) {
+  order.reserve(updates.notes.size() + changed.size());
+  QSet<QString> listed;
+  listed.reserve(qsizetype(updates.notes.size()));
+  for (const auto &[created, id] : updates.notes) {
+    order.push_back({created, id, true});
+    listed.insert(id);
+  }
+  const auto add = [&](const QString &id) {
+    if (listed.contains(id)) return;
+    listed.insert(id);
     DocRecord *record = docs.cached(id);
     const std::optional<qint64> created = record ? record->document().createdAt() : std::nullopt;
-    order.push_back({created.value_or(0), id});
+    order.push_back({created.value_or(0), id, false});
+  };
+  for (const QString &id : changed) add(id);
+  if (firstPass) {
+    for (const auto &[id, record] : docs.records()) add(id);
   }
   std::sort(order.begin(), order.end(), [](const Pending &a, const Pending &b) {
     return a.created != b.created ? a.created < b.created : a.noteId < b.noteId;
@@ -296,6 +336,10 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
   m_holdNotices = true;
   m_heldNotice = false;
   for (const Pending &p : order) {
+    if (p.update) {
+      const bool updated = updates.update(p.noteId);
+      if (!updated && !changed.contains(p.noteId) && !(firstPass && docs.cached(p.noteId))) continue;
+    }
     DocRecord *record = docs.cached(p.noteId);
     if (!record || !noteExists(p.noteId)) {
       removeNoteTasks(p.noteId);
@@ -305,6 +349,8 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
     if (applyDocument(noteId, record->document(), [&](const QString &anchor) { return idFor(noteId, anchor); }))
       m_heldNotice = true;
   }
+  // What the updates changed is in by now.
+  if (!updates.notes.empty()) (void)docs.takeChanged();
   if (firstPass) {
     m_scanned = true;
     m_heldNotice = true;
@@ -455,6 +501,7 @@ void TaskStore::setCursor(qint64 cursor) {
 
 void TaskStore::clear() {
   markListStale();
+  for (auto it = m_byNote.cbegin(); it != m_byNote.cend(); ++it) noteEntriesChanged(it.key());
   m_entries.clear();
   m_order.clear();
   m_byNote.clear();

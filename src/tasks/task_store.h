@@ -10,9 +10,12 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 #include <optional>
 
 namespace tuvo {
@@ -53,13 +56,28 @@ public:
   // The same without copies, valid until the store next changes.
   [[nodiscard]] QList<const TaskEntry *> entryRefs() const;
   [[nodiscard]] qsizetype size() const { return m_entries.size(); }
+  // The note's live entries without copies, valid until the store next changes.
+  [[nodiscard]] QList<const TaskEntry *> noteEntryRefs(const QString &noteId) const;
+  // Change counts for readers that keep results per note: they grow with every change of an
+  // entry, and of one note's entries (zero for a note that never had one).
+  [[nodiscard]] qint64 revision() const { return m_revision; }
+  [[nodiscard]] qint64 noteRevision(const QString &noteId) const { return m_noteRevisions.value(noteId, 0); }
+  // The notes whose entries changed after that revision; none when too long ago to tell.
+  [[nodiscard]] std::optional<QSet<QString>> notesChangedSince(qint64 revision) const;
   // One save and one notice.
   void put(const TaskEntry &entry);
   void removeNoteTasks(const QString &noteId);
 
+  // Notes a pass brings up to date on its way: each is updated just before its document is
+  // read, while that document is still live. `update` tells whether the document changed.
+  struct NoteUpdates {
+    std::vector<std::pair<qint64, QString>> notes;  // creation time in ms, note id
+    std::function<bool(const QString &noteId)> update;
+  };
+
   // Brings the entries of every changed document (every document on the first pass) in
-  // step with its checklist lines.
-  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists);
+  // step with its checklist lines, oldest note first.
+  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists, const NoteUpdates &updates = {});
   // Moves every entry to the id idFor gives it, leaving no tombstones.
   void rekey(const IdFor &idFor);
 
@@ -104,6 +122,7 @@ private:
   void forgetSaved(const QString &id);
   void forgetSaved(Slot &slot);
   void markListStale();
+  void noteEntriesChanged(const QString &noteId);
   [[nodiscard]] QList<const Slot *> noteSlots(const QString &noteId) const;
   [[nodiscard]] bool applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor);
   [[nodiscard]] qint64 nextAddedStamp();
@@ -113,6 +132,10 @@ private:
   std::unordered_map<QString, Slot> m_entries;
   std::map<qint64, Slot *> m_order;  // seq → slot, insertion order of live entries (nodes never move)
   QHash<QString, QSet<QString>> m_byNote;
+  QHash<QString, qint64> m_noteRevisions;
+  qint64 m_revision = 0;
+  std::deque<std::pair<qint64, QString>> m_recentChanges;  // revision, note id; the latest few
+  qint64 m_forgottenUpTo = 0;                              // revisions no longer in that list
   QHash<QString, qint64> m_versions;
   QMap<QString, qint64> m_stones;
   QHash<QString, qint64> m_dirty;  // id → seq, for the push order

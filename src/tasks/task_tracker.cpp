@@ -11,6 +11,8 @@
 
 #include <QCoroFuture>
 
+#include <unordered_map>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
@@ -145,6 +147,9 @@ void TaskTracker::scanNotes() {
   if (m_firstPass) {
     for (const auto &[id, record] : m_docs->records()) gone.append(id);
   }
+  // Each note is brought up to date just before its tasks are, while its document is live.
+  TaskStore::NoteUpdates updates;
+  std::unordered_map<QString, Note> toScan;
   for (const Note &note : all) {
     auto last = m_lastScan.find(note->id);
     if (last != m_lastScan.end()) {
@@ -155,7 +160,8 @@ void TaskTracker::scanNotes() {
     }
     // The sync engine already brought this note's document to its content.
     if (m_firstPass && note->syncedAt && note->syncedAt->toMillis() == note->updatedAt.toMillis()) continue;
-    scanNote(note);
+    updates.notes.emplace_back(note->createdAt.toMillis(), note->id);
+    toScan.emplace(note->id, note);
   }
   if (m_lastScan.size() > all.size()) {
     // Some note of the last pass is gone: the map is rebuilt from the notes.
@@ -179,28 +185,29 @@ void TaskTracker::scanNotes() {
     if (record && !record->seeded && record->outbox.isEmpty()) m_docs->remove(id);
   }
   m_firstPass = false;
+  updates.update = [this, &toScan](const QString &noteId) { return scanNote(toScan.at(noteId)); };
   m_store.reconcile(
       *m_docs, [this](const QString &noteId, const QString &anchor) { return localTaskId(noteId, anchor); },
-      [this](const QString &noteId) { return m_lastScan.contains(noteId); });
+      [this](const QString &noteId) { return m_lastScan.contains(noteId); }, updates);
 }
 
-void TaskTracker::scanNote(const Note &note) {
+bool TaskTracker::scanNote(const Note &note) {
   DocRecord *record = m_docs->cached(note->id);
   if (!record) {
     // Notes without tasks never get a document.
-    if (parseChecklistLines(note->body).isEmpty()) return;
+    if (parseChecklistLines(note->body).isEmpty()) return false;
     record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
-    if (!record) return;
+    if (!record) return false;
   }
   std::optional<ChangedRange> hint;
   if (const std::optional<EditRange> range = m_notes.takeEditRange(note->id))
     hint = ChangedRange{range->start, range->oldEnd, range->newEnd};
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
   const json::Array ops = record->document().update(docFieldsOf(note), hint, clock.now().toMillis());
-  if (!ops.isEmpty()) {
-    record->offline = true;
-    m_docs->markDirty(note->id);
-  }
+  if (ops.isEmpty()) return false;
+  record->offline = true;
+  m_docs->markDirty(note->id);
+  return true;
 }
 
 void TaskTracker::dispose() {

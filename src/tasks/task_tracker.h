@@ -54,7 +54,8 @@ public:
   QCoro::Task<void> refresh();
   void scheduleScan();
   void scanNotes();
-  void scanNote(const Note &note);
+  // Brings the note's document to its content; whether the document changed.
+  bool scanNote(const Note &note);
 
   // "local-" and 32 hex digits of HMAC-SHA256(local key text, note id "\n" anchor).
   [[nodiscard]] QString localTaskId(const QString &noteId, const QString &anchor) const;

@@ -122,6 +122,23 @@ QByteArray aeadEncrypt(QByteArrayView key, QByteArrayView nonce, QByteArrayView 
   return out;
 }
 
+void aeadEncryptInPlace(QByteArrayView key, QByteArrayView nonce, char *data, qsizetype length) {
+  ensureSodium();
+  requireSize(key, kKeySize, "key");
+  requireSize(nonce, kNonceSize, "nonce");
+  auto *buffer = reinterpret_cast<unsigned char *>(data);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(buffer, nullptr, buffer, quint64(length), nullptr, 0, nullptr,
+                                             bytes(nonce), bytes(key));
+}
+
+bool aeadDecryptInPlace(QByteArrayView key, QByteArrayView nonce, char *data, qsizetype length) {
+  ensureSodium();
+  if (key.size() != kKeySize || nonce.size() != kNonceSize || length < kTagSize) return false;
+  auto *buffer = reinterpret_cast<unsigned char *>(data);
+  return crypto_aead_xchacha20poly1305_ietf_decrypt(buffer, nullptr, nullptr, buffer, quint64(length), nullptr, 0,
+                                                    bytes(nonce), bytes(key)) == 0;
+}
+
 std::optional<QByteArray> aeadDecrypt(QByteArrayView key, QByteArrayView nonce,
                                       QByteArrayView ciphertextAndTag) {
   ensureSodium();

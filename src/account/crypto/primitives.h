@@ -28,6 +28,12 @@ void ensureSodium();
 
 // XChaCha20-Poly1305 without associated data; the result is ciphertext followed by the tag.
 [[nodiscard]] QByteArray aeadEncrypt(QByteArrayView key, QByteArrayView nonce, QByteArrayView plaintext);
+// The same in place for large buffers: `data` holds `length` plaintext bytes and room for the
+// tag after them, and ends as ciphertext and tag.
+void aeadEncryptInPlace(QByteArrayView key, QByteArrayView nonce, char *data, qsizetype length);
+// Ciphertext and tag in `data` become the plaintext (length minus the tag); false when it
+// does not open, with `data` then unspecified.
+[[nodiscard]] bool aeadDecryptInPlace(QByteArrayView key, QByteArrayView nonce, char *data, qsizetype length);
 // Nothing for a wrong tag, key or nonce size, or a ciphertext shorter than the tag.
 [[nodiscard]] std::optional<QByteArray> aeadDecrypt(QByteArrayView key, QByteArrayView nonce,
                                                     QByteArrayView ciphertextAndTag);

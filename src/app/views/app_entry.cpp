@@ -48,6 +48,8 @@
 #include "store/store_files.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "store/quit_save.h"
+#include "tasks/task_hints.h"
 #include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
@@ -57,6 +59,7 @@
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
@@ -75,6 +78,7 @@
 #include <QSet>
 #include <QWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -589,6 +593,16 @@ void AppEntry::buildHome() {
     return out;
   };
   sidebar.notesChanged = m_notes.get();
+  if (CalcEnvironment *calc = m_root->calcEnvironment()) {
+    // The rows' previews show results with the editor's calculator; a rebuilt one makes
+    // every summary stale.
+    sidebar.previewCalculator = [calc = QPointer<CalcEnvironment>(calc),
+                                 previews = std::make_shared<PreviewCalculatorSource>()]() -> PreviewCalculatorRef {
+      CalcEnvironment *environment = calc.data();
+      return environment ? previews->previewFor(environment->calculator()) : nullptr;
+    };
+    sidebar.calculatorChanged = calc;
+  }
   sidebar.findShortcut = keyLabel(ShortcutAction::findNotes);
   sidebar.newNoteShortcut = keyLabel(ShortcutAction::newNote);
   sidebar.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
@@ -646,6 +660,31 @@ void AppEntry::buildHome() {
   connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });
   m_shellView->setHome(keys);
   h.workspace->start();
+  if (DesktopShell *shell = m_shell.get()) {
+    QPointer<HomeWorkspace> ws(h.workspace.get());
+    WorkspaceCommands commands;
+    commands.newTask = [ws](const QString &text) {
+      if (HomeWorkspace *w = ws.data()) w->showTasksAndAdd(text);
+    };
+    commands.openSettings = [this] { openSettings({}); };
+    commands.openFinder = openFinder;
+    commands.openNote = [ws](const QString &id) {
+      if (HomeWorkspace *w = ws.data()) w->openNoteById(id);
+    };
+    commands.showNote = [ws](const QString &id) {
+      HomeWorkspace *w = ws.data();
+      if (!w) return;
+      w->showSpace(LibrarySpace::notes);
+      // Opened once Notes has been laid out again.
+      QTimer::singleShot(0, w, [ws, id] {
+        if (HomeWorkspace *again = ws.data()) again->openNoteById(id);
+      });
+    };
+    commands.showTasks = [ws] {
+      if (HomeWorkspace *w = ws.data()) w->showSpace(LibrarySpace::tasks);
+    };
+    shell->setWorkspaceCommands(std::move(commands));
+  }
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);
@@ -714,6 +753,20 @@ void AppEntry::newNoteFromOutside() {
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!m_shell) return QtFuture::makeReadyFuture(false);
   if (m_home && m_home->workspace) m_home->workspace->rememberSelection(false);
+  // A fold of task details chosen just before quitting is kept too; its file failing to save
+  // does not hold the quit up.
+  if (TaskHints *hints = madeTaskHints();
+      hints && hints->isLoaded() && (hints->store().isDirty() || hints->store().status() == StoreWrite::pending)) {
+    QPointer<AppEntry> live(this);
+    return tuvo::saveBeforeQuit(hints->store())
+        .then(this, [live](bool) { return live ? live->saveSettingsBeforeQuit() : QtFuture::makeReadyFuture(false); })
+        .unwrap();
+  }
+  return saveSettingsBeforeQuit();
+}
+
+QFuture<bool> AppEntry::saveSettingsBeforeQuit() {
+  if (!m_shell) return QtFuture::makeReadyFuture(false);
   // Task documents are written before the settings file that holds the entries anchored in them.
   if (DocStore *docs = m_tasks ? m_tasks->docs() : nullptr)
     return docs->flush().then(this, [this] { return m_shell->saveBeforeQuit(); }).unwrap();

@@ -131,6 +131,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  QFuture<bool> saveSettingsBeforeQuit();
   struct Home;
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildRoot();

@@ -71,47 +71,20 @@ QList<FormatSpan> shiftSpans(const QList<FormatSpan> &spans, const QList<NoteFor
 }
 
 RemovedRange removedRange(const QString &previousText, const QString &newText, EditorSelection previous) {
-  const qsizetype n = previousText.size();
-  const qsizetype m = newText.size();
-  const auto explains = [&](qsizetype start, qsizetype end) {
-    if (start < 0 || end < start || end > n) return false;
-    const qsizetype insertedLength = m - n + (end - start);
-    if (insertedLength < 0) return false;
-    return QStringView(previousText).first(start) == QStringView(newText).first(start) &&
-           QStringView(previousText).sliced(end) == QStringView(newText).sliced(start + insertedLength);
-  };
-  if (previous.isValid() && previous.end() <= n) {
-    if (!previous.isCollapsed()) {
-      if (explains(previous.start(), previous.end())) return {previous.start(), previous.end()};
-    } else {
-      const qsizetype c = previous.base;
-      if (m >= n) {
-        if (explains(c, c)) return {c, c};
-      } else {
-        const qsizetype k = n - m;
-        if (explains(c, c + k)) return {c, c + k};
-        if (explains(c - k, c)) return {c - k, c};
-      }
-    }
+  // The attachments' own rule, so that text and attachments agree on what an edit replaced.
+  std::optional<qsizetype> start, end;
+  if (previous.isValid()) {
+    start = previous.start();
+    end = previous.end();
   }
-  const ChangedRange c = changedRange(previousText, newText);
-  return {c.start, c.oldEnd};
+  const ReplacedRange r = replacedRange(previousText, newText, start, end);
+  return {r.start, r.end};
 }
 
 QList<Attachment> carryAttachments(const QList<Attachment> &attachments, const QString &previousText,
                                    const QString &newText, const RemovedRange &removed) {
   if (attachments.isEmpty() || previousText == newText) return attachments;
-  const qsizetype delta = newText.size() - previousText.size();
-  QList<Attachment> out;
-  out.reserve(attachments.size());
-  for (const Attachment &a : attachments) {
-    if (a.offset() < removed.start) {
-      out.append(a);
-    } else if (a.offset() >= removed.end && !(removed.start == removed.end && a.offset() < removed.end)) {
-      out.append(a.withOffset(a.offset() + delta));
-    }
-  }
-  return matchToPlaceholders(out, newText);
+  return shiftAttachmentsOver(attachments, newText, previousText.size(), ReplacedRange{removed.start, removed.end});
 }
 
 QList<Attachment> matchToPlaceholders(const QList<Attachment> &attachments, const QString &text) {

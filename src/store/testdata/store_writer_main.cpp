@@ -1,15 +1,46 @@
 // Writes the store in a tight loop until killed; the atomicity test kills it at random
 // moments and checks what is left on disk. Each object carries a counter and a payload
-// derived from it, so a torn or mixed file is recognised.
+// derived from it, so a torn or mixed file is recognised. With "batch" it rewrites a set of
+// files with the batch form of the atomic write instead.
 #include "store/json_file_store.h"
+#include "store/store_files.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+// "batch": rewrites a batch of files in one go instead, each holding the round and its payload.
+[[noreturn]] void writeBatches(const QString &folder) {
+  constexpr int kFiles = 24;
+  // Goes on from the latest round any file holds.
+  qint64 first = 1;
+  for (int i = 0; i < kFiles; ++i) {
+    QFile file(folder + QStringLiteral("/f%1.txt").arg(i));
+    if (file.open(QIODevice::ReadOnly)) first = std::max(first, file.readLine(32).split(' ').first().toLongLong() + 1);
+  }
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  for (qint64 round = first;; ++round) {
+    std::vector<tuvo::AtomicFileWrite> files;
+    for (int i = 0; i < kFiles; ++i) {
+      const QByteArray payload = QByteArray::number(round).repeated(int(200 + (round + i) % 3000));
+      files.push_back({folder + QStringLiteral("/f%1.txt").arg(i), QByteArray::number(round) + ' ' + payload});
+    }
+    (void)tuvo::writeFilesAtomically(files);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   if (argc < 2) return 2;
+  if (argc > 2 && QByteArrayView(argv[2]) == "batch") writeBatches(QString::fromLocal8Bit(argv[1]));
   tuvo::JsonFileStore::Options options;
   options.folder = QString::fromLocal8Bit(argv[1]);
   tuvo::JsonFileStore store(QStringLiteral("tuvo-notes.json"), options);

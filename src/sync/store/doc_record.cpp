@@ -91,7 +91,7 @@ json::Object DocRecord::toJson() const {
 NoteDoc &DocRecord::document() {
   if (!m_document) {
     try {
-      m_document = std::make_unique<NoteDoc>(NoteDoc::create(thawedSnapshot(snapshotText.value_or(QString())), replicaId));
+      m_document = std::make_unique<NoteDoc>(NoteDoc::createFromText(snapshotText.value_or(QString()), replicaId));
     } catch (const std::exception &error) {
       // The outbox and counters stay; only the document starts over.
       logFailure(u"doc record for "_s + noteId + u" unreadable: "_s, error);
@@ -105,7 +105,7 @@ NoteDoc &DocRecord::document() {
 
 void DocRecord::freeze() {
   if (!m_document) return;
-  snapshotText = json::encode(m_document->toSnapshot());
+  snapshotText = m_document->toSnapshotText();
   m_document.reset();
 }
 

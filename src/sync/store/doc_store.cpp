@@ -74,7 +74,11 @@ DocStore::DocStore(QString replicaId, DocStoreOptions options, QObject *parent)
       m_scheduler(m_options.scheduler ? *m_options.scheduler : QtScheduler::instance()),
       m_files(m_options.files ? m_options.files : std::make_shared<PosixStoreFiles>()) {}
 
-DocStore::~DocStore() = default;
+DocStore::~DocStore() {
+  // A write still running must not outlive its store: it could bring back a folder or a
+  // file removed after it.
+  m_writing.waitForFinished();
+}
 
 QString DocStore::folder() const {
   if (!m_options.folder.isEmpty()) return m_options.folder;
@@ -103,6 +107,7 @@ void DocStore::adopt(std::unique_ptr<DocRecord> record) {
   record->touch = [this](DocRecord &r) { touch(r); };
   const QString id = record->noteId;
   m_records[id] = std::move(record);
+  ++m_recordsGeneration;
 }
 
 DocRecord *DocStore::cached(const QString &noteId) const {
@@ -147,7 +152,13 @@ int DocStore::liveCount() const {
 }
 
 void DocStore::markDirty(const QString &noteId) {
+  constexpr std::size_t kRememberedMarks = 512;
   if (DocRecord *record = cached(noteId)) ++record->revision;
+  m_recentMarks.emplace_back(++m_markCount, noteId);
+  if (m_recentMarks.size() > kRememberedMarks) {
+    m_forgottenMarks = m_recentMarks.front().first;
+    m_recentMarks.pop_front();
+  }
   m_dirty.insert(noteId);
   m_changed.insert(noteId);
   if (m_writeTimer.isActive()) return;
@@ -190,17 +201,19 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
   }
   const bool wroteAny = !ids.isEmpty();
   std::shared_ptr<StoreFiles> files = m_files;
-  QtConcurrent::run([files, jobs = std::move(jobs)] {
+  // One batch: the files are flushed together rather than one by one.
+  m_writing = QtConcurrent::run([files, jobs = std::move(jobs)] {
+    std::vector<AtomicFileWrite> writes;
+    writes.reserve(jobs.size());
+    for (const PassJob &job : jobs) writes.push_back({job.path, job.bytes});
+    const QStringList results = files->writeAllAtomically(writes);
     QList<std::pair<QString, QString>> errors;
-    for (const PassJob &job : jobs) {
-      try {
-        files->writeAtomically(job.path, job.bytes);
-      } catch (const std::exception &error) {
-        errors.append({job.id, QString::fromUtf8(error.what())});
-      }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (!results[qsizetype(i)].isEmpty()) errors.append({jobs[i].id, results[qsizetype(i)]});
     }
     return errors;
-  }).then(this, [this, done, failed, completion, wroteAny](const QList<std::pair<QString, QString>> &errors) {
+  });
+  m_writing.then(this, [this, done, failed, completion, wroteAny](const QList<std::pair<QString, QString>> &errors) {
     for (const auto &[id, error] : errors) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       if (cached(id)) m_dirty.insert(id);
@@ -222,12 +235,20 @@ void DocStore::remove(const QString &noteId) {
   const auto it = m_records.find(noteId);
   if (it == m_records.end()) return;
   m_records.erase(it);
+  ++m_recordsGeneration;
   m_changed.insert(noteId);
   m_liveOrder.removeOne(noteId);
   m_dirty.remove(noteId);
   if (m_passRunning) m_removedDuringPass.insert(noteId);
   const QString path = pathOf(noteId);
   if (QFile::exists(path)) QFile::remove(path);
+}
+
+std::optional<QSet<QString>> DocStore::markedSince(qint64 count) const {
+  if (count < m_forgottenMarks) return std::nullopt;
+  QSet<QString> ids;
+  for (auto it = m_recentMarks.crbegin(); it != m_recentMarks.crend() && it->first > count; ++it) ids.insert(it->second);
+  return ids;
 }
 
 qsizetype DocStore::outboxCount() const {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +62,13 @@ public:
   [[nodiscard]] QString folder() const;
   [[nodiscard]] const QSet<QString> &dirty() const { return m_dirty; }
   [[nodiscard]] int liveCount() const;
+  // Grows whenever a record is added, replaced or removed: while it stays, every record
+  // pointer handed out stays valid.
+  [[nodiscard]] qint64 recordsGeneration() const { return m_recordsGeneration; }
+  // Grows with every markDirty; which notes were marked after a given count, none when that
+  // is too long ago to tell.
+  [[nodiscard]] qint64 markCount() const { return m_markCount; }
+  [[nodiscard]] std::optional<QSet<QString>> markedSince(qint64 count) const;
 
 private:
   struct PassJob;
@@ -83,8 +91,13 @@ private:
   bool m_passRunning = false;
   QSet<QString> m_removedDuringPass;
   std::optional<QFuture<void>> m_loading;
+  QFuture<QList<std::pair<QString, QString>>> m_writing;
   bool m_loaded = false;
   WriteHook m_writeHook;
+  qint64 m_recordsGeneration = 0;
+  qint64 m_markCount = 0;
+  std::deque<std::pair<qint64, QString>> m_recentMarks;  // the latest few
+  qint64 m_forgottenMarks = 0;
 };
 
 }  // namespace tuvo

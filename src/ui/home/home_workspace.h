@@ -358,6 +358,8 @@ public:
   // ---- tasks (home_workspace_tasks.cpp)
   // Made on first use; null when tasks are not available.
   [[nodiscard]] TaskListController *taskController();
+  // The same without making it: null until the task views first asked for it.
+  [[nodiscard]] TaskListController *existingTaskController() const { return m_taskController.get(); }
   // The open tasks the palette lists; null when tasks are not available.
   [[nodiscard]] const PaletteTasks *paletteTasks();
   [[nodiscard]] const TaskFilter &taskFilter() const { return m_taskFilter; }
@@ -464,5 +466,9 @@ public:
 private:
   HomeWorkspace &m_home;
 };
+
+// The task list of the workspace's task views, or an empty one (no tasks, no tasks note)
+// before they exist: what the assistant's note sources read.
+[[nodiscard]] TaskList currentTaskList(const HomeWorkspace &workspace);
 
 }  // namespace tuvo

@@ -36,6 +36,11 @@ TaskListController *HomeWorkspace::taskController() {
   return m_taskController.get();
 }
 
+TaskList currentTaskList(const HomeWorkspace &workspace) {
+  if (TaskListController *controller = workspace.existingTaskController()) return controller->taskList();
+  return buildTaskList([](const QString &) -> NoteDoc * { return nullptr; }, QList<TaskEntry>(), QList<Note>());
+}
+
 const PaletteTasks *HomeWorkspace::paletteTasks() {
   (void)taskController();
   return m_paletteTasks.get();

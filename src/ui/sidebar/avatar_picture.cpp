@@ -113,4 +113,8 @@ int memberRingIndex(const QString &userId) {
   return int(h % 8u);
 }
 
+double overflowCountFontSize(double size, const QString &text) {
+  return size * (text.size() < 4 ? 0.44 : 0.36);
+}
+
 }  // namespace tuvo

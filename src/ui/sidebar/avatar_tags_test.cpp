@@ -68,6 +68,8 @@ TEST(AvatarTest, StackFitsTheWidthAndEndsInACountChip) {
   EXPECT_EQ(five.avatars, 2);
   EXPECT_EQ(five.overflow, 3);
   EXPECT_NEAR(five.width, 53.68, 1e-9);
+  EXPECT_NEAR(overflowCountFontSize(28, u"+12"_s), 12.32, 1e-9);
+  EXPECT_NEAR(overflowCountFontSize(28, u"+123"_s), 10.08, 1e-9);
   const AvatarStackLayout two = avatarStackLayout(2, 22, 3, true, 100);
   EXPECT_EQ(two.avatars, 2);
   EXPECT_EQ(two.overflow, 0);

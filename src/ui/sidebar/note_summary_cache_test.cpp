@@ -1,5 +1,8 @@
 #include "ui/sidebar/note_row_texts.h"
 #include "ui/sidebar/note_summary_cache.h"
+#include "calc/notes/calculator.h"
+#include "testing/calc/calc_notes_testing.h"
+#include "ui/sidebar/note_preview_calculator.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,67 @@ TEST(NoteSummaryCacheTest, OnlyTheEditedNoteIsSummarisedAgainAndANewCalculatorRe
 
   cache.retainOnly({u"1"_s});
   EXPECT_EQ(cache.size(), 1);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+TEST(PreviewCalculatorTest, PreviewLinesTakeTheirResultFromTheNoteCalculator) {
+  const auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  const PreviewCalculatorRef preview = makePreviewCalculator(calculator);
+  ASSERT_TRUE(preview);
+  struct Case {
+    const char16_t *body;
+    std::optional<QString> result;
+    bool computation;
+  };
+  const Case cases[] = {
+      // A second line that refers to amounts above it: summarised with them in scope.
+      {u"Budget\nrent = 300\nfood = 120\ntotal = rent + food", std::nullopt, false},
+      {u"Sum\n3 * 4", u"12"_s, true},
+      {u"Trip\n42", u"42"_s, false},  // a bare number is not a computation
+      {u"Plain\nbuy milk", std::nullopt, false},
+  };
+  for (const Case &c : cases) {
+    const Note note = cacheNote(u"n"_s, QString::fromUtf16(c.body));
+    const NoteSummary s = summarizeNote(note, *preview);
+    SCOPED_TRACE(QString::fromUtf16(c.body).toStdString());
+    if (c.result) {
+      EXPECT_EQ(s.previewResult, c.result);
+    }
+    EXPECT_EQ(s.previewIsComputation, c.computation);
+  }
+
+  // The second line sees the first: a title line naming an amount.
+  const Note named = cacheNote(u"n"_s, u"price = 5\nprice * 2"_s);
+  EXPECT_EQ(summarizeNote(named, *preview).previewResult, u"10"_s);
+  EXPECT_TRUE(summarizeNote(named, *preview).previewIsComputation);
+  EXPECT_EQ(notePreviewText(named, summarizeNote(named, *preview), std::nullopt).text, u"price * 2 = 10"_s);
+
+  EXPECT_EQ(makePreviewCalculator(nullptr), nullptr);
+}
+
+TEST(PreviewCalculatorTest, OnePreviewPerCalculatorObject) {
+  PreviewCalculatorSource source;
+  auto first = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  const PreviewCalculatorRef a = source.previewFor(first);
+  EXPECT_EQ(source.previewFor(first), a);  // unchanged: every summary stays
+  auto second = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  const PreviewCalculatorRef b = source.previewFor(second);
+  EXPECT_NE(b, a);  // a new calculator makes every summary stale
+  EXPECT_EQ(source.previewFor(nullptr), nullptr);
+
+  // Through the cache: the new preview re-summarises every note.
+  NoteSummaryCache cache;
+  const Note note = cacheNote(u"n"_s, u"Sum\n2 + 2"_s);
+  EXPECT_EQ(cache.summaryOf(note, a).previewResult, u"4"_s);
+  (void)cache.summaryOf(note, a);
+  EXPECT_EQ(cache.computations(), 1);
+  (void)cache.summaryOf(note, b);
+  EXPECT_EQ(cache.computations(), 2);
 }
 
 }  // namespace

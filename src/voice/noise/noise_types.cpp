@@ -41,10 +41,4 @@ QString NoiseRemovalException::text() const {
          m_message;
 }
 
-bool isAttachmentHash(const QString &text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
-           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-         });
-}
-
 }  // namespace tuvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "attachments/attachment_store.h"
+
 #include <QString>
 
 #include <exception>
@@ -41,7 +43,5 @@ private:
   std::string m_what;
 };
 
-// 64 lower-case hex characters: the SHA-256 that names a recording and its clean copy.
-[[nodiscard]] bool isAttachmentHash(const QString &text);
 
 }  // namespace tuvo

@@ -37,6 +37,14 @@ DecorationLayer::DecorationLayer(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+std::optional<SpanBand> DecorationLayer::spanRect(const FieldLineLayout &lines, qsizetype start, qsizetype end,
+                                                  double yOffset) {
+  const double top = lines.lineTop(lines.lineOf(start));
+  const double bottom = lines.lineTop(lines.lineOf(std::max(start, end - 1)) + 1);
+  if (!std::isfinite(top) || !std::isfinite(bottom) || !(top < bottom)) return std::nullopt;
+  return SpanBand{top + yOffset, bottom + yOffset};
+}
+
 void DecorationLayer::setConfig(DecorationLayerConfig config) {
   m_config = std::move(config);
   QWidget::update();
@@ -80,19 +88,20 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   const DecorationColours &c = m_config.colours;
   const double left = field->left;
-  const double visibleTop = 0, visibleBottom = height();
+  const double visibleTop = field->band ? field->band->first : 0;
+  const double visibleBottom = field->band ? field->band->second : height();
+  if (!(visibleTop < visibleBottom)) return;
+  painter.setClipRect(QRectF(0, visibleTop, width(), visibleBottom - visibleTop));
   const auto onScreen = [&](qsizetype start, qsizetype end) {
     return end >= field->firstVisible && start <= field->lastVisible;
   };
-  const auto boxOf = [&](qsizetype start, qsizetype end) {
-    const double top = lines.lineTop(lines.lineOf(start)) + field->yOffset;
-    const double bottom = lines.lineTop(lines.lineOf(std::max(start, end - 1)) + 1) + field->yOffset;
-    return std::make_pair(top, bottom);
-  };
   for (const BlockDecorationSpan &block : m_config.parsed->spans().blocks) {
     if (!onScreen(block.start, block.end)) continue;
-    const auto [top, bottom] = boxOf(block.start, block.end);
-    if (!(top < bottom) || bottom < visibleTop || top > visibleBottom) continue;
+    // Nested quotes show the one bar of the outermost.
+    if (block.kind == MarkdownBlockKind::Quote && block.quoteDepth > 1) continue;
+    const std::optional<SpanBand> band = spanRect(lines, block.start, block.end, field->yOffset);
+    if (!band || band->bottom < visibleTop || band->top > visibleBottom) continue;
+    const double top = band->top, bottom = band->bottom;
     switch (block.kind) {
       case MarkdownBlockKind::Rule: {
         if (!rangeListCovers(m_config.mask.hidden, block.start, block.end)) break;
@@ -102,7 +111,6 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
         break;
       }
       case MarkdownBlockKind::Quote:
-        if (block.quoteDepth > 1) break;
         painter.setPen(Qt::NoPen);
         painter.setBrush(c.decorationLine.toQColor());
         painter.drawRoundedRect(QRectF(left, top - 2, kQuoteBarWidth, bottom - top + 4), kQuoteBarRadius,

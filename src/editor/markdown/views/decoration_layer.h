@@ -29,6 +29,16 @@ struct FieldPlacement {
   std::function<QList<QRectF>(qsizetype start, qsizetype end)> textBoxes;
   qsizetype firstVisible = 0;
   qsizetype lastVisible = std::numeric_limits<qsizetype>::max();
+  // The field's vertical extent in the layer: nothing is painted above or below it. None:
+  // the layer's own height.
+  std::optional<std::pair<double, double>> band;
+};
+
+// The vertical band of a block span in the layer: from the top of its first line to the top of
+// the line after its last. None when a line top is missing or the band is empty.
+struct SpanBand {
+  double top = 0;
+  double bottom = 0;
 };
 
 struct DecorationLayerConfig {
@@ -52,6 +62,10 @@ class DecorationLayer : public QWidget {
 public:
   explicit DecorationLayer(QWidget *parent = nullptr);
 
+  // Where a block span [start, end) lies, for painters of blocks drawn over its lines.
+  [[nodiscard]] static std::optional<SpanBand> spanRect(const FieldLineLayout &lines, qsizetype start, qsizetype end,
+                                                        double yOffset);
+
   void setConfig(DecorationLayerConfig config);
   // Moves the repaint listener to another scroll source; a detached layer listens to none.
   void setScrollController(Observable *scroll);
@@ -73,6 +87,9 @@ private:
   QMetaObject::Connection m_listener;
   int m_paintCount = 0;
 };
+
+// The name the table cell editor and the note editor know the painter by.
+using BlockDecorationPainter = DecorationLayer;
 
 void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const DecorationColours &colours);
 // A round check box in `rect`: filled with a check mark, or a ring.

@@ -51,6 +51,7 @@ std::optional<markdown::FieldPlacement> fieldPlacementOf(EditorTextField &field,
     for (QRectF &box : boxes) box.translate(-side, 0);
     return boxes;
   };
+  placement.band = std::pair{viewportTop, viewportTop + field.viewportHeight()};
   placement.firstVisible = field.positionAt(QPointF(0, scroll)).offset;
   placement.lastVisible =
       field.positionAt(QPointF(field.viewport()->width(), scroll + field.viewportHeight())).offset + 1;

@@ -16,6 +16,15 @@
 #include "editor/markdown/views/qt_text_measurer.h"
 #include "editor/markdown/views/run_format.h"
 #include "editor/note/calculation_help.h"
+#include "editor/note/checklist_taps.h"
+#include "editor/note/task_folds.h"
+#include "editor/markdown/editing/glyph_lists.h"
+#include "editor/markdown/editing/line_prefix_ops.h"
+#include "editor/note/views/image_viewer_page.h"
+#include "editor/note/views/task_details_overlay.h"
+#include "tasks/task_hints.h"
+#include "ui/kit/views/celebration_burst.h"
+#include "ui/kit/views/popover_card.h"
 #include "editor/note/editor_tasks.h"
 #include "attachments/views/attachment_chrome.h"
 #include "editor/note/find_in_note_state.h"
@@ -53,6 +62,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QPointingDevice>
+#include <QVariantAnimation>
 #include <QTimer>
 
 namespace tuvo {
@@ -65,6 +76,27 @@ constexpr double kLocationGap = 12;
 constexpr double kCaretHeightFactor = 1.28;
 
 constexpr std::chrono::milliseconds kHelpHoverDelay{500};
+
+// A box is ticked by a click up to this far outside it.
+constexpr double kBoxSlack = 6;
+
+PointerKind pointerKindOf(const QMouseEvent &event) {
+  const QPointingDevice *device = event.pointingDevice();
+  if (!device) return PointerKind::mouse;
+  switch (device->type()) {
+    case QInputDevice::DeviceType::Mouse:
+    case QInputDevice::DeviceType::TouchPad:
+      return PointerKind::mouse;
+    case QInputDevice::DeviceType::TouchScreen:
+      return PointerKind::touch;
+    default:
+      return PointerKind::pen;
+  }
+}
+
+int pointerIdOf(const QMouseEvent &event) {
+  return event.points().isEmpty() ? 0 : event.points().first().id();
+}
 
 // A box is hit within `slack` pixels of its edges.
 bool hitWithin(const QRectF &box, QPointF p, double slack) {
@@ -175,6 +207,14 @@ struct NoteEditor::Private final : NoteEditorView {
   TimerHandle helpHoverTimer;
   QPointer<CalcKeywordTooltip> helpCard;
   EditorMouseCursor mouseCursor = EditorMouseCursor::text;
+
+  PointerTracker pointers;
+  NoteTapHooks tapHooks;
+  TaskFolds folds;
+  QPointer<TaskHints> hints;
+  std::unique_ptr<TaskDetailsOverlay> taskOverlay;
+  // The folded blocks (first and last line) the field's lines were laid out with.
+  QList<std::pair<qsizetype, qsizetype>> appliedFolds;
 
   Private(NoteEditor &owner, const NoteEditorContext &context)
       : q(owner), scheduler(context.scheduler ? *context.scheduler : QtScheduler::instance()),
@@ -298,6 +338,7 @@ struct NoteEditor::Private final : NoteEditorView {
       syncing = true;
       core->setValue(next);
       syncing = false;
+      unfoldAtCaret();
     }
     // The field may be telling its own change: it takes no other value until it returns.
     if (!pushScheduled) {
@@ -350,11 +391,32 @@ struct NoteEditor::Private final : NoteEditorView {
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
     if (headers) headers->setBlocks({}, *theme);
+    if (taskOverlay) taskOverlay->setTheme(*theme);
     delete intro;
     intro = nullptr;
   }
 
   void buildBody();
+  void unfoldAtCaret() {
+    const EditorSelection selection = core->value().selection;
+    if (selection.isValid()) unfoldTaskAt(selection.extent);
+  }
+  [[nodiscard]] EditorTextField::LineInfoSource lineSource();
+  [[nodiscard]] EditorLineInfo lineDisplay(qsizetype start, EditorLineInfo info);
+  void applyFolds();
+  void setHints(TaskHints *loaded);
+  void toggleTaskFold(const TaskLine &line);
+  bool unfoldTaskAt(qsizetype offset);
+  void placeTaskOverlay();
+  void onPointerDown(EditorTextField &field, QMouseEvent *event);
+  void onPointerExit();
+  bool handleTapUp(EditorTextField &field, QMouseEvent *event);
+  bool tapBelowText(EditorTextField &field, QPointF contentPoint);
+  [[nodiscard]] qsizetype glyphBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
+  [[nodiscard]] std::optional<qsizetype> taskBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
+  bool tapAfterBoxes(QPointF contentPoint, qsizetype offset);
+  void celebrateTick(QPointF contentPoint);
+  void showCelebrationBurst(QPointF contentPoint, bool large);
   [[nodiscard]] TableEditorPorts tableEditorPorts();
   bool openCellMenu(EditorTextField &field, QMouseEvent *event);
   [[nodiscard]] double placeFindBar(double width);
@@ -371,7 +433,6 @@ struct NoteEditor::Private final : NoteEditorView {
   void hoverHelp(const std::optional<CalculationHelpTarget> &target);
   void showHelpCard(const CalculationHelpTarget &target);
   [[nodiscard]] std::optional<LinkMatch> linkAt(QPointF p, qsizetype offset);
-  [[nodiscard]] bool checkboxAt(QPointF p, qsizetype offset);
 };
 
 // The field asks for each line's decoration when it lays the line out: the title gap under
@@ -435,13 +496,226 @@ std::optional<LinkMatch> NoteEditor::Private::linkAt(QPointF p, qsizetype offset
   return std::nullopt;
 }
 
-bool NoteEditor::Private::checkboxAt(QPointF p, qsizetype offset) {
-  for (const markdown::InlineGlyphSpan &box : controller->plainCheckboxes(controller->text())) {
-    if (box.start > offset + 1) break;
-    if (box.end + 1 < offset) continue;
-    if (hitBox(*field, box.start, box.end, p, 6)) return true;
+// Folded task details: the preview line keeps its room but shows none of its text (the
+// preview is drawn over it); hidden lines take no room.
+EditorLineInfo NoteEditor::Private::lineDisplay(qsizetype start, EditorLineInfo info) {
+  const QString &text = controller->text();
+  if (start >= text.size()) return info;
+  (void)folds.taskLines(text, core->attachments());
+  switch (folds.lineDisplay(start)) {
+    case FoldedLine::keep:
+      return info;
+    case FoldedLine::hidden:
+      info.hidden = true;
+      return info;
+    case FoldedLine::preview: {
+      const qsizetype end = text.indexOf(u'\n', start);
+      const int length = int((end < 0 ? text.size() : end) - start);
+      EditorLineInfo preview;
+      preview.indent = info.indent;
+      preview.rowHeight = 22;
+      if (length > 0) {
+        LineFormatRun run;
+        run.length = length;
+        run.hidden = true;
+        preview.runs.append(run);
+      }
+      return preview;
+    }
   }
-  return false;
+  return info;
+}
+
+EditorTextField::LineInfoSource NoteEditor::Private::lineSource() {
+  EditorTextField::LineInfoSource base = controllerLineSource(*controller, bodyStyle());
+  return [this, base = std::move(base)](qsizetype start, qsizetype end) { return lineDisplay(start, base(start, end)); };
+}
+
+// The field lays a line out again only when its text or styling changed: a fold that changed
+// without either needs the lines asked again.
+void NoteEditor::Private::applyFolds() {
+  folds.setNoteId(core->pane().noteId);
+  (void)folds.taskLines(controller->text(), core->attachments());
+  // By lines: typing inside a line moves offsets but changes no line's display.
+  QList<std::pair<qsizetype, qsizetype>> now;
+  const LineIndex &lines = field->lineIndex();
+  for (const TaskFoldState &fold : folds.foldedDetails())
+    if (fold.folded) now.append({lines.lineOf(fold.details.start), lines.lineOf(fold.details.end)});
+  if (now == appliedFolds) return;
+  appliedFolds = std::move(now);
+  field->setLineInfoSource(lineSource());
+}
+
+void NoteEditor::Private::setHints(TaskHints *loaded) {
+  if (hints == loaded) return;
+  if (hints) QObject::disconnect(hints, nullptr, &q, nullptr);
+  hints = loaded;
+  folds.setHints(loaded);
+  if (loaded) {
+    // Flags written by another editor of the same note (or this one) show here too.
+    QObject::connect(loaded, &TaskHints::changed, &q, [this] {
+      folds.clearCache();
+      scheduleBuild();
+    });
+  }
+  scheduleBuild();
+}
+
+void NoteEditor::Private::toggleTaskFold(const TaskLine &line) {
+  if (!folds.toggleTaskFold(line)) return;
+  applyFolds();
+  scheduleBuild();
+}
+
+bool NoteEditor::Private::unfoldTaskAt(qsizetype offset) {
+  (void)folds.taskLines(controller->text(), core->attachments());
+  if (!folds.unfoldTaskAt(offset)) return false;
+  applyFolds();
+  scheduleBuild();
+  return true;
+}
+
+void NoteEditor::Private::placeTaskOverlay() {
+  if (!taskOverlay) return;
+  const BodyGeometry &g = state.geometry;
+  const QPointF origin(field->x() + g.sidePadding, field->y() + field->viewport()->y() - field->scrollOffset());
+  const QRectF clip(field->geometry().adjusted(0, field->viewport()->y(), 0, 0));
+  taskOverlay->place(field, origin, field->x() + g.sidePadding + g.columnWidth, clip);
+}
+
+void NoteEditor::Private::onPointerDown(EditorTextField &field, QMouseEvent *event) {
+  cancelHelp();
+  core->noteScrolled();
+  const bool secondary = event->buttons().testFlag(Qt::RightButton);
+  core->setSecondaryPointer(secondary);
+  // A secondary press in a table belongs to the table's menu.
+  if (secondary) {
+    const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(field, 0);
+    if (placement && placement->lines &&
+        tableLayouts->cellAt(*placement->lines, placement->yOffset, placement->left, event->position()))
+      return;
+  }
+  PointerDownRecord record;
+  record.position = event->position();
+  record.timeMs = qint64(event->timestamp());
+  record.primary = event->buttons().testFlag(Qt::LeftButton);
+  record.selection = core->value().selection;
+  record.text = core->value().text;
+  pointers.down(pointerIdOf(*event), std::move(record));
+}
+
+void NoteEditor::Private::onPointerExit() {
+  cancelHelp();
+  if (mouseCursor == EditorMouseCursor::text) return;
+  mouseCursor = EditorMouseCursor::text;
+  if (field) field->viewport()->setCursor(Qt::IBeamCursor);
+}
+
+qsizetype NoteEditor::Private::glyphBoxAt(EditorTextField &field, QPointF p, qsizetype offset) {
+  const qsizetype f = glyphBoxOnLine(controller->text(), offset);
+  if (f < 0) return -1;
+  return hitBox(field, f, f + 1, p, kBoxSlack) ? f : -1;
+}
+
+std::optional<qsizetype> NoteEditor::Private::taskBoxAt(EditorTextField &field, QPointF p, qsizetype offset) {
+  const QString &text = controller->text();
+  for (const markdown::TaskBoxSpan &box : taskBoxesNear(*controller->parsedNote(text), offset))
+    if (hitBox(field, box.offset, box.offset + 3, p, kBoxSlack)) return box.offset;
+  return std::nullopt;
+}
+
+// A tap below the last line: a note ending in a block gets an empty line to type on.
+bool NoteEditor::Private::tapBelowText(EditorTextField &field, QPointF p) {
+  if (!core->isEditable() || !field.lineLayout().hasHeights()) return false;
+  const std::optional<double> bottom = field.lineTop(field.lineIndex().lineCount());
+  if (!bottom || p.y() <= *bottom) return false;
+  const QString &text = core->value().text;
+  if (endsInBlock(text, core->pane().markdownInNotes, controller->wholeParse(text).get())) {
+    core->applyEdit(EditorTextValue::withCaret(text + u'\n', text.size() + 1), ChangedRange{text.size(), text.size(), text.size() + 1});
+    pushCoreValue();
+    requestFocus();
+    scheduleBuild();
+  }
+  return true;
+}
+
+// The pointer-up dispatcher: ticks a box under a short, still click; everything else goes
+// on to the link and the field's own handling.
+bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event) {
+  const int id = pointerIdOf(*event);
+  const std::optional<PointerDownRecord> record = pointers.take(id);
+  // Every handler of this release still sees the pointer active.
+  if (pointers.activePointer() == id) tasks->microtask([this, id] { pointers.forget(id); });
+  if (!record || !countsAsTap(*record, qint64(event->timestamp()), event->position())) return false;
+  if (!field.lineLayout().hasHeights() || field.lineIndex().lineCount() == 0) return false;
+  if (tableEditor->hover().isOverGrips(event->globalPosition())) return false;
+  const QPointF p = field.toContent(event->position());
+  if (tapBelowText(field, p)) return true;
+  if (!core->isEditable()) return tapAfterBoxes(p, field.positionAt(p).offset);
+  const qsizetype offset = field.positionAt(p).offset;
+  EditorTextValue base = core->value();
+  const qsizetype length = base.text.size();
+  base.selection = record->selection;
+  if (base.text != record->text) {
+    base.selection.base = std::clamp<qsizetype>(base.selection.base, 0, length);
+    base.selection.extent = std::clamp<qsizetype>(base.selection.extent, 0, length);
+  }
+  base.composing = markdown::TextRange{-1, -1};
+  std::optional<EditorTextValue> ticked;
+  bool wasOpen = false;
+  if (const std::optional<qsizetype> box = taskBoxAt(field, p, offset)) {
+    wasOpen = *box + 1 < length && base.text[*box + 1] == u' ';
+    ticked = markdown::toggleTaskBoxAt(base, *box);
+  } else if (const qsizetype f = glyphBoxAt(field, p, offset); f >= 0) {
+    wasOpen = base.text[f] == u'☐';
+    ticked = markdown::toggleBoxGlyphAt(base, f);
+  }
+  if (!ticked || ticked->text == base.text) return tapAfterBoxes(p, offset);
+  ticked->composing = markdown::TextRange{-1, -1};
+  core->applyEdit(*ticked);
+  pushCoreValue();
+  requestFocus();
+  scheduleBuild();
+  if (wasOpen) celebrateTick(p);
+  return true;
+}
+
+// The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
+// point: the link click follows) a calculation keyword's help at once, then a block's own tap.
+bool NoteEditor::Private::tapAfterBoxes(QPointF p, qsizetype offset) {
+  if (tapHooks.tableCellTap && tapHooks.tableCellTap(p, offset)) return true;
+  if (linkAt(p, offset)) return false;
+  if (const std::optional<CalculationHelpTarget> help = q.calculationHelp(p, offset)) {
+    cancelHelp();
+    hoveredHelp = help->id;
+    showHelpCard(*help);
+    return true;
+  }
+  return tapHooks.blockTap && tapHooks.blockTap(p, offset);
+}
+
+void NoteEditor::Private::celebrateTick(QPointF p) {
+  if (!q.isVisible()) return;
+  const ChecklistProgress progress = q.checklistProgress();
+  showCelebrationBurst(p, false);
+  if (progress.done != progress.total || progress.total <= 1) return;
+  const std::optional<QRectF> caret = field->caretRectFor({core->value().selection.extent});
+  showCelebrationBurst(caret ? caret->center() : p, true);
+}
+
+void NoteEditor::Private::showCelebrationBurst(QPointF contentPoint, bool large) {
+  QWidget *window = q.window();
+  if (!window) return;
+  if (animationsDisabled(&q)) return;
+  const QPointF inWindow = field->viewport()->mapTo(window, field->toViewport(contentPoint));
+  // Drawn with the editor's theme; it removes itself when its animation ends.
+  auto *burst = new CelebrationBurst(inWindow, *theme, theme->accent.toQColor(), large, {}, window);
+  QPointer<CelebrationBurst> weak(burst);
+  QObject::connect(burst->animation(), &QVariantAnimation::finished, burst, [weak] {
+    if (CelebrationBurst *b = weak.data()) b->deleteLater();
+  });
+  burst->show();
+  burst->raise();
 }
 
 // Behind the text: the shapes of the markdown blocks, drawn glyphs, plain check boxes and
@@ -581,6 +855,7 @@ void NoteEditor::Private::scrollToCurrentMatch(int attempts) {
   if (!find || attempts <= 0) return;
   const std::optional<TextRange> match = find->currentMatch();
   if (!match) return;
+  unfoldTaskAt(match->start);
   QTimer::singleShot(0, &q, [this, match, attempts] {
     FindInNoteState *state = findState();
     if (!state || !state->isOpen() || state->currentMatch() != match) return;
@@ -617,7 +892,7 @@ void NoteEditor::Private::buildBody() {
   controller->setRevealFlags({revealAllowed, revealAllowed && !core->typedSinceCaretMove()});
   // Tables take the room of their laid-out rows; the styling hides only the rows drawn.
   if (tableLayouts->layOut(body, g.columnWidth, g.lineHeight, quintptr(theme.get())))
-    field->setLineInfoSource(controllerLineSource(*controller, body));
+    field->setLineInfoSource(lineSource());
 
   EditorTextFieldStyle style = field->fieldStyle();
   style.font = markdown::runFormat(body, 1).font();
@@ -683,6 +958,17 @@ void NoteEditor::Private::buildBody() {
   }
   infoRow->setVisible(state.title.has_value());
   buildDecorations(body);
+  applyFolds();
+  TaskDetailsOverlay::Inputs overlay;
+  overlay.text = controller->text();
+  const EditorSelection selection = core->value().selection;
+  overlay.caret = selection.isValid() && selection.isCollapsed() && fieldFocused ? selection.extent : -1;
+  overlay.tasks = folds.taskLines(overlay.text, core->attachments());
+  overlay.isFolded = [this](const TaskLine &line) { return folds.isTaskFolded(line); };
+  overlay.toggle = [this](const TaskLine &line) { toggleTaskFold(line); };
+  TaskHints *loaded = hints.data();
+  overlay.showHint = editable && loaded && loaded->isLoaded() && !loaded->detailsHintSeen();
+  taskOverlay->set(std::move(overlay));
   placeScrolled();
 }
 
@@ -698,6 +984,7 @@ void NoteEditor::Private::placeScrolled() {
   if (location) location->setVisible(location->hasPath());
   headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
   paper->setScrollOffset(scroll);
+  placeTaskOverlay();
   if (results) results->place();
   if (overlays) overlays->lineCommands().refresh();
   if (state.title) {
@@ -758,12 +1045,14 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
   EditorTextFieldHooks hooks;
   hooks.mouseMove = [this](EditorTextField &field, QMouseEvent *event) {
+    d->pointers.move(pointerIdOf(*event), event->position(), pointerKindOf(*event));
     if (event->buttons() == Qt::NoButton) updateHover(field.toContent(event->position()));
     return false;
   };
   // A click on a link: pressed and released on the same link with the primary button.
   hooks.mousePress = [this](EditorTextField &field, QMouseEvent *event) {
     d->pressedLink.reset();
+    d->onPointerDown(field, event);
     if (event->button() == Qt::RightButton && d->openCellMenu(field, event)) return true;
     if (event->button() != Qt::LeftButton) return false;
     const QPointF p = field.toContent(event->position());
@@ -771,6 +1060,10 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     return false;
   };
   hooks.mouseRelease = [this](EditorTextField &field, QMouseEvent *event) {
+    if (d->handleTapUp(field, event)) {
+      d->pressedLink.reset();
+      return true;
+    }
     const std::optional<LinkMatch> pressed = std::exchange(d->pressedLink, std::nullopt);
     if (!pressed || event->button() != Qt::LeftButton) return false;
     const QPointF p = field.toContent(event->position());
@@ -786,7 +1079,16 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->placeholder->hide();
   d->headers =
       std::make_unique<CodeBlockHeaders>(*d->bodyHost, [this](const CodeBlockRecord &b) { d->copyCodeBlock(b); });
+  d->taskOverlay = std::make_unique<TaskDetailsOverlay>(*d->bodyHost);
   d->applyTheme();
+  if (context.taskHints) {
+    d->setHints(context.taskHints);
+  } else {
+    QPointer<NoteEditor> live(this);
+    loadTaskHints().then(this, [live](TaskHints *loaded) {
+      if (NoteEditor *editor = live.data()) editor->d->setHints(loaded);
+    });
+  }
   LineCommandInputs lines;
   lines.editable = [this] { return d->core->isEditable(); };
   lines.introShown = [this] { return d->state.introShown; };
@@ -808,7 +1110,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->controller->setValue(toStylingValue(d->core->value()));
   d->field->setInputFormatters(
       {[this](const EditorTextValue &old, const EditorTextValue &next) { return d->format(old, next); }});
-  d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
+  d->field->setLineInfoSource(d->lineSource());
   d->field->setController(d->controller.get());
   // Undo and redo are the core's: the field keeps no history of its own.
   d->field->setHistoryOwner([this](bool redo) {
@@ -837,7 +1139,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   connect(d->highlighter.get(), &highlight::GrammarCodeHighlighter::coloured, this, [this] {
     d->controller->refreshCodeColours();
     // The line source keeps its styling while the value stays: a fresh one styles again.
-    d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
+    d->field->setLineInfoSource(d->lineSource());
   });
   d->scheduleBuild();
   d->scheduleFrame();
@@ -852,6 +1154,7 @@ NoteEditor::~NoteEditor() {
   d->results.reset();
   // The field and the layers read the controller: they go first.
   d->headers.reset();
+  d->taskOverlay.reset();
   // The bar reads the core's find state, which goes with the core.
   delete d->findBar;
   d->findBar = nullptr;
@@ -873,7 +1176,7 @@ void NoteEditor::setPane(NoteEditorPane pane) {
   if (restyle) {
     delete d->intro;
     d->intro = nullptr;
-    d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
+    d->field->setLineInfoSource(d->lineSource());
   }
   d->pushCoreValue();
   d->scheduleBuild();
@@ -886,14 +1189,14 @@ void NoteEditor::setTheme(std::shared_ptr<const UiTheme> theme) {
   d->theme = std::move(theme);
   d->applyTheme();
   if (d->findBar) d->findBar->setTheme(d->theme);
-  d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
+  d->field->setLineInfoSource(d->lineSource());
   d->scheduleBuild();
 }
 
 void NoteEditor::setCalculation(std::shared_ptr<Calculator> calculator, std::shared_ptr<CalcLineScanner> scanner) {
   d->controller->setCalculationScanner(std::move(scanner));
   d->core->setCalcEnvironment(std::move(calculator));
-  d->field->setLineInfoSource(controllerLineSource(*d->controller, d->bodyStyle()));
+  d->field->setLineInfoSource(d->lineSource());
   d->scheduleBuild();
 }
 
@@ -904,7 +1207,8 @@ void NoteEditor::updateHover(QPointF contentPoint) {
   std::optional<CalculationHelpTarget> help;
   if (d->field && d->controller) {
     const qsizetype offset = d->field->positionAt(contentPoint).offset;
-    if (d->core->isEditable() && d->checkboxAt(contentPoint, offset)) {
+    if (d->core->isEditable() &&
+        (d->glyphBoxAt(*d->field, contentPoint, offset) >= 0 || d->taskBoxAt(*d->field, contentPoint, offset))) {
       kind = EditorMouseCursor::click;
     } else if (d->linkAt(contentPoint, offset)) {
       kind = EditorMouseCursor::click;
@@ -1016,11 +1320,31 @@ void NoteEditor::clickLink(const LinkMatch &link, bool control) {
       });
 }
 
+void NoteEditor::setTapHooks(NoteTapHooks hooks) { d->tapHooks = std::move(hooks); }
+
+ChecklistProgress NoteEditor::checklistProgress() const {
+  const QString &text = d->controller->text();
+  const markdown::ParsedNotePtr parsed = d->controller->wholeParse(text);
+  return tuvo::checklistProgress(text, parsed.get());
+}
+
+const PointerTracker &NoteEditor::pointers() const { return d->pointers; }
+TaskFolds &NoteEditor::taskFolds() { return d->folds; }
+TaskDetailsOverlay &NoteEditor::taskDetailsOverlay() { return *d->taskOverlay; }
+TaskHints *NoteEditor::taskHints() const {
+  TaskHints *hints = d->hints.data();
+  return hints && hints->isLoaded() ? hints : nullptr;
+}
+
+ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
+  return ImageViewerPage::open(this, ImageViewerPage::pictureView(picture));
+}
+
 void NoteEditor::resizeEvent(QResizeEvent *) { d->buildBody(); }
 
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   if (d->field && watched == d->field->viewport()) {
-    if (event->type() == QEvent::Leave) d->hoverHelp(std::nullopt);
+    if (event->type() == QEvent::Leave) d->onPointerExit();
     if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());
     return QWidget::eventFilter(watched, event);
   }
@@ -1056,6 +1380,9 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     handled = true;
   } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {
     handled = d->core->handleTab(shift || key->key() == Qt::Key_Backtab);
+  } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::ShiftModifier) {
+    TaskHints *loaded = d->hints.data();
+    if (loaded && d->core->isEditable() && d->core->caretLineIs(true)) loaded->markDetailsHintSeen();
   }
   if (handled) {
     d->pushCoreValue();

@@ -29,8 +29,14 @@ struct FolderNode;
 class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
+class ImageViewerPage;
+class PointerTracker;
 class Scheduler;
+class TaskDetailsOverlay;
+class TaskFolds;
+class TaskHints;
 class UiTheme;
+struct ChecklistProgress;
 struct KeyCombo;
 struct LinkMatch;
 enum class ShortcutAction;
@@ -55,6 +61,8 @@ struct NoteEditorContext {
   std::shared_ptr<Calculator> calculator;
   // The person's key binding of a shortcut action; empty: the built-in bindings.
   std::function<std::optional<KeyCombo>(ShortcutAction)> shortcutBinding;
+  // The task hints and fold flags; empty: the process's own, once loaded.
+  TaskHints *taskHints = nullptr;
 };
 
 // A calculation keyword under the pointer with its help.
@@ -66,6 +74,16 @@ struct CalculationHelpTarget {
 };
 
 enum class EditorMouseCursor { text, click, help };
+
+// Steps of the editor's pointer-up dispatcher that other features fill in. Each gets the
+// point in the field's content coordinates and the text offset under it, and answers whether
+// it handled the tap (then nothing after it runs). Empty: not handled.
+struct NoteTapHooks {
+  // Before links: a tap on a drawn table cell.
+  std::function<bool(QPointF contentPoint, qsizetype offset)> tableCellTap;
+  // After links and calculation help, before the field's own tap handling.
+  std::function<bool(QPointF contentPoint, qsizetype offset)> blockTap;
+};
 
 // What the last build of the body decided, in body coordinates.
 struct NoteEditorBodyState {
@@ -138,6 +156,20 @@ public:
   void flashRange(markdown::TextRange range);
   // A plain click on a link shows its popup; with Ctrl held it opens the address.
   void clickLink(const LinkMatch &link, bool control);
+
+  void setTapHooks(NoteTapHooks hooks);
+
+  // Checklists: ticked and all boxes of the note (glyph and markdown), for the footer.
+  [[nodiscard]] ChecklistProgress checklistProgress() const;
+  // The presses over the body until their release.
+  [[nodiscard]] const PointerTracker &pointers() const;
+  [[nodiscard]] TaskFolds &taskFolds();
+  [[nodiscard]] TaskDetailsOverlay &taskDetailsOverlay();
+  // Null until the hints are loaded.
+  [[nodiscard]] TaskHints *taskHints() const;
+
+  // The full-window page over the editor's window showing one picture; it fades in.
+  ImageViewerPage *openImageViewer(const QImage &picture);
 
 signals:
   // Files dropped on an editable note, for adding as attachments.

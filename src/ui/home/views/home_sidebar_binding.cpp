@@ -2,9 +2,11 @@
 
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
+#include "ui/sidebar/note_presence.h"
 #include "ui/sidebar/views/sidebar.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,9 @@ HomeSidebarBinding::HomeSidebarBinding(HomeWorkspace &home, HomeSidebarServices 
   sidebar.installEventFilter(this);
   connect(&m_home, &HomeWorkspace::changed, this, [this] { schedule(); });
   if (m_services.notesChanged) connect(m_services.notesChanged, &Observable::changed, this, [this] { schedule(); });
+  if (m_services.calculatorChanged)
+    connect(m_services.calculatorChanged, &Observable::changed, this, [this] { schedule(); });
+  if (m_services.presence) connect(m_services.presence, &Observable::changed, this, [this] { schedule(); });
   schedule();
 }
 
@@ -102,6 +107,13 @@ SidebarConfig HomeSidebarBinding::config() const {
   c.rows.inTimeZone = m_services.inTimeZone;
   c.rows.noteDay = m_services.noteDay;
   c.rows.tagsOf = m_services.tagsOf;
+  if (m_services.previewCalculator) c.rows.calculator = m_services.previewCalculator();
+  if (m_services.presence) {
+    c.rows.peopleOf = [presence = QPointer<NotePresenceSource>(m_services.presence)](const Note &note) {
+      NotePresenceSource *source = presence.data();
+      return source ? rowPeopleOf(source->presenceOf(note->id)) : QList<RowPerson>{};
+    };
+  }
 
   HomeWorkspace *home = &m_home;
   c.header.title = listTitle(m_home);
@@ -130,6 +142,7 @@ SidebarConfig HomeSidebarBinding::config() const {
   };
   c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };
   c.clearSelection = [home] { home->selection().clear(); };
+  c.startSelecting = [home] { home->selection().startExplicit(); };
   // The list's visible order and the active note, read when the gesture happens.
   Sidebar *sidebar = &m_sidebar;
   const auto activeId = [home]() -> std::optional<QString> {

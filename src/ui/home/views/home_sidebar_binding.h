@@ -2,6 +2,7 @@
 
 #include "core/time/instant.h"
 #include "model/note.h"
+#include "ui/sidebar/note_summary_cache.h"
 #include "ui/sidebar/tag_chips.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@ class QWidget;
 namespace tuvo {
 
 class HomeWorkspace;
+class NotePresenceSource;
 class Observable;
 class Sidebar;
 struct SidebarConfig;
@@ -32,6 +34,12 @@ struct HomeSidebarServices {
   std::function<std::optional<QDate>(const QString &noteId)> noteDay;
   // A note's tags as the rows' colour dots; none: no dots.
   std::function<QList<NoteTagView>(const QString &noteId)> tagsOf;
+  // The calculator the previews are evaluated with; a new object re-summarises every row.
+  // None: previews show no results.
+  std::function<PreviewCalculatorRef()> previewCalculator;
+  Observable *calculatorChanged = nullptr;
+  // Who is in each shared note right now; none: the rows name nobody.
+  NotePresenceSource *presence = nullptr;
   // The find palette; none: the search box only shows the query.
   std::function<void()> openFinder;
   std::function<void()> newNote;  // by default the workspace's createNote()

@@ -1,5 +1,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_sidebar_binding.h"
+#include "ui/sidebar/note_presence.h"
+#include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/test_environment.h"
 #include "ui/home/views/testdata/workspace_view_fixture.h"
 
@@ -21,6 +24,7 @@ using namespace tuvo::testing;
 class SelectionGesturesTest : public WorkspaceViewFixture {
 protected:
   Sidebar *sidebar = nullptr;
+  std::function<void(HomeSidebarServices &)> moreSidebar;
 
   void startWithSidebar() {
     for (const QString &id : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) library.notes[id].title = u"Note "_s + id;
@@ -31,13 +35,14 @@ protected:
         for (const QString &id : ids) {
           NoteData d;
           d.id = id;
-          d.body = u"Note "_s + id + u"\nsecond line"_s;
+          d.body = u"Note "_s + id + (id == u"c"_s ? u"\n6 * 7"_s : u"\nsecond line"_s);
           d.updatedAt = Instant::fromMillis(1'800'000'000'000 - qint64(out.size()) * 3'600'000);
           out.append(Note(std::move(d)));
         }
         return out;
       };
       s.now = [] { return Instant::fromMillis(1'800'000'000'000); };
+      if (moreSidebar) moreSidebar(s);
       sidebar = static_cast<Sidebar *>(HomeSidebarBinding::create(*home, std::move(s)));
       services.notesList = sidebar;
     };
@@ -81,6 +86,59 @@ TEST_F(SelectionGesturesTest, ClicksAndKeysDriveTheWorkspaceSelection) {
   QTest::keyClick(sidebar->list(), Qt::Key_A, Qt::ControlModifier);
   settle();
   EXPECT_EQ(home->selection().count(), 4);
+}
+
+TEST_F(SelectionGesturesTest, SelectNotesStartsSelectionModeWithNothingPicked) {
+  startWithSidebar();
+  ASSERT_TRUE(sidebar->config().startSelecting);
+  sidebar->config().startSelecting();
+  settle();
+  EXPECT_TRUE(home->selection().active());
+  EXPECT_TRUE(home->selection().isExplicit());
+  EXPECT_TRUE(home->selection().isEmpty());
+  EXPECT_TRUE(sidebar->config().rows.selectionActive) << "the rows show their boxes";
+}
+
+TEST_F(SelectionGesturesTest, PresenceAndTheCalculatorFeedTheRows) {
+  NotePresenceBoard presence;
+  Observable calculatorChanged;
+  PreviewCalculatorSource previews;
+  auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  moreSidebar = [&](HomeSidebarServices &s) {
+    s.presence = &presence;
+    s.calculatorChanged = &calculatorChanged;
+    s.previewCalculator = [&] { return previews.previewFor(calculator); };
+  };
+  startWithSidebar();
+  SidebarNoteRowModel *rows = sidebar->rows();
+  const int c = rows->rowOf(u"c"_s);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(rows->texts(c).preview.text, u"6 * 7 = 42"_s);
+
+  presence.setPresence(u"a"_s, {{u"k1"_s, u"u1"_s, u"Ann"_s, false},
+                                {u"k2"_s, u"u2"_s, u""_s, false},
+                                {u"k3"_s, u"u3"_s, u"Cy"_s, false},
+                                {u"k4"_s, u"u1"_s, u"Ann"_s, false}});  // Ann on a second device
+  settle();
+  const int a = rows->rowOf(u"a"_s);
+  EXPECT_EQ(rows->texts(a).rowText, u"Ann and 2 others are here"_s);
+  presence.setPresence(u"a"_s, {{u"k1"_s, u"u1"_s, u"Ann"_s, false}, {u"k2"_s, u"u2"_s, u""_s, true}});
+  settle();
+  EXPECT_EQ(rows->texts(a).rowText, u"Someone is typing…"_s);
+  presence.clear();
+  settle();
+  EXPECT_NE(rows->texts(a).rowText, u"Someone is typing…"_s);
+
+  const qint64 before = rows->summaries().computations();
+  for (int i = 0; i < rows->rowCount(); ++i) (void)rows->texts(i);
+  EXPECT_EQ(rows->summaries().computations(), before) << "an unchanged calculator keeps every summary";
+  calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  emit calculatorChanged.changed();
+  settle();
+  for (int i = 0; i < rows->rowCount(); ++i) (void)rows->texts(i);
+  EXPECT_EQ(rows->summaries().computations(), before + rows->rowCount()) << "a new calculator re-summarises all";
+  view.reset();  // the services above refer to this test's locals
+  home.reset();
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "ui/sidebar/views/avatar_views.h"
 
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/glyph_icon.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,7 +72,7 @@ void paintOverflowCountCircle(QPainter &painter, const QRectF &box, const QStrin
   painter.setPen(QPen(border, 1.5));
   painter.setBrush(fill);
   painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
-  painter.setFont(avatarFont(std::max(8.0, box.width() * 0.4), 600));
+  painter.setFont(avatarFont(overflowCountFontSize(box.width(), text), 400));
   painter.setPen(textColour);
   painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
   painter.restore();
@@ -163,6 +168,116 @@ void AvatarStack::paintEvent(QPaintEvent *) {
     painter.setOpacity(memberAvatarOpacity(m_faces[i]));
     paintAvatarImage(painter, QRectF(i * l.step, 0, s, s), memberAvatarLook(m_faces[i], ring), theme);
     painter.restore();
+  }
+}
+
+MemberAvatars::MemberAvatars(const QList<sharing::SpaceMember> &members, const QString &myUserId,
+                             const QList<CoEditor> &present, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap)) {
+  const QWidget *themed = parent ? parent : this;
+  m_model = memberAvatarsOf(members, myUserId, present, currentUiTheme(themed).isDark());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  if (m_model.people.isEmpty()) {
+    setFixedSize(0, 0);
+    hide();
+    return;
+  }
+  QList<MemberFace> faces;
+  for (const MemberAvatarPerson &p : std::as_const(m_model.people))
+    faces.append({p.id, p.name, p.picture, p.tooltip, p.ring, false});
+  AvatarStack::Options options;
+  options.size = 22;
+  options.maxItems = 3;
+  options.fit = true;
+  options.keyPrefix = u"member-avatar"_s;
+  options.freeWidth = m_onTap ? 8 : 0;
+  m_stack = new AvatarStack(std::move(faces), options, this);
+  auto *row = new QHBoxLayout(this);
+  const int side = m_onTap ? 4 : 0;
+  row->setContentsMargins(side, 0, side, 0);
+  row->addWidget(m_stack);
+  setAccessibleName(m_model.accessibleLabel);
+  if (m_onTap) {
+    setObjectName(u"toolbar-members"_s);
+    setAccessibleDescription(u"button"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+}
+
+void MemberAvatars::mouseReleaseEvent(QMouseEvent *event) {
+  if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    m_onTap();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void MemberAvatars::keyPressEvent(QKeyEvent *event) {
+  if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    m_onTap();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void MemberAvatars::paintEvent(QPaintEvent *) {
+  if (!m_onTap || !(underMouse() || hasFocus())) return;
+  // The ink of the tap target.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(currentUiTheme(this).hoverTint().toQColor());
+  painter.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+PersonAvatar::PersonAvatar(Inputs in, QWidget *parent) : QWidget(parent), m_in(std::move(in)) {
+  if (m_in.size <= 0) m_in.size = 28;
+  setFixedSize(sizeHint());
+  const AvatarLook l = look();
+  setAccessibleName(showsEnvelope() ? m_in.email.value_or(l.name) : l.name);
+}
+
+bool PersonAvatar::showsEnvelope() const { return m_in.invitationFace || (m_in.person && !m_in.person->userId); }
+
+AvatarLook PersonAvatar::look() const {
+  AvatarLook l;
+  if (m_in.person && !m_in.person->name.trimmed().isEmpty()) {
+    l.name = m_in.person->name;
+  } else if (m_in.name && !m_in.name->trimmed().isEmpty()) {
+    l.name = *m_in.name;
+  } else {
+    l.name = m_in.email.value_or(QString());
+  }
+  if (m_in.person) l.picture = m_in.person->picture;
+  if (m_in.size == 44) l.fontSize = 16;
+  return l;
+}
+
+QSize PersonAvatar::sizeHint() const {
+  // The here-now dot stands 2 px beyond the corner and is not cut off.
+  const double extra = m_in.hereNow ? 2 : 0;
+  return {int(std::ceil(m_in.size + extra)), int(std::ceil(m_in.size + extra))};
+}
+
+void PersonAvatar::paintEvent(QPaintEvent *) {
+  const UiTheme &theme = currentUiTheme(this);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(0, 0, m_in.size, m_in.size);
+  if (showsEnvelope()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.fillSunken.toQColor());
+    painter.drawEllipse(box);
+    paintGlyph(painter, iconMail(), QRectF(box.center() - QPointF(7, 7), QSizeF(14, 14)), theme.textSecondary.toQColor());
+  } else {
+    paintAvatarImage(painter, box, look(), theme);
+  }
+  if (m_in.hereNow) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.accent.toQColor());
+    painter.drawEllipse(QRectF(m_in.size + 2 - 10, m_in.size + 2 - 10, 10, 10));
   }
 }
 

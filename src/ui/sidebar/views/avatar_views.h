@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ui/sidebar/avatar_picture.h"
+#include "ui/sidebar/member_avatars.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -88,6 +90,61 @@ protected:
 private:
   QList<MemberFace> m_faces;
   Options m_options;
+};
+
+// The other people of a shared note's space in its header: those here now first, ringed in
+// their colour; one tap target when given a tap action. Takes no space with nobody else.
+class MemberAvatars final : public QWidget {
+  Q_OBJECT
+
+public:
+  MemberAvatars(const QList<sharing::SpaceMember> &members, const QString &myUserId, const QList<CoEditor> &present,
+                std::function<void()> onTap = {}, QWidget *parent = nullptr);
+  [[nodiscard]] AvatarStack *stack() const { return m_stack; }
+  [[nodiscard]] const MemberAvatarsModel &model() const { return m_model; }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  MemberAvatarsModel m_model;
+  std::function<void()> m_onTap;
+  AvatarStack *m_stack = nullptr;
+};
+
+// One person on the sharing screens: the picture or initials, an envelope for someone invited
+// who has not joined, and the accent dot of someone here now.
+class PersonAvatar final : public QWidget {
+  Q_OBJECT
+
+public:
+  struct Person {
+    QString key;
+    QString name;
+    std::optional<QString> userId;  // none: invited, not joined
+    std::optional<QString> picture;
+  };
+  struct Inputs {
+    std::optional<Person> person = std::nullopt;
+    std::optional<QString> email = std::nullopt;
+    std::optional<QString> name = std::nullopt;
+    bool invitationFace = false;
+    bool hereNow = false;
+    double size = 28;
+  };
+  explicit PersonAvatar(Inputs in, QWidget *parent = nullptr);
+
+  [[nodiscard]] bool showsEnvelope() const;
+  [[nodiscard]] AvatarLook look() const;  // when not an envelope
+  [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  Inputs m_in;
 };
 
 }  // namespace tuvo

@@ -218,6 +218,135 @@ protected:
   }
 };
 
+sharing::SpaceMember spaceMember(const QString &id, const QString &name, sharing::SpaceRole role,
+                                 const QString &email = {}) {
+  sharing::SpaceMember m;
+  m.userId = id;
+  m.name = name;
+  m.email = email.isEmpty() ? id + u"@example.com"_s : email;
+  m.role = role;
+  return m;
+}
+
+TEST(MemberAvatarsTest, OthersOnlyPresentFirstWithRolesAndRings) {
+  using sharing::SpaceRole;
+  const QList<sharing::SpaceMember> members = {
+      spaceMember(u"me"_s, u"Me"_s, SpaceRole::owner), spaceMember(u"u1"_s, u"Ann"_s, SpaceRole::owner),
+      spaceMember(u"u2"_s, u"BO@example.com"_s, SpaceRole::viewer, u"bo@example.com"_s),
+      spaceMember(u"u3"_s, u"Cy"_s, SpaceRole::member)};
+  const MemberAvatarsModel m = memberAvatarsOf(members, u"me"_s, {{u"u3"_s, true}, {u"u2"_s, false}}, false);
+  ASSERT_EQ(m.people.size(), 3);
+  EXPECT_EQ(m.people[0].name, u"bo"_s) << "a name equal to the address shows the part before @";
+  EXPECT_EQ(m.people[0].tooltip, u"bo\nCan view · Here now"_s);
+  EXPECT_EQ(m.people[1].tooltip, u"Cy\nCan edit · Typing"_s);
+  EXPECT_EQ(m.people[2].tooltip, u"Ann\nOwner"_s);
+  EXPECT_FALSE(m.people[2].ring);
+  ASSERT_TRUE(m.people[1].ring);
+  EXPECT_EQ(*m.people[1].ring, memberRingColour(u"u3"_s, false));
+  EXPECT_EQ(memberRingColour(u"u3"_s, false), memberRingColour(u"u3"_s, false)) << "stable per id";
+  EXPECT_EQ(m.accessibleLabel, u"Shared with bo, Cy, Ann. bo, Cy here now"_s);
+  const QColor dark = memberRingColour(u"u3"_s, true);
+  const QColor light = memberRingColour(u"u3"_s, false);
+  EXPECT_EQ(dark.red(), int(std::lround(light.red() + (255 - light.red()) * 0.18)));
+
+  EXPECT_TRUE(memberAvatarsOf({members[0]}, u"me"_s, {}, false).people.isEmpty()) << "alone: nothing";
+  MemberAvatars alone({members[0]}, u"me"_s, {});
+  EXPECT_EQ(alone.stack(), nullptr);
+  EXPECT_EQ(alone.sizeHint().width() <= 0 || alone.maximumWidth() == 0, true);
+}
+
+TEST(MemberAvatarsTest, FitsTheWidthAndATapActionKeepsRoom) {
+  using sharing::SpaceRole;
+  QList<sharing::SpaceMember> members;
+  for (int i = 0; i < 5; ++i) members << spaceMember(u"u"_s + QString::number(i), u"P"_s + QString::number(i), SpaceRole::member);
+  MemberAvatars plain(members, u"me"_s, {});
+  ASSERT_NE(plain.stack(), nullptr);
+  EXPECT_EQ(plain.stack()->layoutFor(60).avatars + (plain.stack()->layoutFor(60).overflow ? 1 : 0), 3);
+  int taps = 0;
+  MemberAvatars tappable(members, u"me"_s, {}, [&] { ++taps; });
+  EXPECT_EQ(tappable.objectName(), u"toolbar-members"_s);
+  const AvatarStackLayout l = tappable.stack()->layoutFor(60);
+  EXPECT_EQ(l.avatars + (l.overflow ? 1 : 0), 2) << "8 px kept free leave room for two";
+  EXPECT_EQ(plain.stack()->layoutFor(21).width, 0);
+  tappable.resize(80, 22);
+  QTest::mouseClick(&tappable, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(taps, 1);
+}
+
+TEST(PersonAvatarTest, InitialsEnvelopeAndHereNow) {
+  using Person = PersonAvatar::Person;
+  PersonAvatar byEmail({.email = u"zoe@example.com"_s});
+  EXPECT_EQ(byEmail.look().name, u"zoe@example.com"_s);
+  EXPECT_FALSE(byEmail.showsEnvelope());
+  EXPECT_EQ(byEmail.sizeHint(), QSize(28, 28));
+
+  PersonAvatar big({.person = Person{u"k"_s, u"Ann"_s, u"u1"_s, std::nullopt}, .hereNow = true, .size = 44});
+  EXPECT_EQ(big.look().fontSize, 16.0);
+  EXPECT_EQ(big.sizeHint(), QSize(46, 46)) << "the dot stands beyond the corner";
+  PersonAvatar odd({.person = Person{u"k"_s, u"Ann"_s, u"u1"_s, std::nullopt}, .size = 45});
+  EXPECT_EQ(odd.look().fontSize, std::nullopt);
+
+  PersonAvatar invited({.person = Person{u"k"_s, u"Ann"_s, std::nullopt, std::nullopt}});
+  EXPECT_TRUE(invited.showsEnvelope()) << "not joined: the envelope, even with a name";
+  PersonAvatar inviter({.email = u"bo@example.com"_s, .name = u"Bo"_s});
+  EXPECT_FALSE(inviter.showsEnvelope());
+  EXPECT_EQ(inviter.look().name, u"Bo"_s);
+
+  QImage image(50, 50, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  big.render(&image);
+  EXPECT_NE(image.pixelColor(40, 40).alpha(), 0) << "the here-now dot is drawn";
+}
+
+TEST(SmallSidebarViewsTest, PinnedHeadingBackRowAndPopoverPanel) {
+  auto *icon = new QWidget;
+  icon->setFixedSize(14, 14);
+  auto *link = new QWidget;
+  link->setFixedSize(60, 14);
+  PinnedHeading heading(icon, 28, link);
+  heading.resize(240, 28);
+  heading.show();
+  EXPECT_EQ(heading.height(), 28);
+  EXPECT_EQ(heading.label()->toolTip(), u"Pinned"_s);
+  EXPECT_EQ(heading.label()->shownText(), u"Pinned"_s);
+  EXPECT_EQ(link->geometry().right(), 239) << "the trailing view ends the row";
+
+  int back = 0;
+  ViewMenuBackRow row(u"When"_s, [&] { ++back; });
+  EXPECT_EQ(row.entry()->objectName(), u"notes-view-back"_s);
+  EXPECT_EQ(row.entry()->accessibleName(), u"Back to the View menu"_s);
+  EXPECT_EQ(row.entry()->text(), u"When"_s);
+  row.show();
+  QTest::mouseClick(row.entry(), Qt::LeftButton);
+  row.entry()->setFocus();
+  QTest::keyClick(row.entry(), Qt::Key_Return);
+  EXPECT_EQ(back, 2);
+
+  auto *content = new QWidget;
+  content->setMinimumHeight(40);
+  PopoverPanel panel(248, content);
+  EXPECT_EQ(panel.width(), 248);
+  EXPECT_EQ(panel.content(), content);
+  panel.show();
+  EXPECT_EQ(panel.width(), 248);
+  const QString shots = qEnvironmentVariable("TUVO_NOTEROWS_SHOTS");
+  if (!shots.isEmpty()) {
+    heading.grab().save(QDir(shots).filePath(u"pinned-heading.png"_s));
+    row.resize(220, row.sizeHint().height());
+    row.grab().save(QDir(shots).filePath(u"view-back-row.png"_s));
+    panel.grab().save(QDir(shots).filePath(u"popover-panel.png"_s));
+    QList<sharing::SpaceMember> members;
+    for (int i = 0; i < 5; ++i)
+      members << spaceMember(u"u"_s + QString::number(i), u"Pat "_s + QString::number(i), sharing::SpaceRole::member);
+    MemberAvatars avatars(members, u"me"_s, {{u"u3"_s, false}}, [] {});
+    avatars.resize(100, 22);
+    avatars.grab().save(QDir(shots).filePath(u"member-avatars.png"_s));
+    PersonAvatar person({.person = PersonAvatar::Person{u"k"_s, u"Ann Lee"_s, u"u1"_s, std::nullopt},
+                         .hereNow = true, .size = 44});
+    person.grab().save(QDir(shots).filePath(u"person-avatar.png"_s));
+  }
+}
+
 TEST_F(TagChipViewTest, LongNamesAreCutAndTheRowVanishesWithItsLastTag) {
   const std::optional<Tag> longTag = store->createTag(QString(30, u'm'));
   const std::optional<Tag> shortTag = store->createTag(u"ok"_s);

@@ -45,6 +45,8 @@ struct SidebarConfig {
   std::function<void()> openPreviewInNewTab;
   std::function<void(bool)> showPinnedOnly;
   std::function<void()> clearSelection;
+  // "Select notes": selection mode with nothing picked yet.
+  std::function<void()> startSelecting;
   // The selection's gestures: Ctrl+click (and a click in selection mode), Shift+click,
   // Shift+Up and Shift+Down, Ctrl+A.
   std::function<void(const QString &noteId)> toggleSelected;

@@ -1,11 +1,16 @@
 #include "ui/sidebar/views/small_sidebar_views.h"
 
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/popover_card.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +35,48 @@ QLabel *plainLabel(const QString &text, QWidget *parent) {
   label->setText(text);
   return label;
 }
+
+// The back entry of a View submenu: a chevron, then the title, one line.
+class ViewMenuBackEntry final : public QAbstractButton {
+public:
+  ViewMenuBackEntry(const QString &title, QWidget *parent) : QAbstractButton(parent) {
+    setText(title);
+    setObjectName(u"notes-view-back"_s);
+    setAccessibleName(u"Back to the View menu"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    return {12 + 16 + 8 + metrics.horizontalAdvance(text()) + 12, std::max(36, metrics.height() + 16)};
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const UiTheme &theme = currentUiTheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || hasFocus() || isDown()) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(PopoverCard::hoverColour());
+      painter.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 8, 8);
+    }
+    const QRectF glyph(12, (height() - 16) / 2.0, 16, 16);
+    paintGlyph(painter, iconChevronLeft(), glyph, theme.textSecondary.toQColor());
+    painter.setPen(theme.text.toQColor());
+    const QRectF label(glyph.right() + 8, 0, width() - glyph.right() - 8 - 12, height());
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, int(label.width())));
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -163,6 +210,44 @@ SelectionBarRow::SelectionBarRow(const std::optional<QString> &title, const QLis
     row->addStretch(1);
   }
   for (QWidget *child : children) row->addWidget(child, 0, Qt::AlignVCenter);
+}
+
+PinnedHeading::PinnedHeading(QWidget *leading, int height, QWidget *trailing, double textScale, QWidget *parent)
+    : QWidget(parent) {
+  setFixedHeight(height);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
+  m_label = new GroupLabel(u"Pinned"_s, textScale, this);
+  m_label->setToolTip(u"Pinned"_s);
+  row->addWidget(m_label, 1, Qt::AlignVCenter);
+  if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+ViewMenuBackRow::ViewMenuBackRow(const QString &title, std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent), m_entry(new ViewMenuBackEntry(title, this)) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(m_entry);
+  auto *divider = new QFrame(this);
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette pal = divider->palette();
+  pal.setColor(QPalette::Window, currentUiTheme(parent ? parent : this).hairline.toQColor());
+  divider->setPalette(pal);
+  column->addWidget(divider);
+  if (onBack) connect(m_entry, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
+}
+
+PopoverPanel::PopoverPanel(int width, QWidget *content, QWidget *parent) : QWidget(parent), m_content(content) {
+  auto *card = new PopoverCard(content, QMargins(), width, this, width);
+  auto *box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(card);
+  setFixedWidth(width);
 }
 
 }  // namespace tuvo

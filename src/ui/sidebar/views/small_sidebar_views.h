@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QAbstractButton>
 #include <QWidget>
+
+#include <functional>
 
 #include <optional>
 
@@ -79,6 +82,45 @@ class SelectionBarRow final : public QWidget {
 
 public:
   SelectionBarRow(const std::optional<QString> &title, const QList<QWidget *> &children, QWidget *parent = nullptr);
+};
+
+// The heading of the pinned notes: the leading icon, "Pinned" taking the rest, then the
+// trailing view (the link to all pinned notes) when given.
+class PinnedHeading final : public QWidget {
+  Q_OBJECT
+
+public:
+  PinnedHeading(QWidget *leading, int height, QWidget *trailing = nullptr, double textScale = 1.0,
+                QWidget *parent = nullptr);
+  [[nodiscard]] GroupLabel *label() const { return m_label; }
+
+private:
+  GroupLabel *m_label;
+};
+
+// The entry of a View submenu that leads back to the View menu, with a divider under it.
+class ViewMenuBackRow final : public QWidget {
+  Q_OBJECT
+
+public:
+  ViewMenuBackRow(const QString &title, std::function<void()> onBack, QWidget *parent = nullptr);
+  [[nodiscard]] QAbstractButton *entry() const { return m_entry; }
+
+private:
+  QAbstractButton *m_entry;
+};
+
+// The small popover surface of the list's popovers: the content at the given width on the
+// popover card.
+class PopoverPanel final : public QWidget {
+  Q_OBJECT
+
+public:
+  PopoverPanel(int width, QWidget *content, QWidget *parent = nullptr);
+  [[nodiscard]] QWidget *content() const { return m_content; }
+
+private:
+  QWidget *m_content;
 };
 
 }  // namespace tuvo

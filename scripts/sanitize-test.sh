@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the test programs of the given ctest labels with the address and undefined-behaviour
+# sanitizers in ${SANITIZE_BUILD_DIR:-build-sanitize} and runs those tests there. Arguments:
+# labels (default: markdown model). Only the programs those labels need are built.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+source "$here/env.sh"
+build="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+labels=("$@")
+if ((${#labels[@]} == 0)); then labels=(markdown model); fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTUVO_SANITIZE=address,undefined -DTUVO_BUILD_BENCH=OFF >/dev/null
+regex="$(IFS='|'; echo "^(${labels[*]})\$")"
+# A test program's target is named after its test ("model.doc" → tuvo_model_doc_tests).
+known="$(ninja -C "$build" -t targets all | cut -d: -f1)"
+mapfile -t targets < <(ctest --test-dir "$build" -L "$regex" -LE fuzz --show-only=json-v1 | KNOWN="$known" python3 -c '
+import json, os, sys
+known = set(os.environ["KNOWN"].split())
+names = {"tuvo_" + t["name"].replace(".", "_") + "_tests" for t in json.load(sys.stdin)["tests"]}
+print("\n".join(sorted(names & known)))')
+if ((${#targets[@]} == 0)); then
+  echo "sanitize: no test program carries the labels ${labels[*]}" >&2
+  exit 1
+fi
+cmake --build "$build" -j "$TUVO_JOBS" --target "${targets[@]}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$build" -L "$regex" -LE fuzz --output-on-failure -j "$TUVO_JOBS" --timeout 900

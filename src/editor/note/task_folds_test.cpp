@@ -1,0 +1,132 @@
+// Folds of task details: defaults, stored flags and which lines a fold hides.
+#include "editor/note/task_folds.h"
+
+#include "tasks/task_hints.h"
+#include "testing/wait_for.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class TaskFoldsTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  TaskHints hints{JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}}};
+  TaskFolds folds;
+  // An open task and a done one, each with two lines of details.
+  const QString text = u"☐ open task\n  first detail\n  second\n☑ done task\n  hidden one\n  hidden two\nend"_s;
+
+  void SetUp() override {
+    folds.setNoteId(u"n1"_s);
+    folds.setHints(&hints);
+    (void)folds.taskLines(text);
+  }
+  void load() {
+    QFuture<void> loading = hints.load();
+    waitUntil([&] { return hints.isLoaded(); });
+  }
+  [[nodiscard]] qsizetype lineStart(const QString &words) const { return text.indexOf(words); }
+};
+
+TEST_F(TaskFoldsTest, DoneTasksStartFoldedAndTheirDetailsShowAPreviewThenNothing) {
+  load();
+  const QList<TaskLine> &lines = folds.taskLines(text);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_FALSE(folds.isTaskFolded(lines[0]));
+  EXPECT_TRUE(folds.isTaskFolded(lines[1]));
+  EXPECT_EQ(folds.lineDisplay(lineStart(u"  first"_s)), FoldedLine::keep);
+  EXPECT_EQ(folds.lineDisplay(lineStart(u"  hidden one"_s)), FoldedLine::preview);
+  EXPECT_EQ(folds.lineDisplay(lineStart(u"  hidden two"_s)), FoldedLine::hidden);
+  EXPECT_EQ(folds.lineDisplay(lineStart(u"end"_s)), FoldedLine::keep);
+}
+
+TEST_F(TaskFoldsTest, BeforeTheLoadTicksDecideAndNothingIsStored) {
+  const QList<TaskLine> lines = folds.taskLines(text);
+  EXPECT_TRUE(folds.isTaskFolded(lines[1]));
+  EXPECT_FALSE(folds.toggleTaskFold(lines[1]));
+  EXPECT_FALSE(folds.unfoldTaskAt(lineStart(u"  hidden two"_s)));
+  EXPECT_TRUE(folds.isTaskFolded(lines[1]));
+}
+
+TEST_F(TaskFoldsTest, ToggleAndCaretStoreFlagsUnderTheNoteAndTaskKey) {
+  load();
+  const QList<TaskLine> lines = folds.taskLines(text);
+  ASSERT_TRUE(folds.toggleTaskFold(lines[0]));
+  EXPECT_TRUE(folds.isTaskFolded(lines[0]));
+  EXPECT_EQ(hints.taskFolds().value(u"n1\n"_s + taskFoldKey(u"open task"_s)), json::Value(true));
+  EXPECT_EQ(folds.lineDisplay(lineStart(u"  first"_s)), FoldedLine::preview);
+
+  // The caret inside the done task's details (its end included) opens it and stores false.
+  EXPECT_FALSE(folds.unfoldTaskAt(lineStart(u"end"_s) + 1));
+  ASSERT_TRUE(folds.unfoldTaskAt(lineStart(u"  hidden two"_s) + 4));
+  EXPECT_FALSE(folds.isTaskFolded(lines[1]));
+  EXPECT_EQ(hints.taskFolds().value(u"n1\n"_s + taskFoldKey(u"done task"_s)), json::Value(false));
+  EXPECT_EQ(folds.lineDisplay(lineStart(u"  hidden two"_s)), FoldedLine::keep);
+  EXPECT_FALSE(folds.unfoldTaskAt(lineStart(u"  hidden two"_s)));  // already open
+}
+
+TEST_F(TaskFoldsTest, EditingATasksWordsGivesItTheDefaultAgain) {
+  load();
+  ASSERT_TRUE(folds.toggleTaskFold(folds.taskLines(text)[1]));  // done task opened
+  EXPECT_FALSE(folds.isTaskFolded(folds.taskLines(text)[1]));
+  QString edited = text;
+  edited.replace(u"done task"_s, u"done task!"_s);
+  EXPECT_TRUE(folds.isTaskFolded(folds.taskLines(edited)[1]));
+}
+
+bool sameTasks(const QList<TaskLine> &a, const QList<TaskLine> &b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (!(a[i].line == b[i].line) || a[i].details.has_value() != b[i].details.has_value()) return false;
+    if (!a[i].details) continue;
+    const TaskLineDetails &x = *a[i].details, &y = *b[i].details;
+    if (x.start != y.start || x.end != y.end || x.previewText != y.previewText || x.hasPictures != y.hasPictures ||
+        x.hasVideo != y.hasVideo || x.checklistLines != y.checklistLines)
+      return false;
+  }
+  return true;
+}
+
+// Parsing only around each edit gives what a whole parse gives, for random edits of task
+// notes with nested tasks, details, blank lines and line breaks typed or removed anywhere.
+TEST(TaskFoldsParse, EditsParsedAroundTheChangeMatchAWholeParse) {
+  const QStringList pieces{u"☐ a\n"_s,   u"☑ b\n"_s,  u"  detail\n"_s, u"    deeper\n"_s, u"\n"_s,
+                           u"  ☐ sub\n"_s, u"text\n"_s, u"- [ ] md\n"_s, u"- [x] done\n"_s,  u"   \n"_s};
+  const QStringList inserts{u"\n"_s, u" "_s, u"☐ "_s, u"x"_s, u"  "_s, u"\n  "_s, u"- [ ] "_s};
+  quint32 seed = 12345;
+  const auto next = [&seed](quint32 bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  for (int round = 0; round < 300; ++round) {
+    QString text;
+    for (int i = 0; i < 25; ++i) text += pieces[next(pieces.size())];
+    TaskFolds folds;
+    (void)folds.taskLines(text);
+    for (int step = 0; step < 40; ++step) {
+      const qsizetype at = next(quint32(text.size() + 1));
+      if (next(2) == 0 && at < text.size()) {
+        text.remove(at, 1 + next(std::min<quint32>(6, quint32(text.size() - at))));
+      } else {
+        text.insert(at, inserts[next(inserts.size())]);
+      }
+      const QList<TaskLine> incremental = folds.taskLines(text);
+      const QList<TaskLine> whole = parseTaskLines(text);
+      if (!sameTasks(incremental, whole)) {
+        std::string detail;
+        for (const TaskLine &t : incremental) detail += " i" + std::to_string(t.line.lineStart) + "/" + std::to_string(t.line.textStart) + (t.details ? "d" + std::to_string(t.details->start) + "-" + std::to_string(t.details->end) : "");
+        detail += " |";
+        for (const TaskLine &t : whole) detail += " w" + std::to_string(t.line.lineStart) + "/" + std::to_string(t.line.textStart) + (t.details ? "d" + std::to_string(t.details->start) + "-" + std::to_string(t.details->end) : "");
+        FAIL() << round << " " << step << detail << "\n" << QString(text).replace(u'\n', u'|').toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,345 @@
+#include "sync/engine/attachment_transfer.h"
+
+#include "attachments/attachment_store.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "testing/sync/sync_client_fixture.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using tuvo::testing::awaitTask;
+
+namespace tuvo::sync {
+namespace {
+
+const QByteArray kKey(32, 'k');
+
+Attachment fileAttachment(const QByteArray &bytes, std::optional<QString> id = std::nullopt,
+                          const QString &name = u"report.pdf"_s) {
+  return Attachment(0, sha256Hex(bytes), kKey, u"application/pdf"_s, bytes.size(), std::move(id),
+                    FileAttachment{name});
+}
+
+Attachment imageAttachment(const QByteArray &bytes, std::optional<QString> thumbHash,
+                           std::optional<QString> id = std::nullopt) {
+  ImageAttachment image;
+  image.thumbHash = std::move(thumbHash);
+  return Attachment(0, sha256Hex(bytes), kKey, u"image/jpeg"_s, bytes.size(), std::move(id), image);
+}
+
+Note noteWith(QList<Attachment> attachments, const QString &id = u"note-1"_s) {
+  NoteData data;
+  data.id = id;
+  data.body = QString(attachments.size(), QChar(0xFFFC));
+  for (qsizetype i = 0; i < attachments.size(); ++i) attachments[i] = attachments[i].withOffset(i);
+  data.attachments = std::move(attachments);
+  data.createdAt = Instant::fromMillis(1'700'000'000'000);
+  data.updatedAt = Instant::fromMillis(1'700'000'100'000);
+  return Note(std::move(data));
+}
+
+// One device: a blob store, a note store and the transfer over a client of the stand-in.
+struct Device {
+  QTemporaryDir dir;
+  tuvo::testing::FakeClock clock{Instant::fromDateTime(QDateTime::currentDateTimeUtc())};
+  tuvo::testing::FakeScheduler scheduler{clock};
+  AttachmentStore blobs{dir.path(), clock};
+  std::unique_ptr<JsonFileStore> file;
+  std::unique_ptr<NoteStore> notes;
+  std::unique_ptr<AttachmentTransfer> transfer;
+  QList<qint64> waits;
+  AttachmentTransfer::StorageFull onStorageFull;
+
+  explicit Device(SyncApiClient &api) {
+    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
+    notes = std::make_unique<NoteStore>(*file, clock);
+    notes->load().waitForFinished();
+    AttachmentTransfer::Options options;
+    options.api = &api;
+    options.store = &blobs;
+    options.notes = notes.get();
+    options.clock = &clock;
+    options.wait = [this](std::chrono::milliseconds delay) -> QCoro::Task<void> {
+      waits.append(delay.count());
+      co_return;
+    };
+    options.onStorageFull = [this](const Note &note, const std::optional<Attachment> &a) {
+      if (onStorageFull) onStorageFull(note, a);
+    };
+    transfer = std::make_unique<AttachmentTransfer>(options);
+  }
+};
+
+class AttachmentTransferTest : public testing::SyncClientTest {
+protected:
+  void SetUp() override {
+    SyncClientTest::SetUp();
+    service().limits().maxAttachmentBytes = 64 * 1024 * 1024;
+    device = std::make_unique<Device>(*api);
+  }
+  std::optional<QString> upload(Device &d, const Note &note, const QByteArray &bytes,
+                                QList<double> *progress = nullptr) {
+    return awaitTask(d.transfer->upload(note, sha256Hex(bytes), kKey, [progress](double p) {
+      if (progress) progress->append(p);
+    }));
+  }
+  int requests(const QByteArray &method, const QString &path) {
+    int n = 0;
+    for (const standin::LoggedRequest &r : service().requestLog())
+      if (r.method == method && r.path == path) ++n;
+    return n;
+  }
+
+  std::unique_ptr<Device> device;
+};
+
+TEST_F(AttachmentTransferTest, AFiveMiBBlobGoesUpSealedAndComesDownOnAnotherDeviceUnderItsHash) {
+  QByteArray bytes(5 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) >> 3);
+  bytes.replace(1000, 16, "PLAINTEXT-MARKER");
+  awaitTask(device->blobs.saveBytes(bytes, u".pdf"_s));
+  const Note note = noteWith({fileAttachment(bytes)});
+  QList<double> progress;
+  const std::optional<QString> id = upload(*device, note, bytes, &progress);
+  ASSERT_TRUE(id);
+  const standin::Attachment *stored = service().attachment(*id);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(stored->completed);
+  EXPECT_EQ(stored->bytes.size(), bytes.size() + 41);
+  EXPECT_FALSE(stored->bytes.contains("PLAINTEXT-MARKER"));
+  EXPECT_EQ(progress.first(), 0.0);
+  EXPECT_EQ(progress.last(), 1.0);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(device->transfer->keptSlots(), 0);
+
+  Device other(*api);
+  other.notes->mergeNotes({noteWith({fileAttachment(bytes, id, u"Q3 report.PDF"_s)})});
+  const std::optional<QByteArray> down = awaitTask(other.transfer->cachedBytes(sha256Hex(bytes)));
+  ASSERT_TRUE(down);
+  EXPECT_EQ(*down, bytes);
+  const std::optional<QString> file = awaitTask(other.blobs.fileFor(sha256Hex(bytes)));
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->endsWith(sha256Hex(bytes) + u".pdf"_s));
+}
+
+TEST_F(AttachmentTransferTest, BlobsThatDoNotOpenOrDoNotMatchTheirNameAreNeitherGivenNorStored) {
+  const QByteArray bytes("the real content");
+  awaitTask(device->blobs.saveBytes(bytes));
+  const std::optional<QString> id = upload(*device, noteWith({fileAttachment(bytes)}), bytes);
+  ASSERT_TRUE(id);
+  QByteArray tampered = service().attachment(*id)->bytes;
+  tampered[tampered.size() - 3] = char(tampered[tampered.size() - 3] ^ 1);
+
+  struct Case {
+    const char *name;
+    Attachment record;
+    QByteArray served;  // empty: what the storage holds
+  } cases[] = {
+      {"tampered", fileAttachment(bytes, id), tampered},
+      {"another key", Attachment(0, sha256Hex(bytes), QByteArray(32, 'x'), u"a/b"_s, 16, id, FileAttachment{u"a"_s}),
+       {}},
+      {"another address", Attachment(0, sha256Hex("other"), kKey, u"a/b"_s, 16, id, FileAttachment{u"a"_s}), {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Device other(*api);
+    other.notes->mergeNotes({noteWith({c.record})});
+    if (!c.served.isEmpty()) {
+      standin::Failure serve = testing::failureAt(u"storage/"_s + *id, "GET", 200);
+      serve.rawBody = c.served;
+      service().injectFailure(serve);
+    }
+    EXPECT_EQ(awaitTask(other.transfer->fetchImage(c.record.hash())), std::nullopt);
+    EXPECT_EQ(awaitTask(other.blobs.index()).size(), 0);
+    service().clearFailures();
+  }
+}
+
+TEST_F(AttachmentTransferTest, DownloadsRetryAfterThreeWaitsAndShareOneRun) {
+  const QByteArray bytes("retried bytes");
+  awaitTask(device->blobs.saveBytes(bytes));
+  const std::optional<QString> id = upload(*device, noteWith({fileAttachment(bytes)}), bytes);
+  ASSERT_TRUE(id);
+  Device other(*api);
+  other.notes->mergeNotes({noteWith({fileAttachment(bytes, id)})});
+  standin::Failure down = testing::failureAt(u"attachments/urls"_s, "POST", 503);
+  down.count = 3;
+  service().injectFailure(down);
+  std::optional<QByteArray> first, second;
+  QCoro::waitFor([](AttachmentTransfer &t, QString hash, std::optional<QByteArray> &a,
+                    std::optional<QByteArray> &b) -> QCoro::Task<void> {
+    auto one = t.cachedBytes(hash);
+    auto two = t.cachedBytes(hash);
+    a = co_await std::move(one);
+    b = co_await std::move(two);
+  }(*other.transfer, sha256Hex(bytes), first, second));
+  EXPECT_EQ(first, std::optional<QByteArray>(bytes));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(other.waits, (QList<qint64>{300, 1200, 3000}));
+
+  // Four failures: nothing, after the same three waits.
+  Device third(*api);
+  third.notes->mergeNotes({noteWith({fileAttachment(bytes, id)})});
+  down.count = 4;
+  service().injectFailure(down);
+  EXPECT_EQ(awaitTask(third.transfer->cachedBytes(sha256Hex(bytes))), std::nullopt);
+  EXPECT_EQ(third.waits, (QList<qint64>{300, 1200, 3000}));
+  EXPECT_EQ(awaitTask(third.blobs.index()).size(), 0);
+}
+
+TEST_F(AttachmentTransferTest, AKeptSlotIsRefilledAfterA409AndReplacedNearItsEnd) {
+  struct Case {
+    const char *name;
+    std::chrono::milliseconds later;
+    bool sameSlot;
+  } cases[] = {{"fresh slot, complete answers 409", 0ms, true},
+               {"slot 90 s from its end", 58min + 30s, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Device d(*api);
+    const QByteArray bytes(70000, c.sameSlot ? 'a' : 'b');
+    awaitTask(d.blobs.saveBytes(bytes));
+    const Note note = noteWith({fileAttachment(bytes)});
+    // The bytes of the first try never reach the storage; the slot stays kept.
+    QString firstSlot;
+    d.onStorageFull = [&](const Note &, const std::optional<Attachment> &) {
+      if (!firstSlot.isEmpty()) return;
+      firstSlot = d.transfer->keptSlot(sha256Hex(bytes), kKey)->id;
+      service().injectFailure(testing::failureAt(u"storage/"_s + firstSlot, "PUT", 503));
+    };
+    service().clearRequestLog();
+    EXPECT_THROW(upload(d, note, bytes), UnreachableError);
+    ASSERT_FALSE(firstSlot.isEmpty());
+    EXPECT_EQ(d.transfer->keptSlots(), 1);
+
+    d.clock.advance(c.later);
+    const std::optional<QString> id = upload(d, note, bytes);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(*id == firstSlot, c.sameSlot);
+    EXPECT_EQ(service().attachment(*id)->bytes.size(), bytes.size() + 41);
+    EXPECT_EQ(requests("POST", u"attachments"_s), c.sameSlot ? 1 : 2);
+    EXPECT_EQ(requests("POST", u"attachments/"_s + firstSlot + u"/complete"_s), c.sameSlot ? 2 : 1);
+    if (!c.sameSlot) {
+      tuvo::waitUntil([&] { return requests("DELETE", u"attachments/"_s + firstSlot) == 1; });
+      EXPECT_EQ(service().attachment(firstSlot), nullptr);
+    }
+    EXPECT_EQ(d.transfer->keptSlots(), 0);
+  }
+}
+
+TEST_F(AttachmentTransferTest, AnImageAndItsThumbnailReportOneProgressAndKeepIdsAlreadyGiven) {
+  const QByteArray picture(100000, 'p');
+  const QByteArray thumb(40000, 't');
+  awaitTask(device->blobs.saveBytes(picture));
+  awaitTask(device->blobs.saveBytes(thumb));
+  const Attachment image = imageAttachment(picture, sha256Hex(thumb));
+  QList<std::optional<double>> trace;
+  TransferProgress &progress = device->transfer->progressOf(image.hash());
+  QObject::connect(&progress, &TransferProgress::changed, &progress, [&] { trace.append(progress.value()); });
+
+  const std::optional<Attachment> done = awaitTask(uploadImage(*device->transfer, noteWith({image}), image));
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(done->attachmentId());
+  ASSERT_TRUE(done->image()->thumbId);
+  EXPECT_TRUE(done->isUploaded());
+  EXPECT_EQ(trace.first(), 0.0);
+  EXPECT_TRUE(trace.contains(0.9));
+  EXPECT_EQ(trace.last(), 1.0);
+  QList<double> values;
+  for (const auto &v : trace) values.append(v.value_or(-1));
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  const qsizetype atThumb = values.indexOf(0.9);
+  for (qsizetype i = 0; i < values.size(); ++i) EXPECT_EQ(values[i] <= 0.9, i <= atThumb) << i;
+
+  // With its id and without a thumbId only the thumbnail goes, starting at 0.9.
+  trace.clear();
+  const Attachment half = image.withAttachmentId(done->attachmentId());
+  const std::optional<Attachment> thumbOnly = awaitTask(uploadImage(*device->transfer, noteWith({half}), half));
+  ASSERT_TRUE(thumbOnly);
+  EXPECT_EQ(thumbOnly->attachmentId(), done->attachmentId());
+  EXPECT_TRUE(thumbOnly->image()->thumbId);
+  EXPECT_EQ(trace.first(), 0.9);
+
+  // A failure during the thumbnail keeps the image's new id and clears the progress.
+  trace.clear();
+  device->onStorageFull = [&](const Note &, const std::optional<Attachment> &) {
+    service().injectFailure(testing::failureAt(u"attachments"_s, "POST", 403));
+  };
+  const std::optional<Attachment> failed = awaitTask(uploadImage(*device->transfer, noteWith({image}), image));
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->attachmentId());
+  EXPECT_FALSE(failed->image()->thumbId);
+  EXPECT_EQ(progress.value(), std::nullopt);
+}
+
+TEST_F(AttachmentTransferTest, WhatIsNotUploadedShowsNoProgressOrStaysAtZero) {
+  const QByteArray bytes("a file");
+  awaitTask(device->blobs.saveBytes(bytes));
+  ImageAttachment preparing;
+  preparing.preparing = true;
+  struct Case {
+    const char *name;
+    Attachment attachment;
+    bool result;
+    std::optional<double> progress;
+  } cases[] = {
+      {"preparing image", Attachment(0, sha256Hex("x"), kKey, u"image/png"_s, 1, std::nullopt, preparing), false,
+       std::nullopt},
+      {"shrinking video", Attachment(0, u"shrinking-1"_s, kKey, u"video/mp4"_s, 1, std::nullopt, VideoAttachment{}),
+       false, std::nullopt},
+      {"uploaded file", fileAttachment(bytes, u"att-1"_s), true, 1.0},
+      {"bytes not here", fileAttachment("not on this device"), false, 0.0},
+      {"plain image", imageAttachment(bytes, std::nullopt), true, 1.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    service().clearRequestLog();
+    const std::optional<Attachment> out =
+        awaitTask(uploadImage(*device->transfer, noteWith({c.attachment}), c.attachment));
+    EXPECT_EQ(out.has_value(), c.result);
+    EXPECT_EQ(device->transfer->progressOf(c.attachment.hash()).value(), c.progress);
+    if (!c.result) {
+      EXPECT_EQ(requests("POST", u"attachments"_s), 0);
+    }
+  }
+}
+
+TEST_F(AttachmentTransferTest, UploadPendingGivesTheVeryNoteUnlessAnUploadGaveIdsBack) {
+  const QByteArray bytes(1000, 'i');
+  awaitTask(device->blobs.saveBytes(bytes));
+  const Note done = noteWith({fileAttachment(bytes, u"att-1"_s)});
+  EXPECT_TRUE(awaitTask(device->transfer->uploadPending(done)).isSameObject(done));
+  const Note missing = noteWith({imageAttachment("elsewhere", std::nullopt)});
+  EXPECT_TRUE(awaitTask(device->transfer->uploadPending(missing)).isSameObject(missing));
+
+  const Note pending = noteWith({fileAttachment(bytes, u"att-2"_s), imageAttachment(bytes, std::nullopt)});
+  const Note out = awaitTask(device->transfer->uploadPending(pending));
+  ASSERT_FALSE(out.isSameObject(pending));
+  EXPECT_EQ(out->updatedAt, pending->updatedAt);
+  EXPECT_EQ(out->syncedAt, pending->syncedAt);
+  ASSERT_EQ(out->attachments.size(), 2);
+  EXPECT_EQ(out->attachments[0].attachmentId(), u"att-2"_s);
+  EXPECT_TRUE(out->attachments[1].isUploaded());
+  EXPECT_EQ(out->attachments[1].offset(), 1);
+}
+
+TEST(AttachmentTransfer, DownloadedEndingsAreCutToTenLettersOrDigits) {
+  struct Case {
+    QString in, out;
+  } cases[] = {{u".pdf"_s, u".pdf"_s},         {u"PDF"_s, u".pdf"_s},   {u".tar.gz"_s, u".tar"_s},
+               {u"../../x"_s, QString()},      {u""_s, QString()},      {u".abcdefghijklmnop"_s, u".abcdefghij"_s},
+               {u".m4a/../../e"_s, u".m4a"_s}, {u".é"_s, QString()}};
+  for (const Case &c : cases) EXPECT_EQ(safeBlobEnding(c.in), c.out) << c.in.toStdString();
+}
+
+}  // namespace
+}  // namespace tuvo::sync

@@ -1,0 +1,78 @@
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "sync/store/sync_state.h"
+#include "tasks/task_list_controller.h"
+#include "tasks/task_tracker.h"
+#include "testing/home/home_fixture.h"
+#include "testing/wait_for.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+// The workspace's current task list: empty before the task views made their controller, then
+// the controller's own list.
+class CurrentTaskListTest : public testing::HomeFixture {
+protected:
+  void startWithTasks() {
+    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, nullptr});
+    notes = std::make_unique<NoteStore>(*file);
+    syncState = std::make_unique<SyncState>(*file);
+    TaskTrackerOptions options;
+    options.docFolder = dir.path() + u"/tuvo-docs"_s;
+    options.clock = &clock;
+    tracker = std::make_unique<TaskTracker>(*notes, *syncState, *file, options);
+    waitFor(notes->load());
+    waitFor(tracker->ready());
+    HomePorts ports{&library, &settings, &recorder, &editors, &toasts, &dialogs, &lock, &calendar, &scheduler, &days};
+    ports.makeTaskController = [this](std::function<bool(const Note &)> canEditNote) {
+      return std::make_unique<TaskListController>(std::move(canEditNote), *tracker, *notes, clock);
+    };
+    home = std::make_unique<HomeWorkspace>(ports, storage, QString(), LaunchIntent{});
+    home->start();
+    frame();
+  }
+  void TearDown() override {
+    home.reset();
+    if (tracker) tracker->dispose();
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<JsonFileStore> file;
+  std::unique_ptr<NoteStore> notes;
+  std::unique_ptr<SyncState> syncState;
+  std::unique_ptr<TaskTracker> tracker;
+};
+
+TEST_F(CurrentTaskListTest, EmptyBeforeTheTaskViewsThenTheControllersList) {
+  startWithTasks();
+  notes->createNote(u"Tasks\n☐ milk\n☐ bread"_s);
+  QCoro::waitFor(tracker->refresh());
+
+  // No controller yet, and asking does not make one.
+  const TaskList before = currentTaskList(*home);
+  EXPECT_TRUE(before.open.isEmpty());
+  EXPECT_TRUE(before.done.isEmpty());
+  EXPECT_FALSE(before.tasksNote);
+  EXPECT_EQ(home->existingTaskController(), nullptr);
+
+  ASSERT_NE(home->taskController(), nullptr);
+  const TaskList after = currentTaskList(*home);
+  ASSERT_EQ(after.open.size(), 2);
+  EXPECT_EQ(after.open[0].text, u"milk"_s);
+  ASSERT_TRUE(after.tasksNote);
+  EXPECT_EQ((*after.tasksNote)->id, after.open[0].note->id);
+}
+
+TEST_F(CurrentTaskListTest, EmptyWhenTasksAreNotAvailable) {
+  start();
+  EXPECT_EQ(home->taskController(), nullptr);
+  EXPECT_TRUE(currentTaskList(*home).open.isEmpty());
+}
+
+}  // namespace
+}  // namespace tuvo

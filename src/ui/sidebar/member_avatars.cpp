@@ -1,0 +1,75 @@
+#include "ui/sidebar/member_avatars.h"
+
+#include "ui/sidebar/avatar_picture.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+QString memberRoleLabel(sharing::SpaceRole role) {
+  switch (role) {
+    case sharing::SpaceRole::owner:
+      return u"Owner"_s;
+    case sharing::SpaceRole::member:
+      return u"Can edit"_s;
+    case sharing::SpaceRole::viewer:
+      return u"Can view"_s;
+  }
+  return u"Can edit"_s;
+}
+
+}  // namespace
+
+QColor memberRingColour(const QString &userId, bool dark) {
+  static constexpr std::array<QRgb, 8> kRings = {0x1971C2, 0xC2410C, 0x2B8A3E, 0x9C36B5,
+                                                 0xC2255C, 0x0B7285, 0xA16207, 0x6741D9};
+  const QColor base(kRings[std::size_t(memberRingIndex(userId))]);
+  if (!dark) return base;
+  const auto toWhite = [](int v) { return int(std::lround(v + (255 - v) * 0.18)); };
+  return QColor(toWhite(base.red()), toWhite(base.green()), toWhite(base.blue()));
+}
+
+MemberAvatarsModel memberAvatarsOf(const QList<sharing::SpaceMember> &members, const QString &myUserId,
+                                   const QList<CoEditor> &present, bool dark) {
+  QHash<QString, bool> typingById;
+  for (const CoEditor &c : present) typingById[c.userId] = typingById.value(c.userId) || c.typing;
+
+  MemberAvatarsModel out;
+  QList<MemberAvatarPerson> here;
+  QList<MemberAvatarPerson> away;
+  for (const sharing::SpaceMember &m : members) {
+    if (m.userId == myUserId) continue;
+    MemberAvatarPerson p;
+    p.id = m.userId;
+    p.name = sharing::memberDisplayName(m);
+    p.picture = m.image;
+    p.present = typingById.contains(m.userId);
+    p.tooltip = p.name + u'\n' + memberRoleLabel(m.role);
+    if (p.present) {
+      p.ring = memberRingColour(m.userId, dark);
+      p.tooltip += u" · "_s + (typingById.value(m.userId) ? u"Typing"_s : u"Here now"_s);
+    }
+    (p.present ? here : away).append(p);
+  }
+  out.people = here + away;
+  if (out.people.isEmpty()) return out;
+  QStringList all;
+  QStringList hereNames;
+  for (const MemberAvatarPerson &p : std::as_const(out.people)) {
+    all << p.name;
+    if (p.present) hereNames << p.name;
+  }
+  out.accessibleLabel = u"Shared with "_s + all.join(u", "_s);
+  if (!hereNames.isEmpty()) out.accessibleLabel += u". "_s + hereNames.join(u", "_s) + u" here now"_s;
+  return out;
+}
+
+}  // namespace tuvo
