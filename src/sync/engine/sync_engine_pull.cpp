@@ -200,7 +200,8 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
   }
 
   for (const QString &noteId : std::as_const(order)) materializeNote(noteId, touched.value(noteId), notesSpace);
-  m_options.state->advanceCursor(page.spaceId, std::max(m_options.state->cursorFor(page.spaceId), page.cursor));
+  if (page.cursor > 0 && page.cursor < kMaxPulledCounter)
+    m_options.state->advanceCursor(page.spaceId, std::max(m_options.state->cursorFor(page.spaceId), page.cursor));
   if (!order.isEmpty()) {
     if (m_options.recordSyncSoon) m_options.recordSyncSoon();
     notifyChanged();

@@ -411,6 +411,11 @@ TEST_F(SyncEngineTest, InterleavedDevicesAreAppliedInSeqOrder) {
   EXPECT_EQ(state->cursorFor(u"P"_s), 3);
   EXPECT_EQ(record(u"shared"_s).document().waitingCount(), 0);
   EXPECT_EQ(record(u"shared"_s).opsSinceSnapshot, 3);
+
+  // The stored cursor follows only once the record holding those ops is on disk.
+  EXPECT_EQ(state->savedCursors().value(u"P"_s, 0), 0);
+  waitFor(engine->flushPending());
+  EXPECT_EQ(state->savedCursors().value(u"P"_s, 0), 3);
 }
 
 TEST_F(SyncEngineTest, AnUnreadableOpLeavesTheLowestUnreadSeqAndLaterOpsStillApply) {
