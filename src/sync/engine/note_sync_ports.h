@@ -43,6 +43,13 @@ public:
   virtual QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) = 0;
 };
 
+// The engine's live connection; false when the frame could not be queued.
+class EngineSocket {
+public:
+  virtual ~EngineSocket() = default;
+  virtual bool send(const json::Object &frame) = 0;
+};
+
 // The real server client behind the port.
 class ApiNoteSyncClient final : public NoteSyncClient {
 public:

@@ -3,6 +3,7 @@
 #include "model/note_store.h"
 #include "sync/client/service_error.h"
 #include "sync/client/sync_api_client.h"
+#include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
 
@@ -144,9 +145,49 @@ void SyncEngine::wake() { m_active = true; }
 
 void SyncEngine::pause() {
   m_active = false;
+  socketLost();
   m_pollTimer.cancel();
-  m_socketConnected = false;
   (void)flushPending();
+}
+
+void SyncEngine::onSocketConnected() {
+  if (m_disposed) return;
+  m_socketConnected = true;
+  m_socketDown = false;
+  m_pollTimer.cancel();
+  notifyChanged();
+  start();
+}
+
+void SyncEngine::onSocketDisconnected() {
+  if (m_disposed) return;
+  const bool wasDown = std::exchange(m_socketDown, true);
+  socketLost();
+  if (!m_pollTimer.isActive() && m_active)
+    m_pollTimer = m_scheduler.scheduleRepeating(kPollInterval, this, [this] {
+      if (!m_disposed) start();
+    });
+  // The first drop runs once over HTTP; later drops only keep the poll.
+  if (!wasDown) start();
+}
+
+void SyncEngine::socketLost() {
+  if (std::exchange(m_socketConnected, false) && !m_disposed) notifyChanged();
+  // Entries the server never acknowledged go again with the next push.
+  for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it)
+    if (DocRecord *record = m_options.docs->cached(it.value()))
+      for (OutboxEntry &entry : record->outbox)
+        if (entry.id == it.key()) entry.inFlight = false;
+  m_inFlight.clear();
+}
+
+void SyncEngine::onSocketAck(const QString &entryId, const PushReply &reply) {
+  if (m_disposed) return;
+  const auto it = m_inFlight.constFind(entryId);
+  if (it == m_inFlight.cend()) return;
+  const QString noteId = it.value();
+  m_inFlight.erase(it);
+  onPushAccepted(noteId, entryId, reply);
 }
 
 void SyncEngine::dispose() {
@@ -156,7 +197,7 @@ void SyncEngine::dispose() {
   m_pushTimer.cancel();
   m_runTimer.cancel();
   m_pollTimer.cancel();
-  m_socketConnected = false;
+  socketLost();
   if (m_options.docs->writeHook()) m_options.docs->setWriteHook({});
 }
 

@@ -88,8 +88,15 @@ public:
   [[nodiscard]] std::optional<std::chrono::milliseconds> lastRunDelay() const { return m_lastRunDelay; }
   [[nodiscard]] const QSet<QString> &pulledSpaces() const { return m_pulledSpaces; }
   [[nodiscard]] bool isDisposed() const { return m_disposed; }
-  // The socket reports; until the socket is wired in the engine counts as disconnected.
-  void setSocketConnected(bool connected) { m_socketConnected = connected; }
+  // The socket's events. Until a socket is attached the engine counts as disconnected.
+  void attachSocket(EngineSocket *socket) { m_socket = socket; }
+  void onSocketConnected();
+  void onSocketDisconnected();
+  // The server's acknowledgement of an entry sent over the socket.
+  void onSocketAck(const QString &entryId, const PushReply &reply);
+  [[nodiscard]] bool socketConnected() const { return m_socketConnected; }
+  [[nodiscard]] bool pollTimerArmed() const { return m_pollTimer.isActive(); }
+  [[nodiscard]] qsizetype inFlightCount() const { return m_inFlight.size(); }
 
 private:
   QFuture<void> launchRun();
@@ -103,6 +110,7 @@ private:
   // any other failure.
   bool handleServiceFailure(const std::exception_ptr &error);
   std::function<void()> beforeWrite();
+  void socketLost();
 
   // Staging.
   void seedNote(const Note &note, const QString &spaceId, DocRecord *record);
@@ -141,6 +149,9 @@ private:
   std::optional<std::chrono::milliseconds> m_lastRunDelay;
   qint64 m_outboxCounter = 0;
   bool m_socketConnected = false;
+  bool m_socketDown = false;
+  EngineSocket *m_socket = nullptr;
+  QHash<QString, QString> m_inFlight;  // outbox entry id → note id, sent over the socket
   QSet<QString> m_pulledSpaces;
   QHash<QString, std::optional<qint64>> m_pushErrors;  // note id → updatedAt in ms at the refusal
   std::optional<QString> m_pushErrorMessage;

@@ -116,6 +116,17 @@ QCoro::Task<void> SyncEngine::pushPending() {
       continue;
     }
     const QString entryId = entry.id;
+    if (m_socketConnected && m_socket) {
+      json::Object frame{{u"t"_s, u"push"_s}, {u"id"_s, entryId}};
+      const json::Object body = push->toJson();
+      for (const auto &[name, value] : body) frame.insert(name, value);
+      m_inFlight.insert(entryId, noteId);
+      if (m_socket->send(frame)) continue;
+      m_inFlight.remove(entryId);
+      entry.inFlight = false;
+      entry.building = wasBuilding;
+      continue;
+    }
     PushReply reply;
     try {
       reply = co_await m_options.client->pushOps(std::move(*push));

@@ -78,8 +78,19 @@ public:
   }
 };
 
+class FakeSocket final : public EngineSocket {
+public:
+  QList<json::Object> frames;
+  bool accepts = true;
+  bool send(const json::Object &frame) override {
+    if (accepts) frames.append(frame);
+    return accepts;
+  }
+};
+
 class SyncEngineTest : public ::testing::Test {
 protected:
+  FakeSocket socket;
   QTemporaryDir dir;
   testing::FakeClock clock{Instant::fromMillis(kEpochMs)};
   testing::FakeScheduler scheduler{clock};
@@ -215,7 +226,9 @@ TEST_F(SyncEngineTest, RequestRunArmsASoonTimerOnlyWithoutASocket) {
     EXPECT_EQ(engine->consecutiveFailures(), 0);
     fresh();
   }
-  engine->setSocketConnected(true);
+  engine->attachSocket(&socket);
+  engine->onSocketConnected();
+  settleEvents();
   engine->requestRun();
   EXPECT_FALSE(engine->runTimerArmed());
 }
@@ -484,6 +497,73 @@ TEST_F(SyncEngineTest, StagedSyncedAtIsWithheldUntilTheRecordIsWritten) {
   waitFor(engine->flushPending());
   settleEvents();
   EXPECT_FALSE(notes->stagedIds().contains(u"n"_s));
+}
+
+TEST_F(SyncEngineTest, DroppingTheSocketTwiceRunsOnceThenPollsUntilItReconnects) {
+  engine->wake();
+  engine->attachSocket(&socket);
+  engine->onSocketConnected();
+  settleEvents();
+  ASSERT_EQ(client.pulls, 1);
+  engine->onSocketDisconnected();
+  settleEvents();
+  EXPECT_EQ(client.pulls, 2);
+  EXPECT_TRUE(engine->pollTimerArmed());
+  engine->onSocketDisconnected();
+  settleEvents();
+  EXPECT_EQ(client.pulls, 2);
+  for (int minute = 1; minute <= 2; ++minute) {
+    scheduler.advance(SyncEngine::kPollInterval);
+    settleEvents();
+    EXPECT_EQ(client.pulls, 2 + minute);
+  }
+  engine->onSocketConnected();
+  settleEvents();
+  EXPECT_FALSE(engine->pollTimerArmed());
+  const int pulls = client.pulls;
+  scheduler.advance(SyncEngine::kPollInterval * 3);
+  settleEvents();
+  EXPECT_EQ(client.pulls, pulls);
+}
+
+TEST_F(SyncEngineTest, AnEntrySentOverADroppedSocketGoesAgain) {
+  engine->wake();
+  engine->attachSocket(&socket);
+  engine->onSocketConnected();
+  settleEvents();
+  add(u"n"_s, u"over the socket"_s);
+  engine->stageLocalChanges();
+  testing::awaitTask(engine->pushPending());
+  ASSERT_EQ(socket.frames.size(), 1);
+  EXPECT_EQ(socket.frames[0].value(u"t").toString(), u"push"_s);
+  EXPECT_EQ(socket.frames[0].value(u"noteId").toString(), u"n"_s);
+  EXPECT_TRUE(client.pushes.isEmpty());
+  EXPECT_EQ(engine->inFlightCount(), 1);
+  // A second pass leaves the unacknowledged entry alone.
+  testing::awaitTask(engine->pushPending());
+  EXPECT_EQ(socket.frames.size(), 1);
+
+  // An acknowledged entry is done; the next one goes out after the push delay.
+  engine->onSocketAck(socket.frames[0].value(u"id").toString(), PushReply{});
+  EXPECT_TRUE(record(u"n"_s).seeded);
+  EXPECT_TRUE(record(u"n"_s).outbox.isEmpty());
+  edit(u"n"_s, u"over the socket again"_s);
+  settleEvents();
+  scheduler.advance(SyncEngine::kPushDelay);
+  settleEvents();
+  ASSERT_EQ(socket.frames.size(), 2);
+  EXPECT_EQ(engine->inFlightCount(), 1);
+
+  engine->onSocketDisconnected();  // runs once over HTTP
+  settleEvents();
+  EXPECT_EQ(engine->inFlightCount(), 0);
+  ASSERT_EQ(client.pushes.size(), 1);
+  EXPECT_EQ(client.pushes[0].noteId, u"n"_s);
+  EXPECT_EQ(client.pushes[0].ops.size(), 1);
+  EXPECT_TRUE(record(u"n"_s).outbox.isEmpty());
+  // A late acknowledgement of the old frame changes nothing.
+  engine->onSocketAck(socket.frames[1].value(u"id").toString(), PushReply{});
+  EXPECT_TRUE(record(u"n"_s).outbox.isEmpty());
 }
 
 // Leaving a space keeps a note as a personal copy only when it has unsynced work, judged to
