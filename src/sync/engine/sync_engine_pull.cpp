@@ -160,7 +160,14 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
       options.fresh = true;
     } else if (!record->seeded && item.deviceId != deviceId) {
       // Rebuilt from the server's history; the local text survives in materializeNote.
+      // This replica's clock carries over, so its next operations never reuse an id.
+      const std::optional<qint64> ownClock = record->document().clockOf(record->replicaId);
       auto fresh = std::make_unique<NoteDoc>(record->replicaId);
+      if (ownClock) {
+        json::Object seeded = fresh->toSnapshot();
+        seeded.insert(u"clock"_s, json::Object{{record->replicaId, *ownClock}});
+        fresh->fromSnapshot(seeded);
+      }
       record->setDocument(std::move(fresh));
       record->snapshotText.reset();
       record->outbox.removeIf([](const OutboxEntry &e) { return !e.inFlight; });

@@ -465,6 +465,56 @@ TEST_F(SyncEngineTest, AnUnreadableOpLeavesTheLowestUnreadSeqAndLaterOpsStillApp
   EXPECT_EQ((*notes->findNote(u"n"_s))->body, u"one two"_s);
 }
 
+// A note made offline and never sent meets the first remote op of the same id: the record
+// is rebuilt from the server's history; the local text stays as the note when edited after
+// that op, else as a separate copy.
+TEST_F(SyncEngineTest, AnUnsentLocalNoteMeetingRemoteHistoryKeepsItsText) {
+  for (const bool localIsNewer : {true, false}) {
+    fresh();
+    add(u"same"_s, u"local words"_s);
+    // Staged before the space was ever pulled: a record with an outbox is not yet possible,
+    // so give it an offline document as the task tracker would.
+    DocRecord *made = docs->createRecord(u"same"_s, u"P"_s);
+    ASSERT_NE(made, nullptr);
+    NoteDocFields localFields;
+    localFields.text = u"local words"_s;
+    (void)made->document().update(localFields, std::nullopt, kEpochMs);
+    made->offline = true;
+    const qint64 ownClock = made->document().clockOf(u"replica-here"_s).value_or(0);
+    ASSERT_GT(ownClock, 0);
+
+    NoteDoc other(u"dev-a"_s);
+    NoteDocFields fields;
+    fields.text = u"remote words"_s;
+    const json::Array ops = other.update(fields, std::nullopt, kEpochMs);
+    PulledOp op;
+    op.seq = 1;
+    op.spaceId = u"P"_s;
+    op.noteId = u"same"_s;
+    op.deviceId = u"dev-a"_s;
+    op.epoch = 1;
+    op.engine = u"fugue1"_s;
+    op.payload = sealed({{u"ops"_s, ops}});
+    op.at = Instant::fromMillis(kEpochMs + (localIsNewer ? -60'000 : 60'000)).toDateTime();
+    PullPage page;
+    page.spaceId = u"P"_s;
+    page.cursor = 1;
+    page.ops = {op};
+    client.pages = {page};
+    runOnce();
+    DocRecord &r = record(u"same"_s);
+    EXPECT_GE(r.document().clockOf(u"replica-here"_s).value_or(0), ownClock);
+    QStringList bodies;
+    for (const Note &n : notes->notes()) bodies.append(n->body);
+    if (localIsNewer) {
+      EXPECT_EQ((*notes->findNote(u"same"_s))->body, u"local words"_s);
+    } else {
+      EXPECT_EQ((*notes->findNote(u"same"_s))->body, u"remote words"_s);
+      EXPECT_TRUE(bodies.contains(u"local words"_s)) << bodies.join(u'|').toStdString();
+    }
+  }
+}
+
 TEST_F(SyncEngineTest, ARemoteTombstoneDeletesTheNote) {
   runOnce();
   add(u"n"_s, u"to go"_s);
