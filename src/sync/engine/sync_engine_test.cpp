@@ -515,6 +515,48 @@ TEST_F(SyncEngineTest, AnUnsentLocalNoteMeetingRemoteHistoryKeepsItsText) {
   }
 }
 
+TEST_F(SyncEngineTest, ARemoteEditRevivesALocalDeletionOnlyUntilItIsBeingSent) {
+  for (const bool sending : {false, true}) {
+    fresh();
+    runOnce();
+    add(u"n"_s, u"shared text"_s);
+    engine->stageLocalChanges();
+    runOnce();
+    NoteDoc other = NoteDoc::create(record(u"n"_s).document().toSnapshot(), u"dev-a"_s);
+    NoteDocFields fields = other.fields();
+    fields.text = u"shared text, edited elsewhere"_s;
+    const json::Array ops = other.update(fields, std::nullopt, kEpochMs + 10);
+
+    notes->deleteForever(u"n"_s);
+    engine->stageLocalChanges();
+    ASSERT_EQ(record(u"n"_s).outbox.size(), 1);
+    if (sending) record(u"n"_s).outbox[0].inFlight = true;
+
+    PulledOp op;
+    op.seq = 7;
+    op.spaceId = u"P"_s;
+    op.noteId = u"n"_s;
+    op.deviceId = u"dev-a"_s;
+    op.deviceSeq = 1;
+    op.epoch = 1;
+    op.engine = u"fugue1"_s;
+    op.payload = sealed({{u"ops"_s, ops}});
+    op.at = Instant::fromMillis(kEpochMs + 120'000).toDateTime();
+    PullPage page;
+    page.spaceId = u"P"_s;
+    page.cursor = 7;
+    page.ops = {op};
+    testing::awaitTask(engine->applyPulledPage(page));
+    const std::optional<Note> note = notes->findNote(u"n"_s);
+    EXPECT_EQ(note.has_value(), !sending) << sending;
+    if (note) {
+      EXPECT_EQ((*note)->body, u"shared text, edited elsewhere"_s);
+      EXPECT_TRUE(record(u"n"_s).outbox.isEmpty());
+      EXPECT_TRUE(notes->tombstones().isEmpty());
+    }
+  }
+}
+
 TEST_F(SyncEngineTest, ARemoteTombstoneDeletesTheNote) {
   runOnce();
   add(u"n"_s, u"to go"_s);
