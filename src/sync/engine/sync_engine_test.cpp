@@ -557,6 +557,36 @@ TEST_F(SyncEngineTest, ARemoteEditRevivesALocalDeletionOnlyUntilItIsBeingSent) {
   }
 }
 
+TEST_F(SyncEngineTest, ATeamNoteWaitsForTheSpaceKeyThenPushesUnderItsOwnContentKey) {
+  spaces.spaces.append(EngineSpace{u"T"_s, true, false, true, 2, false});
+  runOnce();
+  NoteData d;
+  d.id = u"t1"_s;
+  d.body = u"team words"_s;
+  d.createdAt = clock.now();
+  d.updatedAt = clock.now();
+  d.spaceId = u"T"_s;
+  notes->mergeNotes({Note(std::move(d))});
+  engine->stageLocalChanges();
+  EXPECT_EQ(docs->cached(u"t1"_s), nullptr);
+  EXPECT_TRUE(notes->findNote(u"t1"_s)->needsSync());
+
+  spaces.keys.insert(u"T"_s, QByteArray(32, 's'));
+  engine->stageLocalChanges();
+  const Note keyed = *notes->findNote(u"t1"_s);
+  ASSERT_TRUE(keyed->contentKey);
+  EXPECT_EQ(keyed->contentKeyEpoch, 1);
+  EXPECT_EQ(keyed->contentKeyGeneration, 2);
+  testing::awaitTask(engine->pushPending());
+  ASSERT_EQ(client.pushes.size(), 1);
+  ASSERT_TRUE(client.pushes[0].key);
+  EXPECT_EQ(client.pushes[0].key->keyGeneration, 2);
+  EXPECT_EQ(client.pushes[0].key->contentKeyEpoch, 1);
+  ASSERT_TRUE(client.pushes[0].snapshot);
+  EXPECT_TRUE(crypto::openSealedBox(client.pushes[0].snapshot->payload, *keyed->contentKey));
+  EXPECT_FALSE(crypto::openSealedBox(client.pushes[0].snapshot->payload, master.bytes()));
+}
+
 TEST_F(SyncEngineTest, ARemoteTombstoneDeletesTheNote) {
   runOnce();
   add(u"n"_s, u"to go"_s);
