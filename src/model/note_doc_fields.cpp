@@ -3,6 +3,7 @@
 #include "core/json/json_read.h"
 #include "core/text/attachment_char.h"
 #include "model/format_span.h"
+#include "model/note.h"
 
 #include <algorithm>
 #include <array>
@@ -67,6 +68,24 @@ bool sameJsonObject(const json::Object &a, const json::Object &b) {
     if (!other || !(*other == value)) return false;
   }
   return true;
+}
+
+NoteDocFields docFieldsOf(const Note &note) {
+  NoteDocFields fields;
+  fields.text = note->body;
+  for (const FormatSpan &span : note->formats)
+    fields.formats.append({span.start, span.end, noteFormatName(span.format)});
+  for (const Attachment &attachment : note->attachments) fields.attachments.append(attachment.toJson());
+  if (note->drawing) {
+    QList<DocDrawingElement> elements;
+    for (const DrawingElement &element : note->drawing->elements()) elements.append({element.id(), element.toJson()});
+    fields.drawing = std::move(elements);
+  }
+  fields.createdMs = note->createdAt.toMillis();
+  if (note->archivedAt) fields.archivedMs = note->archivedAt->toMillis();
+  if (note->hiddenAt) fields.hiddenMs = note->hiddenAt->toMillis();
+  if (note->trashedAt) fields.trashedMs = note->trashedAt->toMillis();
+  return fields;
 }
 
 }  // namespace tuvo

@@ -64,4 +64,8 @@ struct NoteDocReaders {
 // Equal entries regardless of their order.
 [[nodiscard]] bool sameJsonObject(const json::Object &a, const json::Object &b);
 
+class Note;
+// The fields of a note as its document holds them.
+[[nodiscard]] NoteDocFields docFieldsOf(const Note &note);
+
 }  // namespace tuvo

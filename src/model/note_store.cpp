@@ -201,6 +201,13 @@ void NoteStore::addStagedId(const QString &id) {
   m_editRanges.remove(id);
 }
 
+bool NoteStore::releaseStagedIds(const QSet<QString> &ids) {
+  bool released = false;
+  for (const QString &id : ids) released = m_stagedIds.remove(id) || released;
+  if (released) m_notesJsonValid = false;
+  return released;
+}
+
 qsizetype NoteStore::indexOf(const QString &id) const {
   for (qsizetype i = 0; i < m_notes.size(); ++i) {
     if (m_notes[i]->id == id) return i;

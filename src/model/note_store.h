@@ -76,6 +76,8 @@ public:
   // The sync engine's hand-over: the note is saved without syncedAt from now on and its
   // edit range is dropped.
   void addStagedId(const QString &id);
+  // Their staged operations are on disk: syncedAt is saved again. Whether any was held.
+  bool releaseStagedIds(const QSet<QString> &ids);
 
   // Editing.
   Note createNote(const QString &body = {}, bool withDrawing = false, bool hidden = false,

@@ -4,6 +4,7 @@
 #include "core/text/text.h"
 #include "editor/markdown/lines/task_lines.h"
 #include "model/note_doc.h"
+#include "model/note_doc_fields.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "sync/store/doc_store.h"
@@ -16,27 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
-namespace {
-
-NoteDocFields docFieldsOf(const Note &note) {
-  NoteDocFields fields;
-  fields.text = note->body;
-  for (const FormatSpan &span : note->formats)
-    fields.formats.append({span.start, span.end, noteFormatName(span.format)});
-  for (const Attachment &attachment : note->attachments) fields.attachments.append(attachment.toJson());
-  if (note->drawing) {
-    QList<DocDrawingElement> elements;
-    for (const DrawingElement &element : note->drawing->elements()) elements.append({element.id(), element.toJson()});
-    fields.drawing = std::move(elements);
-  }
-  fields.createdMs = note->createdAt.toMillis();
-  if (note->archivedAt) fields.archivedMs = note->archivedAt->toMillis();
-  if (note->hiddenAt) fields.hiddenMs = note->hiddenAt->toMillis();
-  if (note->trashedAt) fields.trashedMs = note->trashedAt->toMillis();
-  return fields;
-}
-
-}  // namespace
 
 TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options,
                          QObject *parent)

@@ -34,7 +34,7 @@ namespace {
 
 const QString kDrawingNoteId = u"5f0c4a4e-2b7d-4f63-9a51-3c2f0d9e8a11"_s;
 
-NoteDocFields docFieldsOf(const Note &note) {
+NoteDocFields drawingDocFieldsOf(const Note &note) {
   NoteDocFields f;
   f.text = note->body;
   f.createdMs = 1000;
@@ -131,9 +131,9 @@ TEST_F(AppDrawingTest, ADrawingIsDrawnInTheWindowAndSurvivesQuitAndRestart) {
   spinEvents(100);
   const Note recoloured = *app->notes().findNote(kDrawingNoteId);
   NoteDoc doc(u"me"_s);
-  doc.update(docFieldsOf(back), std::nullopt, 1);
-  EXPECT_EQ(elementRegisters(doc.update(docFieldsOf(recoloured), std::nullopt, 2)), QStringList{u"e:a"_s});
-  EXPECT_EQ(elementRegisters(doc.update(docFieldsOf(before), std::nullopt, 3)).size(), 2) << "a and the stroke";
+  doc.update(drawingDocFieldsOf(back), std::nullopt, 1);
+  EXPECT_EQ(elementRegisters(doc.update(drawingDocFieldsOf(recoloured), std::nullopt, 2)), QStringList{u"e:a"_s});
+  EXPECT_EQ(elementRegisters(doc.update(drawingDocFieldsOf(before), std::nullopt, 3)).size(), 2) << "a and the stroke";
   quit(app);
 }
 

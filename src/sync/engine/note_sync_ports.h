@@ -1,0 +1,64 @@
+#pragma once
+
+// What the sync engine needs of the server and of the account's spaces, narrowed to the
+// calls it makes, so that the engine runs over fakes in tests and the session adapts the
+// real clients (the space store lives above this library).
+#include "sync/client/note_wire.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tuvo::sync {
+
+class SyncApiClient;
+
+struct EngineSpace {
+  QString id;
+  bool team = false;
+  bool viewer = false;
+  bool owner = true;
+  qint64 keyGeneration = 1;
+  bool rotationPending = false;
+};
+
+class EngineSpaces {
+public:
+  virtual ~EngineSpaces() = default;
+  [[nodiscard]] virtual std::optional<EngineSpace> personalSpace() const = 0;
+  [[nodiscard]] virtual std::optional<EngineSpace> find(const QString &spaceId) const = 0;
+  [[nodiscard]] virtual std::optional<QByteArray> spaceKey(const QString &spaceId) const = 0;
+  [[nodiscard]] bool hasSpaceKey(const QString &spaceId) const { return spaceKey(spaceId).has_value(); }
+  // Every space whose notes this device pulls.
+  [[nodiscard]] virtual QList<EngineSpace> all() const = 0;
+};
+
+class NoteSyncClient {
+public:
+  virtual ~NoteSyncClient() = default;
+  virtual QCoro::Task<PushReply> pushOps(NotePush push) = 0;
+  virtual QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) = 0;
+};
+
+// The engine's live connection; false when the frame could not be queued.
+class EngineSocket {
+public:
+  virtual ~EngineSocket() = default;
+  virtual bool send(const json::Object &frame) = 0;
+};
+
+// The real server client behind the port.
+class ApiNoteSyncClient final : public NoteSyncClient {
+public:
+  explicit ApiNoteSyncClient(SyncApiClient &api) : m_api(api) {}
+  QCoro::Task<PushReply> pushOps(NotePush push) override;
+  QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) override;
+
+private:
+  SyncApiClient &m_api;
+};
+
+}  // namespace tuvo::sync

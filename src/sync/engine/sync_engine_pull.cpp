@@ -1,0 +1,295 @@
+// Pulling: a page of other devices' operations is applied in the server's order, then the
+// touched notes are written back into the note store.
+#include "account/crypto/sealed_box.h"
+#include "core/json/json.h"
+#include "drawings/drawing.h"
+#include "model/format_span.h"
+#include "model/note_doc.h"
+#include "model/note_doc_fields.h"
+#include "model/note_store.h"
+#include "sync/engine/sync_engine.h"
+#include "sync/store/doc_record.h"
+#include "sync/store/doc_store.h"
+#include "sync/store/sync_state.h"
+
+#include <QCoroFuture>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo::sync {
+
+Q_LOGGING_CATEGORY(lcSyncPull, "tuvo.sync.pull")
+
+namespace {
+
+struct PulledItem {
+  qint64 seq = 0;
+  QString noteId;
+  QString deviceId;
+  qint64 deviceSeq = 0;
+  qint64 epoch = 0;
+  QString engine;
+  crypto::SealedBox payload;
+  bool deleted = false;
+  QDateTime at;
+  bool isSnapshot = false;
+  [[nodiscard]] bool isTomb() const { return engine == u"tomb"; }
+};
+
+// Counters from another device are range-checked before they steer anything.
+constexpr qint64 kMaxPulledCounter = qint64(1) << 52;
+
+bool pulledItemUsable(const PulledItem &item) {
+  return item.seq > 0 && item.seq < kMaxPulledCounter && item.deviceSeq >= 0 && item.deviceSeq < kMaxPulledCounter &&
+         item.epoch >= 0 && item.epoch < kMaxPulledCounter && isStorableNoteId(item.noteId);
+}
+
+}  // namespace
+
+struct SyncEngine::ApplyOptions {
+  bool changed = false;
+  bool fresh = false;
+  bool deleted = false;
+  QDateTime at;
+  std::optional<Note> localBefore;
+};
+
+void SyncEngine::recordOwnSeq(DocRecord &record, qint64 deviceSeq) {
+  if (deviceSeq <= 0) return;
+  record.deviceSeq = std::max(record.deviceSeq, deviceSeq);
+  for (OutboxEntry &entry : record.outbox) {
+    if (entry.building || !entry.deviceSeq || *entry.deviceSeq > deviceSeq) continue;
+    entry.deviceSeq = ++record.deviceSeq;
+  }
+}
+
+std::optional<bool> SyncEngine::openPulledItem(DocRecord &record, const QString &engine,
+                                               const crypto::SealedBox &payload, bool isSnapshot, bool countOps,
+                                               qint64 epoch) {
+  if (engine != u"fugue1") {
+    qCWarning(lcSyncPull).noquote() << "VeveRized: op in unknown engine" << engine;
+    return std::nullopt;
+  }
+  QByteArray key;
+  const std::optional<Note> note = m_options.notes->findNote(record.noteId);
+  const std::optional<EngineSpace> space = m_options.spaces->find(record.spaceId);
+  if (space && space->team) {
+    if (record.contentKeys.contains(epoch)) key = record.contentKeys.value(epoch);
+    else if (note && note->data().contentKey && note->data().contentKeyEpoch == epoch) {
+      key = *note->data().contentKey;
+      record.contentKeys.insert(epoch, key);
+    }
+    if (key.isEmpty()) {
+      qCWarning(lcSyncPull).noquote() << "VeveRized: no key for note" << record.noteId << "at epoch" << epoch;
+      return std::nullopt;
+    }
+  } else {
+    if (!m_options.masterKey) return std::nullopt;
+    key = QByteArray(m_options.masterKey->bytes().data(), m_options.masterKey->bytes().size());
+  }
+  const std::optional<QByteArray> plain = crypto::openSealedBox(payload, key);
+  if (!plain) {
+    qCWarning(lcSyncPull).noquote() << "VeveRized: could not open op of" << record.noteId;
+    return std::nullopt;
+  }
+  json::Value value;
+  try {
+    value = json::parseUtf8(*plain);
+  } catch (const std::exception &) {
+    return std::nullopt;
+  }
+  if (!value.isObject()) return std::nullopt;
+  const json::Object &object = value.toObject();
+  try {
+    if (const json::Value *ops = object.find(u"ops"); ops && ops->isArray()) {
+      if (countOps) ++record.opsSinceSnapshot;
+      return record.document().applyOps(ops->toArray());
+    }
+    if (const json::Value *snap = object.find(u"snap"); snap && snap->isObject()) {
+      if (countOps && isSnapshot) {
+        record.opsSinceSnapshot = 0;
+        record.ownOpsSinceSnapshot = 0;
+      }
+      return record.document().fromSnapshot(snap->toObject());
+    }
+  } catch (const std::exception &error) {
+    qCWarning(lcSyncPull).noquote() << "VeveRized: op of" << record.noteId << "not applied:" << error.what();
+    return std::nullopt;
+  }
+  return false;
+}
+
+QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
+  const std::shared_ptr<bool> alive = m_alive;
+  co_await m_options.docs->ready();
+  if (!*alive || m_disposed) co_return;
+  stageLocalChanges();
+  const std::optional<EngineSpace> space = m_options.spaces->find(page.spaceId);
+  const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
+  if (!space || !personal) co_return;
+  const std::optional<QString> notesSpace = space->team ? std::optional<QString>(space->id) : std::nullopt;
+
+  QList<PulledItem> items;
+  items.reserve(page.ops.size() + page.snapshots.size());
+  for (const PulledOp &op : std::as_const(page.ops))
+    items.append({op.seq, op.noteId, op.deviceId, op.deviceSeq, op.epoch, op.engine, op.payload, op.deleted, op.at,
+                  false});
+  for (const PulledSnapshot &snap : std::as_const(page.snapshots))
+    items.append({snap.seq, snap.noteId, snap.deviceId, 0, snap.epoch, snap.engine, snap.payload, snap.deleted,
+                  snap.at, true});
+  items.removeIf([](const PulledItem &item) { return !pulledItemUsable(item); });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const PulledItem &a, const PulledItem &b) { return a.seq < b.seq; });
+
+  const QString deviceId = m_options.state->ensureDeviceId();
+  QStringList order;
+  QHash<QString, ApplyOptions> touched;
+  for (const PulledItem &item : std::as_const(items)) {
+    if (item.seq <= m_options.state->cursorFor(page.spaceId)) continue;
+    if (!touched.contains(item.noteId)) order.append(item.noteId);
+    ApplyOptions &options = touched[item.noteId];
+    options.deleted = item.deleted;
+    options.at = item.at;
+    DocRecord *record = m_options.docs->cached(item.noteId);
+    if (!record) {
+      record = m_options.docs->createRecord(item.noteId, page.spaceId);
+      if (!record) continue;
+      options.fresh = true;
+    } else if (!record->seeded && item.deviceId != deviceId) {
+      // Rebuilt from the server's history; the local text survives in materializeNote.
+      // This replica's clock carries over, so its next operations never reuse an id.
+      const std::optional<qint64> ownClock = record->document().clockOf(record->replicaId);
+      auto fresh = std::make_unique<NoteDoc>(record->replicaId);
+      if (ownClock) {
+        json::Object seeded = fresh->toSnapshot();
+        seeded.insert(u"clock"_s, json::Object{{record->replicaId, *ownClock}});
+        fresh->fromSnapshot(seeded);
+      }
+      record->setDocument(std::move(fresh));
+      record->snapshotText.reset();
+      record->outbox.removeIf([](const OutboxEntry &e) { return !e.inFlight; });
+      record->deviceSeq = 0;
+      record->offline = false;
+      options.fresh = true;
+    }
+    if (options.fresh && !options.localBefore) options.localBefore = m_options.notes->findNote(item.noteId);
+    record->seeded = true;
+    if (!item.isTomb()) record->serverEpoch = std::max(record->serverEpoch, item.epoch);
+    if (record->spaceId != page.spaceId && !(item.isTomb() && item.deleted)) {
+      const bool leaving = std::any_of(record->outbox.begin(), record->outbox.end(),
+                                       [&](const OutboxEntry &e) { return e.from == page.spaceId; });
+      if (!leaving) record->spaceId = page.spaceId;
+    }
+    if (item.isTomb()) {
+      if (item.deleted) {
+        const bool movingIn = std::any_of(record->outbox.begin(), record->outbox.end(), [&](const OutboxEntry &e) {
+          return e.spaceId == page.spaceId && e.from && *e.from != page.spaceId;
+        });
+        if (movingIn) options.deleted = false;
+      }
+    } else {
+      if (item.deviceId == deviceId && item.deviceSeq > 0) recordOwnSeq(*record, item.deviceSeq);
+      const std::optional<bool> opened =
+          openPulledItem(*record, item.engine, item.payload, item.isSnapshot, true, item.epoch);
+      if (!opened && item.deviceId != deviceId && record->spaceId == page.spaceId) {
+        if (!(record->unreadSpaceId == page.spaceId && record->unreadSeq && *record->unreadSeq <= item.seq)) {
+          record->unreadSpaceId = page.spaceId;
+          record->unreadSeq = item.seq;
+        }
+      }
+      if (opened.value_or(false)) options.changed = true;
+    }
+    // The document store's task lists follow every change made through markDirty.
+    m_options.docs->markDirty(item.noteId);
+  }
+
+  for (const QString &noteId : std::as_const(order)) materializeNote(noteId, touched.value(noteId), notesSpace);
+  if (page.cursor > 0 && page.cursor < kMaxPulledCounter)
+    m_options.state->advanceCursor(page.spaceId, std::max(m_options.state->cursorFor(page.spaceId), page.cursor));
+  if (!order.isEmpty()) {
+    if (m_options.recordSyncSoon) m_options.recordSyncSoon();
+    notifyChanged();
+  }
+}
+
+void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &options,
+                                 const std::optional<QString> &spaceId) {
+  DocRecord *record = m_options.docs->cached(noteId);
+  if (!record) return;
+  const Instant at = options.at.isValid() ? Instant::fromDateTime(options.at) : m_scheduler.clock().now();
+  NoteStore &notes = *m_options.notes;
+  const std::optional<Note> current = notes.findNote(noteId);
+  if (!current && options.fresh && !options.changed && !options.deleted) return;
+  if (options.deleted) {
+    if (current && (*current)->spaceId != spaceId) return;
+    NoteTombstone stone;
+    stone.id = noteId;
+    stone.deletedAt = at;
+    stone.syncedAt = at;
+    stone.spaceId = spaceId;
+    notes.applyRemoteTombstones({stone});
+    return;
+  }
+  const bool localDeletion = std::any_of(notes.tombstones().begin(), notes.tombstones().end(), [&](const auto &t) {
+    return t.id == noteId && t.spaceId == spaceId && t.needsSync();
+  });
+  if (localDeletion) {
+    const bool deletionSending = std::any_of(record->outbox.begin(), record->outbox.end(), [](const OutboxEntry &e) {
+      return e.deleted.value_or(false) && (e.building || e.inFlight);
+    });
+    if (!options.changed || deletionSending) return;
+    record->outbox.removeIf([](const OutboxEntry &e) { return e.deleted.value_or(false); });
+    QList<NoteTombstone> revived;
+    for (const NoteTombstone &t : notes.tombstones())
+      if (t.id == noteId && t.spaceId == spaceId) revived.append(t);
+    notes.removeTombstones(revived);
+  }
+  if (!options.changed && !options.fresh && current) return;
+
+  NoteDoc &doc = record->document();
+  const NoteDocFields fields = doc.fields();
+  NoteData data = current ? current->data() : NoteData{};
+  data.id = noteId;
+  data.body = fields.text;
+  data.formats.clear();
+  for (const DocFormatSpan &span : fields.formats)
+    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
+      data.formats.append(FormatSpan{span.start, span.end, *format});
+  data.attachments.clear();
+  for (const json::Object &object : fields.attachments)
+    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object)))
+      data.attachments.append(*attachment);
+  if (fields.drawing) {
+    QList<DrawingElement> elements;
+    for (const DocDrawingElement &element : *fields.drawing)
+      if (std::optional<DrawingElement> read = DrawingElement::fromJson(element.id, json::Value(element.json)))
+        elements.append(*read);
+    data.drawing = Drawing::create(elements);
+  } else {
+    data.drawing.reset();
+  }
+  data.createdAt = fields.createdMs ? Instant::fromMillis(*fields.createdMs) : current ? (*current)->createdAt : at;
+  data.updatedAt = at;
+  data.archivedAt = fields.archivedMs ? std::optional(Instant::fromMillis(*fields.archivedMs)) : std::nullopt;
+  data.hiddenAt = fields.hiddenMs ? std::optional(Instant::fromMillis(*fields.hiddenMs)) : std::nullopt;
+  data.trashedAt = fields.trashedMs ? std::optional(Instant::fromMillis(*fields.trashedMs)) : std::nullopt;
+  data.syncedAt = at;
+  data.spaceId = spaceId;
+
+  if (options.fresh && options.localBefore &&
+      ((*options.localBefore)->body != data.body ||
+       (*options.localBefore)->drawing.has_value() != data.drawing.has_value())) {
+    if ((*options.localBefore)->updatedAt > at) {
+      notes.touchNote(noteId);
+      stageSoon();
+      return;
+    }
+    (void)notes.copyNote(*options.localBefore);
+  }
+  notes.putRemote(Note(std::move(data)));
+}
+
+}  // namespace tuvo::sync

@@ -1,0 +1,192 @@
+// Pushing: the first outbox entry of each note goes out sealed; the next one only after the
+// server accepted it.
+#include "account/crypto/sealed_box.h"
+#include "core/json/json.h"
+#include "model/note_doc.h"
+#include "model/note_store.h"
+#include "sync/client/service_error.h"
+#include "sync/engine/sync_engine.h"
+#include "sync/store/doc_record.h"
+#include "sync/store/doc_store.h"
+#include "sync/store/sync_state.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo::sync {
+
+Q_LOGGING_CATEGORY(lcSyncPush, "tuvo.sync.push")
+
+namespace {
+
+const QString kEngineTag = u"fugue1"_s;
+
+crypto::SealedBox sealPlain(const json::Object &plain, QByteArrayView key) {
+  return crypto::sealBytes(json::encodeUtf8(json::Value(plain)), key);
+}
+
+}  // namespace
+
+std::optional<NotePush> SyncEngine::buildPush(DocRecord &record, OutboxEntry &entry, const std::optional<Note> &note) {
+  const std::optional<EngineSpace> space = m_options.spaces->find(entry.spaceId);
+  if (!space || space->viewer) return std::nullopt;
+  if (entry.from) {
+    const std::optional<EngineSpace> from = m_options.spaces->find(*entry.from);
+    if (!from || from->viewer) return std::nullopt;
+  }
+  QByteArray key;
+  qint64 epoch = 1;
+  std::optional<SpaceKeyEntry> keyEntry;
+  if (!space->team) {
+    if (!m_options.masterKey) return std::nullopt;
+    key = QByteArray(m_options.masterKey->bytes().data(), m_options.masterKey->bytes().size());
+  } else {
+    const std::optional<QByteArray> spaceKey = m_options.spaces->spaceKey(space->id);
+    if (!spaceKey) return std::nullopt;
+    if (note && note->data().contentKey) {
+      key = *note->data().contentKey;
+      epoch = note->data().contentKeyEpoch;
+    } else if (!record.contentKeys.isEmpty()) {
+      epoch = record.contentKeys.lastKey();
+      key = record.contentKeys.last();
+    }
+    if (key.isEmpty()) {
+      const bool bareDeletion = entry.deleted.value_or(false) && !entry.ops && !entry.snapshot;
+      if (!bareDeletion) return std::nullopt;
+      epoch = 1;
+    } else {
+      keyEntry = SpaceKeyEntry{crypto::MasterKey::wrapKey(key, *spaceKey), space->keyGeneration, epoch, {}, {}};
+    }
+  }
+  NotePush push;
+  push.spaceId = entry.spaceId;
+  push.noteId = record.noteId;
+  push.key = keyEntry;
+  push.deleted = entry.deleted;
+  push.from = entry.from;
+  push.seed = entry.seed;
+  if (entry.ops && !key.isEmpty())
+    push.ops.append(PushOp{entry.deviceSeq.value_or(0), epoch, kEngineTag, sealPlain({{u"ops"_s, *entry.ops}}, key)});
+  const bool hasUnread = record.unreadSpaceId == entry.spaceId;
+  const bool ahead = record.serverEpoch != 0 && record.serverEpoch < epoch;
+  if (ahead && hasUnread) return std::nullopt;
+  if (entry.snapshot && !key.isEmpty()) {
+    push.snapshot = PushSnapshot{entry.covers, epoch, kEngineTag, sealPlain({{u"snap"_s, *entry.snapshot}}, key)};
+  } else if (!key.isEmpty() &&
+             (ahead || (record.opsSinceSnapshot >= kSnapshotThreshold &&
+                        record.ownOpsSinceSnapshot * 4 >= kSnapshotThreshold && entry.ops && !hasUnread))) {
+    push.snapshot = PushSnapshot{m_options.state->cursorFor(entry.spaceId), epoch, kEngineTag,
+                                 sealPlain({{u"snap"_s, record.document().toSnapshot()}}, key)};
+  }
+  return push;
+}
+
+QCoro::Task<void> SyncEngine::pushPending() {
+  if (m_disposed) co_return;
+  const std::shared_ptr<bool> alive = m_alive;
+  QStringList ids;
+  for (const auto &[id, record] : m_options.docs->records())
+    if (!record->outbox.isEmpty()) ids.append(id);
+  for (const QString &noteId : std::as_const(ids)) {
+    DocRecord *record = m_options.docs->cached(noteId);
+    if (!record || record->outbox.isEmpty()) continue;
+    OutboxEntry &entry = record->outbox.first();
+    if (entry.inFlight) continue;
+    const std::optional<Note> note = m_options.notes->findNote(noteId);
+    const auto failed = m_pushErrors.constFind(noteId);
+    if (failed != m_pushErrors.cend() &&
+        *failed == (note ? std::optional<qint64>((*note)->updatedAt.toMillis()) : std::nullopt))
+      continue;
+    if (!m_pulledSpaces.contains(entry.spaceId)) continue;
+    const bool wasBuilding = entry.building;
+    entry.building = true;
+    entry.inFlight = true;
+    std::optional<NotePush> push;
+    try {
+      push = buildPush(*record, entry, note);
+    } catch (...) {
+      entry.building = wasBuilding;
+      entry.inFlight = false;
+      throw;
+    }
+    if (!push) {
+      entry.building = wasBuilding;
+      entry.inFlight = false;
+      continue;
+    }
+    const QString entryId = entry.id;
+    if (m_socketConnected && m_socket) {
+      json::Object frame{{u"t"_s, u"push"_s}, {u"id"_s, entryId}};
+      const json::Object body = push->toJson();
+      for (const auto &[name, value] : body) frame.insert(name, value);
+      m_inFlight.insert(entryId, noteId);
+      if (m_socket->send(frame)) continue;
+      m_inFlight.remove(entryId);
+      entry.inFlight = false;
+      entry.building = wasBuilding;
+      continue;
+    }
+    PushReply reply;
+    try {
+      reply = co_await m_options.client->pushOps(std::move(*push));
+    } catch (const ServerRefusal &refusal) {
+      if (!*alive) co_return;
+      if (DocRecord *again = m_options.docs->cached(noteId))
+        for (OutboxEntry &e : again->outbox)
+          if (e.id == entryId) e.inFlight = false;
+      // Refused entries keep their place until the note changes again.
+      m_pushErrors.insert(noteId, note ? std::optional<qint64>((*note)->updatedAt.toMillis()) : std::nullopt);
+      m_pushErrorMessage = refusal.message();
+      qCWarning(lcSyncPush).noquote() << "VeveRized: push refused:" << refusal.code();
+      continue;
+    } catch (const ServiceError &) {
+      if (!*alive) co_return;
+      if (DocRecord *again = m_options.docs->cached(noteId))
+        for (OutboxEntry &e : again->outbox)
+          if (e.id == entryId) e.inFlight = false;
+      if (!handleServiceFailure(std::current_exception())) co_return;
+      co_return;
+    }
+    if (!*alive || m_disposed) co_return;
+    onPushAccepted(noteId, entryId, reply);
+  }
+}
+
+void SyncEngine::onPushAccepted(const QString &noteId, const QString &entryId, const PushReply &reply) {
+  DocRecord *record = m_options.docs->cached(noteId);
+  if (!record) return;
+  const qsizetype at = [&] {
+    for (qsizetype i = 0; i < record->outbox.size(); ++i)
+      if (record->outbox[i].id == entryId) return i;
+    return qsizetype(-1);
+  }();
+  if (at < 0) return;
+  const OutboxEntry entry = record->outbox.takeAt(at);
+  record->seeded = true;
+  const std::optional<Note> note = m_options.notes->findNote(noteId);
+  if (note && (*note)->spaceId) record->serverEpoch = (*note)->contentKeyEpoch;
+  if (reply.snapshotSeq) {
+    record->opsSinceSnapshot = 0;
+    record->ownOpsSinceSnapshot = 0;
+  }
+  if (entry.deleted.value_or(false) || entry.from) {
+    const QString personal = m_options.spaces->personalSpace() ? m_options.spaces->personalSpace()->id : QString();
+    QList<NoteTombstone> synced;
+    for (const NoteTombstone &stone : m_options.notes->tombstones()) {
+      if (stone.id != noteId) continue;
+      const QString space = stone.spaceId.value_or(personal);
+      if ((entry.deleted.value_or(false) && space == entry.spaceId) || (entry.from && space == *entry.from))
+        synced.append(stone);
+    }
+    m_options.notes->markStaged({}, synced);
+  }
+  m_options.docs->markDirty(noteId);
+  m_options.state->setLastSyncedAt(m_scheduler.clock().now());
+  m_pushErrors.remove(noteId);
+  if (m_status == SyncStatus::offline || m_status == SyncStatus::failed) settleStatus();
+  schedulePush();
+  notifyChanged();
+}
+
+}  // namespace tuvo::sync
