@@ -1,6 +1,7 @@
 #include "formats/clipboard/clipboard_payload.h"
 
 #include "core/json/json.h"
+#include "formats/html_dom.h"
 #include "formats/blocks/markdown_note_text.h"
 #include "formats/blocks/markdown_patterns.h"
 #include "formats/blocks/markdown_writer.h"
@@ -204,8 +205,11 @@ PasteContent ClipboardPayload::interpret() const {
   for (const auto &[kind, source] : candidates) {
     if (!*source || !payloadHasPlain(*source)) continue;
     HtmlImporter importer(base, resources);
-    if (hasPlain && importer.isMonospaceOnlyHtml(**source)) return codeContent(*plain, std::nullopt);
-    const Blocks blocks = importer.importHtml(**source);
+    // One parse serves both the bare-code check and the import.
+    HtmlImporter::SourceMarks marks;
+    formats::HtmlDocument doc = HtmlImporter::parseBounded(**source, marks);
+    if (hasPlain && importer.isMonospaceOnlyDocument(doc)) return codeContent(*plain, std::nullopt);
+    const Blocks blocks = importer.importDocument(doc, marks);
     if (hasPlain && !blocksHaveImage(blocks) && looksLikeMarkdown(*plain) &&
         countMarkdownMarks(*plain) > countMarkdownMarks(PlainTextWriter().write(blocks).text) + 3) {
       break;  // the plain text carries more markdown than the HTML kept
