@@ -148,6 +148,29 @@ TEST(ClipboardPayloadTest, ReadFallsBackWhenTheChannelCannot) {
   EXPECT_FALSE(p.html);
 }
 
+TEST(ClipboardPayloadTest, PrivateFlavourThenHtmlMarker) {
+  RichClipboard copy;
+  copy.body = u"own words"_s;
+  copy.formats = {};
+  const RichClipboardMap written = copy.toPlatformMap();
+
+  QFuture<std::optional<RichClipboard>> own =
+      readPrivateFlavour(payloadOf({{u"tuvo"_s, written.tuvo}, {u"html"_s, written.html}}));
+  own.waitForFinished();
+  ASSERT_TRUE(own.result());
+  EXPECT_EQ(own.result()->body, u"own words"_s);
+
+  // A damaged private flavour falls back to the marker in the HTML flavour.
+  QFuture<std::optional<RichClipboard>> marker =
+      readPrivateFlavour(payloadOf({{u"tuvo"_s, u"{broken"_s}, {u"html"_s, written.html}}));
+  marker.waitForFinished();
+  EXPECT_EQ(marker.result().has_value(), RichClipboard::fromHtmlMarker(written.html).has_value());
+
+  QFuture<std::optional<RichClipboard>> foreign = readPrivateFlavour(payloadOf({{u"html"_s, u"<p>x</p>"_s}}));
+  foreign.waitForFinished();
+  EXPECT_FALSE(foreign.result());
+}
+
 TEST(ClipboardPayloadTest, LargePayloadInterpretsOnAWorker) {
   QString text = u"# Title\n- a\n- b\n\n"_s + QString(20000, u'x');
   QFuture<PasteContent> f = interpretPayload(payloadOf({{u"text"_s, text}}));
