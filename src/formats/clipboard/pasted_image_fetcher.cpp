@@ -127,6 +127,9 @@ void PastedImageFetcher::download(const QUrl &url, Done done) {
   request.setMaximumRedirectsAllowed(kMaxRedirects);
   d->reply = d->client->get(request);
   QNetworkReply *reply = d->reply;
+  // Without a bound the client keeps buffering whatever the server pushes, however slowly
+  // the body is taken from it.
+  reply->setReadBufferSize(1024 * 1024);
 
   auto finish = [this, d](std::optional<FetchedImage> image) {
     if (!d->done) return;

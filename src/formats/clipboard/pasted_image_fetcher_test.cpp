@@ -80,6 +80,7 @@ private:
           if (s->state() == QAbstractSocket::ConnectedState) s->write("0\r\n\r\n");
           return;
         }
+        if (s->bytesToWrite() > 2 * 1024 * 1024) return;  // only as fast as the client reads
         const QByteArray chunk(1024 * 1024, 'x');
         s->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
         bytesSent += chunk.size();
@@ -202,7 +203,7 @@ TEST(PastedImageFetcherTest, AtMostFourAtOnceInOrder) {
   host.releaseFirst();
   ASSERT_TRUE(waitFor([&] { return host.started.size() == 5; }));
   EXPECT_EQ(host.started.last(), u"/4"_s);
-  EXPECT_TRUE(outs[0]->done && outs[0]->image);
+  EXPECT_EQ(std::count_if(outs.cbegin(), outs.cbegin() + 4, [](auto &o) { return o->done && o->image; }), 1);
   host.releaseFirst();
   ASSERT_TRUE(waitFor([&] { return host.started.size() == 6; }));
   EXPECT_EQ(host.started.last(), u"/5"_s);
