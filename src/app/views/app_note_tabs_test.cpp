@@ -1,7 +1,7 @@
 // The note tab strip and the tab keys in the whole application, offscreen: the keys are
 // pressed in the real window.
 
-#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
@@ -19,37 +19,15 @@
 namespace tuvo {
 namespace {
 
-void spinTabs(int ms = 60) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-class AppNoteTabsTest : public ::testing::Test {
+class AppNoteTabsTest : public InProcessAppTest {
 protected:
-  ScopedAppDataHome home;
-  FakePlatformChannels channels;
-  std::unique_ptr<AppEntry> app;
-
-  void SetUp() override {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    spinTabs();
-  }
-  void TearDown() override {
-    if (app) waitFor(app->saveBeforeQuit());
-    app.reset();
-  }
   WorkspaceShortcutLayer *keys() { return app->window()->findChild<WorkspaceShortcutLayer *>(); }
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     WorkspaceShortcutLayer *layer = keys();
     ASSERT_NE(layer, nullptr);
     layer->setFocus();
     QTest::keyClick(layer, key, modifiers);
-    spinTabs();
+    spinEvents(60);
   }
   NoteTabStrip *strip() { return app->window()->findChild<NoteTabStrip *>(); }
   qsizetype tabCount() { return app->home()->workspace().tabs().size(); }
@@ -60,7 +38,7 @@ TEST_F(AppNoteTabsTest, EightTabsInANarrowWindowAndTheTabKeys) {
   for (int i = 0; i < 7; ++i) press(Qt::Key_T, Qt::ControlModifier);
   ASSERT_EQ(tabCount(), 8);
   app->window()->resize(std::max(app->window()->minimumWidth(), 760), 600);
-  spinTabs(150);
+  spinEvents(150);
 
   NoteTabStrip *tabs = strip();
   ASSERT_NE(tabs, nullptr);
@@ -76,7 +54,7 @@ TEST_F(AppNoteTabsTest, EightTabsInANarrowWindowAndTheTabKeys) {
     EXPECT_NE(list->findChild<QWidget *>(QStringLiteral("more-tab-") + item.id), nullptr);
   }
   list->close();
-  spinTabs();
+  spinEvents(60);
 
   // A middle click closes an inactive shown tab without selecting it.
   const int activeId = app->home()->workspace().activeTab()->id;
@@ -86,7 +64,7 @@ TEST_F(AppNoteTabsTest, EightTabsInANarrowWindowAndTheTabKeys) {
   }
   ASSERT_NE(inactive, nullptr);
   QTest::mousePress(inactive, Qt::MiddleButton, {}, QPoint(5, 20));
-  spinTabs();
+  spinEvents(60);
   EXPECT_EQ(tabCount(), 7);
   EXPECT_EQ(app->home()->workspace().activeTab()->id, activeId);
 
