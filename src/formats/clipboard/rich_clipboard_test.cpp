@@ -89,7 +89,7 @@ TEST(RichClipboard, TheHtmlMarkerRecreatesTheImagesAlone) {
   EXPECT_EQ(read->images[1].widthFactor, 0.5);
   EXPECT_TRUE(read->attachments.isEmpty());
   EXPECT_TRUE(read->formats.isEmpty());
-  EXPECT_TRUE(html.contains(u"<strong>bold</strong>"_s));
+  EXPECT_TRUE(html.contains(u"<b>bold</b>"_s));
 }
 
 TEST(RichClipboard, PlainTextAndTagsFollowTheirRules) {

@@ -6,6 +6,7 @@
 #include "formats/html_dom.h"
 #include "formats/html_import/html_walk.h"
 #include "formats/html_import/import_text.h"
+#include "formats/html_import/mathml_to_tex.h"
 
 #include <QUrlQuery>
 
@@ -338,7 +339,10 @@ std::optional<std::pair<bool, QString>> HtmlWalk::convertMath(HtmlNode *e) {
     const QString alt = img->attribute(u"alt");
     if (!text::isBlank(alt)) return std::pair{display, cleanTex(alt)};
   }
-  // MathML without any TeX source falls back to its text.
+  if (math) {
+    const QString tex = mathmlToTex(*math).trimmed();
+    if (!tex.isEmpty()) return std::pair{display, tex};
+  }
   static const Regex kSpaces(uR"(\s+)", Regex::Global);
   const QString flat = text::trim(kSpaces.replace(e->textContent(), u" "));
   if (flat.isEmpty()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "formats/html_dom.h"
 #include "formats/html_import/html_walk.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -168,7 +169,7 @@ QString boundHtmlNesting(QStringView html, int maxDepth) {
 HtmlImporter::HtmlImporter(std::optional<QUrl> baseUrl, QHash<QString, HtmlResource> resources, HtmlImportHosts hosts)
     : m_baseUrl(std::move(baseUrl)), m_resources(std::move(resources)), m_hosts(std::move(hosts)) {}
 
-Blocks HtmlImporter::importHtml(QStringView source) {
+formats::HtmlDocument HtmlImporter::parseBounded(QStringView source, SourceMarks &marks) {
   if (source.size() > kMaxHtmlUnits) source = source.first(kMaxHtmlUnits);
   static const Regex kConditional(uR"(<!\[(?:if [^\]]*|endif)\]>)", Regex::Global);
   // A long document is copied only when a rule changes it.
@@ -183,9 +184,13 @@ Blocks HtmlImporter::importHtml(QStringView source) {
     bounded = boundHtmlNesting(html, kMaxNesting);
     html = bounded;
   }
-  formats::HtmlDocument doc = formats::HtmlDocument::parse(html);
-  SourceMarks marks;
   marks.scan(html);
+  return formats::HtmlDocument::parse(html);
+}
+
+Blocks HtmlImporter::importHtml(QStringView source) {
+  SourceMarks marks;
+  formats::HtmlDocument doc = parseBounded(source, marks);
   return importDocument(doc, marks);
 }
 
@@ -195,8 +200,17 @@ void HtmlImporter::SourceMarks::scan(QStringView text) {
   checkbox = checkbox || text.contains(u"checkbox");
 }
 
-Blocks HtmlImporter::importDocument(formats::HtmlDocument &doc, const SourceMarks &marks) {
+void HtmlImporter::addStylesheetsOf(const formats::HtmlDocument &doc) {
+  // A document checked for bare code and then imported brings its style sheets once.
+  if (m_styledDocument == &doc) return;
+  m_styledDocument = &doc;
   for (HtmlNode *style : doc.document()->querySelectorAll(u"style")) m_css.addStylesheet(style->textContent());
+}
+
+Blocks HtmlImporter::importDocument(formats::HtmlDocument &doc, const SourceMarks &marks) {
+  addStylesheetsOf(doc);
+  // Forgotten once imported: a later document may reuse the address.
+  const auto forget = qScopeGuard([this] { m_styledDocument = nullptr; });
   HtmlNode *root = doc.body();
   if (!root) root = doc.documentElement();
   if (!root) return {};
@@ -218,7 +232,13 @@ Blocks HtmlImporter::importDocument(formats::HtmlDocument &doc, const SourceMark
 bool HtmlImporter::isMonospaceOnlyHtml(QStringView source) {
   if (source.size() > kMaxHtmlUnits) source = source.first(kMaxHtmlUnits);
   formats::HtmlDocument doc = formats::HtmlDocument::parse(boundHtmlNesting(source, kMaxNesting));
-  for (HtmlNode *style : doc.document()->querySelectorAll(u"style")) m_css.addStylesheet(style->textContent());
+  const bool bare = isMonospaceOnlyDocument(doc);
+  m_styledDocument = nullptr;
+  return bare;
+}
+
+bool HtmlImporter::isMonospaceOnlyDocument(formats::HtmlDocument &doc) {
+  addStylesheetsOf(doc);
   HtmlNode *body = doc.body();
   if (!body) return false;
   if (body->querySelector(u"pre, code, h1, h2, h3, h4, h5, h6, li, table, img, a[href], blockquote")) return false;

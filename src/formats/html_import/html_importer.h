@@ -61,6 +61,9 @@ public:
   [[nodiscard]] Blocks importDocument(formats::HtmlDocument &doc, const SourceMarks &marks);
   // Whether the HTML is bare code: only text, all of it in a monospace font.
   [[nodiscard]] bool isMonospaceOnlyHtml(QStringView html);
+  [[nodiscard]] bool isMonospaceOnlyDocument(formats::HtmlDocument &doc);
+  // The HTML parsed as importHtml reads it (bounded, conditional comments gone), with its marks.
+  [[nodiscard]] static formats::HtmlDocument parseBounded(QStringView html, SourceMarks &marks);
 
   [[nodiscard]] bool fromOfficeOrDocs() const { return m_fromOfficeOrDocs; }
   [[nodiscard]] std::optional<double> bodyFontSize() const { return m_bodyFontSize; }
@@ -71,6 +74,8 @@ public:
 
 private:
   friend struct HtmlWalk;
+  void addStylesheetsOf(const formats::HtmlDocument &doc);
+  const formats::HtmlDocument *m_styledDocument = nullptr;
   std::optional<QUrl> m_baseUrl;
   QHash<QString, HtmlResource> m_resources;
   HtmlImportHosts m_hosts;
