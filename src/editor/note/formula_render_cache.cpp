@@ -76,16 +76,11 @@ FormulaMetrics OffscreenMeasurer::measure(const FormulaView &view) const {
 FormulaRenderCache::FormulaRenderCache(std::shared_ptr<FormulaTypesetter> typesetter,
                                        std::shared_ptr<const markdown::TextMeasurer> textMeasurer)
     : m_typesetter(std::move(typesetter)), m_textMeasurer(std::move(textMeasurer)) {
-  if (m_typesetter) {
-    std::weak_ptr<bool> alive = m_alive;
-    m_typesetter->onLanded = [this, alive] {
-      if (alive.lock()) landed();
-    };
-  }
+  if (m_typesetter) m_listener = m_typesetter->listen([this] { landed(); });
 }
 
 FormulaRenderCache::~FormulaRenderCache() {
-  if (m_typesetter) m_typesetter->onLanded = nullptr;
+  if (m_typesetter) m_typesetter->unlisten(m_listener);
 }
 
 FormulaLayout FormulaRenderCache::layout(const QString &source, const Colour &colour, int slot, bool display,

@@ -61,8 +61,9 @@ inline constexpr int kFormulaMaxBraceDepth = 100;
 // Whether the source may be handed to the engine at all (length, brace balance and depth).
 [[nodiscard]] bool formulaWithinLimits(const QString &source);
 
-// The TeX engine as the cache sees it. A typesetter may answer later: it then calls
-// `onLanded` (on the caller's thread) and the same question answers at once.
+// The TeX engine as the cache sees it. A typesetter may answer later: it then tells its
+// listeners (on the caller's thread) and the same question answers at once. Caches of
+// several editors may share one.
 class FormulaTypesetter {
 public:
   enum class State { pending, typeset, failed };
@@ -73,7 +74,21 @@ public:
   };
   virtual ~FormulaTypesetter() = default;
   [[nodiscard]] virtual Result typeset(const QString &normalisedSource, bool display, double fontSize) = 0;
-  std::function<void()> onLanded;
+  int listen(std::function<void()> onLanded) {
+    m_listeners.insert(++m_lastListener, std::move(onLanded));
+    return m_lastListener;
+  }
+  void unlisten(int id) { m_listeners.remove(id); }
+
+protected:
+  void notifyLanded() {
+    const auto listeners = m_listeners;
+    for (const auto &f : listeners) f();
+  }
+
+private:
+  QHash<int, std::function<void()>> m_listeners;
+  int m_lastListener = 0;
 };
 
 // Sizes built views without showing them: a typeset view by its drawing, the source by the
@@ -142,7 +157,7 @@ private:
   QSet<FormulaKey> m_pending;
   quintptr m_nextHandle = 1;
   std::function<void()> m_onChanged;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  int m_listener = 0;
 };
 
 }  // namespace tuvo

@@ -20,7 +20,7 @@ public:
   }
   void land() {
     landedOnce = true;
-    if (onLanded) onLanded();
+    notifyLanded();
   }
   QList<std::pair<QString, double>> asked;
   bool later = false;

@@ -172,12 +172,22 @@ FormulaTypesetter::Result TexTypesetter::typeset(const QString &source, bool dis
   return {};
 }
 
+std::shared_ptr<TexTypesetter> TexTypesetter::shared() {
+  static std::weak_ptr<TexTypesetter> one;
+  std::shared_ptr<TexTypesetter> t = one.lock();
+  if (!t) {
+    t = std::make_shared<TexTypesetter>();
+    one = t;
+  }
+  return t;
+}
+
 void TexTypesetter::land(const QString &source, bool display, const TexDrawing &drawing) {
   const QString key = texDrawingKey(source, display);
   m_asked.remove(key);
   if (m_drawings.size() > kDrawingsLimit) m_drawings.clear();
   m_drawings.insert(key, drawing);
-  if (onLanded) onLanded();
+  notifyLanded();
 }
 
 }  // namespace tuvo

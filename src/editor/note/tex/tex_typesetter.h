@@ -54,6 +54,8 @@ class TexTypesetter final : public QObject, public FormulaTypesetter {
 public:
   explicit TexTypesetter(int msPerFormula = 2000);
   ~TexTypesetter() override;
+  // The one of the process while any editor holds it: the engine loads once.
+  [[nodiscard]] static std::shared_ptr<TexTypesetter> shared();
 
   [[nodiscard]] Result typeset(const QString &normalisedSource, bool display, double fontSize) override;
   [[nodiscard]] int waiting() const { return static_cast<int>(m_asked.size()); }
