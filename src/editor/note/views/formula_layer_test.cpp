@@ -4,6 +4,7 @@
 #include "editor/note/views/calc_result_chip.h"
 #include "editor/note/views/formula_layer.h"
 #include "editor/note/views/note_editor.h"
+#include "testing/app_process.h"
 #include "testing/calc/calc_notes_testing.h"
 #include "testing/fake_clock.h"
 #include "testing/wait_for.h"
@@ -80,6 +81,46 @@ TEST(FormulaLayer, UnreadableFormulaShowsItsSource) {
   });
   // The broken formula either stays plain text or draws its own source.
   EXPECT_EQ(s.editor->textField().text(), u"Bad $\\frac{a$ and good $y_1$ here\n"_s);
+}
+
+// The application itself, on a settings file that opens a note holding formulas.
+class FormulaAppProcessTest : public ::testing::Test, protected AppProcessHome {};
+
+TEST_F(FormulaAppProcessTest, ANoteWithFormulasOpensAndIsKeptByteForByte) {
+  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
+  {
+    QProcess first;
+    launch(first);
+    ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+  }
+  json::Object settings = settingsFile();
+  json::Object note{{u"id"_s, u"formula-note"_s},
+                    {u"body"_s, kFormulaNote},
+                    {u"createdAt"_s, qint64(1700000000000)},
+                    {u"updatedAt"_s, qint64(1700000000000)}};
+  settings.insert(u"notes.v2"_s, json::Object{{u"notes"_s, json::Array{note}}});
+  settings.insert(u"selectedNote.v1"_s, u"formula-note"_s);
+  {
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json::encodeUtf8(settings));
+  }
+  QProcess app;
+  launch(app);
+  // Long enough for the engine to load and the formulas to land.
+  QThread::msleep(3000);
+  ASSERT_EQ(app.state(), QProcess::Running);
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(20000));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
+  const json::Array notes = settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray();
+  QString stored;
+  for (const json::Value &n : notes)
+    if (n.toObject().value(u"id").toString() == u"formula-note") stored = n.toObject().value(u"body").toString();
+  EXPECT_EQ(stored, kFormulaNote);
 }
 
 }  // namespace
