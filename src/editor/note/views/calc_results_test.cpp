@@ -12,6 +12,7 @@
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
+#include "ui/kit/views/toast_view.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
@@ -286,6 +287,18 @@ TEST(CalcResults, HoveredChipGrowsBy340) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(chip, &leave);
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(chip->width() - resting) <= 1; }, 2000)) << chip->width();
+}
+
+TEST(CalcResults, ClipboardFailureIsToldNotCelebrated) {
+  Shown s(u"Trip\nRent: 1200\n"_s);
+  CalcResultChip *chip = s.editor->resultChips().value(0);
+  ASSERT_TRUE(chip);
+  chip->setClipboardWriter([](const QString &) { return false; });
+  chip->copy();
+  EXPECT_FALSE(chip->copied());
+  ToastView *toast = toastViewFor(chip);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->accessibleName(), u"Couldn't copy to clipboard"_s);
 }
 
 TEST(CalcResults, TotalTooltipReadsTotalWithoutABuilder) {
