@@ -109,9 +109,14 @@ QSize CalcResultChip::sizeHint() const { return QSizeF(restingWidth(), fullHeigh
 
 void CalcResultChip::copy() {
   const QString text = m_result.plain.isEmpty() ? m_result.display : m_result.plain;
-  QClipboard *clipboard = QGuiApplication::clipboard();
-  clipboard->setText(text);
-  const bool written = clipboard->text() == text;
+  bool written = false;
+  if (m_clipboardWriter) {
+    written = m_clipboardWriter(text);
+  } else {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text);
+    written = clipboard->text() == text;
+  }
   if (!isVisible()) return;
   if (!written) {
     showToast(this, {QStringLiteral("Couldn't copy to clipboard"), {}, {}, iconWarning(), true});

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class QVariantAnimation;
@@ -42,6 +44,9 @@ public:
   void placeAt(double right, double centreY, double maxHeight);
 
   void copy();
+  // Puts text on the clipboard and tells whether it is there; the system clipboard, read
+  // back, when none is set.
+  void setClipboardWriter(std::function<bool(const QString &)> writer) { m_clipboardWriter = std::move(writer); }
 
   [[nodiscard]] QSize sizeHint() const override;
 
@@ -71,6 +76,7 @@ private:
   double m_centreY = 0;
   double m_height = 0;
   QVariantAnimation *m_animation;
+  std::function<bool(const QString &)> m_clipboardWriter;
 };
 
 // The faint line between a line's text and its result; takes no pointer input.

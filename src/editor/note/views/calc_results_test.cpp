@@ -12,12 +12,15 @@
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
+#include "ui/kit/views/toast_view.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -44,12 +47,14 @@ struct Shown {
   FakeScheduler scheduler{clock};
   std::unique_ptr<NoteEditor> editor;
 
-  explicit Shown(const QString &text, UiThemePtr theme = ThemePalettes::riverbankLight(), QSize size = {640, 520}) {
+  explicit Shown(const QString &text, UiThemePtr theme = ThemePalettes::riverbankLight(), QSize size = {640, 520},
+                 bool readOnly = false) {
     installToolkitPalette(toToolkitTheme(theme));
     NoteEditorPane pane;
     pane.noteId = u"calc"_s;
     pane.text = text;
     pane.paperStyle = PaperStyle::plain;
+    pane.readOnly = readOnly;
     NoteEditorContext context;
     context.scheduler = &scheduler;
     context.theme = theme;
@@ -231,6 +236,84 @@ TEST(CalcResults, ChipCopiesItsResult) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), chip->result().plain);
   EXPECT_TRUE(chip->copied());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !chip->copied(); }, 3000));
+}
+
+// The pointer's cursor: a checkbox is clicked only where the note may be edited, a link always.
+TEST(CalcResults, CursorTableForCheckboxesAndLinks) {
+  const QString text = u"Trip\n\u2610 milk\nsee https://example.com now\n"_s;
+  const qsizetype box = text.indexOf(u'\u2610');
+  const qsizetype link = text.indexOf(u"example"_s);
+  const struct {
+    bool readOnly;
+    EditorMouseCursor onBox;
+    EditorMouseCursor onLink;
+  } cases[] = {
+      {false, EditorMouseCursor::click, EditorMouseCursor::click},
+      {true, EditorMouseCursor::text, EditorMouseCursor::click},
+  };
+  for (const auto &c : cases) {
+    Shown s(text, ThemePalettes::riverbankLight(), {640, 520}, c.readOnly);
+    s.editor->updateHover(s.middleOf(box, box + 1));
+    EXPECT_EQ(s.editor->mouseCursor(), c.onBox) << "read-only " << c.readOnly;
+    s.editor->updateHover(s.middleOf(link, link + 7));
+    EXPECT_EQ(s.editor->mouseCursor(), c.onLink) << "read-only " << c.readOnly;
+    EXPECT_EQ(s.field().viewport()->cursor().shape(), Qt::PointingHandCursor);
+  }
+}
+
+// A result cut short to its room shows more of itself, up to 340 px more, on hover.
+TEST(CalcResults, HoveredChipGrowsBy340) {
+  QWidget host;
+  host.resize(900, 100);
+  auto *chip = new CalcResultChip(&host);
+  CalcLineResult result;
+  result.display = QString(200, u'8');
+  result.plain = result.display;
+  chip->setResult(result, 100, ResultChipLook::pill, *ThemePalettes::riverbankLight());
+  chip->placeAt(880, 50, 40);
+  host.show();
+  (void)QTest::qWaitForWindowExposed(&host, 1000);
+  const double resting = chip->restingWidth();
+  EXPECT_DOUBLE_EQ(resting, 100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(chip->width() - resting) <= 1; }, 2000)) << chip->width();
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QApplication::sendEvent(chip, &enter);
+  EXPECT_TRUE(chip->hovered());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(chip->width() - (resting + CalcResultChip::kHoverGrowth)) <= 1; },
+                              2000))
+      << chip->width();
+  // It keeps its right end while it grows.
+  EXPECT_NEAR(chip->geometry().right() + 1, 880, 1);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(chip, &leave);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(chip->width() - resting) <= 1; }, 2000)) << chip->width();
+}
+
+TEST(CalcResults, ClipboardFailureIsToldNotCelebrated) {
+  Shown s(u"Trip\nRent: 1200\n"_s);
+  CalcResultChip *chip = s.editor->resultChips().value(0);
+  ASSERT_TRUE(chip);
+  chip->setClipboardWriter([](const QString &) { return false; });
+  chip->copy();
+  EXPECT_FALSE(chip->copied());
+  ToastView *toast = toastViewFor(chip);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->accessibleName(), u"Couldn't copy to clipboard"_s);
+}
+
+TEST(CalcResults, TotalTooltipReadsTotalWithoutABuilder) {
+  EditorInfoRow row;
+  row.setTotal(u"1,500"_s, {});
+  EXPECT_EQ(row.totalTooltip(), u"Total"_s);
+  // A builder with nothing to say leaves it too, and is asked again later.
+  int asked = 0;
+  row.setTotal(u"1,500"_s, [&] {
+    ++asked;
+    return QString();
+  });
+  EXPECT_EQ(row.totalTooltip(), u"Total"_s);
+  EXPECT_EQ(row.totalTooltip(), u"Total"_s);
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(CalcResults, ScreenshotOfTheWelcomeNote) {

@@ -31,6 +31,9 @@
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
 #include "editor/note/views/calc_results_layer.h"
+#include "editor/note/formula_render_cache.h"
+#include "editor/note/tex/tex_typesetter.h"
+#include "editor/note/views/formula_layer.h"
 #include "editor/note/views/calculation_intro_card.h"
 #include "editor/note/views/code_block_headers.h"
 #include "editor/note/views/editor_info_row.h"
@@ -199,6 +202,8 @@ struct NoteEditor::Private final : NoteEditorView {
   bool fieldFocused = false;
 
   std::unique_ptr<CalcResultsLayer> results;
+  std::shared_ptr<FormulaRenderCache> formulas;
+  FormulaLayer *formulaLayer = nullptr;
   std::unique_ptr<NoteOverlays> overlays;
   std::shared_ptr<const CalcDocumentResult> laidOutResults;
   bool laidOutShown = false;
@@ -986,6 +991,7 @@ void NoteEditor::Private::placeScrolled() {
   paper->setScrollOffset(scroll);
   placeTaskOverlay();
   if (results) results->place();
+  if (formulaLayer) formulaLayer->place();
   if (overlays) overlays->lineCommands().refresh();
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
@@ -1014,6 +1020,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   styling.highlighter = d->highlighter;
   auto measurer = std::make_shared<markdown::QtTextMeasurer>();
   styling.measurer = measurer;
+  d->formulas = std::make_shared<FormulaRenderCache>(TexTypesetter::shared(), measurer);
+  styling.formulas = d->formulas;
   d->controller = std::make_unique<markdown::NoteTextController>(pane.text, pane.formatSpans, context.calcScanner,
                                                                  pane.markdownInNotes, d->theme, pane.writingFont,
                                                                  std::move(styling));
@@ -1043,6 +1051,15 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->viewport()->setMouseTracking(true);
   d->field->viewport()->installEventFilter(this);
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
+  d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
+    return d->controller->lineLayoutFor(d->bodyStyle(), 1)(start, end).runs;
+  });
+  d->formulas->setOnChanged([this] {
+    // Formulas that landed take their typeset size: the lines are styled again.
+    d->controller->refreshCodeColours();
+    d->field->setLineInfoSource(d->lineSource());
+    d->scheduleFrame();
+  });
   EditorTextFieldHooks hooks;
   hooks.mouseMove = [this](EditorTextField &field, QMouseEvent *event) {
     d->pointers.move(pointerIdOf(*event), event->position(), pointerKindOf(*event));
@@ -1146,6 +1163,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->formulas->setOnChanged({});
   d->overlays.reset();
   d->scroll.dispose();
   d->core->dispose();

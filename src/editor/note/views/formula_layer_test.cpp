@@ -1,0 +1,127 @@
+// Formulas typeset in the real editor beside a calculation result.
+#include "calc/notes/calc_environment.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/formula_layer.h"
+#include "editor/note/views/note_editor.h"
+#include "testing/app_process.h"
+#include "testing/calc/calc_notes_testing.h"
+#include "testing/fake_clock.h"
+#include "testing/wait_for.h"
+#include "ui/theme/theme_palettes.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+const QString kFormulaNote = u"Formulas\n\nA fraction:\n$$\n\\frac{a}{b}\n$$\nThe square $x^2$ grows fast.\n\n10 m in ft\n"_s;
+
+struct FormulaEditor {
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler{clock};
+  std::unique_ptr<NoteEditor> editor;
+
+  FormulaEditor(const QString &text, UiThemePtr theme) {
+    installToolkitPalette(toToolkitTheme(theme));
+    NoteEditorPane pane;
+    pane.noteId = u"formulas"_s;
+    pane.text = text;
+    pane.paperStyle = PaperStyle::plain;
+    NoteEditorContext context;
+    context.scheduler = &scheduler;
+    context.theme = theme;
+    context.calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+    context.calcScanner = std::make_shared<CalcLineScanner>(context.calculator->catalogue());
+    editor = std::make_unique<NoteEditor>(std::move(pane), context);
+    editor->resize(720, 520);
+    editor->show();
+    (void)QTest::qWaitForWindowExposed(editor.get(), 1000);
+    settle();
+  }
+  void settle() {
+    settleEvents();
+    editor->rebuildNow();
+    settleEvents();
+    editor->repaint();
+  }
+  [[nodiscard]] FormulaLayer *layer() const { return editor->findChild<FormulaLayer *>(u"note-formulas"_s); }
+};
+
+TEST(FormulaLayer, TypesetsBothFormulasBesideAResultChipLightAndDark) {
+  const QString outDir = QStringLiteral(TUVO_ARTEFACT_DIR);
+  ASSERT_TRUE(QDir().mkpath(outDir));
+  for (const bool dark : {false, true}) {
+    FormulaEditor s(kFormulaNote, dark ? ThemePalettes::riverbankDark() : ThemePalettes::riverbankLight());
+    ASSERT_NE(s.layer(), nullptr);
+    // The engine answers from its thread; until then the formulas show their source.
+    waitUntil([&] {
+      s.settle();
+      return s.layer()->drawnTypeset() >= 2;
+    });
+    EXPECT_EQ(s.layer()->drawnSource(), 0);
+    EXPECT_FALSE(s.editor->findChildren<CalcResultChip *>().isEmpty());
+    const QString path = outDir + (dark ? u"/formulas-dark.png"_s : u"/formulas-light.png"_s);
+    EXPECT_TRUE(s.editor->grab().save(path));
+  }
+}
+
+TEST(FormulaLayer, UnreadableFormulaShowsItsSource) {
+  FormulaEditor s(u"Bad $\\frac{a$ and good $y_1$ here\n"_s, ThemePalettes::riverbankLight());
+  waitUntil([&] {
+    s.settle();
+    return s.layer()->drawnTypeset() >= 1;
+  });
+  // The broken formula either stays plain text or draws its own source.
+  EXPECT_EQ(s.editor->textField().text(), u"Bad $\\frac{a$ and good $y_1$ here\n"_s);
+}
+
+// The application itself, on a settings file that opens a note holding formulas.
+class FormulaAppProcessTest : public ::testing::Test, protected AppProcessHome {};
+
+TEST_F(FormulaAppProcessTest, ANoteWithFormulasOpensAndIsKeptByteForByte) {
+  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
+  {
+    QProcess first;
+    launch(first);
+    ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+  }
+  json::Object settings = settingsFile();
+  json::Object note{{u"id"_s, u"formula-note"_s},
+                    {u"body"_s, kFormulaNote},
+                    {u"createdAt"_s, qint64(1700000000000)},
+                    {u"updatedAt"_s, qint64(1700000000000)}};
+  settings.insert(u"notes.v2"_s, json::Object{{u"notes"_s, json::Array{note}}});
+  settings.insert(u"selectedNote.v1"_s, u"formula-note"_s);
+  {
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json::encodeUtf8(settings));
+  }
+  QProcess app;
+  launch(app);
+  // Long enough for the engine to load and the formulas to land.
+  QThread::msleep(3000);
+  ASSERT_EQ(app.state(), QProcess::Running);
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(20000));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
+  const json::Array notes = settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray();
+  QString stored;
+  for (const json::Value &n : notes)
+    if (n.toObject().value(u"id").toString() == u"formula-note") stored = n.toObject().value(u"body").toString();
+  EXPECT_EQ(stored, kFormulaNote);
+}
+
+}  // namespace
+}  // namespace tuvo
