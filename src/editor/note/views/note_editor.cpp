@@ -1322,6 +1322,20 @@ void NoteEditor::clickLink(const LinkMatch &link, bool control) {
 
 void NoteEditor::setTapHooks(NoteTapHooks hooks) { d->tapHooks = std::move(hooks); }
 
+std::optional<QRectF> NoteEditor::cellRect(const markdown::TableSpan &table, int row, int column) {
+  if (!d->field) return std::nullopt;
+  const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
+  if (!placement || !placement->lines) return std::nullopt;
+  return d->tableLayouts->cellRect(*placement->lines, placement->yOffset, placement->left, table, row, column);
+}
+
+QList<TableGeometry> NoteEditor::tableBounds() {
+  if (!d->field || d->field->width() <= 0) return {};
+  const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
+  if (!placement || !placement->lines) return {};
+  return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left);
+}
+
 ChecklistProgress NoteEditor::checklistProgress() const {
   const QString &text = d->controller->text();
   const markdown::ParsedNotePtr parsed = d->controller->wholeParse(text);

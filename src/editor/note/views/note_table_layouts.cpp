@@ -109,6 +109,48 @@ std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLa
   return std::nullopt;
 }
 
+namespace {
+
+RowBand rowBandOf(const markdown::FieldLineLayout &lines, double yOffset, const markdown::TableSpan &table, int row) {
+  if (row < 0 || row >= table.rows.size()) return std::nullopt;
+  const markdown::TableRowSpan &span = table.rows[row];
+  // The header's band also covers the alignment row, which has no grid row of its own.
+  const qsizetype end = span.isHeader ? std::max(span.end, table.delimiterEnd) : span.end;
+  return markdown::tableRowBand(lines, yOffset, span.start, end);
+}
+
+}  // namespace
+
+std::optional<QRectF> NoteTableLayouts::cellRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                 const markdown::TableSpan &table, int row, int column) {
+  const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+  if (!layout) return std::nullopt;
+  return cellRectOf(layout->columnWidths, rowBandOf(lines, yOffset, table, row), column, left);
+}
+
+QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset,
+                                                   double left) {
+  QList<TableGeometry> bounds;
+  if (!m_parsed) return bounds;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+    const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+    if (!layout) continue;
+    QList<RowBand> bands;
+    for (int i = 0; i < table.rows.size(); ++i) bands.append(rowBandOf(lines, yOffset, table, i));
+    if (auto g = tableGeometryOf(table.start, layout->columnWidths, layout->minimumWidths, layout->availableWidth,
+                                 bands, left))
+      bounds.append(std::move(*g));
+  }
+  return bounds;
+}
+
+std::optional<markdown::TableSpan> NoteTableLayouts::tableAt(qsizetype tableStart) const {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables)
+    if (table.start == tableStart) return table;
+  return std::nullopt;
+}
+
 std::optional<double> NoteTableLayouts::averageCharWidth(qsizetype tableStart) {
   if (!m_parsed) return std::nullopt;
   for (const markdown::TableSpan &table : m_parsed->spans().tables)
