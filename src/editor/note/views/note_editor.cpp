@@ -42,6 +42,7 @@
 #include "editor/note/views/note_formatting_bridge.h"
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_cell_editor.h"
 #include "editor/note/views/note_table_layouts.h"
 #include "editor/note/views/table_menu.h"
 #include "editor/note/note_table_editor.h"
@@ -171,6 +172,7 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<NoteEditorCore> core;
   std::unique_ptr<NoteTableLayouts> tableLayouts;
   std::unique_ptr<NoteTableEditor> tableEditor;
+  QPointer<NoteCellEditor> cellEditor;  // over the field's viewport, made with it
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
@@ -314,6 +316,11 @@ struct NoteEditor::Private final : NoteEditorView {
   [[nodiscard]] markdown::RunStyle bodyStyle() const {
     return {noteBodyTextStyle(theme->text, core->pane().writingFont, zoom()), std::nullopt, std::nullopt, std::nullopt};
   }
+
+  void openCellEditor(qsizetype tableStart, int row, int column) override {
+    if (NoteCellEditor *cells = cellEditor.data()) cells->open(tableStart, row, column);
+  }
+  [[nodiscard]] CellEditorPorts cellEditorPorts();
 
   // The core holds the value; the controller shows it.
   void pushCoreValue() {
@@ -588,6 +595,7 @@ void NoteEditor::Private::onPointerDown(EditorTextField &field, QMouseEvent *eve
   core->noteScrolled();
   const bool secondary = event->buttons().testFlag(Qt::RightButton);
   core->setSecondaryPointer(secondary);
+  if (NoteCellEditor *cells = cellEditor.data()) cells->pressOutside(event->position(), event->globalPosition());
   // A secondary press in a table belongs to the table's menu.
   if (secondary) {
     const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(field, 0);
@@ -683,7 +691,9 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
 // The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
 // point: the link click follows) a calculation keyword's help at once, then a block's own tap.
 bool NoteEditor::Private::tapAfterBoxes(QPointF p, qsizetype offset) {
-  if (tapHooks.tableCellTap && tapHooks.tableCellTap(p, offset)) return true;
+  if (tapHooks.tableCellTap ? tapHooks.tableCellTap(p, offset)
+                            : cellEditor && cellEditor->tapTableCell(field->toViewport(p), offset))
+    return true;
   if (linkAt(p, offset)) return false;
   if (const std::optional<CalculationHelpTarget> help = q.calculationHelp(p, offset)) {
     cancelHelp();
@@ -766,6 +776,61 @@ TableEditorPorts NoteEditor::Private::tableEditorPorts() {
     if (cell) openCellEditor(cell->tableStart, cell->row, cell->column);
   };
   ports.shown = [this] { return q.isVisible(); };
+  return ports;
+}
+
+[[nodiscard]] static std::optional<markdown::TableSpan> noteTableWhere(const markdown::ParsedNote &parsed,
+                                                                      const std::function<bool(const markdown::TableSpan &)> &test) {
+  for (const markdown::TableSpan &table : parsed.spans().tables)
+    if (test(table)) return table;
+  return std::nullopt;
+}
+
+CellEditorPorts NoteEditor::Private::cellEditorPorts() {
+  CellEditorPorts ports;
+  ports.tableAt = [this](qsizetype start) {
+    return noteTableWhere(*controller->wholeParse(core->value().text),
+                          [start](const markdown::TableSpan &t) { return t.start == start; });
+  };
+  ports.tableAround = [this](qsizetype offset) {
+    return noteTableWhere(*controller->wholeParse(core->value().text),
+                          [offset](const markdown::TableSpan &t) { return t.start <= offset && offset <= t.end; });
+  };
+  ports.cellRect = [this](const markdown::TableSpan &table, int row, int column) {
+    return q.cellRect(table, row, column);
+  };
+  ports.core = [this]() -> NoteEditorCore & { return *core; };
+  ports.applyTableEdit = [this](const markdown::EditResult &result) {
+    tableEditor->applyTableEdit(result);
+    pushCoreValue();
+    scheduleBuild();
+  };
+  ports.leaveTo = [this](qsizetype caret) {
+    if (caret >= 0) {
+      EditorTextValue value = core->value();
+      value.selection = EditorSelection::caret(std::min(caret, value.text.size()));
+      core->setValue(value);
+      pushCoreValue();
+    }
+    requestFocus();
+  };
+  ports.rebuild = [this] { scheduleBuild(); };
+  // The cell opens only once the new text is laid out: the build runs first.
+  ports.afterFrame = [this](std::function<void()> task) {
+    QTimer::singleShot(0, &q, [this, task = std::move(task)] {
+      if (!core || !core->isAlive() || !field) return;
+      buildBody();
+      field->layoutViewport();
+      task();
+    });
+  };
+  ports.cellMenu = [this](qsizetype tableStart, int row, int column, QPointF global) {
+    tableEditor->showTableMenu(tableStart, global, column, row);
+  };
+  ports.onGrips = [this](QPointF global) { return tableEditor->hover().isOverGrips(global); };
+  ports.background = [this](bool header) {
+    return header ? markdown::decorationColours(*theme, checkMark).table.toQColor() : theme->background.toQColor();
+  };
   return ports;
 }
 
@@ -985,6 +1050,7 @@ void NoteEditor::Private::placeScrolled() {
   headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
   paper->setScrollOffset(scroll);
   placeTaskOverlay();
+  if (NoteCellEditor *cells = cellEditor.data()) cells->place();
   if (results) results->place();
   if (overlays) overlays->lineCommands().refresh();
   if (state.title) {
@@ -1120,6 +1186,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     }
   });
   d->field->installEventFilter(this);
+  d->cellEditor = new NoteCellEditor(d->field->viewport(), *d->field, d->cellEditorPorts());
 
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
