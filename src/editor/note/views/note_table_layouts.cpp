@@ -4,6 +4,8 @@
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "editor/markdown/views/table_block_painter.h"
+#include "editor/note/cell_styles.h"
+#include "ui/theme/ui_theme.h"
 
 namespace tuvo {
 namespace {
@@ -30,8 +32,11 @@ NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
       m_registry(std::move(measurer),
                  [&controller](const markdown::RunStyle &base, const QList<markdown::MarkdownStyle> &styles,
                                const QString &text) {
-                   return markdown::styleFor(base, styles, controller.theme().accentText,
-                                             {controller.theme(), controller.writingFont()}, text);
+                   const UiTheme &theme = controller.theme();
+                   // The code string colour is the theme's sage made readable: the positive colour.
+                   return numericCellStyle(
+                       markdown::styleFor(base, styles, theme.accentText, {theme, controller.writingFont()}, text),
+                       styles, text, {theme.codeString, theme.textSecondary});
                  }) {}
 
 NoteTableLayouts::~NoteTableLayouts() { dispose(); }
