@@ -43,6 +43,7 @@
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
 #include "editor/note/views/note_cell_editor.h"
+#include "editor/note/views/table_grips.h"
 #include "editor/note/views/note_table_layouts.h"
 #include "editor/note/views/table_menu.h"
 #include "editor/note/note_table_editor.h"
@@ -172,7 +173,8 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<NoteEditorCore> core;
   std::unique_ptr<NoteTableLayouts> tableLayouts;
   std::unique_ptr<NoteTableEditor> tableEditor;
-  QPointer<NoteCellEditor> cellEditor;  // over the field's viewport, made with it
+  QPointer<NoteCellEditor> cellEditor;
+  QPointer<TableGrips> grips;  // over the field's viewport, made with it  // over the field's viewport, made with it
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
@@ -1051,6 +1053,14 @@ void NoteEditor::Private::placeScrolled() {
   paper->setScrollOffset(scroll);
   placeTaskOverlay();
   if (NoteCellEditor *cells = cellEditor.data()) cells->place();
+  if (TableGrips *overlay = grips.data()) {
+    overlay->setVisible(core->isEditable());
+    overlay->setGeometry(field->viewport()->rect());
+    overlay->setHighlightColour(theme->accent.toQColor());
+    overlay->rebuild();
+    overlay->raise();
+    if (NoteCellEditor *cells = cellEditor.data(); cells && cells->isOpen()) cells->field()->raise();
+  }
   if (results) results->place();
   if (overlays) overlays->lineCommands().refresh();
   if (state.title) {
@@ -1113,6 +1123,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   hooks.mouseMove = [this](EditorTextField &field, QMouseEvent *event) {
     d->pointers.move(pointerIdOf(*event), event->position(), pointerKindOf(*event));
     if (event->buttons() == Qt::NoButton) updateHover(field.toContent(event->position()));
+    if (TableGrips *grips = d->grips.data(); grips && event->buttons() == Qt::NoButton) grips->setHover(event->position());
     return false;
   };
   // A click on a link: pressed and released on the same link with the primary button.
@@ -1187,6 +1198,33 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   });
   d->field->installEventFilter(this);
   d->cellEditor = new NoteCellEditor(d->field->viewport(), *d->field, d->cellEditorPorts());
+  {
+    TableGripPorts ports;
+    ports.bounds = [this] { return tableBounds(); };
+    auto after = [this] {
+      d->pushCoreValue();
+      d->scheduleBuild();
+    };
+    ports.add = [this, after](qsizetype start, TableAxis axis, int position) {
+      d->tableEditor->addRowOrColumn(start, axis, position);
+      after();
+    };
+    ports.move = [this, after](qsizetype start, TableAxis axis, int from, int to) {
+      d->tableEditor->moveTableLine(start, axis, from, to);
+      after();
+    };
+    ports.resize = [this, after](qsizetype start, int column, std::optional<double> width) {
+      d->tableEditor->resizeTableColumn(start, column, width);
+      after();
+    };
+    ports.menu = [this](qsizetype start, QPointF global, std::optional<int> row, std::optional<int> column) {
+      d->tableEditor->showTableMenu(start, global, column, row);
+    };
+    ports.scrollBy = [this](double step) {
+      if (EditorTextField *f = d->field) f->jumpTo(f->scrollOffset() + step);
+    };
+    d->grips = new TableGrips(d->field->viewport(), d->tableEditor->hover(), d->scheduler, std::move(ports));
+  }
 
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
