@@ -1,10 +1,11 @@
 // The drawing canvas: a whole frame of 2 000 elements holding 100 000 pen points at zoom 1 and
-// 0.1 (goal < 8 ms), a frame while a stroke is drawn over them, the topmost element under the
-// pointer over 2 000 elements (goal < 1 ms), and a 10 000-move pen stroke through the editor,
-// whose time per move must stay flat.
+// 0.1 (goal < 8 ms), stroked anew or copied from the canvas's kept images, a frame while a
+// stroke is drawn over them, the topmost element under the pointer over 2 000 elements (goal
+// < 1 ms), and a 10 000-move pen stroke through the editor, whose time per move must stay flat.
 #include "drawings/drawing_editor.h"
 #include "drawings/drawing_hits.h"
 #include "drawings/drawing_renderer.h"
+#include "drawings/drawing_sprite_cache.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -40,22 +41,43 @@ QList<DrawingElement> benchDrawingElements() {
   return out;
 }
 
+// Modes: 0 strokes every element on every frame; 1 copies the kept images, as the canvas does
+// after a pan by whole pixels or an edit; 2 is the frame that makes them (an element's second
+// frame at a scale); 3 is a zoom gesture, a new scale on every frame.
 void BM_DrawingFrame(benchmark::State &state) {
   const double zoom = double(state.range(0)) / 100;
+  const int mode = int(state.range(1));
   DrawingRenderer r;
   r.elements = benchDrawingElements();
   r.zoom = zoom;
   r.inkColour = Qt::black;
   r.dotColour = QColor(0, 0, 0, 20);
   r.accentColour = Qt::blue;
+  if (mode > 0) r.sprites = std::make_shared<DrawingSpriteCache>();
   QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
+  const auto frame = [&] {
     image.fill(Qt::white);
     QPainter p(&image);
     r.paint(p, image.size());
+  };
+  int step = 0;
+  for (auto _ : state) {
+    if (mode == 2) {
+      state.PauseTiming();
+      r.sprites = std::make_shared<DrawingSpriteCache>();
+      frame();
+      state.ResumeTiming();
+    } else if (mode == 3) {
+      r.zoom = zoom * (1 + 1e-5 * ++step);
+    }
+    frame();
+  }
+  if (r.sprites) {
+    state.counters["images"] = double(r.sprites->spriteCount());
+    state.counters["kB"] = double(r.sprites->bytes() / 1024);
   }
 }
-BENCHMARK(BM_DrawingFrame)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 // A frame while a stroke is drawn: the grid and the 2 000 elements as painted once, and a
 // 300-point stroke in progress painted over them, as the canvas does.

@@ -1,6 +1,7 @@
 #include "attachments/file_attacher.h"
 
 #include "attachments/attachment_store.h"
+#include "core/error.h"
 #include "core/log.h"
 #include "core/time/clock.h"
 
@@ -105,17 +106,6 @@ void writeIncoming(const QString &path, const PickedFile &source) {
   out.close();
 }
 
-QString describeFailure(const std::exception &e) {
-  if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&e); wrapped && wrapped->exception()) {
-    try {
-      std::rethrow_exception(wrapped->exception());
-    } catch (const std::exception &inner) {
-      return QString::fromUtf8(inner.what());
-    } catch (...) {
-    }
-  }
-  return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
@@ -231,7 +221,7 @@ QCoro::Task<AddedFiles> addFiles(QList<PickedFile> files, qint64 maxBytes, Attac
           Attachment(0, hash, randomBytes32(), mime, storedSize, std::nullopt, FileAttachment{name}));
       continue;
     } catch (const std::exception &e) {
-      failure = describeFailure(e);
+      failure = failureText(e);
     }
     logFailure(u"could not add file "_s + name + u": "_s, failure);
     out.refusals.append(FileRefusal{0, name, FileRejection::unreadable});

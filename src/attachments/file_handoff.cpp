@@ -1,6 +1,7 @@
 #include "attachments/file_handoff.h"
 
 #include "attachments/file_attacher.h"
+#include "core/error.h"
 #include "core/log.h"
 
 #include <QCryptographicHash>
@@ -96,17 +97,6 @@ void copyIntoPlace(const FileHandoff &handoff, const QString &from, const QStrin
   }
 }
 
-QString handoffFailureText(const std::exception &e) {
-  if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&e); wrapped && wrapped->exception()) {
-    try {
-      std::rethrow_exception(wrapped->exception());
-    } catch (const std::exception &inner) {
-      return QString::fromUtf8(inner.what());
-    } catch (...) {
-    }
-  }
-  return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
@@ -184,7 +174,7 @@ QCoro::Task<FileHandoffOutcome> openAttachment(Attachment attachment, FileHandof
     if (handoff.openUrl && handoff.openUrl(QUrl::fromLocalFile(copy))) co_return FileHandoffOutcome::done;
     failure = u"the system did not open it"_s;
   } catch (const std::exception &e) {
-    failure = handoffFailureText(e);
+    failure = failureText(e);
   }
   logFailure(u"could not open "_s + name + u": "_s, failure);
   co_return FileHandoffOutcome::failed;
@@ -204,7 +194,7 @@ QCoro::Task<FileHandoffOutcome> saveAttachmentCopy(Attachment attachment, FileHa
     co_await saving;
     co_return FileHandoffOutcome::done;
   } catch (const std::exception &e) {
-    failure = handoffFailureText(e);
+    failure = failureText(e);
   }
   logFailure(u"could not save "_s + name + u": "_s, failure);
   co_return FileHandoffOutcome::failed;

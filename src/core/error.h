@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUnhandledException>
 
 #include <exception>
 #include <string>
@@ -23,5 +24,19 @@ private:
   QString m_message;
   std::string m_what;
 };
+
+// The message of a failure, looking through the wrapper a worker thread's future puts
+// around what it threw.
+inline QString failureText(const std::exception &e) {
+  if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&e); wrapped && wrapped->exception()) {
+    try {
+      std::rethrow_exception(wrapped->exception());
+    } catch (const std::exception &inner) {
+      return QString::fromUtf8(inner.what());
+    } catch (...) {
+    }
+  }
+  return QString::fromUtf8(e.what());
+}
 
 }  // namespace tuvo

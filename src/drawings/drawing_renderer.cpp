@@ -1,5 +1,7 @@
 #include "drawings/drawing_renderer.h"
 
+#include "drawings/drawing_sprite_cache.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -79,7 +81,13 @@ bool samePreviews(const QList<DrawingElementRef> &a, const QList<DrawingElementR
 }  // namespace
 
 QRectF paintBoundsOf(const DrawingElement &e) {
-  if (e.kind() != DrawKind::text || e.points().size() < 2) return e.bounds();
+  // Pen strokes keep theirs too: a frame asks for every element's, and a stroke has many points.
+  if (e.kind() != DrawKind::text || e.points().size() < 2) {
+    if (e.kind() != DrawKind::pen) return e.bounds();
+    std::optional<QRectF> &cache = e.paintBoundsCache();
+    if (!cache) cache = e.bounds();
+    return *cache;
+  }
   std::optional<QRectF> &cache = e.paintBoundsCache();
   if (cache) return *cache;
   const QFontMetricsF metrics(plainMeasureFont());
@@ -243,6 +251,14 @@ void DrawingRenderer::paint(QPainter &painter, const QSizeF &size) const {
 
 void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
   painter.setRenderHint(QPainter::Antialiasing, true);
+  // The world transform under which the painter works in device pixels, where kept images
+  // are copied without scaling.
+  const QTransform screen = painter.worldTransform();
+  const QTransform hidpi = screen.inverted() * painter.deviceTransform();
+  const QTransform blitWorld = hidpi.isIdentity() ? QTransform() : hidpi.inverted();
+  const QTransform screenDevice = painter.deviceTransform();
+  const bool useSprites =
+      sprites && screenDevice.type() <= QTransform::TxScale && hidpi.type() <= QTransform::TxScale && hidpi.m11() > 0;
   if (dotColour.alpha() > 0) {
     const double s = drawingGridSpacing(zoom);
     const QPointF origin = drawingGridOrigin(pan, s);
@@ -250,12 +266,23 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
     for (double y = origin.y(); y < size.height(); y += s) {
       for (double x = origin.x(); x < size.width(); x += s) dots.append({x, y});
     }
-    painter.setPen(elementPen(dotColour, 2));
-    painter.drawPoints(dots.constData(), int(dots.size()));
+    if (useSprites && screenDevice.m11() == screenDevice.m22()) {
+      for (QPointF &d : dots) d = screenDevice.map(d);
+      painter.setWorldTransform(blitWorld);
+      sprites->paintDots(painter, dots, dotColour, 2 * screenDevice.m11());
+      painter.setWorldTransform(screen);
+    } else {
+      painter.setPen(elementPen(dotColour, 2));
+      painter.drawPoints(dots.constData(), int(dots.size()));
+    }
   }
   painter.save();
   painter.translate(pan);
   painter.scale(zoom, zoom);
+  const QTransform canvas = painter.worldTransform();
+  const QTransform device = painter.deviceTransform();
+  bool inCanvas = true;
+  const bool makeSprites = useSprites && sprites->beginFrame(device);
   // Elements wholly outside the canvas are not painted; texts may measure wider than their
   // estimate, so they get a generous margin.
   const QRectF visible = QRectF(-pan / zoom, size / zoom);
@@ -263,6 +290,12 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
     if (hiddenIds.contains(e.id())) continue;
     const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
     if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
+    if (useSprites && sprites->paint(painter, device, hidpi.m11(), blitWorld, e, inkColour, textStyle, makeSprites)) {
+      inCanvas = false;
+      continue;
+    }
+    if (!inCanvas) painter.setWorldTransform(canvas);
+    inCanvas = true;
     paintDrawingElement(painter, e, inkColour, textStyle);
   }
   painter.restore();

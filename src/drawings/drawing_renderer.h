@@ -17,10 +17,13 @@ class QPainter;
 
 namespace tuvo {
 
+class DrawingSpriteCache;
+
 // An element in progress (being drawn or moved) is compared by object, not by value.
 using DrawingElementRef = std::shared_ptr<const DrawingElement>;
 
-// Estimated bounds, except for text, which is measured once per element object.
+// Estimated bounds, except for text, which is measured once per element object (a pen
+// stroke's are kept with its object too).
 [[nodiscard]] QRectF paintBoundsOf(const DrawingElement &element);
 // The union of the paint bounds, each grown by its element's whole stroke width; none when empty.
 [[nodiscard]] std::optional<QRectF> drawingExtent(const QList<DrawingElement> &elements);
@@ -49,6 +52,8 @@ struct DrawingRenderer {
   QColor dotColour;
   QColor accentColour;
   QFont textStyle;
+  // Kept across frames by the view; without it every element is stroked on every frame.
+  std::shared_ptr<DrawingSpriteCache> sprites;
 
   void paint(QPainter &painter, const QSizeF &size) const;
   // The two layers of a frame: grid and elements, then what is in progress, the selection

@@ -1,5 +1,7 @@
 #include "drawings/drawing_renderer.h"
 
+#include "drawings/drawing_sprite_cache.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -117,6 +119,110 @@ TEST(DrawingRenderer, TextIsMeasuredOncePerElementObject) {
   const std::optional<QRectF> extent = drawingExtent({text, shapeOf(DrawKind::line, {0, 0, 5, 5}, 4)});
   ASSERT_TRUE(extent);
   EXPECT_EQ(extent->topLeft(), QPointF(-4, -4));
+}
+
+// The largest difference of any colour channel between two images of one size.
+int largestChannelDifference(const QImage &a, const QImage &b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return most;
+}
+
+QImage framePainted(const DrawingRenderer &r, double ratio = 1) {
+  QImage image(int(320 * ratio), int(240 * ratio), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  r.paint(p, QSizeF(320, 240));
+  return image;
+}
+
+QList<DrawingElement> everyKindOfElement() {
+  QList<DrawingElement> all;
+  for (int i = 0; i < 60; ++i) {
+    const double x = (i % 10) * 31.3;
+    const double y = (i / 10) * 37.9;
+    const auto colour = i % 3 ? std::optional<quint32>(0xC03F8796u) : std::nullopt;
+    const double width = 0.5 + i % 7;
+    if (i % 6 == 0) {
+      QList<double> points;
+      for (int j = 0; j < 40; ++j) points << x + j * 0.6 << y + 8 * std::sin(j / 4.0);
+      if (i % 12 == 0) points = {x + 4, y + 4};  // a dot
+      all.append(DrawingElement(u"e%1"_s.arg(i), DrawKind::pen, points, i, colour, width));
+    } else {
+      all.append(DrawingElement(u"e%1"_s.arg(i), DrawKind(i % 6), {x, y, x + 24.3, y + 17.7}, i, colour, width,
+                                u"Hi"_s, 14));
+    }
+  }
+  return all;
+}
+
+TEST(DrawingRenderer, KeptImagesPaintAsTheElementsThemselves) {
+  struct Case {
+    double zoom;
+    QPointF pan;
+    double ratio;
+  };
+  // Pans on sixteenths of a pixel, where a kept image sits exactly where the stroke would. (A
+  // line thinner than a pixel and cut by the frame's edge is drawn a pixel aside when stroked
+  // directly, so none is cut here.)
+  for (const Case &c : {Case{1, {0, 0}, 1}, Case{0.37, {10.25, 3.5}, 1}, Case{2.5, {-40.0625, -20}, 1},
+                        Case{1.5, {3.5, 7}, 2}}) {
+    DrawingRenderer r;
+    r.elements = everyKindOfElement();
+    r.zoom = c.zoom;
+    r.pan = c.pan;
+    r.inkColour = Qt::black;
+    r.dotColour = QColor(0, 0, 0, 40);
+    const QImage direct = framePainted(r, c.ratio);
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    // The first frame strokes, the second makes the images, the third only copies them.
+    for (int frame = 1; frame <= 3; ++frame) {
+      EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom << " frame " << frame;
+    }
+    EXPECT_GT(r.sprites->spriteCount(), 10) << c.zoom;
+
+    // A changed element is a new image, never the old one.
+    r.elements[6] = r.elements[6].translate(7, 3);
+    r.elements[7] = r.elements[7].copyWith({.strokeWidth = 9});
+    DrawingRenderer plain = r;
+    plain.sprites.reset();
+    for (int frame = 1; frame <= 2; ++frame) {
+      EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), framePainted(plain, c.ratio)), 3) << c.zoom;
+    }
+  }
+}
+
+TEST(DrawingRenderer, KeptImagesStayWithinTheirBudget) {
+  DrawingRenderer r;
+  r.elements = everyKindOfElement();
+  r.inkColour = Qt::black;
+  r.sprites = std::make_shared<DrawingSpriteCache>(20000);
+  for (int frame = 0; frame < 3; ++frame) framePainted(r);
+  EXPECT_LE(r.sprites->bytes(), 20000);
+  EXPECT_GT(r.sprites->spriteCount(), 0);
+  // Far more than fit: the least recently used go. Each offset is painted twice, as images
+  // are made on the second frame at one scale and offset.
+  for (double pan = 0; pan < 4; pan += 0.25) {
+    r.pan = {pan, 0};
+    framePainted(r);
+    framePainted(r);
+    EXPECT_LE(r.sprites->bytes(), 20000);
+  }
+  // A zoom gesture, a new scale on every frame, makes none.
+  r.sprites->clear();
+  for (double zoom = 1.1; zoom < 2; zoom += 0.1) {
+    r.zoom = zoom;
+    framePainted(r);
+  }
+  EXPECT_EQ(r.sprites->spriteCount(), 0);
 }
 
 TEST(DrawingRenderer, PaintsEveryKindAtEveryZoom) {

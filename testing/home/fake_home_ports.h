@@ -280,6 +280,9 @@ public:
   bool listShown = false;
   bool notesListShown() const override { return listShown; }
   void setNotesListShown(bool shown) override { listShown = shown; }
+  bool foldersListShown = false;
+  bool foldersShown() const override { return foldersListShown; }
+  void setFoldersShown(bool shown) override { foldersListShown = shown; }
   void selectNote(const QString &noteId) override {
     selectedId = noteId;
     stored.append(noteId);

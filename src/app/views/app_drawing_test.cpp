@@ -2,6 +2,7 @@
 // and found again after quit and restart; a changed element reaches the note document as one
 // element register.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 
 #include "drawings/views/drawing_canvas_view.h"
 #include "drawings/views/drawing_editor_view.h"
@@ -30,12 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-void spinFor(int ms = 50) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 const QString kDrawingNoteId = u"5f0c4a4e-2b7d-4f63-9a51-3c2f0d9e8a11"_s;
 
@@ -72,7 +67,7 @@ protected:
     options.testHarness = true;
     auto entry = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(entry->start());
-    spinFor();
+    spinEvents();
     return entry;
   }
   void quit(std::unique_ptr<AppEntry> &entry) {
@@ -83,7 +78,7 @@ protected:
   }
   DrawingPane *openDrawing(AppEntry &app) {
     app.home()->openNote(kDrawingNoteId);
-    spinFor(200);
+    spinEvents(200);
     for (DrawingPane *pane : app.window()->findChildren<DrawingPane *>()) {
       if (pane->isVisible() && pane->objectName() == u"drawing-"_s + kDrawingNoteId) return pane;
     }
@@ -113,7 +108,7 @@ TEST_F(AppDrawingTest, ADrawingIsDrawnInTheWindowAndSurvivesQuitAndRestart) {
   QTest::mousePress(canvas, Qt::LeftButton, {}, from);
   for (int i = 1; i <= 10; ++i) QTest::mouseMove(canvas, from + QPoint(i * 8, i * 3));
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(80, 30));
-  spinFor(100);
+  spinEvents(100);
   const Note drawn = *app->notes().findNote(kDrawingNoteId);
   ASSERT_TRUE(drawn->drawing);
   ASSERT_EQ(drawn->drawing->elements().size(), 2);
@@ -133,7 +128,7 @@ TEST_F(AppDrawingTest, ADrawingIsDrawnInTheWindowAndSurvivesQuitAndRestart) {
   editor.setTool(DrawTool::select);
   editor.setSelection({u"a"_s});
   editor.setColour(0xFF3F8796u);
-  spinFor(100);
+  spinEvents(100);
   const Note recoloured = *app->notes().findNote(kDrawingNoteId);
   NoteDoc doc(u"me"_s);
   doc.update(docFieldsOf(back), std::nullopt, 1);

@@ -39,6 +39,7 @@
 #include "platform/desktop/shortcut_settings.h"
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "platform/desktop/window_zoom.h"
+#include "ui/home/workspace_key_handlers.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
 #include "settings/app_settings.h"
@@ -67,6 +68,7 @@
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
+#include "sharing/join_links.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
@@ -85,29 +87,6 @@
 namespace tuvo {
 
 namespace {
-
-// The in-window keys the workspace answers so far; the others add no binding.
-WorkspaceShortcutActions workspaceKeys(HomeWorkspace &home, const std::function<void()> &openFinder) {
-  WorkspaceShortcutActions keys;
-  keys.newNote = [&home] { (void)home.newNote({.drawing = home.drawingsShown()}); };
-  keys.findNotes = openFinder;
-  keys.showNotes = [&home] { home.showSpace(LibrarySpace::notes); };
-  keys.showTasks = [&home] { home.showSpace(LibrarySpace::tasks); };
-  keys.showDrawings = [&home] { home.showSpace(LibrarySpace::drawings); };
-  keys.showShared = [&home] { home.showSpace(LibrarySpace::shared); };
-  keys.hasTasks = home.tasksShown();
-  keys.hasShared = home.sharedSpaceShown();
-  if (home.currentCollection() == NotesShow::all) keys.newNoteInNewTab = [&home] { home.newNoteInTab(); };
-  keys.nextTab = [&home] { (void)home.stepTab(true); };
-  keys.previousTab = [&home] { (void)home.stepTab(false); };
-  keys.reopenTab = [&home] { home.reopenClosedTab(); };
-  keys.splitEditor = [&home] {
-    if (home.canSplit()) home.splitPane();
-  };
-  for (int i = 0; i < 3; ++i) keys.focusPane[i] = [&home, i] { home.focusPane(i); };
-  keys.toggleSidebar = [&home] { home.setNotesListOpen(!home.notesListOpen()); };
-  return keys;
-}
 
 // Today in the chosen time zone, for the day tabs.
 class SettingsCalendar final : public HomeCalendar {
@@ -265,6 +244,14 @@ struct AppEntry::Home {
 AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
     : QObject(parent), m_arguments(std::move(arguments)), m_options(std::move(options)) {
   m_links = std::make_unique<LinkRouter>(m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance());
+  // Join links are read against the service's web address.
+  m_links->setParser([links = JoinLinks(m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost)](
+                         const QString &text) -> std::optional<JoinLink> {
+    const std::optional<JoinTarget> target = links.parseJoinLink(text);
+    if (!target) return std::nullopt;
+    return JoinLink{target->kind == JoinTarget::Kind::invite ? JoinLink::Kind::code : JoinLink::Kind::space,
+                    target->token};
+  });
   m_channels = m_options.channels;
   if (!m_channels) {
     m_ownChannels = std::make_unique<LinuxPlatformChannels>();
@@ -573,6 +560,7 @@ void AppEntry::buildHome() {
   };
   services.closeTabShortcut = keyLabel(ShortcutAction::closeTab);
   services.newNoteShortcut = keyLabel(ShortcutAction::newNote);
+  services.newNoteInNewTabShortcut = keyLabel(ShortcutAction::newNoteInNewTab);
   services.toggleSidebarShortcut = keyLabel(ShortcutAction::toggleSidebar);
   services.openSettingsShortcut = keyLabel(ShortcutAction::openSettings);
   services.openSettings = [this](const QString &section) { openSettings(section); };
@@ -668,14 +656,17 @@ void AppEntry::buildHome() {
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
-  auto *keys = new WorkspaceShortcutLayer(view, workspaceKeys(home, openFinder), *m_shortcuts);
-  // The Tasks and Shared bindings come and go with their destinations.
-  connect(&home, &HomeWorkspace::changed, keys, [keys, &home, openFinder] {
-    const WorkspaceShortcutActions &now = keys->actions();
-    if (now.hasTasks != home.tasksShown() || now.hasShared != home.sharedSpaceShown()) {
-      keys->setActions(workspaceKeys(home, openFinder));
-    }
-  });
+  WorkspaceKeyHooks hooks;
+  hooks.openFinder = openFinder;
+  hooks.openSettings = [this] { openSettings(QString()); };
+  hooks.zoomIn = [this] { (void)m_settings->zoomIn(); };
+  hooks.zoomOut = [this] { (void)m_settings->zoomOut(); };
+  hooks.resetZoom = [this] { (void)m_settings->resetZoom(); };
+  hooks.toggleResults = [this] { (void)m_settings->toggleResultsVisible(); };
+  hooks.toggleAlwaysOnTop = [this] { m_settings->setAlwaysOnTop(!m_settings->alwaysOnTop()); };
+  auto *keys = new WorkspaceShortcutLayer(view, workspaceKeyHandlers(home, hooks), *m_shortcuts);
+  // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
+  connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });
   m_shellView->setHome(keys);
   h.workspace->start();
   if (DesktopShell *shell = m_shell.get()) {

@@ -2,6 +2,7 @@
 // note written, a second pane opened, quit, and a second start that finds it all back; the
 // find palette opened from the notes list.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 
 #include "app/app_root.h"
 #include "app/onboarding.h"
@@ -51,12 +52,6 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-void spin(int ms = 50) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // The application-support folder follows XDG_DATA_HOME, as on a person's machine.
 class AppEntryTest : public ::testing::Test {
 protected:
@@ -73,7 +68,7 @@ protected:
     auto entry = std::make_unique<AppEntry>(QStringList{}, options);
     const QFuture<void> started = entry->start();
     waitFor(started);
-    spin();
+    spinEvents();
     return entry;
   }
   void quit(std::unique_ptr<AppEntry> &entry) {
@@ -103,12 +98,12 @@ TEST_F(AppEntryTest, AMaximisedWindowKeepsTheBoundsItReturnsToAndWaylandKeepsThe
   auto entry = launch();
   QWidget *window = entry->window();
   window->resize(700, 650);
-  spin();
+  spinEvents();
   waitFor(entry->saveBeforeQuit());
   EXPECT_EQ(entry->settings().windowSize(), QSizeF(700, 650));
 
   window->showMaximized();
-  spin(200);
+  spinEvents(200);
   ASSERT_TRUE(window->windowState() & Qt::WindowMaximized);
   waitFor(entry->saveBeforeQuit());
   EXPECT_EQ(entry->settings().windowSize(), QSizeF(700, 650));
@@ -122,7 +117,7 @@ TEST_F(AppEntryTest, AMaximisedWindowKeepsTheBoundsItReturnsToAndWaylandKeepsThe
   window = entry->window();
   window->move(window->x() + 37, window->y() + 23);
   window->resize(720, 660);
-  spin();
+  spinEvents();
   waitFor(entry->saveBeforeQuit());
   EXPECT_EQ(entry->settings().windowSize(), QSizeF(720, 660));
   EXPECT_EQ(entry->settings().windowPosition().value_or(QPointF(0, 0)), saved.value_or(QPointF(0, 0)));
@@ -158,7 +153,7 @@ TEST_F(AppEntryTest, ANoteAndASecondPaneSurviveQuitAndRestart) {
   const QString welcome = app->notes().live().first()->id;
   const QString created = app->home()->createNote();
   ASSERT_FALSE(created.isEmpty());
-  spin();
+  spinEvents();
   // Typed into the new note's editor, which takes the focus when the note is created.
   QWidget *focused = QApplication::focusWidget();
   ASSERT_NE(focused, nullptr);
@@ -167,10 +162,10 @@ TEST_F(AppEntryTest, ANoteAndASecondPaneSurviveQuitAndRestart) {
     QTest::keyClicks(focused, line);
     QTest::keyClick(focused, Qt::Key_Return);
   }
-  spin(400);
+  spinEvents(400);
   ASSERT_TRUE(app->home()->canSplit());
   app->home()->openBeside(welcome);
-  spin();
+  spinEvents();
   ASSERT_EQ(app->home()->workspace().activePanes().size(), 2);
   quit(app);
 
@@ -207,7 +202,7 @@ TEST_F(AppEntryTest, PutBackFromTheBannerRestoresTheNoteInTheStore) {
   const QString id = app->notes().live().first()->id;
   (void)app->notes().trashNotes({id});
   app->home()->toggleCollection(NotesShow::trash);
-  spin();
+  spinEvents();
   ASSERT_EQ(app->home()->activeNoteId(), id);
   RecentlyDeletedBanner *banner = app->homeView()->panesArea()->banner();
   ASSERT_NE(banner, nullptr);
@@ -231,25 +226,25 @@ TEST_F(AppEntryTest, ThemeFollowsTheAppearanceSetting) {
   QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
   // Wide enough for two panes: the welcome note beside a new note typed in markdown.
   app->window()->resize(1100, 720);
-  spin(100);
+  spinEvents(100);
   const QString welcome = app->notes().live().first()->id;
   app->home()->createNote();
-  spin();
+  spinEvents();
   for (const QString &line : {u"# Packing list"_s, u"- [ ] tent"_s, u"**stove** and *gas*"_s}) {
     QTest::keyClicks(QApplication::focusWidget(), line);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   }
   ASSERT_TRUE(app->home()->canSplit());
   app->home()->openBeside(welcome);
-  spin(200);
+  spinEvents(200);
   EXPECT_EQ(app->home()->workspace().activePanes().size(), 2);
   app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/main_window_dark.png"));
   app->settings().setAppearance(AppearanceMode::light);
-  spin(200);
+  spinEvents(200);
   app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/main_window_light.png"));
 #endif
   app->settings().setAppearance(AppearanceMode::dark);
-  spin(100);
+  spinEvents(100);
   const QImage darkWindow = app->window()->grab().toImage();
   EXPECT_LT(qGray(darkWindow.pixel(darkWindow.width() / 2, darkWindow.height() * 3 / 4)), 96)
       << "the open note's page follows the theme too";
@@ -303,7 +298,7 @@ TEST_F(FocusViewsTest, KeyboardFocusOnAHiddenButtonScrollsItIntoView) {
   QTest::keyClick(&window, Qt::Key_Shift);
   ASSERT_FALSE(shows(buttons[25]));
   buttons[25]->setFocus(Qt::TabFocusReason);
-  spin();
+  spinEvents();
   EXPECT_TRUE(shows(buttons[25]));
   EXPECT_EQ(ring->ringWidget(), buttons[25]);
 }
@@ -313,7 +308,7 @@ TEST_F(FocusViewsTest, PointerFocusNeitherScrollsNorShowsARing) {
   QTest::mouseClick(buttons[0], Qt::LeftButton);
   EXPECT_FALSE(ring->keyboardMode());
   buttons[25]->setFocus(Qt::OtherFocusReason);
-  spin();
+  spinEvents();
   EXPECT_FALSE(shows(buttons[25]));
   EXPECT_EQ(ring->ringWidget(), nullptr);
 }
@@ -334,33 +329,33 @@ TEST_F(AppEntryTest, TheSearchBoxOpensThePaletteAndEnterOpensTheTypedNote) {
   ASSERT_NE(home, nullptr);
   const QString welcome = app->notes().live().first()->id;
   const QString created = home->createNote();
-  spin();
+  spinEvents();
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   QTest::keyClicks(QApplication::focusWidget(), u"Zebra crossing plans"_s);
-  spin(400);
+  spinEvents(400);
   home->openNoteById(welcome);
-  spin();
+  spinEvents();
   ASSERT_EQ(home->activeNoteId(), welcome);
 
   home->setNotesListOpen(true);
-  spin();
+  spinEvents();
   SidebarSearchBox *search = visibleSearchBox(app->window());
   ASSERT_NE(search, nullptr) << "the search box shows once a finder is set";
   auto *searchField = qobject_cast<QAbstractButton *>(search->box());
   ASSERT_NE(searchField, nullptr);
   // Escape dismisses without touching the workspace.
   searchField->click();
-  spin();
+  spinEvents();
   CommandPalettePanel *dismissed = app->window()->findChild<CommandPalettePanel *>();
   ASSERT_NE(dismissed, nullptr);
   QTest::keyClick(dismissed->field(), Qt::Key_Escape);
-  spin(600);
+  spinEvents(600);
   EXPECT_EQ(home->activeNoteId(), welcome);
   EXPECT_EQ(visiblePanels(app->window()), 0);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   searchField->click();
-  spin();
+  spinEvents();
   CommandPalettePanel *panel = nullptr;
   for (CommandPalettePanel *open : app->window()->findChildren<CommandPalettePanel *>()) {
     if (open->isVisible()) panel = open;
@@ -368,9 +363,9 @@ TEST_F(AppEntryTest, TheSearchBoxOpensThePaletteAndEnterOpensTheTypedNote) {
   ASSERT_NE(panel, nullptr);
 
   QTest::keyClicks(panel->field(), u"Zebra"_s);
-  spin();
+  spinEvents();
   QTest::keyClick(panel->field(), Qt::Key_Return);
-  spin(600);
+  spinEvents(600);
   EXPECT_EQ(home->activeNoteId(), created);
   EXPECT_EQ(visiblePanels(app->window()), 0) << "a pick closes the palette";
   EXPECT_FALSE(home->sidebarOverlayOpen());
@@ -420,7 +415,7 @@ TEST_F(AppEntryTest, FullDiskShowsTheFailureAndQuitAsksBeforeTheNoteIsLost) {
   options.quitPrompt = &prompt;
   auto app = std::make_unique<AppEntry>(QStringList{}, options);
   waitFor(app->start());
-  spin();
+  spinEvents();
   auto *badge = app->window()->findChild<SyncStatusBadge *>();
   ASSERT_NE(badge, nullptr);
   ASSERT_NE(app->saveIndicator(), nullptr);
@@ -515,17 +510,17 @@ TEST_F(AppEntryTest, TheRailAndThePalettePicksOpenTheSettingsPage) {
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->isVisibleTo(window)) << "the rail offers settings once the page can open";
   button->click();
-  spin();
+  spinEvents();
   SettingsPage *page = shownSettingsPage(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->model().selectedSection(), SettingsSection::appearance);
   page->close();
-  spin(400);
+  spinEvents(400);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(shownSettingsPage(window), nullptr);
 
   app->home()->runFinderPick(SettingsEntryTarget{u"window"_s, u"reset-panel-widths"_s});
-  spin(100);
+  spinEvents(100);
   page = shownSettingsPage(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->model().selectedSection(), SettingsSection::window);

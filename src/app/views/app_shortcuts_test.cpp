@@ -1,7 +1,7 @@
 // Key bindings and their hints in the whole application, offscreen: the keys are pressed in
 // the real window.
 
-#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "ui/home/home_workspace.h"
 #include "platform/desktop/shortcut_settings.h"
@@ -27,12 +27,6 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-void spinShortcuts(int ms = 50) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 template <typename W>
 W *shownChild(QWidget *window) {
   for (W *child : window->findChildren<W *>()) {
@@ -41,25 +35,12 @@ W *shownChild(QWidget *window) {
   return nullptr;
 }
 
-class AppShortcutsTest : public ::testing::Test {
+class AppShortcutsTest : public InProcessAppTest {
 protected:
-  ScopedAppDataHome home;
-  FakePlatformChannels channels;
-  std::unique_ptr<AppEntry> app;
-
   void SetUp() override {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    spinShortcuts();
+    InProcessAppTest::SetUp();
     app->home()->setNotesListOpen(true);
-    spinShortcuts();
-  }
-  void TearDown() override {
-    if (app) waitFor(app->saveBeforeQuit());
-    app.reset();
+    spinEvents();
   }
 };
 
@@ -74,14 +55,14 @@ TEST_F(AppShortcutsTest, DeleteNoteBindingFollowsTheShortcutSettings) {
   KeyCombo rebound = ShortcutSettings::defaultFor(ShortcutAction::deleteNote);
   rebound.control = true;
   app->shortcuts().setBinding(ShortcutAction::deleteNote, rebound);
-  spinShortcuts();
+  spinEvents();
   list = shownChild<NotesListView>(window);
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
-  spinShortcuts();
+  spinEvents();
   EXPECT_EQ(app->notes().live().size(), 1);
   QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier);
-  spinShortcuts();
+  spinEvents();
   EXPECT_TRUE(app->notes().live().isEmpty());
   const std::optional<Note> archived = app->notes().findNote(id);
   ASSERT_TRUE(archived.has_value());
@@ -102,7 +83,7 @@ TEST_F(AppShortcutsTest, TheWindowAnswersTheNewNoteBinding) {
   const qsizetype before = app->notes().live().size();
   keys->setFocus();
   QTest::keyClick(keys, Qt::Key_N, Qt::ControlModifier);
-  spinShortcuts();
+  spinEvents();
   EXPECT_EQ(app->notes().live().size(), before + 1);
   EXPECT_EQ(homeFocusNode(app->homeView()), keys) << "the workspace's focus holder is found from inside";
 }

@@ -2,6 +2,7 @@
 // this process (offscreen): real key events into the focused editor, the real buttons, and the
 // note as the store keeps it.
 #include "app/views/app_entry.h"
+#include "ui/home/views/note_tab_strip.h"
 
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/field/views/editor_text_field.h"
@@ -154,11 +155,10 @@ TEST_F(FirstHourTest, OpeningManyTabsNeverWidensTheWindow) {
   pump(200);
   EXPECT_EQ(app->window()->width(), 1100);
   EXPECT_LE(app->window()->minimumSizeHint().width(), minimumBefore);
-  // The tabs scroll, and the active one is in view.
-  QPushButton *active = nullptr;
-  for (auto *label : app->window()->findChildren<QPushButton *>()) {
-    const QWidget *cell = label->parentWidget();
-    if (cell && cell->objectName().startsWith(u"tab-"_s) && label->isVisible() && label->isChecked()) active = label;
+  // Tabs that do not fit go to the "more" list; the active one stays in view.
+  NoteTabView *active = nullptr;
+  for (auto *tab : app->window()->findChildren<NoteTabView *>()) {
+    if (tab->isVisible() && tab->inputs().active) active = tab;
   }
   ASSERT_NE(active, nullptr);
   EXPECT_TRUE(pumpUntil([&] { return active->visibleRegion().boundingRect().width() >= active->width() / 2; }))
@@ -276,16 +276,14 @@ TEST_F(FirstHourTest, TheWindowAndTheEditorLookRightFromTheFirstStart) {
       << field->verticalScrollBar()->maximum();
 
   // Only the active tab's title stands out.
-  QList<QPushButton *> labels;
-  for (auto *label : window->findChildren<QPushButton *>()) {
-    const QWidget *cell = label->parentWidget();
-    if (cell && cell->objectName().startsWith(u"tab-"_s) && label->isVisible()) labels.append(label);
+  QList<NoteTabView *> labels;
+  for (auto *tab : window->findChildren<NoteTabView *>()) {
+    if (tab->isVisible()) labels.append(tab);
   }
   ASSERT_GE(labels.size(), 2);
   QSet<QRgb> active, inactive;
-  for (QPushButton *label : labels) {
-    label->ensurePolished();
-    (label->isChecked() ? active : inactive).insert(label->palette().color(QPalette::ButtonText).rgba());
+  for (NoteTabView *label : labels) {
+    (label->inputs().active ? active : inactive).insert(label->titleColour().rgba());
   }
   ASSERT_EQ(active.size(), 1);
   ASSERT_FALSE(inactive.isEmpty());

@@ -51,6 +51,7 @@ DrawingRenderer DrawingCanvasView::buildRenderer() const {
   r.dotColour = dot;
   r.accentColour = ui.accent.toQColor();
   r.textStyle = font();
+  r.sprites = m_sprites;
   return r;
 }
 

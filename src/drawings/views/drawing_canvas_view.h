@@ -2,6 +2,7 @@
 
 #include "drawings/drawing_editor.h"
 #include "drawings/drawing_renderer.h"
+#include "drawings/drawing_sprite_cache.h"
 
 #include <QImage>
 #include <QWidget>
@@ -51,6 +52,7 @@ private:
   // stroke being drawn, a selection being moved) a frame repaints just that over it.
   QImage m_base;
   std::optional<DrawingRenderer> m_baseOf;
+  std::shared_ptr<DrawingSpriteCache> m_sprites = std::make_shared<DrawingSpriteCache>();
   int m_paints = 0;
   int m_basePaints = 0;
 };

@@ -254,6 +254,9 @@ public:
   // The "Show the notes list" flag of a wide window; not stored, off at start.
   [[nodiscard]] virtual bool notesListShown() const { return false; }
   virtual void setNotesListShown(bool shown) { (void)shown; }
+  // The sidebar's folder list ("foldersShown.v1").
+  [[nodiscard]] virtual bool foldersShown() const { return false; }
+  virtual void setFoldersShown(bool shown) { (void)shown; }
 };
 
 class HomeRecorder {

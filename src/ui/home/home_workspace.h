@@ -9,6 +9,7 @@
 #include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
 #include "ui/home/workspace/pane_drop.h"
+#include "ui/kit/back_forward_router.h"
 #include "tasks/task_list.h"
 #include "ui/palette/palette_entry.h"
 
@@ -154,6 +155,8 @@ public:
   [[nodiscard]] QString pageTitleText() const;
   [[nodiscard]] bool sharingAvailable() const;
   [[nodiscard]] bool tasksShown() const { return m_tasksShown; }
+  // The Tasks destination exists at all.
+  [[nodiscard]] bool hasTasksView() const { return bool(m_ports.makeTaskController); }
   [[nodiscard]] bool drawingsShown() const { return m_drawingsShown; }
   [[nodiscard]] SidebarTab sidebarTab() const { return m_sidebarTab; }
   [[nodiscard]] PhoneTab phoneTab() const { return m_phoneTab; }
@@ -265,6 +268,17 @@ public:
   void closeOtherTabs(const QString &tabId);
   void reopenClosedTab();
   bool stepTab(bool forward);
+  // The tab `step` places on, wrapping at both ends; nothing in a collection or with one tab.
+  void cycleTab(int step);
+  // The shortcut's close: the active pane when the tab is split, else the active tab.
+  [[nodiscard]] bool canCloseTabByKey() const;
+  void closeTabByKey();
+  // One step of the visit history in the active tab; false when it cannot move.
+  bool stepHistory(bool back);
+  // The mouse's back and forward buttons outside Tasks: up and down the folder list's
+  // folders while it can be shown, else the visit history.
+  bool onPointerStep(BackForwardStep step);
+  [[nodiscard]] std::optional<BackForwardStep> lastNavigationStep() const { return m_lastNavigationStep; }
   void runTabChange(const QStringList &leaving, std::function<bool()> change, bool focus = true);
   [[nodiscard]] bool isThrowawayTab(const WorkspaceTab &tab) const;
   [[nodiscard]] QString tabTitle(const WorkspaceTab &tab) const;
@@ -407,6 +421,9 @@ private:
   bool m_focusCheckPending = false;
   bool m_hiddenLockBusy = false;
   int m_hiddenPickerCount = 0;
+  QStringList m_folderForward;  // newest last; memory only
+  bool m_folderListHiddenByStep = false;
+  std::optional<BackForwardStep> m_lastNavigationStep;
   bool m_tasksShown = false;
   bool m_drawingsShown = false;
   SidebarTab m_sidebarTab = SidebarTab::mine;

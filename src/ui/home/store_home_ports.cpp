@@ -457,6 +457,10 @@ void AppSettingsHomeSettings::setNotesListShown(bool shown) {
   if (m_settings.sidebarShown() != shown) m_settings.toggleSidebar();
 }
 
+bool AppSettingsHomeSettings::foldersShown() const { return m_settings.foldersShown(); }
+
+void AppSettingsHomeSettings::setFoldersShown(bool shown) { m_settings.setFoldersShown(shown); }
+
 bool StoreHomeDays::setDay(const QString &noteId, QDate day) { return m_days.setDay(noteId, day); }
 
 bool StoreHomeDays::clearDay(const QString &noteId) { return m_days.clearDay(noteId); }

@@ -142,6 +142,8 @@ public:
   void setPhoneNoteOpen(bool open) override;
   [[nodiscard]] bool notesListShown() const override;
   void setNotesListShown(bool shown) override;
+  [[nodiscard]] bool foldersShown() const override;
+  void setFoldersShown(bool shown) override;
 
 private:
   AppSettings &m_settings;

@@ -29,24 +29,6 @@ void setTextColour(QWidget *widget, const QColor &colour) {
   widget->setPalette(p);
 }
 
-// Carries the dialog inside the modal's card and closes the route with its answer.
-class ConfirmPanel final : public QWidget {
-public:
-  explicit ConfirmPanel(QPointer<PopoverRoute> route) : m_route(std::move(route)) {}
-
-protected:
-  void keyPressEvent(QKeyEvent *event) override {
-    if (event->key() == Qt::Key_Escape && m_route) {
-      m_route->close();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-
-private:
-  QPointer<PopoverRoute> m_route;
-};
-
 }  // namespace
 
 ConfirmDialog::ConfirmDialog(const HomeConfirm &question, QWidget *parent, ConfirmDialogStyle style) : QWidget(parent) {
@@ -117,7 +99,7 @@ QPointer<PopoverRoute> showConfirmDialog(QWidget *context, const HomeConfirm &qu
   modal.builder = [question, ticked](PopoverRoute &route) -> QWidget * {
     auto *dialog = new ConfirmDialog(question);
     QPointer<PopoverRoute> weak(&route);
-    auto *panel = new ConfirmPanel(weak);
+    auto *panel = new RoutePanel(weak);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     const int padding = kCardPadding;

@@ -4,7 +4,8 @@
 #include "testing/kit/menu_probe.h"
 #include "ui/days/views/day_strip_bar.h"
 #include "ui/home/views/day_strip_slot.h"
-#include "ui/home/views/workspace_tab_strip.h"
+#include "ui/home/note_tab_items.h"
+#include "ui/home/views/note_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -96,26 +97,31 @@ TEST_F(DayTabsViewTest, TheTabMenuPinsTabsOfTheShownDayOnly) {
   add("d1", {.day = day});
   add("d2", {.day = day});
   start();
-  WorkspaceTabStrip strip(*home, library, &window);
+  NoteTabStrip strip(&window);
   strip.setGeometry(0, 0, 860, 40);
   window.show();
+  const auto rebuild = [&] { strip.setInputs(noteTabStripInputs(*home, library)); };
+  const auto entries = [&] { return strip.inputs().tabs; };
+  const auto menuOf = [&](int i) -> MenuView * {
+    return strip.tabViews()[i]->showTabMenu(window.mapToGlobal(QPoint(20, 20)));
+  };
   home->pickDayInTabs(day, {"d1", "d2"});
-  strip.rebuild();
-  ASSERT_EQ(strip.entries().size(), 2);
-  EXPECT_EQ(strip.entries()[1].dayPinned, false);
+  rebuild();
+  ASSERT_EQ(entries().size(), 2);
+  EXPECT_EQ(entries()[1].pinned, false);
 
-  MenuView *menu = strip.showTabMenu(strip.entries()[1].id, window.mapToGlobal(QPoint(20, 20)));
+  MenuView *menu = menuOf(1);
   ASSERT_TRUE(menu);
   EXPECT_EQ(labels(menu), (QStringList{"Pin tab", "Close tab", "Close other tabs"}));
   EXPECT_EQ(menu->navigator().entries()[0].key, "tab-menu-pin");
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->entryRect(0).center());
   EXPECT_EQ(tabs(), "d2 d1");
-  strip.rebuild();
-  EXPECT_EQ(strip.entries()[0].dayPinned, true);
-  EXPECT_EQ(strip.entries()[1].dayPinned, false);
+  rebuild();
+  EXPECT_EQ(entries()[0].pinned, true);
+  EXPECT_EQ(entries()[1].pinned, false);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  menu = strip.showTabMenu(strip.entries()[0].id, window.mapToGlobal(QPoint(20, 20)));
+  menu = menuOf(0);
   ASSERT_TRUE(menu);
   EXPECT_EQ(labels(menu).first(), "Unpin tab");
   QTest::keyClick(menu, Qt::Key_Escape);  // dismissed: nothing changes
@@ -124,15 +130,15 @@ TEST_F(DayTabsViewTest, TheTabMenuPinsTabsOfTheShownDayOnly) {
 
   // Outside day tabs, or for a tab holding more than one note, there is nothing to pin.
   home->openBeside("a");  // into the active tab, d1's
-  strip.rebuild();
-  ASSERT_EQ(strip.entries().size(), 2);
-  EXPECT_EQ(strip.entries()[0].dayPinned, true);
-  EXPECT_FALSE(strip.entries()[1].dayPinned.has_value());
+  rebuild();
+  ASSERT_EQ(entries().size(), 2);
+  EXPECT_EQ(entries()[0].pinned, true);
+  EXPECT_FALSE(entries()[1].pinned.has_value());
   home->leaveDayTabs();
-  strip.rebuild();
-  for (const WorkspaceTabEntry &entry : strip.entries()) EXPECT_FALSE(entry.dayPinned.has_value());
-  ASSERT_FALSE(strip.entries().isEmpty());
-  menu = strip.showTabMenu(strip.entries()[0].id, window.mapToGlobal(QPoint(20, 20)));
+  rebuild();
+  for (const NoteTabItem &entry : entries()) EXPECT_FALSE(entry.pinned.has_value());
+  ASSERT_FALSE(entries().isEmpty());
+  menu = menuOf(0);
   ASSERT_TRUE(menu);
   EXPECT_EQ(labels(menu), (QStringList{"Close tab", "Close other tabs"}));
 }

@@ -5,7 +5,8 @@
 #include "ui/home/page_actions.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/panes_area.h"
-#include "ui/home/views/workspace_tab_strip.h"
+#include "ui/home/note_tab_items.h"
+#include "ui/home/views/note_tab_strip.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/kit/views/sync_status_badge.h"
@@ -168,7 +169,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   }
   m_header = new NotesPageHeader({}, m_main);
   column->addWidget(m_header);
-  m_tabs = new WorkspaceTabStrip(m_home, *m_services.library, m_main);
+  m_tabs = new NoteTabStrip(m_main);
   column->addWidget(m_tabs);
   PanesAreaServices panes;
   panes.library = m_services.library;
@@ -185,9 +186,10 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   m_split->addWidget(m_main);
   m_split->setStretchFactor(1, 1);
 
-  // The mouse's side buttons (and swipes) step through the visit history.
+  // The mouse's side buttons (and swipes) step through the folders or the visit history.
   m_pointerScope = new PointerScopeBinding(this, [this](BackForwardStep step) {
-    return stepHistory(step == BackForwardStep::back);
+    if (m_home.tasksShown()) return m_home.stepTaskFilter(step == BackForwardStep::back ? -1 : 1);
+    return m_home.onPointerStep(step);
   });
 
   if (m_services.sidebarWidth) m_storedSidebarWidth = clampSidebarWidth(m_services.sidebarWidth());
@@ -235,18 +237,7 @@ void HomeWorkspaceView::openFolder(const QString &folderId, bool newTab) {
   m_home.runTabChange(leaving, [this, folderId] { return m_home.workspace().openFolder(folderId); });
 }
 
-bool HomeWorkspaceView::stepHistory(bool back) {
-  if (m_home.currentCollection() != NotesShow::all) return false;
-  const EditorWorkspace &ws = m_home.workspace();
-  const bool canMove = back ? ws.cursor() + 1 < ws.history().size() : ws.cursor() > 0;
-  if (!canMove) return false;
-  const std::optional<WorkspaceTab> tab = ws.activeTab();
-  const QStringList leaving = tab ? tab->noteIds() : QStringList();
-  m_home.runTabChange(leaving, [this, back] {
-    return back ? m_home.workspace().goBack() : m_home.workspace().goForward();
-  });
-  return true;
-}
+bool HomeWorkspaceView::stepHistory(bool back) { return m_home.stepHistory(back); }
 
 void HomeWorkspaceView::onSplitterMoved() {
   const QList<int> sizes = m_split->sizes();
@@ -380,9 +371,18 @@ void HomeWorkspaceView::openFolderMenu(const QString &noteId, QRectF anchor) {
 void HomeWorkspaceView::rebuild() {
   rebuildRail();
   rebuildHeader();
-  m_tabs->rebuild();
+  rebuildTabs();
   layoutSidebar();
   m_panes->rebuild(isWide());
+}
+
+void HomeWorkspaceView::rebuildTabs() {
+  const auto label = [](const std::function<QString()> &f) { return f ? f() : QString(); };
+  NoteTabStripInputs in = noteTabStripInputs(m_home, *m_services.library, label(m_services.closeTabShortcut),
+                                             label(m_services.newNoteInNewTabShortcut));
+  const bool shown = noteTabStripShown(m_home, in.tabs.size());
+  m_tabs->setInputs(std::move(in));
+  m_tabs->setVisible(shown);
 }
 
 }  // namespace tuvo

@@ -28,7 +28,7 @@ class SyncStatusBadge;
 class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
-class WorkspaceTabStrip;
+class NoteTabStrip;
 
 // What the main window's workspace needs beside the headless model. Every member may be
 // left empty; the view then offers less (no sidebar, no shortcut hints, plain editors).
@@ -46,6 +46,7 @@ struct HomeViewServices {
   // Display texts of the bound key combinations ("Ctrl + W"), empty when unbound.
   std::function<QString()> closeTabShortcut;
   std::function<QString()> newNoteShortcut;
+  std::function<QString()> newNoteInNewTabShortcut;
   std::function<QString()> toggleSidebarShortcut;
   std::function<QString()> openSettingsShortcut;
   // True while the Drawings destination is shown; by default the workspace's own flag.
@@ -94,7 +95,7 @@ public:
   ~HomeWorkspaceView() override;
 
   [[nodiscard]] PanesArea *panesArea() const { return m_panes; }
-  [[nodiscard]] WorkspaceTabStrip *tabStrip() const { return m_tabs; }
+  [[nodiscard]] NoteTabStrip *tabStrip() const { return m_tabs; }
   [[nodiscard]] NavigationRail *rail() const { return m_rail; }
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
@@ -147,7 +148,8 @@ private:
   QPointer<SyncStatusBadge> m_saveBadge;
   // The header's right end: the save state, then the assistant's toggle.
   QPointer<QWidget> m_headerEnd;
-  WorkspaceTabStrip *m_tabs = nullptr;
+  NoteTabStrip *m_tabs = nullptr;
+  void rebuildTabs();
   PanesArea *m_panes = nullptr;
   PointerScopeBinding *m_pointerScope = nullptr;
   double m_storedSidebarWidth = kSidebarDefault;

@@ -11,7 +11,7 @@
 #include "ui/home/views/pane_splitter.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_empty_state.h"
-#include "ui/home/views/workspace_tab_strip.h"
+#include "ui/home/views/note_tab_strip.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/path_breadcrumbs.h"
@@ -158,13 +158,13 @@ TEST_F(WorkspaceViewTest, TabStripShowsFromTwoTabsAndDropsMissingNotes) {
   EXPECT_FALSE(view->tabStrip()->isVisibleTo(view.get()));
   home->workspace().openInNewTab("c", true);
   home->syncSelection("a");
-  ASSERT_EQ(view->tabStrip()->entries().size(), 2);
+  ASSERT_EQ(view->tabStrip()->inputs().tabs.size(), 2);
   EXPECT_TRUE(view->tabStrip()->isVisibleTo(view.get()));
-  EXPECT_EQ(view->tabStrip()->entries()[1].label, "Title c");
-  EXPECT_TRUE(view->tabStrip()->entries()[1].active);
+  EXPECT_EQ(view->tabStrip()->inputs().tabs[1].title, "Title c");
+  EXPECT_EQ(view->tabStrip()->inputs().activeTabId, view->tabStrip()->inputs().tabs[1].id);
   library.remove("a");
   view->rebuild();
-  EXPECT_EQ(view->tabStrip()->entries().size(), 1);
+  EXPECT_EQ(view->tabStrip()->inputs().tabs.size(), 1);
   EXPECT_FALSE(view->tabStrip()->isVisibleTo(view.get()));
 }
 

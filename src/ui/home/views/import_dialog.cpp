@@ -50,24 +50,6 @@ int wrappedHeight(const QFont &font, const QString &text, int width) {
   return int(std::ceil(height));
 }
 
-// Closes the route on Escape, as every dialog does.
-class ImportPanel final : public QWidget {
-public:
-  explicit ImportPanel(QPointer<PopoverRoute> route) : m_route(std::move(route)) {}
-
-protected:
-  void keyPressEvent(QKeyEvent *event) override {
-    if (event->key() == Qt::Key_Escape && m_route) {
-      m_route->close();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-
-private:
-  QPointer<PopoverRoute> m_route;
-};
-
 }  // namespace
 
 ChoiceCard::ChoiceCard(const QString &title, const QString &description, QWidget *parent, ChoiceCardStyle style)
@@ -257,7 +239,7 @@ QPointer<PopoverRoute> showImportDialog(QWidget *context, const HomeImportSource
   modal.builder = [context, &source, chosen, style](PopoverRoute &route) -> QWidget * {
     auto *dialog = new ImportDialog(source, nullptr, style);
     QPointer<PopoverRoute> weak(&route);
-    auto *panel = new ImportPanel(weak);
+    auto *panel = new RoutePanel(weak);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     // A long list of warnings scrolls inside the window instead of growing past it.

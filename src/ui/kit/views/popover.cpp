@@ -250,4 +250,14 @@ QPointer<PopoverRoute> showTagsPopover(QWidget *context, const MenuGeometry &geo
   return showPopover(context, std::move(config));
 }
 
+void RoutePanel::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (PopoverRoute *route = m_route.data()) {
+      route->close();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
 }  // namespace tuvo

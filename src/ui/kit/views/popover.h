@@ -35,6 +35,19 @@ private:
   bool m_closed = false;
 };
 
+// A dialog's panel that closes its route on Escape, as every dialog does.
+class RoutePanel : public QWidget {
+public:
+  explicit RoutePanel(QPointer<PopoverRoute> route, QWidget *parent = nullptr)
+      : QWidget(parent), m_route(std::move(route)) {}
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  QPointer<PopoverRoute> m_route;
+};
+
 using PanelBuilder = std::function<QWidget *(PopoverRoute &route)>;
 
 struct PopoverConfig {

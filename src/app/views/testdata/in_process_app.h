@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/views/app_entry.h"
+#include "testing/app_data_home.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/wait_for.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tuvo {
+
+// Lets queued work and timers run for `ms`.
+inline void spinEvents(int ms = 50) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The whole application started in this process, offscreen, in a private data folder with
+// fake platform channels; saved and closed after each test.
+class InProcessAppTest : public ::testing::Test {
+protected:
+  ScopedAppDataHome home;
+  FakePlatformChannels channels;
+  std::unique_ptr<AppEntry> app;
+
+  void SetUp() override {
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    spinEvents();
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
+};
+
+}  // namespace tuvo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "drawings/drawing.h"
+
+#include <QCache>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QFont;
+class QPainter;
+class QTransform;
+
+namespace tuvo {
+
+// Strokes painted once into small images and copied onto later frames: stroking and
+// antialiasing every pen stroke on each frame is most of a frame's time. Images are made only
+// on a frame at the same scale and offset as the frame before, so a zoom gesture or a pan by
+// fractions of a pixel costs nothing extra. They are kept per device scale and per sixteenth
+// of a pixel of offset, and the least recently used go first once the byte budget is spent.
+class DrawingSpriteCache {
+public:
+  explicit DrawingSpriteCache(qsizetype maxBytes = qsizetype(48) << 20);
+  ~DrawingSpriteCache();
+  DrawingSpriteCache(const DrawingSpriteCache &) = delete;
+  DrawingSpriteCache &operator=(const DrawingSpriteCache &) = delete;
+
+  // Called before a frame's elements with the painter's device transform for the canvas;
+  // whether this frame may make images.
+  bool beginFrame(const QTransform &device);
+  // Paints the element from its image under the painter's device transform `device` (with
+  // `ratio` device pixels to a pixel), with `blitWorld` as the world transform that puts the
+  // painter in device pixels (the painter is left so). False when the element is not painted
+  // this way; the caller paints it itself.
+  bool paint(QPainter &painter, const QTransform &device, double ratio, const QTransform &blitWorld,
+             const DrawingElement &element, const QColor &ink, const QFont &textStyle, bool make);
+  // Grid dots of the given pen width in device pixels, each from a small image per offset.
+  void paintDots(QPainter &painter, const QList<QPointF> &devicePoints, const QColor &colour, double width);
+
+  [[nodiscard]] qsizetype bytes() const { return m_sprites.totalCost(); }
+  [[nodiscard]] qsizetype spriteCount() const;
+  void clear();
+
+  struct Key {
+    const void *points;
+    qsizetype pointCount;
+    int kind;
+    double strokeWidth;
+    QRgb colour;
+    double scaleX;
+    double scaleY;
+    int offsetX;
+    int offsetY;
+    friend bool operator==(const Key &, const Key &) = default;
+  };
+
+private:
+  struct Sprite {
+    // Holding the element's points keeps their address, part of the key, from being reused.
+    QList<double> points;
+    QImage image;
+    QPoint shift;  // the image's top left in device pixels, less the whole part of the offset
+  };
+  QCache<Key, Sprite> m_sprites;
+  std::optional<std::array<double, 4>> m_lastFrame;  // scale and offset
+  // Images are painted here and copied out: a painter per image costs more than its strokes.
+  QImage m_scratch;
+  std::unique_ptr<QPainter> m_scratchPainter;
+  QColor m_dotColour;
+  double m_dotWidth = -1;
+  QList<QImage> m_dots;  // by offset, 17 × 17 sixteenths
+};
+
+size_t qHash(const DrawingSpriteCache::Key &key, size_t seed = 0) noexcept;
+
+}  // namespace tuvo
