@@ -51,3 +51,35 @@ std::optional<int> columnAtX(const QList<double> &columnWidths, double x) {
 }
 
 }  // namespace tuvo
+
+namespace tuvo {
+
+QList<QRectF> tableRowSelectionRects(const TableRowSelectionInput &row, qsizetype from, qsizetype to) {
+  QList<QRectF> rects;
+  if (to <= from) return rects;
+  double total = 0;
+  for (double w : row.columnWidths) total += w;
+  if (from <= 0 && to >= row.rowLength) {
+    rects.append(QRectF(row.left, row.top, total, row.rowHeight));
+    return rects;
+  }
+  double x = row.left;
+  const qsizetype columns = std::min(row.cells.size(), row.columnWidths.size());
+  for (int j = 0; j < columns; x += row.columnWidths[j], ++j) {
+    const auto [start, end] = row.cells[j];
+    const bool whole = from <= start && to >= end;
+    if (!whole && (end <= from || start >= to)) continue;
+    if (whole) {
+      rects.append(QRectF(x, row.top, row.columnWidths[j], row.rowHeight));
+      continue;
+    }
+    if (!row.cellTextBoxes) continue;
+    const double height = row.cellTextHeight ? row.cellTextHeight(j) : 0;
+    const QPointF shift(x, row.top + (row.rowHeight - height) / 2);
+    for (const QRectF &box : row.cellTextBoxes(j, std::max(from, start) - start, std::min(to, end) - start))
+      rects.append(box.translated(shift));
+  }
+  return rects;
+}
+
+}  // namespace tuvo

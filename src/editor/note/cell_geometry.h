@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -41,5 +42,29 @@ using RowBand = std::optional<std::pair<double, double>>;
 
 // The column under x (relative to the table's left edge); none left of it or past its width.
 [[nodiscard]] std::optional<int> columnAtX(const QList<double> &columnWidths, double x);
+
+}  // namespace tuvo
+
+namespace tuvo {
+
+// One drawn table row, for the selection painted over it. Offsets are relative to the
+// row's start; the row's cells are given in column order.
+struct TableRowSelectionInput {
+  QList<double> columnWidths;
+  double left = 0;
+  double top = 0;
+  double rowHeight = 0;
+  qsizetype rowLength = 0;
+  QList<std::pair<qsizetype, qsizetype>> cells;  // [start, end) of each cell's text
+  // The boxes of a range of a cell's painted text (offsets within the cell), relative to
+  // the cell paragraph's top left, and the paragraph's height.
+  std::function<QList<QRectF>(int column, qsizetype from, qsizetype to)> cellTextBoxes;
+  std::function<double(int column)> cellTextHeight;
+};
+
+// The rectangles of the selection [from, to) within a row: the whole row gives one box as
+// wide as the table; otherwise a partly covered cell gives its text boxes and a fully
+// covered one its whole column box.
+[[nodiscard]] QList<QRectF> tableRowSelectionRects(const TableRowSelectionInput &row, qsizetype from, qsizetype to);
 
 }  // namespace tuvo

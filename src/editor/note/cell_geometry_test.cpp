@@ -49,3 +49,37 @@ TEST(CellGeometry, ColumnAtX) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// "| ab | cdef | g |": cells at [2, 4), [7, 11), [14, 15); 17 characters.
+TableRowSelectionInput sampleRow() {
+  TableRowSelectionInput row;
+  row.columnWidths = {60, 80, 50};
+  row.left = 10;
+  row.top = 100;
+  row.rowHeight = 40;
+  row.rowLength = 17;
+  row.cells = {{2, 4}, {7, 11}, {14, 15}};
+  // 8 px a character, 20 px lines.
+  row.cellTextBoxes = [](int, qsizetype a, qsizetype b) { return QList<QRectF>{QRectF(8.0 * a, 0, 8.0 * (b - a), 20)}; };
+  row.cellTextHeight = [](int) { return 20.0; };
+  return row;
+}
+
+TEST(CellGeometry, SelectionInsideARow) {
+  const TableRowSelectionInput row = sampleRow();
+  // From inside the second cell to the row's end: text boxes there, then the whole last column.
+  EXPECT_EQ(tableRowSelectionRects(row, 9, 17), (QList<QRectF>{QRectF(70 + 16, 110, 16, 20), QRectF(150, 100, 50, 40)}));
+  // The whole row: one box as wide as the table.
+  EXPECT_EQ(tableRowSelectionRects(row, 0, 17), (QList<QRectF>{QRectF(10, 100, 190, 40)}));
+  // Only the pipes between cells: nothing.
+  EXPECT_TRUE(tableRowSelectionRects(row, 11, 13).isEmpty());
+  EXPECT_TRUE(tableRowSelectionRects(row, 5, 5).isEmpty());
+  // A cell covered whole from the middle of the row.
+  EXPECT_EQ(tableRowSelectionRects(row, 6, 12), (QList<QRectF>{QRectF(70, 100, 80, 40)}));
+}
+
+}  // namespace
+}  // namespace tuvo
