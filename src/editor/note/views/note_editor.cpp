@@ -45,6 +45,8 @@
 #include "editor/note/views/note_formatting_bridge.h"
 #include "editor/note/note_editor_wiring.h"
 #include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_cell_editor.h"
+#include "editor/note/views/table_grips.h"
 #include "editor/note/views/note_table_layouts.h"
 #include "editor/note/views/table_menu.h"
 #include "editor/note/note_table_editor.h"
@@ -174,6 +176,8 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<NoteEditorCore> core;
   std::unique_ptr<NoteTableLayouts> tableLayouts;
   std::unique_ptr<NoteTableEditor> tableEditor;
+  QPointer<NoteCellEditor> cellEditor;
+  QPointer<TableGrips> grips;  // over the field's viewport, made with it  // over the field's viewport, made with it
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
@@ -319,6 +323,11 @@ struct NoteEditor::Private final : NoteEditorView {
   [[nodiscard]] markdown::RunStyle bodyStyle() const {
     return {noteBodyTextStyle(theme->text, core->pane().writingFont, zoom()), std::nullopt, std::nullopt, std::nullopt};
   }
+
+  void openCellEditor(qsizetype tableStart, int row, int column) override {
+    if (NoteCellEditor *cells = cellEditor.data()) cells->open(tableStart, row, column);
+  }
+  [[nodiscard]] CellEditorPorts cellEditorPorts();
 
   // The core holds the value; the controller shows it.
   void pushCoreValue() {
@@ -593,6 +602,7 @@ void NoteEditor::Private::onPointerDown(EditorTextField &field, QMouseEvent *eve
   core->noteScrolled();
   const bool secondary = event->buttons().testFlag(Qt::RightButton);
   core->setSecondaryPointer(secondary);
+  if (NoteCellEditor *cells = cellEditor.data()) cells->pressOutside(event->position(), event->globalPosition());
   // A secondary press in a table belongs to the table's menu.
   if (secondary) {
     const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(field, 0);
@@ -688,7 +698,9 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
 // The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
 // point: the link click follows) a calculation keyword's help at once, then a block's own tap.
 bool NoteEditor::Private::tapAfterBoxes(QPointF p, qsizetype offset) {
-  if (tapHooks.tableCellTap && tapHooks.tableCellTap(p, offset)) return true;
+  if (tapHooks.tableCellTap ? tapHooks.tableCellTap(p, offset)
+                            : cellEditor && cellEditor->tapTableCell(field->toViewport(p), offset))
+    return true;
   if (linkAt(p, offset)) return false;
   if (const std::optional<CalculationHelpTarget> help = q.calculationHelp(p, offset)) {
     cancelHelp();
@@ -771,6 +783,61 @@ TableEditorPorts NoteEditor::Private::tableEditorPorts() {
     if (cell) openCellEditor(cell->tableStart, cell->row, cell->column);
   };
   ports.shown = [this] { return q.isVisible(); };
+  return ports;
+}
+
+[[nodiscard]] static std::optional<markdown::TableSpan> noteTableWhere(const markdown::ParsedNote &parsed,
+                                                                      const std::function<bool(const markdown::TableSpan &)> &test) {
+  for (const markdown::TableSpan &table : parsed.spans().tables)
+    if (test(table)) return table;
+  return std::nullopt;
+}
+
+CellEditorPorts NoteEditor::Private::cellEditorPorts() {
+  CellEditorPorts ports;
+  ports.tableAt = [this](qsizetype start) {
+    return noteTableWhere(*controller->wholeParse(core->value().text),
+                          [start](const markdown::TableSpan &t) { return t.start == start; });
+  };
+  ports.tableAround = [this](qsizetype offset) {
+    return noteTableWhere(*controller->wholeParse(core->value().text),
+                          [offset](const markdown::TableSpan &t) { return t.start <= offset && offset <= t.end; });
+  };
+  ports.cellRect = [this](const markdown::TableSpan &table, int row, int column) {
+    return q.cellRect(table, row, column);
+  };
+  ports.core = [this]() -> NoteEditorCore & { return *core; };
+  ports.applyTableEdit = [this](const markdown::EditResult &result) {
+    tableEditor->applyTableEdit(result);
+    pushCoreValue();
+    scheduleBuild();
+  };
+  ports.leaveTo = [this](qsizetype caret) {
+    if (caret >= 0) {
+      EditorTextValue value = core->value();
+      value.selection = EditorSelection::caret(std::min(caret, value.text.size()));
+      core->setValue(value);
+      pushCoreValue();
+    }
+    requestFocus();
+  };
+  ports.rebuild = [this] { scheduleBuild(); };
+  // The cell opens only once the new text is laid out: the build runs first.
+  ports.afterFrame = [this](std::function<void()> task) {
+    QTimer::singleShot(0, &q, [this, task = std::move(task)] {
+      if (!core || !core->isAlive() || !field) return;
+      buildBody();
+      field->layoutViewport();
+      task();
+    });
+  };
+  ports.cellMenu = [this](qsizetype tableStart, int row, int column, QPointF global) {
+    tableEditor->showTableMenu(tableStart, global, column, row);
+  };
+  ports.onGrips = [this](QPointF global) { return tableEditor->hover().isOverGrips(global); };
+  ports.background = [this](bool header) {
+    return header ? markdown::decorationColours(*theme, checkMark).table.toQColor() : theme->background.toQColor();
+  };
   return ports;
 }
 
@@ -990,6 +1057,15 @@ void NoteEditor::Private::placeScrolled() {
   headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
   paper->setScrollOffset(scroll);
   placeTaskOverlay();
+  if (NoteCellEditor *cells = cellEditor.data()) cells->place();
+  if (TableGrips *overlay = grips.data()) {
+    overlay->setVisible(core->isEditable());
+    overlay->setGeometry(field->viewport()->rect());
+    overlay->setHighlightColour(theme->accent.toQColor());
+    overlay->rebuild();
+    overlay->raise();
+    if (NoteCellEditor *cells = cellEditor.data(); cells && cells->isOpen()) cells->field()->raise();
+  }
   if (results) results->place();
   if (formulaLayer) formulaLayer->place();
   if (overlays) overlays->lineCommands().refresh();
@@ -1064,6 +1140,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   hooks.mouseMove = [this](EditorTextField &field, QMouseEvent *event) {
     d->pointers.move(pointerIdOf(*event), event->position(), pointerKindOf(*event));
     if (event->buttons() == Qt::NoButton) updateHover(field.toContent(event->position()));
+    if (TableGrips *grips = d->grips.data(); grips && event->buttons() == Qt::NoButton) grips->setHover(event->position());
     return false;
   };
   // A click on a link: pressed and released on the same link with the primary button.
@@ -1137,6 +1214,34 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     }
   });
   d->field->installEventFilter(this);
+  d->cellEditor = new NoteCellEditor(d->field->viewport(), *d->field, d->cellEditorPorts());
+  {
+    TableGripPorts ports;
+    ports.bounds = [this] { return tableBounds(); };
+    auto after = [this] {
+      d->pushCoreValue();
+      d->scheduleBuild();
+    };
+    ports.add = [this, after](qsizetype start, TableAxis axis, int position) {
+      d->tableEditor->addRowOrColumn(start, axis, position);
+      after();
+    };
+    ports.move = [this, after](qsizetype start, TableAxis axis, int from, int to) {
+      d->tableEditor->moveTableLine(start, axis, from, to);
+      after();
+    };
+    ports.resize = [this, after](qsizetype start, int column, std::optional<double> width) {
+      d->tableEditor->resizeTableColumn(start, column, width);
+      after();
+    };
+    ports.menu = [this](qsizetype start, QPointF global, std::optional<int> row, std::optional<int> column) {
+      d->tableEditor->showTableMenu(start, global, column, row);
+    };
+    ports.scrollBy = [this](double step) {
+      if (EditorTextField *f = d->field) f->jumpTo(f->scrollOffset() + step);
+    };
+    d->grips = new TableGrips(d->field->viewport(), d->tableEditor->hover(), d->scheduler, std::move(ports));
+  }
 
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
@@ -1339,6 +1444,20 @@ void NoteEditor::clickLink(const LinkMatch &link, bool control) {
 }
 
 void NoteEditor::setTapHooks(NoteTapHooks hooks) { d->tapHooks = std::move(hooks); }
+
+std::optional<QRectF> NoteEditor::cellRect(const markdown::TableSpan &table, int row, int column) {
+  if (!d->field) return std::nullopt;
+  const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
+  if (!placement || !placement->lines) return std::nullopt;
+  return d->tableLayouts->cellRect(*placement->lines, placement->yOffset, placement->left, table, row, column);
+}
+
+QList<TableGeometry> NoteEditor::tableBounds() {
+  if (!d->field || d->field->width() <= 0) return {};
+  const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
+  if (!placement || !placement->lines) return {};
+  return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left);
+}
 
 ChecklistProgress NoteEditor::checklistProgress() const {
   const QString &text = d->controller->text();

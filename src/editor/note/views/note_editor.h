@@ -5,6 +5,7 @@
 // driven by the headless NoteEditorCore. Everything reaches the store through the pane's
 // callbacks; a new NoteEditorPane for the same note updates the editor in place.
 
+#include "editor/note/cell_geometry.h"
 #include "editor/note/note_editor_pane.h"
 #include "editor/note/views/editor_body_layout.h"
 
@@ -43,6 +44,7 @@ enum class ShortcutAction;
 
 namespace markdown {
 class NoteTextController;
+struct TableSpan;
 struct TextRange;
 }
 namespace highlight {
@@ -158,6 +160,12 @@ public:
   void clickLink(const LinkMatch &link, bool control);
 
   void setTapHooks(NoteTapHooks hooks);
+
+  // Table geometry, in the text field's viewport coordinates. A cell's rectangle: none when
+  // its table or row is not laid out or the column is past the laid-out ones.
+  [[nodiscard]] std::optional<QRectF> cellRect(const markdown::TableSpan &table, int row, int column);
+  // Every fully laid-out table, in text order; empty before the field is laid out.
+  [[nodiscard]] QList<TableGeometry> tableBounds();
 
   // Checklists: ticked and all boxes of the note (glyph and markdown), for the footer.
   [[nodiscard]] ChecklistProgress checklistProgress() const;

@@ -4,6 +4,8 @@
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "editor/markdown/views/table_block_painter.h"
+#include "editor/note/cell_styles.h"
+#include "ui/theme/ui_theme.h"
 
 namespace tuvo {
 namespace {
@@ -30,8 +32,11 @@ NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
       m_registry(std::move(measurer),
                  [&controller](const markdown::RunStyle &base, const QList<markdown::MarkdownStyle> &styles,
                                const QString &text) {
-                   return markdown::styleFor(base, styles, controller.theme().accentText,
-                                             {controller.theme(), controller.writingFont()}, text);
+                   const UiTheme &theme = controller.theme();
+                   // The code string colour is the theme's sage made readable: the positive colour.
+                   return numericCellStyle(
+                       markdown::styleFor(base, styles, theme.accentText, {theme, controller.writingFont()}, text),
+                       styles, text, {theme.codeString, theme.textSecondary});
                  }) {}
 
 NoteTableLayouts::~NoteTableLayouts() { dispose(); }
@@ -106,6 +111,48 @@ std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLa
       }
     }
   }
+  return std::nullopt;
+}
+
+namespace {
+
+RowBand rowBandOf(const markdown::FieldLineLayout &lines, double yOffset, const markdown::TableSpan &table, int row) {
+  if (row < 0 || row >= table.rows.size()) return std::nullopt;
+  const markdown::TableRowSpan &span = table.rows[row];
+  // The header's band also covers the alignment row, which has no grid row of its own.
+  const qsizetype end = span.isHeader ? std::max(span.end, table.delimiterEnd) : span.end;
+  return markdown::tableRowBand(lines, yOffset, span.start, end);
+}
+
+}  // namespace
+
+std::optional<QRectF> NoteTableLayouts::cellRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                 const markdown::TableSpan &table, int row, int column) {
+  const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+  if (!layout) return std::nullopt;
+  return cellRectOf(layout->columnWidths, rowBandOf(lines, yOffset, table, row), column, left);
+}
+
+QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset,
+                                                   double left) {
+  QList<TableGeometry> bounds;
+  if (!m_parsed) return bounds;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+    const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+    if (!layout) continue;
+    QList<RowBand> bands;
+    for (int i = 0; i < table.rows.size(); ++i) bands.append(rowBandOf(lines, yOffset, table, i));
+    if (auto g = tableGeometryOf(table.start, layout->columnWidths, layout->minimumWidths, layout->availableWidth,
+                                 bands, left))
+      bounds.append(std::move(*g));
+  }
+  return bounds;
+}
+
+std::optional<markdown::TableSpan> NoteTableLayouts::tableAt(qsizetype tableStart) const {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables)
+    if (table.start == tableStart) return table;
   return std::nullopt;
 }
 

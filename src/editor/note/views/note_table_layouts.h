@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/markdown/table_layout_cache.h"
+#include "editor/note/cell_geometry.h"
 
 #include <QMap>
 
@@ -45,6 +46,13 @@ public:
   // The drawn cell under a point given in the lines' space moved by (left, yOffset).
   [[nodiscard]] std::optional<TableCellHit> cellAt(const markdown::FieldLineLayout &lines, double yOffset, double left,
                                                    QPointF point);
+  // A cell's rectangle in the same space; none when it is not laid out.
+  [[nodiscard]] std::optional<QRectF> cellRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                               const markdown::TableSpan &table, int row, int column);
+  // Every fully laid-out table of the last laid-out text, in text order.
+  [[nodiscard]] QList<TableGeometry> tableBounds(const markdown::FieldLineLayout &lines, double yOffset, double left);
+  // The table of the last laid-out text starting there.
+  [[nodiscard]] std::optional<markdown::TableSpan> tableAt(qsizetype tableStart) const;
   // The average letter width of the laid-out table starting there.
   [[nodiscard]] std::optional<double> averageCharWidth(qsizetype tableStart);
   void dispose();
