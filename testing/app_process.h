@@ -68,6 +68,46 @@ public:
     }
   }
 
+  // Starts the application once so that it writes its settings file, then stores a note
+  // there (with only "id", "body", "createdAt" and "updatedAt") as the selected one.
+  void prepareSelectedNote(const QString &id, const QString &body) {
+    {
+      QProcess first;
+      launch(first);
+      ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+      first.terminate();
+      ASSERT_TRUE(first.waitForFinished(20000));
+    }
+    json::Object settings = settingsFile();
+    const qint64 at = 1700000000000;
+    const json::Object note{{QStringLiteral("id"), id},
+                            {QStringLiteral("body"), body},
+                            {QStringLiteral("createdAt"), at},
+                            {QStringLiteral("updatedAt"), at}};
+    settings.insert(QStringLiteral("notes.v2"), json::Object{{QStringLiteral("notes"), json::Array{note}}});
+    settings.insert(QStringLiteral("selectedNote.v1"), id);
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json::encodeUtf8(settings));
+  }
+  // Runs the application with that note open for `ms`, ends it with SIGTERM, and expects a
+  // clean end with the note's body kept byte for byte.
+  void expectNoteKeptThroughARun(const QString &id, const QString &body, int ms) {
+    QProcess app;
+    launch(app);
+    QThread::msleep(static_cast<unsigned long>(ms));
+    ASSERT_EQ(app.state(), QProcess::Running);
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    QString stored;
+    const json::Array notes = settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray();
+    for (const json::Value &n : notes)
+      if (n.toObject().value(u"id").toString() == id) stored = n.toObject().value(u"body").toString();
+    EXPECT_EQ(stored, body);
+  }
+
   // Polls without running this process's event loop: the application is another process.
   static bool waitLong(const std::function<bool()> &done, int ms = 30000) {
     QElapsedTimer timer;

@@ -88,39 +88,9 @@ class FormulaAppProcessTest : public ::testing::Test, protected AppProcessHome {
 
 TEST_F(FormulaAppProcessTest, ANoteWithFormulasOpensAndIsKeptByteForByte) {
   if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
-  {
-    QProcess first;
-    launch(first);
-    ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000));
-  }
-  json::Object settings = settingsFile();
-  json::Object note{{u"id"_s, u"formula-note"_s},
-                    {u"body"_s, kFormulaNote},
-                    {u"createdAt"_s, qint64(1700000000000)},
-                    {u"updatedAt"_s, qint64(1700000000000)}};
-  settings.insert(u"notes.v2"_s, json::Object{{u"notes"_s, json::Array{note}}});
-  settings.insert(u"selectedNote.v1"_s, u"formula-note"_s);
-  {
-    QFile file(settingsPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json::encodeUtf8(settings));
-  }
-  QProcess app;
-  launch(app);
+  ASSERT_NO_FATAL_FAILURE(prepareSelectedNote(u"formula-note"_s, kFormulaNote));
   // Long enough for the engine to load and the formulas to land.
-  QThread::msleep(3000);
-  ASSERT_EQ(app.state(), QProcess::Running);
-  app.terminate();
-  ASSERT_TRUE(app.waitForFinished(20000));
-  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(app.exitCode(), 0);
-  const json::Array notes = settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray();
-  QString stored;
-  for (const json::Value &n : notes)
-    if (n.toObject().value(u"id").toString() == u"formula-note") stored = n.toObject().value(u"body").toString();
-  EXPECT_EQ(stored, kFormulaNote);
+  expectNoteKeptThroughARun(u"formula-note"_s, kFormulaNote, 3000);
 }
 
 }  // namespace

@@ -202,42 +202,10 @@ class TableAppProcessTest : public ::testing::Test, protected AppProcessHome {};
 
 TEST_F(TableAppProcessTest, ANoteWithATableOpensAndIsKeptByteForByte) {
   if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
-  // A first start writes the settings file; the note is put into it while nothing runs.
-  {
-    QProcess first;
-    launch(first);
-    ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000));
-  }
   const QString body = u"Prices\n\n| Item | Price |\n|:---|----:|\n| Tea | 3.50 |\n| Cake \\| slice | 12 |\n\nEnd"_s;
-  json::Object settings = settingsFile();
-  json::Object note{{u"id"_s, u"table-note"_s},
-                    {u"body"_s, body},
-                    {u"createdAt"_s, qint64(1700000000000)},
-                    {u"updatedAt"_s, qint64(1700000000000)}};
-  settings.insert(u"notes.v2"_s, json::Object{{u"notes"_s, json::Array{note}}});
-  settings.insert(u"selectedNote.v1"_s, u"table-note"_s);
-  {
-    QFile file(settingsPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json::encodeUtf8(settings));
-  }
-
-  QProcess app;
-  launch(app);
+  ASSERT_NO_FATAL_FAILURE(prepareSelectedNote(u"table-note"_s, body));
   // It stays up with the note open for a while.
-  QThread::msleep(2500);
-  ASSERT_EQ(app.state(), QProcess::Running);
-  app.terminate();
-  ASSERT_TRUE(app.waitForFinished(20000));
-  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(app.exitCode(), 0);
-  const json::Array notes = settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray();
-  QString stored;
-  for (const json::Value &n : notes)
-    if (n.toObject().value(u"id").toString() == u"table-note") stored = n.toObject().value(u"body").toString();
-  EXPECT_EQ(stored, body);
+  expectNoteKeptThroughARun(u"table-note"_s, body, 2500);
 }
 
 }  // namespace
