@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/clipboard/testdata/rich_clipboard_fixtures.h"
 #include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
@@ -13,53 +14,8 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-ClipboardImage image(qsizetype offset, char fill, double factor = 1.0) {
-  return ClipboardImage{offset, QByteArray(300, fill), u"image/png"_s, 1600, 1200, factor};
-}
-
-ClipboardAttachment voiceAt(qsizetype offset) {
-  const QByteArray bytes(500, 'v');
-  VoiceAttachment voice;
-  voice.durationMs = 4200;
-  return {Attachment(offset, sha256Hex(bytes), randomBytes32(), u"audio/mp4"_s, bytes.size(), std::nullopt, voice),
-          bytes};
-}
-
-ClipboardAttachment fileAt(qsizetype offset) {
-  const QByteArray bytes("%PDF-1.7 tiny");
-  return {Attachment(offset, sha256Hex(bytes), randomBytes32(), u"application/pdf"_s, bytes.size(), u"srv-1"_s,
-                     FileAttachment{u"report.pdf"_s}),
-          bytes};
-}
-
-// "a ▣ b ▣ c ▣ d ▣": a voice at 2, images at 6 and 14, a file at 10.
-RichClipboard fourThings() {
-  RichClipboard clip;
-  clip.body = u"a ▣ bold ▣ c ▣ d ▣"_att;
-  const QList<qsizetype> at = [&] {
-    QList<qsizetype> out;
-    for (qsizetype i = 0; i < clip.body.size(); ++i)
-      if (clip.body[i] == QChar(kAttachmentChar)) out.append(i);
-    return out;
-  }();
-  clip.images = {image(at[3], 'q', 0.5), image(at[1], 'p')};
-  clip.attachments = {voiceAt(at[0]), fileAt(at[2])};
-  clip.formats = {FormatSpan{4, 8, NoteFormat::bold}};
-  return clip;
-}
-
-void expectSameAttachments(const QList<ClipboardAttachment> &read, const QList<ClipboardAttachment> &written) {
-  ASSERT_EQ(read.size(), written.size());
-  for (qsizetype i = 0; i < read.size(); ++i) {
-    EXPECT_EQ(read[i].bytes, written[i].bytes);
-    EXPECT_EQ(read[i].attachment.hash(), sha256Hex(written[i].bytes));
-    EXPECT_EQ(read[i].attachment.offset(), written[i].attachment.offset());
-    EXPECT_EQ(read[i].attachment.kind(), written[i].attachment.kind());
-    EXPECT_NE(read[i].attachment.key(), written[i].attachment.key());
-    EXPECT_FALSE(read[i].attachment.attachmentId());
-    EXPECT_TRUE(read[i].attachment == written[i].attachment.withAttachmentId(std::nullopt));
-  }
-}
+using testing::expectSameAttachments;
+using testing::fourThings;
 
 TEST(RichClipboard, ThePrivateFlavourCarriesEverythingBack) {
   const RichClipboard clip = fourThings();
@@ -95,27 +51,27 @@ TEST(RichClipboard, TheHtmlMarkerRecreatesTheImagesAlone) {
 TEST(RichClipboard, PlainTextAndTagsFollowTheirRules) {
   RichClipboard clip;
   clip.body = u"▣ ▣ ▣ ▣"_att;
-  clip.images = {image(0, 'x')};
-  clip.attachments = {voiceAt(2), fileAt(4)};
+  clip.images = {testing::clipboardImage(0, 'x')};
+  clip.attachments = {testing::clipboardVoiceAt(2), testing::clipboardFileAt(4)};
   EXPECT_EQ(clip.toPlainText(), u"[Image] [Voice note] [Attachment] [Attachment]"_s);
   clip.markdown = true;
   EXPECT_EQ(clip.toPlainText(), u"![image] [Voice note] [Attachment] [Attachment]"_s);
 
-  const QString half = clipboardImageTag(0, image(0, 'x', 0.5));
+  const QString half = clipboardImageTag(0, testing::clipboardImage(0, 'x', 0.5));
   EXPECT_TRUE(half.contains(u"width=\"360\" height=\"270\">"_s)) << half.toStdString();
-  const QString tiny = clipboardImageTag(3, image(0, 'x', 0.1));
+  const QString tiny = clipboardImageTag(3, testing::clipboardImage(0, 'x', 0.1));
   EXPECT_TRUE(tiny.startsWith(u"<img data-veverized-image=\"3\" src=\"data:image/png;base64,"_s));
   EXPECT_TRUE(tiny.contains(u"alt=\"image\" width=\"180\""_s));
   RichClipboard small;
   small.body = u"▣"_att;
-  small.images = {image(0, 'x', 0.1)};
+  small.images = {testing::clipboardImage(0, 'x', 0.1)};
   EXPECT_EQ(RichClipboard::fromPrivateJson(small.toPrivateJson())->images[0].widthFactor, 0.25);
   EXPECT_EQ(RichClipboard::fromHtmlMarker(small.toHtml())->images[0].widthFactor, 0.25);
   EXPECT_EQ(escapeHtmlAttribute(u"a&<\">"_s), u"a&amp;&lt;&quot;&gt;"_s);
 
   RichClipboard noImages;
   noImages.body = u"text ▣"_att;
-  noImages.attachments = {fileAt(5)};
+  noImages.attachments = {testing::clipboardFileAt(5)};
   const RichClipboardMap map = noImages.toPlatformMap();
   EXPECT_FALSE(map.html.contains(u"<!--"_s));
   EXPECT_FALSE(map.image);
@@ -176,7 +132,7 @@ TEST(RichClipboard, DamagedPrivateFlavoursAreRefusedWhole) {
 TEST(RichClipboard, DamagedMarkersAreRefusedWhole) {
   RichClipboard clip;
   clip.body = u"x ▣"_att;
-  clip.images = {image(2, 'i')};
+  clip.images = {testing::clipboardImage(2, 'i')};
   const QString html = clip.toHtml();
   const qsizetype tagAt = html.indexOf(u"<img"_s);
   struct Case {
