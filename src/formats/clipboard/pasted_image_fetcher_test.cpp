@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -213,8 +214,21 @@ TEST(PastedImageFetcherTest, AtMostFourAtOnceInOrder) {
 }
 
 TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
-  QTemporaryDir inTemp;
-  ASSERT_TRUE(inTemp.isValid());
+  // A temporary folder of the test's own, so that "outside" is outside it wherever the
+  // build tree lies (a checkout under /tmp included).
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  ASSERT_TRUE(QDir(root.path()).mkdir(u"temp"_s));
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+  qputenv("TMPDIR", root.filePath(u"temp"_s).toLocal8Bit());
+  const auto restore = qScopeGuard([&] {
+    if (hadTmp)
+      qputenv("TMPDIR", oldTmp);
+    else
+      qunsetenv("TMPDIR");
+  });
+  const QDir inTemp(root.filePath(u"temp"_s));
   auto write = [](const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -223,8 +237,7 @@ TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
   const QString tempPng = inTemp.filePath(u"a.png"_s);
   write(tempPng, "PNG");
   write(inTemp.filePath(u"notes.txt"_s), "text");
-  // A folder outside the temporary one: the build tree.
-  const QString outside = QDir(QCoreApplication::applicationDirPath()).filePath(u"fetcher_outside.png"_s);
+  const QString outside = QDir(root.path()).filePath(u"fetcher_outside.png"_s);
   write(outside, "OUT");
   const QString link = inTemp.filePath(u"link.png"_s);
   ASSERT_TRUE(QFile::link(outside, link));
@@ -240,7 +253,6 @@ TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
   EXPECT_FALSE(fetchNow(f, file(link)));
   EXPECT_TRUE(fetchNow(f, file(link), {outside}));
   EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"gone.png"_s))));
-  QFile::remove(outside);
 }
 
 TEST(PastedImageFetcherTest, ContentType) {
