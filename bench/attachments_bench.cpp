@@ -12,7 +12,6 @@
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -218,11 +217,3 @@ void BM_HundredMiBUploadAndDownloadPeakMemory(benchmark::State &state) {
 BENCHMARK(BM_HundredMiBUploadAndDownloadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

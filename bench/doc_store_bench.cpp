@@ -57,11 +57,3 @@ void BM_WritePassOf1000DirtyRecords(benchmark::State &state) {
 BENCHMARK(BM_WritePassOf1000DirtyRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

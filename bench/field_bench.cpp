@@ -71,12 +71,3 @@ void BM_ScrollFrame1MB(benchmark::State &state) {
 BENCHMARK(BM_ScrollFrame1MB)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -73,11 +73,3 @@ BENCHMARK(BM_OpenNoteWith100NewFormulas)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 }  // namespace tuvo
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

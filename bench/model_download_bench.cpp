@@ -84,11 +84,3 @@ void BM_DownloadAndVerify512MB(benchmark::State &state) {
 BENCHMARK(BM_DownloadAndVerify512MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -121,15 +121,4 @@ void BM_TaskLinesAfterKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_TaskLinesAfterKeystroke)->Unit(benchmark::kMicrosecond);
 
-
-
 }  // namespace
-
-int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -66,11 +66,3 @@ void BM_PutIntoLargeStore(benchmark::State &state) {
 BENCHMARK(BM_PutIntoLargeStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

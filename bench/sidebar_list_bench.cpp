@@ -6,7 +6,7 @@
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -45,12 +45,3 @@ void BM_SidebarRebuildAndPaint(benchmark::State &state) {
 BENCHMARK(BM_SidebarRebuildAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -5,13 +5,11 @@
 #include "voice/speech/on_device_recognition.h"
 #include "voice/speech/sherpa_api.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 
 #include "testing/voice/speech/speech_fixtures.h"
 
@@ -124,11 +122,3 @@ BENCHMARK(BM_RecogniserDecode20s)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tuvo
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -104,11 +104,3 @@ void BM_UpNextView500(benchmark::State &state) {
 BENCHMARK(BM_UpNextView500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
