@@ -7,6 +7,8 @@
 #include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
 
+#include "task_notes.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -19,45 +21,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLinesPerNote = 4;
-
-template <typename T>
-void waitUntilReady(const QFuture<T> &future) {
-  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  QCoreApplication::processEvents();
-}
-
-QList<tuvo::Note> makeTaskNotes(int count) {
-  QList<tuvo::Note> notes;
-  const tuvo::Instant created = tuvo::Instant::fromMillis(1'700'000'000'000);
-  for (int n = 0; n < count; ++n) {
-    QString body = u"Note "_s + QString::number(n) + u"\nSome words before the list.\n"_s;
-    for (int l = 0; l < kLinesPerNote; ++l)
-      body += u"☐ task "_s + QString::number(l) + u" of note "_s + QString::number(n) + u"\n"_s;
-    body += u"  a detail line\nclosing words"_s;
-    tuvo::NoteData data;
-    data.id = u"note"_s + QString::number(n);
-    data.body = body;
-    data.createdAt = created + std::chrono::milliseconds(n);
-    data.updatedAt = data.createdAt;
-    notes.append(tuvo::Note(std::move(data)));
-  }
-  return notes;
-}
-
 // The notes scanned by a loaded tracker, and a controller over them.
 struct ListFixture {
   explicit ListFixture(int noteCount) {
     file = std::make_unique<tuvo::JsonFileStore>(u"tuvo-notes.json"_s,
                                                  tuvo::JsonFileStoreOptions{dir.path(), nullptr, nullptr, nullptr});
     notes = std::make_unique<tuvo::NoteStore>(*file);
-    waitUntilReady(notes->load());
-    notes->mergeNotes(makeTaskNotes(noteCount));
+    bench::waitUntilFinished(notes->load());
+    notes->mergeNotes(bench::makeTaskNotes(noteCount, false));
     sync = std::make_unique<tuvo::SyncState>(*file);
     tuvo::TaskTrackerOptions options;
     options.docFolder = dir.path() + u"/tuvo-docs"_s;
     tracker = std::make_unique<tuvo::TaskTracker>(*notes, *sync, *file, options);
-    waitUntilReady(tracker->ready());
+    bench::waitUntilFinished(tracker->ready());
     controller = std::make_unique<tuvo::TaskListController>([](const tuvo::Note &) { return true; }, *tracker,
                                                             *notes, tuvo::SystemClock::instance());
   }
@@ -78,7 +54,7 @@ struct ListFixture {
 
 void BM_TaskListAfterOneChange(benchmark::State &state) {
   ListFixture f(5000);
-  if (f.controller->taskList().open.size() != 5000 * kLinesPerNote) state.SkipWithError("wrong number of tasks");
+  if (f.controller->taskList().open.size() != 5000 * bench::kTaskLinesPerNote) state.SkipWithError("wrong number of tasks");
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
