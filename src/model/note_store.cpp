@@ -134,11 +134,15 @@ json::Object NoteStore::savedJsonOf(const Note &n) {
 void NoteStore::save() {
   const std::optional<Replaced> replaced = std::exchange(m_replaced, std::nullopt);
   if (!replaced || !reindexReplaced(*replaced)) reindex();
+  json::Array tombs;
+  tombs.reserve(m_tombstones.size());
+  for (const auto &t : m_tombstones) tombs.append(t.toJson());
   if (replaced && m_notesJsonValid && m_notesJson.size() == m_notes.size() && replaced->index < m_notes.size()) {
-    // The file store shares the saved list until it is written: patched while shared, the
-    // whole list would be copied on every keystroke.
-    m_fileStore.release(kNotesV2);
     json::Value o = savedJsonOf(replaced->after);
+    // The file store shares the saved list until it is written: patched while shared, the
+    // whole list would be copied on every keystroke. Nothing between here and the put below
+    // can fail but the allocator.
+    m_fileStore.release(kNotesV2);
     if (replaced->toFront) {
       m_notesJson.removeAt(replaced->index);
       m_notesJson.prepend(std::move(o));
@@ -157,10 +161,6 @@ void NoteStore::save() {
     m_notesJson = std::move(notesJson);
     m_notesJsonValid = true;
   }
-
-  json::Array tombs;
-  tombs.reserve(m_tombstones.size());
-  for (const auto &t : m_tombstones) tombs.append(t.toJson());
   m_fileStore.put(kNotesV2, json::Object{{u"notes"_s, m_notesJson}, {u"tombstones"_s, tombs}});
   savePinned();
   announceChange(replaced ? replaced->after->id : QString());
