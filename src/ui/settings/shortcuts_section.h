@@ -74,6 +74,7 @@ public:
     ShortcutAction action;
     KeyCombo candidate;
     ShortcutAction other;
+    friend bool operator==(const PendingSwap &, const PendingSwap &) = default;
   };
 
   QString filterText;

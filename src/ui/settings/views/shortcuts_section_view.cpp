@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace tuvo {
 namespace {
 
@@ -324,12 +326,15 @@ void ShortcutsSectionView::tapRecorder(ShortcutAction action) {
 }
 
 bool ShortcutsSectionView::onRecorderKey(QKeyEvent *event) {
+  const auto shown = [this] { return std::tuple(m_state.recordingAction, m_state.pendingShortcut, m_state.recorderHint); };
+  const auto before = shown();
   const std::optional<ShortcutChanges> changes = m_state.recordKey(shortcutKeyOf(*event), *m_context.shortcuts);
   if (changes) {
     (void)apply(*changes);
     return true;
   }
-  if (event->type() == QEvent::KeyPress) refresh();
+  // A lone modifier or a release changes nothing on screen: the rows stay.
+  if (shown() != before) refresh();
   return true;
 }
 
