@@ -165,8 +165,10 @@ TEST(CellGripsView, HeaderGripOpensTheMenuButDoesNotDrag) {
   f.hover({g.columnEdges[0] + 30, (g.rowEdges[0] + g.rowEdges[1]) / 2});
   f.click(u"table-row-grip-0"_s);
   EXPECT_TRUE(openMenu());
-  const auto highlight = f.editor->findChild<TableGrips *>()->items().isEmpty() ? std::nullopt : std::optional(0);
-  EXPECT_TRUE(highlight);
+  // The chosen grip stays while the pointer is away from the table.
+  f.hover({g.columnEdges.back() + 200, g.rowEdges.back() + 200});
+  EXPECT_TRUE(f.item(u"table-row-grip-0"_s));
+  EXPECT_FALSE(f.item(u"table-row-grip-1"_s));
   closeMenus();
 }
 
