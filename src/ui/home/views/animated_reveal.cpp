@@ -67,6 +67,8 @@ void AnimatedReveal::setRevealed(bool revealed) {
   m_animation->setEndValue(target);
   m_animation->setDuration(duration);
   m_animation->start();
+  // Opening from closed shows the reveal at once, at no height yet.
+  apply(m_value);
 }
 
 void AnimatedReveal::apply(double value) {

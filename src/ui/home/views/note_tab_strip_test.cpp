@@ -316,6 +316,7 @@ TEST_F(AnimatedRevealTest, OpensClosesAndTurnsRoundFromWhereItIs) {
   EXPECT_FALSE(reveal->isVisible());
 
   reveal->setRevealed(true);
+  EXPECT_TRUE(reveal->isVisible()) << "opening shows it at once";
   EXPECT_EQ(reveal->animation()->duration(), 120);
   at(120);
   EXPECT_FALSE(reveal->running());
