@@ -333,20 +333,22 @@ QCoro::Task<bool> VoiceRecorder::finishPending(bool discardIfSilent) {
     m_pending = pending;
     QPointer<VoiceRecorder> self(this);
     // Runs on its own; every caller awaits the same future.
-    [](VoiceRecorder *recorder, QPointer<VoiceRecorder> alive, std::shared_ptr<Pending> p,
-       bool discard) -> QCoro::Task<void> {
-      bool answer = false;
-      try {
-        answer = co_await recorder->deliver(discard);
-      } catch (...) {
-      }
-      if (VoiceRecorder *owner = alive.data(); owner && owner->m_pending == p) owner->m_pending.reset();
-      p->promise.addResult(answer);
-      p->promise.finish();
-    }(this, self, pending, discardIfSilent);
+    runPending(this, self, pending, discardIfSilent);
   }
   const QFuture<bool> future = pending->future;
   co_return co_await future;
+}
+
+QCoro::Task<void> VoiceRecorder::runPending(VoiceRecorder *recorder, QPointer<VoiceRecorder> alive,
+                                            std::shared_ptr<Pending> pending, bool discardIfSilent) {
+  bool answer = false;
+  try {
+    answer = co_await recorder->deliver(discardIfSilent);
+  } catch (...) {
+  }
+  if (VoiceRecorder *owner = alive.data(); owner && owner->m_pending == pending) owner->m_pending.reset();
+  pending->promise.addResult(answer);
+  pending->promise.finish();
 }
 
 QCoro::Task<bool> VoiceRecorder::deliver(bool discardIfSilent) {
@@ -406,7 +408,13 @@ QCoro::Task<std::optional<FinishedRecording>> VoiceRecorder::stop(bool discardIf
   if (bytes && !bytes->isEmpty()) {
     const std::optional<qint64> ms = readM4aDuration(*bytes);
     const std::chrono::milliseconds duration = ms ? std::chrono::milliseconds(*ms) : elapsed;
-    if (duration >= std::chrono::seconds(1)) co_return FinishedRecording{*file, duration, recordingPeaks(levels)};
+    if (duration >= std::chrono::seconds(1)) {
+      FinishedRecording finished;
+      finished.file = *file;
+      finished.duration = duration;
+      finished.peaks = recordingPeaks(levels);
+      co_return finished;
+    }
   }
   recorderDeleteIfExists(*file);
   co_return std::nullopt;
@@ -515,7 +523,11 @@ QCoro::Task<bool> VoiceRecorder::recoverOne(QString marker) {
     }
     const QByteArray peaks = co_await peaksOfRecording(recording);
     if (!self) co_return false;
-    co_await m_onFinished(FinishedRecording{recording, std::chrono::milliseconds(*ms), peaks}, noteId.toString());
+    FinishedRecording finished;
+    finished.file = recording;
+    finished.duration = std::chrono::milliseconds(*ms);
+    finished.peaks = peaks;
+    co_await m_onFinished(std::move(finished), noteId.toString());
     recorderDeleteIfExists(marker);
     co_return true;
   } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -114,6 +115,8 @@ public:
   static constexpr double kHeardDbfs = -80;
   static constexpr std::chrono::hours kStrayAge{1};
 
+  // Plain callables that hand over to a coroutine: GCC 12 loses the arguments of coroutine
+  // lambdas called through std::function.
   using FinishedCallback = std::function<QCoro::Task<void>(FinishedRecording, QString noteId)>;
   using FlushCallback = std::function<QCoro::Task<void>()>;
 
@@ -151,6 +154,8 @@ private:
   void onInterruption(bool stopped);
   void onTick();
   void stopTimers();
+  static QCoro::Task<void> runPending(VoiceRecorder *recorder, QPointer<VoiceRecorder> alive,
+                                     std::shared_ptr<Pending> pending, bool discardIfSilent);
   QCoro::Task<bool> deliver(bool discardIfSilent);
   QCoro::Task<std::optional<FinishedRecording>> stop(bool discardIfSilent);
   void writeMarker(const QString &recording, const QString &noteId);
