@@ -217,7 +217,8 @@ QCoro::Task<bool> VoiceRecorder::start(QString noteId) {
   setState(starting);
   std::exception_ptr failure;
   try {
-    co_await m_capture.start(path);
+    QString target = path;
+    co_await m_capture.start(std::move(target));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -267,7 +268,8 @@ void VoiceRecorder::onTick() {
   next.elapsed = std::chrono::duration_cast<std::chrono::seconds>(m_clock->elapsed());
   next.silent = !m_levels.isEmpty() && !m_heard && next.elapsed >= std::chrono::seconds(3);
   setState(next);
-  if (next.elapsed >= kLimit) finishPending(false);
+  // Finishing stops this ticker: it runs after the ticker's callback has returned.
+  if (next.elapsed >= kLimit) QMetaObject::invokeMethod(this, [this] { finishPending(false); }, Qt::QueuedConnection);
 }
 
 void VoiceRecorder::onInterruption(bool stopped) {
@@ -363,7 +365,9 @@ QCoro::Task<bool> VoiceRecorder::deliver(bool discardIfSilent) {
   if (!self) co_return dropped;
   if (finished && m_onFinished) {
     try {
-      co_await m_onFinished(*finished, noteId);
+      FinishedRecording recording = *finished;
+      QString note = noteId;
+      co_await m_onFinished(std::move(recording), std::move(note));
     } catch (const std::exception &e) {
       logFailure(u"could not deliver recording: "_s, e);
     }
@@ -496,7 +500,8 @@ QCoro::Task<bool> VoiceRecorder::recoverOne(QString marker) {
     const QString stream = base + u".aac"_s;
     // The frames of a recording cut off while it ran (or of an older ".aac" recording).
     if (QFileInfo::exists(stream) && isOwnFile(stream)) {
-      const bool wrapped = co_await QtConcurrent::run(wrapAdtsFile, stream, recording);
+      QFuture<bool> wrapping = QtConcurrent::run(wrapAdtsFile, stream, recording);
+      const bool wrapped = co_await wrapping;
       if (!self) co_return false;
       // The frames are still there when only the write failed: the next start tries again.
       if (!wrapped && QFileInfo::exists(stream)) co_return false;
@@ -521,13 +526,15 @@ QCoro::Task<bool> VoiceRecorder::recoverOne(QString marker) {
       recorderDeleteIfExists(marker);
       co_return false;
     }
-    const QByteArray peaks = co_await peaksOfRecording(recording);
+    QString measured = recording;
+    const QByteArray peaks = co_await peaksOfRecording(std::move(measured));
     if (!self) co_return false;
     FinishedRecording finished;
     finished.file = recording;
     finished.duration = std::chrono::milliseconds(*ms);
     finished.peaks = peaks;
-    co_await m_onFinished(std::move(finished), noteId.toString());
+    QString note = noteId.toString();
+    co_await m_onFinished(std::move(finished), std::move(note));
     recorderDeleteIfExists(marker);
     co_return true;
   } catch (const std::exception &e) {
@@ -542,8 +549,10 @@ QCoro::Task<QByteArray> VoiceRecorder::peaksOfRecording(QString recording) {
   std::optional<DecodedPcm> decoded;
   QByteArray peaks(100, '\0');
   try {
-    decoded = co_await m_decoder->decode(recording);
-    const QList<double> levels = co_await QtConcurrent::run(recorderLevelsOfFile, decoded->file);
+    QString input = recording;
+    decoded = co_await m_decoder->decode(std::move(input));
+    QFuture<QList<double>> measuring = QtConcurrent::run(recorderLevelsOfFile, decoded->file);
+    const QList<double> levels = co_await measuring;
     peaks = recordingPeaks(levels);
   } catch (const std::exception &e) {
     logFailure(u"could not draw a recovered recording: "_s, e);

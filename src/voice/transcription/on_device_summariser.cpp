@@ -32,7 +32,9 @@ QCoro::Task<QString> OnDeviceSummariser::rewrite(QString, std::optional<QString>
 }
 
 QCoro::Task<QString> OnDeviceSummariser::answer(QString instructions, QString prompt) {
-  const QString text = (co_await generate(instructions + u"\n\n"_s + prompt, kAnswerTokens)).trimmed();
+  QString whole = instructions + u"\n\n"_s + prompt;
+  const QString answered = co_await generate(std::move(whole), kAnswerTokens);
+  const QString text = answered.trimmed();
   if (text.isEmpty()) throw SummariserUnavailable(SummarizerReadiness::unsupported, QString::fromUtf16(kNothing));
   co_return text;
 }
@@ -62,7 +64,8 @@ QCoro::Task<QString> OnDeviceSummariser::generate(QString prompt, int tokenLimit
     std::unique_ptr<LlmConversation> conversation = model->openConversation(tokenLimit, 1.0, 0.2);
     std::exception_ptr failure;
     try {
-      answer = co_await conversation->send(prompt);
+      QString message = prompt;
+      answer = co_await conversation->send(std::move(message));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -111,7 +114,8 @@ QCoro::Task<void> OnDeviceSummariser::runLoad(std::shared_ptr<QPromise<void>> do
     const QString file = QDir(m_options.modelFolder).filePath(QString::fromLatin1(kModelFile));
     if (!QFileInfo::exists(file))
       throw SummariserUnavailable(SummarizerReadiness::needsDownload, QString::fromUtf16(kModelMissing));
-    std::unique_ptr<LlmModel> model = co_await runtime->open(file, kMaxTokens);
+    QString path = file;
+    std::unique_ptr<LlmModel> model = co_await runtime->open(std::move(path), kMaxTokens);
     if (self) {
       m_model = std::move(model);
     } else if (model) {

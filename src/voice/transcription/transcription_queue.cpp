@@ -348,8 +348,13 @@ QCoro::Task<void> TranscriptionQueue::transcribe(TranscriptionJob job, qint64 no
     removeNow(job.noteId, job.hash);
     co_return;
   }
-  const std::optional<QString> file =
-      m_services.recordingFile ? co_await m_services.recordingFile(job.hash) : std::nullopt;
+  // Arguments of an awaited call are named first: GCC 12 destroys the temporaries of a
+  // co_await that throws twice.
+  std::optional<QString> file;
+  if (m_services.recordingFile) {
+    QString hash = job.hash;
+    file = co_await m_services.recordingFile(std::move(hash));
+  }
   if (!self) co_return;
   if (!file) {
     removeNow(job.noteId, job.hash);
@@ -358,7 +363,10 @@ QCoro::Task<void> TranscriptionQueue::transcribe(TranscriptionJob job, qint64 no
   std::optional<TranscriptionResult> result;
   std::exception_ptr failure;
   try {
-    result = co_await service->transcribe(*file, m_services.settings->language(), job.requestId);
+    QString path = *file;
+    std::optional<QString> language = m_services.settings->language();
+    QString requestId = job.requestId;
+    result = co_await service->transcribe(std::move(path), std::move(language), std::move(requestId));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -425,8 +433,12 @@ QCoro::Task<void> TranscriptionQueue::summarise(TranscriptionJob job, qint64 now
   std::optional<SummaryResult> result;
   std::exception_ptr failure;
   try {
-    result = co_await service->summarise(m_services.settings->summaryInstruction(),
-                                         job.jobId ? job.jobId : transcript->jobId, transcript->lang, text);
+    std::optional<QString> instruction = m_services.settings->summaryInstruction();
+    std::optional<QString> jobId = job.jobId ? job.jobId : transcript->jobId;
+    QString language = transcript->lang;
+    QString spoken = text;
+    result = co_await service->summarise(std::move(instruction), std::move(jobId), std::move(language),
+                                         std::move(spoken));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -497,9 +509,10 @@ void TranscriptionQueue::armRetryTimer() {
   }
   if (!earliest) return;
   m_retryAt = earliest;
+  // The pump re-arms this timer: it runs after the timer's callback has returned.
   m_retryTimer = m_scheduler->schedule(std::chrono::milliseconds(*earliest - now), this, [this] {
     m_retryAt.reset();
-    pump();
+    QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection);
   });
 }
 
