@@ -6,7 +6,10 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "app/app_refreshers.h"
+#include "app/app_voice_recorder.h"
 #include "app/app_voice_services.h"
+#include "sync/client/cloud_speech_client.h"
+#include "voice/voice_folder.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "platform/desktop/autostart_entry.h"
@@ -84,9 +87,17 @@
 
 #include <algorithm>
 
+#include <qcoro/qcorofuture.h>
+
 namespace tuvo {
 
 namespace {
+
+// The recorder's flush after a recording: the settings file and the sync state.
+QCoro::Task<void> flushAfterRecording(AppRoot *root) {
+  QFuture<bool> flushing = root->flushState();
+  co_await flushing;
+}
 
 // Today in the chosen time zone, for the day tabs.
 class SettingsCalendar final : public HomeCalendar {
@@ -324,9 +335,17 @@ QFuture<void> AppEntry::start() {
       RootSession *session = m_options.services.session;
       return session ? session->attachmentTransfer() : nullptr;
     };
+    voiceOptions.notes = m_notes.get();
+    voiceOptions.failures = sync::readSpeechFailure;
     m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
     m_options.services.voice = m_voiceServices.get();
     m_options.services.files = m_voiceServices.get();
+    if (!m_options.services.recorder) {
+      m_voiceRecorder = std::make_unique<AppVoiceRecorder>(m_voiceServices->runner(), &m_voiceServices->decoder(),
+                                                           voiceWorkFolder());
+      m_voiceServices->setRecorder(&m_voiceRecorder->recorder());
+      m_options.services.recorder = m_voiceRecorder.get();
+    }
   }
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
@@ -431,6 +450,9 @@ void AppEntry::buildRoot() {
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
                 m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
+  if (m_voiceRecorder) {
+    m_voiceRecorder->recorder().setOnFlush([root = m_root.get()] { return flushAfterRecording(root); });
+  }
   m_root->init();
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
   m_window->layout()->addWidget(m_shellView);
@@ -491,6 +513,7 @@ void AppEntry::buildHome() {
   ports.calendar = h.calendar.get();
   ports.scheduler = &scheduler;
   ports.days = h.days.get();
+  ports.recorder = m_voiceRecorder.get();
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
