@@ -80,6 +80,7 @@ AppVoiceServices::AppVoiceServices(VoiceSettings &settings, AppVoiceServicesOpti
     };
   }
   buildTranscribers(settings);
+  m_settings = &settings;
   buildSummaries(settings);
 }
 
@@ -145,7 +146,9 @@ QCoro::Task<void> AppVoiceServices::attachRecording(FinishedRecording recording,
   if (!m_queue) co_return;
   TranscriptionQueue *queue = m_queue.get();
   co_await queue->enqueue(noteId, hash);
-  co_await queue->pump();
+  std::shared_ptr<SpeechServiceClient> client = m_options.speechClient ? m_options.speechClient() : nullptr;
+  SpeechConsentScreen screen = m_options.consentScreen;
+  co_await offerTranscription(*queue, *m_settings, std::move(screen), std::move(client), m_options.failures);
 }
 
 void AppVoiceServices::loadAndPumpQueue() {

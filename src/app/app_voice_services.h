@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/root_ports.h"
+#include "voice/transcription/speech_consent.h"
 #include "voice/transcription/speech_failure.h"
 
 #include <QString>
@@ -56,6 +57,8 @@ struct AppVoiceServicesOptions {
   NoteStore *notes = nullptr;
   // Names the service client's failures for the queue and the consent texts.
   SpeechFailureReader failures;
+  // Where the consent question after a recording is asked; without it nobody is asked.
+  SpeechConsentScreen consentScreen;
 };
 
 // The voice services the root drives: the noise removal (built only when libmufflet is
@@ -135,6 +138,7 @@ private:
   std::unique_ptr<JsonFileStore> m_queueFile;
   std::unique_ptr<TranscriptionQueue> m_queue;
   VoiceRecorder *m_recorder = nullptr;
+  VoiceSettings *m_settings = nullptr;
 };
 
 }  // namespace tuvo

@@ -8,6 +8,7 @@
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
 #include "app/app_voice_services.h"
+#include "ui/sidebar/views/transcription_consent_dialog.h"
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
 #include "app/app_root.h"
@@ -76,6 +77,7 @@
 #include "ui/settings/views/settings_page.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
@@ -92,6 +94,19 @@
 namespace tuvo {
 
 namespace {
+
+// The consent question after a recording, over the window; none when there is no window.
+QCoro::Task<std::optional<bool>> askConsentOver(QPointer<QWidget> window) {
+  if (!window) co_return std::nullopt;
+  auto answer = std::make_shared<QPromise<std::optional<bool>>>();
+  answer->start();
+  const QFuture<std::optional<bool>> future = answer->future();
+  askTranscriptionConsent(window.data(), [answer](bool yes) {
+    answer->addResult(std::optional<bool>(yes));
+    answer->finish();
+  });
+  co_return co_await future;
+}
 
 // The recorder's flush after a recording: the settings file and the sync state.
 QCoro::Task<void> flushAfterRecording(AppRoot *root) {
@@ -337,6 +352,12 @@ QFuture<void> AppEntry::start() {
     };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
+    voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
+    voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
+    voiceOptions.consentScreen.showMessage = [this](const QString &text) {
+      if (ToastCenter *center = m_window ? toastCenterFor(m_window.get()) : nullptr)
+        center->insertToast(text, std::chrono::milliseconds(4000), std::nullopt, true, false, {}, nullptr, nullptr);
+    };
     m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
     m_options.services.voice = m_voiceServices.get();
     m_options.services.files = m_voiceServices.get();

@@ -98,8 +98,8 @@ QCoro::Task<void> offerTranscription(TranscriptionQueue &queue, VoiceSettings &s
   co_await queue.pump();
   if (!alive || (screen.shown && !screen.shown()) || !queue.needsConsent()) co_return;
   const std::optional<qint64> declined = settings.transcriptionDeclinedVersion();
-  if (declined && *declined >= SpeechConsent::kAppVersion) co_return;
-  const std::optional<bool> yes = screen.askConsent ? co_await screen.askConsent() : std::nullopt;
+  if (!screen.askConsent || (declined && *declined >= SpeechConsent::kAppVersion)) co_return;
+  const std::optional<bool> yes = co_await screen.askConsent();
   if (!alive) co_return;
   if (yes != true) {
     settings.setDeclinedVersion(SpeechConsent::kAppVersion);
