@@ -85,6 +85,11 @@ protected:
     finished.peaks = QByteArray(100, char(seed));
     return finished;
   }
+  // The recording is in its note; its transcription runs on without being awaited.
+  void attach(FinishedRecording finished, const QString &noteId) {
+    testing::awaitTask(m_voice->attachRecording(std::move(finished), noteId));
+    waitUntil([this] { return !m_voice->queue()->isPumping(); });
+  }
   std::optional<Attachment> voiceOf(const QString &noteId) const {
     const std::optional<Note> note = m_notes->findNote(noteId);
     if (!note || (*note)->attachments.isEmpty()) return std::nullopt;
@@ -118,7 +123,7 @@ protected:
 
 TEST_F(VoiceNotesFlow, RecordingToTranscriptToSummaryInTheNote) {
   const Note note = m_notes->createNote(u"Standup\n"_s);
-  testing::awaitTask(m_voice->attachRecording(recording(40, 1), note->id));
+  attach(recording(40, 1), note->id);
   const std::optional<Attachment> voice = voiceOf(note->id);
   ASSERT_TRUE(voice && voice->voice());
   EXPECT_EQ((*m_notes->findNote(note->id))->body, u"Standup\n\uFFFC"_s);
@@ -157,7 +162,7 @@ TEST_F(VoiceNotesFlow, RecordingToTranscriptToSummaryInTheNote) {
   // Summaries off: the job ends with the transcript.
   m_settings->setSummarize(false);
   const Note second = m_notes->createNote(u"Later\n"_s);
-  testing::awaitTask(m_voice->attachRecording(recording(30, 2), second->id));
+  attach(recording(30, 2), second->id);
   EXPECT_TRUE(voiceOf(second->id)->voice()->transcript);
   EXPECT_FALSE(voiceOf(second->id)->voice()->summary);
   EXPECT_TRUE(m_voice->queue()->jobs().isEmpty());
@@ -166,7 +171,7 @@ TEST_F(VoiceNotesFlow, RecordingToTranscriptToSummaryInTheNote) {
 TEST_F(VoiceNotesFlow, ConsentAskedOnceThenTheWorkGoesOn) {
   m_server.service().setSpeechConsentRequired(true);
   const Note note = m_notes->createNote(u"x\n"_s);
-  testing::awaitTask(m_voice->attachRecording(recording(20, 3), note->id));
+  attach(recording(20, 3), note->id);
   TranscriptionQueue &queue = *m_voice->queue();
   ASSERT_EQ(queue.jobs().size(), 1);
   EXPECT_EQ(queue.jobs()[0].lastError, u"speech-consent-required"_s);

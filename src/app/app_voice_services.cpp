@@ -146,13 +146,14 @@ QCoro::Task<void> AppVoiceServices::attachRecording(FinishedRecording recording,
   if (!m_queue) co_return;
   TranscriptionQueue *queue = m_queue.get();
   co_await queue->enqueue(noteId, hash);
+  // Not awaited: a quit waits for the delivery, never for the service.
   std::shared_ptr<SpeechServiceClient> client = m_options.speechClient ? m_options.speechClient() : nullptr;
-  SpeechConsentScreen screen = m_options.consentScreen;
-  co_await offerTranscription(*queue, *m_settings, std::move(screen), std::move(client), m_options.failures);
+  offerTranscription(*queue, *m_settings, m_options.consentScreen, std::move(client), m_options.failures);
 }
 
 void AppVoiceServices::loadAndPumpQueue() {
   if (!m_queue) return;
+  // A file that cannot be loaded leaves the queue unread and unwritten; the pump logs it.
   // Waits for the file to load; the pump is not awaited by the timer that starts it.
   m_queue->pump();
 }

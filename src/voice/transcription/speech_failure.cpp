@@ -1,6 +1,7 @@
 #include "voice/transcription/speech_failure.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 

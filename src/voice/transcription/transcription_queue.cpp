@@ -241,7 +241,12 @@ bool TranscriptionQueue::runsOnDevice(const TranscriptionJob &job) const {
 
 QCoro::Task<void> TranscriptionQueue::pump() {
   QPointer<TranscriptionQueue> self(this);
-  co_await load();
+  try {
+    co_await load();
+  } catch (const std::exception &e) {
+    logFailure(u"could not load the transcription queue: "_s, e);
+    co_return;
+  }
   if (!self || m_disposed || m_pumping || m_jobs.isEmpty()) co_return;
   const std::shared_ptr<SpeechServiceClient> session = m_services.session ? m_services.session() : nullptr;
   if (!session && std::none_of(m_jobs.begin(), m_jobs.end(), [this](const auto &job) { return runsOnDevice(job); }))
