@@ -166,6 +166,16 @@ TEST_F(VoiceNotesFlow, RecordingToTranscriptToSummaryInTheNote) {
   EXPECT_TRUE(voiceOf(second->id)->voice()->transcript);
   EXPECT_FALSE(voiceOf(second->id)->voice()->summary);
   EXPECT_TRUE(m_voice->queue()->jobs().isEmpty());
+
+  // A recording made on a drawing goes into a new note.
+  const Note drawing = m_notes->createNote(QString(), true);
+  const qsizetype before = m_notes->notes().size();
+  attach(recording(20, 4), drawing->id);
+  EXPECT_EQ(m_notes->notes().size(), before + 1);
+  EXPECT_TRUE((*m_notes->findNote(drawing->id))->attachments.isEmpty());
+  const Note made = m_notes->notes().first();
+  EXPECT_EQ(made->body, u"New Note\n\uFFFC"_s);
+  EXPECT_EQ(made->attachments.size(), 1);
 }
 
 TEST_F(VoiceNotesFlow, ConsentAskedOnceThenTheWorkGoesOn) {

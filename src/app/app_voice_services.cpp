@@ -133,8 +133,13 @@ QCoro::Task<void> AppVoiceServices::attachRecording(FinishedRecording recording,
   const qint64 size = QFileInfo(recording.file).size();
   QString file = recording.file;
   const QString hash = co_await m_blobs->adoptFile(std::move(file), QStringLiteral(".m4a"));
-  const std::optional<Note> note = notes->findLiveNote(noteId);
+  std::optional<Note> note = notes->findLiveNote(noteId);
   if (!note) throw std::runtime_error("the note of the recording is gone");
+  // A drawing holds no attachments: the recording starts a note of its own.
+  if ((*note)->drawing) {
+    note = notes->createNote(QStringLiteral("New Note\n"));
+    noteId = (*note)->id;
+  }
   VoiceAttachment voice;
   voice.durationMs = std::max<qint64>(1, recording.duration.count());
   if (recording.peaks.size() == 100) voice.peaks = recording.peaks;
