@@ -9,6 +9,7 @@
 #include "voice/noise/mufflet_library.h"
 #include "voice/recorder/voice_recorder.h"
 #include "voice/transcription/speech_consent.h"
+#include "voice/transcription/summarisers.h"
 #include "voice/transcription/transcription_queue.h"
 #include "voice/voice_settings.h"
 
@@ -212,6 +213,11 @@ TEST_F(VoiceNotesFlow, CloudTranscriptionSwitchAgainstTheService) {
   EXPECT_EQ(m_toasts, (QStringList{u"show:Turning on cloud transcription…"_s, u"update:Cloud transcription turned on"_s,
                                    u"show:Turning off cloud transcription…"_s,
                                    u"update:Cloud transcription turned off"_s}));
+  // The rewrite endpoint through the application's summary service.
+  m_settings->setSummaryEngine(SummaryEngine::cloud);
+  EXPECT_EQ(testing::awaitTask(m_voice->summaries().rewrite(u" Shorter "_s, u"job-1"_s, u"en"_s, u"Hi."_s)),
+            u"Shorter: Hi."_s);
+
   // The server down: the toast ends with the failure's text.
   m_toasts.clear();
   standin::Failure down;
