@@ -1,5 +1,7 @@
 #include "ui/sidebar/sidebar_model.h"
 
+#include "ui/sidebar/share_group_heading.h"
+
 
 #include <gtest/gtest.h>
 
@@ -336,6 +338,56 @@ TEST(ShareGroups, LabelsAndKeys) {
   EXPECT_EQ((ShareGroup{ShareGroupKind::sharedWith, {carl, ann}}).label(), u"With Carlotta, Dr. Annabel Lee"_s);
   EXPECT_EQ((ShareGroup{ShareGroupKind::waiting, {bo}}).label(), u"Waiting for Bo"_s);
   EXPECT_EQ(shareGroupKey(ShareGroup{ShareGroupKind::sharedWith, {carl, bo}}), u"sharedWith:carl@x.org+bo@x.org"_s);
+}
+
+TEST(ShareHeading, PaletteFacesAndPresence) {
+  // Golden values: the same user id takes the same colour on every device.
+  const std::pair<QString, int> golden[] = {{u"u-ann"_s, 6}, {u"u-bo"_s, 0}, {u"user_1"_s, 2}, {u"user_2"_s, 7},
+                                            {u"8f14e45f-ceea-467f-a0e6-1e3b5a1c2d4e"_s, 7}, {u"zo\u00eb"_s, 7},
+                                            {u"\u674e\u96f7"_s, 2}, {u"a"_s, 4}};
+  for (const auto &[id, index] : golden) EXPECT_EQ(presencePaletteIndex(id), index) << id.toStdString();
+  EXPECT_EQ(presencePaletteColour(0, false), QColor(0x19, 0x71, 0xC2));
+  EXPECT_EQ(presencePaletteColour(7, false), QColor(0x67, 0x41, 0xD9));
+
+  ShareHeadingInputs in;
+  in.title = u"With Ann"_s;
+  in.group = ShareGroup{ShareGroupKind::sharedWith, {}};
+  for (int i = 0; i < 5; ++i) {
+    in.group->people.append({u"p%1@x.org"_s.arg(i), u"Person %1"_s.arg(i), u"u%1"_s.arg(i), {}});
+  }
+  in.group->people[0].name = u"Dr. Annabel Lee"_s;
+  in.group->people[1].name = u"Maximiliane Ro"_s;
+  in.presentIds = {u"u0"_s, u"u1"_s};
+  in.safetyCodeChanged = true;
+  ShareHeadingLook look = shareHeadingLook(in);
+  EXPECT_EQ(look.shownFaces, 3);
+  EXPECT_EQ(look.overflow, 2) << "five people: three faces and \"+2\"";
+  EXPECT_TRUE(look.warning);
+  EXPECT_FALSE(look.peopleGlyph);
+  EXPECT_EQ(look.faces[0].paletteIndex, presencePaletteIndex(u"u0"));
+  EXPECT_FALSE(look.faces[2].paletteIndex);
+  EXPECT_EQ(look.presence, u"Dr. Annabel Lee and Maximiliane are here"_s);
+  EXPECT_EQ(look.spokenLabel,
+            u"With Ann. Dr. Annabel Lee and Maximiliane are here. A member's safety code changed"_s);
+  EXPECT_FALSE(look.chevron);
+
+  ShareHeadingInputs invited;
+  invited.title = u"Waiting for bo"_s;
+  invited.group = ShareGroup{ShareGroupKind::waiting, {{u"bo@x.org"_s, u"Bo"_s, std::nullopt, {}}}};
+  invited.presentIds = {u"bo@x.org"_s};
+  invited.tapEmail = u"bo@x.org"_s;
+  look = shareHeadingLook(invited);
+  ASSERT_EQ(look.faces.size(), 1);
+  EXPECT_TRUE(look.faces[0].invited);
+  EXPECT_EQ(look.faces[0].tooltip, u"Bo\nInvited"_s);
+  EXPECT_FALSE(look.faces[0].paletteIndex) << "an invited person has no colour of their own";
+  EXPECT_FALSE(look.presence);
+  EXPECT_TRUE(look.chevron);
+  EXPECT_EQ(look.spokenLabel, u"Waiting for bo"_s);
+
+  ShareHeadingInputs nobody;
+  nobody.title = u"Shared"_s;
+  EXPECT_TRUE(shareHeadingLook(nobody).peopleGlyph);
 }
 
 // A schedule of three days, the oldest two inside an unopened week.
