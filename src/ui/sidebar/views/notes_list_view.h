@@ -24,6 +24,12 @@ struct NotesListKeys {
   // A row clicked with Ctrl, and with Shift: the selection's gestures.
   std::function<void(const QString &noteId)> onToggleRow;
   std::function<void(const QString &noteId)> onRangeRow;
+  // Alt+click: beside the active pane; middle press: a tab of its own. Each decides itself
+  // whether the note may go there.
+  std::function<void(const QString &noteId)> onAltRow;
+  std::function<void(const QString &noteId)> onMiddleRow;
+  // A click on an item that is not a note (a heading, a period card).
+  std::function<void(const QString &key)> onItem;
 };
 
 // The notes list: painted rows over a lazily laid out list, driven from the keyboard.
@@ -43,12 +49,17 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
 
 private:
   [[nodiscard]] bool handleKey(QKeyEvent *event);
+  [[nodiscard]] QString noteAt(QPoint pos) const;
+  void updateHover(QPoint pos);
 
   NotesListKeys m_keys;
   QPersistentModelIndex m_pressed;
+  QString m_pressedNote;
 };
 
 }  // namespace tuvo
