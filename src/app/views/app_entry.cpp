@@ -621,6 +621,9 @@ void AppEntry::buildHome() {
   };
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+  sidebar.grouping = [this] { return m_settings->notesGrouping(); };
+  sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
+  sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
     QList<NoteTagView> tags;

@@ -77,6 +77,9 @@ struct SidebarConfig {
   std::function<void(const QString &noteId)> togglePinned;
   std::function<void(PickedAction, const QStringList &ids)> runPickedAction;
   std::function<void(const QString &email)> showSharingSettings;
+  // Recently deleted: every note there for good; Archive: every archived note. None when
+  // the collection is empty or another list is shown.
+  std::function<void()> emptyCollection;
 };
 
 // The left column of the main window: the list header, the search box and the notes of
