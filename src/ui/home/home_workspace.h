@@ -387,7 +387,8 @@ public:
   void togglePin(const QString &noteId);
   void setSidebarTab(SidebarTab tab);
   // The header's count: by date, unpinned notes placed on a later day are not listed.
-  [[nodiscard]] int listCount(bool byDate) const;
+  [[nodiscard]] int listCount(bool byDate) const { return listCount(listedNotes(), byDate); }
+  [[nodiscard]] int listCount(const QList<HomeNote> &listed, bool byDate) const;
   // Recently deleted with notes, or Archive with notes: the list offers to empty it.
   [[nodiscard]] bool canEmptyCollection() const;
   void emptyCollection();

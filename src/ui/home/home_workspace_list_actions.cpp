@@ -64,8 +64,7 @@ void HomeWorkspace::setSidebarTab(SidebarTab tab) {
   markChanged();
 }
 
-int HomeWorkspace::listCount(bool byDate) const {
-  const QList<HomeNote> listed = listedNotes();
+int HomeWorkspace::listCount(const QList<HomeNote> &listed, bool byDate) const {
   const bool pinnedView = m_pinnedOnly && m_collection == NotesShow::all &&
                           std::any_of(listed.cbegin(), listed.cend(), [](const HomeNote &n) { return n.pinned; });
   if (pinnedView) return int(listed.size());

@@ -33,6 +33,28 @@ std::optional<QString> letterKeyOf(const QString &title) {
   return std::nullopt;
 }
 
+QList<Note> notesWithIds(const QList<Note> &all, const QStringList &ids) {
+  QList<Note> out;
+  out.reserve(ids.size());
+  qsizetype from = 0;
+  for (const QString &id : ids) {
+    qsizetype at = from;
+    while (at < all.size() && all[at]->id != id) ++at;
+    if (at == all.size()) break;  // out of order: the table below
+    out.append(all[at]);
+    from = at + 1;
+  }
+  if (out.size() == ids.size()) return out;
+  QHash<QString, qsizetype> byId;
+  byId.reserve(all.size());
+  for (qsizetype i = 0; i < all.size(); ++i) byId.insert(all[i]->id, i);
+  out.clear();
+  for (const QString &id : ids) {
+    if (const qsizetype i = byId.value(id, -1); i >= 0) out.append(all[i]);
+  }
+  return out;
+}
+
 int pinnedColumns(double width, double textScale) {
   const double columns = std::floor((width - 32 + 12) / (140 * textScale + 12));
   return std::max(1, int(columns));
@@ -117,8 +139,6 @@ QList<NoteGroup> groupSidebarNotes(const QList<Note> &notes, NotesGrouping group
 }
 
 SidebarModel::SidebarModel(SidebarModelInputs in) : m_in(std::move(in)) {
-  m_index.reserve(m_in.notes.size());
-  for (qsizetype i = 0; i < m_in.notes.size(); ++i) m_index.insert(m_in.notes[i]->id, i);
   buildSections();
   buildItems();
 }
@@ -133,9 +153,12 @@ QStringList SidebarModel::visibleNoteIds() const {
 }
 
 std::optional<Note> SidebarModel::note(const QString &id) const {
-  const qsizetype at = id.isEmpty() ? -1 : m_index.value(id, -1);
-  if (at < 0) return std::nullopt;
-  return m_in.notes[at];
+  // Asked a few times a build; a scan is cheaper than indexing every note.
+  if (id.isEmpty()) return std::nullopt;
+  for (const Note &n : m_in.notes) {
+    if (n->id == id) return n;
+  }
+  return std::nullopt;
 }
 
 bool SidebarModel::canEdit(const Note &n) const {
@@ -219,7 +242,7 @@ void SidebarModel::addBlock(const QList<Note> &notes, bool showTime, int depth, 
       SidebarItem item;
       item.kind = SidebarItemKind::row;
       item.noteIds.append(notes[i]->id);
-      item.key = keyPrefix + u"note-"_s + notes[i]->id;
+      if (!keyPrefix.isEmpty()) item.key = keyPrefix + u"note-"_s + notes[i]->id;
       item.showTime = showTime;
       item.depth = depth;
       item.firstInBlock = i == 0;
@@ -232,6 +255,14 @@ void SidebarModel::addBlock(const QList<Note> &notes, bool showTime, int depth, 
 
 void SidebarModel::buildItems() {
   if (m_in.folderMode) return;  // the folder tree lists the notes
+  // Items hold several texts: one allocation up front instead of moving them all as the list grows.
+  const bool searching = !m_in.query.trimmed().isEmpty();
+  const bool timeline = m_in.timeline && m_in.timeline->schedule && !m_in.drawingsSpace && !searching &&
+                        m_in.grouping == NotesGrouping::byDate && !collectionShown() && !m_in.pinnedOnly;
+  if (!collectionShown() && !m_in.pinnedOnly && !timeline)
+    m_groups = groupSidebarNotes(m_rest, m_in.grouping, m_in.inTimeZone, m_in.tagOf, m_in.noteDay, m_in.today);
+  m_items.reserve(m_in.notes.size() + m_groups.size() + m_sharedGroups.size() + 64);
+  m_visible.reserve(m_in.notes.size());
   if (collectionShown()) {
     addBlock(m_in.notes, false, 0);
     if (m_in.showingHidden) {
@@ -246,7 +277,6 @@ void SidebarModel::buildItems() {
     addBlock(m_pinned, false, 0);
     return;
   }
-  const bool searching = !m_in.query.trimmed().isEmpty();
   const QList<Note> shownPinned = searching ? m_pinned : m_pinned.first(std::min<qsizetype>(m_pinned.size(), pinnedColumns()));
   if (!shownPinned.isEmpty()) {
     SidebarItem heading;
@@ -281,13 +311,11 @@ void SidebarModel::buildItems() {
     m_items.append(std::move(heading));
     addBlock(notes, false, 0, key + u'/');
   }
-  m_timelineShown = m_in.timeline && m_in.timeline->schedule && !m_in.drawingsSpace && !searching &&
-                    m_in.grouping == NotesGrouping::byDate;
+  m_timelineShown = timeline;
   if (m_timelineShown) {
     addTimeline();
     return;
   }
-  m_groups = groupSidebarNotes(m_rest, m_in.grouping, m_in.inTimeZone, m_in.tagOf, m_in.noteDay, m_in.today);
   for (const NoteGroup &g : m_groups) {
     SidebarItem heading;
     heading.kind = SidebarItemKind::groupHeading;

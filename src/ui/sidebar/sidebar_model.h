@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
@@ -89,9 +90,9 @@ enum class SidebarItemKind {
 // One item of the flat list; only the items that scroll into view are drawn.
 struct SidebarItem {
   SidebarItemKind kind = SidebarItemKind::row;
-  QString key;  // stable across builds: what hover and scroll are kept by
+  QString key;  // stable across builds; empty for a plain row, see viewKey()
   QString label;
-  QStringList noteIds;
+  QVarLengthArray<QString, 2> noteIds;
   NoteRowStyle style = NoteRowStyle::row;
   bool showTime = false;
   int depth = 0;
@@ -102,6 +103,11 @@ struct SidebarItem {
   QString groupKey;                    // a share heading's group
   std::optional<RecapTimelineEntry> entry;  // timeline items
   bool today = false;                  // a timeline day that is today
+
+  // What hover and scroll are kept by: "note-" and the id for a plain row.
+  [[nodiscard]] QString viewKey() const {
+    return key.isEmpty() && !noteIds.isEmpty() ? QStringLiteral("note-") + noteIds.first() : key;
+  }
 };
 
 // The shared-group heading's inputs.
@@ -199,7 +205,6 @@ private:
   [[nodiscard]] bool isVisibleId(const QString &id) const;
 
   SidebarModelInputs m_in;
-  QHash<QString, qsizetype> m_index;  // note id → position in notes
   QList<Note> m_pinned;
   bool m_splitShared = false;
   QList<std::pair<QString, QList<Note>>> m_sharedGroups;
@@ -221,6 +226,10 @@ private:
 
 // How many cards the pinned row shows in a line.
 [[nodiscard]] int pinnedColumns(double width, double textScale);
+
+// The notes with these ids in the ids' order, ids without a note left out. Lists in the
+// notes' own order (the usual case) take one walk without a lookup table.
+[[nodiscard]] QList<Note> notesWithIds(const QList<Note> &all, const QStringList &ids);
 
 // The letter a note files under in aToZ, or none for "#".
 [[nodiscard]] std::optional<QString> letterKeyOf(const QString &title);

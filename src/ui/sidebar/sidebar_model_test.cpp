@@ -275,8 +275,8 @@ TEST(SidebarModel, PinnedColumnsAndVisibleOrder) {
   QStringList drawn;
   QStringList keys;
   for (const SidebarItem &item : model.items()) {
-    drawn << item.noteIds;
-    keys << item.key;
+    for (const QString &id : item.noteIds) drawn << id;
+    keys << item.viewKey();
   }
   EXPECT_EQ(model.visibleNoteIds(), drawn) << "visible order is the drawn order";
   EXPECT_EQ(drawn, (QStringList{u"p1"_s, u"p2"_s, u"new"_s, u"old"_s}));
@@ -321,9 +321,9 @@ TEST(SidebarModel, SharedTabGroupsByPeople) {
   EXPECT_TRUE(ann.safetyCodeChanged);
   EXPECT_EQ(ann.tapEmail, u"ann@x.org"_s);
   EXPECT_EQ(model.shareHeading(u"space:team-mine"_s).title, u"Space team-mine"_s);
-  EXPECT_EQ(model.items()[0].key, u"share-group-from:ann@x.org"_s);
+  EXPECT_EQ(model.items()[0].viewKey(), u"share-group-from:ann@x.org"_s);
   EXPECT_EQ(model.items()[1].kind, SidebarItemKind::cardPair);
-  EXPECT_EQ(model.items()[1].noteIds, (QStringList{u"t1"_s, u"t2"_s}));
+  EXPECT_EQ(model.items()[1].noteIds, (QVarLengthArray<QString, 2>{u"t1"_s, u"t2"_s}));
   EXPECT_EQ(model.items()[1].style, NoteRowStyle::gridCard);
 
   in.sharedTab = false;
@@ -425,7 +425,7 @@ TEST(SidebarTimeline, EntriesKeepTheRestAndFoldsRebuild) {
   SidebarModel model(in);
   ASSERT_TRUE(model.timelineShown());
   QStringList keys;
-  for (const SidebarItem &item : model.items()) keys << item.key;
+  for (const SidebarItem &item : model.items()) keys << item.viewKey();
   EXPECT_EQ(keys, (QStringList{u"sidebar-pinned-heading"_s, u"desktop-pinned-row"_s, u"recap-heading-day-2025-3-7"_s,
                                u"note-b"_s, u"note-a"_s, u"recap-card-week-2025-2-24"_s,
                                u"recap-heading-month-2025-1-1"_s, u"recap-heading-years"_s}))
@@ -442,7 +442,7 @@ TEST(SidebarTimeline, EntriesKeepTheRestAndFoldsRebuild) {
   fold.toggle(schedule->week);
   EXPECT_EQ(notices, 1);
   model = SidebarModel(in);
-  EXPECT_TRUE(model.items()[6].key == u"recap-heading-day-2025-2-25"_s) << model.items()[6].key.toStdString();
+  EXPECT_TRUE(model.items()[6].viewKey() == u"recap-heading-day-2025-2-25"_s) << model.items()[6].viewKey().toStdString();
   EXPECT_EQ(model.items()[6].label, u"Tue 25"_s) << "days inside a period say their weekday";
   EXPECT_EQ(model.items()[7].depth, 2);
 
@@ -457,6 +457,14 @@ TEST(SidebarTimeline, EntriesKeepTheRestAndFoldsRebuild) {
   in.query.clear();
   in.grouping = NotesGrouping::aToZ;
   EXPECT_FALSE(SidebarModel(in).timelineShown());
+}
+
+TEST(SidebarModel, NotesWithIds) {
+  const QList<Note> all{note(u"a"_s), note(u"b"_s), note(u"c"_s), note(u"d"_s)};
+  EXPECT_EQ(idsOf(notesWithIds(all, {u"a"_s, u"c"_s, u"d"_s})), (QStringList{u"a"_s, u"c"_s, u"d"_s}));
+  EXPECT_EQ(idsOf(notesWithIds(all, {u"d"_s, u"a"_s})), (QStringList{u"d"_s, u"a"_s})) << "any order";
+  EXPECT_EQ(idsOf(notesWithIds(all, {u"b"_s, u"gone"_s, u"c"_s})), (QStringList{u"b"_s, u"c"_s}));
+  EXPECT_TRUE(notesWithIds(all, {}).isEmpty());
 }
 
 TEST(SidebarTimeline, PeriodKeys) {

@@ -169,7 +169,7 @@ SidebarConfig HomeSidebarBinding::config() const {
   if (timelineApplies) c.timeline = m_services.recapTimeline();
 
   c.header.title = listTitle(m_home);
-  c.header.count = m_home.listCount(c.grouping == NotesGrouping::byDate);
+  c.header.count = m_home.listCount(listed, c.grouping == NotesGrouping::byDate);
   c.header.noun = c.drawingsSpace ? u"drawing"_s : u"note"_s;
   if (c.pinnedOnly) c.header.onBack = [home] { home->setPinnedOnly(false); };
   c.header.onNew = m_services.newNote ? m_services.newNote : std::function<void()>([home, drawing = c.drawingsSpace] {

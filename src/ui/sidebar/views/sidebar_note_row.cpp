@@ -39,7 +39,6 @@ void SidebarNoteRowModel::setNotes(const QList<Note> &notes, SidebarRowContext c
   for (const Note &n : notes) {
     SidebarItem item;
     item.noteIds.append(n->id);
-    item.key = u"note-"_s + n->id;
     items.append(std::move(item));
   }
   setItems(notes, std::move(items), std::move(context));
@@ -53,7 +52,8 @@ void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> 
   }
   bool sameItems = items.size() == m_items.size();
   for (qsizetype i = 0; sameItems && i < items.size(); ++i) {
-    sameItems = items[i].key == m_items[i].key && items[i].noteIds == m_items[i].noteIds;
+    sameItems = items[i].kind == m_items[i].kind && items[i].key == m_items[i].key &&
+                items[i].noteIds == m_items[i].noteIds;
   }
   if (!sameItems) beginResetModel();
   m_notes = notes;
@@ -66,9 +66,8 @@ void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> 
     m_rows.clear();
     m_keyRows.clear();
     m_rows.reserve(m_notes.size());
-    m_keyRows.reserve(m_items.size());
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-      m_keyRows.insert(m_items[i].key, int(i));
+      if (!m_items[i].key.isEmpty()) m_keyRows.insert(m_items[i].key, int(i));
       for (const QString &id : m_items[i].noteIds) m_rows.insert(id, int(i));
     }
     // Notes that left the list leave the cache with it.
@@ -87,6 +86,13 @@ void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> 
 
 int SidebarNoteRowModel::rowCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int SidebarNoteRowModel::rowOfKey(const QString &key) const {
+  const int row = m_keyRows.value(key, -1);
+  if (row >= 0 || !key.startsWith(u"note-"_s)) return row;
+  const int noteRow = rowOf(key.mid(5));
+  return noteRow >= 0 && m_items[noteRow].key.isEmpty() ? noteRow : -1;
 }
 
 std::optional<Note> SidebarNoteRowModel::noteById(const QString &noteId) const {
@@ -167,10 +173,10 @@ QString SidebarNoteRowModel::noteIdAt(int row, const QRect &itemRect, QPoint pos
 
 void SidebarNoteRowModel::setHover(const QString &key, const QString &noteId) {
   if (key == m_hoverKey && noteId == m_hoverNote) return;
-  const int before = m_keyRows.value(m_hoverKey, -1);
+  const int before = rowOfKey(m_hoverKey);
   m_hoverKey = key;
   m_hoverNote = noteId;
-  const int after = m_keyRows.value(m_hoverKey, -1);
+  const int after = rowOfKey(m_hoverKey);
   if (before >= 0) emit dataChanged(index(before), index(before));
   if (after >= 0 && after != before) emit dataChanged(index(after), index(after));
 }
@@ -179,7 +185,7 @@ QVariant SidebarNoteRowModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= int(m_items.size())) return {};
   const SidebarItem &item = m_items[index.row()];
   if (role == KindRole) return int(item.kind);
-  if (role == KeyRole) return item.key;
+  if (role == KeyRole) return item.viewKey();
   if (item.kind != SidebarItemKind::row) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return item.label;
     if (role == NoteIdRole) return item.noteIds.value(0);

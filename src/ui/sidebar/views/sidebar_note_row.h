@@ -72,7 +72,7 @@ public:
   [[nodiscard]] const SidebarRowContext &context() const { return m_context; }
   // The item that draws the note, or -1.
   [[nodiscard]] int rowOf(const QString &noteId) const { return m_rows.value(noteId, -1); }
-  [[nodiscard]] int rowOfKey(const QString &key) const { return m_keyRows.value(key, -1); }
+  [[nodiscard]] int rowOfKey(const QString &key) const;
   [[nodiscard]] std::optional<Note> noteById(const QString &noteId) const;
   // The texts of the note of a row item; empty for the other items.
   [[nodiscard]] const SidebarRowTexts &texts(int row) const;
