@@ -27,6 +27,9 @@ struct RecapPeriod {
 // "day-2025-3-7": kind, year, month and day of the first day, without leading zeros.
 [[nodiscard]] QString recapPeriodKey(const RecapPeriod &period);
 
+// A period card's name: "3–9 Mar" or "28 Feb – 6 Mar" for a week, "March", "2024".
+[[nodiscard]] QString recapPeriodLabel(const RecapPeriod &period);
+
 // One entry of the recap timeline, in the schedule's order.
 struct RecapTimelineEntry {
   enum class Kind { day, periodCard, earlier };

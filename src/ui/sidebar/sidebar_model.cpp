@@ -268,7 +268,8 @@ void SidebarModel::buildItems() {
     if (m_in.showingHidden) {
       SidebarItem hidden;
       hidden.kind = SidebarItemKind::hiddenRow;
-      hidden.key = u"sidebar-hidden-notes-row"_s;
+      hidden.key = u"sidebar-hidden-locks-again"_s;
+      hidden.label = u"Locks again when you leave Hidden"_s;
       m_items.append(std::move(hidden));
     }
     return;
@@ -307,7 +308,9 @@ void SidebarModel::buildItems() {
     heading.kind = SidebarItemKind::shareHeading;
     heading.key = u"share-group-"_s + key;
     heading.groupKey = key;
-    heading.label = shareHeading(key).title;
+    auto share = std::make_shared<const ShareHeadingInputs>(shareHeading(key));
+    heading.label = share->title;
+    heading.share = std::move(share);
     m_items.append(std::move(heading));
     addBlock(notes, false, 0, key + u'/');
   }
@@ -370,6 +373,7 @@ void SidebarModel::addTimeline() {
       case RecapTimelineEntry::Kind::periodCard:
         item.kind = SidebarItemKind::timelineCard;
         item.key = u"recap-card-"_s + periodKey;
+        if (entry.period) item.label = recapPeriodLabel(*entry.period);
         m_items.append(std::move(item));
         break;
       case RecapTimelineEntry::Kind::earlier:

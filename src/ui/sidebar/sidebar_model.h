@@ -75,6 +75,16 @@ struct SidebarModelInputs {
   bool hasShowSharingSettings = false;
 };
 
+// The shared-group heading's inputs.
+struct ShareHeadingInputs {
+  std::optional<ShareGroup> group;
+  QString title;
+  QSet<QString> presentIds;
+  bool safetyCodeChanged = false;
+  std::optional<QString> tapEmail;  // press opens the sharing settings of this person
+  QString key;
+};
+
 enum class SidebarItemKind {
   pinnedHeading,
   pinnedRow,    // cards in a line
@@ -103,21 +113,12 @@ struct SidebarItem {
   QString groupKey;                    // a share heading's group
   std::optional<RecapTimelineEntry> entry;  // timeline items
   bool today = false;                  // a timeline day that is today
+  std::shared_ptr<const ShareHeadingInputs> share;  // a share heading's inputs
 
   // What hover and scroll are kept by: "note-" and the id for a plain row.
   [[nodiscard]] QString viewKey() const {
     return key.isEmpty() && !noteIds.isEmpty() ? QStringLiteral("note-") + noteIds.first() : key;
   }
-};
-
-// The shared-group heading's inputs.
-struct ShareHeadingInputs {
-  std::optional<ShareGroup> group;
-  QString title;
-  QSet<QString> presentIds;
-  bool safetyCodeChanged = false;
-  std::optional<QString> tapEmail;  // press opens the sharing settings of this person
-  QString key;
 };
 
 // What a row offers for its note.

@@ -295,6 +295,7 @@ TEST(SidebarModel, PinnedColumnsAndVisibleOrder) {
   in.showingHidden = true;
   const SidebarModel hidden(in);
   EXPECT_EQ(hidden.items().last().kind, SidebarItemKind::hiddenRow) << "Hidden Notes ends with its row";
+  EXPECT_EQ(hidden.items().last().label, u"Locks again when you leave Hidden"_s);
   EXPECT_EQ(hidden.visibleNoteIds(), idsOf(in.notes)) << "collections list notes in list order, pins aside";
 }
 
@@ -470,6 +471,9 @@ TEST(SidebarModel, NotesWithIds) {
 TEST(SidebarTimeline, PeriodKeys) {
   EXPECT_EQ(recapPeriodKey({RecapPeriodKind::day, QDate(2025, 3, 7)}), u"day-2025-3-7"_s);
   EXPECT_EQ(recapPeriodKey({RecapPeriodKind::year, QDate(2024, 1, 1)}), u"year-2024-1-1"_s);
+  EXPECT_EQ(recapPeriodLabel({RecapPeriodKind::week, QDate(2025, 3, 3)}), u"3\u20139 Mar"_s);
+  EXPECT_EQ(recapPeriodLabel({RecapPeriodKind::week, QDate(2025, 2, 28)}), u"28 Feb \u2013 6 Mar"_s);
+  EXPECT_EQ(recapPeriodLabel({RecapPeriodKind::month, QDate(2025, 3, 1)}), u"March"_s);
 }
 
 }  // namespace

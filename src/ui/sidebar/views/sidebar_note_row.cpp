@@ -2,6 +2,8 @@
 
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
+#include "ui/sidebar/share_group_heading.h"
+#include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/note_row_painter.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
@@ -187,6 +189,7 @@ QVariant SidebarNoteRowModel::data(const QModelIndex &index, int role) const {
   if (role == KindRole) return int(item.kind);
   if (role == KeyRole) return item.viewKey();
   if (item.kind != SidebarItemKind::row) {
+    if (role == Qt::AccessibleTextRole && item.share) return shareHeadingLook(*item.share).spokenLabel;
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return item.label;
     if (role == NoteIdRole) return item.noteIds.value(0);
     return {};
@@ -314,7 +317,48 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
     trailing = formatNoteCount(item.entry->noteCount) + (item.entry->open ? u"  \u25BE"_s : u"  \u25B8"_s);
   }
-  if (item.kind == SidebarItemKind::shareHeading && hovered) trailing = u"\u203A"_s;
+  if (item.kind == SidebarItemKind::shareHeading && item.share) {
+    const ShareHeadingLook look = shareHeadingLook(*item.share);
+    if (look.chevron) trailing = u"\u203A"_s;
+    // The leading mark, then the faces of the group's people, overlapping.
+    constexpr double kFace = 22;
+    double x = text.left();
+    const double cy = text.center().y();
+    if (look.warning || look.peopleGlyph) {
+      painter->setFont(m_headingFont);
+      painter->setPen((look.warning ? ui.dangerColour() : ui.textFaint).toQColor());
+      painter->drawText(QRectF(x, text.top(), 18, text.height()), Qt::AlignCenter,
+                        look.warning ? u"\u26A0"_s : u"\U0001F465"_s);
+      x += 22;
+    }
+    const QColor ring = ui.surface.toQColor();
+    for (int i = look.shownFaces + (look.overflow > 0 ? 1 : 0) - 1; i >= 0; --i) {
+      // The first face lies on top: drawn last.
+      const QRectF box(x + i * 0.72 * kFace, cy - kFace / 2, kFace, kFace);
+      if (i == look.shownFaces) {
+        paintOverflowCountCircle(*painter, box, u"+"_s + QString::number(look.overflow), ring, ui.fill.toQColor(),
+                                 ui.textSecondary.toQColor());
+        continue;
+      }
+      const ShareHeadingFace &face = look.faces[i];
+      AvatarLook avatar;
+      avatar.name = face.name;
+      avatar.picture = face.image;
+      if (face.paletteIndex) {
+        avatar.ringColour = presencePaletteColour(*face.paletteIndex, ui.isDark());
+        avatar.ringWidth = 2;
+      } else {
+        avatar.ringColour = ring;
+        avatar.ringWidth = 1.5;
+      }
+      painter->setOpacity(face.invited ? 0.55 : 1.0);
+      paintAvatarImage(*painter, box, avatar, ui);
+      painter->setOpacity(1.0);
+    }
+    const int places = look.shownFaces + (look.overflow > 0 ? 1 : 0);
+    if (places > 0) x += (places - 1) * 0.72 * kFace + kFace + 8;
+    text.setLeft(x);
+  }
   painter->setFont(m_headingFont);
   if (!trailing.isEmpty()) {
     painter->setPen(ui.textFaint.toQColor());
