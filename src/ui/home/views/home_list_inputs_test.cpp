@@ -147,9 +147,27 @@ TEST_F(HomeListInputsTest, NoBulkDeleteInAnEmptyRecentlyDeleted) {
   ASSERT_TRUE(sidebar->config().emptyCollection);
 }
 
+TEST_F(HomeListInputsTest, TheDayTestFollowsTheShownDay) {
+  const QDate today = calendar.todayDate();
+  library.notes[u"a"_s].day = today;
+  library.notes[u"b"_s].day = today.addDays(-1);
+  library.notes[u"c"_s].day = today.addDays(-3);
+  startWithSidebar();
+  EXPECT_FALSE(sidebar->config().inShownDay) << "no day shown: no test";
+  home->pickDayInTabs(today.addDays(-1), {u"b"_s, u"c"_s});
+  settle();
+  const auto test = sidebar->config().inShownDay;
+  ASSERT_TRUE(test);
+  EXPECT_TRUE(test(u"b"_s)) << "its day";
+  EXPECT_TRUE(test(u"c"_s)) << "among the day's opened notes";
+  EXPECT_FALSE(test(u"a"_s));
+}
+
 TEST_F(HomeListInputsTest, SidebarTabChangeClearsTheSelection) {
   startWithSidebar();
   home->selection().toggle(u"a"_s);
+  home->setSidebarTab(SidebarTab::mine);
+  EXPECT_FALSE(home->selection().isEmpty()) << "the current tab keeps the selection";
   home->setSidebarTab(SidebarTab::shared);
   EXPECT_EQ(home->sidebarTab(), SidebarTab::shared);
   EXPECT_TRUE(home->selection().isEmpty());

@@ -197,6 +197,17 @@ SidebarConfig HomeSidebarBinding::config() const {
     c.showSharingSettings = m_services.showSharingSettings;
     c.startSharing = [show = m_services.showSharingSettings] { show(QString()); };
   }
+  if (const std::optional<QDate> shownDay = m_home.workspace().dayInTabs(); shownDay && !collection) {
+    // A note's day: the day the workspace recorded for it, else its placed day or edit day.
+    QHash<QString, QDate> days;
+    days.reserve(listed.size());
+    for (const HomeNote &n : listed) days.insert(n.id, n.day);
+    for (const auto &[id, day] : m_home.pendingNoteDays()) days.insert(id, day);
+    const QStringList dayNotes = m_home.workspace().dayNotes();
+    c.inShownDay = [days, dayNotes, day = *shownDay](const QString &id) {
+      return days.value(id) == day || dayNotes.contains(id);
+    };
+  }
   if (m_home.canEmptyCollection()) c.emptyCollection = [home] { home->emptyCollection(); };
   c.runPickedAction = [home](PickedAction action, const QStringList &picked) { runPickedOn(*home, action, picked); };
   c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };

@@ -32,14 +32,14 @@ NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
   setAutoFillBackground(false);
 }
 
-void NotesListView::showNote(const QString &noteId) {
+void NotesListView::showNote(const QString &noteId, ScrollHint hint) {
   const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
   if (!rows) return;
   const int row = rows->rowOf(noteId);
   if (row < 0) return;
   const QModelIndex at = model()->index(row, 0);
   setCurrentIndex(at);
-  scrollTo(at, QAbstractItemView::EnsureVisible);
+  scrollTo(at, hint);
 }
 
 bool NotesListView::handleKey(QKeyEvent *event) {

@@ -43,7 +43,7 @@ public:
   void setKeys(NotesListKeys keys) { m_keys = std::move(keys); }
   [[nodiscard]] const NotesListKeys &keys() const { return m_keys; }
   // Shows the row of a note, scrolling only when it is out of view.
-  void showNote(const QString &noteId);
+  void showNote(const QString &noteId, ScrollHint hint = EnsureVisible);
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;

@@ -9,7 +9,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -89,7 +91,15 @@ void Sidebar::setConfig(SidebarConfig config) {
   // The active row comes into view when it changes, not on every rebuild.
   if (m_config.rows.activeNoteId != m_shownActive) {
     m_shownActive = m_config.rows.activeNoteId;
-    m_list->showNote(m_shownActive);
+    if (m_config.inShownDay && !m_shownActive.isEmpty() && m_config.inShownDay(m_shownActive)) {
+      // A note of the shown day leads the list, once the list has laid itself out.
+      QTimer::singleShot(0, m_list, [list = QPointer<NotesListView>(m_list), id = m_shownActive] {
+        NotesListView *view = list.data();
+        if (view) view->showNote(id, QAbstractItemView::PositionAtTop);
+      });
+    } else {
+      m_list->showNote(m_shownActive);
+    }
   }
 }
 

@@ -80,6 +80,9 @@ struct SidebarConfig {
   // Recently deleted: every note there for good; Archive: every archived note. None when
   // the collection is empty or another list is shown.
   std::function<void()> emptyCollection;
+  // While the editor shows a day: whether the note belongs to it. The active note of that
+  // day comes to the top of the list.
+  std::function<bool(const QString &noteId)> inShownDay;
 };
 
 // The left column of the main window: the list header, the search box and the notes of
