@@ -61,6 +61,7 @@
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/home/views/note_day_scope.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
@@ -647,6 +648,7 @@ void AppEntry::buildHome() {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
   WorkspaceKeyHooks hooks;

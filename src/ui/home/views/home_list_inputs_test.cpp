@@ -2,10 +2,15 @@
 // return, the actions a collection leaves out, and emptying a collection.
 #include "ui/home/views/home_sidebar_binding.h"
 
+#include "model/records/note_day_store.h"
+#include "store/json_file_store.h"
+#include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/note_day_scope.h"
 #include "ui/sidebar/views/sidebar.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,32 @@ TEST_F(HomeListInputsTest, SidebarTabChangeClearsTheSelection) {
   home->setSidebarTab(SidebarTab::shared);
   EXPECT_EQ(home->sidebarTab(), SidebarTab::shared);
   EXPECT_TRUE(home->selection().isEmpty());
+}
+
+TEST(NoteDayScopeTest, ViewsBelowFindTheStoreAndFollowIt) {
+  QTemporaryDir dir;
+  FakeClock clock;
+  FakeScheduler scheduler{clock};
+  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStore::Options{dir.path(), &scheduler, nullptr, {}});
+  waitFor(file.load());
+  NoteDayStore days(file, clock);
+  QWidget root;
+  QWidget outside;
+  auto *middle = new QWidget(&root);
+  auto *view = new QWidget(middle);
+  EXPECT_EQ(NoteDayScope::storeOf(view), nullptr) << "no scope above: no store";
+  NoteDayScope *scope = NoteDayScope::install(root, days);
+  EXPECT_EQ(NoteDayScope::install(root, days), scope) << "one scope a root";
+  EXPECT_EQ(NoteDayScope::storeOf(view), &days);
+  EXPECT_EQ(NoteDayScope::storeOf(&outside), nullptr);
+  int rebuilds = 0;
+  scope->watch(*view, [&] { ++rebuilds; });
+  days.setDay(u"a"_s, QDate(2026, 1, 2));
+  EXPECT_GE(rebuilds, 1);
+  const int before = rebuilds;
+  delete view;
+  days.setDay(u"a"_s, QDate(2026, 1, 3));
+  EXPECT_EQ(rebuilds, before) << "a view that went is not rebuilt";
 }
 
 }  // namespace

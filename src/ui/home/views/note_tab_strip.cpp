@@ -1,5 +1,6 @@
 #include "ui/home/views/note_tab_strip.h"
 
+#include "ui/home/views/home_view_helpers.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/glyph_icon.h"
