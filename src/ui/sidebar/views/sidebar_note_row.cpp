@@ -58,10 +58,15 @@ void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> 
                 items[i].noteIds == m_items[i].noteIds;
   }
   if (!sameItems) beginResetModel();
+  // An edit replaces a note in place: the index by id stands when every id keeps its place.
+  bool samePlaces = notes.size() == m_notes.size();
+  for (qsizetype i = 0; samePlaces && i < notes.size(); ++i) samePlaces = notes[i]->id == m_notes[i]->id;
   m_notes = notes;
-  m_noteAt.clear();
-  m_noteAt.reserve(m_notes.size());
-  for (qsizetype i = 0; i < m_notes.size(); ++i) m_noteAt.insert(m_notes[i]->id, i);
+  if (!samePlaces) {
+    m_noteAt.clear();
+    m_noteAt.reserve(m_notes.size());
+    for (qsizetype i = 0; i < m_notes.size(); ++i) m_noteAt.insert(m_notes[i]->id, i);
+  }
   m_items = std::move(items);
   m_context = std::move(context);
   if (!sameItems) {
