@@ -66,6 +66,8 @@
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/home/views/note_day_scope.h"
+#include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/views/workspace_attention.h"
@@ -634,18 +636,7 @@ void AppEntry::buildHome() {
     return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
   };
   HomeSidebarServices sidebar;
-  sidebar.notes = [this](const QStringList &ids) {
-    // One pass over the store per rebuild rather than a search per row.
-    QHash<QString, Note> byId;
-    byId.reserve(m_notes->notes().size());
-    for (const Note &note : m_notes->notes()) byId.insert(note->id, note);
-    QList<Note> out;
-    out.reserve(ids.size());
-    for (const QString &id : ids) {
-      if (const auto it = byId.constFind(id); it != byId.cend()) out.append(*it);
-    }
-    return out;
-  };
+  sidebar.notes = [this](const QStringList &ids) { return notesWithIds(m_notes->notes(), ids); };
   sidebar.notesChanged = m_notes.get();
   if (CalcEnvironment *calc = m_root->calcEnvironment()) {
     // The rows' previews show results with the editor's calculator; a rebuilt one makes
@@ -666,6 +657,9 @@ void AppEntry::buildHome() {
   };
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+  sidebar.grouping = [this] { return m_settings->notesGrouping(); };
+  sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
+  sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
     QList<NoteTagView> tags;
@@ -699,6 +693,7 @@ void AppEntry::buildHome() {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
   WorkspaceKeyHooks hooks;
