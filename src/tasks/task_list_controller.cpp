@@ -423,6 +423,12 @@ void TaskListController::resetPickState() {
   m_justDoneId.reset();
 }
 
+void TaskListController::restartPickAfter(qint64 newSince) {
+  m_scanAfter.reset();
+  m_newSince = newSince;
+  m_justDoneId.reset();
+}
+
 void TaskListController::dismissEndOfDay() {
   m_endOfDayHandledDay = localNow().date();
   resetPickState();
