@@ -231,6 +231,9 @@ QCoro::Task<bool> TaskListController::toggleDone(TaskItem item, bool done) {
     return entry.copyWith(changes);
   });
   co_await refresh();
+  // The rescan may bring the note's document up to date without a change of the store, and
+  // a list built between the edit and the rescan would miss the line.
+  if (self && !m_disposed) dropList();
   co_return true;
 }
 

@@ -3,6 +3,7 @@
 #include "tasks/views/task_cards.h"
 #include "tasks/views/tasks_screen_rules.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 

@@ -371,6 +371,11 @@ public:
   // Switches to Tasks and, with text, adds it as a task without waiting.
   void showTasksAndAdd(const QString &text = {});
   [[nodiscard]] QString sharedWithLabel(const Note &note) const;
+  // The tasks whose note is placed on a day after today wait; none without placed days.
+  [[nodiscard]] std::function<bool(const TaskItem &)> waitingTest() const;
+  // The task list limited to tasks whose note is placed on today; the whole list without
+  // placed days, an empty one without tasks.
+  [[nodiscard]] TaskList tasksOfToday();
 
 signals:
   void changed();

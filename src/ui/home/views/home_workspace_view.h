@@ -28,6 +28,10 @@ class SyncStatusBadge;
 class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
+class Scheduler;
+class TaskHints;
+class TaskImageSource;
+class TasksPage;
 class NoteTabStrip;
 
 // What the main window's workspace needs beside the headless model. Every member may be
@@ -67,6 +71,13 @@ struct HomeViewServices {
   Observable *updateNotifier = nullptr;
   // Without a task list there is no Tasks destination.
   std::function<bool()> tasksAvailable;
+  // What the Tasks page reads besides the workspace's controller; none: hints unseen for the
+  // run, pictures as placeholders, no search from its sidebar.
+  TaskHints *taskHints = nullptr;
+  TaskImageSource *taskImages = nullptr;
+  std::function<QString()> findShortcut;
+  std::function<void()> openFinder;
+  Scheduler *scheduler = nullptr;
   // Pending invitations; none while no sharing service runs.
   std::function<std::optional<int>()> invitationCount;
   // The settings file's save state, shown in the page header; none: no save state there.
@@ -99,6 +110,8 @@ public:
   [[nodiscard]] NavigationRail *rail() const { return m_rail; }
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
+  // Made the first time Tasks is shown; null before and without tasks.
+  [[nodiscard]] TasksPage *tasksPage() const { return m_tasksPage; }
   // The window is wide from 720 logical pixels.
   [[nodiscard]] bool isWide() const;
   // The open notes list lies over the page rather than beside it.
@@ -150,7 +163,9 @@ private:
   QPointer<QWidget> m_headerEnd;
   NoteTabStrip *m_tabs = nullptr;
   void rebuildTabs();
+  void rebuildTasks();
   PanesArea *m_panes = nullptr;
+  QPointer<TasksPage> m_tasksPage;
   PointerScopeBinding *m_pointerScope = nullptr;
   double m_storedSidebarWidth = kSidebarDefault;
 };
