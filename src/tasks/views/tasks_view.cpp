@@ -721,14 +721,15 @@ void TasksView::rebuildNow() {
     m_dynamic->deleteLater();
   }
   m_dynamic = built;
-  built->setParent(m_column);
   m_columnLayout->addWidget(built);
-  // Rows this build did not use go with the old list.
+  built->show();
+  // Rows this build did not use go with the old list; kept rows were hidden by their move.
   for (auto it = m_rows.begin(); it != m_rows.end();) {
     if (!*it || !(*it)->property("tasks-used").toBool()) {
       if (*it) (*it)->deleteLater();
       it = m_rows.erase(it);
     } else {
+      if (TaskRow *row = it->data(); row->isHidden()) row->show();
       ++it;
     }
   }
