@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -97,6 +98,10 @@ TEST_F(TasksScreenEndToEnd, TasksAreAddedChosenFinishedAndUntickedAndSurviveARes
   EXPECT_EQ(openTexts(controller), (QStringList{u"Buy paint"_s, u"Call Sam"_s, u"Fix the door"_s}));
   spinEvents(50);
 
+  // For a person to look at, never compared.
+  QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+  app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/tasks-screen-pair.png"));
+
   // The pair shows; keep, pick and stop through the view's commands.
   std::optional<UpNextPair> pair = view->currentPair();
   ASSERT_TRUE(pair);
@@ -125,6 +130,10 @@ TEST_F(TasksScreenEndToEnd, TasksAreAddedChosenFinishedAndUntickedAndSurviveARes
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->taskText()->text(), doNow);
 
+  view->openDetails(std::get<UpNextDecided>(decided.state).item);
+  spinEvents(50);
+  app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/tasks-screen-do-now.png"));
+
   // Done through the view's command: under "Today" in the Done list.
   view->completeDoNow();
   waitUntil([&] { return controller.taskList().done.size() == 1; });
@@ -136,6 +145,8 @@ TEST_F(TasksScreenEndToEnd, TasksAreAddedChosenFinishedAndUntickedAndSurviveARes
   EXPECT_EQ(done->dayLabels(), QStringList{u"Today"_s});
   EXPECT_EQ(done->countText()->text(), u"1 completed"_s);
   EXPECT_FALSE(view->addField()->isVisible()) << "the Done list has no add field";
+
+  app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/tasks-screen-done.png"));
 
   // Unticked there, it goes back to the end of the list.
   auto *row = done->findChild<DoneTaskRow *>(controller.taskList().done.first().id());
@@ -158,6 +169,13 @@ TEST_F(TasksScreenEndToEnd, TasksAreAddedChosenFinishedAndUntickedAndSurviveARes
   EXPECT_EQ(openTexts(again), before);
   EXPECT_TRUE(again.taskList().done.isEmpty());
   EXPECT_EQ((*app->notes().findNote((*tasksNote)->id))->body, body);
+
+  // "New task" with no text: Tasks, and the add field takes the focus.
+  app->home()->showSpace(LibrarySpace::notes);
+  spinEvents(30);
+  app->home()->showTasksAndAdd();
+  spinEvents(50);
+  EXPECT_TRUE(page->view()->addField()->field()->hasFocus());
   quit(app);
 }
 

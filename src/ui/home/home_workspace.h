@@ -379,6 +379,8 @@ public:
 
 signals:
   void changed();
+  // Tasks was asked for with nothing to add: its add field takes the keyboard focus.
+  void taskEntryFocusRequested();
 
 private:
   class Rebuild;

@@ -101,6 +101,7 @@ void HomeWorkspace::showTasksAndAdd(const QString &text) {
   if (!controller) return;
   showSpace(LibrarySpace::tasks);
   if (!text.isEmpty()) (void)controller->addTask(text);
+  else emit taskEntryFocusRequested();
 }
 
 }  // namespace tuvo

@@ -2,6 +2,7 @@
 
 #include "tasks/task_hints.h"
 #include "tasks/task_list_controller.h"
+#include "tasks/views/task_add_field.h"
 #include "tasks/views/tasks_pane_header.h"
 #include "tasks/views/tasks_sidebar.h"
 #include "ui/home/home_workspace.h"
@@ -9,6 +10,8 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tuvo {
@@ -73,6 +76,12 @@ TasksPage::TasksPage(HomeWorkspace &home, TaskListController &controller, TasksP
     });
   }
   connect(&controller, &Observable::changed, this, [this] { syncSidebar(); });
+  // Once the page is shown again, its add field takes the focus.
+  connect(&home, &HomeWorkspace::taskEntryFocusRequested, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (m_view->addField()->isVisible()) m_view->addField()->field()->setFocus(Qt::OtherFocusReason);
+    });
+  });
   sync();
 }
 
