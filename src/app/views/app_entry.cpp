@@ -40,6 +40,7 @@
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "platform/desktop/window_zoom.h"
 #include "ui/home/workspace_key_handlers.h"
+#include "ui/home/workspace_task_comparison.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
 #include "settings/app_settings.h"
@@ -671,11 +672,9 @@ void AppEntry::buildHome() {
   hooks.resetZoom = [this] { (void)m_settings->resetZoom(); };
   hooks.toggleResults = [this] { (void)m_settings->toggleResultsVisible(); };
   hooks.toggleAlwaysOnTop = [this] { m_settings->setAlwaysOnTop(!m_settings->alwaysOnTop()); };
-  // The Tasks page's comparison and Do now keys.
-  hooks.taskComparison = [view = QPointer<HomeWorkspaceView>(view)]() -> TaskComparison * {
-    HomeWorkspaceView *shown = view.data();
-    return shown ? shown->tasksPage() : nullptr;
-  };
+  // The comparison keys act on the pair the Tasks screen shows; Ctrl+Return finishes its Do now task.
+  auto comparison = std::make_shared<WorkspaceTaskComparison>(home);
+  hooks.taskComparison = [comparison]() -> TaskComparison * { return comparison.get(); };
   hooks.tasksCtrlReturn = [view = QPointer<HomeWorkspaceView>(view)] {
     HomeWorkspaceView *shown = view.data();
     TasksPage *page = shown ? shown->tasksPage() : nullptr;

@@ -28,6 +28,7 @@ class SyncStatusBadge;
 class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
+class AnimatedReveal;
 class Scheduler;
 class TaskHints;
 class TaskImageSource;
@@ -107,6 +108,7 @@ public:
 
   [[nodiscard]] PanesArea *panesArea() const { return m_panes; }
   [[nodiscard]] NoteTabStrip *tabStrip() const { return m_tabs; }
+  [[nodiscard]] AnimatedReveal *tabReveal() const { return m_tabReveal; }
   [[nodiscard]] NavigationRail *rail() const { return m_rail; }
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
@@ -162,6 +164,7 @@ private:
   // The header's right end: the save state, then the assistant's toggle.
   QPointer<QWidget> m_headerEnd;
   NoteTabStrip *m_tabs = nullptr;
+  AnimatedReveal *m_tabReveal = nullptr;
   void rebuildTabs();
   void rebuildTasks();
   PanesArea *m_panes = nullptr;

@@ -149,36 +149,6 @@ void TasksPage::syncSidebar() {
   sidebar->setInputs(std::move(in));
 }
 
-std::optional<TaskPairChoice> TasksPage::currentTaskPair() const {
-  const std::optional<UpNextPair> pair = m_view->currentPair();
-  if (!pair) return std::nullopt;
-  TaskPairChoice choice;
-  choice.leftId = pair->champion.id();
-  choice.rightId = pair->challenger.id();
-  choice.leftPicked = pair->championPicked;
-  choice.rightIsNew = pair->newOnly;
-  choice.remaining = pair->remaining;
-  choice.position = pair->position;
-  choice.total = pair->total;
-  return choice;
-}
-
-// Each acts only on the pair the key was meant for.
-void TasksPage::pickLeft(const TaskPairChoice &pair) {
-  const std::optional<TaskPairChoice> now = currentTaskPair();
-  if (now && now->leftId == pair.leftId && now->rightId == pair.rightId) (void)m_view->keepChampionCommand();
-}
-
-void TasksPage::pickRight(const TaskPairChoice &pair) {
-  const std::optional<TaskPairChoice> now = currentTaskPair();
-  if (now && now->leftId == pair.leftId && now->rightId == pair.rightId) (void)m_view->pickChallengerCommand();
-}
-
-void TasksPage::makeLeftDoNow(const TaskPairChoice &pair) {
-  const std::optional<TaskPairChoice> now = currentTaskPair();
-  if (now && now->leftId == pair.leftId && now->rightId == pair.rightId) (void)m_view->stopChoosingCommand();
-}
-
 bool TasksPage::completeDoNow() {
   if (m_home.taskFilter().done) return false;
   const UpNextView view = m_controller.upNextView(m_home.taskFilter().noteId);

@@ -3,7 +3,6 @@
 #include "tasks/views/task_details_sheet.h"
 #include "tasks/views/tasks_sidebar.h"
 #include "tasks/views/tasks_view.h"
-#include "ui/home/workspace_key_handlers.h"
 
 #include <QPointer>
 
@@ -29,8 +28,8 @@ struct TasksPageServices {
 };
 
 // The Tasks space of the window: the Tasks view with its header, and the sidebar of filters
-// that stands in for the notes list. The workspace's comparison keys reach the view through it.
-class TasksPage final : public QWidget, public TaskComparison {
+// that stands in for the notes list.
+class TasksPage final : public QWidget {
   Q_OBJECT
 
 public:
@@ -46,10 +45,6 @@ public:
   // The workspace changed: its filter, the notes.
   void sync();
 
-  [[nodiscard]] std::optional<TaskPairChoice> currentTaskPair() const override;
-  void pickLeft(const TaskPairChoice &pair) override;
-  void pickRight(const TaskPairChoice &pair) override;
-  void makeLeftDoNow(const TaskPairChoice &pair) override;
   // Ctrl+Return: the Do now task is done.
   bool completeDoNow();
 
