@@ -387,6 +387,8 @@ void HomeWorkspaceView::rebuild() {
   m_panes->rebuild(isWide());
 }
 
+TasksPage *HomeWorkspaceView::tasksPage() const { return m_tasksPage.data(); }
+
 void HomeWorkspaceView::rebuildTasks() {
   const bool shown = m_home.tasksShown() && m_home.hasTasksView();
   TaskListController *controller = shown ? m_home.taskController() : nullptr;

@@ -113,7 +113,7 @@ public:
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
   // Made the first time Tasks is shown; null before and without tasks.
-  [[nodiscard]] TasksPage *tasksPage() const { return m_tasksPage; }
+  [[nodiscard]] TasksPage *tasksPage() const;
   // The window is wide from 720 logical pixels.
   [[nodiscard]] bool isWide() const;
   // The open notes list lies over the page rather than beside it.
