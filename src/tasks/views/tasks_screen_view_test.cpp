@@ -126,7 +126,6 @@ TEST_F(TasksScreenView, ARowTickedFromItsSectionKeepsItsPlaceUntilHiddenButASpac
   ASSERT_EQ(rowTexts(u"tasks-up-next"_s).size(), 2) << rowTexts(u"tasks-rest"_s).join(u',').toStdString();
   const QStringList before = rowTexts(u"tasks-up-next"_s);
   const QString ticked = before.first();
-  view->rowFor(u"task-"_s)->deleteLater();  // no such row: nothing happens
   TaskRow *row = nullptr;
   for (TaskRow *r : view->findChildren<TaskRow *>())
     if (r->inputs().item.text == ticked && r->isVisible()) row = r;
