@@ -71,6 +71,7 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/views/workspace_attention.h"
+#include "ui/home/views/tasks_page.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
@@ -687,6 +688,12 @@ void AppEntry::buildHome() {
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
   const std::function<void()> openFinder = sidebar.openFinder;
+  services.tasksAvailable = [] { return true; };
+  (void)loadTaskHints();
+  services.taskHints = madeTaskHints();
+  services.findShortcut = keyLabel(ShortcutAction::findNotes);
+  services.openFinder = openFinder;
+  services.scheduler = &scheduler;
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {
@@ -704,9 +711,14 @@ void AppEntry::buildHome() {
   hooks.resetZoom = [this] { (void)m_settings->resetZoom(); };
   hooks.toggleResults = [this] { (void)m_settings->toggleResultsVisible(); };
   hooks.toggleAlwaysOnTop = [this] { m_settings->setAlwaysOnTop(!m_settings->alwaysOnTop()); };
-  // The comparison keys act on the pair the Tasks screen shows.
+  // The comparison keys act on the pair the Tasks screen shows; Ctrl+Return finishes its Do now task.
   auto comparison = std::make_shared<WorkspaceTaskComparison>(home);
   hooks.taskComparison = [comparison]() -> TaskComparison * { return comparison.get(); };
+  hooks.tasksCtrlReturn = [view = QPointer<HomeWorkspaceView>(view)] {
+    HomeWorkspaceView *shown = view.data();
+    TasksPage *page = shown ? shown->tasksPage() : nullptr;
+    return page && page->completeDoNow();
+  };
   auto *keys = new WorkspaceShortcutLayer(view, workspaceKeyHandlers(home, hooks), *m_shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });

@@ -374,6 +374,11 @@ public:
   // Switches to Tasks and, with text, adds it as a task without waiting.
   void showTasksAndAdd(const QString &text = {});
   [[nodiscard]] QString sharedWithLabel(const Note &note) const;
+  // The tasks whose note is placed on a day after today wait; none without placed days.
+  [[nodiscard]] std::function<bool(const TaskItem &)> waitingTest() const;
+  // The task list limited to tasks whose note is placed on today; the whole list without
+  // placed days, an empty one without tasks.
+  [[nodiscard]] TaskList tasksOfToday();
 
   // ---- the notes list's own actions
   // A click on a row: closes the list's drawer first in a narrow window.
@@ -398,6 +403,8 @@ public:
 
 signals:
   void changed();
+  // Tasks was asked for with nothing to add: its add field takes the keyboard focus.
+  void taskEntryFocusRequested();
 
 private:
   class Rebuild;
