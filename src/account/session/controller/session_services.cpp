@@ -1,0 +1,163 @@
+// The sync services of a ready session: built in a fixed order, wired to the controller,
+// and torn down before every restart, sign-out, session end and key change not followed.
+#include "account/session/controller/session_controller.h"
+#include "account/session/controller/space_store_port.h"
+#include "model/note_store.h"
+#include "sharing/space_store.h"
+#include "store/json_file_store.h"
+#include "sync/client/service_error.h"
+#include "sync/records/record_sync.h"
+#include "sync/records/trust_store.h"
+#include "sync/store/doc_store.h"
+#include "sync/store/sync_state.h"
+#include "tasks/task_tracker.h"
+
+#include <QCoroFuture>
+#include <QLoggingCategory>
+
+namespace tuvo::session {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSessionServices, "tuvo.session.services")
+}
+
+struct SessionController::Services {
+  std::unique_ptr<sync::SyncApiClient> api;
+  std::unique_ptr<sync::ApiNoteSyncClient> noteClient;
+  std::unique_ptr<SpaceStorePort> spacePort;
+  std::unique_ptr<TaskStorePort> taskPort;
+  QMetaObject::Connection engineListener;
+};
+
+QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterKey) {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (!m_token || !m_user) co_return;
+  auto services = std::make_unique<Services>();
+  services->api = m_o.syncClientFor(*m_token);
+  if (!m_trust) {
+    m_trust = std::make_unique<sync::TrustStore>(*m_o.settings);
+    m_trust->load();
+  }
+  auto spaces = std::make_unique<sharing::SpaceStore>(*m_o.settings, *m_trust, m_user->id);
+  services->spacePort = std::make_unique<SpaceStorePort>(*spaces);
+  services->noteClient = std::make_unique<sync::ApiNoteSyncClient>(*services->api);
+
+  DocStore *docs = nullptr;
+  if (m_o.tasks) {
+    co_await m_o.tasks->ready();
+    if (!*alive) co_return;
+    docs = m_o.tasks->docs();
+  }
+
+  std::unique_ptr<sync::RecordSync> records;
+  if (m_o.tasks && docs) {
+    services->taskPort = std::make_unique<TaskStorePort>(*m_o.tasks, masterKey, *m_o.notes);
+    sync::RecordSyncOptions options;
+    options.api = services->api.get();
+    options.masterKey = masterKey;
+    options.tasks = services->taskPort.get();
+    options.tags = m_o.tags;
+    options.folders = m_o.folders;
+    options.noteDays = m_o.noteDays;
+    options.dayTabs = m_o.dayTabs;
+    options.docs = docs;
+    NoteStore *notes = m_o.notes;
+    options.noteExists = [notes](const QString &id) { return notes->findNote(id).has_value(); };
+    options.deletedNoteIds = [notes] {
+      QStringList ids;
+      for (const NoteTombstone &stone : notes->tombstones())
+        if (!notes->findNote(stone.id)) ids.append(stone.id);
+      return ids;
+    };
+    options.scheduler = m_o.scheduler;
+    records = std::make_unique<sync::RecordSync>(std::move(options));
+  }
+
+  sync::SyncEngineOptions engineOptions;
+  engineOptions.client = services->noteClient.get();
+  engineOptions.docs = docs;
+  engineOptions.notes = m_o.notes;
+  engineOptions.state = m_o.syncState;
+  engineOptions.spaces = services->spacePort.get();
+  engineOptions.masterKey = masterKey;
+  engineOptions.scheduler = m_o.scheduler;
+  if (records) {
+    sync::RecordSync *recordSync = records.get();
+    engineOptions.recordSyncSoon = [recordSync] { recordSync->requestPull(); };
+  }
+  if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
+  auto engine = std::make_unique<sync::SyncEngine>(engineOptions);
+
+  // The previous set goes only now that the new one exists.
+  stopSyncServices();
+  ++m_servicesBuilt;
+  m_lastSyncStatus.reset();
+  m_spaces = std::move(spaces);
+  m_records = std::move(records);
+  services->engineListener = connect(engine.get(), &sync::SyncEngine::changed, this, [this] { onEngineChanged(); });
+  m_engine = std::move(engine);
+  m_services = std::move(services);
+  if (m_o.tasks) {
+    sync::SyncEngine *current = m_engine.get();
+    sync::RecordSync *recordSync = m_records.get();
+    m_o.tasks->attachSyncHook([current, recordSync]() -> QCoro::Task<void> {
+      current->stageLocalChanges();
+      current->schedulePush();
+      if (recordSync) co_await recordSync->refreshTasks();
+    });
+  }
+
+  changeState(AccountState::ready);
+  m_engine->wake();
+  refreshKeyBundle();
+
+  // The engine stages nothing until it knows the personal space, so the spaces are
+  // fetched before its first run; offline, the cached list serves.
+  sync::SyncEngine *engineNow = m_engine.get();
+  try {
+    co_await m_spaces->refresh(*m_services->api, masterKey);
+  } catch (const sync::ServiceError &error) {
+    qCWarning(lcSessionServices) << "VeveRized: spaces not refreshed:" << error.message();
+  }
+  if (!*alive || m_engine.get() != engineNow) co_return;
+  if (const auto personal = m_spaces->personalSpace()) {
+    if (m_o.syncState->personalSpaceId() != personal->id) {
+      m_o.syncState->setPersonalSpaceId(personal->id);
+      m_o.syncState->save();
+    }
+  }
+  co_await m_engine->start();
+  if (!*alive || m_engine.get() != engineNow) co_return;
+  if (m_records) m_records->requestPull();
+  reportDevice();
+}
+
+void SessionController::stopSyncServices() {
+  m_keyRetryTimer.cancel();
+  m_keyRetryAttempts = 0;
+  if (m_services) disconnect(m_services->engineListener);
+  if (m_engine) m_engine->dispose();
+  if (m_records) m_records->dispose();
+  if (m_o.tasks && (m_engine || m_records)) m_o.tasks->detachSyncHook();
+  m_engine.reset();
+  m_records.reset();
+  if (m_spaces) {
+    m_spaces.reset();
+    m_o.settings->put(sharing::SpaceStore::kKey.toString(), json::Value());
+  }
+  m_services.reset();
+  if (m_o.tasks && m_o.tasks->isLoaded()) m_o.tasks->scheduleScan();
+}
+
+void SessionController::onEngineChanged() {
+  if (!m_engine) return;
+  const sync::SyncStatus status = m_engine->status();
+  if (m_lastSyncStatus != status) {
+    m_lastSyncStatus = status;
+    if (status == sync::SyncStatus::signedOut) verifySession();
+    if (status == sync::SyncStatus::keysChanged) refreshKeyState();
+  }
+  notifyChanged();
+}
+
+}  // namespace tuvo::session
