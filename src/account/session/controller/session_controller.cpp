@@ -73,7 +73,7 @@ SessionController::SessionController(SessionControllerOptions options, QObject *
 
 SessionController::~SessionController() {
   *m_alive = false;
-  stopSyncServices();
+  tearDownServices(false);
 }
 
 void SessionController::changeState(AccountState state) {

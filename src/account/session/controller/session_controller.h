@@ -235,6 +235,7 @@ private:
   void restoreRecoveryFlag(bool isRecovery, bool wasUnsaved);
   QCoro::Task<KeyChangeResult> finishReset(const ResetPlan &plan, crypto::KeyBundle bundle);
   void onEngineChanged();
+  void tearDownServices(bool forgetSpaces);
   void armKeyRetry();
   static std::optional<crypto::KeyChangeEvent> lastChangeOf(const crypto::KeyBundle &bundle, bool passphrase);
 

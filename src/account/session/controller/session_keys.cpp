@@ -91,20 +91,23 @@ void SessionController::firstRecoveryKeySaved() {
 // Unlock ------------------------------------------------------------------------------------
 
 QCoro::Task<bool> SessionController::unlockWithPassphrase(QString passphrase) {
-  co_return co_await unlockWith([passphrase](const crypto::KeyBundle &bundle)
-                                    -> QCoro::Task<std::optional<crypto::MasterKey>> {
+  // Named: GCC 12 destroys a closure temporary of a co_await expression twice.
+  Opener opener = [passphrase](const crypto::KeyBundle &bundle) -> QCoro::Task<std::optional<crypto::MasterKey>> {
     co_return co_await crypto::unlockWithPassphrase(bundle.kdf, passphrase, bundle.wrappedMasterKey);
-  });
+  };
+  const bool opened = co_await unlockWith(std::move(opener));
+  co_return opened;
 }
 
 QCoro::Task<bool> SessionController::unlockWithRecoveryKey(QString text) {
   const std::optional<QByteArray> key = crypto::parseRecoveryKey(text);
   if (!key) co_return false;
-  co_return co_await unlockWith(
-      [key = *key](const crypto::KeyBundle &bundle) -> QCoro::Task<std::optional<crypto::MasterKey>> {
-        if (!bundle.recoveryWrappedMasterKey) co_return std::nullopt;
-        co_return openWithRecoveryKey(key, *bundle.recoveryWrappedMasterKey);
-      });
+  Opener opener = [key = *key](const crypto::KeyBundle &bundle) -> QCoro::Task<std::optional<crypto::MasterKey>> {
+    if (!bundle.recoveryWrappedMasterKey) co_return std::nullopt;
+    co_return openWithRecoveryKey(key, *bundle.recoveryWrappedMasterKey);
+  };
+  const bool opened = co_await unlockWith(std::move(opener));
+  co_return opened;
 }
 
 QCoro::Task<bool> SessionController::unlockWith(Opener opener) {

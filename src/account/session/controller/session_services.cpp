@@ -86,10 +86,12 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     engineOptions.recordSyncSoon = [recordSync] { recordSync->requestPull(); };
   }
   if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
-  auto engine = std::make_unique<sync::SyncEngine>(engineOptions);
 
-  // The previous set goes only now that the new one exists.
+  // The previous set goes once the new space store has read the cached spaces, but before
+  // the new engine exists: disposing an engine clears the document store's write hook
+  // whoever set it, so the old engine must let go of it first.
   stopSyncServices();
+  auto engine = std::make_unique<sync::SyncEngine>(engineOptions);
   ++m_servicesBuilt;
   m_lastSyncStatus.reset();
   m_spaces = std::move(spaces);
@@ -132,7 +134,11 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   reportDevice();
 }
 
-void SessionController::stopSyncServices() {
+void SessionController::stopSyncServices() { tearDownServices(true); }
+
+// At the end of a run the cached spaces stay for the next start; every other way out of
+// ready forgets them with the account's services.
+void SessionController::tearDownServices(bool forgetSpaces) {
   m_keyRetryTimer.cancel();
   m_keyRetryAttempts = 0;
   if (m_services) disconnect(m_services->engineListener);
@@ -143,7 +149,7 @@ void SessionController::stopSyncServices() {
   m_records.reset();
   if (m_spaces) {
     m_spaces.reset();
-    m_o.settings->put(sharing::SpaceStore::kKey.toString(), json::Value());
+    if (forgetSpaces) m_o.settings->put(sharing::SpaceStore::kKey.toString(), json::Value());
   }
   m_services.reset();
   if (m_o.tasks && m_o.tasks->isLoaded()) m_o.tasks->scheduleScan();
