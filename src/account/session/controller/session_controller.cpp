@@ -292,6 +292,18 @@ QCoro::Task<void> SessionController::continueSession() {
   const std::optional<QByteArray> stored = co_await m_o.vault->readMasterKey();
   if (!*alive) co_return;
   if (stored && stored->size() == 32) {
+    // A reset that stopped before its reply left the new key pending while the old one is
+    // still stored: the pending key wins once the service's identity opens with it.
+    if (co_await m_o.vault->readPendingMasterKey()) {
+      std::optional<crypto::KeyBundle> current;
+      try {
+        current = co_await fetchBundle();
+      } catch (const sync::ServiceError &) {
+      }
+      if (!*alive) co_return;
+      if (current && co_await finishPendingReset(*current)) co_return;
+      if (!*alive) co_return;
+    }
     co_await startSyncServices(crypto::MasterKey::fromBytes(*stored));
     co_return;
   }

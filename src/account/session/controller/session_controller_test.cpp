@@ -5,6 +5,7 @@
 #include "testing/fake_clock.h"
 #include "testing/stand_in/stand_in_server.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,208 @@ TEST(SessionRules, ProfileNames) {
 TEST(SessionRules, KeyRetryDelays) {
   const int expected[] = {5, 10, 20, 40, 80, 160, 320, 320, 320};
   for (int n = 0; n < 9; ++n) EXPECT_EQ(session::keyRetryDelay(n).count(), expected[n]) << n;
+}
+
+}  // namespace
+
+namespace {
+
+// Record sync between two ready devices of one account.
+class RecordSyncTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    devA = device(a);
+    readyFirstDevice(*devA);
+    devB = device(b);
+    devB->signIn(server.service(), kAnn);
+    ASSERT_TRUE(awaitTask(devB->controller->unlockWithPassphrase(kPass)));
+  }
+  static void runRecords(SessionDevice &d, bool pull = false) {
+    sync::RecordSync *records = d.controller->recordSync();
+    ASSERT_NE(records, nullptr);
+    waitFor(pull ? records->requestPull() : records->requestRun());
+  }
+  // The number of records in each POST tasks, in order.
+  QList<qsizetype> recordPushes() {
+    QList<qsizetype> sizes;
+    for (const auto &request : server.service().requestLog()) {
+      if (request.path != u"tasks" || request.method != "POST") continue;
+      sizes.append(json::parseUtf8(request.body).toObject().value(u"records").toArray().size());
+    }
+    return sizes;
+  }
+  std::unique_ptr<SessionDevice> devA, devB;
+};
+
+TEST_F(RecordSyncTest, RecordsMadeOnOneDeviceReachTheOtherAndDeletionsComeBack) {
+  const QString noteId = QStringLiteral("note-1");
+  const QDate day(2026, 12, 18);
+  const std::optional<Tag> tag = devA->tags->createTag(u"errands");
+  ASSERT_TRUE(tag.has_value());
+  const std::optional<FolderNode> folder = devA->folders->createFolder(QStringLiteral("Work"), std::nullopt);
+  ASSERT_TRUE(folder.has_value());
+  ASSERT_FALSE(devA->folders->fileNotes({noteId}, folder->id).has_value());
+  ASSERT_TRUE(devA->noteDays->setDay(noteId, day));
+  ASSERT_TRUE(devA->dayTabs->setTabs(day, {noteId}, {noteId}, 1));
+  runRecords(*devA);
+
+  // Every record went out under its own id or the id derived for it.
+  const crypto::MasterKey key = crypto::MasterKey::fromBytes(
+      QByteArray::fromBase64(a.keyring.entries.value(QStringLiteral("veverized.masterKey")).toUtf8()));
+  QSet<QString> ids;
+  for (const auto &request : server.service().requestLog())
+    if (request.path == u"tasks" && request.method == "POST") {
+      const json::Value body = json::parseUtf8(request.body);
+      const json::Array records = body.toObject().value(u"records").toArray();
+      for (const json::Value &r : records) ids.insert(r.toObject().value(u"id").toString());
+    }
+  EXPECT_TRUE(ids.contains(tag->id));
+  EXPECT_TRUE(ids.contains(folder->id));
+  EXPECT_TRUE(ids.contains(key.noteFolderRecordId(noteId)));
+  EXPECT_TRUE(ids.contains(key.noteDayRecordId(noteId)));
+  EXPECT_TRUE(ids.contains(key.dayTabsRecordId(day.toString(Qt::ISODate))));
+
+  runRecords(*devB, true);
+  EXPECT_TRUE(devB->tags->findByName(u"errands").has_value());
+  EXPECT_NE(devB->folders->tree().node(folder->id), nullptr);
+  EXPECT_EQ(devB->noteDays->dayFor(noteId), day);
+  EXPECT_TRUE(devB->dayTabs->tabsFor(day).has_value());
+  ASSERT_NE(devB->folders->entries().entry(noteId), nullptr);
+
+  ASSERT_TRUE(devB->noteDays->clearDay(noteId));
+  runRecords(*devB);
+  runRecords(*devA, true);
+  EXPECT_FALSE(devA->noteDays->dayFor(noteId).has_value());
+  EXPECT_FALSE(devA->noteDays->collection().entry(noteId) && devA->noteDays->collection().entry(noteId)->dirty);
+}
+
+TEST_F(RecordSyncTest, DirtyRecordsGoOutInChunksOfTwoHundred) {
+  for (int i = 0; i < 450; ++i) ASSERT_TRUE(devA->tags->createTag(u"tag "_qs + QString::number(i)).has_value());
+  const qsizetype before = recordPushes().size();
+  runRecords(*devA);
+  const QList<qsizetype> pushes = recordPushes().mid(before);
+  EXPECT_EQ(pushes, (QList<qsizetype>{200, 200, 50}));
+  for (const auto &e : devA->tags->tagRecords().entries()) EXPECT_FALSE(e.dirty);
+  runRecords(*devB, true);
+  EXPECT_EQ(devB->tags->tags().size(), 450);
+}
+
+TEST_F(RecordSyncTest, RefusalsSetTheErrorTextAndA404EndsQuietly) {
+  ASSERT_TRUE(devA->tags->createTag(u"one").has_value());
+  standin::Failure tooMany;
+  tooMany.path = QStringLiteral("tasks");
+  tooMany.method = "POST";
+  tooMany.status = 400;
+  tooMany.body = json::Object{{u"error"_qs, u"too many tasks"_qs}};
+  server.service().injectFailure(tooMany);
+  runRecords(*devA);
+  EXPECT_EQ(devA->controller->recordSync()->lastError(),
+            u"Too many tasks to sync. Delete some to sync again."_qs);
+  EXPECT_TRUE(devA->tags->tagRecords().entries().front().dirty);
+
+  standin::Failure missing = tooMany;
+  missing.status = 404;
+  missing.body = json::Object{{u"error"_qs, u"not found"_qs}};
+  server.service().injectFailure(missing);
+  runRecords(*devA);
+  EXPECT_EQ(devA->controller->recordSync()->lastError(),
+            u"Too many tasks to sync. Delete some to sync again."_qs);
+
+  runRecords(*devA);
+  EXPECT_FALSE(devA->controller->recordSync()->lastError().has_value());
+  EXPECT_FALSE(devA->tags->tagRecords().entries().front().dirty);
+}
+
+// Key changes between two devices.
+class KeyChangeTest : public RecordSyncTest {
+protected:
+  QString proofFor(SessionDevice &d, sync::KeyProofAction action) {
+    EXPECT_FALSE(awaitTask(d.controller->requestProof(action)).has_value());
+    const std::optional<QString> proof =
+        awaitTask(d.controller->verifyProof(action, server.service().latestCode(kAnn)));
+    EXPECT_TRUE(proof.has_value());
+    return proof.value_or(QString());
+  }
+};
+
+TEST_F(KeyChangeTest, ResetOnOneDeviceMakesTheOtherUnlockWithTheNewPassphrase) {
+  const QString fresh = QStringLiteral("a brand new passphrase");
+  session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(fresh));
+  EXPECT_EQ(awaitTask(devA->controller->applyReset(plan, std::nullopt)).kind,
+            session::KeyChangeResult::Kind::proofRequired);
+  const QString proof = proofFor(*devA, sync::KeyProofAction::reset);
+  EXPECT_EQ(awaitTask(devA->controller->applyReset(plan, proof)).kind, session::KeyChangeResult::Kind::done);
+  EXPECT_EQ(devA->state(), AccountState::ready);
+  EXPECT_EQ(devA->syncState->keyGeneration(), 2);
+  EXPECT_FALSE(a.keyring.entries.contains(QStringLiteral("veverized.pendingMasterKey")));
+  EXPECT_TRUE(devA->controller->recoveryUnsaved());
+  devA->controller->recoveryKeySaved(plan);
+  EXPECT_FALSE(devA->controller->recoveryUnsaved());
+
+  // B learns of it from its engine and can no longer follow with its key.
+  waitFor(devB->controller->engine()->start());
+  QElapsedTimer t;
+  t.start();
+  while (devB->state() != AccountState::keysChanged && t.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(devB->state(), AccountState::keysChanged);
+  EXPECT_EQ(devB->controller->engine(), nullptr);
+  EXPECT_FALSE(awaitTask(devB->controller->unlockWithPassphrase(kPass)));
+  EXPECT_TRUE(devB->controller->matchedOldKey());
+  EXPECT_TRUE(awaitTask(devB->controller->unlockWithPassphrase(fresh)));
+  EXPECT_EQ(devB->state(), AccountState::ready);
+  EXPECT_EQ(devB->syncState->keyGeneration(), 2);
+}
+
+TEST_F(KeyChangeTest, AResetInterruptedBeforeItsReplyFinishesAtTheNextStart) {
+  session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(QStringLiteral("after the crash")));
+  const QString proof = proofFor(*devA, sync::KeyProofAction::reset);
+  standin::Failure held;
+  held.path = QStringLiteral("keys/reset");
+  held.method = "POST";
+  held.status = 0;
+  held.stall = true;
+  server.service().injectFailure(held);
+  QCoro::Task<session::KeyChangeResult> pending = devA->controller->applyReset(plan, proof);
+  QElapsedTimer t;
+  t.start();
+  auto resetArrived = [this] {
+    for (const auto &r : server.service().requestLog())
+      if (r.path == u"keys/reset" && r.status == 200) return true;
+    return false;
+  };
+  while (!resetArrived() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(resetArrived());
+  ASSERT_TRUE(a.keyring.entries.contains(QStringLiteral("veverized.pendingMasterKey")));
+
+  // The next start on the same folder and keyring, while the first run never heard back.
+  auto restarted = std::make_unique<SessionDevice>(a.dir.path(), a.keyring, server.baseUrl());
+  restarted->restore();
+  EXPECT_EQ(restarted->state(), AccountState::ready);
+  EXPECT_EQ(restarted->syncState->keyGeneration(), 2);
+  EXPECT_FALSE(a.keyring.entries.contains(QStringLiteral("veverized.pendingMasterKey")));
+  restarted.reset();
+}
+
+TEST_F(KeyChangeTest, PassphraseChangeKeepsTheOtherDeviceSyncing) {
+  const QString fresh = QStringLiteral("the second passphrase");
+  std::optional<session::KeyChangePlan> plan = awaitTask(devA->controller->preparePassphraseChange(fresh));
+  ASSERT_TRUE(plan.has_value());
+  const QString proof = proofFor(*devA, sync::KeyProofAction::passphrase);
+  EXPECT_EQ(awaitTask(devA->controller->applyKeyChange(*plan, proof)).kind, session::KeyChangeResult::Kind::done);
+  // Sent again, the plan is found already applied without a request.
+  EXPECT_EQ(awaitTask(devA->controller->applyKeyChange(*plan, proof)).kind, session::KeyChangeResult::Kind::done);
+
+  waitFor(devB->controller->engine()->start());
+  EXPECT_EQ(devB->state(), AccountState::ready);
+
+  auto devD = device(c);
+  devD->signIn(server.service(), kAnn);
+  EXPECT_FALSE(awaitTask(devD->controller->unlockWithPassphrase(kPass)));
+  ASSERT_TRUE(devD->controller->keyBundle().has_value());
+  EXPECT_TRUE(devD->controller->keyBundle()->changes.passphrase.has_value());
+  EXPECT_TRUE(awaitTask(devD->controller->unlockWithPassphrase(fresh)));
 }
 
 }  // namespace
