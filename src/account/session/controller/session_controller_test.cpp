@@ -1,6 +1,8 @@
 #include "account/crypto/recovery_key.h"
 #include "account/session/controller/session_controller.h"
 #include "sync/records/record_sync.h"
+#include "account/session/secure_storage.h"
+#include "testing/account/private_keyring.h"
 #include "testing/account/session_device.h"
 #include "testing/fake_clock.h"
 #include "testing/stand_in/stand_in_server.h"
@@ -408,6 +410,67 @@ TEST_F(KeyChangeTest, PassphraseChangeKeepsTheOtherDeviceSyncing) {
   ASSERT_TRUE(devD->controller->keyBundle().has_value());
   EXPECT_TRUE(devD->controller->keyBundle()->changes.passphrase.has_value());
   EXPECT_TRUE(awaitTask(devD->controller->unlockWithPassphrase(fresh)));
+}
+
+}  // namespace
+
+namespace {
+
+// The real keyring over a private bus, one for the whole program.
+PrivateKeyring &sessionKeyring() {
+  static PrivateKeyring keyring;
+  return keyring;
+}
+
+TEST_F(SessionTest, TheSystemKeyringHoldsTheSessionAcrossARestart) {
+  ASSERT_TRUE(sessionKeyring().running());
+  {
+    auto devA = device(a);
+    readyFirstDevice(*devA);
+  }
+  KeychainSecureStorage keychain(QStringLiteral("tuvo-notes-session-test"));
+  {
+    SessionDevice devB(b.dir.path(), keychain, server.baseUrl());
+    devB.restore();
+    devB.signIn(server.service(), kAnn);
+    ASSERT_EQ(devB.state(), AccountState::locked);
+    ASSERT_TRUE(awaitTask(devB.controller->unlockWithPassphrase(kPass)));
+  }
+  KeychainSecureStorage reader(QStringLiteral("tuvo-notes-session-test"));
+  const SecureStorageReply stored = resultOf(reader.read(QStringLiteral("veverized.masterKey")));
+  ASSERT_EQ(stored.kind, SecureStorageReply::Kind::ok);
+  EXPECT_EQ(QByteArray::fromBase64(stored.value.toUtf8()).size(), 32);
+
+  SessionDevice again(b.dir.path(), keychain, server.baseUrl());
+  again.restore();
+  EXPECT_EQ(again.state(), AccountState::ready);
+  awaitTask(again.controller->signOut());
+  EXPECT_EQ(resultOf(reader.read(QStringLiteral("veverized.masterKey"))).kind, SecureStorageReply::Kind::notFound);
+}
+
+TEST_F(KeyChangeTest, NotesFromBeforeAResetOpenWithTheOldPassphrase) {
+  std::optional<QByteArray> handed;
+  devA->controller->setArchiveRestorer(
+      [&handed](crypto::MasterKey oldKey, session::ArchivePageSource pages)
+          -> QCoro::Task<std::optional<std::pair<int, int>>> {
+        handed = QByteArray(oldKey.bytes().data(), oldKey.bytes().size());
+        const std::optional<sync::PullPage> first = co_await pages(0);
+        co_return std::make_pair(first ? 1 : 0, 0);
+      });
+  EXPECT_EQ(awaitTask(devA->controller->restoreFromBeforeReset(kPass)).kind, session::RestoreResult::Kind::gone);
+  const QByteArray before =
+      QByteArray::fromBase64(a.keyring.entries.value(QStringLiteral("veverized.masterKey")).toUtf8());
+
+  session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(QStringLiteral("newer")));
+  ASSERT_EQ(awaitTask(devA->controller->applyReset(plan, proofFor(*devA, sync::KeyProofAction::reset))).kind,
+            session::KeyChangeResult::Kind::done);
+  EXPECT_EQ(awaitTask(devA->controller->restoreFromBeforeReset(QStringLiteral("not it"))).kind,
+            session::RestoreResult::Kind::wrongSecret);
+  EXPECT_FALSE(handed.has_value());
+  const session::RestoreResult restored = awaitTask(devA->controller->restoreFromBeforeReset(kPass));
+  EXPECT_EQ(restored.kind, session::RestoreResult::Kind::restored);
+  EXPECT_EQ(restored.restored, 1);
+  EXPECT_EQ(handed, before);
 }
 
 }  // namespace
