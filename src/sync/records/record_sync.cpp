@@ -75,9 +75,12 @@ void applyFolderDeletion(FolderStore &folders, const QString &id, const QString 
   }
 }
 
+}  // namespace
+
 // Folders in the trash since before the cutoff become deletions to push; their children
 // move to the folders' parents first.
-void purgeOldTrash(FolderStore &folders, qint64 cutoff) {
+void purgeOldFolderTrash(FolderStore &folders, qint64 localNow, qint64 serverTime) {
+  const qint64 cutoff = std::min(localNow, serverTime) - RecordSync::kTrashKeptMs;
   QStringList purged;
   for (const auto &e : folders.folders().entries())
     if (!e.deleted && e.payload.deleted.v && e.payload.deleted.at < cutoff) purged.append(e.key);
@@ -88,10 +91,11 @@ void purgeOldTrash(FolderStore &folders, qint64 cutoff) {
     moves.insert(id, node && node->parent ? *node->parent : QString());
   }
   folders.repointFolders(moves, false);
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  for (const QString &id : purged) folders.folders().remove(id, now);
+  for (const QString &id : purged) folders.folders().remove(id, localNow);
   folders.commit();
 }
+
+namespace {
 
 }  // namespace
 
@@ -202,6 +206,8 @@ void RecordSync::endBatches() {
     if (s) s->endBatch();
 }
 
+qint64 RecordSync::nowMs() const { return m_scheduler.clock().now().toMillis(); }
+
 bool RecordSync::noteUnsynced(const QString &noteId) const { return m_o.docs && m_o.docs->isUnsynced(noteId); }
 
 QCoro::Task<void> RecordSync::cycle() {
@@ -227,7 +233,7 @@ void RecordSync::dropDeletedNotes() {
   if (!m_o.deletedNoteIds) return;
   const QStringList ids = m_o.deletedNoteIds();
   if (ids.isEmpty()) return;
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 now = nowMs();
   bool tagsChanged = false, foldersChanged = false, daysChanged = false;
   for (const QString &noteId : ids) {
     const DocRecord *record = m_o.docs ? m_o.docs->cached(noteId) : nullptr;
@@ -276,10 +282,7 @@ QCoro::Task<void> RecordSync::pull() {
   }
   if (!*alive || m_stopped) co_return;
   if (m_o.tags && m_o.tags->mergeDuplicates()) m_o.tags->commit();
-  if (m_o.folders && m_lastServerTime) {
-    const qint64 cutoff = std::min(QDateTime::currentMSecsSinceEpoch(), *m_lastServerTime) - kTrashKeptMs;
-    purgeOldTrash(*m_o.folders, cutoff);
-  }
+  if (m_o.folders && m_lastServerTime) purgeOldFolderTrash(*m_o.folders, nowMs(), *m_lastServerTime);
 }
 
 void RecordSync::fillReverse() {
@@ -304,7 +307,7 @@ QCoro::Task<void> RecordSync::applyPulled(SyncedRecord record) {
   const std::shared_ptr<bool> alive = m_alive;
   const QString id = record.id;
   const qint64 t = record.updatedAt.toMSecsSinceEpoch();
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 now = nowMs();
   if (!record.payload) {
     fillReverse();
     if (m_o.tasks) m_o.tasks->applyRemoteDeletion(id, t);
@@ -392,7 +395,7 @@ QCoro::Task<void> RecordSync::applyPulled(SyncedRecord record) {
 
 QList<QList<RecordSync::Item>> RecordSync::collectDirty() {
   QList<QList<Item>> lists(4);
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 now = nowMs();
   auto collect = [&](auto &collection, QList<Item> &into, SyncedRecordStore *store, auto idOf, auto skip,
                      bool dropSettled) {
     for (const auto &e : collection.entries()) {

@@ -124,6 +124,7 @@ private:
   void setLastError(std::optional<QString> text);
   void fillReverse();
   [[nodiscard]] bool noteUnsynced(const QString &noteId) const;
+  [[nodiscard]] qint64 nowMs() const;
 
   RecordSyncOptions m_o;
   crypto::MasterKey &key() { return *m_o.masterKey; }
@@ -142,5 +143,9 @@ private:
   std::vector<QMetaObject::Connection> m_listeners;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+// Folders in the trash for more than 30 days before the earlier of the two times become
+// deletions to push; their children move to the folders' parents first.
+void purgeOldFolderTrash(FolderStore &folders, qint64 localNow, qint64 serverTime);
 
 }  // namespace tuvo::sync
