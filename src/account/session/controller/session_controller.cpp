@@ -301,7 +301,10 @@ QCoro::Task<void> SessionController::continueSession() {
       } catch (const sync::ServiceError &) {
       }
       if (!*alive) co_return;
-      if (current && co_await finishPendingReset(*current)) co_return;
+      if (current) {
+        const bool finished = co_await finishPendingReset(*current);
+        if (finished) co_return;
+      }
       if (!*alive) co_return;
     }
     co_await startSyncServices(crypto::MasterKey::fromBytes(*stored));
@@ -366,8 +369,10 @@ void SessionController::clearNoteSyncMarks() {
   DocStore *docs = m_o.tasks ? m_o.tasks->docs() : nullptr;
   if (!docs) return;
   for (const auto &[noteId, record] : docs->records()) {
-    if (!record->seeded && record->spaceId.isEmpty() && record->outbox.isEmpty()) continue;
+    if (!record->seeded && record->offline && record->spaceId.isEmpty() && record->outbox.isEmpty()) continue;
+    // Marked as made offline, so that the engine seeds it whole into the new space.
     record->seeded = false;
+    record->offline = true;
     record->spaceId.clear();
     record->outbox.clear();
     record->unreadSpaceId.reset();

@@ -168,6 +168,8 @@ TEST_F(SessionTest, NotesKeptForAnotherAccountReachIt) {
     auto devA = device(a);
     readyFirstDevice(*devA);
     devA->notes->createNote(QStringLiteral("from the first account"));
+    waitFor(devA->controller->engine()->start());
+    ASSERT_TRUE(devA->notes->notes().front()->syncedAt.has_value());
     awaitTask(devA->controller->signOut());
     // The sign-out forgot the progress; a device that kept another account's state is made
     // by naming that account again.
@@ -185,10 +187,16 @@ TEST_F(SessionTest, NotesKeptForAnotherAccountReachIt) {
   EXPECT_EQ(devA->state(), AccountState::ready);
   // Reaches the server as a note of the new account's personal space.
   waitFor(devA->controller->engine()->start());
+  const QString space = server.service().personalSpaceId(devA->controller->user()->id);
+  ASSERT_FALSE(space.isEmpty());
   bool pushed = false;
   for (const auto &request : server.service().requestLog())
-    pushed = pushed || (request.path == u"sync/ops" && request.method == "POST");
+    pushed = pushed || (request.path == u"sync/ops" && request.method == "POST" && request.body.contains(space.toUtf8()));
   EXPECT_TRUE(pushed);
+  if (!pushed)
+    for (const auto &request : server.service().requestLog())
+      std::printf("%s %s %d %s\n", request.method.constData(), qPrintable(request.path), request.status,
+                  request.body.left(200).constData());
 }
 
 TEST(SessionRules, ProfileNames) {
@@ -471,6 +479,79 @@ TEST_F(KeyChangeTest, NotesFromBeforeAResetOpenWithTheOldPassphrase) {
   EXPECT_EQ(restored.kind, session::RestoreResult::Kind::restored);
   EXPECT_EQ(restored.restored, 1);
   EXPECT_EQ(handed, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KeyChangeTest, ABundleThatMovedOnIsRetriedOnceAndProofCodesWaitBetweenRequests) {
+  struct Case {
+    int bundleChangedAnswers;
+    session::KeyChangeResult::Kind result;
+  } cases[] = {{1, session::KeyChangeResult::Kind::done}, {2, session::KeyChangeResult::Kind::failed}};
+  int round = 0;
+  for (const Case &c : cases) {
+    std::optional<session::KeyChangePlan> plan =
+        awaitTask(devA->controller->preparePassphraseChange(u"changed "_qs + QString::number(++round)));
+    ASSERT_TRUE(plan.has_value());
+    server.service().advanceClock(std::chrono::seconds(60));
+    const QString proof = proofFor(*devA, sync::KeyProofAction::passphrase);
+    standin::Failure moved;
+    moved.path = QStringLiteral("keys/passphrase");
+    moved.method = "POST";
+    moved.status = 409;
+    moved.body = json::Object{{u"error"_qs, u"bundle-changed"_qs}};
+    moved.count = c.bundleChangedAnswers;
+    server.service().injectFailure(moved);
+    EXPECT_EQ(awaitTask(devA->controller->applyKeyChange(*plan, proof)).kind, c.result) << c.bundleChangedAnswers;
+  }
+  // A second code within the wait is refused as too soon.
+  EXPECT_FALSE(awaitTask(devA->controller->requestProof(sync::KeyProofAction::passphrase)).has_value());
+  EXPECT_EQ(awaitTask(devA->controller->requestProof(sync::KeyProofAction::passphrase)),
+            session::KeyCodeProblem::tooSoon);
+}
+
+TEST_F(SessionTest, FailedKeyFetchesAreRetriedWithGrowingWaits) {
+  FakeClock clock;
+  FakeScheduler scheduler(clock);
+  auto devA = device(a, &scheduler);
+  readyFirstDevice(*devA);
+  standin::Failure down;
+  down.path = QStringLiteral("keys");
+  down.method = "GET";
+  down.status = 503;
+  down.count = 3;
+  server.service().injectFailure(down);
+  awaitTask(devA->controller->refreshKeyState());
+  EXPECT_TRUE(devA->controller->keyRetryArmed());
+  EXPECT_EQ(devA->controller->keyRetryAttempts(), 1);
+  auto fetches = [this] {
+    int n = 0;
+    for (const auto &r : server.service().requestLog()) n += r.path == u"keys" && r.method == "GET" ? 1 : 0;
+    return n;
+  };
+  const int before = fetches();
+  const int waits[] = {5, 10};
+  for (int wait : waits) {
+    scheduler.advance(std::chrono::seconds(wait) - std::chrono::milliseconds(1));
+    EXPECT_EQ(fetches(), before + (wait == 5 ? 0 : 1));
+    scheduler.advance(std::chrono::milliseconds(1));
+    QElapsedTimer t;
+    t.start();
+    while (fetches() == before + (wait == 5 ? 0 : 1) && t.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settleEvents();
+  }
+  EXPECT_EQ(devA->controller->keyRetryAttempts(), 3);
+  scheduler.advance(std::chrono::seconds(20));
+  QElapsedTimer t;
+  t.start();
+  while (devA->controller->keyRetryAttempts() != 0 && t.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(devA->controller->keyRetryAttempts(), 0);
+  EXPECT_FALSE(devA->controller->keyRetryArmed());
+  EXPECT_EQ(devA->state(), AccountState::ready);
 }
 
 }  // namespace

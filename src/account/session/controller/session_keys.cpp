@@ -130,7 +130,9 @@ QCoro::Task<bool> SessionController::unlockWith(Opener opener) {
     co_await startSyncServices(*key);
     co_return true;
   }
-  m_matchedOldKey = bundle->generation >= 2 && co_await opensArchive(opener);
+  bool matched = false;
+  if (bundle->generation >= 2) matched = co_await opensArchive(opener);
+  m_matchedOldKey = matched;
   if (!*alive) co_return false;
   notifyChanged();
   co_return false;
@@ -335,10 +337,16 @@ QCoro::Task<KeyChangeResult> SessionController::applyKeyChange(KeyChangePlan pla
       notifyChanged();
       co_return keyChangeResult(Kind::done);
     }
-    SessionRequestOutcome sent =
-        isRecovery ? co_await sessionOutcomeOf(client->setRecoveryKey(bundle->version, proof, recoveryPlan->box, label))
-                   : co_await sessionOutcomeOf(client->setPassphrase(bundle->version, proof.value_or(QString()),
-                                                                     passphrasePlan->box, passphrasePlan->kdf, label));
+    // No co_await inside a conditional expression: GCC 12 miscompiles it.
+    SessionRequestOutcome sent;
+    if (isRecovery) {
+      QCoro::Task<qint64> request = client->setRecoveryKey(bundle->version, proof, recoveryPlan->box, label);
+      sent = co_await sessionOutcomeOf(std::move(request));
+    } else {
+      QCoro::Task<qint64> request = client->setPassphrase(bundle->version, proof.value_or(QString()),
+                                                          passphrasePlan->box, passphrasePlan->kdf, label);
+      sent = co_await sessionOutcomeOf(std::move(request));
+    }
     if (!*alive) co_return keyChangeResult(Kind::failed);
     if (sent.kind == Outcome::ok) {
       co_await refreshKeyBundle();
