@@ -8,9 +8,11 @@
 #include "account/crypto/master_key.h"
 #include "account/session/auth_client.h"
 #include "account/session/session_user.h"
+#include "attachments/attachment.h"
 #include "core/json/json_value.h"
 #include "core/observable.h"
 #include "core/time/scheduler.h"
+#include "model/note.h"
 #include "sync/client/sync_api_client.h"
 #include "sync/engine/sync_engine.h"
 
@@ -27,6 +29,7 @@
 #include <variant>
 
 namespace tuvo {
+class AttachmentStore;
 class DayTabsStore;
 class FolderStore;
 class JsonFileStore;
@@ -42,6 +45,7 @@ namespace tuvo::sharing {
 class SpaceStore;
 }
 namespace tuvo::sync {
+class AttachmentTransfer;
 class RecordSync;
 class TrustStore;
 }  // namespace tuvo::sync
@@ -99,6 +103,12 @@ struct RestoreResult {
 
 enum class KeyCodeProblem { tooSoon, offline };
 
+// An upload refused because the account's storage is full, for the home workspace to show once.
+struct StorageFullNotice {
+  QString noteId;
+  Attachment attachment;
+};
+
 // The note documents' side of a restore from before a reset: given the earlier master key
 // and a page source over the archived log, the counts (restored, merged); none when the
 // account has no personal space. Empty until the engine offers it.
@@ -121,6 +131,8 @@ struct SessionControllerOptions {
   FolderStore *folders = nullptr;
   NoteDayStore *noteDays = nullptr;
   DayTabsStore *dayTabs = nullptr;
+  // The note store's attachment blobs; without it no attachment transfer runs.
+  AttachmentStore *attachments = nullptr;
   // A sync server client for the token.
   std::function<std::unique_ptr<sync::SyncApiClient>(const QString &token)> syncClientFor;
   Scheduler *scheduler = nullptr;  // the Qt scheduler when null
@@ -156,6 +168,10 @@ public:
   // The services; null while the state is not ready.
   [[nodiscard]] sync::SyncEngine *engine() const { return m_engine.get(); }
   [[nodiscard]] sync::RecordSync *recordSync() const { return m_records.get(); }
+  [[nodiscard]] sync::AttachmentTransfer *attachmentTransfer() const { return m_attachments.get(); }
+  [[nodiscard]] const std::optional<StorageFullNotice> &storageFullNotice() const { return m_storageFullNotice; }
+  // Shown by the home workspace: the pending notice is dropped.
+  void clearStorageFullNotice() { m_storageFullNotice.reset(); }
   [[nodiscard]] sharing::SpaceStore *spaces() const { return m_spaces.get(); }
   [[nodiscard]] sync::TrustStore *trust() const { return m_trust.get(); }
   // How many service sets were built in this run.
@@ -182,6 +198,8 @@ public:
   QCoro::Task<std::optional<PasswordProblem>> changePassword(QString code, QString newPassword);
   QCoro::Task<std::optional<PasswordProblem>> sendPasswordCode();
   QCoro::Task<void> reportDevice();
+  // From the attachment transfer: the refused attachment, or none once an upload succeeds.
+  void onStorageFull(const Note &note, const std::optional<Attachment> &refused);
 
   // Account-scoped settings.
   [[nodiscard]] std::optional<json::Value> readAccountSetting(const QString &key) const;
@@ -259,6 +277,8 @@ private:
   std::unique_ptr<Services> m_services;
   std::unique_ptr<sync::SyncEngine> m_engine;
   std::unique_ptr<sync::RecordSync> m_records;
+  std::unique_ptr<sync::AttachmentTransfer> m_attachments;
+  std::optional<StorageFullNotice> m_storageFullNotice;
   std::unique_ptr<sharing::SpaceStore> m_spaces;
   std::unique_ptr<sync::TrustStore> m_trust;
   std::optional<sync::SyncStatus> m_lastSyncStatus;

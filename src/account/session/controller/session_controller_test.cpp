@@ -398,6 +398,9 @@ TEST_F(KeyChangeTest, AResetInterruptedBeforeItsReplyFinishesAtTheNextStart) {
   EXPECT_EQ(restarted->syncState->keyGeneration(), 2);
   EXPECT_FALSE(a.keyring.entries.contains(QStringLiteral("veverized.pendingMasterKey")));
   restarted.reset();
+  // The first run hears nothing more: its request ends unanswered, and the flow as offline.
+  server.close();
+  EXPECT_EQ(awaitTask(std::move(pending)).kind, session::KeyChangeResult::Kind::offline);
 }
 
 TEST_F(KeyChangeTest, PassphraseChangeKeepsTheOtherDeviceSyncing) {
@@ -552,6 +555,32 @@ TEST_F(SessionTest, FailedKeyFetchesAreRetriedWithGrowingWaits) {
   EXPECT_EQ(devA->controller->keyRetryAttempts(), 0);
   EXPECT_FALSE(devA->controller->keyRetryArmed());
   EXPECT_EQ(devA->state(), AccountState::ready);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, StorageFullIsNoticedOnceUntilAnUploadWorksAgain) {
+  auto devA = device(a);
+  readyFirstDevice(*devA);
+  const Note note = devA->notes->createNote(QStringLiteral("with a picture"));
+  const Attachment picture(0, QStringLiteral("abc"), QByteArray(32, 'k'), QStringLiteral("image/png"), 10, std::nullopt,
+                           FileAttachment{});
+  devA->controller->onStorageFull(note, picture);
+  ASSERT_TRUE(devA->controller->storageFullNotice().has_value());
+  EXPECT_EQ(devA->controller->storageFullNotice()->noteId, note->id);
+
+  // The workspace showed it.
+  devA->controller->clearStorageFullNotice();
+  devA->controller->writeAccountSetting(QStringLiteral("storage.fullShown.v1"), json::Value(true));
+  devA->controller->onStorageFull(note, picture);
+  EXPECT_FALSE(devA->controller->storageFullNotice().has_value());
+
+  devA->controller->onStorageFull(note, std::nullopt);
+  EXPECT_FALSE(devA->controller->readAccountSetting(QStringLiteral("storage.fullShown.v1")).has_value());
+  devA->controller->onStorageFull(note, picture);
+  EXPECT_TRUE(devA->controller->storageFullNotice().has_value());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sharing/space_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/service_error.h"
+#include "sync/engine/attachment_transfer.h"
 #include "sync/records/record_sync.h"
 #include "sync/records/trust_store.h"
 #include "sync/store/doc_store.h"
@@ -73,6 +74,19 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     records = std::make_unique<sync::RecordSync>(std::move(options));
   }
 
+  std::unique_ptr<sync::AttachmentTransfer> attachments;
+  if (m_o.attachments) {
+    sync::AttachmentTransfer::Options options;
+    options.api = services->api.get();
+    options.store = m_o.attachments;
+    options.notes = m_o.notes;
+    options.clock = &m_scheduler.clock();
+    options.onStorageFull = [this, alive](const Note &note, const std::optional<Attachment> &refused) {
+      if (*alive) onStorageFull(note, refused);
+    };
+    attachments = std::make_unique<sync::AttachmentTransfer>(std::move(options));
+  }
+
   sync::SyncEngineOptions engineOptions;
   engineOptions.client = services->noteClient.get();
   engineOptions.docs = docs;
@@ -85,6 +99,10 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     sync::RecordSync *recordSync = records.get();
     engineOptions.recordSyncSoon = [recordSync] { recordSync->requestPull(); };
   }
+  if (attachments) {
+    sync::AttachmentTransfer *transfer = attachments.get();
+    engineOptions.uploadPending = [transfer](Note note) { return transfer->uploadPending(std::move(note)); };
+  }
   if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
 
   // The previous set goes once the new space store has read the cached spaces, but before
@@ -96,6 +114,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   m_lastSyncStatus.reset();
   m_spaces = std::move(spaces);
   m_records = std::move(records);
+  m_attachments = std::move(attachments);
   services->engineListener = connect(engine.get(), &sync::SyncEngine::changed, this, [this] { onEngineChanged(); });
   m_engine = std::move(engine);
   m_services = std::move(services);
@@ -147,12 +166,34 @@ void SessionController::tearDownServices(bool forgetSpaces) {
   if (m_o.tasks && (m_engine || m_records)) m_o.tasks->detachSyncHook();
   m_engine.reset();
   m_records.reset();
+  // Transfers still on their way end with the transfer.
+  m_attachments.reset();
+  m_storageFullNotice.reset();
   if (m_spaces) {
     m_spaces.reset();
     if (forgetSpaces) m_o.settings->put(sharing::SpaceStore::kKey.toString(), json::Value());
   }
   m_services.reset();
   if (m_o.tasks && m_o.tasks->isLoaded()) m_o.tasks->scheduleScan();
+}
+
+void SessionController::onStorageFull(const Note &note, const std::optional<Attachment> &refused) {
+  // Storage that is full in someone else's space is not this account's to tell about.
+  if (note->spaceId && m_spaces) {
+    const std::optional<sharing::Space> space = m_spaces->find(*note->spaceId);
+    if (!space || space->role != sharing::SpaceRole::owner) return;
+  }
+  const QString shownKey = QStringLiteral("storage.fullShown.v1");
+  const std::optional<json::Value> shown = readAccountSetting(shownKey);
+  const bool wasShown = shown && shown->toBool(false);
+  if (!refused) {
+    m_storageFullNotice.reset();
+    if (wasShown) writeAccountSetting(shownKey, std::nullopt);
+    return;
+  }
+  if (m_storageFullNotice || wasShown) return;
+  m_storageFullNotice = StorageFullNotice{note->id, *refused};
+  notifyChanged();
 }
 
 void SessionController::onEngineChanged() {
