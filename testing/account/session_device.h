@@ -30,8 +30,15 @@
 namespace tuvo::testing {
 
 struct SessionDevice {
+  // One network client for every device of the program, as in the application: requests of
+  // a device that is gone may still end after it.
+  static QNetworkAccessManager &sharedNetwork() {
+    static QNetworkAccessManager network;
+    return network;
+  }
+
   SessionDevice(const QString &folder, SecureStorage &storage, const QUrl &base, Scheduler *scheduler = nullptr)
-      : secure(storage, keyring), vault(secure), auth(base, &nam, std::chrono::seconds(10)) {
+      : secure(storage, keyring), vault(secure), nam(sharedNetwork()), auth(base, &nam, std::chrono::seconds(10)) {
     file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
                                            JsonFileStoreOptions{folder, nullptr, nullptr, nullptr});
     waitFor(file->load());
@@ -93,7 +100,7 @@ struct SessionDevice {
   KeyringWarning keyring;
   SecureStore secure;
   KeyVault vault;
-  QNetworkAccessManager nam;
+  QNetworkAccessManager &nam;
   AuthClient auth;
   std::unique_ptr<JsonFileStore> file;
   std::unique_ptr<NoteStore> notes;

@@ -148,6 +148,8 @@ class SessionController : public Observable {
 public:
   static constexpr std::chrono::seconds kKeyRetryBase{5};
   static constexpr qint64 kDeviceReportInterval = 3'600'000;
+  // Longer than a request may take: the reply's headers, then a stalled body.
+  static constexpr std::chrono::seconds kRetireAfter{70};
 
   explicit SessionController(SessionControllerOptions options, QObject *parent = nullptr);
   ~SessionController() override;
@@ -274,6 +276,7 @@ private:
 
   // Services: they exist exactly while the state is ready (the trust store excepted).
   struct Services;
+  static void retireServices(std::unique_ptr<Services> services);
   std::unique_ptr<Services> m_services;
   std::unique_ptr<sync::SyncEngine> m_engine;
   std::unique_ptr<sync::RecordSync> m_records;

@@ -584,3 +584,28 @@ TEST_F(SessionTest, StorageFullIsNoticedOnceUntilAnUploadWorksAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordSyncTest, AcknowledgedDeletionsLeaveFoldersAndKeepTagTombstones) {
+  const Tag tag = *devA->tags->createTag(u"gone soon");
+  const FolderNode folder = *devA->folders->createFolder(QStringLiteral("Gone soon"), std::nullopt);
+  runRecords(*devA);
+  devA->tags->tagRecords().remove(tag.id, devA->tags->tagRecords().entry(tag.id)->updatedAt + 1);
+  devA->tags->commit();
+  devA->folders->folders().remove(folder.id, devA->folders->folders().entry(folder.id)->updatedAt + 1);
+  devA->folders->commit();
+  runRecords(*devA);
+  EXPECT_EQ(devA->folders->folders().entry(folder.id), nullptr);
+  const auto *stone = devA->tags->tagRecords().entry(tag.id);
+  ASSERT_NE(stone, nullptr);
+  EXPECT_TRUE(stone->deleted);
+  EXPECT_FALSE(stone->dirty);
+
+  // The other device drops both.
+  runRecords(*devB, true);
+  EXPECT_FALSE(devB->tags->findByName(u"gone soon").has_value());
+  EXPECT_EQ(devB->folders->tree().node(folder.id), nullptr);
+}
+
+}  // namespace

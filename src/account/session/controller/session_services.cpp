@@ -13,7 +13,9 @@
 #include "sync/store/sync_state.h"
 #include "tasks/task_tracker.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QTimer>
 #include <QLoggingCategory>
 
 namespace tuvo::session {
@@ -173,8 +175,23 @@ void SessionController::tearDownServices(bool forgetSpaces) {
     m_spaces.reset();
     if (forgetSpaces) m_o.settings->put(sharing::SpaceStore::kKey.toString(), json::Value());
   }
-  m_services.reset();
+  retireServices(std::move(m_services));
   if (m_o.tasks && m_o.tasks->isLoaded()) m_o.tasks->scheduleScan();
+}
+
+// Requests of the stopped services may still be on their way, and their clients are used
+// again when the answers arrive: the clients stay until every request has timed out, also
+// past the controller's own end.
+void SessionController::retireServices(std::unique_ptr<Services> services) {
+  if (!services) return;
+  QObject *app = QCoreApplication::instance();
+  if (!app) return;
+  auto holder = new QObject(app);
+  std::shared_ptr<Services> kept(services.release());
+  QTimer::singleShot(kRetireAfter, holder, [holder, kept]() mutable {
+    kept.reset();
+    holder->deleteLater();
+  });
 }
 
 void SessionController::onStorageFull(const Note &note, const std::optional<Attachment> &refused) {
