@@ -644,17 +644,22 @@ TEST_F(SessionTest, FailedKeyFetchesAreRetriedWithGrowingWaits) {
     for (const auto &r : server.service().requestLog()) n += r.path == u"keys" && r.method == "GET" ? 1 : 0;
     return n;
   };
-  const int before = fetches();
-  const int waits[] = {5, 10};
-  for (int wait : waits) {
-    scheduler.advance(std::chrono::seconds(wait) - std::chrono::milliseconds(1));
-    EXPECT_EQ(fetches(), before + (wait == 5 ? 0 : 1));
-    scheduler.advance(std::chrono::milliseconds(1));
+  auto waitForAttempts = [&](int n) {
     QElapsedTimer t;
     t.start();
-    while (fetches() == before + (wait == 5 ? 0 : 1) && t.elapsed() < 5000)
+    while ((devA->controller->keyRetryAttempts() != n || !devA->controller->keyRetryArmed()) && t.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  const int waits[] = {5, 10};
+  int attempts = 1;
+  for (int wait : waits) {
+    const int before = fetches();
+    scheduler.advance(std::chrono::seconds(wait) - std::chrono::milliseconds(1));
     settleEvents();
+    EXPECT_EQ(fetches(), before) << wait;
+    scheduler.advance(std::chrono::milliseconds(1));
+    waitForAttempts(++attempts);
+    EXPECT_EQ(fetches(), before + 1) << wait;
   }
   EXPECT_EQ(devA->controller->keyRetryAttempts(), 3);
   scheduler.advance(std::chrono::seconds(20));
