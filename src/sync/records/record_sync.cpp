@@ -263,12 +263,16 @@ QCoro::Task<void> RecordSync::pull() {
   if (!m_o.tasks) co_return;
   while (!m_stopped) {
     const qint64 after = m_o.tasks->cursor();
-    RecordsPage page = co_await m_o.api->pullRecords(after);
+    // Tasks are named before they are awaited: GCC 12 may destroy a temporary of a co_await
+    // expression twice when the awaited call throws.
+    QCoro::Task<RecordsPage> request = m_o.api->pullRecords(after);
+    RecordsPage page = co_await std::move(request);
     if (!*alive || m_stopped) co_return;
     beginBatches();
     try {
       for (SyncedRecord &record : page.records) {
-        co_await applyPulled(std::move(record));
+        QCoro::Task<void> applying = applyPulled(std::move(record));
+        co_await std::move(applying);
         if (!*alive) co_return;
       }
       if (page.cursor != m_o.tasks->cursor()) m_o.tasks->setCursor(page.cursor);
@@ -339,7 +343,8 @@ QCoro::Task<void> RecordSync::applyPulled(SyncedRecord record) {
     }
     co_return;
   }
-  const std::optional<QByteArray> bytes = co_await key().open(*record.payload);
+  QFuture<std::optional<QByteArray>> opening = key().open(*record.payload);
+  const std::optional<QByteArray> bytes = co_await opening;
   if (!*alive) co_return;
   if (!bytes) {
     qCWarning(lcRecordSync).noquote() << u"VeveRized: task record "_qs + id + u" could not be opened"_qs;
@@ -461,14 +466,16 @@ QCoro::Task<void> RecordSync::pushDirty() {
           record.id = item.id;
           record.updatedAt = recordTime(item.updatedAt);
           if (item.payload) {
-            record.payload = co_await key().seal(json::encodeUtf8(*item.payload));
+            QFuture<crypto::SealedBox> sealing = key().seal(json::encodeUtf8(*item.payload));
+            record.payload = co_await sealing;
             if (!*alive) co_return;
           } else {
             record.deletedAt = record.updatedAt;
           }
           records.append(std::move(record));
         }
-        const RecordsReply reply = co_await m_o.api->pushRecords(records);
+        QCoro::Task<RecordsReply> request = m_o.api->pushRecords(records);
+        const RecordsReply reply = co_await std::move(request);
         if (!*alive || m_stopped) co_return;
         if (reply.serverTime) m_lastServerTime = reply.serverTime->toMSecsSinceEpoch();
         const QSet<QString> applied(reply.applied.begin(), reply.applied.end());
@@ -482,7 +489,8 @@ QCoro::Task<void> RecordSync::pushDirty() {
         }
         endBatches();
         for (const SyncedRecord &conflict : reply.conflicts) {
-          co_await applyPulled(conflict);
+          QCoro::Task<void> applying = applyPulled(conflict);
+          co_await std::move(applying);
           if (!*alive) co_return;
         }
         if (m_o.tags && m_o.tags->mergeDuplicates()) m_o.tags->commit();

@@ -482,7 +482,9 @@ QCoro::Task<void> SessionController::reportDevice() {
   if (!label) co_return;
   const QString token = *m_token;
   try {
-    co_await api()->putDevice(*label);
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<void> request = client->putDevice(*label);
+    co_await std::move(request);
     if (m_token == token) writeAccountSetting(kDeviceReportedKey.toString(), json::Value(now));
   } catch (const sync::ServiceError &) {
   }

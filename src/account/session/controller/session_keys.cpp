@@ -42,7 +42,11 @@ QByteArray keyBytes(const crypto::MasterKey &key) {
 }  // namespace
 
 QCoro::Task<std::optional<crypto::KeyBundle>> SessionController::fetchBundle() {
-  co_return co_await api()->getKeyBundle();
+  // The client and the request are named: GCC 12 may destroy a temporary of a co_await
+  // expression twice when the awaited call throws.
+  std::unique_ptr<sync::SyncApiClient> client = api();
+  QCoro::Task<std::optional<crypto::KeyBundle>> request = client->getKeyBundle();
+  co_return co_await std::move(request);
 }
 
 std::optional<crypto::KeyChangeEvent> SessionController::lastChangeOf(const crypto::KeyBundle &bundle,
@@ -64,7 +68,9 @@ QCoro::Task<std::optional<QByteArray>> SessionController::createKeys(QString pas
                            .changes = {},
                            .generation = 1};
   try {
-    co_await api()->createKeyBundle(bundle);
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<void> request = client->createKeyBundle(bundle);
+    co_await std::move(request);
   } catch (const sync::ServiceError &error) {
     if (!*alive) co_return std::nullopt;
     m_errorMessage = error.message();
@@ -140,7 +146,9 @@ QCoro::Task<bool> SessionController::unlockWith(Opener opener) {
 
 QCoro::Task<bool> SessionController::opensArchive(Opener opener) {
   try {
-    const std::optional<crypto::ArchivedBundle> archive = co_await api()->getKeyArchive();
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<std::optional<crypto::ArchivedBundle>> request = client->getKeyArchive();
+    const std::optional<crypto::ArchivedBundle> archive = co_await std::move(request);
     if (!archive) co_return false;
     const crypto::KeyBundle old{.wrappedMasterKey = archive->wrappedMasterKey,
                                 .kdf = archive->kdf,
@@ -230,7 +238,11 @@ QCoro::Task<void> SessionController::refreshKeyBundle() {
     m_keyBundle = bundle;
     acknowledgeKeys(*bundle);
     if (bundle->generation < 2) m_keyArchive.reset();
-    else m_keyArchive = co_await api()->getKeyArchive();
+    else {
+      std::unique_ptr<sync::SyncApiClient> client = api();
+      QCoro::Task<std::optional<crypto::ArchivedBundle>> request = client->getKeyArchive();
+      m_keyArchive = co_await std::move(request);
+    }
     if (!*alive) co_return;
     notifyChanged();
   } catch (const sync::ServiceError &) {
@@ -466,7 +478,9 @@ QCoro::Task<KeyChangeResult> SessionController::applyReset(KeyChangePlan plan, s
 QCoro::Task<std::optional<KeyCodeProblem>> SessionController::requestProof(sync::KeyProofAction action) {
   if (!m_token) co_return KeyCodeProblem::offline;
   try {
-    co_await api()->requestProof(action);
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<void> request = client->requestProof(action);
+    co_await std::move(request);
     co_return std::nullopt;
   } catch (const sync::UnreachableError &error) {
     co_return error.status() == 429 ? KeyCodeProblem::tooSoon : KeyCodeProblem::offline;
@@ -480,7 +494,9 @@ QCoro::Task<std::optional<KeyCodeProblem>> SessionController::requestProof(sync:
 QCoro::Task<std::optional<QString>> SessionController::verifyProof(sync::KeyProofAction action, QString code) {
   if (!m_token) co_return std::nullopt;
   try {
-    co_return co_await api()->verifyProof(action, code);
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<QString> request = client->verifyProof(action, code);
+    co_return co_await std::move(request);
   } catch (const sync::ServiceError &) {
     co_return std::nullopt;
   }
@@ -505,7 +521,8 @@ QCoro::Task<RestoreResult> SessionController::restoreFromBeforeReset(QString sec
   if (!m_engine || m_state != AccountState::ready || !m_archiveRestorer) co_return restoreResult(Kind::locked);
   std::shared_ptr<sync::SyncApiClient> client = api();
   try {
-    m_keyArchive = co_await client->getKeyArchive();
+    QCoro::Task<std::optional<crypto::ArchivedBundle>> request = client->getKeyArchive();
+    m_keyArchive = co_await std::move(request);
     if (!*alive) co_return restoreResult(Kind::failed);
     if (!m_keyArchive) {
       notifyChanged();
@@ -520,11 +537,13 @@ QCoro::Task<RestoreResult> SessionController::restoreFromBeforeReset(QString sec
     if (!*alive) co_return restoreResult(Kind::failed);
     if (!key) co_return restoreResult(Kind::wrongSecret);
     ArchivePageSource pages = [client](qint64 after) -> QCoro::Task<std::optional<sync::PullPage>> {
-      co_return co_await client->getArchiveLog(after);
+      QCoro::Task<std::optional<sync::PullPage>> fetching = client->getArchiveLog(after);
+      co_return co_await std::move(fetching);
     };
     std::optional<std::pair<int, int>> counts;
     try {
-      counts = co_await m_archiveRestorer(*key, pages);
+      QCoro::Task<std::optional<std::pair<int, int>>> restoring = m_archiveRestorer(*key, pages);
+      counts = co_await std::move(restoring);
     } catch (...) {
       key->wipe();
       throw;

@@ -138,7 +138,8 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   // fetched before its first run; offline, the cached list serves.
   sync::SyncEngine *engineNow = m_engine.get();
   try {
-    co_await m_spaces->refresh(*m_services->api, masterKey);
+    QCoro::Task<void> refreshing = m_spaces->refresh(*m_services->api, masterKey);
+    co_await std::move(refreshing);
   } catch (const sync::ServiceError &error) {
     qCWarning(lcSessionServices) << "VeveRized: spaces not refreshed:" << error.message();
   }
