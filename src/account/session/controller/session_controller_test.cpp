@@ -724,3 +724,24 @@ TEST_F(RecordSyncTest, AcknowledgedDeletionsLeaveFoldersAndKeepTagTombstones) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, ALockedDeviceStartingOfflineWaitsLockedWithTheFailure) {
+  {
+    auto devA = device(a);
+    readyFirstDevice(*devA);
+  }
+  {
+    auto devB = device(b);
+    devB->signIn(server.service(), kAnn);
+    ASSERT_EQ(devB->state(), AccountState::locked);
+  }
+  server.close();
+  auto devB = device(b);
+  EXPECT_EQ(devB->state(), AccountState::locked);
+  EXPECT_TRUE(devB->controller->errorMessage().has_value());
+  EXPECT_EQ(devB->controller->user()->email, kAnn);
+}
+
+}  // namespace
