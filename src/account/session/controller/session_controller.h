@@ -46,6 +46,7 @@ class SpaceStore;
 }
 namespace tuvo::sync {
 class AttachmentTransfer;
+class CloudServiceClient;
 class RecordSync;
 class TrustStore;
 }  // namespace tuvo::sync
@@ -229,6 +230,11 @@ public:
   QCoro::Task<RestoreResult> restoreFromBeforeReset(QString secret);
   void setArchiveRestorer(ArchiveRestorer restorer) { m_archiveRestorer = std::move(restorer); }
 
+  // The speech endpoints' client for a token, used by the voice pipeline while ready.
+  using SpeechClientFactory = std::function<std::unique_ptr<sync::CloudServiceClient>(const QString &token)>;
+  void setSpeechClientFactory(SpeechClientFactory factory) { m_speechClientFor = std::move(factory); }
+  [[nodiscard]] sync::CloudServiceClient *speechClient() const { return m_speechClient.get(); }
+
   // Services.
   QCoro::Task<void> startSyncServices(crypto::MasterKey masterKey);
   void stopSyncServices();
@@ -277,10 +283,13 @@ private:
   // Services: they exist exactly while the state is ready (the trust store excepted).
   struct Services;
   static void retireServices(std::unique_ptr<Services> services);
+  static void retireSpeechClient(std::shared_ptr<sync::CloudServiceClient> client);
   std::unique_ptr<Services> m_services;
   std::unique_ptr<sync::SyncEngine> m_engine;
   std::unique_ptr<sync::RecordSync> m_records;
   std::unique_ptr<sync::AttachmentTransfer> m_attachments;
+  SpeechClientFactory m_speechClientFor;
+  std::shared_ptr<sync::CloudServiceClient> m_speechClient;
   std::optional<StorageFullNotice> m_storageFullNotice;
   std::unique_ptr<sharing::SpaceStore> m_spaces;
   std::unique_ptr<sync::TrustStore> m_trust;

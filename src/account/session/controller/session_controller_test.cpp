@@ -11,6 +11,7 @@
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "store/json_file_store.h"
+#include "sync/client/cloud_service_client.h"
 #include "sync/client/sync_api_client.h"
 #include "sync/records/record_sync.h"
 #include "sync/store/sync_state.h"
@@ -742,6 +743,29 @@ TEST_F(SessionTest, ALockedDeviceStartingOfflineWaitsLockedWithTheFailure) {
   EXPECT_EQ(devB->state(), AccountState::locked);
   EXPECT_TRUE(devB->controller->errorMessage().has_value());
   EXPECT_EQ(devB->controller->user()->email, kAnn);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, TheSpeechClientExistsWhileReady) {
+  auto devA = device(a);
+  QStringList tokens;
+  devA->controller->setSpeechClientFactory([&](const QString &token) {
+    tokens.append(token);
+    sync::CloudServiceClientConfig config;
+    config.baseAddress = server.baseUrl();
+    config.tokenSource = [token]() -> QCoro::Task<std::optional<QString>> { co_return token; };
+    config.httpClient = &SessionDevice::sharedNetwork();
+    return std::make_unique<sync::CloudServiceClient>(config);
+  });
+  EXPECT_EQ(devA->controller->speechClient(), nullptr);
+  readyFirstDevice(*devA);
+  EXPECT_NE(devA->controller->speechClient(), nullptr);
+  EXPECT_EQ(tokens, QStringList{*devA->controller->token()});
+  awaitTask(devA->controller->signOut());
+  EXPECT_EQ(devA->controller->speechClient(), nullptr);
 }
 
 }  // namespace

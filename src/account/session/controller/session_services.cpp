@@ -6,6 +6,7 @@
 #include "sharing/space_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/service_error.h"
+#include "sync/client/cloud_service_client.h"
 #include "sync/engine/attachment_transfer.h"
 #include "sync/records/record_sync.h"
 #include "sync/records/trust_store.h"
@@ -113,6 +114,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   stopSyncServices();
   auto engine = std::make_unique<sync::SyncEngine>(engineOptions);
   ++m_servicesBuilt;
+  if (m_speechClientFor) m_speechClient = m_speechClientFor(*m_token);
   m_lastSyncStatus.reset();
   m_spaces = std::move(spaces);
   m_records = std::move(records);
@@ -171,6 +173,7 @@ void SessionController::tearDownServices(bool forgetSpaces) {
   m_records.reset();
   // Transfers still on their way end with the transfer.
   m_attachments.reset();
+  retireSpeechClient(std::move(m_speechClient));
   m_storageFullNotice.reset();
   if (m_spaces) {
     m_spaces.reset();
@@ -191,6 +194,18 @@ void SessionController::retireServices(std::unique_ptr<Services> services) {
   std::shared_ptr<Services> kept(services.release());
   QTimer::singleShot(kRetireAfter, holder, [holder, kept]() mutable {
     kept.reset();
+    holder->deleteLater();
+  });
+}
+
+// A transcription may still be waiting for its answer on the client.
+void SessionController::retireSpeechClient(std::shared_ptr<sync::CloudServiceClient> client) {
+  if (!client) return;
+  QObject *app = QCoreApplication::instance();
+  if (!app) return;
+  auto holder = new QObject(app);
+  QTimer::singleShot(std::chrono::seconds(330), holder, [holder, client]() mutable {
+    client.reset();
     holder->deleteLater();
   });
 }
