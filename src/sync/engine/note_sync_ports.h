@@ -34,6 +34,8 @@ public:
   [[nodiscard]] bool hasSpaceKey(const QString &spaceId) const { return spaceKey(spaceId).has_value(); }
   // Every space whose notes this device pulls.
   [[nodiscard]] virtual QList<EngineSpace> all() const = 0;
+  // Fetches the account's spaces and opens their keys again.
+  virtual QCoro::Task<void> refresh() { co_return; }
 };
 
 class NoteSyncClient {
@@ -41,6 +43,11 @@ public:
   virtual ~NoteSyncClient() = default;
   virtual QCoro::Task<PushReply> pushOps(NotePush push) = 0;
   virtual QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) = 0;
+  // The content keys a shared space lists for its notes.
+  virtual QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString spaceId) {
+    (void)spaceId;
+    co_return {};
+  }
 };
 
 // The engine's live connection; false when the frame could not be queued.
@@ -56,6 +63,7 @@ public:
   explicit ApiNoteSyncClient(SyncApiClient &api) : m_api(api) {}
   QCoro::Task<PushReply> pushOps(NotePush push) override;
   QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) override;
+  QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString spaceId) override;
 
 private:
   SyncApiClient &m_api;

@@ -26,6 +26,10 @@ QCoro::Task<PullPage> ApiNoteSyncClient::pullOps(QString spaceId, qint64 after) 
   co_return co_await m_api.pullOps(std::move(spaceId), after);
 }
 
+QCoro::Task<QList<SpaceKeyEntry>> ApiNoteSyncClient::spaceNoteKeys(QString spaceId) {
+  co_return co_await m_api.getSpaceKeys(std::move(spaceId));
+}
+
 QString syncStatusText(SyncStatus status) {
   static const char *const names[] = {"idle", "syncing", "offline", "signedOut", "locked", "keysChanged", "outdated",
                                       "failed"};

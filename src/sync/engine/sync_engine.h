@@ -94,6 +94,12 @@ public:
   void onSocketDisconnected();
   // The server's acknowledgement of an entry sent over the socket.
   void onSocketAck(const QString &entryId, const PushReply &reply);
+  // An "ack" frame: accepted, refused, or to be sent again later.
+  QCoro::Task<void> onAck(json::Object frame);
+  QCoro::Task<void> handlePushError(QString noteId, QString entryId, QString code, json::Object body);
+  // Appends the record's whole history as fresh entries of at most kMaxEntryBytes each.
+  void requeueHistory(DocRecord &record, const QString &spaceId);
+  [[nodiscard]] bool hasPushError(const QString &noteId) const { return m_pushErrors.contains(noteId); }
   [[nodiscard]] bool socketConnected() const { return m_socketConnected; }
   [[nodiscard]] bool pollTimerArmed() const { return m_pollTimer.isActive(); }
   [[nodiscard]] qsizetype inFlightCount() const { return m_inFlight.size(); }
@@ -123,6 +129,9 @@ private:
   // Pushing.
   std::optional<NotePush> buildPush(DocRecord &record, OutboxEntry &entry, const std::optional<Note> &note);
   void onPushAccepted(const QString &noteId, const QString &entryId, const PushReply &reply);
+  void refuseNote(DocRecord &record, const OutboxEntry &entry, const QString &sentence);
+  bool adoptListedContentKey(const QString &noteId, const QString &spaceId, const QList<SpaceKeyEntry> &listed);
+  [[nodiscard]] bool hasUnread(const DocRecord &record, const QString &spaceId) const;
 
   // Pulling.
   void recordOwnSeq(DocRecord &record, qint64 deviceSeq);
