@@ -214,7 +214,13 @@ void SyncEngine::setStatus(SyncStatus status) {
 }
 
 void SyncEngine::settleStatus() {
-  m_statusMessage = m_pushErrors.isEmpty() ? std::nullopt : m_pushErrorMessage;
+  m_unopenableNotes.removeIf([this](const QString &id) { return !m_options.notes->findNote(id); });
+  if (!m_pushErrors.isEmpty())
+    m_statusMessage = m_pushErrorMessage;
+  else if (!m_unopenableNotes.isEmpty())
+    m_statusMessage = QStringLiteral("A shared note has an edit this device can't open. Updating the app may help.");
+  else
+    m_statusMessage = std::nullopt;
   setStatus(m_statusMessage ? SyncStatus::failed : SyncStatus::idle);
 }
 
@@ -254,11 +260,11 @@ QCoro::Task<void> SyncEngine::runCycle() {
   setStatus(SyncStatus::syncing);
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
-  stageLocalChanges();
   std::exception_ptr failure;
   try {
     co_await pullAll();
     if (!*alive || m_disposed) co_return;
+    stageLocalChanges();
     co_await pushPending();
   } catch (...) {
     failure = std::current_exception();
@@ -285,19 +291,55 @@ QCoro::Task<void> SyncEngine::runCycle() {
 QCoro::Task<void> SyncEngine::pullAll() {
   const std::shared_ptr<bool> alive = m_alive;
   for (const EngineSpace &space : m_options.spaces->all()) {
-    for (int page = 0; page < kMaxPages; ++page) {
-      const qint64 after = m_options.state->cursorFor(space.id);
-      PullPage pulled = co_await m_options.client->pullOps(space.id, after);
+    if (space.team && !m_options.spaces->hasSpaceKey(space.id)) continue;
+    std::optional<QString> refusedCode;
+    try {
+      co_await readAgain(space.id);
       if (!*alive || m_disposed) co_return;
-      // The server answers for the space asked about, never for another.
-      pulled.spaceId = space.id;
-      const bool more = pulled.hasMore && pulled.cursor > after;
-      co_await applyPulledPage(std::move(pulled));
-      if (!*alive || m_disposed) co_return;
-      if (!more) break;
+      for (int page = 0; page < kMaxPages; ++page) {
+        const qint64 after = m_options.state->cursorFor(space.id);
+        PullPage pulled = co_await m_options.client->pullOps(space.id, after);
+        if (!*alive || m_disposed) co_return;
+        // The server answers for the space asked about, never for another.
+        pulled.spaceId = space.id;
+        const bool more = pulled.hasMore && pulled.cursor > after;
+        if (!pulled.ops.isEmpty() || !pulled.snapshots.isEmpty()) co_await serializePage(std::move(pulled));
+        if (!*alive || m_disposed) co_return;
+        if (!more) break;
+      }
+    } catch (const ServerRefusal &refusal) {
+      refusedCode = refusal.code();
+    }
+    if (!*alive || m_disposed) co_return;
+    if (refusedCode) {
+      // Retried by the next run; nothing goes into the space until a pull of it succeeds.
+      qCWarning(lcSyncEngine).noquote() << "VeveRized: pull refused: " + *refusedCode;
+      continue;
     }
     m_pulledSpaces.insert(space.id);
   }
+}
+
+QCoro::Task<void> SyncEngine::serializePage(PullPage page) {
+  // Shared, not moved into the capture: GCC 12 destroys a moved-in capture of a lambda made
+  // inside a coroutine twice.
+  auto shared = std::make_shared<PullPage>(std::move(page));
+  co_await serialize([this, shared] { return applyPulledPage(std::move(*shared)); });
+}
+
+QCoro::Task<void> SyncEngine::serialize(std::function<QCoro::Task<void>()> job) {
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  const QFuture<void> previous = std::exchange(m_serialTail, done->future());
+  if (!previous.isFinished()) co_await previous;
+  std::exception_ptr failure;
+  try {
+    co_await job();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  done->finish();
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::function<void()> SyncEngine::beforeWrite() {

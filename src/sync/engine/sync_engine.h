@@ -5,6 +5,7 @@
 // time per note (pushing), and other devices' operations are applied in the order the
 // server numbered them (pulling). Runs coalesce: at most one executes and one waits.
 #include "account/crypto/master_key.h"
+#include "account/crypto/sealed_box.h"
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "model/note.h"
@@ -79,6 +80,12 @@ public:
   void stageLocalChanges();
   QCoro::Task<void> pushPending();
   QCoro::Task<void> applyPulledPage(PullPage page);
+  // Re-reads the ops of notes with an unread mark in the space, up to its cursor.
+  QCoro::Task<void> readAgain(QString spaceId);
+  // Runs the job after every job queued before it has ended, successfully or not.
+  QCoro::Task<void> serialize(std::function<QCoro::Task<void>()> job);
+  QCoro::Task<void> serializePage(PullPage page);
+  [[nodiscard]] const QSet<QString> &unopenableNotes() const { return m_unopenableNotes; }
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
   [[nodiscard]] const std::optional<QString> &statusMessage() const { return m_statusMessage; }
@@ -138,6 +145,9 @@ private:
   std::optional<bool> openPulledItem(DocRecord &record, const QString &engine, const crypto::SealedBox &payload,
                                      bool isSnapshot, bool countOps, qint64 epoch);
   struct ApplyOptions;
+  void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
+                  const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
+                  const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
   void materializeNote(const QString &noteId, const ApplyOptions &options, const std::optional<QString> &spaceId);
 
   [[nodiscard]] QDateTime now() const;
@@ -166,6 +176,13 @@ private:
   std::optional<QString> m_pushErrorMessage;
   QSet<QString> m_stagedSinceWrite;
   QSet<QString> m_uploadingNotes;
+  QSet<QString> m_unopenableNotes;
+  QSet<QString> m_readAgainNotes;
+  QHash<QString, qint64> m_readAgainFound;
+  QHash<QString, qint64> m_readAgainTried;
+  QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
+  bool m_keyFetchFailed = false;
+  QFuture<void> m_serialTail;
   QMetaObject::Connection m_notesListener;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

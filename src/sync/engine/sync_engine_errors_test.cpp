@@ -170,7 +170,7 @@ TEST_F(SyncEngineErrorsTest, AContentKeyEpochRefusalAdoptsTheListedKeyOrRefusesT
   const QByteArray listedKey(32, 'k');
   for (const bool listed : {true, false}) {
     fresh();
-    spaces.spaces.append(EngineSpace{u"T"_s, true, false, true, 2, false});
+    spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, true, 2, false}};
     spaces.keys.insert(u"T"_s, spaceKey);
     runOnce();
     NoteData d;

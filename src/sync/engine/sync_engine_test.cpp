@@ -410,7 +410,7 @@ TEST_F(SyncEngineTest, ATeamNoteWaitsForTheSpaceKeyThenPushesUnderItsOwnContentK
   EXPECT_TRUE(notes->findNote(u"t1"_s)->needsSync());
 
   spaces.keys.insert(u"T"_s, QByteArray(32, 's'));
-  engine->stageLocalChanges();
+  runOnce();  // pulls the space now that its key is known
   const Note keyed = *notes->findNote(u"t1"_s);
   ASSERT_TRUE(keyed->contentKey);
   EXPECT_EQ(keyed->contentKeyEpoch, 1);

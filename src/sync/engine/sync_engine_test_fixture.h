@@ -60,6 +60,10 @@ public:
   std::optional<qint64> snapshotSeq;
   QList<SpaceKeyEntry> noteKeys;
   int keyReads = 0;
+  // Without queued pages, a space's log is served in pages of pageLimit after the cursor asked.
+  QMap<QString, QList<PulledOp>> logs;
+  int pageLimit = 500;
+  QList<qint64> afters;
 
   QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString) override {
     ++keyReads;
@@ -80,7 +84,24 @@ public:
       co_await wait;
     }
     if (failPull) failPull();
+    afters.append(after);
     if (!pages.isEmpty()) co_return pages.takeFirst();
+    if (logs.contains(spaceId)) {
+      PullPage page;
+      page.spaceId = spaceId;
+      page.cursor = after;
+      const QList<PulledOp> log = logs.value(spaceId);
+      for (const PulledOp &op : log) {
+        if (op.seq <= after) continue;
+        if (page.ops.size() == pageLimit) {
+          page.hasMore = true;
+          break;
+        }
+        page.ops.append(op);
+        page.cursor = op.seq;
+      }
+      co_return page;
+    }
     PullPage empty;
     empty.spaceId = spaceId;
     empty.cursor = after;
