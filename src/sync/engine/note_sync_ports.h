@@ -55,6 +55,7 @@ class EngineSocket {
 public:
   virtual ~EngineSocket() = default;
   virtual bool send(const json::Object &frame) = 0;
+  virtual void close() {}
 };
 
 // The real server client behind the port.

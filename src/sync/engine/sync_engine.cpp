@@ -145,11 +145,15 @@ void SyncEngine::schedulePush() {
   });
 }
 
-void SyncEngine::wake() { m_active = true; }
+void SyncEngine::wake() {
+  m_active = true;
+  connectSocket();
+}
 
 void SyncEngine::pause() {
   m_active = false;
-  socketLost();
+  stopPresence();
+  closeSocket();
   m_pollTimer.cancel();
   (void)flushPending();
 }
@@ -158,6 +162,7 @@ void SyncEngine::onSocketConnected() {
   if (m_disposed) return;
   m_socketConnected = true;
   m_socketDown = false;
+  m_subscribedSpaces.clear();
   m_pollTimer.cancel();
   notifyChanged();
   start();
@@ -183,6 +188,7 @@ void SyncEngine::socketLost() {
       for (OutboxEntry &entry : record->outbox)
         if (entry.id == it.key()) entry.inFlight = false;
   m_inFlight.clear();
+  clearPresence();
 }
 
 void SyncEngine::onSocketAck(const QString &entryId, const PushReply &reply) {
@@ -196,12 +202,14 @@ void SyncEngine::onSocketAck(const QString &entryId, const PushReply &reply) {
 
 void SyncEngine::dispose() {
   if (m_disposed) return;
+  stopPresence();
   m_disposed = true;
   disconnect(m_notesListener);
   m_pushTimer.cancel();
   m_runTimer.cancel();
   m_pollTimer.cancel();
-  socketLost();
+  m_presenceExpiry.cancel();
+  closeSocket();
   if (m_options.docs->writeHook()) m_options.docs->setWriteHook({});
 }
 
@@ -240,12 +248,14 @@ bool SyncEngine::handleServiceFailure(const std::exception_ptr &error) {
     m_pollTimer.cancel();
     m_runTimer.cancel();
     m_pushTimer.cancel();
+    closeSocket();
     setStatus(SyncStatus::outdated);
   } catch (const EncryptionResetError &e) {
     m_statusMessage = e.message();
     m_pushTimer.cancel();
     m_runTimer.cancel();
     m_pollTimer.cancel();
+    closeSocket();
     setStatus(SyncStatus::keysChanged);
   } catch (...) {
     return false;
@@ -262,7 +272,21 @@ QCoro::Task<void> SyncEngine::runCycle() {
   if (!*alive || m_disposed) co_return;
   std::exception_ptr failure;
   try {
-    co_await pullAll();
+    if (!m_socketConnected) {
+      // A socket still connecting that never dropped gets no HTTP pull; the poll covers it.
+      if (!m_socket || m_socketDown) co_await pullAll();
+    } else {
+      subscribe();
+      const QSet<QString> subscribed = m_subscribedSpaces;
+      for (const QString &space : subscribed) {
+        try {
+          co_await readAgain(space);
+        } catch (const ServiceError &error) {
+          qCWarning(lcSyncEngine).noquote() << "VeveRized: could not read again: " + error.message();
+        }
+        if (!*alive || m_disposed) co_return;
+      }
+    }
     if (!*alive || m_disposed) co_return;
     stageLocalChanges();
     co_await pushPending();

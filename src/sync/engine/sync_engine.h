@@ -7,10 +7,13 @@
 #include "account/crypto/master_key.h"
 #include "account/crypto/sealed_box.h"
 #include "core/observable.h"
+#include "core/time/instant.h"
 #include "core/time/scheduler.h"
+#include "model/doc_anchor.h"
 #include "model/note.h"
 #include "sync/engine/note_sync_ports.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QSet>
@@ -36,6 +39,44 @@ namespace tuvo::sync {
 enum class SyncStatus { idle, syncing, offline, signedOut, locked, keysChanged, outdated, failed };
 [[nodiscard]] QString syncStatusText(SyncStatus status);
 
+class SyncSocket;
+
+// Another person's device in a team space: the note it has open, its caret, whether it types.
+struct PresenceSelection {
+  DocAnchor anchor;
+  DocAnchor focus;
+  friend bool operator==(const PresenceSelection &, const PresenceSelection &) = default;
+};
+
+struct PresenceEntry {
+  QString userId;
+  QString spaceId;
+  QString noteId;
+  bool typing = false;
+  std::optional<PresenceSelection> selection;
+  std::optional<PresenceSelection> previousSelection;  // shown while `selection` has not arrived
+  Instant movedAt;
+  Instant expiresAt;
+  bool leaving = false;
+};
+
+// The editor's selection as offsets into the text it shows.
+struct PresenceCaret {
+  qsizetype base = 0;
+  qsizetype extent = 0;
+  QString text;
+};
+
+// Blanks after the JSON text up to the next multiple of 64 characters (always at least one),
+// so the sealed size says little about the note id and caret.
+[[nodiscard]] QString padPresenceText(const QString &text);
+
+class PresenceObservable final : public Observable {
+public:
+  using Observable::Observable;
+  void announce() { notifyChanged(); }
+};
+
 struct SyncEngineOptions {
   NoteSyncClient *client = nullptr;
   DocStore *docs = nullptr;
@@ -49,6 +90,12 @@ struct SyncEngineOptions {
   std::function<QCoro::Task<Note>(Note)> uploadPending;
   // Record sync's "run within a second"; does nothing until record sync exists.
   std::function<void()> recordSyncSoon;
+  // Record sync's "records wait on the server"; does nothing until record sync exists.
+  std::function<void()> recordsWaiting;
+  // The account's own user id: its presence frames, from any device, are not shown.
+  QString userId;
+  // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
+  std::function<std::unique_ptr<SyncSocket>()> openSocket;
 };
 
 class SyncEngine : public Observable {
@@ -62,6 +109,13 @@ public:
   static constexpr qint64 kSnapshotThreshold = 150;
   static constexpr int kMaxPages = 100;
   static constexpr qint64 kMaxEntryBytes = 49152;
+  static constexpr std::chrono::milliseconds kTypingTime{1500};
+  static constexpr std::chrono::milliseconds kPresenceDebounce{90};
+  static constexpr std::chrono::seconds kPresenceIdle{180};
+  static constexpr std::chrono::seconds kPresenceHeartbeat{10};
+  static constexpr std::chrono::seconds kPresenceLife{30};
+  static constexpr std::chrono::milliseconds kLeavingTime{1500};
+  static constexpr qsizetype kMaxPresence = 128;
 
   explicit SyncEngine(SyncEngineOptions options, QObject *parent = nullptr);
   ~SyncEngine() override;
@@ -97,6 +151,19 @@ public:
   [[nodiscard]] bool isDisposed() const { return m_disposed; }
   // The socket's events. Until a socket is attached the engine counts as disconnected.
   void attachSocket(EngineSocket *socket) { m_socket = socket; }
+  void connectSocket();
+  void closeSocket();
+  // A frame the server sent; completes when its work is done.
+  QCoro::Task<void> onSocketMessage(json::Object frame);
+  // Sends one "sub" frame for the spaces not yet subscribed on this connection.
+  void subscribe();
+  [[nodiscard]] const QSet<QString> &subscribedSpaces() const { return m_subscribedSpaces; }
+
+  // Presence of the open note of a team space, and of other people's devices.
+  void trackOpenNote(const QString &noteId, bool typing, std::optional<PresenceCaret> caret = std::nullopt);
+  void stopPresence(const std::optional<QString> &noteId = std::nullopt);
+  [[nodiscard]] const QHash<QString, PresenceEntry> &presence() const { return m_presence; }
+  [[nodiscard]] PresenceObservable &presenceChanged() { return m_presenceChanged; }
   void onSocketConnected();
   void onSocketDisconnected();
   // The server's acknowledgement of an entry sent over the socket.
@@ -152,6 +219,29 @@ private:
 
   [[nodiscard]] QDateTime now() const;
 
+  // Presence.
+  struct TrackedNote {
+    QString noteId;
+    QString spaceId;
+    QByteArray spaceKey;
+    qsizetype selectionBase = 0;
+    qsizetype selectionExtent = 0;
+    std::optional<QString> editorText;
+    bool typing = false;
+  };
+  struct SentPresence {
+    QString spaceId;
+    crypto::SealedBox payload;
+    QString text;
+    bool typing = false;
+  };
+  void schedulePresenceSend();
+  void buildPresence();
+  void sendPresenceFrame(const SentPresence &sent, bool active);
+  void receivePresence(const json::Object &frame);
+  void armPresenceExpiry();
+  void clearPresence();
+
   SyncEngineOptions m_options;
   Scheduler &m_scheduler;
   SyncStatus m_status = SyncStatus::idle;
@@ -183,6 +273,20 @@ private:
   QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
   bool m_keyFetchFailed = false;
   QFuture<void> m_serialTail;
+  std::unique_ptr<EngineSocket> m_ownedSocket;
+  QSet<QString> m_subscribedSpaces;
+  QHash<QString, PresenceEntry> m_presence;  // "user id|device id" → entry
+  qint64 m_presenceSeq = 0;
+  QHash<QString, qint64> m_latestPresenceSeq;
+  PresenceObservable m_presenceChanged;
+  TimerHandle m_presenceExpiry;
+  std::optional<TrackedNote> m_tracked;
+  std::optional<SentPresence> m_sentPresence;
+  qint64 m_presenceGeneration = 0;
+  TimerHandle m_typingTimer;
+  TimerHandle m_presenceDebounce;
+  TimerHandle m_idleTimer;
+  TimerHandle m_heartbeat;
   QMetaObject::Connection m_notesListener;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -464,18 +464,21 @@ TEST_F(SyncEngineTest, DroppingTheSocketTwiceRunsOnceThenPollsUntilItReconnects)
   engine->attachSocket(&socket);
   engine->onSocketConnected();
   settleEvents();
-  ASSERT_EQ(client.pulls, 1);
+  // Connected, the run subscribes instead of pulling over HTTP.
+  ASSERT_EQ(client.pulls, 0);
+  ASSERT_EQ(socket.frames.size(), 1);
+  EXPECT_EQ(socket.frames[0].value(u"t").toString(), u"sub"_s);
   engine->onSocketDisconnected();
   settleEvents();
-  EXPECT_EQ(client.pulls, 2);
+  EXPECT_EQ(client.pulls, 1);
   EXPECT_TRUE(engine->pollTimerArmed());
   engine->onSocketDisconnected();
   settleEvents();
-  EXPECT_EQ(client.pulls, 2);
+  EXPECT_EQ(client.pulls, 1);
   for (int minute = 1; minute <= 2; ++minute) {
     scheduler.advance(SyncEngine::kPollInterval);
     settleEvents();
-    EXPECT_EQ(client.pulls, 2 + minute);
+    EXPECT_EQ(client.pulls, 1 + minute);
   }
   engine->onSocketConnected();
   settleEvents();
@@ -491,6 +494,8 @@ TEST_F(SyncEngineTest, AnEntrySentOverADroppedSocketGoesAgain) {
   engine->attachSocket(&socket);
   engine->onSocketConnected();
   settleEvents();
+  testing::awaitTask(engine->onSocketMessage({{u"t"_s, u"synced"_s}, {u"spaceId"_s, u"P"_s}}));
+  socket.frames.clear();
   add(u"n"_s, u"over the socket"_s);
   engine->stageLocalChanges();
   testing::awaitTask(engine->pushPending());
