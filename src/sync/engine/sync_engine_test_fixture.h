@@ -169,6 +169,7 @@ protected:
     options.masterKey = master;
     options.scheduler = &scheduler;
     options.random = [this] { return randomValue; };
+    options.userId = u"me"_s;
     engine = std::make_unique<SyncEngine>(std::move(options));
   }
 
