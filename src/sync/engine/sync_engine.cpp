@@ -173,7 +173,7 @@ void SyncEngine::onSocketDisconnected() {
   const bool wasDown = std::exchange(m_socketDown, true);
   socketLost();
   if (!m_pollTimer.isActive() && m_active)
-    m_pollTimer = m_scheduler.scheduleRepeating(kPollInterval, this, [this] {
+    m_pollTimer = m_scheduler.scheduleRepeating(m_options.pollInterval, this, [this] {
       if (!m_disposed) start();
     });
   // The first drop runs once over HTTP; later drops only keep the poll.
@@ -345,20 +345,24 @@ QCoro::Task<void> SyncEngine::pullAll() {
 }
 
 QCoro::Task<void> SyncEngine::serializePage(PullPage page) {
-  // Shared, not moved into the capture: GCC 12 destroys a moved-in capture of a lambda made
-  // inside a coroutine twice.
   auto shared = std::make_shared<PullPage>(std::move(page));
-  co_await serialize([this, shared] { return applyPulledPage(std::move(*shared)); });
+  // A named job: GCC 12 destroys a capturing lambda twice when it is a temporary of a
+  // co_await expression.
+  std::function<QCoro::Task<void>()> job = [this, shared]() -> QCoro::Task<void> {
+    co_await applyPulledPage(std::move(*shared));
+  };
+  co_await serialize(job);
 }
 
 QCoro::Task<void> SyncEngine::serialize(std::function<QCoro::Task<void>()> job) {
+  const auto held = std::make_shared<std::function<QCoro::Task<void>()>>(std::move(job));
   auto done = std::make_shared<QPromise<void>>();
   done->start();
   const QFuture<void> previous = std::exchange(m_serialTail, done->future());
   if (!previous.isFinished()) co_await previous;
   std::exception_ptr failure;
   try {
-    co_await job();
+    co_await (*held)();
   } catch (...) {
     failure = std::current_exception();
   }

@@ -96,6 +96,8 @@ struct SyncEngineOptions {
   QString userId;
   // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
   std::function<std::unique_ptr<SyncSocket>()> openSocket;
+  // How often runs start while the socket is down; tests shorten it.
+  std::chrono::milliseconds pollInterval{std::chrono::seconds(60)};
 };
 
 class SyncEngine : public Observable {
@@ -139,6 +141,8 @@ public:
   // Runs the job after every job queued before it has ended, successfully or not.
   QCoro::Task<void> serialize(std::function<QCoro::Task<void>()> job);
   QCoro::Task<void> serializePage(PullPage page);
+  // A space's catch-up over the socket ended: pushes into it may go.
+  void catchUpDone(const QString &spaceId);
   [[nodiscard]] const QSet<QString> &unopenableNotes() const { return m_unopenableNotes; }
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
@@ -149,6 +153,8 @@ public:
   [[nodiscard]] std::optional<std::chrono::milliseconds> lastRunDelay() const { return m_lastRunDelay; }
   [[nodiscard]] const QSet<QString> &pulledSpaces() const { return m_pulledSpaces; }
   [[nodiscard]] bool isDisposed() const { return m_disposed; }
+  // A run executes or waits.
+  [[nodiscard]] bool isRunning() const { return m_currentRun.has_value() || m_queuedRun.has_value(); }
   // The socket's events. Until a socket is attached the engine counts as disconnected.
   void attachSocket(EngineSocket *socket) { m_socket = socket; }
   void connectSocket();

@@ -75,6 +75,14 @@ void SyncEngine::closeSocket() {
       this, [gone = std::shared_ptr<EngineSocket>(std::move(owned))] { (void)gone; }, Qt::QueuedConnection);
 }
 
+void SyncEngine::catchUpDone(const QString &spaceId) {
+  if (m_disposed) return;
+  m_pulledSpaces.insert(spaceId);
+  if (m_sentPresence && m_sentPresence->spaceId == spaceId) sendPresenceFrame(*m_sentPresence, true);
+  stageLocalChanges();
+  schedulePush();
+}
+
 void SyncEngine::subscribe() {
   if (!m_socket || !m_socketConnected) return;
   json::Object spaces;
@@ -92,7 +100,6 @@ void SyncEngine::subscribe() {
 
 QCoro::Task<void> SyncEngine::onSocketMessage(json::Object frame) {
   if (m_disposed) co_return;
-  const std::shared_ptr<bool> alive = m_alive;
   const json::Value *kindValue = frame.find(u"t");
   if (!kindValue || !kindValue->isString()) co_return;
   const QString kind = kindValue->toString();
@@ -106,13 +113,13 @@ QCoro::Task<void> SyncEngine::onSocketMessage(json::Object frame) {
   } else if (kind == u"synced") {
     if (!spaceId) co_return;
     const QString id = *spaceId;
-    co_await serialize([this, alive, id]() -> QCoro::Task<void> {
-      if (!*alive || m_disposed) co_return;
-      m_pulledSpaces.insert(id);
-      if (m_sentPresence && m_sentPresence->spaceId == id) sendPresenceFrame(*m_sentPresence, true);
-      stageLocalChanges();
-      schedulePush();
-    });
+    // A named job: GCC 12 destroys a capturing lambda twice when it is a temporary of a
+    // co_await expression.
+    std::function<QCoro::Task<void>()> job = [this, id]() -> QCoro::Task<void> {
+      catchUpDone(id);
+      co_return;
+    };
+    co_await serialize(job);
   } else if (kind == u"spaces") {
     start();
   } else if (kind == u"error") {

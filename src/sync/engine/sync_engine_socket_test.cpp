@@ -295,3 +295,23 @@ TEST_F(SyncEngineSocketTest, AViewersNoteSendsNoPresenceAndStopsThePreviousOne) 
 
 }  // namespace
 }  // namespace tuvo::sync::enginetest
+
+namespace tuvo::sync::enginetest {
+namespace {
+TEST_F(SyncEngineSocketTest, FramesArrivingBackToBackAreHandledInOrder) {
+  connect();
+  QPromise<void> hold;
+  hold.start();
+  // A job of the serial queue still running when the frames arrive.
+  (void)engine->serialize([f = hold.future()]() -> QCoro::Task<void> { co_await f; });
+  (void)engine->onSocketMessage({{u"t"_s, u"ops"_s}, {u"spaceId"_s, u"P"_s}, {u"cursor"_s, 0}, {u"ops"_s, json::Array{}},
+                                 {u"snapshots"_s, json::Array{}}, {u"hasMore"_s, false}});
+  (void)engine->onSocketMessage({{u"t"_s, u"synced"_s}, {u"spaceId"_s, u"P"_s}});
+  settleEvents();
+  EXPECT_FALSE(engine->pulledSpaces().contains(u"P"_s));
+  hold.finish();
+  settleEvents();
+  EXPECT_EQ(engine->pulledSpaces(), QSet<QString>{u"P"_s});
+}
+}  // namespace
+}  // namespace tuvo::sync::enginetest

@@ -1,0 +1,252 @@
+// Two tuvo-device processes with data folders of their own and one stand-in service: what one
+// types reaches the other, over the socket, over HTTP with the poll, and after being offline.
+#include "account/crypto/primitives.h"
+#include "core/json/json.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/service.h"
+#include "testing/stand_in/stand_in_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo::sync {
+namespace {
+
+// One device process; each command waits for its one answer line while the event loop (and
+// with it the stand-in) keeps running.
+class DeviceProcess {
+public:
+  DeviceProcess(QStringList arguments) {
+    m_process.setProgram(QStringLiteral(TUVO_DEVICE_PROGRAM));
+    m_process.setArguments(arguments);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // device logs show with the test's
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+      m_buffer += m_process.readAllStandardOutput();
+      qsizetype at;
+      while ((at = m_buffer.indexOf('\n')) >= 0) {
+        m_lines.append(QString::fromUtf8(m_buffer.left(at)));
+        m_buffer.remove(0, at + 1);
+      }
+    });
+    m_process.start();
+    m_ready = next(20000) == u"ready";
+  }
+  ~DeviceProcess() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+  [[nodiscard]] bool ready() const { return m_ready; }
+
+  QString command(const QString &line, int timeoutMs = 15000) {
+    send(line);
+    return next(timeoutMs);
+  }
+  void send(const QString &line) { m_process.write((line + u'\n').toUtf8()); }
+  QString next(int timeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (m_lines.isEmpty() && timer.elapsed() < timeoutMs && m_process.state() != QProcess::NotRunning)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (m_lines.isEmpty()) QCoreApplication::processEvents();
+    return m_lines.isEmpty() ? QString() : m_lines.takeFirst();
+  }
+  json::Object dump() {
+    const QString text = command(u"dump"_s);
+    try {
+      return json::parse(text).toObject();
+    } catch (const std::exception &) {
+      return {};
+    }
+  }
+  void quit() {
+    if (command(u"quit"_s) == u"bye") m_process.waitForFinished(5000);
+  }
+
+private:
+  QProcess m_process;
+  QByteArray m_buffer;
+  QStringList m_lines;
+  bool m_ready = false;
+};
+
+class SyncEngineDevicesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.listen());
+    standin::testing::ScriptedClient account(server.baseUrl(), u"setup"_s);
+    userId = account.signIn(server.service(), u"ann@example.org"_s);
+    token = account.token;
+    const json::Value bundle = json::parse(
+        uR"({"wrappedMasterKey":{"ct":"MDEyMzQ1Njc4OWFiY2RlZg==","n":"bm9uY2Vub25jZW5vbmNlbm9uY2Vub25j","v":1},)"
+        uR"("kdf":{"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1},"recoveryWrappedMasterKey":null,"identity":null})");
+    ASSERT_EQ(account.call("POST", u"keys"_s, bundle).status, 200);
+    space = server.service().personalSpaceId(userId);
+    ASSERT_FALSE(space.isEmpty());
+    masterKey = QString::fromLatin1(crypto::randomBytes(32).toBase64());
+  }
+
+  std::unique_ptr<DeviceProcess> device(const QString &name, QStringList extra = {},
+                                        std::optional<QUrl> service = std::nullopt) {
+    QStringList arguments{u"--data"_s,  dir.filePath(name), u"--service"_s,    service.value_or(server.baseUrl()).toString(),
+                          u"--token"_s, token,              u"--master-key"_s, masterKey,
+                          u"--space"_s, space};
+    arguments += extra;
+    auto started = std::make_unique<DeviceProcess>(arguments);
+    EXPECT_TRUE(started->ready()) << name.toStdString();
+    return started;
+  }
+
+  // Waits until both devices show the same notes; the time it took, or -1.
+  static qint64 converge(DeviceProcess &a, DeviceProcess &b, int limitMs, json::Object *seen = nullptr) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < limitMs) {
+      const json::Object left = a.dump();
+      const json::Object right = b.dump();
+      if (!left.isEmpty() && json::Value(left) == json::Value(right)) {
+        if (seen) *seen = left;
+        return timer.elapsed();
+      }
+      QElapsedTimer pause;
+      pause.start();
+      while (pause.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return -1;
+  }
+
+  // A note from `a` reaches `b`; then both type into it at once and `a` makes a word bold.
+  void typeTogether(DeviceProcess &a, DeviceProcess &b, int quietLimitMs) {
+    const QString id = a.command(u"new Shared list"_s);
+    ASSERT_FALSE(id.isEmpty());
+    json::Object both;
+    ASSERT_GE(converge(a, b, 15000, &both), 0);
+    ASSERT_TRUE(both.value(u"notes").toObject().contains(id));
+    for (int i = 0; i < 8; ++i) {
+      a.send(u"type "_s + id + u" end \\nalpha"_s + QString::number(i));
+      b.send(u"type "_s + id + u" 0 beta"_s + QString::number(i) + u' ');
+    }
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(a.next(), u"ok"_s);
+      EXPECT_EQ(b.next(), u"ok"_s);
+    }
+    EXPECT_EQ(a.command(u"bold "_s + id + u" 0 4"_s), u"ok"_s);
+    const qint64 took = converge(a, b, quietLimitMs, &both);
+    EXPECT_GE(took, 0) << "not converged within " << quietLimitMs << " ms";
+    const json::Object note = both.value(u"notes").toObject().value(id).toObject();
+    const QString body = note.value(u"body").toString();
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_TRUE(body.contains(u"alpha"_s + QString::number(i))) << body.toStdString();
+      EXPECT_TRUE(body.contains(u"beta"_s + QString::number(i))) << body.toStdString();
+    }
+    EXPECT_EQ(note.value(u"formats").toArray().size(), 1);
+    noteId = id;
+  }
+
+  // Nothing typed is in the service's request log or in what it hands out.
+  void expectSealed(const QStringList &words) {
+    standin::testing::ScriptedClient reader(server.baseUrl(), u"reader"_s);
+    reader.token = token;
+    const standin::testing::Reply stored = reader.call("GET", u"sync/ops?space="_s + space + u"&after=0&limit=500"_s);
+    ASSERT_EQ(stored.status, 200);
+    EXPECT_FALSE(stored.body.isEmpty());
+    for (const QString &word : words) {
+      EXPECT_FALSE(stored.body.contains(word.toUtf8())) << word.toStdString();
+      for (const standin::LoggedRequest &request : server.service().requestLog())
+        EXPECT_FALSE(request.body.contains(word.toUtf8())) << word.toStdString() << " in " << request.path.toStdString();
+    }
+  }
+
+  standin::StandInServer server;
+  QTemporaryDir dir;
+  QString userId;
+  QString token;
+  QString space;
+  QString masterKey;
+  QString noteId;
+};
+
+TEST_F(SyncEngineDevicesTest, TwoDevicesTypingAtOnceConvergeOverTheSocket) {
+  auto a = device(u"a"_s);
+  auto b = device(u"b"_s);
+  ASSERT_NO_FATAL_FAILURE(typeTogether(*a, *b, 2000));
+  expectSealed({u"alpha"_s, u"beta"_s, u"Shared list"_s});
+
+  // Deleting a sent note sends one deletion; the other device keeps a tombstone.
+  const auto deletions = [&] {
+    int count = 0;
+    for (const standin::LoggedRequest &request : server.service().requestLog())
+      if (request.path == u"sync/ops" && request.method == "POST" && request.body.contains("\"deleted\":true")) ++count;
+    return count;
+  };
+  EXPECT_EQ(a->command(u"delete "_s + noteId), u"ok"_s);
+  json::Object both;
+  EXPECT_GE(converge(*a, *b, 5000, &both), 0);
+  EXPECT_FALSE(both.value(u"notes").toObject().contains(noteId));
+  EXPECT_TRUE(both.value(u"tombstones").toArray().contains(json::Value(noteId)));
+  EXPECT_EQ(a->command(u"idle 5000"_s), u"idle"_s);
+  // Over the socket the deletion goes as a push frame, not as a request.
+  EXPECT_LE(deletions(), 1);
+  a->quit();
+  b->quit();
+}
+
+TEST_F(SyncEngineDevicesTest, WithTheSocketRefusedDevicesConvergeOverHttpAndThePoll) {
+  standin::Failure refused;
+  refused.path = u"sync/ws"_s;
+  refused.status = 503;
+  refused.count = -1;
+  server.service().injectFailure(refused);
+  auto a = device(u"a"_s, {u"--poll-ms"_s, u"400"_s});
+  auto b = device(u"b"_s, {u"--poll-ms"_s, u"400"_s});
+  ASSERT_NO_FATAL_FAILURE(typeTogether(*a, *b, 2000));
+  expectSealed({u"alpha"_s, u"beta"_s, u"Shared list"_s});
+  int deletions = 0;
+  EXPECT_EQ(a->command(u"delete "_s + noteId), u"ok"_s);
+  json::Object both;
+  EXPECT_GE(converge(*a, *b, 5000, &both), 0);
+  EXPECT_TRUE(both.value(u"tombstones").toArray().contains(json::Value(noteId)));
+  for (const standin::LoggedRequest &request : server.service().requestLog())
+    if (request.path == u"sync/ops" && request.method == "POST" && request.body.contains("\"deleted\":true"))
+      ++deletions;
+  EXPECT_EQ(deletions, 1);
+  a->quit();
+  b->quit();
+}
+
+TEST_F(SyncEngineDevicesTest, EditsMadeOfflineArriveOnceTheDeviceIsBack) {
+  auto a = device(u"a"_s);
+  auto b = device(u"b"_s);
+  const QString id = a->command(u"new Packing list"_s);
+  ASSERT_GE(converge(*a, *b, 15000), 0);
+  b->quit();
+  b.reset();
+
+  // No service at this address.
+  auto offline = device(u"b"_s, {}, QUrl(u"http://127.0.0.1:9/"_s));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(offline->command(u"type "_s + id + u" end \\noffline"_s + QString::number(i)), u"ok"_s);
+  EXPECT_EQ(a->command(u"type "_s + id + u" 0 online "_s), u"ok"_s);
+  offline->quit();
+  offline.reset();
+
+  auto back = device(u"b"_s);
+  json::Object both;
+  EXPECT_GE(converge(*a, *back, 5000, &both), 0);
+  const QString body = both.value(u"notes").toObject().value(id).toObject().value(u"body").toString();
+  EXPECT_TRUE(body.startsWith(u"online "_s)) << body.toStdString();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(body.count(u"offline"_s + QString::number(i)), 1) << body.toStdString();
+  a->quit();
+  back->quit();
+}
+
+}  // namespace
+}  // namespace tuvo::sync
