@@ -133,7 +133,7 @@ public:
     const QString command = line.section(u' ', 0, 0);
     if (command == u"new") {
       const Note note = m_notes->createNote(unescape(line.section(u' ', 1)));
-      co_await m_file->flush();
+      co_await saved();
       reply(note->id);
     } else if (command == u"type") {
       const QString id = line.section(u' ', 1, 1);
@@ -153,7 +153,7 @@ public:
       }
       m_notes->updateContentFromEditor(id, body.left(offset) + text + body.mid(offset), formats, std::nullopt,
                                        EditRange{offset, offset, offset + text.size()});
-      co_await m_file->flush();
+      co_await saved();
       reply(u"ok"_s);
     } else if (command == u"bold") {
       const QString id = line.section(u' ', 1, 1);
@@ -166,11 +166,11 @@ public:
       formats.append(FormatSpan{line.section(u' ', 2, 2).toLongLong(), line.section(u' ', 3, 3).toLongLong(),
                                 NoteFormat::bold});
       m_notes->updateContentFromEditor(id, (*note)->body, formats);
-      co_await m_file->flush();
+      co_await saved();
       reply(u"ok"_s);
     } else if (command == u"delete") {
       m_notes->deleteNotes({line.section(u' ', 1, 1)});
-      co_await m_file->flush();
+      co_await saved();
       reply(u"ok"_s);
     } else if (command == u"dump") {
       reply(dump());
@@ -206,6 +206,13 @@ public:
   }
 
 private:
+  // A command answers once its change is in the settings file, as typing is after the
+  // editor's save; what the engine did with it meanwhile may still be in memory only.
+  QCoro::Task<void> saved() {
+    m_notes->save();
+    co_await m_file->flush();
+  }
+
   bool isQuiet() const {
     if (m_engine->isRunning() || m_engine->inFlightCount() > 0 || m_docs->outboxCount() > 0) return false;
     if (!m_docs->dirty().isEmpty()) return false;

@@ -139,6 +139,8 @@ void SyncEngine::stageSoon() {
 
 void SyncEngine::schedulePush() {
   if (m_disposed || m_pushTimer.isActive() || m_options.docs->outboxCount() == 0) return;
+  // An outdated app or reset keys send nothing more until a new engine is built.
+  if (m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) return;
   m_pushTimer = m_scheduler.schedule(kPushDelay, this, [this] {
     m_pushTimer = TimerHandle();
     pushPending();
@@ -270,6 +272,7 @@ QCoro::Task<void> SyncEngine::runCycle() {
   setStatus(SyncStatus::syncing);
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
+  if (!std::exchange(m_caughtUpWithRecords, true)) catchUpNotesWithRecords();
   std::exception_ptr failure;
   try {
     if (!m_socketConnected) {

@@ -221,6 +221,7 @@ private:
   void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
                   const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
                   const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
+  void catchUpNotesWithRecords();
   void materializeNote(const QString &noteId, const ApplyOptions &options, const std::optional<QString> &spaceId);
 
   [[nodiscard]] QDateTime now() const;
@@ -278,6 +279,7 @@ private:
   QHash<QString, qint64> m_readAgainTried;
   QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
   bool m_keyFetchFailed = false;
+  bool m_caughtUpWithRecords = false;
   QFuture<void> m_serialTail;
   std::unique_ptr<EngineSocket> m_ownedSocket;
   QSet<QString> m_subscribedSpaces;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -70,6 +71,11 @@ public:
   }
   void quit() {
     if (command(u"quit"_s) == u"bye") m_process.waitForFinished(5000);
+  }
+  // SIGKILL: nothing is flushed.
+  void kill() {
+    m_process.kill();
+    m_process.waitForFinished(5000);
   }
 
 private:
@@ -246,6 +252,73 @@ TEST_F(SyncEngineDevicesTest, EditsMadeOfflineArriveOnceTheDeviceIsBack) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(body.count(u"offline"_s + QString::number(i)), 1) << body.toStdString();
   a->quit();
   back->quit();
+}
+
+// The stored op cursors never run ahead of the records on disk: every note the cursor covers
+// has its record file.
+void expectCursorsBehindRecords(const QString &folder, const QString &space, const QStringList &ids) {
+  QFile settings(folder + u"/tuvo-notes.json"_s);
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  const json::Object root = json::parseUtf8(settings.readAll()).toObject();
+  const qint64 cursor = root.value(u"sync.v1").toObject().value(u"opCursors").toObject().value(space).toInt();
+  if (cursor == 0) return;
+  for (const QString &id : ids)
+    EXPECT_TRUE(QFile::exists(folder + u"/tuvo-docs/"_s + id + u".json"_s)) << id.toStdString();
+}
+
+TEST_F(SyncEngineDevicesTest, KilledRightAfterAnEditOrAfterReceivingOpsNothingIsLostOrAppliedTwice) {
+  auto a = device(u"a"_s);
+  auto b = device(u"b"_s);
+  const QString id = a->command(u"new Crash list"_s);
+  ASSERT_GE(converge(*a, *b, 15000), 0);
+
+  // A is killed as soon as its edit is saved; B right after the edit reached it.
+  EXPECT_EQ(a->command(u"type "_s + id + u" end \\nkept-a"_s), u"ok"_s);
+  a->kill();
+  a.reset();
+  a = device(u"a"_s);
+  EXPECT_EQ(a->command(u"type "_s + id + u" end \\nsecond-a"_s), u"ok"_s);
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 5000 && !b->command(u"dump"_s).contains(u"second-a"_s))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  b->kill();
+  b.reset();
+  expectCursorsBehindRecords(dir.filePath(u"b"_s), space, {id});
+  b = device(u"b"_s);
+  EXPECT_EQ(b->command(u"type "_s + id + u" 0 first-b "_s), u"ok"_s);
+
+  json::Object both;
+  ASSERT_GE(converge(*a, *b, 5000, &both), 0);
+  const QString body = both.value(u"notes").toObject().value(id).toObject().value(u"body").toString();
+  for (const QString &word : {u"kept-a"_s, u"second-a"_s, u"first-b"_s, u"Crash list"_s})
+    EXPECT_EQ(body.count(word), 1) << word.toStdString() << " in " << json::encode(both).toStdString();
+  a->quit();
+  b->quit();
+}
+
+TEST_F(SyncEngineDevicesTest, AnOutdatedAppStopsAllRequests) {
+  standin::Failure refused;
+  refused.path = u"sync/ws"_s;
+  refused.status = 503;
+  refused.count = -1;
+  server.service().injectFailure(refused);
+  auto a = device(u"a"_s, {u"--poll-ms"_s, u"200"_s});
+  const QString id = a->command(u"new Versioned"_s);
+  EXPECT_EQ(a->command(u"idle 5000"_s), u"idle"_s);
+  server.service().setOldServer(standin::OldServer::UpgradeRequired);
+  EXPECT_EQ(a->command(u"type "_s + id + u" end more"_s), u"ok"_s);
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 5000 && !a->command(u"status"_s).startsWith(u"SyncStatus.outdated"_s))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(a->command(u"status"_s).startsWith(u"SyncStatus.outdated"_s));
+  const qsizetype requests = server.service().requestLog().size();
+  EXPECT_EQ(a->command(u"type "_s + id + u" end still more"_s), u"ok"_s);
+  timer.restart();
+  while (timer.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(server.service().requestLog().size(), requests);
+  a->quit();
 }
 
 }  // namespace

@@ -312,6 +312,26 @@ QCoro::Task<void> SyncEngine::readAgain(QString spaceId) {
   m_readAgainFound.clear();
 }
 
+void SyncEngine::catchUpNotesWithRecords() {
+  const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
+  if (!personal || !m_options.docs->loaded()) return;
+  const QList<Note> snapshot = m_options.notes->notes();
+  for (const Note &note : snapshot) {
+    if (note.needsSync()) continue;
+    DocRecord *record = m_options.docs->cached(note->id);
+    if (!record || !record->seeded) continue;
+    if (record->document().fields().text == note->body) continue;
+    // The record reached the disk with pulled operations, the note list did not: the note
+    // catches up, so that the next local edit is not diffed against the older text.
+    ApplyOptions options;
+    options.changed = true;
+    options.at = note->updatedAt.toDateTime();
+    const std::optional<QString> space =
+        record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
+    materializeNote(note->id, options, space);
+  }
+}
+
 void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &options,
                                  const std::optional<QString> &spaceId) {
   DocRecord *record = m_options.docs->cached(noteId);

@@ -83,7 +83,7 @@ std::optional<NotePush> SyncEngine::buildPush(DocRecord &record, OutboxEntry &en
 }
 
 QCoro::Task<void> SyncEngine::pushPending() {
-  if (m_disposed) co_return;
+  if (m_disposed || m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) co_return;
   const std::shared_ptr<bool> alive = m_alive;
   QStringList ids;
   for (const auto &[id, record] : m_options.docs->records())

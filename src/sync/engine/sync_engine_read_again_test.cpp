@@ -155,3 +155,23 @@ TEST_F(SyncEngineReadAgainTest, ARefusedPullIsRetriedAndNothingIsPushedIntoTheSp
 
 }  // namespace
 }  // namespace tuvo::sync::enginetest
+
+namespace tuvo::sync::enginetest {
+namespace {
+// A crash after the record file was written with pulled ops but before the settings file
+// got the note: the note catches up before a local edit could be diffed against old text.
+TEST_F(SyncEngineReadAgainTest, ANoteBehindItsRecordCatchesUpBeforeAnyEditIsStaged) {
+  DocRecord &r = unreadNote(u"n"_s, 1);
+  r.unreadSpaceId.reset();
+  r.unreadSeq.reset();
+  NoteDocFields fields;
+  fields.text = u"kept and pulled"_s;
+  (void)r.document().update(fields, std::nullopt, kEpochMs);
+  ASSERT_FALSE(notes->findNote(u"n"_s)->needsSync());
+  runOnce();
+  EXPECT_EQ((*notes->findNote(u"n"_s))->body, u"kept and pulled"_s);
+  EXPECT_FALSE(notes->findNote(u"n"_s)->needsSync());
+  EXPECT_TRUE(client.pushes.isEmpty());
+}
+}  // namespace
+}  // namespace tuvo::sync::enginetest

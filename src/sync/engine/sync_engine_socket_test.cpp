@@ -315,3 +315,28 @@ TEST_F(SyncEngineSocketTest, FramesArrivingBackToBackAreHandledInOrder) {
 }
 }  // namespace
 }  // namespace tuvo::sync::enginetest
+
+namespace tuvo::sync::enginetest {
+namespace {
+TEST_F(SyncEngineSocketTest, AnOutdatedAppClosesTheSocketAndSendsNothingMore) {
+  connect();
+  client.failPull = [] { throw OutdatedClientError(); };
+  engine->onSocketDisconnected();  // the run over HTTP meets the outdated server
+  settleEvents();
+  EXPECT_EQ(engine->status(), SyncStatus::outdated);
+  EXPECT_EQ(socket.closes, 1);
+  EXPECT_FALSE(engine->pollTimerArmed());
+  EXPECT_FALSE(engine->runTimerArmed());
+  const int pulls = client.pulls;
+  add(u"n"_s, u"typed after"_s);
+  settleEvents();
+  scheduler.advance(SyncEngine::kPollInterval * 2);
+  settleEvents();
+  engine->wake();
+  engine->requestRun();
+  settleEvents();
+  EXPECT_EQ(client.pulls, pulls);
+  EXPECT_TRUE(client.pushes.isEmpty());
+}
+}  // namespace
+}  // namespace tuvo::sync::enginetest

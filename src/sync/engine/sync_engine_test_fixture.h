@@ -113,6 +113,8 @@ class FakeSocket final : public EngineSocket {
 public:
   QList<json::Object> frames;
   bool accepts = true;
+  int closes = 0;
+  void close() override { ++closes; }
   bool send(const json::Object &frame) override {
     if (accepts) frames.append(frame);
     return accepts;
