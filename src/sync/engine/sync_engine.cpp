@@ -30,6 +30,10 @@ QCoro::Task<QList<SpaceKeyEntry>> ApiNoteSyncClient::spaceNoteKeys(QString space
   co_return co_await m_api.getSpaceKeys(std::move(spaceId));
 }
 
+QCoro::Task<void> ApiNoteSyncClient::hideNote(QString spaceId, QString noteId) {
+  co_await m_api.hideSharedNote(std::move(spaceId), std::move(noteId));
+}
+
 QString syncStatusText(SyncStatus status) {
   static const char *const names[] = {"idle", "syncing", "offline", "signedOut", "locked", "keysChanged", "outdated",
                                       "failed"};
@@ -211,6 +215,7 @@ void SyncEngine::dispose() {
   m_runTimer.cancel();
   m_pollTimer.cancel();
   m_presenceExpiry.cancel();
+  m_dismissalTimer.cancel();
   closeSocket();
   if (m_options.docs->writeHook()) m_options.docs->setWriteHook({});
 }
@@ -293,6 +298,8 @@ QCoro::Task<void> SyncEngine::runCycle() {
     if (!*alive || m_disposed) co_return;
     stageLocalChanges();
     co_await pushPending();
+    if (!*alive || m_disposed) co_return;
+    co_await sendDismissals();
   } catch (...) {
     failure = std::current_exception();
   }

@@ -144,6 +144,9 @@ public:
   // A space's catch-up over the socket ended: pushes into it may go.
   void catchUpDone(const QString &spaceId);
   [[nodiscard]] const QSet<QString> &unopenableNotes() const { return m_unopenableNotes; }
+  // Tells the service of the owed dismissals; no connection retries after 5, 10, 20 … 300 s.
+  QCoro::Task<void> sendDismissals();
+  [[nodiscard]] std::optional<std::chrono::milliseconds> lastDismissalDelay() const { return m_lastDismissalDelay; }
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
   [[nodiscard]] const std::optional<QString> &statusMessage() const { return m_statusMessage; }
@@ -222,6 +225,9 @@ private:
                   const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
                   const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
   void catchUpNotesWithRecords();
+  // Writes the note back into the note list from its record's document.
+  void refreshNoteFromRecord(const QString &noteId, Instant at, const std::optional<QString> &spaceId);
+  void scheduleDismissalRetry();
   void materializeNote(const QString &noteId, const ApplyOptions &options, const std::optional<QString> &spaceId);
 
   [[nodiscard]] QDateTime now() const;
@@ -280,6 +286,9 @@ private:
   QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
   bool m_keyFetchFailed = false;
   bool m_caughtUpWithRecords = false;
+  TimerHandle m_dismissalTimer;
+  int m_dismissalFailures = 0;
+  std::optional<std::chrono::milliseconds> m_lastDismissalDelay;
   QFuture<void> m_serialTail;
   std::unique_ptr<EngineSocket> m_ownedSocket;
   QSet<QString> m_subscribedSpaces;

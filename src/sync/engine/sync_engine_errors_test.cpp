@@ -249,3 +249,50 @@ TEST_F(SyncEngineErrorsTest, ARefusedNoteWithUnreadChangesRequeuesItsHistoryInBo
 
 }  // namespace
 }  // namespace tuvo::sync::enginetest
+
+namespace tuvo::sync::enginetest {
+namespace {
+TEST_F(SyncEngineErrorsTest, DismissalsAreSentRetriedOfflineKeptLocalWhenRefusedAndDroppedAfterARejoin) {
+  spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, false, 1, false},
+                   EngineSpace{u"R"_s, true, false, false, 1, false}};
+  const Instant joined = Instant::fromMillis(kEpochMs - 10'000);
+  spaces.joined.insert(u"T"_s, joined);
+  spaces.joined.insert(u"R"_s, joined);
+  NoteDismissal owed{DismissalStanding::owed, joined, std::nullopt};
+  NoteDismissal earlier{DismissalStanding::owed, Instant::fromMillis(kEpochMs - 900'000), std::nullopt};
+  notes->writeDismissals({{u"r1"_s, u"R"_s}, {u"t1"_s, u"T"_s}}, {{u"r1"_s, earlier}, {u"t1"_s, owed}});
+
+  // Offline: waits 5, 10, 20, 40, 80, 160 s, then 300 s each.
+  client.failHide = [] { throw UnreachableError(u"offline"_s); };
+  runOnce();
+  for (const qint64 seconds : {5, 10, 20, 40, 80, 160, 300, 300}) {
+    ASSERT_TRUE(engine->lastDismissalDelay());
+    EXPECT_EQ(*engine->lastDismissalDelay(), std::chrono::seconds(seconds));
+    scheduler.advance(*engine->lastDismissalDelay());
+    settleEvents();
+  }
+  // The one from an earlier membership is dropped, not sent.
+  EXPECT_EQ(notes->dismissed().size(), 1);
+
+  client.failHide = [] { throw ServerRefusal(403, u"not a member"_s); };
+  scheduler.advance(*engine->lastDismissalDelay());
+  settleEvents();
+  bool local = false;
+  for (const auto &[id, d] : notes->dismissalSync())
+    if (id == u"t1") local = d.standing == DismissalStanding::local;
+  EXPECT_TRUE(local);
+  client.failHide = {};
+  runOnce();
+  EXPECT_TRUE(client.hidden.isEmpty());
+}
+
+TEST_F(SyncEngineErrorsTest, AnOwedDismissalIsSentToItsSpace) {
+  spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, false, 1, false}};
+  notes->writeDismissals({{u"t1"_s, u"T"_s}}, {});
+  runOnce();
+  ASSERT_EQ(client.hidden.size(), 1);
+  EXPECT_EQ(client.hidden[0], (std::pair{u"T"_s, u"t1"_s}));
+  EXPECT_FALSE(engine->lastDismissalDelay());
+}
+}  // namespace
+}  // namespace tuvo::sync::enginetest

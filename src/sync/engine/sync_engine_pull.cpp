@@ -312,6 +312,14 @@ QCoro::Task<void> SyncEngine::readAgain(QString spaceId) {
   m_readAgainFound.clear();
 }
 
+void SyncEngine::refreshNoteFromRecord(const QString &noteId, Instant at, const std::optional<QString> &spaceId) {
+  if (!m_options.docs->cached(noteId)) return;
+  ApplyOptions options;
+  options.changed = true;
+  options.at = at.toDateTime();
+  materializeNote(noteId, options, spaceId);
+}
+
 void SyncEngine::catchUpNotesWithRecords() {
   const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
   if (!personal || !m_options.docs->loaded()) return;

@@ -46,6 +46,10 @@ public:
     return keys.contains(id) ? std::optional(keys.value(id)) : std::nullopt;
   }
   QList<EngineSpace> all() const override { return spaces; }
+  QMap<QString, Instant> joined;
+  std::optional<Instant> joinedAt(const QString &id) const override {
+    return joined.contains(id) ? std::optional(joined.value(id)) : std::nullopt;
+  }
 };
 
 // Pages queued per space, pushes recorded; a gate holds the next pull until opened.
@@ -58,6 +62,13 @@ public:
   std::function<void()> failPull;
   std::function<void(const NotePush &)> failPush;
   std::optional<qint64> snapshotSeq;
+  QList<std::pair<QString, QString>> hidden;  // (space, note) as sent
+  std::function<void()> failHide;
+  QCoro::Task<void> hideNote(QString spaceId, QString noteId) override {
+    if (failHide) failHide();
+    hidden.append({spaceId, noteId});
+    co_return;
+  }
   QList<SpaceKeyEntry> noteKeys;
   int keyReads = 0;
   // Without queued pages, a space's log is served in pages of pageLimit after the cursor asked.
