@@ -1,5 +1,5 @@
 #include "account/crypto/master_key.h"
-#include "sync/engine/sync_engine_test_fixture.h"
+#include "testing/sync/sync_engine_fixture.h"
 
 namespace tuvo::sync::enginetest {
 namespace {

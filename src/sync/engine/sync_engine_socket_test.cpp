@@ -1,4 +1,4 @@
-#include "sync/engine/sync_engine_test_fixture.h"
+#include "testing/sync/sync_engine_fixture.h"
 
 namespace tuvo::sync::enginetest {
 namespace {
