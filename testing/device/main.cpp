@@ -9,6 +9,7 @@
 //   new TEXT                a new note; answers its id
 //   type ID AT TEXT         inserts TEXT at offset AT ("end": at the end); answers once saved
 //   bold ID START END       adds a bold span
+//   attach ID TEXT          adds a file attachment holding TEXT at the end of the note
 //   delete ID               moves the note to the deleted notes
 //   dump                    {"notes": {id: {"body", "formats", "attachments"}}, "tombstones": [...]}
 //   idle MS                 "idle" once nothing waits to be sent and no run is going, else "busy"
@@ -16,12 +17,15 @@
 //   quit                    flushes everything and ends
 // TEXT takes "\n" for a line break and "\\" for a backslash.
 #include "account/crypto/master_key.h"
+#include "account/crypto/primitives.h"
+#include "attachments/attachment_store.h"
 #include "core/json/json.h"
 #include "core/time/clock.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/sync_api_client.h"
 #include "sync/client/sync_socket.h"
+#include "sync/engine/attachment_transfer.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
@@ -115,6 +119,12 @@ public:
     m_api = std::make_unique<sync::SyncApiClient>(config);
     m_client = std::make_unique<sync::ApiNoteSyncClient>(*m_api);
     m_spaces = std::make_unique<OneSpace>(m_settings.space);
+    m_blobs = std::make_unique<AttachmentStore>(m_settings.dataDir + u"/attachments"_s);
+    sync::AttachmentTransfer::Options transferOptions;
+    transferOptions.api = m_api.get();
+    transferOptions.store = m_blobs.get();
+    transferOptions.notes = m_notes.get();
+    m_transfer = std::make_unique<sync::AttachmentTransfer>(transferOptions);
     sync::SyncEngineOptions options;
     options.client = m_client.get();
     options.docs = m_docs.get();
@@ -123,6 +133,7 @@ public:
     options.spaces = m_spaces.get();
     options.masterKey = crypto::MasterKey::fromBytes(m_settings.masterKey);
     options.pollInterval = m_settings.poll;
+    options.uploadPending = [this](Note note) { return m_transfer->uploadPending(std::move(note)); };
     if (m_settings.socket) options.openSocket = [this] { return m_api->openSocket(); };
     m_engine = std::make_unique<sync::SyncEngine>(std::move(options));
     m_engine->wake();
@@ -166,6 +177,22 @@ public:
       formats.append(FormatSpan{line.section(u' ', 2, 2).toLongLong(), line.section(u' ', 3, 3).toLongLong(),
                                 NoteFormat::bold});
       m_notes->updateContentFromEditor(id, (*note)->body, formats);
+      co_await saved();
+      reply(u"ok"_s);
+    } else if (command == u"attach") {
+      const QString id = line.section(u' ', 1, 1);
+      const QByteArray bytes = unescape(line.section(u' ', 2)).toUtf8();
+      const QString hash = co_await m_blobs->saveBytes(bytes, u".txt"_s);
+      const std::optional<Note> note = m_notes->findNote(id);
+      if (!note) {
+        reply(u"no such note"_s);
+        co_return true;
+      }
+      const QString body = (*note)->body + QChar(0xFFFC);
+      QList<Attachment> attachments = (*note)->attachments;
+      attachments.append(Attachment((*note)->body.size(), hash, crypto::randomBytes(32), u"text/plain"_s,
+                                    bytes.size(), std::nullopt, FileAttachment{u"note.txt"_s}));
+      m_notes->updateContentFromEditor(id, body, (*note)->formats, attachments);
       co_await saved();
       reply(u"ok"_s);
     } else if (command == u"delete") {
@@ -249,6 +276,8 @@ private:
   std::unique_ptr<sync::SyncApiClient> m_api;
   std::unique_ptr<sync::ApiNoteSyncClient> m_client;
   std::unique_ptr<OneSpace> m_spaces;
+  std::unique_ptr<AttachmentStore> m_blobs;
+  std::unique_ptr<sync::AttachmentTransfer> m_transfer;
   std::unique_ptr<sync::SyncEngine> m_engine;
 };
 

@@ -316,6 +316,38 @@ TEST_F(SyncEngineDevicesTest, KilledRightAfterAnEditOrAfterReceivingOpsNothingIs
 // that edit on both devices in about one run of seven; not yet explained, so not run.
 TEST_F(SyncEngineDevicesTest, DISABLED_KilledTheMomentOpsArriveNothingIsLost) { crashRun(true); }
 
+TEST_F(SyncEngineDevicesTest, ANoteWithAPendingAttachmentGoesUpOnlyAfterItsBlob) {
+  standin::Failure refused;
+  refused.path = u"sync/ws"_s;
+  refused.status = 503;
+  refused.count = -1;
+  server.service().injectFailure(refused);
+  auto a = device(u"a"_s, {u"--poll-ms"_s, u"300"_s});
+  auto b = device(u"b"_s, {u"--poll-ms"_s, u"300"_s});
+  const QString id = a->command(u"new With a file"_s);
+  ASSERT_GE(converge(*a, *b, 15000), 0);
+  const qsizetype before = server.service().requestLog().size();
+  EXPECT_EQ(a->command(u"attach "_s + id + u" secret attachment words"_s), u"ok"_s);
+  json::Object both;
+  ASSERT_GE(converge(*a, *b, 10000, &both), 0);
+  EXPECT_EQ(both.value(u"notes").toObject().value(id).toObject().value(u"attachments").toArray().size(), 1);
+
+  // Slot, upload, complete, and only then the note's push.
+  QStringList order;
+  const QList<standin::LoggedRequest> &log = server.service().requestLog();
+  for (qsizetype i = before; i < log.size(); ++i) {
+    const standin::LoggedRequest &r = log[i];
+    if (r.method == "POST" && r.path == u"attachments") order.append(u"slot"_s);
+    else if (r.method == "PUT" && r.path.startsWith(u"storage/")) order.append(u"upload"_s);
+    else if (r.method == "POST" && r.path.endsWith(u"/complete")) order.append(u"complete"_s);
+    else if (r.method == "POST" && r.path == u"sync/ops" && !order.contains(u"push"_s)) order.append(u"push"_s);
+  }
+  EXPECT_EQ(order, (QStringList{u"slot"_s, u"upload"_s, u"complete"_s, u"push"_s}));
+  expectSealed({u"secret attachment words"_s});
+  a->quit();
+  b->quit();
+}
+
 TEST_F(SyncEngineDevicesTest, AnOutdatedAppStopsAllRequests) {
   standin::Failure refused;
   refused.path = u"sync/ws"_s;
