@@ -1,5 +1,6 @@
 #include "attachments/images/image_decoding.h"
 
+#include "attachments/images/image_resize.h"
 #include "core/log.h"
 
 #include <QBuffer>
@@ -95,7 +96,7 @@ std::optional<DecodedImage> decodeFirstFrame(const QByteArray &bytes, int fitSid
   }
   QImage image;
   if (!reader.read(&image) || image.isNull()) return std::nullopt;
-  return DecodedImage{image.convertToFormat(QImage::Format_RGBA8888), size, frames};
+  return DecodedImage{inWorkingFormat(image), size, frames};
 }
 
 std::optional<QImage> decodeForDisplay(const QByteArray &bytes, std::optional<QSize> target) {

@@ -29,7 +29,7 @@ struct ImageHeader {
 [[nodiscard]] std::optional<ImageHeader> readImageHeaderInfo(const QByteArray &bytes);
 
 struct DecodedImage {
-  QImage image;          // RGBA8888, possibly reduced while decoding (see sourceSize)
+  QImage image;          // in a working format (image_resize.h), possibly reduced while decoding
   QSize sourceSize;      // the size the header declares
   int frameCount = 1;
 };

@@ -26,9 +26,7 @@ QByteArray encodeImage(const QImage &image, const char *format, int quality) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
   if (quality >= 0) writer.setQuality(quality);
-  // JPEG has no alpha: an opaque image is written as RGB.
-  const QImage source = quality >= 0 ? image.convertToFormat(QImage::Format_RGB888) : image;
-  if (!writer.write(source)) return {};
+  if (!writer.write(image)) return {};
   return out;
 }
 
@@ -44,7 +42,7 @@ int scaledSide(int side, int target, int longest) {
 
 bool hasTransparency(const QImage &image) {
   if (!image.hasAlphaChannel()) return false;
-  const QImage rgba = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
+  const QImage rgba = inWorkingFormat(image);
   for (int y = 0; y < rgba.height(); ++y) {
     const uchar *row = rgba.constScanLine(y);
     for (int x = 0; x < rgba.width(); ++x)
@@ -57,12 +55,9 @@ ImageKind classifyImage(const QImage &image) {
   const qint64 w = image.width();
   const qint64 h = image.height();
   if (w <= 1 || h <= 1) return ImageKind::graphic;
-  const QImage rgba = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
+  const QImage rgba = inWorkingFormat(image);
   const qint64 step = std::max<qint64>(qint64(std::floor(std::sqrt(double(w * h) / 20000.0))), 1);
-  auto rgbAt = [&rgba](qint64 x, qint64 y) {
-    const uchar *p = rgba.constScanLine(int(y)) + x * 4;
-    return (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | quint32(p[2]);
-  };
+  auto rgbAt = [&rgba](qint64 x, qint64 y) { return quint32(rgba.pixel(int(x), int(y))) & 0xFFFFFFu; };
   QSet<quint32> colours;
   qint64 samples = 0;
   qint64 equal = 0;
@@ -82,7 +77,7 @@ ImageKind classifyImage(const QImage &image) {
 }
 
 EncodedImage optimiseImage(const QImage &image, int frameCount, const QByteArray &bytes, const QString &mime,
-                           QSize sourceSize) {
+                           QSize sourceSize, QImage *workingOut) {
   // The sizes the header declares: a JPEG may have been decoded at a reduced scale.
   const int w = sourceSize.isValid() ? sourceSize.width() : image.width();
   const int h = sourceSize.isValid() ? sourceSize.height() : image.height();
@@ -97,6 +92,7 @@ EncodedImage optimiseImage(const QImage &image, int frameCount, const QByteArray
   }
   const ImageKind kind = hasTransparency(working) ? ImageKind::graphic : classifyImage(working);
   const QByteArray encoded = encodeAs(working, kind);
+  if (workingOut) *workingOut = working;
   if (!encoded.isEmpty() && (tooBig || encoded.size() < bytes.size())) {
     return {encoded, kind == ImageKind::photo ? u"image/jpeg"_s : u"image/png"_s, working.width(), working.height(),
             kind, tooBig, true};
@@ -123,14 +119,15 @@ std::optional<EncodedImage> makePreview(const QImage &image, qint64 storedBytes)
 
 OptimisedImage optimiseDecoded(const QByteArray &bytes, const QString &mime, const QImage &image, int frameCount,
                                QSize sourceSize) {
-  const EncodedImage chosen = optimiseImage(image, frameCount, bytes, mime, sourceSize);
+  QImage working;
+  const EncodedImage chosen = optimiseImage(image, frameCount, bytes, mime, sourceSize, &working);
+  // The preview is made from the pixels just encoded rather than from a second decode of
+  // their encoding: the same picture, without the decode's time.
   std::optional<QImage> pictured;
-  if (chosen.resized) {
-    if (auto again = decodeFirstFrame(chosen.bytes)) pictured = again->image;
+  if (!working.isNull()) {
+    pictured = working;
   } else if (!sourceSize.isValid() || image.size() == sourceSize) {
     pictured = image;
-  } else if (auto again = decodeFirstFrame(chosen.bytes)) {
-    pictured = again->image;
   }
   std::optional<QByteArray> preview;
   if (pictured) {

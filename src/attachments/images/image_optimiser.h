@@ -64,8 +64,9 @@ inline constexpr int kPreviewJpegQuality = 82;
 // `sourceSize` is the size the header declares when the image was decoded reduced.
 [[nodiscard]] OptimisedImage optimiseDecoded(const QByteArray &bytes, const QString &mime, const QImage &image,
                                              int frameCount, QSize sourceSize = {});
+// `working`, when given, receives the pixels that were encoded (the resized image).
 [[nodiscard]] EncodedImage optimiseImage(const QImage &image, int frameCount, const QByteArray &bytes,
-                                         const QString &mime, QSize sourceSize = {});
+                                         const QString &mime, QSize sourceSize = {}, QImage *working = nullptr);
 [[nodiscard]] std::optional<EncodedImage> makePreview(const QImage &image, qint64 storedBytes);
 [[nodiscard]] ImageKind classifyImage(const QImage &image);
 [[nodiscard]] bool hasTransparency(const QImage &image);
