@@ -269,7 +269,10 @@ TEST(StoredImage, LoadingFallsBackAndTrustsFetchedBytesOnlyByTheirHash) {
   QTemporaryDir other;
   AttachmentStore empty(other.path());
   auto serving = [png](QByteArray bytes) {
-    return [bytes](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return bytes; };
+    return [bytes](QString) -> QCoro::Task<std::optional<QByteArray>> {
+      const QByteArray copy = bytes;  // GCC 12 moves out of a capture named in co_return
+      co_return copy;
+    };
   };
   const StoredImageProvider lying(stored, std::nullopt, empty, serving(png + "x"));
   EXPECT_FALSE(awaitTask(lying.load(lying.obtainKey(std::nullopt))));
