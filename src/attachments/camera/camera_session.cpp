@@ -33,6 +33,20 @@ qint64 capturedFileSize(const QString &path) {
 
 }  // namespace
 
+QString recordingTimerText(std::chrono::microseconds elapsed, bool paused) {
+  auto clock = [](qint64 seconds) {
+    return QString::number(seconds / 60) + u':' + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  };
+  const qint64 seconds = std::max<qint64>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 0);
+  return (paused ? u"Paused "_s : QString()) + clock(seconds) + u" / "_s +
+         clock(std::chrono::seconds(CameraSession::kLongestRecording).count());
+}
+
+std::optional<double> recordingProgress(const CameraState &state) {
+  if (!state.recording) return std::nullopt;
+  return double(std::chrono::duration_cast<std::chrono::milliseconds>(state.elapsed).count()) / 60000.0;
+}
+
 void deleteCapturedFile(const std::optional<QString> &path) {
   if (!path || path->isEmpty()) return;
   QFile::remove(*path);

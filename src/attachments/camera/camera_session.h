@@ -133,6 +133,11 @@ private:
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// "0:07 / 1:00", or "Paused 0:07 / 1:00": whole minutes, ":", whole seconds in two digits.
+[[nodiscard]] QString recordingTimerText(std::chrono::microseconds elapsed, bool paused);
+// While recording, the share of the longest recording done, else nothing.
+[[nodiscard]] std::optional<double> recordingProgress(const CameraState &state);
+
 // Deletes a captured file; nothing for no path, file-system errors ignored.
 void deleteCapturedFile(const std::optional<QString> &path);
 

@@ -30,8 +30,10 @@ struct FakeCameraShell {
   CameraChannel channel() {
     return CameraChannel([this](QString method) -> QCoro::Task<std::optional<QVariant>> {
       if (!handler) throw CameraChannelUnavailable("no handler");
-      if (method == u"freeBytes"_s) co_return freeBytes;
-      if (method == u"inCall"_s) co_return inCall;
+      // Copies: GCC 12 moves out of a member named in co_return.
+      const std::optional<QVariant> free = freeBytes, call = inCall;
+      if (method == u"freeBytes"_s) co_return free;
+      if (method == u"inCall"_s) co_return call;
       ++settingsOpened;
       co_return std::nullopt;
     });
@@ -56,6 +58,13 @@ TEST(CameraChannel, WithoutAHandlerEveryCallGivesItsFallback) {
   EXPECT_EQ(awaitTask(channel.freeBytes()), qint64(1) << 40);
   shell.inCall = QVariant(u"yes"_s);
   EXPECT_THROW(awaitTask(channel.inCall()), std::runtime_error);
+}
+
+TEST(RecordingTimer, TimesReadAsWholeMinutesAndSeconds) {
+  EXPECT_EQ(recordingTimerText(59900ms, false), u"0:59 / 1:00"_s);
+  EXPECT_EQ(recordingTimerText(7s, true), u"Paused 0:07 / 1:00"_s);
+  EXPECT_EQ(recordingTimerText(60s, false), u"1:00 / 1:00"_s);
+  EXPECT_EQ(recordingTimerText(-1s, false), u"0:00 / 1:00"_s);
 }
 
 TEST(CameraChannel, ErrorCodesAreToldApartExactly) {
