@@ -233,7 +233,8 @@ CameraModeSwitch::CameraModeSwitch(std::function<void(bool)> change, QWidget *pa
   };
   m_photo = make(u"Photo"_s, false);
   m_video = make(u"Video"_s, true);
-  setStyleSheet(u"CameraModeSwitch{background:rgba(0,0,0,0.4);border-radius:21px}"_s);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(u"tuvo--CameraModeSwitch{background:rgba(0,0,0,0.4);border-radius:21px}"_s);
 }
 
 void CameraModeSwitch::setVideoMode(bool video) {
@@ -243,7 +244,7 @@ void CameraModeSwitch::setVideoMode(bool video) {
 
 CameraNotice::CameraNotice(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(u"CameraNotice{background:rgba(0,0,0,0.72);border-radius:12px}"_s);
+  setStyleSheet(u"tuvo--CameraNotice{background:rgba(0,0,0,0.72);border-radius:12px}"_s);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 14, 12);
   auto *glyph = new GlyphIcon(iconWarning(), 20, Qt::white, this);
@@ -290,7 +291,7 @@ CameraProblemView::CameraProblemView(QWidget *parent) : QWidget(parent) {
   m_body->setObjectName(u"camera-problem-body"_s);
   m_body->setAlignment(Qt::AlignCenter);
   m_body->setWordWrap(true);
-  m_body->setMaximumWidth(360);
+  m_body->setFixedWidth(360);
   m_body->setStyleSheet(u"color:rgba(255,255,255,0.8)"_s);
   m_primary = cameraTextButton(QString(), QString(), true, this);
   m_choose = cameraTextButton(u"Choose from Photos"_s, u"camera-choose-photos"_s, false, this);

@@ -77,7 +77,7 @@ CameraScreen::CameraScreen(CameraSessionInputs inputs, CameraBackend &backend, S
     : QWidget(parent), m_session(std::make_unique<CameraSession>(std::move(inputs), backend, scheduler)) {
   setObjectName(u"camera-screen"_s);
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(u"CameraScreen{background:black}"_s);
+  setStyleSheet(u"tuvo--CameraScreen{background:black}"_s);
   setFocusPolicy(Qt::StrongFocus);
   m_picture = new CameraPicture(this);
   m_scrim = new CameraScrim(this);
