@@ -40,6 +40,7 @@
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "platform/desktop/window_zoom.h"
 #include "ui/home/workspace_key_handlers.h"
+#include "ui/home/workspace_task_comparison.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
 #include "settings/app_settings.h"
@@ -664,6 +665,9 @@ void AppEntry::buildHome() {
   hooks.resetZoom = [this] { (void)m_settings->resetZoom(); };
   hooks.toggleResults = [this] { (void)m_settings->toggleResultsVisible(); };
   hooks.toggleAlwaysOnTop = [this] { m_settings->setAlwaysOnTop(!m_settings->alwaysOnTop()); };
+  // The comparison keys act on the pair the Tasks screen shows.
+  auto comparison = std::make_shared<WorkspaceTaskComparison>(home);
+  hooks.taskComparison = [comparison]() -> TaskComparison * { return comparison.get(); };
   auto *keys = new WorkspaceShortcutLayer(view, workspaceKeyHandlers(home, hooks), *m_shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });
