@@ -2,6 +2,7 @@
 
 #include "attachments/views/camera/camera_pieces.h"
 #include "attachments/views/camera/capture_review.h"
+#include "attachments/views/camera/media_picker.h"
 #include "attachments/views/camera/platform_camera_channel.h"
 #include "attachments/views/camera/qt_camera_backend.h"
 #include "ui/theme/theme_palettes.h"
@@ -286,6 +287,21 @@ TEST_F(CameraScreenTest, WithoutACameraHereTheQtBackendOpensIntoTheProblemView) 
   EXPECT_TRUE(shown(screen, u"camera-retry"_s));
   EXPECT_TRUE(shown(screen, u"camera-choose-photos"_s));
   save(screen, "camera_no_camera");
+}
+
+TEST(MediaPicker, AtMostTwentyFilesAreTaken) {
+  QStringList many;
+  for (int i = 0; i < 25; ++i) many.append(u"/p/%1.jpg"_s.arg(i));
+  QString filter;
+  const QStringList picked = awaitTask(pickMediaFiles(nullptr, [&](QWidget *, const QString &, const QString &f) {
+    filter = f;
+    return many;
+  }));
+  EXPECT_EQ(picked, many.mid(0, 20));
+  EXPECT_TRUE(filter.contains(u"*.mov"_s) && filter.contains(u"*.heic"_s));
+  EXPECT_TRUE(awaitTask(pickMediaFiles(nullptr, [](QWidget *, const QString &, const QString &) {
+                return QStringList();
+              })).isEmpty());
 }
 
 TEST_F(CameraScreenTest, AShellWithoutAHandlerGivesTheFallbacks) {
