@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tuvo::testing {
 
@@ -36,22 +38,44 @@ struct NoiseCleanerRig {
         QtScheduler::instance(), pieceSamples);
   }
 
-  // The whole recording at once, as a decoding that has already ended.
+  // The whole recording at once, as a decoding that has already ended; with `trickle`, only
+  // as much as is waited for, ending when more is asked than there is.
   struct CopiedDecoding : PcmDecoding {
     QString pcm;
-    qint64 samples = 0;
+    QByteArray all;
+    qint64 shown = 0;
+    bool ended = false;
     ~CopiedDecoding() override { QFile::remove(pcm); }
     [[nodiscard]] QString file() const override { return pcm; }
-    QCoro::Task<qint64> waitForSamples(qint64) override { co_return samples; }
-    [[nodiscard]] std::optional<qint64> total() const override { return samples; }
+    QCoro::Task<qint64> waitForSamples(qint64 samples) override {
+      const qint64 upTo = std::min<qint64>(all.size() / 2, samples);
+      if (upTo > shown) {
+        QFile out(pcm);
+        if (!out.open(QIODevice::Append) || out.write(all.mid(shown * 2, (upTo - shown) * 2)) != (upTo - shown) * 2)
+          throw AudioDecodeException(u"could not decode"_qs);
+        shown = upTo;
+      }
+      if (samples > shown) ended = true;
+      co_return shown;
+    }
+    [[nodiscard]] std::optional<qint64> total() const override {
+      return ended ? std::optional<qint64>(shown) : std::nullopt;
+    }
   };
   std::unique_ptr<PcmDecoding> decodeCopy(const QString &recording) {
     ++decodes;
     if (decodeError) throw AudioDecodeException(*decodeError);
     auto decoding = std::make_unique<CopiedDecoding>();
     decoding->pcm = workFolder + u"/tuvo-decode-"_qs + QUuid::createUuid().toString(QUuid::Id128) + u".pcm"_qs;
-    if (!QFile::copy(recording, decoding->pcm)) throw AudioDecodeException(u"could not decode"_qs);
-    decoding->samples = QFileInfo(decoding->pcm).size() / 2;
+    QFile in(recording);
+    QFile out(decoding->pcm);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) throw AudioDecodeException(u"could not decode"_qs);
+    decoding->all = in.readAll();
+    if (!trickle) {
+      if (out.write(decoding->all) != decoding->all.size()) throw AudioDecodeException(u"could not decode"_qs);
+      decoding->shown = decoding->all.size() / 2;
+      decoding->ended = true;
+    }
     return decoding;
   }
   struct GatheringEncoding : PcmEncoding {
@@ -78,6 +102,7 @@ struct NoiseCleanerRig {
   std::shared_ptr<NoiseCleaner> cleaner;
   QList<qint64> windows;
   int decodes = 0;
+  bool trickle = false;
   std::optional<QString> decodeError;
   std::function<void()> onEncode;
   std::function<void(int jobNumber)> onJob;
