@@ -6,7 +6,11 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "app/app_refreshers.h"
+#include "app/app_voice_recorder.h"
 #include "app/app_voice_services.h"
+#include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "sync/client/cloud_speech_client.h"
+#include "voice/voice_folder.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "platform/desktop/autostart_entry.h"
@@ -62,6 +66,8 @@
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/home/views/note_day_scope.h"
+#include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/views/workspace_attention.h"
@@ -74,6 +80,7 @@
 #include "ui/settings/views/settings_page.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
@@ -85,9 +92,30 @@
 
 #include <algorithm>
 
+#include <qcoro/qcorofuture.h>
+
 namespace tuvo {
 
 namespace {
+
+// The consent question after a recording, over the window; none when there is no window.
+QCoro::Task<std::optional<bool>> askConsentOver(QPointer<QWidget> window) {
+  if (!window) co_return std::nullopt;
+  auto answer = std::make_shared<QPromise<std::optional<bool>>>();
+  answer->start();
+  const QFuture<std::optional<bool>> future = answer->future();
+  askTranscriptionConsent(window.data(), [answer](bool yes) {
+    answer->addResult(std::optional<bool>(yes));
+    answer->finish();
+  });
+  co_return co_await future;
+}
+
+// The recorder's flush after a recording: the settings file and the sync state.
+QCoro::Task<void> flushAfterRecording(AppRoot *root) {
+  QFuture<bool> flushing = root->flushState();
+  co_await flushing;
+}
 
 // Today in the chosen time zone, for the day tabs.
 class SettingsCalendar final : public HomeCalendar {
@@ -325,9 +353,23 @@ QFuture<void> AppEntry::start() {
       RootSession *session = m_options.services.session;
       return session ? session->attachmentTransfer() : nullptr;
     };
+    voiceOptions.notes = m_notes.get();
+    voiceOptions.failures = sync::readSpeechFailure;
+    voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
+    voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
+    voiceOptions.consentScreen.showMessage = [this](const QString &text) {
+      if (ToastCenter *center = m_window ? toastCenterFor(m_window.get()) : nullptr)
+        center->insertToast(text, std::chrono::milliseconds(4000), std::nullopt, true, false, {}, nullptr, nullptr);
+    };
     m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
     m_options.services.voice = m_voiceServices.get();
     m_options.services.files = m_voiceServices.get();
+    if (!m_options.services.recorder) {
+      m_voiceRecorder = std::make_unique<AppVoiceRecorder>(m_voiceServices->runner(), &m_voiceServices->decoder(),
+                                                           voiceWorkFolder());
+      m_voiceServices->setRecorder(&m_voiceRecorder->recorder());
+      m_options.services.recorder = m_voiceRecorder.get();
+    }
   }
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
@@ -432,6 +474,9 @@ void AppEntry::buildRoot() {
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
                 m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
+  if (m_voiceRecorder) {
+    m_voiceRecorder->recorder().setOnFlush([root = m_root.get()] { return flushAfterRecording(root); });
+  }
   m_root->init();
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
   m_window->layout()->addWidget(m_shellView);
@@ -492,6 +537,7 @@ void AppEntry::buildHome() {
   ports.calendar = h.calendar.get();
   ports.scheduler = &scheduler;
   ports.days = h.days.get();
+  ports.recorder = m_voiceRecorder.get();
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
@@ -590,18 +636,7 @@ void AppEntry::buildHome() {
     return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
   };
   HomeSidebarServices sidebar;
-  sidebar.notes = [this](const QStringList &ids) {
-    // One pass over the store per rebuild rather than a search per row.
-    QHash<QString, Note> byId;
-    byId.reserve(m_notes->notes().size());
-    for (const Note &note : m_notes->notes()) byId.insert(note->id, note);
-    QList<Note> out;
-    out.reserve(ids.size());
-    for (const QString &id : ids) {
-      if (const auto it = byId.constFind(id); it != byId.cend()) out.append(*it);
-    }
-    return out;
-  };
+  sidebar.notes = [this](const QStringList &ids) { return notesWithIds(m_notes->notes(), ids); };
   sidebar.notesChanged = m_notes.get();
   if (CalcEnvironment *calc = m_root->calcEnvironment()) {
     // The rows' previews show results with the editor's calculator; a rebuilt one makes
@@ -622,6 +657,9 @@ void AppEntry::buildHome() {
   };
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+  sidebar.grouping = [this] { return m_settings->notesGrouping(); };
+  sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
+  sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
     QList<NoteTagView> tags;
@@ -655,6 +693,7 @@ void AppEntry::buildHome() {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
   WorkspaceKeyHooks hooks;

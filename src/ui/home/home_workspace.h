@@ -375,6 +375,27 @@ public:
   void showTasksAndAdd(const QString &text = {});
   [[nodiscard]] QString sharedWithLabel(const Note &note) const;
 
+  // ---- the notes list's own actions
+  // A click on a row: closes the list's drawer first in a narrow window.
+  void openListedNote(const QString &noteId);
+  // Arrow keys: shows the note, remembering the one open before the keyboard began.
+  void previewNote(const QString &noteId);
+  void commitPreview();
+  // Shows the note from before the preview again and the previewed one in a background tab;
+  // false when there is nothing to return to.
+  bool returnFromPreview();
+  [[nodiscard]] const QString &previewOrigin() const { return m_previewReturnNoteId; }
+  void openListedBeside(const QString &noteId);
+  void openInNewTabs(const QStringList &ids);
+  void togglePin(const QString &noteId);
+  void setSidebarTab(SidebarTab tab);
+  // The header's count: by date, unpinned notes placed on a later day are not listed.
+  [[nodiscard]] int listCount(bool byDate) const { return listCount(listedNotes(), byDate); }
+  [[nodiscard]] int listCount(const QList<HomeNote> &listed, bool byDate) const;
+  // Recently deleted with notes, or Archive with notes: the list offers to empty it.
+  [[nodiscard]] bool canEmptyCollection() const;
+  void emptyCollection();
+
 signals:
   void changed();
 
