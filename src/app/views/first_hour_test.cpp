@@ -123,7 +123,8 @@ TEST_F(FirstHourTest, TheSidebarNewNoteButtonOnABlankNoteLeavesTheCaretInIt) {
     }
     return nullptr;
   };
-  ASSERT_NE(newNote(), nullptr);
+  // The list slides in: under load it may take longer than the pause above.
+  ASSERT_TRUE(pumpUntil([&] { return newNote() != nullptr; }));
   QTest::mouseClick(newNote(), Qt::LeftButton);
   pump(100);
   const QString blank = app->home()->activeNoteId();
