@@ -5,6 +5,7 @@
 #include "account/hidden/views/hidden_pin_dialogs.h"
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
+#include "app/app_attachment_transfer.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_services.h"
 #include "app/app_root.h"
@@ -267,7 +268,13 @@ AppEntry::~AppEntry() {
   }
   m_window.reset();
   m_home.reset();
+  m_transferParts.reset();
   m_root.reset();
+}
+
+RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
+  if (RootSession *session = m_options.services.session) return session->attachmentTransfer();
+  return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
@@ -320,10 +327,7 @@ QFuture<void> AppEntry::start() {
                                      ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                      : m_options.folder;
     voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
-    voiceOptions.transfer = [this]() -> RootAttachmentTransfer * {
-      RootSession *session = m_options.services.session;
-      return session ? session->attachmentTransfer() : nullptr;
-    };
+    voiceOptions.transfer = [this] { return attachmentTransfer(); };
     m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
     m_options.services.voice = m_voiceServices.get();
     m_options.services.files = m_voiceServices.get();
@@ -502,6 +506,18 @@ void AppEntry::buildHome() {
   if (!keyring) {
     h.hidden.keychain = std::make_unique<KeychainSecureStorage>();
     keyring = h.hidden.keychain.get();
+  }
+  if (!m_options.services.session && m_voiceServices) {
+    AppAttachmentTransferOptions transfer;
+    transfer.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    transfer.store = &m_voiceServices->blobs();
+    transfer.notes = m_notes.get();
+    transfer.clock = &scheduler.clock();
+    try {
+      m_transferParts = std::make_unique<AppTransferParts>(*keyring, *m_syncState, std::move(transfer));
+    } catch (const std::exception &e) {
+      logFailure(QStringLiteral("no attachment downloads: "), e);
+    }
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);

@@ -17,6 +17,7 @@ namespace tuvo {
 
 class AppRoot;
 class AppSettings;
+struct AppTransferParts;
 class AppVoiceServices;
 class AppShellView;
 class AutostartEntry;
@@ -123,6 +124,11 @@ public:
   [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
+  // The attachment transfer of the signed-in account: the session's, or until the session
+  // builds one the root's own over the stored token; null while nobody is signed in.
+  [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
+  // The root's own transfer and the session it reads; null when a session was given.
+  [[nodiscard]] AppTransferParts *transferParts() const { return m_transferParts.get(); }
   // Follows the settings file's writes and the edits; null before the home is built.
   [[nodiscard]] SaveIndicator *saveIndicator() const;
 
@@ -153,6 +159,7 @@ private:
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
   std::unique_ptr<SyncState> m_syncState;
+  std::unique_ptr<AppTransferParts> m_transferParts;
   std::unique_ptr<TaskTracker> m_tasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
