@@ -46,6 +46,10 @@ QCoro::Task<std::optional<QString>> StoredTransferSession::token() {
   co_return found;
 }
 
+bool StoredTransferSession::hadAccount() const {
+  return m_syncState.accountId().has_value();
+}
+
 QString StoredTransferSession::deviceId() {
   return m_syncState.ensureDeviceId();
 }
@@ -98,12 +102,16 @@ AppTransferParts::AppTransferParts(SecureStorage &keyring, SyncState &syncState,
       session(std::make_unique<StoredTransferSession>(*vault, syncState)) {
   options.session = session.get();
   transfer = std::make_unique<AppAttachmentTransfer>(std::move(options));
-  session->refresh();
 }
 
 AppTransferParts::~AppTransferParts() = default;
 
-RootAttachmentTransfer *AppTransferParts::signedInTransfer() const {
+RootAttachmentTransfer *AppTransferParts::signedInTransfer() {
+  // A device nobody signed in on never asks the keyring for a token.
+  if (!lookedUp && session->hadAccount()) {
+    lookedUp = true;
+    session->refresh();
+  }
   return session->signedIn() ? transfer.get() : nullptr;
 }
 

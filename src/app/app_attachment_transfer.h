@@ -47,8 +47,10 @@ public:
 class StoredTransferSession final : public TransferSession {
 public:
   StoredTransferSession(KeyVault &vault, SyncState &syncState);
-  // Looks the token up once, so that signedIn() answers before the first download.
+  // Looks the token up, so that signedIn() answers before the first download.
   QCoro::Task<void> refresh();
+  // Whether a person signed in on this device before: only then is the keyring asked.
+  [[nodiscard]] bool hadAccount() const;
 
   [[nodiscard]] QCoro::Task<std::optional<QString>> token() override;
   [[nodiscard]] bool signedIn() const override { return m_signedIn; }
@@ -91,13 +93,15 @@ private:
 struct AppTransferParts {
   AppTransferParts(SecureStorage &keyring, SyncState &syncState, AppAttachmentTransferOptions options);
   ~AppTransferParts();
-  // The transfer while a session token is known; null while nobody is signed in.
-  [[nodiscard]] RootAttachmentTransfer *signedInTransfer() const;
+  // The transfer while a session token is known; null while nobody is signed in. The first
+  // ask after an account appeared looks the token up, and answers null until it is found.
+  [[nodiscard]] RootAttachmentTransfer *signedInTransfer();
 
   std::unique_ptr<SecureStore> secrets;
   std::unique_ptr<KeyVault> vault;
   std::unique_ptr<StoredTransferSession> session;
   std::unique_ptr<AppAttachmentTransfer> transfer;
+  bool lookedUp = false;
 };
 
 }  // namespace tuvo

@@ -5,6 +5,7 @@
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "sync/engine/attachment_transfer.h"
+#include "sync/store/sync_state.h"
 
 #include <QTemporaryDir>
 
@@ -23,6 +24,12 @@ namespace tuvo {
 namespace {
 
 const QByteArray kFileKey(32, 'f');
+
+void spin(int ms = 100) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 Attachment reportPdf(const QByteArray &bytes, std::optional<QString> id) {
   return Attachment(0, sha256Hex(bytes), kFileKey, u"application/pdf"_s, bytes.size(), std::move(id),
@@ -45,7 +52,8 @@ protected:
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     ASSERT_NE(app->transferParts(), nullptr);
-    waitUntil([&] { return app->transferParts()->session->signedIn() == signedIn; });
+    // A sign-in on this device left its account in the sync state.
+    if (signedIn) app->syncState().switchAccount(userId);
   }
 
   // Another device of the account uploads the bytes; gives the blob's id.
@@ -88,6 +96,7 @@ TEST_F(AppAttachmentsTest, TheRootDownloadsABlobOfAnotherDeviceWithTheStoredSess
   const Note note = app->notes().createNote();
   app->notes().updateContent(note->id, QString(QChar(0xFFFC)), {}, QList<Attachment>{reportPdf(bytes, id)},
                              std::nullopt, false);
+  waitUntil([&] { return app->attachmentTransfer() != nullptr; });
   RootAttachmentTransfer *transfer = app->attachmentTransfer();
   ASSERT_NE(transfer, nullptr);
   const std::optional<QByteArray> got = resultOf(transfer->cachedBytes(sha256Hex(bytes)));
@@ -95,9 +104,14 @@ TEST_F(AppAttachmentsTest, TheRootDownloadsABlobOfAnotherDeviceWithTheStoredSess
   EXPECT_EQ(*got, bytes);
 }
 
-TEST_F(AppAttachmentsTest, WithoutAStoredSessionThereIsNoTransferToFetchThrough) {
+TEST_F(AppAttachmentsTest, WithoutAnAccountOnThisDeviceThereIsNoTransferAndNoKeyringRead) {
+  keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
   startApp(false);
+  spin();
   EXPECT_EQ(app->attachmentTransfer(), nullptr);
+  spin();
+  EXPECT_EQ(app->attachmentTransfer(), nullptr);
+  EXPECT_EQ(keyring.reads, 0) << "a device nobody signed in on leaves the keyring alone";
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ public:
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
   // The root's own transfer and the session it reads; null when a session was given.
   [[nodiscard]] AppTransferParts *transferParts() const { return m_transferParts.get(); }
+  [[nodiscard]] SyncState &syncState() const { return *m_syncState; }
   // Follows the settings file's writes and the edits; null before the home is built.
   [[nodiscard]] SaveIndicator *saveIndicator() const;
 
