@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "app/app_attachment_transfer.h"
+#include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_services.h"
 #include "app/app_root.h"
@@ -239,6 +240,7 @@ struct AppEntry::Home {
   std::unique_ptr<SaveIndicator> saveIndicator;
   QPointer<HomeWorkspaceView> view;
   std::unique_ptr<NotePaneEditors> paneEditors;
+  std::unique_ptr<AppHomeSession> session;
   std::unique_ptr<HomeWorkspace> workspace;
 };
 
@@ -280,6 +282,8 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
 
 SaveIndicator *AppEntry::saveIndicator() const { return m_home ? m_home->saveIndicator.get() : nullptr; }
+
+AppHomeSession *AppEntry::homeSession() const { return m_home ? m_home->session.get() : nullptr; }
 
 HomeWorkspaceView *AppEntry::homeView() const {
   return m_home ? m_home->view.data() : nullptr;
@@ -529,6 +533,8 @@ void AppEntry::buildHome() {
   };
   ports.typingInTextInput = [] { return typingInPlainTextInput(); };
   ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
+  h.session = std::make_unique<AppHomeSession>([this] { openSettings(QStringLiteral("account")); });
+  ports.session = h.session.get();
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
@@ -537,6 +543,7 @@ void AppEntry::buildHome() {
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
     if (m_home && m_home->workspace) m_home->workspace->onNotesChanged();
   });
+  connect(h.session.get(), &Observable::changed, h.workspace.get(), &HomeWorkspace::sessionChanged);
   HomeViewServices services;
   services.library = h.library.get();
   services.editors = m_options.editors;

@@ -16,6 +16,7 @@
 namespace tuvo {
 
 class AppRoot;
+class AppHomeSession;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceServices;
@@ -124,6 +125,9 @@ public:
   [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
+  // The session states the workspace shows, filled by a stand-in until the account session
+  // exists; null before the home is built.
+  [[nodiscard]] AppHomeSession *homeSession() const;
   // The attachment transfer of the signed-in account: the session's, or until the session
   // builds one the root's own over the stored token; null while nobody is signed in.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
