@@ -27,6 +27,7 @@
 #include "voice/voice_settings.h"
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
+#include "app/views/app_importer.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/window_home_dialogs.h"
 #include "calc/notes/calc_environment.h"
@@ -64,6 +65,7 @@
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/import_dialog.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/views/workspace_attention.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -456,6 +458,13 @@ SettingsPageInputs AppEntry::settingsInputs() {
   in.updatePending = [this] { return m_updates && m_updates->hasUpdate(); };
   in.updates = m_updatesForSettings.get();
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
+  in.importNotes = [this](QWidget *context) {
+    if (!m_options.importer) {
+      if (!m_importer) m_importer = std::make_unique<AppImporter>();
+      m_options.importer = m_importer.get();
+    }
+    importNotes(context, *m_options.importer);
+  };
   return in;
 }
 

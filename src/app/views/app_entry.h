@@ -30,6 +30,7 @@ class LinkRouter;
 class QtPanelHost;
 class MenuBarPanelChannel;
 class FolderStore;
+class HomeImporter;
 class HomeWorkspace;
 class HomeWorkspaceView;
 class JsonFileStore;
@@ -74,6 +75,8 @@ struct AppEntryOptions {
   // Where the update check, the changelog and the rates fetch from; ServiceEndpoints::current()
   // when none.
   std::optional<ServiceEndpoints> endpoints;
+  // Picks and reads export archives for the settings page's import; the file chooser when null.
+  HomeImporter *importer = nullptr;
   // Opens addresses in the browser for the About section; the desktop's opener when empty.
   std::function<bool(const QUrl &)> openUrl;
 };
@@ -165,6 +168,7 @@ private:
   std::unique_ptr<UpdateChecker> m_updates;
   std::unique_ptr<SyncState> m_syncState;
   std::unique_ptr<AppTransferParts> m_transferParts;
+  std::unique_ptr<HomeImporter> m_importer;
   std::unique_ptr<TaskTracker> m_tasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
