@@ -10,6 +10,7 @@
 #include "ui/kit/icon_set.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/save_state_label.h"
 #include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/kit/views/sync_status_badge.h"
 #include "ui/sidebar/page_header_layout.h"
@@ -333,7 +334,7 @@ void HomeWorkspaceView::rebuildHeader() {
     std::optional<SaveStatus> notice;
     if (const std::optional<SyncBanner> banner = m_home.syncBanner())
       notice = SaveStatus{iconCloudOff(), banner->title, banner->text};
-    badge->setNotice(notice);
+    if (badge->label()->notice() != notice) badge->setNotice(notice);
   }
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
