@@ -1,12 +1,26 @@
 // Attachments in the running application: downloads through the root's transfer.
 #include "app/app_attachment_transfer.h"
+#include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/toast_view.h"
 #include "attachments/attachment_store.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "sync/engine/attachment_transfer.h"
 #include "sync/store/sync_state.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,6 +63,14 @@ protected:
     endpoints.serviceHost = server.baseUrl();
     endpoints.downloadHost = endpoints.frankfurter = endpoints.exchangeRateApi = server.baseUrl();
     options.endpoints = endpoints;
+    options.openUrl = [this](const QUrl &url) {
+      opened.append(url);
+      return true;
+    };
+    options.chooseSaveLocation = [this](const QString &name) -> std::optional<QString> {
+      suggested.append(name);
+      return saveTo;
+    };
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     ASSERT_NE(app->transferParts(), nullptr);
@@ -82,7 +104,47 @@ protected:
     app.reset();
   }
 
+  // A note holding one file, open in the window; gives its editor.
+  NoteEditor *openNoteWithFile(const Attachment &file) {
+    const Note note = app->notes().createNote();
+    app->notes().updateContent(note->id, u"Report \uFFFC"_s, {}, QList<Attachment>{file.withOffset(7)},
+                               std::nullopt, false);
+    app->home()->openNoteById(note->id);
+    NoteEditor *editor = nullptr;
+    waitUntil([&] {
+      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+      return editor && editor->isVisible() && editor->textField().caretRectFor({7}).has_value();
+    });
+    return editor;
+  }
+  // A right click on the file's place in the text; gives the menu it opened.
+  MenuView *rightClickFile(NoteEditor &editor) {
+    EditorTextField &field = editor.textField();
+    const QRectF box = *field.caretRectFor({7});
+    const QPoint at = field.toViewport(box.center() + QPointF(2, 0)).toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, field.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(field.viewport(), &event);
+    spin();
+    for (MenuView *menu : app->window()->findChildren<MenuView *>()) {
+      if (menu->isVisible()) return menu;
+    }
+    return nullptr;
+  }
+  static QStringList keysOf(const MenuView &menu) {
+    QStringList keys;
+    for (const MenuEntry &entry : menu.navigator().entries()) keys.append(entry.key);
+    return keys;
+  }
+  QString toastText() {
+    const ToastCenter *center = toastCenterFor(app->window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+
   ScopedAppDataHome home;
+  QTemporaryDir saves;
+  QString saveTo = saves.filePath(u"saved report.pdf"_s);
+  QList<QUrl> opened;
+  QStringList suggested;
   FakePlatformChannels channels;
   MemorySecureStorage keyring;
   std::unique_ptr<AppEntry> app;
@@ -112,6 +174,59 @@ TEST_F(AppAttachmentsTest, WithoutAnAccountOnThisDeviceThereIsNoTransferAndNoKey
   spin();
   EXPECT_EQ(app->attachmentTransfer(), nullptr);
   EXPECT_EQ(keyring.reads, 0) << "a device nobody signed in on leaves the keyring alone";
+}
+
+TEST_F(AppAttachmentsTest, TheFileMenuOfANoteOpensAndSavesTheStoredFile) {
+  startApp(false);
+  const QByteArray bytes = QByteArray("%PDF-1.7 quarterly figures ").repeated(50);
+  const QString hash = tuvo::testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".pdf"_s));
+  NoteEditor *editor = openNoteWithFile(reportPdf(bytes, std::nullopt));
+  ASSERT_NE(editor, nullptr);
+
+  MenuView *menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(keysOf(*menu), (QStringList{u"open"_s, u"save"_s, u"remove"_s}));
+  emit menu->finished(u"save"_s);
+  waitUntil([&] { return QFile::exists(saveTo); });
+  EXPECT_EQ(suggested, QStringList{u"report.pdf"_s});
+  QFile saved(saveTo);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), bytes);
+  EXPECT_FALSE(QFile::exists(saveTo + u".part"_s));
+
+  menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  emit menu->finished(u"open"_s);
+  waitUntil([&] { return !opened.isEmpty(); });
+  const QString copy = opened.first().toLocalFile();
+  EXPECT_TRUE(copy.endsWith(u"/report.pdf"_s)) << copy.toStdString();
+  QFile openedCopy(copy);
+  ASSERT_TRUE(openedCopy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(openedCopy.readAll(), bytes);
+  EXPECT_NE(copy, *tuvo::testing::awaitTask(app->voiceServices()->blobs().fileFor(hash))) << "never the blob itself";
+
+  menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  emit menu->finished(u"remove"_s);
+  spin();
+  EXPECT_TRUE(editor->core().attachments().isEmpty());
+  EXPECT_FALSE(editor->controller().text().contains(QChar(0xFFFC)));
+}
+
+TEST_F(AppAttachmentsTest, AProgramGetsNoOpenEntryAndAFileOnlyElsewhereAsksToSignIn) {
+  startApp(false);
+  const QByteArray program = QByteArray("MZ not really a program");
+  NoteEditor *editor = openNoteWithFile(Attachment(0, sha256Hex(program), kFileKey, u"application/octet-stream"_s,
+                                                   program.size(), u"srv-9"_s, FileAttachment{u"Setup.EXE"_s}));
+  ASSERT_NE(editor, nullptr);
+  MenuView *menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(keysOf(*menu), (QStringList{u"save"_s, u"remove"_s}));
+  emit menu->finished(u"save"_s);
+  waitUntil([&] { return !toastText().isEmpty(); });
+  EXPECT_EQ(toastText(), u"This file is on another device. Sign in to get it here"_s);
+  EXPECT_TRUE(suggested.isEmpty()) << "no save dialog without the bytes";
+  EXPECT_FALSE(QFile::exists(saveTo));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_importer.h"
+#include "attachments/file_handoff.h"
+#include "attachments/views/file_attachment_menu.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/window_home_dialogs.h"
 #include "calc/notes/calc_environment.h"
@@ -77,6 +79,9 @@
 #include "ui/settings/views/settings_page.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
@@ -86,11 +91,30 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
 
 namespace tuvo {
 
 namespace {
+
+QCoro::Task<std::optional<QByteArray>> entryFetchAttachment(RootAttachmentTransfer *transfer, QString hash) {
+  QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
+  co_return co_await fetching;
+}
+
+QCoro::Task<std::optional<QString>> entrySaveLocation(std::function<std::optional<QString>(const QString &)> choose,
+                                                      QString suggestedName) {
+  co_return choose(suggestedName);
+}
+
+// The system's save dialog over the window, starting in the home folder with the name given.
+std::optional<QString> entryAskSaveLocation(QWidget *window, const QString &suggestedName) {
+  const QString chosen = QFileDialog::getSaveFileName(window, QStringLiteral("Save a copy"),
+                                                      QDir::home().filePath(suggestedName));
+  return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
 
 // Today in the chosen time zone, for the day tabs.
 class SettingsCalendar final : public HomeCalendar {
@@ -243,6 +267,7 @@ struct AppEntry::Home {
   QPointer<HomeWorkspaceView> view;
   std::unique_ptr<NotePaneEditors> paneEditors;
   std::unique_ptr<AppHomeSession> session;
+  std::unique_ptr<FileAttachmentMenu> fileMenu;
   std::unique_ptr<HomeWorkspace> workspace;
 };
 
@@ -274,6 +299,24 @@ AppEntry::~AppEntry() {
   m_home.reset();
   m_transferParts.reset();
   m_root.reset();
+}
+
+FileHandoff AppEntry::fileHandoff() const {
+  FileHandoff handoff;
+  handoff.store = m_voiceServices ? &m_voiceServices->blobs() : nullptr;
+  if (RootAttachmentTransfer *transfer = attachmentTransfer()) {
+    handoff.fetch = [transfer](QString hash) { return entryFetchAttachment(transfer, std::move(hash)); };
+  }
+  handoff.openUrl = m_options.openUrl ? m_options.openUrl : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  std::function<std::optional<QString>(const QString &)> choose = m_options.chooseSaveLocation;
+  if (!choose) {
+    choose = [window = QPointer<QWidget>(m_window.get())](const QString &name) {
+      return entryAskSaveLocation(window.data(), name);
+    };
+  }
+  handoff.saveFileAs = [choose](QString name) { return entrySaveLocation(choose, std::move(name)); };
+  if (m_options.scheduler) handoff.clock = &m_options.scheduler->clock();
+  return handoff;
 }
 
 RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
@@ -566,6 +609,13 @@ void AppEntry::buildHome() {
       editorOptions.context.calculator = calc->calculator();
     }
     editorOptions.savePending = [indicator = h.saveIndicator.get()] { indicator->beginSaving(); };
+    if (m_voiceServices) {
+      h.fileMenu = std::make_unique<FileAttachmentMenu>([this] { return fileHandoff(); });
+      editorOptions.context.fileAttachmentMenu = [menu = h.fileMenu.get()](QWidget *over, const Attachment &file,
+                                                                           QPoint at, std::function<void()> remove) {
+        menu->show(over, file, at, {{}, {}, std::move(remove)});
+      };
+    }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {

@@ -31,6 +31,7 @@ class QtPanelHost;
 class MenuBarPanelChannel;
 class FolderStore;
 class HomeImporter;
+struct FileHandoff;
 class HomeWorkspace;
 class HomeWorkspaceView;
 class JsonFileStore;
@@ -77,8 +78,12 @@ struct AppEntryOptions {
   std::optional<ServiceEndpoints> endpoints;
   // Picks and reads export archives for the settings page's import; the file chooser when null.
   HomeImporter *importer = nullptr;
-  // Opens addresses in the browser for the About section; the desktop's opener when empty.
+  // Opens addresses in the browser for the About section, and opened copies of file
+  // attachments; the desktop's opener when empty.
   std::function<bool(const QUrl &)> openUrl;
+  // Where a copy of a file attachment is saved, given its name; none when the person closed
+  // the dialog. The system's save dialog when empty.
+  std::function<std::optional<QString>(const QString &suggestedName)> chooseSaveLocation;
 };
 
 // The composition root of the application: builds every long-lived store on the one
@@ -134,6 +139,9 @@ public:
   // The attachment transfer of the signed-in account: the session's, or until the session
   // builds one the root's own over the stored token; null while nobody is signed in.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
+  // Opening and saving file attachments: the blob store, the transfer's download while
+  // someone is signed in, the desktop's opener and the save dialog.
+  [[nodiscard]] FileHandoff fileHandoff() const;
   // The root's own transfer and the session it reads; null when a session was given.
   [[nodiscard]] AppTransferParts *transferParts() const { return m_transferParts.get(); }
   [[nodiscard]] SyncState &syncState() const { return *m_syncState; }

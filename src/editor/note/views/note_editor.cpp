@@ -60,6 +60,7 @@
 #include "ui/theme/ui_theme.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -429,6 +430,8 @@ struct NoteEditor::Private final : NoteEditorView {
   [[nodiscard]] qsizetype glyphBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
   [[nodiscard]] std::optional<qsizetype> taskBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
   bool tapAfterBoxes(QPointF contentPoint, qsizetype offset);
+  // A right click on a file attachment opens its menu; false elsewhere.
+  bool openFileMenu(QPoint viewportPoint, QPoint globalPoint);
   void celebrateTick(QPointF contentPoint);
   void showCelebrationBurst(QPointF contentPoint, bool large);
   [[nodiscard]] TableEditorPorts tableEditorPorts();
@@ -692,6 +695,35 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
   requestFocus();
   scheduleBuild();
   if (wasOpen) celebrateTick(p);
+  return true;
+}
+
+bool NoteEditor::Private::openFileMenu(QPoint viewportPoint, QPoint globalPoint) {
+  if (!context.fileAttachmentMenu || !field) return false;
+  const QPointF p = field->toContent(QPointF(viewportPoint));
+  const qsizetype offset = field->positionAt(p).offset;
+  // The character before the point counts too: a hit past a tile's middle lands after it.
+  const QList<Attachment> &attachments = core->attachments();
+  const auto at = std::find_if(attachments.cbegin(), attachments.cend(), [offset](const Attachment &a) {
+    return a.file() && (a.offset() == offset || a.offset() + 1 == offset);
+  });
+  if (at == attachments.cend()) return false;
+  std::function<void()> remove;
+  if (core->isEditable()) {
+    // The note may change while the menu is open: the file is found again by its key.
+    remove = [editor = QPointer<NoteEditor>(&q), key = at->key(), hash = at->hash()] {
+      NoteEditor *alive = editor.data();
+      if (!alive || !alive->d->core->isEditable()) return;
+      for (const Attachment &a : alive->d->core->attachments()) {
+        if (a.key() != key || a.hash() != hash) continue;
+        alive->d->core->removeAttachmentAt(a.offset());
+        alive->d->pushCoreValue();
+        alive->d->scheduleBuild();
+        return;
+      }
+    };
+  }
+  context.fileAttachmentMenu(&q, *at, globalPoint, std::move(remove));
   return true;
 }
 
@@ -1483,10 +1515,24 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   if (d->field && watched == d->field->viewport()) {
     if (event->type() == QEvent::Leave) d->onPointerExit();
     if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());
+    if (event->type() == QEvent::ContextMenu) {
+      auto *menu = static_cast<QContextMenuEvent *>(event);
+      if (d->openFileMenu(menu->pos(), menu->globalPos())) {
+        event->accept();
+        return true;
+      }
+    }
     return QWidget::eventFilter(watched, event);
   }
   const bool inBar = d->findBar && watched == &d->findBar->field();
   if (watched != d->field && !inBar) return QWidget::eventFilter(watched, event);
+  if (!inBar && event->type() == QEvent::ContextMenu) {
+    auto *menu = static_cast<QContextMenuEvent *>(event);
+    if (d->openFileMenu(d->field->viewport()->mapFrom(d->field, menu->pos()), menu->globalPos())) {
+      event->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyRelease) {
     d->keyModifiers = static_cast<QKeyEvent *>(event)->modifiers();
     return false;

@@ -10,6 +10,7 @@
 #include "editor/note/views/editor_body_layout.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 #include <QUrl>
 #include <QWidget>
@@ -20,6 +21,7 @@
 
 namespace tuvo {
 
+class Attachment;
 class CalcLineScanner;
 class CalcResultChip;
 class Calculator;
@@ -65,6 +67,10 @@ struct NoteEditorContext {
   std::function<std::optional<KeyCombo>(ShortcutAction)> shortcutBinding;
   // The task hints and fold flags; empty: the process's own, once loaded.
   TaskHints *taskHints = nullptr;
+  // A file attachment's context menu at a global point; `remove` is empty in a read-only
+  // note. Empty: a right click on a file gets the field's own menu.
+  std::function<void(QWidget *over, const Attachment &file, QPoint globalPosition, std::function<void()> remove)>
+      fileAttachmentMenu;
 };
 
 // A calculation keyword under the pointer with its help.
