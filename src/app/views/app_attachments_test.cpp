@@ -2,6 +2,7 @@
 #include "app/app_attachment_transfer.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "platform/rich_clipboard_channel.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
@@ -21,7 +22,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +232,66 @@ TEST_F(AppAttachmentsTest, AProgramGetsNoOpenEntryAndAFileOnlyElsewhereAsksToSig
   EXPECT_EQ(toastText(), u"This file is on another device. Sign in to get it here"_s);
   EXPECT_TRUE(suggested.isEmpty()) << "no save dialog without the bytes";
   EXPECT_FALSE(QFile::exists(saveTo));
+}
+
+TEST_F(AppAttachmentsTest, ACopyOfAFileAndAnImagePastesIntoAnotherNoteWithTheSameBytesAndNewKeys) {
+  startApp(false);
+  AttachmentStore &blobs = app->voiceServices()->blobs();
+  const QByteArray pdf = QByteArray("%PDF-1.7 minutes ").repeated(64);
+  const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n a picture ", 20).repeated(16);
+  tuvo::testing::awaitTask(blobs.saveBytes(pdf, u".pdf"_s));
+  tuvo::testing::awaitTask(blobs.saveBytes(png, u".png"_s));
+  ImageAttachment picture;
+  picture.width = 640;
+  picture.height = 480;
+  picture.widthFactor = 0.5;
+  const Attachment image(0, sha256Hex(png), randomBytes32(), u"image/png"_s, png.size(), u"srv-1"_s, picture);
+  const Note source = app->notes().createNote();
+  const QString text = u"Minutes \uFFFC and \uFFFC"_s;
+  app->notes().updateContent(source->id, text, {}, QList<Attachment>{reportPdf(pdf, u"srv-2"_s).withOffset(8), image.withOffset(14)},
+                             std::nullopt, false);
+  app->home()->openNoteById(source->id);
+  NoteEditor *from = nullptr;
+  waitUntil([&] {
+    from = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(source->id));
+    return from && from->isVisible() && from->core().attachments().size() == 2;
+  });
+  ASSERT_NE(from, nullptr);
+  from->textField().setFocus();
+  QTest::keyClick(&from->textField(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&from->textField(), Qt::Key_C, Qt::ControlModifier);
+  waitUntil([&] { return toastText() == u"Copied with attachments"_s; });
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kRichClipboardMime)));
+  // Markdown is on by default: the image's placeholder is written as markdown.
+  const QString plain = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(plain.startsWith(u"Minutes [Attachment] and ![image]"_s)) << plain.toStdString();
+
+  const QString targetId = app->home()->createNote();
+  NoteEditor *to = nullptr;
+  waitUntil([&] {
+    to = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(targetId));
+    return to && to->isVisible();
+  });
+  ASSERT_NE(to, nullptr);
+  to->textField().setFocus();
+  QTest::keyClick(&to->textField(), Qt::Key_V, Qt::ControlModifier);
+  waitUntil([&] { return to->core().attachments().size() == 2; });
+  EXPECT_TRUE(to->controller().text().contains(text)) << to->controller().text().toStdString();
+  QHash<QString, Attachment> pasted;
+  for (const Attachment &a : to->core().attachments()) pasted.insert(a.hash(), a);
+  ASSERT_TRUE(pasted.contains(sha256Hex(pdf)));
+  ASSERT_TRUE(pasted.contains(sha256Hex(png)));
+  const Attachment file = pasted.value(sha256Hex(pdf), image);
+  ASSERT_NE(file.file(), nullptr);
+  EXPECT_EQ(file.file()->name, u"report.pdf"_s);
+  EXPECT_NE(file.key(), kFileKey) << "a pasted attachment gets a key of its own";
+  EXPECT_FALSE(file.attachmentId()) << "no server identity is carried over";
+  const Attachment copiedImage = pasted.value(sha256Hex(png), image);
+  EXPECT_NE(copiedImage.key(), image.key());
+  ASSERT_NE(copiedImage.image(), nullptr);
+  EXPECT_EQ(copiedImage.image()->width, 640);
+  EXPECT_DOUBLE_EQ(copiedImage.image()->widthFactor, 0.5);
+  EXPECT_EQ(toastText(), u"Pasted with attachments"_s);
 }
 
 }  // namespace

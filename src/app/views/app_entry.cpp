@@ -47,6 +47,7 @@
 #include "ui/home/workspace_key_handlers.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
+#include "platform/rich_clipboard_channel.h"
 #include "settings/app_settings.h"
 #include "settings/window_placement.h"
 #include "store/json_file_store.h"
@@ -268,6 +269,7 @@ struct AppEntry::Home {
   std::unique_ptr<NotePaneEditors> paneEditors;
   std::unique_ptr<AppHomeSession> session;
   std::unique_ptr<FileAttachmentMenu> fileMenu;
+  std::unique_ptr<QtRichClipboardChannel> clipboard;
   std::unique_ptr<HomeWorkspace> workspace;
 };
 
@@ -615,6 +617,9 @@ void AppEntry::buildHome() {
                                                                            QPoint at, std::function<void()> remove) {
         menu->show(over, file, at, {{}, {}, std::move(remove)});
       };
+      h.clipboard = std::make_unique<QtRichClipboardChannel>();
+      editorOptions.context.attachmentStore = &m_voiceServices->blobs();
+      editorOptions.context.richClipboard = h.clipboard.get();
     }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.

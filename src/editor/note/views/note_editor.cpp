@@ -27,6 +27,13 @@
 #include "ui/kit/views/popover_card.h"
 #include "editor/note/editor_tasks.h"
 #include "attachments/views/attachment_chrome.h"
+#include "core/text/attachment_char.h"
+#include "editor/field/field_clipboard.h"
+#include "editor/note/note_rich_clipboard.h"
+#include "formats/clipboard/clipboard_payload.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/toast_view.h"
 #include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
@@ -70,6 +77,8 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QVariantAnimation>
+
+#include <qcoro/qcorofuture.h>
 #include <QTimer>
 
 namespace tuvo {
@@ -432,6 +441,13 @@ struct NoteEditor::Private final : NoteEditorView {
   bool tapAfterBoxes(QPointF contentPoint, qsizetype offset);
   // A right click on a file attachment opens its menu; false elsewhere.
   bool openFileMenu(QPoint viewportPoint, QPoint globalPoint);
+  // Copy and cut of a selection holding attachments, and the paste of this app's own copies;
+  // false when the field's plain clipboard is to act.
+  bool richCopy(bool cut);
+  bool richPaste();
+  QCoro::Task<void> runRichCopy(QPointer<NoteEditor> editor, NoteClipSource note, qsizetype start, qsizetype end,
+                                bool cut);
+  QCoro::Task<void> runRichPaste(QPointer<NoteEditor> editor, ClipboardPayload payload);
   void celebrateTick(QPointF contentPoint);
   void showCelebrationBurst(QPointF contentPoint, bool large);
   [[nodiscard]] TableEditorPorts tableEditorPorts();
@@ -725,6 +741,87 @@ bool NoteEditor::Private::openFileMenu(QPoint viewportPoint, QPoint globalPoint)
   }
   context.fileAttachmentMenu(&q, *at, globalPoint, std::move(remove));
   return true;
+}
+
+bool NoteEditor::Private::richCopy(bool cut) {
+  if (!context.attachmentStore || !context.richClipboard || !field) return false;
+  const EditorTextValue &value = core->value();
+  if (!value.selection.isValid() || value.selection.isCollapsed()) return false;
+  const qsizetype start = value.selection.start();
+  const qsizetype end = std::min(value.selection.end(), value.text.size());
+  if (!QStringView(value.text).sliced(start, end - start).contains(kAttachmentChar)) return false;
+  if (cut && !core->isEditable()) return false;
+  runRichCopy(&q, {value.text, core->formatSpans(), core->attachments(), q.pane().markdownInNotes}, start, end, cut);
+  return true;
+}
+
+QCoro::Task<void> NoteEditor::Private::runRichCopy(QPointer<NoteEditor> editor, NoteClipSource note, qsizetype start,
+                                                   qsizetype end, bool cut) {
+  const RichCopyOutcome outcome =
+      co_await noteclip::copy(note, start, end, *context.attachmentStore, *context.richClipboard);
+  NoteEditor *shown = editor.data();
+  if (!shown) co_return;
+  if (!outcome.toast.isEmpty()) {
+    ToastConfig toast;
+    toast.message = outcome.toast;
+    toast.error = outcome.error;
+    if (outcome.icon != RichCopyOutcome::Icon::none) toast.icon = iconWarning();
+    showToast(shown, toast);
+  }
+  // A cut takes the range out only while the note is as it was copied.
+  if (cut && outcome.copied && core->isEditable() && core->value().text == note.text) {
+    core->replaceRich(start, end, {}, {}, {});
+    pushCoreValue();
+    scheduleBuild();
+  }
+}
+
+bool NoteEditor::Private::richPaste() {
+  if (!context.attachmentStore || !context.richClipboard || !field || !core->isEditable()) return false;
+  ClipboardPayload payload = readRichClipboard(*context.richClipboard);
+  if (!payload.tuvo || payload.tuvo->isEmpty()) return false;
+  runRichPaste(&q, std::move(payload));
+  return true;
+}
+
+QCoro::Task<void> NoteEditor::Private::runRichPaste(QPointer<NoteEditor> editor, ClipboardPayload payload) {
+  QFuture<std::optional<RichClipboard>> reading = readPrivateFlavour(payload);
+  const std::optional<RichClipboard> content = co_await reading;
+  if (!editor) co_return;
+  if (!content) {
+    // Not a copy this app can read after all: the text goes in as plain text.
+    if (payload.text && core->isEditable()) field->insertText(normalisedPastedText(*payload.text));
+    co_return;
+  }
+  ToastHandle progress;
+  const bool media = !content->images.isEmpty() || !content->attachments.isEmpty();
+  if (media) {
+    progress = showProgressToast(editor.data(), content->attachments.isEmpty()
+                                                    ? QStringLiteral("Pasting with images\u2026")
+                                                    : QStringLiteral("Pasting with attachments\u2026"));
+  }
+  const std::optional<RichFragment> fragment =
+      co_await noteclip::storePasted(*content, *context.attachmentStore, context.attachmentSizeLimit);
+  if (!editor) {
+    progress.dismiss();
+    co_return;
+  }
+  if (!fragment || !core->isEditable()) {
+    progress.fail(content->attachments.isEmpty() ? QStringLiteral("Could not paste one of those images")
+                                                 : QStringLiteral("Could not paste one of those attachments"));
+    co_return;
+  }
+  const EditorTextValue &value = core->value();
+  const qsizetype size = value.text.size();
+  const qsizetype start = value.selection.isValid() ? std::clamp<qsizetype>(value.selection.start(), 0, size) : size;
+  const qsizetype end = value.selection.isValid() ? std::clamp<qsizetype>(value.selection.end(), start, size) : size;
+  core->replaceRich(start, end, fragment->text, fragment->spans, fragment->attachments);
+  pushCoreValue();
+  scheduleBuild();
+  if (media) {
+    progress.update(content->attachments.isEmpty() ? QStringLiteral("Pasted with images")
+                                                   : QStringLiteral("Pasted with attachments"));
+  }
 }
 
 // The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
@@ -1539,6 +1636,15 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto *key = static_cast<QKeyEvent *>(event);
+  if (!inBar && (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) &&
+      d->richCopy(key->matches(QKeySequence::Cut))) {
+    event->accept();
+    return true;
+  }
+  if (!inBar && key->matches(QKeySequence::Paste) && d->richPaste()) {
+    event->accept();
+    return true;
+  }
   d->keyModifiers = key->modifiers();
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
   const bool shift = mods.testFlag(Qt::ShiftModifier);

@@ -22,6 +22,7 @@
 namespace tuvo {
 
 class Attachment;
+class AttachmentStore;
 class CalcLineScanner;
 class CalcResultChip;
 class Calculator;
@@ -34,6 +35,7 @@ class NoteFormattingBridge;
 class NoteOverlays;
 class ImageViewerPage;
 class PointerTracker;
+class RichClipboardChannel;
 class Scheduler;
 class TaskDetailsOverlay;
 class TaskFolds;
@@ -71,6 +73,12 @@ struct NoteEditorContext {
   // note. Empty: a right click on a file gets the field's own menu.
   std::function<void(QWidget *over, const Attachment &file, QPoint globalPosition, std::function<void()> remove)>
       fileAttachmentMenu;
+  // With both, copying a selection that holds attachments carries them and their bytes, and
+  // pasting such a copy stores them again; without, the field copies and pastes plain text.
+  AttachmentStore *attachmentStore = nullptr;
+  RichClipboardChannel *richClipboard = nullptr;
+  // The largest attachment a paste may add, in bytes.
+  qint64 attachmentSizeLimit = 26'214'400;
 };
 
 // A calculation keyword under the pointer with its help.
