@@ -47,6 +47,7 @@ struct HomeNote {
   [[nodiscard]] bool isLive() const { return !archived && !hidden && !trashed; }
   // A drawing listed among drawings only; one with text under its title is also a written note.
   [[nodiscard]] bool isDrawingNote() const { return drawing && !drawingText; }
+  friend bool operator==(const HomeNote &, const HomeNote &) = default;
 };
 
 // What the drawing pane shows of a drawing note beside the drawing itself.
@@ -97,7 +98,10 @@ public:
     }
     return out;
   }
-  // Archived notes (neither hidden nor trashed) matching a search, newest first.
+  // Changes whenever allNotes() changes in anything but a note's title or blank flag, so
+  // what was built from the rest can be kept while a note is typed in. None where the
+  // library cannot tell: then nothing may be kept.
+  [[nodiscard]] virtual std::optional<quint64> notesStamp() const { return std::nullopt; }
   // The ids of liveIds() as a set, and the first of them (empty when none).
   [[nodiscard]] virtual QSet<QString> liveIdSet() const {
     const QStringList ids = liveIds();
@@ -113,6 +117,7 @@ public:
     for (const QList<HomeNote> all = allNotes(); const HomeNote &n : all) out.insert(n.id);
     return out;
   }
+  // Archived notes (neither hidden nor trashed) matching a search, newest first.
   [[nodiscard]] virtual QStringList searchArchive(const QString &query) const {
     (void)query;
     QStringList out;

@@ -6,6 +6,7 @@
 #include "ui/home/home_ports.h"
 #include "ui/home/home_session.h"
 #include "ui/home/launch_intent.h"
+#include "ui/home/note_list_filter.h"
 #include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
 #include "ui/home/workspace/pane_drop.h"
@@ -213,8 +214,8 @@ public:
   [[nodiscard]] std::optional<QString> noteTitle(const QString &noteId) const;
   [[nodiscard]] QList<HomeNote> visibleNotes(const QList<HomeNote> &notes) const;
   // The tests visibleNotes and filteredNotes apply, for a caller that only reads the notes.
-  [[nodiscard]] std::function<bool(const HomeNote &)> visibleNote() const;
-  [[nodiscard]] std::function<bool(const HomeNote &)> filteredNote(bool ignoreDayRange) const;
+  [[nodiscard]] NoteVisibility visibleNote() const;
+  [[nodiscard]] NoteListFilter filteredNote(bool ignoreDayRange) const;
   [[nodiscard]] QList<HomeNote> filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange = false) const;
   [[nodiscard]] QList<HomeNote> collectionNotes() const;
   // What the list shows for the current collection and filters.
@@ -232,6 +233,8 @@ public:
     QStringList noteIds;            // the notes whose days the strip counts
     QHash<QString, QDate> placedDays;  // of those, the ones placed on a day
     bool compact = false;
+    // Equal between two calls only when noteIds and placedDays are, and no note changed its day.
+    quint64 notesRevision = 0;
   };
   // None where no strip is shown: outside the notes destination of the collection all,
   // unless a folder page is shown.
@@ -441,6 +444,16 @@ private:
   bool m_sidebarOverlayOpen = false;
   bool m_foldersLoaded = false;
   QList<std::pair<QString, QDate>> m_pendingNoteDays;  // in the order they were made
+  // The day strip's notes, kept while typing changes nothing they are read from.
+  struct DayStripNotes {
+    quint64 notesStamp = 0;
+    NoteListFilter filter;
+    QStringList noteIds;
+    QHash<QString, QDate> placedDays;
+    quint64 revision = 0;
+  };
+  mutable std::optional<DayStripNotes> m_dayStripNotes;
+  mutable quint64 m_dayStripRevisions = 0;
   QStringList m_dayPins;  // the shown day's pinned notes at the last rebuild
   bool m_onScreen = false;
   bool m_hideWaiting = false;

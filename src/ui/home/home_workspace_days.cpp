@@ -103,27 +103,33 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   in.today = m_ports.calendar->todayDate();
   in.shownDay = m_workspace.dayInTabs();
   in.compact = compact;
-  QList<HomeNote> notes;
   if (folder.isEmpty()) {
-    // Read in place: copying every note's entry would cost each keystroke the whole list.
-    const std::function<bool(const HomeNote &)> keep = filteredNote(true);
-    const QList<HomeNote> all = m_ports.library->allNotes();
-    in.noteIds.reserve(all.size());
-    for (const HomeNote &n : all) {
-      if (!n.isLive() || !keep(n)) continue;
-      in.noteIds.append(n.id);
-      if (n.dayPlaced) in.placedDays.insert(n.id, n.day);
+    // Read in place, and again only when a note's day or the filters changed: typing in one
+    // note must not cost every other note.
+    const NoteListFilter keep = filteredNote(true);
+    const std::optional<quint64> stamp = m_ports.library->notesStamp();
+    if (!stamp || !m_dayStripNotes || m_dayStripNotes->notesStamp != *stamp || !(m_dayStripNotes->filter == keep)) {
+      DayStripNotes scan{stamp.value_or(0), keep, {}, {}, ++m_dayStripRevisions};
+      const QList<HomeNote> all = m_ports.library->allNotes();
+      scan.noteIds.reserve(all.size());
+      for (const HomeNote &n : all) {
+        if (!n.isLive() || !keep(n)) continue;
+        scan.noteIds.append(n.id);
+        if (n.dayPlaced) scan.placedDays.insert(n.id, n.day);
+      }
+      m_dayStripNotes = std::move(scan);
     }
+    in.noteIds = m_dayStripNotes->noteIds;
+    in.placedDays = m_dayStripNotes->placedDays;
+    in.notesRevision = m_dayStripNotes->revision;
     return in;
-  } else {
-    for (const HomeNote &n : ownNotesForDays(true)) {
-      if (m_ports.library->inFolderTree(n.id, folder)) notes.append(n);
-    }
   }
-  for (const HomeNote &n : std::as_const(notes)) {
+  for (const HomeNote &n : ownNotesForDays(true)) {
+    if (!m_ports.library->inFolderTree(n.id, folder)) continue;
     in.noteIds.append(n.id);
     if (n.dayPlaced) in.placedDays.insert(n.id, n.day);
   }
+  in.notesRevision = ++m_dayStripRevisions;
   return in;
 }
 

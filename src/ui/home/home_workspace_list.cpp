@@ -68,21 +68,17 @@ std::optional<QString> HomeWorkspace::noteTitle(const QString &noteId) const {
   return note->title;
 }
 
-std::function<bool(const HomeNote &)> HomeWorkspace::visibleNote() const {
+NoteVisibility HomeWorkspace::visibleNote() const {
   // The side only exists while sharing does; the shared destination is the notes list on its
   // shared side, so the rule holds for both.
   const LibrarySpace space = currentSpace();
   const bool bySide = (space == LibrarySpace::notes || space == LibrarySpace::shared) &&
                       m_collection == NotesShow::all && sharingAvailable();
-  const bool sharedSide = m_sidebarTab == SidebarTab::shared;
-  return [space, bySide, sharedSide](const HomeNote &n) {
-    if (space == LibrarySpace::drawings ? !n.drawing : n.isDrawingNote()) return false;
-    return !(bySide && (sharedSide ? !n.inSpace : n.shared));
-  };
+  return {space, bySide, m_sidebarTab == SidebarTab::shared};
 }
 
 QList<HomeNote> HomeWorkspace::visibleNotes(const QList<HomeNote> &notes) const {
-  const std::function<bool(const HomeNote &)> visible = visibleNote();
+  const NoteVisibility visible = visibleNote();
   QList<HomeNote> out;
   // Every filter runs over all notes on each change: no regrowth per note.
   out.reserve(notes.size());
@@ -92,32 +88,25 @@ QList<HomeNote> HomeWorkspace::visibleNotes(const QList<HomeNote> &notes) const 
   return out;
 }
 
-std::function<bool(const HomeNote &)> HomeWorkspace::filteredNote(bool ignoreDayRange) const {
+NoteListFilter HomeWorkspace::filteredNote(bool ignoreDayRange) const {
+  NoteListFilter f;
+  f.visible = visibleNote();
   // Tags deleted since they were chosen no longer filter.
-  TagFilterSelection tags = m_filters.tags;
-  if (!tags.tags.isEmpty()) {
+  f.tags = m_filters.tags;
+  if (!f.tags.tags.isEmpty()) {
     QSet<QString> live;
     for (const HomeTag &tag : m_ports.library->tags()) live.insert(tag.id);
-    tags.tags &= live;
+    f.tags.tags &= live;
   }
-  const bool byTag = tagFilterActive(tags);
-  const std::optional<QSet<NoteMedia>> media =
-      !m_drawingsShown && mediaFilterActive(m_filters.media) ? std::optional(m_filters.media) : std::nullopt;
-  const std::optional<std::pair<QDate, QDate>> range =
-      ignoreDayRange ? std::nullopt : whenRange(m_filters.when, m_ports.calendar->todayDate());
-  QSet<QString> pending;
-  for (const auto &[id, day] : m_pendingNoteDays) pending.insert(id);
-  return [visible = visibleNote(), tags, byTag, media, range, pending](const HomeNote &n) {
-    if (!visible(n)) return false;
-    if (n.tasksNote || pending.contains(n.id)) return false;
-    if (range && (!n.day.isValid() || n.day < range->first || n.day >= range->second)) return false;
-    if (media && !n.media.intersects(*media)) return false;
-    return !byTag || tagFilterPasses(tags, n.tagIds);
-  };
+  f.byTag = tagFilterActive(f.tags);
+  if (!m_drawingsShown && mediaFilterActive(m_filters.media)) f.media = m_filters.media;
+  if (!ignoreDayRange) f.range = whenRange(m_filters.when, m_ports.calendar->todayDate());
+  for (const auto &[id, day] : m_pendingNoteDays) f.pending.insert(id);
+  return f;
 }
 
 QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool ignoreDayRange) const {
-  const std::function<bool(const HomeNote &)> keep = filteredNote(ignoreDayRange);
+  const NoteListFilter keep = filteredNote(ignoreDayRange);
   QList<HomeNote> out;
   out.reserve(notes.size());
   for (const HomeNote &n : notes) {

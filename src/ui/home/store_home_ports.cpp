@@ -172,6 +172,7 @@ const NoteStoreHomeLibrary::Entries &NoteStoreHomeLibrary::entries() const {
     if (e.notes.last().inSpace) ++e.inSpace;
   }
   e.valid = true;
+  e.stamp = ++m_stamps;
   e.storeChange = storeChange;
   e.othersChange = *m_othersChange;
   e.tasksNote = tasksNote;
@@ -195,6 +196,10 @@ bool NoteStoreHomeLibrary::patchReplaced(const QString &id) const {
   const std::optional<Note> note = front ? std::optional<Note>(notes.first()) : m_store.findNote(id);
   if (!note) return false;
   HomeNote entry = homeNote(*note, e.tasksNote);
+  HomeNote apartFromText = e.notes[at];
+  apartFromText.title = entry.title;
+  apartFromText.blank = entry.blank;
+  if (apartFromText != entry || (front && at > 0)) e.stamp = ++m_stamps;
   e.inSpace += int(entry.inSpace) - int(e.notes[at].inSpace);
   if (entry.isLive()) {
     e.live.insert(id);
@@ -222,10 +227,13 @@ void NoteStoreHomeLibrary::refreshSpaceAnswers() const {
     HomeNote &changed = m_entries.notes[i];
     changed.readOnly = readOnly;
     changed.shared = shared;
+    m_entries.stamp = ++m_stamps;
   }
 }
 
 QList<HomeNote> NoteStoreHomeLibrary::allNotes() const { return entries().notes; }
+
+std::optional<quint64> NoteStoreHomeLibrary::notesStamp() const { return entries().stamp; }
 
 QSet<QString> NoteStoreHomeLibrary::allIds() const { return entries().ids; }
 

@@ -58,6 +58,7 @@ public:
   void clearPlaceholder(const QString &noteId) override;
   void deleteForGood(const QStringList &ids) override;
   [[nodiscard]] QList<HomeNote> allNotes() const override;
+  [[nodiscard]] std::optional<quint64> notesStamp() const override;
   [[nodiscard]] QSet<QString> allIds() const override;
   [[nodiscard]] QSet<QString> liveIdSet() const override;
   [[nodiscard]] QString firstLiveId() const override;
@@ -99,6 +100,7 @@ private:
     QSet<QString> ids;
     QSet<QString> live;
     qsizetype inSpace = 0;
+    quint64 stamp = 0;
   };
 
   [[nodiscard]] HomeNote homeNote(const Note &note, const QString &tasksNote) const;
@@ -109,6 +111,7 @@ private:
   NoteStore &m_store;
   Extras m_extras;
   mutable Entries m_entries;
+  mutable quint64 m_stamps = 0;
   std::shared_ptr<quint64> m_othersChange = std::make_shared<quint64>(0);
   QList<QMetaObject::Connection> m_connections;
 };

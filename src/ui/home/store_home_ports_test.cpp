@@ -231,17 +231,69 @@ TEST_F(StoreHomeTest, KeptNoteEntriesMatchAFullRebuild) {
          editable = false;
        }},
   };
+  // Titles and blank flags left out: what the stamp speaks for.
+  const auto apartFromText = [](QList<HomeNote> list) {
+    for (HomeNote &n : list) {
+      n.title.clear();
+      n.blank = false;
+    }
+    return list;
+  };
   for (const auto &[what, change] : changes) {
     SCOPED_TRACE(what);
-    (void)kept.allNotes();  // the entries as they were, kept
+    const QList<HomeNote> before = kept.allNotes();  // the entries as they were, kept
+    const std::optional<quint64> stampBefore = kept.notesStamp();
     clock.advance(std::chrono::seconds(1));
     change();
     const NoteStoreHomeLibrary fresh(*notes, extras);
     EXPECT_EQ(listed(kept.allNotes()), listed(fresh.allNotes()));
+    if (apartFromText(kept.allNotes()) != apartFromText(before)) {
+      EXPECT_NE(kept.notesStamp(), stampBefore);
+    }
+    if (std::string_view(what) == "typing in the newest note") {
+      EXPECT_EQ(kept.notesStamp(), stampBefore);
+    }
     EXPECT_EQ(kept.allIds(), fresh.allIds());
     EXPECT_EQ(kept.liveIdSet(), fresh.liveIdSet());
     EXPECT_EQ(QStringList(kept.liveIdSet().cbegin(), kept.liveIdSet().cend()).size(), kept.liveIds().size());
   }
+}
+
+// The strip's notes are read again only when a note's day or the filters change.
+TEST_F(StoreHomeTest, TheDayStripKeepsItsNotesWhileANoteIsTypedIn) {
+  start();
+  const QString a = notes->createNote(QStringLiteral("alpha\n"))->id;
+  const QString b = notes->createNote(QStringLiteral("beta\n"))->id;
+  home->onNotesChanged();
+  const auto strip = [&] {
+    const std::optional<HomeWorkspace::DayStripInputs> in = home->dayStripBar();
+    EXPECT_TRUE(in);
+    return in.value_or(HomeWorkspace::DayStripInputs{});
+  };
+  const HomeWorkspace::DayStripInputs first = strip();
+  EXPECT_EQ(first.noteIds, (QStringList{b, a}));
+  notes->updateContentFromEditor(b, QStringLiteral("beta\nmore"), {});
+  home->onNotesChanged();
+  EXPECT_EQ(strip().notesRevision, first.notesRevision);
+
+  notes->updateContentFromEditor(a, QStringLiteral("alpha\nmoved up"), {});
+  home->onNotesChanged();
+  const HomeWorkspace::DayStripInputs reordered = strip();
+  EXPECT_NE(reordered.notesRevision, first.notesRevision);
+  EXPECT_EQ(reordered.noteIds, (QStringList{a, b}));
+
+  notes->archiveNotes({a});
+  home->onNotesChanged();
+  const HomeWorkspace::DayStripInputs archived = strip();
+  EXPECT_NE(archived.notesRevision, reordered.notesRevision);
+  EXPECT_EQ(archived.noteIds, QStringList{b});
+
+  ListFilters voiceOnly;
+  voiceOnly.media = {NoteMedia::voice};
+  home->setFilters(voiceOnly);
+  const HomeWorkspace::DayStripInputs filtered = strip();
+  EXPECT_NE(filtered.notesRevision, archived.notesRevision);
+  EXPECT_TRUE(filtered.noteIds.isEmpty());
 }
 
 }  // namespace

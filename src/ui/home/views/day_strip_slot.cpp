@@ -27,6 +27,9 @@ void DayStripSlot::rebuild() {
   // Where no strip is shown the header shows the page title and leaves this slot hidden.
   const std::optional<HomeWorkspace::DayStripInputs> in = m_home.dayStripBar(m_compact);
   if (!in) return;
+  const Shown shown{in->notesRevision, in->today, in->shownDay, in->compact};
+  if (m_bar && m_shown == shown) return;
+  m_shown = shown;
   DayStripBarConfig config;
   config.today = in->today;
   config.selectedDay = in->shownDay;

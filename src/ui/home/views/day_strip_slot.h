@@ -44,6 +44,15 @@ private:
   DayStripSlotServices m_services;
   DayStripBar *m_bar = nullptr;  // a child; replaced when the compact form changes
   bool m_compact = false;
+  // What the bar shows, so a change elsewhere in the workspace leaves it be.
+  struct Shown {
+    quint64 notesRevision = 0;
+    QDate today;
+    std::optional<QDate> day;
+    bool compact = false;
+    friend bool operator==(const Shown &, const Shown &) = default;
+  };
+  std::optional<Shown> m_shown;
 };
 
 }  // namespace tuvo
