@@ -1,6 +1,15 @@
 #include "app/app_voice_services.h"
 
+#include "attachments/attachment.h"
 #include "attachments/attachment_store.h"
+#include "core/text/attachment_char.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "voice/recorder/voice_recorder.h"
+#include "voice/transcription/engine_policy.h"
+#include "voice/transcription/on_device_summariser.h"
+#include "voice/transcription/summarisers.h"
+#include "voice/transcription/transcription_queue.h"
 #include "core/log.h"
 #include "core/time/scheduler.h"
 #include "voice/aac_encoder.h"
@@ -23,6 +32,7 @@
 #include "voice/voice_settings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QPromise>
 
@@ -63,7 +73,102 @@ AppVoiceServices::AppVoiceServices(VoiceSettings &settings, AppVoiceServicesOpti
   m_sharedModels = std::make_unique<ModelDownloadManager>(
       QList<LocalModel>{ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kSpeechModelId))},
       m_options.supportFolder, m_monitor.get(), QtScheduler::instance());
+  m_policy = std::make_unique<TranscriptionEnginePolicy>(settings);
+  if (!m_options.transcriptEngine) {
+    m_options.transcriptEngine = [policy = m_policy.get()]() -> std::optional<TranscriptEngine> {
+      return policy->effectiveTranscriber();
+    };
+  }
   buildTranscribers(settings);
+  m_settings = &settings;
+  buildSummaries(settings);
+}
+
+void AppVoiceServices::buildSummaries(VoiceSettings &settings) {
+  const LocalModel summaryModel = ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kSummaryModelId));
+  OnDeviceSummariserOptions device;
+  // No language-model runtime exists on this platform: the model never loads.
+  device.modelReady = [models = m_sharedModels.get(), summaryModel] {
+    models->refreshQuietly();
+    return models->status(summaryModel).state == LocalModelStatus::ready;
+  };
+  device.modelFolder = m_sharedModels->folderOf(summaryModel);
+  m_systemSummariser = std::make_unique<SystemSummariser>();
+  m_onDeviceSummariser = std::make_unique<OnDeviceSummariser>(device);
+  m_summaryRegistry = std::make_unique<SummariserRegistry>(
+      QList<Summariser *>{m_systemSummariser.get(), m_onDeviceSummariser.get()});
+  m_cloudSummariser = std::make_unique<CloudSummariser>(m_options.speechClient);
+  m_summaries = std::make_unique<SummaryService>([policy = m_policy.get()] { return policy->effectiveSummariser(); },
+                                                 *m_cloudSummariser, *m_summaryRegistry);
+  if (!m_options.notes) return;
+  JsonFileStoreOptions fileOptions;
+  fileOptions.folder = m_options.supportFolder;
+  m_queueFile = std::make_unique<JsonFileStore>(QStringLiteral("attachments-queue.json"), fileOptions);
+  TranscriptionQueueServices services;
+  services.file = m_queueFile.get();
+  services.notes = m_options.notes;
+  services.settings = &settings;
+  services.policy = m_policy.get();
+  services.recordingFile = [this](QString hash) { return appRecordingFile(this, std::move(hash)); };
+  services.session = m_options.speechClient;
+  services.transcription = [this]() -> Transcriber * { return m_transcription.get(); };
+  services.summaries = [this]() -> Summariser * { return m_summaries.get(); };
+  services.failures = m_options.failures;
+  m_queue = std::make_unique<TranscriptionQueue>(services);
+}
+
+void AppVoiceServices::setRecorder(VoiceRecorder *recorder) {
+  m_recorder = recorder;
+  if (!recorder) return;
+  recorder->setOnFinished([this](FinishedRecording recording, QString noteId) {
+    return attachRecording(std::move(recording), std::move(noteId));
+  });
+}
+
+QCoro::Task<void> AppVoiceServices::attachRecording(FinishedRecording recording, QString noteId) {
+  NoteStore *notes = m_options.notes;
+  if (!notes) throw std::runtime_error("no notes to put the recording into");
+  // The note must still be there before the file moves.
+  if (!notes->findLiveNote(noteId)) throw std::runtime_error("the note of the recording is gone");
+  const qint64 size = QFileInfo(recording.file).size();
+  QString file = recording.file;
+  const QString hash = co_await m_blobs->adoptFile(std::move(file), QStringLiteral(".m4a"));
+  std::optional<Note> note = notes->findLiveNote(noteId);
+  if (!note) throw std::runtime_error("the note of the recording is gone");
+  // A drawing holds no attachments: the recording starts a note of its own.
+  if ((*note)->drawing) {
+    note = notes->createNote(QStringLiteral("New Note\n"));
+    noteId = (*note)->id;
+  }
+  VoiceAttachment voice;
+  voice.durationMs = std::max<qint64>(1, recording.duration.count());
+  if (recording.peaks.size() == 100) voice.peaks = recording.peaks;
+  const QString body = (*note)->body;
+  QList<Attachment> attachments = (*note)->attachments;
+  attachments.append(Attachment(body.size(), hash, randomBytes32(), QStringLiteral("audio/mp4"), size, std::nullopt, voice));
+  notes->updateContent(noteId, body + QString(kAttachmentChar), (*note)->formats, attachments, std::nullopt, true);
+  if (m_noise) m_noise->onNewRecording(hash);
+  if (!m_queue) co_return;
+  TranscriptionQueue *queue = m_queue.get();
+  co_await queue->enqueue(noteId, hash);
+  // Not awaited: a quit waits for the delivery, never for the service.
+  std::shared_ptr<SpeechServiceClient> client = m_options.speechClient ? m_options.speechClient() : nullptr;
+  offerTranscription(*queue, *m_settings, m_options.consentScreen, std::move(client), m_options.failures);
+}
+
+void AppVoiceServices::loadAndPumpQueue() {
+  if (!m_queue) return;
+  // A file that cannot be loaded leaves the queue unread and unwritten; the pump logs it.
+  // Waits for the file to load; the pump is not awaited by the timer that starts it.
+  m_queue->pump();
+}
+
+void AppVoiceServices::sweepStrayRecordings() {
+  if (m_recorder) m_recorder->sweepStrayRecordings();
+}
+
+void AppVoiceServices::unloadSummaryModel() {
+  if (m_onDeviceSummariser) m_onDeviceSummariser->unload();
 }
 
 void AppVoiceServices::buildTranscribers(VoiceSettings &settings) {
@@ -125,6 +230,9 @@ void AppVoiceServices::resumePendingNoiseRemovals() {
 }
 
 void AppVoiceServices::dispose() {
+  if (m_queue) m_queue->dispose();
+  if (m_policy) m_policy->dispose();
+  if (m_onDeviceSummariser) m_onDeviceSummariser->unload();
   if (m_noise) m_noise->dispose();
   m_sharedModels->dispose();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/root_ports.h"
+#include "voice/transcription/speech_consent.h"
+#include "voice/transcription/speech_failure.h"
 
 #include <QString>
 
@@ -14,6 +16,17 @@ namespace tuvo {
 
 class AacEncoder;
 class AttachmentStore;
+class CloudSummariser;
+class JsonFileStore;
+class NoteStore;
+class OnDeviceSummariser;
+class SummariserRegistry;
+class SummaryService;
+class SystemSummariser;
+class TranscriptionEnginePolicy;
+class TranscriptionQueue;
+class VoiceRecorder;
+struct FinishedRecording;
 class AudioDecoder;
 class CleanCopyFolder;
 class ConnectivityMonitor;
@@ -40,6 +53,12 @@ struct AppVoiceServicesOptions {
   std::function<std::shared_ptr<SpeechServiceClient>()> speechClient;
   // The effective transcription engine; the cloud when not given or when it gives nothing.
   std::function<std::optional<TranscriptEngine>()> transcriptEngine;
+  // The notes the transcription queue writes into; no queue without them.
+  NoteStore *notes = nullptr;
+  // Names the service client's failures for the queue and the consent texts.
+  SpeechFailureReader failures;
+  // Where the consent question after a recording is asked; without it nobody is asked.
+  SpeechConsentScreen consentScreen;
 };
 
 // The voice services the root drives: the noise removal (built only when libmufflet is
@@ -68,9 +87,22 @@ public:
   // their SHA-256 is the hash.
   QCoro::Task<std::optional<QString>> recordingFile(QString hash);
 
-  void loadAndPumpQueue() override {}
-  void sweepStrayRecordings() override {}
-  void unloadSummaryModel() override {}
+  // The summarisers, the engine policy and the transcription queue (null without notes).
+  [[nodiscard]] TranscriptionEnginePolicy &policy() const { return *m_policy; }
+  [[nodiscard]] SummaryService &summaries() const { return *m_summaries; }
+  [[nodiscard]] OnDeviceSummariser &onDeviceSummariser() const { return *m_onDeviceSummariser; }
+  [[nodiscard]] TranscriptionQueue *queue() const { return m_queue.get(); }
+  [[nodiscard]] FfmpegRunner &runner() const { return *m_runner; }
+  [[nodiscard]] AudioDecoder &decoder() const { return *m_decoder; }
+  // Finished recordings go into their notes and are queued; the sweep runs through it.
+  void setRecorder(VoiceRecorder *recorder);
+  // Stores the recording under its SHA-256, adds it to the end of its note and queues its
+  // transcription. Throws when the file cannot be stored or the note is gone.
+  QCoro::Task<void> attachRecording(FinishedRecording recording, QString noteId);
+
+  void loadAndPumpQueue() override;
+  void sweepStrayRecordings() override;
+  void unloadSummaryModel() override;
   void resumePendingNoiseRemovals() override;
   void dispose() override;
 
@@ -80,6 +112,7 @@ public:
 private:
   void buildNoiseRemoval(VoiceSettings &settings);
   void buildTranscribers(VoiceSettings &settings);
+  void buildSummaries(VoiceSettings &settings);
 
   AppVoiceServicesOptions m_options;
   std::unique_ptr<FfmpegRunner> m_runner;
@@ -96,6 +129,16 @@ private:
   std::unique_ptr<CloudTranscriber> m_cloud;
   std::unique_ptr<TranscriptionService> m_transcription;
   std::function<void(const QString &)> m_onCleaned;
+  std::unique_ptr<TranscriptionEnginePolicy> m_policy;
+  std::unique_ptr<SystemSummariser> m_systemSummariser;
+  std::unique_ptr<OnDeviceSummariser> m_onDeviceSummariser;
+  std::unique_ptr<SummariserRegistry> m_summaryRegistry;
+  std::unique_ptr<CloudSummariser> m_cloudSummariser;
+  std::unique_ptr<SummaryService> m_summaries;
+  std::unique_ptr<JsonFileStore> m_queueFile;
+  std::unique_ptr<TranscriptionQueue> m_queue;
+  VoiceRecorder *m_recorder = nullptr;
+  VoiceSettings *m_settings = nullptr;
 };
 
 }  // namespace tuvo

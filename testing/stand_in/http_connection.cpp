@@ -10,6 +10,8 @@ namespace tuvo::standin {
 
 namespace {
 
+constexpr qsizetype kFedBodyBytes = qsizetype(4) << 20;
+
 HttpResponse plainError(int status) {
   HttpResponse r;
   r.status = status;
@@ -65,6 +67,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Limits limits, BodyLimit body
       m_adopt(std::move(adopt)) {
   socket->setParent(this);
   connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+  connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::feedBody);
   connect(socket, &QTcpSocket::disconnected, this, [this] {
     m_phase = Phase::Closed;
     deleteLater();
@@ -263,15 +266,46 @@ void HttpConnection::writeResponse(const HttpResponse &response, bool close) {
   if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+  // A long body goes out as the socket drains, so serving a model of hundreds of
+  // megabytes does not copy it whole into the socket's buffer first.
+  if (response.body.size() > kFedBodyBytes) {
+    m_socket->write(out);
+    m_bodyLeft = response.body;
+    m_bodyAt = 0;
+    m_closeAfterBody = close;
+    m_phase = Phase::Waiting;
+    feedBody();
+    return;
+  }
   out += response.body;
   m_socket->write(out);
+  endResponse(close);
+}
+
+void HttpConnection::feedBody() {
+  QTcpSocket *socket = m_socket.data();
+  if (!socket || m_bodyLeft.isEmpty()) return;
+  while (m_bodyAt < m_bodyLeft.size() && socket->bytesToWrite() < kFedBodyBytes) {
+    const qsizetype n = std::min(kFedBodyBytes, m_bodyLeft.size() - m_bodyAt);
+    socket->write(m_bodyLeft.constData() + m_bodyAt, n);
+    m_bodyAt += n;
+  }
+  if (m_bodyAt < m_bodyLeft.size()) return;
+  m_bodyLeft = QByteArray();
+  m_bodyAt = 0;
+  endResponse(m_closeAfterBody);
+}
+
+void HttpConnection::endResponse(bool close) {
+  QTcpSocket *socket = m_socket.data();
+  if (!socket) return;
   if (close) {
     m_phase = Phase::Closed;
-    m_socket->disconnectFromHost();
+    socket->disconnectFromHost();
     return;
   }
   m_phase = Phase::Head;
-  if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0)
+  if (!m_buffer.isEmpty() || socket->bytesAvailable() > 0)
     QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 

@@ -72,6 +72,9 @@ private:
   void respond(const HttpResponse &response, bool close);
   void writeResponse(const HttpResponse &response, bool close);
   void writePieces(const HttpResponse &response, bool close);
+  // Hands the socket the rest of a long body as it drains, then ends the response.
+  void feedBody();
+  void endResponse(bool close);
 
   enum class Phase { Head, Body, Drain, Waiting, Closed };
   QPointer<QTcpSocket> m_socket;
@@ -87,6 +90,9 @@ private:
   qint64 m_bodyLength = 0;
   qint64 m_drainLeft = 0;
   bool m_keepAlive = true;
+  QByteArray m_bodyLeft;  // of a long body, what the socket has not taken yet
+  qsizetype m_bodyAt = 0;
+  bool m_closeAfterBody = false;
 };
 
 [[nodiscard]] QByteArray reasonPhrase(int status);

@@ -83,6 +83,12 @@ public:
   // "speech/transcribe": the texts of the default reply's segments, or a whole reply.
   void setTranscribeTexts(const QStringList &texts) { m_transcribeTexts = texts; }
   void setTranscribeReply(std::optional<json::Object> reply) { m_transcribeReply = std::move(reply); }
+  // "speech/summarize": a whole reply instead of the default title and points.
+  void setSummaryReply(std::optional<json::Object> reply) { m_summaryReply = std::move(reply); }
+  // "speech/transcribe" answers 403 "speech-consent-required" until the account agreed to
+  // the current consent version.
+  void setSpeechConsentRequired(bool required) { m_speechConsentRequired = required; }
+  [[nodiscard]] qint64 speechConsentVersion(const QString &userId) const { return m_speechConsent.value(userId); }
   // The speech requests that reached the handler, headers and body as sent.
   [[nodiscard]] const QList<LoggedRequest> &speechRequests() const { return m_speechRequests; }
   void clearFailures() { m_failures.clear(); }
@@ -175,6 +181,9 @@ private:
   QList<Failure> m_failures;
   QStringList m_transcribeTexts{QStringLiteral("Hello there."), QStringLiteral("This is the stand-in.")};
   std::optional<json::Object> m_transcribeReply;
+  std::optional<json::Object> m_summaryReply;
+  bool m_speechConsentRequired = false;
+  QMap<QString, qint64> m_speechConsent;  // user id → accepted version
   QList<LoggedRequest> m_speechRequests;
   QList<LoggedRequest> m_log;
   QList<Socket> m_sockets;

@@ -8,7 +8,11 @@
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
+#include "app/app_voice_recorder.h"
 #include "app/app_voice_services.h"
+#include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "sync/client/cloud_speech_client.h"
+#include "voice/voice_folder.h"
 #include "app/app_root.h"
 #include "app/desktop_shell.h"
 #include "platform/desktop/autostart_entry.h"
@@ -45,6 +49,7 @@
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "platform/desktop/window_zoom.h"
 #include "ui/home/workspace_key_handlers.h"
+#include "ui/home/workspace_task_comparison.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
 #include "platform/rich_clipboard_channel.h"
@@ -83,6 +88,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QPromise>
 #include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
@@ -92,9 +98,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorofuture.h>
-
 #include <algorithm>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tuvo {
 
@@ -115,6 +121,25 @@ std::optional<QString> entryAskSaveLocation(QWidget *window, const QString &sugg
   const QString chosen = QFileDialog::getSaveFileName(window, QStringLiteral("Save a copy"),
                                                       QDir::home().filePath(suggestedName));
   return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
+// The consent question after a recording, over the window; none when there is no window.
+QCoro::Task<std::optional<bool>> askConsentOver(QPointer<QWidget> window) {
+  if (!window) co_return std::nullopt;
+  auto answer = std::make_shared<QPromise<std::optional<bool>>>();
+  answer->start();
+  const QFuture<std::optional<bool>> future = answer->future();
+  askTranscriptionConsent(window.data(), [answer](bool yes) {
+    answer->addResult(std::optional<bool>(yes));
+    answer->finish();
+  });
+  co_return co_await future;
+}
+
+// The recorder's flush after a recording: the settings file and the sync state.
+QCoro::Task<void> flushAfterRecording(AppRoot *root) {
+  QFuture<bool> flushing = root->flushState();
+  co_await flushing;
 }
 
 // Today in the chosen time zone, for the day tabs.
@@ -379,9 +404,23 @@ QFuture<void> AppEntry::start() {
                                      : m_options.folder;
     voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
+    voiceOptions.notes = m_notes.get();
+    voiceOptions.failures = sync::readSpeechFailure;
+    voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
+    voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
+    voiceOptions.consentScreen.showMessage = [this](const QString &text) {
+      if (ToastCenter *center = m_window ? toastCenterFor(m_window.get()) : nullptr)
+        center->insertToast(text, std::chrono::milliseconds(4000), std::nullopt, true, false, {}, nullptr, nullptr);
+    };
     m_voiceServices = std::make_unique<AppVoiceServices>(*m_voiceSettings, std::move(voiceOptions));
     m_options.services.voice = m_voiceServices.get();
     m_options.services.files = m_voiceServices.get();
+    if (!m_options.services.recorder) {
+      m_voiceRecorder = std::make_unique<AppVoiceRecorder>(m_voiceServices->runner(), &m_voiceServices->decoder(),
+                                                           voiceWorkFolder());
+      m_voiceServices->setRecorder(&m_voiceRecorder->recorder());
+      m_options.services.recorder = m_voiceRecorder.get();
+    }
   }
   m_updatesForSettings = std::make_unique<UpdateSettingsBridge>(*m_updates, m_options.openUrl);
   if (!m_options.services.refreshers) {
@@ -486,6 +525,9 @@ void AppEntry::buildRoot() {
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
                 m_shell.get(),   *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
+  if (m_voiceRecorder) {
+    m_voiceRecorder->recorder().setOnFlush([root = m_root.get()] { return flushAfterRecording(root); });
+  }
   m_root->init();
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
   m_window->layout()->addWidget(m_shellView);
@@ -553,6 +595,7 @@ void AppEntry::buildHome() {
   ports.calendar = h.calendar.get();
   ports.scheduler = &scheduler;
   ports.days = h.days.get();
+  ports.recorder = m_voiceRecorder.get();
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
@@ -751,6 +794,9 @@ void AppEntry::buildHome() {
   hooks.resetZoom = [this] { (void)m_settings->resetZoom(); };
   hooks.toggleResults = [this] { (void)m_settings->toggleResultsVisible(); };
   hooks.toggleAlwaysOnTop = [this] { m_settings->setAlwaysOnTop(!m_settings->alwaysOnTop()); };
+  // The comparison keys act on the pair the Tasks screen shows.
+  auto comparison = std::make_shared<WorkspaceTaskComparison>(home);
+  hooks.taskComparison = [comparison]() -> TaskComparison * { return comparison.get(); };
   auto *keys = new WorkspaceShortcutLayer(view, workspaceKeyHandlers(home, hooks), *m_shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });

@@ -20,6 +20,7 @@ class AppHomeSession;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceServices;
+class AppVoiceRecorder;
 class AppShellView;
 class AutostartEntry;
 class DayTabsStore;
@@ -124,6 +125,7 @@ public:
   [[nodiscard]] VoiceSettings &voiceSettings() const { return *m_voiceSettings; }
   // Null when the root was handed voice services of its own.
   [[nodiscard]] AppVoiceServices *voiceServices() const { return m_voiceServices.get(); }
+  [[nodiscard]] AppVoiceRecorder *voiceRecorder() const { return m_voiceRecorder.get(); }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   // Join links opened with the application, for the sharing flow (which gives the parser).
   [[nodiscard]] LinkRouter &links() const { return *m_links; }
@@ -181,6 +183,7 @@ private:
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
   std::unique_ptr<AppVoiceServices> m_voiceServices;
+  std::unique_ptr<AppVoiceRecorder> m_voiceRecorder;
   std::unique_ptr<SettingsUpdates> m_updatesForSettings;
   std::unique_ptr<TagStore> m_tags;
   std::unique_ptr<FolderStore> m_folders;

@@ -86,6 +86,8 @@ public:
   [[nodiscard]] virtual bool pointerPressedOnText() const { return false; }
   virtual void rebuild() {}
   virtual void openCellEditor(qsizetype /*tableStart*/, int /*row*/, int /*column*/) {}
+  // Once laid out, the first header cell of the table at the offset, its text selected.
+  virtual void openFirstCell(qsizetype /*offset*/) {}
   virtual void showSelectionToolbar() {}
   virtual void hideSelectionToolbar() {}
   // Whether the caret's rectangle is known; the menu opens there.

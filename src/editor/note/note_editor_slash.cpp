@@ -182,6 +182,7 @@ void NoteEditorCore::runSlashCommand(const SlashCommandChoice &choice, TextRange
     case T::table: {
       // The first header cell's text selected; the table cell editor takes it from there.
       block(slashTableText(choice.rows.value_or(2), choice.columns.value_or(2)), EditorSelection::range(2, 10));
+      if (m_value.selection.isValid()) m_view.openFirstCell(m_value.selection.start());
       return;
     }
     case T::checklist:

@@ -76,6 +76,17 @@ KeyCombo ctrlReturnCombo() {
   return combo;
 }
 
+// Ctrl with a brace: the bracket key with Shift held, wherever the layout puts the brace.
+KeyCombo braceCombo(char16_t bracket) {
+  const KeyInfo *key = keyByLogicalId(bracket);
+  KeyCombo combo;
+  combo.logicalKey = bracket;
+  combo.physicalKey = key ? key->physicalId : 0;
+  combo.control = true;
+  combo.shift = true;
+  return combo;
+}
+
 }  // namespace
 
 QList<WorkspaceShortcut> workspaceShortcuts(const WorkspaceShortcutActions &actions, const ShortcutSettings &settings) {
@@ -92,6 +103,15 @@ QList<WorkspaceShortcut> workspaceShortcuts(const WorkspaceShortcutActions &acti
                       return true;
                     }});
   }
+  // Besides their bindings, the tabs step with the brace keys: right brace on, left back.
+  const auto step = [](const WorkspaceShortcutActions::Action &callback) {
+    return [callback] {
+      callback();
+      return true;
+    };
+  };
+  if (actions.nextTab) entries.append({braceCombo(u']'), step(actions.nextTab)});
+  if (actions.previousTab) entries.append({braceCombo(u'['), step(actions.previousTab)});
   return entries;
 }
 

@@ -3,6 +3,7 @@
 // The speech engines' view of the signed-in cloud client: the voice pipeline sits below
 // sync, so it names the requests it needs through a port that this adapter serves.
 #include "voice/speech/cloud_transcriber.h"
+#include "voice/transcription/speech_failure.h"
 
 #include <memory>
 
@@ -20,5 +21,8 @@ public:
 private:
   std::shared_ptr<CloudServiceClient> m_client;
 };
+
+// Names the client's failures for the voice pipeline; nothing for any other failure.
+[[nodiscard]] std::optional<SpeechFailure> readSpeechFailure(const std::exception_ptr &error);
 
 }  // namespace tuvo::sync

@@ -6,6 +6,7 @@
 #include "store/store_files.h"
 #include "voice/models/connectivity_monitor.h"
 #include "voice/models/file_digest.h"
+#include "voice/models/hashing_file_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -27,6 +29,7 @@ namespace {
 enum class DownloadFailureKind { own, timeout, network, fileSystem, other };
 
 constexpr qint64 kReadBufferBytes = 4 << 20;
+constexpr qint64 kChunkBytes = 1 << 20;
 
 constexpr char kWrongFile[] = "The download server sent the wrong file. Try again later.";
 constexpr char kDropped[] = "The connection dropped. Try again.";
@@ -193,6 +196,7 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
     setStatus(model, {LocalModelStatus::downloading, bytesPresent(model), size, {}});
     if (!QDir().mkpath(folderOf(model))) throw Failure(DownloadFailureKind::fileSystem);
     QHash<QString, QString> verified;
+    QHash<QString, QString> streamed;  // digests of the files fetched now, hashed as they were written
     int attempt = 0;
     bool stopped = false;
     while (verified.size() < model.files.size() && !stopped) {
@@ -201,7 +205,7 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
       for (const ModelFile &file : std::as_const(model.files)) {
         const QFileInfo info(fileOf(model, file));
         if (!(info.isFile() && info.size() == file.size)) {
-          co_await fetchWithFallback(model, file, attempt, earlier);
+          streamed.insert(file.name, co_await fetchWithFallback(model, file, attempt, earlier));
           if (!self) co_return;
           if (isCancelled(model.id)) {
             setStatus(model, {LocalModelStatus::absent, bytesPresent(model), size, {}});
@@ -218,14 +222,16 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
       for (const ModelFile &file : std::as_const(model.files)) {
         if (verified.contains(file.name)) continue;
         const QString path = fileOf(model, file);
-        QString digest;
-        try {
-          digest = co_await sha256OfFile(path);
-        } catch (...) {
+        QString digest = streamed.take(file.name);
+        if (digest.isEmpty()) {
+          try {
+            digest = co_await sha256OfFile(path);
+          } catch (...) {
+            if (!self) co_return;
+            throw Failure(DownloadFailureKind::fileSystem);
+          }
           if (!self) co_return;
-          throw Failure(DownloadFailureKind::fileSystem);
         }
-        if (!self) co_return;
         // An unknown digest never matches: nothing unverified is installed.
         if (!file.digest.isEmpty() && digest == file.digest) {
           verified.insert(file.name, digest);
@@ -238,12 +244,20 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
     if (!stopped) {
       json::Object files;
       for (const ModelFile &file : std::as_const(model.files)) files.insert(file.name, verified.value(file.name));
-      try {
-        writeFileAtomically(folderOf(model) + u"/installed.json"_qs,
-                            json::encodeUtf8(json::Object{{u"version"_qs, 1}, {u"files"_qs, std::move(files)}}));
-      } catch (...) {
-        throw Failure(DownloadFailureKind::fileSystem);
-      }
+      // Off this thread: the atomic write waits for the disk, which may still be taking the model.
+      const QString path = folderOf(model) + u"/installed.json"_qs;
+      const QByteArray record = json::encodeUtf8(json::Object{{u"version"_qs, 1}, {u"files"_qs, std::move(files)}});
+      QFuture<bool> written = QtConcurrent::run([path, record] {
+        try {
+          writeFileAtomically(path, record);
+          return true;
+        } catch (...) {
+          return false;
+        }
+      });
+      const bool recorded = co_await written;
+      if (!self) co_return;
+      if (!recorded) throw Failure(DownloadFailureKind::fileSystem);
       setStatus(model, {LocalModelStatus::ready, size, size, {}});
     }
   } catch (const Failure &failure) {
@@ -266,21 +280,22 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
   done->finish();
 }
 
-QCoro::Task<void> ModelDownloadManager::fetchWithFallback(LocalModel model, ModelFile file, int firstAddress,
-                                                          qint64 earlierBytes) {
+QCoro::Task<QString> ModelDownloadManager::fetchWithFallback(LocalModel model, ModelFile file, int firstAddress,
+                                                             qint64 earlierBytes) {
   QPointer<ModelDownloadManager> self(this);
   const int count = int(file.urls.size());
   for (int i = std::min(firstAddress, count - 1); i < count; ++i) {
     try {
-      co_await fetchOne(model, file, file.urls.at(i), earlierBytes);
-      co_return;
+      co_return co_await fetchOne(model, file, file.urls.at(i), earlierBytes);
     } catch (...) {
       if (!self || i == count - 1 || isCancelled(model.id)) throw;
     }
   }
+  co_return {};
 }
 
-QCoro::Task<void> ModelDownloadManager::fetchOne(LocalModel model, ModelFile file, QString url, qint64 earlierBytes) {
+QCoro::Task<QString> ModelDownloadManager::fetchOne(LocalModel model, ModelFile file, QString url,
+                                                    qint64 earlierBytes) {
   QPointer<ModelDownloadManager> self(this);
   const QString target = fileOf(model, file);
   const QString partPath = target + u".part"_qs;
@@ -310,7 +325,7 @@ QCoro::Task<void> ModelDownloadManager::fetchOne(LocalModel model, ModelFile fil
   };
   while (!headArrived()) {
     if (!co_await replyActivity(r, m_scheduler, m_options.headTimeout)) throw Failure(DownloadFailureKind::timeout);
-    if (!self) co_return;
+    if (!self) co_return {};
   }
   const QVariant statusValue = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusValue.isValid()) throw Failure(DownloadFailureKind::network);
@@ -319,37 +334,43 @@ QCoro::Task<void> ModelDownloadManager::fetchOne(LocalModel model, ModelFile fil
     throw Failure(DownloadFailureKind::own,
                   u"The download server answered %1. Try again later."_qs.arg(status));
   const bool fromStart = status == 200;
-  QFile part(partPath);
-  if (!part.open(fromStart ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
-    throw Failure(DownloadFailureKind::fileSystem);
-  qint64 written = fromStart ? 0 : part.size();
+  // Written and hashed off this thread: the disk may hold a write for long, and the hash
+  // spares a second read of the file.
+  HashingFileWriter part;
+  const std::optional<qint64> held = co_await part.open(partPath, !fromStart);
+  if (!self) co_return {};
+  if (!held) throw Failure(DownloadFailureKind::fileSystem);
+  qint64 written = *held;
   bool stoppedForCancel = false;
-  QByteArray chunk(1 << 20, Qt::Uninitialized);
   while (true) {
     if (r->bytesAvailable() > 0) {
       if (isCancelled(model.id)) {
         stoppedForCancel = true;
         break;
       }
-      const qint64 got = r->read(chunk.data(), std::min<qint64>(r->bytesAvailable(), chunk.size()));
-      if (got < 0) break;
+      QByteArray chunk = r->read(std::min<qint64>(r->bytesAvailable(), kChunkBytes));
+      if (chunk.isEmpty()) break;
+      const qint64 got = chunk.size();
       if (written + got > file.size) throw Failure(DownloadFailureKind::own, QString::fromLatin1(kWrongFile));
-      if (part.write(chunk.constData(), got) != got) throw Failure(DownloadFailureKind::fileSystem);
+      co_await part.write(std::move(chunk));
+      if (!self) co_return {};
       written += got;
       reportProgress(model, earlierBytes + written);
       continue;
     }
     if (r->isFinished()) break;
     if (!co_await replyActivity(r, m_scheduler, m_options.gapTimeout)) throw Failure(DownloadFailureKind::timeout);
-    if (!self) co_return;
+    if (!self) co_return {};
   }
-  if (!part.flush()) throw Failure(DownloadFailureKind::fileSystem);
-  part.close();
-  if (stoppedForCancel || isCancelled(model.id)) co_return;
+  const std::optional<QString> digest = co_await part.finish();
+  if (!self) co_return {};
+  if (!digest) throw Failure(DownloadFailureKind::fileSystem);
+  if (stoppedForCancel || isCancelled(model.id)) co_return {};
   // A body cut short after the head counts as a dropped connection, whatever the error was.
   if (QFileInfo(partPath).size() != file.size) throw Failure(DownloadFailureKind::own, QString::fromLatin1(kDropped));
   QFile::remove(target);
   if (!QFile::rename(partPath, target)) throw Failure(DownloadFailureKind::fileSystem);
+  co_return *digest;
 }
 
 void ModelDownloadManager::downloadWhenAllowed(const LocalModel &model) {

@@ -59,8 +59,9 @@ public:
 private:
   class Failure;
   QCoro::Task<void> runDownload(LocalModel model, std::shared_ptr<QPromise<void>> done);
-  QCoro::Task<void> fetchWithFallback(LocalModel model, ModelFile file, int firstAddress, qint64 earlierBytes);
-  QCoro::Task<void> fetchOne(LocalModel model, ModelFile file, QString url, qint64 earlierBytes);
+  // Both give the digest of the fetched file; none when cancelled.
+  QCoro::Task<QString> fetchWithFallback(LocalModel model, ModelFile file, int firstAddress, qint64 earlierBytes);
+  QCoro::Task<QString> fetchOne(LocalModel model, ModelFile file, QString url, qint64 earlierBytes);
   QCoro::Task<void> waitThenDownload(LocalModel model);
   QCoro::Task<void> removeModel(LocalModel model, std::shared_ptr<QPromise<void>> done);
   [[nodiscard]] qint64 bytesPresent(const LocalModel &model) const;

@@ -22,9 +22,9 @@ size_t mix(size_t seed, size_t value) {
 }  // namespace
 
 EditorLineLayout::EditorLineLayout(const LineIndex &lines, QFont baseFont, QColor baseColour, InfoSource source,
-                                   double caretMargin)
+                                   double caretMargin, Qt::Alignment alignment)
     : m_lines(lines), m_baseFont(std::move(baseFont)), m_baseColour(std::move(baseColour)),
-      m_source(std::move(source)), m_caretMargin(caretMargin) {}
+      m_source(std::move(source)), m_caretMargin(caretMargin), m_alignment(alignment) {}
 
 EditorLineLayout::~EditorLineLayout() = default;
 
@@ -91,6 +91,7 @@ std::shared_ptr<const LineLayout> EditorLineLayout::painterFor(qsizetype line, d
   content.prefixLength = info.prefixLength;
   content.width = std::max(0.0, width - m_caretMargin);
   content.minRowHeight = info.rowHeight.value_or(0);
+  content.alignment = m_alignment;
   auto painter = std::make_shared<LineLayout>(m_baseFont, m_baseColour);
   painter->setContent(std::move(content));
   ++m_layoutCount;

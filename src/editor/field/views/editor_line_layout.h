@@ -48,7 +48,7 @@ public:
   static constexpr int kPainterCacheSize = 2048;
 
   EditorLineLayout(const LineIndex &lines, QFont baseFont, QColor baseColour, InfoSource source,
-                   double caretMargin = 2.7);
+                   double caretMargin = 2.7, Qt::Alignment alignment = Qt::AlignLeft);
   ~EditorLineLayout();
   EditorLineLayout(const EditorLineLayout &) = delete;
   EditorLineLayout &operator=(const EditorLineLayout &) = delete;
@@ -108,6 +108,7 @@ private:
   InfoSource m_source;
   DecorationSource m_decorations;
   double m_caretMargin = 2.7;
+  Qt::Alignment m_alignment = Qt::AlignLeft;
 
   std::list<Entry> m_cache;  // least recently used first
   std::unordered_multimap<size_t, std::list<Entry>::iterator> m_cacheIndex;

@@ -127,7 +127,8 @@ void EditorTextField::rebuildLayout() {
     }
     return d->source(m_lines->lineStart(line), m_lines->lineEnd(line));
   };
-  m_layout = std::make_unique<EditorLineLayout>(*m_lines, m_style.font, m_colours.text, info, m_style.caretMargin);
+  m_layout = std::make_unique<EditorLineLayout>(*m_lines, m_style.font, m_colours.text, info, m_style.caretMargin,
+                                                m_style.alignment);
   viewport()->update();
 }
 
@@ -376,7 +377,8 @@ void EditorTextField::setReadOnly(bool readOnly) {
 }
 
 void EditorTextField::setFieldStyle(const EditorTextFieldStyle &style) {
-  const bool relayout = style.font != m_style.font || style.caretMargin != m_style.caretMargin;
+  const bool relayout =
+      style.font != m_style.font || style.caretMargin != m_style.caretMargin || style.alignment != m_style.alignment;
   m_style = style;
   if (relayout) {
     rebuildLayout();
@@ -387,6 +389,11 @@ void EditorTextField::setFieldStyle(const EditorTextFieldStyle &style) {
 void EditorTextField::setColours(const EditorTextFieldColours &colours) {
   m_colours = colours;
   m_layout->setBaseColour(colours.text);
+  viewport()->update();
+}
+
+void EditorTextField::setTableGeometry(FieldTableGeometry geometry) {
+  m_tables = std::move(geometry);
   viewport()->update();
 }
 
@@ -676,9 +683,17 @@ void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
   const EditorSelection s = m_value.selection;
   const double scroll = scrollOffset();
   if (QWidget::hasFocus() && s.isValid() && !s.isCollapsed() && s.start() <= e && s.end() > a) {
-    for (const QRectF &box : textBoxesFor({std::max(s.start(), a), std::min(s.end(), e + 1)})) {
-      if (box.top() - scroll < top + m_layout->heights().heightAt(line)) {
+    const qsizetype from = std::max(s.start(), a);
+    const qsizetype to = std::min(s.end(), e + 1);
+    if (const auto table = m_tables.selection ? m_tables.selection(line, from - a, to - a) : std::nullopt) {
+      for (const QRectF &box : *table) {
         painter.fillRect(box.translated(0, -scroll), m_colours.selection);
+      }
+    } else {
+      for (const QRectF &box : textBoxesFor({from, to})) {
+        if (box.top() - scroll < top + m_layout->heights().heightAt(line)) {
+          painter.fillRect(box.translated(0, -scroll), m_colours.selection);
+        }
       }
     }
   }
@@ -740,7 +755,13 @@ void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
   }
   const bool caretHere = s.isValid() && s.isCollapsed() && s.extent >= a && s.extent <= e;
   if (caretHere && m_caretOn && QWidget::hasFocus() && !m_readOnly) {
-    if (const std::optional<QRectF> caret = caretRectFor({s.extent, s.affinity})) {
+    std::optional<QRectF> caret = m_tables.caret ? m_tables.caret(s.extent) : std::nullopt;
+    if (caret) {
+      caret->setWidth(m_style.caretWidth);
+    } else {
+      caret = caretRectFor({s.extent, s.affinity});
+    }
+    if (caret) {
       QRectF rect = caret->translated(0, -scroll);
       const double ratio = devicePixelRatioF();
       rect.moveTo(snapToPixel(rect.left(), ratio), snapToPixel(rect.top(), ratio));

@@ -60,6 +60,7 @@ struct EditorTextFieldStyle {
   std::optional<double> caretHeight;  // none: the line's row height
   double caretMargin = 2.7;           // kept free at the right of every row
   double sidePadding = 0;             // left and right of the text column
+  Qt::Alignment alignment = Qt::AlignLeft;
 };
 
 // Find-in-note matches painted behind the text; the current one's characters take the text
@@ -71,6 +72,14 @@ struct FindHighlights {
   int currentIndex = -1;
   QList<TextRange> ranges;
   friend bool operator==(const FindHighlights &, const FindHighlights &) = default;
+};
+
+// Tables drawn as a grid over their hidden rows: the selection and the caret go where the
+// grid shows the text. Content coordinates; none where the text's own geometry applies.
+struct FieldTableGeometry {
+  // The selection [from, to) within a line (relative to its start).
+  std::function<std::optional<QList<QRectF>>(qsizetype line, qsizetype from, qsizetype to)> selection;
+  std::function<std::optional<QRectF>(qsizetype offset)> caret;
 };
 
 class EditorTextField;
@@ -127,6 +136,7 @@ public:
   // Lines wrap at this width (the editor's column) instead of the viewport's width.
   void setWrapWidth(std::optional<double> width);
   void setHooks(EditorTextFieldHooks hooks) { m_hooks = std::move(hooks); }
+  void setTableGeometry(FieldTableGeometry geometry);
   void setFindHighlights(std::optional<FindHighlights> highlights);
   [[nodiscard]] const std::optional<FindHighlights> &findHighlights() const { return m_find; }
   [[nodiscard]] bool hasFocus() const override { return QWidget::hasFocus(); }
@@ -232,6 +242,7 @@ private:
   markdown::NoteTextController *m_controller = nullptr;
   QList<Formatter> m_formatters;
   EditorTextFieldHooks m_hooks;
+  FieldTableGeometry m_tables;
   EditorTextFieldStyle m_style;
   EditorTextFieldColours m_colours;
   std::optional<double> m_wrapWidth;

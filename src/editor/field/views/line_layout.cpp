@@ -174,6 +174,7 @@ void LineLayout::relayout() {
   QTextOption option;
   option.setTextDirection(Qt::LeftToRight);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setAlignment(m_content.alignment);
   m_layout->setTextOption(option);
   m_layout->setCacheEnabled(true);
   if (composing) {

@@ -51,6 +51,7 @@ struct LineContent {
   int prefixLength = 0;
   double width = 0;  // the whole line, indents included
   double minRowHeight = 0;  // rows shorter than this are centred in a band this tall
+  Qt::Alignment alignment = Qt::AlignLeft;  // of every row within the width
 };
 
 // One line of note text laid out over QTextLayout. Hidden markers and placeholders are

@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -31,6 +33,10 @@ public:
   [[nodiscard]] virtual double height() const = 0;
   [[nodiscard]] virtual const QString &text() const = 0;
   virtual void draw(QPainter & /*painter*/, QPointF /*topLeft*/) const {}
+  // The boxes of the text [from, to) and the caret (zero wide) before a letter, relative to
+  // the paragraph's top left as drawn; none where only measured.
+  [[nodiscard]] virtual QList<QRectF> boxesFor(qsizetype /*from*/, qsizetype /*to*/) const { return {}; }
+  [[nodiscard]] virtual std::optional<QRectF> caretRect(qsizetype /*offset*/) const { return std::nullopt; }
 };
 
 // Where laid-out text ends. The application measures with the toolkit's text layout; logic

@@ -114,6 +114,32 @@ public:
     const_cast<QtCellTextLayout *>(this)->ensureLayout();
     if (m_layout) m_layout->draw(&painter, topLeft);
   }
+  [[nodiscard]] QList<QRectF> boxesFor(qsizetype from, qsizetype to) const override {
+    QList<QRectF> boxes;
+    from = std::clamp<qsizetype>(from, 0, m_text.size());
+    to = std::clamp<qsizetype>(to, 0, m_text.size());
+    if (from >= to) return boxes;
+    const_cast<QtCellTextLayout *>(this)->ensureLayout();
+    if (!m_layout) return boxes;
+    for (int i = 0; i < m_layout->lineCount(); ++i) {
+      const QTextLine line = m_layout->lineAt(i);
+      const qsizetype a = std::max<qsizetype>(from, line.textStart());
+      const qsizetype b = std::min<qsizetype>(to, line.textStart() + line.textLength());
+      if (a >= b) continue;
+      const double x1 = line.cursorToX(int(a));
+      const double x2 = line.cursorToX(int(b));
+      boxes.append(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height()));
+    }
+    return boxes;
+  }
+  [[nodiscard]] std::optional<QRectF> caretRect(qsizetype offset) const override {
+    const_cast<QtCellTextLayout *>(this)->ensureLayout();
+    if (!m_layout || m_layout->lineCount() == 0) return QRectF(0, (m_height - m_lineHeight) / 2, 0, m_lineHeight);
+    offset = std::clamp<qsizetype>(offset, 0, m_text.size());
+    const QTextLine line = m_layout->lineForTextPosition(int(offset));
+    const QTextLine at = line.isValid() ? line : m_layout->lineAt(m_layout->lineCount() - 1);
+    return QRectF(at.cursorToX(int(offset)), at.y(), 0, at.height());
+  }
   void setMeasuredLimit(double limit) {
     m_width = std::min(m_max, limit);
     m_height = m_lineHeight;

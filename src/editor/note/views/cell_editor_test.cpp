@@ -1,5 +1,7 @@
 // The cell editor over a drawn table in the real note editor: opening by a tap, typing
 // straight into the note, moving between cells by real key events and leaving the table.
+#include "editor/field/line_index.h"
+#include "editor/field/slash_command_menu.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/editing/table_edit.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -228,6 +230,124 @@ TEST(CellEditor, PressesOutsideCloseAndATableDeletedMeanwhileChangesNothing) {
   settleEvents();
   EXPECT_EQ(f.text(), plain);
   EXPECT_FALSE(f.open());
+}
+
+TEST(CellEditor, HeaderCellsKeepTheHeaderStyleAndCellsTheirColumnsAlignment) {
+  CellFixture f;
+  f.tap(0, 0);
+  ASSERT_EQ(f.at(), std::pair(0, 0));
+  const QFont header = f.cell()->fieldStyle().font;
+  EXPECT_EQ(f.cell()->fieldStyle().alignment, Qt::AlignLeft);
+  f.tap(1, 1);
+  ASSERT_EQ(f.at(), std::pair(1, 1));
+  const QFont body = f.cell()->fieldStyle().font;
+  EXPECT_GT(header.weight(), body.weight());
+  EXPECT_EQ(header.pixelSize(), body.pixelSize());
+  // "---:" sets the column to the end: the text and its caret sit at the cell's right.
+  EXPECT_EQ(f.cell()->fieldStyle().alignment, Qt::AlignRight);
+  const std::optional<QRectF> caret = f.cell()->caretRectFor({f.cell()->text().size()});
+  ASSERT_TRUE(caret);
+  EXPECT_GT(caret->right(), f.cell()->width() - 20);
+  const std::optional<QRectF> start = f.cell()->caretRectFor({0});
+  ASSERT_TRUE(start);
+  EXPECT_GT(start->left(), f.cell()->width() / 2.0);
+}
+
+TEST(CellEditor, ANewTableOpensItsFirstHeaderCellWithItsTextSelected) {
+  CellFixture f(u"Intro\n"_s);
+  f.editor->textField().setFocus();
+  f.editor->textField().setSelection(markdown::EditorSelection::caret(f.text().size()), SelectionCause::keyboard);
+  QTest::keyClicks(&f.editor->textField(), u"/"_s);
+  f.settle();
+  f.editor->core().handleSlashChoice({SlashCommandType::table, 3, 2});
+  f.settle();
+  f.settle();
+  ASSERT_EQ(f.table().rows.size(), 3) << f.text().toStdString();
+  ASSERT_EQ(f.at(), std::pair(0, 0));
+  EXPECT_EQ(f.cell()->text(), u"Column 1"_s);
+  EXPECT_EQ(f.cell()->selection().start(), 0);
+  EXPECT_EQ(f.cell()->selection().end(), 8);
+  EXPECT_TRUE(f.cell()->hasFocus());
+  // Typing replaces the selected header text.
+  QTest::keyClicks(f.cell(), u"Name"_s);
+  f.settle();
+  EXPECT_TRUE(f.text().contains(u"| Name | Column 2 |"_s)) << f.text().toStdString();
+}
+
+TEST(CellEditor, ACellOpenedOutOfViewIsScrolledIn) {
+  QString note = u"Long list\n\n| Item | Qty |\n|---|---|\n"_s;
+  for (int i = 1; i <= 40; ++i) note += u"| item %1 | %1 |\n"_s.arg(i);
+  note += u"\nAfter"_s;
+  CellFixture f(note);
+  f.tap(1, 0);
+  ASSERT_EQ(f.at(), std::pair(1, 0));
+  const double first = f.editor->textField().scrollOffset();
+  for (int i = 0; i < 30; ++i) f.key(Qt::Key_Return);
+  ASSERT_EQ(f.at(), std::pair(31, 0));
+  const EditorTextField &field = f.editor->textField();
+  EXPECT_GT(field.scrollOffset(), first);
+  const std::optional<QRectF> rect = f.editor->cellRect(f.table(), 31, 0);
+  ASSERT_TRUE(rect);
+  EXPECT_GE(rect->top(), 0);
+  EXPECT_LE(rect->bottom() + 12, field.viewportHeight() + 0.5);
+  EXPECT_EQ(f.cell()->geometry().topLeft(), rect->toAlignedRect().topLeft());
+  // Back up past the top of the view: the cell comes in from above with its margin.
+  for (int i = 0; i < 29; ++i) f.key(Qt::Key_Up);
+  ASSERT_EQ(f.at(), std::pair(2, 0));
+  const std::optional<QRectF> up = f.editor->cellRect(f.table(), 2, 0);
+  ASSERT_TRUE(up);
+  EXPECT_GE(up->top(), 12 - 0.5);
+  EXPECT_LE(up->bottom(), field.viewportHeight());
+}
+
+TEST(CellEditor, TheNotesSelectionAndCaretShowWhereTheGridDrawsTheText) {
+  CellFixture f;
+  const markdown::TableSpan table = f.table();
+  const EditorTextField &field = f.editor->textField();
+  const qsizetype rowLine = field.lineIndex().lineOf(table.rows[1].start);
+  const qsizetype rowLength = table.rows[1].end - table.rows[1].start;
+  const QRectF apples = *f.editor->cellRect(table, 1, 0);
+  const QRectF qty = *f.editor->cellRect(table, 1, 1);
+  // From inside "Apples" to the row end: text boxes inside the first cell, then the whole
+  // second column.
+  const qsizetype inside = f.text().indexOf(u"ples"_s) - table.rows[1].start;
+  const std::optional<QList<QRectF>> part = f.editor->tableSelectionRects(rowLine, inside, rowLength);
+  ASSERT_TRUE(part);
+  ASSERT_EQ(part->size(), 2);
+  EXPECT_GT(part->at(0).left(), apples.left() + 14);
+  EXPECT_LT(part->at(0).right(), apples.right());
+  EXPECT_LT(part->at(0).height(), apples.height());
+  EXPECT_GT(part->at(0).top(), apples.top());
+  EXPECT_EQ(part->at(1), qty);
+  // The whole row: one box as wide as the table.
+  const std::optional<QList<QRectF>> whole = f.editor->tableSelectionRects(rowLine, 0, rowLength);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->size(), 1);
+  EXPECT_EQ(whole->at(0), QRectF(apples.topLeft(), qty.bottomRight()));
+  // The alignment row paints nothing of its own; text outside tables keeps its own boxes.
+  const qsizetype alignLine = field.lineIndex().lineOf(table.delimiterStart);
+  ASSERT_TRUE(f.editor->tableSelectionRects(alignLine, 0, 3));
+  EXPECT_TRUE(f.editor->tableSelectionRects(alignLine, 0, 3)->isEmpty());
+  EXPECT_FALSE(f.editor->tableSelectionRects(0, 0, 3));
+  // The caret inside "Apples" sits in the first cell, past the text's inset, centred.
+  const std::optional<QRectF> caret = f.editor->tableCaretRect(table.rows[1].start + inside);
+  ASSERT_TRUE(caret);
+  EXPECT_TRUE(apples.contains(caret->center()));
+  EXPECT_GT(caret->left(), apples.left() + 14);
+  EXPECT_FALSE(f.editor->tableCaretRect(2));
+
+  // Painted: the field shows the selection over the second column where it has no text.
+  f.editor->textField().setFocus();
+  f.settle();
+  const QPoint probe(int(qty.left()) + 4, int(qty.center().y()));
+  EditorTextField &live = f.editor->textField();
+  const QColor before = live.viewport()->grab().toImage().pixelColor(probe);
+  live.setSelection(markdown::EditorSelection::range(table.rows[1].start + inside, table.rows[1].end),
+                    SelectionCause::keyboard);
+  f.settle();
+  ASSERT_TRUE(live.hasFocus());
+  const QColor after = live.viewport()->grab().toImage().pixelColor(probe);
+  EXPECT_NE(before, after);
 }
 
 TEST(CellEditor, ReadOnlyNotesNeverOpenACell) {

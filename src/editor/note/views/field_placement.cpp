@@ -33,6 +33,10 @@ private:
 
 }  // namespace
 
+std::shared_ptr<const markdown::FieldLineLayout> fieldLinesOf(const EditorTextField &field) {
+  return std::make_shared<FieldLines>(field);
+}
+
 std::optional<markdown::FieldPlacement> fieldPlacementOf(EditorTextField &field, double viewportTop) {
   field.layoutViewport();
   if (!field.lineLayout().hasHeights() || field.lineIndex().lineCount() == 0) return std::nullopt;

@@ -14,4 +14,8 @@ class EditorTextField;
 [[nodiscard]] std::optional<markdown::FieldPlacement> fieldPlacementOf(EditorTextField &field,
                                                                         double viewportTop = 0);
 
+// The field's lines as they are laid out now, read without laying anything out (safe while
+// the field paints).
+[[nodiscard]] std::shared_ptr<const markdown::FieldLineLayout> fieldLinesOf(const EditorTextField &field);
+
 }  // namespace tuvo

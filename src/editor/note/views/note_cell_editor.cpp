@@ -13,6 +13,19 @@ namespace {
 
 // The cell's text is inset from the grid lines as the drawn cell's is.
 constexpr double kCellTextInset = 14;
+// Room kept around a cell scrolled into view.
+constexpr double kCellRevealMargin = 12;
+
+Qt::Alignment cellFieldAlignment(markdown::MarkdownCellAlign align) {
+  switch (align) {
+  case markdown::MarkdownCellAlign::End:
+    return Qt::AlignRight;
+  case markdown::MarkdownCellAlign::Center:
+    return Qt::AlignHCenter;
+  default:
+    return Qt::AlignLeft;
+  }
+}
 
 }  // namespace
 
@@ -78,7 +91,7 @@ bool NoteCellEditor::open(qsizetype tableStart, int row, int column, bool caretA
     core.setEditingCell(cell);
     if (m_ports.rebuild) m_ports.rebuild();
   }
-  if (different || f->text() != text) {
+  if (different || selectAll || f->text() != text) {
     m_setting = true;
     f->setText(text);
     const qsizetype caret = caretAtStart ? 0 : text.size();
@@ -86,18 +99,35 @@ bool NoteCellEditor::open(qsizetype tableStart, int row, int column, bool caretA
                     SelectionCause::keyboard);
     m_setting = false;
   }
+  const bool header = table->rows[row].isHeader;
   EditorTextFieldStyle style = f->fieldStyle();
-  style.font = m_noteField.fieldStyle().font;
+  style.font = m_ports.font ? m_ports.font(header) : m_noteField.fieldStyle().font;
   style.sidePadding = kCellTextInset;
-  if (style.font != f->fieldStyle().font || style.sidePadding != f->fieldStyle().sidePadding) f->setFieldStyle(style);
+  style.alignment = cellFieldAlignment(table->alignmentOf(column));
+  if (style.font != f->fieldStyle().font || style.sidePadding != f->fieldStyle().sidePadding ||
+      style.alignment != f->fieldStyle().alignment)
+    f->setFieldStyle(style);
   EditorTextFieldColours colours = m_noteField.colours();
-  if (m_ports.background) colours.background = m_ports.background(table->rows[row].isHeader);
+  if (m_ports.background) colours.background = m_ports.background(header);
   f->setColours(colours);
   m_rect = *rect;
   fitHeight();
   f->show();
   f->raise();
   if (!f->hasFocus()) f->setFocus(Qt::OtherFocusReason);
+  if (different && m_ports.reveal && m_ports.afterFrame) {
+    QPointer<NoteCellEditor> self(this);
+    m_ports.afterFrame([self, cell] {
+      NoteCellEditor *editor = self.data();
+      if (!editor || !editor->isOpen()) return;
+      const auto active = editor->activeCell();
+      if (!active || active->first.row != cell.row || active->first.column != cell.column ||
+          active->first.tableStart != cell.tableStart)
+        return;
+      if (const auto shown = editor->m_ports.cellRect(active->second, cell.row, cell.column))
+        editor->m_ports.reveal(*shown, kCellRevealMargin);
+    });
+  }
   return true;
 }
 
@@ -105,7 +135,8 @@ bool NoteCellEditor::open(qsizetype tableStart, int row, int column, bool caretA
 void NoteCellEditor::fitHeight() {
   EditorTextField *f = m_field.data();
   if (!f || m_rect.isEmpty()) return;
-  f->setWrapWidth(std::max(1.0, m_rect.width() - 2 * kCellTextInset));
+  // The caret's margin is taken from the right inset, so text that fits the drawn cell fits here.
+  f->setWrapWidth(std::max(1.0, m_rect.width() - 2 * kCellTextInset + f->fieldStyle().caretMargin));
   f->setGeometry(m_rect.toAlignedRect());
   f->layoutViewport();
   const double needed = f->contentHeight();
@@ -237,6 +268,17 @@ void NoteCellEditor::scheduleEditingCell(qsizetype tableStart, int row, int colu
     const auto active = editor->activeCell();
     if (!active || !editor->open(active->first.tableStart, active->first.row, active->first.column))
       editor->close(false);
+  });
+}
+
+void NoteCellEditor::openFirstCell(qsizetype offset) {
+  if (!m_ports.afterFrame) return;
+  QPointer<NoteCellEditor> self(this);
+  m_ports.afterFrame([self, offset] {
+    NoteCellEditor *editor = self.data();
+    if (!editor) return;
+    if (const std::optional<markdown::TableSpan> table = editor->m_ports.tableAround(offset))
+      editor->open(table->start, 0, 0, false, true);
   });
 }
 

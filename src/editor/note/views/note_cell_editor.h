@@ -4,6 +4,7 @@
 #include "editor/markdown/markdown_table_span.h"
 #include "editor/note/note_editor_core.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -40,6 +41,10 @@ struct CellEditorPorts {
   // Whether a press at a global position belongs to the table grips.
   std::function<bool(QPointF global)> onGrips;
   std::function<QColor(bool header)> background;
+  // The table text's font; header cells are set in the header's weight.
+  std::function<QFont(bool header)> font;
+  // Scrolls the note so that a rectangle of the host shows with a margin around it.
+  std::function<void(QRectF rect, double margin)> reveal;
 };
 
 enum class CellMove { up, down, left, right };
@@ -69,6 +74,9 @@ public:
   void undoRedo(bool redo);
   // Sets the cell at once and opens it once the new text is laid out.
   void scheduleEditingCell(qsizetype tableStart, int row, int column);
+  // Once the text is laid out, opens the first header cell of the table holding the offset
+  // with its whole text selected (a table just inserted).
+  void openFirstCell(qsizetype offset);
   // A tap on the note at a point of the host: opens the drawn cell under it.
   bool tapTableCell(QPointF hostPoint, qsizetype offset);
   // A press on the note outside the cell editor: closes it unless it lands in its table.

@@ -187,7 +187,7 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<NoteTableLayouts> tableLayouts;
   std::unique_ptr<NoteTableEditor> tableEditor;
   QPointer<NoteCellEditor> cellEditor;
-  QPointer<TableGrips> grips;  // over the field's viewport, made with it  // over the field's viewport, made with it
+  QPointer<TableGrips> grips;  // over the field's viewport, made with it
 
   // The layers of the body sit in one container under the find bar.
   QWidget *bodyHost = nullptr;
@@ -336,6 +336,9 @@ struct NoteEditor::Private final : NoteEditorView {
 
   void openCellEditor(qsizetype tableStart, int row, int column) override {
     if (NoteCellEditor *cells = cellEditor.data()) cells->open(tableStart, row, column);
+  }
+  void openFirstCell(qsizetype offset) override {
+    if (NoteCellEditor *cells = cellEditor.data()) cells->openFirstCell(offset);
   }
   [[nodiscard]] CellEditorPorts cellEditorPorts();
 
@@ -964,6 +967,24 @@ CellEditorPorts NoteEditor::Private::cellEditorPorts() {
     tableEditor->showTableMenu(tableStart, global, column, row);
   };
   ports.onGrips = [this](QPointF global) { return tableEditor->hover().isOverGrips(global); };
+  ports.font = [this](bool header) {
+    markdown::RunStyle base = bodyStyle();
+    base.text.height = 4.0 / 3;
+    const QList<markdown::MarkdownStyle> styles =
+        header ? QList{markdown::MarkdownStyle::TableHeader} : QList<markdown::MarkdownStyle>{};
+    return markdown::runFormat(
+               markdown::styleFor(base, styles, theme->accentText, {*theme, core->pane().writingFont}), 1)
+        .font();
+  };
+  ports.reveal = [this](QRectF rect, double margin) {
+    const double height = field->viewportHeight();
+    double delta = 0;
+    if (rect.height() + 2 * margin >= height || rect.top() - margin < 0)
+      delta = rect.top() - margin;
+    else if (rect.bottom() + margin > height)
+      delta = rect.bottom() + margin - height;
+    if (delta != 0) field->jumpTo(field->scrollOffset() + delta);
+  };
   ports.background = [this](bool header) {
     return header ? markdown::decorationColours(*theme, checkMark).table.toQColor() : theme->background.toQColor();
   };
@@ -1344,6 +1365,10 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   });
   d->field->installEventFilter(this);
   d->cellEditor = new NoteCellEditor(d->field->viewport(), *d->field, d->cellEditorPorts());
+  d->field->setTableGeometry({[this](qsizetype line, qsizetype from, qsizetype to) {
+                                return tableSelectionRects(line, from, to);
+                              },
+                              [this](qsizetype offset) { return tableCaretRect(offset); }});
   {
     TableGripPorts ports;
     ports.bounds = [this] { return tableBounds(); };
@@ -1586,6 +1611,21 @@ QList<TableGeometry> NoteEditor::tableBounds() {
   const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
   if (!placement || !placement->lines) return {};
   return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left);
+}
+
+std::optional<QList<QRectF>> NoteEditor::tableSelectionRects(qsizetype line, qsizetype from, qsizetype to) const {
+  EditorTextField *field = d->field;
+  if (!field || !field->lineLayout().hasHeights() || line < 0 || line >= field->lineIndex().lineCount())
+    return std::nullopt;
+  const std::shared_ptr<const markdown::FieldLineLayout> lines = fieldLinesOf(*field);
+  return d->tableLayouts->rowSelectionRects(*lines, 0, field->fieldStyle().sidePadding,
+                                            field->lineIndex().lineStart(line), from, to);
+}
+
+std::optional<QRectF> NoteEditor::tableCaretRect(qsizetype offset) const {
+  EditorTextField *field = d->field;
+  if (!field || !field->lineLayout().hasHeights()) return std::nullopt;
+  return d->tableLayouts->caretRect(*fieldLinesOf(*field), 0, field->fieldStyle().sidePadding, offset);
 }
 
 ChecklistProgress NoteEditor::checklistProgress() const {

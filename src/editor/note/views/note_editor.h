@@ -180,6 +180,11 @@ public:
   [[nodiscard]] std::optional<QRectF> cellRect(const markdown::TableSpan &table, int row, int column);
   // Every fully laid-out table, in text order; empty before the field is laid out.
   [[nodiscard]] QList<TableGeometry> tableBounds();
+  // Where the grid shows a selection of a table row's line ([from, to) relative to the
+  // line's start) and the caret inside a cell, in the text field's content coordinates;
+  // none outside drawn tables.
+  [[nodiscard]] std::optional<QList<QRectF>> tableSelectionRects(qsizetype line, qsizetype from, qsizetype to) const;
+  [[nodiscard]] std::optional<QRectF> tableCaretRect(qsizetype offset) const;
 
   // Checklists: ticked and all boxes of the note (glyph and markdown), for the footer.
   [[nodiscard]] ChecklistProgress checklistProgress() const;

@@ -7,6 +7,8 @@
 #include "editor/note/cell_styles.h"
 #include "ui/theme/ui_theme.h"
 
+#include <algorithm>
+
 namespace tuvo {
 namespace {
 
@@ -131,6 +133,94 @@ std::optional<QRectF> NoteTableLayouts::cellRect(const markdown::FieldLineLayout
   const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
   if (!layout) return std::nullopt;
   return cellRectOf(layout->columnWidths, rowBandOf(lines, yOffset, table, row), column, left);
+}
+
+namespace {
+
+// Where a cell's paragraph is drawn within its column: the lead inset and the free room
+// its alignment puts before it.
+double cellTextShift(const markdown::TableLayoutCache &layout, const markdown::TableSpan &table, int column,
+                     const markdown::CellTextLayout &cell) {
+  const double free =
+      std::max(0.0, layout.columnWidths.value(column) - markdown::TableLayoutCache::kCellInset - cell.width());
+  const markdown::MarkdownCellAlign align = table.alignmentOf(column);
+  const double shift = align == markdown::MarkdownCellAlign::Center ? free / 2
+                       : align == markdown::MarkdownCellAlign::End  ? free
+                                                                     : 0;
+  return markdown::TableLayoutCache::kCellInset / 2 + shift;
+}
+
+// A note offset within a cell (relative to its start) as an offset of its painted text:
+// hidden markers and escapes are not painted.
+qsizetype paintedOffset(const QList<qsizetype> &sourceOffsets, qsizetype offset) {
+  return std::lower_bound(sourceOffsets.begin(), sourceOffsets.end(), offset) - sourceOffsets.begin();
+}
+
+}  // namespace
+
+std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown::FieldLineLayout &lines,
+                                                                 double yOffset, double left, qsizetype lineStart,
+                                                                 qsizetype from, qsizetype to) {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+    if (lineStart < table.start || lineStart >= table.end) continue;
+    const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+    if (!layout) return std::nullopt;
+    const auto it = std::find_if(table.rows.begin(), table.rows.end(),
+                                 [lineStart](const markdown::TableRowSpan &r) { return r.start == lineStart; });
+    if (it == table.rows.end()) return QList<QRectF>{};
+    const int row = int(it - table.rows.begin());
+    const RowBand band = rowBandOf(lines, yOffset, table, row);
+    if (!band || row >= layout->rows.size()) return QList<QRectF>{};
+    TableRowSelectionInput input;
+    input.columnWidths = layout->columnWidths;
+    input.left = left;
+    input.top = band->first;
+    input.rowHeight = band->second - band->first;
+    input.rowLength = it->end - it->start;
+    for (const markdown::TableCellSpan &cell : it->cells) input.cells.append({cell.start - it->start, cell.end - it->start});
+    const std::shared_ptr<const markdown::TableRowLayout> cells = layout->rows[row];
+    input.cellTextBoxes = [&](int column, qsizetype a, qsizetype b) {
+      QList<QRectF> boxes;
+      const markdown::CellTextLayout *cell = layout->cell(row, column);
+      if (!cell || column >= cells->offsetMaps.size()) return boxes;
+      const QList<qsizetype> &map = cells->offsetMaps[column];
+      const double shift = cellTextShift(*layout, table, column, *cell);
+      for (const QRectF &box : cell->boxesFor(paintedOffset(map, a), paintedOffset(map, b)))
+        boxes.append(box.translated(shift, 0));
+      return boxes;
+    };
+    input.cellTextHeight = [&](int column) {
+      const markdown::CellTextLayout *cell = layout->cell(row, column);
+      return cell ? cell->height() : 0.0;
+    };
+    return tableRowSelectionRects(input, from, to);
+  }
+  return std::nullopt;
+}
+
+std::optional<QRectF> NoteTableLayouts::caretRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                  qsizetype offset) {
+  if (!m_parsed) return std::nullopt;
+  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+    if (offset < table.start || offset > table.end) continue;
+    const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
+    if (!layout) return std::nullopt;
+    const markdown::CellRef ref = table.cellAt(offset).value_or(markdown::CellRef{0, 0});
+    const std::optional<QRectF> rect =
+        cellRectOf(layout->columnWidths, rowBandOf(lines, yOffset, table, ref.row), ref.column, left);
+    const markdown::CellTextLayout *cell = layout->cell(ref.row, ref.column);
+    if (!rect || !cell || ref.row >= layout->rows.size()) return std::nullopt;
+    const markdown::TableRowSpan &row = table.rows[ref.row];
+    const QList<QList<qsizetype>> &maps = layout->rows[ref.row]->offsetMaps;
+    const qsizetype cellStart = ref.column < row.cells.size() ? row.cells[ref.column].start : row.start;
+    const qsizetype painted = paintedOffset(maps.value(ref.column), std::max<qsizetype>(0, offset - cellStart));
+    const std::optional<QRectF> caret = cell->caretRect(painted);
+    if (!caret) return std::nullopt;
+    const double centring = (rect->height() - cell->height()) / 2;
+    return caret->translated(rect->left() + cellTextShift(*layout, table, ref.column, *cell), rect->top() + centring);
+  }
+  return std::nullopt;
 }
 
 QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset,

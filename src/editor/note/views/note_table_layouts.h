@@ -49,6 +49,15 @@ public:
   // A cell's rectangle in the same space; none when it is not laid out.
   [[nodiscard]] std::optional<QRectF> cellRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
                                                const markdown::TableSpan &table, int row, int column);
+  // The selection [from, to) (relative to `lineStart`) over the drawn row starting at a line:
+  // an empty list on a line of a drawn table that starts no row (the alignment row); none
+  // outside drawn tables, where the text's own boxes apply.
+  [[nodiscard]] std::optional<QList<QRectF>> rowSelectionRects(const markdown::FieldLineLayout &lines, double yOffset,
+                                                               double left, qsizetype lineStart, qsizetype from,
+                                                               qsizetype to);
+  // The caret (zero wide) at a note offset inside a drawn table, where its cell shows it.
+  [[nodiscard]] std::optional<QRectF> caretRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                qsizetype offset);
   // Every fully laid-out table of the last laid-out text, in text order.
   [[nodiscard]] QList<TableGeometry> tableBounds(const markdown::FieldLineLayout &lines, double yOffset, double left);
   // The table of the last laid-out text starting there.

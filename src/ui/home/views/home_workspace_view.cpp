@@ -1,5 +1,7 @@
 #include "ui/home/views/home_workspace_view.h"
 
+#include "ui/home/views/animated_reveal.h"
+
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/page_actions.h"
@@ -173,7 +175,9 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   m_header = new NotesPageHeader({}, m_main);
   column->addWidget(m_header);
   m_tabs = new NoteTabStrip(m_main);
-  column->addWidget(m_tabs);
+  // The strip opens and closes smoothly as tabs come and go.
+  m_tabReveal = new AnimatedReveal(m_tabs, false, m_main);
+  column->addWidget(m_tabReveal);
   PanesAreaServices panes;
   panes.library = m_services.library;
   panes.editors = m_services.editors;
@@ -392,7 +396,7 @@ void HomeWorkspaceView::rebuildTabs() {
                                              label(m_services.newNoteInNewTabShortcut));
   const bool shown = noteTabStripShown(m_home, in.tabs.size());
   m_tabs->setInputs(std::move(in));
-  m_tabs->setVisible(shown);
+  m_tabReveal->setRevealed(shown);
 }
 
 }  // namespace tuvo

@@ -28,6 +28,7 @@ class SyncStatusBadge;
 class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
+class AnimatedReveal;
 class NoteTabStrip;
 
 // What the main window's workspace needs beside the headless model. Every member may be
@@ -96,6 +97,7 @@ public:
 
   [[nodiscard]] PanesArea *panesArea() const { return m_panes; }
   [[nodiscard]] NoteTabStrip *tabStrip() const { return m_tabs; }
+  [[nodiscard]] AnimatedReveal *tabReveal() const { return m_tabReveal; }
   [[nodiscard]] NavigationRail *rail() const { return m_rail; }
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
@@ -149,6 +151,7 @@ private:
   // The header's right end: the save state, then the assistant's toggle.
   QPointer<QWidget> m_headerEnd;
   NoteTabStrip *m_tabs = nullptr;
+  AnimatedReveal *m_tabReveal = nullptr;
   void rebuildTabs();
   PanesArea *m_panes = nullptr;
   PointerScopeBinding *m_pointerScope = nullptr;

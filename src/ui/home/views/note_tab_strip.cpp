@@ -1,5 +1,6 @@
 #include "ui/home/views/note_tab_strip.h"
 
+#include "ui/home/views/home_view_helpers.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/glyph_icon.h"
@@ -7,6 +8,8 @@
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -189,7 +192,62 @@ private:
 
 // ---- one tab
 
+namespace {
+
+// A tab to assistive technology: a button named by its title, selected when active, whose
+// press selects it, with pinning and closing as its own actions.
+class AccessibleNoteTab final : public QAccessibleWidget {
+public:
+  explicit AccessibleNoteTab(NoteTabView *tab) : QAccessibleWidget(tab, QAccessible::Button) {}
+
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return tab()->inputs().item.title;
+    return QAccessibleWidget::text(t);
+  }
+  [[nodiscard]] QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.selectable = true;
+    s.selected = tab()->inputs().active;
+    return s;
+  }
+  [[nodiscard]] QStringList actionNames() const override { return NoteTabView::accessibleActions(tab()->inputs()); }
+  void doAction(const QString &name) override { NoteTabView::runAccessibleAction(tab()->inputs(), name); }
+  [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+  [[nodiscard]] const NoteTabView *tab() const { return static_cast<const NoteTabView *>(widget()); }
+};
+
+QAccessibleInterface *noteTabAccessible(const QString &, QObject *object) {
+  if (auto *tab = qobject_cast<NoteTabView *>(object)) return new AccessibleNoteTab(tab);
+  return nullptr;
+}
+
+}  // namespace
+
+QStringList NoteTabView::accessibleActions(const Inputs &in) {
+  QStringList names{QAccessibleActionInterface::pressAction()};
+  if (in.onTogglePin) names.append(in.item.pinned.value_or(false) ? QStringLiteral("Unpin tab") : QStringLiteral("Pin tab"));
+  names.append(QStringLiteral("Close tab"));
+  return names;
+}
+
+void NoteTabView::runAccessibleAction(const Inputs &in, const QString &name) {
+  if (name == QAccessibleActionInterface::pressAction()) {
+    if (in.onSelect) in.onSelect();
+  } else if (name == QStringLiteral("Close tab")) {
+    if (in.onClose) in.onClose();
+  } else if ((name == QStringLiteral("Pin tab") || name == QStringLiteral("Unpin tab")) && in.onTogglePin) {
+    in.onTogglePin();
+  }
+}
+
 NoteTabView::NoteTabView(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs)) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(noteTabAccessible);
+    return true;
+  }();
+  (void)accessibleInstalled;
   setObjectName(QStringLiteral("note-tab-") + m_in.item.id);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);

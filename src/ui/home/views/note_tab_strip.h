@@ -43,6 +43,10 @@ public:
   // The tab's menu: "Pin tab" or "Unpin tab" when it can be pinned, "Close tab", "Close other tabs".
   [[nodiscard]] static QList<MenuAction> menuActions(const Inputs &inputs);
   QPointer<MenuView> showTabMenu(QPoint globalPosition);
+  // What assistive technology may do with a tab: press (select), "Pin tab" or "Unpin tab"
+  // when it can be pinned, "Close tab".
+  [[nodiscard]] static QStringList accessibleActions(const Inputs &inputs);
+  static void runAccessibleAction(const Inputs &inputs, const QString &name);
   [[nodiscard]] QSize sizeHint() const override;
 
 protected:

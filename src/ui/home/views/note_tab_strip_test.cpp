@@ -2,16 +2,21 @@
 #include "testing/home/home_fixture.h"
 #include "testing/kit/menu_probe.h"
 #include "ui/home/note_tab_items.h"
+#include "ui/home/views/animated_reveal.h"
 #include "ui/home/views/note_tab_strip.h"
+#include "ui/kit/views/popover_card.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include <QAccessible>
+#include <QVariantAnimation>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "testing/test_environment.h"
 
@@ -216,6 +221,121 @@ TEST_F(NoteTabStripTest, PathLinkSplitsOnlyWithControl) {
   openNotePathLink(*home, "d", true);
   EXPECT_EQ(ws().activePanes().size(), 2);
   EXPECT_EQ(home->activeNoteId(), "d");
+}
+
+TEST_F(NoteTabStripTest, TabsOfferSelectPinAndCloseToAssistiveTechnology) {
+  start();
+  int selected = 0, closed = 0, toggled = 0;
+  NoteTabView::Inputs in;
+  in.item = {QStringLiteral("7"), QStringLiteral("Groceries & more"), NoteTabGlyph::note, std::nullopt};
+  in.shownWidth = 100;
+  in.onSelect = [&] { ++selected; };
+  in.onClose = [&] { ++closed; };
+  NoteTabView plain(in, &window);
+  QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&plain);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::Button);
+  EXPECT_EQ(face->text(QAccessible::Name), in.item.title);
+  EXPECT_FALSE(face->state().selected);
+  QAccessibleActionInterface *actions = face->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  // Without a pin toggle: press and close only.
+  EXPECT_EQ(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "Close tab"}));
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  actions->doAction(QStringLiteral("Close tab"));
+  actions->doAction(QStringLiteral("Pin tab"));
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(closed, 1);
+
+  // An active, pinned tab: selected, with "Unpin tab".
+  in.active = true;
+  in.item.pinned = true;
+  in.onTogglePin = [&] { ++toggled; };
+  NoteTabView pinned(in, &window);
+  QAccessibleInterface *pinnedFace = QAccessible::queryAccessibleInterface(&pinned);
+  ASSERT_NE(pinnedFace, nullptr);
+  EXPECT_TRUE(pinnedFace->state().selected);
+  EXPECT_EQ(pinnedFace->actionInterface()->actionNames(),
+            (QStringList{QAccessibleActionInterface::pressAction(), "Unpin tab", "Close tab"}));
+  pinnedFace->actionInterface()->doAction(QStringLiteral("Unpin tab"));
+  EXPECT_EQ(toggled, 1);
+  in.item.pinned = false;
+  EXPECT_TRUE(NoteTabView::accessibleActions(in).contains(QStringLiteral("Pin tab")));
+}
+
+class AnimatedRevealTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setAnimationsDisabled(false);
+    window.resize(400, 200);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    child = new QWidget;
+    child->setFixedHeight(40);
+    reveal = new AnimatedReveal(child, false, &window);
+    column->addWidget(reveal);
+    column->addStretch();
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+  }
+  void TearDown() override { setAnimationsDisabled(true); }
+  // Moves the running animation to a time of its run, whatever the clock says.
+  void at(int ms) { reveal->animation()->setCurrentTime(ms); }
+
+  QWidget window;
+  QWidget *child = nullptr;
+  AnimatedReveal *reveal = nullptr;
+};
+
+TEST_F(AnimatedRevealTest, OpensClosesAndTurnsRoundFromWhereItIs) {
+  // Closed: nothing shown, no room taken.
+  EXPECT_FALSE(reveal->isVisible());
+  EXPECT_EQ(reveal->sizeHint().height(), 0);
+
+  reveal->setRevealed(true);
+  EXPECT_TRUE(reveal->isVisible());
+  EXPECT_TRUE(reveal->running());
+  at(60);
+  const double midway = reveal->value();
+  EXPECT_NEAR(midway, 0.5, 0.05) << "opening takes 120 ms";
+  // Eased: more of the height shows than the time that passed.
+  EXPECT_GT(reveal->shownFraction(), midway);
+  EXPECT_LT(reveal->sizeHint().height(), 40);
+
+  // Closing midway turns round from there, without a jump, at the closing speed: half of
+  // 160 ms brings it down.
+  reveal->setRevealed(false);
+  EXPECT_NEAR(reveal->value(), midway, 0.01);
+  EXPECT_EQ(reveal->animation()->duration(), 80);
+  at(40);
+  EXPECT_TRUE(reveal->running());
+  EXPECT_NEAR(reveal->value(), midway - 0.25, 0.01);
+  at(80);
+  EXPECT_FALSE(reveal->running());
+  EXPECT_EQ(reveal->value(), 0);
+  EXPECT_FALSE(reveal->isVisible());
+
+  reveal->setRevealed(true);
+  EXPECT_TRUE(reveal->isVisible()) << "opening shows it at once";
+  EXPECT_EQ(reveal->animation()->duration(), 120);
+  at(120);
+  EXPECT_FALSE(reveal->running());
+  EXPECT_EQ(reveal->value(), 1);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reveal->height(), 40);
+  EXPECT_EQ(child->geometry(), QRect(0, 0, reveal->width(), 40));
+}
+
+TEST_F(AnimatedRevealTest, WithAnimationsOffItShowsAndHidesAtOnce) {
+  setAnimationsDisabled(true);
+  reveal->setRevealed(true);
+  EXPECT_FALSE(reveal->running());
+  EXPECT_EQ(reveal->value(), 1);
+  EXPECT_EQ(reveal->sizeHint().height(), 40);
+  reveal->setRevealed(false);
+  EXPECT_FALSE(reveal->running());
+  EXPECT_FALSE(reveal->isVisible());
 }
 
 }  // namespace
