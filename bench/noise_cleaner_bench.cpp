@@ -56,8 +56,8 @@ void BM_CleanRecording(benchmark::State &state) {
   CleanCopyFolder folder(dir.path());
   double insideClean = 0;
   auto cleaner = std::make_shared<NoiseCleaner>(
-      folder, [&decoder](QString file) { return decoder.decode(std::move(file)); },
-      [&encoder](QString from, QString to) { return encoder.encode(std::move(from), std::move(to)); },
+      folder, [&decoder](QString file) { return decoder.startDecoding(file); },
+      [&encoder](QString target) { return encoder.startEncoding(target); },
       [&library, &insideClean](const QString &m, const QString &in, const QString &out) {
         auto started = std::make_shared<QElapsedTimer>();
         started->start();

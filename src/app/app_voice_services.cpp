@@ -191,10 +191,8 @@ void AppVoiceServices::buildNoiseRemoval(VoiceSettings &settings) {
   // Plain lambdas that hand over to coroutines: GCC 12 loses the arguments of coroutine
   // lambdas called through std::function.
   auto cleaner = std::make_shared<NoiseCleaner>(
-      *m_cleanCopies, [decoder = m_decoder.get()](QString recording) { return decoder->decode(std::move(recording)); },
-      [encoder = m_encoder.get()](QString pcm, QString target) {
-        return encoder->encode(std::move(pcm), std::move(target));
-      },
+      *m_cleanCopies, [decoder = m_decoder.get()](QString recording) { return decoder->startDecoding(recording); },
+      [encoder = m_encoder.get()](QString target) { return encoder->startEncoding(target); },
       [&library](const QString &model, const QString &input, const QString &output) {
         return CleanJob::start(library, model, input, output);
       },

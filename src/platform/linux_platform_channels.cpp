@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPromise>
+#include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <memory>
 
@@ -80,6 +82,31 @@ LinuxPlatformChannels::LinuxPlatformChannels(QObject *parent) : PlatformChannels
 QFuture<std::optional<bool>> LinuxPlatformChannels::setGlass(bool, double) {
   return failed<std::optional<bool>>(ChannelFailure::missingHandler,
                                      QStringLiteral("no window material handler on this platform"));
+}
+
+QFuture<std::optional<QVariant>> LinuxPlatformChannels::cameraCall(const QString &method) {
+  if (method == QLatin1String("freeBytes")) {
+    const QString folder = m_recordingFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : m_recordingFolder;
+    QStorageInfo storage(folder);
+    // The folder may not exist yet: its volume is the nearest existing parent's.
+    QString at = folder;
+    for (int up = 0; up < 64 && !storage.isValid(); ++up) {
+      const qsizetype slash = at.lastIndexOf(u'/');
+      if (slash <= 0) {
+        storage.setPath(QStringLiteral("/"));
+        break;
+      }
+      at.truncate(slash);
+      storage.setPath(at);
+    }
+    if (!storage.isValid() || !storage.isReady()) return QtFuture::makeReadyFuture(std::optional<QVariant>());
+    return QtFuture::makeReadyFuture(std::optional<QVariant>(QVariant(qint64(storage.bytesAvailable()))));
+  }
+  if (method == QLatin1String("inCall")) return QtFuture::makeReadyFuture(std::optional<QVariant>(QVariant(false)));
+  if (method == QLatin1String("openSettings")) return QtFuture::makeReadyFuture(std::optional<QVariant>());
+  return failed<std::optional<QVariant>>(ChannelFailure::missingHandler, QStringLiteral("no camera method ") + method);
 }
 
 QFuture<std::optional<QString>> LinuxPlatformChannels::region() {

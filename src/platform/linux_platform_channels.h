@@ -20,6 +20,13 @@ public:
   [[nodiscard]] QFuture<std::optional<bool>> isWayland() override;
   [[nodiscard]] QFuture<std::optional<bool>> hasKeyring() override;
   [[nodiscard]] QFuture<std::optional<bool>> increaseContrast() override;
+  // freeBytes: the free space of the volume holding `recordingFolder` (the application-support
+  // folder); inCall: false, a Linux desktop has no call state; openSettings: nothing to open.
+  [[nodiscard]] QFuture<std::optional<QVariant>> cameraCall(const QString &method) override;
+  void setRecordingFolder(const QString &folder) { m_recordingFolder = folder; }
+
+private:
+  QString m_recordingFolder;
 
 private slots:
   void onPortalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);

@@ -231,6 +231,9 @@ QCoro::Task<bool> TaskListController::toggleDone(TaskItem item, bool done) {
     return entry.copyWith(changes);
   });
   co_await refresh();
+  // The rescan may bring the note's document up to date without a change of the store, and
+  // a list built between the edit and the rescan would miss the line.
+  if (self && !m_disposed) dropList();
   co_return true;
 }
 
@@ -420,6 +423,12 @@ std::optional<TaskItem> TaskListController::justDoneItem() {
 void TaskListController::resetPickState() {
   m_scanAfter.reset();
   m_newSince.reset();
+  m_justDoneId.reset();
+}
+
+void TaskListController::restartPickAfter(qint64 newSince) {
+  m_scanAfter.reset();
+  m_newSince = newSince;
   m_justDoneId.reset();
 }
 

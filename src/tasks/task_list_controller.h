@@ -81,6 +81,8 @@ public:
   void continueAfterDone(const std::optional<QString> &noteId = std::nullopt);
   [[nodiscard]] std::optional<TaskItem> justDoneItem();
   void resetPickState();
+  // After a task was sent to the end: tasks ordered after newSince are compared as new.
+  void restartPickAfter(qint64 newSince);
   void dismissEndOfDay();
   [[nodiscard]] qint64 maxOrderTime();
 

@@ -5,6 +5,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace tuvo {
@@ -37,6 +39,19 @@ struct DecodedPcm {
   void deleteFile() const;
 };
 
+// Raw PCM (s16le, mono, 16 kHz) decoded into a temporary file that may be read while it grows.
+// Dropped, it stops the decoding and deletes the file.
+class PcmDecoding {
+public:
+  virtual ~PcmDecoding() = default;
+  [[nodiscard]] virtual QString file() const = 0;
+  // Waits until the file holds at least `samples` samples or the decoding has ended, and
+  // answers how many it holds; throws AudioDecodeException.
+  virtual QCoro::Task<qint64> waitForSamples(qint64 samples) = 0;
+  // All the samples there are, once the decoding has ended well.
+  [[nodiscard]] virtual std::optional<qint64> total() const = 0;
+};
+
 // Any recording to a temporary Raw PCM file, through one ffmpeg run.
 class AudioDecoder {
 public:
@@ -45,6 +60,8 @@ public:
 
   // Throws AudioDecodeException; no temporary file is left behind on failure.
   QCoro::Task<DecodedPcm> decode(QString recording);
+  // The same decoding, readable while it runs; throws AudioDecodeException when it cannot start.
+  [[nodiscard]] std::unique_ptr<PcmDecoding> startDecoding(const QString &recording);
 
 private:
   FfmpegRunner &m_runner;

@@ -121,6 +121,64 @@ TEST_F(AudioFiles, TargetIsReplacedOnlyByASuccessfulEncode) {
   EXPECT_TRUE(readM4aDuration(testing::readBytes(target)));
 }
 
+// The forms fed and read while they run give the same audio as the file to file ones, and
+// leave nothing behind when dropped early.
+TEST_F(AudioFiles, StreamedEncodeAndDecode) {
+  const QByteArray sine = testing::sinePcm(48000);
+  const QString target = path(QStringLiteral("streamed.m4a"));
+  AacEncoder encoder(m_runner);
+  {
+    const std::unique_ptr<PcmEncoding> encoding = encoder.startEncoding(target);
+    for (int part = 0; part < 3; ++part) encoding->write(sine.mid(part * 32000, 32000));
+    testing::awaitTask(encoding->finish());
+  }
+  EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part.m4a")));
+  const auto ms = readM4aDuration(testing::readBytes(target));
+  ASSERT_TRUE(ms);
+  EXPECT_NEAR(double(*ms), 3000, 100);
+
+  AudioDecoder decoder(m_runner, m_work);
+  const DecodedPcm whole = testing::awaitTask(decoder.decode(target));
+  const QByteArray expected = testing::readBytes(whole.file);
+  whole.deleteFile();
+  {
+    const std::unique_ptr<PcmDecoding> decoding = decoder.startDecoding(target);
+    EXPECT_GE(testing::awaitTask(decoding->waitForSamples(16000)), 16000);
+    EXPECT_EQ(testing::awaitTask(decoding->waitForSamples(1 << 30)), whole.sampleCount);
+    EXPECT_EQ(decoding->total(), whole.sampleCount);
+    EXPECT_EQ(testing::readBytes(decoding->file()), expected);
+  }
+  EXPECT_TRUE(workFiles().isEmpty());
+
+  {
+    SCOPED_TRACE("dropped while running");
+    const std::unique_ptr<PcmDecoding> decoding = decoder.startDecoding(target);
+    const std::unique_ptr<PcmEncoding> encoding = encoder.startEncoding(path(QStringLiteral("dropped.m4a")));
+    encoding->write(sine);
+  }
+  EXPECT_TRUE(workFiles().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("dropped.m4a"))));
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("dropped.m4a.part.m4a"))));
+
+  const QString text = path(QStringLiteral("notes.txt"));
+  ASSERT_TRUE(testing::writeBytes(text, "this is not audio at all\n"));
+  {
+    const std::unique_ptr<PcmDecoding> decoding = decoder.startDecoding(text);
+    EXPECT_EQ(failureOf<AudioDecodeException>(decoding->waitForSamples(1)),
+              QStringLiteral("This recording could not be read."));
+    EXPECT_FALSE(decoding->total());
+    const std::unique_ptr<PcmEncoding> empty = encoder.startEncoding(path(QStringLiteral("empty.m4a")));
+    EXPECT_EQ(failureOf<RecordingSaveException>(empty->finish()), QStringLiteral("This recording has no audio in it."));
+  }
+  EXPECT_TRUE(workFiles().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("empty.m4a.part.m4a"))));
+  testing::FakeFfmpegRunner fake;
+  fake.failStart = true;
+  EXPECT_THROW((void)AacEncoder(fake).startEncoding(target), RecordingSaveException);
+  EXPECT_THROW((void)AudioDecoder(fake, m_work).startDecoding(target), AudioDecodeException);
+  EXPECT_TRUE(workFiles().isEmpty());
+}
+
 TEST(VoiceFolder, IsPrivateAndOwned) {
   QTemporaryDir dir;
   const QString work = dir.filePath(QStringLiteral("a/voice-work"));

@@ -188,15 +188,6 @@ QByteArray buildMoov(const AdtsStream &s, quint64 base) {
   return w.take();
 }
 
-quint32 read32(QByteArrayView b, qsizetype at) {
-  const auto *p = reinterpret_cast<const quint8 *>(b.data()) + at;
-  return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-quint64 read64(QByteArrayView b, qsizetype at) {
-  return (quint64(read32(b, at)) << 32) | read32(b, at + 4);
-}
-
 }  // namespace
 
 std::optional<QByteArray> writeM4a(QByteArrayView adts) {
@@ -226,59 +217,6 @@ std::optional<QByteArray> writeM4a(QByteArrayView adts) {
   out += mdat.take();
   for (const auto &p : stream.payloads) out.append(p);
   return out;
-}
-
-std::optional<BoxRange> findBox(QByteArrayView bytes, qsizetype start, qsizetype end, const char (&type)[5]) {
-  if (start < 0 || end > bytes.size() || start > end) return std::nullopt;
-  qsizetype pos = start;
-  while (end - pos >= 8) {
-    quint64 size = read32(bytes, pos);
-    qsizetype header = 8;
-    if (size == 1) {
-      if (end - pos < 16) return std::nullopt;
-      size = read64(bytes, pos + 8);
-      header = 16;
-    } else if (size == 0) {
-      size = quint64(end - pos);
-    }
-    if (size < quint64(header) || size > quint64(end - pos)) return std::nullopt;
-    if (std::memcmp(bytes.data() + pos + 4, type, 4) == 0) {
-      return BoxRange{pos + header, pos + qsizetype(size)};
-    }
-    pos += qsizetype(size);
-  }
-  return std::nullopt;
-}
-
-std::optional<qint64> readM4aDuration(QByteArrayView file) {
-  const auto moov = findBox(file, 0, file.size(), "moov");
-  if (!moov) return std::nullopt;
-  const auto mvhd = findBox(file, moov->start, moov->end, "mvhd");
-  if (!mvhd || mvhd->end - mvhd->start < 1) return std::nullopt;
-  const qsizetype p = mvhd->start;
-  const auto version = quint8(file[p]);
-  quint64 timescale = 0;
-  quint64 duration = 0;
-  if (version == 1) {
-    if (mvhd->end < p + 32) return std::nullopt;
-    timescale = read32(file, p + 20);
-    duration = read64(file, p + 24);
-  } else if (version == 0) {
-    if (mvhd->end < p + 20) return std::nullopt;
-    timescale = read32(file, p + 12);
-    duration = read32(file, p + 16);
-    if (duration == 0xFFFFFFFFu) return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
-  // A 64-bit duration is signed in practice: values past int64 are as unusable as 0.
-  if (timescale == 0 || duration == 0 || duration > quint64(std::numeric_limits<qint64>::max())) {
-    return std::nullopt;
-  }
-  // duration * 1000 / timescale without a 64-bit overflow.
-  const quint64 whole = duration / timescale;
-  if (whole > quint64(std::numeric_limits<qint64>::max()) / 1000) return std::nullopt;
-  return qint64(whole * 1000 + (duration % timescale) * 1000 / timescale);
 }
 
 }  // namespace tuvo

@@ -35,6 +35,11 @@ QFuture<std::optional<bool>> FakePlatformChannels::isWayland() {
 QFuture<std::optional<bool>> FakePlatformChannels::hasKeyring() {
   return answer(keyring);
 }
+QFuture<std::optional<QVariant>> FakePlatformChannels::cameraCall(const QString &method) {
+  cameraCalls.append(method);
+  if (!camera) return answer(Reply<QVariant>::fail(ChannelFailure::missingHandler));
+  return answer(camera(method));
+}
 QFuture<std::optional<bool>> FakePlatformChannels::increaseContrast() {
   return answer(contrast);
 }

@@ -3,6 +3,9 @@
 #include "platform/platform_channels.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <functional>
 
 #include <utility>
 
@@ -31,6 +34,10 @@ public:
   Reply<bool> keyring = Reply<bool>::of(true);
   Reply<bool> contrast = Reply<bool>::of(false);
 
+  // "veverized/camera": the answer per method; none set means the shell has no handler.
+  std::function<Reply<QVariant>(const QString &method)> camera;
+  QStringList cameraCalls;
+
   // Every setGlass call with the amount that reached the channel.
   QList<std::pair<bool, double>> glassCalls;
 
@@ -39,6 +46,7 @@ public:
   [[nodiscard]] QFuture<std::optional<bool>> isWayland() override;
   [[nodiscard]] QFuture<std::optional<bool>> hasKeyring() override;
   [[nodiscard]] QFuture<std::optional<bool>> increaseContrast() override;
+  [[nodiscard]] QFuture<std::optional<QVariant>> cameraCall(const QString &method) override;
 
   void sendContrastChanged(bool increased) { emit contrastChanged(increased); }
 };

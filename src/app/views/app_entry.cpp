@@ -72,10 +72,13 @@
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/home/views/note_day_scope.h"
+#include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/import_dialog.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/views/workspace_attention.h"
+#include "ui/home/views/tasks_page.h"
 #include "ui/home/workspace/workspace_storage.h"
 #include "ui/kit/icon_glyph.h"
 #include "ui/kit/save_indicator.h"
@@ -719,18 +722,7 @@ void AppEntry::buildHome() {
     return new DayStripSlot(*m_home->workspace, std::move(strip), parent);
   };
   HomeSidebarServices sidebar;
-  sidebar.notes = [this](const QStringList &ids) {
-    // One pass over the store per rebuild rather than a search per row.
-    QHash<QString, Note> byId;
-    byId.reserve(m_notes->notes().size());
-    for (const Note &note : m_notes->notes()) byId.insert(note->id, note);
-    QList<Note> out;
-    out.reserve(ids.size());
-    for (const QString &id : ids) {
-      if (const auto it = byId.constFind(id); it != byId.cend()) out.append(*it);
-    }
-    return out;
-  };
+  sidebar.notes = [this](const QStringList &ids) { return notesWithIds(m_notes->notes(), ids); };
   sidebar.notesChanged = m_notes.get();
   if (CalcEnvironment *calc = m_root->calcEnvironment()) {
     // The rows' previews show results with the editor's calculator; a rebuilt one makes
@@ -751,6 +743,9 @@ void AppEntry::buildHome() {
   };
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+  sidebar.grouping = [this] { return m_settings->notesGrouping(); };
+  sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
+  sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
     QList<NoteTagView> tags;
@@ -778,12 +773,19 @@ void AppEntry::buildHome() {
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
   const std::function<void()> openFinder = sidebar.openFinder;
+  services.tasksAvailable = [] { return true; };
+  (void)loadTaskHints();
+  services.taskHints = madeTaskHints();
+  services.findShortcut = keyLabel(ShortcutAction::findNotes);
+  services.openFinder = openFinder;
+  services.scheduler = &scheduler;
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
   WorkspaceKeyHooks hooks;
@@ -794,9 +796,14 @@ void AppEntry::buildHome() {
   hooks.resetZoom = [this] { (void)m_settings->resetZoom(); };
   hooks.toggleResults = [this] { (void)m_settings->toggleResultsVisible(); };
   hooks.toggleAlwaysOnTop = [this] { m_settings->setAlwaysOnTop(!m_settings->alwaysOnTop()); };
-  // The comparison keys act on the pair the Tasks screen shows.
+  // The comparison keys act on the pair the Tasks screen shows; Ctrl+Return finishes its Do now task.
   auto comparison = std::make_shared<WorkspaceTaskComparison>(home);
   hooks.taskComparison = [comparison]() -> TaskComparison * { return comparison.get(); };
+  hooks.tasksCtrlReturn = [view = QPointer<HomeWorkspaceView>(view)] {
+    HomeWorkspaceView *shown = view.data();
+    TasksPage *page = shown ? shown->tasksPage() : nullptr;
+    return page && page->completeDoNow();
+  };
   auto *keys = new WorkspaceShortcutLayer(view, workspaceKeyHandlers(home, hooks), *m_shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });

@@ -3,6 +3,7 @@
 // What the sync engine needs of the server and of the account's spaces, narrowed to the
 // calls it makes, so that the engine runs over fakes in tests and the session adapts the
 // real clients (the space store lives above this library).
+#include "core/time/instant.h"
 #include "sync/client/note_wire.h"
 
 #include <QByteArray>
@@ -34,6 +35,13 @@ public:
   [[nodiscard]] bool hasSpaceKey(const QString &spaceId) const { return spaceKey(spaceId).has_value(); }
   // Every space whose notes this device pulls.
   [[nodiscard]] virtual QList<EngineSpace> all() const = 0;
+  // When this account's membership of the space began; none when unknown.
+  [[nodiscard]] virtual std::optional<Instant> joinedAt(const QString &spaceId) const {
+    (void)spaceId;
+    return std::nullopt;
+  }
+  // Fetches the account's spaces and opens their keys again.
+  virtual QCoro::Task<void> refresh() { co_return; }
 };
 
 class NoteSyncClient {
@@ -41,6 +49,18 @@ public:
   virtual ~NoteSyncClient() = default;
   virtual QCoro::Task<PushReply> pushOps(NotePush push) = 0;
   virtual QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) = 0;
+  // Tells the service this person hid the note in the space (PUT spaces/{id}/hidden/{note});
+  // clients without dismissals do nothing.
+  virtual QCoro::Task<void> hideNote(QString spaceId, QString noteId) {
+    (void)spaceId;
+    (void)noteId;
+    co_return;
+  }
+  // The content keys a shared space lists for its notes.
+  virtual QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString spaceId) {
+    (void)spaceId;
+    co_return {};
+  }
 };
 
 // The engine's live connection; false when the frame could not be queued.
@@ -48,6 +68,7 @@ class EngineSocket {
 public:
   virtual ~EngineSocket() = default;
   virtual bool send(const json::Object &frame) = 0;
+  virtual void close() {}
 };
 
 // The real server client behind the port.
@@ -56,6 +77,8 @@ public:
   explicit ApiNoteSyncClient(SyncApiClient &api) : m_api(api) {}
   QCoro::Task<PushReply> pushOps(NotePush push) override;
   QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) override;
+  QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString spaceId) override;
+  QCoro::Task<void> hideNote(QString spaceId, QString noteId) override;
 
 private:
   SyncApiClient &m_api;

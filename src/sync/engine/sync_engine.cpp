@@ -26,6 +26,14 @@ QCoro::Task<PullPage> ApiNoteSyncClient::pullOps(QString spaceId, qint64 after) 
   co_return co_await m_api.pullOps(std::move(spaceId), after);
 }
 
+QCoro::Task<QList<SpaceKeyEntry>> ApiNoteSyncClient::spaceNoteKeys(QString spaceId) {
+  co_return co_await m_api.getSpaceKeys(std::move(spaceId));
+}
+
+QCoro::Task<void> ApiNoteSyncClient::hideNote(QString spaceId, QString noteId) {
+  co_await m_api.hideSharedNote(std::move(spaceId), std::move(noteId));
+}
+
 QString syncStatusText(SyncStatus status) {
   static const char *const names[] = {"idle", "syncing", "offline", "signedOut", "locked", "keysChanged", "outdated",
                                       "failed"};
@@ -135,17 +143,23 @@ void SyncEngine::stageSoon() {
 
 void SyncEngine::schedulePush() {
   if (m_disposed || m_pushTimer.isActive() || m_options.docs->outboxCount() == 0) return;
+  // An outdated app or reset keys send nothing more until a new engine is built.
+  if (m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) return;
   m_pushTimer = m_scheduler.schedule(kPushDelay, this, [this] {
     m_pushTimer = TimerHandle();
     pushPending();
   });
 }
 
-void SyncEngine::wake() { m_active = true; }
+void SyncEngine::wake() {
+  m_active = true;
+  connectSocket();
+}
 
 void SyncEngine::pause() {
   m_active = false;
-  socketLost();
+  stopPresence();
+  closeSocket();
   m_pollTimer.cancel();
   (void)flushPending();
 }
@@ -154,6 +168,7 @@ void SyncEngine::onSocketConnected() {
   if (m_disposed) return;
   m_socketConnected = true;
   m_socketDown = false;
+  m_subscribedSpaces.clear();
   m_pollTimer.cancel();
   notifyChanged();
   start();
@@ -164,7 +179,7 @@ void SyncEngine::onSocketDisconnected() {
   const bool wasDown = std::exchange(m_socketDown, true);
   socketLost();
   if (!m_pollTimer.isActive() && m_active)
-    m_pollTimer = m_scheduler.scheduleRepeating(kPollInterval, this, [this] {
+    m_pollTimer = m_scheduler.scheduleRepeating(m_options.pollInterval, this, [this] {
       if (!m_disposed) start();
     });
   // The first drop runs once over HTTP; later drops only keep the poll.
@@ -179,6 +194,7 @@ void SyncEngine::socketLost() {
       for (OutboxEntry &entry : record->outbox)
         if (entry.id == it.key()) entry.inFlight = false;
   m_inFlight.clear();
+  clearPresence();
 }
 
 void SyncEngine::onSocketAck(const QString &entryId, const PushReply &reply) {
@@ -192,12 +208,15 @@ void SyncEngine::onSocketAck(const QString &entryId, const PushReply &reply) {
 
 void SyncEngine::dispose() {
   if (m_disposed) return;
+  stopPresence();
   m_disposed = true;
   disconnect(m_notesListener);
   m_pushTimer.cancel();
   m_runTimer.cancel();
   m_pollTimer.cancel();
-  socketLost();
+  m_presenceExpiry.cancel();
+  m_dismissalTimer.cancel();
+  closeSocket();
   if (m_options.docs->writeHook()) m_options.docs->setWriteHook({});
 }
 
@@ -210,7 +229,13 @@ void SyncEngine::setStatus(SyncStatus status) {
 }
 
 void SyncEngine::settleStatus() {
-  m_statusMessage = m_pushErrors.isEmpty() ? std::nullopt : m_pushErrorMessage;
+  m_unopenableNotes.removeIf([this](const QString &id) { return !m_options.notes->findNote(id); });
+  if (!m_pushErrors.isEmpty())
+    m_statusMessage = m_pushErrorMessage;
+  else if (!m_unopenableNotes.isEmpty())
+    m_statusMessage = QStringLiteral("A shared note has an edit this device can't open. Updating the app may help.");
+  else
+    m_statusMessage = std::nullopt;
   setStatus(m_statusMessage ? SyncStatus::failed : SyncStatus::idle);
 }
 
@@ -230,12 +255,14 @@ bool SyncEngine::handleServiceFailure(const std::exception_ptr &error) {
     m_pollTimer.cancel();
     m_runTimer.cancel();
     m_pushTimer.cancel();
+    closeSocket();
     setStatus(SyncStatus::outdated);
   } catch (const EncryptionResetError &e) {
     m_statusMessage = e.message();
     m_pushTimer.cancel();
     m_runTimer.cancel();
     m_pollTimer.cancel();
+    closeSocket();
     setStatus(SyncStatus::keysChanged);
   } catch (...) {
     return false;
@@ -250,12 +277,29 @@ QCoro::Task<void> SyncEngine::runCycle() {
   setStatus(SyncStatus::syncing);
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
-  stageLocalChanges();
+  if (!std::exchange(m_caughtUpWithRecords, true)) catchUpNotesWithRecords();
   std::exception_ptr failure;
   try {
-    co_await pullAll();
+    if (!m_socketConnected) {
+      // A socket still connecting that never dropped gets no HTTP pull; the poll covers it.
+      if (!m_socket || m_socketDown) co_await pullAll();
+    } else {
+      subscribe();
+      const QSet<QString> subscribed = m_subscribedSpaces;
+      for (const QString &space : subscribed) {
+        try {
+          co_await readAgain(space);
+        } catch (const ServiceError &error) {
+          qCWarning(lcSyncEngine).noquote() << "VeveRized: could not read again: " + error.message();
+        }
+        if (!*alive || m_disposed) co_return;
+      }
+    }
     if (!*alive || m_disposed) co_return;
+    stageLocalChanges();
     co_await pushPending();
+    if (!*alive || m_disposed) co_return;
+    co_await sendDismissals();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -281,19 +325,59 @@ QCoro::Task<void> SyncEngine::runCycle() {
 QCoro::Task<void> SyncEngine::pullAll() {
   const std::shared_ptr<bool> alive = m_alive;
   for (const EngineSpace &space : m_options.spaces->all()) {
-    for (int page = 0; page < kMaxPages; ++page) {
-      const qint64 after = m_options.state->cursorFor(space.id);
-      PullPage pulled = co_await m_options.client->pullOps(space.id, after);
+    if (space.team && !m_options.spaces->hasSpaceKey(space.id)) continue;
+    std::optional<QString> refusedCode;
+    try {
+      co_await readAgain(space.id);
       if (!*alive || m_disposed) co_return;
-      // The server answers for the space asked about, never for another.
-      pulled.spaceId = space.id;
-      const bool more = pulled.hasMore && pulled.cursor > after;
-      co_await applyPulledPage(std::move(pulled));
-      if (!*alive || m_disposed) co_return;
-      if (!more) break;
+      for (int page = 0; page < kMaxPages; ++page) {
+        const qint64 after = m_options.state->cursorFor(space.id);
+        PullPage pulled = co_await m_options.client->pullOps(space.id, after);
+        if (!*alive || m_disposed) co_return;
+        // The server answers for the space asked about, never for another.
+        pulled.spaceId = space.id;
+        const bool more = pulled.hasMore && pulled.cursor > after;
+        if (!pulled.ops.isEmpty() || !pulled.snapshots.isEmpty()) co_await serializePage(std::move(pulled));
+        if (!*alive || m_disposed) co_return;
+        if (!more) break;
+      }
+    } catch (const ServerRefusal &refusal) {
+      refusedCode = refusal.code();
+    }
+    if (!*alive || m_disposed) co_return;
+    if (refusedCode) {
+      // Retried by the next run; nothing goes into the space until a pull of it succeeds.
+      qCWarning(lcSyncEngine).noquote() << "VeveRized: pull refused: " + *refusedCode;
+      continue;
     }
     m_pulledSpaces.insert(space.id);
   }
+}
+
+QCoro::Task<void> SyncEngine::serializePage(PullPage page) {
+  auto shared = std::make_shared<PullPage>(std::move(page));
+  // A named job: GCC 12 destroys a capturing lambda twice when it is a temporary of a
+  // co_await expression.
+  std::function<QCoro::Task<void>()> job = [this, shared]() -> QCoro::Task<void> {
+    co_await applyPulledPage(std::move(*shared));
+  };
+  co_await serialize(job);
+}
+
+QCoro::Task<void> SyncEngine::serialize(std::function<QCoro::Task<void>()> job) {
+  const auto held = std::make_shared<std::function<QCoro::Task<void>()>>(std::move(job));
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  const QFuture<void> previous = std::exchange(m_serialTail, done->future());
+  if (!previous.isFinished()) co_await previous;
+  std::exception_ptr failure;
+  try {
+    co_await (*held)();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  done->finish();
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::function<void()> SyncEngine::beforeWrite() {

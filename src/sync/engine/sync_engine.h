@@ -5,11 +5,15 @@
 // time per note (pushing), and other devices' operations are applied in the order the
 // server numbered them (pulling). Runs coalesce: at most one executes and one waits.
 #include "account/crypto/master_key.h"
+#include "account/crypto/sealed_box.h"
 #include "core/observable.h"
+#include "core/time/instant.h"
 #include "core/time/scheduler.h"
+#include "model/doc_anchor.h"
 #include "model/note.h"
 #include "sync/engine/note_sync_ports.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QSet>
@@ -35,6 +39,44 @@ namespace tuvo::sync {
 enum class SyncStatus { idle, syncing, offline, signedOut, locked, keysChanged, outdated, failed };
 [[nodiscard]] QString syncStatusText(SyncStatus status);
 
+class SyncSocket;
+
+// Another person's device in a team space: the note it has open, its caret, whether it types.
+struct PresenceSelection {
+  DocAnchor anchor;
+  DocAnchor focus;
+  friend bool operator==(const PresenceSelection &, const PresenceSelection &) = default;
+};
+
+struct PresenceEntry {
+  QString userId;
+  QString spaceId;
+  QString noteId;
+  bool typing = false;
+  std::optional<PresenceSelection> selection;
+  std::optional<PresenceSelection> previousSelection;  // shown while `selection` has not arrived
+  Instant movedAt;
+  Instant expiresAt;
+  bool leaving = false;
+};
+
+// The editor's selection as offsets into the text it shows.
+struct PresenceCaret {
+  qsizetype base = 0;
+  qsizetype extent = 0;
+  QString text;
+};
+
+// Blanks after the JSON text up to the next multiple of 64 characters (always at least one),
+// so the sealed size says little about the note id and caret.
+[[nodiscard]] QString padPresenceText(const QString &text);
+
+class PresenceObservable final : public Observable {
+public:
+  using Observable::Observable;
+  void announce() { notifyChanged(); }
+};
+
 struct SyncEngineOptions {
   NoteSyncClient *client = nullptr;
   DocStore *docs = nullptr;
@@ -48,6 +90,14 @@ struct SyncEngineOptions {
   std::function<QCoro::Task<Note>(Note)> uploadPending;
   // Record sync's "run within a second"; does nothing until record sync exists.
   std::function<void()> recordSyncSoon;
+  // Record sync's "records wait on the server"; does nothing until record sync exists.
+  std::function<void()> recordsWaiting;
+  // The account's own user id: its presence frames, from any device, are not shown.
+  QString userId;
+  // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
+  std::function<std::unique_ptr<SyncSocket>()> openSocket;
+  // How often runs start while the socket is down; tests shorten it.
+  std::chrono::milliseconds pollInterval{std::chrono::seconds(60)};
 };
 
 class SyncEngine : public Observable {
@@ -61,6 +111,13 @@ public:
   static constexpr qint64 kSnapshotThreshold = 150;
   static constexpr int kMaxPages = 100;
   static constexpr qint64 kMaxEntryBytes = 49152;
+  static constexpr std::chrono::milliseconds kTypingTime{1500};
+  static constexpr std::chrono::milliseconds kPresenceDebounce{90};
+  static constexpr std::chrono::seconds kPresenceIdle{180};
+  static constexpr std::chrono::seconds kPresenceHeartbeat{10};
+  static constexpr std::chrono::seconds kPresenceLife{30};
+  static constexpr std::chrono::milliseconds kLeavingTime{1500};
+  static constexpr qsizetype kMaxPresence = 128;
 
   explicit SyncEngine(SyncEngineOptions options, QObject *parent = nullptr);
   ~SyncEngine() override;
@@ -79,6 +136,17 @@ public:
   void stageLocalChanges();
   QCoro::Task<void> pushPending();
   QCoro::Task<void> applyPulledPage(PullPage page);
+  // Re-reads the ops of notes with an unread mark in the space, up to its cursor.
+  QCoro::Task<void> readAgain(QString spaceId);
+  // Runs the job after every job queued before it has ended, successfully or not.
+  QCoro::Task<void> serialize(std::function<QCoro::Task<void>()> job);
+  QCoro::Task<void> serializePage(PullPage page);
+  // A space's catch-up over the socket ended: pushes into it may go.
+  void catchUpDone(const QString &spaceId);
+  [[nodiscard]] const QSet<QString> &unopenableNotes() const { return m_unopenableNotes; }
+  // Tells the service of the owed dismissals; no connection retries after 5, 10, 20 … 300 s.
+  QCoro::Task<void> sendDismissals();
+  [[nodiscard]] std::optional<std::chrono::milliseconds> lastDismissalDelay() const { return m_lastDismissalDelay; }
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
   [[nodiscard]] const std::optional<QString> &statusMessage() const { return m_statusMessage; }
@@ -88,12 +156,33 @@ public:
   [[nodiscard]] std::optional<std::chrono::milliseconds> lastRunDelay() const { return m_lastRunDelay; }
   [[nodiscard]] const QSet<QString> &pulledSpaces() const { return m_pulledSpaces; }
   [[nodiscard]] bool isDisposed() const { return m_disposed; }
+  // A run executes or waits.
+  [[nodiscard]] bool isRunning() const { return m_currentRun.has_value() || m_queuedRun.has_value(); }
   // The socket's events. Until a socket is attached the engine counts as disconnected.
   void attachSocket(EngineSocket *socket) { m_socket = socket; }
+  void connectSocket();
+  void closeSocket();
+  // A frame the server sent; completes when its work is done.
+  QCoro::Task<void> onSocketMessage(json::Object frame);
+  // Sends one "sub" frame for the spaces not yet subscribed on this connection.
+  void subscribe();
+  [[nodiscard]] const QSet<QString> &subscribedSpaces() const { return m_subscribedSpaces; }
+
+  // Presence of the open note of a team space, and of other people's devices.
+  void trackOpenNote(const QString &noteId, bool typing, std::optional<PresenceCaret> caret = std::nullopt);
+  void stopPresence(const std::optional<QString> &noteId = std::nullopt);
+  [[nodiscard]] const QHash<QString, PresenceEntry> &presence() const { return m_presence; }
+  [[nodiscard]] PresenceObservable &presenceChanged() { return m_presenceChanged; }
   void onSocketConnected();
   void onSocketDisconnected();
   // The server's acknowledgement of an entry sent over the socket.
   void onSocketAck(const QString &entryId, const PushReply &reply);
+  // An "ack" frame: accepted, refused, or to be sent again later.
+  QCoro::Task<void> onAck(json::Object frame);
+  QCoro::Task<void> handlePushError(QString noteId, QString entryId, QString code, json::Object body);
+  // Appends the record's whole history as fresh entries of at most kMaxEntryBytes each.
+  void requeueHistory(DocRecord &record, const QString &spaceId);
+  [[nodiscard]] bool hasPushError(const QString &noteId) const { return m_pushErrors.contains(noteId); }
   [[nodiscard]] bool socketConnected() const { return m_socketConnected; }
   [[nodiscard]] bool pollTimerArmed() const { return m_pollTimer.isActive(); }
   [[nodiscard]] qsizetype inFlightCount() const { return m_inFlight.size(); }
@@ -123,15 +212,48 @@ private:
   // Pushing.
   std::optional<NotePush> buildPush(DocRecord &record, OutboxEntry &entry, const std::optional<Note> &note);
   void onPushAccepted(const QString &noteId, const QString &entryId, const PushReply &reply);
+  void refuseNote(DocRecord &record, const OutboxEntry &entry, const QString &sentence);
+  bool adoptListedContentKey(const QString &noteId, const QString &spaceId, const QList<SpaceKeyEntry> &listed);
+  [[nodiscard]] bool hasUnread(const DocRecord &record, const QString &spaceId) const;
 
   // Pulling.
   void recordOwnSeq(DocRecord &record, qint64 deviceSeq);
   std::optional<bool> openPulledItem(DocRecord &record, const QString &engine, const crypto::SealedBox &payload,
                                      bool isSnapshot, bool countOps, qint64 epoch);
   struct ApplyOptions;
+  void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
+                  const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
+                  const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
+  void catchUpNotesWithRecords();
+  // Writes the note back into the note list from its record's document.
+  void refreshNoteFromRecord(const QString &noteId, Instant at, const std::optional<QString> &spaceId);
+  void scheduleDismissalRetry();
   void materializeNote(const QString &noteId, const ApplyOptions &options, const std::optional<QString> &spaceId);
 
   [[nodiscard]] QDateTime now() const;
+
+  // Presence.
+  struct TrackedNote {
+    QString noteId;
+    QString spaceId;
+    QByteArray spaceKey;
+    qsizetype selectionBase = 0;
+    qsizetype selectionExtent = 0;
+    std::optional<QString> editorText;
+    bool typing = false;
+  };
+  struct SentPresence {
+    QString spaceId;
+    crypto::SealedBox payload;
+    QString text;
+    bool typing = false;
+  };
+  void schedulePresenceSend();
+  void buildPresence();
+  void sendPresenceFrame(const SentPresence &sent, bool active);
+  void receivePresence(const json::Object &frame);
+  void armPresenceExpiry();
+  void clearPresence();
 
   SyncEngineOptions m_options;
   Scheduler &m_scheduler;
@@ -157,6 +279,31 @@ private:
   std::optional<QString> m_pushErrorMessage;
   QSet<QString> m_stagedSinceWrite;
   QSet<QString> m_uploadingNotes;
+  QSet<QString> m_unopenableNotes;
+  QSet<QString> m_readAgainNotes;
+  QHash<QString, qint64> m_readAgainFound;
+  QHash<QString, qint64> m_readAgainTried;
+  QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
+  bool m_keyFetchFailed = false;
+  bool m_caughtUpWithRecords = false;
+  TimerHandle m_dismissalTimer;
+  int m_dismissalFailures = 0;
+  std::optional<std::chrono::milliseconds> m_lastDismissalDelay;
+  QFuture<void> m_serialTail;
+  std::unique_ptr<EngineSocket> m_ownedSocket;
+  QSet<QString> m_subscribedSpaces;
+  QHash<QString, PresenceEntry> m_presence;  // "user id|device id" → entry
+  qint64 m_presenceSeq = 0;
+  QHash<QString, qint64> m_latestPresenceSeq;
+  PresenceObservable m_presenceChanged;
+  TimerHandle m_presenceExpiry;
+  std::optional<TrackedNote> m_tracked;
+  std::optional<SentPresence> m_sentPresence;
+  qint64 m_presenceGeneration = 0;
+  TimerHandle m_typingTimer;
+  TimerHandle m_presenceDebounce;
+  TimerHandle m_idleTimer;
+  TimerHandle m_heartbeat;
   QMetaObject::Connection m_notesListener;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -148,7 +148,11 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
   QStringList order;
   QHash<QString, ApplyOptions> touched;
   for (const PulledItem &item : std::as_const(items)) {
-    if (item.seq <= m_options.state->cursorFor(page.spaceId)) continue;
+    if (item.seq <= m_options.state->cursorFor(page.spaceId)) {
+      rereadItem(item.noteId, item.deviceId != deviceId, item.isTomb(), item.seq, item.engine, item.payload,
+                 item.isSnapshot, item.epoch, item.at, page.spaceId, order, touched);
+      continue;
+    }
     if (!touched.contains(item.noteId)) order.append(item.noteId);
     ApplyOptions &options = touched[item.noteId];
     options.deleted = item.deleted;
@@ -199,6 +203,8 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
           record->unreadSpaceId = page.spaceId;
           record->unreadSeq = item.seq;
         }
+        if (!m_readAgainNotes.contains(item.noteId) && !m_readAgainFound.contains(item.noteId))
+          m_readAgainFound.insert(item.noteId, item.seq);
       }
       if (opened.value_or(false)) options.changed = true;
     }
@@ -212,6 +218,125 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
   if (!order.isEmpty()) {
     if (m_options.recordSyncSoon) m_options.recordSyncSoon();
     notifyChanged();
+  }
+}
+
+void SyncEngine::rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
+                            const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
+                            const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched) {
+  if (tomb || !m_readAgainNotes.contains(noteId)) return;
+  DocRecord *record = m_options.docs->cached(noteId);
+  if (!record || record->unreadSpaceId != spaceId || !record->unreadSeq || *record->unreadSeq > seq) return;
+  const std::optional<bool> opened = openPulledItem(*record, engine, payload, isSnapshot, false, epoch);
+  if (!opened) {
+    if (otherDevice && !m_readAgainFound.contains(noteId)) m_readAgainFound.insert(noteId, seq);
+    return;
+  }
+  if (*opened) {
+    if (!touched.contains(noteId)) order.append(noteId);
+    ApplyOptions &options = touched[noteId];
+    options.changed = true;
+    options.at = at;
+  }
+  m_options.docs->markDirty(noteId);
+}
+
+QCoro::Task<void> SyncEngine::readAgain(QString spaceId) {
+  const std::shared_ptr<bool> alive = m_alive;
+  co_await m_options.docs->ready();
+  if (!*alive || m_disposed) co_return;
+  const qint64 cursor = m_options.state->cursorFor(spaceId);
+  QHash<QString, qint64> wanted;  // note id → its unread seq when the re-read began
+  for (const auto &[id, record] : m_options.docs->records()) {
+    if (record->unreadSpaceId != spaceId || !record->unreadSeq || *record->unreadSeq > cursor) continue;
+    if (m_readAgainTried.value(id, -1) == *record->unreadSeq || !m_options.notes->findNote(id)) continue;
+    wanted.insert(id, *record->unreadSeq);
+  }
+  if (wanted.isEmpty()) co_return;
+  m_readAgainNotes = QSet<QString>(wanted.keyBegin(), wanted.keyEnd());
+  m_readAgainFound.clear();
+  m_keyFetchFailed = false;
+  qint64 from = cursor;
+  for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+    const auto progress = m_readAgainProgress.constFind(it.key());
+    const qint64 start =
+        progress != m_readAgainProgress.cend() && progress->second == it.value() ? progress->first : it.value() - 1;
+    from = std::min(from, start);
+  }
+  qint64 after = from;
+  bool completed = false;
+  try {
+    for (int pages = 0; pages < kMaxPages; ++pages) {
+      PullPage page = co_await m_options.client->pullOps(spaceId, after);
+      if (!*alive || m_disposed) co_return;
+      page.spaceId = spaceId;
+      const bool more = page.hasMore;
+      const qint64 pageCursor = page.cursor;
+      if (!page.ops.isEmpty() || !page.snapshots.isEmpty()) co_await serializePage(std::move(page));
+      if (!*alive || m_disposed) co_return;
+      if (pageCursor > after && pageCursor < kMaxPulledCounter) after = pageCursor;
+      if (!more || after >= cursor) {
+        completed = true;
+        break;
+      }
+    }
+  } catch (...) {
+    if (*alive) {
+      m_readAgainNotes.clear();
+      m_readAgainFound.clear();
+    }
+    throw;
+  }
+  for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+    DocRecord *record = m_options.docs->cached(it.key());
+    if (!record) continue;
+    const qint64 u = it.value();
+    const std::optional<qint64> v = from < u ? (m_readAgainFound.contains(it.key())
+                                                     ? std::optional<qint64>(m_readAgainFound.value(it.key()))
+                                                     : std::nullopt)
+                                             : std::optional<qint64>(u);
+    m_readAgainProgress.remove(it.key());
+    if (completed) {
+      if (!m_keyFetchFailed) m_readAgainTried.insert(it.key(), u);
+      record->unreadSeq = v;
+      if (v && !m_keyFetchFailed) m_unopenableNotes.insert(it.key());
+      if (!v) m_unopenableNotes.remove(it.key());
+    } else {
+      record->unreadSeq = std::min(v.value_or(after + 1), after + 1);
+      if (v == u && !m_keyFetchFailed) m_readAgainProgress.insert(it.key(), {after, u});
+    }
+    record->unreadSpaceId = record->unreadSeq ? std::optional<QString>(spaceId) : std::nullopt;
+    m_options.docs->markDirty(it.key());
+  }
+  m_readAgainNotes.clear();
+  m_readAgainFound.clear();
+}
+
+void SyncEngine::refreshNoteFromRecord(const QString &noteId, Instant at, const std::optional<QString> &spaceId) {
+  if (!m_options.docs->cached(noteId)) return;
+  ApplyOptions options;
+  options.changed = true;
+  options.at = at.toDateTime();
+  materializeNote(noteId, options, spaceId);
+}
+
+void SyncEngine::catchUpNotesWithRecords() {
+  const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
+  if (!personal || !m_options.docs->loaded()) return;
+  const QList<Note> snapshot = m_options.notes->notes();
+  for (const Note &note : snapshot) {
+    if (note.needsSync()) continue;
+    DocRecord *record = m_options.docs->cached(note->id);
+    if (!record || !record->seeded) continue;
+    if (record->document().fields().text == note->body) continue;
+    // The record reached the disk with pulled operations, the note list did not: the note
+    // catches up, so that the next local edit is not diffed against the older text.
+    ApplyOptions options;
+    options.changed = true;
+    options.at = note->updatedAt.toDateTime();
+    const std::optional<QString> space =
+        record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
+    materializeNote(note->id, options, space);
   }
 }
 

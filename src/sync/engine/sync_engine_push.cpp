@@ -83,7 +83,7 @@ std::optional<NotePush> SyncEngine::buildPush(DocRecord &record, OutboxEntry &en
 }
 
 QCoro::Task<void> SyncEngine::pushPending() {
-  if (m_disposed) co_return;
+  if (m_disposed || m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) co_return;
   const std::shared_ptr<bool> alive = m_alive;
   QStringList ids;
   for (const auto &[id, record] : m_options.docs->records())
@@ -128,25 +128,24 @@ QCoro::Task<void> SyncEngine::pushPending() {
       continue;
     }
     PushReply reply;
+    std::optional<ServerRefusal> refused;
     try {
       reply = co_await m_options.client->pushOps(std::move(*push));
     } catch (const ServerRefusal &refusal) {
-      if (!*alive) co_return;
-      if (DocRecord *again = m_options.docs->cached(noteId))
-        for (OutboxEntry &e : again->outbox)
-          if (e.id == entryId) e.inFlight = false;
-      // Refused entries keep their place until the note changes again.
-      m_pushErrors.insert(noteId, note ? std::optional<qint64>((*note)->updatedAt.toMillis()) : std::nullopt);
-      m_pushErrorMessage = refusal.message();
-      qCWarning(lcSyncPush).noquote() << "VeveRized: push refused:" << refusal.code();
-      continue;
+      refused = refusal;
     } catch (const ServiceError &) {
       if (!*alive) co_return;
       if (DocRecord *again = m_options.docs->cached(noteId))
         for (OutboxEntry &e : again->outbox)
           if (e.id == entryId) e.inFlight = false;
-      if (!handleServiceFailure(std::current_exception())) co_return;
+      handleServiceFailure(std::current_exception());
       co_return;
+    }
+    if (!*alive || m_disposed) co_return;
+    if (refused) {
+      co_await handlePushError(noteId, entryId, refused->code(), refused->body());
+      if (!*alive || m_disposed) co_return;
+      continue;
     }
     if (!*alive || m_disposed) co_return;
     onPushAccepted(noteId, entryId, reply);

@@ -1,172 +1,10 @@
-#include "sync/engine/sync_engine.h"
-
-#include "account/crypto/sealed_box.h"
-#include "core/json/json.h"
-#include "model/note_doc.h"
-#include "model/note_doc_fields.h"
-#include "model/note_store.h"
-#include "store/json_file_store.h"
-#include "sync/client/service_error.h"
-#include "sync/store/doc_record.h"
-#include "sync/store/doc_store.h"
-#include "sync/store/sync_state.h"
-#include "testing/fake_clock.h"
-#include "testing/voice/await_task.h"
-#include "testing/wait_for.h"
-
-#include <QCoroFuture>
-#include <QPromise>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "testing/sync/sync_engine_fixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace tuvo::sync {
+namespace tuvo::sync::enginetest {
 namespace {
-
-constexpr qint64 kEpochMs = 1'700'000'000'000;
-
-class FakeSpaces final : public EngineSpaces {
-public:
-  QList<EngineSpace> spaces{EngineSpace{u"P"_s}};
-  QMap<QString, QByteArray> keys;
-  std::optional<EngineSpace> personalSpace() const override { return spaces.first(); }
-  std::optional<EngineSpace> find(const QString &id) const override {
-    for (const EngineSpace &s : spaces)
-      if (s.id == id) return s;
-    return std::nullopt;
-  }
-  std::optional<QByteArray> spaceKey(const QString &id) const override {
-    return keys.contains(id) ? std::optional(keys.value(id)) : std::nullopt;
-  }
-  QList<EngineSpace> all() const override { return spaces; }
-};
-
-// Pages queued per space, pushes recorded; a gate holds the next pull until opened.
-class FakeNoteClient final : public NoteSyncClient {
-public:
-  QList<NotePush> pushes;
-  QList<PullPage> pages;
-  int pulls = 0;
-  std::optional<QFuture<void>> gate;
-  std::function<void()> failPull;
-  std::function<void(const NotePush &)> failPush;
-  std::optional<qint64> snapshotSeq;
-
-  QCoro::Task<PushReply> pushOps(NotePush push) override {
-    if (failPush) failPush(push);
-    pushes.append(push);
-    PushReply reply;
-    reply.snapshotSeq = push.snapshot ? snapshotSeq : std::nullopt;
-    co_return reply;
-  }
-  QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) override {
-    ++pulls;
-    if (gate) {
-      const QFuture<void> wait = *std::exchange(gate, std::nullopt);
-      co_await wait;
-    }
-    if (failPull) failPull();
-    if (!pages.isEmpty()) co_return pages.takeFirst();
-    PullPage empty;
-    empty.spaceId = spaceId;
-    empty.cursor = after;
-    co_return empty;
-  }
-};
-
-class FakeSocket final : public EngineSocket {
-public:
-  QList<json::Object> frames;
-  bool accepts = true;
-  bool send(const json::Object &frame) override {
-    if (accepts) frames.append(frame);
-    return accepts;
-  }
-};
-
-class SyncEngineTest : public ::testing::Test {
-protected:
-  FakeSocket socket;
-  QTemporaryDir dir;
-  testing::FakeClock clock{Instant::fromMillis(kEpochMs)};
-  testing::FakeScheduler scheduler{clock};
-  std::unique_ptr<JsonFileStore> file;
-  std::unique_ptr<NoteStore> notes;
-  std::unique_ptr<SyncState> state;
-  std::unique_ptr<DocStore> docs;
-  FakeSpaces spaces;
-  FakeNoteClient client;
-  crypto::MasterKey master = crypto::MasterKey::generate();
-  double randomValue = 0.5;
-  std::unique_ptr<SyncEngine> engine;
-
-  int folders = 0;
-
-  void TearDown() override {
-    engine.reset();
-    docs.reset();
-    state.reset();
-    notes.reset();
-    file.reset();
-  }
-  // A device with empty stores.
-  void fresh() {
-    TearDown();
-    SetUp();
-  }
-  void SetUp() override {
-    const QString folder = dir.filePath(u"device"_s + QString::number(++folders));
-    QDir().mkpath(folder);
-    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s,
-                                           JsonFileStoreOptions{folder, &scheduler, nullptr, {}});
-    notes = std::make_unique<NoteStore>(*file, clock);
-    waitFor(notes->load());
-    state = std::make_unique<SyncState>(*file);
-    state->load();
-    docs = std::make_unique<DocStore>(u"replica-here"_s, DocStoreOptions{folder + u"/tuvo-docs"_s, &scheduler, nullptr, 8});
-    waitFor(docs->ready());
-    SyncEngineOptions options;
-    options.client = &client;
-    options.docs = docs.get();
-    options.notes = notes.get();
-    options.state = state.get();
-    options.spaces = &spaces;
-    options.masterKey = master;
-    options.scheduler = &scheduler;
-    options.random = [this] { return randomValue; };
-    engine = std::make_unique<SyncEngine>(std::move(options));
-  }
-
-  void runOnce() {
-    waitFor(engine->start());
-    settleEvents();
-  }
-  Note add(const QString &id, const QString &body) {
-    NoteData d;
-    d.id = id;
-    d.body = body;
-    d.createdAt = clock.now();
-    d.updatedAt = clock.now();
-    notes->mergeNotes({Note(std::move(d))});
-    return *notes->findNote(id);
-  }
-  void edit(const QString &id, const QString &body) {
-    clock.advance(1ms);
-    notes->updateContent(id, body, {}, std::nullopt, std::nullopt, false);
-  }
-  DocRecord &record(const QString &id) {
-    DocRecord *r = docs->cached(id);
-    EXPECT_NE(r, nullptr);
-    return *r;
-  }
-  crypto::SealedBox sealed(const json::Object &plain) {
-    return crypto::sealBytes(json::encodeUtf8(json::Value(plain)), master.bytes());
-  }
-};
 
 TEST_F(SyncEngineTest, ThreeStartsWhileARunExecutesMakeTwoRuns) {
   QPromise<void> open;
@@ -572,7 +410,7 @@ TEST_F(SyncEngineTest, ATeamNoteWaitsForTheSpaceKeyThenPushesUnderItsOwnContentK
   EXPECT_TRUE(notes->findNote(u"t1"_s)->needsSync());
 
   spaces.keys.insert(u"T"_s, QByteArray(32, 's'));
-  engine->stageLocalChanges();
+  runOnce();  // pulls the space now that its key is known
   const Note keyed = *notes->findNote(u"t1"_s);
   ASSERT_TRUE(keyed->contentKey);
   EXPECT_EQ(keyed->contentKeyEpoch, 1);
@@ -626,18 +464,21 @@ TEST_F(SyncEngineTest, DroppingTheSocketTwiceRunsOnceThenPollsUntilItReconnects)
   engine->attachSocket(&socket);
   engine->onSocketConnected();
   settleEvents();
-  ASSERT_EQ(client.pulls, 1);
+  // Connected, the run subscribes instead of pulling over HTTP.
+  ASSERT_EQ(client.pulls, 0);
+  ASSERT_EQ(socket.frames.size(), 1);
+  EXPECT_EQ(socket.frames[0].value(u"t").toString(), u"sub"_s);
   engine->onSocketDisconnected();
   settleEvents();
-  EXPECT_EQ(client.pulls, 2);
+  EXPECT_EQ(client.pulls, 1);
   EXPECT_TRUE(engine->pollTimerArmed());
   engine->onSocketDisconnected();
   settleEvents();
-  EXPECT_EQ(client.pulls, 2);
+  EXPECT_EQ(client.pulls, 1);
   for (int minute = 1; minute <= 2; ++minute) {
     scheduler.advance(SyncEngine::kPollInterval);
     settleEvents();
-    EXPECT_EQ(client.pulls, 2 + minute);
+    EXPECT_EQ(client.pulls, 1 + minute);
   }
   engine->onSocketConnected();
   settleEvents();
@@ -653,6 +494,8 @@ TEST_F(SyncEngineTest, AnEntrySentOverADroppedSocketGoesAgain) {
   engine->attachSocket(&socket);
   engine->onSocketConnected();
   settleEvents();
+  testing::awaitTask(engine->onSocketMessage({{u"t"_s, u"synced"_s}, {u"spaceId"_s, u"P"_s}}));
+  socket.frames.clear();
   add(u"n"_s, u"over the socket"_s);
   engine->stageLocalChanges();
   testing::awaitTask(engine->pushPending());
@@ -708,4 +551,4 @@ TEST_F(SyncEngineTest, LeavingASpaceComparesSyncTimesToTheMillisecond) {
 }
 
 }  // namespace
-}  // namespace tuvo::sync
+}  // namespace tuvo::sync::enginetest

@@ -376,9 +376,37 @@ public:
   // Switches to Tasks and, with text, adds it as a task without waiting.
   void showTasksAndAdd(const QString &text = {});
   [[nodiscard]] QString sharedWithLabel(const Note &note) const;
+  // The tasks whose note is placed on a day after today wait; none without placed days.
+  [[nodiscard]] std::function<bool(const TaskItem &)> waitingTest() const;
+  // The task list limited to tasks whose note is placed on today; the whole list without
+  // placed days, an empty one without tasks.
+  [[nodiscard]] TaskList tasksOfToday();
+
+  // ---- the notes list's own actions
+  // A click on a row: closes the list's drawer first in a narrow window.
+  void openListedNote(const QString &noteId);
+  // Arrow keys: shows the note, remembering the one open before the keyboard began.
+  void previewNote(const QString &noteId);
+  void commitPreview();
+  // Shows the note from before the preview again and the previewed one in a background tab;
+  // false when there is nothing to return to.
+  bool returnFromPreview();
+  [[nodiscard]] const QString &previewOrigin() const { return m_previewReturnNoteId; }
+  void openListedBeside(const QString &noteId);
+  void openInNewTabs(const QStringList &ids);
+  void togglePin(const QString &noteId);
+  void setSidebarTab(SidebarTab tab);
+  // The header's count: by date, unpinned notes placed on a later day are not listed.
+  [[nodiscard]] int listCount(bool byDate) const { return listCount(listedNotes(), byDate); }
+  [[nodiscard]] int listCount(const QList<HomeNote> &listed, bool byDate) const;
+  // Recently deleted with notes, or Archive with notes: the list offers to empty it.
+  [[nodiscard]] bool canEmptyCollection() const;
+  void emptyCollection();
 
 signals:
   void changed();
+  // Tasks was asked for with nothing to add: its add field takes the keyboard focus.
+  void taskEntryFocusRequested();
 
 private:
   class Rebuild;

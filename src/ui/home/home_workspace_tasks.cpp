@@ -48,6 +48,30 @@ const PaletteTasks *HomeWorkspace::paletteTasks() {
 
 QString HomeWorkspace::sharedWithLabel(const Note &note) const { return note.displayTitle(); }
 
+std::function<bool(const TaskItem &)> HomeWorkspace::waitingTest() const {
+  if (!m_ports.days || !m_ports.calendar) return nullptr;
+  const QDate today = m_ports.calendar->todayDate();
+  return [this, today](const TaskItem &item) {
+    const std::optional<HomeNote> note = visibleNote(item.note->id);
+    return note && note->dayPlaced && note->day > today;
+  };
+}
+
+TaskList HomeWorkspace::tasksOfToday() {
+  TaskListController *controller = taskController();
+  if (!controller) return currentTaskList(*this);
+  TaskList list = controller->taskList();
+  if (!m_ports.days || !m_ports.calendar) return list;
+  const QDate today = m_ports.calendar->todayDate();
+  const auto placedToday = [this, today](const TaskItem &item) {
+    const std::optional<HomeNote> note = visibleNote(item.note->id);
+    return note && note->dayPlaced && note->day == today;
+  };
+  list.open.removeIf([&](const TaskItem &item) { return !placedToday(item); });
+  list.done.removeIf([&](const TaskItem &item) { return !placedToday(item); });
+  return list;
+}
+
 void HomeWorkspace::showDoneTasks() { selectTaskFilter(TaskFilter{true, std::nullopt}); }
 
 void HomeWorkspace::selectTaskFilter(const TaskFilter &filter) {
@@ -77,6 +101,7 @@ void HomeWorkspace::showTasksAndAdd(const QString &text) {
   if (!controller) return;
   showSpace(LibrarySpace::tasks);
   if (!text.isEmpty()) (void)controller->addTask(text);
+  else emit taskEntryFocusRequested();
 }
 
 }  // namespace tuvo

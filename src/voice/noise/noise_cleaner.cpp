@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -46,21 +45,12 @@ struct PieceFilesGuard {
   }
 };
 
-void joinPieceFiles(const QString &piecesFolder, qint64 pieces, const QString &target) {
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) failCleanerFile(u"could not create"_qs, target);
-  QByteArray buffer(1 << 20, Qt::Uninitialized);
-  for (qint64 j = 0; j < pieces; ++j) {
-    QFile piece(piecesFolder + u'/' + QString::number(j) + u".pcm"_qs);
-    if (!piece.open(QIODevice::ReadOnly)) failCleanerFile(u"could not read"_qs, piece.fileName());
-    for (;;) {
-      const qint64 n = piece.read(buffer.data(), buffer.size());
-      if (n < 0) failCleanerFile(u"could not read"_qs, piece.fileName());
-      if (n == 0) break;
-      if (out.write(buffer.constData(), n) != n) failCleanerFile(u"could not write"_qs, target);
-    }
-  }
-  if (!out.flush()) failCleanerFile(u"could not write"_qs, target);
+QByteArray readPieceFile(const QString &path) {
+  QFile piece(path);
+  if (!piece.open(QIODevice::ReadOnly)) failCleanerFile(u"could not read"_qs, path);
+  QByteArray bytes = piece.readAll();
+  if (bytes.size() != piece.size()) failCleanerFile(u"could not read"_qs, path);
+  return bytes;
 }
 
 NoiseRemovalException mapCleanerError(std::exception_ptr error, const NoiseRemovalRun &run) {
@@ -104,17 +94,12 @@ QCoro::Task<QString> NoiseCleaner::cleanRecording(std::shared_ptr<NoiseRemovalRu
                                                   QString hash, QString model) {
   const QString piecesFolder = m_folder.piecesFolderOf(hash);
   const QString cleanCopy = m_folder.cleanCopyOf(hash);
-  QString pcm;
   std::exception_ptr error;
   QString result;
   try {
-    result = co_await cleanAll(run, recording, piecesFolder, cleanCopy, model, &pcm);
+    result = co_await cleanAll(run, recording, piecesFolder, cleanCopy, model);
   } catch (...) {
     error = std::current_exception();
-  }
-  if (!pcm.isEmpty()) {
-    QFile::remove(pcm);
-    QFile::remove(pcm + u".clean"_qs);
   }
   if (!run->halted()) QDir(piecesFolder).removeRecursively();
   if (error) throw mapCleanerError(error, *run);
@@ -122,42 +107,35 @@ QCoro::Task<QString> NoiseCleaner::cleanRecording(std::shared_ptr<NoiseRemovalRu
 }
 
 QCoro::Task<QString> NoiseCleaner::cleanAll(std::shared_ptr<NoiseRemovalRun> run, QString recording,
-                                            QString piecesFolder, QString cleanCopy, QString model,
-                                            QString *pcmPath) {
-  const DecodedPcm decoded = co_await m_decode(recording);
-  *pcmPath = decoded.file;
-  const QString pcm = decoded.file;
-  const qint64 total = decoded.sampleCount;
-  checkNoiseRun(*run);
-  const qint64 pieces = std::max<qint64>(1, (total + m_pieceSamples - 1) / m_pieceSamples);
-  if (!QDir().mkpath(piecesFolder)) failCleanerFile(u"could not create"_qs, piecesFolder);
-  {
-    QFile reader(pcm);
-    if (!reader.open(QIODevice::ReadOnly)) failCleanerFile(u"could not read"_qs, pcm);
-    for (qint64 j = 0; j < pieces; ++j) {
-      const qint64 start = j * m_pieceSamples;
-      const qint64 end = std::min(total, start + m_pieceSamples);
-      const QString pieceFile = piecesFolder + u'/' + QString::number(j) + u".pcm"_qs;
-      if (!QFileInfo::exists(pieceFile)) co_await cleanPiece(run, model, pieceFile, pcm, &reader, start, end, total);
-      run->setProgress(double(end) / double(std::max<qint64>(total, 1)) * 0.95);
+                                            QString piecesFolder, QString cleanCopy, QString model) {
+  // Dropped on any way out: the decoding deletes its file, an unfinished encoding its output.
+  const std::unique_ptr<PcmDecoding> decoding = m_decode(recording);
+  std::unique_ptr<PcmEncoding> encoding;
+  QFile reader(decoding->file());
+  for (qint64 j = 0;; ++j) {
+    const qint64 start = j * m_pieceSamples;
+    const qint64 ready = co_await decoding->waitForSamples(start + m_pieceSamples + kTailSamples);
+    const std::optional<qint64> total = decoding->total();
+    if (j > 0 && total && start >= *total) break;
+    checkNoiseRun(*run);
+    if (j == 0) {
+      if (!QDir().mkpath(piecesFolder)) failCleanerFile(u"could not create"_qs, piecesFolder);
+      const QString copyFolder = QFileInfo(cleanCopy).absolutePath();
+      if (!QDir().mkpath(copyFolder)) failCleanerFile(u"could not create"_qs, copyFolder);
+      // The decoded file grows while it is read: no buffer may keep a stale end.
+      if (!reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) failCleanerFile(u"could not read"_qs, reader.fileName());
+      encoding = m_encode(cleanCopy);
     }
+    const qint64 end = std::min(ready, start + m_pieceSamples);
+    const QString pieceFile = piecesFolder + u'/' + QString::number(j) + u".pcm"_qs;
+    if (!QFileInfo::exists(pieceFile))
+      co_await cleanPiece(run, model, pieceFile, decoding.get(), &reader, start, end, ready);
+    encoding->write(readPieceFile(pieceFile));
+    if (const std::optional<qint64> known = decoding->total())
+      run->setProgress(double(end) / double(std::max<qint64>(*known, 1)) * 0.95);
   }
   checkNoiseRun(*run);
-  const QString joined = pcm + u".clean"_qs;
-  // Made outside the co_await: GCC 12 corrupts the frame with a capturing lambda inside it.
-  QFuture<QString> joining = QtConcurrent::run([piecesFolder, pieces, joined] {
-    try {
-      joinPieceFiles(piecesFolder, pieces, joined);
-    } catch (const CleanerFileError &e) {
-      return QString::fromStdString(e.what());
-    }
-    return QString();
-  });
-  const QString joinError = co_await joining;
-  if (!joinError.isEmpty()) throw CleanerFileError(joinError.toStdString());
-  if (!QDir().mkpath(QFileInfo(cleanCopy).absolutePath()))
-    failCleanerFile(u"could not create"_qs, QFileInfo(cleanCopy).absolutePath());
-  co_await m_encode(joined, cleanCopy);
+  co_await encoding->finish();
   if (run->cancelled()) {
     QFile::remove(cleanCopy);
     checkNoiseRun(*run);
@@ -167,11 +145,13 @@ QCoro::Task<QString> NoiseCleaner::cleanAll(std::shared_ptr<NoiseRemovalRun> run
 }
 
 QCoro::Task<void> NoiseCleaner::cleanPiece(std::shared_ptr<NoiseRemovalRun> run, QString model, QString pieceFile,
-                                           QString pcm, QFile *reader, qint64 start, qint64 end, qint64 total) {
+                                           PcmDecoding *decoding, QFile *reader, qint64 start, qint64 end,
+                                           qint64 ready) {
   checkNoiseRun(*run);
+  const QString pcm = decoding->file();
   const PieceFilesGuard windowFiles{pcm + u".in"_qs, pcm + u".out"_qs};
   const qint64 from = std::max<qint64>(0, start - kLeadSamples);
-  const qint64 to = std::min(total, end + kTailSamples);
+  const qint64 to = std::min(ready, end + kTailSamples);
   if (!reader->seek(from * 2)) failCleanerFile(u"could not read"_qs, pcm);
   const QByteArray window = reader->read((to - from) * 2);
   if (window.size() != (to - from) * 2) failCleanerFile(u"could not read"_qs, pcm);
@@ -184,10 +164,12 @@ QCoro::Task<void> NoiseCleaner::cleanPiece(std::shared_ptr<NoiseRemovalRun> run,
   run->setJob(job);
   if (run->cancelled() && !job->finished()) job->cancel();
   const double span = double(end - start);
-  const double denominator = double(std::max<qint64>(total, 1));
+  // The decoding outlives the ticker, which stops before this piece ends.
   TimerHandle ticker = m_scheduler.scheduleRepeating(std::chrono::milliseconds(100), run.get(), [run, job, start,
-                                                                                                 span, denominator] {
-    run->setProgress((double(start) + job->progress() * span) / denominator * 0.95);
+                                                                                                 span, decoding] {
+    const std::optional<qint64> total = decoding->total();
+    if (!total) return;  // still decoding: the share of the whole is not known yet
+    run->setProgress((double(start) + job->progress() * span) / double(std::max<qint64>(*total, 1)) * 0.95);
   });
   try {
     co_await job->completion();

@@ -98,9 +98,12 @@ TEST_F(NoiseCleanerTest, PieceWindows) {
     QList<qint64> windows;
   };
   const QList<Case> cases = {{960000, {960000}}, {960001, {960001, 80001}}, {2000, {2000}}};
+  for (const bool trickle : {false, true})
   for (const Case &c : cases) {
     SCOPED_TRACE(c.samples);
+    SCOPED_TRACE(trickle ? "pieces cut while the recording still decodes" : "decoded first");
     testing::NoiseCleanerRig rig(library, dir.path(), NoiseCleaner::kPieceSamples);
+    rig.trickle = trickle;
     const QString recording = recordingOf(c.samples);
     const auto run = NoiseRemovalRun::start(rig.cleaner, kHash, model, recording);
     const CleanOutcome outcome = finishRun(run);

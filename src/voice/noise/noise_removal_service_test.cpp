@@ -115,8 +115,8 @@ protected:
     auto models = std::make_unique<ModelDownloadManager>(QList<LocalModel>{noiseModel}, dir.path(), &monitor,
                                                          QtScheduler::instance());
     auto cleaner = std::make_shared<NoiseCleaner>(
-        folder, [this](QString recording) { return decoder.decode(std::move(recording)); },
-        [this](QString pcm, QString target) { return encoder.encode(std::move(pcm), std::move(target)); },
+        folder, [this](QString recording) { return decoder.startDecoding(recording); },
+        [this](QString target) { return encoder.startEncoding(target); },
         [this](const QString &model, const QString &input, const QString &output) {
           ++jobs;
           if (onJob) onJob(jobs);

@@ -31,6 +31,22 @@ std::optional<QString> whenPhrase(NotesWhen when) {
   return std::nullopt;
 }
 
+void runPickedOn(HomeWorkspace &home, PickedAction action, const QStringList &ids) {
+  if (ids.isEmpty()) return;
+  switch (action) {
+    case PickedAction::openTabs: home.openInNewTabs(ids); break;
+    case PickedAction::pin: home.setPinned(ids, true); break;
+    case PickedAction::unpin: home.setPinned(ids, false); break;
+    case PickedAction::hide: home.hideNotes(ids); break;
+    case PickedAction::unhide: home.unhideNotes(ids); break;
+    case PickedAction::archive: home.archiveNotes(ids); break;
+    case PickedAction::restore: home.restoreNotes(ids); break;
+    case PickedAction::putBack: home.putBack(ids); break;
+    case PickedAction::deleteNotes: home.confirmDelete(ids); break;
+    case PickedAction::deleteNow: home.confirmDeleteForGood(ids, true); break;
+  }
+}
+
 // The page's title, except that the view of all pinned notes names itself.
 QString listTitle(const HomeWorkspace &home) {
   if (home.pinnedOnly() && home.currentCollection() == NotesShow::all) return u"Pinned"_s;
@@ -53,6 +69,8 @@ HomeSidebarBinding::HomeSidebarBinding(HomeWorkspace &home, HomeSidebarServices 
   if (m_services.calculatorChanged)
     connect(m_services.calculatorChanged, &Observable::changed, this, [this] { schedule(); });
   if (m_services.presence) connect(m_services.presence, &Observable::changed, this, [this] { schedule(); });
+  if (m_services.settingsChanged)
+    connect(m_services.settingsChanged, &Observable::changed, this, [this] { schedule(); });
   schedule();
 }
 
@@ -116,8 +134,42 @@ SidebarConfig HomeSidebarBinding::config() const {
   }
 
   HomeWorkspace *home = &m_home;
+  const bool collection = show != NotesShow::all;
+  c.grouping = m_services.grouping ? m_services.grouping() : NotesGrouping::byDate;
+  c.askBeforeDeleting = m_services.askBeforeDeleting ? m_services.askBeforeDeleting() : true;
+  c.sharing = m_services.sharing ? m_services.sharing() : nullptr;
+  c.sharedTab = m_home.sidebarTab() == SidebarTab::shared;
+  c.sharedTabShown = c.sharing && !collection && c.sharedTab;
+  if (!collection) {
+    for (const WorkspaceTab &tab : m_home.workspace().tabs()) {
+      for (const WorkspacePane &pane : tab.panes) c.idsInTabs.insert(pane.noteId);
+    }
+  }
+  if (m_services.tagsOf) {
+    c.tagOf = [tagsOf = m_services.tagsOf](const QString &id) -> std::optional<QString> {
+      const QList<NoteTagView> tags = tagsOf(id);
+      return tags.isEmpty() ? std::nullopt : std::optional<QString>(tags.first().name);
+    };
+  }
+  if (m_services.presence) {
+    c.presentUserIds = [presence = QPointer<NotePresenceSource>(m_services.presence)](const QString &id) {
+      QStringList users;
+      if (NotePresenceSource *source = presence.data()) {
+        for (const PresentPerson &p : source->presenceOf(id)) users.append(p.userId);
+      }
+      return users;
+    };
+  }
+  // The timeline: only the plain dated list of the person's own notes.
+  const ListFilters &listFilters = m_home.filters();
+  const bool timelineApplies = m_services.recapTimeline && m_home.currentSpace() == LibrarySpace::notes &&
+                               !c.sharedTab && !m_home.folderViewShown() && !collection && !c.pinnedOnly &&
+                               c.grouping == NotesGrouping::byDate && m_home.searchQuery().trimmed().isEmpty() &&
+                               listFilters.when == NotesWhen::anyTime && !m_home.filtersActive();
+  if (timelineApplies) c.timeline = m_services.recapTimeline();
+
   c.header.title = listTitle(m_home);
-  c.header.count = int(c.notes.size());
+  c.header.count = m_home.listCount(listed, c.grouping == NotesGrouping::byDate);
   c.header.noun = c.drawingsSpace ? u"drawing"_s : u"note"_s;
   if (c.pinnedOnly) c.header.onBack = [home] { home->setPinnedOnly(false); };
   c.header.onNew = m_services.newNote ? m_services.newNote : std::function<void()>([home, drawing = c.drawingsSpace] {
@@ -132,14 +184,32 @@ SidebarConfig HomeSidebarBinding::config() const {
 
   c.openFinder = m_services.openFinder;
   c.clearSearch = [home] { home->setSearchQuery(QString()); };
-  c.openNote = [home](const QString &id) { home->openNote(id); };
-  c.previewNote = [home](const QString &id) { home->openNote(id, true, false); };
-  c.commitPreview = [home] {
-    const QString id = home->activeNoteId();
-    if (id.isEmpty()) return;
-    home->openNote(id, false, true);
-    home->scheduleEditorFocus();
-  };
+  c.openNote = [home](const QString &id) { home->openListedNote(id); };
+  c.previewNote = [home](const QString &id) { home->previewNote(id); };
+  c.commitPreview = [home] { home->commitPreview(); };
+  if (!collection) {
+    c.openPreviewInNewTab = [home] { home->returnFromPreview(); };
+    c.openToTheSide = [home](const QString &id) { home->openListedBeside(id); };
+    c.openInNewTab = [home](const QString &id) { home->openInNewTabs({id}); };
+    c.togglePinned = [home](const QString &id) { home->togglePin(id); };
+  }
+  if (c.sharing && m_services.showSharingSettings) {
+    c.showSharingSettings = m_services.showSharingSettings;
+    c.startSharing = [show = m_services.showSharingSettings] { show(QString()); };
+  }
+  if (const std::optional<QDate> shownDay = m_home.workspace().dayInTabs(); shownDay && !collection) {
+    // A note's day: the day the workspace recorded for it, else its placed day or edit day.
+    QHash<QString, QDate> days;
+    days.reserve(listed.size());
+    for (const HomeNote &n : listed) days.insert(n.id, n.day);
+    for (const auto &[id, day] : m_home.pendingNoteDays()) days.insert(id, day);
+    const QStringList dayNotes = m_home.workspace().dayNotes();
+    c.inShownDay = [days, dayNotes, day = *shownDay](const QString &id) {
+      return days.value(id) == day || dayNotes.contains(id);
+    };
+  }
+  if (m_home.canEmptyCollection()) c.emptyCollection = [home] { home->emptyCollection(); };
+  c.runPickedAction = [home](PickedAction action, const QStringList &picked) { runPickedOn(*home, action, picked); };
   c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };
   c.clearSelection = [home] { home->selection().clear(); };
   c.startSelecting = [home] { home->selection().startExplicit(); };

@@ -2,7 +2,9 @@
 
 #include "core/time/instant.h"
 #include "model/note.h"
+#include "settings/settings_enums.h"
 #include "ui/sidebar/note_summary_cache.h"
+#include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tag_chips.h"
 
 #include <QDateTime>
@@ -48,6 +50,15 @@ struct HomeSidebarServices {
   std::function<QString()> newNoteShortcut;
   std::function<QString()> toggleSidebarShortcut;
   std::function<std::optional<QKeySequence>()> deleteNoteBinding;
+  // The settings the list reads, and their notice; none: by date, asking before deleting.
+  std::function<NotesGrouping()> grouping;
+  std::function<bool()> askBeforeDeleting;
+  Observable *settingsChanged = nullptr;
+  // The sharing controller while an account with sharing is ready; none: no sharing.
+  std::function<const SidebarSharing *()> sharing;
+  std::function<void(const QString &email)> showSharingSettings;
+  // The recap timeline's schedule and fold state; asked only where the timeline applies.
+  std::function<std::optional<SidebarTimelineInput>()> recapTimeline;
 };
 
 // Feeds the sidebar from the home workspace: builds its whole config from the workspace's

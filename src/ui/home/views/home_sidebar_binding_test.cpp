@@ -65,7 +65,7 @@ TEST_F(HomeSidebarBindingTest, ListFollowsTheWorkspaceAndOpensNotes) {
   EXPECT_EQ(sidebar->config().rows.activeNoteId, home->activeNoteId());
 
   NotesListView *list = sidebar->list();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(sidebar->rows()->rowOf(u"c"_s), 0)).center());
   scheduler.runDue();
   QCoreApplication::processEvents();
   EXPECT_EQ(home->activeNoteId(), u"c"_s);

@@ -11,6 +11,8 @@
 #include "ui/home/views/note_tab_strip.h"
 #include "ui/kit/icon_set.h"
 #include "ui/kit/save_indicator.h"
+#include "ui/home/views/tasks_page.h"
+#include "tasks/views/tasks_sidebar.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/save_state_label.h"
 #include "ui/kit/views/pointer_scope_binding.h"
@@ -97,6 +99,10 @@ PageTitle HomeWorkspaceView::pageTitleFor(const HomeWorkspace &home,
   title.icon = pageIconFor(home);
   title.title = home.pageTitleText();
   if (home.currentCollection() != NotesShow::all) return title;
+  if (home.tasksShown()) {
+    if (home.taskFilter().done) title.parts.append({QString(), QStringLiteral("Done")});
+    return title;
+  }
   const std::optional<HomeNote> note = home.visibleNote(home.activeNoteId());
   // Notes of other people's spaces have no place in the person's folders.
   if (!note || note->shared) return title;
@@ -386,8 +392,42 @@ void HomeWorkspaceView::rebuild() {
   rebuildRail();
   rebuildHeader();
   rebuildTabs();
+  rebuildTasks();
   layoutSidebar();
   m_panes->rebuild(isWide());
+}
+
+TasksPage *HomeWorkspaceView::tasksPage() const { return m_tasksPage.data(); }
+
+void HomeWorkspaceView::rebuildTasks() {
+  const bool shown = m_home.tasksShown() && m_home.hasTasksView();
+  TaskListController *controller = shown ? m_home.taskController() : nullptr;
+  if (controller && !m_tasksPage) {
+    TasksPageServices tasks;
+    tasks.hints = m_services.taskHints;
+    tasks.images = m_services.taskImages;
+    tasks.newNoteShortcut = m_services.newNoteShortcut;
+    tasks.findShortcut = m_services.findShortcut;
+    tasks.openFinder = m_services.openFinder;
+    tasks.scheduler = m_services.scheduler;
+    tasks.textScale = m_services.textScale;
+    m_tasksPage = new TasksPage(m_home, *controller, std::move(tasks), m_main);
+    static_cast<QVBoxLayout *>(m_main->layout())->addWidget(m_tasksPage, 1);
+    m_sidebar->layout()->addWidget(m_tasksPage->sidebar());
+  }
+  const bool page = controller && m_tasksPage;
+  if (TasksPage *tasksPage = m_tasksPage.data()) {
+    tasksPage->setVisible(page);
+    if (QWidget *sidebar = tasksPage->sidebar()) sidebar->setVisible(page);
+    if (page) tasksPage->sync();
+  }
+  if (m_services.notesList) m_services.notesList->setVisible(!page);
+  if (page) {
+    m_tabs->setVisible(false);
+    m_panes->setVisible(false);
+  } else {
+    m_panes->setVisible(true);
+  }
 }
 
 void HomeWorkspaceView::rebuildTabs() {

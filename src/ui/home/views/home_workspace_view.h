@@ -29,6 +29,10 @@ class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
 class AnimatedReveal;
+class Scheduler;
+class TaskHints;
+class TaskImageSource;
+class TasksPage;
 class NoteTabStrip;
 
 // What the main window's workspace needs beside the headless model. Every member may be
@@ -68,6 +72,13 @@ struct HomeViewServices {
   Observable *updateNotifier = nullptr;
   // Without a task list there is no Tasks destination.
   std::function<bool()> tasksAvailable;
+  // What the Tasks page reads besides the workspace's controller; none: hints unseen for the
+  // run, pictures as placeholders, no search from its sidebar.
+  TaskHints *taskHints = nullptr;
+  TaskImageSource *taskImages = nullptr;
+  std::function<QString()> findShortcut;
+  std::function<void()> openFinder;
+  Scheduler *scheduler = nullptr;
   // Pending invitations; none while no sharing service runs.
   std::function<std::optional<int>()> invitationCount;
   // The settings file's save state, shown in the page header; none: no save state there.
@@ -101,6 +112,8 @@ public:
   [[nodiscard]] NavigationRail *rail() const { return m_rail; }
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
+  // Made the first time Tasks is shown; null before and without tasks.
+  [[nodiscard]] TasksPage *tasksPage() const;
   // The window is wide from 720 logical pixels.
   [[nodiscard]] bool isWide() const;
   // The open notes list lies over the page rather than beside it.
@@ -153,7 +166,9 @@ private:
   NoteTabStrip *m_tabs = nullptr;
   AnimatedReveal *m_tabReveal = nullptr;
   void rebuildTabs();
+  void rebuildTasks();
   PanesArea *m_panes = nullptr;
+  QPointer<TasksPage> m_tasksPage;
   PointerScopeBinding *m_pointerScope = nullptr;
   double m_storedSidebarWidth = kSidebarDefault;
 };

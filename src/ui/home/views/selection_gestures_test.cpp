@@ -53,8 +53,10 @@ protected:
     scheduler.runDue();
     QCoreApplication::processEvents();
   }
-  void click(int row, Qt::KeyboardModifiers mods) {
+  // Clicks the list's nth note (headings aside).
+  void click(int nth, Qt::KeyboardModifiers mods) {
     NotesListView *list = sidebar->list();
+    const int row = sidebar->rows()->rowOf(sidebar->visibleNoteIds().value(nth));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(list->model()->index(row, 0)).center());
     settle();
   }
@@ -136,7 +138,7 @@ TEST_F(SelectionGesturesTest, PresenceAndTheCalculatorFeedTheRows) {
   emit calculatorChanged.changed();
   settle();
   for (int i = 0; i < rows->rowCount(); ++i) (void)rows->texts(i);
-  EXPECT_EQ(rows->summaries().computations(), before + rows->rowCount()) << "a new calculator re-summarises all";
+  EXPECT_EQ(rows->summaries().computations(), before + rows->notes().size()) << "a new calculator re-summarises all";
   view.reset();  // the services above refer to this test's locals
   home.reset();
 }

@@ -18,8 +18,8 @@ bool isArrow(int key) { return key == Qt::Key_Up || key == Qt::Key_Down; }
 NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
   setObjectName(QStringLiteral("notes-list"));
   setAccessibleName(QStringLiteral("Notes list"));
-  // Equal rows let the view place 5,000 notes without measuring each.
-  setUniformItemSizes(true);
+  // Headings, rows and card lines differ in height; each measures by its kind alone.
+  setUniformItemSizes(false);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -32,14 +32,14 @@ NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
   setAutoFillBackground(false);
 }
 
-void NotesListView::showNote(const QString &noteId) {
+void NotesListView::showNote(const QString &noteId, ScrollHint hint) {
   const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
   if (!rows) return;
   const int row = rows->rowOf(noteId);
   if (row < 0) return;
   const QModelIndex at = model()->index(row, 0);
   setCurrentIndex(at);
-  scrollTo(at, QAbstractItemView::EnsureVisible);
+  scrollTo(at, hint);
 }
 
 bool NotesListView::handleKey(QKeyEvent *event) {
@@ -96,24 +96,60 @@ void NotesListView::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
+QString NotesListView::noteAt(QPoint pos) const {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  const QModelIndex at = indexAt(pos);
+  if (!rows || !at.isValid()) return {};
+  return rows->noteIdAt(at.row(), visualRect(at), pos);
+}
+
+void NotesListView::updateHover(QPoint pos) {
+  auto *rows = qobject_cast<SidebarNoteRowModel *>(model());
+  if (!rows) return;
+  const QModelIndex at = indexAt(pos);
+  rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), noteAt(pos));
+}
+
+void NotesListView::mouseMoveEvent(QMouseEvent *event) {
+  updateHover(event->position().toPoint());
+  QListView::mouseMoveEvent(event);
+}
+
+void NotesListView::leaveEvent(QEvent *event) {
+  if (auto *rows = qobject_cast<SidebarNoteRowModel *>(model())) rows->setHover({}, {});
+  QListView::leaveEvent(event);
+}
+
 void NotesListView::mousePressEvent(QMouseEvent *event) {
   // A press anywhere in the list makes the keyboard act on it.
   setFocus(Qt::MouseFocusReason);
-  m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+  const QPoint pos = event->position().toPoint();
+  m_pressed = event->button() == Qt::LeftButton ? indexAt(pos) : QModelIndex();
+  m_pressedNote = event->button() == Qt::LeftButton ? noteAt(pos) : QString();
+  const Qt::KeyboardModifiers mods = event->modifiers() & kChordKeys;
+  if (event->button() == Qt::MiddleButton && mods == Qt::NoModifier && m_keys.onMiddleRow) {
+    if (const QString id = noteAt(pos); !id.isEmpty()) m_keys.onMiddleRow(id);
+  }
   event->accept();
 }
 
 void NotesListView::mouseReleaseEvent(QMouseEvent *event) {
-  const QModelIndex at = indexAt(event->position().toPoint());
-  const bool plain = (event->modifiers() & kChordKeys) == Qt::NoModifier;
+  const QPoint pos = event->position().toPoint();
+  const QModelIndex at = indexAt(pos);
   const Qt::KeyboardModifiers mods = event->modifiers() & kChordKeys;
   if (event->button() == Qt::LeftButton && at.isValid() && m_pressed == at) {
-    const QString id = at.data(SidebarNoteRowModel::NoteIdRole).toString();
-    if (plain && m_keys.onOpenRow) m_keys.onOpenRow(id);
-    else if (mods == Qt::ControlModifier && m_keys.onToggleRow) m_keys.onToggleRow(id);
-    else if (mods == Qt::ShiftModifier && m_keys.onRangeRow) m_keys.onRangeRow(id);
+    const QString id = noteAt(pos);
+    if (id.isEmpty()) {
+      if (m_pressedNote.isEmpty() && m_keys.onItem) m_keys.onItem(at.data(SidebarNoteRowModel::KeyRole).toString());
+    } else if (id == m_pressedNote) {
+      if (mods == Qt::NoModifier && m_keys.onOpenRow) m_keys.onOpenRow(id);
+      else if (mods == Qt::ControlModifier && m_keys.onToggleRow) m_keys.onToggleRow(id);
+      else if (mods == Qt::ShiftModifier && m_keys.onRangeRow) m_keys.onRangeRow(id);
+      else if (mods == Qt::AltModifier && m_keys.onAltRow) m_keys.onAltRow(id);
+    }
   }
   m_pressed = QModelIndex();
+  m_pressedNote.clear();
   event->accept();
 }
 

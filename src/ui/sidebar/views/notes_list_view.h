@@ -24,6 +24,12 @@ struct NotesListKeys {
   // A row clicked with Ctrl, and with Shift: the selection's gestures.
   std::function<void(const QString &noteId)> onToggleRow;
   std::function<void(const QString &noteId)> onRangeRow;
+  // Alt+click: beside the active pane; middle press: a tab of its own. Each decides itself
+  // whether the note may go there.
+  std::function<void(const QString &noteId)> onAltRow;
+  std::function<void(const QString &noteId)> onMiddleRow;
+  // A click on an item that is not a note (a heading, a period card).
+  std::function<void(const QString &key)> onItem;
 };
 
 // The notes list: painted rows over a lazily laid out list, driven from the keyboard.
@@ -37,18 +43,23 @@ public:
   void setKeys(NotesListKeys keys) { m_keys = std::move(keys); }
   [[nodiscard]] const NotesListKeys &keys() const { return m_keys; }
   // Shows the row of a note, scrolling only when it is out of view.
-  void showNote(const QString &noteId);
+  void showNote(const QString &noteId, ScrollHint hint = EnsureVisible);
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
 
 private:
   [[nodiscard]] bool handleKey(QKeyEvent *event);
+  [[nodiscard]] QString noteAt(QPoint pos) const;
+  void updateHover(QPoint pos);
 
   NotesListKeys m_keys;
   QPersistentModelIndex m_pressed;
+  QString m_pressedNote;
 };
 
 }  // namespace tuvo

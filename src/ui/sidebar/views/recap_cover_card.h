@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sidebar/recap_timeline.h"
+
 #include <QColor>
 #include <QDate>
 #include <QImage>
@@ -8,8 +10,6 @@
 #include <QWidget>
 
 namespace tuvo {
-
-enum class RecapPeriodKind { day, week, month, year };
 
 // What the cover card reads of a recap story; the recaps subsystem derives the texts.
 struct RecapCoverStory {

@@ -9,6 +9,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -71,8 +74,14 @@ void Sidebar::setConfig(SidebarConfig config) {
   // Without a finder the box could only be pressed in vain.
   m_search->setVisible(bool(search.onOpen) || !search.query.trimmed().isEmpty());
   m_search->setConfig(std::move(search));
-  m_rows->setNotes(m_config.notes, m_config.rows);
-  applyKeys();
+  if (m_config.timeline && m_config.timeline->fold) {
+    // A period opened or closed builds the timeline again.
+    disconnect(m_foldWatch);
+    m_foldWatch = connect(m_config.timeline->fold, &Observable::changed, this, [this] { rebuildItems(); });
+  } else {
+    disconnect(m_foldWatch);
+  }
+  rebuildItems();
   if (m_config.notes.isEmpty()) {
     rebuildEmptyState();
     m_stack->setCurrentWidget(m_empty);
@@ -82,33 +91,126 @@ void Sidebar::setConfig(SidebarConfig config) {
   // The active row comes into view when it changes, not on every rebuild.
   if (m_config.rows.activeNoteId != m_shownActive) {
     m_shownActive = m_config.rows.activeNoteId;
-    m_list->showNote(m_shownActive);
+    if (m_config.inShownDay && !m_shownActive.isEmpty() && m_config.inShownDay(m_shownActive)) {
+      // A note of the shown day leads the list, once the list has laid itself out.
+      QTimer::singleShot(0, m_list, [list = QPointer<NotesListView>(m_list), id = m_shownActive] {
+        NotesListView *view = list.data();
+        if (view) view->showNote(id, QAbstractItemView::PositionAtTop);
+      });
+    } else {
+      m_list->showNote(m_shownActive);
+    }
   }
 }
 
-QStringList Sidebar::visibleNoteIds() const {
-  QStringList ids;
-  ids.reserve(m_config.notes.size());
-  for (const Note &note : m_config.notes) ids.append(note->id);
-  return ids;
+SidebarModelInputs Sidebar::modelInputs() const {
+  SidebarModelInputs in;
+  in.notes = m_config.notes;
+  in.pinnedIds = m_config.rows.pinnedIds;
+  in.activeNoteId = m_config.rows.activeNoteId;
+  in.query = m_config.rows.query;
+  in.showingArchive = m_config.showingArchive;
+  in.showingHidden = m_config.showingHidden;
+  in.showingTrash = m_config.showingTrash;
+  in.pinnedOnly = m_config.pinnedOnly;
+  in.grouping = m_config.grouping;
+  in.sharedTab = m_config.sharedTab;
+  in.drawingsSpace = m_config.drawingsSpace;
+  in.idsInTabs = m_config.idsInTabs;
+  in.askBeforeDeleting = m_config.askBeforeDeleting;
+  in.inTimeZone = m_config.rows.inTimeZone;
+  in.today = (m_config.rows.inTimeZone ? m_config.rows.inTimeZone(m_config.rows.now) : m_config.rows.now.toDateTime())
+                 .date();
+  in.noteDay = m_config.rows.noteDay;
+  in.tagOf = m_config.tagOf;
+  in.width = width() > 0 ? width() : 344;
+  in.textScale = m_config.textScale;
+  in.sharing = m_config.sharing;
+  in.presentUserIds = m_config.presentUserIds;
+  in.selection = m_config.rows.selection;
+  in.selectionActive = m_config.rows.selectionActive;
+  in.foldersPresent = m_config.foldersPresent;
+  in.timeline = m_config.timeline;
+  in.hasOpenInNewTab = bool(m_config.openInNewTab) && !collectionShown();
+  in.hasOpenToTheSide = bool(m_config.openToTheSide) && !collectionShown();
+  in.hasTogglePinned = bool(m_config.togglePinned) && !collectionShown();
+  in.hasShowSharingSettings = bool(m_config.showSharingSettings) && m_config.sharing;
+  return in;
 }
 
-std::optional<Note> Sidebar::activeNote() const {
-  const int row = m_rows->rowOf(m_config.rows.activeNoteId);
-  if (row < 0) return std::nullopt;
-  return m_config.notes[row];
+void Sidebar::rebuildItems() {
+  // Kept across the rebuild: the item at the top of the view and how far it is scrolled.
+  QString anchorKey;
+  int anchorOffset = 0;
+  if (m_rows->rowCount() > 0) {
+    const QModelIndex top = m_list->indexAt(QPoint(4, 1));
+    if (top.isValid()) {
+      anchorKey = top.data(SidebarNoteRowModel::KeyRole).toString();
+      anchorOffset = m_list->visualRect(top).top();
+    }
+  }
+  const int scrollBefore = m_list->verticalScrollBar()->value();
+  m_model = std::make_unique<SidebarModel>(modelInputs());
+  m_columns = m_model->pinnedColumns();
+  m_rows->setItems(m_config.notes, m_model->items(), m_config.rows);
+  auto *delegate = static_cast<SidebarNoteRowDelegate *>(m_list->itemDelegate());
+  delegate->setTextScale(m_config.textScale);
+  applyKeys();
+  if (anchorKey.isEmpty() || scrollBefore == 0) return;
+  const int row = m_rows->rowOfKey(anchorKey);
+  if (row < 0) return;
+  m_list->doItemsLayout();
+  const QModelIndex at = m_rows->index(row);
+  const int now = m_list->visualRect(at).top();
+  m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->value() + now - anchorOffset);
 }
+
+void Sidebar::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  // The pinned row's cards follow the width.
+  if (m_model && pinnedColumns(width(), m_config.textScale) != m_columns) rebuildItems();
+}
+
+QStringList Sidebar::visibleNoteIds() const { return m_model ? m_model->visibleNoteIds() : QStringList{}; }
+
+std::optional<Note> Sidebar::activeNote() const { return m_model ? m_model->activeNote() : std::nullopt; }
 
 void Sidebar::moveCursor(int step) {
-  const QList<Note> &notes = m_config.notes;
-  if (notes.isEmpty() || selectionMode() || !m_config.previewNote) return;
-  const qsizetype count = notes.size();
-  const int active = m_rows->rowOf(m_config.rows.activeNoteId);
-  qsizetype target = 0;
-  if (active < 0) target = step > 0 ? 0 : count - 1;
-  else target = ((active + step) % count + count) % count;
-  if (target == active) return;
-  m_config.previewNote(notes[target]->id);
+  if (!m_model || !m_config.previewNote) return;
+  if (const std::optional<QString> target = m_model->moveTarget(step)) m_config.previewNote(*target);
+}
+
+void Sidebar::activateItem(const QString &key) {
+  const int row = m_rows->rowOfKey(key);
+  if (row < 0 || !m_model) return;
+  const SidebarItem &item = m_rows->items()[row];
+  switch (item.kind) {
+    case SidebarItemKind::pinnedHeading:
+      if (item.viewAllPinned && m_config.showPinnedOnly) m_config.showPinnedOnly(true);
+      break;
+    case SidebarItemKind::timelineCard:
+      if (m_config.timeline && m_config.timeline->fold && item.entry && item.entry->period)
+        m_config.timeline->fold->toggle(*item.entry->period);
+      break;
+    case SidebarItemKind::shareHeading:
+      if (const ShareHeadingInputs heading = m_model->shareHeading(item.groupKey);
+          heading.tapEmail && m_config.showSharingSettings)
+        m_config.showSharingSettings(*heading.tapEmail);
+      break;
+    default:
+      break;
+  }
+}
+
+void Sidebar::runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove) {
+  if (!action) return;
+  if (action->single) {
+    const QString id = action->ids.value(0);
+    if (remove && m_config.deleteNote) m_config.deleteNote(id);
+    else if (!remove && m_config.archive) m_config.archive(id);
+  } else if (m_config.runPickedAction) {
+    m_config.runPickedAction(action->action, action->ids);
+  }
 }
 
 void Sidebar::applyKeys() {
@@ -125,18 +227,32 @@ void Sidebar::applyKeys() {
   };
   keys.onToggleRow = m_config.toggleSelected;
   keys.onRangeRow = m_config.selectRange;
-  keys.onExtend = m_config.extendSelection;
-  keys.onSelectAll = m_config.selectAll;
+  if (!m_config.notes.isEmpty()) {
+    keys.onExtend = m_config.extendSelection;
+    keys.onSelectAll = m_config.selectAll;
+  }
+  keys.onItem = [this](const QString &key) { activateItem(key); };
+  if (m_model->inputs().hasOpenToTheSide) {
+    keys.onAltRow = [this](const QString &id) {
+      if (selectionMode() || id == m_config.rows.activeNoteId || m_config.rows.shownIds.contains(id)) return;
+      m_config.openToTheSide(id);
+    };
+  }
+  if (m_model->inputs().hasOpenInNewTab) {
+    keys.onMiddleRow = [this](const QString &id) {
+      if (selectionMode() || m_config.idsInTabs.contains(id)) return;
+      m_config.openInNewTab(id);
+    };
+  }
   const bool selectionMode = this->selectionMode();
   if (selectionMode && m_config.clearSelection) keys.onEscape = m_config.clearSelection;
   else if (m_config.pinnedOnly && m_config.showPinnedOnly) keys.onEscape = [this] { m_config.showPinnedOnly(false); };
-  // Without sharing, only the person's own notes (no space) may be changed from here.
-  const std::optional<Note> active = activeNote();
-  const bool mayChange = active && !(*active)->spaceId && !selectionMode;
-  if (collectionShown() && mayChange && m_config.deleteNote) {
-    keys.onRemove = [this, id = (*active)->id] { m_config.deleteNote(id); };
-  } else if (!collectionShown() && mayChange && m_config.archive) {
-    keys.onArchive = [this, id = (*active)->id] { m_config.archive(id); };
+  if (const std::optional<SidebarKeyAction> remove = m_model->deleteKeyAction();
+      remove && (remove->single ? bool(m_config.deleteNote) : bool(m_config.runPickedAction))) {
+    keys.onRemove = [this, remove] { runKeyAction(remove, true); };
+  } else if (const std::optional<SidebarKeyAction> archive = m_model->archiveKeyAction();
+             archive && (archive->single ? bool(m_config.archive) : bool(m_config.runPickedAction))) {
+    keys.onArchive = [this, archive] { runKeyAction(archive, false); };
   }
   keys.removeBinding = m_config.deleteNoteBinding;
   m_list->setKeys(std::move(keys));
@@ -156,7 +272,7 @@ void Sidebar::rebuildEmptyState() {
   in.showingArchive = m_config.showingArchive;
   in.showingHidden = m_config.showingHidden;
   in.showingTrash = m_config.showingTrash;
-  in.sharedTabShown = m_config.sharedTabShown;
+  in.sharedTabShown = m_config.sharedTabShown || (m_model && m_model->sharedTabShown());
   in.canStartSharing = bool(m_config.startSharing);
   const SidebarEmptyTexts texts = sidebarEmptyState(in);
   const UiTheme &ui = currentUiTheme(this);

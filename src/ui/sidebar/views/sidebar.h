@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/note.h"
+#include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QStackedWidget;
@@ -30,7 +32,19 @@ struct SidebarConfig {
   bool showingTrash = false;
   bool pinnedOnly = false;
   bool drawingsSpace = false;
-  bool sharedTabShown = false;
+  bool sharedTabShown = false;  // the shared tab, as the workspace shows it
+  bool sharedTab = false;       // SidebarTab shared
+  NotesGrouping grouping = NotesGrouping::byDate;
+  const SidebarSharing *sharing = nullptr;  // while an account with sharing is ready
+  std::optional<SidebarTimelineInput> timeline;
+  QSet<QString> idsInTabs;
+  bool askBeforeDeleting = false;
+  double textScale = 1;
+  bool foldersPresent = false;
+  // A note's first tag, for the tag groups; none: every note is "No tag".
+  std::function<std::optional<QString>(const QString &noteId)> tagOf;
+  // Who is in each shared note right now, by user id.
+  std::function<QStringList(const QString &noteId)> presentUserIds;
   std::optional<QString> whenPhrase;  // the time filter's phrase while one is on
   NotesListHeaderConfig header;
   QString findShortcut;  // label of the find binding
@@ -58,6 +72,17 @@ struct SidebarConfig {
   std::function<void()> startSharing;
   std::function<void(const QString &noteId)> archive;
   std::function<void(const QString &noteId)> deleteNote;
+  std::function<void(const QString &noteId)> openToTheSide;
+  std::function<void(const QString &noteId)> openInNewTab;
+  std::function<void(const QString &noteId)> togglePinned;
+  std::function<void(PickedAction, const QStringList &ids)> runPickedAction;
+  std::function<void(const QString &email)> showSharingSettings;
+  // Recently deleted: every note there for good; Archive: every archived note. None when
+  // the collection is empty or another list is shown.
+  std::function<void()> emptyCollection;
+  // While the editor shows a day: whether the note belongs to it. The active note of that
+  // day comes to the top of the list.
+  std::function<bool(const QString &noteId)> inShownDay;
 };
 
 // The left column of the main window: the list header, the search box and the notes of
@@ -74,6 +99,7 @@ public:
   [[nodiscard]] const SidebarConfig &config() const { return m_config; }
 
   [[nodiscard]] QStringList visibleNoteIds() const;
+  [[nodiscard]] const SidebarModel &model() const { return *m_model; }
   [[nodiscard]] std::optional<Note> activeNote() const;
   // The keys' actions, for the list and for tests.
   void moveCursor(int step);
@@ -84,6 +110,9 @@ public:
   [[nodiscard]] SidebarNoteRowModel *rows() const { return m_rows; }
   [[nodiscard]] QWidget *emptyState() const { return m_empty; }
 
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
 private:
   [[nodiscard]] bool selectionMode() const {
     return m_config.rows.selectionActive || !m_config.rows.selection.isEmpty();
@@ -91,6 +120,10 @@ private:
   [[nodiscard]] bool collectionShown() const {
     return m_config.showingArchive || m_config.showingHidden || m_config.showingTrash;
   }
+  [[nodiscard]] SidebarModelInputs modelInputs() const;
+  void rebuildItems();
+  void activateItem(const QString &key);
+  void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);
   void applyKeys();
   void rebuildEmptyState();
 
@@ -102,6 +135,9 @@ private:
   SidebarNoteRowModel *m_rows = nullptr;
   QWidget *m_empty = nullptr;
   QString m_shownActive;
+  std::unique_ptr<SidebarModel> m_model;
+  int m_columns = 0;
+  QMetaObject::Connection m_foldWatch;
 };
 
 }  // namespace tuvo

@@ -69,19 +69,21 @@ protected:
 TEST_F(SidebarListTest, RowsShowAndAClickOpensTheNote) {
   Sidebar *sidebar = show();
   NotesListView *list = sidebar->list();
-  ASSERT_EQ(list->model()->rowCount(), 3);
+  ASSERT_EQ(sidebar->visibleNoteIds(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+  ASSERT_EQ(list->model()->rowCount(), 5) << "two day headings";
+  const auto at = [&](const char16_t *id) { return list->model()->index(sidebar->rows()->rowOf(QString::fromUtf16(id)), 0); };
   EXPECT_FALSE(sidebar->emptyState()->isVisible());
-  EXPECT_EQ(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
-            u"Groceries, "_s + sidebar->rows()->texts(0).rowText + u", milk and bread"_s);
-  EXPECT_EQ(sidebar->rows()->texts(1).preview.text, u"Big one"_s);
-  EXPECT_EQ(sidebar->rows()->texts(2).summary.checklistCount, 2);
+  EXPECT_EQ(at(u"a").data(Qt::AccessibleTextRole).toString(),
+            u"Groceries, "_s + sidebar->rows()->texts(at(u"a").row()).rowText + u", milk and bread"_s);
+  EXPECT_EQ(sidebar->rows()->texts(at(u"b").row()).preview.text, u"Big one"_s);
+  EXPECT_EQ(sidebar->rows()->texts(at(u"c").row()).summary.checklistCount, 2);
 
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(at(u"b")).center());
   EXPECT_EQ(calls, QStringList{u"open b"_s});
   EXPECT_TRUE(list->hasFocus()) << "a click makes the keys act on the list";
   calls.clear();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                    list->visualRect(list->model()->index(2, 0)).center());
+                    list->visualRect(at(u"c")).center());
   EXPECT_TRUE(calls.isEmpty()) << "a modified click is the selection's, not an open";
 }
 
@@ -151,7 +153,7 @@ TEST_F(SidebarListTest, SearchBoxOpensTheFinderAndClears) {
   calls.clear();
   QTest::mouseClick(box->clearButton(), Qt::LeftButton);
   EXPECT_EQ(calls, QStringList{u"clear"_s}) << "clearing does not open the finder";
-  EXPECT_EQ(sidebar->rows()->texts(0).preview.text.contains(u"milk"_s), true) << "rows show the search snippet";
+  EXPECT_EQ(sidebar->rows()->texts(sidebar->rows()->rowOf(u"a"_s)).preview.text.contains(u"milk"_s), true) << "rows show the search snippet";
 
   // A narrow box has no room for the hint.
   config.rows.query.clear();
@@ -225,7 +227,7 @@ TEST_F(SidebarListTest, FiveThousandNotesSummariseOnlyTheRowsOnScreen) {
   EXPECT_GT(sidebar->rows()->summarisedCount(), 0);
   EXPECT_LT(sidebar->rows()->summarisedCount(), 60);
   EXPECT_TRUE(sidebar->list()->viewport()->rect().intersects(
-      sidebar->list()->visualRect(sidebar->list()->model()->index(4000, 0))))
+      sidebar->list()->visualRect(sidebar->list()->model()->index(sidebar->rows()->rowOf(u"4000"_s), 0))))
       << "the active row is scrolled into view";
 
   // A rebuild with the same notes keeps their summaries.

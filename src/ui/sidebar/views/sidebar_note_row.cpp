@@ -1,6 +1,9 @@
 #include "ui/sidebar/views/sidebar_note_row.h"
 
 #include "model/note_search.h"
+#include "ui/sidebar/note_card_layout.h"
+#include "ui/sidebar/share_group_heading.h"
+#include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/note_row_painter.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
@@ -9,6 +12,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -31,40 +36,86 @@ QFont fontOf(double size, int weight, bool tabular = false) {
 SidebarNoteRowModel::SidebarNoteRowModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void SidebarNoteRowModel::setNotes(const QList<Note> &notes, SidebarRowContext context) {
+  QList<SidebarItem> items;
+  items.reserve(notes.size());
+  for (const Note &n : notes) {
+    SidebarItem item;
+    item.noteIds.append(n->id);
+    items.append(std::move(item));
+  }
+  setItems(notes, std::move(items), std::move(context));
+}
+
+void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> items, SidebarRowContext context) {
   const QString day = inZone(context, context.now).date().toString(Qt::ISODate);
   if (day != m_cacheDay) {
     m_cache.clear();
     m_cacheDay = day;
   }
-  bool sameRows = notes.size() == m_notes.size();
-  for (qsizetype i = 0; sameRows && i < notes.size(); ++i) sameRows = notes[i]->id == m_notes[i]->id;
-  if (!sameRows) beginResetModel();
+  bool sameItems = items.size() == m_items.size();
+  for (qsizetype i = 0; sameItems && i < items.size(); ++i) {
+    sameItems = items[i].kind == m_items[i].kind && items[i].key == m_items[i].key &&
+                items[i].noteIds == m_items[i].noteIds;
+  }
+  if (!sameItems) beginResetModel();
+  // An edit replaces a note in place: the index by id stands when every id keeps its place.
+  bool samePlaces = notes.size() == m_notes.size();
+  for (qsizetype i = 0; samePlaces && i < notes.size(); ++i) samePlaces = notes[i]->id == m_notes[i]->id;
   m_notes = notes;
+  if (!samePlaces) {
+    m_noteAt.clear();
+    m_noteAt.reserve(m_notes.size());
+    for (qsizetype i = 0; i < m_notes.size(); ++i) m_noteAt.insert(m_notes[i]->id, i);
+  }
+  m_items = std::move(items);
   m_context = std::move(context);
-  if (!sameRows) {
+  if (!sameItems) {
     m_rows.clear();
+    m_keyRows.clear();
     m_rows.reserve(m_notes.size());
-    for (qsizetype i = 0; i < m_notes.size(); ++i) m_rows.insert(m_notes[i]->id, int(i));
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+      if (!m_items[i].key.isEmpty()) m_keyRows.insert(m_items[i].key, int(i));
+      for (const QString &id : m_items[i].noteIds) m_rows.insert(id, int(i));
+    }
     // Notes that left the list leave the cache with it.
     for (auto it = m_cache.begin(); it != m_cache.end();) {
-      it = m_rows.contains(it.key()) ? std::next(it) : m_cache.erase(it);
+      it = m_noteAt.contains(it.key()) ? std::next(it) : m_cache.erase(it);
     }
     QSet<QString> listed;
     listed.reserve(m_notes.size());
     for (const Note &n : m_notes) listed.insert(n->id);
     m_summaries.retainOnly(listed);
     endResetModel();
-  } else if (!m_notes.isEmpty()) {
-    emit dataChanged(index(0), index(int(m_notes.size()) - 1));
+  } else if (!m_items.isEmpty()) {
+    emit dataChanged(index(0), index(int(m_items.size()) - 1));
   }
 }
 
 int SidebarNoteRowModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(m_notes.size());
+  return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int SidebarNoteRowModel::rowOfKey(const QString &key) const {
+  const int row = m_keyRows.value(key, -1);
+  if (row >= 0 || !key.startsWith(u"note-"_s)) return row;
+  const int noteRow = rowOf(key.mid(5));
+  return noteRow >= 0 && m_items[noteRow].key.isEmpty() ? noteRow : -1;
+}
+
+std::optional<Note> SidebarNoteRowModel::noteById(const QString &noteId) const {
+  const qsizetype at = m_noteAt.value(noteId, -1);
+  if (at < 0) return std::nullopt;
+  return m_notes[at];
 }
 
 const SidebarRowTexts &SidebarNoteRowModel::texts(int row) const {
-  const Note &note = m_notes[row];
+  static const SidebarRowTexts kNoTexts;
+  const SidebarItem &item = m_items[row];
+  const std::optional<Note> note = item.kind == SidebarItemKind::row ? noteById(item.noteIds.value(0)) : std::nullopt;
+  return note ? textsOf(*note, NoteRowStyle::row, item.showTime) : kNoTexts;
+}
+
+const SidebarRowTexts &SidebarNoteRowModel::textsOf(const Note &note, NoteRowStyle style, bool showTime) const {
   auto it = m_cache.find(note->id);
   const bool fresh = it != m_cache.end() && it->note.isSameObject(note) && it->query == m_context.query &&
                      it->calculator == m_context.calculator;
@@ -80,27 +131,82 @@ const SidebarRowTexts &SidebarNoteRowModel::texts(int row) const {
   }
   // The date text moves with the clock; it is cheap beside the summary.
   StyledRowTextInputs in;
-  in.style = NoteRowStyle::row;
+  in.style = style;
+  in.showTime = showTime;
   in.nowInstant = m_context.now;
   in.now = inZone(m_context, m_context.now);
   in.updatedAt = inZone(m_context, note->updatedAt);
-  if (m_context.noteDay) {
+  if (m_context.noteDay && !showTime) {
     const std::optional<QDate> placed = m_context.noteDay(note->id);
     if (placed && *placed > in.now.date()) in.placedLaterDay = placed;
   }
   if (m_context.peopleOf) in.people = m_context.peopleOf(note);
-  it->texts.rowText = styledRowTexts(note, in).rowText;
+  const StyledRowTexts styled = styledRowTexts(note, in);
+  it->texts.rowText = styled.rowText;
+  it->texts.shortRowText = styled.shortRowText;
   return it->texts;
 }
 
+QList<QRectF> SidebarNoteRowModel::cardRects(const SidebarItem &item, const QRectF &r) const {
+  QList<QRectF> out;
+  if (item.kind == SidebarItemKind::pinnedRow) {
+    constexpr double kPad = 16;
+    constexpr double kGap = 12;
+    const int columns = std::max(1, item.columns);
+    const double w = (r.width() - 2 * kPad - (columns - 1) * kGap) / columns;
+    for (qsizetype i = 0; i < item.noteIds.size(); ++i)
+      out.append(QRectF(r.left() + kPad + double(i) * (w + kGap), r.top() + 4, w, r.height() - 8));
+  } else if (item.kind == SidebarItemKind::cardPair) {
+    constexpr double kPad = 8;
+    constexpr double kGap = 8;
+    const double indent = item.depth * 14;
+    const double w = (r.width() - indent - 2 * kPad - kGap) / 2;
+    for (qsizetype i = 0; i < item.noteIds.size(); ++i)
+      out.append(QRectF(r.left() + indent + kPad + double(i) * (w + kGap), r.top() + 4, w, r.height() - 8));
+  }
+  return out;
+}
+
+QString SidebarNoteRowModel::noteIdAt(int row, const QRect &itemRect, QPoint pos, double) const {
+  if (row < 0 || row >= m_items.size()) return {};
+  const SidebarItem &item = m_items[row];
+  if (item.kind == SidebarItemKind::row) return item.noteIds.value(0);
+  const QList<QRectF> cards = cardRects(item, QRectF(itemRect));
+  for (qsizetype i = 0; i < cards.size(); ++i) {
+    if (cards[i].contains(QPointF(pos))) return item.noteIds[i];
+  }
+  return {};
+}
+
+void SidebarNoteRowModel::setHover(const QString &key, const QString &noteId) {
+  if (key == m_hoverKey && noteId == m_hoverNote) return;
+  const int before = rowOfKey(m_hoverKey);
+  m_hoverKey = key;
+  m_hoverNote = noteId;
+  const int after = rowOfKey(m_hoverKey);
+  if (before >= 0) emit dataChanged(index(before), index(before));
+  if (after >= 0 && after != before) emit dataChanged(index(after), index(after));
+}
+
 QVariant SidebarNoteRowModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.row() >= int(m_notes.size())) return {};
-  const Note &note = m_notes[index.row()];
+  if (!index.isValid() || index.row() >= int(m_items.size())) return {};
+  const SidebarItem &item = m_items[index.row()];
+  if (role == KindRole) return int(item.kind);
+  if (role == KeyRole) return item.viewKey();
+  if (item.kind != SidebarItemKind::row) {
+    if (role == Qt::AccessibleTextRole && item.share) return shareHeadingLook(*item.share).spokenLabel;
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return item.label;
+    if (role == NoteIdRole) return item.noteIds.value(0);
+    return {};
+  }
+  const std::optional<Note> found = noteById(item.noteIds.value(0));
+  if (!found) return {};
+  const Note &note = *found;
   switch (role) {
     case Qt::DisplayRole:
-      return texts(index.row()).title;
+      return textsOf(note).title;
     case Qt::AccessibleTextRole: {
-      const SidebarRowTexts &t = texts(index.row());
+      const SidebarRowTexts &t = textsOf(note, NoteRowStyle::row, item.showTime);
       QStringList parts{t.title};
       if (m_context.pinnedIds.contains(note->id)) parts << u"Pinned"_s;
       parts << t.rowText;
@@ -127,34 +233,175 @@ SidebarNoteRowDelegate::SidebarNoteRowDelegate(QObject *parent, SidebarRowStyle 
       m_style(style),
       m_titleFont(fontOf(style.titleSize, 500)),
       m_metaFont(fontOf(style.metaSize, 400, true)),
-      m_previewFont(fontOf(style.previewSize, 400)) {}
+      m_previewFont(fontOf(style.previewSize, 400)),
+      m_headingFont(fontOf(12, 600)) {}
 
-QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-  return {option.rect.width() > 0 ? option.rect.width() : 200, m_style.height};
+QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  const int width = option.rect.width() > 0 ? option.rect.width() : 200;
+  const auto kind = SidebarItemKind(index.data(SidebarNoteRowModel::KindRole).toInt());
+  const auto *model = qobject_cast<const SidebarNoteRowModel *>(index.model());
+  switch (kind) {
+    case SidebarItemKind::row:
+      return {width, m_style.height};
+    case SidebarItemKind::pinnedRow:
+      return {width, int(std::ceil(noteRowHeight(NoteRowStyle::card, m_textScale))) + 8};
+    case SidebarItemKind::cardPair: {
+      const bool drawing = model && model->items()[index.row()].style == NoteRowStyle::drawingCard;
+      return {width, int(std::ceil(scaledSize(m_textScale, drawing ? 140 : 84))) + 8};
+    }
+    case SidebarItemKind::shareHeading:
+      return {width, 38};
+    case SidebarItemKind::timelineCard:
+      return {width, 46};
+    case SidebarItemKind::hiddenRow:
+      return {width, 44};
+    case SidebarItemKind::pinnedHeading:
+    case SidebarItemKind::groupHeading:
+    case SidebarItemKind::timelineHeading:
+      return {width, 32};
+  }
+  return {width, m_style.height};
+}
+
+void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const SidebarNoteRowModel &model, const Note &note, const QRectF &rect,
+                                       NoteRowStyle style, bool showTime, int indent) const {
+  const UiTheme &ui = currentUiTheme(option.widget);
+  const SidebarRowTexts &t = model.textsOf(note, style, showTime);
+  const SidebarRowContext &context = model.context();
+  const bool selectionMode = context.selectionActive || !context.selection.isEmpty();
+  NoteRowPaint row(note, style);
+  row.summary = t.summary;
+  row.rowText = t.rowText;
+  row.shortRowText = t.shortRowText;
+  row.previewOverride = t.snippet;
+  row.active = note->id == context.activeNoteId && !selectionMode;
+  if (selectionMode) row.checkbox = context.selection.contains(note->id);
+  row.hovered = model.hoverNoteId() == note->id;
+  row.outlined = !row.active && context.shownIds.contains(note->id);
+  row.pinned = context.pinnedIds.contains(note->id);
+  row.shared = context.isShared && context.isShared(note);
+  row.focused = row.active && option.widget && option.widget->hasFocus();
+  row.textScale = m_textScale;
+  if (context.tagsOf) row.tags = context.tagsOf(note->id);
+  QRectF box = rect;
+  box.setLeft(box.left() + indent);
+  paintNoteRow(*painter, box, row, ui);
+}
+
+void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const SidebarNoteRowModel &model, const SidebarItem &item) const {
+  const UiTheme &ui = currentUiTheme(option.widget);
+  QRectF r(option.rect);
+  const double indent = 16 + item.depth * 14;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const bool hovered = model.hoverKey() == item.key;
+  const bool timeline = item.kind == SidebarItemKind::timelineHeading || item.kind == SidebarItemKind::timelineCard;
+  if (timeline) {
+    // The rail joins the headings' dots.
+    const double x = r.left() + 12;
+    painter->setPen(QPen(ui.hairline.toQColor(), 1));
+    painter->drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(item.today ? ui.accent.toQColor() : ui.textFaint.toQColor());
+    painter->drawEllipse(QPointF(x, r.center().y()), 3.5, 3.5);
+  }
+  QRectF text = r.adjusted(indent + (timeline ? 8 : 0), 0, -16, 0);
+  if (item.kind == SidebarItemKind::timelineCard || item.kind == SidebarItemKind::hiddenRow ||
+      item.kind == SidebarItemKind::shareHeading) {
+    const QRectF card = r.adjusted(indent + (timeline ? 6 : -6), 4, -10, -4);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush((hovered ? ui.fillHover : ui.fill).toQColor());
+    if (item.kind != SidebarItemKind::shareHeading || hovered) painter->drawRoundedRect(card, 8, 8);
+    text = card.adjusted(10, 0, -10, 0);
+  }
+  QString label = item.label;
+  QString trailing;
+  if (item.kind == SidebarItemKind::pinnedHeading && item.viewAllPinned) trailing = u"View all %1"_s.arg(*item.viewAllPinned);
+  if (item.kind == SidebarItemKind::timelineCard && item.entry) {
+    trailing = formatNoteCount(item.entry->noteCount) + (item.entry->open ? u"  \u25BE"_s : u"  \u25B8"_s);
+  }
+  if (item.kind == SidebarItemKind::shareHeading && item.share) {
+    const ShareHeadingLook look = shareHeadingLook(*item.share);
+    if (look.chevron) trailing = u"\u203A"_s;
+    // The leading mark, then the faces of the group's people, overlapping.
+    constexpr double kFace = 22;
+    double x = text.left();
+    const double cy = text.center().y();
+    if (look.warning || look.peopleGlyph) {
+      painter->setFont(m_headingFont);
+      painter->setPen((look.warning ? ui.dangerColour() : ui.textFaint).toQColor());
+      painter->drawText(QRectF(x, text.top(), 18, text.height()), Qt::AlignCenter,
+                        look.warning ? u"\u26A0"_s : u"\U0001F465"_s);
+      x += 22;
+    }
+    const QColor ring = ui.surface.toQColor();
+    for (int i = look.shownFaces + (look.overflow > 0 ? 1 : 0) - 1; i >= 0; --i) {
+      // The first face lies on top: drawn last.
+      const QRectF box(x + i * 0.72 * kFace, cy - kFace / 2, kFace, kFace);
+      if (i == look.shownFaces) {
+        paintOverflowCountCircle(*painter, box, u"+"_s + QString::number(look.overflow), ring, ui.fill.toQColor(),
+                                 ui.textSecondary.toQColor());
+        continue;
+      }
+      const ShareHeadingFace &face = look.faces[i];
+      AvatarLook avatar;
+      avatar.name = face.name;
+      avatar.picture = face.image;
+      if (face.paletteIndex) {
+        avatar.ringColour = presencePaletteColour(*face.paletteIndex, ui.isDark());
+        avatar.ringWidth = 2;
+      } else {
+        avatar.ringColour = ring;
+        avatar.ringWidth = 1.5;
+      }
+      painter->setOpacity(face.invited ? 0.55 : 1.0);
+      paintAvatarImage(*painter, box, avatar, ui);
+      painter->setOpacity(1.0);
+    }
+    const int places = look.shownFaces + (look.overflow > 0 ? 1 : 0);
+    if (places > 0) x += (places - 1) * 0.72 * kFace + kFace + 8;
+    text.setLeft(x);
+  }
+  painter->setFont(m_headingFont);
+  if (!trailing.isEmpty()) {
+    painter->setPen(ui.textFaint.toQColor());
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignRight, trailing);
+    text.setRight(text.right() - QFontMetricsF(m_headingFont).horizontalAdvance(trailing) - 8);
+  }
+  painter->setPen((item.kind == SidebarItemKind::groupHeading || item.kind == SidebarItemKind::pinnedHeading
+                       ? ui.textSecondary
+                       : ui.text)
+                      .toQColor());
+  painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(m_headingFont).elidedText(label, Qt::ElideRight, text.width()));
+  painter->restore();
 }
 
 void SidebarNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const {
   const auto *model = qobject_cast<const SidebarNoteRowModel *>(index.model());
-  if (!model) return;
-  const UiTheme &ui = currentUiTheme(option.widget);
-  const SidebarRowTexts &t = model->texts(index.row());
-  const Note &note = model->notes()[index.row()];
-  const SidebarRowContext &context = model->context();
-  const bool selectionMode = context.selectionActive || !context.selection.isEmpty();
-  NoteRowPaint row(note);
-  row.summary = t.summary;
-  row.rowText = t.rowText;
-  row.previewOverride = t.snippet;
-  row.active = index.data(SidebarNoteRowModel::ActiveRole).toBool() && !selectionMode;
-  if (selectionMode) row.checkbox = context.selection.contains(note->id);
-  row.hovered = option.state.testFlag(QStyle::State_MouseOver);
-  row.outlined = !row.active && context.shownIds.contains(note->id);
-  row.pinned = context.pinnedIds.contains(note->id);
-  row.shared = context.isShared && context.isShared(note);
-  row.focused = option.state.testFlag(QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
-  if (context.tagsOf) row.tags = context.tagsOf(note->id);
-  paintNoteRow(*painter, QRectF(option.rect), row, ui);
+  if (!model || index.row() >= model->items().size()) return;
+  const SidebarItem &item = model->items()[index.row()];
+  switch (item.kind) {
+    case SidebarItemKind::row:
+      if (const std::optional<Note> note = model->noteById(item.noteIds.value(0)))
+        paintNote(painter, option, *model, *note, QRectF(option.rect), NoteRowStyle::row, item.showTime,
+                  item.depth * 14);
+      return;
+    case SidebarItemKind::pinnedRow:
+    case SidebarItemKind::cardPair: {
+      const QList<QRectF> cards = model->cardRects(item, QRectF(option.rect));
+      for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (const std::optional<Note> note = model->noteById(item.noteIds[i]))
+          paintNote(painter, option, *model, *note, cards[i], item.style, false, 0);
+      }
+      return;
+    }
+    default:
+      paintHeading(painter, option, *model, item);
+  }
 }
 
 }  // namespace tuvo

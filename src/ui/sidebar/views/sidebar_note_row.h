@@ -3,6 +3,7 @@
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
 #include "ui/sidebar/note_summary_cache.h"
+#include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tag_chips.h"
 
 #include <QAbstractListModel>
@@ -42,33 +43,53 @@ struct SidebarRowContext {
 struct SidebarRowTexts {
   QString title;
   QString rowText;
+  std::optional<QString> shortRowText;  // cards
   NotePreview preview;
   std::optional<QString> snippet;  // around the query's match
   NoteSummary summary;
 };
 
-// The notes of the list as rows. Summaries are made when a row is first drawn and kept per
-// note object, so a rebuild re-summarises only the notes that changed.
+// The list's items (headings, rows, card lines, timeline entries) over the notes of one
+// build. Summaries are made when a note is first drawn and kept per note object, so a rebuild
+// re-summarises only the notes that changed. Hover is kept by key, so it survives rebuilds.
 class SidebarNoteRowModel final : public QAbstractListModel {
   Q_OBJECT
 
 public:
-  enum Role { NoteIdRole = Qt::UserRole + 1, ActiveRole, OpenRole, PinnedRole, SelectedRole };
+  enum Role { NoteIdRole = Qt::UserRole + 1, ActiveRole, OpenRole, PinnedRole, SelectedRole, KindRole, KeyRole };
 
   explicit SidebarNoteRowModel(QObject *parent = nullptr);
 
-  // Resets only when the rows themselves differ; otherwise the rows are repainted.
+  // One plain row per note.
   void setNotes(const QList<Note> &notes, SidebarRowContext context);
+  // Resets only when the items' keys differ; otherwise the items are repainted.
+  void setItems(const QList<Note> &notes, QList<SidebarItem> items, SidebarRowContext context);
 
   [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
   [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
   [[nodiscard]] const QList<Note> &notes() const { return m_notes; }
+  [[nodiscard]] const QList<SidebarItem> &items() const { return m_items; }
   [[nodiscard]] const SidebarRowContext &context() const { return m_context; }
+  // The item that draws the note, or -1.
   [[nodiscard]] int rowOf(const QString &noteId) const { return m_rows.value(noteId, -1); }
+  [[nodiscard]] int rowOfKey(const QString &key) const;
+  [[nodiscard]] std::optional<Note> noteById(const QString &noteId) const;
+  // The texts of the note of a row item; empty for the other items.
   [[nodiscard]] const SidebarRowTexts &texts(int row) const;
+  [[nodiscard]] const SidebarRowTexts &textsOf(const Note &note, NoteRowStyle style = NoteRowStyle::row,
+                                               bool showTime = false) const;
   // Summaries computed so far (the cache's size), for tests of laziness.
   [[nodiscard]] qsizetype summarisedCount() const { return m_cache.size(); }
   [[nodiscard]] const NoteSummaryCache &summaries() const { return m_summaries; }
+
+  // The note under a point of an item's rectangle; empty over headings and gaps.
+  [[nodiscard]] QString noteIdAt(int row, const QRect &itemRect, QPoint pos, double textScale = 1) const;
+  // The rectangle of each note of a card item, in item coordinates.
+  [[nodiscard]] QList<QRectF> cardRects(const SidebarItem &item, const QRectF &itemRect) const;
+
+  void setHover(const QString &key, const QString &noteId);
+  [[nodiscard]] const QString &hoverKey() const { return m_hoverKey; }
+  [[nodiscard]] const QString &hoverNoteId() const { return m_hoverNote; }
 
 private:
   struct Cached {
@@ -79,11 +100,16 @@ private:
   };
 
   QList<Note> m_notes;
+  QHash<QString, qsizetype> m_noteAt;
+  QList<SidebarItem> m_items;
   QHash<QString, int> m_rows;
+  QHash<QString, int> m_keyRows;
   SidebarRowContext m_context;
   mutable QHash<QString, Cached> m_cache;
   mutable NoteSummaryCache m_summaries;
   mutable QString m_cacheDay;  // the row texts name days: a new day makes them stale
+  QString m_hoverKey;
+  QString m_hoverNote;
 };
 
 struct SidebarRowStyle {
@@ -108,12 +134,20 @@ public:
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+  void setTextScale(double scale) { m_textScale = scale; }
 
 private:
+  void paintNote(QPainter *painter, const QStyleOptionViewItem &option, const SidebarNoteRowModel &model,
+                 const Note &note, const QRectF &rect, NoteRowStyle style, bool showTime, int indent) const;
+  void paintHeading(QPainter *painter, const QStyleOptionViewItem &option, const SidebarNoteRowModel &model,
+                    const SidebarItem &item) const;
+
+  double m_textScale = 1;
   SidebarRowStyle m_style;
   QFont m_titleFont;
   QFont m_metaFont;
   QFont m_previewFont;
+  QFont m_headingFont;
 };
 
 }  // namespace tuvo

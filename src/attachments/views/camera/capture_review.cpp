@@ -1,0 +1,144 @@
+#include "attachments/views/camera/capture_review.h"
+
+#include "attachments/images/image_decoding.h"
+#include "attachments/views/camera/camera_pieces.h"
+#include "ui/kit/views/glyph_icon.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+PhotoReview::PhotoReview(QString file, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"camera-photo-review"_s);
+  QFile f(file);
+  if (f.open(QIODevice::ReadOnly) && f.size() <= kMaxImageInputBytes) {
+    const QByteArray bytes = f.readAll();
+    // Decoded to fit the window in device pixels, never enlarged.
+    const QWidget *window = parent ? parent->window() : nullptr;
+    const double ratio = window ? window->devicePixelRatioF() : 1.0;
+    const QSize box(int(std::ceil((window ? window->width() : 1920) * ratio)),
+                    int(std::ceil((window ? window->height() : 1080) * ratio)));
+    std::optional<QSize> target;
+    if (const auto header = readImageHeaderInfo(bytes)) {
+      QSize fitted = header->size;
+      if (fitted.width() > box.width() || fitted.height() > box.height()) fitted.scale(box, Qt::KeepAspectRatio);
+      target = fitted.expandedTo(QSize(1, 1));
+    }
+    if (auto image = decodeForDisplay(bytes, target)) m_picture = *image;
+  }
+}
+
+void PhotoReview::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  if (m_picture.isNull()) {
+    paintGlyph(p, iconImageOff(), QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), QColor(255, 255, 255, 179));
+    return;
+  }
+  QSizeF size = m_picture.size() / m_picture.devicePixelRatio();
+  size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), m_picture);
+}
+
+VideoReview::VideoReview(QString file, QWidget *parent) : QWidget(parent), m_file(std::move(file)) {
+  setObjectName(u"camera-video-review"_s);
+  m_player = new QMediaPlayer(this);
+  connect(m_player, &QMediaPlayer::errorOccurred, this, [this] {
+    m_failed = true;
+    update();
+  });
+  connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::InvalidMedia) m_failed = true;
+    update();
+  });
+  m_player->setSource(QUrl::fromLocalFile(m_file));
+  if (m_player->error() != QMediaPlayer::NoError) m_failed = true;
+}
+
+VideoReview::~VideoReview() {
+  // Stop listening before the player goes.
+  if (m_player) {
+    m_player->disconnect(this);
+    m_player->stop();
+  }
+}
+
+void VideoReview::paintEvent(QPaintEvent *) {
+  if (!m_failed && m_player->error() == QMediaPlayer::NoError) return;
+  QPainter p(this);
+  paintGlyph(p, iconVideo(), QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), QColor(255, 255, 255, 179));
+}
+
+CaptureReview::CaptureReview(CaptureReviewInputs inputs, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"camera-review"_s);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 4, 12, 16);
+  column->setSpacing(12);
+
+  auto *top = new QHBoxLayout;
+  auto *close = new CameraTopButton(this);
+  close->setObjectName(u"camera-close"_s);
+  close->set(u"Close camera"_s, iconClose(), inputs.close, false);
+  m_title = new QLabel(inputs.isVideo ? u"Review video"_s : u"Review photo"_s, this);
+  m_title->setStyleSheet(u"color:white;font-size:16px"_s);
+  m_title->setAlignment(Qt::AlignCenter);
+  top->addWidget(close);
+  top->addWidget(m_title, 1);
+  top->addSpacing(40);
+  column->addLayout(top);
+
+  if (inputs.isVideo) m_capture = new VideoReview(inputs.file, this);
+  else m_capture = new PhotoReview(inputs.file, this);
+  column->addWidget(m_capture, 1);
+
+  if (inputs.note) {
+    auto *noteRow = new QWidget(this);
+    noteRow->setObjectName(u"camera-review-note"_s);
+    auto *row = new QHBoxLayout(noteRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new GlyphIcon(iconInfoCircle(), 18, QColor(255, 255, 255, 179), noteRow), 0, Qt::AlignTop);
+    auto *note = new QLabel(*inputs.note, noteRow);
+    note->setObjectName(u"camera-review-note-text"_s);
+    note->setWordWrap(true);
+    note->setStyleSheet(u"color:white;font-size:14px"_s);
+    row->addWidget(note, 1);
+    column->addWidget(noteRow);
+  }
+
+  auto *buttons = new QHBoxLayout;
+  buttons->setSpacing(14);
+  auto *retake = new QPushButton(u"Retake"_s, this);
+  retake->setObjectName(u"camera-retake"_s);
+  retake->setFixedHeight(52);
+  retake->setStyleSheet(u"QPushButton{color:white;background:transparent;border:1px solid white;border-radius:26px}"_s);
+  connect(retake, &QPushButton::clicked, this, [f = inputs.retake] {
+    if (f) f();
+  });
+  auto *use = new QPushButton(inputs.isVideo ? u"Use video"_s : u"Use photo"_s, this);
+  use->setObjectName(inputs.isVideo ? u"camera-use-video"_s : u"camera-use-photo"_s);
+  use->setFixedHeight(52);
+  use->setStyleSheet(u"QPushButton{color:#111;background:#f2f2f2;border:none;border-radius:26px}"
+                     u"QPushButton:disabled{color:#777;background:#9a9a9a}"_s);
+  use->setEnabled(inputs.useAllowed);
+  connect(use, &QPushButton::clicked, this, [f = inputs.use] {
+    if (f) f();
+  });
+  buttons->addWidget(retake, 1);
+  buttons->addWidget(use, 1);
+  column->addLayout(buttons);
+}
+
+QString CaptureReview::title() const { return m_title->text(); }
+
+}  // namespace tuvo

@@ -1,0 +1,372 @@
+#include "tasks/views/tasks_sidebar.h"
+
+#include "tasks/views/tasks_screen_rules.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/glyph_icon.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tuvo {
+
+namespace {
+
+constexpr const char *kHowTasksWorksLines[] = {
+    "Today has one list. New tasks join the end.",
+    "To choose, Tasks shows two at a time. Pick the more important one with ← or →, and the next one comes in.",
+    "Your last pick becomes Do now, and earlier picks wait in Up next. Not finished sends a task to the end of the "
+    "list.",
+    "A task left alone for two weeks asks if you still want it.",
+};
+
+// The small square before each line of the card.
+class HowBullet final : public QWidget {
+public:
+  HowBullet(const Colour &colour, QWidget *parent) : QWidget(parent), m_colour(colour) { setFixedSize(4, 11); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 7, 4, 4), 2, 2);
+    painter.fillPath(path, m_colour.toQColor());
+  }
+
+private:
+  Colour m_colour;
+};
+
+}  // namespace
+
+TaskFilterRow::TaskFilterRow(const TaskViewEnv &env, const TaskFilterChoice &choice, bool selected,
+                             std::function<void()> onTap, QWidget *parent)
+    : TaskSurface(parent), m_env(env), m_selected(selected) {
+  setObjectName(taskFilterRowKey(choice));
+  setAccessibleRole(QAccessible::Button);
+  setAccessibleName(choice.label);
+  setCheckState(selected);
+  setOnTap(std::move(onTap));
+  setTabFocusable(true);
+  setFixedHeight(32);
+  const TaskThemeRoles &theme = env.theme;
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 0, 14, 0);
+  row->setSpacing(10);
+  auto *slot = new QWidget(this);
+  slot->setFixedSize(16, 16);
+  auto *slotLayout = new QHBoxLayout(slot);
+  slotLayout->setContentsMargins(0, 0, 0, 0);
+  if (choice.isNoNote) {
+    slotLayout->addWidget(new NoteTagSquare(env, std::nullopt, 8, slot), 0, Qt::AlignCenter);
+  } else if (choice.note) {
+    slotLayout->addWidget(new NoteTagSquare(env, choice.note, 8, slot), 0, Qt::AlignCenter);
+  } else {
+    const Colour colour = selected ? theme.primaryText : theme.tertiaryText;
+    slotLayout->addWidget(
+        new GlyphIcon(choice.filter.done ? iconTick() : iconListBulleted(), 16, colour.toQColor(), slot), 0,
+        Qt::AlignCenter);
+  }
+  row->addWidget(slot);
+  m_label = new TaskText(choice.label, taskTextStyle(theme.primaryText, 13, 18), env.s(), 2, this);
+  m_label->setShrinks(true);
+  row->addWidget(m_label, 1);
+  TextStyle countStyle = taskTextStyle(selected ? theme.secondaryText : theme.tertiaryText, 12, 16);
+  countStyle.features = {FontFeature{QStringLiteral("tnum"), 1}};
+  m_count = new TaskText(QString::number(choice.count), countStyle, env.s(), 1, this);
+  m_count->setObjectName(QStringLiteral("tasks-filter-count"));
+  row->addWidget(m_count);
+}
+
+void TaskFilterRow::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 6, 6);
+  if (m_selected) painter.fillPath(path, m_env.theme.selectedFill.toQColor());
+  if (isHovered()) painter.fillPath(path, m_env.theme.hoverFill(Colour::transparent()).toQColor());
+  if (hasFocus()) paintTaskFocusRing(painter, QRectF(rect()), 6, m_env.palette.focusRing);
+}
+
+HowTasksWorksCard::HowTasksWorksCard(const TaskViewEnv &env, std::function<void()> onGotIt, bool popover,
+                                     QWidget *parent)
+    : QWidget(parent), m_env(env), m_popover(popover) {
+  setObjectName(popover ? QStringLiteral("tasks-method-card") : QStringLiteral("tasks-how-it-works"));
+  if (popover) setFixedWidth(316);
+  const TaskThemeRoles &theme = env.theme;
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 14, 16, 14);
+  column->setSpacing(6);
+  auto *title = new TaskText(QStringLiteral("How Tasks works"), taskTextStyle(theme.primaryText, 13, 18, 500), env.s(),
+                             1, this);
+  title->setAccessibleRole(QAccessible::Heading);
+  column->addWidget(title);
+  column->addSpacing(2);
+  for (const char *line : kHowTasksWorksLines) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new HowBullet(theme.accent, this), 0, Qt::AlignTop);
+    auto *text = new TaskText(QString::fromUtf8(line), taskTextStyle(theme.secondaryText, 12, 18), env.s(), 20, this);
+    row->addWidget(text, 1);
+    column->addLayout(row);
+  }
+  if (onGotIt) {
+    column->addSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *label = new TaskText(QStringLiteral("Got it"), taskTextStyle(theme.primaryText, 12, 16, 460), env.s());
+    m_gotIt = new TaskPillButton(env, QStringLiteral("Got it"), std::move(onGotIt), {label}, env.palette.buttonFill,
+                                 {24, 24, 5, 10}, this);
+    m_gotIt->setObjectName(QStringLiteral("tasks-got-it"));
+    row->addWidget(m_gotIt);
+    column->addLayout(row);
+  }
+}
+
+void HowTasksWorksCard::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath path;
+  path.addRoundedRect(box, 12, 12);
+  painter.fillPath(path, m_env.palette.inlineCardFill.toQColor());
+  painter.setPen(QPen(m_env.palette.border.toQColor(), 1));
+  painter.drawPath(path);
+}
+
+void HowTasksWorksCard::enterEvent(QEnterEvent *event) {
+  QWidget::enterEvent(event);
+  emit hoverChanged(true);
+}
+
+void HowTasksWorksCard::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  emit hoverChanged(false);
+}
+
+TasksMethodFooter::TasksMethodFooter(const TaskViewEnv &env, Scheduler *scheduler, QWidget *parent)
+    : QWidget(parent), m_env(env), m_scheduler(scheduler ? *scheduler : QtScheduler::instance()) {
+  setObjectName(QStringLiteral("tasks-method-line"));
+  setFocusPolicy(Qt::StrongFocus);
+  setFixedHeight(44 + 8);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(20, 0, 20, 8);
+  row->setSpacing(6);
+  m_label = new TaskText(QStringLiteral("One list, two tasks at a time"),
+                         taskTextStyle(env.theme.tertiaryText, 12, 16), env.s(), 1, this);
+  row->addWidget(m_label, 0, Qt::AlignVCenter);
+  m_info = new GlyphIcon(iconInfoCircle(), 14, env.theme.tertiaryText.toQColor(), this);
+  row->addWidget(m_info, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+}
+
+TasksMethodFooter::~TasksMethodFooter() {
+  if (HowTasksWorksCard *card = m_card.data()) card->deleteLater();
+}
+
+bool TasksMethodFooter::popoverShown() const {
+  const HowTasksWorksCard *card = m_card.data();
+  return card && card->isVisible();
+}
+
+void TasksMethodFooter::setLineHovered(bool hovered) {
+  m_lineHovered = hovered;
+  changed();
+}
+
+void TasksMethodFooter::setCardHovered(bool hovered) {
+  m_cardHovered = hovered;
+  changed();
+}
+
+void TasksMethodFooter::enterEvent(QEnterEvent *event) {
+  QWidget::enterEvent(event);
+  setLineHovered(true);
+}
+
+void TasksMethodFooter::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  setLineHovered(false);
+}
+
+void TasksMethodFooter::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  m_focused = true;
+  changed();
+}
+
+void TasksMethodFooter::focusOutEvent(QFocusEvent *event) {
+  QWidget::focusOutEvent(event);
+  m_focused = false;
+  changed();
+}
+
+void TasksMethodFooter::changed() {
+  m_hide.cancel();
+  if (!m_lineHovered && !m_cardHovered && !m_focused) {
+    m_hide = m_scheduler.schedule(kHideDelay, this, [this] {
+      HowTasksWorksCard *card = m_card.data();
+      if (card && card->isVisible()) {
+        card->hide();
+        restyle();
+      }
+    });
+    return;
+  }
+  showPopover();
+}
+
+void TasksMethodFooter::showPopover() {
+  QWidget *overlay = window();
+  HowTasksWorksCard *card = m_card.data();
+  if (!card) {
+    card = new HowTasksWorksCard(m_env, {}, true, overlay);
+    m_card = card;
+    connect(card, &HowTasksWorksCard::hoverChanged, this, [this](bool hovered) { setCardHovered(hovered); });
+  }
+  card->adjustSize();
+  const QPoint lineTopLeft = mapTo(overlay, QPoint(0, 0));
+  card->move(lineTopLeft.x() - 12, lineTopLeft.y() - 4 - card->height());
+  card->show();
+  card->raise();
+  restyle();
+}
+
+void TasksMethodFooter::restyle() {
+  const Colour colour = popoverShown() ? m_env.theme.secondaryText : m_env.theme.tertiaryText;
+  m_label->setColour(colour);
+  m_info->setColour(colour.toQColor());
+}
+
+void TasksMethodFooter::paintEvent(QPaintEvent *) {
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintTaskFocusRing(painter, QRectF(rect()).adjusted(12, 4, -12, -12), 6, m_env.palette.focusRing);
+}
+
+TasksSidebar::TasksSidebar(const TaskViewEnv &env, QWidget *header, Scheduler *scheduler, QWidget *parent)
+    : QWidget(parent), m_env(env) {
+  setObjectName(QStringLiteral("tasks-sidebar"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (header) {
+    header->setParent(this);
+    column->addWidget(header);
+  }
+  auto *scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  m_list = new QWidget(scroll);
+  m_list->setObjectName(QStringLiteral("tasks-filters"));
+  m_listLayout = new QVBoxLayout(m_list);
+  m_listLayout->setContentsMargins(8, 0, 8, 12);
+  m_listLayout->setSpacing(0);
+  scroll->setWidget(m_list);
+  column->addWidget(scroll, 1);
+  m_cardSlot = new QWidget(this);
+  auto *cardLayout = new QVBoxLayout(m_cardSlot);
+  cardLayout->setContentsMargins(12, 0, 12, 4);
+  column->addWidget(m_cardSlot);
+  m_footer = new TasksMethodFooter(env, scheduler, this);
+  column->addWidget(m_footer);
+}
+
+void TasksSidebar::setInputs(TasksSidebarInputs inputs) {
+  while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+    if (QWidget *w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  // The search row.
+  {
+    auto *search = new TaskSurface(m_list);
+    search->setObjectName(QStringLiteral("tasks-search"));
+    search->setAccessibleRole(QAccessible::Button);
+    search->setAccessibleName(inputs.searchLabel);
+    search->setOnTap(inputs.onSearch);
+    search->setTabFocusable(true);
+    search->setFixedHeight(32);
+    auto *row = new QHBoxLayout(search);
+    row->setContentsMargins(10, 0, 14, 0);
+    row->setSpacing(10);
+    row->addWidget(new GlyphIcon(iconSearch(), 16, m_env.theme.tertiaryText.toQColor(), search));
+    row->addWidget(new TaskText(inputs.searchLabel, taskTextStyle(m_env.theme.secondaryText, 13, 18), m_env.s(), 1,
+                                search),
+                   1);
+    if (!inputs.searchShortcut.isEmpty())
+      row->addWidget(new TaskText(inputs.searchShortcut, keyHintTextStyle(m_env.palette.mutedText), m_env.s(), 1,
+                                  search));
+    m_listLayout->addWidget(search);
+    m_listLayout->addSpacing(4);
+  }
+  const QList<TaskFilterChoice> choices = inputs.taskList.filterChoices(inputs.labelOf, inputs.items);
+  for (qsizetype i = 0; i < choices.size(); ++i) {
+    const TaskFilterChoice &choice = choices[i];
+    if (i == 2) {
+      auto *label = new QWidget(m_list);
+      label->setObjectName(QStringLiteral("tasks-from-notes"));
+      label->setFixedHeight(36);
+      auto *labelLayout = new QVBoxLayout(label);
+      labelLayout->setContentsMargins(10, 0, 0, 6);
+      labelLayout->addStretch(1);
+      labelLayout->addWidget(new TaskText(QStringLiteral("From notes"), taskTextStyle(m_env.theme.tertiaryText, 12, 16),
+                                          m_env.s(), 1, label));
+      m_listLayout->addWidget(label);
+    }
+    const TaskFilter filter = choice.filter;
+    m_listLayout->addWidget(new TaskFilterRow(m_env, choice, taskFilterRowSelected(choice, inputs.activeFilter),
+                                              [select = inputs.onSelect, filter] {
+                                                if (select) select(filter);
+                                              },
+                                              m_list));
+    m_listLayout->addSpacing(2);
+  }
+  m_listLayout->addStretch(1);
+  HowTasksWorksCard *card = m_card.data();
+  if (inputs.onGotIt && !card) {
+    card = new HowTasksWorksCard(m_env, inputs.onGotIt, false, m_cardSlot);
+    m_card = card;
+    m_cardSlot->layout()->addWidget(card);
+  } else if (!inputs.onGotIt && card) {
+    card->deleteLater();
+    card = nullptr;
+    m_card = nullptr;
+  }
+  m_cardSlot->setVisible(card != nullptr);
+}
+
+QList<TaskFilterRow *> TasksSidebar::rows() const {
+  QList<TaskFilterRow *> out;
+  for (TaskFilterRow *row : m_list->findChildren<TaskFilterRow *>(Qt::FindDirectChildrenOnly))
+    if (!row->property("_q_deleted").toBool()) out.append(row);
+  return out;
+}
+
+TaskFilterRow *TasksSidebar::row(const QString &key) const {
+  for (int i = 0; i < m_listLayout->count(); ++i)
+    if (auto *row = qobject_cast<TaskFilterRow *>(m_listLayout->itemAt(i)->widget()); row && row->objectName() == key)
+      return row;
+  return nullptr;
+}
+
+QWidget *TasksSidebar::fromNotesLabel() const {
+  for (int i = 0; i < m_listLayout->count(); ++i)
+    if (QWidget *w = m_listLayout->itemAt(i)->widget(); w && w->objectName() == QLatin1String("tasks-from-notes"))
+      return w;
+  return nullptr;
+}
+
+void TasksSidebar::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), m_env.theme.background.toQColor());
+  painter.fillRect(rect(), m_env.theme.sidebarFill.toQColor());
+}
+
+}  // namespace tuvo

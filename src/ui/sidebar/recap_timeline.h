@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/observable.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tuvo {
+
+enum class RecapPeriodKind { day, week, month, year };
+[[nodiscard]] QString recapPeriodKindName(RecapPeriodKind kind);
+
+// A day, week, month or year of the timeline, named by its first day.
+struct RecapPeriod {
+  RecapPeriodKind kind = RecapPeriodKind::day;
+  QDate first;
+  friend bool operator==(const RecapPeriod &, const RecapPeriod &) = default;
+};
+[[nodiscard]] inline size_t qHash(const RecapPeriod &p, size_t seed = 0) {
+  return ::qHash(p.first.toJulianDay(), seed) ^ size_t(p.kind);
+}
+// "day-2025-3-7": kind, year, month and day of the first day, without leading zeros.
+[[nodiscard]] QString recapPeriodKey(const RecapPeriod &period);
+
+// A period card's name: "3–9 Mar" or "28 Feb – 6 Mar" for a week, "March", "2024".
+[[nodiscard]] QString recapPeriodLabel(const RecapPeriod &period);
+
+// One entry of the recap timeline, in the schedule's order.
+struct RecapTimelineEntry {
+  enum class Kind { day, periodCard, earlier };
+  Kind kind = Kind::day;
+  std::optional<RecapPeriod> period;  // none only for "Earlier years"
+  int depth = 0;
+  bool hasRecap = false;
+  QStringList noteIds;  // a day's notes
+  int noteCount = 0;    // a card's
+  bool open = false;    // a card's
+};
+
+// The schedule of recaps over all notes: its timeline for a set of opened periods.
+class RecapSchedule {
+public:
+  virtual ~RecapSchedule() = default;
+  [[nodiscard]] virtual QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const = 0;
+  // The innermost closed-by-default period that holds the note's day, or none.
+  [[nodiscard]] virtual std::optional<RecapPeriod> periodHolding(const QString &noteId) const = 0;
+  [[nodiscard]] virtual bool canMakeRecaps() const = 0;
+};
+
+// The opened periods; toggling notifies, so the timeline is built again.
+class RecapFoldState final : public Observable {
+  Q_OBJECT
+
+public:
+  using Observable::Observable;
+  [[nodiscard]] const QSet<RecapPeriod> &opened() const { return m_opened; }
+  [[nodiscard]] bool isOpen(const RecapPeriod &period) const { return m_opened.contains(period); }
+  void toggle(const RecapPeriod &period);
+  // Opens quietly: asked while the list is being built.
+  void openWithoutNotice(const RecapPeriod &period) { m_opened.insert(period); }
+
+private:
+  QSet<RecapPeriod> m_opened;
+};
+
+}  // namespace tuvo

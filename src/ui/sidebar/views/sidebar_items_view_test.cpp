@@ -1,0 +1,161 @@
+// The notes list's items in a widget: pinned cards, shared groups with their faces, the recap
+// timeline, and the clicks on headings and period cards.
+#include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/sidebar.h"
+#include "ui/theme/theme_palettes.h"
+#include "ui/theme/toolkit_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+constexpr qint64 kNowMs = 1'800'000'000'000;
+
+Note itemNote(const QString &id, qint64 hoursAgo = 0, std::optional<QString> space = {}) {
+  NoteData d;
+  d.id = id;
+  d.body = u"Note "_s + id + u"\nsecond line"_s;
+  d.updatedAt = Instant::fromMillis(kNowMs - hoursAgo * 3'600'000);
+  d.createdAt = d.updatedAt;
+  d.spaceId = std::move(space);
+  return Note(std::move(d));
+}
+
+class GroupSharing final : public SidebarSharing {
+public:
+  std::optional<sharing::Space> spaceOfNote(const Note &n) const override {
+    if (!n->spaceId) return std::nullopt;
+    sharing::Space s;
+    s.id = *n->spaceId;
+    s.kind = sharing::SpaceKind::team;
+    return s;
+  }
+  bool canEditNote(const Note &) const override { return true; }
+  bool canManageNote(const Note &) const override { return true; }
+  NoteOwnership noteOwnership(const Note &n) const override {
+    return n->spaceId ? NoteOwnership::theirs : NoteOwnership::mine;
+  }
+  std::optional<ShareGroup> shareGroupOf(const Note &n) const override {
+    if (!n->spaceId) return std::nullopt;
+    ShareGroup g{ShareGroupKind::from, {}};
+    for (const char *name : {"Ann Lee", "Bo Chen", "Cyrus Day", "Dana Ek", "Eve Fox"}) {
+      const QString first = QString::fromUtf8(name).section(u' ', 0, 0).toLower();
+      g.people.append({first + u"@x.org"_s, QString::fromUtf8(name), u"u-"_s + first, {}});
+    }
+    return g;
+  }
+  bool hasTrustWarnings(const QString &) const override { return false; }
+  QString spaceLabel(const sharing::Space &) const override { return u"Team"_s; }
+};
+
+class SidebarItemsViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    config.rows.now = Instant::fromMillis(kNowMs);
+    config.rows.inTimeZone = [](Instant at) { return at.toDateTime().toUTC(); };
+    config.openNote = [this](const QString &id) { calls << u"open "_s + id; };
+    config.previewNote = [this](const QString &id) { calls << u"preview "_s + id; };
+    config.showPinnedOnly = [this](bool on) { calls << (on ? u"pinned on"_s : u"pinned off"_s); };
+    config.showSharingSettings = [this](const QString &email) { calls << u"sharing "_s + email; };
+  }
+  Sidebar *show(int width = 400) {
+    auto *sidebar = new Sidebar(config, &window);
+    window.resize(width, 700);
+    sidebar->resize(window.size());
+    window.show();
+    QCoreApplication::processEvents();
+    sidebar->setConfig(config);  // the width is known now
+    QCoreApplication::processEvents();
+    return sidebar;
+  }
+  void clickItem(Sidebar *sidebar, const QString &key, QPoint offset = {}) {
+    NotesListView *list = sidebar->list();
+    const int row = sidebar->rows()->rowOfKey(key);
+    ASSERT_GE(row, 0) << key.toStdString();
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, offset.isNull() ? rect.center() : rect.topLeft() + offset);
+  }
+
+  QWidget window;
+  SidebarConfig config;
+  QStringList calls;
+};
+
+TEST_F(SidebarItemsViewTest, PinnedCardsOpenAndViewAllShowsThePinnedList) {
+  for (int i = 0; i < 5; ++i) config.notes.append(itemNote(u"p%1"_s.arg(i), i));
+  config.notes.append(itemNote(u"plain"_s, 30));
+  config.rows.pinnedIds = {u"p0"_s, u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s};
+  Sidebar *sidebar = show(400);
+  ASSERT_EQ(sidebar->model().pinnedColumns(), 2);
+  EXPECT_EQ(sidebar->visibleNoteIds(), (QStringList{u"p0"_s, u"p1"_s, u"plain"_s}));
+  NotesListView *list = sidebar->list();
+  const int row = sidebar->rows()->rowOfKey(u"desktop-pinned-row"_s);
+  ASSERT_GE(row, 0);
+  const QRect rect = list->visualRect(list->model()->index(row, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 40, rect.center().y()));
+  EXPECT_EQ(calls, QStringList{u"open p1"_s}) << "the second card of the row";
+  calls.clear();
+  clickItem(sidebar, u"sidebar-pinned-heading"_s);
+  EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+
+  window.resize(700, 700);
+  sidebar->resize(window.size());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sidebar->model().pinnedColumns(), 4) << "a wider list shows more cards";
+}
+
+TEST_F(SidebarItemsViewTest, SharedGroupsDrawFacesAndOpenTheirSharing) {
+  GroupSharing sharing;
+  config.notes = {itemNote(u"s1"_s, 1, u"team"_s), itemNote(u"s2"_s, 2, u"team"_s), itemNote(u"s3"_s, 3, u"team"_s)};
+  config.sharing = &sharing;
+  config.sharedTab = true;
+  Sidebar *sidebar = show(360);
+  EXPECT_TRUE(sidebar->model().gridMode());
+  const QString key = u"share-group-from:ann@x.org+bo@x.org+cyrus@x.org+dana@x.org+eve@x.org"_s;
+  const int row = sidebar->rows()->rowOfKey(key);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(sidebar->rows()->index(row).data(Qt::AccessibleTextRole).toString(), u"From Ann Lee, Bo Chen, Cyrus, Dana, Eve Fox"_s);
+  clickItem(sidebar, key);
+  EXPECT_EQ(calls, QStringList{u"sharing ann@x.org"_s});
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-shared.png"_s);
+}
+
+class TwoDays final : public RecapSchedule {
+public:
+  RecapPeriod week{RecapPeriodKind::week, QDate(2026, 12, 28)};
+  QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
+    using K = RecapTimelineEntry::Kind;
+    const QDate today = Instant::fromMillis(kNowMs).toDateTime().toUTC().date();
+    QList<RecapTimelineEntry> out{{K::day, RecapPeriod{RecapPeriodKind::day, today}, 0, false, {u"a"_s}, 0, false},
+                                  {K::periodCard, week, 0, false, {}, 1, opened.contains(week)}};
+    if (opened.contains(week))
+      out.append({K::day, RecapPeriod{RecapPeriodKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
+    return out;
+  }
+  std::optional<RecapPeriod> periodHolding(const QString &) const override { return std::nullopt; }
+  bool canMakeRecaps() const override { return false; }
+};
+
+TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
+  RecapFoldState fold;
+  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 20)};
+  config.timeline = SidebarTimelineInput{std::make_shared<TwoDays>(), &fold};
+  Sidebar *sidebar = show();
+  EXPECT_EQ(sidebar->visibleNoteIds(), QStringList{u"a"_s});
+  clickItem(sidebar, u"recap-card-week-2026-12-28"_s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sidebar->visibleNoteIds(), (QStringList{u"a"_s, u"b"_s})) << "the fold state rebuilt the list";
+  EXPECT_GE(sidebar->rows()->rowOfKey(u"recap-heading-day-2026-12-28"_s), 0);
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-timeline.png"_s);
+}
+
+}  // namespace
+}  // namespace tuvo
