@@ -5,6 +5,8 @@
 #include "account/hidden/views/hidden_pin_dialogs.h"
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
+#include "app/app_attachment_transfer.h"
+#include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
 #include "app/app_voice_services.h"
@@ -29,6 +31,9 @@
 #include "voice/voice_settings.h"
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
+#include "app/views/app_importer.h"
+#include "attachments/file_handoff.h"
+#include "attachments/views/file_attachment_menu.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/window_home_dialogs.h"
 #include "calc/notes/calc_environment.h"
@@ -47,6 +52,7 @@
 #include "ui/home/workspace_task_comparison.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
+#include "platform/rich_clipboard_channel.h"
 #include "settings/app_settings.h"
 #include "settings/window_placement.h"
 #include "store/json_file_store.h"
@@ -69,6 +75,7 @@
 #include "ui/home/views/note_day_scope.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/import_dialog.h"
 #include "ui/home/views/note_pane_editors.h"
 #include "ui/home/views/workspace_attention.h"
 #include "ui/home/views/tasks_page.h"
@@ -81,6 +88,9 @@
 #include "ui/settings/views/settings_page.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QPromise>
 #include <QHash>
 #include <QPointer>
@@ -98,6 +108,23 @@
 namespace tuvo {
 
 namespace {
+
+QCoro::Task<std::optional<QByteArray>> entryFetchAttachment(RootAttachmentTransfer *transfer, QString hash) {
+  QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
+  co_return co_await fetching;
+}
+
+QCoro::Task<std::optional<QString>> entrySaveLocation(std::function<std::optional<QString>(const QString &)> choose,
+                                                      QString suggestedName) {
+  co_return choose(suggestedName);
+}
+
+// The system's save dialog over the window, starting in the home folder with the name given.
+std::optional<QString> entryAskSaveLocation(QWidget *window, const QString &suggestedName) {
+  const QString chosen = QFileDialog::getSaveFileName(window, QStringLiteral("Save a copy"),
+                                                      QDir::home().filePath(suggestedName));
+  return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
 
 // The consent question after a recording, over the window; none when there is no window.
 QCoro::Task<std::optional<bool>> askConsentOver(QPointer<QWidget> window) {
@@ -268,6 +295,9 @@ struct AppEntry::Home {
   std::unique_ptr<SaveIndicator> saveIndicator;
   QPointer<HomeWorkspaceView> view;
   std::unique_ptr<NotePaneEditors> paneEditors;
+  std::unique_ptr<AppHomeSession> session;
+  std::unique_ptr<FileAttachmentMenu> fileMenu;
+  std::unique_ptr<QtRichClipboardChannel> clipboard;
   std::unique_ptr<HomeWorkspace> workspace;
 };
 
@@ -297,12 +327,38 @@ AppEntry::~AppEntry() {
   }
   m_window.reset();
   m_home.reset();
+  m_transferParts.reset();
   m_root.reset();
+}
+
+FileHandoff AppEntry::fileHandoff() const {
+  FileHandoff handoff;
+  handoff.store = m_voiceServices ? &m_voiceServices->blobs() : nullptr;
+  if (RootAttachmentTransfer *transfer = attachmentTransfer()) {
+    handoff.fetch = [transfer](QString hash) { return entryFetchAttachment(transfer, std::move(hash)); };
+  }
+  handoff.openUrl = m_options.openUrl ? m_options.openUrl : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  std::function<std::optional<QString>(const QString &)> choose = m_options.chooseSaveLocation;
+  if (!choose) {
+    choose = [window = QPointer<QWidget>(m_window.get())](const QString &name) {
+      return entryAskSaveLocation(window.data(), name);
+    };
+  }
+  handoff.saveFileAs = [choose](QString name) { return entrySaveLocation(choose, std::move(name)); };
+  if (m_options.scheduler) handoff.clock = &m_options.scheduler->clock();
+  return handoff;
+}
+
+RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
+  if (RootSession *session = m_options.services.session) return session->attachmentTransfer();
+  return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
 
 SaveIndicator *AppEntry::saveIndicator() const { return m_home ? m_home->saveIndicator.get() : nullptr; }
+
+AppHomeSession *AppEntry::homeSession() const { return m_home ? m_home->session.get() : nullptr; }
 
 HomeWorkspaceView *AppEntry::homeView() const {
   return m_home ? m_home->view.data() : nullptr;
@@ -350,10 +406,7 @@ QFuture<void> AppEntry::start() {
                                      ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                      : m_options.folder;
     voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
-    voiceOptions.transfer = [this]() -> RootAttachmentTransfer * {
-      RootSession *session = m_options.services.session;
-      return session ? session->attachmentTransfer() : nullptr;
-    };
+    voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
@@ -495,6 +548,13 @@ SettingsPageInputs AppEntry::settingsInputs() {
   in.updatePending = [this] { return m_updates && m_updates->hasUpdate(); };
   in.updates = m_updatesForSettings.get();
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
+  in.importNotes = [this](QWidget *context) {
+    if (!m_options.importer) {
+      if (!m_importer) m_importer = std::make_unique<AppImporter>();
+      m_options.importer = m_importer.get();
+    }
+    importNotes(context, *m_options.importer);
+  };
   return in;
 }
 
@@ -551,6 +611,18 @@ void AppEntry::buildHome() {
     h.hidden.keychain = std::make_unique<KeychainSecureStorage>();
     keyring = h.hidden.keychain.get();
   }
+  if (!m_options.services.session && m_voiceServices) {
+    AppAttachmentTransferOptions transfer;
+    transfer.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    transfer.store = &m_voiceServices->blobs();
+    transfer.notes = m_notes.get();
+    transfer.clock = &scheduler.clock();
+    try {
+      m_transferParts = std::make_unique<AppTransferParts>(*keyring, *m_syncState, std::move(transfer));
+    } catch (const std::exception &e) {
+      logFailure(QStringLiteral("no attachment downloads: "), e);
+    }
+  }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);
   h.hidden.lock = std::make_unique<HiddenNotesLock>(*h.hidden.store, *h.hidden.authenticator, scheduler.clock());
@@ -561,6 +633,8 @@ void AppEntry::buildHome() {
   };
   ports.typingInTextInput = [] { return typingInPlainTextInput(); };
   ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
+  h.session = std::make_unique<AppHomeSession>([this] { openSettings(QStringLiteral("account")); });
+  ports.session = h.session.get();
   LaunchIntent intent;  // the root always starts with open
   ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) {
     openSettings(section, rowKey);
@@ -569,6 +643,7 @@ void AppEntry::buildHome() {
   connect(m_notes.get(), &Observable::changed, h.workspace.get(), [this] {
     if (m_home && m_home->workspace) m_home->workspace->onNotesChanged();
   });
+  connect(h.session.get(), &Observable::changed, h.workspace.get(), &HomeWorkspace::sessionChanged);
   HomeViewServices services;
   services.library = h.library.get();
   services.editors = m_options.editors;
@@ -582,6 +657,16 @@ void AppEntry::buildHome() {
       editorOptions.context.calculator = calc->calculator();
     }
     editorOptions.savePending = [indicator = h.saveIndicator.get()] { indicator->beginSaving(); };
+    if (m_voiceServices) {
+      h.fileMenu = std::make_unique<FileAttachmentMenu>([this] { return fileHandoff(); });
+      editorOptions.context.fileAttachmentMenu = [menu = h.fileMenu.get()](QWidget *over, const Attachment &file,
+                                                                           QPoint at, std::function<void()> remove) {
+        menu->show(over, file, at, {{}, {}, std::move(remove)});
+      };
+      h.clipboard = std::make_unique<QtRichClipboardChannel>();
+      editorOptions.context.attachmentStore = &m_voiceServices->blobs();
+      editorOptions.context.richClipboard = h.clipboard.get();
+    }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {

@@ -16,7 +16,9 @@
 namespace tuvo {
 
 class AppRoot;
+class AppHomeSession;
 class AppSettings;
+struct AppTransferParts;
 class AppVoiceServices;
 class AppVoiceRecorder;
 class AppShellView;
@@ -29,6 +31,8 @@ class LinkRouter;
 class QtPanelHost;
 class MenuBarPanelChannel;
 class FolderStore;
+class HomeImporter;
+struct FileHandoff;
 class HomeWorkspace;
 class HomeWorkspaceView;
 class JsonFileStore;
@@ -73,8 +77,14 @@ struct AppEntryOptions {
   // Where the update check, the changelog and the rates fetch from; ServiceEndpoints::current()
   // when none.
   std::optional<ServiceEndpoints> endpoints;
-  // Opens addresses in the browser for the About section; the desktop's opener when empty.
+  // Picks and reads export archives for the settings page's import; the file chooser when null.
+  HomeImporter *importer = nullptr;
+  // Opens addresses in the browser for the About section, and opened copies of file
+  // attachments; the desktop's opener when empty.
   std::function<bool(const QUrl &)> openUrl;
+  // Where a copy of a file attachment is saved, given its name; none when the person closed
+  // the dialog. The system's save dialog when empty.
+  std::function<std::optional<QString>(const QString &suggestedName)> chooseSaveLocation;
 };
 
 // The composition root of the application: builds every long-lived store on the one
@@ -125,6 +135,18 @@ public:
   [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
+  // The session states the workspace shows, filled by a stand-in until the account session
+  // exists; null before the home is built.
+  [[nodiscard]] AppHomeSession *homeSession() const;
+  // The attachment transfer of the signed-in account: the session's, or until the session
+  // builds one the root's own over the stored token; null while nobody is signed in.
+  [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
+  // Opening and saving file attachments: the blob store, the transfer's download while
+  // someone is signed in, the desktop's opener and the save dialog.
+  [[nodiscard]] FileHandoff fileHandoff() const;
+  // The root's own transfer and the session it reads; null when a session was given.
+  [[nodiscard]] AppTransferParts *transferParts() const { return m_transferParts.get(); }
+  [[nodiscard]] SyncState &syncState() const { return *m_syncState; }
   // Follows the settings file's writes and the edits; null before the home is built.
   [[nodiscard]] SaveIndicator *saveIndicator() const;
 
@@ -155,6 +177,8 @@ private:
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
   std::unique_ptr<SyncState> m_syncState;
+  std::unique_ptr<AppTransferParts> m_transferParts;
+  std::unique_ptr<HomeImporter> m_importer;
   std::unique_ptr<TaskTracker> m_tasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;

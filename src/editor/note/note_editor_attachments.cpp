@@ -298,6 +298,32 @@ void NoteEditorCore::insertAttachmentsAtCaret(const Attachment &attachment) {
   setValue(EditorTextValue::withCaret(text, offset + block.size()));
 }
 
+void NoteEditorCore::replaceRich(qsizetype start, qsizetype end, const QString &text, const QList<FormatSpan> &spans,
+                                 const QList<Attachment> &attachments) {
+  if (!isEditable() || start < 0 || end < start || end > m_value.text.size()) return;
+  QString next = m_value.text;
+  next.replace(start, end - start, text);
+  const ChangedRange change{start, end, start + text.size()};
+  QList<Attachment> list;
+  for (const Attachment &a : m_attachments) {
+    if (a.offset() < start) list.append(a);
+    else if (a.offset() >= end) list.append(a.withOffset(a.offset() + change.shift()));
+  }
+  for (const Attachment &a : attachments) list.append(a.withOffset(a.offset() + start));
+  QList<FormatSpan> nextSpans = upkeep::shiftSpans(m_formatSpans, {}, change, next.size());
+  for (FormatSpan span : spans) {
+    span.start += start;
+    span.end += start;
+    nextSpans.append(span);
+  }
+  m_nextAttachments = upkeep::matchToPlaceholders(list, next);
+  m_nextFormatSpans = normalizeFormatSpans(nextSpans, next.size());
+  m_nextFormats = QList<NoteFormat>{};
+  m_nextListsAuthoritative = true;
+  setValue(EditorTextValue::withCaret(next, change.newEnd));
+  m_view.requestFocus();
+}
+
 bool NoteEditorCore::undo() { return stepHistory(false); }
 
 bool NoteEditorCore::redo() { return stepHistory(true); }

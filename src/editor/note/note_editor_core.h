@@ -124,6 +124,10 @@ public:
   void moveAttachmentLine(qsizetype source, qsizetype target);
   void removeAttachmentAt(qsizetype offset);
   void insertAttachmentsAtCaret(const Attachment &attachment);
+  // A rich paste or a cut: [start, end) replaced by `text`, whose spans and attachments are
+  // given relative to it; one undo step. Nothing when the range is not in the text.
+  void replaceRich(qsizetype start, qsizetype end, const QString &text, const QList<FormatSpan> &spans,
+                   const QList<Attachment> &attachments);
 
   // Undo and redo over the one history of the note's edits; false when there is nothing
   // to take back (or the step no longer fits the note).

@@ -349,6 +349,8 @@ public:
   // Run whenever the session changes: once per account, a minute after the window opened,
   // never over a dialog or while the person types into a text input.
   void recoveryNudge();
+  // The session's or the sync's state changed: the banner is drawn again and the nudge asked.
+  void sessionChanged();
   static constexpr std::chrono::seconds kRecoveryNudgeDelay{60};
 
   // ---- find palette

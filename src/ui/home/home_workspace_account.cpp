@@ -30,6 +30,11 @@ void HomeWorkspace::shareNote(const QString &noteId) {
   }
 }
 
+void HomeWorkspace::sessionChanged() {
+  emit changed();
+  recoveryNudge();
+}
+
 void HomeWorkspace::recoveryNudge() {
   HomeSession *session = m_ports.session;
   if (!m_onScreen || !session || !session->shouldNudgeRecovery()) return;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,30 @@ public:
   // Built afresh for the mode shown, with the device's notes, tombstones and now.
   [[nodiscard]] virtual HomeImportPlan build(ImportMode mode) const = 0;
 };
+
+// Why an archive gives nothing to import.
+enum class ImportFault { noManifest, futureSchema, unreadable };
+
+// The archive as read: the source to plan with, or why there is none.
+struct HomeImportRead {
+  std::shared_ptr<HomeImportSource> source;
+  std::optional<ImportFault> fault;
+};
+
+// The import formats' side of importing: picking and reading an archive, and writing a
+// chosen plan into the stores.
+class HomeImporter {
+public:
+  virtual ~HomeImporter() = default;
+  // Asks for an archive and reads it; none when no file was chosen.
+  virtual void pickAndRead(std::function<void(std::optional<HomeImportRead>)> done) = 0;
+  // Stores the archive's files and writes the plan's notes; gives how many were written.
+  virtual void apply(const HomeImportPlan &plan, std::function<void(int written)> done) = 0;
+};
+
+[[nodiscard]] QString importFaultText(ImportFault fault);
+// "Imported 1 note", "Imported 3 notes"; "Everything in that export is already here" for 0.
+[[nodiscard]] QString importedText(int count);
 
 // "Exported 2024-03-05 · 12 notes" (always the plural); empty without an export time.
 [[nodiscard]] QString importExportLine(std::optional<Instant> exportedAt, int count);

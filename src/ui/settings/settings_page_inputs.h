@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace tuvo {
 
 class AppSettings;
@@ -52,6 +54,8 @@ struct SettingsPageInputs {
   // Puts every changed shortcut back to its default; true when that went through. None:
   // the bindings are set back directly.
   std::function<bool()> restoreShortcuts;
+  // Imports an export archive, its toasts and dialog over `context`; none: no Backup group.
+  std::function<void(QWidget *context)> importNotes;
 };
 
 }  // namespace tuvo

@@ -27,6 +27,13 @@
 #include "ui/kit/views/popover_card.h"
 #include "editor/note/editor_tasks.h"
 #include "attachments/views/attachment_chrome.h"
+#include "core/text/attachment_char.h"
+#include "editor/field/field_clipboard.h"
+#include "editor/note/note_rich_clipboard.h"
+#include "formats/clipboard/clipboard_payload.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/toast_view.h"
 #include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
@@ -60,6 +67,7 @@
 #include "ui/theme/ui_theme.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -69,6 +77,8 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QVariantAnimation>
+
+#include <qcoro/qcorofuture.h>
 #include <QTimer>
 
 namespace tuvo {
@@ -432,6 +442,15 @@ struct NoteEditor::Private final : NoteEditorView {
   [[nodiscard]] qsizetype glyphBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
   [[nodiscard]] std::optional<qsizetype> taskBoxAt(EditorTextField &field, QPointF contentPoint, qsizetype offset);
   bool tapAfterBoxes(QPointF contentPoint, qsizetype offset);
+  // A right click on a file attachment opens its menu; false elsewhere.
+  bool openFileMenu(QPoint viewportPoint, QPoint globalPoint);
+  // Copy and cut of a selection holding attachments, and the paste of this app's own copies;
+  // false when the field's plain clipboard is to act.
+  bool richCopy(bool cut);
+  bool richPaste();
+  QCoro::Task<void> runRichCopy(QPointer<NoteEditor> editor, NoteClipSource note, qsizetype start, qsizetype end,
+                                bool cut);
+  QCoro::Task<void> runRichPaste(QPointer<NoteEditor> editor, ClipboardPayload payload);
   void celebrateTick(QPointF contentPoint);
   void showCelebrationBurst(QPointF contentPoint, bool large);
   [[nodiscard]] TableEditorPorts tableEditorPorts();
@@ -696,6 +715,116 @@ bool NoteEditor::Private::handleTapUp(EditorTextField &field, QMouseEvent *event
   scheduleBuild();
   if (wasOpen) celebrateTick(p);
   return true;
+}
+
+bool NoteEditor::Private::openFileMenu(QPoint viewportPoint, QPoint globalPoint) {
+  if (!context.fileAttachmentMenu || !field) return false;
+  const QPointF p = field->toContent(QPointF(viewportPoint));
+  const qsizetype offset = field->positionAt(p).offset;
+  // The character before the point counts too: a hit past a tile's middle lands after it.
+  const QList<Attachment> &attachments = core->attachments();
+  const auto at = std::find_if(attachments.cbegin(), attachments.cend(), [offset](const Attachment &a) {
+    return a.file() && (a.offset() == offset || a.offset() + 1 == offset);
+  });
+  if (at == attachments.cend()) return false;
+  std::function<void()> remove;
+  if (core->isEditable()) {
+    // The note may change while the menu is open: the file is found again by its key.
+    remove = [editor = QPointer<NoteEditor>(&q), key = at->key(), hash = at->hash()] {
+      NoteEditor *alive = editor.data();
+      if (!alive || !alive->d->core->isEditable()) return;
+      for (const Attachment &a : alive->d->core->attachments()) {
+        if (a.key() != key || a.hash() != hash) continue;
+        alive->d->core->removeAttachmentAt(a.offset());
+        alive->d->pushCoreValue();
+        alive->d->scheduleBuild();
+        return;
+      }
+    };
+  }
+  context.fileAttachmentMenu(&q, *at, globalPoint, std::move(remove));
+  return true;
+}
+
+bool NoteEditor::Private::richCopy(bool cut) {
+  if (!context.attachmentStore || !context.richClipboard || !field) return false;
+  const EditorTextValue &value = core->value();
+  if (!value.selection.isValid() || value.selection.isCollapsed()) return false;
+  const qsizetype start = value.selection.start();
+  const qsizetype end = std::min(value.selection.end(), value.text.size());
+  if (!QStringView(value.text).sliced(start, end - start).contains(kAttachmentChar)) return false;
+  if (cut && !core->isEditable()) return false;
+  runRichCopy(&q, {value.text, core->formatSpans(), core->attachments(), q.pane().markdownInNotes}, start, end, cut);
+  return true;
+}
+
+QCoro::Task<void> NoteEditor::Private::runRichCopy(QPointer<NoteEditor> editor, NoteClipSource note, qsizetype start,
+                                                   qsizetype end, bool cut) {
+  const RichCopyOutcome outcome =
+      co_await noteclip::copy(note, start, end, *context.attachmentStore, *context.richClipboard);
+  NoteEditor *shown = editor.data();
+  if (!shown) co_return;
+  if (!outcome.toast.isEmpty()) {
+    ToastConfig toast;
+    toast.message = outcome.toast;
+    toast.error = outcome.error;
+    if (outcome.icon != RichCopyOutcome::Icon::none) toast.icon = iconWarning();
+    showToast(shown, toast);
+  }
+  // A cut takes the range out only while the note is as it was copied.
+  if (cut && outcome.copied && core->isEditable() && core->value().text == note.text) {
+    core->replaceRich(start, end, {}, {}, {});
+    pushCoreValue();
+    scheduleBuild();
+  }
+}
+
+bool NoteEditor::Private::richPaste() {
+  if (!context.attachmentStore || !context.richClipboard || !field || !core->isEditable()) return false;
+  ClipboardPayload payload = readRichClipboard(*context.richClipboard);
+  if (!payload.tuvo || payload.tuvo->isEmpty()) return false;
+  runRichPaste(&q, std::move(payload));
+  return true;
+}
+
+QCoro::Task<void> NoteEditor::Private::runRichPaste(QPointer<NoteEditor> editor, ClipboardPayload payload) {
+  QFuture<std::optional<RichClipboard>> reading = readPrivateFlavour(payload);
+  const std::optional<RichClipboard> content = co_await reading;
+  if (!editor) co_return;
+  if (!content) {
+    // Not a copy this app can read after all: the text goes in as plain text.
+    if (payload.text && core->isEditable()) field->insertText(normalisedPastedText(*payload.text));
+    co_return;
+  }
+  ToastHandle progress;
+  const bool media = !content->images.isEmpty() || !content->attachments.isEmpty();
+  if (media) {
+    progress = showProgressToast(editor.data(), content->attachments.isEmpty()
+                                                    ? QStringLiteral("Pasting with images\u2026")
+                                                    : QStringLiteral("Pasting with attachments\u2026"));
+  }
+  const std::optional<RichFragment> fragment =
+      co_await noteclip::storePasted(*content, *context.attachmentStore, context.attachmentSizeLimit);
+  if (!editor) {
+    progress.dismiss();
+    co_return;
+  }
+  if (!fragment || !core->isEditable()) {
+    progress.fail(content->attachments.isEmpty() ? QStringLiteral("Could not paste one of those images")
+                                                 : QStringLiteral("Could not paste one of those attachments"));
+    co_return;
+  }
+  const EditorTextValue &value = core->value();
+  const qsizetype size = value.text.size();
+  const qsizetype start = value.selection.isValid() ? std::clamp<qsizetype>(value.selection.start(), 0, size) : size;
+  const qsizetype end = value.selection.isValid() ? std::clamp<qsizetype>(value.selection.end(), start, size) : size;
+  core->replaceRich(start, end, fragment->text, fragment->spans, fragment->attachments);
+  pushCoreValue();
+  scheduleBuild();
+  if (media) {
+    progress.update(content->attachments.isEmpty() ? QStringLiteral("Pasted with images")
+                                                   : QStringLiteral("Pasted with attachments"));
+  }
 }
 
 // The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
@@ -1523,16 +1652,39 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   if (d->field && watched == d->field->viewport()) {
     if (event->type() == QEvent::Leave) d->onPointerExit();
     if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());
+    if (event->type() == QEvent::ContextMenu) {
+      auto *menu = static_cast<QContextMenuEvent *>(event);
+      if (d->openFileMenu(menu->pos(), menu->globalPos())) {
+        event->accept();
+        return true;
+      }
+    }
     return QWidget::eventFilter(watched, event);
   }
   const bool inBar = d->findBar && watched == &d->findBar->field();
   if (watched != d->field && !inBar) return QWidget::eventFilter(watched, event);
+  if (!inBar && event->type() == QEvent::ContextMenu) {
+    auto *menu = static_cast<QContextMenuEvent *>(event);
+    if (d->openFileMenu(d->field->viewport()->mapFrom(d->field, menu->pos()), menu->globalPos())) {
+      event->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyRelease) {
     d->keyModifiers = static_cast<QKeyEvent *>(event)->modifiers();
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto *key = static_cast<QKeyEvent *>(event);
+  if (!inBar && (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) &&
+      d->richCopy(key->matches(QKeySequence::Cut))) {
+    event->accept();
+    return true;
+  }
+  if (!inBar && key->matches(QKeySequence::Paste) && d->richPaste()) {
+    event->accept();
+    return true;
+  }
   d->keyModifiers = key->modifiers();
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
   const bool shift = mods.testFlag(Qt::ShiftModifier);

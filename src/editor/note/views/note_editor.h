@@ -10,6 +10,7 @@
 #include "editor/note/views/editor_body_layout.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 #include <QUrl>
 #include <QWidget>
@@ -20,6 +21,8 @@
 
 namespace tuvo {
 
+class Attachment;
+class AttachmentStore;
 class CalcLineScanner;
 class CalcResultChip;
 class Calculator;
@@ -32,6 +35,7 @@ class NoteFormattingBridge;
 class NoteOverlays;
 class ImageViewerPage;
 class PointerTracker;
+class RichClipboardChannel;
 class Scheduler;
 class TaskDetailsOverlay;
 class TaskFolds;
@@ -65,6 +69,16 @@ struct NoteEditorContext {
   std::function<std::optional<KeyCombo>(ShortcutAction)> shortcutBinding;
   // The task hints and fold flags; empty: the process's own, once loaded.
   TaskHints *taskHints = nullptr;
+  // A file attachment's context menu at a global point; `remove` is empty in a read-only
+  // note. Empty: a right click on a file gets the field's own menu.
+  std::function<void(QWidget *over, const Attachment &file, QPoint globalPosition, std::function<void()> remove)>
+      fileAttachmentMenu;
+  // With both, copying a selection that holds attachments carries them and their bytes, and
+  // pasting such a copy stores them again; without, the field copies and pastes plain text.
+  AttachmentStore *attachmentStore = nullptr;
+  RichClipboardChannel *richClipboard = nullptr;
+  // The largest attachment a paste may add, in bytes.
+  qint64 attachmentSizeLimit = 26'214'400;
 };
 
 // A calculation keyword under the pointer with its help.

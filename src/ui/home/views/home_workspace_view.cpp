@@ -9,9 +9,12 @@
 #include "ui/home/views/panes_area.h"
 #include "ui/home/note_tab_items.h"
 #include "ui/home/views/note_tab_strip.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/save_indicator.h"
 #include "ui/home/views/tasks_page.h"
 #include "tasks/views/tasks_sidebar.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/save_state_label.h"
 #include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/kit/views/sync_status_badge.h"
 #include "ui/sidebar/page_header_layout.h"
@@ -336,6 +339,13 @@ void HomeWorkspaceView::rebuildHeader() {
                                          else
                                            m_home.newNote({.drawing = drawing});
                                        });
+  if (SyncStatusBadge *badge = m_saveBadge.data()) {
+    // The sync banner stands where "Saved" would; a failed save still shows over it.
+    std::optional<SaveStatus> notice;
+    if (const std::optional<SyncBanner> banner = m_home.syncBanner())
+      notice = SaveStatus{iconCloudOff(), banner->title, banner->text};
+    if (badge->label()->notice() != notice) badge->setNotice(notice);
+  }
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
   header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };

@@ -3,6 +3,7 @@
 #include "ui/home/views/home_view_helpers.h"
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/popover_card.h"
+#include "ui/kit/views/toast_view.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
@@ -272,6 +273,29 @@ QPointer<PopoverRoute> showImportDialog(QWidget *context, const HomeImportSource
     if (const auto run = std::exchange(*finish, nullptr)) run(std::nullopt);
   }
   return route;
+}
+
+void importNotes(QWidget *context, HomeImporter &importer) {
+  const QPointer<QWidget> page(context);
+  ToastHandle opening = showProgressToast(context, QStringLiteral("Opening export\u2026"));
+  HomeImporter *in = &importer;
+  importer.pickAndRead([page, opening, in](std::optional<HomeImportRead> read) mutable {
+    if (!read || !page) {
+      opening.dismiss();
+      return;
+    }
+    if (!read->source || read->fault) {
+      opening.fail(importFaultText(read->fault.value_or(ImportFault::unreadable)));
+      return;
+    }
+    opening.dismiss();
+    const std::shared_ptr<HomeImportSource> source = read->source;
+    showImportDialog(page, *source, [page, source, in](std::optional<HomeImportPlan> plan) {
+      if (!plan || !page) return;
+      ToastHandle writing = showProgressToast(page, QStringLiteral("Importing notes\u2026"));
+      in->apply(*plan, [writing](int written) mutable { writing.update(importedText(written)); });
+    });
+  });
 }
 
 }  // namespace tuvo

@@ -96,4 +96,9 @@ private:
 QPointer<PopoverRoute> showImportDialog(QWidget *context, const HomeImportSource &source,
                                         std::function<void(std::optional<HomeImportPlan>)> done);
 
+// Importing an export from the settings page: pick and read it ("Opening export…"), show
+// the dialog, and write the chosen plan ("Importing notes…", then how many were written).
+// Nothing more happens once `context` is gone. The importer outlives the window.
+void importNotes(QWidget *context, HomeImporter &importer);
+
 }  // namespace tuvo

@@ -291,6 +291,7 @@ QList<SettingsItemGroup> SettingsPage::groupsOf(SettingsSection section) {
   if (!m_inputs.settings) return {};
   switch (section) {
     case SettingsSection::appearance: return appearanceGroups(*this);
+    case SettingsSection::notes: return notesGroups(*this);
     case SettingsSection::window: return windowGroups(*this);
     case SettingsSection::shortcuts: return shortcutsIndexGroups(shortcutsContext());
     case SettingsSection::about: return aboutGroups(*this);

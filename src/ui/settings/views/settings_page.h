@@ -105,6 +105,7 @@ public:
   std::optional<QString> loginItemError() override { return m_loginItemError; }
   void setLoginItemError(std::optional<QString> error) override;
   SettingsUpdates *updatesService() override { return m_inputs.updates; }
+  std::function<void(QWidget *context)> importNotes() override { return m_inputs.importNotes; }
 
   [[nodiscard]] QSize sizeHint() const override { return size(); }
 

@@ -392,6 +392,30 @@ void setStartAtLogin(SettingsSectionHost &host, bool on) {
   });
 }
 
+QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
+  const std::function<void(QWidget *)> importNotes = host.importNotes();
+  if (!importNotes) return {};
+  SettingsItemGroup backup;
+  backup.heading = QStringLiteral("Backup");
+  SettingsItem item;
+  item.key = QStringLiteral("import-notes");
+  item.title = QStringLiteral("Import from an export");
+  item.description = QStringLiteral("Shows what changes before anything is imported");
+  item.keywords = {QStringLiteral("restore"), QStringLiteral("upload"), QStringLiteral("zip"),
+                   QStringLiteral("markdown")};
+  SettingsSectionHost *h = &host;
+  item.control = [h, importNotes](QWidget *parent) -> QWidget * {
+    return new CompactButton(
+        QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"),
+        [h, importNotes] {
+          if (QWidget *context = h->dialogContext()) importNotes(context);
+        },
+        CompactButton::Kind::plain, parent);
+  };
+  backup.items.append(item);
+  return {backup};
+}
+
 QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {
   AppSettings &s = host.appSettings();
   AppSettings *settings = &s;

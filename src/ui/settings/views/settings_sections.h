@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class QWidget;
@@ -29,10 +31,14 @@ public:
   virtual void setLoginItemError(std::optional<QString> error) = 0;
   // The update check and release notes; none: the About section stays empty.
   [[nodiscard]] virtual SettingsUpdates *updatesService() { return nullptr; }
+  // Imports an export over the page; none: importing is not offered.
+  [[nodiscard]] virtual std::function<void(QWidget *context)> importNotes() { return {}; }
 };
 
 // "Mode", "Theme", contrast; "At night"; "Paper and text".
 [[nodiscard]] QList<SettingsItemGroup> appearanceGroups(SettingsSectionHost &host);
+// "Backup" with the import of an export, when the host offers it.
+[[nodiscard]] QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host);
 // "In the window"; "Running" with the login-item error line.
 [[nodiscard]] QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host);
 

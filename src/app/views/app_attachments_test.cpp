@@ -1,0 +1,298 @@
+// Attachments in the running application: downloads through the root's transfer.
+#include "app/app_attachment_transfer.h"
+#include "app/app_voice_services.h"
+#include "app/views/app_entry.h"
+#include "platform/rich_clipboard_channel.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/toast_view.h"
+#include "attachments/attachment_store.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "sync/engine/attachment_transfer.h"
+#include "sync/store/sync_state.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testing/account/memory_secure_storage.h"
+#include "testing/app_data_home.h"
+#include "testing/fake_clock.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/sync/sync_client_fixture.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+const QByteArray kFileKey(32, 'f');
+
+void spin(int ms = 100) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Attachment reportPdf(const QByteArray &bytes, std::optional<QString> id) {
+  return Attachment(0, sha256Hex(bytes), kFileKey, u"application/pdf"_s, bytes.size(), std::move(id),
+                    FileAttachment{u"report.pdf"_s});
+}
+
+// A signed-in account on the stand-in, and the application started with its keyring.
+class AppAttachmentsTest : public sync::testing::SyncClientTest {
+protected:
+  void startApp(bool signedIn) {
+    if (signedIn) keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    options.keyring = &keyring;
+    ServiceEndpoints endpoints;
+    endpoints.serviceHost = server.baseUrl();
+    endpoints.downloadHost = endpoints.frankfurter = endpoints.exchangeRateApi = server.baseUrl();
+    options.endpoints = endpoints;
+    options.openUrl = [this](const QUrl &url) {
+      opened.append(url);
+      return true;
+    };
+    options.chooseSaveLocation = [this](const QString &name) -> std::optional<QString> {
+      suggested.append(name);
+      return saveTo;
+    };
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    ASSERT_NE(app->transferParts(), nullptr);
+    // A sign-in on this device left its account in the sync state.
+    if (signedIn) app->syncState().switchAccount(userId);
+  }
+
+  // Another device of the account uploads the bytes; gives the blob's id.
+  QString uploadFromAnotherDevice(const QByteArray &bytes) {
+    QTemporaryDir dir;
+    tuvo::testing::FakeClock clock{Instant::fromDateTime(QDateTime::currentDateTimeUtc())};
+    AttachmentStore blobs{dir.path(), clock};
+    JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
+    NoteStore notes(file, clock);
+    waitFor(notes.load());
+    sync::AttachmentTransfer::Options options;
+    options.api = api.get();
+    options.store = &blobs;
+    options.notes = &notes;
+    options.clock = &clock;
+    sync::AttachmentTransfer other(options);
+    tuvo::testing::awaitTask(blobs.saveBytes(bytes, u".pdf"_s));
+    const Note note = notes.createNote(QString(QChar(0xFFFC)));
+    const std::optional<QString> id =
+        tuvo::testing::awaitTask(other.upload(note, sha256Hex(bytes), kFileKey, [](double) {}));
+    return id.value_or(QString());
+  }
+
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
+
+  // A note holding one file, open in the window; gives its editor.
+  NoteEditor *openNoteWithFile(const Attachment &file) {
+    const Note note = app->notes().createNote();
+    app->notes().updateContent(note->id, u"Report \uFFFC"_s, {}, QList<Attachment>{file.withOffset(7)},
+                               std::nullopt, false);
+    app->home()->openNoteById(note->id);
+    NoteEditor *editor = nullptr;
+    waitUntil([&] {
+      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+      return editor && editor->isVisible() && editor->textField().caretRectFor({7}).has_value();
+    });
+    return editor;
+  }
+  // A right click on the file's place in the text; gives the menu it opened.
+  MenuView *rightClickFile(NoteEditor &editor) {
+    EditorTextField &field = editor.textField();
+    const QRectF box = *field.caretRectFor({7});
+    const QPoint at = field.toViewport(box.center() + QPointF(2, 0)).toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, field.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(field.viewport(), &event);
+    spin();
+    for (MenuView *menu : app->window()->findChildren<MenuView *>()) {
+      if (menu->isVisible()) return menu;
+    }
+    return nullptr;
+  }
+  static QStringList keysOf(const MenuView &menu) {
+    QStringList keys;
+    for (const MenuEntry &entry : menu.navigator().entries()) keys.append(entry.key);
+    return keys;
+  }
+  QString toastText() {
+    const ToastCenter *center = toastCenterFor(app->window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+
+  ScopedAppDataHome home;
+  QTemporaryDir saves;
+  QString saveTo = saves.filePath(u"saved report.pdf"_s);
+  QList<QUrl> opened;
+  QStringList suggested;
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  std::unique_ptr<AppEntry> app;
+};
+
+TEST_F(AppAttachmentsTest, TheRootDownloadsABlobOfAnotherDeviceWithTheStoredSession) {
+  const QByteArray bytes = QByteArray("%PDF-1.7 a report of the other device ").repeated(400);
+  const QString id = uploadFromAnotherDevice(bytes);
+  ASSERT_FALSE(id.isEmpty());
+  startApp(true);
+  const Note note = app->notes().createNote();
+  app->notes().updateContent(note->id, QString(QChar(0xFFFC)), {}, QList<Attachment>{reportPdf(bytes, id)},
+                             std::nullopt, false);
+  waitUntil([&] { return app->attachmentTransfer() != nullptr; });
+  RootAttachmentTransfer *transfer = app->attachmentTransfer();
+  ASSERT_NE(transfer, nullptr);
+  const std::optional<QByteArray> got = resultOf(transfer->cachedBytes(sha256Hex(bytes)));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, bytes);
+}
+
+TEST_F(AppAttachmentsTest, WithoutAnAccountOnThisDeviceThereIsNoTransferAndNoKeyringRead) {
+  keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
+  startApp(false);
+  spin();
+  EXPECT_EQ(app->attachmentTransfer(), nullptr);
+  spin();
+  EXPECT_EQ(app->attachmentTransfer(), nullptr);
+  EXPECT_EQ(keyring.reads, 0) << "a device nobody signed in on leaves the keyring alone";
+}
+
+TEST_F(AppAttachmentsTest, TheFileMenuOfANoteOpensAndSavesTheStoredFile) {
+  startApp(false);
+  const QByteArray bytes = QByteArray("%PDF-1.7 quarterly figures ").repeated(50);
+  const QString hash = tuvo::testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".pdf"_s));
+  NoteEditor *editor = openNoteWithFile(reportPdf(bytes, std::nullopt));
+  ASSERT_NE(editor, nullptr);
+
+  MenuView *menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(keysOf(*menu), (QStringList{u"open"_s, u"save"_s, u"remove"_s}));
+  emit menu->finished(u"save"_s);
+  waitUntil([&] { return QFile::exists(saveTo); });
+  EXPECT_EQ(suggested, QStringList{u"report.pdf"_s});
+  QFile saved(saveTo);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), bytes);
+  EXPECT_FALSE(QFile::exists(saveTo + u".part"_s));
+
+  menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  emit menu->finished(u"open"_s);
+  waitUntil([&] { return !opened.isEmpty(); });
+  const QString copy = opened.first().toLocalFile();
+  EXPECT_TRUE(copy.endsWith(u"/report.pdf"_s)) << copy.toStdString();
+  QFile openedCopy(copy);
+  ASSERT_TRUE(openedCopy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(openedCopy.readAll(), bytes);
+  EXPECT_NE(copy, *tuvo::testing::awaitTask(app->voiceServices()->blobs().fileFor(hash))) << "never the blob itself";
+
+  menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  emit menu->finished(u"remove"_s);
+  spin();
+  EXPECT_TRUE(editor->core().attachments().isEmpty());
+  EXPECT_FALSE(editor->controller().text().contains(QChar(0xFFFC)));
+}
+
+TEST_F(AppAttachmentsTest, AProgramGetsNoOpenEntryAndAFileOnlyElsewhereAsksToSignIn) {
+  startApp(false);
+  const QByteArray program = QByteArray("MZ not really a program");
+  NoteEditor *editor = openNoteWithFile(Attachment(0, sha256Hex(program), kFileKey, u"application/octet-stream"_s,
+                                                   program.size(), u"srv-9"_s, FileAttachment{u"Setup.EXE"_s}));
+  ASSERT_NE(editor, nullptr);
+  MenuView *menu = rightClickFile(*editor);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(keysOf(*menu), (QStringList{u"save"_s, u"remove"_s}));
+  emit menu->finished(u"save"_s);
+  waitUntil([&] { return !toastText().isEmpty(); });
+  EXPECT_EQ(toastText(), u"This file is on another device. Sign in to get it here"_s);
+  EXPECT_TRUE(suggested.isEmpty()) << "no save dialog without the bytes";
+  EXPECT_FALSE(QFile::exists(saveTo));
+}
+
+TEST_F(AppAttachmentsTest, ACopyOfAFileAndAnImagePastesIntoAnotherNoteWithTheSameBytesAndNewKeys) {
+  startApp(false);
+  AttachmentStore &blobs = app->voiceServices()->blobs();
+  const QByteArray pdf = QByteArray("%PDF-1.7 minutes ").repeated(64);
+  const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n a picture ", 20).repeated(16);
+  tuvo::testing::awaitTask(blobs.saveBytes(pdf, u".pdf"_s));
+  tuvo::testing::awaitTask(blobs.saveBytes(png, u".png"_s));
+  ImageAttachment picture;
+  picture.width = 640;
+  picture.height = 480;
+  picture.widthFactor = 0.5;
+  const Attachment image(0, sha256Hex(png), randomBytes32(), u"image/png"_s, png.size(), u"srv-1"_s, picture);
+  const Note source = app->notes().createNote();
+  const QString text = u"Minutes \uFFFC and \uFFFC"_s;
+  app->notes().updateContent(source->id, text, {}, QList<Attachment>{reportPdf(pdf, u"srv-2"_s).withOffset(8), image.withOffset(14)},
+                             std::nullopt, false);
+  app->home()->openNoteById(source->id);
+  NoteEditor *from = nullptr;
+  waitUntil([&] {
+    from = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(source->id));
+    return from && from->isVisible() && from->core().attachments().size() == 2;
+  });
+  ASSERT_NE(from, nullptr);
+  from->textField().setFocus();
+  QTest::keyClick(&from->textField(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&from->textField(), Qt::Key_C, Qt::ControlModifier);
+  waitUntil([&] { return toastText() == u"Copied with attachments"_s; });
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kRichClipboardMime)));
+  // Markdown is on by default: the image's placeholder is written as markdown.
+  const QString plain = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(plain.startsWith(u"Minutes [Attachment] and ![image]"_s)) << plain.toStdString();
+
+  const QString targetId = app->home()->createNote();
+  NoteEditor *to = nullptr;
+  waitUntil([&] {
+    to = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(targetId));
+    return to && to->isVisible();
+  });
+  ASSERT_NE(to, nullptr);
+  to->textField().setFocus();
+  QTest::keyClick(&to->textField(), Qt::Key_V, Qt::ControlModifier);
+  waitUntil([&] { return to->core().attachments().size() == 2; });
+  EXPECT_TRUE(to->controller().text().contains(text)) << to->controller().text().toStdString();
+  QHash<QString, Attachment> pasted;
+  for (const Attachment &a : to->core().attachments()) pasted.insert(a.hash(), a);
+  ASSERT_TRUE(pasted.contains(sha256Hex(pdf)));
+  ASSERT_TRUE(pasted.contains(sha256Hex(png)));
+  const Attachment file = pasted.value(sha256Hex(pdf), image);
+  ASSERT_NE(file.file(), nullptr);
+  EXPECT_EQ(file.file()->name, u"report.pdf"_s);
+  EXPECT_NE(file.key(), kFileKey) << "a pasted attachment gets a key of its own";
+  EXPECT_FALSE(file.attachmentId()) << "no server identity is carried over";
+  const Attachment copiedImage = pasted.value(sha256Hex(png), image);
+  EXPECT_NE(copiedImage.key(), image.key());
+  ASSERT_NE(copiedImage.image(), nullptr);
+  EXPECT_EQ(copiedImage.image()->width, 640);
+  EXPECT_DOUBLE_EQ(copiedImage.image()->widthFactor, 0.5);
+  EXPECT_EQ(toastText(), u"Pasted with attachments"_s);
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,167 @@
+// The workspace's account states and the import of an export, in the running application.
+#include "app/app_home_session.h"
+#include "app/views/app_entry.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/import_choice.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/import_dialog.h"
+#include "ui/kit/save_indicator.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/sync_status_badge.h"
+#include "ui/kit/views/toast_view.h"
+#include "ui/settings/views/settings_page.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "testing/app_data_home.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+void spin(int ms = 50) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// An archive of one note that is not on this device yet.
+class OneNoteArchive final : public HomeImportSource {
+public:
+  std::optional<Instant> exportedAt() const override { return Instant::fromMillis(1'700'000'000'000); }
+  int exportedCount() const override { return 1; }
+  bool deviceHasNotes() const override { return true; }
+  HomeImportPlan build(ImportMode mode) const override {
+    HomeImportPlan plan;
+    plan.mode = mode;
+    plan.importCount = 1;
+    plan.summaryLines = {u"1 note will be written."_s};
+    return plan;
+  }
+};
+
+// Answers the pick with the archive (or a fault) and counts the plans it was asked to write.
+class FakeImporter final : public HomeImporter {
+public:
+  std::optional<ImportFault> fault;
+  QList<HomeImportPlan> applied;
+
+  void pickAndRead(std::function<void(std::optional<HomeImportRead>)> done) override {
+    if (fault) done(HomeImportRead{nullptr, fault});
+    else done(HomeImportRead{std::make_shared<OneNoteArchive>(), std::nullopt});
+  }
+  void apply(const HomeImportPlan &plan, std::function<void(int)> done) override {
+    applied.append(plan);
+    done(plan.importCount);
+  }
+};
+
+class AppNoteActionsTest : public ::testing::Test {
+protected:
+  ScopedAppDataHome home;
+  FakePlatformChannels channels;
+  FakeImporter importer;
+  std::unique_ptr<AppEntry> app;
+
+  void SetUp() override {
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    options.importer = &importer;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    spin();
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
+
+  std::optional<SaveStatus> headerStatus() {
+    auto *badge = app->homeView()->findChild<SyncStatusBadge *>();
+    return badge ? badge->shown() : std::nullopt;
+  }
+  QString toastText() {
+    const ToastCenter *center = toastCenterFor(app->window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+  QAbstractButton *importButton() {
+    app->openSettings(u"notes"_s, u"import-notes"_s);
+    spin(100);
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
+      if (!page->isVisible()) continue;
+      if (auto *button = page->findChild<QAbstractButton *>(u"import-notes-button"_s)) return button;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(AppNoteActionsTest, TheHeaderShowsTheSyncBannerOfTheSessionState) {
+  AppHomeSession *session = app->homeSession();
+  ASSERT_NE(session, nullptr);
+  EXPECT_FALSE(headerStatus() && headerStatus()->icon == iconCloudOff()) << "signed out by choice: no banner";
+
+  struct Case {
+    AppHomeSession::State state;
+    std::optional<QString> title;
+  };
+  const Case cases[] = {
+      {{AccountState::ready, SyncStatus::offline, false}, u"Offline"_s},
+      {{AccountState::locked, SyncStatus::locked, false}, u"Not syncing"_s},
+      {{AccountState::ready, SyncStatus::failed, false}, u"Sync failed"_s},
+      {{AccountState::signedOut, SyncStatus::signedOut, true}, u"Signed out"_s},
+      {{AccountState::ready, SyncStatus::syncing, false}, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    session->setState(c.state);
+    spin();
+    const std::optional<SaveStatus> shown = headerStatus();
+    if (c.title) {
+      ASSERT_TRUE(shown) << c.title->toStdString();
+      EXPECT_EQ(shown->label, *c.title);
+      EXPECT_EQ(shown->icon, iconCloudOff());
+      EXPECT_EQ(shown->detail, app->home()->syncBanner()->text);
+    } else {
+      EXPECT_FALSE(shown && shown->icon == iconCloudOff()) << "syncing shows no banner";
+    }
+  }
+}
+
+TEST_F(AppNoteActionsTest, TheSettingsImportButtonOpensTheImportDialogAndWritesTheChosenPlan) {
+  QAbstractButton *button = importButton();
+  ASSERT_NE(button, nullptr);
+  button->click();
+  spin(100);
+  ImportDialog *dialog = app->window()->findChild<ImportDialog *>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  auto *confirm = dialog->findChild<QPushButton *>(u"import-confirm"_s);
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->text(), u"Import 1 note"_s);
+  confirm->click();
+  spin(100);
+  ASSERT_EQ(importer.applied.size(), 1);
+  EXPECT_EQ(importer.applied[0].mode, ImportMode::restore);
+  EXPECT_EQ(toastText(), u"Imported 1 note"_s);
+}
+
+TEST_F(AppNoteActionsTest, AnArchiveThatIsNoExportEndsInItsFaultAndNoDialog) {
+  importer.fault = ImportFault::noManifest;
+  QAbstractButton *button = importButton();
+  ASSERT_NE(button, nullptr);
+  button->click();
+  spin(100);
+  EXPECT_EQ(app->window()->findChild<ImportDialog *>(), nullptr);
+  EXPECT_EQ(toastText(), u"That zip is not a Tuvo Notes export."_s);
+  EXPECT_TRUE(importer.applied.isEmpty());
+}
+
+}  // namespace
+}  // namespace tuvo
