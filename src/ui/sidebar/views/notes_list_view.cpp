@@ -1,5 +1,6 @@
 #include "ui/sidebar/views/notes_list_view.h"
 
+#include "ui/sidebar/views/notes_list_accessibility.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
 #include <QKeyEvent>
@@ -16,6 +17,7 @@ bool isArrow(int key) { return key == Qt::Key_Up || key == Qt::Key_Down; }
 }  // namespace
 
 NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
+  installNotesListAccessibility();
   setObjectName(QStringLiteral("notes-list"));
   setAccessibleName(QStringLiteral("Notes list"));
   // Headings, rows and card lines differ in height; each measures by its kind alone.
