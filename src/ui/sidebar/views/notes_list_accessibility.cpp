@@ -29,16 +29,67 @@ bool listItemPressable(const SidebarItem &item) {
     case SidebarItemKind::timelineCard:
     case SidebarItemKind::hiddenRow:
       return true;
-    case SidebarItemKind::pinnedHeading:
-      return item.viewAllPinned.has_value();
     default:
       return false;
   }
 }
 
+// The pinned heading's "View all" link, a button of its own inside the heading.
+class AccessibleViewAllLink final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+  AccessibleViewAllLink(NotesListView *list, int row, QAccessibleInterface *heading)
+      : m_list(list), m_row(row), m_heading(heading) {}
+
+  [[nodiscard]] bool isValid() const override {
+    const SidebarItem *it = listItemAt(m_list.data(), m_row);
+    return it != nullptr && it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned;
+  }
+  [[nodiscard]] QObject *object() const override { return nullptr; }
+  [[nodiscard]] QWindow *window() const override { return m_heading->window(); }
+  [[nodiscard]] QAccessibleInterface *parent() const override { return m_heading; }
+  [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
+  [[nodiscard]] int childCount() const override { return 0; }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+  [[nodiscard]] QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString &) override {}
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    const SidebarItem *it = listItemAt(m_list.data(), m_row);
+    if (t != QAccessible::Name || it == nullptr || !it->viewAllPinned) return {};
+    return QStringLiteral("View all %1 pinned notes").arg(*it->viewAllPinned);
+  }
+  [[nodiscard]] QRect rect() const override {
+    const NotesListView *l = m_list.data();
+    const SidebarItem *it = listItemAt(l, m_row);
+    if (it == nullptr || !it->viewAllPinned) return {};
+    const QRect local = viewAllLinkRect(QRectF(l->visualRect(l->model()->index(m_row, 0))), *it->viewAllPinned).toRect();
+    return {l->viewport()->mapToGlobal(local.topLeft()), local.size()};
+  }
+  [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Button; }
+  [[nodiscard]] QAccessible::State state() const override { return {}; }
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface *>(this);
+    return nullptr;
+  }
+  [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString &name) override {
+    NotesListView *l = m_list.data();
+    const SidebarItem *it = listItemAt(l, m_row);
+    if (it != nullptr && name == pressAction() && l->keys().onItem) l->keys().onItem(it->viewKey());
+  }
+  [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+  QPointer<NotesListView> m_list;
+  int m_row;
+  QAccessibleInterface *m_heading;
+};
+
 class AccessibleListItem final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
   AccessibleListItem(NotesListView *list, int row) : m_list(list), m_row(row) {}
+  ~AccessibleListItem() override {
+    if (m_link != 0) QAccessible::deleteAccessibleInterface(m_link);
+  }
 
   [[nodiscard]] bool isValid() const override { return item() != nullptr; }
   [[nodiscard]] QObject *object() const override { return nullptr; }
@@ -49,10 +100,25 @@ public:
   [[nodiscard]] QAccessibleInterface *parent() const override {
     return QAccessible::queryAccessibleInterface(m_list.data());
   }
-  [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-  [[nodiscard]] QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+  [[nodiscard]] QAccessibleInterface *child(int index) const override {
+    if (index != 0 || childCount() == 0) return nullptr;
+    if (m_link == 0) {
+      auto *self = const_cast<AccessibleListItem *>(this);
+      m_link = QAccessible::registerAccessibleInterface(new AccessibleViewAllLink(self->m_list.data(), m_row, self));
+    }
+    return QAccessible::accessibleInterface(m_link);
+  }
+  [[nodiscard]] int childCount() const override {
+    const SidebarItem *it = item();
+    return it != nullptr && it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned ? 1 : 0;
+  }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface *c) const override {
+    return m_link != 0 && c == QAccessible::accessibleInterface(m_link) ? 0 : -1;
+  }
+  [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override {
+    QAccessibleInterface *link = child(0);
+    return link != nullptr && link->rect().contains(x, y) ? link : nullptr;
+  }
   void setText(QAccessible::Text, const QString &) override {}
 
   [[nodiscard]] QString text(QAccessible::Text t) const override {
@@ -65,8 +131,6 @@ public:
         return spoken + QStringLiteral(", ") + formatNoteCount(it->entry->noteCount);
       return spoken;
     }
-    if (t == QAccessible::Description && it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned)
-      return QStringLiteral("View all %1").arg(*it->viewAllPinned);
     return {};
   }
   [[nodiscard]] QRect rect() const override {
@@ -143,6 +207,7 @@ private:
 
   QPointer<NotesListView> m_list;
   int m_row;
+  mutable QAccessible::Id m_link = 0;
 };
 
 class AccessibleNotesList final : public QAccessibleWidget {

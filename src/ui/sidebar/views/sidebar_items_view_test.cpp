@@ -111,8 +111,27 @@ TEST_F(SidebarItemsViewTest, PinnedCardsOpenAndViewAllShowsThePinnedList) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 40, rect.center().y()));
   EXPECT_EQ(calls, QStringList{u"open p1"_s}) << "the second card of the row";
   calls.clear();
-  clickItem(sidebar, u"sidebar-pinned-heading"_s);
+  clickItem(sidebar, u"sidebar-pinned-heading"_s, QPoint(30, 16));
+  EXPECT_TRUE(calls.isEmpty()) << "the heading's title is no link";
+  const QRect heading = list->visualRect(list->model()->index(sidebar->rows()->rowOfKey(u"sidebar-pinned-heading"_s), 0));
+  const QPoint link = viewAllLinkRect(QRectF(heading), 5).center().toPoint();
+  QTest::mouseMove(list->viewport(), link);
+  EXPECT_TRUE(sidebar->rows()->hoverOnLink()) << "the link is emphasised under the pointer";
+  EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, link);
   EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+  calls.clear();
+
+  QAccessibleInterface *pinned = spoken(sidebar, u"sidebar-pinned-heading"_s);
+  ASSERT_NE(pinned, nullptr);
+  EXPECT_EQ(pinned->role(), QAccessible::Heading);
+  ASSERT_EQ(pinned->childCount(), 1);
+  QAccessibleInterface *viewAll = pinned->child(0);
+  EXPECT_EQ(viewAll->role(), QAccessible::Button);
+  EXPECT_EQ(viewAll->text(QAccessible::Name), u"View all 5 pinned notes"_s);
+  viewAll->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+  calls.clear();
 
   window.resize(700, 700);
   sidebar->resize(window.size());
@@ -149,6 +168,33 @@ TEST_F(SidebarItemsViewTest, SharedGroupsDrawFacesAndOpenTheirSharing) {
   EXPECT_EQ(heading->role(), QAccessible::Heading) << "nothing to open: a plain header";
   EXPECT_TRUE(heading->actionInterface()->actionNames().isEmpty());
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-shared.png"_s);
+}
+
+TEST_F(SidebarItemsViewTest, RowsOfABlockAreDividedExceptBesideTheActiveNote) {
+  for (int i = 0; i < 4; ++i) config.notes.append(itemNote(u"n%1"_s.arg(i), i));
+  Sidebar *sidebar = show();
+  const SidebarNoteRowModel *rows = sidebar->rows();
+  const auto dividers = [&] {
+    QList<bool> out;
+    for (int i = 0; i < 4; ++i) out << rows->dividerAbove(rows->rowOf(u"n%1"_s.arg(i)));
+    return out;
+  };
+  EXPECT_EQ(dividers(), (QList<bool>{false, true, true, true})) << "no hairline above a block's first row";
+  config.rows.activeNoteId = u"n1"_s;
+  sidebar->setConfig(config);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dividers(), (QList<bool>{false, false, false, true})) << "none on either side of the active row";
+  config.rows.selection = {u"n1"_s};
+  sidebar->setConfig(config);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dividers(), (QList<bool>{false, true, true, true})) << "selection mode draws no active row";
+
+  // The fade lies over the list's bottom edge but the row under it still takes the click.
+  const QWidget *fade = sidebar->list()->findChild<QWidget *>(u"notes-list-fade"_s);
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(fade->geometry().bottom(), sidebar->list()->viewport()->geometry().bottom());
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-block.png"_s);
 }
 
 class TwoDays final : public RecapSchedule {
