@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kSamplesPerFrame = 1024;
 constexpr int kFramesPerChunk = 16;
+// The encoder's first frame decodes to silence only; an edit list hides it, as players expect.
+constexpr quint32 kPrimingSamples = 1024;
 constexpr std::array<quint32, 13> kSampleRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                                22050, 16000, 12000, 11025, 8000,  7350};
 
@@ -94,7 +96,11 @@ private:
 QByteArray buildMoov(const AdtsStream &s, quint64 base) {
   const auto n = quint32(s.payloads.size());
   const quint32 rate = kSampleRates[std::size_t(s.rateIndex)];
-  const quint32 duration = n * kSamplesPerFrame;
+  const quint32 mediaDuration = n * kSamplesPerFrame;
+  // A lone frame is kept whole: a file that presents nothing would have no duration at all.
+  const quint32 priming = n > 1 ? kPrimingSamples : 0;
+  // The movie and media timescales are both the sample rate.
+  const quint32 duration = mediaDuration - priming;
   quint64 total = 0;
   quint32 largest = 0;
   for (const auto &p : s.payloads) {
@@ -119,9 +125,16 @@ QByteArray buildMoov(const AdtsStream &s, quint64 base) {
   w.unityMatrix();
   w.zeros(8);
   w.close(tkhd);
+  if (priming > 0) {
+    const auto edts = w.open("edts");
+    const auto elst = w.openFull("elst", 0);
+    w.u32(1), w.u32(duration), w.u32(priming), w.u16(1), w.u16(0);
+    w.close(elst);
+    w.close(edts);
+  }
   const auto mdia = w.open("mdia");
   const auto mdhd = w.openFull("mdhd", 0);
-  w.u32(0), w.u32(0), w.u32(rate), w.u32(duration), w.u16(0x55C4), w.u16(0);
+  w.u32(0), w.u32(0), w.u32(rate), w.u32(mediaDuration), w.u16(0x55C4), w.u16(0);
   w.close(mdhd);
   const auto hdlr = w.openFull("hdlr", 0);
   w.zeros(4), w.text("soun"), w.zeros(12), w.text("SoundHandler"), w.zeros(1);

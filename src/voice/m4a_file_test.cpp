@@ -60,7 +60,16 @@ TEST(M4aWrite, HandMadeFramesGiveTheIndexAndConfig) {
   for (int i = 0; i < 17; ++i) adts += adtsFrame(10 + i);
   const auto m4a = writeM4a(adts);
   ASSERT_TRUE(m4a);
-  EXPECT_EQ(readM4aDuration(*m4a), 17 * 1024 * 1000 / 16000);
+  // The first frame is the encoder's priming: the edit list skips it, the media keeps it.
+  EXPECT_EQ(readM4aDuration(*m4a), 16 * 1024 * 1000 / 16000);
+  EXPECT_EQ(fullBoxWords(*m4a, {"moov", "trak", "edts", "elst"}), (QList<quint32>{1, 16 * 1024, 1024, 0x00010000}));
+  EXPECT_EQ(fullBoxWords(*m4a, {"moov", "trak", "tkhd"}).mid(4, 1), QList<quint32>{16 * 1024});
+  EXPECT_EQ(fullBoxWords(*m4a, {"moov", "trak", "mdia", "mdhd"}).mid(2, 2), (QList<quint32>{16000, 17 * 1024}));
+  // A lone frame stays whole rather than present nothing.
+  const auto lone = writeM4a(adtsFrame(10));
+  ASSERT_TRUE(lone);
+  EXPECT_EQ(readM4aDuration(*lone), 1024 * 1000 / 16000);
+  EXPECT_FALSE(boxAt(*lone, {"moov", "trak", "edts"}));
   EXPECT_EQ(fullBoxWords(*m4a, {"moov", "trak", "mdia", "minf", "stbl", "stsc"}),
             (QList<quint32>{2, 1, 16, 1, 2, 1, 1}));
   const auto stco = fullBoxWords(*m4a, {"moov", "trak", "mdia", "minf", "stbl", "stco"});
@@ -107,7 +116,7 @@ TEST(M4aWrite, ScanStopsAtTheFirstUnusableFrame) {
       continue;
     }
     ASSERT_TRUE(m4a);
-    EXPECT_EQ(readM4aDuration(*m4a), c.frames * 1024 * 1000 / 16000);
+    EXPECT_EQ(readM4aDuration(*m4a), (c.frames - 1) * 1024 * 1000 / 16000);
     const auto mdat = boxAt(*m4a, {"mdat"});
     ASSERT_TRUE(mdat);
     EXPECT_EQ(mdat->end - mdat->start, c.payloadBytes);
@@ -122,14 +131,14 @@ TEST(RecordingStream, CutOffStreamIsSalvagedAndAnEmptyOneRemoved) {
   for (int i = 0; i < 20; ++i) adts += adtsFrame(30);
   ASSERT_TRUE(testing::writeBytes(stream, adts.left(adts.size() - 12)));  // power loss mid-frame
   EXPECT_TRUE(wrapAdtsFile(stream, target));
-  EXPECT_EQ(readM4aDuration(testing::readBytes(target)), 19 * 1024 * 1000 / 16000);
+  EXPECT_EQ(readM4aDuration(testing::readBytes(target)), 18 * 1024 * 1000 / 16000);
   EXPECT_FALSE(QFileInfo::exists(stream));
   EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".tmp")));
 
   ASSERT_TRUE(testing::writeBytes(stream, QByteArray(5, 'x')));
   EXPECT_FALSE(wrapAdtsFile(stream, target));
   EXPECT_FALSE(QFileInfo::exists(stream));
-  EXPECT_EQ(readM4aDuration(testing::readBytes(target)), 19 * 1024 * 1000 / 16000);  // untouched
+  EXPECT_EQ(readM4aDuration(testing::readBytes(target)), 18 * 1024 * 1000 / 16000);  // untouched
   EXPECT_FALSE(wrapAdtsFile(dir.filePath(QStringLiteral("none.aac")), target));
 }
 
@@ -216,11 +225,14 @@ TEST_F(M4aWithFfmpeg, WrappedAdtsPlaysBack) {
     ASSERT_TRUE(m4a);
     const QString out = path(QStringLiteral("out%1.m4a").arg(frames));
     ASSERT_TRUE(testing::writeBytes(out, *m4a));
-    EXPECT_EQ(readM4aDuration(*m4a), frames * 1024 * 1000 / 16000);
-    EXPECT_NEAR(testing::probeSeconds(out), frames * 1024 / 16000.0, 0.001);
-    const auto decoded = runTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", out, "-f", "null", "-"});
+    // The priming frame is skipped by players, except in a file of that frame alone.
+    const int samples = (frames > 1 ? frames - 1 : 1) * 1024;
+    EXPECT_EQ(readM4aDuration(*m4a), samples * 1000 / 16000);
+    EXPECT_NEAR(testing::probeSeconds(out), samples / 16000.0, 0.001);
+    const auto decoded = runTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", out, "-f", "s16le", "-"});
     EXPECT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
     EXPECT_TRUE(decoded.err.trimmed().isEmpty()) << decoded.err.toStdString();
+    EXPECT_EQ(decoded.out.size(), samples * 2);
   }
 }
 

@@ -275,12 +275,12 @@ TEST_F(CaptureOnPulse, ThreeSecondsBecomeOneM4a) {
   ASSERT_TRUE(topUp(levels, 30)) << levels.size();
   EXPECT_EQ(testing::awaitTask(capture.finish()), target);
   EXPECT_EQ(levels.size(), 30);  // 48000 / 1600
-  // The wrapped ADTS keeps the encoder's priming frame (64 ms) and a last, partly filled
-  // frame, and the pipe source may pass a little of the silence that pushed out its last block.
+  // The encoder's priming frame is edited out; its last frame is padded to 64 ms, and the
+  // pipe source may pass a little of the silence that pushed out its last block.
   const auto ms = readM4aDuration(testing::readBytes(target));
   ASSERT_TRUE(ms);
-  EXPECT_GE(*ms, 3000);
-  EXPECT_LE(*ms, 3200);
+  EXPECT_GE(*ms, 2900);
+  EXPECT_LE(*ms, 3100);
   EXPECT_NEAR(testing::probeSeconds(target), double(*ms) / 1000, 0.002);
   EXPECT_FALSE(QFileInfo::exists(MicrophoneCapture::streamPathFor(target)));
 }

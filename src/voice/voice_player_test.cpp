@@ -55,7 +55,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     m_file = m_dir.filePath(QStringLiteral("a.m4a"));
-    ASSERT_TRUE(testing::writeBytes(m_file, silentM4a(1000)));  // 64 s
+    ASSERT_TRUE(testing::writeBytes(m_file, silentM4a(1001)));  // 64 s after the priming frame
     auto pipeline = std::make_unique<PlaybackPipeline>(m_runner, m_scheduler);
     m_player = std::make_unique<VoicePlayer>(
         [this](QString key) -> QCoro::Task<std::optional<QString>> {

@@ -377,42 +377,30 @@ QCoro::Task<void> CameraSession::togglePause() {
 }
 
 QCoro::Task<void> CameraSession::toggleFlash() {
-  const std::shared_ptr<bool> alive = m_alive;
-  std::shared_ptr<CameraController> c = m_controller;
-  if (!c || !ready()) co_return;
-  const bool next = !m_state.flashAuto;
-  bool failed = false;
-  try {
-    co_await c->setFlashMode(next ? FlashMode::automatic : FlashMode::off);
-  } catch (const CameraError &) {
-    failed = true;
-  }
-  if (!*alive || m_gone) co_return;
-  if (failed) {
-    emit message(u"Flash is not available on this camera."_s);
-    co_return;
-  }
-  m_state.flashAuto = next;
-  touch();
+  return toggleFlashFlag(&CameraState::flashAuto, FlashMode::automatic, u"Flash is not available on this camera."_s);
 }
 
 QCoro::Task<void> CameraSession::toggleLight() {
+  return toggleFlashFlag(&CameraState::lightOn, FlashMode::torch, u"This camera has no light."_s);
+}
+
+QCoro::Task<void> CameraSession::toggleFlashFlag(bool CameraState::*flag, FlashMode on, QString refused) {
   const std::shared_ptr<bool> alive = m_alive;
   std::shared_ptr<CameraController> c = m_controller;
   if (!c || !ready()) co_return;
-  const bool next = !m_state.lightOn;
+  const bool next = !(m_state.*flag);
   bool failed = false;
   try {
-    co_await c->setFlashMode(next ? FlashMode::torch : FlashMode::off);
+    co_await c->setFlashMode(next ? on : FlashMode::off);
   } catch (const CameraError &) {
     failed = true;
   }
   if (!*alive || m_gone) co_return;
   if (failed) {
-    emit message(u"This camera has no light."_s);
+    emit message(refused);
     co_return;
   }
-  m_state.lightOn = next;
+  m_state.*flag = next;
   touch();
 }
 

@@ -119,6 +119,8 @@ private:
   QCoro::Task<std::shared_ptr<CameraController>> createController(CameraDescription camera, bool withSound);
   void releaseDetached(std::shared_ptr<CameraController> controller);
   void finishWith(std::optional<QStringList> files);
+  // Turns `on` into the flash mode, or off when the flag is set; a refusal shows `refused`.
+  QCoro::Task<void> toggleFlashFlag(bool CameraState::*flag, FlashMode on, QString refused);
   void touch() { emit changed(); }
 
   CameraSessionInputs m_inputs;

@@ -62,7 +62,7 @@ public:
 
   bool microphone = true;
   bool failStart = false;
-  int frames = 32;  // 2.048 s
+  int frames = 32;  // 1.984 s: the first frame is the encoder's priming
   int starts = 0;
   int finishes = 0;
   std::shared_ptr<QPromise<void>> gate;
@@ -161,7 +161,7 @@ TEST_F(RecorderTest, EdgeCases) {
        }},
       {"0.8 s is deleted and nothing delivered",
        [](RecorderTest &t) {
-         t.m_capture.frames = 12;  // 768 ms
+         t.m_capture.frames = 12;  // 704 ms
          ASSERT_TRUE(t.start());
          t.run(800ms);
          EXPECT_FALSE(testing::awaitTask(t.m_recorder->finishPending()));
@@ -181,7 +181,7 @@ TEST_F(RecorderTest, EdgeCases) {
          EXPECT_FALSE(t.m_recorder->noAudioHeard());
          EXPECT_FALSE(testing::awaitTask(t.m_recorder->finishPending(true)));
          ASSERT_EQ(t.m_delivered.size(), 1);
-         EXPECT_EQ(t.m_delivered[0].recording.duration, 2048ms);
+         EXPECT_EQ(t.m_delivered[0].recording.duration, 1984ms);
        }},
       {"-79 dBFS clears the silent warning in the same update",
        [](RecorderTest &t) {
@@ -332,12 +332,12 @@ TEST_F(RecoveryTest, MarkersAndTheirRecordings) {
   ASSERT_EQ(m_delivered.size(), 3);
   EXPECT_EQ(m_delivered[0].noteId, u"note-a"_s);
   EXPECT_EQ(m_delivered[0].recording.file.toStdString(), path(u"voice-1-1.m4a"_s).toStdString());
-  EXPECT_EQ(m_delivered[0].recording.duration, 2048ms);
+  EXPECT_EQ(m_delivered[0].recording.duration, 1984ms);
   EXPECT_EQ(m_delivered[0].recording.peaks.size(), 100);
   EXPECT_EQ(m_delivered[1].noteId, u"note-c"_s);
-  EXPECT_EQ(m_delivered[1].recording.duration, 1280ms);
+  EXPECT_EQ(m_delivered[1].recording.duration, 1216ms);
   EXPECT_EQ(m_delivered[2].noteId, u"note-d"_s);
-  EXPECT_EQ(m_delivered[2].recording.duration, 39 * 64ms);
+  EXPECT_EQ(m_delivered[2].recording.duration, 38 * 64ms);
   EXPECT_EQ(m_flushes, 1);
   // Every marker is gone; the undelivered recordings stay where the sweep will find them.
   EXPECT_EQ(files(), (QStringList{u"voice-1-1.m4a"_s, u"voice-2-2.m4a"_s, u"voice-3-3.m4a"_s, u"voice-4-4.m4a"_s,
@@ -420,10 +420,9 @@ TEST(RecorderOnPulse, ThreeSecondsAreDelivered) {
   ASSERT_EQ(deliveries.size(), 1);
   const Delivery *delivered = &deliveries[0];
   EXPECT_EQ(delivered->noteId, u"note-p"_s);
-  // The file keeps the encoder's priming frame (64 ms) and pads its last frame: 3 s of
-  // audio read as 3.136 s here; the capture's own test bounds it the same way.
-  EXPECT_GE(delivered->recording.duration, 3000ms);
-  EXPECT_LE(delivered->recording.duration, 3200ms);
+  // The encoder's priming frame is edited out; its last frame is padded to 64 ms.
+  EXPECT_GE(delivered->recording.duration, 2900ms);
+  EXPECT_LE(delivered->recording.duration, 3100ms);
   EXPECT_EQ(delivered->recording.duration.count(), readM4aDuration(testing::readBytes(delivered->recording.file)));
   EXPECT_EQ(delivered->recording.peaks.size(), 100);
   EXPECT_GT(quint8(delivered->recording.peaks[50]), 200);  // the sine is loud

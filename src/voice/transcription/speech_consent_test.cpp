@@ -5,6 +5,7 @@
 #include "voice/transcription/engine_policy.h"
 #include "voice/transcription/on_device_summariser.h"
 #include "voice/transcription/summarisers.h"
+#include "voice/transcription/transcription_settings.h"
 #include "voice/voice_settings.h"
 
 #include "testing/fake_clock.h"
@@ -192,6 +193,121 @@ TEST_F(ConsentTest, TurningOnAndOffWithToasts) {
   EXPECT_FALSE(toggle(false, std::nullopt));
   EXPECT_EQ(m_toasts, (QStringList{u"show:Turning off cloud transcription…"_s, u"dismiss"_s}));
   EXPECT_EQ(m_errors.size(), 1);
+}
+
+class TranscribeWithTest : public ConsentTest {
+protected:
+  TranscriptionSettingsInputs inputs(std::optional<bool> answer, TranscriptionEnginePolicy *policy = nullptr) {
+    TranscriptionSettingsInputs in;
+    in.settings = m_settings.get();
+    in.policy = policy;
+    in.client = [this]() -> std::shared_ptr<SpeechServiceClient> {
+      if (!m_signedIn) return nullptr;
+      return m_client;
+    };
+    in.failures = readServerDown;
+    in.screen = screen(answer);
+    return in;
+  }
+  static QList<bool> enabled(const TranscriptionSettings &row) {
+    QList<bool> out;
+    for (const auto &choice : row.choices()) out.append(choice.enabled);
+    return out;
+  }
+  bool m_signedIn = true;
+};
+
+TEST_F(TranscribeWithTest, ShownEngineAndEnabledChoices) {
+  TranscriptionSettings row(inputs(true));
+  const auto choices = row.choices();
+  ASSERT_EQ(choices.size(), 2);
+  EXPECT_EQ(choices[0].key, u"transcribe-with-cloud"_s);
+  EXPECT_EQ(choices[0].label, u"Cloud"_s);
+  EXPECT_EQ(choices[1].key, u"transcribe-with-device"_s);
+  EXPECT_EQ(choices[1].label, u"This device"_s);
+  // Consent not fetched yet: the device engine is shown whatever is stored.
+  EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::device);
+  EXPECT_EQ(row.valueText(), u"This device"_s);
+  EXPECT_EQ(row.subtitle(), u"Cloud is quicker. This device works offline"_s);
+  EXPECT_EQ(enabled(row), (QList<bool>{true, false}));  // no speech model
+  row.setDeviceReadiness(false, false);
+  EXPECT_EQ(enabled(row), (QList<bool>{true, false}));
+  row.setDeviceReadiness(false, true);
+  EXPECT_EQ(enabled(row), (QList<bool>{true, true}));
+  row.setDeviceReadiness(true, std::nullopt);
+  EXPECT_EQ(enabled(row), (QList<bool>{true, true}));
+
+  m_client->reply = json::Object{{u"acceptedVersion"_s, 2}};
+  testing::awaitTask(row.fetchConsent());
+  ASSERT_EQ(m_client->sent.size(), 1);
+  EXPECT_EQ(m_client->sent[0].method, "GET");
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::cloud);
+  EXPECT_EQ(row.valueText(), u"Cloud"_s);
+  m_settings->setTranscriptEngine(TranscriptEngine::device);
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::device);
+
+  // A failed fetch leaves the consent as it was; signed out shows the device engine.
+  m_client->down = true;
+  testing::awaitTask(row.fetchConsent());
+  EXPECT_TRUE(row.consentGranted());
+  m_settings->setTranscriptEngine(TranscriptEngine::cloud);
+  m_signedIn = false;
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::device);
+  EXPECT_EQ(row.subtitle(), u"Cloud needs you signed in. This device works offline"_s);
+  EXPECT_EQ(enabled(row), (QList<bool>{false, true}));
+  testing::awaitTask(row.chooseTranscriptEngine(TranscriptEngine::cloud));
+  EXPECT_EQ(m_asked, 0);
+  EXPECT_EQ(m_client->sent.size(), 2);
+}
+
+TEST_F(TranscribeWithTest, ChoosingCloudAsksForConsentFirst) {
+  m_settings->setTranscriptEngine(TranscriptEngine::device);
+  {
+    // "Not now": nothing is sent or stored but the declined version.
+    TranscriptionSettings row(inputs(false));
+    testing::awaitTask(row.chooseTranscriptEngine(TranscriptEngine::cloud));
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_TRUE(m_client->sent.isEmpty());
+    EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::device);
+    EXPECT_EQ(m_settings->transcriptionDeclinedVersion(), 2);
+    EXPECT_FALSE(row.consentBusy());
+  }
+  {
+    // A failed request shows its text under the group and keeps the engine.
+    TranscriptionSettings row(inputs(true));
+    m_client->down = true;
+    testing::awaitTask(row.chooseTranscriptEngine(TranscriptEngine::cloud));
+    EXPECT_EQ(row.consentError(), u"Couldn’t reach Tuvo cloud. This will finish when you’re back online."_s);
+    EXPECT_FALSE(row.consentBusy());
+    EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::device);
+  }
+  TranscriptionEnginePolicy policy(*m_settings);
+  TranscriptionSettings row(inputs(true, &policy));
+  m_client->down = false;
+  m_client->reply = json::Object{{u"acceptedVersion"_s, 2}};
+  m_toasts.clear();
+  testing::awaitTask(row.chooseTranscriptEngine(TranscriptEngine::cloud));
+  EXPECT_EQ(m_asked, 3);
+  EXPECT_EQ(json::parseUtf8(m_client->sent.last().body), json::Value(json::Object{{u"version"_s, 2}}));
+  EXPECT_EQ(m_toasts, (QStringList{u"show:Turning on cloud transcription…"_s, u"update:Cloud transcription turned on"_s}));
+  EXPECT_TRUE(row.consentGranted());
+  EXPECT_FALSE(row.consentError());
+  EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
+  EXPECT_FALSE(m_settings->transcriptionDeclinedVersion());
+  EXPECT_EQ(row.valueText(), u"Cloud"_s);
+
+  // With consent held, switching engines asks nothing.
+  testing::awaitTask(row.chooseTranscriptEngine(TranscriptEngine::device));
+  testing::awaitTask(row.chooseTranscriptEngine(TranscriptEngine::cloud));
+  EXPECT_EQ(m_asked, 3);
+  EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
+
+  // Withdrawing keeps the stored engine but shows the device until consent is back.
+  m_client->reply = json::Object{{u"acceptedVersion"_s, 0}};
+  EXPECT_TRUE(testing::awaitTask(row.changeSpeechConsent(false)));
+  EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::device);
 }
 
 // ---------------------------------------------------------------------------------------------
