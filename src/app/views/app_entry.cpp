@@ -745,6 +745,8 @@ void AppEntry::buildHome() {
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.grouping = [this] { return m_settings->notesGrouping(); };
   sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
+  sidebar.textScale = [this] { return m_shellView ? m_shellView->textScale() : 1.0; };
+  sidebar.foldersPresent = [this] { return bool(m_folders); };
   sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {

@@ -27,6 +27,8 @@ class HomeListInputsTest : public WorkspaceViewFixture {
 protected:
   Sidebar *sidebar = nullptr;
   NotesGrouping grouping = NotesGrouping::byDate;
+  double textScale = 1;
+  bool folders = false;
 
   void startWithSidebar() {
     moreServices = [this](HomeViewServices &services) {
@@ -44,6 +46,8 @@ protected:
       };
       s.now = [] { return Instant::fromMillis(qint64(20000) * 86'400'000 + 7'200'000); };
       s.grouping = [this] { return grouping; };
+      s.textScale = [this] { return textScale; };
+      s.foldersPresent = [this] { return folders; };
       sidebar = static_cast<Sidebar *>(HomeSidebarBinding::create(*home, std::move(s)));
       services.notesList = sidebar;
     };
@@ -176,6 +180,23 @@ TEST_F(HomeListInputsTest, SidebarTabChangeClearsTheSelection) {
   home->setSidebarTab(SidebarTab::shared);
   EXPECT_EQ(home->sidebarTab(), SidebarTab::shared);
   EXPECT_TRUE(home->selection().isEmpty());
+}
+
+TEST_F(HomeListInputsTest, TextScaleAndFoldersComeFromTheWorkspace) {
+  startWithSidebar();
+  EXPECT_EQ(sidebar->config().textScale, 1.0);
+  ASSERT_FALSE(sidebar->model().visibleNotes().isEmpty());
+  const Note first = sidebar->model().visibleNotes().first();
+  std::optional<SidebarDragData> drag = sidebar->model().dragData(first);
+  EXPECT_TRUE(!drag || drag->fileableIds.isEmpty()) << "no folders: nothing to file";
+
+  textScale = 1.4;
+  folders = true;
+  rebuild();
+  EXPECT_EQ(sidebar->config().textScale, 1.4);
+  drag = sidebar->model().dragData(first);
+  ASSERT_TRUE(drag.has_value());
+  EXPECT_EQ(drag->fileableIds, QStringList{first->id}) << "with folders a note of one's own can be filed";
 }
 
 TEST(NoteDayScopeTest, ViewsBelowFindTheStoreAndFollowIt) {

@@ -137,6 +137,8 @@ SidebarConfig HomeSidebarBinding::config() const {
   const bool collection = show != NotesShow::all;
   c.grouping = m_services.grouping ? m_services.grouping() : NotesGrouping::byDate;
   c.askBeforeDeleting = m_services.askBeforeDeleting ? m_services.askBeforeDeleting() : true;
+  c.textScale = m_services.textScale ? m_services.textScale() : 1.0;
+  c.foldersPresent = m_services.foldersPresent && m_services.foldersPresent();
   c.sharing = m_services.sharing ? m_services.sharing() : nullptr;
   c.sharedTab = m_home.sidebarTab() == SidebarTab::shared;
   c.sharedTabShown = c.sharing && !collection && c.sharedTab;

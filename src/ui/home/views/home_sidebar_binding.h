@@ -59,6 +59,10 @@ struct HomeSidebarServices {
   std::function<void(const QString &email)> showSharingSettings;
   // The recap timeline's schedule and fold state; asked only where the timeline applies.
   std::function<std::optional<SidebarTimelineInput>()> recapTimeline;
+  // The person's text scale (the view context's); none: 1.
+  std::function<double()> textScale;
+  // Whether the workspace keeps folders, so notes can be filed; none: no folders.
+  std::function<bool()> foldersPresent;
 };
 
 // Feeds the sidebar from the home workspace: builds its whole config from the workspace's

@@ -1,9 +1,12 @@
 #include "ui/sidebar/views/notes_list_view.h"
 
+#include "ui/sidebar/views/notes_list_accessibility.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace tuvo {
 
@@ -13,9 +16,35 @@ constexpr Qt::KeyboardModifiers kChordKeys = Qt::ControlModifier | Qt::MetaModif
 
 bool isArrow(int key) { return key == Qt::Key_Up || key == Qt::Key_Down; }
 
+constexpr int kFadeHeight = 28;
+
+// The list's bottom edge fading into the sidebar; the pointer goes through to the rows under it.
+class NotesListFade final : public QWidget {
+public:
+  explicit NotesListFade(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notes-list-fade"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    QColor base = palette().color(QPalette::Window);
+    QLinearGradient fade(0, 0, 0, height());
+    base.setAlpha(0);
+    fade.setColorAt(0, base);
+    base.setAlpha(255);
+    fade.setColorAt(1, base);
+    p.fillRect(rect(), fade);
+  }
+};
+
 }  // namespace
 
 NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
+  installNotesListAccessibility();
   setObjectName(QStringLiteral("notes-list"));
   setAccessibleName(QStringLiteral("Notes list"));
   // Headings, rows and card lines differ in height; each measures by its kind alone.
@@ -30,6 +59,23 @@ NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
   viewport()->setAttribute(Qt::WA_Hover);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
+  m_fade = new NotesListFade(this);
+}
+
+void NotesListView::resizeEvent(QResizeEvent *event) {
+  QListView::resizeEvent(event);
+  const QRect area = viewport()->geometry();
+  m_fade->setGeometry(area.left(), area.bottom() + 1 - kFadeHeight, area.width(), kFadeHeight);
+  m_fade->raise();
+}
+
+bool NotesListView::onLink(QPoint pos) const {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  const QModelIndex at = indexAt(pos);
+  if (!rows || !at.isValid()) return false;
+  const SidebarItem &item = rows->items()[at.row()];
+  return item.kind == SidebarItemKind::pinnedHeading && item.viewAllPinned &&
+         viewAllLinkRect(QRectF(visualRect(at)), *item.viewAllPinned, m_textScale).contains(QPointF(pos));
 }
 
 void NotesListView::showNote(const QString &noteId, ScrollHint hint) {
@@ -107,7 +153,10 @@ void NotesListView::updateHover(QPoint pos) {
   auto *rows = qobject_cast<SidebarNoteRowModel *>(model());
   if (!rows) return;
   const QModelIndex at = indexAt(pos);
-  rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), noteAt(pos));
+  const bool link = onLink(pos);
+  rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), noteAt(pos), link);
+  if (link) viewport()->setCursor(Qt::PointingHandCursor);
+  else viewport()->unsetCursor();
 }
 
 void NotesListView::mouseMoveEvent(QMouseEvent *event) {
@@ -140,7 +189,10 @@ void NotesListView::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton && at.isValid() && m_pressed == at) {
     const QString id = noteAt(pos);
     if (id.isEmpty()) {
-      if (m_pressedNote.isEmpty() && m_keys.onItem) m_keys.onItem(at.data(SidebarNoteRowModel::KeyRole).toString());
+      const auto kind = SidebarItemKind(at.data(SidebarNoteRowModel::KindRole).toInt());
+      const bool pressable = kind != SidebarItemKind::pinnedHeading || onLink(pos);
+      if (m_pressedNote.isEmpty() && pressable && m_keys.onItem)
+        m_keys.onItem(at.data(SidebarNoteRowModel::KeyRole).toString());
     } else if (id == m_pressedNote) {
       if (mods == Qt::NoModifier && m_keys.onOpenRow) m_keys.onOpenRow(id);
       else if (mods == Qt::ControlModifier && m_keys.onToggleRow) m_keys.onToggleRow(id);

@@ -44,6 +44,8 @@ public:
   [[nodiscard]] const NotesListKeys &keys() const { return m_keys; }
   // Shows the row of a note, scrolling only when it is out of view.
   void showNote(const QString &noteId, ScrollHint hint = EnsureVisible);
+  // The scale the items are drawn at: where the pinned heading's link lies depends on it.
+  void setTextScale(double scale) { m_textScale = scale; }
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
@@ -51,15 +53,20 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   [[nodiscard]] bool handleKey(QKeyEvent *event);
   [[nodiscard]] QString noteAt(QPoint pos) const;
+  // Over the pinned heading's "View all" link: only it turns the all-pinned view on.
+  [[nodiscard]] bool onLink(QPoint pos) const;
   void updateHover(QPoint pos);
 
   NotesListKeys m_keys;
   QPersistentModelIndex m_pressed;
   QString m_pressedNote;
+  double m_textScale = 1;
+  QWidget *m_fade = nullptr;
 };
 
 }  // namespace tuvo

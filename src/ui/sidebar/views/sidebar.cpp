@@ -155,6 +155,7 @@ void Sidebar::rebuildItems() {
   m_rows->setItems(m_config.notes, m_model->items(), m_config.rows);
   auto *delegate = static_cast<SidebarNoteRowDelegate *>(m_list->itemDelegate());
   delegate->setTextScale(m_config.textScale);
+  m_list->setTextScale(m_config.textScale);
   applyKeys();
   if (anchorKey.isEmpty() || scrollBefore == 0) return;
   const int row = m_rows->rowOfKey(anchorKey);

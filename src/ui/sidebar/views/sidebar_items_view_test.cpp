@@ -6,6 +6,7 @@
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -84,6 +85,13 @@ protected:
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, offset.isNull() ? rect.center() : rect.topLeft() + offset);
   }
 
+  // The accessible child that stands for the list item of a key.
+  static QAccessibleInterface *spoken(Sidebar *sidebar, const QString &key) {
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(sidebar->list());
+    const int row = sidebar->rows()->rowOfKey(key);
+    return list != nullptr && row >= 0 ? list->child(row) : nullptr;
+  }
+
   QWidget window;
   SidebarConfig config;
   QStringList calls;
@@ -103,8 +111,27 @@ TEST_F(SidebarItemsViewTest, PinnedCardsOpenAndViewAllShowsThePinnedList) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 40, rect.center().y()));
   EXPECT_EQ(calls, QStringList{u"open p1"_s}) << "the second card of the row";
   calls.clear();
-  clickItem(sidebar, u"sidebar-pinned-heading"_s);
+  clickItem(sidebar, u"sidebar-pinned-heading"_s, QPoint(30, 16));
+  EXPECT_TRUE(calls.isEmpty()) << "the heading's title is no link";
+  const QRect heading = list->visualRect(list->model()->index(sidebar->rows()->rowOfKey(u"sidebar-pinned-heading"_s), 0));
+  const QPoint link = viewAllLinkRect(QRectF(heading), 5).center().toPoint();
+  QTest::mouseMove(list->viewport(), link);
+  EXPECT_TRUE(sidebar->rows()->hoverOnLink()) << "the link is emphasised under the pointer";
+  EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, link);
   EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+  calls.clear();
+
+  QAccessibleInterface *pinned = spoken(sidebar, u"sidebar-pinned-heading"_s);
+  ASSERT_NE(pinned, nullptr);
+  EXPECT_EQ(pinned->role(), QAccessible::Heading);
+  ASSERT_EQ(pinned->childCount(), 1);
+  QAccessibleInterface *viewAll = pinned->child(0);
+  EXPECT_EQ(viewAll->role(), QAccessible::Button);
+  EXPECT_EQ(viewAll->text(QAccessible::Name), u"View all 5 pinned notes"_s);
+  viewAll->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+  calls.clear();
 
   window.resize(700, 700);
   sidebar->resize(window.size());
@@ -123,9 +150,51 @@ TEST_F(SidebarItemsViewTest, SharedGroupsDrawFacesAndOpenTheirSharing) {
   const int row = sidebar->rows()->rowOfKey(key);
   ASSERT_GE(row, 0);
   EXPECT_EQ(sidebar->rows()->index(row).data(Qt::AccessibleTextRole).toString(), u"From Ann Lee, Bo Chen, Cyrus, Dana, Eve Fox"_s);
+  QAccessibleInterface *heading = spoken(sidebar, key);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->role(), QAccessible::Button) << "a heading that opens its sharing";
+  EXPECT_EQ(heading->text(QAccessible::Name), u"From Ann Lee, Bo Chen, Cyrus, Dana, Eve Fox"_s);
   clickItem(sidebar, key);
   EXPECT_EQ(calls, QStringList{u"sharing ann@x.org"_s});
+  calls.clear();
+  heading->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(calls, QStringList{u"sharing ann@x.org"_s}) << "pressed from assistive technology";
+
+  config.showSharingSettings = nullptr;
+  sidebar->setConfig(config);
+  QCoreApplication::processEvents();
+  heading = spoken(sidebar, key);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->role(), QAccessible::Heading) << "nothing to open: a plain header";
+  EXPECT_TRUE(heading->actionInterface()->actionNames().isEmpty());
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-shared.png"_s);
+}
+
+TEST_F(SidebarItemsViewTest, RowsOfABlockAreDividedExceptBesideTheActiveNote) {
+  for (int i = 0; i < 4; ++i) config.notes.append(itemNote(u"n%1"_s.arg(i), i));
+  Sidebar *sidebar = show();
+  const SidebarNoteRowModel *rows = sidebar->rows();
+  const auto dividers = [&] {
+    QList<bool> out;
+    for (int i = 0; i < 4; ++i) out << rows->dividerAbove(rows->rowOf(u"n%1"_s.arg(i)));
+    return out;
+  };
+  EXPECT_EQ(dividers(), (QList<bool>{false, true, true, true})) << "no hairline above a block's first row";
+  config.rows.activeNoteId = u"n1"_s;
+  sidebar->setConfig(config);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dividers(), (QList<bool>{false, false, false, true})) << "none on either side of the active row";
+  config.rows.selection = {u"n1"_s};
+  sidebar->setConfig(config);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dividers(), (QList<bool>{false, true, true, true})) << "selection mode draws no active row";
+
+  // The fade lies over the list's bottom edge but the row under it still takes the click.
+  const QWidget *fade = sidebar->list()->findChild<QWidget *>(u"notes-list-fade"_s);
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(fade->geometry().bottom(), sidebar->list()->viewport()->geometry().bottom());
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-block.png"_s);
 }
 
 class TwoDays final : public RecapSchedule {
@@ -150,10 +219,23 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   config.timeline = SidebarTimelineInput{std::make_shared<TwoDays>(), &fold};
   Sidebar *sidebar = show();
   EXPECT_EQ(sidebar->visibleNoteIds(), QStringList{u"a"_s});
+  QAccessibleInterface *card = spoken(sidebar, u"recap-card-week-2026-12-28"_s);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->role(), QAccessible::Button);
+  EXPECT_TRUE(card->state().expandable);
+  EXPECT_FALSE(card->state().expanded);
+  EXPECT_TRUE(card->text(QAccessible::Name).endsWith(u", 1 note"_s)) << card->text(QAccessible::Name).toStdString();
+  const QString day = u"recap-heading-day-"_s + Instant::fromMillis(kNowMs).toDateTime().toUTC().date().toString(u"yyyy-M-d"_s);
+  ASSERT_NE(spoken(sidebar, day), nullptr) << day.toStdString();
+  EXPECT_EQ(spoken(sidebar, day)->role(), QAccessible::Heading);
+  EXPECT_EQ(spoken(sidebar, day)->text(QAccessible::Name), u"Today"_s);
   clickItem(sidebar, u"recap-card-week-2026-12-28"_s);
   QCoreApplication::processEvents();
   EXPECT_EQ(sidebar->visibleNoteIds(), (QStringList{u"a"_s, u"b"_s})) << "the fold state rebuilt the list";
   EXPECT_GE(sidebar->rows()->rowOfKey(u"recap-heading-day-2026-12-28"_s), 0);
+  card = spoken(sidebar, u"recap-card-week-2026-12-28"_s);
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->state().expanded) << "the open card says so";
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-timeline.png"_s);
 }
 

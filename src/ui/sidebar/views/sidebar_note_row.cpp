@@ -4,7 +4,10 @@
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
 #include "ui/sidebar/views/avatar_views.h"
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/glyph_icon.h"
 #include "ui/sidebar/views/note_row_painter.h"
+#include "ui/sidebar/views/small_sidebar_views.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -31,7 +34,64 @@ QFont fontOf(double size, int weight, bool tabular = false) {
   return FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, size, weight, options));
 }
 
+constexpr double kBlockRadius = 12;
+constexpr double kLinkChevron = 14;
+
+QFont linkFontOf() { return fontOf(12, 500); }
+
+// One row's share of its block: the block's fill and outline, rounded only at the block's
+// ends (the straight parts run past the row and are clipped), and the hairline above it.
+void paintRowBlockPart(QPainter &p, const UiTheme &ui, const QRectF &box, const SidebarItem &item, bool divider) {
+  QRectF shape = box.adjusted(0.5, 0, -0.5, 0);
+  if (item.firstInBlock) shape.setTop(shape.top() + 0.5);
+  else shape.setTop(shape.top() - kBlockRadius - 2);
+  if (item.lastInBlock) shape.setBottom(shape.bottom() - 0.5);
+  else shape.setBottom(shape.bottom() + kBlockRadius + 2);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setClipRect(box);
+  QPainterPath path;
+  path.addRoundedRect(shape, kBlockRadius, kBlockRadius);
+  p.fillPath(path, ui.card.toQColor());
+  p.setPen(QPen(ui.rowBorder.toQColor(), 1));
+  p.drawPath(path);
+  if (divider) {
+    p.setPen(QPen(ui.divider.toQColor(), 1));
+    const double y = box.top() + 0.5;
+    p.drawLine(QPointF(box.left() + 12, y), QPointF(box.right() - 12, y));
+  }
+  p.restore();
+}
+
+// The period's recap mark: three stacked rounded squares in a round badge.
+void paintRecapMark(QPainter &p, const QRectF &box, const UiTheme &ui) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor badge = ui.accent.toQColor();
+  badge.setAlphaF(0.16);
+  p.setPen(Qt::NoPen);
+  p.setBrush(badge);
+  p.drawEllipse(box);
+  const double side = box.width() * 0.34;
+  const double step = box.width() * 0.09;
+  p.setPen(QPen(ui.accent.toQColor(), 1.1));
+  p.setBrush(ui.card.toQColor());
+  for (int i = 2; i >= 0; --i) {
+    const QPointF centre = box.center() + QPointF(-step + i * step, step - i * step);
+    p.drawRoundedRect(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), 2, 2);
+  }
+  p.restore();
+}
+
 }  // namespace
+
+QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale) {
+  const double scale = std::clamp(textScale, 1.0, 1.4);
+  const QSizeF pill = CountPill::pillSize(count, false, scale);
+  const double width = QFontMetricsF(linkFontOf()).horizontalAdvance(u"View all"_s) + 6 + pill.width() + 2 + kLinkChevron;
+  const double height = std::max(pill.height(), 20.0);
+  return {itemRect.right() - 12 - width, itemRect.center().y() - height / 2, width, height};
+}
 
 SidebarNoteRowModel::SidebarNoteRowModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -178,11 +238,22 @@ QString SidebarNoteRowModel::noteIdAt(int row, const QRect &itemRect, QPoint pos
   return {};
 }
 
-void SidebarNoteRowModel::setHover(const QString &key, const QString &noteId) {
-  if (key == m_hoverKey && noteId == m_hoverNote) return;
+bool SidebarNoteRowModel::dividerAbove(int row) const {
+  if (row <= 0 || row >= m_items.size()) return false;
+  const SidebarItem &item = m_items[row];
+  const SidebarItem &above = m_items[row - 1];
+  if (item.kind != SidebarItemKind::row || item.firstInBlock || above.kind != SidebarItemKind::row) return false;
+  const bool selectionMode = m_context.selectionActive || !m_context.selection.isEmpty();
+  if (selectionMode || m_context.activeNoteId.isEmpty()) return true;
+  return item.noteIds.value(0) != m_context.activeNoteId && above.noteIds.value(0) != m_context.activeNoteId;
+}
+
+void SidebarNoteRowModel::setHover(const QString &key, const QString &noteId, bool onLink) {
+  if (key == m_hoverKey && noteId == m_hoverNote && onLink == m_hoverLink) return;
   const int before = rowOfKey(m_hoverKey);
   m_hoverKey = key;
   m_hoverNote = noteId;
+  m_hoverLink = onLink;
   const int after = rowOfKey(m_hoverKey);
   if (before >= 0) emit dataChanged(index(before), index(before));
   if (after >= 0 && after != before) emit dataChanged(index(after), index(after));
@@ -318,7 +389,34 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
   }
   QString label = item.label;
   QString trailing;
-  if (item.kind == SidebarItemKind::pinnedHeading && item.viewAllPinned) trailing = u"View all %1"_s.arg(*item.viewAllPinned);
+  if (item.kind == SidebarItemKind::pinnedHeading) {
+    paintGlyph(*painter, iconPin(), QRectF(text.left(), text.center().y() - 6.5, 13, 13), ui.textSecondary.toQColor());
+    text.setLeft(text.left() + 18);
+    if (item.viewAllPinned) {
+      // "View all", the count and a chevron, emphasised while the pointer is on the link.
+      const QRectF link = viewAllLinkRect(r, *item.viewAllPinned, m_textScale);
+      const QColor colour = (hovered && model.hoverOnLink() ? ui.text : ui.textSecondary).toQColor();
+      const QFont linkFont = linkFontOf();
+      const double textWidth = QFontMetricsF(linkFont).horizontalAdvance(u"View all"_s);
+      painter->setFont(linkFont);
+      painter->setPen(colour);
+      painter->drawText(QRectF(link.left(), link.top(), textWidth + 1, link.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                        u"View all"_s);
+      const double scale = std::clamp(m_textScale, 1.0, 1.4);
+      const QSizeF pill = CountPill::pillSize(*item.viewAllPinned, false, scale);
+      CountPill::paintPill(*painter, QRectF(QPointF(link.left() + textWidth + 6, link.center().y() - pill.height() / 2), pill),
+                           *item.viewAllPinned, false, scale, ui);
+      paintGlyph(*painter, iconChevronRight(),
+                 QRectF(link.right() - kLinkChevron, link.center().y() - kLinkChevron / 2, kLinkChevron, kLinkChevron), colour);
+      text.setRight(link.left() - 8);
+    }
+  }
+  if ((item.kind == SidebarItemKind::timelineHeading || item.kind == SidebarItemKind::timelineCard) && item.entry &&
+      item.entry->hasRecap) {
+    constexpr double kMark = 18;
+    paintRecapMark(*painter, QRectF(text.right() - kMark, text.center().y() - kMark / 2, kMark, kMark), ui);
+    text.setRight(text.right() - kMark - 6);
+  }
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
     trailing = formatNoteCount(item.entry->noteCount) + (item.entry->open ? u"  \u25BE"_s : u"  \u25B8"_s);
   }
@@ -386,6 +484,8 @@ void SidebarNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
   const SidebarItem &item = model->items()[index.row()];
   switch (item.kind) {
     case SidebarItemKind::row:
+      paintRowBlockPart(*painter, currentUiTheme(option.widget),
+                        QRectF(option.rect).adjusted(8 + item.depth * 14, 0, -8, 0), item, model->dividerAbove(index.row()));
       if (const std::optional<Note> note = model->noteById(item.noteIds.value(0)))
         paintNote(painter, option, *model, *note, QRectF(option.rect), NoteRowStyle::row, item.showTime,
                   item.depth * 14);

@@ -87,8 +87,13 @@ public:
   // The rectangle of each note of a card item, in item coordinates.
   [[nodiscard]] QList<QRectF> cardRects(const SidebarItem &item, const QRectF &itemRect) const;
 
-  void setHover(const QString &key, const QString &noteId);
+  // onLink: the pointer is over the item's link (the pinned heading's "View all").
+  void setHover(const QString &key, const QString &noteId, bool onLink = false);
   [[nodiscard]] const QString &hoverKey() const { return m_hoverKey; }
+  [[nodiscard]] bool hoverOnLink() const { return m_hoverLink; }
+  // Whether a row of a block draws the hairline above it: never the block's first row, and
+  // not next to the active note, whose fill already sets it apart.
+  [[nodiscard]] bool dividerAbove(int row) const;
   [[nodiscard]] const QString &hoverNoteId() const { return m_hoverNote; }
 
 private:
@@ -110,7 +115,11 @@ private:
   mutable QString m_cacheDay;  // the row texts name days: a new day makes them stale
   QString m_hoverKey;
   QString m_hoverNote;
+  bool m_hoverLink = false;
 };
+
+// Where the pinned heading's "View all" link lies inside the heading item.
+[[nodiscard]] QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale = 1);
 
 struct SidebarRowStyle {
   int height = 56;

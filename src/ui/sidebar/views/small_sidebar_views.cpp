@@ -85,17 +85,34 @@ CountPill::CountPill(int count, bool large, double textScale, QWidget *parent)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QFont CountPill::pillFont() const {
+QFont CountPill::pillFont(bool large, double textScale) {
   TextStyleOptions options;
   options.tabularFigures(true);
-  return FontLibrary::fontFor(
-      makeTextStyle(Colour::black(), std::nullopt, (m_large ? 12.5 : 11) * m_textScale, 600, options));
+  return FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, (large ? 12.5 : 11) * textScale, 600, options));
+}
+
+QSizeF CountPill::pillSize(int count, bool large, double textScale) {
+  const double side = (large ? 18 : 16) * textScale;
+  const double text = QFontMetricsF(pillFont(large, textScale)).horizontalAdvance(QString::number(count)) + side * 0.5;
+  return {std::max(side, text), side};
+}
+
+void CountPill::paintPill(QPainter &painter, const QRectF &box, int count, bool large, double textScale,
+                          const UiTheme &theme) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath pill;
+  pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+  painter.fillPath(pill, theme.fillSelected.toQColor());
+  painter.setFont(pillFont(large, textScale));
+  painter.setPen(theme.textSelected.toQColor());
+  painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::number(count));
+  painter.restore();
 }
 
 QSize CountPill::sizeHint() const {
-  const double side = (m_large ? 18 : 16) * m_textScale;
-  const double text = QFontMetricsF(pillFont()).horizontalAdvance(QString::number(m_count)) + side * 0.5;
-  return {int(std::ceil(std::max(side, text))), int(std::ceil(side))};
+  const QSizeF size = pillSize(m_count, m_large, m_textScale);
+  return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
 void CountPill::setCount(int count) {
@@ -105,16 +122,8 @@ void CountPill::setCount(int count) {
 }
 
 void CountPill::paintEvent(QPaintEvent *) {
-  const UiTheme &theme = currentUiTheme(this);
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(rect());
-  QPainterPath pill;
-  pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
-  painter.fillPath(pill, theme.fillSelected.toQColor());
-  painter.setFont(pillFont());
-  painter.setPen(theme.textSelected.toQColor());
-  painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::number(m_count));
+  paintPill(painter, QRectF(rect()), m_count, m_large, m_textScale, currentUiTheme(this));
 }
 
 GroupLabel::GroupLabel(QString label, double textScale, QWidget *parent)

@@ -9,7 +9,11 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace tuvo {
+
+struct UiTheme;
 
 // A count in a pill of the selected fill: a circle for one digit, wider for more.
 class CountPill final : public QWidget {
@@ -19,12 +23,16 @@ public:
   CountPill(int count, bool large, double textScale = 1.0, QWidget *parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override;
   void setCount(int count);
+  // The same pill drawn into another view's painter (the notes list paints its headings).
+  [[nodiscard]] static QSizeF pillSize(int count, bool large, double textScale);
+  static void paintPill(QPainter &painter, const QRectF &box, int count, bool large, double textScale,
+                        const UiTheme &theme);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  [[nodiscard]] QFont pillFont() const;
+  [[nodiscard]] static QFont pillFont(bool large, double textScale);
   int m_count;
   bool m_large;
   double m_textScale;
