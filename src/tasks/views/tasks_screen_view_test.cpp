@@ -415,5 +415,39 @@ TEST_F(TasksScreenView, TheDoneListGroupsByDayAndUntickingSendsToTheEnd) {
   EXPECT_EQ(openTexts(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
 }
 
+TEST_F(TasksScreenView, TheHowItWorksCardShowsThePressOfGotIt) {
+  int gotIt = 0;
+  HowTasksWorksCard card(env, [&] { ++gotIt; }, false);
+  window.layout()->addWidget(&card);
+  settleScreen();
+  TaskPillButton *button = card.gotItButton();
+  ASSERT_NE(button, nullptr);
+  const QPoint middle = button->pillRect().center().toPoint();
+  QTest::mouseMove(button, middle);
+  settleScreen();
+  const Colour resting = button->currentFill();
+  const QRgb restingPixel = button->grab().toImage().pixel(middle);
+
+  QTest::mousePress(button, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(button->currentFill(), blendOver(env.theme.splash, resting));
+  EXPECT_NE(button->grab().toImage().pixel(middle), restingPixel) << "the press paints on the card";
+  EXPECT_EQ(gotIt, 0) << "nothing happens before the release";
+
+  QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(gotIt, 1);
+  EXPECT_EQ(button->currentFill(), resting);
+
+  // A pill off an ink surface shows no press.
+  TaskPillButton plain(env, u"Done"_s, [] {}, {}, env.palette.chipFill, {}, &window);
+  plain.show();
+  QTest::mouseMove(&plain, plain.rect().center());
+  settleScreen();
+  const Colour plainFill = plain.currentFill();
+  QTest::mousePress(&plain, Qt::LeftButton, {}, plain.rect().center());
+  EXPECT_EQ(plain.currentFill(), plainFill);
+  QTest::mouseRelease(&plain, Qt::LeftButton, {}, plain.rect().center());
+  window.layout()->removeWidget(&card);
+}
+
 }  // namespace
 }  // namespace tuvo
