@@ -122,6 +122,7 @@ public:
   QSet<QString> held;
   int sweeps = 0;
   QMap<QString, QString> owners;
+  QMap<QString, QString> spaceNames;  // space id -> name
   QList<HomeFolder> folderList;
   template <typename Test, typename Change>
   void changeWhere(const QStringList &ids, Test test, Change change) {
@@ -190,6 +191,7 @@ public:
   }
   void sweepUnusedFiles() override { ++sweeps; }
   QString noteOwnerName(const QString &noteId) const override { return owners.value(noteId, "Someone"); }
+  QString spaceName(const QString &spaceId) const override { return spaceNames.value(spaceId); }
   QList<HomeFolder> allFolders() const override { return folderList; }
 };
 

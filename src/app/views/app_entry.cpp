@@ -35,6 +35,7 @@
 #include "attachments/file_handoff.h"
 #include "attachments/views/file_attachment_menu.h"
 #include "app/views/app_shell_view.h"
+#include "app/views/note_task_images.h"
 #include "app/views/window_home_dialogs.h"
 #include "calc/notes/calc_environment.h"
 #include "core/log.h"
@@ -776,6 +777,11 @@ void AppEntry::buildHome() {
   };
   const std::function<void()> openFinder = sidebar.openFinder;
   services.tasksAvailable = [] { return true; };
+  if (m_voiceServices && !m_taskImages) {
+    m_taskImageBlobs = std::make_unique<AttachmentImageBlobs>(m_voiceServices->blobs());
+    m_taskImages = std::make_unique<NoteTaskImages>(*m_taskImageBlobs, [this] { return attachmentTransfer(); }, this);
+  }
+  services.taskImages = m_taskImages.get();
   (void)loadTaskHints();
   services.taskHints = madeTaskHints();
   services.findShortcut = keyLabel(ShortcutAction::findNotes);

@@ -20,6 +20,8 @@ class AppHomeSession;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceServices;
+class AttachmentImageBlobs;
+class NoteTaskImages;
 class AppVoiceRecorder;
 class AppShellView;
 class AutostartEntry;
@@ -183,6 +185,9 @@ private:
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
   std::unique_ptr<AppVoiceServices> m_voiceServices;
+  // The task screens' pictures from the attachment store; they outlive the window.
+  std::unique_ptr<AttachmentImageBlobs> m_taskImageBlobs;
+  std::unique_ptr<NoteTaskImages> m_taskImages;
   std::unique_ptr<AppVoiceRecorder> m_voiceRecorder;
   std::unique_ptr<SettingsUpdates> m_updatesForSettings;
   std::unique_ptr<TagStore> m_tags;

@@ -14,12 +14,17 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/tasks_page.h"
+#include "ui/kit/views/popover_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +181,34 @@ TEST_F(TasksScreenEndToEnd, TasksAreAddedChosenFinishedAndUntickedAndSurviveARes
   app->home()->showTasksAndAdd();
   spinEvents(50);
   EXPECT_TRUE(page->view()->addField()->field()->hasFocus());
+  quit(app);
+}
+
+TEST_F(TasksScreenEndToEnd, SwitchingToTasksPlaysThePageEntrance) {
+  std::unique_ptr<AppEntry> app = launch();
+  setAnimationsDisabled(false);
+  TasksPage *page = openTasksFromRail(*app);
+  ASSERT_NE(page, nullptr);
+  QSignalSpy runs(page->view()->entranceAnimation(), &QAbstractAnimation::stateChanged);
+  const auto started = [&] {
+    return std::count_if(runs.cbegin(), runs.cend(), [](const QList<QVariant> &args) {
+      return args.at(0).value<QAbstractAnimation::State>() == QAbstractAnimation::Running;
+    });
+  };
+  app->home()->showSpace(LibrarySpace::notes);
+  spinEvents(30);
+  EXPECT_EQ(started(), 0) << "leaving Tasks plays nothing";
+  ASSERT_EQ(openTasksFromRail(*app), page);
+  EXPECT_EQ(started(), 1);
+  app->home()->selectTaskFilter(TaskFilter{true, std::nullopt});
+  spinEvents(30);
+  EXPECT_EQ(started(), 1) << "a filter of the page is no page change";
+
+  setAnimationsDisabled(true);
+  app->home()->showSpace(LibrarySpace::notes);
+  spinEvents(30);
+  ASSERT_EQ(openTasksFromRail(*app), page);
+  EXPECT_EQ(started(), 1) << "animations off: the page stands at once";
   quit(app);
 }
 

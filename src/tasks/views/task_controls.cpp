@@ -42,7 +42,13 @@ TaskPillButton::TaskPillButton(const TaskViewEnv &env, const QString &label, std
 
 Colour TaskPillButton::currentFill() const {
   const Colour base = m_fill.value_or(Colour::transparent());
-  return isHovered() ? m_theme.hoverFill(base) : base;
+  const Colour fill = isHovered() ? m_theme.hoverFill(base) : base;
+  return m_pressInk && isPressed() ? blendOver(*m_pressInk, fill) : fill;
+}
+
+void TaskPillButton::setPressInk(std::optional<Colour> ink) {
+  m_pressInk = ink;
+  update();
 }
 
 QRectF TaskPillButton::pillRect() const {

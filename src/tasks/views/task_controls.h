@@ -40,6 +40,8 @@ public:
 
   [[nodiscard]] Colour currentFill() const;
   [[nodiscard]] QRectF pillRect() const;
+  // On an ink surface the pill shows this colour over its fill while pressed; none: no effect.
+  void setPressInk(std::optional<Colour> ink);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -47,6 +49,7 @@ protected:
 private:
   TaskThemeRoles m_theme;
   std::optional<Colour> m_fill;
+  std::optional<Colour> m_pressInk;
   TaskPillStyle m_style;
 };
 

@@ -1,6 +1,9 @@
 #include "tasks/views/task_palette.h"
 
+#include "ui/theme/toolkit_theme.h"
 #include "ui/theme/ui_theme.h"
+
+#include <memory>
 
 namespace tuvo {
 
@@ -28,6 +31,7 @@ TaskThemeRoles taskThemeRoles(const UiTheme &theme) {
   r.tickedText = theme.textSecondary;
   r.controlBorder = theme.controlOutline;
   r.accent = theme.accent;
+  r.splash = toToolkitTheme(std::make_shared<const UiTheme>(theme)).splash;
   r.accentText = theme.accentText;
   r.accentTint = theme.accentFill;
   r.onAccent = theme.onAccent;

@@ -33,6 +33,7 @@ struct TaskThemeRoles {
   Colour focusRing;
   Colour highlight;
   Colour shadow;
+  Colour splash;  // the toolkit's pressed effect on an ink surface
   Colour defaultSwatch;
   ColourList tagColours;
   bool highContrast = false;

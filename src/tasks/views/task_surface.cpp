@@ -118,6 +118,7 @@ void TaskSurface::leaveEvent(QEvent *event) {
 void TaskSurface::mousePressEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton && m_onTap) {
     m_pressed = true;
+    update();
     event->accept();
     return;
   }
@@ -127,6 +128,7 @@ void TaskSurface::mousePressEvent(QMouseEvent *event) {
 void TaskSurface::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton && m_pressed) {
     m_pressed = false;
+    update();
     event->accept();
     if (rect().contains(event->position().toPoint())) tap();
     return;

@@ -27,6 +27,8 @@ public:
   [[nodiscard]] bool hasTap() const { return bool(m_onTap); }
   void tap();
   [[nodiscard]] bool isHovered() const { return m_hovered; }
+  // The pointer went down on it and has not been released yet.
+  [[nodiscard]] bool isPressed() const { return m_pressed; }
 
   void setAccessibleRole(QAccessible::Role role) { m_role = role; }
   [[nodiscard]] QAccessible::Role accessibleRole() const { return m_role; }

@@ -11,6 +11,7 @@
 #include "testing/tasks/task_list_fixture.h"
 #include "ui/kit/toast_center.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/popover_card.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/theme_palettes.h"
@@ -18,6 +19,8 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -413,6 +416,82 @@ TEST_F(TasksScreenView, TheDoneListGroupsByDayAndUntickingSendsToTheEnd) {
   row->checkBox()->tap();
   waitUntil([&] { return doneTexts().isEmpty(); });
   EXPECT_EQ(openTexts(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+}
+
+TEST_F(TasksScreenView, TheHowItWorksCardShowsThePressOfGotIt) {
+  int gotIt = 0;
+  HowTasksWorksCard card(env, [&] { ++gotIt; }, false);
+  window.layout()->addWidget(&card);
+  settleScreen();
+  TaskPillButton *button = card.gotItButton();
+  ASSERT_NE(button, nullptr);
+  const QPoint middle = button->pillRect().center().toPoint();
+  QTest::mouseMove(button, middle);
+  settleScreen();
+  const Colour resting = button->currentFill();
+  const QRgb restingPixel = button->grab().toImage().pixel(middle);
+
+  QTest::mousePress(button, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(button->currentFill(), blendOver(env.theme.splash, resting));
+  EXPECT_NE(button->grab().toImage().pixel(middle), restingPixel) << "the press paints on the card";
+  EXPECT_EQ(gotIt, 0) << "nothing happens before the release";
+
+  QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(gotIt, 1);
+  EXPECT_EQ(button->currentFill(), resting);
+
+  // A pill off an ink surface shows no press.
+  TaskPillButton plain(env, u"Done"_s, [] {}, {}, env.palette.chipFill, {}, &window);
+  plain.show();
+  QTest::mouseMove(&plain, plain.rect().center());
+  settleScreen();
+  const Colour plainFill = plain.currentFill();
+  QTest::mousePress(&plain, Qt::LeftButton, {}, plain.rect().center());
+  EXPECT_EQ(plain.currentFill(), plainFill);
+  QTest::mouseRelease(&plain, Qt::LeftButton, {}, plain.rect().center());
+  window.layout()->removeWidget(&card);
+}
+
+TEST_F(TasksScreenView, ThePageEntranceSlidesTheColumnInFromTheSideOfTheStep) {
+  makeView();
+  window.resize(1000, 500);
+  settleScreen();
+  QWidget *column = view->contentColumn();
+  const int rest = column->x();
+  const auto fade = [&] { return qobject_cast<QGraphicsOpacityEffect *>(column->graphicsEffect()); };
+  // Moves the entrance to a time of its run, whatever the clock says, and lays out.
+  const auto at = [&](int ms) {
+    view->entranceAnimation()->setCurrentTime(ms);
+    column->parentWidget()->layout()->activate();
+  };
+
+  setAnimationsDisabled(false);
+  const struct {
+    int direction, startShift;
+  } cases[] = {{1, 24}, {-1, -24}};
+  for (const auto &c : cases) {
+    view->playEntrance(c.direction);
+    EXPECT_EQ(view->entranceAnimation()->duration(), 180);
+    at(0);
+    EXPECT_EQ(column->x(), rest + c.startShift) << c.direction;
+    ASSERT_TRUE(fade() && fade()->isEnabled());
+    EXPECT_NEAR(fade()->opacity(), 0.4, 1e-9);
+    at(90);
+    const int midway = column->x() - rest;
+    EXPECT_TRUE(std::abs(midway) < 24 / 2 && midway * c.direction >= 0) << "eased: more than half of the way";
+    EXPECT_GT(fade()->opacity(), 0.7);
+    at(180);
+    EXPECT_EQ(column->x(), rest);
+    EXPECT_FALSE(fade()->isEnabled()) << "no effect at rest";
+  }
+
+  // Animations off: the column stands at its place at once.
+  setAnimationsDisabled(true);
+  view->playEntrance(1);
+  column->parentWidget()->layout()->activate();
+  EXPECT_NE(view->entranceAnimation()->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(column->x(), rest);
+  EXPECT_FALSE(fade()->isEnabled());
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ HowTasksWorksCard::HowTasksWorksCard(const TaskViewEnv &env, std::function<void(
     m_gotIt = new TaskPillButton(env, QStringLiteral("Got it"), std::move(onGotIt), {label}, env.palette.buttonFill,
                                  {24, 24, 5, 10}, this);
     m_gotIt->setObjectName(QStringLiteral("tasks-got-it"));
+    // The card is the button's ink surface.
+    m_gotIt->setPressInk(theme.splash);
     row->addWidget(m_gotIt);
     column->addLayout(row);
   }

@@ -7,9 +7,11 @@
 #include "tasks/views/task_ranking_flow.h"
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/popover_card.h"
+#include "ui/kit/views/step_slide.h"
 #include "ui/kit/views/toast_view.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,9 +21,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <cmath>
 
 namespace tuvo {
 
@@ -243,6 +247,16 @@ TasksView::TasksView(const TaskViewEnv &env, TasksViewInputs inputs, TaskFilter 
   m_columnLayout->addWidget(m_addSlot);
   m_scroll->setWidget(m_area);
   m_scroll->viewport()->installEventFilter(this);
+  // The fade stays off at rest: an effect renders the whole column through a pixmap.
+  m_entranceFade = new QGraphicsOpacityEffect(m_column);
+  m_entranceFade->setEnabled(false);
+  m_column->setGraphicsEffect(m_entranceFade);
+  m_entrance = new QVariantAnimation(this);
+  m_entrance->setDuration(StepSlide::kDurationMs);
+  m_entrance->setStartValue(0.0);
+  m_entrance->setEndValue(1.0);
+  connect(m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { applyEntrance(v.toDouble()); });
+  connect(m_entrance, &QVariantAnimation::finished, this, [this] { applyEntrance(1); });
   leftColumn->addWidget(m_scroll, 1);
   row->addWidget(left, 1);
   m_sheetSlot = new QWidget(this);
@@ -761,7 +775,26 @@ void TasksView::checkAddedRowInView() {
 void TasksView::placeColumn() {
   const TaskContentColumn column = taskContentColumn(m_scroll->viewport()->width());
   m_column->setFixedWidth(int(column.width));
-  m_area->layout()->setContentsMargins(int(column.inset), 20, 0, 48);
+  m_area->layout()->setContentsMargins(std::max(0, int(column.inset) + m_entranceShift), 20, 0, 48);
+}
+
+void TasksView::playEntrance(int direction) {
+  m_entrance->stop();
+  if (animationsDisabled(this)) {
+    applyEntrance(1);
+    return;
+  }
+  m_entranceDirection = direction < 0 ? -1 : 1;
+  applyEntrance(0);
+  m_entrance->start();
+}
+
+void TasksView::applyEntrance(double value) {
+  const auto [shift, opacity] = StepSlide::frameAt(value, m_entranceDirection);
+  m_entranceShift = int(std::lround(shift));
+  m_entranceFade->setEnabled(value < 1);
+  m_entranceFade->setOpacity(opacity);
+  placeColumn();
 }
 
 bool TasksView::eventFilter(QObject *watched, QEvent *event) {

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QPointer>
 
+class QGraphicsOpacityEffect;
 class QScrollArea;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace tuvo {
@@ -68,6 +70,10 @@ public:
   void onApplicationHidden();
   // Builds now whatever a change asked for.
   void rebuildNow();
+  // The page was switched to: the column slides in from the side of the navigation's
+  // direction (+1 forward, from the right; -1 back) and fades up. At once with animations off.
+  void playEntrance(int direction);
+  [[nodiscard]] QVariantAnimation *entranceAnimation() const { return m_entrance; }
 
   [[nodiscard]] TaskAddField *addField() const { return m_addField; }
   [[nodiscard]] QWidget *listFocus() const { return m_column; }
@@ -90,6 +96,7 @@ protected:
 private:
   void scheduleRebuild();
   void placeColumn();
+  void applyEntrance(double value);
   [[nodiscard]] bool onListKey(QKeyEvent *event);
   void consumeRevealRequest();
   void toggleFromRow(const TaskItem &item, std::optional<std::pair<TaskSection, int>> place);
@@ -119,6 +126,10 @@ private:
 
   QScrollArea *m_scroll;
   QWidget *m_area;
+  QVariantAnimation *m_entrance;
+  QGraphicsOpacityEffect *m_entranceFade;
+  int m_entranceDirection = 1;
+  int m_entranceShift = 0;
   QWidget *m_column;  // the list's focus region, "tasks-list"
   QVBoxLayout *m_columnLayout;
   QWidget *m_addSlot;

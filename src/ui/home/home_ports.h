@@ -204,6 +204,11 @@ public:
     (void)noteId;
     return QStringLiteral("Someone");
   }
+  // The name of a space as its members gave it; empty when it has none or is not known.
+  [[nodiscard]] virtual QString spaceName(const QString &spaceId) const {
+    (void)spaceId;
+    return {};
+  }
   // The person's folders in tree order.
   [[nodiscard]] virtual QList<HomeFolder> allFolders() const { return {}; }
   // The note is filed in the folder or in one of its subfolders.

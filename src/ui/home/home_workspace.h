@@ -375,6 +375,7 @@ public:
   void showTasksOfNote(const QString &noteId);
   // Switches to Tasks and, with text, adds it as a task without waiting.
   void showTasksAndAdd(const QString &text = {});
+  // The note's title, with " · " and its space's name when the note is in a named space.
   [[nodiscard]] QString sharedWithLabel(const Note &note) const;
   // The tasks whose note is placed on a day after today wait; none without placed days.
   [[nodiscard]] std::function<bool(const TaskItem &)> waitingTest() const;

@@ -46,7 +46,12 @@ const PaletteTasks *HomeWorkspace::paletteTasks() {
   return m_paletteTasks.get();
 }
 
-QString HomeWorkspace::sharedWithLabel(const Note &note) const { return note.displayTitle(); }
+QString HomeWorkspace::sharedWithLabel(const Note &note) const {
+  const QString title = note.displayTitle();
+  if (!note->spaceId || !m_ports.library) return title;
+  const QString space = m_ports.library->spaceName(*note->spaceId).trimmed();
+  return space.isEmpty() ? title : title + QStringLiteral(" · ") + space;
+}
 
 std::function<bool(const TaskItem &)> HomeWorkspace::waitingTest() const {
   if (!m_ports.days || !m_ports.calendar) return nullptr;

@@ -350,6 +350,10 @@ QString NoteStoreHomeLibrary::noteOwnerName(const QString &noteId) const {
   return name.isEmpty() ? QStringLiteral("Someone") : name;
 }
 
+QString NoteStoreHomeLibrary::spaceName(const QString &spaceId) const {
+  return m_extras.spaceName ? m_extras.spaceName(spaceId) : QString();
+}
+
 bool NoteStoreHomeLibrary::inFolderTree(const QString &noteId, const QString &folderId) const {
   if (!m_extras.folders || folderId.isEmpty()) return false;
   const FolderTree &tree = m_extras.folders->tree();

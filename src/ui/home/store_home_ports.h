@@ -38,6 +38,8 @@ public:
     std::function<void()> sweepUnusedFiles;
     // The display name of the owner of a note's space; none: "Someone".
     std::function<QString(const QString &noteId)> ownerName;
+    // The name of a space; none: spaces have no names.
+    std::function<QString(const QString &spaceId)> spaceName;
     // When the person joined a space, as far as known; none: not known.
     std::function<std::optional<Instant>(const QString &spaceId)> joinedAt;
   };
@@ -84,6 +86,7 @@ public:
   void releaseHeld(const QStringList &ids) override;
   void sweepUnusedFiles() override;
   [[nodiscard]] QString noteOwnerName(const QString &noteId) const override;
+  [[nodiscard]] QString spaceName(const QString &spaceId) const override;
   [[nodiscard]] QList<HomeFolder> allFolders() const override;
   [[nodiscard]] bool inFolderTree(const QString &noteId, const QString &folderId) const override;
 

@@ -420,7 +420,10 @@ void HomeWorkspaceView::rebuildTasks() {
     tasksPage->setVisible(page);
     if (QWidget *sidebar = tasksPage->sidebar()) sidebar->setVisible(page);
     if (page) tasksPage->sync();
+    // Switching to Tasks is a step forward; the page the window opens on just stands.
+    if (page && m_tasksPageShown == false) tasksPage->view()->playEntrance(1);
   }
+  m_tasksPageShown = page;
   if (m_services.notesList) m_services.notesList->setVisible(!page);
   if (page) {
     m_tabs->setVisible(false);

@@ -169,6 +169,8 @@ private:
   void rebuildTasks();
   PanesArea *m_panes = nullptr;
   QPointer<TasksPage> m_tasksPage;
+  // Whether the last rebuild showed the Tasks page; none before the first.
+  std::optional<bool> m_tasksPageShown;
   PointerScopeBinding *m_pointerScope = nullptr;
   double m_storedSidebarWidth = kSidebarDefault;
 };
