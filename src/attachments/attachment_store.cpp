@@ -212,6 +212,17 @@ QCoro::Task<AttachmentStore::Index> AttachmentStore::index() {
   co_return Index(*m_index);
 }
 
+QCoro::Task<void> AttachmentStore::trackWrite(QString hash, QFuture<void> running) {
+  m_writing.insert(hash, running);
+  try {
+    co_await awaitStoreWork(running);
+  } catch (...) {
+    m_writing.remove(hash);
+    throw;
+  }
+  m_writing.remove(hash);
+}
+
 QCoro::Task<void> AttachmentStore::waitForWrite(QString hash) {
   const auto it = m_writing.constFind(hash);
   if (it == m_writing.constEnd()) co_return;
@@ -246,14 +257,7 @@ QCoro::Task<QString> AttachmentStore::saveBytes(QByteArray bytes, QString extens
   };
   if (onWorker) {
     const QFuture<void> running = QtConcurrent::run(write);
-    m_writing.insert(hash, running);
-    try {
-      co_await awaitStoreWork(running);
-    } catch (...) {
-      m_writing.remove(hash);
-      throw;
-    }
-    m_writing.remove(hash);
+    co_await trackWrite(hash, running);
   } else {
     write();
   }
@@ -287,14 +291,7 @@ QCoro::Task<QString> AttachmentStore::adoptFile(QString file, QString extension)
       }
       renameInto(temporary, target);
     });
-    m_writing.insert(hash, running);
-    try {
-      co_await awaitStoreWork(running);
-    } catch (...) {
-      m_writing.remove(hash);
-      throw;
-    }
-    m_writing.remove(hash);
+    co_await trackWrite(hash, running);
     if (QFileInfo::exists(file)) QFile::remove(file);
   }
   m_index->insert(hash, name);

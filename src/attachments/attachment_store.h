@@ -62,6 +62,8 @@ public:
 
 private:
   QCoro::Task<void> waitForWrite(QString hash);
+  // Awaits a write of new content, known to waitForWrite while it runs.
+  QCoro::Task<void> trackWrite(QString hash, QFuture<void> running);
 
   QString m_folder;
   const Clock &m_clock;
