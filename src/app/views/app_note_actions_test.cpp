@@ -1,6 +1,7 @@
 // The workspace's account states and the import of an export, in the running application.
 #include "app/app_home_session.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/import_choice.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -25,12 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-void spin(int ms = 50) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // An archive of one note that is not on this device yet.
 class OneNoteArchive final : public HomeImportSource {
@@ -63,26 +58,11 @@ public:
   }
 };
 
-class AppNoteActionsTest : public ::testing::Test {
+class AppNoteActionsTest : public InProcessAppTest {
 protected:
-  ScopedAppDataHome home;
-  FakePlatformChannels channels;
   FakeImporter importer;
-  std::unique_ptr<AppEntry> app;
 
-  void SetUp() override {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    options.importer = &importer;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    spin();
-  }
-  void TearDown() override {
-    if (app) waitFor(app->saveBeforeQuit());
-    app.reset();
-  }
+  void adjustOptions(AppEntryOptions &options) override { options.importer = &importer; }
 
   std::optional<SaveStatus> headerStatus() {
     auto *badge = app->homeView()->findChild<SyncStatusBadge *>();
@@ -94,7 +74,7 @@ protected:
   }
   QAbstractButton *importButton() {
     app->openSettings(u"notes"_s, u"import-notes"_s);
-    spin(100);
+    spinEvents(100);
     for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
       if (!page->isVisible()) continue;
       if (auto *button = page->findChild<QAbstractButton *>(u"import-notes-button"_s)) return button;
@@ -121,7 +101,7 @@ TEST_F(AppNoteActionsTest, TheHeaderShowsTheSyncBannerOfTheSessionState) {
   };
   for (const Case &c : cases) {
     session->setState(c.state);
-    spin();
+    spinEvents();
     const std::optional<SaveStatus> shown = headerStatus();
     if (c.title) {
       ASSERT_TRUE(shown) << c.title->toStdString();
@@ -138,7 +118,7 @@ TEST_F(AppNoteActionsTest, TheSettingsImportButtonOpensTheImportDialogAndWritesT
   QAbstractButton *button = importButton();
   ASSERT_NE(button, nullptr);
   button->click();
-  spin(100);
+  spinEvents(100);
   ImportDialog *dialog = app->window()->findChild<ImportDialog *>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
@@ -146,7 +126,7 @@ TEST_F(AppNoteActionsTest, TheSettingsImportButtonOpensTheImportDialogAndWritesT
   ASSERT_NE(confirm, nullptr);
   EXPECT_EQ(confirm->text(), u"Import 1 note"_s);
   confirm->click();
-  spin(100);
+  spinEvents(100);
   ASSERT_EQ(importer.applied.size(), 1);
   EXPECT_EQ(importer.applied[0].mode, ImportMode::restore);
   EXPECT_EQ(toastText(), u"Imported 1 note"_s);
@@ -157,7 +137,7 @@ TEST_F(AppNoteActionsTest, AnArchiveThatIsNoExportEndsInItsFaultAndNoDialog) {
   QAbstractButton *button = importButton();
   ASSERT_NE(button, nullptr);
   button->click();
-  spin(100);
+  spinEvents(100);
   EXPECT_EQ(app->window()->findChild<ImportDialog *>(), nullptr);
   EXPECT_EQ(toastText(), u"That zip is not a Tuvo Notes export."_s);
   EXPECT_TRUE(importer.applied.isEmpty());

@@ -33,6 +33,7 @@ protected:
     AppEntryOptions options;
     options.channels = &channels;
     options.testHarness = true;
+    adjustOptions(options);
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     spinEvents();
@@ -41,6 +42,8 @@ protected:
     if (app) waitFor(app->saveBeforeQuit());
     app.reset();
   }
+  // A fixture's own fakes, set before the application starts.
+  virtual void adjustOptions(AppEntryOptions &options) { (void)options; }
 };
 
 }  // namespace tuvo
