@@ -61,15 +61,7 @@ protected:
   ScopedAppDataHome home;
   FakePlatformChannels channels;
 
-  std::unique_ptr<AppEntry> launch() {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    auto entry = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(entry->start());
-    spinEvents();
-    return entry;
-  }
+  std::unique_ptr<AppEntry> launch() { return launchInProcessApp(channels); }
   void quit(std::unique_ptr<AppEntry> &entry) {
     const QFuture<bool> saved = entry->saveBeforeQuit();
     waitFor(saved);

@@ -41,12 +41,7 @@ protected:
   FakePlatformChannels channels;
 
   std::unique_ptr<AppEntry> launch() {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    auto entry = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(entry->start());
-    spinEvents();
+    auto entry = launchInProcessApp(channels);
     entry->window()->resize(1100, 760);
     entry->window()->show();
     spinEvents();

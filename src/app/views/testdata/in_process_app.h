@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tuvo {
@@ -21,6 +22,19 @@ inline void spinEvents(int ms = 50) {
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The whole application started in this process, offscreen, over fake platform channels.
+inline std::unique_ptr<AppEntry> launchInProcessApp(FakePlatformChannels &channels,
+                                                    const std::function<void(AppEntryOptions &)> &adjust = {}) {
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  if (adjust) adjust(options);
+  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  waitFor(app->start());
+  spinEvents();
+  return app;
+}
+
 // The whole application started in this process, offscreen, in a private data folder with
 // fake platform channels; saved and closed after each test.
 class InProcessAppTest : public ::testing::Test {
@@ -30,13 +44,7 @@ protected:
   std::unique_ptr<AppEntry> app;
 
   void SetUp() override {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    adjustOptions(options);
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    spinEvents();
+    app = launchInProcessApp(channels, [this](AppEntryOptions &options) { adjustOptions(options); });
   }
   void TearDown() override {
     if (app) waitFor(app->saveBeforeQuit());
