@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -213,7 +214,12 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
     }
     return errors;
   });
-  m_writing.then(this, [this, done, failed, completion, wroteAny](const QList<std::pair<QString, QString>> &errors) {
+  // A watcher owned by the store rather than a continuation with a context: the continuation
+  // would be posted from the worker after the destructor's wait and reach a deleted store.
+  auto *watcher = new QFutureWatcher<QList<std::pair<QString, QString>>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done, failed, completion, wroteAny] {
+    watcher->deleteLater();
+    const QList<std::pair<QString, QString>> errors = watcher->result();
     for (const auto &[id, error] : errors) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       if (cached(id)) m_dirty.insert(id);
@@ -229,6 +235,7 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
     done->finish();
     startNextPass();
   });
+  watcher->setFuture(m_writing);
 }
 
 void DocStore::remove(const QString &noteId) {
