@@ -215,10 +215,13 @@ TEST_F(OnDeviceSpeech, BrokenModelFailsTheCallNotTheApplication) {
   const struct {
     const char *name;
     QByteArray encoder;  // empty: the joiner's bytes, which make the library end its process
-    QString message;
+    QString message;     // ending in a blank: only the start, the library's own text follows
   } cases[] = {
       {"text file", "this is not a model\n", u"On-device transcription failed: The speech model file encoder.int8.onnx is damaged."_s},
       {"library ends the process", {}, u"The speech library stopped the transcription."_s},
+      // Looks like a model at its start: the library itself refuses it.
+      {"library refuses", QByteArray("\x08\x07 only the first bytes of a model, the rest is not"),
+       u"On-device transcription failed: Load model from "_s},
   };
   for (const auto &c : cases) {
     QTemporaryDir broken;
@@ -234,7 +237,11 @@ TEST_F(OnDeviceSpeech, BrokenModelFailsTheCallNotTheApplication) {
     } catch (const TranscriberUnavailable &error) {
       ADD_FAILURE() << c.name << ": " << error.what();
     } catch (const std::exception &error) {
-      EXPECT_EQ(QString::fromUtf8(error.what()), c.message) << c.name;
+      const QString message = QString::fromUtf8(error.what());
+      if (c.message.endsWith(u' '))
+        EXPECT_TRUE(message.startsWith(c.message)) << c.name << ": " << error.what();
+      else
+        EXPECT_EQ(message, c.message) << c.name;
     }
     EXPECT_EQ(rig.leftovers(), QStringList()) << c.name;
   }
