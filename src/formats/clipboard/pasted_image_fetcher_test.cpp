@@ -243,6 +243,11 @@ TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
   write(inTemp.filePath(u"notes.txt"_s), "text");
   write(inTemp.filePath(u"drawing.svg"_s), "<svg/>");
   write(inTemp.filePath(u"PHOTO.JPG"_s), "JPG");
+  {
+    QFile big(inTemp.filePath(u"big.png"_s));  // sparse: no 25 MiB written
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(PastedImageFetcher::kMaxImageBytes + 1));
+  }
   const QString outside = QDir(root.path()).filePath(u"fetcher_outside.png"_s);
   write(outside, "OUT");
   const QString link = inTemp.filePath(u"link.png"_s);
@@ -256,6 +261,7 @@ TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
   EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"notes.txt"_s))));
   // Only the kinds an image attachment can hold.
   EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"drawing.svg"_s))));
+  EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"big.png"_s))));
   EXPECT_EQ(fetchNow(f, file(inTemp.filePath(u"PHOTO.JPG"_s))).value_or(FetchedImage{}).mime, u"image/jpeg"_s);
   EXPECT_FALSE(fetchNow(f, file(outside)));
   EXPECT_TRUE(fetchNow(f, file(outside), {outside}));
