@@ -1278,6 +1278,11 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->viewport()->installEventFilter(this);
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
+    // Styling a line costs a pass over the whole note: only lines that show a formula pay it.
+    const QList<markdown::MarkdownMath> &maths = d->controller->concealMask().renderedMaths;
+    if (std::none_of(maths.cbegin(), maths.cend(),
+                     [&](const markdown::MarkdownMath &m) { return m.start <= end && m.end >= start; }))
+      return QList<markdown::StyledPiece>{};
     return d->controller->lineLayoutFor(d->bodyStyle(), 1)(start, end).runs;
   });
   d->formulas->setOnChanged([this] {
