@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+
+namespace tuvo {
+
+class SpeakerChip;
+class VoiceNoteController;
+
+// One paragraph: optional speaker chip, then its time and its text. A tap on the text plays from
+// the paragraph's start.
+class TranscriptRow final : public QWidget {
+  Q_OBJECT
+public:
+  enum class Look { plain, current, moment, currentMoment };
+  TranscriptRow(VoiceNoteController &page, int index, QWidget *parent = nullptr);
+  // Changes only what differs from the last call.
+  void setLook(Look look, const QString &html);
+  [[nodiscard]] Look look() const { return m_look; }
+  [[nodiscard]] QLabel *textLabel() const { return m_text; }
+  [[nodiscard]] QLabel *timeLabel() const { return m_time; }
+  [[nodiscard]] SpeakerChip *speakerChip() const { return m_chip; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QPointer<VoiceNoteController> m_page;
+  int m_index;
+  Look m_look = Look::plain;
+  QString m_html;
+  QLabel *m_time;
+  QLabel *m_text;
+  SpeakerChip *m_chip = nullptr;
+  QWidget *m_timeSpacer;
+};
+
+// The transcript's paragraphs and the language footer; follows the page's current paragraph,
+// moments and search matches.
+class TranscriptList final : public QScrollArea {
+  Q_OBJECT
+public:
+  explicit TranscriptList(VoiceNoteController &page, QWidget *parent = nullptr);
+  void refresh();
+  // Scrolls the row into view when it is not fully visible (after the next frame).
+  void reveal(int index);
+  [[nodiscard]] QList<TranscriptRow *> rows() const { return m_rows; }
+  [[nodiscard]] QLabel *footer() const { return m_footer; }
+  [[nodiscard]] static QString highlightedHtml(const QString &text, const QList<std::pair<qsizetype, bool>> &matches,
+                                               qsizetype length, const QColor &accent);
+
+private:
+  void rebuild();
+  void revealNow(int index, bool retry);
+
+  QPointer<VoiceNoteController> m_page;
+  QWidget *m_content;
+  QVBoxLayout *m_layout;
+  QList<TranscriptRow *> m_rows;
+  QLabel *m_footer;
+  QVariantAnimation *m_scroll;
+  int m_builtFor = -1;
+};
+
+}  // namespace tuvo
