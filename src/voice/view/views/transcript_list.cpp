@@ -27,6 +27,19 @@ QString htmlColour(const QColor &c, double alpha) {
 
 }  // namespace
 
+void ParagraphText::setHtml(const QString &html) {
+  m_width = -1;
+  setText(html);
+}
+
+int ParagraphText::heightForWidth(int width) const {
+  if (width != m_width) {
+    m_width = width;
+    m_height = QLabel::heightForWidth(width);
+  }
+  return m_height;
+}
+
 TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *parent)
     : QWidget(parent), m_page(&page), m_index(index) {
   setObjectName(QStringLiteral("voice-paragraph-%1").arg(index));
@@ -61,7 +74,7 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
   m_time->setFixedWidth(46);
   m_time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_time->setContentsMargins(0, 2, 0, 0);
-  m_text = new QLabel(this);
+  m_text = new ParagraphText(this);
   m_text->setTextFormat(Qt::RichText);
   m_text->setWordWrap(true);
   m_text->setFont(voicePageFont(13.5));
@@ -78,7 +91,7 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
 void TranscriptRow::setLook(Look look, const QString &html) {
   if (html != m_html) {
     m_html = html;
-    m_text->setText(html);
+    m_text->setHtml(html);
   }
   if (look == m_look && !m_time->styleSheet().isEmpty()) return;
   m_look = look;
@@ -139,6 +152,7 @@ TranscriptList::TranscriptList(VoiceNoteController &page, QWidget *parent) : QSc
   m_scroll->setEasingCurve(curve);
   connect(m_scroll, &QVariantAnimation::valueChanged, this,
           [this](const QVariant &v) { verticalScrollBar()->setValue(v.toInt()); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { applyVisible(); });
   rebuild();
 }
 
@@ -147,6 +161,7 @@ void TranscriptList::rebuild() {
   if (!page) return;
   for (auto *row : m_rows) row->deleteLater();
   m_rows.clear();
+  m_pending.clear();
   m_layout->removeWidget(m_footer);
   const auto &paragraphs = page->paragraphs();
   for (int i = 0; i < paragraphs.size(); ++i) {
@@ -198,9 +213,35 @@ void TranscriptList::refresh() {
                                             : TranscriptRow::Look::plain;
     const QString &text = page->paragraphs()[i].text;
     const auto it = perRow.constFind(i);
-    m_rows[i]->setLook(look, it == perRow.cend() ? text.toHtmlEscaped()
-                                                 : highlightedHtml(text, *it, page->queryLength(), accent));
+    m_pending.insert(i, {static_cast<int>(look), it == perRow.cend() ? text.toHtmlEscaped()
+                                                                     : highlightedHtml(text, *it, page->queryLength(),
+                                                                                       accent)});
   }
+  applyVisible();
+}
+
+void TranscriptList::applyVisible() {
+  if (m_pending.isEmpty()) return;
+  const int top = verticalScrollBar()->value() - 40;
+  const int bottom = verticalScrollBar()->value() + viewport()->height() + 40;
+  const bool laidOut = !m_rows.isEmpty() && m_rows.last()->geometry().isValid() && m_rows.last()->y() > 0;
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    TranscriptRow *row = it.key() < m_rows.size() ? m_rows[it.key()] : nullptr;
+    const bool near = !laidOut || !isVisible() || (row && row->y() + row->height() >= top && row->y() <= bottom);
+    if (row && near) {
+      row->setLook(static_cast<TranscriptRow::Look>(it->look), it->html);
+      it = m_pending.erase(it);
+    } else if (!row) {
+      it = m_pending.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TranscriptList::resizeEvent(QResizeEvent *event) {
+  QScrollArea::resizeEvent(event);
+  applyVisible();
 }
 
 void TranscriptList::reveal(int index) {

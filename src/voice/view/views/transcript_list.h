@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QLabel>
 #include <QScrollArea>
 
-class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -11,6 +11,20 @@ namespace tuvo {
 
 class SpeakerChip;
 class VoiceNoteController;
+
+// A paragraph's text; remembers its height for a width, since the list asks every row again
+// whenever one of them changes.
+class ParagraphText final : public QLabel {
+  Q_OBJECT
+public:
+  using QLabel::QLabel;
+  void setHtml(const QString &html);
+  [[nodiscard]] int heightForWidth(int width) const override;
+
+private:
+  mutable int m_width = -1;
+  mutable int m_height = 0;
+};
 
 // One paragraph: optional speaker chip, then its time and its text. A tap on the text plays from
 // the paragraph's start.
@@ -36,7 +50,7 @@ private:
   Look m_look = Look::plain;
   QString m_html;
   QLabel *m_time;
-  QLabel *m_text;
+  ParagraphText *m_text;
   SpeakerChip *m_chip = nullptr;
   QWidget *m_timeSpacer;
 };
@@ -55,9 +69,19 @@ public:
   [[nodiscard]] static QString highlightedHtml(const QString &text, const QList<std::pair<qsizetype, bool>> &matches,
                                                qsizetype length, const QColor &accent);
 
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
 private:
   void rebuild();
   void revealNow(int index, bool retry);
+  // Rows off screen take their new look when they scroll into view: a keystroke in the search
+  // of a long transcript then lays out only what shows.
+  void applyVisible();
+  struct Wanted {
+    int look = 0;
+    QString html;
+  };
 
   QPointer<VoiceNoteController> m_page;
   QWidget *m_content;
@@ -66,6 +90,7 @@ private:
   QLabel *m_footer;
   QVariantAnimation *m_scroll;
   int m_builtFor = -1;
+  QHash<int, Wanted> m_pending;
 };
 
 }  // namespace tuvo

@@ -4,6 +4,7 @@
 #include "ui/kit/icon_set.h"
 #include "ui/kit/menu_model.h"
 #include "ui/kit/toast_center.h"
+#include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/small_icon_button.h"
@@ -24,6 +25,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,6 +39,15 @@ namespace tuvo {
 namespace {
 
 constexpr int kInstructionLimit = 2000;
+
+QIcon glyphIconOf(const IconGlyph &glyph, int size, const QColor &colour, qreal ratio) {
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  paintGlyph(p, glyph, QRectF(0, 0, size, size), colour);
+  return QIcon(pixmap);
+}
 
 QDialog *voiceDialog(QWidget *owner, const QString &title) {
   auto *dialog = new QDialog(owner ? owner->window() : nullptr);
@@ -257,6 +269,8 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
   footer->addWidget(written, 1);
   if (page.actions().setSummaryInstruction) {
     auto *instructions = new QPushButton(QStringLiteral("Instructions"), content);
+    instructions->setIcon(glyphIconOf(iconSliders(), 15, theme.textSecondary.toQColor(), devicePixelRatio()));
+    instructions->setIconSize(QSize(15, 15));
     instructions->setObjectName(QStringLiteral("voice-instructions"));
     instructions->setFlat(true);
     instructions->setCursor(Qt::PointingHandCursor);
@@ -298,6 +312,7 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   m_title->setObjectName(QStringLiteral("voice-title"));
   m_title->setFont(voicePageFont(18, 600));
   m_title->setMinimumWidth(40);
+  m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setLabelColour(m_title, theme.titleText.toQColor());
   m_headerLine = new QLabel(this);
   m_headerLine->setObjectName(QStringLiteral("voice-header-line"));
@@ -344,8 +359,7 @@ VoiceNoteView::~VoiceNoteView() = default;
 
 void VoiceNoteView::refresh() {
   VoiceNoteController *c = m_controller.get();
-  m_title->setText(m_title->fontMetrics().elidedText(c->title(), Qt::ElideRight, std::max(40, m_title->width())));
-  m_title->setToolTip(c->title());
+  fitTitle();
   m_headerLine->setText(c->headerLine(QDate::currentDate()));
 
   const bool summary = c->showingSummary();
@@ -424,6 +438,27 @@ void VoiceNoteView::refresh() {
   if (m_transcript->isVisible() && !m_transcript->rows().isEmpty()) {
     // Nothing else: the list only rebuilds when the paragraphs change.
   }
+}
+
+void VoiceNoteView::fitTitle() {
+  const QString title = m_controller->title();
+  // The free width of the header: the page less its sides and the two buttons.
+  const int free = std::max(40, width() - 22 - 14 - 2 * 28 - 2 - 8);
+  m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, free));
+  m_title->setToolTip(title);
+}
+
+void VoiceNoteView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  fitTitle();
+}
+
+void VoiceNoteView::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape) {
+    m_controller->close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void VoiceNoteView::showMoreMenu() {

@@ -68,7 +68,13 @@ public:
 Q_SIGNALS:
   void closeRequested();
 
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
 private:
+  void fitTitle();
+
   VoiceNoteWidgetDialogs m_dialogs;
   std::unique_ptr<VoiceNoteController> m_controller;
   QLabel *m_title;
