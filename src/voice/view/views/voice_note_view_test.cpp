@@ -1,10 +1,13 @@
 #include "voice/view/views/voice_note_view.h"
 
+#include "testing/voice/pulse_server.h"
 #include "testing/voice/voice_page_rig.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/small_icon_button.h"
+#include "voice/ffmpeg_process.h"
 #include "voice/view/views/speaker_chip.h"
 #include "voice/view/views/transcript_list.h"
 #include "voice/view/views/transcript_search_bar.h"
@@ -15,6 +18,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -263,6 +269,93 @@ TEST_F(VoicePageViewTest, ScreenshotsLightAndDark) {
     view->grab().toImage().save(QDir::current().filePath(name + u"_transcript.png"_qs));
     delete view;
   }
+}
+
+TEST_F(VoicePageViewTest, MoreMenuRowsAndKeys) {
+  actions.saveRecording = [](const Attachment &) {};
+  actions.removeVoiceNote = [] {};
+  actions.transcribeAgain = [] {};
+  actions.regenerateSummary = [] {};
+  VoiceNoteView *view = open(meeting(true));
+  view->showMoreMenu();
+  MenuView *menu = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (auto *found = w->findChild<MenuView *>()) menu = found;
+  }
+  ASSERT_NE(menu, nullptr);
+  QStringList keys;
+  for (const MenuEntry &e : menu->navigator().entries()) {
+    if (e.kind == MenuEntry::Kind::action) keys.append(e.key);
+  }
+  EXPECT_EQ(keys, (QStringList{u"voice-more-rename"_qs, u"voice-more-copy-summary"_qs, u"voice-more-copy-transcript"_qs,
+                               u"voice-more-audio"_qs, u"voice-more-skip"_qs, u"voice-more-again"_qs,
+                               u"voice-more-regenerate"_qs, u"voice-more-delete"_qs}));
+  menu->dismiss();
+}
+
+// A recording played by the real player into a private PulseAudio null sink: the current
+// paragraph follows, and the list is asked to scroll only while it plays with the transcript shown.
+TEST_F(VoicePageViewTest, PlaysThroughThePlayerAndFollowsTheTranscript) {
+  if (!testing::hasProgram(u"ffmpeg"_qs) || !testing::hasProgram(u"parec"_qs)) {
+    GTEST_SKIP() << "ffmpeg or pulseaudio-utils not installed";
+  }
+  testing::PulseServer pulse{QStringLiteral(TUVO_PULSE_RIG)};
+  if (!pulse.running()) GTEST_SKIP() << "pulseaudio not installed or did not start";
+  const QString file = pulse.path(u"note.m4a"_qs);
+  const auto made = testing::runTool(u"ffmpeg"_qs, {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                   "sine=frequency=440:sample_rate=16000:duration=4", "-c:a", "aac",
+                                                   "-f", "ipod", "-y", file});
+  ASSERT_EQ(made.exitCode, 0);
+  QProcess monitor;
+  monitor.start(u"parec"_qs, {"-d", "testsink.monitor", "--raw", "--format=s16le", "--rate=16000", "--channels=1"});
+  ASSERT_TRUE(monitor.waitForStarted());
+  QByteArray heard;
+  QObject::connect(&monitor, &QProcess::readyReadStandardOutput, &monitor,
+                   [&] { heard += monitor.readAllStandardOutput(); });
+  auto runFor = [](int ms, const std::function<bool()> &done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+  runFor(2500, [] { return false; });  // an idle null sink's monitor starts late
+
+  QProcessFfmpegRunner runner;
+  VoicePlayer player([file](QString) -> QCoro::Task<std::optional<QString>> { co_return QString(file); },
+                     std::make_unique<PlaybackPipeline>(runner, QtScheduler::instance()), QtScheduler::instance());
+  VoiceAttachment v;
+  v.durationMs = 4000;
+  v.transcript = Transcript{};
+  v.transcript->lang = u"en"_qs;
+  v.transcript->segments = {{0, 1000, u"A tone begins."_qs, std::nullopt},
+                            {1100, 1500, u"It goes on."_qs, std::nullopt},
+                            {3100, 3900, u"And it ends."_qs, std::nullopt}};
+  VoiceServices services;
+  services.player = &player;
+  auto *view = new VoiceNoteView(recordingOf(v), VoiceChipState::done, services, std::nullopt, actions, &window);
+  view->setGeometry(0, 0, 620, 640);
+  window.show();
+  QSignalSpy reveals(&view->controller(), &VoiceNoteController::revealRequested);
+  QTest::mouseClick(view->playerBar()->playButton(), Qt::LeftButton);
+  runFor(10000, [&] { return view->controller().currentParagraph() == 1; });
+  EXPECT_EQ(view->controller().currentParagraph(), 1);
+  EXPECT_EQ(view->transcriptList()->rows()[1]->look(), TranscriptRow::Look::current);
+  EXPECT_GE(reveals.count(), 1);
+  runFor(10000, [&] { return player.ended(); });
+  EXPECT_TRUE(player.ended());
+  // Paused: a seek moves the tint without scrolling.
+  const auto before = reveals.count();
+  view->controller().playFrom(200);
+  EXPECT_EQ(view->controller().currentParagraph(), 0);
+  EXPECT_EQ(reveals.count(), before);
+  runFor(1000, [] { return false; });
+  monitor.kill();
+  monitor.waitForFinished();
+  qint64 loud = 0;
+  for (qsizetype i = 0; i + 1 < heard.size(); i += 2) {
+    if (std::abs(int(qint16(quint16(quint8(heard[i]) | (quint8(heard[i + 1]) << 8))))) > 1000) ++loud;
+  }
+  EXPECT_GT(loud, 16000) << "bytes heard: " << heard.size();  // well over a second of the tone
+  delete view;
 }
 
 }  // namespace
