@@ -1,0 +1,257 @@
+#include "ui/menubar/menu_bar_panel_state.h"
+
+#include "core/time/clock.h"
+#include "model/note_store.h"
+#include "platform/desktop/key_combo.h"
+#include "platform/desktop/shortcut_settings.h"
+#include "platform/menu_bar_panel_channel.h"
+#include "settings/app_settings.h"
+#include "tasks/task_list_controller.h"
+
+#include <QTimeZone>
+
+namespace tuvo {
+
+namespace {
+
+int draftSlot(PanelTab tab) { return tab == PanelTab::notes ? 0 : 1; }
+
+bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+MenuBarPanelState::MenuBarPanelState(MenuBarPanelInputs inputs, QObject *parent)
+    : Observable(parent), m_in(std::move(inputs)) {
+  if (m_in.settings && m_in.settings->menuBarOpensTasks()) m_tab = PanelTab::tasks;
+}
+
+void MenuBarPanelState::selectTab(PanelTab tab) {
+  m_tab = tab;
+  m_selectedRow.reset();
+  m_outcome.reset();
+  m_outcomeTimer.cancel();
+  if (m_in.settings) m_in.settings->setMenuBarOpensTasks(tab == PanelTab::tasks);
+  focusField();
+}
+
+void MenuBarPanelState::focusField() {
+  m_focus = Focus::field;
+  notifyChanged();
+  emit focusRequested();
+}
+
+QString MenuBarPanelState::draft() const { return m_in.channel ? m_in.channel->text(draftSlot(m_tab)) : QString(); }
+
+void MenuBarPanelState::setDraft(const QString &text) {
+  if (!m_in.channel || m_in.channel->text(draftSlot(m_tab)) == text) return;
+  m_in.channel->setText(draftSlot(m_tab), text);
+  m_selectedRow.reset();
+  notifyChanged();
+}
+
+QList<PanelNoteRow> MenuBarPanelState::noteRows() const {
+  if (!m_in.notes) return {};
+  return panelNoteRows(m_in.notes->live(), m_in.notes->pinnedIds(), tasksNoteFilter(m_in.notes->live()));
+}
+
+PanelTaskRows MenuBarPanelState::taskRows() {
+  if (!m_in.tasks) return {};
+  const QDateTime now = localNow();
+  return m_taskOrder.build(m_in.tasks->taskList(), now.date().startOfDay(now.timeZone()));
+}
+
+int MenuBarPanelState::rowCount() {
+  return int(m_tab == PanelTab::notes ? noteRows().size() : taskRows().rows.size());
+}
+
+bool MenuBarPanelState::isHighlighted(int row) const {
+  return m_hoveredRow ? *m_hoveredRow == row : m_selectedRow == row;
+}
+
+void MenuBarPanelState::hoverRow(int row, bool entered) {
+  if (entered) {
+    m_hoveredRow = row;
+    if (m_selectedRow) m_selectedRow = row;
+  } else if (m_hoveredRow == row) {
+    m_hoveredRow.reset();
+  }
+  notifyChanged();
+}
+
+void MenuBarPanelState::clearSelection() {
+  m_selectedRow.reset();
+  focusField();
+}
+
+bool MenuBarPanelState::fieldKey(int key, Qt::KeyboardModifiers modifiers, bool composing, bool draftBreakAfterCaret) {
+  if (isReturnKey(key)) {
+    if (modifiers & Qt::ShiftModifier || composing) return false;
+    (void)submit(bool(modifiers & (Qt::ControlModifier | Qt::MetaModifier)));
+    return true;
+  }
+  if (key == Qt::Key_Down) {
+    if (rowCount() == 0 || (m_tab == PanelTab::notes && draftBreakAfterCaret)) return false;
+    m_hoveredRow.reset();
+    m_selectedRow = 0;
+    m_focus = Focus::list;
+    notifyChanged();
+    emit focusRequested();
+    return true;
+  }
+  return false;
+}
+
+bool MenuBarPanelState::listKey(int key, Qt::KeyboardModifiers modifiers) {
+  Q_UNUSED(modifiers);
+  if (!m_selectedRow) return false;
+  const int rows = rowCount();
+  switch (key) {
+    case Qt::Key_Down:
+      m_hoveredRow.reset();
+      m_selectedRow = std::clamp(*m_selectedRow + 1, 0, std::max(rows - 1, 0));
+      notifyChanged();
+      return true;
+    case Qt::Key_Up:
+      if (*m_selectedRow > 0) {
+        m_hoveredRow.reset();
+        m_selectedRow = *m_selectedRow - 1;
+        notifyChanged();
+      } else {
+        clearSelection();
+      }
+      return true;
+    case Qt::Key_Space:
+      if (m_tab != PanelTab::tasks) return false;
+      if (const PanelTaskRows tasks = taskRows(); *m_selectedRow < tasks.rows.size())
+        toggleTask(tasks.rows.at(*m_selectedRow));
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      activateRow(*m_selectedRow);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MenuBarPanelState::panelKey(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+  if (mods == Qt::ControlModifier && (key == Qt::Key_1 || key == Qt::Key_2)) {
+    selectTab(key == Qt::Key_1 ? PanelTab::notes : PanelTab::tasks);
+    return true;
+  }
+  if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+    escape();
+    return true;
+  }
+  return false;
+}
+
+bool MenuBarPanelState::stepTab(bool forward) {
+  const PanelTab tab = forward ? PanelTab::tasks : PanelTab::notes;
+  if (m_tab == tab) return false;
+  selectTab(tab);
+  return true;
+}
+
+void MenuBarPanelState::escape() {
+  if (m_selectedRow) {
+    clearSelection();
+    return;
+  }
+  if (m_in.channel) m_in.channel->hide();
+}
+
+void MenuBarPanelState::showOutcome(std::optional<PanelOutcome> outcome) {
+  m_outcomeTimer.cancel();
+  m_outcome = std::move(outcome);
+  if (m_outcome && (m_outcome->kind == PanelOutcome::Kind::saved || m_outcome->kind == PanelOutcome::Kind::added) &&
+      m_in.scheduler) {
+    m_outcomeTimer = m_in.scheduler->schedule(kOutcomeShown, this, [this] {
+      m_outcome.reset();
+      notifyChanged();
+    });
+  }
+  notifyChanged();
+}
+
+bool MenuBarPanelState::showsSubmitKeys() const { return !m_outcome && !draft().trimmed().isEmpty(); }
+
+QCoro::Task<void> MenuBarPanelState::submit(bool open) {
+  const QString text = draft().trimmed();
+  if (text.isEmpty() || !m_in.channel) co_return;
+  if (m_tab == PanelTab::notes) {
+    if (!m_in.notes) co_return;
+    const Note note = m_in.notes->createNote(text);
+    m_in.channel->setText(draftSlot(PanelTab::notes), QString());
+    notifyChanged();
+    if (open) {
+      if (m_in.workspace.showNote) m_in.workspace.showNote(note->id);
+      co_return;
+    }
+    showOutcome(PanelOutcome{PanelOutcome::Kind::saved, note->id});
+    co_return;
+  }
+  if (!m_in.tasks) co_return;
+  m_in.channel->setText(draftSlot(PanelTab::tasks), QString());
+  notifyChanged();
+  // The panel may hide, and this state go, while the task list rescans.
+  QPointer<MenuBarPanelState> self(this);
+  QCoro::Task<std::optional<QString>> adding = m_in.tasks->addTask(text);
+  const std::optional<QString> id = co_await std::move(adding);
+  if (!self) co_return;
+  if (open) {
+    showTasks();
+    co_return;
+  }
+  if (id) m_taskOrder.append(*id);
+  showOutcome(id ? std::optional(PanelOutcome{PanelOutcome::Kind::added, *id}) : std::nullopt);
+}
+
+QCoro::Task<void> MenuBarPanelState::undoAddedTask(QString taskId) {
+  showOutcome(std::nullopt);
+  if (!m_in.tasks) co_return;
+  const std::optional<TaskItem> item = m_in.tasks->taskList().itemById(taskId);
+  if (!item) co_return;
+  QCoro::Task<std::optional<TaskListController::UndoAction>> removing = m_in.tasks->removeTask(*item);
+  (void)co_await std::move(removing);
+}
+
+void MenuBarPanelState::openOutcome() {
+  if (!m_outcome) return;
+  if (m_outcome->kind == PanelOutcome::Kind::saved && m_in.workspace.openNote) m_in.workspace.openNote(m_outcome->id);
+  if (m_outcome->kind == PanelOutcome::Kind::added) (void)undoAddedTask(m_outcome->id);
+}
+
+void MenuBarPanelState::activateRow(int row) {
+  if (m_tab == PanelTab::notes) {
+    const QList<PanelNoteRow> rows = noteRows();
+    if (row < 0 || row >= rows.size()) return;
+    if (m_in.workspace.openNote) m_in.workspace.openNote(rows.at(row).id);
+    return;
+  }
+  const PanelTaskRows tasks = taskRows();
+  if (row < 0 || row >= tasks.rows.size()) return;
+  if (m_in.tasks) m_in.tasks->revealTask(tasks.rows.at(row).id());
+  showTasks();
+}
+
+void MenuBarPanelState::toggleTask(const TaskItem &item) {
+  if (!m_in.tasks || !canEdit(item.note)) return;
+  (void)m_in.tasks->toggleDone(item, !item.line.checked);
+}
+
+QString MenuBarPanelState::bindingLabel(ShortcutAction action, bool systemWide) const {
+  if (!m_in.shortcuts) return {};
+  const std::optional<KeyCombo> combo = m_in.shortcuts->bindingFor(action);
+  if (!combo) return {};
+  if (systemWide && m_in.isHotkeyTaken && m_in.isHotkeyTaken(action)) return {};
+  return combo->label().replace(QStringLiteral(" + "), QStringLiteral("+"));
+}
+
+QDateTime MenuBarPanelState::localNow() const {
+  const Clock &clock = m_in.clock ? *m_in.clock : SystemClock::instance();
+  return QDateTime::fromMSecsSinceEpoch(clock.now().toMillis(), QTimeZone::systemTimeZone());
+}
+
+}  // namespace tuvo
