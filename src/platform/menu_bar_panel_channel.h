@@ -5,7 +5,6 @@
 
 #include <QFuture>
 #include <QPromise>
-
 #include <QString>
 
 #include <array>
@@ -58,6 +57,9 @@ public:
   // The panel's two drafts (0: Notes, 1: Tasks): they outlive the content of one showing.
   [[nodiscard]] const QString &text(int which) const { return m_texts.at(std::size_t(which)); }
   void setText(int which, const QString &text) { m_texts.at(std::size_t(which)) = text; }
+  // The note the Tasks tab adds to, as the person picked it.
+  [[nodiscard]] const std::optional<QString> &taskNoteId() const { return m_taskNoteId; }
+  void setTaskNoteId(std::optional<QString> id) { m_taskNoteId = std::move(id); }
 
 private:
   void revealStep();
@@ -75,6 +77,7 @@ private:
   int m_framesWaited = 0;
   PanelMiss m_miss = PanelMiss::noView;
   std::array<QString, 2> m_texts;
+  std::optional<QString> m_taskNoteId;
   std::shared_ptr<QPromise<bool>> m_revealing;
   TimerHandle m_limit;
 };

@@ -26,6 +26,7 @@ MenuBarPanelState::MenuBarPanelState(MenuBarPanelInputs inputs, QObject *parent)
 }
 
 void MenuBarPanelState::selectTab(PanelTab tab) {
+  m_pickerOpen = false;
   m_tab = tab;
   m_selectedRow.reset();
   m_outcome.reset();
@@ -155,6 +156,11 @@ bool MenuBarPanelState::stepTab(bool forward) {
 }
 
 void MenuBarPanelState::escape() {
+  if (m_pickerOpen) {
+    closePicker();
+    focusField();
+    return;
+  }
   if (m_selectedRow) {
     clearSelection();
     return;
@@ -193,19 +199,67 @@ QCoro::Task<void> MenuBarPanelState::submit(bool open) {
     co_return;
   }
   if (!m_in.tasks) co_return;
+  const std::optional<Note> target = targetNote();
+  const std::optional<QString> targetId = target ? std::optional((*target)->id) : std::nullopt;
   m_in.channel->setText(draftSlot(PanelTab::tasks), QString());
   notifyChanged();
   // The panel may hide, and this state go, while the task list rescans.
   QPointer<MenuBarPanelState> self(this);
-  QCoro::Task<std::optional<QString>> adding = m_in.tasks->addTask(text);
+  QCoro::Task<std::optional<QString>> adding = m_in.tasks->addTask(text, targetId);
   const std::optional<QString> id = co_await std::move(adding);
   if (!self) co_return;
   if (open) {
-    showTasks();
+    if (targetId && m_in.workspace.openNote)
+      m_in.workspace.openNote(*targetId);
+    else if (!targetId)
+      showTasks();
     co_return;
   }
   if (id) m_taskOrder.append(*id);
   showOutcome(id ? std::optional(PanelOutcome{PanelOutcome::Kind::added, *id}) : std::nullopt);
+}
+
+std::optional<Note> MenuBarPanelState::targetNote() const {
+  if (!m_in.channel || !m_in.notes || !m_in.channel->taskNoteId()) return std::nullopt;
+  const std::optional<Note> note = m_in.notes->findNote(m_in.channel->taskNoteId());
+  if (!note || !note->isLive() || !canEdit(*note)) return std::nullopt;
+  return note;
+}
+
+void MenuBarPanelState::togglePicker() {
+  m_pickerOpen = !m_pickerOpen;
+  notifyChanged();
+}
+
+void MenuBarPanelState::closePicker() {
+  if (!m_pickerOpen) return;
+  m_pickerOpen = false;
+  notifyChanged();
+}
+
+QList<Note> MenuBarPanelState::pickerMatches(const QString &query) const {
+  if (!m_in.notes) return {};
+  QList<Note> live = m_in.notes->live();
+  std::stable_sort(live.begin(), live.end(), [](const Note &a, const Note &b) { return b->updatedAt < a->updatedAt; });
+  const auto keep = tasksNoteFilter(live);
+  QList<Note> pinned, others;
+  for (const Note &n : live) {
+    if (!keep(n) || n->drawing || !canEdit(n)) continue;
+    (m_in.notes->isPinned(n->id) ? pinned : others).append(n);
+  }
+  const QString q = query.trimmed().toLower();
+  QList<Note> out;
+  for (const Note &n : pinned + others) {
+    if (out.size() == kPickerRows) break;
+    if (q.isEmpty() || n.displayTitle().toLower().contains(q)) out.append(n);
+  }
+  return out;
+}
+
+void MenuBarPanelState::pickTarget(const std::optional<QString> &noteId) {
+  m_pickerOpen = false;
+  if (m_in.channel) m_in.channel->setTaskNoteId(noteId);
+  focusField();
 }
 
 QCoro::Task<void> MenuBarPanelState::undoAddedTask(QString taskId) {

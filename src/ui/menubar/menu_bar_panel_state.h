@@ -98,6 +98,17 @@ public:
   // The line under the field with no outcome: the keys that submit, while there is text.
   [[nodiscard]] bool showsSubmitKeys() const;
 
+  // The note the Tasks tab adds to: the picked one while it is shown in lists and may be
+  // changed here; none otherwise (the task then goes to the tasks note).
+  [[nodiscard]] std::optional<Note> targetNote() const;
+  [[nodiscard]] bool pickerOpen() const { return m_pickerOpen; }
+  void togglePicker();
+  void closePicker();
+  // The notes the picker offers for a query: at most seven, pinned first.
+  static constexpr int kPickerRows = 7;
+  [[nodiscard]] QList<Note> pickerMatches(const QString &query) const;
+  void pickTarget(const std::optional<QString> &noteId);
+
   QCoro::Task<void> submit(bool open);
   QCoro::Task<void> undoAddedTask(QString taskId);
   void activateRow(int row);
@@ -131,6 +142,7 @@ private:
   std::optional<int> m_hoveredRow;
   std::optional<PanelOutcome> m_outcome;
   TimerHandle m_outcomeTimer;
+  bool m_pickerOpen = false;
   PanelTaskOrder m_taskOrder;
 };
 

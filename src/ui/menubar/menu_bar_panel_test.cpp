@@ -287,5 +287,54 @@ TEST_F(MenuBarPanelStateTest, AddingATaskAndUndoingIt) {
   EXPECT_EQ(reveal->taskId, item(u"pay rent"_s).id());
 }
 
+TEST_F(MenuBarPanelStateTest, TheTasksTargetNote) {
+  QList<Note> made;
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(std::chrono::minutes(1));
+    made << notes->createNote(u"Shop %1"_s.arg(i));
+  }
+  (void)notes->setPinned({made[0]->id}, true);
+  readOnly.insert(made[9]->id);
+  MenuBarPanelState &state = show();
+  state.selectTab(PanelTab::tasks);
+
+  // Seven at most, pinned first, then newest first; read-only notes are not offered.
+  QStringList titles;
+  for (const Note &n : state.pickerMatches(QString())) titles << n.displayTitle();
+  EXPECT_EQ(titles, (QStringList{u"Shop 0"_s, u"Shop 8"_s, u"Shop 7"_s, u"Shop 6"_s, u"Shop 5"_s, u"Shop 4"_s,
+                                 u"Shop 3"_s}));
+  ASSERT_EQ(state.pickerMatches(u" SHOP 2 "_s).size(), 1);
+  EXPECT_TRUE(state.pickerMatches(u"nothing"_s).isEmpty());
+
+  // Escape closes the picker first, then the panel.
+  state.togglePicker();
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(state.pickerOpen());
+  EXPECT_TRUE(channel.isShown());
+
+  // A task goes to the picked note; Ctrl+Return opens that note.
+  state.pickTarget(made[2]->id);
+  EXPECT_EQ(state.targetNote().value()->id, made[2]->id);
+  type(u"eggs"_s);
+  press(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(body(made[2]->id), u"Shop 2\n☐ eggs"_s);
+  type(u"flour"_s);
+  press(Qt::Key_Return, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(ran, QStringList{u"openNote "_s + made[2]->id});
+
+  // A picked note that is archived, or read-only, is no target: the task goes to the tasks note.
+  notes->archiveNotes({made[2]->id});
+  EXPECT_FALSE(state.targetNote());
+  state.pickTarget(made[9]->id);
+  EXPECT_FALSE(state.targetNote());
+  type(u"milk"_s);
+  press(Qt::Key_Return);
+  settle();
+  ASSERT_TRUE(controller->taskList().tasksNote);
+  EXPECT_EQ(item(u"milk"_s).note->id, (*controller->taskList().tasksNote)->id);
+}
+
 }  // namespace
 }  // namespace tuvo

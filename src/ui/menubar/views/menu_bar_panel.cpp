@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -140,6 +141,53 @@ QAbstractButton *panelLink(const QString &text, std::function<void()> onTap, QWi
   return link;
 }
 
+// The Tasks tab's target: which note a new task goes to.
+class PanelNoteChip final : public QAbstractButton {
+public:
+  explicit PanelNoteChip(QWidget *parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("menu-bar-note-chip"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    QFont f = font();
+    f.setPixelSize(13);
+    setFont(f);
+    setFixedHeight(28);
+  }
+  void setTarget(const std::optional<QString> &title) {
+    m_hasTarget = title.has_value();
+    setText(title.value_or(QStringLiteral("No note")));
+    setAccessibleName(QStringLiteral("Add to note: ") + text());
+    updateGeometry();
+    update();
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {std::min(150, 8 + 15 + 6 + fontMetrics().horizontalAdvance(text()) + 2 + 4 + 14 + 8), 28};
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const UiTheme &ui = currentUiTheme(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_hasTarget) {
+      p.setPen(QPen(ui.border.toQColor(), 1));
+      p.setBrush(ui.surface.toQColor());
+      p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    }
+    const QColor muted = ui.textSecondary.toQColor();
+    paintGlyph(p, iconNote(), QRectF(8, (height() - 15) / 2.0, 15, 15), muted);
+    const int textLeft = 8 + 15 + 6;
+    const int textWidth = std::max(0, width() - textLeft - 4 - 14 - 8);
+    p.setPen(muted);
+    p.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+    paintGlyph(p, iconChevronDown(), QRectF(width() - 8 - 14, (height() - 14) / 2.0, 14, 14), muted);
+  }
+
+private:
+  bool m_hasTarget = false;
+};
+
 }  // namespace
 
 // Notes and Tasks, each with its key hint.
@@ -255,6 +303,11 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelInputs inputs, QWidget *parent) : QWidget
   m_field->setPlainText(m_state->draft());
   m_field->installEventFilter(this);
   capture->addWidget(m_field, 1);
+  auto *chip = new PanelNoteChip(m_captureBox);
+  connect(chip, &QAbstractButton::clicked, this, [this] { m_state->togglePicker(); });
+  m_chip = chip;
+  capture->addSpacing(8);
+  capture->addWidget(m_chip, 0, Qt::AlignVCenter);
   column->addWidget(m_captureBox);
   connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
     QString text = m_field->toPlainText();
@@ -366,6 +419,8 @@ QSize MenuBarPanel::sizeHint() const {
     }
     if (i > 0) height += column->spacing();
   }
+  // An open picker may reach below the lists.
+  if (const QWidget *picker = m_picker.data()) height = std::max(height, picker->geometry().bottom() + 13);
   return {360, std::min(height, int(MenuBarPanelChannel::kMaxHeight))};
 }
 
@@ -380,8 +435,15 @@ void MenuBarPanel::rebuild() {
   m_field->setPlaceholderText(m_state->tab() == PanelTab::notes ? QStringLiteral("Write a note…")
                                                                 : QStringLiteral("Add a task…"));
   fitField();
+  const bool tasksTab = m_state->tab() == PanelTab::tasks;
+  m_chip->setVisible(tasksTab);
+  if (tasksTab) {
+    const std::optional<Note> target = m_state->targetNote();
+    static_cast<PanelNoteChip *>(m_chip)->setTarget(target ? std::optional(target->displayTitle()) : std::nullopt);
+  }
   rebuildOutcome();
   rebuildList();
+  syncPicker();
   update();
   QTimer::singleShot(0, this, &MenuBarPanel::reportHeight);
 }
@@ -587,6 +649,79 @@ void MenuBarPanel::buildTasks(QVBoxLayout *list) {
   }
 }
 
+void MenuBarPanel::syncPicker() {
+  if (!m_state->pickerOpen()) {
+    if (QWidget *picker = m_picker.data()) picker->deleteLater();
+    m_picker.clear();
+    m_pickerFind = nullptr;
+    m_pickerRows = nullptr;
+    return;
+  }
+  if (m_picker) {
+    fillPicker();
+    return;
+  }
+  auto *picker = new QFrame(this);
+  picker->setObjectName(QStringLiteral("menu-bar-picker"));
+  picker->setFixedWidth(240);
+  picker->setAutoFillBackground(true);
+  picker->setFrameShape(QFrame::StyledPanel);
+  auto *column = new QVBoxLayout(picker);
+  column->setContentsMargins(6, 6, 6, 6);
+  column->setSpacing(4);
+  m_pickerFind = new QLineEdit(picker);
+  m_pickerFind->setObjectName(QStringLiteral("menu-bar-pick-find"));
+  m_pickerFind->setPlaceholderText(QStringLiteral("Find a note"));
+  m_pickerFind->setFrame(false);
+  m_pickerFind->installEventFilter(this);
+  column->addWidget(m_pickerFind);
+  m_pickerRows = new QWidget(picker);
+  auto *rows = new QVBoxLayout(m_pickerRows);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  column->addWidget(m_pickerRows);
+  connect(m_pickerFind, &QLineEdit::textChanged, this, &MenuBarPanel::fillPicker);
+  connect(m_pickerFind, &QLineEdit::returnPressed, this, [this] {
+    const QList<Note> listed = m_state->pickerMatches(m_pickerFind->text());
+    m_state->pickTarget(listed.isEmpty() ? std::nullopt : std::optional(listed.first()->id));
+  });
+  m_picker = picker;
+  fillPicker();
+  picker->show();
+  picker->raise();
+  m_pickerFind->setFocus(Qt::OtherFocusReason);
+}
+
+void MenuBarPanel::fillPicker() {
+  QWidget *picker = m_picker.data();
+  if (!picker || !m_pickerRows) return;
+  QLayout *rows = m_pickerRows->layout();
+  while (QLayoutItem *item = rows->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const UiTheme &ui = currentUiTheme(this);
+  const QString query = m_pickerFind->text();
+  const std::optional<Note> target = m_state->targetNote();
+  const auto addRow = [&](const QString &key, const QString &title, const std::optional<QString> &id) {
+    const bool current = target ? id == (*target)->id : !id;
+    auto *row = new PanelHoverRow(28, current, [this, id] { m_state->pickTarget(id); }, {}, m_pickerRows);
+    row->setObjectName(QStringLiteral("menu-bar-pick-") + key);
+    row->setAccessibleName(title);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->addWidget(new ElidedLabel(title, 13, ui.text.toQColor(), false, row), 1);
+    rows->addWidget(row);
+  };
+  if (query.trimmed().isEmpty()) addRow(QStringLiteral("none"), QStringLiteral("No note"), std::nullopt);
+  for (const Note &n : m_state->pickerMatches(query)) addRow(n->id, n.displayTitle(), n->id);
+  picker->adjustSize();
+  // Its top-right corner 6 px below the chip's bottom-right corner.
+  const QPoint chipCorner = m_chip->mapTo(this, QPoint(m_chip->width(), m_chip->height()));
+  picker->move(std::max(0, chipCorner.x() - picker->width()), chipCorner.y() + 6);
+  QTimer::singleShot(0, this, &MenuBarPanel::reportHeight);
+}
+
 void MenuBarPanel::applyFocus() {
   if (m_state->focus() == MenuBarPanelState::Focus::list)
     m_scroll->setFocus(Qt::OtherFocusReason);
@@ -600,6 +735,16 @@ void MenuBarPanel::reportHeight() {
 
 bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event) {
   const bool shortcut = event->type() == QEvent::ShortcutOverride;
+  if (watched == m_pickerFind && m_pickerFind && (event->type() == QEvent::KeyPress || shortcut)) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    if (shortcut) {
+      key->accept();
+      return false;
+    }
+    m_state->escape();
+    return true;
+  }
   if ((watched == m_field || watched == m_scroll) && (event->type() == QEvent::KeyPress || shortcut)) {
     auto *key = static_cast<QKeyEvent *>(event);
     const bool panelKeys = (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -40,6 +42,8 @@ private:
   void buildNotes(QVBoxLayout *list);
   void buildTasks(QVBoxLayout *list);
   void applyFocus();
+  void syncPicker();
+  void fillPicker();
   void fitField();
   void reportHeight();
 
@@ -48,6 +52,10 @@ private:
   PanelTabSwitcher *m_tabs = nullptr;
   QWidget *m_captureBox = nullptr;
   QPlainTextEdit *m_field = nullptr;
+  QAbstractButton *m_chip = nullptr;
+  QPointer<QWidget> m_picker;
+  QLineEdit *m_pickerFind = nullptr;
+  QWidget *m_pickerRows = nullptr;
   QWidget *m_outcome = nullptr;
   QScrollArea *m_scroll = nullptr;
   QPointer<QWidget> m_list;

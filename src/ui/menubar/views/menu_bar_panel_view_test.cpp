@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -138,6 +139,52 @@ TEST_F(MenuBarPanelViewTest, RowsAreReachedWithTheKeyboard) {
   QTest::keyClicks(p.field(), u"call"_s);
   QTest::keyClick(p.field(), Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(p.field()->toPlainText(), u"call"_s);
+}
+
+TEST_F(MenuBarPanelViewTest, PickingTheTasksNote) {
+  const Note shop = notes->createNote(u"Shopping"_s);
+  MenuBarPanel &p = build();
+  p.state().selectTab(PanelTab::tasks);
+  settle();
+  auto *chip = child<QAbstractButton>(u"menu-bar-note-chip"_s);
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->accessibleName(), u"Add to note: No note"_s);
+  chip->click();
+  settle();
+  auto *find = child<QLineEdit>(u"menu-bar-pick-find"_s);
+  ASSERT_TRUE(find);
+  EXPECT_TRUE(child(u"menu-bar-pick-none"_s));
+  EXPECT_TRUE(child(u"menu-bar-pick-"_s + shop->id));
+  // The open picker makes the panel tall enough to show it.
+  EXPECT_GE(channel.height(), child(u"menu-bar-picker"_s)->geometry().bottom());
+
+  // A query that matches nothing: no "No note" row, and Return sets no target.
+  QTest::keyClicks(find, u"zzz"_s);
+  settle();
+  EXPECT_FALSE(child(u"menu-bar-pick-none"_s));
+  QTest::keyClick(find, Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(child(u"menu-bar-picker"_s));
+  EXPECT_EQ(channel.taskNoteId(), std::nullopt);
+
+  chip->click();
+  settle();
+  find = child<QLineEdit>(u"menu-bar-pick-find"_s);
+  ASSERT_TRUE(find);
+  QTest::keyClicks(find, u"shop"_s);
+  QTest::keyClick(find, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(channel.taskNoteId(), shop->id);
+  EXPECT_EQ(chip->accessibleName(), u"Add to note: Shopping"_s);
+  EXPECT_EQ(p.state().focus(), MenuBarPanelState::Focus::field);
+
+  // Escape in the picker closes only the picker.
+  chip->click();
+  settle();
+  QTest::keyClick(child<QLineEdit>(u"menu-bar-pick-find"_s), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(child(u"menu-bar-picker"_s));
+  EXPECT_TRUE(channel.isShown());
 }
 
 }  // namespace
