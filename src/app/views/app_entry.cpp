@@ -893,6 +893,7 @@ void AppEntry::buildMenuBarPanel(QWidget &window) {
   in.isHotkeyTaken = [this](ShortcutAction action) {
     return action == ShortcutAction::openMenuBarPanel || !m_shell || m_shell->isHotkeyTaken(action);
   };
+  in.recorder = m_voiceRecorder ? &m_voiceRecorder->recorder() : nullptr;
   in.clock = &scheduler.clock();
   in.scheduler = &scheduler;
   in.appImage = trayIconPath(QCoreApplication::applicationDirPath(), AutostartEntry().isInContainer());

@@ -7,8 +7,10 @@
 #include "platform/menu_bar_panel_channel.h"
 #include "settings/app_settings.h"
 #include "tasks/task_list_controller.h"
+#include "voice/recorder/voice_recorder.h"
 
 #include <QTimeZone>
+#include <QTimer>
 
 namespace tuvo {
 
@@ -23,6 +25,73 @@ bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 MenuBarPanelState::MenuBarPanelState(MenuBarPanelInputs inputs, QObject *parent)
     : Observable(parent), m_in(std::move(inputs)) {
   if (m_in.settings && m_in.settings->menuBarOpensTasks()) m_tab = PanelTab::tasks;
+  if (m_in.recorder) connect(m_in.recorder, &Observable::changed, this, &MenuBarPanelState::onRecorderChanged);
+}
+
+void MenuBarPanelState::onRecorderChanged() {
+  if (m_recordingNoteId && !m_in.recorder->state()) {
+    m_recordingNoteId.reset();
+    QTimer::singleShot(0, this, &MenuBarPanelState::focusField);
+  }
+  notifyChanged();
+}
+
+bool MenuBarPanelState::recordingHere() const {
+  if (!m_in.recorder || !m_recordingNoteId) return false;
+  const std::optional<RecorderState> &state = m_in.recorder->state();
+  return state && state->noteId == *m_recordingNoteId;
+}
+
+QCoro::Task<void> MenuBarPanelState::startRecording() {
+  VoiceRecorder *recorder = m_in.recorder;
+  NoteStore *notes = m_in.notes;
+  if (!recorder || !notes || recorder->state()) co_return;
+  QPointer<MenuBarPanelState> self(this);
+  QCoro::Task<bool> looking = recorder->hasMicrophone();
+  const bool microphone = co_await std::move(looking);
+  if (!self) co_return;
+  if (!microphone) {
+    showOutcome(PanelOutcome{PanelOutcome::Kind::noMicrophone, {}});
+    co_return;
+  }
+  const QString noteId = notes->createNote(kRecordingBody.toString(), false, false, false)->id;
+  m_recordingNoteId = noteId;
+  notifyChanged();
+  QCoro::Task<bool> starting = recorder->start(noteId);
+  const bool started = co_await std::move(starting);
+  if (started) co_return;
+  notes->deleteForever(noteId);
+  if (!self) co_return;
+  m_recordingNoteId.reset();
+  showOutcome(PanelOutcome{PanelOutcome::Kind::needsMicAccess, {}});
+}
+
+QCoro::Task<void> MenuBarPanelState::stopRecording() {
+  VoiceRecorder *recorder = m_in.recorder;
+  NoteStore *notes = m_in.notes;
+  if (!recorder) co_return;
+  const std::optional<QString> noteId = m_recordingNoteId;
+  QPointer<MenuBarPanelState> self(this);
+  QCoro::Task<bool> finishing = recorder->finishPending(true);
+  const bool dropped = co_await std::move(finishing);
+  if (!noteId) co_return;
+  // A silent recording leaves its note only while the person has not written in it.
+  if (dropped && notes) {
+    const std::optional<Note> note = notes->findNote(noteId);
+    if (note && (*note)->body == kRecordingBody) notes->deleteForever(*noteId);
+  }
+  if (!self) co_return;
+  showOutcome(dropped ? PanelOutcome{PanelOutcome::Kind::silent, {}} : PanelOutcome{PanelOutcome::Kind::saved, *noteId});
+}
+
+QCoro::Task<void> MenuBarPanelState::cancelRecording() {
+  VoiceRecorder *recorder = m_in.recorder;
+  NoteStore *notes = m_in.notes;
+  if (!recorder) co_return;
+  const std::optional<QString> noteId = m_recordingNoteId;
+  QCoro::Task<void> cancelling = recorder->cancel();
+  co_await std::move(cancelling);
+  if (noteId && notes) notes->deleteForever(*noteId);
 }
 
 void MenuBarPanelState::selectTab(PanelTab tab) {
@@ -87,7 +156,10 @@ void MenuBarPanelState::clearSelection() {
 bool MenuBarPanelState::fieldKey(int key, Qt::KeyboardModifiers modifiers, bool composing, bool draftBreakAfterCaret) {
   if (isReturnKey(key)) {
     if (modifiers & Qt::ShiftModifier || composing) return false;
-    (void)submit(bool(modifiers & (Qt::ControlModifier | Qt::MetaModifier)));
+    if (recordingHere())
+      (void)stopRecording();
+    else
+      (void)submit(bool(modifiers & (Qt::ControlModifier | Qt::MetaModifier)));
     return true;
   }
   if (key == Qt::Key_Down) {
@@ -165,6 +237,10 @@ void MenuBarPanelState::escape() {
     clearSelection();
     return;
   }
+  if (recordingHere()) {
+    (void)cancelRecording();
+    return;
+  }
   if (m_in.channel) m_in.channel->hide();
 }
 
@@ -181,7 +257,9 @@ void MenuBarPanelState::showOutcome(std::optional<PanelOutcome> outcome) {
   notifyChanged();
 }
 
-bool MenuBarPanelState::showsSubmitKeys() const { return !m_outcome && !draft().trimmed().isEmpty(); }
+bool MenuBarPanelState::showsSubmitKeys() const {
+  return !m_outcome && !draft().trimmed().isEmpty() && !recordingHere();
+}
 
 QCoro::Task<void> MenuBarPanelState::submit(bool open) {
   const QString text = draft().trimmed();

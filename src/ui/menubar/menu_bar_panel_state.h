@@ -19,6 +19,7 @@ class MenuBarPanelChannel;
 class NoteStore;
 class ShortcutSettings;
 class TaskListController;
+class VoiceRecorder;
 enum class ShortcutAction;
 
 enum class PanelTab { notes, tasks };
@@ -50,6 +51,7 @@ struct MenuBarPanelInputs {
   std::function<bool(const Note &)> canEdit;
   PanelWorkspace workspace;
   std::function<bool(ShortcutAction)> isHotkeyTaken;
+  VoiceRecorder *recorder = nullptr;  // none: no quick recording
   const Clock *clock = nullptr;
   Scheduler *scheduler = nullptr;
   QString appImage;  // the tray's picture, shown by "Open Tuvo Notes"
@@ -109,6 +111,15 @@ public:
   [[nodiscard]] QList<Note> pickerMatches(const QString &query) const;
   void pickTarget(const std::optional<QString> &noteId);
 
+  // A voice note recorded from the panel into a new note. Only a recording started by this
+  // showing counts as recording here; one of the main window's is left alone.
+  static constexpr QStringView kRecordingBody = u"New Note\n";
+  [[nodiscard]] bool recordingHere() const;
+  [[nodiscard]] bool canRecord() const { return m_in.recorder != nullptr; }
+  QCoro::Task<void> startRecording();
+  QCoro::Task<void> stopRecording();
+  QCoro::Task<void> cancelRecording();
+
   QCoro::Task<void> submit(bool open);
   QCoro::Task<void> undoAddedTask(QString taskId);
   void activateRow(int row);
@@ -134,6 +145,7 @@ private:
     if (step) step();
   }
   void clearSelection();
+  void onRecorderChanged();
 
   MenuBarPanelInputs m_in;
   PanelTab m_tab = PanelTab::notes;
@@ -143,6 +155,7 @@ private:
   std::optional<PanelOutcome> m_outcome;
   TimerHandle m_outcomeTimer;
   bool m_pickerOpen = false;
+  std::optional<QString> m_recordingNoteId;
   PanelTaskOrder m_taskOrder;
 };
 

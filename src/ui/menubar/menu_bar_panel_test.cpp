@@ -5,6 +5,7 @@
 #include "platform/desktop/shortcut_settings.h"
 #include "platform/menu_bar_panel_channel.h"
 #include "settings/app_settings.h"
+#include "voice/recorder/voice_recorder.h"
 #include "testing/tasks/task_list_fixture.h"
 
 #include <QTimeZone>
@@ -24,6 +25,24 @@ public:
   void resize(double) override {}
 };
 
+// A microphone that hears nothing and writes no file: every finished recording is silent.
+class QuietCapture final : public RecorderCapture {
+public:
+  QCoro::Task<bool> findMicrophone() override { co_return microphone; }
+  QCoro::Task<void> start(QString) override {
+    if (failStart) throw std::runtime_error("no audio server");
+    co_return;
+  }
+  QCoro::Task<void> pause() override { co_return; }
+  QCoro::Task<void> resume() override { co_return; }
+  QCoro::Task<std::optional<QString>> finish() override { co_return std::nullopt; }
+  QCoro::Task<void> dispose() override { co_return; }
+  void hear(double dbfs) { Q_EMIT level(dbfs); }
+
+  bool microphone = true;
+  bool failStart = false;
+};
+
 class MenuBarPanelStateTest : public TaskListFixture {
 protected:
   void SetUp() override {
@@ -31,9 +50,12 @@ protected:
     settings = std::make_unique<AppSettings>(*file, nullptr, &clock);
     settings->load();
     shortcuts = std::make_unique<ShortcutSettings>(*file);
+    recorder = std::make_unique<VoiceRecorder>(capture, VoiceRecorderOptions{dir.path() + u"/voice"_s, &scheduler, nullptr});
   }
   void TearDown() override {
     panel.reset();
+    recorder->dispose();
+    recorder.reset();
     TaskListFixture::TearDown();
   }
   MenuBarPanelState &show() {
@@ -48,6 +70,7 @@ protected:
     in.workspace.openNote = [this](const QString &id) { ran << u"openNote "_s + id; };
     in.workspace.showNote = [this](const QString &id) { ran << u"showNote "_s + id; };
     in.workspace.showTasks = [this] { ran << u"showTasks"_s; };
+    in.recorder = recorder.get();
     in.clock = &clock;
     in.scheduler = &scheduler;
     panel = std::make_unique<MenuBarPanelState>(std::move(in));
@@ -72,6 +95,8 @@ protected:
   MenuBarPanelChannel channel{host, scheduler};
   std::unique_ptr<AppSettings> settings;
   std::unique_ptr<ShortcutSettings> shortcuts;
+  QuietCapture capture;
+  std::unique_ptr<VoiceRecorder> recorder;
   std::unique_ptr<MenuBarPanelState> panel;
   QStringList ran;
 };
@@ -334,6 +359,69 @@ TEST_F(MenuBarPanelStateTest, TheTasksTargetNote) {
   settle();
   ASSERT_TRUE(controller->taskList().tasksNote);
   EXPECT_EQ(item(u"milk"_s).note->id, (*controller->taskList().tasksNote)->id);
+}
+
+TEST_F(MenuBarPanelStateTest, QuickRecordings) {
+  MenuBarPanelState &state = show();
+  const auto recordingNotes = [this] {
+    int n = 0;
+    for (const Note &note : notes->live()) n += note->body == MenuBarPanelState::kRecordingBody ? 1 : 0;
+    return n;
+  };
+  // No microphone: nothing is made.
+  capture.microphone = false;
+  (void)QCoro::waitFor(state.startRecording());
+  EXPECT_EQ(state.outcome()->kind, PanelOutcome::Kind::noMicrophone);
+  EXPECT_TRUE(notes->live().isEmpty());
+
+  // The recorder cannot start: the note made for it goes.
+  capture.microphone = true;
+  capture.failStart = true;
+  (void)QCoro::waitFor(state.startRecording());
+  EXPECT_EQ(state.outcome()->kind, PanelOutcome::Kind::needsMicAccess);
+  EXPECT_FALSE(state.recordingHere());
+  EXPECT_EQ(recordingNotes(), 0);
+
+  // Escape cancels a recording and removes its note; a second Escape hides the panel.
+  capture.failStart = false;
+  (void)QCoro::waitFor(state.startRecording());
+  ASSERT_TRUE(state.recordingHere());
+  EXPECT_EQ(recordingNotes(), 1);
+  press(Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(state.recordingHere());
+  EXPECT_EQ(recordingNotes(), 0);
+  EXPECT_TRUE(channel.isShown());
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(channel.isShown());
+
+  // Return stops; a silent recording is dropped with its untouched note.
+  MenuBarPanelState &again = show();
+  (void)QCoro::waitFor(again.startRecording());
+  ASSERT_TRUE(again.recordingHere());
+  for (int i = 0; i < 5; ++i) capture.hear(-120);
+  press(Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(again.recordingHere());
+  ASSERT_TRUE(again.outcome());
+  EXPECT_EQ(again.outcome()->kind, PanelOutcome::Kind::silent);
+  EXPECT_EQ(recordingNotes(), 0);
+
+  // One whose note was written in meanwhile keeps the note.
+  (void)QCoro::waitFor(again.startRecording());
+  const QString noteId = recorder->state()->noteId;
+  for (int i = 0; i < 5; ++i) capture.hear(-120);
+  notes->updateContentFromEditor(noteId, u"New Note\nmy words"_s, {});
+  (void)QCoro::waitFor(again.stopRecording());
+  settle();
+  EXPECT_TRUE(notes->findNote(noteId));
+
+  // A recording of the main window's is left alone.
+  (void)QCoro::waitFor(recorder->start(u"elsewhere"_s));
+  (void)QCoro::waitFor(again.startRecording());
+  EXPECT_FALSE(again.recordingHere());
+  EXPECT_EQ(recorder->state()->noteId, u"elsewhere"_s);
+  (void)QCoro::waitFor(recorder->cancel());
 }
 
 }  // namespace

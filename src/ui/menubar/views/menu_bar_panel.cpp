@@ -4,6 +4,7 @@
 #include "platform/desktop/shortcut_settings.h"
 #include "platform/menu_bar_panel_channel.h"
 #include "tasks/task_list_controller.h"
+#include "voice/recorder/voice_recorder.h"
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/glyph_icon.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTimer>
@@ -303,12 +305,46 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelInputs inputs, QWidget *parent) : QWidget
   m_field->setPlainText(m_state->draft());
   m_field->installEventFilter(this);
   capture->addWidget(m_field, 1);
+  AppIconButtonConfig mic;
+  mic.icon = iconMic();
+  mic.tooltip = QStringLiteral("Record a voice note");
+  mic.onPressed = [this] { (void)m_state->startRecording(); };
+  m_mic = new AppIconButton(mic, m_captureBox);
+  m_mic->setObjectName(QStringLiteral("menu-bar-mic"));
+  capture->addWidget(m_mic, 0, Qt::AlignVCenter);
   auto *chip = new PanelNoteChip(m_captureBox);
   connect(chip, &QAbstractButton::clicked, this, [this] { m_state->togglePicker(); });
   m_chip = chip;
   capture->addSpacing(8);
   capture->addWidget(m_chip, 0, Qt::AlignVCenter);
   column->addWidget(m_captureBox);
+
+  // In place of the field while a recording started here runs.
+  m_recordingBar = new QFrame(this);
+  m_recordingBar->setObjectName(QStringLiteral("menu-bar-recording"));
+  m_recordingBar->setFixedHeight(37);
+  auto *bar = new QHBoxLayout(m_recordingBar);
+  bar->setContentsMargins(12, 0, 6, 0);
+  bar->setSpacing(10);
+  auto *dot = new QWidget(m_recordingBar);
+  dot->setFixedSize(8, 8);
+  dot->setStyleSheet(QStringLiteral("background: #E5484D; border-radius: 4px;"));
+  bar->addWidget(dot);
+  m_recordingTime = panelText(QString(), 14, ui.text.toQColor(), m_recordingBar);
+  bar->addWidget(m_recordingTime);
+  m_recordingSilent = panelText(QStringLiteral("Microphone is silent"), 13, ui.textSecondary.toQColor(), m_recordingBar);
+  m_recordingSilent->setObjectName(QStringLiteral("menu-bar-silent"));
+  bar->addWidget(m_recordingSilent);
+  bar->addStretch(1);
+  auto *stop = new QPushButton(QStringLiteral("Stop"), m_recordingBar);
+  stop->setObjectName(QStringLiteral("menu-bar-stop"));
+  stop->setCursor(Qt::PointingHandCursor);
+  connect(stop, &QPushButton::clicked, this, [this] { (void)m_state->stopRecording(); });
+  bar->addWidget(stop);
+  m_recordingBar->setFocusPolicy(Qt::StrongFocus);
+  m_recordingBar->installEventFilter(this);
+  m_recordingBar->hide();
+  column->addWidget(m_recordingBar);
   connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
     QString text = m_field->toPlainText();
     // A task is one line: a pasted line break becomes a space.
@@ -436,6 +472,23 @@ void MenuBarPanel::rebuild() {
                                                                 : QStringLiteral("Add a task…"));
   fitField();
   const bool tasksTab = m_state->tab() == PanelTab::tasks;
+  const bool recording = m_state->recordingHere();
+  m_captureBox->setVisible(!recording);
+  m_recordingBar->setVisible(recording);
+  if (recording) {
+    const std::optional<RecorderState> &rec = m_inputs.recorder->state();
+    const qint64 seconds = rec ? rec->elapsed.count() : 0;
+    m_recordingTime->setText(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    m_recordingSilent->setVisible(rec && rec->silent);
+  }
+  if (recording != m_wasRecording) {
+    m_wasRecording = recording;
+    if (recording)
+      m_recordingBar->setFocus(Qt::OtherFocusReason);
+    else
+      applyFocus();
+  }
+  m_mic->setVisible(!tasksTab && m_state->canRecord());
   m_chip->setVisible(tasksTab);
   if (tasksTab) {
     const std::optional<Note> target = m_state->targetNote();
@@ -745,7 +798,8 @@ bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event) {
     m_state->escape();
     return true;
   }
-  if ((watched == m_field || watched == m_scroll) && (event->type() == QEvent::KeyPress || shortcut)) {
+  if ((watched == m_field || watched == m_scroll || watched == m_recordingBar) &&
+      (event->type() == QEvent::KeyPress || shortcut)) {
     auto *key = static_cast<QKeyEvent *>(event);
     const bool panelKeys = (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
                            ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
@@ -757,6 +811,7 @@ bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event) {
     }
     if (m_state->panelKey(key->key(), key->modifiers())) return true;
     if (watched == m_scroll) return m_state->listKey(key->key(), key->modifiers());
+    if (watched == m_recordingBar) return m_state->fieldKey(key->key(), key->modifiers(), false, false);
     const QTextCursor cursor = m_field->textCursor();
     const bool breakAfter = m_field->toPlainText().indexOf(u'\n', cursor.position()) >= 0;
     const bool composing = !cursor.block().layout() || !cursor.block().layout()->preeditAreaText().isEmpty();

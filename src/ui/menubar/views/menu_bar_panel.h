@@ -53,6 +53,10 @@ private:
   QWidget *m_captureBox = nullptr;
   QPlainTextEdit *m_field = nullptr;
   QAbstractButton *m_chip = nullptr;
+  QAbstractButton *m_mic = nullptr;
+  QWidget *m_recordingBar = nullptr;
+  QLabel *m_recordingTime = nullptr;
+  QLabel *m_recordingSilent = nullptr;
   QPointer<QWidget> m_picker;
   QLineEdit *m_pickerFind = nullptr;
   QWidget *m_pickerRows = nullptr;
@@ -60,6 +64,7 @@ private:
   QScrollArea *m_scroll = nullptr;
   QPointer<QWidget> m_list;
   bool m_rebuildQueued = false;
+  bool m_wasRecording = false;
 };
 
 }  // namespace tuvo
