@@ -9,6 +9,7 @@
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/key_cap_label.h"
+#include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
@@ -437,6 +438,8 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelInputs inputs, QWidget *parent) : QWidget
   connect(m_state, &MenuBarPanelState::focusRequested, this, &MenuBarPanel::applyFocus);
   if (m_inputs.notes) connect(m_inputs.notes, &Observable::changed, m_state, &Observable::changed);
   if (m_inputs.tasks) connect(m_inputs.tasks, &Observable::changed, m_state, &Observable::changed);
+  // The mouse's side buttons and horizontal swipes step between the tabs.
+  new PointerScopeBinding(this, [this](BackForwardStep step) { return m_state->stepTab(step == BackForwardStep::forward); });
   rebuild();
   QTimer::singleShot(0, this, &MenuBarPanel::applyFocus);
 }
