@@ -75,13 +75,18 @@ QCoro::Task<void> MenuBarPanelState::stopRecording() {
   QCoro::Task<bool> finishing = recorder->finishPending(true);
   const bool dropped = co_await std::move(finishing);
   if (!noteId) co_return;
-  // A silent recording leaves its note only while the person has not written in it.
-  if (dropped && notes) {
-    const std::optional<Note> note = notes->findNote(noteId);
-    if (note && (*note)->body == kRecordingBody) notes->deleteForever(*noteId);
-  }
+  // A note still as it was made received nothing: a silent recording was dropped, or the
+  // recorder kept none (one second or shorter, or no file). It goes, unless written in.
+  const std::optional<Note> note = notes ? notes->findNote(noteId) : std::nullopt;
+  const bool untouched = note && (*note)->body == kRecordingBody && (*note)->attachments.isEmpty();
+  if (note && (*note)->body == kRecordingBody && (dropped || untouched)) notes->deleteForever(*noteId);
   if (!self) co_return;
-  showOutcome(dropped ? PanelOutcome{PanelOutcome::Kind::silent, {}} : PanelOutcome{PanelOutcome::Kind::saved, *noteId});
+  if (dropped)
+    showOutcome(PanelOutcome{PanelOutcome::Kind::silent, {}});
+  else if (untouched)
+    showOutcome(PanelOutcome{PanelOutcome::Kind::tooShort, {}});
+  else
+    showOutcome(PanelOutcome{PanelOutcome::Kind::saved, *noteId});
 }
 
 QCoro::Task<void> MenuBarPanelState::cancelRecording() {

@@ -26,7 +26,7 @@ enum class PanelTab { notes, tasks };
 
 // What the outcome line under the capture field says.
 struct PanelOutcome {
-  enum class Kind { saved, added, needsMicAccess, noMicrophone, silent };
+  enum class Kind { saved, added, needsMicAccess, noMicrophone, silent, tooShort };
   Kind kind = Kind::saved;
   QString id;  // the saved note's or the added task's
   friend bool operator==(const PanelOutcome &, const PanelOutcome &) = default;

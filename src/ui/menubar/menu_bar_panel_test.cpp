@@ -407,6 +407,15 @@ TEST_F(MenuBarPanelStateTest, QuickRecordings) {
   EXPECT_EQ(again.outcome()->kind, PanelOutcome::Kind::silent);
   EXPECT_EQ(recordingNotes(), 0);
 
+  // Heard, but the recorder kept nothing (one second or less): no "Saved" for an empty note.
+  (void)QCoro::waitFor(again.startRecording());
+  for (int i = 0; i < 5; ++i) capture.hear(-20);
+  (void)QCoro::waitFor(again.stopRecording());
+  settle();
+  ASSERT_TRUE(again.outcome());
+  EXPECT_EQ(again.outcome()->kind, PanelOutcome::Kind::tooShort);
+  EXPECT_EQ(recordingNotes(), 0);
+
   // One whose note was written in meanwhile keeps the note.
   (void)QCoro::waitFor(again.startRecording());
   const QString noteId = recorder->state()->noteId;

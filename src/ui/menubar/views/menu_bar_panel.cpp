@@ -113,8 +113,6 @@ private:
 };
 
 // A text link of the outcome line.
-QAbstractButton *panelLink(const QString &text, std::function<void()> onTap, QWidget *parent);
-
 class PanelLink final : public QAbstractButton {
 public:
   PanelLink(const QString &text, QWidget *parent) : QAbstractButton(parent) {
@@ -540,6 +538,9 @@ void MenuBarPanel::rebuildOutcome() {
         break;
       case PanelOutcome::Kind::silent:
         text(QStringLiteral("Nothing saved: the microphone was silent"));
+        break;
+      case PanelOutcome::Kind::tooShort:
+        text(QStringLiteral("Nothing saved: the recording was too short"));
         break;
     }
   } else if (m_state->showsSubmitKeys()) {
