@@ -119,6 +119,38 @@ TEST(NoteRowPainterTest, DrawingCardsShowTheirThumbnail) {
   }
 }
 
+TEST(NoteRowPainterTest, FiveTagsShowThreeDots) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  const QList<NoteTagView> five{{TagColour::teal, u"Work"_s},
+                                {TagColour::rust, u"Home"_s},
+                                {TagColour::plum, u"Later"_s},
+                                {TagColour::olive, u"Trip"_s},
+                                {TagColour::rose, u"Ideas"_s}};
+  for (NoteRowStyle style : {NoteRowStyle::card, NoteRowStyle::gridCard, NoteRowStyle::row}) {
+    const QSize size(250, int(noteRowHeight(style)));
+    NoteRowPaint row(viewNote(u"Plan\nsecond line"_s), style);
+    row.summary = summarizeNote(row.note);
+    row.rowText = u"9:05"_s;
+    row.tags = five;
+    const QImage all = paintRow(row, *theme, size);
+    row.tags = five.mid(0, 3);
+    EXPECT_EQ(all, paintRow(row, *theme, size)) << int(style) << ": the fourth and fifth tags draw nothing";
+    row.tags = five.mid(0, 2);
+    EXPECT_NE(all, paintRow(row, *theme, size)) << int(style) << ": the third tag draws its dot";
+  }
+
+  // The dots themselves, 6 px apart from centre to centre plus the spacing.
+  QImage image(80, 12, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  paintTagDots(painter, QPointF(2, 6), five, 4, *theme);
+  painter.end();
+  for (int i = 0; i < 5; ++i) {
+    const QColor centre = image.pixelColor(2 + 3 + i * 10, 6);
+    EXPECT_EQ(centre != QColor(Qt::white), i < 3) << "dot " << i;
+  }
+}
+
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
   NoteRowPaint literal(viewNote(u"<b>x</b> & y"_s));

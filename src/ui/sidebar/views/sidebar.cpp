@@ -138,6 +138,17 @@ SidebarModelInputs Sidebar::modelInputs() const {
   return in;
 }
 
+SidebarRowContext Sidebar::rowContext() const {
+  SidebarRowContext rows = m_config.rows;
+  // With sharing, a note of a space is shared: it carries the people glyph, names who is in
+  // it, and says so when the person may only view it.
+  if (const SidebarSharing *sharing = m_config.sharing) {
+    if (!rows.isShared) rows.isShared = [](const Note &n) { return n->spaceId.has_value(); };
+    if (!rows.viewOnly) rows.viewOnly = [sharing](const Note &n) { return !sharing->canEditNote(n); };
+  }
+  return rows;
+}
+
 void Sidebar::rebuildItems() {
   // Kept across the rebuild: the item at the top of the view and how far it is scrolled.
   QString anchorKey;
@@ -152,7 +163,7 @@ void Sidebar::rebuildItems() {
   const int scrollBefore = m_list->verticalScrollBar()->value();
   m_model = std::make_unique<SidebarModel>(modelInputs());
   m_columns = m_model->pinnedColumns();
-  m_rows->setItems(m_config.notes, m_model->items(), m_config.rows);
+  m_rows->setItems(m_config.notes, m_model->items(), rowContext());
   auto *delegate = static_cast<SidebarNoteRowDelegate *>(m_list->itemDelegate());
   delegate->setTextScale(m_config.textScale);
   m_list->setTextScale(m_config.textScale);

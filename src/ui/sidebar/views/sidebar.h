@@ -121,6 +121,7 @@ private:
     return m_config.showingArchive || m_config.showingHidden || m_config.showingTrash;
   }
   [[nodiscard]] SidebarModelInputs modelInputs() const;
+  [[nodiscard]] SidebarRowContext rowContext() const;
   void rebuildItems();
   void activateItem(const QString &key);
   void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);

@@ -200,7 +200,7 @@ const SidebarRowTexts &SidebarNoteRowModel::textsOf(const Note &note, NoteRowSty
     const std::optional<QDate> placed = m_context.noteDay(note->id);
     if (placed && *placed > in.now.date()) in.placedLaterDay = placed;
   }
-  if (m_context.peopleOf) in.people = m_context.peopleOf(note);
+  if (m_context.peopleOf && m_context.isShared && m_context.isShared(note)) in.people = m_context.peopleOf(note);
   const StyledRowTexts styled = styledRowTexts(note, in);
   it->texts.rowText = styled.rowText;
   it->texts.shortRowText = styled.shortRowText;
@@ -352,6 +352,7 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   row.outlined = !row.active && context.shownIds.contains(note->id);
   row.pinned = context.pinnedIds.contains(note->id);
   row.shared = context.isShared && context.isShared(note);
+  row.viewOnly = row.shared && context.viewOnly && context.viewOnly(note);
   row.focused = row.active && option.widget && option.widget->hasFocus();
   row.textScale = m_textScale;
   if (context.tagsOf) row.tags = context.tagsOf(note->id);

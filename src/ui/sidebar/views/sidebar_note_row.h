@@ -35,8 +35,11 @@ struct SidebarRowContext {
   std::function<QList<RowPerson>(const Note &)> peopleOf;
   // The note's tags as dots; none: no tags scope.
   std::function<QList<NoteTagView>(const QString &noteId)> tagsOf;
-  // The spaces whose notes show the people glyph; none: sharing is not available.
+  // The spaces whose notes show the people glyph; none: sharing is not available. Only
+  // shared notes name the people in them.
   std::function<bool(const Note &)> isShared;
+  // Shared notes the person may not edit; none: every note can be edited.
+  std::function<bool(const Note &)> viewOnly;
 };
 
 // Everything a row draws, computed when the row is first painted.
