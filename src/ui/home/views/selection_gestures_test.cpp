@@ -181,5 +181,26 @@ TEST_F(SelectionGesturesTest, PresenceAndTheCalculatorFeedTheRows) {
   home.reset();
 }
 
+TEST_F(SelectionGesturesTest, RowsNameTheFoldersOfTheNotesTheListCanFile) {
+  ViewOnlySharing sharing;
+  sharedIds = {u"c"_s};
+  moreSidebar = [&](HomeSidebarServices &s) {
+    s.sharing = [&sharing] { return &sharing; };
+    s.foldersPresent = [] { return true; };
+    s.folderNamesOf = [](const QString &id) {
+      return id == u"b"_s ? QStringList() : QStringList{u"Work"_s, u"Plans & more"_s};
+    };
+  };
+  startWithSidebar();
+  SidebarNoteRowModel *rows = sidebar->rows();
+  const SidebarRowContext &context = rows->context();
+  ASSERT_TRUE(context.folderPathOf);
+  EXPECT_EQ(context.folderPathOf(*rows->noteById(u"a"_s)), u"Work › Plans & more"_s);
+  EXPECT_EQ(context.folderPathOf(*rows->noteById(u"b"_s)), std::nullopt) << "in no folder";
+  EXPECT_EQ(context.folderPathOf(*rows->noteById(u"c"_s)), std::nullopt) << "someone else's note is not filed";
+  view.reset();
+  home.reset();
+}
+
 }  // namespace
 }  // namespace tuvo

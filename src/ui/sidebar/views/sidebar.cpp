@@ -146,6 +146,14 @@ SidebarRowContext Sidebar::rowContext() const {
     if (!rows.isShared) rows.isShared = [](const Note &n) { return n->spaceId.has_value(); };
     if (!rows.viewOnly) rows.viewOnly = [sharing](const Note &n) { return !sharing->canEditNote(n); };
   }
+  // A note that can be filed (and is not in Recently deleted) names the folders it lies in.
+  if (m_config.folderNamesOf && m_config.foldersPresent && !collectionShown()) {
+    rows.folderPathOf = [names = m_config.folderNamesOf,
+                         sharing = m_config.sharing](const Note &n) -> std::optional<QString> {
+      if (n->trashedAt || !noteFileable(n, true, false, sharing)) return std::nullopt;
+      return folderPathText(names(n->id));
+    };
+  }
   return rows;
 }
 

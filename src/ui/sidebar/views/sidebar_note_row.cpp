@@ -353,6 +353,8 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   row.pinned = context.pinnedIds.contains(note->id);
   row.shared = context.isShared && context.isShared(note);
   row.viewOnly = row.shared && context.viewOnly && context.viewOnly(note);
+  if ((style == NoteRowStyle::row || style == NoteRowStyle::touch) && context.folderPathOf)
+    row.folderPath = context.folderPathOf(note);
   row.focused = row.active && option.widget && option.widget->hasFocus();
   row.textScale = m_textScale;
   if (context.tagsOf) row.tags = context.tagsOf(note->id);

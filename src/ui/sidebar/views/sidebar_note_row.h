@@ -40,6 +40,9 @@ struct SidebarRowContext {
   std::function<bool(const Note &)> isShared;
   // Shared notes the person may not edit; none: every note can be edited.
   std::function<bool(const Note &)> viewOnly;
+  // The folders that hold a note the list may file, joined (row and touch styles); none:
+  // no paths.
+  std::function<std::optional<QString>(const Note &)> folderPathOf;
 };
 
 // Everything a row draws, computed when the row is first painted.
