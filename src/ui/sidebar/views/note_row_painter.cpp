@@ -270,9 +270,66 @@ void paintTouchDrawingRow(QPainter &p, const QRectF &rect, const NoteRowPaint &r
   drawLine(p, QRectF(left, top + th + 2, width, mh), row.rowText, metaFont, theme.textMuted.toQColor());
 }
 
+// The holds line of a touch row: each hold at its natural width, 12 px apart, cut at the
+// right edge.
+void paintRowHolds(QPainter &p, const QRectF &line, const QList<RowHold> &holds, const QFont &font,
+                   const NoteRowPaint &row, const UiTheme &theme) {
+  p.save();
+  p.setClipRect(line);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QFontMetricsF metrics(font);
+  const QColor muted = theme.textMuted.toQColor();
+  constexpr double kTile = 16;
+  const double cy = line.center().y();
+  double x = line.left();
+  for (const RowHold &hold : holds) {
+    if (x >= line.right()) break;
+    const QRectF tile(x, cy - kTile / 2, kTile, kTile);
+    switch (hold.kind) {
+      case RowHoldKind::live:
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.accent.toQColor());
+        p.drawEllipse(QPointF(x + 3, cy), 3, 3);
+        x += 6 + 4;
+        break;
+      case RowHoldKind::checklist:
+      case RowHoldKind::voice:
+      case RowHoldKind::video:
+      case RowHoldKind::image:
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.fillSunken.toQColor());
+        p.drawRoundedRect(tile, 4, 4);
+        if (hold.kind == RowHoldKind::checklist) {
+          const int done = row.summary.doneCount;
+          const int total = std::max(1, row.summary.checklistCount);
+          paintSmallRing(p, tile.adjusted(3, 3, -3, -3), double(done) / total, theme.progressTrack.toQColor(),
+                         (done >= total ? theme.textSecondary : theme.textMuted).toQColor());
+        } else {
+          const NoteMedia media = hold.kind == RowHoldKind::voice   ? NoteMedia::voice
+                                  : hold.kind == RowHoldKind::video ? NoteMedia::video
+                                                                    : NoteMedia::image;
+          paintGlyph(p, mediaIcon(media), tile.adjusted(2, 2, -2, -2), muted);
+        }
+        x += kTile + 4;
+        break;
+      case RowHoldKind::viewOnly:
+        paintGlyph(p, iconEye(), QRectF(x, cy - 7, 14, 14), muted);
+        x += 14 + 4;
+        break;
+    }
+    const double w = metrics.horizontalAdvance(hold.label);
+    p.setFont(font);
+    p.setPen(hold.kind == RowHoldKind::live ? theme.textSecondary.toQColor() : muted);
+    p.drawText(QRectF(x, line.top(), w + 1, line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               hold.label);
+    x += w + kRowHoldGap;
+  }
+  p.restore();
+}
+
 void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, const UiTheme &theme) {
   const bool touch = row.style == NoteRowStyle::touch;
-  const bool large = touch && 15 * row.textScale >= 19.5;
+  const bool large = touch && touchTextIsLarge(row.textScale);
   const QRectF box = rect.adjusted(8, 1, -8, -1);
   fillRowShape(p, box, 10, row, theme, false);
   QRectF inner = box.adjusted(12, 0, -12, 0);
@@ -287,21 +344,22 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
   const QFontMetricsF pm(previewFont);
   const double titleHeight = tm.height();
   const double previewHeight = pm.height();
+  const double metaHeight = QFontMetricsF(metaFont).height();
   const QColor muted = theme.textMuted.toQColor();
   const bool high = highlightedRow(row);
+  const NotePreview preview = notePreviewText(row.note, row.summary, row.previewOverride);
 
-  // Holds (touch): who is here, checklist progress, media, view-only.
-  QStringList holds;
-  if (touch) {
-    if (row.presenceText) holds << *row.presenceText;
-    if (row.summary.checklistCount > 0) holds << checklistProgressText(row.summary.doneCount, row.summary.checklistCount);
-    if (row.viewOnly) holds << u"View only"_s;
-  }
-  const bool anyHold = !holds.isEmpty() || (touch && !mediaGlyphKinds(row.summary).isEmpty()) ||
-                       (large && !row.rowText.isEmpty());
-  const double holdsHeight = anyHold ? QFontMetricsF(metaFont).height() : 0;
+  // Touch rows: the row text under the title with large text, the preview only when there is
+  // one to show, and the holds.
+  const QList<RowHold> holds = touch ? touchRowHolds(row.note, row.summary, row.presenceText, row.viewOnly)
+                                     : QList<RowHold>{};
+  const bool rowTextLine = large && !row.rowText.isEmpty();
+  const bool previewLine = !touch || row.previewOverride || row.folderPath || !preview.text.isEmpty();
   const double lineGap = touch ? 4 : 3;
-  const double total = titleHeight + lineGap + previewHeight + (holdsHeight > 0 ? lineGap + holdsHeight : 0);
+  double total = titleHeight;
+  if (rowTextLine) total += lineGap + metaHeight;
+  if (previewLine) total += lineGap + previewHeight;
+  if (!holds.isEmpty()) total += lineGap + metaHeight;
   const double top = inner.center().y() - total / 2;
 
   // First line, from the right: the row text, the ring, the pinned mark, the tag dots.
@@ -330,40 +388,39 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
   }
   drawLine(p, QRectF(inner.left(), top, std::max(0.0, right - inner.left()), titleHeight), row.note.displayTitle(),
            titleFont, (high ? theme.textSelected : theme.text).toQColor());
-
-  // Second line: glyphs, the folder path, the preview.
-  double left = inner.left();
-  const double lineTop = top + titleHeight + lineGap;
-  const double glyph = touch ? 15 : 13;
-  const auto drawGlyph = [&](const IconGlyph &g) {
-    paintGlyph(p, g, QRectF(left, lineTop + (previewHeight - glyph) / 2, glyph, glyph), muted);
-    left += glyph + 4;
-  };
-  if (!touch && (row.hovered || row.active)) {
-    for (NoteMedia m : mediaGlyphKinds(row.summary)) drawGlyph(mediaIcon(m));
+  double y = top + titleHeight;
+  if (rowTextLine) {
+    y += lineGap;
+    drawLine(p, QRectF(inner.left(), y, inner.width(), metaHeight), row.rowText, metaFont, muted);
+    y += metaHeight;
   }
-  if (row.shared && !touch) drawGlyph(iconUsers());
-  if (left > inner.left()) left += 2;
-  if (row.folderPath) {
-    left += drawLine(p, QRectF(left, lineTop, inner.right() - left, previewHeight), *row.folderPath + u" · "_s,
-                     previewFont, muted);
-  }
-  const NotePreview preview = notePreviewText(row.note, row.summary, row.previewOverride);
-  drawLine(p, QRectF(left, lineTop, std::max(0.0, inner.right() - left), previewHeight), preview.text, previewFont,
-           (preview.muted ? theme.textMuted : theme.textSecondary).toQColor());
 
-  if (holdsHeight > 0) {
-    QString line = holds.join(u" · "_s);
-    if (large && !row.rowText.isEmpty()) line = line.isEmpty() ? row.rowText : row.rowText + u" · "_s + line;
-    double hl = inner.left();
-    const double holdsTop = lineTop + previewHeight + lineGap;
-    if (touch) {
-      for (NoteMedia m : mediaGlyphKinds(row.summary)) {
-        paintGlyph(p, mediaIcon(m), QRectF(hl, holdsTop + (holdsHeight - 13) / 2, 13, 13), muted);
-        hl += 17;
-      }
+  // The preview line: glyphs, the folder path, the preview.
+  if (previewLine) {
+    y += lineGap;
+    double left = inner.left();
+    const double glyph = touch ? 15 : 13;
+    const auto drawGlyph = [&](const IconGlyph &g) {
+      paintGlyph(p, g, QRectF(left, y + (previewHeight - glyph) / 2, glyph, glyph), muted);
+      left += glyph + 4;
+    };
+    if (!touch && (row.hovered || row.active)) {
+      for (NoteMedia m : mediaGlyphKinds(row.summary)) drawGlyph(mediaIcon(m));
     }
-    drawLine(p, QRectF(hl, holdsTop, inner.right() - hl, holdsHeight), line, metaFont, muted);
+    if (row.shared && !touch) drawGlyph(iconUsers());
+    if (left > inner.left()) left += 2;
+    if (row.folderPath) {
+      left += drawLine(p, QRectF(left, y, inner.right() - left, previewHeight), *row.folderPath + u" · "_s,
+                       previewFont, muted);
+    }
+    drawLine(p, QRectF(left, y, std::max(0.0, inner.right() - left), previewHeight), preview.text, previewFont,
+             (preview.muted ? theme.textMuted : theme.textSecondary).toQColor());
+    y += previewHeight;
+  }
+
+  if (!holds.isEmpty()) {
+    y += lineGap;
+    paintRowHolds(p, QRectF(inner.left(), y, inner.width(), metaHeight), holds, metaFont, row, theme);
   }
 }
 

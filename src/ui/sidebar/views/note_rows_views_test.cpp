@@ -151,6 +151,30 @@ TEST(NoteRowPainterTest, FiveTagsShowThreeDots) {
   }
 }
 
+TEST(NoteRowPainterTest, TouchHoldsAreCutAtTheRowsEdge) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  NoteRowPaint row(viewNote(u"Trip\n- [x] tickets\n- [ ] bags"_s), NoteRowStyle::touch);
+  row.summary = summarizeNote(row.note);
+  row.summary.attachmentKinds = {NoteMedia::voice, NoteMedia::video, NoteMedia::image};
+  row.presenceText = u"Ann and 2 others are here"_s;
+  row.viewOnly = true;
+  row.rowText = u"9:05"_s;
+  for (double scale : {1.0, 1.4}) {
+    row.textScale = scale;
+    const double height = noteRowHeight(NoteRowStyle::touch, scale);
+    QImage image(400, int(height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintNoteRow(painter, QRectF(0, 0, 160, height), row, *theme);
+    painter.end();
+    bool outside = false;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 160; x < image.width(); ++x) outside = outside || image.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    EXPECT_FALSE(outside) << "scale " << scale << ": nothing is drawn beyond the row";
+  }
+}
+
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
   NoteRowPaint literal(viewNote(u"<b>x</b> & y"_s));
