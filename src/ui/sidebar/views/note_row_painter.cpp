@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -38,6 +39,24 @@ double drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont
   p.setPen(colour);
   p.drawText(box, int(align) | Qt::TextSingleLine, shown);
   return std::min(box.width(), m.horizontalAdvance(shown));
+}
+
+// Plain text on at most two lines, broken where the text would wrap, the second cut with an
+// ellipsis; returns the height taken.
+double drawTwoLines(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour) {
+  const double lineHeight = QFontMetricsF(font).height();
+  if (box.width() <= 0 || text.isEmpty()) return lineHeight;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine first = layout.createLine();
+  if (first.isValid()) first.setLineWidth(box.width());
+  layout.endLayout();
+  const qsizetype cut = first.isValid() ? first.textLength() : text.size();
+  const QString rest = text.mid(cut).trimmed();
+  drawLine(p, QRectF(box.left(), box.top(), box.width(), lineHeight), text.left(cut).trimmed(), font, colour);
+  if (rest.isEmpty()) return lineHeight;
+  drawLine(p, QRectF(box.left(), box.top() + lineHeight, box.width(), lineHeight), rest, font, colour);
+  return 2 * lineHeight;
 }
 
 const IconGlyph &mediaIcon(NoteMedia m) {
@@ -211,12 +230,18 @@ void paintCard(QPainter &p, const QRectF &rect, const NoteRowPaint &row, const U
   p.save();
   p.setClipRect(upper);  // text that does not fit is cut, not shrunk
   const QColor titleColour = (highlightedRow(row) ? theme.textSelected : theme.text).toQColor();
-  drawLine(p, QRectF(upper.left(), upper.top(), titleRight - upper.left(), tm.height()), row.note.displayTitle(),
-           titleFont, titleColour);
+  // A phone card's title may take two lines when the text is large.
+  const QRectF titleBox(upper.left(), upper.top(), titleRight - upper.left(), tm.height());
+  double titleHeight = tm.height();
+  if (phone && touchTextIsLarge(row.textScale)) {
+    titleHeight = drawTwoLines(p, titleBox, row.note.displayTitle(), titleFont, titleColour);
+  } else {
+    drawLine(p, titleBox, row.note.displayTitle(), titleFont, titleColour);
+  }
   CardPreview preview = cardPreviewText(row.note, row.summary, phone ? std::nullopt : row.previewOverride);
   if (phone && preview.fallback) preview = {};
   const QFont previewFont = rowPainterFont(compact ? 12 : 12.5, 400, preview.fallback);
-  drawLine(p, QRectF(upper.left(), upper.top() + tm.height() + 3, upper.width(), QFontMetricsF(previewFont).height()),
+  drawLine(p, QRectF(upper.left(), upper.top() + titleHeight + 3, upper.width(), QFontMetricsF(previewFont).height()),
            preview.text, previewFont, theme.textSecondary.toQColor());
   p.restore();
   FooterPaint footer = footerFor(row, theme);

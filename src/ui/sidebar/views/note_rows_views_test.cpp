@@ -175,6 +175,21 @@ TEST(NoteRowPainterTest, TouchHoldsAreCutAtTheRowsEdge) {
   }
 }
 
+TEST(NoteRowPainterTest, PhoneCardTitlesTakeTwoLinesWithLargeText) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  const QSize size(250, 140);
+  const auto paintAt = [&](const QString &title, double scale) {
+    NoteRowPaint row(viewNote(title + u"\nsecond line"_s), NoteRowStyle::phoneCard);
+    row.summary = summarizeNote(row.note);
+    row.rowText = u"9:05"_s;
+    row.textScale = scale;
+    return paintRow(row, *theme, size);
+  };
+  const QString longTitle = u"A title long enough to wrap onto a second line of the card"_s;
+  EXPECT_NE(paintAt(longTitle, 1.25), paintAt(longTitle, 1.3)) << "large text: a second line";
+  EXPECT_EQ(paintAt(u"Short"_s, 1.25), paintAt(u"Short"_s, 1.3)) << "a short title stays on one line";
+}
+
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
   NoteRowPaint literal(viewNote(u"<b>x</b> & y"_s));
