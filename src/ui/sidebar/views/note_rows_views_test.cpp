@@ -3,7 +3,9 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/note_row_painter.h"
+#include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/paper_background.h"
+#include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
 #include "ui/sidebar/views/tag_chip.h"
 
@@ -188,6 +190,32 @@ TEST(NoteRowPainterTest, PhoneCardTitlesTakeTwoLinesWithLargeText) {
   const QString longTitle = u"A title long enough to wrap onto a second line of the card"_s;
   EXPECT_NE(paintAt(longTitle, 1.25), paintAt(longTitle, 1.3)) << "large text: a second line";
   EXPECT_EQ(paintAt(u"Short"_s, 1.25), paintAt(u"Short"_s, 1.3)) << "a short title stays on one line";
+}
+
+TEST(SidebarRowsTest, NotesOfTheShownDayAreDrawnAsHovered) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  SidebarConfig config;
+  for (const QString &id : {u"a"_s, u"b"_s, u"c"_s}) {
+    NoteData d;
+    d.id = id;
+    d.body = u"Note "_s + id + u"\nsecond line"_s;
+    config.notes << Note(std::move(d));
+  }
+  config.inShownDay = [](const QString &id) { return id == u"b"_s; };
+  Sidebar sidebar(config);
+  sidebar.resize(344, 600);
+  sidebar.show();
+  QCoreApplication::processEvents();
+  const SidebarRowContext &context = sidebar.rows()->context();
+  ASSERT_TRUE(context.inShownDay);
+  NotesListView *list = sidebar.list();
+  const QImage shot = list->viewport()->grab().toImage();
+  const auto fillOf = [&](const QString &id) {
+    const QRect r = list->visualRect(list->model()->index(sidebar.rows()->rowOf(id), 0));
+    return shot.pixelColor(r.left() + 12, r.center().y());
+  };
+  EXPECT_NE(fillOf(u"b"_s), fillOf(u"a"_s)) << "the shown day's note takes the hover fill";
+  EXPECT_EQ(fillOf(u"a"_s), fillOf(u"c"_s));
 }
 
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {

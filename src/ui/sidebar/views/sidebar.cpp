@@ -140,6 +140,7 @@ SidebarModelInputs Sidebar::modelInputs() const {
 
 SidebarRowContext Sidebar::rowContext() const {
   SidebarRowContext rows = m_config.rows;
+  if (!rows.inShownDay) rows.inShownDay = m_config.inShownDay;
   // With sharing, a note of a space is shared: it carries the people glyph, names who is in
   // it, and says so when the person may only view it.
   if (const SidebarSharing *sharing = m_config.sharing) {

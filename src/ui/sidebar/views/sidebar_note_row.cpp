@@ -348,7 +348,7 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   row.previewOverride = t.snippet;
   row.active = note->id == context.activeNoteId && !selectionMode;
   if (selectionMode) row.checkbox = context.selection.contains(note->id);
-  row.hovered = model.hoverNoteId() == note->id;
+  row.hovered = model.hoverNoteId() == note->id || (context.inShownDay && context.inShownDay(note->id));
   row.outlined = !row.active && context.shownIds.contains(note->id);
   row.pinned = context.pinnedIds.contains(note->id);
   row.shared = context.isShared && context.isShared(note);

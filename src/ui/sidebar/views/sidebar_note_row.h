@@ -40,6 +40,8 @@ struct SidebarRowContext {
   std::function<bool(const Note &)> isShared;
   // Shared notes the person may not edit; none: every note can be edited.
   std::function<bool(const Note &)> viewOnly;
+  // The notes of the day whose tabs the editor shows: drawn as if hovered. None: no day.
+  std::function<bool(const QString &noteId)> inShownDay;
   // The folders that hold a note the list may file, joined (row and touch styles); none:
   // no paths.
   std::function<std::optional<QString>(const Note &)> folderPathOf;
