@@ -295,6 +295,9 @@ void paintTouchDrawingRow(QPainter &p, const QRectF &rect, const NoteRowPaint &r
   drawLine(p, QRectF(left, top + th + 2, width, mh), row.rowText, metaFont, theme.textMuted.toQColor());
 }
 
+// The row text's font in the desktop and touch layouts: tabular figures.
+QFont rowMetaFont(bool touch) { return rowPainterFont(touch ? 12.5 : 11.5, 400, false, true); }
+
 // The holds line of a touch row: each hold at its natural width, 12 px apart, cut at the
 // right edge.
 void paintRowHolds(QPainter &p, const QRectF &line, const QList<RowHold> &holds, const QFont &font,
@@ -363,7 +366,7 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
     inner.setLeft(inner.left() + 28);
   }
   const QFont titleFont = rowPainterFont(touch ? 15 : 13.5, 500);
-  const QFont metaFont = rowPainterFont(touch ? 12.5 : 11.5, 400, false, true);
+  const QFont metaFont = rowMetaFont(touch);
   const QFont previewFont = rowPainterFont(touch ? 14 : 12.5, 400);
   const QFontMetricsF tm(titleFont);
   const QFontMetricsF pm(previewFont);
@@ -395,11 +398,11 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
     right -= w + (row.rowText.isEmpty() ? 0 : 6);
   }
   const double cy = top + titleHeight / 2;
-  if (row.summary.checklistCount > 0 && !touch) {
+  if (const std::optional<QRectF> ring = rowRingArea(rect, row)) {
     const bool done = row.summary.doneCount >= row.summary.checklistCount;
-    paintSmallRing(p, QRectF(right - 12, cy - 6, 12, 12), double(row.summary.doneCount) / row.summary.checklistCount,
+    paintSmallRing(p, QRectF(ring->left(), cy - 6, 12, 12), double(row.summary.doneCount) / row.summary.checklistCount,
                    theme.progressTrack.toQColor(), (done ? theme.textSecondary : theme.textMuted).toQColor());
-    right -= 12 + 6;
+    right = ring->left() - 6;
   }
   if (row.pinned) {
     paintGlyph(p, iconPin(), QRectF(right - 13, cy - 6.5, 13, 13), theme.accent.toQColor());
@@ -461,6 +464,15 @@ void paintFiledRow(QPainter &p, const QRectF &rect, const NoteRowPaint &row, con
 }
 
 }  // namespace
+
+std::optional<QRectF> rowRingArea(const QRectF &rect, const NoteRowPaint &row) {
+  if (row.style != NoteRowStyle::row || row.summary.checklistCount <= 0) return std::nullopt;
+  // The row text ends the first line; the ring stands before it.
+  const double innerRight = rect.right() - 8 - 12;
+  const double text = QFontMetricsF(rowMetaFont(false)).horizontalAdvance(row.rowText);
+  const double right = innerRight - text - (row.rowText.isEmpty() ? 0 : 6);
+  return QRectF(right - 12, rect.top(), 12, rect.height());
+}
 
 void paintTagDots(QPainter &painter, QPointF leftCentre, const QList<NoteTagView> &tags, double spacing,
                   const UiTheme &theme) {

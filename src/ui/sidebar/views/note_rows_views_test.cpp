@@ -218,6 +218,34 @@ TEST(SidebarRowsTest, NotesOfTheShownDayAreDrawnAsHovered) {
   EXPECT_EQ(fillOf(u"a"_s), fillOf(u"c"_s));
 }
 
+TEST(SidebarRowsTest, TheChecklistRingNamesItsProgress) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  SidebarConfig config;
+  NoteData d;
+  d.id = u"list"_s;
+  d.body = u"Packing\n- [x] tickets\n- [x] passport\n- [ ] bags\n- [ ] charger\n- [ ] book"_s;
+  config.notes << Note(std::move(d));
+  Sidebar sidebar(config);
+  sidebar.resize(344, 400);
+  sidebar.show();
+  QCoreApplication::processEvents();
+  NotesListView *list = sidebar.list();
+  const QModelIndex index = list->model()->index(sidebar.rows()->rowOf(u"list"_s), 0);
+  QStyleOptionViewItem option;
+  option.rect = list->visualRect(index);
+  const auto *delegate = static_cast<const SidebarNoteRowDelegate *>(list->itemDelegate());
+  QList<int> hits;
+  for (int x = option.rect.left(); x <= option.rect.right(); ++x) {
+    if (const std::optional<QString> tip = delegate->toolTipAt(option, index, QPoint(x, option.rect.center().y()))) {
+      EXPECT_EQ(*tip, u"2 of 5 done"_s);
+      hits << x;
+    }
+  }
+  ASSERT_FALSE(hits.isEmpty());
+  EXPECT_LE(hits.size(), 20) << "only over the ring";
+  EXPECT_GT(hits.first(), option.rect.center().x()) << "the ring stands at the right, before the row text";
+}
+
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
   NoteRowPaint literal(viewNote(u"<b>x</b> & y"_s));

@@ -152,6 +152,11 @@ public:
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   void setTextScale(double scale) { m_textScale = scale; }
+  // The tooltip at a point of an item: a row's checklist ring names its progress ("2 of 5 done").
+  [[nodiscard]] std::optional<QString> toolTipAt(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                                 QPoint pos) const;
+  bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) override;
 
 private:
   void paintNote(QPainter *painter, const QStyleOptionViewItem &option, const SidebarNoteRowModel &model,
