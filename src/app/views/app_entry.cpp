@@ -805,6 +805,9 @@ void AppEntry::buildHome() {
   HomeWorkspace &home = *h.workspace;
   WorkspaceKeyHooks hooks;
   hooks.openFinder = openFinder;
+  hooks.findInNote = [view = QPointer<HomeWorkspaceView>(view)] {
+    if (HomeWorkspaceView *shown = view.data()) shown->openFindInActiveNote();
+  };
   hooks.openSettings = [this] { openSettings(QString()); };
   hooks.zoomIn = [this] { (void)m_settings->zoomIn(); };
   hooks.zoomOut = [this] { (void)m_settings->zoomOut(); };
