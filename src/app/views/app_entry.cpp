@@ -750,6 +750,13 @@ void AppEntry::buildHome() {
   sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
   sidebar.textScale = [this] { return m_shellView ? m_shellView->textScale() : 1.0; };
   sidebar.foldersPresent = [this] { return bool(m_folders); };
+  sidebar.folderNamesOf = [this](const QString &noteId) {
+    QStringList names;
+    if (m_folders) {
+      for (const FolderNode &folder : folderPathOf(*m_folders, noteId)) names << folder.name;
+    }
+    return names;
+  };
   sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
