@@ -94,7 +94,7 @@ void TaskStore::save() {
       const QString &id = slot.entry.id;
       json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
       if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
-      item.insert(u"payload"_s, slot.entry.toJson());
+      item.insert(u"payload"_s, slot.payload);
       slot.saved.emplace(std::move(item));
     }
     return *slot.saved;
@@ -185,7 +185,8 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     Slot &slot = m_entries.try_emplace(entry.id).first->second;
     slot.seq = seq;
     slot.entry = entry;
-    slot.text = entry.jsonText();
+    slot.payload = entry.toJson();
+    slot.text = json::encode(slot.payload);
     m_order.emplace(seq, &slot);
     markListStale();
   } else {
@@ -195,7 +196,8 @@ void TaskStore::setEntry(const TaskEntry &entry) {
       noteEntriesChanged(slot.entry.noteId);
     }
     slot.entry = entry;
-    slot.text = entry.jsonText();
+    slot.payload = entry.toJson();
+    slot.text = json::encode(slot.payload);
     forgetSaved(slot);
   }
   m_byNote[entry.noteId].insert(entry.id);
