@@ -186,7 +186,6 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     slot.seq = seq;
     slot.entry = entry;
     slot.payload = entry.toJson();
-    slot.text = json::encode(slot.payload);
     m_order.emplace(seq, &slot);
     markListStale();
   } else {
@@ -197,7 +196,6 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     }
     slot.entry = entry;
     slot.payload = entry.toJson();
-    slot.text = json::encode(slot.payload);
     forgetSaved(slot);
   }
   m_byNote[entry.noteId].insert(entry.id);
@@ -417,7 +415,7 @@ bool TaskStore::applyDocument(const QString &noteId, NoteDoc &doc, const std::fu
         entry.doneAt = {line.checked ? std::optional<qint64>(now) : std::nullopt, now};
       if (hashes[i] != entry.words.v) entry.words = {hashes[i], now};
       const auto live = m_entries.find(entry.id);
-      if (live == m_entries.end() || live->second.text != entry.jsonText()) {
+      if (live == m_entries.end() || json::encode(live->second.payload) != entry.jsonText()) {
         stageEntry(entry);
         changed = true;
       }
