@@ -51,7 +51,6 @@ QIcon glyphIconOf(const IconGlyph &glyph, int size, const QColor &colour, qreal 
 
 QDialog *voiceDialog(QWidget *owner, const QString &title) {
   auto *dialog = new QDialog(owner ? owner->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(title);
   dialog->setModal(true);
   auto *column = new QVBoxLayout(dialog);
@@ -71,13 +70,13 @@ QHBoxLayout *dialogButtons(QDialog *dialog) {
   return row;
 }
 
-// Finishes with the dialog's result code, or 0 when the dialog goes away without one.
+// Finishes with the dialog's result code. The caller reads the dialog's fields and deletes it
+// (the resumption may come after the events that would have deleted it on closing).
 QCoro::Task<int> awaitDialog(QDialog *dialog) {
-  QPointer<QDialog> guard(dialog);
   dialog->open();
   auto finished = qCoro(dialog, &QDialog::finished);
-  const auto result = co_await std::move(finished);
-  co_return guard ? result : 0;
+  const int result = co_await std::move(finished);
+  co_return result;
 }
 
 QCoro::Task<bool> askConfirm(QWidget *owner, QString title, QString text, QString no, QString yes,
@@ -102,6 +101,7 @@ QCoro::Task<bool> askConfirm(QWidget *owner, QString title, QString text, QStrin
   row->addWidget(confirm);
   auto waiting = awaitDialog(dialog);
   const int result = co_await std::move(waiting);
+  dialog->deleteLater();
   co_return result == QDialog::Accepted;
 }
 
@@ -109,13 +109,12 @@ QCoro::Task<bool> askConfirm(QWidget *owner, QString title, QString text, QStrin
 
 QCoro::Task<std::optional<QString>> VoiceNoteWidgetDialogs::askRecordingTitle(QString current) {
   auto *dialog = new RenameRecordingDialog(current, m_owner ? m_owner->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<QLineEdit> field(dialog->field());
   auto waiting = awaitDialog(dialog);
   const int result = co_await std::move(waiting);
-  QLineEdit *f = field.data();
-  if (result != QDialog::Accepted || !f) co_return std::nullopt;
-  co_return f->text();
+  const QString text = dialog->field()->text();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  co_return text;
 }
 
 QCoro::Task<VoiceNoteDialogs::SpeakerAnswer> VoiceNoteWidgetDialogs::askSpeakerName(QString current, QString hint) {
@@ -139,13 +138,13 @@ QCoro::Task<VoiceNoteDialogs::SpeakerAnswer> VoiceNoteWidgetDialogs::askSpeakerN
   row->insertWidget(0, clear);
   row->addWidget(cancel);
   row->addWidget(save);
-  QPointer<QLineEdit> guard(field);
   auto waiting = awaitDialog(dialog);
   const int result = co_await std::move(waiting);
+  const QString text = field->text();
+  dialog->deleteLater();
   if (result == kClear) co_return SpeakerAnswer{SpeakerAnswer::Kind::clear, {}};
-  QLineEdit *f = guard.data();
-  if (result != QDialog::Accepted || !f) co_return SpeakerAnswer{};
-  co_return SpeakerAnswer{SpeakerAnswer::Kind::save, f->text()};
+  if (result != QDialog::Accepted) co_return SpeakerAnswer{};
+  co_return SpeakerAnswer{SpeakerAnswer::Kind::save, text};
 }
 
 QCoro::Task<std::optional<QString>> VoiceNoteWidgetDialogs::askInstructions(QString current, QString defaultText) {
@@ -178,12 +177,12 @@ QCoro::Task<std::optional<QString>> VoiceNoteWidgetDialogs::askInstructions(QStr
   row->insertWidget(0, restore);
   row->addWidget(cancel);
   row->addWidget(save);
-  QPointer<QPlainTextEdit> guard(field);
   auto waiting = awaitDialog(dialog);
   const int result = co_await std::move(waiting);
-  QPlainTextEdit *f = guard.data();
-  if (result != QDialog::Accepted || !f) co_return std::nullopt;
-  co_return f->toPlainText();
+  const QString text = field->toPlainText();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  co_return text;
 }
 
 QCoro::Task<bool> VoiceNoteWidgetDialogs::askRegenerate() {

@@ -17,7 +17,9 @@
 #include "voice/view/views/waveform_scrubber.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -269,6 +271,79 @@ TEST_F(VoicePageViewTest, ScreenshotsLightAndDark) {
     view->grab().toImage().save(QDir::current().filePath(name + u"_transcript.png"_qs));
     delete view;
   }
+}
+
+QDialog *shownDialog(const QString &title) {
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    auto *d = qobject_cast<QDialog *>(w);
+    if (d && d->isVisible() && d->windowTitle() == title) return d;
+  }
+  return nullptr;
+}
+
+void pressDialogButton(QDialog *dialog, const QString &label) {
+  for (auto *b : dialog->findChildren<QPushButton *>()) {
+    if (b->text() == label) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      break;
+    }
+  }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST_F(VoicePageViewTest, SpeakerNameDialogCutsAndClears) {
+  QList<Attachment> saved;
+  actions.saveRecording = [&](const Attachment &a) { saved.append(a); };
+  VoiceNoteView *view = open(meeting(false));
+  QTest::mouseClick(view->speakersRow()->chips()[1], Qt::LeftButton);
+  QDialog *dialog = shownDialog(u"Who is this?"_qs);
+  ASSERT_NE(dialog, nullptr);
+  auto *field = dialog->findChild<QLineEdit *>();
+  EXPECT_EQ(field->placeholderText(), u"Speaker 2"_qs);
+  QTest::keyClicks(field, QString(50, u'n'));
+  pressDialogButton(dialog, u"Save"_qs);
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(view->speakersRow()->chips()[1]->text(), QString(40, u'n'));
+  QTest::mouseClick(view->speakersRow()->chips()[1], Qt::LeftButton);
+  dialog = shownDialog(u"Who is this?"_qs);
+  ASSERT_NE(dialog, nullptr);
+  pressDialogButton(dialog, u"Clear"_qs);
+  EXPECT_EQ(view->speakersRow()->chips()[1]->text(), u"Speaker 2"_qs);
+}
+
+TEST_F(VoicePageViewTest, InstructionsFlowAsksToRegenerate) {
+  std::optional<QString> stored = u"unset"_qs;
+  int regenerated = 0;
+  actions.setSummaryInstruction = [&](const std::optional<QString> &t) { stored = t; };
+  actions.regenerateSummary = [&] { ++regenerated; };
+  VoiceNoteView *view = open(meeting(true));
+  QSignalSpy closes(view, &VoiceNoteView::closeRequested);
+  auto *button = view->summaryView()->findChild<QPushButton *>(u"voice-instructions"_qs);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QDialog *editor = shownDialog(u"Summary instructions"_qs);
+  ASSERT_NE(editor, nullptr);
+  auto *field = editor->findChild<QPlainTextEdit *>();
+  EXPECT_EQ(field->toPlainText(), defaultVoiceSummaryInstruction());
+  field->setPlainText(u"  Three points only.  "_qs);
+  pressDialogButton(editor, u"Save"_qs);
+  EXPECT_EQ(stored, u"Three points only."_qs);
+  QDialog *question = shownDialog(u"Regenerate this summary?"_qs);
+  ASSERT_NE(question, nullptr);
+  pressDialogButton(question, u"Later"_qs);
+  EXPECT_EQ(regenerated, 0);
+  EXPECT_EQ(closes.count(), 0);
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  editor = shownDialog(u"Summary instructions"_qs);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->findChild<QPlainTextEdit *>()->toPlainText(), u"Three points only."_qs);
+  pressDialogButton(editor, u"Save"_qs);
+  question = shownDialog(u"Regenerate this summary?"_qs);
+  ASSERT_NE(question, nullptr);
+  pressDialogButton(question, u"Regenerate"_qs);
+  EXPECT_EQ(regenerated, 1);
+  EXPECT_EQ(closes.count(), 1);
 }
 
 TEST_F(VoicePageViewTest, MoreMenuRowsAndKeys) {
