@@ -175,7 +175,7 @@ void TranscriptList::rebuild() {
   m_footer->setText(QStringLiteral("Transcribed · ") + transcriptLanguageName(transcript ? transcript->lang : QString()));
   m_layout->addWidget(m_footer);
   m_layout->addStretch(1);
-  m_builtFor = static_cast<int>(paragraphs.size());
+  m_builtFor = buildKey();
 }
 
 QString TranscriptList::highlightedHtml(const QString &text, const QList<std::pair<qsizetype, bool>> &matches,
@@ -193,16 +193,25 @@ QString TranscriptList::highlightedHtml(const QString &text, const QList<std::pa
   return html;
 }
 
+QString TranscriptList::buildKey() const {
+  const VoiceNoteController *page = m_page.data();
+  if (!page) return {};
+  QString key = QString::number(page->paragraphs().size());
+  if (const auto &t = page->voice().transcript) {
+    for (auto it = t->speakers.cbegin(); it != t->speakers.cend(); ++it) key += u'|' + QString::number(it.key()) + u'=' + *it;
+  }
+  return key;
+}
+
 void TranscriptList::refresh() {
   VoiceNoteController *page = m_page.data();
   if (!page) return;
-  if (m_builtFor != page->paragraphs().size()) rebuild();
+  if (m_builtFor != buildKey()) rebuild();
   QHash<int, QList<std::pair<qsizetype, bool>>> perRow;
   const auto &matches = page->matches();
   for (int i = 0; i < matches.size(); ++i) {
     perRow[matches[i].paragraph].append({matches[i].offset, i == page->currentMatch()});
   }
-  const QColor accent = currentUiTheme(this).accent.toQColor();
   const auto current = page->currentParagraph();
   for (int i = 0; i < m_rows.size(); ++i) {
     const bool isCurrent = current == i;
@@ -211,17 +220,15 @@ void TranscriptList::refresh() {
                       : isCurrent           ? TranscriptRow::Look::current
                       : isMoment            ? TranscriptRow::Look::moment
                                             : TranscriptRow::Look::plain;
-    const QString &text = page->paragraphs()[i].text;
-    const auto it = perRow.constFind(i);
-    m_pending.insert(i, {static_cast<int>(look), it == perRow.cend() ? text.toHtmlEscaped()
-                                                                     : highlightedHtml(text, *it, page->queryLength(),
-                                                                                       accent)});
+    m_pending.insert(i, {static_cast<int>(look), perRow.value(i), page->queryLength()});
   }
   applyVisible();
 }
 
 void TranscriptList::applyVisible() {
-  if (m_pending.isEmpty()) return;
+  VoiceNoteController *page = m_page.data();
+  if (m_pending.isEmpty() || !page) return;
+  const QColor accent = currentUiTheme(this).accent.toQColor();
   const int top = verticalScrollBar()->value() - 40;
   const int bottom = verticalScrollBar()->value() + viewport()->height() + 40;
   const bool laidOut = !m_rows.isEmpty() && m_rows.last()->geometry().isValid() && m_rows.last()->y() > 0;
@@ -229,7 +236,11 @@ void TranscriptList::applyVisible() {
     TranscriptRow *row = it.key() < m_rows.size() ? m_rows[it.key()] : nullptr;
     const bool near = !laidOut || !isVisible() || (row && row->y() + row->height() >= top && row->y() <= bottom);
     if (row && near) {
-      row->setLook(static_cast<TranscriptRow::Look>(it->look), it->html);
+      // The text of the row is made only when it shows: a keystroke costs the visible rows.
+      const QString &text = page->paragraphs()[it.key()].text;
+      row->setLook(static_cast<TranscriptRow::Look>(it->look),
+                   it->matches.isEmpty() ? text.toHtmlEscaped()
+                                         : highlightedHtml(text, it->matches, it->length, accent));
       it = m_pending.erase(it);
     } else if (!row) {
       it = m_pending.erase(it);

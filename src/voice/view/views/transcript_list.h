@@ -74,13 +74,15 @@ protected:
 
 private:
   void rebuild();
+  [[nodiscard]] QString buildKey() const;
   void revealNow(int index, bool retry);
   // Rows off screen take their new look when they scroll into view: a keystroke in the search
   // of a long transcript then lays out only what shows.
   void applyVisible();
   struct Wanted {
     int look = 0;
-    QString html;
+    QList<std::pair<qsizetype, bool>> matches;
+    qsizetype length = 0;
   };
 
   QPointer<VoiceNoteController> m_page;
@@ -89,7 +91,7 @@ private:
   QList<TranscriptRow *> m_rows;
   QLabel *m_footer;
   QVariantAnimation *m_scroll;
-  int m_builtFor = -1;
+  QString m_builtFor;  // the paragraph count and speaker names the rows were built with
   QHash<int, Wanted> m_pending;
 };
 

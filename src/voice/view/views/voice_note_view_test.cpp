@@ -294,7 +294,7 @@ void pressDialogButton(QDialog *dialog, const QString &label) {
 TEST_F(VoicePageViewTest, SpeakerNameDialogCutsAndClears) {
   QList<Attachment> saved;
   actions.saveRecording = [&](const Attachment &a) { saved.append(a); };
-  VoiceNoteView *view = open(meeting(false));
+  VoiceNoteView *view = open(meeting(false, {0, 1, 1}));
   QTest::mouseClick(view->speakersRow()->chips()[1], Qt::LeftButton);
   QDialog *dialog = shownDialog(u"Who is this?"_qs);
   ASSERT_NE(dialog, nullptr);
@@ -304,6 +304,9 @@ TEST_F(VoicePageViewTest, SpeakerNameDialogCutsAndClears) {
   pressDialogButton(dialog, u"Save"_qs);
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(view->speakersRow()->chips()[1]->text(), QString(40, u'n'));
+  // Paragraph 1 starts with speaker 1 (the second speaker) and shows the new name at once.
+  ASSERT_NE(view->transcriptList()->rows()[1]->speakerChip(), nullptr);
+  EXPECT_EQ(view->transcriptList()->rows()[1]->speakerChip()->text(), QString(40, u'n'));
   QTest::mouseClick(view->speakersRow()->chips()[1], Qt::LeftButton);
   dialog = shownDialog(u"Who is this?"_qs);
   ASSERT_NE(dialog, nullptr);
