@@ -1,15 +1,10 @@
 #include "voice/view/voice_note_controller.h"
 
+#include "account/account_form_resets.h"
 #include "attachments/voice_helpers.h"
 #include "voice/voice_player.h"
 
 namespace tuvo {
-
-QString defaultVoiceSummaryInstruction() {
-  return QStringLiteral(
-      "Give a title of at most eight words and three to six key points.\n"
-      "Each point is one complete sentence stating what was said, decided, or to be done, in the order it came up.");
-}
 
 VoiceNoteController::VoiceNoteController(Attachment recording, VoiceChipState state, VoiceServices services,
                                          std::optional<QDateTime> noteCreated, VoiceNoteActions actions,
@@ -259,7 +254,7 @@ QCoro::Task<void> VoiceNoteController::renameSpeaker(qint64 speaker) {
 QCoro::Task<void> VoiceNoteController::editInstructions() {
   if (!m_actions.setSummaryInstruction) co_return;
   QPointer<VoiceNoteController> self(this);
-  const QString defaultText = defaultVoiceSummaryInstruction();
+  const QString defaultText = defaultSummaryInstruction();
   auto asking = m_dialogs.askInstructions(m_actions.summaryInstruction.value_or(defaultText), defaultText);
   const std::optional<QString> answer = co_await std::move(asking);
   VoiceNoteController *page = self.data();

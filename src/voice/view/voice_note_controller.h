@@ -69,8 +69,6 @@ public:
   virtual void showNotice(const QString &text) = 0;
 };
 
-[[nodiscard]] QString defaultVoiceSummaryInstruction();
-
 // The state behind the voice note page and what it does: one recording, worked on as a copy
 // taken at opening; changes go to the opener's save action.
 class VoiceNoteController : public QObject {

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "account/account_form_resets.h"
+
 #include <gtest/gtest.h>
 
 namespace tuvo {
@@ -210,7 +212,7 @@ TEST_F(VoicePage, InstructionsFlowAsksToRegenerate) {
   m_dialogs.instructions = std::nullopt;  // cancelled
   testing::awaitTask(page->editInstructions());
   EXPECT_TRUE(stored.empty());
-  EXPECT_EQ(m_dialogs.askedInstruction, defaultVoiceSummaryInstruction());
+  EXPECT_EQ(m_dialogs.askedInstruction, defaultSummaryInstruction());
 
   m_dialogs.instructions = u"  Short  "_qs;
   m_dialogs.regenerate = false;  // "Later"

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "account/account_form_resets.h"
+
 #include <gtest/gtest.h>
 
 namespace tuvo {
@@ -327,7 +329,7 @@ TEST_F(VoicePageViewTest, InstructionsFlowAsksToRegenerate) {
   QDialog *editor = shownDialog(u"Summary instructions"_qs);
   ASSERT_NE(editor, nullptr);
   auto *field = editor->findChild<QPlainTextEdit *>();
-  EXPECT_EQ(field->toPlainText(), defaultVoiceSummaryInstruction());
+  EXPECT_EQ(field->toPlainText(), defaultSummaryInstruction());
   field->setPlainText(u"  Three points only.  "_qs);
   pressDialogButton(editor, u"Save"_qs);
   EXPECT_EQ(stored, u"Three points only."_qs);
