@@ -67,6 +67,7 @@ struct MediaTilePlan {
   bool selected = false;
   bool uploadState = false;  // the upload state is looked up for it
   std::optional<MediaLineMoves> moves;
+  friend bool operator==(const MediaTilePlan &, const MediaTilePlan &) = default;
 };
 
 struct MediaTileInputs {

@@ -68,6 +68,11 @@ protected:
   void paintEvent(QPaintEvent *) override {}
 };
 
+bool hasPendingBytes(const Attachment &a) {
+  const ImageAttachment *img = a.image();
+  return img && img->pendingBytes.has_value();
+}
+
 }  // namespace
 
 // The view of one tile: the title room, then the content at the tile's place. A press on it
@@ -148,6 +153,8 @@ struct MediaTilesLayer::Tile {
   QPointer<VoiceNoteTile> voice;
   Attachment attachment;
   MediaTilePlan plan;
+  quint64 services = 0;  // the services generation it was built with
+  double availableWidth = -1;
 };
 
 // The lifted card and the drop line over the editor while a media line is dragged.
@@ -221,7 +228,10 @@ MediaTilesLayer::~MediaTilesLayer() {
   if (m_drag) dropVisuals();
 }
 
-void MediaTilesLayer::setServices(NoteMediaServices services) { m_services = std::move(services); }
+void MediaTilesLayer::setServices(NoteMediaServices services) {
+  m_services = std::move(services);
+  ++m_servicesGeneration;
+}
 
 QWidget *MediaTilesLayer::tile(const QString &key) const {
   const auto it = m_tiles.constFind(key);
@@ -262,6 +272,7 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
   }
   m_plans = planMediaTiles(in);
   m_lastText = in.text;
+  m_columnWidth = std::max(0.0, columnWidth);
 
   QHash<QString, std::shared_ptr<Tile>> kept;
   markdown::EmbedMap embeds;
@@ -272,7 +283,13 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
     if (at == in.attachments.cend()) continue;
     std::shared_ptr<Tile> tile = m_tiles.take(plan.key);
     if (!tile || !tile->frame) tile = std::make_shared<Tile>(Tile{{}, {}, {}, *at, plan});
-    buildTile(*tile, plan, *at);
+    // A tile whose inputs are the same keeps its view as it is.
+    const bool same = tile->image || tile->voice || (tile->frame && tile->frame->content);
+    if (!same || tile->plan != plan || !(tile->attachment == *at) || tile->services != m_servicesGeneration ||
+        tile->availableWidth != columnWidth || hasPendingBytes(tile->attachment) != hasPendingBytes(*at))
+      buildTile(*tile, plan, *at);
+    tile->availableWidth = columnWidth;
+    tile->services = m_servicesGeneration;
     embeds.insert(plan.offset, {quintptr(tile->frame.data()), plan.height, plan.width});
     kept.insert(plan.key, std::move(tile));
   }
@@ -339,7 +356,7 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       c.size = plan.size;
       c.store = m_services.attachmentStore;
       c.transfer = m_services.fetchAttachment;
-      c.availableWidth = plan.width > 0 && m_plans.size() > 0 ? m_field.lineLayout().width().value_or(0) : 0;
+      c.availableWidth = m_columnWidth;
       c.resizable = plan.resizable;
       c.selected = plan.selected;
       if (plan.uploadState && m_services.uploadProgress) c.uploadProgress = m_services.uploadProgress(attachment.hash());

@@ -118,6 +118,8 @@ private:
   double m_scrollStep = 0;
   QString m_lastText;
   QList<std::tuple<qsizetype, double, double>> m_appliedSizes;
+  quint64 m_servicesGeneration = 0;
+  double m_columnWidth = 0;
 };
 
 }  // namespace tuvo
