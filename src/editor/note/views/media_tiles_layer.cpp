@@ -547,9 +547,12 @@ void MediaTilesLayer::openImage(const Attachment &image, const QImage &shown) {
   AttachmentStore *store = m_services.attachmentStore;
   if (store) {
     const CachedBytesSource transfer = m_services.fetchAttachment;
-    ImageViewerPage::open(&m_editor, [image, store, transfer](QWidget *page) -> QWidget * {
-      return new ImageViewer(image, *store, transfer, page);
+    ImageViewerPage *page = ImageViewerPage::open(&m_editor, [image, store, transfer](QWidget *host) -> QWidget * {
+      return new ImageViewer(image, *store, transfer, host);
     });
+    // The viewer dismisses itself (a tap beside the picture, Escape): the page goes with it.
+    if (auto *viewer = page ? qobject_cast<ImageViewer *>(page->viewer()) : nullptr)
+      connect(viewer, &ImageViewer::closed, page, &ImageViewerPage::close);
     return;
   }
   m_editor.openImageViewer(shown);
@@ -631,11 +634,15 @@ void MediaTilesLayer::updateDropTarget() {
     q.nextLineTop = m_field.lineTop(q.pointerLine + 1);
     q.y = local.y() + scroll;
     const markdown::ParsedNotePtr parsed = m_editor.controller().parsedNote(text);
-    q.insideBlock = [&parsed](qsizetype o) {
+    // A span that ends with its line break does not hold the line after it.
+    const auto holds = [&text](qsizetype start, qsizetype end, qsizetype o) {
+      return start < o && o <= end && !(o == end && text.at(o - 1) == u'\n');
+    };
+    q.insideBlock = [&parsed, &holds](qsizetype o) {
       for (const markdown::TableSpan &t : parsed->spans().tables)
-        if (t.start < o && o <= t.end) return true;
+        if (holds(t.start, t.end, o)) return true;
       for (const markdown::BlockDecorationSpan &b : parsed->spans().blocks)
-        if (b.kind == markdown::MarkdownBlockKind::Code && b.start < o && o <= b.end) return true;
+        if (b.kind == markdown::MarkdownBlockKind::Code && holds(b.start, b.end, o)) return true;
       return false;
     };
     drag.target = mediaDropTarget(text, q);

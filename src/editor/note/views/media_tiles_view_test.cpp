@@ -1,6 +1,8 @@
 // Attachments as tiles in the real editor: images at their placeholders, the title room,
 // dragging a media line by pointer events, transfer badges and hostile pictures.
+#include "attachments/views/images/image_viewer.h"
 #include "editor/note/views/image_block.h"
+#include "editor/note/views/image_viewer_page.h"
 #include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/note_editor.h"
 
@@ -211,9 +213,43 @@ TEST_F(MediaDragTest, AReleaseWithinTheSlopIsATap) {
   EXPECT_FALSE(m_editor->mediaTiles().dragging());
   EXPECT_EQ(m_editor->core().value().selection, (markdown::EditorSelection{6, 7})) << "the tap selected the image";
   EXPECT_EQ(m_editor->core().value().text, u"Title\n▣\none\ntwo\nthree\nfour"_att);
-  // It also opened the viewer over the window.
-  QWidget *viewer = m_editor->window()->findChild<QWidget *>(u"image-viewer"_s);
-  EXPECT_TRUE(viewer);
+  // It also opened the viewer over the window, inside the viewer page.
+  auto *page = m_editor->window()->findChild<ImageViewerPage *>();
+  ASSERT_TRUE(page);
+  QPointer<ImageViewer> viewer = qobject_cast<ImageViewer *>(page->viewer());
+  ASSERT_TRUE(viewer);
+  viewer->resize(800, 600);
+  waitUntil([&] { return viewer->loadState() != ImageViewer::Load::loading; });
+  ASSERT_EQ(viewer->loadState(), ImageViewer::Load::shown);
+  const QRectF picture = viewer->pictureRect();
+  ASSERT_GT(picture.top(), 20);
+  const QPoint dark(int(picture.center().x()), int(picture.top() / 2));
+  // Not on the picture, not after a 13-pixel drag on the dark area.
+  QTest::mouseClick(viewer, Qt::LeftButton, {}, picture.center().toPoint());
+  QTest::mousePress(viewer, Qt::LeftButton, {}, dark);
+  QTest::mouseRelease(viewer, Qt::LeftButton, {}, dark + QPoint(13, 0));
+  settleEvents();
+  EXPECT_FALSE(page->isClosing());
+  // A click on the dark area closes it, page and all.
+  QTest::mouseClick(viewer, Qt::LeftButton, {}, dark);
+  settleEvents();
+  EXPECT_TRUE(!viewer || page->isClosing());
+  waitUntil([&] { return !m_editor->window()->findChild<ImageViewerPage *>(); });
+}
+
+TEST_F(MediaDragTest, NoTargetInsideATable) {
+  m_hash = save(encoded({300, 150}, Qt::darkBlue));
+  m_editor = show(u"Title\n▣\none\n| a | b |\n| --- | --- |\n| c | d |\n| e | f |\n\nend"_att, {imageAt(6, m_hash, {300, 150})});
+  m_tile = m_editor->mediaTiles().tile(u"note-image-"_s + m_hash + u"-6"_s);
+  ASSERT_TRUE(m_tile);
+  const QPoint press(30, m_tile->height() / 2);
+  QTest::mousePress(m_tile, Qt::LeftButton, {}, press);
+  QTest::mouseMove(m_tile, press + QPoint(0, 25));
+  QTest::mouseMove(m_tile, lineCentre(5) - QPoint(0, 2));
+  EXPECT_FALSE(m_editor->mediaTiles().dropTarget()) << "a body row of the table";
+  QTest::mouseMove(m_tile, lineCentre(7) - QPoint(0, 2));
+  EXPECT_EQ(m_editor->mediaTiles().dropTarget(), 7) << "below the table";
+  QTest::mouseRelease(m_tile, Qt::LeftButton, {}, lineCentre(7) - QPoint(0, 2));
 }
 
 TEST_F(MediaDragTest, DraggingMovesTheLineInOneUndoStep) {
