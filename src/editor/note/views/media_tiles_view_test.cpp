@@ -10,6 +10,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/note_editor_core.h"
 #include "testing/attachment_text.h"
+#include "testing/fake_clock.h"
 #include "testing/wait_for.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -60,7 +61,8 @@ protected:
     m_store = std::make_unique<AttachmentStore>(m_dir.path());
   }
 
-  std::unique_ptr<NoteEditor> show(const QString &text, QList<Attachment> attachments, bool readOnly = false) {
+  std::unique_ptr<NoteEditor> show(const QString &text, QList<Attachment> attachments, bool readOnly = false,
+                                   Scheduler *scheduler = nullptr) {
     NoteEditorPane pane;
     pane.noteId = u"note-1"_s;
     pane.text = text;
@@ -73,6 +75,7 @@ protected:
     };
     NoteEditorContext context;
     context.attachmentStore = m_store.get();
+    context.scheduler = scheduler;
     auto editor = std::make_unique<NoteEditor>(std::move(pane), context);
     editor->resize(640, 600);
     editor->show();
@@ -235,6 +238,41 @@ TEST_F(MediaDragTest, AReleaseWithinTheSlopIsATap) {
   settleEvents();
   EXPECT_TRUE(!viewer || page->isClosing());
   waitUntil([&] { return !m_editor->window()->findChild<ImageViewerPage *>(); });
+}
+
+TEST_F(MediaDragTest, NearTheBottomEdgeTheNoteScrollsEveryTick) {
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler(clock);
+  m_hash = save(encoded({300, 150}, Qt::darkBlue));
+  QString text = u"Title\n▣\n"_att;
+  for (int i = 0; i < 80; ++i) text += u"line %1\n"_s.arg(i);
+  m_editor = show(text, {imageAt(6, m_hash, {300, 150})}, false, &scheduler);
+  EditorTextField &field = m_editor->textField();
+  field.setSelection(markdown::EditorSelection::caret(0), SelectionCause::keyboard);
+  field.jumpTo(0);
+  settleEvents();
+  m_tile = m_editor->mediaTiles().tile(u"note-image-"_s + m_hash + u"-6"_s);
+  ASSERT_TRUE(m_tile);
+  ASSERT_TRUE(m_tile->isVisible());
+  const QPoint press(30, m_tile->height() / 2);
+  QTest::mousePress(m_tile, Qt::LeftButton, {}, press);
+  const int h = field.viewport()->height();
+  QTest::mouseMove(m_tile, m_tile->mapFrom(field.viewport(), QPoint(40, h - 20)));
+  ASSERT_TRUE(m_editor->mediaTiles().dragMoved());
+  EXPECT_NEAR(m_editor->mediaTiles().autoScrollStep(), 10.29, 0.01);
+  double before = field.scrollOffset();
+  scheduler.advance(std::chrono::milliseconds(16));
+  EXPECT_NEAR(field.scrollOffset() - before, 10.29, 0.01);
+  QTest::mouseMove(m_tile, m_tile->mapFrom(field.viewport(), QPoint(40, h)));
+  before = field.scrollOffset();
+  scheduler.advance(std::chrono::milliseconds(16));
+  EXPECT_NEAR(field.scrollOffset() - before, 16, 0.01);
+  QTest::mouseRelease(m_tile, Qt::LeftButton, {}, m_tile->mapFrom(field.viewport(), QPoint(40, h)));
+  settleEvents();
+  EXPECT_FALSE(m_editor->mediaTiles().dragging());
+  before = field.scrollOffset();
+  scheduler.advance(std::chrono::milliseconds(64));
+  EXPECT_EQ(field.scrollOffset(), before) << "the scrolling ends with the drag";
 }
 
 TEST_F(MediaDragTest, NoTargetInsideATable) {
