@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,8 @@ TEST_F(MediaTilesTest, AnImageShowsAsATileAtItsPlaceholder) {
   EXPECT_NEAR(block->height(), plan.size.height, 1.0);
 
   const QImage shot = editor->grab().toImage();
+  QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+  EXPECT_TRUE(shot.save(QStringLiteral(TUVO_ARTEFACT_DIR "/media_tile_image.png")));
   const QPoint centre = block->mapTo(editor.get(), block->rect().center());
   const QColor seen = shot.pixelColor(centre);
   EXPECT_GT(seen.red(), 150);
@@ -162,6 +165,8 @@ TEST_F(MediaTilesTest, TitleRoomAboveLeadingMediaOnlyInEditableNotes) {
   ASSERT_TRUE(tile);
   auto *title = tile->findChild<QAbstractButton *>(u"title-above-card"_s);
   ASSERT_TRUE(title);
+  QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+  EXPECT_TRUE(editor->grab().toImage().save(QStringLiteral(TUVO_ARTEFACT_DIR "/media_tile_title_room.png")));
   EXPECT_EQ(title->accessibleName(), u"Add a title"_s);
   EXPECT_GT(title->height(), 10);
   QTest::mouseClick(title, Qt::LeftButton);
