@@ -5,6 +5,11 @@
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
+#include "ui/kit/file_save.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -20,14 +25,36 @@ void tintLabel(QWidget *widget, const QColor &colour) {
   widget->setPalette(p);
 }
 
-void sizeLabel(QWidget *widget, double points, bool bold = false) {
+void sizeLabel(QWidget *widget, int pixels, bool bold = false) {
   QFont font = widget->font();
-  font.setPointSizeF(points);
+  font.setPixelSize(pixels);
   if (bold) font.setWeight(QFont::DemiBold);
   widget->setFont(font);
 }
 
 }  // namespace
+
+namespace {
+
+// The system's save dialog over the active window, starting in the home folder.
+class SystemSaveChooser final : public SaveFileChooser {
+public:
+  std::optional<QString> chooseSavePath(const QString &suggestedName, const QList<SaveFileType> &types) override {
+    QStringList filters;
+    for (const SaveFileType &type : types)
+      filters.append(type.label + u" (*."_s + type.extensions.join(u" *."_s) + u")"_s);
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                      QDir::home().filePath(suggestedName), filters.join(u";;"_s));
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+  }
+};
+
+}  // namespace
+
+SaveFileChooser &AccountScreenEnv::saveDialog() const {
+  static SystemSaveChooser system;
+  return saver ? *saver : system;
+}
 
 bool AccountScreenEnv::keyring() const {
   return keyringRunning ? keyringRunning() : KeyringWarning::instance().available();
@@ -43,11 +70,11 @@ AccountCard::AccountCard(const QString &title, const QString &description, QWidg
   m_title = new QLabel(title, this);
   m_title->setObjectName(u"account-card-title"_s);
   m_title->setWordWrap(true);
-  sizeLabel(m_title, 17, true);
+  sizeLabel(m_title, 18, true);
   m_description = new QLabel(description, this);
   m_description->setObjectName(u"account-card-description"_s);
   m_description->setWordWrap(true);
-  sizeLabel(m_description, 12.5);
+  sizeLabel(m_description, 13);
   tintLabel(m_description, currentUiTheme(this).textSecondary.toQColor());
   column->addWidget(m_title);
   column->addWidget(m_description);
@@ -83,7 +110,7 @@ AccountTextField::AccountTextField(const QString &label, bool obscured, Keyboard
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(3);
   m_label = new QLabel(label, this);
-  sizeLabel(m_label, 11.5);
+  sizeLabel(m_label, 12);
   tintLabel(m_label, currentUiTheme(this).textSecondary.toQColor());
   m_input = new QLineEdit(this);
   m_input->setAccessibleName(label);

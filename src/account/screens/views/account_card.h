@@ -26,12 +26,13 @@ struct AccountScreenEnv {
   // Whether the system keyring runs; the process-wide keyring flag when empty.
   std::function<bool()> keyringRunning;
   std::function<QDateTime()> now;  // the system clock when empty
-  // The save dialog for secret files; none: saving is unsupported.
+  // The save dialog for secret files; the system's when none.
   SaveFileChooser *saver = nullptr;
   // The picked image files' paths; throws when the chooser fails. None: the file chooser.
   std::function<QStringList(QWidget *over)> pickImage;
 
   [[nodiscard]] bool keyring() const;
+  [[nodiscard]] SaveFileChooser &saveDialog() const;
   [[nodiscard]] QDateTime currentTime() const;
 };
 

@@ -37,6 +37,7 @@ AccountSection::AccountSection(session::SessionController &session, AccountScree
   setObjectName(u"account-section"_s);
   m_column = new QVBoxLayout(this);
   m_column->setContentsMargins(0, 0, 0, 0);
+  m_column->addStretch(1);
   connect(&session, &Observable::changed, this, &AccountSection::follow);
   m_screen = accountScreenFor(session.state());
   m_view = nullptr;
@@ -75,7 +76,7 @@ void AccountSection::follow() {
     case AccountScreen::keepLocalNotes: m_view = new KeepLocalNotesDialog(session, this); break;
     case AccountScreen::signedIn: m_view = new SignedInAccountView(session, *m_actions, this); break;
   }
-  m_column->addWidget(m_view);
+  m_column->insertWidget(0, m_view);
   m_view->show();
 }
 

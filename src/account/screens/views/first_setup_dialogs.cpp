@@ -39,7 +39,7 @@ SavePassphraseDialog::SavePassphraseDialog(session::SessionController &session, 
     m_error = std::move(problem);
     refresh();
   };
-  m_panel = new PassphrasePanel(m_passphrase, m_env.saver, std::move(callbacks), m_card);
+  m_panel = new PassphrasePanel(m_passphrase, &m_env.saveDialog(), std::move(callbacks), m_card);
   m_card->addChild(m_panel);
   m_confirm = accountButton(u"✓ I've saved my passphrase"_s, u"confirm-passphrase-saved"_s, true, m_card);
   m_card->addChild(m_confirm);
@@ -69,7 +69,7 @@ QCoro::Task<void> SavePassphraseDialog::runFinish(QPointer<SavePassphraseDialog>
   if (!self) co_return;
   session::SessionController *session = self->m_session;
   if (!session) co_return;
-  SaveFileChooser *saver = self->m_env.saver;
+  SaveFileChooser *saver = &self->m_env.saveDialog();
   self->m_error.reset();
   self->m_busy = true;
   self->refresh();

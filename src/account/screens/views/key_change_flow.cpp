@@ -215,7 +215,7 @@ void KeyChangeFlow::rebuild() {
       m_problem = std::move(problem);
       m_problemLine->setNotice(m_problem);
     };
-    m_panel = new PassphrasePanel(newPassphrase(), m_env.saver, std::move(callbacks), m_body);
+    m_panel = new PassphrasePanel(newPassphrase(), &m_env.saveDialog(), std::move(callbacks), m_body);
     m_bodyLayout->addWidget(m_panel);
   }
   // The action row.
@@ -458,7 +458,7 @@ QCoro::Task<void> runKeyChange(QPointer<QWidget> context, session::SessionContro
   QByteArray recoveryKey;
   if (const auto *fresh = std::get_if<session::NewRecoveryKeyPlan>(&applied)) recoveryKey = fresh->recoveryKey;
   if (const auto *reset = std::get_if<session::ResetPlan>(&applied)) recoveryKey = reset->recoveryKey;
-  QFuture<void> sheet = showRecoveryKeySheet(context, recoveryKey, u"Save your new recovery key"_s, replacesOld, env.saver);
+  QFuture<void> sheet = showRecoveryKeySheet(context, recoveryKey, u"Save your new recovery key"_s, replacesOld, &env.saveDialog());
   recoveryKey.fill('\0');
   co_await sheet;
   if (!session) co_return;
