@@ -198,6 +198,20 @@ TEST_F(AccountScreensTest, SignInStepsKeepTheirInputs) {
   EXPECT_TRUE(screen->codeField()->text().isEmpty());
 }
 
+TEST_F(AccountScreensTest, SignInFieldsGoEmailCodePassword) {
+  auto d = device(a);
+  showSection(*d);
+  auto *screen = qobject_cast<SignInScreen *>(section->screenView());
+  ASSERT_NE(screen, nullptr);
+  QStringList gone;
+  const std::pair<AccountTextField *, QString> fields[] = {
+      {screen->passwordField(), u"password"_qs}, {screen->emailField(), u"email"_qs}, {screen->codeField(), u"code"_qs}};
+  for (const auto &[field, name] : fields)
+    QObject::connect(field->input(), &QObject::destroyed, [&gone, name = name] { gone.append(name); });
+  d->controller->changeState(AccountState::locked);
+  EXPECT_EQ(gone, (QStringList{u"email"_qs, u"code"_qs, u"password"_qs}));
+}
+
 TEST_F(AccountScreensTest, RefusedSignInKeepsItsStepAndShowsTheServiceMessage) {
   server.service().createAccount(kAnn, kPass);
   auto d = device(a);
