@@ -14,6 +14,7 @@
 #include "testing/account/session_device.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "ui/kit/file_save.h"
+#include "ui/kit/views/brand_header.h"
 #include "ui/kit/views/overlay_layer.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/theme/theme_palettes.h"
@@ -550,6 +551,22 @@ TEST_F(AccountScreensTest, FirstSetupKeepsTheUnsavedFlagUntilTheKeyIsConfirmed) 
   auto other = device(b);
   other->signIn(server.service(), kAnn);
   EXPECT_TRUE(awaitTask(other->controller->unlockWithPassphrase(passphrase)));
+}
+
+TEST(BrandHeader, LogoAtItsDrawnSizeAndOneNameForTheRow) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  QWidget window;
+  auto *header = new BrandHeader(48, 32, 12, &window);
+  window.show();
+  auto *logo = header->findChild<BrandLogo *>();
+  ASSERT_NE(logo, nullptr);
+  ASSERT_FALSE(logo->image().isNull()) << "the logo asset is built in";
+  const int side = static_cast<int>(std::ceil(48 * logo->devicePixelRatioF()));
+  EXPECT_EQ(std::max(logo->image().width(), logo->image().height()), side);
+  EXPECT_EQ(logo->size(), QSize(48, 48));
+  EXPECT_EQ(header->accessibleName(), u"Tuvo Notes");
+  EXPECT_EQ(header->findChild<QLabel *>(u"brand-title"_qs)->text(), u"Tuvo Notes");
+  EXPECT_EQ(header->sizeHint().width(), 48 + 12 + header->findChild<QLabel *>(u"brand-title"_qs)->sizeHint().width());
 }
 
 TEST_F(AccountScreensTest, Screenshots) {
