@@ -1,6 +1,13 @@
 // The account screens on a real session controller against the stand-in service, driven
 // through their keys and buttons offscreen.
 #include "account/crypto/recovery_key.h"
+#include "account/hidden/hidden_notes_credential.h"
+#include "account/hidden/hidden_notes_lock.h"
+#include "account/hidden/lock_secure_store.h"
+#include "account/hidden/system_authenticator.h"
+#include "core/time/clock.h"
+#include "settings/app_settings.h"
+#include "ui/settings/views/settings_page.h"
 #include "account/screens/views/account_section.h"
 #include "account/screens/views/delete_account_dialog.h"
 #include "account/screens/views/first_setup_dialogs.h"
@@ -551,6 +558,51 @@ TEST_F(AccountScreensTest, FirstSetupKeepsTheUnsavedFlagUntilTheKeyIsConfirmed) 
   auto other = device(b);
   other->signIn(server.service(), kAnn);
   EXPECT_TRUE(awaitTask(other->controller->unlockWithPassphrase(passphrase)));
+}
+
+TEST(HiddenPinCheck, OnlyAReadablePinCredentialCounts) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  HiddenNotesCredential pin;
+  pin.salt = QByteArray(16, 's');
+  pin.verifier = QByteArray(32, 'v');
+  const struct {
+    std::optional<QString> entry;
+    bool failing;
+    bool exists;
+  } cases[] = {{std::nullopt, false, false},
+               {u"{not json"_qs, false, false},
+               {u"{\"v\":1,\"method\":\"system\"}"_qs, false, false},
+               {pin.toJson(), false, true},
+               {pin.toJson(), true, false}};
+  for (const auto &c : cases) {
+    MemorySecureStorage storage;
+    if (c.entry) storage.entries.insert(u"veverized.hiddenNotesCredential"_qs, *c.entry);
+    storage.failAll = c.failing;
+    KeyringWarning keyring;
+    LockSecureStore store(storage, keyring);
+    SystemAuthentication platform;
+    SystemAuthenticator authenticator(platform);
+    HiddenNotesLock lock(store, authenticator, SystemClock::instance());
+    EXPECT_EQ(resultOf(lock.hasPin()), c.exists) << c.entry.value_or(u"none"_qs).toStdString();
+    // The settings page asks once when it opens.
+    QTemporaryDir dir;
+    JsonFileStore file(u"tuvo-notes.json"_qs, JsonFileStore::Options{dir.path(), nullptr, nullptr, {}});
+    waitFor(file.load());
+    AppSettings settings(file, nullptr);
+    settings.load();
+    SettingsPageInputs in;
+    in.settings = &settings;
+    in.hiddenPinExists = [&lock] { return lock.hasPin(); };
+    QWidget window;
+    window.resize(1000, 800);
+    window.show();
+    auto *page = new SettingsPage(in, &window);
+    page->show();
+    settleEvents();
+    EXPECT_EQ(page->hiddenPinExists(), c.exists);
+    delete page;
+    waitFor(file.flush());
+  }
 }
 
 TEST(BrandHeader, LogoAtItsDrawnSizeAndOneNameForTheRow) {
