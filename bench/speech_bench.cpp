@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
+
 #include "testing/voice/speech/speech_fixtures.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +22,12 @@ namespace tuvo {
 namespace {
 
 constexpr qint64 kThirtyMinutes = 30 * 60 * kSpeechSampleRate;
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 QTemporaryDir &benchDir() {
   static QTemporaryDir dir;
@@ -78,15 +87,20 @@ void BM_VadThirtyMinutes(benchmark::State &state) {
     return;
   }
   qsizetype segments = 0;
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = processCpuSeconds();
   for (auto _ : state) {
     PcmFileReader pcm(audio);
     segments = detectSpeechSegments(*api, vad, pcm, kThirtyMinutes).size();
   }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double cpu = processCpuSeconds() - cpuStart;
+  const double audioSeconds = 1800.0 * double(state.iterations());
   state.counters["segments"] = double(segments);
-  state.counters["audio_s"] = 1800;
-  // Seconds per iteration over 18 (1 % of 30 minutes): the share of real time in per cent.
-  state.counters["share_of_real_time_pct"] =
-      benchmark::Counter(18, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // The share of the audio's own length, in per cent; the processor time is the steadier
+  // figure on a busy machine.
+  state.counters["real_time_pct"] = 100.0 * wall / audioSeconds;
+  state.counters["cpu_time_pct"] = 100.0 * cpu / audioSeconds;
 }
 BENCHMARK(BM_VadThirtyMinutes)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 

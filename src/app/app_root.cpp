@@ -337,13 +337,16 @@ QFuture<int> AppRoot::sweepUnusedFiles() {
   files->sweepBlobs(keep)
       .then(this,
             [this, files, keep, promise, fail](int blobs) {
+              // The copies are swept on a worker, and a continuation posted from there must not
+              // name a root that may be gone by then: the application outlives both.
+              QObject *app = QCoreApplication::instance();
               files->sweepCleanCopies(keep)
-                  .then(this,
+                  .then(app,
                         [promise, blobs](int copies) {
                           promise->addResult(blobs + copies);
                           promise->finish();
                         })
-                  .onFailed(this, fail);
+                  .onFailed(app, fail);
             })
       .onFailed(this, fail);
   return result;

@@ -1,7 +1,8 @@
 #include "app/note_image_provider.h"
 
+#include "attachments/attachment.h"
+
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImageReader>
 #include <QPromise>
 
@@ -13,7 +14,7 @@ namespace tuvo {
 namespace {
 
 bool hashMatches(const QString &hash, const QByteArray &bytes) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) == hash;
+  return sha256Hex(bytes) == hash;
 }
 
 }  // namespace

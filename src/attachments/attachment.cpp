@@ -1,9 +1,9 @@
 #include "attachments/attachment.h"
 
 #include "core/json/json_read.h"
+#include "core/sha256.h"
 #include "core/text/text.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -340,7 +340,7 @@ double widthFactorRule(double factor) {
 }
 
 QString sha256Hex(const QByteArray &bytes) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+  return Sha256::hex(bytes);
 }
 
 QByteArray randomBytes32() {

@@ -2,8 +2,8 @@
 
 #include "attachments/attachment.h"
 #include "core/log.h"
+#include "core/sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -78,13 +78,10 @@ void copyFileSynced(const QString &from, const QString &to) {
 }
 
 QString hashFileNow(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw storeFailure(u"could not read"_s, path, file.errorString());
-  QCryptographicHash digest(QCryptographicHash::Sha256);
-  QByteArray chunk;
-  while (!(chunk = file.read(kStoreChunkBytes)).isEmpty()) digest.addData(chunk);
-  if (file.error() != QFileDevice::NoError) throw storeFailure(u"could not read"_s, path, file.errorString());
-  return QString::fromLatin1(digest.result().toHex());
+  QString error;
+  std::optional<QString> hex = Sha256::fileHex(path, &error);
+  if (!hex) throw storeFailure(u"could not read"_s, path, error);
+  return *hex;
 }
 
 AttachmentStore::Index buildStoreIndex(const QString &folder) {

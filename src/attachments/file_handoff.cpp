@@ -3,8 +3,8 @@
 #include "attachments/file_attacher.h"
 #include "core/error.h"
 #include "core/log.h"
+#include "core/sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,12 +56,8 @@ bool isPlainFile(const QString &path, struct stat *st) {
 }
 
 QString digestOfFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash digest(QCryptographicHash::Sha256);
-  QByteArray chunk;
-  while (!(chunk = file.read(kHandoffChunkBytes)).isEmpty()) digest.addData(chunk);
-  return QString::fromLatin1(digest.result().toHex());
+  // A file that cannot be read to its end has no digest, rather than that of its first part.
+  return Sha256::fileHex(path).value_or(QString());
 }
 
 void copyWholeFile(const QString &from, const QString &to) {

@@ -2,12 +2,14 @@
 #include "app/app_home_session.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "editor/note/views/editor_info_row.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/import_choice.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/import_dialog.h"
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/toast_center.h"
+#include "ui/kit/views/save_state_label.h"
 #include "ui/kit/views/sync_status_badge.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
@@ -112,6 +114,55 @@ TEST_F(AppNoteActionsTest, TheHeaderShowsTheSyncBannerOfTheSessionState) {
       EXPECT_FALSE(shown && shown->icon == iconCloudOff()) << "syncing shows no banner";
     }
   }
+}
+
+// In a narrow window the note's info row carries the banner, and the header no longer does.
+TEST_F(AppNoteActionsTest, ANarrowWindowShowsTheSyncBannerInTheNotesInfoRow) {
+  AppHomeSession *session = app->homeSession();
+  ASSERT_NE(session, nullptr);
+  ASSERT_FALSE(app->home()->activeNoteId().isEmpty());
+  session->setState({AccountState::ready, SyncStatus::offline, false});
+  const auto visibleChip = [this]() -> SaveStateLabel * {
+    for (EditorInfoRow *row : app->homeView()->findChildren<EditorInfoRow *>()) {
+      SaveStateLabel *chip = row->saveChip();
+      if (row->isVisible() && chip && chip->isVisible()) return chip;
+    }
+    return nullptr;
+  };
+  const auto headerBadgeShown = [this] {
+    auto *badge = app->homeView()->findChild<SyncStatusBadge *>();
+    return badge && badge->isVisible();
+  };
+
+  app->window()->resize(1400, 800);
+  spinEvents(100);
+  EXPECT_EQ(visibleChip(), nullptr);
+  EXPECT_TRUE(headerBadgeShown());
+
+  app->window()->resize(520, 800);
+  spinEvents(100);
+  SaveStateLabel *chip = visibleChip();
+  ASSERT_NE(chip, nullptr);
+  ASSERT_TRUE(chip->entry());
+  EXPECT_EQ(chip->entry()->label, u"Offline"_s);
+  EXPECT_EQ(chip->entry()->icon, iconCloudOff());
+  EXPECT_FALSE(headerBadgeShown());
+  // The chip stays inside its row, even when the row's text would need the room.
+  const QWidget *row = chip->parentWidget();
+  EXPECT_LE(chip->geometry().right(), row->width());
+
+  // Back in sync: nothing to say, in either place.
+  session->setState({AccountState::ready, SyncStatus::idle, false});
+  spinEvents(100);
+  const SaveStateLabel *idle = visibleChip();
+  EXPECT_FALSE(idle && idle->entry() && idle->entry()->icon == iconCloudOff());
+
+  app->window()->resize(1400, 800);
+  spinEvents(100);
+  session->setState({AccountState::ready, SyncStatus::offline, false});
+  spinEvents(100);
+  EXPECT_EQ(visibleChip(), nullptr);
+  EXPECT_TRUE(headerBadgeShown());
 }
 
 TEST_F(AppNoteActionsTest, TheSettingsImportButtonOpensTheImportDialogAndWritesTheChosenPlan) {

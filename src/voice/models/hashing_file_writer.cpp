@@ -1,10 +1,10 @@
 #include "voice/models/hashing_file_writer.h"
 
+#include "core/sha256.h"
+
 #include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <openssl/evp.h>
 
 #include <qcoro/qcorofuture.h>
 
@@ -12,11 +12,15 @@ namespace tuvo {
 
 struct HashingFileWriter::State {
   QFile file;
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> hash{EVP_MD_CTX_new(), EVP_MD_CTX_free};
+  Sha256 hash;
   bool failed = false;
 
   void add(const char *data, qint64 size) {
-    if (EVP_DigestUpdate(hash.get(), data, size_t(size)) != 1) failed = true;
+    try {
+      hash.add(QByteArrayView(data, size));
+    } catch (const std::exception &) {
+      failed = true;
+    }
   }
 };
 
@@ -28,7 +32,8 @@ HashingFileWriter::~HashingFileWriter() { m_pool->waitForDone(); }
 
 QFuture<std::optional<qint64>> HashingFileWriter::open(const QString &path, bool append) {
   return QtConcurrent::run(m_pool.get(), [state = m_state, path, append]() -> std::optional<qint64> {
-    if (!state->hash || EVP_DigestInit_ex(state->hash.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    state->hash = Sha256();
+    state->failed = false;
     state->file.setFileName(path);
     if (append) {
       if (!state->file.open(QIODevice::ReadWrite)) return std::nullopt;
@@ -76,10 +81,11 @@ QFuture<std::optional<QString>> HashingFileWriter::finish() {
     const bool flushed = state->file.isOpen() && state->file.flush();
     state->file.close();
     if (state->failed || !flushed) return std::nullopt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(state->hash.get(), digest, &length) != 1) return std::nullopt;
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+    try {
+      return state->hash.resultHex();
+    } catch (const std::exception &) {
+      return std::nullopt;
+    }
   });
 }
 

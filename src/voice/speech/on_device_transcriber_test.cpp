@@ -61,7 +61,8 @@ struct OnDeviceRig {
   std::unique_ptr<ModelDownloadManager> models;
   std::unique_ptr<OnDeviceTranscriber> transcriber;
 
-  explicit OnDeviceRig(const QString &modelFolder = {}) {
+  // `assets` is the folder holding "assets/speech/silero_vad.onnx".
+  explicit OnDeviceRig(const QString &modelFolder = {}, const QString &assets = kBinDir) {
     EXPECT_TRUE(ensurePrivateFolder(work));
     const QString support = dir.filePath(u"support"_s);
     if (modelFolder.isEmpty()) {
@@ -71,7 +72,7 @@ struct OnDeviceRig {
       model = installSpeechModel(modelFolder, support);
     }
     models = std::make_unique<ModelDownloadManager>(QList<LocalModel>{model}, support, nullptr, scheduler);
-    transcriber = std::make_unique<OnDeviceTranscriber>(*models, decoder, kBinDir, model, [this] { return spoken; },
+    transcriber = std::make_unique<OnDeviceTranscriber>(*models, decoder, assets, model, [this] { return spoken; },
                                                         OnDeviceTranscriberOptions{kBinDir + u"/tuvo-transcribe-worker"_s});
   }
   ~OnDeviceRig() { models->dispose(); }
@@ -149,6 +150,8 @@ TEST_F(OnDeviceSpeech, VoiceActivityFindsTheTwoSentences) {
   EXPECT_LT(samplesToMs(speech[0].end), fx().firstSentenceMs + 500);
   EXPECT_GT(samplesToMs(speech[1].start), fx().firstSentenceMs + 1500);
   EXPECT_LE(speech[1].end, fx().sampleCount);
+  // The model's licence ships beside it for the application's notices.
+  EXPECT_TRUE(testing::readBytes(kBinDir + u"/assets/speech/silero_vad-LICENSE.txt"_s).startsWith("MIT License"));
   // A model that is not one gives no speech, not a failure.
   EXPECT_TRUE(detectSpeechSegments(api, fx().speechPcm, pcm, fx().sampleCount).isEmpty());
 }
@@ -179,14 +182,46 @@ TEST_F(OnDeviceSpeech, TinyTransducerThroughTheWorkerGivesTimedWords) {
   EXPECT_EQ(testing::awaitTask(rig.transcriber->transcribe(fx().speechM4a, u"fr"_s, u"r"_s)).language, u"fr"_s);
 }
 
+TEST_F(OnDeviceSpeech, WithoutTheVoiceActivityModelTheWordsStillCome) {
+  QTemporaryDir noAssets;
+  OnDeviceRig rig(fx().modelFolder, noAssets.path());
+  const TranscriptionResult result = testing::awaitTask(rig.transcriber->transcribe(fx().speechM4a, u"en"_s, u"r"_s));
+  ASSERT_FALSE(result.segments.isEmpty());
+  // One chunk, decoded once: the words stay in time order, none in the pause.
+  qint64 previous = -1;
+  for (const TranscriptSegment &s : result.segments) {
+    EXPECT_GE(s.s, previous);
+    EXPECT_FALSE(s.s > fx().firstSentenceMs + 300 && s.s < fx().firstSentenceMs + 1700) << s.s;
+    previous = s.e;
+  }
+  EXPECT_GT(result.segments.last().e, fx().firstSentenceMs + 2000);
+  EXPECT_EQ(rig.leftovers(), QStringList());
+}
+
+TEST_F(OnDeviceSpeech, SilenceGivesNoSegmentsNotAFailure) {
+  OnDeviceRig rig(fx().modelFolder);
+  const QString silent = rig.dir.filePath(u"silent.m4a"_s);
+  const testing::ToolRun made = testing::runTool(
+      u"ffmpeg"_s, {u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                    u"anullsrc=r=16000:cl=mono"_s, u"-t"_s, u"3"_s, u"-c:a"_s, u"aac"_s, u"-f"_s, u"ipod"_s, silent});
+  ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+  const TranscriptionResult result = testing::awaitTask(rig.transcriber->transcribe(silent, std::nullopt, u"r"_s));
+  EXPECT_EQ(result.engine, u"sherpa/parakeet-tdt-0.6b-v3-int8"_s);
+  EXPECT_TRUE(result.segments.isEmpty());
+  EXPECT_EQ(rig.leftovers(), QStringList());
+}
+
 TEST_F(OnDeviceSpeech, BrokenModelFailsTheCallNotTheApplication) {
   const struct {
     const char *name;
     QByteArray encoder;  // empty: the joiner's bytes, which make the library end its process
-    QString message;
+    QString message;     // ending in a blank: only the start, the library's own text follows
   } cases[] = {
       {"text file", "this is not a model\n", u"On-device transcription failed: The speech model file encoder.int8.onnx is damaged."_s},
       {"library ends the process", {}, u"The speech library stopped the transcription."_s},
+      // Looks like a model at its start: the library itself refuses it.
+      {"library refuses", QByteArray("\x08\x07 only the first bytes of a model, the rest is not"),
+       u"On-device transcription failed: Load model from "_s},
   };
   for (const auto &c : cases) {
     QTemporaryDir broken;
@@ -202,7 +237,11 @@ TEST_F(OnDeviceSpeech, BrokenModelFailsTheCallNotTheApplication) {
     } catch (const TranscriberUnavailable &error) {
       ADD_FAILURE() << c.name << ": " << error.what();
     } catch (const std::exception &error) {
-      EXPECT_EQ(QString::fromUtf8(error.what()), c.message) << c.name;
+      const QString message = QString::fromUtf8(error.what());
+      if (c.message.endsWith(u' '))
+        EXPECT_TRUE(message.startsWith(c.message)) << c.name << ": " << error.what();
+      else
+        EXPECT_EQ(message, c.message) << c.name;
     }
     EXPECT_EQ(rig.leftovers(), QStringList()) << c.name;
   }

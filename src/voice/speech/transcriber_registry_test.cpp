@@ -2,13 +2,18 @@
 
 #include "voice/speech/cloud_transcriber.h"
 #include "voice/speech/system_transcriber.h"
+#include "store/json_file_store.h"
+#include "voice/transcription/engine_policy.h"
+#include "voice/voice_settings.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "testing/fake_clock.h"
 #include "testing/voice/audio_tools.h"
 #include "testing/voice/await_task.h"
+#include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +111,28 @@ TEST(TranscriptionService, EngineSwitchAppliesAtTheNextCall) {
   EXPECT_EQ(testing::awaitTask(service.transcribe(u"f"_s, {}, u"r"_s)).engine, u"cloud"_s);
   TranscriptionService noPolicy({}, cloud, device);
   EXPECT_EQ(&noPolicy.chosen(), &cloud);
+}
+
+// As the application wires it: the settings' engine, read through the policy at every call.
+TEST(TranscriptionService, EngineChosenInTheSettingsAppliesAtTheNextCall) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler{clock};
+  JsonFileStore file(u"settings.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
+  waitFor(file.load());
+  VoiceSettings settings(file);
+  settings.load();
+  TranscriptionEnginePolicy policy(settings);
+  FakeTranscriber cloud(u"cloud"_s, R::ready);
+  FakeTranscriber device(u"device"_s, R::ready);
+  TranscriptionService service([&policy]() -> std::optional<TranscriptEngine> { return policy.effectiveTranscriber(); },
+                               cloud, device);
+  EXPECT_EQ(testing::awaitTask(service.transcribe(u"f"_s, {}, u"r"_s)).engine, u"cloud"_s);
+  settings.setTranscriptEngine(TranscriptEngine::device);
+  EXPECT_EQ(testing::awaitTask(service.transcribe(u"f"_s, {}, u"r"_s)).engine, u"device"_s);
+  settings.setTranscriptEngine(TranscriptEngine::cloud);
+  EXPECT_EQ(testing::awaitTask(service.transcribe(u"f"_s, {}, u"r"_s)).engine, u"cloud"_s);
+  policy.dispose();
 }
 
 class RecordingSpeechClient : public SpeechServiceClient {

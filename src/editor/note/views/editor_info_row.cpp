@@ -1,6 +1,8 @@
 #include "editor/note/views/editor_info_row.h"
 
 #include "core/text/formatters.h"
+#include "ui/kit/views/inline_save_status.h"
+#include "ui/kit/views/save_state_label.h"
 #include "ui/theme/font_library.h"
 
 #include <QHelpEvent>
@@ -9,8 +11,23 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace tuvo {
+
+namespace {
+
+constexpr double kInfoRowFontSize = 12;
+constexpr double kSaveChipGap = 12;
+
+QFont infoRowFont() {
+  TextStyle style;
+  style.fontSize = kInfoRowFontSize;
+  style.family = kInterfaceFamily;
+  return FontLibrary::fontFor(style);
+}
+
+}  // namespace
 
 EditorInfoRow::EditorInfoRow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("note-info-row"));
@@ -21,6 +38,7 @@ void EditorInfoRow::setContent(const QDateTime &editedAt, const QDateTime &now, 
   m_edited = editedAt;
   m_now = now;
   m_readOnly = std::move(readOnlyReason);
+  placeSaveChip();
   update();
 }
 
@@ -42,6 +60,7 @@ void EditorInfoRow::setTotal(std::optional<QString> total, std::function<QString
   m_total = std::move(total);
   m_tooltip = std::move(tooltip);
   if (builderChanged && m_tooltipText) m_tooltipText = m_tooltip ? std::optional<QString>(m_tooltip()) : std::nullopt;
+  placeSaveChip();
   update();
 }
 
@@ -64,7 +83,70 @@ bool EditorInfoRow::event(QEvent *event) {
     return true;
   }
   if (event->type() == QEvent::Leave) m_tooltipText.reset();
+  // The status comes from the workspace around the editor, which is known once shown.
+  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) bindStatus();
   return QWidget::event(event);
+}
+
+void EditorInfoRow::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  placeSaveChip();
+}
+
+void EditorInfoRow::bindStatus() {
+  InlineSaveStatus *status = InlineSaveStatus::around(parentWidget());
+  if (status == m_status.data()) return;
+  disconnect(m_statusConnection);
+  disconnect(m_indicatorConnection);
+  m_status = status;
+  if (status) {
+    m_statusConnection = connect(status, &Observable::changed, this, &EditorInfoRow::syncStatus);
+    if (SaveIndicator *indicator = status->indicator())
+      m_indicatorConnection = connect(indicator, &Observable::changed, this, &EditorInfoRow::placeSaveChip);
+  }
+  syncStatus();
+}
+
+void EditorInfoRow::syncStatus() {
+  const InlineSaveStatus *status = m_status.data();
+  SaveIndicator *indicator = status ? status->indicator() : nullptr;
+  if (!status || !status->shown() || !indicator) {
+    delete std::exchange(m_saveChip, nullptr);
+  } else {
+    if (!m_saveChip) {
+      TextStyle style = plainTextStyle(Colour::transparent(), kInfoRowFontSize, kHeight);
+      style.colour.reset();  // the theme's muted text, whatever theme comes later
+      m_saveChip = new SaveStateLabel(*indicator, style, true, this);
+      m_saveChip->setObjectName(QStringLiteral("note-saved"));
+    }
+    m_saveChip->setNotice(status->notice());
+  }
+  placeSaveChip();
+  update();
+}
+
+void EditorInfoRow::placeSaveChip() {
+  const double before = m_textRoom;
+  m_textRoom = width();
+  SaveStateLabel *chip = m_saveChip;
+  if (chip) {
+    const std::optional<SaveStatus> entry = chip->entry();
+    const QSize size = chip->sizeHint();
+    const double textWidth = QFontMetricsF(infoRowFont()).horizontalAdvance(text());
+    // A failure or a sync notice is kept and the text gives way; "Saving…" and "Saved" go first.
+    const bool reserved = chip->failed() || chip->notice().has_value();
+    const double fitted = textWidth + kSaveChipGap + size.width();
+    if (!entry || (!reserved && fitted > width())) {
+      chip->hide();
+    } else {
+      const double x = std::min(textWidth + kSaveChipGap, std::max(0.0, width() - double(size.width())));
+      chip->setGeometry(int(std::round(x)), int(std::round((height() - size.height()) / 2.0)), size.width(),
+                        size.height());
+      chip->show();
+      m_textRoom = std::max(0.0, x - kSaveChipGap);
+    }
+  }
+  if (m_textRoom != before) update();
 }
 
 QString EditorInfoRow::text() const {
@@ -81,17 +163,15 @@ QString EditorInfoRow::text() const {
 
 void EditorInfoRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  TextStyle style;
-  style.fontSize = 12;
-  style.family = kInterfaceFamily;
-  painter.setFont(FontLibrary::fontFor(style));
+  painter.setFont(infoRowFont());
   painter.setPen(m_colour);
   const QFontMetricsF metrics(painter.font());
   const QString all = text();
   m_totalRect = {};
-  if (!m_total || metrics.horizontalAdvance(all) > width()) {
-    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(all, Qt::ElideRight, width()));
+  const double room = m_textRoom < 0 ? width() : m_textRoom;
+  if (!m_total || metrics.horizontalAdvance(all) > room) {
+    painter.drawText(QRectF(0, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(all, Qt::ElideRight, room));
     if (m_total) m_totalRect = QRectF(rect());
     return;
   }

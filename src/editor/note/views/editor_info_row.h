@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,8 +12,12 @@
 
 namespace tuvo {
 
+class InlineSaveStatus;
+class SaveStateLabel;
+
 // The note's info row under the title as far as the editor fills it today: the edited day
-// and time, the calculation total and the read-only reason.
+// and time, the calculation total, the read-only reason and, when a narrow workspace hands
+// it down, the save and sync status.
 class EditorInfoRow final : public QWidget {
   Q_OBJECT
 
@@ -29,12 +34,19 @@ public:
   // "Total" until the builder gives a text.
   [[nodiscard]] QString totalTooltip();
   [[nodiscard]] QString text() const;
+  // The save-state chip after the text; none while the workspace keeps the status itself.
+  [[nodiscard]] SaveStateLabel *saveChip() const { return m_saveChip; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
   bool event(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
+  void bindStatus();
+  void syncStatus();
+  void placeSaveChip();
+
   QDateTime m_edited;
   QDateTime m_now;
   std::optional<QString> m_readOnly;
@@ -44,6 +56,12 @@ private:
   std::function<QString()> m_tooltip;
   std::optional<QString> m_tooltipText;
   QRectF m_totalRect;
+  QPointer<InlineSaveStatus> m_status;
+  QMetaObject::Connection m_statusConnection;
+  QMetaObject::Connection m_indicatorConnection;
+  SaveStateLabel *m_saveChip = nullptr;
+  // The width the text may take; the rest belongs to the save chip.
+  double m_textRoom = -1;
 };
 
 }  // namespace tuvo

@@ -13,6 +13,7 @@
 #include "ui/kit/save_indicator.h"
 #include "ui/home/views/tasks_page.h"
 #include "tasks/views/tasks_sidebar.h"
+#include "ui/kit/views/inline_save_status.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/save_state_label.h"
 #include "ui/kit/views/pointer_scope_binding.h"
@@ -167,6 +168,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
     end->setContentsMargins(0, 0, 0, 0);
     end->setSpacing(0);
     m_saveBadge = new SyncStatusBadge(*m_services.saveIndicator, m_headerEnd);
+    m_inlineStatus = new InlineSaveStatus(*m_services.saveIndicator, this);
     m_saveBadge->setTextScale(m_services.textScale);
     end->addWidget(m_saveBadge, 0, Qt::AlignVCenter);
     if (m_assistantToggle) {
@@ -195,6 +197,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   panes.newNote = m_services.newNote;
   m_panes = new PanesArea(m_home, std::move(panes), m_main);
   column->addWidget(m_panes, 1);
+  m_panes->installEventFilter(this);
   m_split->addWidget(m_sidebar);
   m_split->addWidget(m_main);
   m_split->setStretchFactor(1, 1);
@@ -290,6 +293,7 @@ void HomeWorkspaceView::layoutSidebar() {
 
 bool HomeWorkspaceView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_content && event->type() == QEvent::Resize) layoutSidebar();
+  if (watched == m_panes && event->type() == QEvent::Resize) updateInlineStatus();
   if (watched == m_content && event->type() == QEvent::KeyPress && sidebarOverlaid() &&
       static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
     setListOpen(false);
@@ -339,17 +343,28 @@ void HomeWorkspaceView::rebuildHeader() {
                                          else
                                            m_home.newNote({.drawing = drawing});
                                        });
-  if (SyncStatusBadge *badge = m_saveBadge.data()) {
-    // The sync banner stands where "Saved" would; a failed save still shows over it.
-    std::optional<SaveStatus> notice;
-    if (const std::optional<SyncBanner> banner = m_home.syncBanner())
-      notice = SaveStatus{iconCloudOff(), banner->title, banner->text};
-    if (badge->label()->notice() != notice) badge->setNotice(notice);
-  }
+  updateInlineStatus();
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
   header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };
   m_header->setConfig(std::move(header));
+}
+
+void HomeWorkspaceView::updateInlineStatus() {
+  // The sync banner stands where "Saved" would; a failed save still shows over it.
+  std::optional<SaveStatus> notice;
+  if (const std::optional<SyncBanner> banner = m_home.syncBanner())
+    notice = SaveStatus{iconCloudOff(), banner->title, banner->text};
+  bool inArea = false;
+  if (InlineSaveStatus *status = m_inlineStatus) {
+    const bool noteShown = !m_home.tasksShown() && !m_home.activeNoteId().isEmpty();
+    inArea = inlineStatusShown(noteShown, !m_home.folderPage().isEmpty(), m_panes->width(), !listOpen(), 0);
+    status->set(inArea, notice);
+  }
+  if (SyncStatusBadge *badge = m_saveBadge.data()) {
+    if (badge->label()->notice() != notice) badge->setNotice(notice);
+    badge->setVisible(!inArea);
+  }
 }
 
 QList<MenuAction> HomeWorkspaceView::moreActions() const {

@@ -25,6 +25,7 @@ class NotesPageHeader;
 class Observable;
 class SaveIndicator;
 class SyncStatusBadge;
+class InlineSaveStatus;
 class PaneEditorFactory;
 class PanesArea;
 class PointerScopeBinding;
@@ -142,6 +143,8 @@ private:
   void setListOpen(bool open);
   void rebuildRail();
   void rebuildHeader();
+  // A narrow editor area shows the save and sync status in the note's info row instead.
+  void updateInlineStatus();
   // The header's More menu: the page's actions, or the folder page's.
   [[nodiscard]] QList<MenuAction> moreActions() const;
   void onMoreChosen(const QString &id, QRectF anchor);
@@ -161,6 +164,7 @@ private:
   QPointer<QWidget> m_dayStrip;
   QPointer<QWidget> m_assistantToggle;
   QPointer<SyncStatusBadge> m_saveBadge;
+  InlineSaveStatus *m_inlineStatus = nullptr;
   // The header's right end: the save state, then the assistant's toggle.
   QPointer<QWidget> m_headerEnd;
   NoteTabStrip *m_tabs = nullptr;
