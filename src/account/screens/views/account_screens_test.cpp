@@ -21,6 +21,7 @@
 #include "testing/account/session_device.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "ui/kit/file_save.h"
+#include "ui/kit/toast_center.h"
 #include "ui/kit/views/brand_header.h"
 #include "ui/kit/views/overlay_layer.h"
 #include "ui/kit/views/toast_view.h"
@@ -217,6 +218,7 @@ TEST_F(AccountScreensTest, SignInFieldsGoEmailCodePassword) {
   for (const auto &[field, name] : fields)
     QObject::connect(field->input(), &QObject::destroyed, [&gone, name = name] { gone.append(name); });
   d->controller->changeState(AccountState::locked);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(gone, (QStringList{u"email"_qs, u"code"_qs, u"password"_qs}));
 }
 
@@ -489,6 +491,44 @@ TEST_F(AccountScreensTest, PasswordRowChecksThenOffersToCreate) {
   EXPECT_EQ(button(window, u"password"_qs)->text(), u"Create…");
   row = shown<QWidget>(window, u"password-row"_qs);
   EXPECT_TRUE(hasText(*row, u"Not set. You sign in with an emailed code"_qs));
+}
+
+TEST_F(AccountScreensTest, SignedInActionsSyncCreateAPasswordAndSignOut) {
+  auto d = device(a);
+  readyFirstDevice(*d);
+  auto other = device(b);
+  other->signIn(server.service(), kAnn);
+  showSection(*d);
+  ToastCenter *toasts = toastCenterFor(&window);
+  click(window, u"sync-now"_qs);
+  waitUntil([&] { return toasts->current() && toasts->current()->message == u"Notes synced"; });
+
+  // A password, created with an e-mailed code.
+  waitUntil([&] { return button(window, u"password"_qs) != nullptr; });
+  click(window, u"password"_qs);
+  settleEvents();
+  click(window, u"password-continue"_qs);  // "Send code"
+  waitUntil([&] { return shown<QWidget>(window, u"password-code"_qs) != nullptr; });
+  const QString code = server.service().latestCode(kAnn);
+  QTest::keyClicks(shown<AccountTextField>(window, u"password-code"_qs)->input(), code.left(3) + u' ' + code.mid(3));
+  QTest::keyClicks(shown<AccountTextField>(window, u"new-password"_qs)->input(), u"a long new password"_qs);
+  ASSERT_EQ(button(window, u"password-continue"_qs)->text(), u"Create password");
+  click(window, u"password-continue"_qs);
+  waitUntil([&] { return toasts->current() && toasts->current()->message == u"Password created"; });
+  settleEvents();
+  waitUntil([&] { return button(window, u"password"_qs) && button(window, u"password"_qs)->text() == u"Change…"; });
+
+  // Other devices, after a confirmation.
+  click(window, u"sign-out-others"_qs);
+  settleEvents();
+  click(window, u"sign-out-others-confirm"_qs);
+  waitUntil([&] { return toasts->current() && toasts->current()->message == u"Other devices signed out"; });
+
+  click(window, u"sign-out"_qs);
+  waitUntil([&] { return d->state() == AccountState::signedOut; });
+  settleEvents();
+  EXPECT_EQ(section->screen(), AccountScreen::signIn);
+  EXPECT_FALSE(a.keyring.entries.contains(u"veverized.masterKey"_qs));
 }
 
 TEST_F(AccountScreensTest, RecoveryKeySheetSavesCopiesAndStaysPut) {

@@ -59,7 +59,11 @@ void AccountSection::follow() {
     return;
   }
   m_screen = wanted;
-  delete m_view;
+  // The state may change inside a click on the old screen: it goes once the click is over.
+  if (m_view) {
+    m_view->hide();
+    m_view->deleteLater();
+  }
   session::SessionController &session = *m_session;
   switch (wanted) {
     case AccountScreen::busy: m_view = restoringIndicator(this); break;

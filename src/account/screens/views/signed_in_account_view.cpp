@@ -121,7 +121,11 @@ void SignedInAccountView::refresh() {
   if (!m_session) return;
   // The editor keeps what was typed across redraws.
   if (m_editor) m_editor->setParent(nullptr);
-  delete m_content;
+  // A redraw may come from inside a click on the old rows: they go once the click is over.
+  if (m_content) {
+    m_content->hide();
+    m_content->deleteLater();
+  }
   m_content = new QWidget(this);
   auto *column = new QVBoxLayout(m_content);
   column->setContentsMargins(0, 0, 0, 0);
