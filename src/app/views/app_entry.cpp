@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/screens/views/account_section.h"
+#include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
@@ -649,8 +650,10 @@ void AppEntry::buildHome() {
     account.noteDays = m_noteDays.get();
     account.dayTabs = m_dayTabs.get();
     m_account = std::make_unique<AppAccount>(account);
-    // The notes are loaded by now: the session may pick up where the last run stopped.
-    m_account->controller().restore();
+    // The notes are loaded by now: the session may pick up where the last run stopped. A
+    // device nobody signed in on leaves the keyring alone.
+    if (m_syncState->accountId()) m_account->controller().restore();
+    else m_account->controller().changeState(session::AccountState::signedOut);
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);

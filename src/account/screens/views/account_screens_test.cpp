@@ -18,7 +18,7 @@
 #include "account/screens/views/signed_in_account_view.h"
 #include "account/screens/views/unlock_screen.h"
 #include "testing/account/memory_secure_storage.h"
-#include "testing/account/session_device.h"
+#include "testing/session/session_device.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "ui/kit/file_save.h"
 #include "ui/kit/toast_center.h"
@@ -102,7 +102,10 @@ protected:
   }
   void TearDown() override {
     delete section;
+    section = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settleEvents();
+    devices.clear();
   }
 
   struct Slot {
@@ -110,10 +113,12 @@ protected:
     MemorySecureStorage keyring;
   };
 
-  std::unique_ptr<SessionDevice> device(Slot &slot) {
+  // The fixture keeps the devices: the section goes first, in TearDown.
+  SessionDevice *device(Slot &slot) {
     auto d = std::make_unique<SessionDevice>(slot.dir.path(), slot.keyring, server.baseUrl());
     d->restore();
-    return d;
+    devices.push_back(std::move(d));
+    return devices.back().get();
   }
 
   AccountScreenEnv env() {
@@ -155,6 +160,7 @@ protected:
 
   standin::StandInServer server;
   Slot a, b, c;
+  std::vector<std::unique_ptr<SessionDevice>> devices;
   QWidget window;
   AccountSection *section = nullptr;
   bool keyringRunning = true;
@@ -242,6 +248,7 @@ TEST_F(AccountScreensTest, RefusedSignInKeepsItsStepAndShowsTheServiceMessage) {
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->text(), *d->controller->errorMessage());
   EXPECT_EQ(screen->passwordField()->text(), u"not the password");
+  ASSERT_TRUE(toastCenterFor(&window)->current().has_value());
   EXPECT_EQ(toastCenterFor(&window)->current()->message, u"Could not sign in");
 
   // The code path: a wrong code keeps the code step.
@@ -400,8 +407,10 @@ TEST_F(AccountScreensTest, KeyChangeRetryAfterProofRequiredReusesThePlanAndPassp
   const auto *firstPlan = std::get_if<session::PassphrasePlan>(&*flow->plan());
   ASSERT_NE(firstPlan, nullptr);
   const crypto::SealedBox sealedBefore = firstPlan->box;
+  server.service().advanceClock(std::chrono::minutes(1));  // past the resend pause
   click(window, u"key-change-resend"_qs);
   waitUntil([&] { return !flow->busy(); });
+  EXPECT_FALSE(flow->problem().has_value());
   QTest::keyClicks(shown<QLineEdit>(window, u"key-change-code"_qs), server.service().latestCode(kAnn));
   click(window, u"key-change-confirm-code"_qs);
   waitUntil([&] { return flow->step() == KeyChangeFlow::Step::passphrase && !flow->busy(); });
@@ -410,7 +419,8 @@ TEST_F(AccountScreensTest, KeyChangeRetryAfterProofRequiredReusesThePlanAndPassp
   QPointer<KeyChangeFlow> open(flow);
   click(window, u"confirm-new-passphrase"_qs);
   waitUntil([&] { return open.isNull(); });
-  EXPECT_EQ(toastCenterFor(&window)->current()->message, u"Passphrase changed");
+  ToastCenter *toasts = toastCenterFor(&window);
+  waitUntil([&] { return toasts->current() && toasts->current()->message == u"Passphrase changed"; });
 
   // Another device opens the account with the passphrase that was shown.
   auto other = device(b);
@@ -678,7 +688,7 @@ TEST_F(AccountScreensTest, Screenshots) {
     const struct {
       SessionDevice *device;
       const char *name;
-    } shots[] = {{signedOut.get(), "account_sign_in"}, {locked.get(), "account_unlock"}, {ready.get(), "account_signed_in"}};
+    } shots[] = {{signedOut, "account_sign_in"}, {locked, "account_unlock"}, {ready, "account_signed_in"}};
     for (const auto &s : shots) {
       showSection(*s.device);
       settleEvents();

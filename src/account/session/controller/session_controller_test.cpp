@@ -18,7 +18,7 @@
 #include "tasks/task_tracker.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/account/private_keyring.h"
-#include "testing/account/session_device.h"
+#include "testing/session/session_device.h"
 #include "testing/fake_clock.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
