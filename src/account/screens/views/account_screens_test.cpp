@@ -68,6 +68,8 @@ struct ScriptedChooser final : SaveFileChooser {
 
 template <typename T>
 T *shown(QWidget &root, const QString &name = {}) {
+  // Widgets added to a shown parent become visible from the event loop.
+  QCoreApplication::processEvents();
   for (T *w : root.findChildren<T *>(name))
     if (w->isVisibleTo(&root)) return w;
   return nullptr;
