@@ -78,6 +78,7 @@ T *shown(QWidget &root, const QString &name = {}) {
 QAbstractButton *button(QWidget &root, const QString &key) { return shown<QAbstractButton>(root, key); }
 
 void click(QWidget &root, const QString &key) {
+  settleEvents();  // laid out: a press outside a button's box is no click
   QAbstractButton *b = button(root, key);
   ASSERT_NE(b, nullptr) << key.toStdString();
   ASSERT_TRUE(b->isEnabled()) << key.toStdString();
@@ -428,6 +429,34 @@ TEST_F(AccountScreensTest, KeyChangeRetryAfterProofRequiredReusesThePlanAndPassp
   auto other = device(b);
   other->signIn(server.service(), kAnn);
   EXPECT_TRUE(awaitTask(other->controller->unlockWithPassphrase(passphrase)));
+}
+
+TEST_F(AccountScreensTest, ResetStartsWithWhatToTryFirst) {
+  auto d = device(a);
+  readyFirstDevice(*d);
+  d->controller->changeState(AccountState::locked);
+  showSection(*d);
+  click(window, u"reset-encryption"_qs);
+  settleEvents();
+  auto *flow = window.findChild<KeyChangeFlow *>();
+  ASSERT_NE(flow, nullptr);
+  EXPECT_EQ(flow->title(), u"Try these first");
+  waitUntil([&] { return flow->preview().has_value() && !flow->busy(); });
+  EXPECT_FALSE(labelTexts(*flow).filter(u"Look for your recovery key"_qs).isEmpty());
+  EXPECT_TRUE(hasText(*flow, u"Resetting is the last resort. Your notes are safe either way."_qs));
+  EXPECT_FALSE(flow->problem().has_value()) << flow->problem().value_or(QString()).toStdString();
+  click(window, u"key-change-continue"_qs);
+  waitUntil([&] { return flow->step() == KeyChangeFlow::Step::explain; });
+  EXPECT_EQ(flow->title(), u"What a reset does");
+  EXPECT_EQ(button(window, u"key-change-cancel"_qs), nullptr) << "no Cancel on this step";
+  EXPECT_TRUE(hasText(*flow, u"To check it's you, we'll email a code to a•••@example.org."_qs));
+  click(window, u"key-change-back"_qs);
+  EXPECT_EQ(flow->step(), KeyChangeFlow::Step::first);
+  QPointer<KeyChangeFlow> open(flow);
+  click(window, u"key-change-cancel"_qs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open.isNull());
+  EXPECT_EQ(d->state(), AccountState::locked) << "nothing changed";
 }
 
 TEST_F(AccountScreensTest, ProfileNameRulesAndPhoto) {

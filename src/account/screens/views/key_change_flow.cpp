@@ -155,8 +155,12 @@ void KeyChangeFlow::rebuild() {
     case Step::code: m_title->setText(u"Enter the code"_s); break;
     case Step::passphrase: m_title->setText(u"Save your new passphrase"_s); break;
   }
+  // A step may change inside a click on one of the old controls: they go once it is over.
   while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-    delete item->widget();
+    if (QWidget *old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
     delete item;
   }
   m_code = nullptr;
@@ -219,7 +223,11 @@ void KeyChangeFlow::rebuild() {
     m_bodyLayout->addWidget(m_panel);
   }
   // The action row.
-  for (QPushButton *button : std::as_const(m_buttons)) delete button;
+  for (QPushButton *button : std::as_const(m_buttons)) {
+    m_actions->layout()->removeWidget(button);
+    button->hide();
+    button->deleteLater();
+  }
   m_buttons.clear();
   if (m_step != Step::explain) addButton(u"Cancel"_s, u"key-change-cancel"_s, false, [this] { cancel(); });
   switch (m_step) {

@@ -39,6 +39,7 @@ public:
   [[nodiscard]] const QString &newPassphrase();
   [[nodiscard]] const std::optional<session::KeyChangePlan> &plan() const { return m_plan; }
   [[nodiscard]] QString title() const;
+  [[nodiscard]] const std::optional<crypto::ResetPreview> &preview() const { return m_preview; }
   // Closes with no result unless busy.
   void cancel();
 

@@ -63,7 +63,10 @@ PasswordDialog::PasswordDialog(session::SessionController &session, bool creatin
 }
 
 void PasswordDialog::rebuild() {
-  delete m_content;
+  if (m_content) {
+    m_content->hide();
+    m_content->deleteLater();
+  }
   m_controls.clear();
   m_content = new QWidget(this);
   layout()->addWidget(m_content);
