@@ -1,6 +1,7 @@
 // Paste interpretation: a 1 MB article with a 200 KB style block, on the worker (goal
 // < 300 ms) and the interface thread's share of handing it there (goal < 2 ms);
-// looksLikeMarkdown over 200 000 characters (goal < 20 ms) and half that, to show it linear.
+// looksLikeMarkdown over 200 000 characters (goal < 20 ms) and half that, to show it linear,
+// also on texts built against its patterns (a line of brackets, runs of blank lines).
 #include "formats/blocks/markdown_patterns.h"
 #include "formats/clipboard/clipboard_payload.h"
 
@@ -59,6 +60,23 @@ void BM_LooksLikeMarkdown(benchmark::State &state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LooksLikeMarkdown)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Texts built to make the link, bold and code patterns try every start on one long line.
+void BM_LooksLikeMarkdownHostile(benchmark::State &state) {
+  QString text;
+  switch (state.range(1)) {
+    case 0: text = QString(state.range(0) - 3, u'[') + QStringLiteral("](x"); break;
+    case 1: text = QStringLiteral("**a ").repeated(state.range(0) / 4); break;
+    case 2: text = QString(state.range(0) - 1, u'`'); break;
+    case 3: text = QStringLiteral("|").repeated(state.range(0)); break;
+    case 4: text = QStringLiteral("![").repeated(state.range(0) / 2); break;
+    default: text = QStringLiteral(" \n").repeated(state.range(0) / 2); break;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(tuvo::looksLikeMarkdown(text));
+}
+BENCHMARK(BM_LooksLikeMarkdownHostile)
+    ->ArgsProduct({{20'000, 200'000}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

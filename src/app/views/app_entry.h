@@ -33,6 +33,7 @@ class QtTrayHost;
 class LinkRouter;
 class QtPanelHost;
 class MenuBarPanelChannel;
+class TaskListController;
 class FolderStore;
 class HomeImporter;
 struct FileHandoff;
@@ -171,6 +172,8 @@ private:
   void tellKeptAside();
   // Minimum size for the interface zoom; a smaller window grows, kept on its display.
   void fitWindowToZoomLevel();
+  // The menu-bar panel's content for one showing, inside the panel's window.
+  void buildMenuBarPanel(QWidget &window);
 
   QStringList m_arguments;
   AppEntryOptions m_options;
@@ -186,6 +189,8 @@ private:
   std::unique_ptr<AppTransferParts> m_transferParts;
   std::unique_ptr<HomeImporter> m_importer;
   std::unique_ptr<TaskTracker> m_tasks;
+  // The menu-bar panel's task list; it outlives the panel's window.
+  std::unique_ptr<TaskListController> m_panelTasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
   std::unique_ptr<AppVoiceServices> m_voiceServices;

@@ -2,6 +2,8 @@
 // the real window.
 
 #include "app/views/testdata/in_process_app.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/views/find_in_note_bar.h"
 #include "model/note_store.h"
 #include "ui/home/home_workspace.h"
 #include "platform/desktop/shortcut_settings.h"
@@ -86,6 +88,20 @@ TEST_F(AppShortcutsTest, TheWindowAnswersTheNewNoteBinding) {
   spinEvents();
   EXPECT_EQ(app->notes().live().size(), before + 1);
   EXPECT_EQ(homeFocusNode(app->homeView()), keys) << "the workspace's focus holder is found from inside";
+}
+
+// The note's own field answers Ctrl+F itself; the workspace binding reaches the active note
+// from anywhere else in the window.
+TEST_F(AppShortcutsTest, TheFindInNoteBindingOpensTheActiveNotesFindBarFromTheNotesList) {
+  QWidget *window = app->window();
+  NotesListView *list = shownChild<NotesListView>(window);
+  ASSERT_NE(list, nullptr);
+  list->setFocus();
+  spinEvents();
+  ASSERT_EQ(shownChild<FindInNoteBar>(window), nullptr);
+  QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+  spinEvents();
+  EXPECT_NE(shownChild<FindInNoteBar>(window), nullptr);
 }
 
 }  // namespace

@@ -58,6 +58,32 @@ TEST(TexEngine, UnreadableAndHostileSourcesFail) {
   EXPECT_TRUE(sharedEngine().typeset(u"x^2"_s, false).ok());
 }
 
+// A formula past its time is stopped and answered as a failure; the engine is whole afterwards.
+TEST(TexEngine, AFormulaPastItsTimeFailsAndTheEngineRecovers) {
+  TexEngine engine;
+  ASSERT_TRUE(engine.typeset(u"x"_s, false).ok());  // loads the engine
+  QString matrix = u"\\begin{pmatrix}"_s;
+  for (int r = 0; matrix.size() < kFormulaMaxSource - 200; ++r) {
+    for (int c = 0; c < 8; ++c) matrix += (c ? u" & "_s : QString()) + u"\\frac{x_{%1}}{y^{%2}}"_s.arg(r).arg(c);
+    matrix += u"\\\\"_s;
+  }
+  matrix += u"\\end{pmatrix}"_s;
+  ASSERT_TRUE(formulaWithinLimits(matrix));
+  engine.setTimeLimit(1);
+  QElapsedTimer t;
+  t.start();
+  const TexDrawing slow = engine.typeset(matrix, true);
+  EXPECT_FALSE(slow.ok());
+  EXPECT_EQ(slow.error, u"Formula took too long"_s);
+  EXPECT_LT(t.elapsed(), 1000);
+  // The interrupted engine typesets the next formulas within their time.
+  engine.setTimeLimit(2000);
+  for (const QString &source : {u"x^2"_s, u"\\begin{pmatrix}a & b\\\\ c & d\\end{pmatrix}"_s}) {
+    const TexDrawing next = engine.typeset(source, true);
+    EXPECT_TRUE(next.ok()) << source.toStdString() << ": " << next.error.toStdString();
+  }
+}
+
 TEST(TexTypesetter, LandsOnTheCallersThreadAndScales) {
   auto engine = std::make_shared<TexTypesetter>();
   FormulaRenderCache cache(engine, nullptr);

@@ -25,6 +25,16 @@ struct MarkdownPatterns {
   static const Regex &pastedFence();
 };
 
+// The answers of image(), link() and tableDelimiter() in one pass over the text. Those
+// patterns, tried from every start, take time quadratic in a long line of "[" or a long run of
+// blank lines; these scanners give the same results in linear time.
+namespace markdown_scan {
+[[nodiscard]] bool hasImage(QStringView text);
+// Successive non-overlapping matches, as a global match finds them, counted up to `max`.
+[[nodiscard]] int countLinks(QStringView text, int max);
+[[nodiscard]] bool hasTableDelimiterRow(QStringView text);
+}  // namespace markdown_scan
+
 // Whether a pasted plain text reads as markdown: a decisive signal, or weighted signals
 // adding up to 3 or more. Only the first 200000 characters are read.
 [[nodiscard]] bool looksLikeMarkdown(QStringView text);

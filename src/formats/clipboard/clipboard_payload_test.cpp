@@ -1,8 +1,12 @@
 #include "formats/clipboard/clipboard_payload.h"
 
+#include "core/regex/regex.h"
+#include "formats/blocks/markdown_patterns.h"
 #include "platform/rich_clipboard_channel.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +122,49 @@ TEST(ClipboardPayloadTest, SmallHelpers) {
   EXPECT_EQ(codeEditorLanguage(u"not json"_s), std::nullopt);
   EXPECT_EQ(codeEditorLanguage(u"{\"mode\":3}"_s), std::nullopt);
   EXPECT_EQ(countMarkdownMarks(u"# a *b* `c` |"_s), 6);
+}
+
+int regexCount(const Regex &re, const QString &text, int max) {
+  int count = 0;
+  for (RegexMatchIterator it = re.globalMatch(text); count < max && it.hasNext(); it.next()) ++count;
+  return count;
+}
+
+// The one-pass scanners must answer exactly as the patterns they stand in for.
+TEST(ClipboardPayloadTest, MarkdownScannersAgreeWithTheirPatterns) {
+  QStringList texts{
+      u"[a](https://x.org) [b](mailto:c) [c](/d) [e](#f) [g](ftp://h)"_s,
+      u"[a[](http://x) [](http://y) [x](http://a b) [y](http:x) [z](https://)"_s,
+      u"![i](x.png) ![](y) ![a\nb](z) ![c]( d) ![e]()"_s,
+      u"---|---"_s, u"|---|"_s, u"---\n|---"_s, u"   |---|:---:|\n"_s, u"    |---|---"_s, u"\t---|---"_s,
+      u"-- |---"_s, u"---|---x"_s, u"---|--- |"_s, u"---|--- | x"_s, u"a\r---|---\r"_s, u"x\u2028:---|---:"_s,
+      u"\n\n \n---\n\n|---"_s, u"|\n---|---"_s, u"---:|"_s, u"---|\n---"_s,
+  };
+  // Random texts over the units each pattern cares about.
+  const QList<QStringList> alphabets{
+      {u"|"_s, u"-"_s, u"---"_s, u":"_s, u" "_s, u"   "_s, u"\t"_s, u"\n"_s, u"\r"_s, u"x"_s, u"\u2028"_s},
+      {u"["_s, u"]"_s, u"("_s, u")"_s, u"!["_s, u"]("_s, u" "_s, u"\n"_s, u"x"_s, u"http://"_s, u"https://"_s,
+       u"mailto:"_s, u"/"_s, u"#"_s, u"\t"_s},
+      {u"[x]"_s, u"![x]"_s, u"[]"_s, u"(http://y)"_s, u"(#a)"_s, u"(/p q)"_s, u"(z)"_s, u"["_s, u")"_s, u" "_s,
+       u"\n"_s},
+  };
+  std::mt19937 random(78);
+  std::uniform_int_distribution<int> length(0, 24);
+  for (const QStringList &units : alphabets) {
+    std::uniform_int_distribution<qsizetype> pick(0, units.size() - 1);
+    for (int i = 0; i < 10000; ++i) {
+      QString t;
+      for (int n = length(random); n > 0; --n) t += units[pick(random)];
+      texts.append(t);
+    }
+  }
+  for (const QString &t : texts) {
+    SCOPED_TRACE(t.toStdString());
+    ASSERT_EQ(markdown_scan::hasTableDelimiterRow(t), MarkdownPatterns::tableDelimiter().test(t));
+    ASSERT_EQ(markdown_scan::hasImage(t), MarkdownPatterns::image().test(t));
+    ASSERT_EQ(markdown_scan::countLinks(t, 2), regexCount(MarkdownPatterns::link(), t, 2));
+    ASSERT_EQ(markdown_scan::countLinks(t, 100), regexCount(MarkdownPatterns::link(), t, 100));
+  }
 }
 
 class FakeChannel final : public RichClipboardChannel {

@@ -92,6 +92,31 @@ TEST_F(X11ClipboardTest, FlavoursPutByXclipComeBack) {
 
   xclip(u"text/html"_s, "<p>only <b>html</b></p>");
   EXPECT_EQ(readBack().value(u"html"_s).toString(), u"<p>only <b>html</b></p>"_s);
+
+  xclip(u"text/plain"_s, "plain — words");
+  EXPECT_EQ(readBack().value(u"text"_s).toString(), u"plain — words"_s);
+}
+
+QByteArray utf16le(const QString &text, bool byteOrderMark) {
+  QByteArray out = byteOrderMark ? QByteArray("\xFF\xFE", 2) : QByteArray();
+  out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+  return out;
+}
+
+TEST_F(X11ClipboardTest, BrowserAndCodeEditorFlavours) {
+  // What the two browser families put beside their HTML on X11: the page's address, in
+  // UTF-16 from one and UTF-8 from the other.
+  xclip(u"text/x-moz-url-priv"_s, utf16le(u"https://example.org/a?b=ü\nThe title"_s, false));
+  EXPECT_EQ(readBack().value(u"sourceUrl"_s).toString(), u"https://example.org/a?b=ü"_s);
+  xclip(u"chromium/x-source-url"_s, "https://example.com/page");
+  EXPECT_EQ(readBack().value(u"sourceUrl"_s).toString(), u"https://example.com/page"_s);
+
+  // HTML in UTF-16 with a byte-order mark, as one browser writes it.
+  xclip(u"text/html"_s, utf16le(u"<p>grüße</p>"_s, true));
+  EXPECT_EQ(readBack().value(u"html"_s).toString(), u"<p>grüße</p>"_s);
+
+  xclip(u"vscode-editor-data"_s, R"({"version":1,"mode":"cpp"})");
+  EXPECT_EQ(readBack().value(u"vscode"_s).toString(), uR"({"version":1,"mode":"cpp"})"_s);
 }
 
 TEST_F(X11ClipboardTest, ARichCopyOfAnotherProcessComesBackWhole) {

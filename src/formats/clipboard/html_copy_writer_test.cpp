@@ -1,3 +1,4 @@
+#include "formats/blocks/block_builder.h"
 #include "formats/blocks/html_writer.h"
 #include "formats/html_import/html_importer.h"
 
@@ -99,6 +100,7 @@ TEST(HtmlCopyWriterTest, RoundTripThroughTheImporter) {
       {Block::heading(1, textRuns(u"Title"_s)), Block::heading(3, textRuns(u"Sub"_s))},
       {Block::list(true, 4, {item(u"four"_s), item(u"five"_s)})},
       {Block::list(false, 1, {item(u"done"_s, true), item(u"open"_s, false)})},
+      {Block::list(false, 1, {item(u"a"_s)}), Block::list(false, 1, {item(u"b"_s)}, true)},
       {Block::codeBlock(u"int main() {\n  return 0;\n}"_s, u"cpp"_s)},
       {Block::table({{textRuns(u"a"_s), textRuns(u"b"_s), textRuns(u"c"_s)},
                      {textRuns(u"1"_s), textRuns(u"2"_s), textRuns(u"3"_s)}},
@@ -110,6 +112,28 @@ TEST(HtmlCopyWriterTest, RoundTripThroughTheImporter) {
     SCOPED_TRACE(html.toStdString());
     HtmlImporter importer;
     EXPECT_EQ(importer.importHtml(html), blocks);
+  }
+}
+
+TEST(HtmlCopyWriterTest, NoteCopiesComeBackThroughTheImporter) {
+  // What another program sees of a copied note, read back the way a paste reads it.
+  const QList<QString> notes{
+      u"# Plan\n\n## Week *one*\n\nText with **bold**, `code` and [a link](https://a.b/c)."_s,
+      u"3. three\n4. four\n   - nested\n   - more\n5. five"_s,
+      u"- [x] done\n- [ ] open"_s,
+      u"- a\n- b\n\n\n- c\n- d"_s,
+      u"- a\n1. one\n- [ ] task"_s,
+      u"```python\nprint(1 < 2)\n    indented\n```"_s,
+      u"| left | centre | right |\n|:-----|:------:|------:|\n| 1 | 2 | 3 |"_s,
+      u"$$\n\\int_0^1 x\\,dx\n$$\n\nInline $a^2+b^2$ too."_s,
+      u"> quoted **words**\n\n---\n\nafter"_s,
+  };
+  for (const QString &note : notes) {
+    SCOPED_TRACE(note.toStdString());
+    const QString html = writeNoteHtml(note, {}, {}, true);
+    SCOPED_TRACE(html.toStdString());
+    HtmlImporter importer;
+    EXPECT_EQ(importer.importHtml(html), blocksFromNote(note, {}, true));
   }
 }
 

@@ -1,6 +1,6 @@
 #include "formats/clipboard/pasted_image_fetcher.h"
 
-#include "attachments/file_attacher.h"
+#include "attachments/images/image_intake.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,8 +62,8 @@ std::optional<FetchedImage> readLocalImage(const QUrl &url, const QStringList &a
   // The size can change between the check and the read.
   const QByteArray bytes = file.read(PastedImageFetcher::kMaxImageBytes + 1);
   if (bytes.isEmpty() || bytes.size() > PastedImageFetcher::kMaxImageBytes) return std::nullopt;
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  const QString mime = suffix.isEmpty() ? QString() : fileMimeByExtension(QString(u'.' + suffix));
+  // The attachments' own table: only kinds an image attachment can hold.
+  const QString mime = imageMimeForName(QFileInfo(path).fileName());
   if (!mime.startsWith(u"image/")) return std::nullopt;
   return FetchedImage{bytes, mime};
 }

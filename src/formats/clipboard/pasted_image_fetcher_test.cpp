@@ -148,8 +148,12 @@ TEST(PastedImageFetcherTest, TypesLengthsAndRedirects) {
   EXPECT_FALSE(fetchNow(f, host.url(u"/page"_s)));
   EXPECT_EQ(fetchNow(f, host.url(u"/param"_s)).value_or(FetchedImage{}).mime, u"image/png"_s);
 
-  // Refused on its declared length, before any of the body came.
+  // Refused on its declared length alone: the host never sends a body, and the answer comes
+  // long before the deadline.
+  QElapsedTimer refused;
+  refused.start();
   EXPECT_FALSE(fetchNow(f, host.url(u"/huge"_s)));
+  EXPECT_LT(refused.elapsed(), 5000);
 
   // A body without a length is cut off once it passes the cap.
   EXPECT_FALSE(fetchNow(f, host.url(u"/stream"_s)));
@@ -237,6 +241,13 @@ TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
   const QString tempPng = inTemp.filePath(u"a.png"_s);
   write(tempPng, "PNG");
   write(inTemp.filePath(u"notes.txt"_s), "text");
+  write(inTemp.filePath(u"drawing.svg"_s), "<svg/>");
+  write(inTemp.filePath(u"PHOTO.JPG"_s), "JPG");
+  {
+    QFile big(inTemp.filePath(u"big.png"_s));  // sparse: no 25 MiB written
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(PastedImageFetcher::kMaxImageBytes + 1));
+  }
   const QString outside = QDir(root.path()).filePath(u"fetcher_outside.png"_s);
   write(outside, "OUT");
   const QString link = inTemp.filePath(u"link.png"_s);
@@ -248,6 +259,10 @@ TEST(PastedImageFetcherTest, LocalFilesOnlyInTheTempFolderOrListed) {
   ASSERT_TRUE(temp);
   EXPECT_EQ(temp->mime, u"image/png"_s);
   EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"notes.txt"_s))));
+  // Only the kinds an image attachment can hold.
+  EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"drawing.svg"_s))));
+  EXPECT_FALSE(fetchNow(f, file(inTemp.filePath(u"big.png"_s))));
+  EXPECT_EQ(fetchNow(f, file(inTemp.filePath(u"PHOTO.JPG"_s))).value_or(FetchedImage{}).mime, u"image/jpeg"_s);
   EXPECT_FALSE(fetchNow(f, file(outside)));
   EXPECT_TRUE(fetchNow(f, file(outside), {outside}));
   EXPECT_FALSE(fetchNow(f, file(link)));

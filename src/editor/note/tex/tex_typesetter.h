@@ -33,6 +33,7 @@ public:
   // Whether the engine's script is part of this build.
   [[nodiscard]] static bool available();
   [[nodiscard]] TexDrawing typeset(const QString &source, bool display);
+  void setTimeLimit(int msPerFormula) { m_msPerFormula = msPerFormula; }
 
 private:
   struct Watchdog;

@@ -240,8 +240,9 @@ TEST(CalcResults, ChipCopiesItsResult) {
 
 // The pointer's cursor: a checkbox is clicked only where the note may be edited, a link always.
 TEST(CalcResults, CursorTableForCheckboxesAndLinks) {
-  const QString text = u"Trip\n\u2610 milk\nsee https://example.com now\n"_s;
+  const QString text = u"Trip\n\u2610 milk\n- [ ] bread\nsee https://example.com now\n"_s;
   const qsizetype box = text.indexOf(u'\u2610');
+  const qsizetype taskBox = text.indexOf(u"[ ]"_s);
   const qsizetype link = text.indexOf(u"example"_s);
   const struct {
     bool readOnly;
@@ -255,6 +256,9 @@ TEST(CalcResults, CursorTableForCheckboxesAndLinks) {
     Shown s(text, ThemePalettes::riverbankLight(), {640, 520}, c.readOnly);
     s.editor->updateHover(s.middleOf(box, box + 1));
     EXPECT_EQ(s.editor->mouseCursor(), c.onBox) << "read-only " << c.readOnly;
+    // A markdown task box answers like a checklist glyph.
+    s.editor->updateHover(s.middleOf(taskBox, taskBox + 3));
+    EXPECT_EQ(s.editor->mouseCursor(), c.onBox) << "task box, read-only " << c.readOnly;
     s.editor->updateHover(s.middleOf(link, link + 7));
     EXPECT_EQ(s.editor->mouseCursor(), c.onLink) << "read-only " << c.readOnly;
     EXPECT_EQ(s.field().viewport()->cursor().shape(), Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 // Formulas typeset in the real editor beside a calculation result.
 #include "calc/notes/calc_environment.h"
 #include "editor/field/views/editor_text_field.h"
+#include "editor/note/tex/tex_typesetter.h"
 #include "editor/note/views/calc_result_chip.h"
 #include "editor/note/views/formula_layer.h"
 #include "editor/note/views/note_editor.h"
@@ -13,6 +14,7 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,41 @@ TEST(FormulaLayer, UnreadableFormulaShowsItsSource) {
   });
   // The broken formula either stays plain text or draws its own source.
   EXPECT_EQ(s.editor->textField().text(), u"Bad $\\frac{a$ and good $y_1$ here\n"_s);
+}
+
+// Formulas are outside input: none of these reaches a drawing, each ends as its source, and the
+// note's good formula still lands.
+TEST(FormulaLayer, RefusedAndHostileFormulasEndAsSourceWithoutAHang) {
+  const struct {
+    const char *name;
+    QString formula;
+    bool drawnAsSource;  // handed to the engine and refused, rather than left as text
+  } cases[] = {
+      {"100 KB", QString(100 * 1024, u'x'), false},
+      {"10 000 nested braces", QString(10000, u'{') + u'x' + QString(10000, u'}'), false},
+      {"self-expanding macro", u"\\def\\x{\\x}\\x"_s, true},
+      {"doubling macro", u"\\def\\x{\\x\\x}\\x"_s, true},
+      {"unknown command", u"\\nosuchcommand x"_s, true},
+      {"missing argument", u"\\frac{a}"_s, true},
+      {"unbalanced braces", u"\\frac{a"_s, false},
+  };
+  // The editors share one engine while it lives: it loads once for all cases.
+  const std::shared_ptr<TexTypesetter> engine = TexTypesetter::shared();
+  for (const auto &c : cases) {
+    const QString text = u"Hostile $"_s + c.formula + u"$ then $y_1$\n"_s;
+    QElapsedTimer timer;
+    timer.start();
+    FormulaEditor s(text, ThemePalettes::riverbankLight());
+    // The good formula is asked after the hostile one: once it is drawn, both were answered.
+    waitUntil([&] {
+      s.settle();
+      return s.layer()->drawnTypeset() >= 1;
+    });
+    EXPECT_LT(timer.elapsed(), 10000) << c.name;
+    EXPECT_EQ(s.layer()->drawnTypeset(), 1) << c.name;
+    EXPECT_EQ(s.layer()->drawnSource(), c.drawnAsSource ? 1 : 0) << c.name;
+    EXPECT_EQ(s.editor->textField().text(), text) << c.name;
+  }
 }
 
 // The application itself, on a settings file that opens a note holding formulas.

@@ -11,6 +11,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/highlight/grammar_code_highlighter.h"
 #include "editor/markdown/input_rules/markdown_input_rules.h"
+#include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/markdown/views/qt_text_measurer.h"
@@ -430,6 +431,7 @@ struct NoteEditor::Private final : NoteEditorView {
   }
   [[nodiscard]] EditorTextField::LineInfoSource lineSource();
   [[nodiscard]] EditorLineInfo lineDisplay(qsizetype start, EditorLineInfo info);
+  [[nodiscard]] EditorLineInfo withRuleRoom(qsizetype start, EditorLineInfo info);
   void applyFolds();
   void setHints(TaskHints *loaded);
   void toggleTaskFold(const TaskLine &line);
@@ -540,7 +542,7 @@ EditorLineInfo NoteEditor::Private::lineDisplay(qsizetype start, EditorLineInfo 
   (void)folds.taskLines(text, core->attachments());
   switch (folds.lineDisplay(start)) {
     case FoldedLine::keep:
-      return info;
+      return withRuleRoom(start, std::move(info));
     case FoldedLine::hidden:
       info.hidden = true;
       return info;
@@ -558,6 +560,28 @@ EditorLineInfo NoteEditor::Private::lineDisplay(qsizetype start, EditorLineInfo 
       }
       return preview;
     }
+  }
+  return info;
+}
+
+// A rendered rule hides every character of its line, which would leave the line no height
+// and the rule nowhere to be drawn: the line keeps the height of an empty one.
+EditorLineInfo NoteEditor::Private::withRuleRoom(qsizetype start, EditorLineInfo info) {
+  if (info.hidden || info.rowHeight || !core->pane().markdownInNotes) return info;
+  const QString &text = controller->text();
+  const markdown::ParsedNotePtr parsed = controller->parsedNote(text);
+  const QList<markdown::BlockDecorationSpan> &blocks = parsed->spans().blocks;
+  const qsizetype lineBreak = text.indexOf(u'\n', start);
+  const qsizetype end = lineBreak < 0 ? text.size() : lineBreak;
+  auto it = std::lower_bound(blocks.cbegin(), blocks.cend(), start,
+                             [](const markdown::BlockDecorationSpan &b, qsizetype at) { return b.start < at; });
+  for (; it != blocks.cend() && it->start <= end; ++it) {
+    if (it->kind != markdown::MarkdownBlockKind::Rule) continue;
+    if (!markdown::rangeListCovers(controller->concealMask().hidden, it->start, it->end)) continue;
+    QFont font = field->lineLayout().baseFont();
+    font.setHintingPreference(QFont::PreferNoHinting);  // as the field lays its lines out
+    info.rowHeight = std::ceil(QFontMetricsF(font).height());  // a laid-out row's height is whole
+    return info;
   }
   return info;
 }
@@ -1278,6 +1302,11 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->viewport()->installEventFilter(this);
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
+    // Styling a line costs a pass over the whole note: only lines that show a formula pay it.
+    const QList<markdown::MarkdownMath> &maths = d->controller->concealMask().renderedMaths;
+    if (std::none_of(maths.cbegin(), maths.cend(),
+                     [&](const markdown::MarkdownMath &m) { return m.start <= end && m.end >= start; }))
+      return QList<markdown::StyledPiece>{};
     return d->controller->lineLayoutFor(d->bodyStyle(), 1)(start, end).runs;
   });
   d->formulas->setOnChanged([this] {

@@ -2,6 +2,7 @@
 // folded task, the image viewer page, and the application on a note with tasks.
 #include "editor/note/views/note_editor.h"
 
+#include "core/json/json.h"
 #include "editor/field/line_index.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -178,6 +179,11 @@ TEST_F(ChecklistEditorTest, ADoneTaskWithDetailsStartsFoldedAndItsChevronChoiceI
     EXPECT_EQ(hints->taskFolds().value(key), json::Value(false));
   }
   restartHints();
+  // On disk: the note id, a line feed and the first 16 hex digits of SHA-256("pack bags").
+  QFile stored(dir.filePath(u"task-folds.json"_s));
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  const json::Object folds = json::parseUtf8(stored.readAll()).toObject().value(u"taskFolds.v1").toObject();
+  EXPECT_EQ(folds.value(u"note-1\n847b214837c0f380"_s), json::Value(false));
   auto again = show(note, false);
   EXPECT_FALSE(again->taskFolds().isTaskFolded(again->taskFolds().taskLines(text(*again))[0]));
   EXPECT_TRUE(again->taskDetailsOverlay().previews().isEmpty());

@@ -2,6 +2,8 @@
 
 #include "ui/home/views/animated_reveal.h"
 
+#include "editor/note/views/note_editor.h"
+
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/page_actions.h"
@@ -413,6 +415,18 @@ void HomeWorkspaceView::rebuild() {
 }
 
 TasksPage *HomeWorkspaceView::tasksPage() const { return m_tasksPage.data(); }
+
+bool HomeWorkspaceView::openFindInActiveNote() {
+  const QString id = m_home.activeNoteId();
+  if (id.isEmpty() || m_home.tasksShown()) return false;
+  for (NoteEditor *editor : m_panes->findChildren<NoteEditor *>()) {
+    if (editor->isVisible() && editor->noteId() == id) {
+      editor->openFind();
+      return true;
+    }
+  }
+  return false;
+}
 
 void HomeWorkspaceView::rebuildTasks() {
   const bool shown = m_home.tasksShown() && m_home.hasTasksView();

@@ -115,6 +115,8 @@ public:
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
   // Made the first time Tasks is shown; null before and without tasks.
   [[nodiscard]] TasksPage *tasksPage() const;
+  // Opens the find bar of the active note's editor; false when no note is shown.
+  bool openFindInActiveNote();
   // The window is wide from 720 logical pixels.
   [[nodiscard]] bool isWide() const;
   // The open notes list lies over the page rather than beside it.
