@@ -5,6 +5,9 @@
 #include "account/hidden/views/hidden_pin_dialogs.h"
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
+#include "account/screens/views/account_section.h"
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
@@ -549,6 +552,16 @@ SettingsPageInputs AppEntry::settingsInputs() {
     in.shell = m_home->settingsShell.get();
   }
   in.updatePending = [this] { return m_updates && m_updates->hasUpdate(); };
+  if (m_account) {
+    AppAccount *account = m_account.get();
+    in.accountSection = [account](QWidget *parent) -> QWidget * {
+      return new accountui::AccountSection(account->controller(), accountui::AccountScreenEnv{}, parent);
+    };
+  }
+  if (m_home && m_home->hidden.lock) {
+    HiddenNotesLock *lock = m_home->hidden.lock.get();
+    in.hiddenPinExists = [lock] { return lock->hasPin(); };
+  }
   in.updates = m_updatesForSettings.get();
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   in.importNotes = [this](QWidget *context) {
@@ -625,6 +638,24 @@ void AppEntry::buildHome() {
     } catch (const std::exception &e) {
       logFailure(QStringLiteral("no attachment downloads: "), e);
     }
+  }
+  if (!m_options.services.session && !m_account) {
+    AppAccountOptions account;
+    account.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    account.keyring = m_options.keyring;  // its own keyring handle otherwise: the lock's goes with the home
+    account.settings = m_settingsFile.get();
+    account.notes = m_notes.get();
+    account.syncState = m_syncState.get();
+    account.tasks = m_tasks.get();
+    account.tags = m_tags.get();
+    account.folders = m_folders.get();
+    account.noteDays = m_noteDays.get();
+    account.dayTabs = m_dayTabs.get();
+    m_account = std::make_unique<AppAccount>(account);
+    // The notes are loaded by now: the session may pick up where the last run stopped. A
+    // device nobody signed in on leaves the keyring alone.
+    if (m_syncState->accountId()) m_account->controller().restore();
+    else m_account->controller().changeState(session::AccountState::signedOut);
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);
