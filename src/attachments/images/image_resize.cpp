@@ -1,8 +1,51 @@
 #include "attachments/images/image_resize.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include <stb_image_resize.h>
+#include <sys/mman.h>
 
 namespace tuvo {
+
+namespace {
+
+// Below this much work (source plus result pixels) a thread costs more than it saves.
+constexpr qint64 kResizeStripWorkPixels = 1'000'000;
+constexpr int kResizeStripMinRows = 32;
+constexpr int kResizeMaxThreads = 8;
+constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
+
+void freeImageMemory(void *memory) { std::free(memory); }
+
+int resizeStripCount(const QImage &source, int width, int height, int threads) {
+  if (threads <= 0) {
+    const qint64 work = qint64(source.width()) * source.height() + qint64(width) * height;
+    if (work < kResizeStripWorkPixels) return 1;
+    threads = int(std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1u), kResizeMaxThreads));
+  }
+  return std::max(1, std::min(threads, height / kResizeStripMinRows));
+}
+
+// Output rows [top, bottom) of the whole resampling: the vertical offset shifts the filter
+// so that a strip samples the source exactly where the whole image would.
+// `pixels` is the result's first byte, taken once: scanLine() on each thread would race.
+bool resizeStrip(const QImage &source, uchar *pixels, QSize size, qsizetype stride, int alphaChannel, int top,
+                 int bottom) {
+  const float xScale = float(size.width()) / float(source.width());
+  const float yScale = float(size.height()) / float(source.height());
+  return stbir_resize_subpixel(source.constBits(), source.width(), source.height(), int(source.bytesPerLine()),
+                               pixels + stride * top, size.width(), bottom - top, int(stride),
+                               STBIR_TYPE_UINT8, 4, alphaChannel, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
+                               STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr,
+                               xScale, yScale, 0.0f, float(top)) != 0;
+}
+
+}  // namespace
 
 bool isWorkingFormat(QImage::Format format) {
   return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || format == QImage::Format_RGBA8888;
@@ -13,15 +56,52 @@ QImage inWorkingFormat(const QImage &image) {
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-QImage cubicResize(const QImage &image, int width, int height) {
+QImage allocateImage(int width, int height, QImage::Format format) {
+  if (width < 1 || height < 1) return {};
+  const QImage probe(1, 1, format);
+  if (probe.isNull()) return {};
+  const qsizetype bytesPerPixel = qsizetype(probe.depth()) / 8;
+  const qsizetype stride = (qsizetype(width) * bytesPerPixel + 3) & ~qsizetype(3);
+  if (bytesPerPixel < 1 || stride * height < kHugePageBytes * 4) return QImage(width, height, format);
+  const qsizetype bytes = (stride * height + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void *memory = std::aligned_alloc(size_t(kHugePageBytes), size_t(bytes));
+  if (!memory) return {};
+#ifdef MADV_HUGEPAGE
+  (void)madvise(memory, size_t(bytes), MADV_HUGEPAGE);  // advice only: without it, ordinary pages
+#endif
+  QImage image(static_cast<uchar *>(memory), width, height, stride, format, freeImageMemory, memory);
+  if (image.isNull()) std::free(memory);
+  return image;
+}
+
+QImage cubicResize(const QImage &image, int width, int height, int threads) {
   if (image.isNull() || width < 1 || height < 1) return {};
   const QImage source = inWorkingFormat(image);
-  QImage out(width, height, source.format());
+  QImage out = allocateImage(width, height, source.format());
   if (out.isNull()) return {};
-  const int ok = stbir_resize(source.constBits(), source.width(), source.height(), int(source.bytesPerLine()),
-                              out.bits(), width, height, int(out.bytesPerLine()), STBIR_TYPE_UINT8, 4, 3, 0,
-                              STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM,
-                              STBIR_COLORSPACE_LINEAR, nullptr);
+  // An opaque image's fourth byte is a constant: no premultiplying, it resamples to itself.
+  const int alphaChannel = source.format() == QImage::Format_RGB32 ? STBIR_ALPHA_CHANNEL_NONE : 3;
+  const int strips = resizeStripCount(source, width, height, threads);
+  uchar *pixels = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  if (strips == 1) return resizeStrip(source, pixels, out.size(), stride, alphaChannel, 0, height) ? out : QImage();
+  std::atomic<bool> ok = true;
+  auto runStrip = [&](int index) {
+    const int top = int(qint64(height) * index / strips);
+    const int bottom = int(qint64(height) * (index + 1) / strips);
+    if (!resizeStrip(source, pixels, QSize(width, height), stride, alphaChannel, top, bottom)) ok = false;
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(size_t(strips - 1));
+  for (int i = 1; i < strips; ++i) {
+    try {
+      workers.emplace_back(runStrip, i);
+    } catch (const std::system_error &) {
+      runStrip(i);  // no thread to be had: this one does the strip
+    }
+  }
+  runStrip(0);
+  for (auto &worker : workers) worker.join();
   return ok ? out : QImage();
 }
 
