@@ -3,6 +3,7 @@
 // header stage that puts the picture in the note at once (goal < 10 ms).
 #include "attachments/images/image_intake.h"
 #include "attachments/images/image_optimiser.h"
+#include "attachments/images/image_resize.h"
 #include "attachments/images/testdata/image_fixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,14 @@ void BM_PrepareJpeg(benchmark::State &state) {
   state.counters["input_MB"] = double(jpeg.size()) / 1e6;
 }
 BENCHMARK(BM_PrepareJpeg)->Args({4000, 3000})->Args({8064, 6048})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The stored-size reduction of a 12 MP picture on 1 to 8 threads: how well the strips scale
+// (wall time; on a loaded machine the extra threads wait for cores).
+void BM_CubicResizeThreads(benchmark::State &state) {
+  static const QImage source = tuvo::testing::photoImage(4000, 3000);
+  for (auto _ : state) benchmark::DoNotOptimize(tuvo::cubicResize(source, 3200, 2400, int(state.range(0))));
+}
+BENCHMARK(BM_CubicResizeThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fast stage without its hash: the header read alone.
 void BM_HeaderOnly(benchmark::State &state) {

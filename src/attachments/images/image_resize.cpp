@@ -1,13 +1,14 @@
 #include "attachments/images/image_resize.h"
 
+#include "attachments/images/stb_resize.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include <stb_image_resize.h>
 #include <sys/mman.h>
 
 namespace tuvo {
@@ -18,6 +19,7 @@ namespace {
 constexpr qint64 kResizeStripWorkPixels = 1'000'000;
 constexpr int kResizeStripMinRows = 32;
 constexpr int kResizeMaxThreads = 8;
+constexpr int kResizeNoAlpha = -1;
 constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
 
 void freeImageMemory(void *memory) { std::free(memory); }
@@ -38,11 +40,9 @@ bool resizeStrip(const QImage &source, uchar *pixels, QSize size, qsizetype stri
                  int bottom) {
   const float xScale = float(size.width()) / float(source.width());
   const float yScale = float(size.height()) / float(source.height());
-  return stbir_resize_subpixel(source.constBits(), source.width(), source.height(), int(source.bytesPerLine()),
-                               pixels + stride * top, size.width(), bottom - top, int(stride),
-                               STBIR_TYPE_UINT8, 4, alphaChannel, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
-                               STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr,
-                               xScale, yScale, 0.0f, float(top)) != 0;
+  return tuvoStbResizeCubic(source.constBits(), source.width(), source.height(), int(source.bytesPerLine()),
+                            pixels + stride * top, size.width(), bottom - top, int(stride), 4, alphaChannel, xScale,
+                            yScale, 0.0f, float(top)) != 0;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ QImage cubicResize(const QImage &image, int width, int height, int threads) {
   QImage out = allocateImage(width, height, source.format());
   if (out.isNull()) return {};
   // An opaque image's fourth byte is a constant: no premultiplying, it resamples to itself.
-  const int alphaChannel = source.format() == QImage::Format_RGB32 ? STBIR_ALPHA_CHANNEL_NONE : 3;
+  const int alphaChannel = source.format() == QImage::Format_RGB32 ? kResizeNoAlpha : 3;
   const int strips = resizeStripCount(source, width, height, threads);
   uchar *pixels = out.bits();
   const qsizetype stride = out.bytesPerLine();
