@@ -15,7 +15,8 @@ namespace {
 const QByteArray &cameraJpeg(int width, int height) {
   static QHash<qint64, QByteArray> made;
   const qint64 key = qint64(width) << 32 | height;
-  if (!made.contains(key)) made.insert(key, tuvo::testing::encoded(tuvo::testing::photoImage(width, height), "jpeg", 92));
+  if (!made.contains(key))
+    made.insert(key, tuvo::testing::encoded(tuvo::testing::photoImage(width, height), "jpeg", 92));
   return made[key];
 }
 

@@ -22,7 +22,9 @@ constexpr int kResizeMaxThreads = 8;
 constexpr int kResizeNoAlpha = -1;
 constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
 
-void freeImageMemory(void *memory) { std::free(memory); }
+void freeImageMemory(void *memory) {
+  std::free(memory);
+}
 
 int resizeStripCount(const QImage &source, int width, int height, int threads) {
   if (threads <= 0) {
