@@ -1,6 +1,7 @@
 // Image intake: the worker's preparation of a 12 MP and a 48 MP camera JPEG (decode, cubic
 // resize to 3200 px, JPEG 90 and the 600 px preview; goals < 0.6 s and < 2.5 s), and the
-// header stage that puts the picture in the note at once (goal < 10 ms).
+// header stage that puts the picture in the note at once (goal < 10 ms). The preparation's CPU
+// column is the whole process's, its threads included.
 #include "attachments/images/image_intake.h"
 #include "attachments/images/image_optimiser.h"
 #include "attachments/images/image_resize.h"
@@ -29,7 +30,13 @@ void BM_PrepareJpeg(benchmark::State &state) {
   }
   state.counters["input_MB"] = double(jpeg.size()) / 1e6;
 }
-BENCHMARK(BM_PrepareJpeg)->Args({4000, 3000})->Args({8064, 6048})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrepareJpeg)
+    ->Args({4000, 3000})
+    ->Args({8064, 6048})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The stored-size reduction of a 12 MP picture on 1 to 8 threads: how well the strips scale
 // (wall time; on a loaded machine the extra threads wait for cores).
