@@ -3,6 +3,7 @@
 #include "attachments/images/jpeg_reader.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,11 @@ TEST(JpegReader, DecodesAsTheGeneralReaderDoesAtEveryScale) {
       EXPECT_TRUE(everyPixelOpaque(*direct));
     }
   }
+  QImage wide = photoImage(64, 48);
+  wide.setColorSpace(QColorSpace::DisplayP3);
+  const auto profiled = decodeJpegDirect(encoded(wide, "jpeg", 90), 1, 1 << 24);
+  ASSERT_TRUE(profiled);
+  EXPECT_EQ(profiled->colorSpace(), QColorSpace(QColorSpace::DisplayP3));
   const auto eighth = decodeJpegDirect(cases[2].jpeg, 8, 1 << 24);
   ASSERT_TRUE(eighth);
   EXPECT_EQ(eighth->size(), QSize(126, 95));

@@ -2,10 +2,12 @@
 
 #include "attachments/images/image_resize.h"
 
+#include <QColorSpace>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -33,12 +35,15 @@ struct JpegReadState {
   jpeg_decompress_struct info{};
   JpegReaderError error{};
   QImage image;
+  QByteArray icc;
 };
 
 bool readJpegInto(JpegReadState &state, const QByteArray &bytes, int denominator, qint64 maxPixels) {
   if (setjmp(state.error.jump)) return false;
   jpeg_mem_src(&state.info, reinterpret_cast<const unsigned char *>(bytes.constData()),
                static_cast<unsigned long>(bytes.size()));
+  // The colour profile travels with the pixels, as the general reader gives it.
+  jpeg_save_markers(&state.info, JPEG_APP0 + 2, 0xFFFF);
   if (jpeg_read_header(&state.info, TRUE) != JPEG_HEADER_OK) return false;
   const J_COLOR_SPACE space = state.info.jpeg_color_space;
   if (space != JCS_YCbCr && space != JCS_GRAYSCALE && space != JCS_RGB) return false;
@@ -65,6 +70,12 @@ bool readJpegInto(JpegReadState &state, const QByteArray &bytes, int denominator
     for (int i = 0; i < count; ++i) rows[i] = state.image.scanLine(line + i);
     if (jpeg_read_scanlines(&state.info, rows, JDIMENSION(count)) == 0) return false;
   }
+  JOCTET *profile = nullptr;
+  unsigned int profileBytes = 0;
+  if (jpeg_read_icc_profile(&state.info, &profile, &profileBytes) && profile) {
+    state.icc = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileBytes));
+    std::free(profile);
+  }
   jpeg_finish_decompress(&state.info);
   return state.error.manager.num_warnings == 0;
 }
@@ -83,6 +94,7 @@ std::optional<QImage> decodeJpegDirect(const QByteArray &bytes, int denominator,
   const bool ok = readJpegInto(state, bytes, denominator, maxPixels);
   jpeg_destroy_decompress(&state.info);
   if (!ok || state.image.isNull()) return std::nullopt;
+  if (!state.icc.isEmpty()) state.image.setColorSpace(QColorSpace::fromIccProfile(state.icc));
   return std::move(state.image);
 }
 
