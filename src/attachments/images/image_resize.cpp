@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/mman.h>
 
 namespace tuvo {
@@ -19,6 +20,7 @@ namespace {
 constexpr qint64 kResizeStripWorkPixels = 1'000'000;
 constexpr int kResizeStripMinRows = 32;
 constexpr int kResizeMaxThreads = 8;
+constexpr int kResizeStripsPerThread = 4;
 constexpr int kResizeNoAlpha = -1;
 constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
 
@@ -26,11 +28,19 @@ void freeImageMemory(void *memory) {
   std::free(memory);
 }
 
-int resizeStripCount(const QImage &source, int width, int height, int threads) {
+// The processors this process may run on (a CPU affinity mask narrows the machine's count).
+int resizeUsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return int(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+int resizeThreadCount(const QImage &source, int width, int height, int threads) {
   if (threads <= 0) {
     const qint64 work = qint64(source.width()) * source.height() + qint64(width) * height;
     if (work < kResizeStripWorkPixels) return 1;
-    threads = int(std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1u), kResizeMaxThreads));
+    threads = std::min(resizeUsableProcessors(), kResizeMaxThreads);
   }
   return std::max(1, std::min(threads, height / kResizeStripMinRows));
 }
@@ -83,26 +93,34 @@ QImage cubicResize(const QImage &image, int width, int height, int threads) {
   if (out.isNull()) return {};
   // An opaque image's fourth byte is a constant: no premultiplying, it resamples to itself.
   const int alphaChannel = source.format() == QImage::Format_RGB32 ? kResizeNoAlpha : 3;
-  const int strips = resizeStripCount(source, width, height, threads);
+  const int threadCount = resizeThreadCount(source, width, height, threads);
   uchar *pixels = out.bits();
   const qsizetype stride = out.bytesPerLine();
-  if (strips == 1) return resizeStrip(source, pixels, out.size(), stride, alphaChannel, 0, height) ? out : QImage();
+  if (threadCount == 1) {
+    return resizeStrip(source, pixels, out.size(), stride, alphaChannel, 0, height) ? out : QImage();
+  }
+  // More strips than threads, taken in turn: a thread the system holds back leaves its share
+  // to the others instead of keeping them all waiting at the end.
+  const int strips = std::max(1, std::min(threadCount * kResizeStripsPerThread, height / kResizeStripMinRows));
+  std::atomic<int> next = 0;
   std::atomic<bool> ok = true;
-  auto runStrip = [&](int index) {
-    const int top = int(qint64(height) * index / strips);
-    const int bottom = int(qint64(height) * (index + 1) / strips);
-    if (!resizeStrip(source, pixels, QSize(width, height), stride, alphaChannel, top, bottom)) ok = false;
+  auto work = [&] {
+    for (int index = next++; index < strips; index = next++) {
+      const int top = int(qint64(height) * index / strips);
+      const int bottom = int(qint64(height) * (index + 1) / strips);
+      if (!resizeStrip(source, pixels, QSize(width, height), stride, alphaChannel, top, bottom)) ok = false;
+    }
   };
   std::vector<std::thread> workers;
-  workers.reserve(size_t(strips - 1));
-  for (int i = 1; i < strips; ++i) {
+  workers.reserve(size_t(threadCount - 1));
+  for (int i = 1; i < threadCount; ++i) {
     try {
-      workers.emplace_back(runStrip, i);
+      workers.emplace_back(work);
     } catch (const std::system_error &) {
-      runStrip(i);  // no thread to be had: this one does the strip
+      break;  // no more threads to be had: those running share the strips
     }
   }
-  runStrip(0);
+  work();
   for (auto &worker : workers) worker.join();
   return ok ? out : QImage();
 }

@@ -15,7 +15,7 @@ namespace tuvo {
 [[nodiscard]] QImage allocateImage(int width, int height, QImage::Format format);
 // Cubic (Catmull-Rom) resampling to exactly width × height, in the working format of the
 // input; a null image when either side is below 1 or the image is empty. Large images are
-// resampled in horizontal strips on `threads` threads (0: as many as the processor has, up
+// resampled in horizontal strips on `threads` threads (0: as many as the process may use, up
 // to 8); the strips give the pixels one thread gives, give or take one level of rounding.
 [[nodiscard]] QImage cubicResize(const QImage &image, int width, int height, int threads = 0);
 
