@@ -48,19 +48,20 @@ int resizeThreadCount(const QImage &source, int width, int height, int threads) 
 // Output rows [top, bottom) of the whole resampling: the vertical offset shifts the filter
 // so that a strip samples the source exactly where the whole image would.
 // `pixels` is the result's first byte, taken once: scanLine() on each thread would race.
-bool resizeStrip(const QImage &source, uchar *pixels, QSize size, qsizetype stride, int alphaChannel, int top,
-                 int bottom) {
+bool resizeStrip(const QImage &source, uchar *pixels, QSize size, qsizetype stride, int channels, int alphaChannel,
+                 int top, int bottom) {
   const float xScale = float(size.width()) / float(source.width());
   const float yScale = float(size.height()) / float(source.height());
   return tuvoStbResizeCubic(source.constBits(), source.width(), source.height(), int(source.bytesPerLine()),
-                            pixels + stride * top, size.width(), bottom - top, int(stride), 4, alphaChannel, xScale,
+                            pixels + stride * top, size.width(), bottom - top, int(stride), channels, alphaChannel, xScale,
                             yScale, 0.0f, float(top)) != 0;
 }
 
 }  // namespace
 
 bool isWorkingFormat(QImage::Format format) {
-  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || format == QImage::Format_RGBA8888;
+  return format == QImage::Format_RGB888 || format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_RGBA8888;
 }
 
 QImage inWorkingFormat(const QImage &image) {
@@ -92,12 +93,14 @@ QImage cubicResize(const QImage &image, int width, int height, int threads) {
   QImage out = allocateImage(width, height, source.format());
   if (out.isNull()) return {};
   // An opaque image's fourth byte is a constant: no premultiplying, it resamples to itself.
-  const int alphaChannel = source.format() == QImage::Format_RGB32 ? kResizeNoAlpha : 3;
+  const bool threeBytes = source.format() == QImage::Format_RGB888;
+  const int channels = threeBytes ? 3 : 4;
+  const int alphaChannel = threeBytes || source.format() == QImage::Format_RGB32 ? kResizeNoAlpha : 3;
   const int threadCount = resizeThreadCount(source, width, height, threads);
   uchar *pixels = out.bits();
   const qsizetype stride = out.bytesPerLine();
   if (threadCount == 1) {
-    return resizeStrip(source, pixels, out.size(), stride, alphaChannel, 0, height) ? out : QImage();
+    return resizeStrip(source, pixels, out.size(), stride, channels, alphaChannel, 0, height) ? out : QImage();
   }
   // More strips than threads, taken in turn: a thread the system holds back leaves its share
   // to the others instead of keeping them all waiting at the end.
@@ -108,7 +111,7 @@ QImage cubicResize(const QImage &image, int width, int height, int threads) {
     for (int index = next++; index < strips; index = next++) {
       const int top = int(qint64(height) * index / strips);
       const int bottom = int(qint64(height) * (index + 1) / strips);
-      if (!resizeStrip(source, pixels, QSize(width, height), stride, alphaChannel, top, bottom)) ok = false;
+      if (!resizeStrip(source, pixels, QSize(width, height), stride, channels, alphaChannel, top, bottom)) ok = false;
     }
   };
   std::vector<std::thread> workers;

@@ -4,8 +4,8 @@
 
 namespace tuvo {
 
-// Formats whose four bytes a pixel hold the alpha last in memory (RGB32's is always 255):
-// resized and scanned without a conversion.
+// Formats resized and scanned without a conversion: three bytes a pixel without alpha, or
+// four with the alpha last in memory (RGB32's is always 255).
 [[nodiscard]] bool isWorkingFormat(QImage::Format format);
 // The image in one of those formats, converted only when it is in none.
 [[nodiscard]] QImage inWorkingFormat(const QImage &image);

@@ -22,10 +22,11 @@ namespace {
 int largestDifference(const QImage &a, const QImage &b) {
   if (a.size() != b.size() || a.format() != b.format()) return -1;
   int worst = 0;
+  const int rowBytes = a.width() * a.depth() / 8;
   for (int y = 0; y < a.height(); ++y) {
     const uchar *p = a.constScanLine(y);
     const uchar *q = b.constScanLine(y);
-    for (int i = 0; i < a.width() * 4; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
+    for (int i = 0; i < rowBytes; ++i) worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
   }
   return worst;
 }
@@ -54,6 +55,8 @@ TEST(ImageResize, StripsOnSeveralThreadsGiveThePixelsOfOne) {
     int threads;
   } cases[] = {
       {"a photo reduced to the stored size", photoImage(2000, 1500), {1600, 1200}, 4},
+      {"three bytes a pixel, as JPEGs decode", photoImage(2000, 1500).convertToFormat(QImage::Format_RGB888),
+       {1600, 1200}, 4},
       {"to the preview, many source rows a row", photoImage(3200, 2400), {600, 450}, 3},
       {"enlarged, strips of uneven height", photoImage(300, 200), {640, 479}, 5},
       {"translucent pixels", translucentImage(1000, 800), {600, 480}, 4},
@@ -72,13 +75,16 @@ TEST(ImageResize, StripsOnSeveralThreadsGiveThePixelsOfOne) {
   }
 }
 
-TEST(ImageResize, AnOpaqueImageResizesAsItWouldWithAnAlphaOfFull) {
+TEST(ImageResize, AnOpaqueImageResizesAsItWouldWithAnAlphaOfFullOrInThreeBytes) {
   const QImage photo = photoImage(1200, 900);
   const QImage opaque = cubicResize(photo, 700, 525);
   const QImage viaAlpha = cubicResize(photo.convertToFormat(QImage::Format_ARGB32), 700, 525);
   ASSERT_EQ(opaque.format(), QImage::Format_RGB32);
   EXPECT_LE(largestDifference(opaque, viaAlpha.convertToFormat(QImage::Format_RGB32)), 1);
   EXPECT_TRUE(everyPixelOpaque(opaque));
+  const QImage threeBytes = cubicResize(photo.convertToFormat(QImage::Format_RGB888), 700, 525);
+  ASSERT_EQ(threeBytes.format(), QImage::Format_RGB888);
+  EXPECT_LE(largestDifference(threeBytes.convertToFormat(QImage::Format_RGB32), opaque), 1);
   EXPECT_TRUE(cubicResize(photo, 0, 10).isNull());
   EXPECT_TRUE(cubicResize(QImage(), 10, 10).isNull());
 }
@@ -93,7 +99,7 @@ QImage readByQt(const QByteArray &bytes, int denominator) {
     reader.setScaledSize(
         QSize((size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator));
   }
-  return reader.read().convertToFormat(QImage::Format_RGB32);
+  return reader.read().convertToFormat(QImage::Format_RGB888);
 }
 
 TEST(JpegReader, DecodesAsTheGeneralReaderDoesAtEveryScale) {
@@ -114,7 +120,7 @@ TEST(JpegReader, DecodesAsTheGeneralReaderDoesAtEveryScale) {
       SCOPED_TRACE(::testing::Message() << c.name << " at 1/" << denominator);
       const auto direct = decodeJpegDirect(c.jpeg, denominator, 1 << 24);
       ASSERT_TRUE(direct);
-      EXPECT_EQ(direct->format(), QImage::Format_RGB32);
+      EXPECT_EQ(direct->format(), QImage::Format_RGB888);
       const QImage general = readByQt(c.jpeg, denominator);
       EXPECT_EQ(direct->size(), general.size());
       EXPECT_LE(largestDifference(*direct, general), 1);

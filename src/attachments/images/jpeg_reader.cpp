@@ -3,7 +3,6 @@
 #include "attachments/images/image_resize.h"
 
 #include <QColorSpace>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <csetjmp>
@@ -53,13 +52,12 @@ bool readJpegInto(JpegReadState &state, const QByteArray &bytes, int denominator
   }
   state.info.scale_num = 1;
   state.info.scale_denom = unsigned(denominator);
-  // The byte order of QImage::Format_RGB32 in memory.
-  state.info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  state.info.out_color_space = JCS_RGB;  // QImage::Format_RGB888's bytes
   jpeg_calc_output_dimensions(&state.info);
-  state.image = allocateImage(int(state.info.output_width), int(state.info.output_height), QImage::Format_RGB32);
+  state.image = allocateImage(int(state.info.output_width), int(state.info.output_height), QImage::Format_RGB888);
   if (state.image.isNull()) return false;
   jpeg_start_decompress(&state.info);
-  if (state.info.output_components != 4 || int(state.info.output_width) != state.image.width() ||
+  if (state.info.output_components != 3 || int(state.info.output_width) != state.image.width() ||
       int(state.info.output_height) != state.image.height()) {
     return false;
   }
