@@ -20,7 +20,7 @@ namespace {
 constexpr qint64 kResizeStripWorkPixels = 1'000'000;
 constexpr int kResizeStripMinRows = 32;
 constexpr int kResizeMaxThreads = 8;
-constexpr int kResizeStripsPerThread = 4;
+constexpr int kResizeStripsPerThread = 2;
 constexpr int kResizeNoAlpha = -1;
 constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
 
@@ -103,7 +103,8 @@ QImage cubicResize(const QImage &image, int width, int height, int threads) {
     return resizeStrip(source, pixels, out.size(), stride, channels, alphaChannel, 0, height) ? out : QImage();
   }
   // More strips than threads, taken in turn: a thread the system holds back leaves its share
-  // to the others instead of keeping them all waiting at the end.
+  // to the others instead of keeping them all waiting at the end. Not many more: each strip
+  // sets up the whole width's filter again, which costs a few milliseconds.
   const int strips = std::max(1, std::min(threadCount * kResizeStripsPerThread, height / kResizeStripMinRows));
   std::atomic<int> next = 0;
   std::atomic<bool> ok = true;
