@@ -13,6 +13,7 @@
 #include "store/json_file_store.h"
 #include "sync/client/cloud_service_client.h"
 #include "sync/client/sync_api_client.h"
+#include "sync/client/sync_socket.h"
 #include "sync/records/record_sync.h"
 #include "sync/store/sync_state.h"
 #include "tasks/task_tracker.h"
@@ -49,7 +50,8 @@ struct SessionDevice {
     return network;
   }
 
-  SessionDevice(const QString &folder, SecureStorage &storage, const QUrl &base, Scheduler *scheduler = nullptr)
+  SessionDevice(const QString &folder, SecureStorage &storage, const QUrl &base, Scheduler *scheduler = nullptr,
+                std::function<void(sync::SyncEngineOptions &)> tuneEngine = {})
       : secure(storage, keyring), vault(secure), nam(sharedNetwork()), auth(base, &nam, std::chrono::seconds(10)) {
     file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
                                            JsonFileStoreOptions{folder, nullptr, nullptr, nullptr});
@@ -77,6 +79,7 @@ struct SessionDevice {
     o.noteDays = noteDays.get();
     o.dayTabs = dayTabs.get();
     o.scheduler = scheduler;
+    o.tuneEngine = std::move(tuneEngine);
     SyncState *state = syncState.get();
     o.syncClientFor = [this, base, state](const QString &token) {
       sync::SyncApiClientConfig config;
@@ -141,8 +144,10 @@ protected:
     MemorySecureStorage keyring;
   };
 
-  std::unique_ptr<SessionDevice> device(Slot &slot, Scheduler *scheduler = nullptr) {
-    auto d = std::make_unique<SessionDevice>(slot.dir.path(), slot.keyring, server.baseUrl(), scheduler);
+  std::unique_ptr<SessionDevice> device(Slot &slot, Scheduler *scheduler = nullptr,
+                                        std::function<void(sync::SyncEngineOptions &)> tuneEngine = {}) {
+    auto d = std::make_unique<SessionDevice>(slot.dir.path(), slot.keyring, server.baseUrl(), scheduler,
+                                             std::move(tuneEngine));
     d->restore();
     return d;
   }
@@ -401,6 +406,27 @@ TEST_F(RecordSyncTest, RecordsMadeOnOneDeviceReachTheOtherAndDeletionsComeBack) 
   runRecords(*devA, true);
   EXPECT_FALSE(devA->noteDays->dayFor(noteId).has_value());
   EXPECT_FALSE(devA->noteDays->collection().entry(noteId) && devA->noteDays->collection().entry(noteId)->dirty);
+}
+
+TEST_F(RecordSyncTest, RecordsPushedByOneDeviceArePulledByTheOtherWhenTheSocketSaysSo) {
+  const auto within = [](int ms, const std::function<bool()> &done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+  };
+  // B again, its engine on the service's socket; connected and idle, it asks for no run itself.
+  devB.reset();
+  devB = device(b, nullptr, [](sync::SyncEngineOptions &engine) {
+    // The client lives with the engine it serves.
+    sync::SyncApiClient *api = &static_cast<sync::ApiNoteSyncClient *>(engine.client)->api();
+    engine.openSocket = [api] { return api->openSocket(); };
+  });
+  ASSERT_TRUE(within(10000, [&] { return devB->controller->engine() && devB->controller->engine()->socketConnected(); }));
+  const std::optional<Tag> tag = devA->tags->createTag(u"from-a");
+  ASSERT_TRUE(tag.has_value());
+  runRecords(*devA);
+  EXPECT_TRUE(within(5000, [&] { return devB->tags->findByName(u"from-a").has_value(); }));
 }
 
 TEST_F(RecordSyncTest, DirtyRecordsGoOutInChunksOfTwoHundred) {
