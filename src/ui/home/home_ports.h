@@ -4,6 +4,7 @@
 #include "model/note.h"
 #include "model/records/folder_refusal.h"
 #include "settings/settings_enums.h"
+#include "voice/transcription/speech_consent.h"
 
 #include <QDate>
 #include <QList>
@@ -14,9 +15,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tuvo {
+
+class VoiceRecorder;
 
 // What the workspace needs to know of one note.
 // Every member has a default so that tests can name only the fields they need.
@@ -271,6 +275,8 @@ public:
 
 class HomeRecorder {
 public:
+  // The recorder the workspace starts and stops voice notes with; none: only the calls below.
+  [[nodiscard]] virtual VoiceRecorder *voiceRecorder() const { return nullptr; }
   virtual ~HomeRecorder() = default;
   // The note a running recording writes into; empty when nothing records.
   [[nodiscard]] virtual QString recordingNoteId() const = 0;
@@ -307,6 +313,11 @@ public:
   virtual ~HomeToasts() = default;
   virtual void show(HomeToast toast) = 0;
   virtual void dismiss(const QString &actionId) = 0;
+  // A toast that stays until it is changed; none: nothing is shown.
+  virtual std::unique_ptr<ProgressToast> showProgress(const QString &text) {
+    (void)text;
+    return nullptr;
+  }
 };
 
 // A question before something that cannot be taken back.

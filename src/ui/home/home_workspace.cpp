@@ -1,6 +1,7 @@
 #include "ui/home/home_workspace.h"
 
 #include "core/time/scheduler.h"
+#include "ui/home/voice_capture.h"
 #include "tasks/task_list_controller.h"
 #include "ui/palette/command_palette_entries.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -20,6 +21,7 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_intent(std::move(intent)) {
   if (m_ports.scheduler) m_startedAt = m_ports.scheduler->clock().now();
   connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
+  buildVoiceCapture();
 }
 
 HomeWorkspace::~HomeWorkspace() { *m_alive = false; }
@@ -308,7 +310,11 @@ void HomeWorkspace::handleLaunchIntent() {
   auto carryOn = [this, kind = intent.kind] {
     m_ports.editors->showNoteView();
     if (kind == LaunchIntent::Kind::dictate) {
-      if (m_ports.recorder && isLiveNote(m_activeNoteId)) m_ports.recorder->startRecording(m_activeNoteId);
+      if (m_voice) {
+        recordVoiceNote(m_activeNoteId);
+      } else if (m_ports.recorder && isLiveNote(m_activeNoteId)) {
+        m_ports.recorder->startRecording(m_activeNoteId);
+      }
       return;
     }
     if (kind != LaunchIntent::Kind::capture || !m_ports.dialogs) return;

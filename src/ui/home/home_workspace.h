@@ -31,6 +31,7 @@
 namespace tuvo {
 
 class HomeActionSettings;
+class VoiceCapture;
 class PaletteTasks;
 class TaskListController;
 class WorkspaceStorage;
@@ -341,6 +342,15 @@ public:
   // deletion waits for the toast to close.
   void deleteNotes(const QStringList &ids);
 
+  // ---- voice notes (home_workspace_voice.cpp)
+  // A start or a stop of a recording is under way; the panes' record buttons wait.
+  [[nodiscard]] bool voiceBusy() const;
+  // Starts a recording into the note (the selected one when empty), or stops the running one.
+  void recordVoiceNote(const QString &noteId = {});
+  // A pane's record button: its hook first, then the recording.
+  void recordInto(const QString &noteId, const std::function<void()> &before = {});
+  [[nodiscard]] VoiceCapture *voiceCapture() const { return m_voice.get(); }
+
   // ---- account: the sync banner, the sharing gate and the recovery nudge
   // None while notes sync, or without an account.
   [[nodiscard]] std::optional<SyncBanner> syncBanner() const;
@@ -419,6 +429,7 @@ private:
   [[nodiscard]] QStringList activeTabNotes() const;
   [[nodiscard]] QString rememberedNote() const;
   void reconcile();
+  void buildVoiceCapture();
   void afterFrame(std::function<void()> action);
   void startNewDay(const QString &previous);
   void markChanged();
@@ -495,6 +506,7 @@ private:
   TaskFilter m_taskFilter;
   std::unique_ptr<TaskListController> m_taskController;
   std::unique_ptr<PaletteTasks> m_paletteTasks;
+  std::unique_ptr<VoiceCapture> m_voice;
 };
 
 // Changes inside one rebuild reach the views as one changed().
