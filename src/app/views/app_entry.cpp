@@ -68,6 +68,9 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/store_home_ports.h"
 #include "ui/home/voice_delivery.h"
+#include "attachments/views/camera/camera_screen.h"
+#include "attachments/views/camera/platform_camera_channel.h"
+#include "attachments/views/camera/qt_camera_backend.h"
 #include "ui/home/views/day_strip_slot.h"
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
@@ -322,6 +325,7 @@ struct AppEntry::Home {
   std::unique_ptr<QtRichClipboardChannel> clipboard;
   std::unique_ptr<HomeWorkspace> workspace;
   std::unique_ptr<VoiceDelivery> voiceDelivery;
+  std::unique_ptr<QtCameraBackend> cameraBackend;
 };
 
 AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
@@ -628,6 +632,38 @@ void AppEntry::buildHome() {
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
+  h.dialogs->setCameraOpener([this](QWidget *window, const CameraRequest &request, std::function<void(QStringList)> done) {
+    if (!m_home) {
+      done({});
+      return;
+    }
+    if (!m_home->cameraBackend) {
+      const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                 .filePath(QStringLiteral("tuvo-camera"));
+      QDir().mkpath(folder);
+      m_home->cameraBackend = std::make_unique<QtCameraBackend>(folder);
+    }
+    CameraSessionInputs inputs;
+    inputs.maxVideoBytes = request.maxBytes;
+    inputs.startInVideo = request.startInVideo;
+    inputs.onModeChanged = [setVideo = request.setVideo](bool video) {
+      if (setVideo) (void)setVideo(video);
+    };
+    inputs.channel = platformCameraChannel(*m_channels);
+    CameraScreen *screen = CameraScreen::open(window, std::move(inputs), *m_home->cameraBackend);
+    if (!screen) {
+      done({});
+      return;
+    }
+    // Exactly one answer, also when the screen goes without finishing.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(screen, &CameraScreen::finished, screen, [done, answered](const QStringList &files) {
+      if (!std::exchange(*answered, true)) done(files);
+    });
+    QObject::connect(screen, &QObject::destroyed, [done, answered] {
+      if (!std::exchange(*answered, true)) done({});
+    });
+  });
   ports.dialogs = h.dialogs.get();
   h.actions = std::make_unique<AppSettingsHomeActions>(
       *m_settings, [this](const QString &action) { return m_shortcuts->labelFor(action); });

@@ -4,6 +4,7 @@
 #include "model/note.h"
 #include "model/records/folder_refusal.h"
 #include "settings/settings_enums.h"
+#include "ui/home/note_pickers.h"
 #include "voice/transcription/speech_consent.h"
 
 #include <QDate>
@@ -257,6 +258,9 @@ public:
 class HomeSettings {
 public:
   virtual ~HomeSettings() = default;
+  // "cameraVideo.v1": the camera opens in video mode.
+  [[nodiscard]] virtual bool cameraVideo() const { return false; }
+  virtual void setCameraVideo(bool video) { (void)video; }
   [[nodiscard]] virtual QString defaultNote() const = 0;
   [[nodiscard]] virtual QString selectedNote() const = 0;
   [[nodiscard]] virtual bool readyToTypeOnOpen() const = 0;
@@ -346,6 +350,21 @@ public:
   virtual ~HomeDialogs() = default;
   // Calls back with the chosen files (empty when cancelled).
   virtual void pickFiles(std::function<void(QStringList)> done) = 0;
+  // A chooser for several files of the kind; files without a filter. Calls back once, with
+  // the files (none when cancelled) or the reason it failed.
+  virtual void pick(NotePicker kind, std::function<void(PickResult)> done) {
+    if (kind != NotePicker::files) {
+      done({});
+      return;
+    }
+    pickFiles([done = std::move(done)](QStringList files) { done({std::move(files), std::nullopt}); });
+  }
+  // The camera page over the window; calls back with the captured files, none when it closed
+  // without any. Without a camera page nothing is captured.
+  virtual void openCamera(const CameraRequest &request, std::function<void(QStringList)> done) {
+    (void)request;
+    done({});
+  }
   // The day picker; calls back with the chosen day, or none when closed without a choice.
   virtual void pickDay(QDate initial, QDate today, std::function<void(std::optional<QDate>)> done) {
     (void)initial;

@@ -320,9 +320,9 @@ void HomeWorkspace::handleLaunchIntent() {
     if (kind != LaunchIntent::Kind::capture || !m_ports.dialogs) return;
     const QString target = m_activeNoteId;
     const std::optional<HomeNote> note = m_ports.library->note(target);
-    if (!note || note->trashed || note->readOnly) return;
+    if (!note || note->trashed || note->readOnly || !isEditable(target)) return;
     const std::shared_ptr<bool> alive = m_alive;
-    m_ports.dialogs->pickFiles([this, alive, target](const QStringList &files) {
+    openCamera(target, [this, alive, target](const QStringList &files) {
       if (!*alive || !m_onScreen || files.isEmpty() || m_activeNoteId != target) return;
       const std::optional<HomeNote> still = m_ports.library->note(target);
       if (!still || still->trashed || still->readOnly) return;
