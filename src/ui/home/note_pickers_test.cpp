@@ -2,12 +2,20 @@
 
 #include "testing/home/home_fixture.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+QStringList *g_pickerLog = nullptr;
+
+void keepPickerLog(QtMsgType, const QMessageLogContext &, const QString &message) {
+  if (g_pickerLog) g_pickerLog->append(message);
+}
 
 TEST(NotePickers, TypeGroups) {
   EXPECT_FALSE(pickerTypeGroup(NotePicker::files));
@@ -51,8 +59,14 @@ TEST_F(NotePickersHome, TheHiddenHoldLastsThePickerAndIsReleasedOnFailure) {
 
   // A failing chooser chooses nothing and lets go of the hold.
   showHidden();
-  home->pickForNote(NotePicker::videos, "h", [&chosen](QStringList files) { chosen = files; });
-  std::exchange(dialogs.pendingPick, nullptr)({{u"/tmp/b.mp4"_s}, u"portal gone"_s});
+  home->pickForNote(NotePicker::images, "h", [&chosen](QStringList files) { chosen = files; });
+  QStringList log;
+  g_pickerLog = &log;
+  const QtMessageHandler previous = qInstallMessageHandler(keepPickerLog);
+  std::exchange(dialogs.pendingPick, nullptr)({{u"/tmp/b.png"_s}, u"portal gone"_s});
+  qInstallMessageHandler(previous);
+  g_pickerLog = nullptr;
+  EXPECT_EQ(log, QStringList{u"VeveRized: image picker failed: portal gone"_s});
   EXPECT_TRUE(chosen.isEmpty());
   home->onLifecycleChanged(false);
   EXPECT_EQ(home->collection(), NotesShow::all);
