@@ -72,6 +72,29 @@ void BM_TaskListAfterOneChange(benchmark::State &state) {
 }
 BENCHMARK(BM_TaskListAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The same while the screens still hold the last list, and with a task added, which moves
+// items rather than replacing them in place.
+void BM_TaskListAfterOneChangeWhileShown(benchmark::State &state) {
+  const bool addTask = state.range(0) != 0;
+  ListFixture f(5000);
+  tuvo::TaskList shown = f.controller->taskList();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const tuvo::Note note = f.notes->notes()[round % 100];
+    f.notes->updateContentFromEditor(note->id, note->body + (addTask ? u"\n☐ one more"_s : u"!"_s), {});
+    QCoro::waitFor(f.tracker->refresh());
+    const int before = f.controller->noteBuilds();
+    ++round;
+    state.ResumeTiming();
+    shown = f.controller->taskList();
+    state.PauseTiming();
+    if (f.controller->noteBuilds() != before + 1) state.SkipWithError("more than one note built again");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TaskListAfterOneChangeWhileShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 void BM_UpNextView500(benchmark::State &state) {
   ListFixture f(125);
   if (f.controller->visibleItems().size() != 500) state.SkipWithError("wrong number of tasks");

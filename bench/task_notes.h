@@ -5,7 +5,9 @@
 #include "model/note.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFuture>
+#include <QFutureWatcher>
 
 namespace bench {
 
@@ -33,9 +35,17 @@ inline QList<tuvo::Note> makeTaskNotes(int count, bool someDone) {
   return notes;
 }
 
+// Sleeps in the event loop rather than polling it, so that the wait takes no processor
+// from the threads it waits for.
 template <typename T>
 void waitUntilFinished(const QFuture<T> &future) {
-  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  if (!future.isFinished()) {
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) loop.exec();
+  }
   QCoreApplication::processEvents();
 }
 

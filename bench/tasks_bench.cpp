@@ -11,11 +11,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,12 +48,27 @@ struct Fixture {
 };
 
 void BM_FirstPass(benchmark::State &state) {
+  // Where the time goes: the pass itself, the writing of the documents, and the pages the
+  // pass first touched (each a fault, which costs much in a virtual machine).
+  double passMs = 0;
+  double writeMs = 0;
+  double passFaults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto f = std::make_unique<Fixture>();
     state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     bench::waitUntilFinished(f->tracker->ready());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    passFaults += double(after.ru_minflt - before.ru_minflt);
+    passMs += double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
     bench::waitUntilFinished(f->tracker->docs()->flush());
+    writeMs += double(clock.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     if (f->tracker->store().size() != kNotes * 3) state.SkipWithError("wrong number of tasks");
     if (QDir(f->dir.path() + u"/tuvo-docs"_s).entryList({u"*.json"_s}, QDir::Files).size() != kNotes)
@@ -59,6 +77,9 @@ void BM_FirstPass(benchmark::State &state) {
     f.reset();           // removing the folder is not part of the pass
     state.ResumeTiming();
   }
+  state.counters["pass_ms"] = benchmark::Counter(passMs, benchmark::Counter::kAvgIterations);
+  state.counters["write_ms"] = benchmark::Counter(writeMs, benchmark::Counter::kAvgIterations);
+  state.counters["pass_faults"] = benchmark::Counter(passFaults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,7 +5,9 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -52,6 +54,13 @@ public:
   [[nodiscard]] PanelMiss miss() const { return m_miss; }
   [[nodiscard]] int showCount() const { return m_showCount; }
 
+  // The panel's two drafts (0: Notes, 1: Tasks): they outlive the content of one showing.
+  [[nodiscard]] const QString &text(int which) const { return m_texts.at(std::size_t(which)); }
+  void setText(int which, const QString &text) { m_texts.at(std::size_t(which)) = text; }
+  // The note the Tasks tab adds to, as the person picked it.
+  [[nodiscard]] const std::optional<QString> &taskNoteId() const { return m_taskNoteId; }
+  void setTaskNoteId(std::optional<QString> id) { m_taskNoteId = std::move(id); }
+
 private:
   void revealStep();
   void finishReveal(bool ok);
@@ -67,6 +76,8 @@ private:
   int m_failures = 0;
   int m_framesWaited = 0;
   PanelMiss m_miss = PanelMiss::noView;
+  std::array<QString, 2> m_texts;
+  std::optional<QString> m_taskNoteId;
   std::shared_ptr<QPromise<bool>> m_revealing;
   TimerHandle m_limit;
 };

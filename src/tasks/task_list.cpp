@@ -27,11 +27,6 @@ bool sameTaskEntry(const TaskEntry &a, const TaskEntry &b) {
 
 }  // namespace
 
-std::optional<QDateTime> TaskItem::doneDay() const {
-  if (!entry.doneAt.v) return std::nullopt;
-  return QDateTime::fromMSecsSinceEpoch(*entry.doneAt.v);
-}
-
 bool compareOpenItems(const TaskItem &a, const TaskItem &b) {
   const qint64 ta = orderTime(a.entry);
   const qint64 tb = orderTime(b.entry);
@@ -42,9 +37,9 @@ bool compareOpenItems(const TaskItem &a, const TaskItem &b) {
   return a.entry.id < b.entry.id;
 }
 
-QList<TaskItem> TaskList::openItemsOfNote(const std::optional<QString> &noteId) const {
+TaskItems TaskList::openItemsOfNote(const std::optional<QString> &noteId) const {
   if (!noteId) return open;
-  QList<TaskItem> result;
+  TaskItems result;
   for (const TaskItem &item : open)
     if (item.note->id == *noteId) result.append(item);
   return result;
@@ -232,12 +227,11 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskE
         (e.doNow.at == winner->entry.doNow.at && e.id > winner->entry.id))
       winner = item;
   }
-  list.open.reserve(qsizetype(open.size()));
   for (const TaskItem *item : open) {
-    list.open.append(*item);
-    if (item != winner && item->entry.doNow.v) list.open.last().doNowOverruled = true;
+    TaskItem copy = *item;
+    copy.doNowOverruled = item != winner && item->entry.doNow.v;
+    list.open.append(std::move(copy));
   }
-  list.done.reserve(qsizetype(done.size()));
   for (const TaskItem *item : done) list.done.append(*item);
 
   if (cache) {
@@ -256,59 +250,36 @@ bool doneBefore(const TaskItem &a, const TaskItem &b) {
   return compareOpenItems(a, b);
 }
 
-// The kept list without the items of the replaced notes, with the added items merged in.
-QList<TaskItem> mergedTaskItems(QList<TaskItem> &&kept, const std::vector<Note> &replaced,
-                                std::vector<const TaskItem *> added, bool (*before)(const TaskItem &, const TaskItem &)) {
-  std::sort(added.begin(), added.end(), [before](const TaskItem *a, const TaskItem *b) { return before(*a, *b); });
-  const bool own = kept.isDetached();
-  // Where the replaced notes' items sit.
-  std::vector<qsizetype> places;
-  for (qsizetype i = 0; i < kept.size(); ++i) {
-    const TaskItem &item = std::as_const(kept)[i];
-    for (const Note &note : replaced) {
-      if (item.note.isSameObject(note)) {
-        places.push_back(i);
-        break;
-      }
-    }
+using TaskOrder = bool (*)(const TaskItem &, const TaskItem &);
+
+bool isSameTaskItem(const TaskItem &a, const TaskItem &b) {
+  return a.entry.id == b.entry.id && a.note.isSameObject(b.note);
+}
+
+// Where the item sits in the sorted list, -1 when it is not there. The order is total, so a
+// search finds it; the walk is for a list that was not sorted by this order.
+qsizetype placeOfTaskItem(const TaskItems &items, const TaskItem &item, TaskOrder before) {
+  const qsizetype at = std::lower_bound(items.begin(), items.end(), item, before) - items.begin();
+  if (at < items.size() && isSameTaskItem(items[at], item)) return at;
+  const auto found = std::find_if(items.begin(), items.end(), [&](const TaskItem &x) { return isSameTaskItem(x, item); });
+  return found == items.end() ? -1 : found - items.begin();
+}
+
+// The last list without the old items of the changed notes and with their new ones, each put
+// in its place: only the blocks that hold them are copied.
+TaskItems mergedTaskItems(TaskItems items, const std::vector<const TaskItem *> &leaving,
+                          const std::vector<const TaskItem *> &coming, TaskOrder before) {
+  for (const TaskItem *item : leaving) {
+    const qsizetype at = placeOfTaskItem(items, *item, before);
+    if (at >= 0) items.removeAt(at);
   }
-  // As many new items as old ones that fit into their places (an edit that kept the order):
-  // they are put there, and the rest of the list stays as it is.
-  if (own && places.size() == added.size()) {
-    bool fits = true;
-    for (std::size_t k = 0; fits && k < places.size(); ++k) {
-      const qsizetype at = places[k];
-      const TaskItem &item = *added[k];
-      if (at > 0) {
-        const TaskItem &previous = k > 0 && places[k - 1] == at - 1 ? *added[k - 1] : std::as_const(kept)[at - 1];
-        fits = before(previous, item);
-      }
-      if (fits && at + 1 < kept.size()) {
-        const TaskItem &next = k + 1 < places.size() && places[k + 1] == at + 1 ? *added[k + 1] : std::as_const(kept)[at + 1];
-        fits = before(item, next);
-      }
-    }
-    if (fits) {
-      for (std::size_t k = 0; k < places.size(); ++k) kept[places[k]] = *added[k];
-      return std::move(kept);
-    }
-  }
-  QList<TaskItem> out;
-  out.reserve(kept.size() + qsizetype(added.size()));
-  auto next = added.begin();
-  for (const TaskItem &item : std::as_const(kept)) {
-    bool gone = false;
-    for (const Note &note : replaced) gone = gone || item.note.isSameObject(note);
-    if (gone) continue;
-    while (next != added.end() && before(**next, item)) out.append(**next++);
-    // The kept list is this build's alone: its items move rather than copy.
-    if (own)
-      out.append(std::move(const_cast<TaskItem &>(item)));
-    else
-      out.append(item);
-  }
-  for (; next != added.end(); ++next) out.append(**next);
-  return out;
+  for (const TaskItem *item : coming)
+    items.insert(std::upper_bound(items.begin(), items.end(), *item, before) - items.begin(), *item);
+  return items;
+}
+
+bool holdsDoNow(const NoteTaskItems &items) {
+  return std::any_of(items.open.begin(), items.open.end(), [](const TaskItem &item) { return item.entry.doNow.v; });
 }
 
 }  // namespace
@@ -331,8 +302,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
   QSet<QString> unseen = only.value_or(QSet<QString>());
 
   TaskList list;
-  std::vector<Note> replaced;  // the kept note objects whose items leave the kept list
-  std::vector<const NoteTaskItems *> rebuilt;
+  std::vector<NoteTaskItems> left;  // the cached results whose items leave the last list
   std::vector<QString> builtIds;
   const auto considerTasksNote = [&list](const Note &note) {
     if (note.isTasksNote() && (!list.tasksNote || note->createdAt < (*list.tasksNote)->createdAt)) list.tasksNote = note;
@@ -373,7 +343,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
       if (only) {
         const auto gone = cache.byNote.find(note->id);
         if (gone != cache.byNote.end()) {
-          replaced.push_back(gone->second.note);
+          left.push_back(std::move(gone->second));
           cache.byNote.erase(gone);
         }
       }
@@ -397,7 +367,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
         kept.mark = mark;
         continue;
       }
-      replaced.push_back(kept.note);
+      left.push_back(std::move(kept));
     }
 
     QList<const TaskEntry *> own = entries.noteEntries(note->id);
@@ -422,7 +392,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
   for (const QString &id : std::as_const(unseen)) {
     const auto gone = cache.byNote.find(id);
     if (gone == cache.byNote.end()) continue;
-    replaced.push_back(gone->second.note);
+    left.push_back(std::move(gone->second));
     cache.byNote.erase(gone);
   }
   for (auto it = cache.byNote.begin(); !only && it != cache.byNote.end();) {
@@ -430,47 +400,73 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
       ++it;
       continue;
     }
-    replaced.push_back(it->second.note);
+    left.push_back(std::move(it->second));
     it = cache.byNote.erase(it);
   }
-  for (const QString &id : builtIds) rebuilt.push_back(&cache.byNote.at(id));
 
-  const bool merge = cache.last && replaced.size() + rebuilt.size() <= kMergeAtMost;
+  const bool merge = cache.last && left.size() + builtIds.size() <= kMergeAtMost;
   if (merge) {
-    std::vector<const TaskItem *> open;
-    std::vector<const TaskItem *> done;
-    for (const NoteTaskItems *items : rebuilt) {
-      for (const TaskItem &item : items->open) open.push_back(&item);
-      for (const TaskItem &item : items->done) done.push_back(&item);
+    std::vector<const TaskItem *> leavingOpen;
+    std::vector<const TaskItem *> leavingDone;
+    for (const NoteTaskItems &items : left) {
+      cache.doNowNotes.remove(items.note->id);
+      for (const TaskItem &item : items.open) leavingOpen.push_back(&item);
+      for (const TaskItem &item : items.done) leavingDone.push_back(&item);
     }
-    list.open = mergedTaskItems(std::move(cache.last->open), replaced, std::move(open), compareOpenItems);
-    list.done = mergedTaskItems(std::move(cache.last->done), replaced, std::move(done), doneBefore);
+    std::vector<const TaskItem *> comingOpen;
+    std::vector<const TaskItem *> comingDone;
+    for (const QString &id : builtIds) {
+      const NoteTaskItems &items = cache.byNote.at(id);
+      if (holdsDoNow(items)) cache.doNowNotes.insert(id);
+      for (const TaskItem &item : items.open) comingOpen.push_back(&item);
+      for (const TaskItem &item : items.done) comingDone.push_back(&item);
+    }
+    list.open = mergedTaskItems(cache.last->open, leavingOpen, comingOpen, compareOpenItems);
+    list.done = mergedTaskItems(cache.last->done, leavingDone, comingDone, doneBefore);
+
+    // Do now: only the candidates' items can be the winner or overruled.
+    std::vector<const TaskItem *> candidates;
+    for (const QString &id : std::as_const(cache.doNowNotes)) {
+      const auto items = cache.byNote.find(id);
+      if (items == cache.byNote.end()) continue;
+      for (const TaskItem &item : items->second.open)
+        if (item.entry.doNow.v) candidates.push_back(&item);
+    }
+    const TaskItem *winner = nullptr;
+    for (const TaskItem *item : candidates) {
+      const TaskEntry &e = item->entry;
+      if (!winner || e.doNow.at > winner->entry.doNow.at || (e.doNow.at == winner->entry.doNow.at && e.id > winner->entry.id))
+        winner = item;
+    }
+    for (const TaskItem *item : candidates) {
+      const qsizetype at = placeOfTaskItem(list.open, *item, compareOpenItems);
+      const bool overruled = item != winner;
+      if (at >= 0 && list.open[at].doNowOverruled != overruled) list.open.changeAt(at).doNowOverruled = overruled;
+    }
   } else {
     std::vector<const TaskItem *> open;
     std::vector<const TaskItem *> done;
+    cache.doNowNotes.clear();
     for (const auto &[id, items] : cache.byNote) {
+      if (holdsDoNow(items)) cache.doNowNotes.insert(id);
       for (const TaskItem &item : items.open) open.push_back(&item);
       for (const TaskItem &item : items.done) done.push_back(&item);
     }
     std::sort(open.begin(), open.end(), [](const TaskItem *a, const TaskItem *b) { return compareOpenItems(*a, *b); });
     std::sort(done.begin(), done.end(), [](const TaskItem *a, const TaskItem *b) { return doneBefore(*a, *b); });
-    list.open.reserve(qsizetype(open.size()));
-    for (const TaskItem *item : open) list.open.append(*item);
-    list.done.reserve(qsizetype(done.size()));
+    const TaskItem *winner = nullptr;
+    for (const TaskItem *item : open) {
+      const TaskEntry &e = item->entry;
+      if (!e.doNow.v) continue;
+      if (!winner || e.doNow.at > winner->entry.doNow.at || (e.doNow.at == winner->entry.doNow.at && e.id > winner->entry.id))
+        winner = item;
+    }
+    for (const TaskItem *item : open) {
+      TaskItem copy = *item;
+      copy.doNowOverruled = item->entry.doNow.v && item != winner;
+      list.open.append(std::move(copy));
+    }
     for (const TaskItem *item : done) list.done.append(*item);
-  }
-
-  const TaskItem *winner = nullptr;
-  for (const TaskItem &item : std::as_const(list.open)) {
-    const TaskEntry &e = item.entry;
-    if (!e.doNow.v) continue;
-    if (!winner || e.doNow.at > winner->entry.doNow.at || (e.doNow.at == winner->entry.doNow.at && e.id > winner->entry.id))
-      winner = &item;
-  }
-  for (qsizetype i = 0; i < list.open.size(); ++i) {
-    const TaskItem &item = std::as_const(list.open)[i];
-    const bool overruled = item.entry.doNow.v && &item != winner;
-    if (item.doNowOverruled != overruled) list.open[i].doNowOverruled = overruled;
   }
 
   cache.last = std::make_shared<TaskList>(list);

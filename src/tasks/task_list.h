@@ -1,8 +1,6 @@
 #pragma once
 
-#include "editor/markdown/lines/task_lines.h"
-#include "model/note.h"
-#include "tasks/task_entry.h"
+#include "tasks/task_items.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,24 +17,6 @@ namespace tuvo {
 
 class DocRecord;
 class NoteDoc;
-
-// One task as the screens show it: its entry, the note line that holds it and its steps.
-struct TaskItem {
-  TaskEntry entry;
-  Note note;
-  QString text;  // the line's words, trimmed
-  ChecklistLine line;
-  std::optional<TaskLineDetails> details;
-  bool doNowOverruled = false;
-  int doneSteps = 0;
-  int steps = 1;
-
-  [[nodiscard]] const QString &id() const { return entry.id; }
-  [[nodiscard]] bool isDoNow() const { return entry.doNow.v && !doNowOverruled; }
-  [[nodiscard]] bool isPicked() const { return entry.dot.v; }
-  // The done time in local time, none while open.
-  [[nodiscard]] std::optional<QDateTime> doneDay() const;
-};
 
 // When the entry joined the open order: put back at the end, else first added.
 [[nodiscard]] inline qint64 orderTime(const TaskEntry &entry) {
@@ -94,6 +74,9 @@ struct TaskItemCache {
   std::optional<QSet<QString>> changedNotes;
   // The last list of the build from entry counts, whose unchanged items the next one keeps.
   std::shared_ptr<TaskList> last;
+  // The notes with an open item whose entry holds Do now when they were built: the candidates
+  // of the Do now winner, which a build from the last list looks at alone.
+  QSet<QString> doNowNotes;
   qint64 lastRecordsGeneration = -1;
   qint64 lastEntriesRevision = -1;
   qint64 builds = 0;
@@ -109,11 +92,11 @@ struct TaskEntrySource {
 // The read model of all tasks, built fresh after every change.
 class TaskList {
 public:
-  QList<TaskItem> open;
-  QList<TaskItem> done;  // latest done first
+  TaskItems open;
+  TaskItems done;  // latest done first
   std::optional<Note> tasksNote;
 
-  [[nodiscard]] QList<TaskItem> openItemsOfNote(const std::optional<QString> &noteId) const;
+  [[nodiscard]] TaskItems openItemsOfNote(const std::optional<QString> &noteId) const;
   [[nodiscard]] std::optional<TaskItem> itemById(const QString &taskId) const;
   [[nodiscard]] bool isInTasksNote(const TaskItem &item) const;
   [[nodiscard]] int doneCountSince(const QDateTime &time, const std::optional<QString> &noteId) const;

@@ -134,8 +134,8 @@ NoteDoc *TaskListController::documentOf(const QString &noteId) const {
   return record ? &record->document() : nullptr;
 }
 
-QList<TaskItem> TaskListController::visibleItems(const std::optional<QString> &noteId) {
-  QList<TaskItem> items = taskList().openItemsOfNote(noteId);
+TaskItems TaskListController::visibleItems(const std::optional<QString> &noteId) {
+  TaskItems items = taskList().openItemsOfNote(noteId);
   if (m_isWaiting) items.removeIf([this](const TaskItem &item) { return m_isWaiting(item); });
   return items;
 }
@@ -284,7 +284,8 @@ QCoro::Task<std::optional<TaskListController::UndoAction>> TaskListController::r
     co_await before->refresh();
     TaskListController *after = self.data();
     if (!after || after->m_disposed || !remembered) co_return;
-    for (const TaskItem &restored : QList<TaskItem>(after->taskList().open)) {
+    const TaskItems open = after->taskList().open;  // kept while the store changes
+    for (const TaskItem &restored : open) {
       if (restored.note->id != noteId || restored.entry.addedAt < t || restored.entry.words.v != remembered->words.v)
         continue;
       after->m_tracker.store().put(remembered->rebind(restored.entry.anchor, restored.id(), restored.entry.words));
@@ -298,7 +299,7 @@ void TaskListController::updateEntry(const TaskItem &item, const std::function<T
   if (stored) m_tracker.store().put(change(*stored));
 }
 
-void TaskListController::clearTaskPicks(const QList<TaskItem> &items) {
+void TaskListController::clearTaskPicks(const TaskItems &items) {
   const qint64 n = nowMillis();
   for (const TaskItem &item : items) {
     if (!item.entry.dot.v && !item.isDoNow()) continue;
@@ -327,7 +328,7 @@ QDateTime TaskListController::today() const {
 
 UpNextView TaskListController::upNextView(const std::optional<QString> &noteId) {
   const QDateTime now = localNow();
-  const QList<TaskItem> items = visibleItems(noteId);
+  const TaskItems items = visibleItems(noteId);
   const bool offer = now.time().hour() >= kEndOfDayHour && m_endOfDayHandledDay != now.date() &&
                      taskList().doneCountSince(today(), noteId) > 0;
   return computeUpNext(items, offer, m_scanAfter, m_newSince);
@@ -343,7 +344,7 @@ void TaskListController::makeDoNow(const TaskItem &item) {
   resetPickState();
   saveChosenOver(m_tracker, ChosenOver{item.id(), maxOrderTime()});
   const qint64 n = nowMillis();
-  const QList<TaskItem> open = taskList().open;
+  const TaskItems open = taskList().open;
   for (const TaskItem &other : open) {
     if (!other.entry.doNow.v || other.id() == item.id()) continue;
     if (std::optional<TaskEntry> stored = m_tracker.store().entryById(other.id())) {
@@ -400,7 +401,7 @@ QCoro::Task<void> TaskListController::completeTask(TaskItem item, std::optional<
 }
 
 void TaskListController::continueAfterDone(const std::optional<QString> &noteId) {
-  const QList<TaskItem> items = visibleItems(noteId);
+  const TaskItems items = visibleItems(noteId);
   const bool anyPicked =
       std::any_of(items.begin(), items.end(), [](const TaskItem &i) { return i.isPicked() || i.isDoNow(); });
   if (anyPicked) {

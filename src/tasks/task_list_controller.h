@@ -54,7 +54,7 @@ public:
   [[nodiscard]] qint64 nowMillis() const { return m_clock.now().toMillis(); }
   [[nodiscard]] const TaskList &taskList();
   [[nodiscard]] NoteDoc *documentOf(const QString &noteId) const;
-  [[nodiscard]] QList<TaskItem> visibleItems(const std::optional<QString> &noteId = std::nullopt);
+  [[nodiscard]] TaskItems visibleItems(const std::optional<QString> &noteId = std::nullopt);
   void setIsWaiting(std::function<bool(const TaskItem &)> isWaiting) { m_isWaiting = std::move(isWaiting); }
   [[nodiscard]] bool canEditNote(const Note &note) const { return m_canEditNote && m_canEditNote(note); }
   [[nodiscard]] TaskTracker &tracker() { return m_tracker; }
@@ -69,7 +69,7 @@ public:
   QCoro::Task<std::optional<UndoAction>> removeTask(TaskItem item);
   void updateEntry(const TaskItem &item, const std::function<TaskEntry(const TaskEntry &)> &change);
   void chooseAgain(const std::optional<QString> &noteId = std::nullopt);
-  void clearTaskPicks(const QList<TaskItem> &items);
+  void clearTaskPicks(const TaskItems &items);
 
   // Up next.
   [[nodiscard]] UpNextView upNextView(const std::optional<QString> &noteId = std::nullopt);

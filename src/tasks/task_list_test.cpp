@@ -200,6 +200,8 @@ TEST_F(TaskListTest, KeptListEqualsAFreshBuild) {
          change(u"a3"_s, [](TaskEntryChanges &c) { c.doNow = StampedValue<bool>{true, 6}; });
        }},
       {"dismissed", [&] { change(u"c2"_s, [](TaskEntryChanges &c) { c.dismissed = StampedValue<bool>{true, 7}; }); }},
+      // The winner's note changes alone: the unchanged note's item is overruled no more.
+      {"do now given up", [&] { change(u"a3"_s, [](TaskEntryChanges &c) { c.doNow = StampedValue<bool>{false, 8}; }); }},
       {"reworded in place", [&] { edit(0, u"N0\n☐ c0 now\n☐ a0\n☐ b0"_s); }},
       {"retitled Tasks", [&] { edit(2, u"Tasks\n☐ a2\n☐ c2"_s); }},
       {"a second tasks note", [&] { made << makeNote(u"Tasks\n☐ t"_s); }},
@@ -215,8 +217,12 @@ TEST_F(TaskListTest, KeptListEqualsAFreshBuild) {
   };
   for (const auto &[what, step] : steps) {
     clock.advance(std::chrono::seconds(1));
+    // A screen still holds the last list: the next build shares its items, never changes them.
+    const TaskList held = controller->taskList();
+    const QStringList heldShape = shape(held);
     step();
     EXPECT_EQ(shape(controller->taskList()), shape(fresh())) << what;
+    EXPECT_EQ(shape(held), heldShape) << what;
   }
 }
 

@@ -94,7 +94,7 @@ void TaskStore::save() {
       const QString &id = slot.entry.id;
       json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
       if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
-      item.insert(u"payload"_s, slot.entry.toJson());
+      item.insert(u"payload"_s, slot.payload);
       slot.saved.emplace(std::move(item));
     }
     return *slot.saved;
@@ -185,7 +185,7 @@ void TaskStore::setEntry(const TaskEntry &entry) {
     Slot &slot = m_entries.try_emplace(entry.id).first->second;
     slot.seq = seq;
     slot.entry = entry;
-    slot.text = entry.jsonText();
+    slot.payload = entry.toJson();
     m_order.emplace(seq, &slot);
     markListStale();
   } else {
@@ -195,7 +195,7 @@ void TaskStore::setEntry(const TaskEntry &entry) {
       noteEntriesChanged(slot.entry.noteId);
     }
     slot.entry = entry;
-    slot.text = entry.jsonText();
+    slot.payload = entry.toJson();
     forgetSaved(slot);
   }
   m_byNote[entry.noteId].insert(entry.id);
@@ -415,7 +415,7 @@ bool TaskStore::applyDocument(const QString &noteId, NoteDoc &doc, const std::fu
         entry.doneAt = {line.checked ? std::optional<qint64>(now) : std::nullopt, now};
       if (hashes[i] != entry.words.v) entry.words = {hashes[i], now};
       const auto live = m_entries.find(entry.id);
-      if (live == m_entries.end() || live->second.text != entry.jsonText()) {
+      if (live == m_entries.end() || json::encode(live->second.payload) != entry.jsonText()) {
         stageEntry(entry);
         changed = true;
       }

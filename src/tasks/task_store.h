@@ -103,7 +103,7 @@ private:
   struct Slot {
     qint64 seq = 0;
     TaskEntry entry;
-    QString text;  // the entry's JSON text, kept for comparisons
+    json::Object payload;  // the entry's JSON, shared with its saved item; its text compares entries
     std::optional<json::Value> saved;  // its item of "tasks.v1", none until saved again after a change
     qsizetype index = 0;                // its place in the saved list while that list is current
   };

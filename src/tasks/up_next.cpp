@@ -4,7 +4,7 @@
 
 namespace tuvo {
 
-UpNextView computeUpNext(const QList<TaskItem> &items, bool offer, const std::optional<TaskItem> &scanAfter,
+UpNextView computeUpNext(const TaskItems &items, bool offer, const std::optional<TaskItem> &scanAfter,
                          std::optional<qint64> newSince) {
   UpNextView view{UpNextEmpty{}, {}, {}};
   if (items.isEmpty()) return view;

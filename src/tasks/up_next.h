@@ -36,7 +36,7 @@ struct UpNextView {
 };
 
 // items in the open order; scanAfter the last answered challenger; newSince in ms.
-[[nodiscard]] UpNextView computeUpNext(const QList<TaskItem> &items, bool offer,
+[[nodiscard]] UpNextView computeUpNext(const TaskItems &items, bool offer,
                                        const std::optional<TaskItem> &scanAfter, std::optional<qint64> newSince);
 
 }  // namespace tuvo

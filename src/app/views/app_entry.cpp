@@ -20,6 +20,7 @@
 #include "platform/desktop/system_hotkeys.h"
 #include "platform/desktop/tray_icon.h"
 #include "platform/desktop/views/qt_panel_host.h"
+#include "ui/menubar/views/menu_bar_panel.h"
 #include "platform/desktop/views/qt_tray_host.h"
 #include "app/home_wiring.h"
 #include "app/image_cache.h"
@@ -357,6 +358,7 @@ AppEntry::~AppEntry() {
   }
   m_window.reset();
   m_home.reset();
+  if (m_panelTasks) m_panelTasks->dispose();
   m_transferParts.reset();
   m_root.reset();
 }
@@ -528,8 +530,8 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setIsWayland(m_isWayland);
     m_trayHost = std::make_unique<QtTrayHost>();
     m_shell->setTrayHost(m_trayHost.get(), trayIconPath(QCoreApplication::applicationDirPath(), AutostartEntry().isInContainer()));
-    // The panel's content comes with the menu-bar panel; until then the panel is unsupported.
     m_panelHost = std::make_unique<QtPanelHost>(m_isWayland);
+    m_panelHost->setContent([this](QWidget &window) { buildMenuBarPanel(window); });
     m_panel = std::make_unique<MenuBarPanelChannel>(
         *m_panelHost, m_options.scheduler ? *m_options.scheduler : QtScheduler::instance());
     m_panelHost->setChannel(m_panel.get());
@@ -815,6 +817,13 @@ void AppEntry::buildHome() {
   sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
   sidebar.textScale = [this] { return m_shellView ? m_shellView->textScale() : 1.0; };
   sidebar.foldersPresent = [this] { return bool(m_folders); };
+  sidebar.folderNamesOf = [this](const QString &noteId) {
+    QStringList names;
+    if (m_folders) {
+      for (const FolderNode &folder : folderPathOf(*m_folders, noteId)) names << folder.name;
+    }
+    return names;
+  };
   sidebar.settingsChanged = m_settings.get();
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
@@ -939,6 +948,59 @@ void AppEntry::buildHome() {
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);
   tellKeptAside();
+}
+
+void AppEntry::buildMenuBarPanel(QWidget &window) {
+  Scheduler &scheduler = m_options.scheduler ? *m_options.scheduler : QtScheduler::instance();
+  const auto canEdit = [this](const Note &note) {
+    return m_home && m_home->workspace && m_home->workspace->canEdit(note->id);
+  };
+  if (!m_panelTasks && m_tasks && m_notes)
+    m_panelTasks = std::make_unique<TaskListController>(canEdit, *m_tasks, *m_notes, scheduler.clock());
+  // Every panel action first hides the panel and brings the window forward.
+  const auto inWorkspace = [this](std::function<void(const WorkspaceCommands &)> action) {
+    if (m_shell) m_shell->runInWorkspace(action);
+  };
+  MenuBarPanelInputs in;
+  in.channel = m_panel.get();
+  in.notes = m_notes.get();
+  in.tasks = m_panelTasks.get();
+  in.settings = m_settings.get();
+  in.shortcuts = m_shortcuts.get();
+  in.canEdit = canEdit;
+  in.workspace.showApp = [inWorkspace] { inWorkspace([](const WorkspaceCommands &) {}); };
+  in.workspace.openFinder = [inWorkspace] {
+    inWorkspace([](const WorkspaceCommands &c) {
+      if (c.openFinder) c.openFinder();
+    });
+  };
+  in.workspace.openNote = [inWorkspace](const QString &id) {
+    inWorkspace([id](const WorkspaceCommands &c) {
+      if (c.openNote) c.openNote(id);
+    });
+  };
+  in.workspace.showNote = [inWorkspace](const QString &id) {
+    inWorkspace([id](const WorkspaceCommands &c) {
+      if (c.showNote) c.showNote(id);
+    });
+  };
+  in.workspace.showTasks = [inWorkspace] {
+    inWorkspace([](const WorkspaceCommands &c) {
+      if (c.showTasks) c.showTasks();
+    });
+  };
+  // The panel's own key is never held from anywhere here, so the panel does not offer it.
+  in.isHotkeyTaken = [this](ShortcutAction action) {
+    return action == ShortcutAction::openMenuBarPanel || !m_shell || m_shell->isHotkeyTaken(action);
+  };
+  in.recorder = m_voiceRecorder ? &m_voiceRecorder->recorder() : nullptr;
+  in.clock = &scheduler.clock();
+  in.scheduler = &scheduler;
+  in.appImage = trayIconPath(QCoreApplication::applicationDirPath(), AutostartEntry().isInContainer());
+  window.setAttribute(Qt::WA_TranslucentBackground);
+  auto *column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new MenuBarPanel(std::move(in), &window), 0, Qt::AlignTop);
 }
 
 void AppEntry::tellKeptAside() {

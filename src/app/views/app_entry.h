@@ -32,6 +32,7 @@ class QtTrayHost;
 class LinkRouter;
 class QtPanelHost;
 class MenuBarPanelChannel;
+class TaskListController;
 class FolderStore;
 class HomeImporter;
 struct FileHandoff;
@@ -167,6 +168,8 @@ private:
   void tellKeptAside();
   // Minimum size for the interface zoom; a smaller window grows, kept on its display.
   void fitWindowToZoomLevel();
+  // The menu-bar panel's content for one showing, inside the panel's window.
+  void buildMenuBarPanel(QWidget &window);
 
   QStringList m_arguments;
   AppEntryOptions m_options;
@@ -182,6 +185,8 @@ private:
   std::unique_ptr<AppTransferParts> m_transferParts;
   std::unique_ptr<HomeImporter> m_importer;
   std::unique_ptr<TaskTracker> m_tasks;
+  // The menu-bar panel's task list; it outlives the panel's window.
+  std::unique_ptr<TaskListController> m_panelTasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
   std::unique_ptr<AppVoiceServices> m_voiceServices;

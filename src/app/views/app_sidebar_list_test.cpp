@@ -97,5 +97,29 @@ TEST_F(AppSidebarListTest, DownCrossesDayHeadingsAndAnEditKeepsScrollAndHover) {
       << "and that note is still under the pointer";
 }
 
+// In the real window, Tab from the list reaches the pinned heading's "View all", and Return
+// follows it to the list of every pinned note.
+TEST_F(AppSidebarListTest, TabFromTheListReachesViewAllAndReturnFollowsIt) {
+  Sidebar *sidebar = openList();
+  ASSERT_NE(sidebar, nullptr);
+  QSet<QString> pinned;
+  for (int i = 0; i < 6; ++i) pinned.insert(u"list-%1"_s.arg(i, 3, 10, QChar(u'0')));
+  app->notes().setPinned(pinned, true);
+  spinEvents(150);
+  sidebar = app->window()->findChild<Sidebar *>();
+  ASSERT_NE(sidebar, nullptr);
+  NotesListView *list = sidebar->list();
+  ASSERT_GE(sidebar->rows()->rowOfKey(u"sidebar-pinned-heading"_s), 0);
+  ASSERT_FALSE(app->home()->pinnedOnly());
+  list->setFocus();
+  spinEvents(30);
+  QTest::keyClick(list, Qt::Key_Tab);
+  spinEvents(30);
+  ASSERT_TRUE(list->viewAllFocused());
+  QTest::keyClick(list, Qt::Key_Return);
+  spinEvents(80);
+  EXPECT_TRUE(app->home()->pinnedOnly());
+}
+
 }  // namespace
 }  // namespace tuvo

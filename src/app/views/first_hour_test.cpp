@@ -130,9 +130,10 @@ TEST_F(FirstHourTest, TheSidebarNewNoteButtonOnABlankNoteLeavesTheCaretInIt) {
   const QString blank = app->home()->activeNoteId();
   for (int attempt = 0; attempt < 2; ++attempt) {
     // The focus goes elsewhere (the button itself, here) and the person clicks "New note" again.
-    ASSERT_NE(newNote(), nullptr);
+    // The header is rebuilt after each click, and under load the new button shows a little later.
+    ASSERT_TRUE(pumpUntil([&] { return newNote() != nullptr; }));
     newNote()->setFocus(Qt::MouseFocusReason);
-    ASSERT_NE(newNote(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return newNote() != nullptr; }));
     QTest::mouseClick(newNote(), Qt::LeftButton);
     pump(100);
     ASSERT_EQ(app->home()->activeNoteId(), blank) << "the blank note is reused";

@@ -214,6 +214,26 @@ TEST(MarkdownParseCache, SplicedParseEqualsAFreshParse) {
   }
 }
 
+// The cache's default parser keeps its node storage between parses: a note parsed after a
+// large one, a small one and a failed one must get the spans a parser used once gives.
+TEST(MarkdownParseCache, KeptParserGivesTheSpansOfAFreshParser) {
+  const auto once = [](QStringView t, const ParseOptions &o) { return parse(t, o); };
+  QString large;
+  for (int i = 0; i < 300; ++i)
+    large += u"# H%1\n\nSome *em* and [https://example.com](https://example.com) www.a.b/%1 $x$\n\n"
+             u"| a | b |\n|---|--:|\n| 1 | 2 |\n\n- [ ] task\n  - nested\n\n```\ncode\n```\n\n"_s.arg(i);
+  const QStringList texts = {large, u"[http://a.b](c) and ![see www.a.b](c)"_s, u"|\n-|"_s, large.left(5000),
+                             u"> quote\n\n1. one\n2. two"_s, large + u"\n\ntail **b**"_s};
+  MarkdownParseCache cache;
+  for (int round = 0; round < 2; ++round) {
+    for (const QString &text : texts) {
+      const SpansPtr expected = parseMarkdownSpansWith(text, once);
+      EXPECT_TRUE(parseMarkdownSpans(text)->sameLists(*expected)) << text.left(60).toStdString();
+      EXPECT_TRUE(cache.parse(text)->spans().sameLists(*expected)) << text.left(60).toStdString();
+    }
+  }
+}
+
 // A paragraph of plain lines: made of the same three lines over and over, or of varied ones.
 QString plainParagraph(int lines, bool varied) {
   static const QStringList kLines = {u"Groceries for the week and the weekend"_s,

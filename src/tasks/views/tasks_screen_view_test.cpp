@@ -109,13 +109,13 @@ TEST_F(TasksScreenView, TheColumnFollowsTheWidthAndTheEmptyCardTellsWhetherAnyth
   }
   window.resize(900, 600);
   settleScreen();
-  auto *empty = view->findChild<TasksEmptyMessage *>(u"tasks-empty"_s);
+  auto *empty = shown<TasksEmptyMessage>(view, u"tasks-empty"_s);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->text()->text(), u"No tasks yet"_s);
   makeNote(u"Jobs\n☐ only"_s);
   QCoro::waitFor(controller->toggleDone(item(u"only"_s), true));
   settle();
-  empty = view->findChild<TasksEmptyMessage *>(u"tasks-empty"_s);
+  empty = shown<TasksEmptyMessage>(view, u"tasks-empty"_s);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->text()->text(), u"Nothing left to do today."_s);
 }

@@ -3,6 +3,7 @@
 #include "sync/store/sync_state.h"
 #include "tasks/task_list_controller.h"
 #include "tasks/task_tracker.h"
+#include "ui/palette/command_palette_entries.h"
 #include "testing/home/home_fixture.h"
 #include "testing/wait_for.h"
 
@@ -66,6 +67,34 @@ TEST_F(CurrentTaskListTest, EmptyBeforeTheTaskViewsThenTheControllersList) {
   EXPECT_EQ(after.open[0].text, u"milk"_s);
   ASSERT_TRUE(after.tasksNote);
   EXPECT_EQ((*after.tasksNote)->id, after.open[0].note->id);
+}
+
+// The palette's task picks: an open task shows Tasks on its note's filter, a new task is
+// added to the tasks note (made when there is none) and shows Tasks.
+TEST_F(CurrentTaskListTest, PaletteTaskPicks) {
+  startWithTasks();
+  const Note plan = notes->createNote(u"Plan\n☐ call the bank"_s);
+  QCoro::waitFor(tracker->refresh());
+
+  const QList<PaletteTask> listed = home->paletteTasks()->openItems();
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed[0].text, u"call the bank"_s);
+  home->runFinderPick(OpenTaskTarget{listed[0]});
+  EXPECT_TRUE(home->tasksShown());
+  EXPECT_EQ(home->taskFilter(), (TaskFilter{false, plan->id}));
+
+  home->showSpace(LibrarySpace::notes);
+  home->runFinderPick(NewTaskTarget{u"buy milk"_s});
+  EXPECT_TRUE(home->tasksShown());
+  waitUntil([&] { return currentTaskList(*home).open.size() == 2; });
+  const TaskList list = currentTaskList(*home);
+  ASSERT_EQ(list.open.size(), 2);
+  EXPECT_EQ(list.open[1].text, u"buy milk"_s);
+  ASSERT_TRUE(list.tasksNote);
+  EXPECT_EQ((*list.tasksNote)->body, u"Tasks\n☐ buy milk"_s);
+  // The pure tasks note is left out of the palette's notes; the plan is not.
+  EXPECT_FALSE(home->paletteTasks()->isRegularNote(*list.tasksNote));
+  EXPECT_TRUE(home->paletteTasks()->isRegularNote(plan));
 }
 
 TEST_F(CurrentTaskListTest, EmptyWhenTasksAreNotAvailable) {

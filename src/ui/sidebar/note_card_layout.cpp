@@ -1,6 +1,9 @@
 #include "ui/sidebar/note_card_layout.h"
 
+#include "core/text/formatters.h"
+
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,30 @@ QList<NoteMedia> mediaGlyphKinds(const NoteSummary &summary) {
     if (summary.attachmentKinds.contains(m)) kinds << m;
   }
   return kinds;
+}
+
+QList<RowHold> touchRowHolds(const Note &note, const NoteSummary &summary,
+                             const std::optional<QString> &presenceText, bool viewOnly) {
+  QList<RowHold> holds;
+  if (presenceText) holds.append({RowHoldKind::live, *presenceText});
+  if (summary.checklistCount > 0) {
+    holds.append({RowHoldKind::checklist,
+                  QString::number(summary.doneCount) + u" of "_s + QString::number(summary.checklistCount)});
+  }
+  qint64 voiceMs = 0;
+  qint64 videoMs = 0;
+  int images = 0;
+  for (const Attachment &a : note->attachments) {
+    if (const auto *voice = std::get_if<VoiceAttachment>(&a.details())) voiceMs += std::max<qint64>(0, voice->durationMs);
+    if (const auto *video = std::get_if<VideoAttachment>(&a.details())) videoMs += std::max<qint64>(0, video->durationMs);
+    if (a.kind() == AttachmentKind::image) ++images;
+  }
+  const auto length = [](qint64 ms) { return formatDuration(std::chrono::milliseconds(ms)); };
+  if (summary.attachmentKinds.contains(NoteMedia::voice)) holds.append({RowHoldKind::voice, length(voiceMs)});
+  if (summary.attachmentKinds.contains(NoteMedia::video)) holds.append({RowHoldKind::video, length(videoMs)});
+  if (images > 0) holds.append({RowHoldKind::image, QString::number(images)});
+  if (viewOnly) holds.append({RowHoldKind::viewOnly, u"View only"_s});
+  return holds;
 }
 
 CardPreview cardPreviewText(const Note &note, const NoteSummary &summary,

@@ -67,6 +67,22 @@ struct CardFooterChoice {
 };
 [[nodiscard]] CardFooterChoice cardFooterChoice(NoteRowStyle style);
 
+// The small items of a touch row's holds line, in the order they show.
+enum class RowHoldKind { live, checklist, voice, video, image, viewOnly };
+struct RowHold {
+  RowHoldKind kind = RowHoldKind::live;
+  QString label;
+  friend bool operator==(const RowHold &, const RowHold &) = default;
+};
+// Who is here, checklist progress ("2 of 5"), the recordings' and videos' total length, the
+// number of pictures, and "View only", each only when the note has it.
+[[nodiscard]] QList<RowHold> touchRowHolds(const Note &note, const NoteSummary &summary,
+                                           const std::optional<QString> &presenceText, bool viewOnly);
+// The holds sit this far apart at their natural widths; the row clips them, never wraps them.
+inline constexpr double kRowHoldGap = 12;
+// Text is large in touch rows and phone cards when 15 px come out at 19.5 px or more.
+[[nodiscard]] inline bool touchTextIsLarge(double textScale) { return 15 * textScale >= 19.5; }
+
 // A size that grows with the person's text scale, but by at most 40 % and never shrinks.
 [[nodiscard]] double scaledSize(double textScale, double size);
 // "1 note", "0 notes", "1000 notes": no digit grouping.

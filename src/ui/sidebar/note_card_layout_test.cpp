@@ -1,6 +1,8 @@
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/paper_layout.h"
 
+#include "core/text/attachment_char.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,38 @@ TEST(NoteCardTest, PreviewFallbacks) {
   computed.previewIsComputation = true;
   EXPECT_EQ(cardPreviewText(cardNote(u"x\na + b"_s), computed, std::nullopt).text, u"5"_s);
   EXPECT_EQ(cardPreviewText(cardNote(u"x\na + b"_s), computed, u"snippet"_s).text, u"snippet"_s);
+}
+
+Attachment heldAttachment(qsizetype at, Attachment::Details details) {
+  return Attachment(at, QString(64, u'a'), QByteArray(32, 'k'), u"application/octet-stream"_s, 10, std::nullopt,
+                    std::move(details));
+}
+
+TEST(TouchRowTest, HoldsInOrderWithLengthsAndCounts) {
+  VoiceAttachment minuteAndHalf;
+  minuteAndHalf.durationMs = 90'000;
+  VoiceAttachment threeQuarters;
+  threeQuarters.durationMs = 45'000;
+  VideoAttachment clip;
+  clip.durationMs = 3'725'000;
+  const QChar anchor = kAttachmentChar;
+  const Note note = cardNote(u"Trip\n- [x] tickets\n- [ ] bags\n"_s + QString(6, anchor),
+                             {heldAttachment(30, minuteAndHalf), heldAttachment(31, threeQuarters),
+                              heldAttachment(32, clip), heldAttachment(33, ImageAttachment{}),
+                              heldAttachment(34, ImageAttachment{}), heldAttachment(35, ImageAttachment{})});
+  const NoteSummary summary = summarizeNote(note);
+  const QList<RowHold> holds = touchRowHolds(note, summary, u"Ann is here"_s, true);
+  const QList<RowHold> expected{{RowHoldKind::live, u"Ann is here"_s},
+                                {RowHoldKind::checklist, u"1 of 2"_s},
+                                {RowHoldKind::voice, u"2:15"_s},
+                                {RowHoldKind::video, u"1:02:05"_s},
+                                {RowHoldKind::image, u"3"_s},
+                                {RowHoldKind::viewOnly, u"View only"_s}};
+  EXPECT_EQ(holds, expected);
+  EXPECT_TRUE(touchRowHolds(cardNote(u"Plain\nnote"_s), summarizeNote(cardNote(u"Plain\nnote"_s)), std::nullopt, false)
+                  .isEmpty());
+  EXPECT_TRUE(touchTextIsLarge(1.3));
+  EXPECT_FALSE(touchTextIsLarge(1.25));
 }
 
 TEST(CountTextTest, ScaledSizesAndCounts) {

@@ -1,6 +1,10 @@
 #include "ui/sidebar/note_presence.h"
 
+#include "sync/engine/sync_engine.h"
+
 #include <QStringList>
+
+#include <algorithm>
 
 namespace tuvo {
 
@@ -30,6 +34,42 @@ void NotePresenceBoard::setPresence(const QString &noteId, const QList<PresentPe
 void NotePresenceBoard::clear() {
   if (m_people.isEmpty()) return;
   m_people.clear();
+  notifyChanged();
+}
+
+SyncPresenceSource::SyncPresenceSource(Entries entries, Observable *changed, NameOf nameOf, QObject *parent)
+    : NotePresenceSource(parent), m_entries(std::move(entries)), m_nameOf(std::move(nameOf)) {
+  if (changed) connect(changed, &Observable::changed, this, &SyncPresenceSource::refresh);
+  refresh();
+}
+
+void SyncPresenceSource::refresh() {
+  const QHash<QString, sync::PresenceEntry> entries = m_entries ? m_entries() : QHash<QString, sync::PresenceEntry>{};
+  // The session's map has no order: a note's newcomers follow the people already shown, in key order.
+  QStringList keys = entries.keys();
+  std::sort(keys.begin(), keys.end());
+  QHash<QString, QList<PresentPerson>> people;
+  for (const QString &key : std::as_const(keys)) {
+    const sync::PresenceEntry &e = entries[key];
+    if (e.leaving || e.noteId.isEmpty()) continue;
+    people[e.noteId].append({key, e.userId, m_nameOf ? m_nameOf(e.userId, e.spaceId) : QString(), e.typing});
+  }
+  for (auto it = people.begin(); it != people.end(); ++it) {
+    const QList<PresentPerson> before = m_people.value(it.key());
+    const auto rank = [&before](const PresentPerson &p) {
+      const auto at = std::find_if(before.cbegin(), before.cend(), [&p](const PresentPerson &b) { return b.key == p.key; });
+      return at == before.cend() ? before.size() : qsizetype(at - before.cbegin());
+    };
+    std::stable_sort(it->begin(), it->end(), [&rank](const PresentPerson &a, const PresentPerson &b) {
+      return rank(a) < rank(b);
+    });
+  }
+  bool same = people.size() == m_people.size();
+  for (auto it = people.cbegin(); same && it != people.cend(); ++it) {
+    same = samePresentPeople(it.value(), m_people.value(it.key()));
+  }
+  if (same) return;
+  m_people = std::move(people);
   notifyChanged();
 }
 

@@ -7,7 +7,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace tuvo {
+
+namespace sync {
+struct PresenceEntry;
+}
 
 // One person who has a shared note open right now.
 struct PresentPerson {
@@ -38,6 +44,31 @@ public:
   void clear();
 
 private:
+  QHash<QString, QList<PresentPerson>> m_people;
+};
+
+// The sync session's presence as the list reads it: per note, the people who have it open,
+// those on their way out left out. Tells its listeners only when a note's people or their
+// typing change, not on every caret move or heartbeat of the session.
+class SyncPresenceSource final : public NotePresenceSource {
+public:
+  // The session's entries, keyed "user id|device id".
+  using Entries = std::function<QHash<QString, sync::PresenceEntry>()>;
+  // A person's name as the space knows it; empty when unknown.
+  using NameOf = std::function<QString(const QString &userId, const QString &spaceId)>;
+
+  // changed: the session's presence notice; none: only refresh() reads the entries again.
+  SyncPresenceSource(Entries entries, Observable *changed, NameOf nameOf, QObject *parent = nullptr);
+
+  [[nodiscard]] QList<PresentPerson> presenceOf(const QString &noteId) const override {
+    return m_people.value(noteId);
+  }
+  // Reads the entries and the names again (the names change with the space's members).
+  void refresh();
+
+private:
+  Entries m_entries;
+  NameOf m_nameOf;
   QHash<QString, QList<PresentPerson>> m_people;
 };
 

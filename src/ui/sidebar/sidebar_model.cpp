@@ -177,9 +177,13 @@ bool SidebarModel::teamNonOwner(const Note &n) const {
 
 bool SidebarModel::isShared(const Note &n) const { return m_in.sharing && n->spaceId; }
 
+bool noteFileable(const Note &n, bool foldersPresent, bool collectionShown, const SidebarSharing *sharing) {
+  if (!foldersPresent || collectionShown || n->drawing) return false;
+  return !sharing || sharing->noteOwnership(n) == NoteOwnership::mine;
+}
+
 bool SidebarModel::fileable(const Note &n) const {
-  if (!m_in.foldersPresent || collectionShown() || n->drawing) return false;
-  return !m_in.sharing || m_in.sharing->noteOwnership(n) == NoteOwnership::mine;
+  return noteFileable(n, m_in.foldersPresent, collectionShown(), m_in.sharing);
 }
 
 QString SidebarModel::groupKeyOf(const Note &n) const {

@@ -154,6 +154,11 @@ struct SidebarKeyAction {
   bool single = false;  // outside selection mode: the row action on the active note
 };
 
+// Whether a note can be filed into folders: the person's own notes that are not drawings,
+// outside the collection views, while the workspace keeps folders.
+[[nodiscard]] bool noteFileable(const Note &n, bool foldersPresent, bool collectionShown,
+                                const SidebarSharing *sharing);
+
 // The headless sidebar: sections, groups, the flat item list, visible order, row actions,
 // picked actions, drag data and keys, derived anew from the inputs on each build.
 class SidebarModel {

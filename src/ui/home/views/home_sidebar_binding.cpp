@@ -139,6 +139,7 @@ SidebarConfig HomeSidebarBinding::config() const {
   c.askBeforeDeleting = m_services.askBeforeDeleting ? m_services.askBeforeDeleting() : true;
   c.textScale = m_services.textScale ? m_services.textScale() : 1.0;
   c.foldersPresent = m_services.foldersPresent && m_services.foldersPresent();
+  c.folderNamesOf = m_services.folderNamesOf;
   c.sharing = m_services.sharing ? m_services.sharing() : nullptr;
   c.sharedTab = m_home.sidebarTab() == SidebarTab::shared;
   c.sharedTabShown = c.sharing && !collection && c.sharedTab;

@@ -63,6 +63,8 @@ struct HomeSidebarServices {
   std::function<double()> textScale;
   // Whether the workspace keeps folders, so notes can be filed; none: no folders.
   std::function<bool()> foldersPresent;
+  // The names of the folders that hold a note, the top folder first; none: rows show no path.
+  std::function<QStringList(const QString &noteId)> folderNamesOf;
 };
 
 // Feeds the sidebar from the home workspace: builds its whole config from the workspace's

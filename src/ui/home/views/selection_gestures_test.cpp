@@ -25,18 +25,20 @@ class SelectionGesturesTest : public WorkspaceViewFixture {
 protected:
   Sidebar *sidebar = nullptr;
   std::function<void(HomeSidebarServices &)> moreSidebar;
+  QStringList sharedIds;  // notes of a team space
 
   void startWithSidebar() {
     for (const QString &id : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) library.notes[id].title = u"Note "_s + id;
     moreServices = [this](HomeViewServices &services) {
       HomeSidebarServices s;
-      s.notes = [](const QStringList &ids) {
+      s.notes = [this](const QStringList &ids) {
         QList<Note> out;
         for (const QString &id : ids) {
           NoteData d;
           d.id = id;
           d.body = u"Note "_s + id + (id == u"c"_s ? u"\n6 * 7"_s : u"\nsecond line"_s);
           d.updatedAt = Instant::fromMillis(1'800'000'000'000 - qint64(out.size()) * 3'600'000);
+          if (sharedIds.contains(id)) d.spaceId = u"team"_s;
           out.append(Note(std::move(d)));
         }
         return out;
@@ -101,13 +103,37 @@ TEST_F(SelectionGesturesTest, SelectNotesStartsSelectionModeWithNothingPicked) {
   EXPECT_TRUE(sidebar->config().rows.selectionActive) << "the rows show their boxes";
 }
 
+// Notes of a space are shared; the person may only view them.
+class ViewOnlySharing final : public SidebarSharing {
+public:
+  std::optional<sharing::Space> spaceOfNote(const Note &n) const override {
+    if (!n->spaceId) return std::nullopt;
+    sharing::Space s;
+    s.id = *n->spaceId;
+    s.kind = sharing::SpaceKind::team;
+    s.role = sharing::SpaceRole::viewer;
+    return s;
+  }
+  bool canEditNote(const Note &n) const override { return !n->spaceId; }
+  bool canManageNote(const Note &n) const override { return !n->spaceId; }
+  NoteOwnership noteOwnership(const Note &n) const override {
+    return n->spaceId ? NoteOwnership::theirs : NoteOwnership::mine;
+  }
+  std::optional<ShareGroup> shareGroupOf(const Note &) const override { return std::nullopt; }
+  bool hasTrustWarnings(const QString &) const override { return false; }
+  QString spaceLabel(const sharing::Space &) const override { return u"Team"_s; }
+};
+
 TEST_F(SelectionGesturesTest, PresenceAndTheCalculatorFeedTheRows) {
+  ViewOnlySharing sharing;
+  sharedIds = {u"a"_s};
   NotePresenceBoard presence;
   Observable calculatorChanged;
   PreviewCalculatorSource previews;
   auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
   moreSidebar = [&](HomeSidebarServices &s) {
     s.presence = &presence;
+    s.sharing = [&sharing] { return &sharing; };
     s.calculatorChanged = &calculatorChanged;
     s.previewCalculator = [&] { return previews.previewFor(calculator); };
   };
@@ -131,6 +157,18 @@ TEST_F(SelectionGesturesTest, PresenceAndTheCalculatorFeedTheRows) {
   settle();
   EXPECT_NE(rows->texts(a).rowText, u"Someone is typing…"_s);
 
+  // Only shared notes name the people in them; a shared note the person may not edit says so.
+  presence.setPresence(u"b"_s, {{u"k1"_s, u"u1"_s, u"Ann"_s, false}});
+  settle();
+  const int b = rows->rowOf(u"b"_s);
+  ASSERT_GE(b, 0);
+  EXPECT_NE(rows->texts(b).rowText, u"Ann is here"_s);
+  const SidebarRowContext &context = rows->context();
+  ASSERT_TRUE(context.isShared && context.viewOnly);
+  EXPECT_TRUE(context.isShared(*rows->noteById(u"a"_s)));
+  EXPECT_TRUE(context.viewOnly(*rows->noteById(u"a"_s)));
+  EXPECT_FALSE(context.isShared(*rows->noteById(u"b"_s)));
+
   const qint64 before = rows->summaries().computations();
   for (int i = 0; i < rows->rowCount(); ++i) (void)rows->texts(i);
   EXPECT_EQ(rows->summaries().computations(), before) << "an unchanged calculator keeps every summary";
@@ -140,6 +178,27 @@ TEST_F(SelectionGesturesTest, PresenceAndTheCalculatorFeedTheRows) {
   for (int i = 0; i < rows->rowCount(); ++i) (void)rows->texts(i);
   EXPECT_EQ(rows->summaries().computations(), before + rows->notes().size()) << "a new calculator re-summarises all";
   view.reset();  // the services above refer to this test's locals
+  home.reset();
+}
+
+TEST_F(SelectionGesturesTest, RowsNameTheFoldersOfTheNotesTheListCanFile) {
+  ViewOnlySharing sharing;
+  sharedIds = {u"c"_s};
+  moreSidebar = [&](HomeSidebarServices &s) {
+    s.sharing = [&sharing] { return &sharing; };
+    s.foldersPresent = [] { return true; };
+    s.folderNamesOf = [](const QString &id) {
+      return id == u"b"_s ? QStringList() : QStringList{u"Work"_s, u"Plans & more"_s};
+    };
+  };
+  startWithSidebar();
+  SidebarNoteRowModel *rows = sidebar->rows();
+  const SidebarRowContext &context = rows->context();
+  ASSERT_TRUE(context.folderPathOf);
+  EXPECT_EQ(context.folderPathOf(*rows->noteById(u"a"_s)), u"Work › Plans & more"_s);
+  EXPECT_EQ(context.folderPathOf(*rows->noteById(u"b"_s)), std::nullopt) << "in no folder";
+  EXPECT_EQ(context.folderPathOf(*rows->noteById(u"c"_s)), std::nullopt) << "someone else's note is not filed";
+  view.reset();
   home.reset();
 }
 

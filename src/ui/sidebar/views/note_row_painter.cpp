@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -38,6 +39,24 @@ double drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont
   p.setPen(colour);
   p.drawText(box, int(align) | Qt::TextSingleLine, shown);
   return std::min(box.width(), m.horizontalAdvance(shown));
+}
+
+// Plain text on at most two lines, broken where the text would wrap, the second cut with an
+// ellipsis; returns the height taken.
+double drawTwoLines(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour) {
+  const double lineHeight = QFontMetricsF(font).height();
+  if (box.width() <= 0 || text.isEmpty()) return lineHeight;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine first = layout.createLine();
+  if (first.isValid()) first.setLineWidth(box.width());
+  layout.endLayout();
+  const qsizetype cut = first.isValid() ? first.textLength() : text.size();
+  const QString rest = text.mid(cut).trimmed();
+  drawLine(p, QRectF(box.left(), box.top(), box.width(), lineHeight), text.left(cut).trimmed(), font, colour);
+  if (rest.isEmpty()) return lineHeight;
+  drawLine(p, QRectF(box.left(), box.top() + lineHeight, box.width(), lineHeight), rest, font, colour);
+  return 2 * lineHeight;
 }
 
 const IconGlyph &mediaIcon(NoteMedia m) {
@@ -211,12 +230,18 @@ void paintCard(QPainter &p, const QRectF &rect, const NoteRowPaint &row, const U
   p.save();
   p.setClipRect(upper);  // text that does not fit is cut, not shrunk
   const QColor titleColour = (highlightedRow(row) ? theme.textSelected : theme.text).toQColor();
-  drawLine(p, QRectF(upper.left(), upper.top(), titleRight - upper.left(), tm.height()), row.note.displayTitle(),
-           titleFont, titleColour);
+  // A phone card's title may take two lines when the text is large.
+  const QRectF titleBox(upper.left(), upper.top(), titleRight - upper.left(), tm.height());
+  double titleHeight = tm.height();
+  if (phone && touchTextIsLarge(row.textScale)) {
+    titleHeight = drawTwoLines(p, titleBox, row.note.displayTitle(), titleFont, titleColour);
+  } else {
+    drawLine(p, titleBox, row.note.displayTitle(), titleFont, titleColour);
+  }
   CardPreview preview = cardPreviewText(row.note, row.summary, phone ? std::nullopt : row.previewOverride);
   if (phone && preview.fallback) preview = {};
   const QFont previewFont = rowPainterFont(compact ? 12 : 12.5, 400, preview.fallback);
-  drawLine(p, QRectF(upper.left(), upper.top() + tm.height() + 3, upper.width(), QFontMetricsF(previewFont).height()),
+  drawLine(p, QRectF(upper.left(), upper.top() + titleHeight + 3, upper.width(), QFontMetricsF(previewFont).height()),
            preview.text, previewFont, theme.textSecondary.toQColor());
   p.restore();
   FooterPaint footer = footerFor(row, theme);
@@ -270,9 +295,69 @@ void paintTouchDrawingRow(QPainter &p, const QRectF &rect, const NoteRowPaint &r
   drawLine(p, QRectF(left, top + th + 2, width, mh), row.rowText, metaFont, theme.textMuted.toQColor());
 }
 
+// The row text's font in the desktop and touch layouts: tabular figures.
+QFont rowMetaFont(bool touch) { return rowPainterFont(touch ? 12.5 : 11.5, 400, false, true); }
+
+// The holds line of a touch row: each hold at its natural width, 12 px apart, cut at the
+// right edge.
+void paintRowHolds(QPainter &p, const QRectF &line, const QList<RowHold> &holds, const QFont &font,
+                   const NoteRowPaint &row, const UiTheme &theme) {
+  p.save();
+  p.setClipRect(line);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QFontMetricsF metrics(font);
+  const QColor muted = theme.textMuted.toQColor();
+  constexpr double kTile = 16;
+  const double cy = line.center().y();
+  double x = line.left();
+  for (const RowHold &hold : holds) {
+    if (x >= line.right()) break;
+    const QRectF tile(x, cy - kTile / 2, kTile, kTile);
+    switch (hold.kind) {
+      case RowHoldKind::live:
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.accent.toQColor());
+        p.drawEllipse(QPointF(x + 3, cy), 3, 3);
+        x += 6 + 4;
+        break;
+      case RowHoldKind::checklist:
+      case RowHoldKind::voice:
+      case RowHoldKind::video:
+      case RowHoldKind::image:
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.fillSunken.toQColor());
+        p.drawRoundedRect(tile, 4, 4);
+        if (hold.kind == RowHoldKind::checklist) {
+          const int done = row.summary.doneCount;
+          const int total = std::max(1, row.summary.checklistCount);
+          paintSmallRing(p, tile.adjusted(3, 3, -3, -3), double(done) / total, theme.progressTrack.toQColor(),
+                         (done >= total ? theme.textSecondary : theme.textMuted).toQColor());
+        } else {
+          const NoteMedia media = hold.kind == RowHoldKind::voice   ? NoteMedia::voice
+                                  : hold.kind == RowHoldKind::video ? NoteMedia::video
+                                                                    : NoteMedia::image;
+          paintGlyph(p, mediaIcon(media), tile.adjusted(2, 2, -2, -2), muted);
+        }
+        x += kTile + 4;
+        break;
+      case RowHoldKind::viewOnly:
+        paintGlyph(p, iconEye(), QRectF(x, cy - 7, 14, 14), muted);
+        x += 14 + 4;
+        break;
+    }
+    const double w = metrics.horizontalAdvance(hold.label);
+    p.setFont(font);
+    p.setPen(hold.kind == RowHoldKind::live ? theme.textSecondary.toQColor() : muted);
+    p.drawText(QRectF(x, line.top(), w + 1, line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               hold.label);
+    x += w + kRowHoldGap;
+  }
+  p.restore();
+}
+
 void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, const UiTheme &theme) {
   const bool touch = row.style == NoteRowStyle::touch;
-  const bool large = touch && 15 * row.textScale >= 19.5;
+  const bool large = touch && touchTextIsLarge(row.textScale);
   const QRectF box = rect.adjusted(8, 1, -8, -1);
   fillRowShape(p, box, 10, row, theme, false);
   QRectF inner = box.adjusted(12, 0, -12, 0);
@@ -281,27 +366,28 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
     inner.setLeft(inner.left() + 28);
   }
   const QFont titleFont = rowPainterFont(touch ? 15 : 13.5, 500);
-  const QFont metaFont = rowPainterFont(touch ? 12.5 : 11.5, 400, false, true);
+  const QFont metaFont = rowMetaFont(touch);
   const QFont previewFont = rowPainterFont(touch ? 14 : 12.5, 400);
   const QFontMetricsF tm(titleFont);
   const QFontMetricsF pm(previewFont);
   const double titleHeight = tm.height();
   const double previewHeight = pm.height();
+  const double metaHeight = QFontMetricsF(metaFont).height();
   const QColor muted = theme.textMuted.toQColor();
   const bool high = highlightedRow(row);
+  const NotePreview preview = notePreviewText(row.note, row.summary, row.previewOverride);
 
-  // Holds (touch): who is here, checklist progress, media, view-only.
-  QStringList holds;
-  if (touch) {
-    if (row.presenceText) holds << *row.presenceText;
-    if (row.summary.checklistCount > 0) holds << checklistProgressText(row.summary.doneCount, row.summary.checklistCount);
-    if (row.viewOnly) holds << u"View only"_s;
-  }
-  const bool anyHold = !holds.isEmpty() || (touch && !mediaGlyphKinds(row.summary).isEmpty()) ||
-                       (large && !row.rowText.isEmpty());
-  const double holdsHeight = anyHold ? QFontMetricsF(metaFont).height() : 0;
+  // Touch rows: the row text under the title with large text, the preview only when there is
+  // one to show, and the holds.
+  const QList<RowHold> holds = touch ? touchRowHolds(row.note, row.summary, row.presenceText, row.viewOnly)
+                                     : QList<RowHold>{};
+  const bool rowTextLine = large && !row.rowText.isEmpty();
+  const bool previewLine = !touch || row.previewOverride || row.folderPath || !preview.text.isEmpty();
   const double lineGap = touch ? 4 : 3;
-  const double total = titleHeight + lineGap + previewHeight + (holdsHeight > 0 ? lineGap + holdsHeight : 0);
+  double total = titleHeight;
+  if (rowTextLine) total += lineGap + metaHeight;
+  if (previewLine) total += lineGap + previewHeight;
+  if (!holds.isEmpty()) total += lineGap + metaHeight;
   const double top = inner.center().y() - total / 2;
 
   // First line, from the right: the row text, the ring, the pinned mark, the tag dots.
@@ -312,11 +398,11 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
     right -= w + (row.rowText.isEmpty() ? 0 : 6);
   }
   const double cy = top + titleHeight / 2;
-  if (row.summary.checklistCount > 0 && !touch) {
+  if (const std::optional<QRectF> ring = rowRingArea(rect, row)) {
     const bool done = row.summary.doneCount >= row.summary.checklistCount;
-    paintSmallRing(p, QRectF(right - 12, cy - 6, 12, 12), double(row.summary.doneCount) / row.summary.checklistCount,
+    paintSmallRing(p, QRectF(ring->left(), cy - 6, 12, 12), double(row.summary.doneCount) / row.summary.checklistCount,
                    theme.progressTrack.toQColor(), (done ? theme.textSecondary : theme.textMuted).toQColor());
-    right -= 12 + 6;
+    right = ring->left() - 6;
   }
   if (row.pinned) {
     paintGlyph(p, iconPin(), QRectF(right - 13, cy - 6.5, 13, 13), theme.accent.toQColor());
@@ -330,40 +416,39 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
   }
   drawLine(p, QRectF(inner.left(), top, std::max(0.0, right - inner.left()), titleHeight), row.note.displayTitle(),
            titleFont, (high ? theme.textSelected : theme.text).toQColor());
-
-  // Second line: glyphs, the folder path, the preview.
-  double left = inner.left();
-  const double lineTop = top + titleHeight + lineGap;
-  const double glyph = touch ? 15 : 13;
-  const auto drawGlyph = [&](const IconGlyph &g) {
-    paintGlyph(p, g, QRectF(left, lineTop + (previewHeight - glyph) / 2, glyph, glyph), muted);
-    left += glyph + 4;
-  };
-  if (!touch && (row.hovered || row.active)) {
-    for (NoteMedia m : mediaGlyphKinds(row.summary)) drawGlyph(mediaIcon(m));
+  double y = top + titleHeight;
+  if (rowTextLine) {
+    y += lineGap;
+    drawLine(p, QRectF(inner.left(), y, inner.width(), metaHeight), row.rowText, metaFont, muted);
+    y += metaHeight;
   }
-  if (row.shared && !touch) drawGlyph(iconUsers());
-  if (left > inner.left()) left += 2;
-  if (row.folderPath) {
-    left += drawLine(p, QRectF(left, lineTop, inner.right() - left, previewHeight), *row.folderPath + u" · "_s,
-                     previewFont, muted);
-  }
-  const NotePreview preview = notePreviewText(row.note, row.summary, row.previewOverride);
-  drawLine(p, QRectF(left, lineTop, std::max(0.0, inner.right() - left), previewHeight), preview.text, previewFont,
-           (preview.muted ? theme.textMuted : theme.textSecondary).toQColor());
 
-  if (holdsHeight > 0) {
-    QString line = holds.join(u" · "_s);
-    if (large && !row.rowText.isEmpty()) line = line.isEmpty() ? row.rowText : row.rowText + u" · "_s + line;
-    double hl = inner.left();
-    const double holdsTop = lineTop + previewHeight + lineGap;
-    if (touch) {
-      for (NoteMedia m : mediaGlyphKinds(row.summary)) {
-        paintGlyph(p, mediaIcon(m), QRectF(hl, holdsTop + (holdsHeight - 13) / 2, 13, 13), muted);
-        hl += 17;
-      }
+  // The preview line: glyphs, the folder path, the preview.
+  if (previewLine) {
+    y += lineGap;
+    double left = inner.left();
+    const double glyph = touch ? 15 : 13;
+    const auto drawGlyph = [&](const IconGlyph &g) {
+      paintGlyph(p, g, QRectF(left, y + (previewHeight - glyph) / 2, glyph, glyph), muted);
+      left += glyph + 4;
+    };
+    if (!touch && (row.hovered || row.active)) {
+      for (NoteMedia m : mediaGlyphKinds(row.summary)) drawGlyph(mediaIcon(m));
     }
-    drawLine(p, QRectF(hl, holdsTop, inner.right() - hl, holdsHeight), line, metaFont, muted);
+    if (row.shared && !touch) drawGlyph(iconUsers());
+    if (left > inner.left()) left += 2;
+    if (row.folderPath) {
+      left += drawLine(p, QRectF(left, y, inner.right() - left, previewHeight), *row.folderPath + u" · "_s,
+                       previewFont, muted);
+    }
+    drawLine(p, QRectF(left, y, std::max(0.0, inner.right() - left), previewHeight), preview.text, previewFont,
+             (preview.muted ? theme.textMuted : theme.textSecondary).toQColor());
+    y += previewHeight;
+  }
+
+  if (!holds.isEmpty()) {
+    y += lineGap;
+    paintRowHolds(p, QRectF(inner.left(), y, inner.width(), metaHeight), holds, metaFont, row, theme);
   }
 }
 
@@ -379,6 +464,15 @@ void paintFiledRow(QPainter &p, const QRectF &rect, const NoteRowPaint &row, con
 }
 
 }  // namespace
+
+std::optional<QRectF> rowRingArea(const QRectF &rect, const NoteRowPaint &row) {
+  if (row.style != NoteRowStyle::row || row.summary.checklistCount <= 0) return std::nullopt;
+  // The row text ends the first line; the ring stands before it.
+  const double innerRight = rect.right() - 8 - 12;
+  const double text = QFontMetricsF(rowMetaFont(false)).horizontalAdvance(row.rowText);
+  const double right = innerRight - text - (row.rowText.isEmpty() ? 0 : 6);
+  return QRectF(right - 12, rect.top(), 12, rect.height());
+}
 
 void paintTagDots(QPainter &painter, QPointF leftCentre, const QList<NoteTagView> &tags, double spacing,
                   const UiTheme &theme) {

@@ -47,6 +47,10 @@ void paintNoteRow(QPainter &painter, const QRectF &rect, const NoteRowPaint &row
 // The height each style wants at a text scale.
 [[nodiscard]] double noteRowHeight(NoteRowStyle style, double textScale = 1.0);
 
+// Where a desktop row's checklist ring sits across (its column, the row's full height); none
+// without a checklist or in other styles. Its tooltip names the progress.
+[[nodiscard]] std::optional<QRectF> rowRingArea(const QRectF &rect, const NoteRowPaint &row);
+
 // The shared pieces, for other views of notes.
 void paintTagDots(QPainter &painter, QPointF leftCentre, const QList<NoteTagView> &tags, double spacing,
                   const UiTheme &theme);

@@ -3,7 +3,9 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/note_row_painter.h"
+#include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/paper_background.h"
+#include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
 #include "ui/sidebar/views/tag_chip.h"
 
@@ -117,6 +119,131 @@ TEST(NoteRowPainterTest, DrawingCardsShowTheirThumbnail) {
     without.style = style;
     EXPECT_NE(paintRow(with, *theme, {250, 180}), paintRow(without, *theme, {250, 180})) << int(style);
   }
+}
+
+TEST(NoteRowPainterTest, FiveTagsShowThreeDots) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  const QList<NoteTagView> five{{TagColour::teal, u"Work"_s},
+                                {TagColour::rust, u"Home"_s},
+                                {TagColour::plum, u"Later"_s},
+                                {TagColour::olive, u"Trip"_s},
+                                {TagColour::rose, u"Ideas"_s}};
+  for (NoteRowStyle style : {NoteRowStyle::card, NoteRowStyle::gridCard, NoteRowStyle::row}) {
+    const QSize size(250, int(noteRowHeight(style)));
+    NoteRowPaint row(viewNote(u"Plan\nsecond line"_s), style);
+    row.summary = summarizeNote(row.note);
+    row.rowText = u"9:05"_s;
+    row.tags = five;
+    const QImage all = paintRow(row, *theme, size);
+    row.tags = five.mid(0, 3);
+    EXPECT_EQ(all, paintRow(row, *theme, size)) << int(style) << ": the fourth and fifth tags draw nothing";
+    row.tags = five.mid(0, 2);
+    EXPECT_NE(all, paintRow(row, *theme, size)) << int(style) << ": the third tag draws its dot";
+  }
+
+  // The dots themselves, 6 px apart from centre to centre plus the spacing.
+  QImage image(80, 12, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  paintTagDots(painter, QPointF(2, 6), five, 4, *theme);
+  painter.end();
+  for (int i = 0; i < 5; ++i) {
+    const QColor centre = image.pixelColor(2 + 3 + i * 10, 6);
+    EXPECT_EQ(centre != QColor(Qt::white), i < 3) << "dot " << i;
+  }
+}
+
+TEST(NoteRowPainterTest, TouchHoldsAreCutAtTheRowsEdge) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  NoteRowPaint row(viewNote(u"Trip\n- [x] tickets\n- [ ] bags"_s), NoteRowStyle::touch);
+  row.summary = summarizeNote(row.note);
+  row.summary.attachmentKinds = {NoteMedia::voice, NoteMedia::video, NoteMedia::image};
+  row.presenceText = u"Ann and 2 others are here"_s;
+  row.viewOnly = true;
+  row.rowText = u"9:05"_s;
+  for (double scale : {1.0, 1.4}) {
+    row.textScale = scale;
+    const double height = noteRowHeight(NoteRowStyle::touch, scale);
+    QImage image(400, int(height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintNoteRow(painter, QRectF(0, 0, 160, height), row, *theme);
+    painter.end();
+    bool outside = false;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 160; x < image.width(); ++x) outside = outside || image.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    EXPECT_FALSE(outside) << "scale " << scale << ": nothing is drawn beyond the row";
+  }
+}
+
+TEST(NoteRowPainterTest, PhoneCardTitlesTakeTwoLinesWithLargeText) {
+  const UiThemePtr theme = ThemePalettes::riverbankLight();
+  const QSize size(250, 140);
+  const auto paintAt = [&](const QString &title, double scale) {
+    NoteRowPaint row(viewNote(title + u"\nsecond line"_s), NoteRowStyle::phoneCard);
+    row.summary = summarizeNote(row.note);
+    row.rowText = u"9:05"_s;
+    row.textScale = scale;
+    return paintRow(row, *theme, size);
+  };
+  const QString longTitle = u"A title long enough to wrap onto a second line of the card"_s;
+  EXPECT_NE(paintAt(longTitle, 1.25), paintAt(longTitle, 1.3)) << "large text: a second line";
+  EXPECT_EQ(paintAt(u"Short"_s, 1.25), paintAt(u"Short"_s, 1.3)) << "a short title stays on one line";
+}
+
+TEST(SidebarRowsTest, NotesOfTheShownDayAreDrawnAsHovered) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  SidebarConfig config;
+  for (const QString &id : {u"a"_s, u"b"_s, u"c"_s}) {
+    NoteData d;
+    d.id = id;
+    d.body = u"Note "_s + id + u"\nsecond line"_s;
+    config.notes << Note(std::move(d));
+  }
+  config.inShownDay = [](const QString &id) { return id == u"b"_s; };
+  Sidebar sidebar(config);
+  sidebar.resize(344, 600);
+  sidebar.show();
+  QCoreApplication::processEvents();
+  const SidebarRowContext &context = sidebar.rows()->context();
+  ASSERT_TRUE(context.inShownDay);
+  NotesListView *list = sidebar.list();
+  const QImage shot = list->viewport()->grab().toImage();
+  const auto fillOf = [&](const QString &id) {
+    const QRect r = list->visualRect(list->model()->index(sidebar.rows()->rowOf(id), 0));
+    return shot.pixelColor(r.left() + 12, r.center().y());
+  };
+  EXPECT_NE(fillOf(u"b"_s), fillOf(u"a"_s)) << "the shown day's note takes the hover fill";
+  EXPECT_EQ(fillOf(u"a"_s), fillOf(u"c"_s));
+}
+
+TEST(SidebarRowsTest, TheChecklistRingNamesItsProgress) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  SidebarConfig config;
+  NoteData d;
+  d.id = u"list"_s;
+  d.body = u"Packing\n- [x] tickets\n- [x] passport\n- [ ] bags\n- [ ] charger\n- [ ] book"_s;
+  config.notes << Note(std::move(d));
+  Sidebar sidebar(config);
+  sidebar.resize(344, 400);
+  sidebar.show();
+  QCoreApplication::processEvents();
+  NotesListView *list = sidebar.list();
+  const QModelIndex index = list->model()->index(sidebar.rows()->rowOf(u"list"_s), 0);
+  QStyleOptionViewItem option;
+  option.rect = list->visualRect(index);
+  const auto *delegate = static_cast<const SidebarNoteRowDelegate *>(list->itemDelegate());
+  QList<int> hits;
+  for (int x = option.rect.left(); x <= option.rect.right(); ++x) {
+    if (const std::optional<QString> tip = delegate->toolTipAt(option, index, QPoint(x, option.rect.center().y()))) {
+      EXPECT_EQ(*tip, u"2 of 5 done"_s);
+      hits << x;
+    }
+  }
+  ASSERT_FALSE(hits.isEmpty());
+  EXPECT_LE(hits.size(), 20) << "only over the ring";
+  EXPECT_GT(hits.first(), option.rect.center().x()) << "the ring stands at the right, before the row text";
 }
 
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {

@@ -88,12 +88,66 @@ void NotesListView::showNote(const QString &noteId, ScrollHint hint) {
   scrollTo(at, hint);
 }
 
+int NotesListView::viewAllRow() const {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  if (!rows) return -1;
+  for (int i = 0; i < int(rows->items().size()); ++i) {
+    const SidebarItem &item = rows->items()[i];
+    if (item.kind == SidebarItemKind::pinnedHeading) return item.viewAllPinned ? i : -1;
+  }
+  return -1;
+}
+
+void NotesListView::setViewAllFocused(bool focused) {
+  auto *rows = qobject_cast<SidebarNoteRowModel *>(model());
+  const int row = focused ? viewAllRow() : -1;
+  focused = focused && row >= 0;
+  if (focused == m_linkFocused) return;
+  m_linkFocused = focused;
+  if (!rows) return;
+  // The focused link is drawn as the hovered one is.
+  if (focused) {
+    const QModelIndex at = model()->index(row, 0);
+    rows->setHover(at.data(SidebarNoteRowModel::KeyRole).toString(), {}, true);
+    scrollTo(at);
+  } else if (rows->hoverOnLink()) {
+    rows->setHover({}, {});
+  }
+}
+
+bool NotesListView::focusNextPrevChild(bool next) {
+  if (next && hasFocus() && !m_linkFocused && viewAllRow() >= 0) {
+    setViewAllFocused(true);
+    return true;
+  }
+  if (!next && m_linkFocused) {
+    setViewAllFocused(false);
+    return true;
+  }
+  setViewAllFocused(false);
+  return QListView::focusNextPrevChild(next);
+}
+
+void NotesListView::focusOutEvent(QFocusEvent *event) {
+  setViewAllFocused(false);
+  QListView::focusOutEvent(event);
+}
+
 bool NotesListView::handleKey(QKeyEvent *event) {
   const int key = event->key();
   const Qt::KeyboardModifiers mods = event->modifiers() & kChordKeys;
   const bool repeat = event->isAutoRepeat();
   if (repeat && !isArrow(key)) return false;
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (m_linkFocused) {
+    if ((enter || key == Qt::Key_Space) && mods == Qt::NoModifier) {
+      const int row = viewAllRow();
+      if (row >= 0 && m_keys.onItem) m_keys.onItem(model()->index(row, 0).data(SidebarNoteRowModel::KeyRole).toString());
+      return true;
+    }
+    // Any other key acts on the notes again.
+    setViewAllFocused(false);
+  }
   if (enter && mods == Qt::ControlModifier) {
     if (!m_keys.onOpenInNewTab) return false;
     m_keys.onOpenInNewTab();

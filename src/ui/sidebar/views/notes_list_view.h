@@ -46,6 +46,9 @@ public:
   void showNote(const QString &noteId, ScrollHint hint = EnsureVisible);
   // The scale the items are drawn at: where the pinned heading's link lies depends on it.
   void setTextScale(double scale) { m_textScale = scale; }
+  // The pinned heading's "View all" link holds the keyboard focus: Tab from the list moves it
+  // there, Return or Space then follows it.
+  [[nodiscard]] bool viewAllFocused() const { return m_linkFocused; }
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
@@ -54,6 +57,8 @@ protected:
   void mouseMoveEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
 
 private:
   [[nodiscard]] bool handleKey(QKeyEvent *event);
@@ -61,11 +66,15 @@ private:
   // Over the pinned heading's "View all" link: only it turns the all-pinned view on.
   [[nodiscard]] bool onLink(QPoint pos) const;
   void updateHover(QPoint pos);
+  // The row of the pinned heading when it carries the "View all" link; -1 otherwise.
+  [[nodiscard]] int viewAllRow() const;
+  void setViewAllFocused(bool focused);
 
   NotesListKeys m_keys;
   QPersistentModelIndex m_pressed;
   QString m_pressedNote;
   double m_textScale = 1;
+  bool m_linkFocused = false;
   QWidget *m_fade = nullptr;
 };
 

@@ -138,6 +138,26 @@ SidebarModelInputs Sidebar::modelInputs() const {
   return in;
 }
 
+SidebarRowContext Sidebar::rowContext() const {
+  SidebarRowContext rows = m_config.rows;
+  if (!rows.inShownDay) rows.inShownDay = m_config.inShownDay;
+  // With sharing, a note of a space is shared: it carries the people glyph, names who is in
+  // it, and says so when the person may only view it.
+  if (const SidebarSharing *sharing = m_config.sharing) {
+    if (!rows.isShared) rows.isShared = [](const Note &n) { return n->spaceId.has_value(); };
+    if (!rows.viewOnly) rows.viewOnly = [sharing](const Note &n) { return !sharing->canEditNote(n); };
+  }
+  // A note that can be filed (and is not in Recently deleted) names the folders it lies in.
+  if (m_config.folderNamesOf && m_config.foldersPresent && !collectionShown()) {
+    rows.folderPathOf = [names = m_config.folderNamesOf,
+                         sharing = m_config.sharing](const Note &n) -> std::optional<QString> {
+      if (n->trashedAt || !noteFileable(n, true, false, sharing)) return std::nullopt;
+      return folderPathText(names(n->id));
+    };
+  }
+  return rows;
+}
+
 void Sidebar::rebuildItems() {
   // Kept across the rebuild: the item at the top of the view and how far it is scrolled.
   QString anchorKey;
@@ -152,7 +172,7 @@ void Sidebar::rebuildItems() {
   const int scrollBefore = m_list->verticalScrollBar()->value();
   m_model = std::make_unique<SidebarModel>(modelInputs());
   m_columns = m_model->pinnedColumns();
-  m_rows->setItems(m_config.notes, m_model->items(), m_config.rows);
+  m_rows->setItems(m_config.notes, m_model->items(), rowContext());
   auto *delegate = static_cast<SidebarNoteRowDelegate *>(m_list->itemDelegate());
   delegate->setTextScale(m_config.textScale);
   m_list->setTextScale(m_config.textScale);

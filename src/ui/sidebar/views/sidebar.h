@@ -43,6 +43,8 @@ struct SidebarConfig {
   bool foldersPresent = false;
   // A note's first tag, for the tag groups; none: every note is "No tag".
   std::function<std::optional<QString>(const QString &noteId)> tagOf;
+  // The names of the folders that hold a note, the top folder first; none: rows show no path.
+  std::function<QStringList(const QString &noteId)> folderNamesOf;
   // Who is in each shared note right now, by user id.
   std::function<QStringList(const QString &noteId)> presentUserIds;
   std::optional<QString> whenPhrase;  // the time filter's phrase while one is on
@@ -121,6 +123,7 @@ private:
     return m_config.showingArchive || m_config.showingHidden || m_config.showingTrash;
   }
   [[nodiscard]] SidebarModelInputs modelInputs() const;
+  [[nodiscard]] SidebarRowContext rowContext() const;
   void rebuildItems();
   void activateItem(const QString &key);
   void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);

@@ -139,6 +139,44 @@ TEST_F(SidebarItemsViewTest, PinnedCardsOpenAndViewAllShowsThePinnedList) {
   EXPECT_EQ(sidebar->model().pinnedColumns(), 4) << "a wider list shows more cards";
 }
 
+TEST_F(SidebarItemsViewTest, ViewAllTakesTheKeyboardFocusFromTheList) {
+  for (int i = 0; i < 5; ++i) config.notes.append(itemNote(u"p%1"_s.arg(i), i));
+  config.rows.pinnedIds = {u"p0"_s, u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s};
+  Sidebar *sidebar = show(400);
+  NotesListView *list = sidebar->list();
+  QApplication::setActiveWindow(&window);
+  list->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list->hasFocus());
+
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_TRUE(list->viewAllFocused());
+  EXPECT_TRUE(sidebar->rows()->hoverOnLink()) << "the focused link is emphasised";
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+  calls.clear();
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(calls, QStringList{u"pinned on"_s});
+
+  // Shift+Tab steps back onto the notes, as does any other key.
+  QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(list->viewAllFocused());
+  EXPECT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_TRUE(list->viewAllFocused());
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_FALSE(list->viewAllFocused());
+  EXPECT_FALSE(sidebar->rows()->hoverOnLink());
+
+  // A list without the link passes Tab on.
+  config.rows.pinnedIds = {u"p0"_s};
+  sidebar->setConfig(config);
+  QCoreApplication::processEvents();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_FALSE(list->viewAllFocused());
+}
+
 TEST_F(SidebarItemsViewTest, SharedGroupsDrawFacesAndOpenTheirSharing) {
   GroupSharing sharing;
   config.notes = {itemNote(u"s1"_s, 1, u"team"_s), itemNote(u"s2"_s, 2, u"team"_s), itemNote(u"s3"_s, 3, u"team"_s)};

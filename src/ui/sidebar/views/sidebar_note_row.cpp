@@ -13,6 +13,8 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -200,7 +202,7 @@ const SidebarRowTexts &SidebarNoteRowModel::textsOf(const Note &note, NoteRowSty
     const std::optional<QDate> placed = m_context.noteDay(note->id);
     if (placed && *placed > in.now.date()) in.placedLaterDay = placed;
   }
-  if (m_context.peopleOf) in.people = m_context.peopleOf(note);
+  if (m_context.peopleOf && m_context.isShared && m_context.isShared(note)) in.people = m_context.peopleOf(note);
   const StyledRowTexts styled = styledRowTexts(note, in);
   it->texts.rowText = styled.rowText;
   it->texts.shortRowText = styled.shortRowText;
@@ -348,10 +350,13 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   row.previewOverride = t.snippet;
   row.active = note->id == context.activeNoteId && !selectionMode;
   if (selectionMode) row.checkbox = context.selection.contains(note->id);
-  row.hovered = model.hoverNoteId() == note->id;
+  row.hovered = model.hoverNoteId() == note->id || (context.inShownDay && context.inShownDay(note->id));
   row.outlined = !row.active && context.shownIds.contains(note->id);
   row.pinned = context.pinnedIds.contains(note->id);
   row.shared = context.isShared && context.isShared(note);
+  row.viewOnly = row.shared && context.viewOnly && context.viewOnly(note);
+  if ((style == NoteRowStyle::row || style == NoteRowStyle::touch) && context.folderPathOf)
+    row.folderPath = context.folderPathOf(note);
   row.focused = row.active && option.widget && option.widget->hasFocus();
   row.textScale = m_textScale;
   if (context.tagsOf) row.tags = context.tagsOf(note->id);
@@ -475,6 +480,36 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(m_headingFont).elidedText(label, Qt::ElideRight, text.width()));
   painter->restore();
+}
+
+std::optional<QString> SidebarNoteRowDelegate::toolTipAt(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                                         QPoint pos) const {
+  const auto *model = qobject_cast<const SidebarNoteRowModel *>(index.model());
+  if (!model || index.row() >= model->items().size()) return std::nullopt;
+  const SidebarItem &item = model->items()[index.row()];
+  if (item.kind != SidebarItemKind::row) return std::nullopt;
+  const std::optional<Note> note = model->noteById(item.noteIds.value(0));
+  if (!note) return std::nullopt;
+  const SidebarRowTexts &t = model->textsOf(*note, NoteRowStyle::row, item.showTime);
+  NoteRowPaint row(*note);
+  row.summary = t.summary;
+  row.rowText = t.rowText;
+  QRectF box(option.rect);
+  box.setLeft(box.left() + item.depth * 14);
+  const std::optional<QRectF> ring = rowRingArea(box, row);
+  if (!ring || !ring->adjusted(-3, 0, 3, 0).contains(QPointF(pos))) return std::nullopt;
+  return checklistProgressText(t.summary.doneCount, t.summary.checklistCount);
+}
+
+bool SidebarNoteRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) {
+  if (event && event->type() == QEvent::ToolTip) {
+    if (const std::optional<QString> tip = toolTipAt(option, index, event->pos())) {
+      QToolTip::showText(event->globalPos(), *tip, view);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void SidebarNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -35,8 +35,16 @@ struct SidebarRowContext {
   std::function<QList<RowPerson>(const Note &)> peopleOf;
   // The note's tags as dots; none: no tags scope.
   std::function<QList<NoteTagView>(const QString &noteId)> tagsOf;
-  // The spaces whose notes show the people glyph; none: sharing is not available.
+  // The spaces whose notes show the people glyph; none: sharing is not available. Only
+  // shared notes name the people in them.
   std::function<bool(const Note &)> isShared;
+  // Shared notes the person may not edit; none: every note can be edited.
+  std::function<bool(const Note &)> viewOnly;
+  // The notes of the day whose tabs the editor shows: drawn as if hovered. None: no day.
+  std::function<bool(const QString &noteId)> inShownDay;
+  // The folders that hold a note the list may file, joined (row and touch styles); none:
+  // no paths.
+  std::function<std::optional<QString>(const Note &)> folderPathOf;
 };
 
 // Everything a row draws, computed when the row is first painted.
@@ -144,6 +152,11 @@ public:
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   void setTextScale(double scale) { m_textScale = scale; }
+  // The tooltip at a point of an item: a row's checklist ring names its progress ("2 of 5 done").
+  [[nodiscard]] std::optional<QString> toolTipAt(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                                 QPoint pos) const;
+  bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) override;
 
 private:
   void paintNote(QPainter *painter, const QStyleOptionViewItem &option, const SidebarNoteRowModel &model,
