@@ -27,6 +27,7 @@ public:
   void recoverUnfinished() override;
   void dispose() override;
 
+  [[nodiscard]] VoiceRecorder *voiceRecorder() const override { return m_recorder.get(); }
   [[nodiscard]] QString recordingNoteId() const override;
   void stopAndFinish(std::function<void()> done) override;
   void startRecording(const QString &noteId) override;

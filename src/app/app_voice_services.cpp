@@ -152,8 +152,13 @@ QCoro::Task<void> AppVoiceServices::attachRecording(FinishedRecording recording,
   TranscriptionQueue *queue = m_queue.get();
   co_await queue->enqueue(noteId, hash);
   // Not awaited: a quit waits for the delivery, never for the service.
+  offerTranscription();
+}
+
+void AppVoiceServices::offerTranscription() {
+  if (!m_queue || !m_settings) return;
   std::shared_ptr<SpeechServiceClient> client = m_options.speechClient ? m_options.speechClient() : nullptr;
-  offerTranscription(*queue, *m_settings, m_options.consentScreen, std::move(client), m_options.failures);
+  tuvo::offerTranscription(*m_queue, *m_settings, m_options.consentScreen, std::move(client), m_options.failures);
 }
 
 void AppVoiceServices::loadAndPumpQueue() {

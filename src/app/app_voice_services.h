@@ -99,6 +99,8 @@ public:
   // Stores the recording under its SHA-256, adds it to the end of its note and queues its
   // transcription. Throws when the file cannot be stored or the note is gone.
   QCoro::Task<void> attachRecording(FinishedRecording recording, QString noteId);
+  // Pumps the queue and asks for consent when the service wants it; not awaited.
+  void offerTranscription();
 
   void loadAndPumpQueue() override;
   void sweepStrayRecordings() override;

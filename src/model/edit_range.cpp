@@ -13,8 +13,10 @@ bool isLineTerminator(QChar c) {
   return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
 }
 
-// "^// ─+ .+ ─+$" on the trimmed line: both rule runs are maximal, so the space after the
-// leading run and before the trailing run fix where the middle text lies.
+}  // namespace
+
+// Both rule runs are maximal, so the space after the leading run and before the trailing run
+// fix where the middle text lies.
 bool isDividerLine(QStringView line) {
   const QString t = text::trim(line);
   if (!t.startsWith(u"// ")) return false;
@@ -33,8 +35,6 @@ bool isDividerLine(QStringView line) {
   }
   return true;
 }
-
-}  // namespace
 
 EditRange mergeEditRange(const EditRange &s, const EditRange &e) {
   const qsizetype end = std::max(s.newEnd, e.oldEnd);

@@ -18,6 +18,10 @@ struct EditRange {
 // One range taking the text before `stored` to the text after `next`.
 [[nodiscard]] EditRange mergeEditRange(const EditRange &stored, const EditRange &next);
 
+// The one check for a dated divider line: the trimmed line matches "^// ─+ .+ ─+$" (a blank
+// after "//" and after the first run of rules, some text, a blank, a final run of rules).
+[[nodiscard]] bool isDividerLine(QStringView line);
+
 // The body ready for the next entry of continued writing: ends with a blank line.
 [[nodiscard]] QString ensureTrailingBlankLine(QStringView body);
 // Removes a final time-stamp divider line ("// ── … ──") with the blank lines around it.

@@ -289,6 +289,14 @@ public:
     selectedId = noteId;
     stored.append(noteId);
   }
+  bool video = false;
+  int videoWrites = 0;
+  bool cameraVideo() const override { return video; }
+  void setCameraVideo(bool on) override {
+    if (on == video) return;
+    video = on;
+    ++videoWrites;
+  }
 };
 
 class FakeRecorder final : public HomeRecorder {
@@ -339,6 +347,18 @@ class FakeDialogs final : public HomeDialogs {
 public:
   std::function<void(QStringList)> pending;
   void pickFiles(std::function<void(QStringList)> done) override { pending = std::move(done); }
+  // The camera answers through `pending` too; the request it was opened with.
+  std::optional<CameraRequest> camera;
+  void openCamera(const CameraRequest &request, std::function<void(QStringList)> done) override {
+    camera = request;
+    pending = std::move(done);
+  }
+  std::optional<NotePicker> picked;
+  std::function<void(PickResult)> pendingPick;
+  void pick(NotePicker kind, std::function<void(PickResult)> done) override {
+    picked = kind;
+    pendingPick = std::move(done);
+  }
   std::function<void(std::optional<QDate>)> pendingDay;
   QDate initialDay;
   void pickDay(QDate initial, QDate, std::function<void(std::optional<QDate>)> done) override {

@@ -5,6 +5,9 @@
 #include "account/hidden/views/hidden_pin_dialogs.h"
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
+#include "account/screens/views/account_section.h"
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
@@ -68,6 +71,10 @@
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/store_home_ports.h"
+#include "ui/home/voice_delivery.h"
+#include "attachments/views/camera/camera_screen.h"
+#include "attachments/views/camera/platform_camera_channel.h"
+#include "attachments/views/camera/qt_camera_backend.h"
 #include "ui/home/views/day_strip_slot.h"
 #include "ui/home/views/find_palette.h"
 #include "ui/home/views/home_editors_relay.h"
@@ -141,6 +148,12 @@ QCoro::Task<std::optional<bool>> askConsentOver(QPointer<QWidget> window) {
   co_return co_await future;
 }
 
+// A finished recording into its note through the workspace's delivery.
+QCoro::Task<void> deliverToWorkspace(VoiceDelivery *delivery, FinishedRecording recording, QString noteId) {
+  QCoro::Task<QString> delivering = delivery->attachRecording(std::move(recording), std::move(noteId));
+  (void)co_await std::move(delivering);
+}
+
 // The recorder's flush after a recording: the settings file and the sync state.
 QCoro::Task<void> flushAfterRecording(AppRoot *root) {
   QFuture<bool> flushing = root->flushState();
@@ -184,6 +197,20 @@ public:
     const qint64 id = center->insertToast(toast.text, toast.duration, icon, toast.error, false, toast.actionLabel,
                                           toast.action, toast.onDismissed);
     if (!toast.actionId.isEmpty()) m_shown.insert(toast.actionId, id);
+  }
+  std::unique_ptr<ProgressToast> showProgress(const QString &text) override {
+    // The toast's own handle; it outlives nothing it points to.
+    class Handle final : public ProgressToast {
+    public:
+      explicit Handle(ToastHandle handle) : m_handle(handle) {}
+      void update(const QString &message) override { m_handle.update(message); }
+      void fail(const QString &message) override { m_handle.fail(message); }
+      void dismiss() override { m_handle.dismiss(); }
+
+    private:
+      ToastHandle m_handle;
+    };
+    return std::make_unique<Handle>(showProgressToastOn(toastCenterFor(m_window), text));
   }
   void dismiss(const QString &actionId) override {
     ToastCenter *center = toastCenterFor(m_window);
@@ -301,6 +328,8 @@ struct AppEntry::Home {
   std::unique_ptr<FileAttachmentMenu> fileMenu;
   std::unique_ptr<QtRichClipboardChannel> clipboard;
   std::unique_ptr<HomeWorkspace> workspace;
+  std::unique_ptr<VoiceDelivery> voiceDelivery;
+  std::unique_ptr<QtCameraBackend> cameraBackend;
 };
 
 AppEntry::AppEntry(QStringList arguments, AppEntryOptions options, QObject *parent)
@@ -326,6 +355,9 @@ AppEntry::~AppEntry() {
   if (m_window) m_window->removeEventFilter(this);
   if (m_home) {
     if (m_home->workspace) m_home->workspace->dispose();
+    // Recordings finished from now on go through the services' own delivery.
+    if (m_home->voiceDelivery && m_voiceServices && m_voiceRecorder)
+      m_voiceServices->setRecorder(&m_voiceRecorder->recorder());
   }
   m_window.reset();
   m_home.reset();
@@ -549,6 +581,16 @@ SettingsPageInputs AppEntry::settingsInputs() {
     in.shell = m_home->settingsShell.get();
   }
   in.updatePending = [this] { return m_updates && m_updates->hasUpdate(); };
+  if (m_account) {
+    AppAccount *account = m_account.get();
+    in.accountSection = [account](QWidget *parent) -> QWidget * {
+      return new accountui::AccountSection(account->controller(), accountui::AccountScreenEnv{}, parent);
+    };
+  }
+  if (m_home && m_home->hidden.lock) {
+    HiddenNotesLock *lock = m_home->hidden.lock.get();
+    in.hiddenPinExists = [lock] { return lock->hasPin(); };
+  }
   in.updates = m_updatesForSettings.get();
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   in.importNotes = [this](QWidget *context) {
@@ -605,6 +647,38 @@ void AppEntry::buildHome() {
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
+  h.dialogs->setCameraOpener([this](QWidget *window, const CameraRequest &request, std::function<void(QStringList)> done) {
+    if (!m_home) {
+      done({});
+      return;
+    }
+    if (!m_home->cameraBackend) {
+      const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                 .filePath(QStringLiteral("tuvo-camera"));
+      QDir().mkpath(folder);
+      m_home->cameraBackend = std::make_unique<QtCameraBackend>(folder);
+    }
+    CameraSessionInputs inputs;
+    inputs.maxVideoBytes = request.maxBytes;
+    inputs.startInVideo = request.startInVideo;
+    inputs.onModeChanged = [setVideo = request.setVideo](bool video) {
+      if (setVideo) (void)setVideo(video);
+    };
+    inputs.channel = platformCameraChannel(*m_channels);
+    CameraScreen *screen = CameraScreen::open(window, std::move(inputs), *m_home->cameraBackend);
+    if (!screen) {
+      done({});
+      return;
+    }
+    // Exactly one answer, also when the screen goes without finishing.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(screen, &CameraScreen::finished, screen, [done, answered](const QStringList &files) {
+      if (!std::exchange(*answered, true)) done(files);
+    });
+    QObject::connect(screen, &QObject::destroyed, [done, answered] {
+      if (!std::exchange(*answered, true)) done({});
+    });
+  });
   ports.dialogs = h.dialogs.get();
   h.actions = std::make_unique<AppSettingsHomeActions>(
       *m_settings, [this](const QString &action) { return m_shortcuts->labelFor(action); });
@@ -625,6 +699,24 @@ void AppEntry::buildHome() {
     } catch (const std::exception &e) {
       logFailure(QStringLiteral("no attachment downloads: "), e);
     }
+  }
+  if (!m_options.services.session && !m_account) {
+    AppAccountOptions account;
+    account.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    account.keyring = m_options.keyring;  // its own keyring handle otherwise: the lock's goes with the home
+    account.settings = m_settingsFile.get();
+    account.notes = m_notes.get();
+    account.syncState = m_syncState.get();
+    account.tasks = m_tasks.get();
+    account.tags = m_tags.get();
+    account.folders = m_folders.get();
+    account.noteDays = m_noteDays.get();
+    account.dayTabs = m_dayTabs.get();
+    m_account = std::make_unique<AppAccount>(account);
+    // The notes are loaded by now: the session may pick up where the last run stopped. A
+    // device nobody signed in on leaves the keyring alone.
+    if (m_syncState->accountId()) m_account->controller().restore();
+    else m_account->controller().changeState(session::AccountState::signedOut);
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);
@@ -676,6 +768,12 @@ void AppEntry::buildHome() {
       const QList<FolderNode> path = folderPathOf(*m_folders, noteId);
       if (!path.isEmpty() && m_home && m_home->view) m_home->view->openFolder(path.last().id, false);
     };
+    if (m_voiceRecorder) {
+      editorOptions.recordVoiceNote = [this](const QString &noteId) {
+        if (m_home && m_home->workspace) m_home->workspace->recordInto(noteId);
+      };
+      editorOptions.recordingBusy = [this] { return m_home && m_home->workspace && m_home->workspace->voiceBusy(); };
+    }
     h.paneEditors = std::make_unique<NotePaneEditors>(*m_notes, *m_settings, scheduler.clock(),
                                                       m_root->startNoteId().value_or(QString()), editorOptions);
     services.editors = h.paneEditors.get();
@@ -828,6 +926,29 @@ void AppEntry::buildHome() {
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&home, &HomeWorkspace::changed, keys, [keys, &home, hooks] { keys->setActions(workspaceKeyHandlers(home, hooks)); });
   m_shellView->setHome(keys);
+  if (m_voiceServices && m_voiceRecorder) {
+    // Finished recordings go into their notes through the workspace while it is on screen.
+    VoiceDeliveryServices voice;
+    voice.notes = m_notes.get();
+    voice.store = &m_voiceServices->blobs();
+    voice.queue = m_voiceServices->queue();
+    voice.noise = m_voiceServices->noiseRemoval();
+    NotePaneEditors *paneEditors = h.paneEditors.get();
+    voice.canEdit = [paneEditors](const Note &note) { return !paneEditors || paneEditors->isEditable(note); };
+    voice.insertAtCaret = [paneEditors](const QString &noteId, const Attachment &attachment) {
+      return paneEditors && paneEditors->insertAttachmentAtCaret(noteId, attachment);
+    };
+    voice.dailySeparators = [this] { return m_settings->dailySeparators(); };
+    voice.now = [&clock = scheduler.clock()] { return clock.now(); };
+    voice.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
+    voice.offerTranscription = [services = m_voiceServices.get()] { services->offerTranscription(); };
+    voice.shown = [this] { return m_home && m_home->workspace && m_home->workspace->isOnScreen(); };
+    h.voiceDelivery = std::make_unique<VoiceDelivery>(std::move(voice));
+    m_voiceRecorder->recorder().setOnFinished(
+        [delivery = h.voiceDelivery.get()](FinishedRecording recording, QString noteId) -> QCoro::Task<void> {
+          return deliverToWorkspace(delivery, std::move(recording), std::move(noteId));
+        });
+  }
   h.workspace->start();
   if (DesktopShell *shell = m_shell.get()) {
     QPointer<HomeWorkspace> ws(h.workspace.get());

@@ -15,6 +15,7 @@
 
 namespace tuvo {
 
+class AppAccount;
 class AppRoot;
 class AppHomeSession;
 class AppSettings;
@@ -152,6 +153,9 @@ public:
   [[nodiscard]] SyncState &syncState() const { return *m_syncState; }
   // Follows the settings file's writes and the edits; null before the home is built.
   [[nodiscard]] SaveIndicator *saveIndicator() const;
+  // The account session the settings' "Account & sync" section shows; null when the root
+  // was handed a session of its own, or before the home is built.
+  [[nodiscard]] AppAccount *account() const { return m_account.get(); }
 
 protected:
   // The window's width decides the workspace's layout rule.
@@ -205,6 +209,8 @@ private:
   std::unique_ptr<MenuBarPanelChannel> m_panel;
   std::unique_ptr<HotkeyFacility> m_hotkeyFacility;
   std::unique_ptr<DesktopShell> m_shell;
+  // Outlives the window: the account screens hold its controller.
+  std::unique_ptr<AppAccount> m_account;
   std::unique_ptr<AppRoot> m_root;
   std::unique_ptr<QWidget> m_window;
   AppShellView *m_shellView = nullptr;

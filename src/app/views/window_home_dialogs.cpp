@@ -52,6 +52,33 @@ void WindowHomeDialogs::pickFiles(std::function<void(QStringList)> done) {
   dialog->open();
 }
 
+void WindowHomeDialogs::pick(NotePicker kind, std::function<void(PickResult)> done) {
+  if (!m_window) {
+    done({});
+    return;
+  }
+  auto *dialog = new QFileDialog(m_window->window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
+  if (const std::optional<PickerTypeGroup> group = pickerTypeGroup(kind)) {
+    QStringList patterns;
+    for (const QString &extension : group->extensions) patterns.append(QStringLiteral("*.") + extension);
+    dialog->setNameFilter(group->label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+  }
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+    done({result == QDialog::Accepted ? dialog->selectedFiles() : QStringList(), std::nullopt});
+  });
+  dialog->open();
+}
+
+void WindowHomeDialogs::openCamera(const CameraRequest &request, std::function<void(QStringList)> done) {
+  if (!m_window || !m_cameraOpener) {
+    done({});
+    return;
+  }
+  m_cameraOpener(m_window->window(), request, std::move(done));
+}
+
 void WindowHomeDialogs::pickDay(QDate initial, QDate today, std::function<void(std::optional<QDate>)> done) {
   if (!m_window || !initial.isValid()) {
     done(std::nullopt);

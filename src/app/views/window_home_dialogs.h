@@ -16,6 +16,12 @@ public:
   explicit WindowHomeDialogs(QWidget *window) : m_window(window) {}
 
   void pickFiles(std::function<void(QStringList)> done) override;
+  void pick(NotePicker kind, std::function<void(PickResult)> done) override;
+  void openCamera(const CameraRequest &request, std::function<void(QStringList)> done) override;
+  // The camera page over the window; without it nothing is captured.
+  void setCameraOpener(std::function<void(QWidget *window, const CameraRequest &, std::function<void(QStringList)>)> opener) {
+    m_cameraOpener = std::move(opener);
+  }
   void pickDay(QDate initial, QDate today, std::function<void(std::optional<QDate>)> done) override;
   void confirm(const HomeConfirm &question, std::function<void(bool confirmed, bool stopAsking)> done) override;
   void pickFolder(const HomeFolderPick &pick, std::function<void(std::optional<HomeFolderChoice>)> done) override;
@@ -26,6 +32,7 @@ public:
 private:
   QPointer<QWidget> m_window;
   QPointer<QObject> m_dayPicker;  // a PopoverRoute
+  std::function<void(QWidget *, const CameraRequest &, std::function<void(QStringList)>)> m_cameraOpener;
 };
 
 }  // namespace tuvo

@@ -1,6 +1,7 @@
 #include "attachments/images/image_decoding.h"
 
 #include "attachments/images/image_resize.h"
+#include "attachments/images/jpeg_reader.h"
 #include "core/log.h"
 
 #include <QBuffer>
@@ -85,14 +86,20 @@ std::optional<DecodedImage> decodeFirstFrame(const QByteArray &bytes, int fitSid
   if (!pixelsWithinBounds(size)) return std::nullopt;
   // Counting frames reads the frame headers only; the first frame is the one decoded.
   const int frames = std::max(reader.imageCount(), 1);
-  if (reader.format() == "jpeg" && fitSide > 0) {
+  const bool jpeg = reader.format() == "jpeg";
+  int denominator = 1;
+  if (jpeg && fitSide > 0) {
     const int longest = std::max(size.width(), size.height());
-    int denominator = 1;
     while (denominator < 8 && longest / (denominator * 2) >= fitSide) denominator *= 2;
-    if (denominator > 1) {
-      reader.setScaledSize(QSize((size.width() + denominator - 1) / denominator,
-                                 (size.height() + denominator - 1) / denominator));
+  }
+  if (jpeg) {
+    if (auto direct = decodeJpegDirect(bytes, denominator, kMaxImagePixels)) {
+      return DecodedImage{std::move(*direct), size, frames};
     }
+  }
+  if (denominator > 1) {
+    reader.setScaledSize(
+        QSize((size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator));
   }
   QImage image;
   if (!reader.read(&image) || image.isNull()) return std::nullopt;

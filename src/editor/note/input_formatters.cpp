@@ -1,6 +1,5 @@
 #include "editor/note/input_formatters.h"
 
-#include "core/regex/regex.h"
 #include "core/text/text.h"
 
 namespace tuvo {
@@ -30,11 +29,6 @@ QString dividerLine(const QDateTime &local) {
       .arg(QString::fromUtf16(kMonths[std::clamp(d.month(), 1, 12) - 1]))
       .arg(t.hour(), 2, 10, QChar(u'0'))
       .arg(t.minute(), 2, 10, QChar(u'0'));
-}
-
-bool isDividerLine(QStringView line) {
-  static const Regex kDivider(u"^// ─+ .+ ─+$");
-  return kDivider.test(text::trim(line));
 }
 
 QString appendDivider(const QString &text, const QString &divider) {

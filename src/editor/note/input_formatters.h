@@ -2,6 +2,7 @@
 
 #include "core/time/instant.h"
 #include "editor/note/text_upkeep.h"
+#include "model/edit_range.h"
 
 #include <QDateTime>
 
@@ -12,8 +13,6 @@ namespace tuvo {
 
 // "// ─ 5 Mar · 09:07 ─" for a time already in the chosen zone.
 [[nodiscard]] QString dividerLine(const QDateTime &local);
-// The trimmed line matches "^// ─+ .+ ─+$".
-[[nodiscard]] bool isDividerLine(QStringView line);
 // The text with a blank line and the divider after its content, unless it is blank or its
 // last line with content already is a divider.
 [[nodiscard]] QString appendDivider(const QString &text, const QString &divider);

@@ -75,6 +75,7 @@ public:
 class ApiNoteSyncClient final : public NoteSyncClient {
 public:
   explicit ApiNoteSyncClient(SyncApiClient &api) : m_api(api) {}
+  [[nodiscard]] SyncApiClient &api() const { return m_api; }
   QCoro::Task<PushReply> pushOps(NotePush push) override;
   QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) override;
   QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString spaceId) override;

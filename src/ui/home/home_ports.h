@@ -4,6 +4,8 @@
 #include "model/note.h"
 #include "model/records/folder_refusal.h"
 #include "settings/settings_enums.h"
+#include "ui/home/note_pickers.h"
+#include "voice/transcription/speech_consent.h"
 
 #include <QDate>
 #include <QList>
@@ -14,9 +16,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tuvo {
+
+class VoiceRecorder;
 
 // What the workspace needs to know of one note.
 // Every member has a default so that tests can name only the fields they need.
@@ -253,6 +258,9 @@ public:
 class HomeSettings {
 public:
   virtual ~HomeSettings() = default;
+  // "cameraVideo.v1": the camera opens in video mode.
+  [[nodiscard]] virtual bool cameraVideo() const { return false; }
+  virtual void setCameraVideo(bool video) { (void)video; }
   [[nodiscard]] virtual QString defaultNote() const = 0;
   [[nodiscard]] virtual QString selectedNote() const = 0;
   [[nodiscard]] virtual bool readyToTypeOnOpen() const = 0;
@@ -271,6 +279,8 @@ public:
 
 class HomeRecorder {
 public:
+  // The recorder the workspace starts and stops voice notes with; none: only the calls below.
+  [[nodiscard]] virtual VoiceRecorder *voiceRecorder() const { return nullptr; }
   virtual ~HomeRecorder() = default;
   // The note a running recording writes into; empty when nothing records.
   [[nodiscard]] virtual QString recordingNoteId() const = 0;
@@ -307,6 +317,11 @@ public:
   virtual ~HomeToasts() = default;
   virtual void show(HomeToast toast) = 0;
   virtual void dismiss(const QString &actionId) = 0;
+  // A toast that stays until it is changed; none: nothing is shown.
+  virtual std::unique_ptr<ProgressToast> showProgress(const QString &text) {
+    (void)text;
+    return nullptr;
+  }
 };
 
 // A question before something that cannot be taken back.
@@ -335,6 +350,21 @@ public:
   virtual ~HomeDialogs() = default;
   // Calls back with the chosen files (empty when cancelled).
   virtual void pickFiles(std::function<void(QStringList)> done) = 0;
+  // A chooser for several files of the kind; files without a filter. Calls back once, with
+  // the files (none when cancelled) or the reason it failed.
+  virtual void pick(NotePicker kind, std::function<void(PickResult)> done) {
+    if (kind != NotePicker::files) {
+      done({});
+      return;
+    }
+    pickFiles([done = std::move(done)](QStringList files) { done({std::move(files), std::nullopt}); });
+  }
+  // The camera page over the window; calls back with the captured files, none when it closed
+  // without any. Without a camera page nothing is captured.
+  virtual void openCamera(const CameraRequest &request, std::function<void(QStringList)> done) {
+    (void)request;
+    done({});
+  }
   // The day picker; calls back with the chosen day, or none when closed without a choice.
   virtual void pickDay(QDate initial, QDate today, std::function<void(std::optional<QDate>)> done) {
     (void)initial;

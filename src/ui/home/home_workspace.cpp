@@ -1,6 +1,7 @@
 #include "ui/home/home_workspace.h"
 
 #include "core/time/scheduler.h"
+#include "ui/home/voice_capture.h"
 #include "tasks/task_list_controller.h"
 #include "ui/palette/command_palette_entries.h"
 #include "ui/home/workspace/workspace_storage.h"
@@ -20,6 +21,7 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_intent(std::move(intent)) {
   if (m_ports.scheduler) m_startedAt = m_ports.scheduler->clock().now();
   connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
+  buildVoiceCapture();
 }
 
 HomeWorkspace::~HomeWorkspace() { *m_alive = false; }
@@ -308,15 +310,19 @@ void HomeWorkspace::handleLaunchIntent() {
   auto carryOn = [this, kind = intent.kind] {
     m_ports.editors->showNoteView();
     if (kind == LaunchIntent::Kind::dictate) {
-      if (m_ports.recorder && isLiveNote(m_activeNoteId)) m_ports.recorder->startRecording(m_activeNoteId);
+      if (m_voice) {
+        recordVoiceNote(m_activeNoteId);
+      } else if (m_ports.recorder && isLiveNote(m_activeNoteId)) {
+        m_ports.recorder->startRecording(m_activeNoteId);
+      }
       return;
     }
     if (kind != LaunchIntent::Kind::capture || !m_ports.dialogs) return;
     const QString target = m_activeNoteId;
     const std::optional<HomeNote> note = m_ports.library->note(target);
-    if (!note || note->trashed || note->readOnly) return;
+    if (!note || note->trashed || note->readOnly || !isEditable(target)) return;
     const std::shared_ptr<bool> alive = m_alive;
-    m_ports.dialogs->pickFiles([this, alive, target](const QStringList &files) {
+    openCamera(target, [this, alive, target](const QStringList &files) {
       if (!*alive || !m_onScreen || files.isEmpty() || m_activeNoteId != target) return;
       const std::optional<HomeNote> still = m_ports.library->note(target);
       if (!still || still->trashed || still->readOnly) return;

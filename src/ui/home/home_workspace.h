@@ -31,6 +31,7 @@
 namespace tuvo {
 
 class HomeActionSettings;
+class VoiceCapture;
 class PaletteTasks;
 class TaskListController;
 class WorkspaceStorage;
@@ -61,6 +62,8 @@ struct HomePorts {
   std::function<bool()> typingInTextInput = {};
   // A dialog or another page lies over the workspace; none: never.
   std::function<bool()> pageCovered = {};
+  // The attachment limit of the space a note lies in, when that space gives one.
+  std::function<std::optional<qint64>(const QString &noteId)> spaceAttachmentLimit = {};
 };
 
 // A live tag with the number of notes in scope carrying it.
@@ -341,6 +344,24 @@ public:
   // deletion waits for the toast to close.
   void deleteNotes(const QStringList &ids);
 
+  // ---- voice notes (home_workspace_voice.cpp)
+  // A start or a stop of a recording is under way; the panes' record buttons wait.
+  [[nodiscard]] bool voiceBusy() const;
+  // Starts a recording into the note (the selected one when empty), or stops the running one.
+  void recordVoiceNote(const QString &noteId = {});
+  // A pane's record button: its hook first, then the recording.
+  void recordInto(const QString &noteId, const std::function<void()> &before = {});
+  [[nodiscard]] VoiceCapture *voiceCapture() const { return m_voice.get(); }
+
+  // ---- choosers and the camera for a note (home_workspace_pickers.cpp)
+  // Runs the chooser for the note; a hidden note shown in Hidden keeps Hidden from locking
+  // while the chooser is open. A failing chooser is logged and chooses nothing.
+  void pickForNote(NotePicker kind, const QString &noteId, std::function<void(QStringList)> done);
+  // The camera page for the note: the captured files, none when the note is gone.
+  void openCamera(const QString &noteId, std::function<void(QStringList)> done);
+  // The largest camera recording the note takes: its space's limit, else 25 MiB.
+  [[nodiscard]] qint64 attachmentLimit(const QString &noteId) const;
+
   // ---- account: the sync banner, the sharing gate and the recovery nudge
   // None while notes sync, or without an account.
   [[nodiscard]] std::optional<SyncBanner> syncBanner() const;
@@ -419,6 +440,9 @@ private:
   [[nodiscard]] QStringList activeTabNotes() const;
   [[nodiscard]] QString rememberedNote() const;
   void reconcile();
+  void buildVoiceCapture();
+  // Whether a chooser for the note holds Hidden open.
+  [[nodiscard]] bool holdsHidden(const QString &noteId) const;
   void afterFrame(std::function<void()> action);
   void startNewDay(const QString &previous);
   void markChanged();
@@ -495,6 +519,7 @@ private:
   TaskFilter m_taskFilter;
   std::unique_ptr<TaskListController> m_taskController;
   std::unique_ptr<PaletteTasks> m_paletteTasks;
+  std::unique_ptr<VoiceCapture> m_voice;
 };
 
 // Changes inside one rebuild reach the views as one changed().

@@ -490,4 +490,13 @@ bool StoreHomeDays::unpinTab(QDate day, const QStringList &dayNoteIds, const QSt
   return m_tabs.unpinTab(day, dayNoteIds, noteId);
 }
 
+bool AppSettingsHomeSettings::cameraVideo() const {
+  return m_settings.cameraVideo();
+}
+
+void AppSettingsHomeSettings::setCameraVideo(bool video) {
+  // The setting writes only a changed value and tells its listeners.
+  m_settings.setCameraVideo(video);
+}
+
 }  // namespace tuvo

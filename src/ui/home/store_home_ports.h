@@ -150,6 +150,8 @@ public:
   void setNotesListShown(bool shown) override;
   [[nodiscard]] bool foldersShown() const override;
   void setFoldersShown(bool shown) override;
+  [[nodiscard]] bool cameraVideo() const override;
+  void setCameraVideo(bool video) override;
 
 private:
   AppSettings &m_settings;

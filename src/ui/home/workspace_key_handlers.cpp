@@ -71,6 +71,8 @@ WorkspaceShortcutActions workspaceKeyHandlers(HomeWorkspace &home, const Workspa
   keys.resetZoom = hooks.resetZoom;
   keys.insertImage = hooks.insertImage;
   keys.recordVoiceNote = hooks.recordVoiceNote;
+  // The workspace's own record command, where it has a recorder.
+  if (!keys.recordVoiceNote && home.voiceCapture()) keys.recordVoiceNote = [h] { h->recordVoiceNote(); };
   keys.toggleSidebar = [h] { h->setNotesListOpen(!h->notesListOpen()); };
   keys.toggleHiddenFolder = [h] {
     if (h->currentCollection() == NotesShow::hidden) {

@@ -2,6 +2,7 @@
 
 #include "ui/settings/settings_search.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -56,6 +57,10 @@ struct SettingsPageInputs {
   std::function<bool()> restoreShortcuts;
   // Imports an export archive, its toasts and dialog over `context`; none: no Backup group.
   std::function<void(QWidget *context)> importNotes;
+  // The "Account & sync" section's view; none: the section stays empty.
+  std::function<QWidget *(QWidget *parent)> accountSection;
+  // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens.
+  std::function<QFuture<bool>()> hiddenPinExists;
 };
 
 }  // namespace tuvo

@@ -473,6 +473,66 @@ QCoro::Task<std::optional<PasswordProblem>> SessionController::sendPasswordCode(
   co_return passwordProblemFromResult(co_await m_o.auth->requestPasswordReset(m_user->email));
 }
 
+std::optional<bool> SessionController::hasPassword() const {
+  if (!m_passwordKnown || !m_token || m_passwordKnown->second != *m_token) return std::nullopt;
+  return m_passwordKnown->first;
+}
+
+QCoro::Task<void> SessionController::refreshPasswordState() {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (!m_token) co_return;
+  const QString token = *m_token;
+  const std::optional<bool> answer = co_await m_o.auth->listAccounts(token);
+  if (!*alive || !answer || m_token != token) co_return;
+  if (hasPassword() == answer) co_return;
+  m_passwordKnown = std::make_pair(*answer, token);
+  notifyChanged();
+}
+
+QCoro::Task<bool> SessionController::deleteAccount(QString typedEmail) {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (!m_token) co_return false;
+  try {
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<void> request = client->deleteAccount(typedEmail);
+    co_await std::move(request);
+  } catch (const sync::ServerRefusal &refusal) {
+    if (!*alive) co_return false;
+    if (refusal.status() >= 400 && refusal.status() < 500 && refusal.code() == u"owned-spaces") {
+      QStringList names;
+      const json::Value spaces = refusal.body().value(u"spaces");
+      for (const json::Value &space : spaces.toArray()) {
+        const json::Value name = space.toObject().value(u"name");
+        if (name.isString()) names.append(name.toString());
+      }
+      m_errorMessage = u"Hand over or stop sharing the spaces you own first: "_qs + names.join(u", "_qs) + u"."_qs;
+    } else if (refusal.status() >= 400 && refusal.status() < 500) {
+      m_errorMessage = u"That is not the email address on this account."_qs;
+    } else {
+      m_errorMessage = u"Couldn\u2019t reach Tuvo cloud. Try again when you\u2019re online."_qs;
+    }
+    notifyChanged();
+    co_return false;
+  } catch (const sync::ServiceError &) {
+    if (!*alive) co_return false;
+    m_errorMessage = u"Couldn\u2019t reach Tuvo cloud. Try again when you\u2019re online."_qs;
+    notifyChanged();
+    co_return false;
+  }
+  if (!*alive) co_return false;
+  stopSyncServices();
+  m_token.reset();
+  m_user.reset();
+  m_errorMessage.reset();
+  m_signedOutMessage.reset();
+  m_passwordKnown.reset();
+  forgetSyncProgress();
+  co_await m_o.vault->clearAll();
+  if (!*alive) co_return false;
+  changeState(AccountState::signedOut);
+  co_return true;
+}
+
 QCoro::Task<void> SessionController::reportDevice() {
   if (!m_token) co_return;
   const qint64 now = m_scheduler.clock().now().toMillis();

@@ -6,6 +6,7 @@
 // service failure (those land in errorMessage or in the flows' result kinds).
 #include "account/crypto/key_bundle.h"
 #include "account/crypto/master_key.h"
+#include "account/crypto/reset_preview.h"
 #include "account/session/auth_client.h"
 #include "account/session/session_user.h"
 #include "attachments/attachment.h"
@@ -102,7 +103,13 @@ struct RestoreResult {
   return r;
 }
 
-enum class KeyCodeProblem { tooSoon, offline };
+enum class KeyCodeProblem { wrong, expired, tooManyTries, tooSoon, offline };
+
+// The answer to an e-mailed key-change code: exactly one of the two is set.
+struct ProofCheck {
+  std::optional<KeyCodeProblem> problem;
+  std::optional<QString> proof;
+};
 
 // An upload refused because the account's storage is full, for the home workspace to show once.
 struct StorageFullNotice {
@@ -176,6 +183,7 @@ public:
   // Shown by the home workspace: the pending notice is dropped.
   void clearStorageFullNotice() { m_storageFullNotice.reset(); }
   [[nodiscard]] sharing::SpaceStore *spaces() const { return m_spaces.get(); }
+  [[nodiscard]] SyncState *syncState() const { return m_o.syncState; }
   [[nodiscard]] sync::TrustStore *trust() const { return m_trust.get(); }
   // How many service sets were built in this run.
   [[nodiscard]] int servicesBuilt() const { return m_servicesBuilt; }
@@ -201,6 +209,12 @@ public:
   QCoro::Task<std::optional<PasswordProblem>> changePassword(QString code, QString newPassword);
   QCoro::Task<std::optional<PasswordProblem>> sendPasswordCode();
   QCoro::Task<void> reportDevice();
+  // Whether the account has a sign-in password; none while unknown for the current token.
+  [[nodiscard]] std::optional<bool> hasPassword() const;
+  // Asks the account service; a changed answer for the same token tells the listeners.
+  QCoro::Task<void> refreshPasswordState();
+  // Deletes the account on the service and ends it here; false with errorMessage set.
+  QCoro::Task<bool> deleteAccount(QString typedEmail);
   // From the attachment transfer: the refused attachment, or none once an upload succeeds.
   void onStorageFull(const Note &note, const std::optional<Attachment> &refused);
 
@@ -226,6 +240,12 @@ public:
   QCoro::Task<KeyChangeResult> applyReset(KeyChangePlan plan, std::optional<QString> proof);
   QCoro::Task<std::optional<KeyCodeProblem>> requestProof(sync::KeyProofAction action);
   QCoro::Task<std::optional<QString>> verifyProof(sync::KeyProofAction action, QString code);
+  // The code without whitespace exchanged for a proof, or what was wrong with it.
+  QCoro::Task<ProofCheck> checkProofCode(sync::KeyProofAction action, QString code);
+  // None without a session token or on any failure of the server client.
+  QCoro::Task<std::optional<crypto::ResetPreview>> loadResetPreview();
+  // The preview's personal notes that this device does not hold as personal notes.
+  [[nodiscard]] int notesMissingHere(const crypto::ResetPreview &preview) const;
   void recoveryKeySaved(KeyChangePlan &plan);
   QCoro::Task<RestoreResult> restoreFromBeforeReset(QString secret);
   void setArchiveRestorer(ArchiveRestorer restorer) { m_archiveRestorer = std::move(restorer); }

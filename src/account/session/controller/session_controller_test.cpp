@@ -13,11 +13,13 @@
 #include "store/json_file_store.h"
 #include "sync/client/cloud_service_client.h"
 #include "sync/client/sync_api_client.h"
+#include "sync/client/sync_socket.h"
 #include "sync/records/record_sync.h"
 #include "sync/store/sync_state.h"
 #include "tasks/task_tracker.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/account/private_keyring.h"
+#include "testing/session/session_device.h"
 #include "testing/fake_clock.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
@@ -35,97 +37,6 @@ using namespace tuvo;
 using namespace tuvo::testing;
 using session::AccountState;
 
-namespace tuvo::testing {
-
-// One "device" of an account: its own settings file and document folder, its own keyring
-// (in memory unless a real one is given) and a session controller on a stand-in service.
-// A device can be dropped and built again on the same folder and keyring, as after a restart.
-
-struct SessionDevice {
-  // One network client for every device of the program, as in the application: requests of
-  // a device that is gone may still end after it.
-  static QNetworkAccessManager &sharedNetwork() {
-    static QNetworkAccessManager network;
-    return network;
-  }
-
-  SessionDevice(const QString &folder, SecureStorage &storage, const QUrl &base, Scheduler *scheduler = nullptr)
-      : secure(storage, keyring), vault(secure), nam(sharedNetwork()), auth(base, &nam, std::chrono::seconds(10)) {
-    file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
-                                           JsonFileStoreOptions{folder, nullptr, nullptr, nullptr});
-    waitFor(file->load());
-    notes = std::make_unique<NoteStore>(*file);
-    waitFor(notes->load());
-    syncState = std::make_unique<SyncState>(*file);
-    syncState->load();
-    TaskTrackerOptions options;
-    options.docFolder = folder + QStringLiteral("/tuvo-docs");
-    tasks = std::make_unique<TaskTracker>(*notes, *syncState, *file, options);
-    tags = std::make_unique<TagStore>(*file);
-    folders = std::make_unique<FolderStore>(*file);
-    noteDays = std::make_unique<NoteDayStore>(*file);
-    dayTabs = std::make_unique<DayTabsStore>(*file);
-    session::SessionControllerOptions o;
-    o.auth = &auth;
-    o.vault = &vault;
-    o.notes = notes.get();
-    o.syncState = syncState.get();
-    o.settings = file.get();
-    o.tasks = tasks.get();
-    o.tags = tags.get();
-    o.folders = folders.get();
-    o.noteDays = noteDays.get();
-    o.dayTabs = dayTabs.get();
-    o.scheduler = scheduler;
-    SyncState *state = syncState.get();
-    o.syncClientFor = [this, base, state](const QString &token) {
-      sync::SyncApiClientConfig config;
-      config.baseAddress = base;
-      config.tokenSource = [token]() -> QCoro::Task<std::optional<QString>> {
-        if (token.isEmpty()) co_return std::nullopt;
-        co_return token;
-      };
-      config.deviceId = [state] { return state->ensureDeviceId(); };
-      config.keyGenerationSource = [state] { return state->keyGeneration(); };
-      config.httpClient = &nam;
-      config.timeout = std::chrono::seconds(10);
-      config.stallTimeout = std::chrono::seconds(10);
-      return std::make_unique<sync::SyncApiClient>(config);
-    };
-    controller = std::make_unique<session::SessionController>(std::move(o));
-  }
-  ~SessionDevice() {
-    controller.reset();
-    tasks->dispose();
-    waitFor(file->flush());
-  }
-
-  void restore() { awaitTask(controller->restore()); }
-  // Code sign-in through the stand-in's mailbox.
-  template <typename Service>
-  void signIn(Service &service, const QString &email) {
-    ASSERT_TRUE(awaitTask(controller->sendSignInCode(email)));
-    awaitTask(controller->signInWithCode(service.latestCode(email), email));
-  }
-  [[nodiscard]] session::AccountState state() const { return controller->state(); }
-
-  KeyringWarning keyring;
-  SecureStore secure;
-  KeyVault vault;
-  QNetworkAccessManager &nam;
-  AuthClient auth;
-  std::unique_ptr<JsonFileStore> file;
-  std::unique_ptr<NoteStore> notes;
-  std::unique_ptr<SyncState> syncState;
-  std::unique_ptr<TaskTracker> tasks;
-  std::unique_ptr<TagStore> tags;
-  std::unique_ptr<FolderStore> folders;
-  std::unique_ptr<NoteDayStore> noteDays;
-  std::unique_ptr<DayTabsStore> dayTabs;
-  std::unique_ptr<session::SessionController> controller;
-};
-
-}  // namespace tuvo::testing
 
 namespace {
 
@@ -141,8 +52,10 @@ protected:
     MemorySecureStorage keyring;
   };
 
-  std::unique_ptr<SessionDevice> device(Slot &slot, Scheduler *scheduler = nullptr) {
-    auto d = std::make_unique<SessionDevice>(slot.dir.path(), slot.keyring, server.baseUrl(), scheduler);
+  std::unique_ptr<SessionDevice> device(Slot &slot, Scheduler *scheduler = nullptr,
+                                        std::function<void(sync::SyncEngineOptions &)> tuneEngine = {}) {
+    auto d = std::make_unique<SessionDevice>(slot.dir.path(), slot.keyring, server.baseUrl(), scheduler,
+                                             std::move(tuneEngine));
     d->restore();
     return d;
   }
@@ -401,6 +314,27 @@ TEST_F(RecordSyncTest, RecordsMadeOnOneDeviceReachTheOtherAndDeletionsComeBack) 
   runRecords(*devA, true);
   EXPECT_FALSE(devA->noteDays->dayFor(noteId).has_value());
   EXPECT_FALSE(devA->noteDays->collection().entry(noteId) && devA->noteDays->collection().entry(noteId)->dirty);
+}
+
+TEST_F(RecordSyncTest, RecordsPushedByOneDeviceArePulledByTheOtherWhenTheSocketSaysSo) {
+  const auto within = [](int ms, const std::function<bool()> &done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+  };
+  // B again, its engine on the service's socket; connected and idle, it asks for no run itself.
+  devB.reset();
+  devB = device(b, nullptr, [](sync::SyncEngineOptions &engine) {
+    // The client lives with the engine it serves.
+    sync::SyncApiClient *api = &static_cast<sync::ApiNoteSyncClient *>(engine.client)->api();
+    engine.openSocket = [api] { return api->openSocket(); };
+  });
+  ASSERT_TRUE(within(10000, [&] { return devB->controller->engine() && devB->controller->engine()->socketConnected(); }));
+  const std::optional<Tag> tag = devA->tags->createTag(u"from-a");
+  ASSERT_TRUE(tag.has_value());
+  runRecords(*devA);
+  EXPECT_TRUE(within(5000, [&] { return devB->tags->findByName(u"from-a").has_value(); }));
 }
 
 TEST_F(RecordSyncTest, DirtyRecordsGoOutInChunksOfTwoHundred) {

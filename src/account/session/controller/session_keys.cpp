@@ -4,6 +4,7 @@
 #include "account/crypto/recovery_key.h"
 #include "account/session/controller/session_controller.h"
 #include "account/session/key_vault.h"
+#include "model/note_store.h"
 #include "sync/client/service_error.h"
 #include "sync/store/sync_state.h"
 
@@ -500,6 +501,49 @@ QCoro::Task<std::optional<QString>> SessionController::verifyProof(sync::KeyProo
   } catch (const sync::ServiceError &) {
     co_return std::nullopt;
   }
+}
+
+QCoro::Task<ProofCheck> SessionController::checkProofCode(sync::KeyProofAction action, QString code) {
+  if (!m_token) co_return ProofCheck{KeyCodeProblem::offline, std::nullopt};
+  QString cleaned;
+  for (const QChar c : code)
+    if (!c.isSpace()) cleaned.append(c);
+  try {
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<QString> request = client->verifyProof(action, cleaned);
+    QString proof = co_await std::move(request);
+    if (proof.isEmpty()) co_return ProofCheck{KeyCodeProblem::offline, std::nullopt};
+    co_return ProofCheck{std::nullopt, std::move(proof)};
+  } catch (const sync::ServerRefusal &refusal) {
+    if (refusal.status() == 429 || refusal.status() >= 500) co_return ProofCheck{KeyCodeProblem::offline, std::nullopt};
+    if (refusal.code() == u"code-expired") co_return ProofCheck{KeyCodeProblem::expired, std::nullopt};
+    if (refusal.code() == u"code-tries") co_return ProofCheck{KeyCodeProblem::tooManyTries, std::nullopt};
+    co_return ProofCheck{KeyCodeProblem::wrong, std::nullopt};
+  } catch (const sync::ServiceError &) {
+    co_return ProofCheck{KeyCodeProblem::offline, std::nullopt};
+  }
+}
+
+QCoro::Task<std::optional<crypto::ResetPreview>> SessionController::loadResetPreview() {
+  if (!m_token) co_return std::nullopt;
+  try {
+    std::unique_ptr<sync::SyncApiClient> client = api();
+    QCoro::Task<crypto::ResetPreview> request = client->getResetPreview();
+    co_return co_await std::move(request);
+  } catch (const sync::ServiceError &) {
+    co_return std::nullopt;
+  }
+}
+
+int SessionController::notesMissingHere(const crypto::ResetPreview &preview) const {
+  const std::optional<QString> personal = m_o.syncState->personalSpaceId();
+  QSet<QString> here;
+  for (const Note &note : m_o.notes->notes())
+    if (!note->spaceId || note->spaceId == personal) here.insert(note->id);
+  int missing = 0;
+  for (const QString &id : preview.personalNoteIds)
+    if (!here.contains(id)) ++missing;
+  return missing;
 }
 
 void SessionController::recoveryKeySaved(KeyChangePlan &plan) {

@@ -101,6 +101,8 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   if (records) {
     sync::RecordSync *recordSync = records.get();
     engineOptions.recordSyncSoon = [recordSync] { recordSync->requestPull(); };
+    // Another device changed records: the socket says so, and they are pulled at once.
+    engineOptions.recordsWaiting = [recordSync] { recordSync->requestPull(); };
   }
   if (attachments) {
     sync::AttachmentTransfer *transfer = attachments.get();

@@ -22,6 +22,7 @@
 #include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/line_prefix_ops.h"
 #include "editor/note/views/image_viewer_page.h"
+#include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "tasks/task_hints.h"
 #include "ui/kit/views/celebration_burst.h"
@@ -219,6 +220,7 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<CalcResultsLayer> results;
   std::shared_ptr<FormulaRenderCache> formulas;
   FormulaLayer *formulaLayer = nullptr;
+  MediaTilesLayer *media = nullptr;
   std::unique_ptr<NoteOverlays> overlays;
   std::shared_ptr<const CalcDocumentResult> laidOutResults;
   bool laidOutShown = false;
@@ -1190,6 +1192,11 @@ void NoteEditor::Private::buildBody() {
     placeholder->setRuns({{kPlaceholderTitle, title}}, 1);
   }
   placeholder->setVisible(state.placeholderTitleShown);
+  // Media opening the note leaves the placeholder title its room above the tiles.
+  const double titleRoom = !state.placeholderTitleShown ? 0
+                           : state.title                ? state.title->titleHeight + state.title->extraHeight
+                                                        : g.lineHeight;
+  if (media->build(g.columnWidth, h, zoom(), titleRoom)) field->setLineInfoSource(lineSource());
 
   state.firstRuledLine = firstRuledLine(state.padding.top, state.title, g.titleGapUnit);
   paper->setGeometry(0, 0, int(w), int(h));
@@ -1242,6 +1249,7 @@ void NoteEditor::Private::placeScrolled() {
   }
   if (results) results->place();
   if (formulaLayer) formulaLayer->place();
+  if (media) media->place();
   if (overlays) overlays->lineCommands().refresh();
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
@@ -1301,6 +1309,9 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->viewport()->setMouseTracking(true);
   d->field->viewport()->installEventFilter(this);
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
+  NoteMediaServices media;
+  media.attachmentStore = d->context.attachmentStore;
+  d->media = new MediaTilesLayer(*this, *d->field, d->scheduler, std::move(media));
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
     // Styling a line costs a pass over the whole note: only lines that show a formula pay it.
     const QList<markdown::MarkdownMath> &maths = d->controller->concealMask().renderedMaths;
@@ -1670,6 +1681,8 @@ TaskHints *NoteEditor::taskHints() const {
   TaskHints *hints = d->hints.data();
   return hints && hints->isLoaded() ? hints : nullptr;
 }
+
+MediaTilesLayer &NoteEditor::mediaTiles() { return *d->media; }
 
 ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
   return ImageViewerPage::open(this, ImageViewerPage::pictureView(picture));

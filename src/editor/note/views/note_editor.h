@@ -34,6 +34,7 @@ class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
 class ImageViewerPage;
+class MediaTilesLayer;
 class PointerTracker;
 class RichClipboardChannel;
 class Scheduler;
@@ -194,6 +195,9 @@ public:
   [[nodiscard]] TaskDetailsOverlay &taskDetailsOverlay();
   // Null until the hints are loaded.
   [[nodiscard]] TaskHints *taskHints() const;
+
+  // The attachments as tiles in the text; its services come from the workspace.
+  [[nodiscard]] MediaTilesLayer &mediaTiles();
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);

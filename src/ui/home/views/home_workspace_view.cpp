@@ -1,5 +1,9 @@
 #include "ui/home/views/home_workspace_view.h"
 
+#include "ui/home/views/recording_bar.h"
+#include "ui/home/voice_capture.h"
+#include "voice/recorder/voice_recorder.h"
+
 #include "ui/home/views/animated_reveal.h"
 
 #include "editor/note/views/note_editor.h"
@@ -124,8 +128,10 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   auto *surface = new Surface(this);
   outer->addWidget(surface);
+  addRecordingBar(*outer);
   auto *row = new QHBoxLayout(surface);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -469,6 +475,30 @@ void HomeWorkspaceView::rebuildTabs() {
   const bool shown = noteTabStripShown(m_home, in.tabs.size());
   m_tabs->setInputs(std::move(in));
   m_tabReveal->setRevealed(shown);
+}
+
+void HomeWorkspaceView::addRecordingBar(QVBoxLayout &outer) {
+  VoiceCapture *voice = m_home.voiceCapture();
+  if (!voice) return;
+  VoiceRecorder &recorder = voice->recorder();
+  QPointer<VoiceRecorder> held(&recorder);
+  RecordingActions actions;
+  actions.pause = [held] {
+    if (VoiceRecorder *r = held.data()) (void)r->pause();
+  };
+  actions.resume = [held] {
+    if (VoiceRecorder *r = held.data()) (void)r->resume();
+  };
+  actions.discard = [held] {
+    if (VoiceRecorder *r = held.data()) (void)r->cancel();
+  };
+  actions.stopAndKeep = [this, held] {
+    VoiceRecorder *r = held.data();
+    if (r && r->state()) m_home.recordVoiceNote(r->state()->noteId);
+  };
+  const double scale = m_services.textScale;
+  m_recordingBar = new RecordingBar(recorder, std::move(actions), [scale] { return scale; }, this);
+  outer.addWidget(m_recordingBar);
 }
 
 }  // namespace tuvo

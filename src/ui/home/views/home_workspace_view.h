@@ -16,7 +16,11 @@
 
 class QSplitter;
 
+class QVBoxLayout;
+
 namespace tuvo {
+
+class RecordingBar;
 
 class HomeEditorsRelay;
 class HomeWorkspace;
@@ -141,6 +145,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // The recording bar along the window's foot, where the workspace records voice notes.
+  void addRecordingBar(QVBoxLayout &outer);
   [[nodiscard]] bool listOpen() const;
   void setListOpen(bool open);
   void rebuildRail();
@@ -174,6 +180,7 @@ private:
   void rebuildTabs();
   void rebuildTasks();
   PanesArea *m_panes = nullptr;
+  RecordingBar *m_recordingBar = nullptr;
   QPointer<TasksPage> m_tasksPage;
   // Whether the last rebuild showed the Tasks page; none before the first.
   std::optional<bool> m_tasksPageShown;

@@ -1,6 +1,7 @@
 #include "ui/home/views/note_pane_editors.h"
 
 #include "core/time/clock.h"
+#include "editor/note/note_editor_core.h"
 #include "model/note.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
@@ -58,9 +59,8 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   const bool focus = active && focusOnOpen(note);
   pane.focusOnOpen = focus;
   pane.readyToType = focus && !(m_options.holdingFocus && m_options.holdingFocus());
-  // No recorder on this desktop yet: the voice-note command is not offered.
-  pane.recordingBusy = false;
-  pane.canRecordVoiceNote = false;
+  pane.recordingBusy = m_options.recordingBusy && m_options.recordingBusy();
+  pane.canRecordVoiceNote = bool(m_options.recordVoiceNote);
   if (focus) {
     for (const auto &[id, caret] : m_settings.caretPositions()) {
       // A caret from an earlier day is stale: the note opens at its end instead.
@@ -70,6 +70,7 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.lastEditedAt = note->updatedAt;
 
   const QString id = note->id;
+  if (m_options.recordVoiceNote) pane.recordVoiceNote = [record = m_options.recordVoiceNote, id] { record(id); };
   pane.onChanged = [this, id](const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
                               std::optional<EditRange> range) { onContentChanged(id, text, spans, attachments, range); };
   pane.currentContent = [this, id]() -> std::optional<NoteContent> {
@@ -131,6 +132,20 @@ void NotePaneEditors::showLocation(NoteEditor &editor) const {
   std::function<void()> onTap;
   if (m_options.openLocation) onTap = [open = m_options.openLocation, noteId] { open(noteId); };
   editor.setFolderPath(m_options.folderPath(noteId), std::move(onTap));
+}
+
+bool NotePaneEditors::insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment) {
+  m_live.removeIf([](const Live &l) { return !l.editor; });
+  // The active pane's editor first when the note is open twice.
+  NoteEditor *target = nullptr;
+  for (const Live &l : std::as_const(m_live)) {
+    NoteEditor *editor = l.editor.data();
+    if (!editor || editor->noteId() != noteId) continue;
+    if (!target || l.active) target = editor;
+  }
+  if (!target) return false;
+  target->core().insertAttachmentsAtCaret(attachment);
+  return true;
 }
 
 void NotePaneEditors::refreshLocations() {

@@ -37,6 +37,10 @@ public:
     // Tapping that location.
     std::function<void(const QString &noteId)> openLocation;
     NoteEditorContext context;
+    // The pane's record button and command: starts or stops a voice note in the note; none:
+    // voice notes are not offered. While busy a start or stop is under way.
+    std::function<void(const QString &noteId)> recordVoiceNote;
+    std::function<bool()> recordingBusy;
   };
 
   NotePaneEditors(NoteStore &notes, AppSettings &settings, const Clock &clock, QString launchNoteId,
@@ -58,6 +62,8 @@ public:
   void focusEditor(QWidget *editor) override;
   void prepareEditor(QWidget *editor) override;
   void releaseEditor(QWidget *editor) override;
+  // An open editor of the note puts the attachment at its caret; false when none shows it.
+  bool insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment);
   // Folders were renamed, moved or deleted: live editors show their notes' new locations.
   void refreshLocations();
 

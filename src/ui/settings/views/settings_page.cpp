@@ -1,5 +1,7 @@
 #include "ui/settings/views/settings_page.h"
 
+#include <QFutureWatcher>
+
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
 #include "ui/palette/palette_entry.h"
@@ -268,6 +270,17 @@ void SettingsPage::start() {
     });
   }
   if (m_inputs.updatePending && m_inputs.updatePending()) m_model->selectSection(SettingsSection::about);
+  if (m_inputs.hiddenPinExists) {
+    // The answer may come from a worker: a watcher this page owns carries it.
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+      const QFuture<bool> answer = watcher->future();
+      m_hiddenPinExists = answer.isValid() && answer.resultCount() > 0 && answer.result();
+      watcher->deleteLater();
+      rebuild();
+    });
+    watcher->setFuture(m_inputs.hiddenPinExists());
+  }
   if (m_inputs.initialSection) m_model->selectSection(*m_inputs.initialSection);
   m_focusSearch = !m_inputs.initialSection.has_value();
   if (m_focusSearch) m_search->setFocus();
@@ -468,6 +481,9 @@ ShortcutsSectionContext SettingsPage::shortcutsContext() {
 }
 
 QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) {
+  if (section == SettingsSection::account && m_inputs.accountSection) {
+    if (QWidget *account = m_inputs.accountSection(parent)) return account;
+  }
   if (section == SettingsSection::shortcuts && m_inputs.shortcuts)
     return new ShortcutsSectionView(shortcutsContext(), m_shortcutState, parent);
   const QList<SettingsItemGroup> groups = groupsOf(section);

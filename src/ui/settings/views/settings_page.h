@@ -81,6 +81,8 @@ public:
   [[nodiscard]] bool focusesSearchOnOpen() const { return m_focusSearch; }
   [[nodiscard]] QVariantAnimation *revealAnimation() const { return m_revealAnimation; }
   [[nodiscard]] QVariantAnimation *highlightAnimation() const { return m_highlightAnimation; }
+  // Whether the Hidden Notes PIN exists here, as the page-open check found it.
+  [[nodiscard]] bool hiddenPinExists() const { return m_hiddenPinExists; }
 
   // The index of the sections as they are now; recomputed on every call.
   [[nodiscard]] QList<SettingsSearchEntry> searchIndex();
@@ -138,6 +140,7 @@ private:
   bool m_toTopPending = false;
   bool m_rethemePending = false;
   bool m_focusSearch = false;
+  bool m_hiddenPinExists = false;
   QPointer<PopoverRoute> m_route;
   SettingsSearchField *m_search = nullptr;
   SettingsContentView *m_content = nullptr;

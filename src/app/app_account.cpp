@@ -1,0 +1,64 @@
+#include "app/app_account.h"
+
+#include "account/session/auth_client.h"
+#include "account/session/controller/session_controller.h"
+#include "account/session/key_vault.h"
+#include "account/session/keyring_warning.h"
+#include "account/session/secure_storage.h"
+#include "account/session/secure_store.h"
+#include "sync/client/sync_api_client.h"
+#include "sync/store/sync_state.h"
+
+#include <QNetworkAccessManager>
+
+namespace tuvo {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> accountTokenOf(QString token) {
+  if (token.isEmpty()) co_return std::nullopt;
+  co_return token;
+}
+
+}  // namespace
+
+AppAccount::AppAccount(const AppAccountOptions &options) : m_network(std::make_unique<QNetworkAccessManager>()) {
+  SecureStorage *keyring = options.keyring;
+  if (!keyring) {
+    m_ownKeyring = std::make_unique<KeychainSecureStorage>();
+    keyring = m_ownKeyring.get();
+  }
+  m_secure = std::make_unique<SecureStore>(*keyring, KeyringWarning::instance());
+  m_vault = std::make_unique<KeyVault>(*m_secure);
+  m_auth = std::make_unique<AuthClient>(options.serviceAddress, m_network.get());
+  session::SessionControllerOptions o;
+  o.auth = m_auth.get();
+  o.vault = m_vault.get();
+  o.notes = options.notes;
+  o.syncState = options.syncState;
+  o.settings = options.settings;
+  o.tasks = options.tasks;
+  o.tags = options.tags;
+  o.folders = options.folders;
+  o.noteDays = options.noteDays;
+  o.dayTabs = options.dayTabs;
+  SyncState *state = options.syncState;
+  QNetworkAccessManager *http = m_network.get();
+  const QUrl base = options.serviceAddress;
+  o.syncClientFor = [base, state, http](const QString &token) {
+    sync::SyncApiClientConfig config;
+    config.baseAddress = base;
+    // A plain lambda handing over to a coroutine: GCC 12 loses the arguments of coroutine
+    // lambdas called through std::function.
+    config.tokenSource = [token] { return accountTokenOf(token); };
+    config.deviceId = [state] { return state->ensureDeviceId(); };
+    config.keyGenerationSource = [state] { return state->keyGeneration(); };
+    config.httpClient = http;
+    return std::make_unique<sync::SyncApiClient>(config);
+  };
+  m_controller = std::make_unique<session::SessionController>(std::move(o));
+}
+
+AppAccount::~AppAccount() = default;
+
+}  // namespace tuvo

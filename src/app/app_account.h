@@ -1,0 +1,62 @@
+#pragma once
+
+// The account session of the running application: the keyring handle, the key vault, the
+// account service client and the session controller, all talking to the configured service
+// address (ServiceEndpoints::serviceHost).
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace tuvo {
+
+class AttachmentStore;
+class AuthClient;
+class DayTabsStore;
+class FolderStore;
+class JsonFileStore;
+class KeychainSecureStorage;
+class KeyVault;
+class NoteDayStore;
+class NoteStore;
+class SecureStorage;
+class SecureStore;
+class SyncState;
+class TagStore;
+class TaskTracker;
+
+namespace session {
+class SessionController;
+}
+
+struct AppAccountOptions {
+  QUrl serviceAddress;
+  SecureStorage *keyring = nullptr;  // the system keyring when null
+  JsonFileStore *settings = nullptr;
+  NoteStore *notes = nullptr;
+  SyncState *syncState = nullptr;
+  TaskTracker *tasks = nullptr;
+  TagStore *tags = nullptr;
+  FolderStore *folders = nullptr;
+  NoteDayStore *noteDays = nullptr;
+  DayTabsStore *dayTabs = nullptr;
+};
+
+class AppAccount {
+public:
+  explicit AppAccount(const AppAccountOptions &options);
+  ~AppAccount();
+
+  [[nodiscard]] session::SessionController &controller() const { return *m_controller; }
+
+private:
+  std::unique_ptr<QNetworkAccessManager> m_network;
+  std::unique_ptr<KeychainSecureStorage> m_ownKeyring;
+  std::unique_ptr<SecureStore> m_secure;
+  std::unique_ptr<KeyVault> m_vault;
+  std::unique_ptr<AuthClient> m_auth;
+  std::unique_ptr<session::SessionController> m_controller;
+};
+
+}  // namespace tuvo

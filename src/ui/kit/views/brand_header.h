@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace tuvo {
+
+// The application's logo, fitted into a square without cropping and decoded at the size it is
+// drawn (the side times the display's pixel ratio, rounded up).
+class BrandLogo final : public QWidget {
+  Q_OBJECT
+
+public:
+  static constexpr QStringView kAsset = u":/assets/branding/tuvo_notes_logo.png";
+  explicit BrandLogo(int size = 48, QWidget *parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
+  // The decoded picture; null when the asset could not be read.
+  [[nodiscard]] const QImage &image() const { return m_image; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+private:
+  void decode();
+
+  int m_size;
+  qreal m_decodedRatio = 0;
+  QImage m_image;
+};
+
+// The logo and "Tuvo Notes" in one row, as narrow as its content; one element named
+// "Tuvo Notes" for assistive technology.
+class BrandHeader final : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit BrandHeader(int logoSize = 48, int titleSize = 32, int gap = 12, QWidget *parent = nullptr);
+};
+
+}  // namespace tuvo
