@@ -1,0 +1,24 @@
+#include "voice/view/views/voice_page_style.h"
+
+#include "ui/kit/views/palette_text.h"
+#include "ui/theme/text_style.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QLabel>
+
+namespace tuvo {
+
+QFont voicePageFont(double size, double weight, bool tabular) {
+  TextStyleOptions options;
+  options.tabularFigures(tabular);
+  return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight, options));
+}
+
+void setLabelColour(QLabel *label, const QColor &colour) {
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  pal.setColor(QPalette::Text, colour);
+  label->setPalette(pal);
+}
+
+}  // namespace tuvo

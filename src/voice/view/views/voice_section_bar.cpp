@@ -1,0 +1,75 @@
+#include "voice/view/views/voice_section_bar.h"
+
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/small_icon_button.h"
+#include "ui/theme/views/toolkit_style.h"
+#include "voice/view/views/voice_page_style.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tuvo {
+
+VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(22, 4, 14, 4);
+  layout->setSpacing(4);
+  auto makeChoice = [this](const QString &label, const QString &key) {
+    auto *b = new QPushButton(label, this);
+    b->setObjectName(key);
+    b->setCheckable(true);
+    b->setFont(voicePageFont(12.5, 500));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+  };
+  m_summary = makeChoice(QStringLiteral("Summary"), QStringLiteral("voice-summary"));
+  m_transcript = makeChoice(QStringLiteral("Transcript"), QStringLiteral("voice-transcript"));
+  auto *group = new QButtonGroup(this);
+  group->setExclusive(true);
+  group->addButton(m_summary);
+  group->addButton(m_transcript);
+  connect(m_summary, &QPushButton::clicked, this, [this] {
+    // A copy: the call rebuilds the values it came from.
+    if (auto change = m_values.changeSection) change(true);
+  });
+  connect(m_transcript, &QPushButton::clicked, this, [this] {
+    if (auto change = m_values.changeSection) change(false);
+  });
+  m_search = new CompactIconButton(iconSearch(), QStringLiteral("Search transcript"), [this] {
+    if (auto open = m_values.openSearch) open();
+  }, 18, this);
+  m_search->setObjectName(QStringLiteral("voice-search"));
+  m_insert = new QPushButton(this);
+  m_insert->setObjectName(QStringLiteral("voice-insert"));
+  m_insert->setFlat(true);
+  m_insert->setFixedHeight(26);
+  m_insert->setFont(voicePageFont(12.5));
+  m_insert->setIconSize(QSize(16, 16));
+  connect(m_insert, &QPushButton::clicked, this, [this] {
+    if (auto insert = m_values.insert) insert();
+  });
+  layout->addWidget(m_summary);
+  layout->addWidget(m_transcript);
+  layout->addStretch(1);
+  layout->addWidget(m_search);
+  layout->addWidget(m_insert);
+}
+
+void VoiceSectionBar::setValues(Values values) {
+  m_values = std::move(values);
+  m_summary->setChecked(m_values.showingSummary);
+  m_transcript->setChecked(!m_values.showingSummary);
+  m_search->setVisible(static_cast<bool>(m_values.openSearch));
+  m_insert->setText(m_values.insertLabel);
+  m_insert->setEnabled(static_cast<bool>(m_values.insert));
+  m_insert->setAccessibleName(m_values.insertLabel);
+  const UiTheme &theme = currentUiTheme(this);
+  QPalette pal = m_insert->palette();
+  const QColor ink = m_values.insert ? theme.accentText.toQColor() : theme.textMuted.toQColor();
+  pal.setColor(QPalette::ButtonText, ink);
+  pal.setColor(QPalette::Disabled, QPalette::ButtonText, ink);
+  m_insert->setPalette(pal);
+}
+
+}  // namespace tuvo

@@ -1,0 +1,97 @@
+#include "voice/view/views/voice_status_message_view.h"
+
+#include "ui/kit/views/done_progress_ring.h"
+#include "ui/kit/views/popover_card.h"
+#include "ui/theme/views/toolkit_style.h"
+#include "voice/view/views/voice_page_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace tuvo {
+
+SpinnerRing::SpinnerRing(QWidget *parent) : QWidget(parent) {
+  setFixedSize(14, 14);
+  m_animation = new QVariantAnimation(this);
+  m_animation->setStartValue(0.0);
+  m_animation->setEndValue(0.95);
+  m_animation->setDuration(1600);
+  m_animation->setLoopCount(-1);
+  connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+    m_value = v.toDouble();
+    update();
+  });
+}
+
+bool SpinnerRing::running() const { return m_animation->state() == QAbstractAnimation::Running; }
+
+void SpinnerRing::follow() {
+  if (animationsDisabled(this)) {
+    m_animation->stop();
+    m_animation->setCurrentTime(0);
+    m_value = 0.25;
+  } else if (!running()) {
+    m_animation->start();
+  }
+  update();
+}
+
+void SpinnerRing::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  follow();
+}
+
+void SpinnerRing::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  m_animation->stop();
+}
+
+void SpinnerRing::paintEvent(QPaintEvent *) {
+  const UiTheme &theme = currentUiTheme(this);
+  QPainter p(this);
+  paintSmallRing(p, QRectF(rect()), m_value, theme.border.toQColor(), theme.accent.toQColor());
+}
+
+VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("voice-status"));
+  const UiTheme &theme = currentUiTheme(this);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(22, 14, 22, 20);
+  column->setSpacing(0);
+  auto *line = new QHBoxLayout;
+  line->setSpacing(8);
+  if (message.busy) {
+    m_spinner = new SpinnerRing(this);
+    line->addWidget(m_spinner, 0, Qt::AlignVCenter);
+  }
+  m_text = new QLabel(message.text, this);
+  m_text->setFont(voicePageFont(13.5));
+  m_text->setWordWrap(true);
+  setLabelColour(m_text, theme.textSecondary.toQColor());
+  line->addWidget(m_text, 1);
+  column->addLayout(line);
+  if (message.detail) {
+    column->addSpacing(4);
+    auto *detail = new QLabel(*message.detail, this);
+    detail->setObjectName(QStringLiteral("voice-status-detail"));
+    detail->setFont(voicePageFont(12));
+    detail->setWordWrap(true);
+    setLabelColour(detail, theme.textMuted.toQColor());
+    column->addWidget(detail);
+  }
+  if (message.actionLabel && message.action) {
+    column->addSpacing(10);
+    m_button = new QPushButton(*message.actionLabel, this);
+    m_button->setObjectName(QStringLiteral("voice-status-action"));
+    const auto action = message.action;
+    connect(m_button, &QPushButton::clicked, this, [action] { action(); });
+    column->addWidget(m_button, 0, Qt::AlignLeft);
+  }
+  column->addStretch(1);
+}
+
+}  // namespace tuvo
