@@ -1,16 +1,11 @@
 #include "ui/home/voice_note_opening.h"
 
+#include "account/account_form_resets.h"
 #include "model/note_store.h"
 #include "voice/transcription/transcription_queue.h"
 #include "voice/voice_settings.h"
 
 namespace tuvo {
-
-QString defaultVoiceSummaryInstruction() {
-  return QStringLiteral(
-      "Give a title of at most eight words and three to six key points.\n"
-      "Each point is one complete sentence stating what was said, decided, or to be done, in the order it came up.");
-}
 
 VoiceChipState VoiceNoteOpening::chipState(const Attachment &recording) const {
   return m_services.queue ? m_services.queue->chipState(recording) : VoiceChipState::idle;
@@ -35,9 +30,9 @@ void VoiceNoteOpening::open(const Attachment &recording) {
   sheet.state = state;
   sheet.openVoiceSettings = openVoiceSettings;
   if (s.settings) {
-    sheet.summaryInstruction = s.settings->summaryInstruction().value_or(defaultVoiceSummaryInstruction());
+    sheet.summaryInstruction = s.settings->summaryInstruction().value_or(defaultSummaryInstruction());
     sheet.setInstruction = [settings = s.settings](const QString &text) {
-      settings->setSummaryInstruction(text, defaultVoiceSummaryInstruction());
+      settings->setSummaryInstruction(text, defaultSummaryInstruction());
     };
   }
   if (s.notes && !noteId.isEmpty()) {

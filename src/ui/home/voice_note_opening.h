@@ -50,9 +50,6 @@ struct VoiceNoteOpeningServices {
   std::function<void(VoiceNoteSheet sheet)> showSheet;
 };
 
-// The text the summariser gets when the person has not written their own.
-[[nodiscard]] QString defaultVoiceSummaryInstruction();
-
 // Opens the voice note page for a recording of the selected note, or Settings at Voice when
 // the recording waits for the person's account or consent.
 class VoiceNoteOpening {

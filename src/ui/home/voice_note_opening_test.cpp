@@ -1,5 +1,7 @@
 #include "ui/home/voice_note_opening.h"
 
+#include "account/account_form_resets.h"
+
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "voice/transcription/transcription_queue.h"
@@ -102,7 +104,7 @@ TEST_F(VoiceNoteOpeningFlow, ConsentOrAccountFirstUnlessThereIsATranscript) {
   const VoiceNoteSheet &sheet = m_sheets.first();
   EXPECT_TRUE(sheet.insertText && sheet.removeRecording && sheet.changeRecording);
   EXPECT_TRUE(sheet.transcribe && sheet.retry && sheet.summariseAgain && sheet.setInstruction);
-  EXPECT_EQ(sheet.summaryInstruction, defaultVoiceSummaryInstruction());
+  EXPECT_EQ(sheet.summaryInstruction, defaultSummaryInstruction());
   EXPECT_TRUE(sheet.errorText);
 }
 
