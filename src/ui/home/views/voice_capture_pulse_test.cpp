@@ -134,8 +134,9 @@ TEST(VoiceCaptureOnPulse, RecordTwoSecondsIntoANote) {
   EXPECT_EQ(toasts.value(1), u"Recording started"_s);
   ASSERT_TRUE(recorder.state());
   EXPECT_FALSE(bar.isHidden());
-  // The levels come one per 0.1 s of audio that reached the capture.
-  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 20; }, 4000);
+  // The levels come one per 0.1 s of audio that reached the capture; on a loaded machine the
+  // capture may trail the fed audio by seconds.
+  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 20; }, 12000);
   ASSERT_TRUE(recorder.state());
   EXPECT_GE(recorder.state()->levelTick, 18);
   EXPECT_EQ(bar.statusLabel()->text(), u"Recording"_s);
