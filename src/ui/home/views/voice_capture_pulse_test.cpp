@@ -136,7 +136,7 @@ TEST(VoiceCaptureOnPulse, RecordTwoSecondsIntoANote) {
   EXPECT_FALSE(bar.isHidden());
   // The levels come one per 0.1 s of audio that reached the capture; on a loaded machine the
   // capture may trail the fed audio by seconds.
-  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 20; }, 12000);
+  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 18; }, 12000);
   ASSERT_TRUE(recorder.state());
   EXPECT_GE(recorder.state()->levelTick, 18);
   EXPECT_EQ(bar.statusLabel()->text(), u"Recording"_s);
