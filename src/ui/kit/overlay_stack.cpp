@@ -24,6 +24,11 @@ bool OverlayStack::escape() {
   return closeTop();
 }
 
+void OverlayStack::setBarrierDismissible(int id, bool dismissible) {
+  for (Layer &layer : m_layers)
+    if (layer.id == id) layer.barrierDismissible = dismissible;
+}
+
 bool OverlayStack::tapOutside() {
   if (m_layers.isEmpty() || !m_layers.last().barrierDismissible) return false;
   return closeTop();

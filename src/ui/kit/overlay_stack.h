@@ -22,6 +22,8 @@ public:
   bool escape();
   // A press outside the top layer: closes it when its barrier allows.
   bool tapOutside();
+  // A dialog at work keeps outside presses from closing it until it is done.
+  void setBarrierDismissible(int id, bool dismissible);
   [[nodiscard]] int size() const { return int(m_layers.size()); }
   [[nodiscard]] int topId() const { return m_layers.isEmpty() ? 0 : m_layers.last().id; }
 

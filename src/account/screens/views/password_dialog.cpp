@@ -150,6 +150,8 @@ void PasswordDialog::setBusy(bool busy) {
   m_busy = busy;
   for (QWidget *control : std::as_const(m_controls))
     if (qobject_cast<QPushButton *>(control)) control->setEnabled(!busy);
+  // A press beside the dialog must not end a request half way.
+  if (PopoverRoute *route = m_route.data()) route->setBarrierDismissible(!busy);
 }
 
 void PasswordDialog::sendCode() {

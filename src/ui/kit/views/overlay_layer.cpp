@@ -88,6 +88,10 @@ bool OverlayLayer::tapOutside(OverlayBarrier *barrier) {
   return m_stack.tapOutside();
 }
 
+void OverlayLayer::setBarrierDismissible(OverlayBarrier *barrier, bool dismissible) {
+  if (barrier) m_stack.setBarrierDismissible(barrier->layerId(), dismissible);
+}
+
 bool OverlayLayer::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_window && event->type() == QEvent::Resize) {
     for (const auto &b : std::as_const(m_barriers))

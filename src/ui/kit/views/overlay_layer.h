@@ -55,6 +55,7 @@ public:
   void close(OverlayBarrier *barrier);
   bool escape();
   bool tapOutside(OverlayBarrier *barrier);
+  void setBarrierDismissible(OverlayBarrier *barrier, bool dismissible);
   [[nodiscard]] int depth() const { return m_stack.size(); }
   [[nodiscard]] OverlayBarrier *top() const;
   [[nodiscard]] QWidget *window() const { return m_window; }

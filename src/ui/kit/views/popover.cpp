@@ -113,6 +113,11 @@ OverlayBarrier *PopoverRoute::barrier() const {
   return m_barrier.data();
 }
 
+void PopoverRoute::setBarrierDismissible(bool dismissible) {
+  OverlayBarrier *b = m_barrier.data();
+  if (OverlayLayer *layer = b ? OverlayLayer::of(b) : nullptr) layer->setBarrierDismissible(b, dismissible);
+}
+
 QWidget *PopoverRoute::panel() const {
   return m_panel.data();
 }

@@ -25,6 +25,8 @@ public:
   // Closes with the panel's result; only the first close counts.
   void close(std::optional<QVariant> result = std::nullopt);
   [[nodiscard]] OverlayBarrier *barrier() const;
+  // Whether a press beside the panel closes it; a dialog at work turns it off meanwhile.
+  void setBarrierDismissible(bool dismissible);
   [[nodiscard]] QWidget *panel() const;
   void setPanel(QWidget *panel);
 

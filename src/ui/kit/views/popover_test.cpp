@@ -201,6 +201,17 @@ TEST_F(PopoverTest, ModalDimsCentresAndHonoursBarrierDismissible) {
   EXPECT_EQ(closed, 2);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->toInt(), 42);
+
+  // A dialog at work holds its barrier; done, a press beside it closes it again.
+  route = showAppModal(&window, {[](PopoverRoute &) { return fixedPanel({300, 200}); },
+                                 [&](std::optional<QVariant>) { ++closed; }});
+  ASSERT_TRUE(route);
+  route->setBarrierDismissible(false);
+  QTest::mouseClick(route->barrier(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(closed, 2);
+  route->setBarrierDismissible(true);
+  QTest::mouseClick(route->barrier(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(closed, 3);
 }
 
 TEST_F(PopoverTest, CardsClampWidthAndPlaceTheChild) {
