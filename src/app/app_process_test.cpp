@@ -89,6 +89,8 @@ protected:
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   bool startDisplay() {
+    // On a loaded machine the server and the window manager can take many seconds to come up;
+    // each wait ends as soon as its step is done.
     // The server picks a free display number and tells it: a number chosen here could be
     // taken by a parallel run or by a stale lock file.
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -101,21 +103,21 @@ protected:
           server.waitForReadyRead(100);
           number += server.readAllStandardOutput();
           return number.contains('\n');
-        }, 10000)) {
+        }, 30000)) {
       return false;
     }
     const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (!waitLong([this] { return !run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}, 2000).isEmpty(); },
-                  10000)) {
+                  30000)) {
       return false;
     }
     manager.setProcessEnvironment(environment);
     manager.start(QStringLiteral("openbox"), {});
     if (!manager.waitForStarted(5000)) return false;
     // openbox owns the screen once it advertises its supported hints on the root window.
-    return waitLong([this] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).contains(QLatin1Char('#')); }, 10000);
+    return waitLong([this] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).contains(QLatin1Char('#')); }, 30000);
   }
   // The window state of the application's window, read by the window manager's atoms.
   QString windowState() {
