@@ -134,9 +134,10 @@ TEST(VoiceCaptureOnPulse, RecordTwoSecondsIntoANote) {
   EXPECT_EQ(toasts.value(1), u"Recording started"_s);
   ASSERT_TRUE(recorder.state());
   EXPECT_FALSE(bar.isHidden());
-  // The meter moves. How many levels arrive depends on how the loaded machine schedules the
-  // capture; one level per 0.1 s of audio is the recording bar's own test.
-  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 5; }, 12000);
+  // The fed audio is captured before the stop: a level comes per 0.1 s of it, but on a loaded
+  // machine fewer arrive, so the wait may run its course. The meter must at least move; one
+  // level per 0.1 s of audio is the recording bar's own test.
+  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 20; }, 12000);
   ASSERT_TRUE(recorder.state());
   EXPECT_GE(recorder.state()->levelTick, 5);
   EXPECT_EQ(bar.statusLabel()->text(), u"Recording"_s);
