@@ -162,6 +162,18 @@ QPushButton *accountLink(const QString &text, const QString &key, QWidget *paren
   return link;
 }
 
+AccountDialogActions addAccountDialogActions(QBoxLayout *column, const QString &dismissText, const QString &dismissKey,
+                                             const QString &confirmText, const QString &confirmKey, QWidget *parent) {
+  auto *row = new QHBoxLayout;
+  row->addStretch(1);
+  const AccountDialogActions actions{accountLink(dismissText, dismissKey, parent),
+                                     accountButton(confirmText, confirmKey, true, parent)};
+  row->addWidget(actions.dismiss);
+  row->addWidget(actions.confirm);
+  column->addLayout(row);
+  return actions;
+}
+
 ToastHandle startAccountToast(QWidget *context, const QString &message) {
   return showProgressToast(context ? context->window() : nullptr, message);
 }

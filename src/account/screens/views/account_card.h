@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace tuvo {
@@ -90,6 +91,15 @@ private:
 // The filled, full-width button of a card, and the text links under it.
 [[nodiscard]] QPushButton *accountButton(const QString &text, const QString &key, bool filled, QWidget *parent);
 [[nodiscard]] QPushButton *accountLink(const QString &text, const QString &key, QWidget *parent);
+
+// The closing row of an account dialog, right-aligned under `column`: the dismissing link, then
+// the filled action.
+struct AccountDialogActions {
+  QPushButton *dismiss = nullptr;
+  QPushButton *confirm = nullptr;
+};
+AccountDialogActions addAccountDialogActions(QBoxLayout *column, const QString &dismissText, const QString &dismissKey,
+                                             const QString &confirmText, const QString &confirmKey, QWidget *parent);
 
 // The window's toasts for an account action; the result goes to the window even when the view
 // that started it is gone.

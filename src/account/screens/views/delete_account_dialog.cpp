@@ -48,13 +48,10 @@ DeleteAccountDialog::DeleteAccountDialog(session::SessionController &session, Po
   m_errorLine = new AccountNotice(QString(), this);
   m_errorLine->setObjectName(u"account-error"_s);
   column->addWidget(m_errorLine);
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
-  m_keep = accountLink(u"Keep my account"_s, u"keep-account"_s, this);
-  m_delete = accountButton(u"Delete account"_s, u"delete-account-confirm"_s, true, this);
-  actions->addWidget(m_keep);
-  actions->addWidget(m_delete);
-  column->addLayout(actions);
+  const AccountDialogActions actions = addAccountDialogActions(
+      column, u"Keep my account"_s, u"keep-account"_s, u"Delete account"_s, u"delete-account-confirm"_s, this);
+  m_keep = actions.dismiss;
+  m_delete = actions.confirm;
   connect(m_confirm->input(), &QLineEdit::textChanged, this, &DeleteAccountDialog::refresh);
   m_confirm->setOnSubmit([this] {
     if (m_delete->isEnabled()) remove();

@@ -126,15 +126,12 @@ void PasswordDialog::rebuild() {
     m_controls << code << password << resend;
     code->input()->setFocus();
   }
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
-  QPushButton *cancel = accountLink(u"Cancel"_s, u"password-cancel"_s, m_content);
-  QPushButton *primary = accountButton(
+  const AccountDialogActions actions = addAccountDialogActions(
+      column, u"Cancel"_s, u"password-cancel"_s,
       !m_codeSent ? u"Send code"_s : (m_creating ? u"Create password"_s : u"Change password"_s), u"password-continue"_s,
-      true, m_content);
-  actions->addWidget(cancel);
-  actions->addWidget(primary);
-  column->addLayout(actions);
+      m_content);
+  QPushButton *cancel = actions.dismiss;
+  QPushButton *primary = actions.confirm;
   connect(cancel, &QPushButton::clicked, this, [this] {
     if (!m_busy && m_route) m_route->close();
   });

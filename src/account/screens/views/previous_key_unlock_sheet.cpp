@@ -67,13 +67,10 @@ PreviousKeyUnlockSheet::PreviousKeyUnlockSheet(session::SessionController &sessi
   m_problemLine = new AccountNotice(QString(), this);
   m_problemLine->setObjectName(u"restore-problem"_s);
   column->addWidget(m_problemLine);
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
-  m_cancel = accountLink(u"Cancel"_s, u"restore-cancel"_s, this);
-  m_confirm = accountButton(u"Bring back"_s, u"restore-confirm"_s, true, this);
-  actions->addWidget(m_cancel);
-  actions->addWidget(m_confirm);
-  column->addLayout(actions);
+  const AccountDialogActions actions =
+      addAccountDialogActions(column, u"Cancel"_s, u"restore-cancel"_s, u"Bring back"_s, u"restore-confirm"_s, this);
+  m_cancel = actions.dismiss;
+  m_confirm = actions.confirm;
   connect(m_cancel, &QPushButton::clicked, this, [this] {
     if (!m_busy && m_route) m_route->close();
   });

@@ -65,13 +65,10 @@ QFuture<bool> askSignOutOthers(QWidget *context) {
                             content);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancel = accountLink(u"Cancel"_s, u"sign-out-others-cancel"_s, content);
-    QPushButton *confirm = accountButton(u"Sign out others"_s, u"sign-out-others-confirm"_s, true, content);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
+    const AccountDialogActions actions = addAccountDialogActions(
+        column, u"Cancel"_s, u"sign-out-others-cancel"_s, u"Sign out others"_s, u"sign-out-others-confirm"_s, content);
+    QPushButton *cancel = actions.dismiss;
+    QPushButton *confirm = actions.confirm;
     QObject::connect(cancel, &QPushButton::clicked, content, [handle] {
       if (handle) handle->close(QVariant(false));
     });
