@@ -296,18 +296,18 @@ QList<TrashUndo> NoteStore::trashNotes(const QSet<QString> &ids) {
   for (qsizetype i = 0; i < m_notes.size(); ++i) {
     if (ids.contains(m_notes[i]->id) && !m_notes[i]->trashedAt) undo.append(TrashUndo{i, m_notes[i]});
   }
-  const Instant now = m_clock.now();
-  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+  updateMany(ids, [this](const Note &n) -> std::optional<Note> {
     if (n->trashedAt) return std::nullopt;
+    const Instant now = changeTime(n);
     return n.copyWith({.updatedAt = now, .archivedAt = n->archivedAt.value_or(now), .trashedAt = now});
   });
   return undo;
 }
 
 void NoteStore::restoreFromTrash(const QSet<QString> &ids) {
-  const Instant now = m_clock.now();
-  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+  updateMany(ids, [this](const Note &n) -> std::optional<Note> {
     if (!n->trashedAt) return std::nullopt;
+    const Instant now = changeTime(n);
     std::optional<Instant> archived = n->archivedAt;
     if (archived && archived->toMillis() == n->trashedAt->toMillis()) archived.reset();
     return n.copyWith({.updatedAt = now, .archivedAt = archived, .trashedAt = std::optional<Instant>()});
@@ -315,33 +315,33 @@ void NoteStore::restoreFromTrash(const QSet<QString> &ids) {
 }
 
 void NoteStore::archiveNotes(const QSet<QString> &ids) {
-  const Instant now = m_clock.now();
-  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+  updateMany(ids, [this](const Note &n) -> std::optional<Note> {
     if (n->archivedAt || n->hiddenAt || n->trashedAt) return std::nullopt;
+    const Instant now = changeTime(n);
     return n.copyWith({.updatedAt = now, .archivedAt = now});
   });
 }
 
 void NoteStore::unarchiveNotes(const QSet<QString> &ids) {
-  const Instant now = m_clock.now();
-  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+  updateMany(ids, [this](const Note &n) -> std::optional<Note> {
     if (!n->archivedAt || n->hiddenAt || n->trashedAt) return std::nullopt;
+    const Instant now = changeTime(n);
     return n.copyWith({.updatedAt = now, .archivedAt = std::optional<Instant>()});
   });
 }
 
 void NoteStore::hideNotes(const QSet<QString> &ids) {
-  const Instant now = m_clock.now();
-  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+  updateMany(ids, [this](const Note &n) -> std::optional<Note> {
     if (n->hiddenAt || n->archivedAt || n->trashedAt || n->spaceId) return std::nullopt;
+    const Instant now = changeTime(n);
     return n.copyWith({.updatedAt = now, .hiddenAt = now});
   });
 }
 
 void NoteStore::unhideNotes(const QSet<QString> &ids) {
-  const Instant now = m_clock.now();
-  updateMany(ids, [now](const Note &n) -> std::optional<Note> {
+  updateMany(ids, [this](const Note &n) -> std::optional<Note> {
     if (!n->hiddenAt || n->trashedAt) return std::nullopt;
+    const Instant now = changeTime(n);
     return n.copyWith({.updatedAt = now, .hiddenAt = std::optional<Instant>()});
   });
 }

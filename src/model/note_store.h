@@ -97,6 +97,10 @@ public:
   void updateDrawing(const QString &id, const Drawing &drawing, const std::optional<QString> &body = std::nullopt,
                      bool recordWritingDay = true);
   void touchNote(const QString &id);
+  // The time a local change of `before` carries. Sync tells a note's versions apart by the
+  // millisecond of their change, so a change in the very millisecond the previous version was
+  // staged moves one millisecond on; otherwise it would read as already sent.
+  [[nodiscard]] Instant changeTime(const Note &before) const;
 
   // Lists, states and look-ups.
   void reindex();

@@ -53,7 +53,7 @@ void NoteStore::updateContent(const QString &id, const QString &body, const QLis
   const QList<FormatSpan> spans = normalizeFormatSpans(formats, body.size());
   const QList<Attachment> placed = attachmentOffsets(attachments.value_or(note->attachments), body);
   if (body == note->body && spans == note->formats && placed == note->attachments) return;
-  const Instant now = m_clock.now();
+  const Instant now = changeTime(note);
   const Note updated = note.copyWith({.body = body, .formats = spans, .attachments = placed, .updatedAt = now});
   if (recordWritingDay) recordWritingDays({dayNumberOf(now)});
   replaceAt(index, updated, true);
@@ -71,7 +71,7 @@ void NoteStore::clearPlaceholderBody(const QString &id) {
   const Note note = m_notes[index];
   if (note->body != kPlaceholderBody || !note.isBlank()) return;
   mergeRange(id, EditRange{0, kPlaceholderBody.size(), 0});
-  replaceAt(index, note.copyWith({.body = QString(), .formats = QList<FormatSpan>(), .updatedAt = m_clock.now()}),
+  replaceAt(index, note.copyWith({.body = QString(), .formats = QList<FormatSpan>(), .updatedAt = changeTime(note)}),
             true);
 }
 
@@ -83,7 +83,8 @@ void NoteStore::restorePlaceholderBody(const QString &id) {
   mergeRange(id, EditRange{0, note->body.size(), kPlaceholderBody.size()});
   replaceAt(
       index,
-      note.copyWith({.body = kPlaceholderBody.toString(), .formats = QList<FormatSpan>(), .updatedAt = m_clock.now()}),
+      note.copyWith(
+          {.body = kPlaceholderBody.toString(), .formats = QList<FormatSpan>(), .updatedAt = changeTime(note)}),
       true);
 }
 
@@ -105,7 +106,7 @@ bool NoteStore::updateAttachment(const QString &id, const QString &hash,
   if (!matched) return false;
   const QList<Attachment> list = attachmentOffsets(changed, note->body);
   if (list == note->attachments) return true;
-  const Instant updatedAt = touch ? m_clock.now() : note->updatedAt;
+  const Instant updatedAt = touch ? changeTime(note) : note->updatedAt;
   replaceAt(index, note.copyWith({.attachments = list, .updatedAt = updatedAt}));
   return true;
 }
@@ -130,7 +131,7 @@ void NoteStore::updateDrawing(const QString &id, const Drawing &drawing, const s
   if (!note->drawing) return;
   const QString newBody = body.value_or(note->body);
   if (drawing == *note->drawing && newBody == note->body) return;
-  const Instant now = m_clock.now();
+  const Instant now = changeTime(note);
   if (recordWritingDay) recordWritingDays({dayNumberOf(now)});
   replaceAt(index, note.copyWith({.body = newBody, .drawing = std::optional<Drawing>(drawing), .updatedAt = now}),
             true);
@@ -139,7 +140,13 @@ void NoteStore::updateDrawing(const QString &id, const Drawing &drawing, const s
 void NoteStore::touchNote(const QString &id) {
   const qsizetype index = indexOf(id);
   if (index < 0) return;
-  replaceAt(index, m_notes[index].copyWith({.updatedAt = m_clock.now()}));
+  replaceAt(index, m_notes[index].copyWith({.updatedAt = changeTime(m_notes[index])}));
+}
+
+Instant NoteStore::changeTime(const Note &before) const {
+  const Instant now = m_clock.now();
+  if (before->syncedAt && before->syncedAt->toMillis() == now.toMillis()) return now + std::chrono::milliseconds(1);
+  return now;
 }
 
 }  // namespace tuvo

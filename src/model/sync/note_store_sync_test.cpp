@@ -92,6 +92,28 @@ TEST_F(NoteStoreSyncTest, MarkStagedSkipsWhatChangedSinceStaging) {
   EXPECT_EQ(spy.count(), 0);
 }
 
+// Staging and the next keystroke can fall in one millisecond; the keystroke must not read
+// as sent, or it never leaves this device and the record's older text later replaces it.
+TEST_F(NoteStoreSyncTest, AChangeInTheMillisecondOfStagingStillNeedsSync) {
+  const std::vector<std::pair<QString, std::function<void(NoteStore &, const QString &)>>> changes{
+      {u"typing"_s,
+       [](NoteStore &s, const QString &id) { s.updateContent(id, u"typed"_s, {}, std::nullopt, std::nullopt, false); }},
+      {u"touch"_s, [](NoteStore &s, const QString &id) { s.touchNote(id); }},
+      {u"archive"_s, [](NoteStore &s, const QString &id) { s.archiveNotes({id}); }},
+      {u"trash"_s, [](NoteStore &s, const QString &id) { (void)s.trashNotes({id}); }},
+      {u"hide"_s, [](NoteStore &s, const QString &id) { s.hideNotes({id}); }},
+  };
+  for (const auto &[id, change] : changes) {
+    store->mergeNotes({note(id, 1000)});
+    store->updateContent(id, u"before"_s, {}, std::nullopt, std::nullopt, false);
+    store->markStaged({stored(id)});
+    ASSERT_FALSE(stored(id).needsSync()) << id.toStdString();
+    change(*store, id);
+    EXPECT_TRUE(stored(id).needsSync()) << id.toStdString();
+    EXPECT_GT(stored(id)->updatedAt, clock.now()) << id.toStdString();
+  }
+}
+
 TEST_F(NoteStoreSyncTest, PutRemoteOrderAndTombstones) {
   store->mergeNotes({note(u"a"_s, 30), note(u"b"_s, 20), note(u"c"_s, 10)});
   store->putRemote(note(u"x"_s, 20, 20));
