@@ -186,6 +186,9 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   if (m_services.editorsRelay) m_services.editorsRelay->setTarget(m_panes);
   connect(&m_home, &HomeWorkspace::changed, this, [this] { rebuild(); });
   if (m_services.updateNotifier) connect(m_services.updateNotifier, &Observable::changed, this, [this] { rebuildRail(); });
+  for (Observable *notifier : m_services.railNotifiers) {
+    if (notifier) connect(notifier, &Observable::changed, this, [this] { rebuildRail(); });
+  }
   rebuild();
 }
 
@@ -266,6 +269,9 @@ void HomeWorkspaceView::rebuildRail() {
   rail.tasksAvailable = m_services.tasksAvailable && m_services.tasksAvailable();
   if (m_services.openSettingsShortcut) rail.settingsShortcut = m_services.openSettingsShortcut();
   if (m_services.updateInfo) rail.update = m_services.updateInfo();
+  if (m_services.accountUser) rail.user = m_services.accountUser();
+  if (m_services.accountSyncStatus) rail.syncStatus = m_services.accountSyncStatus();
+  if (m_services.writingStreak) rail.writingStreak = m_services.writingStreak();
   m_rail->setConfig(std::move(rail));
 }
 

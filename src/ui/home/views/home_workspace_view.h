@@ -6,6 +6,8 @@
 #include "ui/kit/menu_model.h"
 #include "ui/kit/path_row_plan.h"
 #include "ui/kit/views/page_title.h"
+#include "model/writing_streak.h"
+#include "ui/sidebar/account_button_model.h"
 #include "ui/sidebar/rail_model.h"
 
 #include <QPointer>
@@ -75,6 +77,12 @@ struct HomeViewServices {
   // The running version and offered update; the rail rebuilds when `updateNotifier` changes.
   std::function<RailUpdateInfo()> updateInfo;
   Observable *updateNotifier = nullptr;
+  // The rail's foot: the signed-in person, the sync state (none while no sync engine runs)
+  // and the writing streak; the rail rebuilds when one of `railNotifiers` changes.
+  std::function<std::optional<SessionUser>()> accountUser;
+  std::function<std::optional<sync::SyncStatus>()> accountSyncStatus;
+  std::function<WritingStreak()> writingStreak;
+  QList<Observable *> railNotifiers;
   // Without a task list there is no Tasks destination.
   std::function<bool()> tasksAvailable;
   // What the Tasks page reads besides the workspace's controller; none: hints unseen for the

@@ -1,9 +1,16 @@
 #include "ui/home/views/sidebar_layout.h"
 
+#include "core/observable.h"
 #include "ui/home/sidebar_layout_rules.h"
+#include "ui/kit/views/popover_card.h"
 #include "ui/home/views/testdata/workspace_view_fixture.h"
 
+#include "sync/engine/sync_engine.h"
+#include "ui/sidebar/views/account_button.h"
+#include "ui/sidebar/views/navigation_rail.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -241,6 +248,61 @@ TEST_F(SidebarInWindowTest, TheWorkspaceStoresADraggedWidthAndClosesTheOverlay) 
   QTest::keyClick(layout->slot(), Qt::Key_Escape);
   EXPECT_FALSE(listOpen);
   EXPECT_FALSE(layout->scrim()->isVisible());
+}
+
+
+TEST_F(SidebarInWindowTest, TheRailShowsTheAccountAndStreakAndScreenshotsOfTheFrame) {
+  int railReads = 0;
+  Observable accountChanged;
+  std::optional<sync::SyncStatus> status = sync::SyncStatus::offline;
+  moreServices = [&](HomeViewServices &s) {
+    s.openSettings = [](const QString &) {};
+    s.accountUser = [&] {
+      ++railReads;
+      SessionUser user;
+      user.id = "u1";
+      user.email = "ada@example.org";
+      user.name = "Ada";
+      return std::optional<SessionUser>(user);
+    };
+    s.accountSyncStatus = [&] { return status; };
+    s.writingStreak = [] { return WritingStreak{5, true}; };
+    s.railNotifiers = {&accountChanged};
+  };
+  const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR);
+  QDir().mkpath(dir);
+  // The pictures show the end of every fade.
+  setAnimationsDisabled(true);
+  for (const bool dark : {false, true}) {
+    view.reset();
+    home.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    installToolkitTheme(*qApp, toToolkitTheme(dark ? ThemePalettes::riverbankDark() : ThemePalettes::riverbankLight()));
+    status = sync::SyncStatus::offline;
+    start();
+    AccountButton *account = view->rail()->accountButton();
+    EXPECT_EQ(account->toolTip(), "Ada\nOffline. Will retry");
+    ASSERT_NE(account->dot(), nullptr);
+    EXPECT_EQ(account->syncLook().dot, AccountDot::muted);
+    EXPECT_TRUE(view->rail()->streakCounter()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->rail()->streakCounter()->text(), "5 days");
+    status = sync::SyncStatus::failed;
+    emit accountChanged.changed();
+    EXPECT_EQ(account->syncLook().dot, AccountDot::error) << "the rail follows the session";
+    // The handle drawn as under the pointer, for the picture.
+    SidebarResizeHandle *handle = view->sidebarLayout()->handle();
+    QEnterEvent enter(QPointF(7, 50), QPointF(7, 50), handle->mapToGlobal(QPointF(7, 50)));
+    QApplication::sendEvent(handle, &enter);
+    view->sidebarLayout()->finishSlide();
+    const QImage shot = view->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(dir + (dark ? "/sidebar_frame_dark.png" : "/sidebar_frame_light.png"));
+    account->grab().toImage().scaled(account->size() * 3).save(dir + (dark ? "/account_button_dark.png"
+                                                                            : "/account_button_light.png"));
+  }
+  EXPECT_GT(railReads, 0);
+  setAnimationsDisabled(false);
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
 }
 
 }  // namespace
