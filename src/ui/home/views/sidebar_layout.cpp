@@ -55,7 +55,8 @@ class SidebarLayout::Slot final : public QWidget {
 public:
   explicit Slot(SidebarLayout *layout) : QWidget(layout), m_layout(layout) {
     setObjectName(QStringLiteral("sidebar-slot"));
-    setAccessibleName(QStringLiteral("sidebar-overlay"));
+    // The focus target of the overlay, named for diagnostics only: nothing announces it.
+    setProperty("focusLabel", QStringLiteral("sidebar-overlay"));
   }
 
   bool overlay = false;
