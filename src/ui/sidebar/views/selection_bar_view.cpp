@@ -54,7 +54,9 @@ void SelectionBarView::setPlan(SelectionBarPlan plan, SelectionBarActions action
 void SelectionBarView::rebuild() {
   while (QLayoutItem *item = m_row->takeAt(0)) {
     if (QWidget *w = item->widget()) {
+      // Gone from the bar at once: a press on it may be what rebuilt the bar.
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     delete item;
