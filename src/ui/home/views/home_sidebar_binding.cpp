@@ -202,6 +202,7 @@ SidebarConfig HomeSidebarBinding::config() const {
     c.openInNewTab = [home](const QString &id) { home->openInNewTabs({id}); };
     c.togglePinned = [home](const QString &id) { home->togglePin(id); };
   }
+  if (c.sharing) c.shareNote = [home](const QString &id) { home->shareNote(id); };
   if (c.sharing && m_services.showSharingSettings) {
     c.showSharingSettings = m_services.showSharingSettings;
     c.startSharing = [show = m_services.showSharingSettings] { show(QString()); };

@@ -245,7 +245,8 @@ void NotesListView::updateHover(QPoint pos) {
   const QString note = noteAt(pos);
   rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), note, link);
   placeActionsButton(note);
-  if (link) viewport()->setCursor(Qt::PointingHandCursor);
+  // Rows are pressed like buttons: the clicking hand over every note.
+  if (link || !note.isEmpty()) viewport()->setCursor(Qt::PointingHandCursor);
   else viewport()->unsetCursor();
 }
 
