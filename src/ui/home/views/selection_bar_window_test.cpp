@@ -232,6 +232,10 @@ TEST_F(ListSelectWindowTest, HoverButtonLongPressAndAssistiveActions) {
   const QStringList actions = row->actionInterface()->actionNames();
   for (const QString &label : {u"Open in new tab"_s, u"Pin note"_s, u"Move to Hidden Notes"_s, u"Archive note"_s})
     EXPECT_TRUE(actions.contains(label)) << label.toStdString();
+  const QString active = home->activeNoteId();
+  ASSERT_FALSE(active.isEmpty());
+  EXPECT_TRUE(accessible->child(sidebar->rows()->rowOf(active))->state().selected) << "the edited note";
+  EXPECT_FALSE(row->state().selected);
   row->actionInterface()->doAction(u"Pin note"_s);
   settle();
   EXPECT_TRUE(library.notes[u"b"_s].pinned);
@@ -239,6 +243,7 @@ TEST_F(ListSelectWindowTest, HoverButtonLongPressAndAssistiveActions) {
   // In selection mode the hover button stays away.
   click(u"c"_s, Qt::ControlModifier);
   ASSERT_TRUE(home->selection().active());
+  EXPECT_TRUE(accessible->child(sidebar->rows()->rowOf(u"c"_s))->state().selected) << "a picked note";
   QTest::mouseMove(list()->viewport(), rowRect(u"d"_s).center());
   settle();
   EXPECT_EQ(list()->actionsButton(), nullptr);

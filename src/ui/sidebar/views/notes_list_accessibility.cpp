@@ -172,8 +172,11 @@ public:
     if (it->kind == SidebarItemKind::row) {
       const QModelIndex at = l->model()->index(m_row, 0);
       s.selectable = true;
-      s.selected = at.data(SidebarNoteRowModel::SelectedRole).toBool();
       s.active = at.data(SidebarNoteRowModel::ActiveRole).toBool();
+      // Selected: picked while selecting, else the note being edited.
+      const auto *rows = qobject_cast<const SidebarNoteRowModel *>(l->model());
+      const bool selecting = rows && (rows->context().selectionActive || !rows->context().selection.isEmpty());
+      s.selected = selecting ? at.data(SidebarNoteRowModel::SelectedRole).toBool() : bool(s.active);
       s.focused = s.active && l->hasFocus();
     }
     return s;
