@@ -10,8 +10,11 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QPushButton>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,28 @@ namespace {
 QFont barFont(double pixelSize, int weight) {
   return FontLibrary::fontFor(makeTextStyle(Colour(), std::nullopt, pixelSize, weight));
 }
+
+// The bar's title on one line, cut with an ellipsis to whatever width the buttons leave.
+class SelectionBarTitle final : public QLabel {
+public:
+  SelectionBarTitle(QString text, QWidget *parent) : QLabel(parent), m_full(std::move(text)) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setMinimumWidth(0);
+    setText(m_full);
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QLabel::resizeEvent(event);
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, width());
+    if (shown != text()) setText(shown);
+  }
+
+private:
+  QString m_full;
+};
 
 // The bottom left corner of a button on the screen; the screen's origin before it has a size.
 MenuGeometry buttonAnchor(const QPointer<QWidget> &button) {
@@ -63,18 +88,12 @@ void SelectionBarView::rebuild() {
   }
   const UiTheme &ui = currentUiTheme(this);
   if (m_plan.title) {
-    auto *title = new QLabel(this);
+    auto *title = new SelectionBarTitle(*m_plan.title, this);
     title->setObjectName(u"selection-bar-title"_s);
-    title->setTextFormat(Qt::PlainText);
     title->setFont(barFont(12, 400));
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, ui.textSecondary.toQColor());
     title->setPalette(palette);
-    // One line, cut with an ellipsis when the bar is narrow.
-    title->setText(QFontMetrics(title->font()).elidedText(*m_plan.title, Qt::ElideRight, 400));
-    title->setToolTip(QString());
     m_row->addWidget(title, 1);
   } else {
     m_row->addStretch(1);
@@ -86,6 +105,8 @@ void SelectionBarView::rebuild() {
       done->setObjectName(b.key);
       done->setProperty("buttonKind", u"filled"_s);
       done->setFont(barFont(13, 400));
+      // As wide as the bar's width test counted it: the label and its margins.
+      done->setFixedWidth(int(std::ceil(QFontMetricsF(done->font()).horizontalAdvance(b.label))) + 24);
       done->setCursor(Qt::PointingHandCursor);
       connect(done, &QPushButton::clicked, this, [f = m_actions.done] {
         if (f) f();
