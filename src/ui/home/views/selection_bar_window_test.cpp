@@ -3,6 +3,7 @@
 #include "ui/home/views/note_drag_mime.h"
 #include "ui/home/views/note_draggable.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/popover.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar.h"
@@ -247,6 +248,46 @@ TEST_F(ListSelectWindowTest, HoverButtonLongPressAndAssistiveActions) {
   QTest::mouseMove(list()->viewport(), rowRect(u"d"_s).center());
   settle();
   EXPECT_EQ(list()->actionsButton(), nullptr);
+}
+
+TEST_F(ListSelectWindowTest, TagsAndFoldersOpenTheirPickersForTheRightNotes) {
+  startWithSidebar();
+  QList<QStringList> tagged;
+  new TagsScope(
+      [&](const QStringList &ids, std::function<void()>) -> QWidget * {
+        tagged << ids;
+        return nullptr;
+      },
+      view.get());
+  home->selection().clear();
+  settle();
+  QTest::mousePress(list()->viewport(), Qt::RightButton, Qt::NoModifier, rowRect(u"b"_s).center());
+  settle();
+  MenuView *menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  choose(menu, u"tags-note-b"_s);
+  ASSERT_EQ(tagged.size(), 1);
+  EXPECT_EQ(tagged.first(), QStringList{u"b"_s});
+
+  QTest::mousePress(list()->viewport(), Qt::RightButton, Qt::NoModifier, rowRect(u"c"_s).center());
+  settle();
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  choose(menu, u"folder-note-c"_s);
+  ASSERT_TRUE(dialogs.folderPick);
+  EXPECT_EQ(dialogs.folderPick->noteIds, QStringList{u"c"_s});
+
+  // The bar's tags button reads "Tags" and takes the picked notes.
+  click(u"b"_s, Qt::ControlModifier);
+  click(u"d"_s, Qt::ControlModifier);
+  QAbstractButton *tags = barButton(u"picked-tags"_s);
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(tags->toolTip(), u"Tags"_s);
+  QTest::mouseClick(tags, Qt::LeftButton);
+  settle();
+  ASSERT_EQ(tagged.size(), 2);
+  EXPECT_EQ(QSet<QString>(tagged.last().cbegin(), tagged.last().cend()), home->selection().selectedSet());
+  EXPECT_TRUE(tagged.last().contains(u"d"_s));
 }
 
 TEST_F(ListSelectWindowTest, AMouseDragOverRowsSelectsARange) {
