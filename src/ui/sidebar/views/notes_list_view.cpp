@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QScroller>
 #include <QTimer>
 
 namespace tuvo {
@@ -91,6 +92,8 @@ NotesListView::NotesListView(QWidget *parent)
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_Hover);
+  // A finger scrolls the list; only a mouse selects rows by dragging.
+  QScroller::grabGesture(viewport(), QScroller::TouchGesture);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   m_fade = new NotesListFade(this);
