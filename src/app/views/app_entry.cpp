@@ -720,7 +720,7 @@ void AppEntry::buildHome() {
     m_account = std::make_unique<AppAccount>(account);
     // The notes are loaded by now: the session may pick up where the last run stopped. A
     // device nobody signed in on leaves the keyring alone.
-    if (m_syncState->accountId()) m_account->controller().restore();
+    if (m_account->hasSessionToRestore()) m_account->controller().restore();
     else m_account->controller().changeState(session::AccountState::signedOut);
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
