@@ -31,9 +31,6 @@ private:
   std::optional<NoteDragData> m_data;
 };
 
-// The rows and cards of dragged notes are drawn this faint while the drag runs.
-inline constexpr double kDraggedNoteOpacity = 0.45;
-
 // Carries out a prepared drag; QDrag::exec by default, a drop by hand in tests.
 using NoteDragExec = std::function<Qt::DropAction(QDrag &drag)>;
 

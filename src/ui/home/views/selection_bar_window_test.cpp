@@ -363,7 +363,7 @@ TEST_F(ListSelectWindowTest, DraggingPickedNotesDimsThemAllUntilCancelled) {
   mouse(QEvent::MouseButtonRelease, start + QPoint(0, 30), Qt::LeftButton, Qt::NoButton);
   settle();
   EXPECT_EQ(dimmed, (QSet<QString>{u"a"_s, u"b"_s, u"c"_s}));
-  EXPECT_DOUBLE_EQ(opacity, kDraggedNoteOpacity);
+  EXPECT_DOUBLE_EQ(opacity, 0.45);
   EXPECT_TRUE(sidebar->rows()->context().draggedIds.isEmpty());
   EXPECT_DOUBLE_EQ(noteRowOpacity(sidebar->rows()->context(), u"b"_s), 1.0);
   EXPECT_EQ(home->selection().count(), 3) << "the picks stay";

@@ -339,7 +339,7 @@ QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
 }
 
 double noteRowOpacity(const SidebarRowContext &context, const QString &noteId) {
-  return context.draggedIds.contains(noteId) ? 0.45 : 1.0;
+  return context.draggedIds.contains(noteId) ? kDraggedNoteOpacity : 1.0;
 }
 
 void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem &option,

@@ -49,6 +49,8 @@ struct SidebarRowContext {
   QSet<QString> draggedIds;
 };
 
+// The rows and cards of dragged notes are drawn this faint while the drag runs.
+inline constexpr double kDraggedNoteOpacity = 0.45;
 // How opaque a note's row or card is drawn: faint while a drag carries the note.
 [[nodiscard]] double noteRowOpacity(const SidebarRowContext &context, const QString &noteId);
 
