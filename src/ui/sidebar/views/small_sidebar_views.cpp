@@ -4,6 +4,7 @@
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/popover_card.h"
 #include "ui/sidebar/note_card_layout.h"
+#include "ui/sidebar/views/plain_label.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -28,13 +29,6 @@ constexpr int kPinnedGap = 8;
 constexpr double kGroupLabelWidth = 200;
 
 QFont headingFont(const UiTheme &theme) { return FontLibrary::fontFor(theme.numberStyle()); }
-
-QLabel *plainLabel(const QString &text, QWidget *parent) {
-  auto *label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  return label;
-}
 
 // The back entry of a View submenu: a chevron, then the title, one line.
 class ViewMenuBackEntry final : public QAbstractButton {

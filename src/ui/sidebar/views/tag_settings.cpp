@@ -6,6 +6,7 @@
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/sidebar/tag_chips.h"
 #include "ui/sidebar/tag_settings_model.h"
+#include "ui/sidebar/views/plain_label.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
@@ -47,14 +48,6 @@ protected:
 private:
   IconGlyph m_icon;
 };
-
-QLabel *plainLabel(const QString &text, QWidget *parent) {
-  auto *label = new QLabel(parent);
-  // Tag names come from other devices: never read as markup.
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  return label;
-}
 
 }  // namespace
 
