@@ -34,6 +34,7 @@ class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
 class ImageViewerPage;
+class MediaAddingView;
 class MediaTilesLayer;
 class PointerTracker;
 class RichClipboardChannel;
@@ -198,6 +199,9 @@ public:
 
   // The attachments as tiles in the text; its services come from the workspace.
   [[nodiscard]] MediaTilesLayer &mediaTiles();
+  // Files, images and videos brought into the note by drops, pickers and the workspace.
+  [[nodiscard]] MediaAddingView &mediaAdding();
+  [[nodiscard]] const NoteEditorContext &context() const;
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);
