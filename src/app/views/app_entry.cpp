@@ -45,6 +45,8 @@
 #include "core/log.h"
 #include "core/time/clock.h"
 #include "editor/note/folder_path.h"
+#include "editor/note/views/media_adding_view.h"
+#include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
@@ -96,6 +98,7 @@
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -635,6 +638,15 @@ void AppEntry::buildHome() {
   h.calendar = std::make_unique<SettingsCalendar>(*m_settings, scheduler);
   h.storage = std::make_unique<JsonFileWorkspaceStorage>(*m_settingsFile);
   h.editors = std::make_unique<HomeEditorsRelay>();
+  // Files for a note (the capture's camera) take the editor's adding road; the focused
+  // editor first when the note is open twice.
+  h.editors->onInsertFiles = [window = QPointer<QWidget>(m_window.get())](const QString &noteId,
+                                                                          const QStringList &paths) {
+    NoteEditor *target = nullptr;
+    for (NoteEditor *editor : window ? window->findChildren<NoteEditor *>() : QList<NoteEditor *>{})
+      if (editor->noteId() == noteId && (!target || editor->isAncestorOf(QApplication::focusWidget()))) target = editor;
+    if (target) target->mediaAdding().insertFiles(paths);
+  };
   h.saveIndicator = std::make_unique<SaveIndicator>(scheduler, *m_settingsFile);
   HomePorts ports;
   ports.library = h.library.get();
@@ -760,6 +772,7 @@ void AppEntry::buildHome() {
       };
       h.clipboard = std::make_unique<QtRichClipboardChannel>();
       editorOptions.context.attachmentStore = &m_voiceServices->blobs();
+      editorOptions.context.fileHandoff = [this] { return fileHandoff(); };
       editorOptions.context.richClipboard = h.clipboard.get();
     }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };

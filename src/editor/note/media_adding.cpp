@@ -141,7 +141,7 @@ MediaAdding::~MediaAdding() { *m_alive = false; }
 
 bool MediaAdding::shown() const { return *m_alive && m_core.isAlive(); }
 
-qint64 MediaAdding::sizeLimit() const { return m_ports.sizeLimit ? m_ports.sizeLimit() : kDefaultAttachmentLimit; }
+qint64 MediaAdding::sizeLimit() const { return m_ports.sizeLimit ? m_ports.sizeLimit() : kDefaultAddingLimit; }
 
 bool MediaAdding::beginAdding(AddingKind kind) {
   if (!m_core.isEditable()) return false;

@@ -28,7 +28,7 @@ class TaskHints;
 
 enum class AddingKind { files, videos, images };
 
-inline constexpr qint64 kDefaultAttachmentLimit = 26'214'400;
+inline constexpr qint64 kDefaultAddingLimit = 26'214'400;
 inline constexpr std::chrono::milliseconds kAddingReportDuration{6000};
 
 // --- sentences ---

@@ -21,6 +21,8 @@
 #include "voice/voice_player.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -716,6 +718,11 @@ FileHandoff MediaTilesLayer::fileHandoff() const {
   FileHandoff handoff;
   handoff.store = m_services.attachmentStore;
   handoff.fetch = m_services.fetchAttachment;
+  handoff.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  handoff.saveFileAs = [editor = QPointer<NoteEditor>(&m_editor)](QString name) -> QCoro::Task<std::optional<QString>> {
+    const QString chosen = QFileDialog::getSaveFileName(editor.data(), QStringLiteral("Save a copy"), name);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+  };
   return handoff;
 }
 

@@ -1316,6 +1316,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
   NoteMediaServices media;
   media.attachmentStore = d->context.attachmentStore;
+  media.fileHandoff = d->context.fileHandoff;
   d->media = new MediaTilesLayer(*this, *d->field, d->scheduler, std::move(media));
   d->adding = new MediaAddingView(*this, [this] { d->rebuild(); });
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {

@@ -5,6 +5,7 @@
 // driven by the headless NoteEditorCore. Everything reaches the store through the pane's
 // callbacks; a new NoteEditorPane for the same note updates the editor in place.
 
+#include "attachments/file_handoff.h"
 #include "editor/note/cell_geometry.h"
 #include "editor/note/note_editor_pane.h"
 #include "editor/note/views/editor_body_layout.h"
@@ -79,8 +80,10 @@ struct NoteEditorContext {
   // pasting such a copy stores them again; without, the field copies and pastes plain text.
   AttachmentStore *attachmentStore = nullptr;
   RichClipboardChannel *richClipboard = nullptr;
-  // The largest attachment a paste may add, in bytes.
+  // The largest attachment a paste or an add may take, in bytes.
   qint64 attachmentSizeLimit = 26'214'400;
+  // Opening and saving a copy of a file attachment; empty: the system's opener and save dialog.
+  std::function<FileHandoff()> fileHandoff;
 };
 
 // A calculation keyword under the pointer with its help.
