@@ -71,8 +71,9 @@ void BM_AddEightMegabyteJpeg(benchmark::State &state) {
     const auto end = std::chrono::steady_clock::now();
     uiMs += threadCpuMs() - before;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    if (fixture.editor->attachments().size() != 1 || fixture.editor->attachments().first().image()->pendingBytes)
-      state.SkipWithError("the image was not added");
+    const QList<tuvo::Attachment> added = fixture.editor->attachments();
+    const tuvo::ImageAttachment *image = added.size() == 1 ? added.first().image() : nullptr;
+    if (image == nullptr || image->pendingBytes.has_value()) state.SkipWithError("the image was not added");
   }
   state.counters["ui_thread_ms"] = benchmark::Counter(uiMs / double(state.iterations()));
   state.counters["input_MB"] = double(jpeg.size()) / 1e6;
