@@ -5,9 +5,9 @@
 // driven by the headless NoteEditorCore. Everything reaches the store through the pane's
 // callbacks; a new NoteEditorPane for the same note updates the editor in place.
 
-#include "attachments/file_handoff.h"
 #include "editor/note/cell_geometry.h"
 #include "editor/note/note_editor_pane.h"
+#include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/editor_body_layout.h"
 
 #include <QList>
@@ -82,8 +82,8 @@ struct NoteEditorContext {
   RichClipboardChannel *richClipboard = nullptr;
   // The largest attachment a paste or an add may take, in bytes.
   qint64 attachmentSizeLimit = 26'214'400;
-  // Opening and saving a copy of a file attachment; empty: the system's opener and save dialog.
-  std::function<FileHandoff()> fileHandoff;
+  // What media tiles use of the application; its attachment store falls back to the one above.
+  NoteMediaServices media;
 };
 
 // A calculation keyword under the pointer with its help.
