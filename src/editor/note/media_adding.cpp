@@ -189,7 +189,12 @@ QCoro::Task<void> MediaAdding::pickAndAddFiles() {
   QList<PickedFile> picked;
   if (m_ports.pickFiles) {
     const MediaAddingPorts::Picker picker = m_ports.pickFiles;
-    picked = co_await picker();
+    // The file picker tells its own failures; the guard must still end.
+    try {
+      picked = co_await picker();
+    } catch (const std::exception &e) {
+      logFailure(u"file picker failed: "_s, e);
+    }
   }
   if (!*alive) co_return;
   if (!picked.isEmpty() && shown()) {

@@ -254,6 +254,18 @@ TEST_F(MediaAddingTest, AFailingPhotoPickerIsToldAndAddsNothing) {
   EXPECT_TRUE(toasts->shown.first().error);
   EXPECT_EQ(toasts->shown.first().duration, kAddingReportDuration);
   EXPECT_FALSE(adding->busy(AddingKind::images)) << "the guard ends after a failure";
+
+  // The file picker tells its own failures: nothing more here, and the guard ends too.
+  toasts->events.clear();
+  ports = adding->ports();
+  ports.pickFiles = []() -> QCoro::Task<QList<PickedFile>> {
+    throw std::runtime_error("portal gone");
+    co_return QList<PickedFile>{};
+  };
+  adding->setPorts(std::move(ports));
+  run(adding->pickAndAddFiles());
+  EXPECT_TRUE(toasts->events.isEmpty());
+  EXPECT_FALSE(adding->busy(AddingKind::files));
 }
 
 TEST_F(MediaAddingTest, AnAddThatOutlivesItsEditorInsertsNothing) {

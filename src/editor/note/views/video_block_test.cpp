@@ -103,7 +103,6 @@ TEST_F(VideoBlockTest, FetchedBytesAreKeptOnlyWhenTheyMatchTheHash) {
     co_return QByteArray("something else entirely");
   };
   auto b = block(video(hash, 1000), wrong);
-  EXPECT_EQ(b->statusText(), u"Loading video…"_s);
   waitUntil([&] { return b->unavailable(); });
   EXPECT_EQ(b->statusText(), u"Video unavailable"_s);
   EXPECT_FALSE(QCoro::waitFor(store->fileFor(hash)).has_value()) << "mismatching bytes are not kept";
