@@ -48,6 +48,8 @@
 #include "core/log.h"
 #include "core/time/clock.h"
 #include "editor/note/folder_path.h"
+#include "editor/note/views/media_adding_view.h"
+#include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
@@ -642,6 +644,11 @@ void AppEntry::buildHome() {
   h.calendar = std::make_unique<SettingsCalendar>(*m_settings, scheduler);
   h.storage = std::make_unique<JsonFileWorkspaceStorage>(*m_settingsFile);
   h.editors = std::make_unique<HomeEditorsRelay>();
+  // Files for a note (the capture's camera) take the editor's adding road.
+  h.editors->onInsertFiles = [this](const QString &noteId, const QStringList &paths) {
+    NoteEditor *target = m_home && m_home->paneEditors ? m_home->paneEditors->editorOf(noteId) : nullptr;
+    if (target) target->mediaAdding().insertFiles(paths);
+  };
   h.saveIndicator = std::make_unique<SaveIndicator>(scheduler, *m_settingsFile);
   HomePorts ports;
   ports.library = h.library.get();
@@ -786,6 +793,7 @@ void AppEntry::buildHome() {
       voiceNotes.saveFileAs = fileHandoff().saveFileAs;
       h.voiceNotes = std::make_unique<AppVoiceNotes>(std::move(voiceNotes));
       editorOptions.context.media = h.voiceNotes->mediaServices();
+      editorOptions.context.media.fileHandoff = [this] { return fileHandoff(); };
     }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.

@@ -5,12 +5,15 @@
 #include "core/text/attachment_char.h"
 #include "core/time/scheduler.h"
 #include "editor/field/line_index.h"
+#include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/markdown_spans.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/media_drag.h"
 #include "editor/note/note_editor_core.h"
+#include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
+#include "editor/note/views/video_block.h"
 #include "editor/note/views/image_viewer_page.h"
 #include "editor/note/views/note_editor.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -18,6 +21,8 @@
 #include "voice/voice_player.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -463,17 +468,16 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       frame.tap = {};
       break;
     }
+    case MediaTileKind::file:
+      buildFileTile(tile, plan, attachment, remove, moveUp, moveDown);
+      break;
     case MediaTileKind::video:
     case MediaTileKind::shrinkingVideo:
-    case MediaTileKind::file:
+      buildVideoTile(tile, plan, attachment, remove);
+      break;
     case MediaTileKind::other: {
       if (!frame.content) {
-        QString label;
-        if (const FileAttachment *file = attachment.file()) label = file->name;
-        else if (plan.kind == MediaTileKind::video) label = QStringLiteral("Video");
-        else if (plan.kind == MediaTileKind::shrinkingVideo) label = QStringLiteral("Waiting for a smaller copy");
-        else label = QStringLiteral("Made with a newer version");
-        frame.content = new PlainMediaCard(label, &frame);
+        frame.content = new PlainMediaCard(QStringLiteral("Made with a newer version"), &frame);
         frame.content->setObjectName(plan.key + QStringLiteral("-card"));
         frame.content->show();
       }
@@ -707,6 +711,88 @@ void MediaTilesLayer::endMediaDrag(bool commit) {
   } else if (!drag->moved && drag->start.tap) {
     drag->start.tap();
   }
+}
+
+FileHandoff MediaTilesLayer::fileHandoff() const {
+  if (m_services.fileHandoff) return m_services.fileHandoff();
+  FileHandoff handoff;
+  handoff.store = m_services.attachmentStore;
+  handoff.fetch = m_services.fetchAttachment;
+  handoff.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  handoff.saveFileAs = [editor = QPointer<NoteEditor>(&m_editor)](QString name) -> QCoro::Task<std::optional<QString>> {
+    const QString chosen = QFileDialog::getSaveFileName(editor.data(), QStringLiteral("Save a copy"), name);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+  };
+  return handoff;
+}
+
+void MediaTilesLayer::buildFileTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment,
+                                    std::function<void()> remove, std::function<void()> moveUp,
+                                    std::function<void()> moveDown) {
+  MediaTileFrame &frame = *tile.frame;
+  FileBlockConfig c;
+  c.attachment = attachment;
+  c.handoff = [alive = QPointer<MediaTilesLayer>(this)] {
+    return alive ? alive->fileHandoff() : FileHandoff{};
+  };
+  if (plan.uploadState && m_services.uploadProgress) c.uploadProgress = m_services.uploadProgress(attachment.hash());
+  c.remove = std::move(remove);
+  c.moveUp = std::move(moveUp);
+  c.moveDown = std::move(moveDown);
+  c.framed = true;
+  auto *block = qobject_cast<FileBlock *>(frame.content);
+  if (!block) {
+    delete frame.content;
+    block = new FileBlock(std::move(c), &frame);
+    frame.content = block;
+    block->show();
+  } else {
+    block->setConfig(std::move(c));
+  }
+  QPointer<FileBlock> shown(block);
+  frame.tap = [shown] {
+    if (FileBlock *b = shown.data()) (void)b->primaryAction();
+  };
+}
+
+void MediaTilesLayer::buildVideoTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment,
+                                     std::function<void()> remove) {
+  MediaTileFrame &frame = *tile.frame;
+  if (plan.kind == MediaTileKind::shrinkingVideo) {
+    auto *waiting = qobject_cast<VideoCopyWaitingTile *>(frame.content);
+    if (!waiting) {
+      delete frame.content;
+      waiting = new VideoCopyWaitingTile(plan.size, std::move(remove), &frame);
+      waiting->setObjectName(QStringLiteral("note-video-shrink-") + attachment.hash());
+      frame.content = waiting;
+      waiting->show();
+    } else {
+      waiting->setRemove(std::move(remove));
+    }
+    frame.tap = {};
+    return;
+  }
+  VideoBlockConfig c;
+  c.attachment = attachment;
+  c.size = plan.size;
+  c.store = m_services.attachmentStore;
+  c.fetch = m_services.fetchAttachment;
+  if (plan.uploadState && m_services.uploadProgress) c.uploadProgress = m_services.uploadProgress(attachment.hash());
+  c.remove = std::move(remove);
+  c.framed = true;
+  auto *block = qobject_cast<VideoBlock *>(frame.content);
+  if (!block) {
+    delete frame.content;
+    block = new VideoBlock(std::move(c), &frame);
+    frame.content = block;
+    block->show();
+  } else {
+    block->setConfig(std::move(c));
+  }
+  QPointer<VideoBlock> shown(block);
+  frame.tap = [shown] {
+    if (VideoBlock *b = shown.data()) (void)b->open();
+  };
 }
 
 }  // namespace tuvo

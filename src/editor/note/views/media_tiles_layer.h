@@ -6,6 +6,7 @@
 // drag to another line.
 
 #include "attachments/attachment_store.h"
+#include "attachments/file_handoff.h"
 #include "editor/note/media_tiles.h"
 #include "voice/voice_note_texts.h"
 
@@ -46,6 +47,8 @@ struct NoteMediaServices {
   std::function<ObservableValue<std::optional<double>> *(const QString &hash)> uploadProgress;
   // A linked image's source imported into the note.
   std::function<void(const Attachment &)> importLinkedImage;
+  // Opening and saving files: the store and fetch above, the system's opener and save dialog.
+  std::function<FileHandoff()> fileHandoff;
 };
 
 // What a tile hands the layer when a press on it may become a drag.
@@ -99,6 +102,11 @@ private:
   struct Drag;
   class Ghost;
   void buildTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment);
+  void buildFileTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment, std::function<void()> remove,
+                     std::function<void()> moveUp, std::function<void()> moveDown);
+  void buildVideoTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment,
+                      std::function<void()> remove);
+  [[nodiscard]] FileHandoff fileHandoff() const;
   [[nodiscard]] VoiceNoteTileData voiceData(const Attachment &attachment) const;
   void updateDropTarget();
   void autoScrollTick();

@@ -22,6 +22,7 @@
 #include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/line_prefix_ops.h"
 #include "editor/note/views/image_viewer_page.h"
+#include "editor/note/views/media_adding_view.h"
 #include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "tasks/task_hints.h"
@@ -221,6 +222,7 @@ struct NoteEditor::Private final : NoteEditorView {
   std::shared_ptr<FormulaRenderCache> formulas;
   FormulaLayer *formulaLayer = nullptr;
   MediaTilesLayer *media = nullptr;
+  MediaAddingView *adding = nullptr;
   std::unique_ptr<NoteOverlays> overlays;
   std::shared_ptr<const CalcDocumentResult> laidOutResults;
   bool laidOutShown = false;
@@ -331,6 +333,9 @@ struct NoteEditor::Private final : NoteEditorView {
     cancelHelp();
   }
   void showNoteToast(const QString &text, bool error) override { bridge->showToast(text, error); }
+  void pickMedia(SlashCommandType type) override {
+    if (adding) adding->pick(type);
+  }
 
   [[nodiscard]] double zoom() const { return core->pane().textScale > 0 ? core->pane().textScale : 1; }
   [[nodiscard]] markdown::RunStyle bodyStyle() const {
@@ -1312,6 +1317,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   NoteMediaServices media = d->context.media;
   if (!media.attachmentStore) media.attachmentStore = d->context.attachmentStore;
   d->media = new MediaTilesLayer(*this, *d->field, d->scheduler, std::move(media));
+  d->adding = new MediaAddingView(*this, [this] { d->rebuild(); });
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
     // Styling a line costs a pass over the whole note: only lines that show a formula pay it.
     const QList<markdown::MarkdownMath> &maths = d->controller->concealMask().renderedMaths;
@@ -1683,6 +1689,10 @@ TaskHints *NoteEditor::taskHints() const {
 }
 
 MediaTilesLayer &NoteEditor::mediaTiles() { return *d->media; }
+
+MediaAddingView &NoteEditor::mediaAdding() { return *d->adding; }
+
+const NoteEditorContext &NoteEditor::context() const { return d->context; }
 
 ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
   return ImageViewerPage::open(this, ImageViewerPage::pictureView(picture));

@@ -35,6 +35,7 @@ class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
 class ImageViewerPage;
+class MediaAddingView;
 class MediaTilesLayer;
 class PointerTracker;
 class RichClipboardChannel;
@@ -79,7 +80,7 @@ struct NoteEditorContext {
   // pasting such a copy stores them again; without, the field copies and pastes plain text.
   AttachmentStore *attachmentStore = nullptr;
   RichClipboardChannel *richClipboard = nullptr;
-  // The largest attachment a paste may add, in bytes.
+  // The largest attachment a paste or an add may take, in bytes.
   qint64 attachmentSizeLimit = 26'214'400;
   // What media tiles use of the application; its attachment store falls back to the one above.
   NoteMediaServices media;
@@ -201,6 +202,9 @@ public:
 
   // The attachments as tiles in the text; its services come from the workspace.
   [[nodiscard]] MediaTilesLayer &mediaTiles();
+  // Files, images and videos brought into the note by drops, pickers and the workspace.
+  [[nodiscard]] MediaAddingView &mediaAdding();
+  [[nodiscard]] const NoteEditorContext &context() const;
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);
