@@ -8,6 +8,7 @@
 #include "sync/store/sync_state.h"
 
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPromise>
@@ -277,7 +278,7 @@ QCoro::Task<void> SyncEngine::runCycle() {
   setStatus(SyncStatus::syncing);
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
-  if (!std::exchange(m_caughtUpWithRecords, true)) catchUpNotesWithRecords();
+  if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
   std::exception_ptr failure;
   try {
     if (!m_socketConnected) {
@@ -391,6 +392,15 @@ std::function<void()> SyncEngine::beforeWrite() {
     for (const QString &id : staged)
       if (!m_stagedSinceWrite.contains(id)) release.insert(id);
     if (m_options.notes->releaseStagedIds(release)) m_options.notes->save();
+    // Once the settings file holds the bases named now, the records need no older texts.
+    if (!std::exchange(m_olderNoteBases, false)) return;
+    const QMap<QString, QString> named = m_options.state->noteBases();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, named] {
+      watcher->deleteLater();
+      if (watcher->result() && !m_disposed) dropOlderNoteBases(named);
+    });
+    watcher->setFuture(m_options.state->flushFile());
   };
 }
 

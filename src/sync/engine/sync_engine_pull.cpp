@@ -7,6 +7,7 @@
 #include "model/note_doc.h"
 #include "model/note_doc_fields.h"
 #include "model/note_store.h"
+#include "model/text_diff.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
@@ -320,23 +321,88 @@ void SyncEngine::refreshNoteFromRecord(const QString &noteId, Instant at, const 
   materializeNote(noteId, options, spaceId);
 }
 
-void SyncEngine::catchUpNotesWithRecords() {
+bool SyncEngine::catchUpNotesWithRecords() {
   const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
-  if (!personal || !m_options.docs->loaded()) return;
+  if (!personal || !m_options.docs->loaded()) return false;
   const QList<Note> snapshot = m_options.notes->notes();
   for (const Note &note : snapshot) {
-    if (note.needsSync()) continue;
     DocRecord *record = m_options.docs->cached(note->id);
     if (!record || !record->seeded) continue;
-    if (record->document().fields().text == note->body) continue;
-    // The record reached the disk with pulled operations, the note list did not: the note
-    // catches up, so that the next local edit is not diffed against the older text.
+    const QString recordText = record->document().fields().text;
+    if (recordText == note->body) continue;
+    const std::optional<QString> space =
+        record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
+    // The record reached the disk with pulled operations, the note list did not. Which text
+    // the saved note was edited from tells its own edits from the record's news.
+    const std::optional<QString> marker = m_options.state->noteBase(note->id);
+    qsizetype at = -1;
+    if (marker) {
+      for (qsizetype i = record->noteBases.size() - 1; i >= 0 && at < 0; --i)
+        if (record->noteBases[i].hash == *marker) at = i;
+    }
+    bool caughtUp = false;
+    if (at >= 0) {
+      // A later staging took the note's edits into the record: the record holds them all.
+      const bool stagedLater = std::any_of(record->noteBases.cbegin() + at + 1, record->noteBases.cend(),
+                                           [](const NoteBase &base) { return base.staged; });
+      const std::optional<QString> &base = record->noteBases[at].text;
+      if (stagedLater || (base && *base == note->body)) {
+        caughtUp = true;
+      } else if (base) {
+        const TextDiff merged = TextDiff::between(*base, note->body, recordText);
+        QList<FormatSpan> formats;
+        for (const FormatSpan &span : note->formats) {
+          const qsizetype start = merged.compute(merged.oursStart, span.start);
+          const qsizetype end = merged.lineStartOf(span.end);
+          if (end > start) formats.append(FormatSpan{start, end, span.format});
+        }
+        m_options.notes->updateContent(note->id, merged.text, formats, std::nullopt, std::nullopt, false);
+        // The note now stands on the record's text; staging sends only its own edits.
+        noteSynced(*record, recordText, false);
+        continue;
+      }
+    } else {
+      // Nothing tells what the note was edited from: an unsent edit stays as it is.
+      caughtUp = !note.needsSync();
+    }
+    if (!caughtUp) continue;
     ApplyOptions options;
     options.changed = true;
     options.at = note->updatedAt.toDateTime();
-    const std::optional<QString> space =
-        record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
     materializeNote(note->id, options, space);
+  }
+  return true;
+}
+
+void SyncEngine::noteSynced(DocRecord &record, const QString &text, bool staged) {
+  const QString hash = noteTextHash(text);
+  QList<NoteBase> &bases = record.noteBases;
+  if (!bases.isEmpty() && bases.last().hash == hash) {
+    bases.last().staged = bases.last().staged || staged;
+    if (!bases.last().text) bases.last().text = text;
+  } else {
+    bases.append(NoteBase{hash, text, staged});
+    if (bases.size() > DocRecord::kMaxNoteBases) bases.removeFirst();
+  }
+  // Before a staging only hashes are needed: a note saved from then finds its edits in it.
+  if (bases.last().staged)
+    for (qsizetype i = 0; i + 1 < bases.size(); ++i) bases[i].text.reset();
+  if (bases.size() > 1) m_olderNoteBases = true;
+  m_options.state->setNoteBase(record.noteId, hash);
+  m_options.docs->markDirty(record.noteId);
+}
+
+void SyncEngine::dropOlderNoteBases(const QMap<QString, QString> &saved) {
+  for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+    DocRecord *record = m_options.docs->cached(it.key());
+    if (!record) continue;
+    QList<NoteBase> &bases = record->noteBases;
+    for (qsizetype i = bases.size() - 1; i > 0; --i) {
+      if (bases[i].hash != it.value()) continue;
+      // Written with the record's next change; until then the file keeps a few more.
+      bases.remove(0, i);
+      break;
+    }
   }
 }
 
@@ -414,7 +480,10 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
     }
     (void)notes.copyNote(*options.localBefore);
   }
+  const QString body = data.body;
   notes.putRemote(Note(std::move(data)));
+  if (const std::optional<Note> put = notes.findNote(noteId); put && (*put)->body == body && !put->needsSync())
+    noteSynced(*record, body, false);
 }
 
 }  // namespace tuvo::sync
