@@ -50,6 +50,7 @@ SyncEngine::SyncEngine(SyncEngineOptions options, QObject *parent)
     m_options.random = [generator] { return std::uniform_real_distribution<double>(0.0, 1.0)(*generator); };
   }
   m_notesListener = connect(m_options.notes, &Observable::changed, this, [this] { stageSoon(); });
+  rememberLoadedNotes();
   m_options.docs->setWriteHook([this] { return beforeWrite(); });
 }
 
@@ -319,6 +320,9 @@ QCoro::Task<void> SyncEngine::runCycle() {
   // A push inside the run may have ended in a status of its own.
   if (m_status != SyncStatus::syncing) co_return;
   m_consecutiveFailures = 0;
+  const QList<EngineSpace> spaces = m_options.spaces->all();
+  if (std::all_of(spaces.begin(), spaces.end(), [this](const EngineSpace &s) { return m_pulledSpaces.contains(s.id); }))
+    m_loadedNotes.reset();
   m_options.state->setLastSyncedAt(m_scheduler.clock().now());
   settleStatus();
 }

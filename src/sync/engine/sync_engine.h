@@ -230,6 +230,9 @@ private:
   bool catchUpNotesWithRecords();
   // The note list and the record hold the same text now; staged: taken from the note.
   void noteSynced(DocRecord &record, const QString &text, bool staged);
+  // The note as loaded, when the settings file named its text as shared with the record.
+  [[nodiscard]] std::optional<QString> loadedBase(const QString &noteId) const;
+  void rememberLoadedNotes();
   // The settings file holds these note bases: older texts are no longer needed.
   void dropOlderNoteBases(const QMap<QString, QString> &saved);
   // Writes the note back into the note list from its record's document.
@@ -294,6 +297,8 @@ private:
   bool m_keyFetchFailed = false;
   bool m_caughtUpWithRecords = false;
   bool m_olderNoteBases = false;  // some record keeps more than its latest note base
+  // Until every space has been pulled once: note id → (the note as loaded, its saved base).
+  std::optional<QHash<QString, std::pair<Note, QString>>> m_loadedNotes;
   TimerHandle m_dismissalTimer;
   int m_dismissalFailures = 0;
   std::optional<std::chrono::milliseconds> m_lastDismissalDelay;

@@ -18,6 +18,16 @@ protected:
 
   // Another device's operations on the note "n", applied by the next run.
   void pullRemote(qint64 seq, const json::Array &ops) {
+    PullPage page;
+    page.spaceId = u"P"_s;
+    page.cursor = seq;
+    page.ops = {remoteOp(seq, ops)};
+    client.pages = {page};
+    runOnce();
+    waitFor(engine->flushPending());
+    settleEvents();
+  }
+  PulledOp remoteOp(qint64 seq, const json::Array &ops) {
     PulledOp o;
     o.seq = seq;
     o.spaceId = u"P"_s;
@@ -28,14 +38,18 @@ protected:
     o.engine = u"fugue1"_s;
     o.payload = sealed({{u"ops"_s, ops}});
     o.at = Instant::fromMillis(kEpochMs + seq).toDateTime();
-    PullPage page;
-    page.spaceId = u"P"_s;
-    page.cursor = seq;
-    page.ops = {o};
-    client.pages = {page};
-    runOnce();
-    waitFor(engine->flushPending());
-    settleEvents();
+    return o;
+  }
+  // Everything this device sent, applied on the other device.
+  void deliverPushes() {
+    for (const NotePush &push : client.pushes) {
+      for (const PushOp &op : push.ops) {
+        const std::optional<QByteArray> plain = crypto::openSealedBox(op.payload, master.bytes());
+        ASSERT_TRUE(plain);
+        other.applyOps(json::parseUtf8(*plain).toObject().value(u"ops"_s).toArray());
+      }
+    }
+    client.pushes.clear();
   }
   QByteArray savedSettings() {
     waitFor(file->flush());
@@ -103,18 +117,44 @@ TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordKeepsItsOwnEditAndTakesTheRecord
     EXPECT_EQ(body(), wanted);
     EXPECT_EQ(record(u"n"_s).document().fields().text.toStdString(), wanted);
     // What went out is the local edit alone: the other device ends with the same text.
-    for (const NotePush &push : client.pushes) {
-      for (const PushOp &op : push.ops) {
-        const std::optional<QByteArray> plain = crypto::openSealedBox(op.payload, master.bytes());
-        ASSERT_TRUE(plain);
-        other.applyOps(json::parseUtf8(*plain).toObject().value(u"ops"_s).toArray());
-      }
-    }
+    deliverPushes();
     EXPECT_EQ(other.fields().text.toStdString(), wanted);
     // Once both files hold the latest text, the record keeps no older one.
     waitFor(file->flush());
     settleEvents();
     EXPECT_EQ(record(u"n"_s).noteBases.size(), 1);
+  }
+}
+
+// The note list reached the disk with "hello", the note's record never did (nor the op
+// cursor): the server's history rebuilds the record under the note's own edits.
+TEST_F(SyncEngineCrashTest, ANoteWhoseRecordNeverReachedTheDiskKeepsItsOwnEditOnTheServersHistory) {
+  for (const bool editAfterRestart : {true, false}) {
+    SCOPED_TRACE(editAfterRestart ? "edited after the restart" : "not edited");
+    fresh();
+    folder = dir.filePath(u"device"_s + QString::number(folders));
+    client.pushes.clear();
+    other = NoteDoc(u"dev-a"_s);
+    fields = {};
+    fields.createdMs = kEpochMs;
+    client.logs[u"P"_s] = {remoteOp(1, remoteEdit(u"hello"_s))};
+    runOnce();
+    ASSERT_EQ(body(), "hello");
+    const QByteArray settings = savedSettings();
+    client.logs[u"P"_s].append(remoteOp(2, remoteEdit(u"hello world"_s)));
+
+    restartWith(settings);
+    ASSERT_EQ(docs->cached(u"n"_s), nullptr);
+    ASSERT_EQ(body(), "hello");
+    if (editAfterRestart) edit(u"n"_s, u"say hello"_s);
+    runOnce();
+    waitFor(engine->flushPending());
+    settleEvents();
+    const std::string wanted = editAfterRestart ? "say hello world" : "hello world";
+    EXPECT_EQ(body(), wanted);
+    EXPECT_EQ(notes->notes().size(), 1);  // no copy of the note with its older text
+    deliverPushes();
+    EXPECT_EQ(other.fields().text.toStdString(), wanted);
   }
 }
 

@@ -26,6 +26,17 @@ Q_LOGGING_CATEGORY(lcSyncPull, "tuvo.sync.pull")
 
 namespace {
 
+// The note's own format spans moved into the merged text.
+QList<FormatSpan> mergedFormats(const TextDiff &merged, const QList<FormatSpan> &ours) {
+  QList<FormatSpan> formats;
+  for (const FormatSpan &span : ours) {
+    const qsizetype start = merged.compute(merged.oursStart, span.start);
+    const qsizetype end = merged.lineStartOf(span.end);
+    if (end > start) formats.append(FormatSpan{start, end, span.format});
+  }
+  return formats;
+}
+
 struct PulledItem {
   qint64 seq = 0;
   QString noteId;
@@ -321,9 +332,25 @@ void SyncEngine::refreshNoteFromRecord(const QString &noteId, Instant at, const 
   materializeNote(noteId, options, spaceId);
 }
 
+void SyncEngine::rememberLoadedNotes() {
+  if (m_loadedNotes || !m_options.notes->isLoaded()) return;
+  m_loadedNotes.emplace();
+  for (const Note &note : m_options.notes->notes())
+    if (const std::optional<QString> marker = m_options.state->noteBase(note->id))
+      m_loadedNotes->insert(note->id, {note, *marker});
+}
+
+std::optional<QString> SyncEngine::loadedBase(const QString &noteId) const {
+  if (!m_loadedNotes) return std::nullopt;
+  const auto it = m_loadedNotes->constFind(noteId);
+  if (it == m_loadedNotes->cend() || noteTextHash(it->first->body) != it->second) return std::nullopt;
+  return it->first->body;
+}
+
 bool SyncEngine::catchUpNotesWithRecords() {
   const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
   if (!personal || !m_options.docs->loaded()) return false;
+  rememberLoadedNotes();
   const QList<Note> snapshot = m_options.notes->notes();
   for (const Note &note : snapshot) {
     DocRecord *record = m_options.docs->cached(note->id);
@@ -350,13 +377,8 @@ bool SyncEngine::catchUpNotesWithRecords() {
         caughtUp = true;
       } else if (base) {
         const TextDiff merged = TextDiff::between(*base, note->body, recordText);
-        QList<FormatSpan> formats;
-        for (const FormatSpan &span : note->formats) {
-          const qsizetype start = merged.compute(merged.oursStart, span.start);
-          const qsizetype end = merged.lineStartOf(span.end);
-          if (end > start) formats.append(FormatSpan{start, end, span.format});
-        }
-        m_options.notes->updateContent(note->id, merged.text, formats, std::nullopt, std::nullopt, false);
+        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
+                                       std::nullopt, false);
         // The note now stands on the record's text; staging sends only its own edits.
         noteSynced(*record, recordText, false);
         continue;
@@ -470,6 +492,23 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
   data.syncedAt = at;
   data.spaceId = spaceId;
 
+  // The note list reached the disk with this text, its record never did: the server's
+  // history is the record, and the note's edits since go on top of it.
+  const std::optional<QString> base = options.fresh && current ? loadedBase(noteId) : std::nullopt;
+  if (base) {
+    m_loadedNotes->remove(noteId);
+    const Note local = *current;
+    const QString remote = data.body;
+    notes.putRemote(Note(std::move(data)));
+    const std::optional<Note> put = notes.findNote(noteId);
+    if (!put || put->needsSync() || (*put)->body != remote) return;
+    noteSynced(*record, remote, false);
+    if (local->body == *base) return;
+    const TextDiff merged = TextDiff::between(*base, local->body, remote);
+    notes.updateContent(noteId, merged.text, mergedFormats(merged, local->formats), std::nullopt, std::nullopt, false);
+    stageSoon();
+    return;
+  }
   if (options.fresh && options.localBefore &&
       ((*options.localBefore)->body != data.body ||
        (*options.localBefore)->drawing.has_value() != data.drawing.has_value())) {
