@@ -398,7 +398,7 @@ std::function<void()> SyncEngine::beforeWrite() {
     if (m_options.notes->releaseStagedIds(release)) m_options.notes->save();
     // Once the settings file holds the bases named now, the records need no older texts.
     if (!std::exchange(m_olderNoteBases, false)) return;
-    const QMap<QString, QString> named = m_options.state->noteBases();
+    const QMap<QString, SavedNoteBase> named = m_options.state->noteBases();
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, named] {
       watcher->deleteLater();

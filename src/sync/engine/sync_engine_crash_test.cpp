@@ -158,5 +158,39 @@ TEST_F(SyncEngineCrashTest, ANoteWhoseRecordNeverReachedTheDiskKeepsItsOwnEditOn
   }
 }
 
+// The note list reached the disk with " world" pulled, the record (and so the op cursor) did
+// not: the note's own edits are staged, " world" comes again from the server, once.
+TEST_F(SyncEngineCrashTest, ANoteAheadOfItsRecordWithPulledTextSendsOnlyItsOwnEdit) {
+  for (const bool editAfterRestart : {true, false}) {
+    SCOPED_TRACE(editAfterRestart ? "edited after the restart" : "not edited");
+    fresh();
+    folder = dir.filePath(u"device"_s + QString::number(folders));
+    client.pushes.clear();
+    other = NoteDoc(u"dev-a"_s);
+    fields = {};
+    fields.createdMs = kEpochMs;
+    client.logs[u"P"_s] = {remoteOp(1, remoteEdit(u"hello"_s))};
+    runOnce();
+    waitFor(engine->flushPending());
+    settleEvents();
+    client.logs[u"P"_s].append(remoteOp(2, remoteEdit(u"hello world"_s)));
+    runOnce();
+    ASSERT_EQ(body(), "hello world");
+    const QByteArray settings = savedSettings();
+
+    restartWith(settings);
+    ASSERT_EQ(record(u"n"_s).document().fields().text.toStdString(), "hello");
+    ASSERT_EQ(body(), "hello world");
+    if (editAfterRestart) edit(u"n"_s, u"say hello world"_s);
+    runOnce();
+    waitFor(engine->flushPending());
+    settleEvents();
+    const std::string wanted = editAfterRestart ? "say hello world" : "hello world";
+    EXPECT_EQ(body(), wanted);
+    deliverPushes();
+    EXPECT_EQ(other.fields().text.toStdString(), wanted);
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::sync::enginetest

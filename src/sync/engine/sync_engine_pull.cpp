@@ -336,8 +336,8 @@ void SyncEngine::rememberLoadedNotes() {
   if (m_loadedNotes || !m_options.notes->isLoaded()) return;
   m_loadedNotes.emplace();
   for (const Note &note : m_options.notes->notes())
-    if (const std::optional<QString> marker = m_options.state->noteBase(note->id))
-      m_loadedNotes->insert(note->id, {note, *marker});
+    if (const std::optional<SavedNoteBase> marker = m_options.state->noteBase(note->id); marker && !marker->staged)
+      m_loadedNotes->insert(note->id, {note, marker->hash});
 }
 
 std::optional<QString> SyncEngine::loadedBase(const QString &noteId) const {
@@ -361,11 +361,11 @@ bool SyncEngine::catchUpNotesWithRecords() {
         record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
     // The record reached the disk with pulled operations, the note list did not. Which text
     // the saved note was edited from tells its own edits from the record's news.
-    const std::optional<QString> marker = m_options.state->noteBase(note->id);
+    const std::optional<SavedNoteBase> marker = m_options.state->noteBase(note->id);
     qsizetype at = -1;
     if (marker) {
       for (qsizetype i = record->noteBases.size() - 1; i >= 0 && at < 0; --i)
-        if (record->noteBases[i].hash == *marker) at = i;
+        if (record->noteBases[i].hash == marker->hash) at = i;
     }
     bool caughtUp = false;
     if (at >= 0) {
@@ -380,6 +380,18 @@ bool SyncEngine::catchUpNotesWithRecords() {
         m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
                                        std::nullopt, false);
         // The note now stands on the record's text; staging sends only its own edits.
+        noteSynced(*record, recordText, false);
+        continue;
+      }
+    } else if (const std::optional<QString> loaded = loadedBase(note->id)) {
+      // The note list reached the disk with pulled text, the record did not: it is behind
+      // and gets that text from the server again. Only the note's own edits are staged.
+      const TextDiff merged = TextDiff::between(*loaded, note->body, recordText);
+      if (merged.text == recordText) {
+        caughtUp = true;
+      } else {
+        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
+                                       std::nullopt, false);
         noteSynced(*record, recordText, false);
         continue;
       }
@@ -410,17 +422,20 @@ void SyncEngine::noteSynced(DocRecord &record, const QString &text, bool staged)
   if (bases.last().staged)
     for (qsizetype i = 0; i + 1 < bases.size(); ++i) bases[i].text.reset();
   if (bases.size() > 1) m_olderNoteBases = true;
-  m_options.state->setNoteBase(record.noteId, hash);
+  // A note whose staged edits are not yet on disk in its record counts as staged: its text
+  // is not all on the server.
+  const bool holdsStaged = staged || m_options.notes->stagedIds().contains(record.noteId);
+  m_options.state->setNoteBase(record.noteId, SavedNoteBase{hash, holdsStaged});
   m_options.docs->markDirty(record.noteId);
 }
 
-void SyncEngine::dropOlderNoteBases(const QMap<QString, QString> &saved) {
+void SyncEngine::dropOlderNoteBases(const QMap<QString, SavedNoteBase> &saved) {
   for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
     DocRecord *record = m_options.docs->cached(it.key());
     if (!record) continue;
     QList<NoteBase> &bases = record->noteBases;
     for (qsizetype i = bases.size() - 1; i > 0; --i) {
-      if (bases[i].hash != it.value()) continue;
+      if (bases[i].hash != it->hash) continue;
       // Written with the record's next change; until then the file keeps a few more.
       bases.remove(0, i);
       break;

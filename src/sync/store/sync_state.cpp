@@ -15,6 +15,7 @@ namespace tuvo {
 namespace {
 
 const QString kSyncStateKey = u"sync.v1"_s;
+const QString kStagedMark = u"s:"_s;
 
 std::optional<QString> textOrNone(const json::Value &value) {
   if (!value.isString()) return std::nullopt;
@@ -59,9 +60,12 @@ void SyncState::load() {
   m_savedRejoinOwed = m_rejoinOwed;
   m_noteBases.clear();
   if (const json::Value bases = obj.value(u"noteBases"); bases.isObject()) {
-    for (const auto &[noteId, hash] : bases.toObject()) {
-      if (hash.isString() && !hash.toString().isEmpty() && hash.toString().size() <= 64)
-        m_noteBases.insert(noteId, hash.toString());
+    for (const auto &[noteId, value] : bases.toObject()) {
+      if (!value.isString()) continue;
+      QString hash = value.toString();
+      const bool staged = hash.startsWith(kStagedMark);
+      if (staged) hash.remove(0, kStagedMark.size());
+      if (!hash.isEmpty() && hash.size() <= 64) m_noteBases.insert(noteId, SavedNoteBase{hash, staged});
     }
   }
 }
@@ -86,7 +90,8 @@ void SyncState::save() {
   if (m_savedRejoinOwed) obj.insert(u"rejoinOwed"_s, true);
   if (!m_noteBases.isEmpty()) {
     json::Object bases;
-    for (auto it = m_noteBases.cbegin(); it != m_noteBases.cend(); ++it) bases.insert(it.key(), it.value());
+    for (auto it = m_noteBases.cbegin(); it != m_noteBases.cend(); ++it)
+      bases.insert(it.key(), it->staged ? kStagedMark + it->hash : it->hash);
     obj.insert(u"noteBases"_s, bases);
   }
   m_file.put(kSyncStateKey, obj);
@@ -172,15 +177,15 @@ void SyncState::setPersonalSpaceId(const std::optional<QString> &spaceId) {
   save();
 }
 
-std::optional<QString> SyncState::noteBase(const QString &noteId) const {
+std::optional<SavedNoteBase> SyncState::noteBase(const QString &noteId) const {
   const auto it = m_noteBases.constFind(noteId);
-  return it == m_noteBases.cend() ? std::nullopt : std::optional<QString>(*it);
+  return it == m_noteBases.cend() ? std::nullopt : std::optional<SavedNoteBase>(*it);
 }
 
-void SyncState::setNoteBase(const QString &noteId, const QString &hash) {
+void SyncState::setNoteBase(const QString &noteId, const SavedNoteBase &base) {
   const auto it = m_noteBases.constFind(noteId);
-  if (it != m_noteBases.cend() && *it == hash) return;
-  m_noteBases.insert(noteId, hash);
+  if (it != m_noteBases.cend() && *it == base) return;
+  m_noteBases.insert(noteId, base);
   save();
 }
 

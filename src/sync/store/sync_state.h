@@ -14,6 +14,13 @@ namespace tuvo {
 
 class JsonFileStore;
 
+// The text a note last shared with its record, as the settings file names it.
+struct SavedNoteBase {
+  QString hash;
+  bool staged = false;  // taken from the note, else handed to it from pulled operations
+  friend bool operator==(const SavedNoteBase &, const SavedNoteBase &) = default;
+};
+
 // What note sync must remember across restarts, under "sync.v1" of the settings file.
 // Cursors and owed repairs have a working copy, raised as pulled operations are applied,
 // and a saved copy that follows only once the records holding those operations are on disk.
@@ -39,10 +46,10 @@ public:
   void setLastSyncedAt(Instant at);
   // The hash of the text each note last shared with its record, saved with the note list
   // in the same file (a note's record keeps the text itself).
-  [[nodiscard]] std::optional<QString> noteBase(const QString &noteId) const;
-  void setNoteBase(const QString &noteId, const QString &hash);
+  [[nodiscard]] std::optional<SavedNoteBase> noteBase(const QString &noteId) const;
+  void setNoteBase(const QString &noteId, const SavedNoteBase &base);
   void forgetNoteBases(const QSet<QString> &noteIds);
-  [[nodiscard]] const QMap<QString, QString> &noteBases() const { return m_noteBases; }
+  [[nodiscard]] const QMap<QString, SavedNoteBase> &noteBases() const { return m_noteBases; }
   // Ends once the settings file holds everything set so far; whether it was written.
   QFuture<bool> flushFile();
   [[nodiscard]] bool isRepairOwed(const QString &spaceId) const { return m_repairOwed.contains(spaceId); }
@@ -64,7 +71,7 @@ private:
   JsonFileStore &m_file;
   QMap<QString, qint64> m_cursors;
   QMap<QString, qint64> m_savedCursors;
-  QMap<QString, QString> m_noteBases;
+  QMap<QString, SavedNoteBase> m_noteBases;
   QSet<QString> m_repairOwed;
   QSet<QString> m_savedRepairOwed;
   qint64 m_repairVersion = 0;
