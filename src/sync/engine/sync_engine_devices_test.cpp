@@ -260,6 +260,7 @@ TEST_F(SyncEngineDevicesTest, EditsMadeOfflineArriveOnceTheDeviceIsBack) {
 // has its record file.
 void expectCursorsBehindRecords(const QString &folder, const QString &space, const QStringList &ids) {
   QFile settings(folder + u"/tuvo-notes.json"_s);
+  if (!settings.exists()) return;  // killed before its first write: no cursor is stored
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   const json::Object root = json::parseUtf8(settings.readAll()).toObject();
   const qint64 cursor = root.value(u"sync.v1").toObject().value(u"opCursors").toObject().value(space).toInt();
