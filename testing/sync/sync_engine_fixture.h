@@ -165,6 +165,10 @@ protected:
   void SetUp() override {
     const QString folder = dir.filePath(u"device"_s + QString::number(++folders));
     QDir().mkpath(folder);
+    openDevice(folder);
+  }
+  // The stores and the engine on what the folder holds.
+  void openDevice(const QString &folder) {
     file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s,
                                            JsonFileStoreOptions{folder, &scheduler, nullptr, {}});
     notes = std::make_unique<NoteStore>(*file, clock);

@@ -8,6 +8,7 @@
 #include "sync/store/sync_state.h"
 
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPromise>
@@ -49,6 +50,7 @@ SyncEngine::SyncEngine(SyncEngineOptions options, QObject *parent)
     m_options.random = [generator] { return std::uniform_real_distribution<double>(0.0, 1.0)(*generator); };
   }
   m_notesListener = connect(m_options.notes, &Observable::changed, this, [this] { stageSoon(); });
+  rememberLoadedNotes();
   m_options.docs->setWriteHook([this] { return beforeWrite(); });
 }
 
@@ -277,7 +279,7 @@ QCoro::Task<void> SyncEngine::runCycle() {
   setStatus(SyncStatus::syncing);
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
-  if (!std::exchange(m_caughtUpWithRecords, true)) catchUpNotesWithRecords();
+  if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
   std::exception_ptr failure;
   try {
     if (!m_socketConnected) {
@@ -318,6 +320,9 @@ QCoro::Task<void> SyncEngine::runCycle() {
   // A push inside the run may have ended in a status of its own.
   if (m_status != SyncStatus::syncing) co_return;
   m_consecutiveFailures = 0;
+  const QList<EngineSpace> spaces = m_options.spaces->all();
+  if (std::all_of(spaces.begin(), spaces.end(), [this](const EngineSpace &s) { return m_pulledSpaces.contains(s.id); }))
+    m_loadedNotes.reset();
   m_options.state->setLastSyncedAt(m_scheduler.clock().now());
   settleStatus();
 }
@@ -391,6 +396,15 @@ std::function<void()> SyncEngine::beforeWrite() {
     for (const QString &id : staged)
       if (!m_stagedSinceWrite.contains(id)) release.insert(id);
     if (m_options.notes->releaseStagedIds(release)) m_options.notes->save();
+    // Once the settings file holds the bases named now, the records need no older texts.
+    if (!std::exchange(m_olderNoteBases, false)) return;
+    const QMap<QString, SavedNoteBase> named = m_options.state->noteBases();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, named] {
+      watcher->deleteLater();
+      if (watcher->result() && !m_disposed) dropOlderNoteBases(named);
+    });
+    watcher->setFuture(m_options.state->flushFile());
   };
 }
 

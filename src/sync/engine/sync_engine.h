@@ -12,6 +12,7 @@
 #include "model/doc_anchor.h"
 #include "model/note.h"
 #include "sync/engine/note_sync_ports.h"
+#include "sync/store/sync_state.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -224,7 +225,18 @@ private:
   void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
                   const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
                   const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
-  void catchUpNotesWithRecords();
+  // Once per engine, before anything is staged: notes whose saved text is behind their
+  // record after a crash take the record's changes, keeping their own edits. False while
+  // that cannot be done yet.
+  bool catchUpNotesWithRecords();
+  // The note list and the record hold the same text now; staged: taken from the note.
+  void noteSynced(DocRecord &record, const QString &text, bool staged);
+  // The note as loaded, when the settings file names its text as the one pulled operations
+  // last handed it.
+  [[nodiscard]] std::optional<QString> loadedBase(const QString &noteId) const;
+  void rememberLoadedNotes();
+  // The settings file holds these note bases: older texts are no longer needed.
+  void dropOlderNoteBases(const QMap<QString, SavedNoteBase> &saved);
   // Writes the note back into the note list from its record's document.
   void refreshNoteFromRecord(const QString &noteId, Instant at, const std::optional<QString> &spaceId);
   void scheduleDismissalRetry();
@@ -286,6 +298,10 @@ private:
   QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
   bool m_keyFetchFailed = false;
   bool m_caughtUpWithRecords = false;
+  bool m_olderNoteBases = false;  // some record keeps more than its latest note base
+  // Until every space has been pulled once: note id → (the note as loaded, the hash of the
+  // pulled text it was saved with).
+  std::optional<QHash<QString, std::pair<Note, QString>>> m_loadedNotes;
   TimerHandle m_dismissalTimer;
   int m_dismissalFailures = 0;
   std::optional<std::chrono::milliseconds> m_lastDismissalDelay;

@@ -7,6 +7,7 @@
 #include "model/note_doc.h"
 #include "model/note_doc_fields.h"
 #include "model/note_store.h"
+#include "model/text_diff.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
@@ -24,6 +25,17 @@ namespace tuvo::sync {
 Q_LOGGING_CATEGORY(lcSyncPull, "tuvo.sync.pull")
 
 namespace {
+
+// The note's own format spans moved into the merged text.
+QList<FormatSpan> mergedFormats(const TextDiff &merged, const QList<FormatSpan> &ours) {
+  QList<FormatSpan> formats;
+  for (const FormatSpan &span : ours) {
+    const qsizetype start = merged.compute(merged.oursStart, span.start);
+    const qsizetype end = merged.lineStartOf(span.end);
+    if (end > start) formats.append(FormatSpan{start, end, span.format});
+  }
+  return formats;
+}
 
 struct PulledItem {
   qint64 seq = 0;
@@ -320,23 +332,114 @@ void SyncEngine::refreshNoteFromRecord(const QString &noteId, Instant at, const 
   materializeNote(noteId, options, spaceId);
 }
 
-void SyncEngine::catchUpNotesWithRecords() {
+void SyncEngine::rememberLoadedNotes() {
+  if (m_loadedNotes || !m_options.notes->isLoaded()) return;
+  m_loadedNotes.emplace();
+  for (const Note &note : m_options.notes->notes())
+    if (const std::optional<SavedNoteBase> marker = m_options.state->noteBase(note->id); marker && !marker->staged)
+      m_loadedNotes->insert(note->id, {note, marker->hash});
+}
+
+std::optional<QString> SyncEngine::loadedBase(const QString &noteId) const {
+  if (!m_loadedNotes) return std::nullopt;
+  const auto it = m_loadedNotes->constFind(noteId);
+  if (it == m_loadedNotes->cend() || noteTextHash(it->first->body) != it->second) return std::nullopt;
+  return it->first->body;
+}
+
+bool SyncEngine::catchUpNotesWithRecords() {
   const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
-  if (!personal || !m_options.docs->loaded()) return;
+  if (!personal || !m_options.docs->loaded()) return false;
+  rememberLoadedNotes();
   const QList<Note> snapshot = m_options.notes->notes();
   for (const Note &note : snapshot) {
-    if (note.needsSync()) continue;
     DocRecord *record = m_options.docs->cached(note->id);
     if (!record || !record->seeded) continue;
-    if (record->document().fields().text == note->body) continue;
-    // The record reached the disk with pulled operations, the note list did not: the note
-    // catches up, so that the next local edit is not diffed against the older text.
+    const QString recordText = record->document().fields().text;
+    if (recordText == note->body) continue;
+    const std::optional<QString> space =
+        record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
+    // The record reached the disk with pulled operations, the note list did not. Which text
+    // the saved note was edited from tells its own edits from the record's news.
+    const std::optional<SavedNoteBase> marker = m_options.state->noteBase(note->id);
+    qsizetype at = -1;
+    if (marker) {
+      for (qsizetype i = record->noteBases.size() - 1; i >= 0 && at < 0; --i)
+        if (record->noteBases[i].hash == marker->hash) at = i;
+    }
+    bool caughtUp = false;
+    if (at >= 0) {
+      // A later staging took the note's edits into the record: the record holds them all.
+      const bool stagedLater = std::any_of(record->noteBases.cbegin() + at + 1, record->noteBases.cend(),
+                                           [](const NoteBase &base) { return base.staged; });
+      const std::optional<QString> &base = record->noteBases[at].text;
+      if (stagedLater || (base && *base == note->body)) {
+        caughtUp = true;
+      } else if (base) {
+        const TextDiff merged = TextDiff::between(*base, note->body, recordText);
+        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
+                                       std::nullopt, false);
+        // The note now stands on the record's text; staging sends only its own edits.
+        noteSynced(*record, recordText, false);
+        continue;
+      }
+    } else if (const std::optional<QString> loaded = loadedBase(note->id)) {
+      // The note list reached the disk with pulled text, the record did not: it is behind
+      // and gets that text from the server again. Only the note's own edits are staged.
+      const TextDiff merged = TextDiff::between(*loaded, note->body, recordText);
+      if (merged.text == recordText) {
+        caughtUp = true;
+      } else {
+        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
+                                       std::nullopt, false);
+        noteSynced(*record, recordText, false);
+        continue;
+      }
+    } else {
+      // Nothing tells what the note was edited from: an unsent edit stays as it is.
+      caughtUp = !note.needsSync();
+    }
+    if (!caughtUp) continue;
     ApplyOptions options;
     options.changed = true;
     options.at = note->updatedAt.toDateTime();
-    const std::optional<QString> space =
-        record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
     materializeNote(note->id, options, space);
+  }
+  return true;
+}
+
+void SyncEngine::noteSynced(DocRecord &record, const QString &text, bool staged) {
+  const QString hash = noteTextHash(text);
+  QList<NoteBase> &bases = record.noteBases;
+  if (!bases.isEmpty() && bases.last().hash == hash) {
+    bases.last().staged = bases.last().staged || staged;
+    if (!bases.last().text) bases.last().text = text;
+  } else {
+    bases.append(NoteBase{hash, text, staged});
+    if (bases.size() > DocRecord::kMaxNoteBases) bases.removeFirst();
+  }
+  // Before a staging only hashes are needed: a note saved from then finds its edits in it.
+  if (bases.last().staged)
+    for (qsizetype i = 0; i + 1 < bases.size(); ++i) bases[i].text.reset();
+  if (bases.size() > 1) m_olderNoteBases = true;
+  // A note whose staged edits are not yet on disk in its record counts as staged: its text
+  // is not all on the server.
+  const bool holdsStaged = staged || m_options.notes->stagedIds().contains(record.noteId);
+  m_options.state->setNoteBase(record.noteId, SavedNoteBase{hash, holdsStaged});
+  m_options.docs->markDirty(record.noteId);
+}
+
+void SyncEngine::dropOlderNoteBases(const QMap<QString, SavedNoteBase> &saved) {
+  for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+    DocRecord *record = m_options.docs->cached(it.key());
+    if (!record) continue;
+    QList<NoteBase> &bases = record->noteBases;
+    for (qsizetype i = bases.size() - 1; i > 0; --i) {
+      if (bases[i].hash != it->hash) continue;
+      // Written with the record's next change; until then the file keeps a few more.
+      bases.remove(0, i);
+      break;
+    }
   }
 }
 
@@ -404,6 +507,23 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
   data.syncedAt = at;
   data.spaceId = spaceId;
 
+  // The note list reached the disk with this text, its record never did: the server's
+  // history is the record, and the note's edits since go on top of it.
+  const std::optional<QString> base = options.fresh && current ? loadedBase(noteId) : std::nullopt;
+  if (base) {
+    m_loadedNotes->remove(noteId);
+    const Note local = *current;
+    const QString remote = data.body;
+    notes.putRemote(Note(std::move(data)));
+    const std::optional<Note> put = notes.findNote(noteId);
+    if (!put || put->needsSync() || (*put)->body != remote) return;
+    noteSynced(*record, remote, false);
+    if (local->body == *base) return;
+    const TextDiff merged = TextDiff::between(*base, local->body, remote);
+    notes.updateContent(noteId, merged.text, mergedFormats(merged, local->formats), std::nullopt, std::nullopt, false);
+    stageSoon();
+    return;
+  }
   if (options.fresh && options.localBefore &&
       ((*options.localBefore)->body != data.body ||
        (*options.localBefore)->drawing.has_value() != data.drawing.has_value())) {
@@ -414,7 +534,10 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
     }
     (void)notes.copyNote(*options.localBefore);
   }
+  const QString body = data.body;
   notes.putRemote(Note(std::move(data)));
+  if (const std::optional<Note> put = notes.findNote(noteId); put && (*put)->body == body && !put->needsSync())
+    noteSynced(*record, body, false);
 }
 
 }  // namespace tuvo::sync

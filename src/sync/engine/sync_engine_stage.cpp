@@ -147,6 +147,7 @@ void SyncEngine::stageLocalChanges() {
   if (!docs.loaded()) return;
   const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
   if (!personal) return;
+  if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
 
   QList<Note> staged;
   const QList<Note> snapshot = notes.notes();
@@ -184,6 +185,7 @@ void SyncEngine::stageLocalChanges() {
       stageEdit(*record, note, spaceId);
     }
     notes.addStagedId(note->id);
+    noteSynced(*record, note->body, true);
     m_stagedSinceWrite.insert(note->id);
     staged.append(note);
     docs.markDirty(note->id);

@@ -4,6 +4,8 @@
 #include "core/log.h"
 #include "model/note_doc.h"
 
+#include <QCryptographicHash>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +20,25 @@ json::Object thawedSnapshot(const QString &text) {
   return value.toObject();
 }
 
+std::optional<NoteBase> noteBaseFromJson(const json::Value &value) {
+  if (!value.isObject()) return std::nullopt;
+  const json::Object &obj = value.toObject();
+  const json::Value hash = obj.value(u"h");
+  if (!hash.isString() || hash.toString().isEmpty() || hash.toString().size() > 64) return std::nullopt;
+  NoteBase base;
+  base.hash = hash.toString();
+  if (const json::Value text = obj.value(u"t"); text.isString()) base.text = text.toString();
+  base.staged = obj.value(u"s").isBool() && obj.value(u"s").toBool();
+  return base;
+}
+
 }  // namespace
+
+QString noteTextHash(QStringView text) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t))));
+  return QString::fromLatin1(hash.result().left(16).toHex());
+}
 
 bool isStorableNoteId(QStringView noteId) {
   if (noteId.isEmpty() || noteId.size() > 64) return false;
@@ -60,6 +80,13 @@ std::unique_ptr<DocRecord> DocRecord::fromJson(const QString &noteId, const json
       record->unreadSpaceId = unreadSpace.toString();
       record->unreadSeq = unreadSeq.toInt();
     }
+    if (const json::Value bases = obj.value(u"noteBases"); bases.isArray()) {
+      for (const json::Value &item : bases.toArray()) {
+        if (std::optional<NoteBase> base = noteBaseFromJson(item)) record->noteBases.append(std::move(*base));
+      }
+      if (record->noteBases.size() > DocRecord::kMaxNoteBases)
+        record->noteBases.remove(0, record->noteBases.size() - DocRecord::kMaxNoteBases);
+    }
     return record;
   } catch (const std::exception &error) {
     logFailure(u"doc record for "_s + noteId + u" unreadable: "_s, error);
@@ -79,6 +106,16 @@ json::Object DocRecord::toJson() const {
   if (unreadSpaceId && unreadSeq) {
     obj.insert(u"unreadSpaceId"_s, *unreadSpaceId);
     obj.insert(u"unreadSeq"_s, *unreadSeq);
+  }
+  if (!noteBases.isEmpty()) {
+    json::Array bases;
+    for (const NoteBase &base : noteBases) {
+      json::Object item{{u"h"_s, base.hash}};
+      if (base.text) item.insert(u"t"_s, *base.text);
+      if (base.staged) item.insert(u"s"_s, true);
+      bases.append(item);
+    }
+    obj.insert(u"noteBases"_s, bases);
   }
   obj.insert(u"doc"_s, m_document ? m_document->toSnapshot() : thawedSnapshot(snapshotText.value_or(QString())));
   json::Array entries;

@@ -16,10 +16,22 @@ namespace tuvo {
 
 class NoteDoc;
 
+// A text the note list and the record shared at one moment: taken into the record by
+// staging, or handed to the note list from pulled operations. After a crash it tells which
+// text a note that is behind its record was edited from.
+struct NoteBase {
+  QString hash;                 // noteTextHash of the text
+  std::optional<QString> text;  // dropped once a later staging holds the note's edits
+  bool staged = false;
+  friend bool operator==(const NoteBase &, const NoteBase &) = default;
+};
+
 // What sync keeps of one note: its replicated document (live, or frozen as snapshot text),
 // the outbox and the markers that let the engine resume after a restart.
 class DocRecord {
 public:
+  static constexpr qsizetype kMaxNoteBases = 64;
+
   DocRecord(QString noteId, QString replicaId);
   ~DocRecord();
   DocRecord(const DocRecord &) = delete;
@@ -54,12 +66,17 @@ public:
   QList<OutboxEntry> outbox;
   qint64 revision = 0;
   QMap<qint64, QByteArray> contentKeys;
+  // Oldest first; those before the one the saved note list names are dropped.
+  QList<NoteBase> noteBases;
   std::optional<int> keyGeneration;
   std::function<void(DocRecord &)> touch;
 
 private:
   std::unique_ptr<NoteDoc> m_document;
 };
+
+// Names a note text in the settings file without holding it.
+[[nodiscard]] QString noteTextHash(QStringView text);
 
 // Note ids name files, so only this shape is ever put into a path.
 [[nodiscard]] bool isStorableNoteId(QStringView noteId);

@@ -15,6 +15,7 @@ namespace tuvo {
 namespace {
 
 const QString kSyncStateKey = u"sync.v1"_s;
+const QString kStagedMark = u"s:"_s;
 
 std::optional<QString> textOrNone(const json::Value &value) {
   if (!value.isString()) return std::nullopt;
@@ -57,6 +58,16 @@ void SyncState::load() {
   m_keyGeneration = generation.isInt() && generation.toInt() >= 2 ? generation.toInt() : 1;
   m_rejoinOwed = obj.value(u"rejoinOwed").isBool() && obj.value(u"rejoinOwed").toBool();
   m_savedRejoinOwed = m_rejoinOwed;
+  m_noteBases.clear();
+  if (const json::Value bases = obj.value(u"noteBases"); bases.isObject()) {
+    for (const auto &[noteId, value] : bases.toObject()) {
+      if (!value.isString()) continue;
+      QString hash = value.toString();
+      const bool staged = hash.startsWith(kStagedMark);
+      if (staged) hash.remove(0, kStagedMark.size());
+      if (!hash.isEmpty() && hash.size() <= 64) m_noteBases.insert(noteId, SavedNoteBase{hash, staged});
+    }
+  }
 }
 
 void SyncState::save() {
@@ -77,6 +88,12 @@ void SyncState::save() {
   obj.insert(u"lastSyncedAt"_s, m_lastSyncedAt ? json::Value(m_lastSyncedAt->toMillis()) : json::Value());
   if (m_keyGeneration > 1) obj.insert(u"keyGeneration"_s, m_keyGeneration);
   if (m_savedRejoinOwed) obj.insert(u"rejoinOwed"_s, true);
+  if (!m_noteBases.isEmpty()) {
+    json::Object bases;
+    for (auto it = m_noteBases.cbegin(); it != m_noteBases.cend(); ++it)
+      bases.insert(it.key(), it->staged ? kStagedMark + it->hash : it->hash);
+    obj.insert(u"noteBases"_s, bases);
+  }
   m_file.put(kSyncStateKey, obj);
 }
 
@@ -131,6 +148,7 @@ void SyncState::switchAccount(const std::optional<QString> &accountId) {
   m_keyGeneration = 1;
   m_rejoinOwed = false;
   m_savedRejoinOwed = false;
+  m_noteBases.clear();
   commitNow();
 }
 
@@ -139,6 +157,7 @@ void SyncState::reset() {
   m_repairOwed.clear();
   m_personalSpaceId.reset();
   m_lastSyncedAt.reset();
+  m_noteBases.clear();
   commitNow();
 }
 
@@ -157,6 +176,26 @@ void SyncState::setPersonalSpaceId(const std::optional<QString> &spaceId) {
   m_personalSpaceId = spaceId;
   save();
 }
+
+std::optional<SavedNoteBase> SyncState::noteBase(const QString &noteId) const {
+  const auto it = m_noteBases.constFind(noteId);
+  return it == m_noteBases.cend() ? std::nullopt : std::optional<SavedNoteBase>(*it);
+}
+
+void SyncState::setNoteBase(const QString &noteId, const SavedNoteBase &base) {
+  const auto it = m_noteBases.constFind(noteId);
+  if (it != m_noteBases.cend() && *it == base) return;
+  m_noteBases.insert(noteId, base);
+  save();
+}
+
+void SyncState::forgetNoteBases(const QSet<QString> &noteIds) {
+  bool removed = false;
+  for (const QString &id : noteIds) removed = m_noteBases.remove(id) > 0 || removed;
+  if (removed) save();
+}
+
+QFuture<bool> SyncState::flushFile() { return m_file.flush(); }
 
 void SyncState::setLastSyncedAt(Instant at) {
   m_lastSyncedAt = at;

@@ -2,6 +2,7 @@
 
 #include "core/time/instant.h"
 
+#include <QFuture>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -12,6 +13,13 @@
 namespace tuvo {
 
 class JsonFileStore;
+
+// The text a note last shared with its record, as the settings file names it.
+struct SavedNoteBase {
+  QString hash;
+  bool staged = false;  // taken from the note, else handed to it from pulled operations
+  friend bool operator==(const SavedNoteBase &, const SavedNoteBase &) = default;
+};
 
 // What note sync must remember across restarts, under "sync.v1" of the settings file.
 // Cursors and owed repairs have a working copy, raised as pulled operations are applied,
@@ -36,6 +44,14 @@ public:
   void forgetSpace(const QString &spaceId);
   void setPersonalSpaceId(const std::optional<QString> &spaceId);
   void setLastSyncedAt(Instant at);
+  // The hash of the text each note last shared with its record, saved with the note list
+  // in the same file (a note's record keeps the text itself).
+  [[nodiscard]] std::optional<SavedNoteBase> noteBase(const QString &noteId) const;
+  void setNoteBase(const QString &noteId, const SavedNoteBase &base);
+  void forgetNoteBases(const QSet<QString> &noteIds);
+  [[nodiscard]] const QMap<QString, SavedNoteBase> &noteBases() const { return m_noteBases; }
+  // Ends once the settings file holds everything set so far; whether it was written.
+  QFuture<bool> flushFile();
   [[nodiscard]] bool isRepairOwed(const QString &spaceId) const { return m_repairOwed.contains(spaceId); }
   void clearRepair(const QString &spaceId) { m_repairOwed.remove(spaceId); }
   void clearRejoin() { m_rejoinOwed = false; }
@@ -55,6 +71,7 @@ private:
   JsonFileStore &m_file;
   QMap<QString, qint64> m_cursors;
   QMap<QString, qint64> m_savedCursors;
+  QMap<QString, SavedNoteBase> m_noteBases;
   QSet<QString> m_repairOwed;
   QSet<QString> m_savedRepairOwed;
   qint64 m_repairVersion = 0;
