@@ -6,8 +6,6 @@
 
 namespace tuvo {
 
-namespace {
-
 MenuEntry fileMenuEntry(const FileMenuEntry &entry) {
   MenuEntry out;
   out.key = entry.id;
@@ -16,8 +14,6 @@ MenuEntry fileMenuEntry(const FileMenuEntry &entry) {
   out.action.destructive = entry.id == u"remove";
   return out;
 }
-
-}  // namespace
 
 FileAttachmentMenu::FileAttachmentMenu(HandoffSource handoff, QObject *parent)
     : QObject(parent), m_handoff(std::move(handoff)) {}

@@ -19,6 +19,10 @@
 namespace tuvo {
 
 class MenuView;
+struct MenuEntry;
+
+// The kit menu's entry for one of the file menu's entries; "remove" reads as destructive.
+[[nodiscard]] MenuEntry fileMenuEntry(const FileMenuEntry &entry);
 
 // The moves and removal the block offers; each is left out of the menu when empty.
 struct FileBlockActions {

@@ -67,6 +67,15 @@ protected:
     openDevice(folder);
   }
   std::string body() { return (*notes->findNote(u"n"_s))->body.toStdString(); }
+  // A device of its own and a fresh other device for each case of a table.
+  void newCase() {
+    fresh();
+    folder = dir.filePath(u"device"_s + QString::number(folders));
+    client.pushes.clear();
+    other = NoteDoc(u"dev-a"_s);
+    fields = {};
+    fields.createdMs = kEpochMs;
+  }
 
   QString folder;
   NoteDoc other{u"dev-a"_s};
@@ -89,12 +98,7 @@ TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordKeepsItsOwnEditAndTakesTheRecord
   for (const Case &c : {Case{"edited before the kill", true, false}, Case{"edited after the restart", false, true},
                         Case{"not edited", false, false}}) {
     SCOPED_TRACE(c.name);
-    fresh();
-    folder = dir.filePath(u"device"_s + QString::number(folders));
-    client.pushes.clear();
-    other = NoteDoc(u"dev-a"_s);
-    fields = {};
-    fields.createdMs = kEpochMs;
+    newCase();
     runOnce();
     pullRemote(1, remoteEdit(u"hello"_s));
     ASSERT_EQ(body(), "hello");
@@ -131,12 +135,7 @@ TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordKeepsItsOwnEditAndTakesTheRecord
 TEST_F(SyncEngineCrashTest, ANoteWhoseRecordNeverReachedTheDiskKeepsItsOwnEditOnTheServersHistory) {
   for (const bool editAfterRestart : {true, false}) {
     SCOPED_TRACE(editAfterRestart ? "edited after the restart" : "not edited");
-    fresh();
-    folder = dir.filePath(u"device"_s + QString::number(folders));
-    client.pushes.clear();
-    other = NoteDoc(u"dev-a"_s);
-    fields = {};
-    fields.createdMs = kEpochMs;
+    newCase();
     client.logs[u"P"_s] = {remoteOp(1, remoteEdit(u"hello"_s))};
     runOnce();
     ASSERT_EQ(body(), "hello");
@@ -163,12 +162,7 @@ TEST_F(SyncEngineCrashTest, ANoteWhoseRecordNeverReachedTheDiskKeepsItsOwnEditOn
 TEST_F(SyncEngineCrashTest, ANoteAheadOfItsRecordWithPulledTextSendsOnlyItsOwnEdit) {
   for (const bool editAfterRestart : {true, false}) {
     SCOPED_TRACE(editAfterRestart ? "edited after the restart" : "not edited");
-    fresh();
-    folder = dir.filePath(u"device"_s + QString::number(folders));
-    client.pushes.clear();
-    other = NoteDoc(u"dev-a"_s);
-    fields = {};
-    fields.createdMs = kEpochMs;
+    newCase();
     client.logs[u"P"_s] = {remoteOp(1, remoteEdit(u"hello"_s))};
     runOnce();
     waitFor(engine->flushPending());

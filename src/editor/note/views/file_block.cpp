@@ -2,6 +2,7 @@
 
 #include "attachments/file_attacher.h"
 #include "attachments/views/attachment_chrome.h"
+#include "attachments/views/file_attachment_menu.h"
 #include "voice/voice_player.h"
 #include "core/text/formatters.h"
 #include "ui/kit/icon_set.h"
@@ -61,15 +62,6 @@ public:
 QAccessibleInterface *fileBlockAccessible(const QString &, QObject *object) {
   if (auto *block = qobject_cast<FileBlock *>(object)) return new AccessibleFileBlock(block);
   return nullptr;
-}
-
-MenuEntry fileBlockMenuEntry(const FileMenuEntry &entry) {
-  MenuEntry out;
-  out.key = entry.id;
-  out.action.id = entry.id;
-  out.action.label = entry.label;
-  out.action.destructive = entry.id == u"remove";
-  return out;
 }
 
 }  // namespace
@@ -231,7 +223,7 @@ void FileBlock::keyPressEvent(QKeyEvent *event) {
 void FileBlock::contextMenuEvent(QContextMenuEvent *event) {
   ContextMenuConfig config;
   config.globalPosition = event->globalPos();
-  for (const FileMenuEntry &entry : menuEntries()) config.entries.append(fileBlockMenuEntry(entry));
+  for (const FileMenuEntry &entry : menuEntries()) config.entries.append(fileMenuEntry(entry));
   const QPointer<FileBlock> self(this);
   config.onResult = [self](std::optional<QString> id) {
     if (FileBlock *block = self.data(); block && id) block->choose(*id);
