@@ -3,6 +3,7 @@
 
 #include "ui/kit/toast_center.h"
 #include "ui/kit/views/app_icon_button.h"
+#include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -13,6 +14,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,60 @@ TEST_F(InvitationCardsTest, AListClosedWhileItsActionRunsStillFinishesTheToast) 
   ASSERT_TRUE(toast());
   EXPECT_EQ(toast()->message, u"Invitation declined"_s);
   EXPECT_FALSE(toast()->progress);
+}
+
+TEST_F(InvitationCardsTest, TheCardMenuReportsOrBlocksTheInviter) {
+  std::optional<sharing::ReportTarget> reported;
+  SidebarInvitationsConfig config;
+  config.controller = &controller;
+  config.showReportDialog = [&](QWidget *, const sharing::ReportTarget &target) { reported = target; };
+  SidebarInvitations list(config, &window);
+  list.resize(380, 400);
+  list.show();
+  const auto openMenu = [&]() -> MenuView * {
+    list.cardOf(u"tok1"_s)->moreButton()->click();
+    for (MenuView *menu : window.findChildren<MenuView *>()) {
+      if (menu->isVisible()) return menu;
+    }
+    return nullptr;
+  };
+
+  MenuView *menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const QList<MenuEntry> entries = menu->navigator().entries();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].key, u"invite-report-tok1"_s);
+  EXPECT_EQ(entries[0].action.label, u"Report…"_s);
+  EXPECT_EQ(entries[1].key, u"invite-block-tok1"_s);
+  EXPECT_EQ(entries[1].action.label, u"Block Ann"_s);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(reported->kind, sharing::ReportKind::invitation);
+  EXPECT_EQ(reported->token, u"tok1"_s);
+  EXPECT_EQ(reported->email, u"ann@example.com"_s);
+  EXPECT_TRUE(controller.calls.isEmpty()) << "a report runs nothing else";
+
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(controller.calls.size(), 1);
+  EXPECT_EQ(controller.calls[0].what, u"block"_s);
+  EXPECT_EQ(controller.calls[0].subject, u"ann@example.com"_s);
+  EXPECT_EQ(toast()->message, u"Blocking…"_s);
+  controller.answer(0, std::nullopt);
+  EXPECT_EQ(toast()->message, u"Blocked Ann"_s);
+
+  // Dismissed: nothing.
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(controller.calls.size(), 1);
 }
 
 TEST_F(InvitationCardsTest, ManyInvitationsScrollWithinHalfTheBody) {
