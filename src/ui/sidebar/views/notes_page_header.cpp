@@ -179,6 +179,7 @@ void NotesPageHeader::rebuild() {
     path.title = *m_config.pageTitle;
     path.form = m_path ? m_path->config().form : PathForm::full;
     path.onOpen = m_config.onPathChosen;
+    path.onOpenNote = m_config.onNoteChosen;
     if (m_path) m_path->setConfig(std::move(path));
     else m_path = new PathBreadcrumbs(std::move(path), this);
     m_path->show();

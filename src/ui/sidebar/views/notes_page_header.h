@@ -28,6 +28,8 @@ struct NotesPageHeaderConfig {
   // only hides it when a later config leaves it out, so a host can hand it in again.
   QWidget *dayTitle = nullptr;
   PathOpener onPathChosen;
+  // Opens a note named in the path (a drawing's title), beside the active note when asked.
+  PathOpener onNoteChosen;
   bool sidebarShown = false;
   std::function<void()> onShowNotes;
   QString showNotesHint;

@@ -257,6 +257,38 @@ TEST_F(PageHeaderTest, TheUpdateButtonTakesNoRoomUntilAnUpdateIsReady) {
   EXPECT_EQ(toastText(), u"other"_s);
 }
 
+TEST_F(PageHeaderTest, APathPartNamingANoteOpensTheNote) {
+  QStringList folders;
+  QList<std::pair<QString, bool>> notes;
+  NotesPageHeaderConfig config = baseConfig();
+  config.pageTitle = PageTitle{iconNote(), u"Drawings"_s, {{u"f1"_s, u"Work"_s}, {QString(), u"Sketch"_s, u"n1"_s}}};
+  config.onPathChosen = [&](const QString &id, bool) { folders << id; };
+  config.onNoteChosen = [&](const QString &id, bool beside) { notes.append({id, beside}); };
+  NotesPageHeader header(config, &window);
+  header.resize(900, 52);
+  header.show();
+  QApplication::processEvents();
+  auto *note = header.findChild<PathCrumb *>(u"page-path-open-n1"_s);
+  ASSERT_NE(note, nullptr);
+  note->click();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), note->mapToGlobal(QPointF(2, 2)), Qt::MiddleButton,
+                    Qt::MiddleButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), note->mapToGlobal(QPointF(2, 2)), Qt::MiddleButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(note, &press);
+  QApplication::sendEvent(note, &release);
+  EXPECT_EQ(notes, (QList<std::pair<QString, bool>>{{u"n1"_s, false}, {u"n1"_s, true}}));
+  auto *folder = header.findChild<PathCrumb *>(u"page-path-open-f1"_s);
+  ASSERT_NE(folder, nullptr);
+  folder->click();
+  EXPECT_EQ(folders, QStringList{u"f1"_s});
+
+  // Without a note opener the note's name is plain text.
+  config.onNoteChosen = {};
+  header.setConfig(config);
+  EXPECT_EQ(header.findChild<PathCrumb *>(u"page-path-open-n1"_s), nullptr);
+}
+
 TEST(PicturesNotLoadedText, CountsOneAndMany) {
   EXPECT_EQ(picturesNotLoadedText(1), u"1 picture didn't load"_s);
   EXPECT_EQ(picturesNotLoadedText(3), u"3 pictures didn't load"_s);
