@@ -9,7 +9,9 @@
 #include "ui/home/views/panes_area.h"
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/sync_status_badge.h"
+#include "ui/sidebar/update_button_state.h"
 #include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/update_button.h"
 
 #include <QTest>
 
@@ -62,6 +64,20 @@ TEST_F(AppPageHeaderTest, TypingShowsSavingThenSavedWithoutMovingTheHeader) {
   waitUntil([&] { return badge->shown() && badge->shown()->label == u"Saved"_s; });
   EXPECT_EQ(placed(), before) << "Saved moves nothing";
   EXPECT_TRUE(app->notes().findNote(noteId).value()->body.contains(u"groceries"_s));
+}
+
+// Nothing downloads an update on Linux: the button stays out of the header, and a request to
+// install is answered false.
+TEST_F(AppPageHeaderTest, TheUpdateButtonFollowsTheCheckerAndItsInstallIsRefused) {
+  NotesPageHeader *header = app->homeView()->header();
+  ASSERT_NE(header, nullptr);
+  UpdateButtonState *state = header->config().updateState;
+  ASSERT_NE(state, nullptr);
+  EXPECT_FALSE(state->readyVersion().has_value());
+  ASSERT_NE(header->updateButton(), nullptr);
+  EXPECT_FALSE(header->updateButton()->isVisible());
+  EXPECT_FALSE(resultOf(state->installUpdate()));
+  EXPECT_FALSE(resultOf(state->installUpdate())) << "a later request is answered again";
 }
 
 }  // namespace

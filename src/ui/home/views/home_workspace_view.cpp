@@ -353,6 +353,7 @@ void HomeWorkspaceView::rebuildHeader() {
                                            m_home.newNote({.drawing = drawing});
                                        });
   updateInlineStatus();
+  header.updateState = m_services.updateState;
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
   header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };

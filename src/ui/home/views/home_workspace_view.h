@@ -28,6 +28,7 @@ class NavigationRail;
 class NotesPageHeader;
 class Observable;
 class SaveIndicator;
+class UpdateButtonState;
 class SyncStatusBadge;
 class InlineSaveStatus;
 class PaneEditorFactory;
@@ -75,6 +76,8 @@ struct HomeViewServices {
   // The running version and offered update; the rail rebuilds when `updateNotifier` changes.
   std::function<RailUpdateInfo()> updateInfo;
   Observable *updateNotifier = nullptr;
+  // What the header's update button follows; none: no update button.
+  UpdateButtonState *updateState = nullptr;
   // Without a task list there is no Tasks destination.
   std::function<bool()> tasksAvailable;
   // What the Tasks page reads besides the workspace's controller; none: hints unseen for the
