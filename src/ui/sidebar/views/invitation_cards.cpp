@@ -10,6 +10,7 @@
 
 #include <QFontMetrics>
 #include <QFutureWatcher>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -106,9 +107,9 @@ InvitationCard::InvitationCard(Inputs inputs, QWidget *parent) : QFrame(parent),
   top->addWidget(m_more, 0, Qt::AlignTop);
   column->addLayout(top);
 
-  auto *buttons = new QHBoxLayout();
-  buttons->setSpacing(6);
-  buttons->addStretch(1);
+  m_buttons = new QGridLayout();
+  m_buttons->setSpacing(6);
+  m_buttons->setColumnStretch(0, 1);
   m_decline = invitationButton(QStringLiteral("Decline"), QStringLiteral("sidebar-invite-decline-") + invite.token,
                                false, this);
   m_accept = invitationButton(QStringLiteral("Accept"), QStringLiteral("sidebar-invite-accept-") + invite.token,
@@ -123,9 +124,8 @@ InvitationCard::InvitationCard(Inputs inputs, QWidget *parent) : QFrame(parent),
     const auto onAccept = m_in.onAccept;
     if (!m_in.busy && onAccept) onAccept();
   });
-  buttons->addWidget(m_decline);
-  buttons->addWidget(m_accept);
-  column->addLayout(buttons);
+  placeButtons(false);
+  column->addLayout(m_buttons);
   elideDetail();
 }
 
@@ -136,8 +136,21 @@ void InvitationCard::elideDetail() {
   m_detail->setToolTip(m_detail->text() == full ? QString() : full);
 }
 
+void InvitationCard::placeButtons(bool wrapped) {
+  if (m_buttons->count() > 0 && wrapped == m_wrapped) return;
+  m_wrapped = wrapped;
+  m_buttons->removeWidget(m_decline);
+  m_buttons->removeWidget(m_accept);
+  m_buttons->addWidget(m_decline, 0, wrapped ? 2 : 1, Qt::AlignRight);
+  m_buttons->addWidget(m_accept, wrapped ? 1 : 0, 2, Qt::AlignRight);
+}
+
 void InvitationCard::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
+  // Side by side while both fit, else Accept goes under Decline.
+  const QMargins margins = contentsMargins() + layout()->contentsMargins();
+  const int both = m_decline->sizeHint().width() + m_buttons->spacing() + m_accept->sizeHint().width();
+  placeButtons(width() - margins.left() - margins.right() < both);
   elideDetail();
 }
 

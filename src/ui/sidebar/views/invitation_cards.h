@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -39,6 +40,8 @@ public:
   [[nodiscard]] QPushButton *acceptButton() const { return m_accept; }
   [[nodiscard]] QPushButton *declineButton() const { return m_decline; }
   [[nodiscard]] AppIconButton *moreButton() const { return m_more; }
+  // Accept went under Decline for want of room.
+  [[nodiscard]] bool buttonsWrapped() const { return m_wrapped; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -46,6 +49,7 @@ protected:
 
 private:
   void elideDetail();
+  void placeButtons(bool wrapped);
 
   Inputs m_in;
   QString m_initial;
@@ -55,6 +59,8 @@ private:
   QPushButton *m_accept = nullptr;
   QPushButton *m_decline = nullptr;
   AppIconButton *m_more = nullptr;
+  QGridLayout *m_buttons = nullptr;
+  bool m_wrapped = false;
 };
 
 struct SidebarInvitationsConfig {

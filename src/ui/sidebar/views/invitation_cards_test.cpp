@@ -151,6 +151,15 @@ TEST_F(InvitationCardsTest, CardsShowTheirInvitationsAndAllButtonsWaitForTheRunn
   EXPECT_EQ(first->acceptButton()->objectName(), u"sidebar-invite-accept-tok1"_s);
   EXPECT_EQ(list->cardOf(u"tok2"_s)->headline()->text(), u"bo@example.com invited you to share notes"_s);
   for (QAbstractButton *b : buttonsOf(*list)) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  QApplication::processEvents();
+  EXPECT_FALSE(first->buttonsWrapped());
+  EXPECT_EQ(first->acceptButton()->y(), first->declineButton()->y());
+  list->resize(150, 400);
+  QApplication::processEvents();
+  EXPECT_TRUE(first->buttonsWrapped()) << "a narrow card puts Accept on a second line";
+  EXPECT_GT(first->acceptButton()->y(), first->declineButton()->y());
+  list->resize(380, 400);
+  QApplication::processEvents();
 
   first->acceptButton()->click();
   ASSERT_EQ(controller.calls.size(), 1);
