@@ -11,8 +11,7 @@ namespace tuvo {
 enum class HeaderNotice { none, pictures, sync };
 
 // Pictures that did not load win over the sync notice, even when there is no room for them.
-[[nodiscard]] HeaderNotice headerNoticeFor(double width, bool picturesNoticeOn, int failedPictures,
-                                           bool hasSyncNotice);
+[[nodiscard]] HeaderNotice headerNoticeFor(double width, bool picturesNoticeOn, int failedPictures, bool hasSyncNotice);
 // Faces only when someone else is in the note.
 [[nodiscard]] bool headerShowsAvatars(const QList<CoEditor> &present, const QString &myUserId);
 // The width every decision of the header is made for: the new-item button takes its share.

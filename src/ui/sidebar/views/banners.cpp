@@ -58,15 +58,17 @@ void HeaderPillButton::paintEvent(QPaintEvent *) {
   const QColor colour = m_colour ? m_colour() : ui.accent.toQColor();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, (height() - kPillHeight) / 2.0 + 0.5, -0.5,
-                                            -(height() - kPillHeight) / 2.0 - 0.5);
+  const QRectF box =
+      QRectF(rect()).adjusted(0.5, (height() - kPillHeight) / 2.0 + 0.5, -0.5, -(height() - kPillHeight) / 2.0 - 0.5);
   QPainterPath shape;
   shape.addRoundedRect(box, 7, 7);
   QColor ink = colour;
   if (m_fill == Fill::filled) {
     QColor fill = colour;
-    if (isDown()) fill = fill.darker(115);
-    else if (underMouse()) fill = fill.lighter(108);
+    if (isDown())
+      fill = fill.darker(115);
+    else if (underMouse())
+      fill = fill.lighter(108);
     p.fillPath(shape, fill);
     ink = ui.onAccent.toQColor();
   } else {

@@ -112,8 +112,8 @@ InvitationCard::InvitationCard(Inputs inputs, QWidget *parent) : QFrame(parent),
   m_buttons->setColumnStretch(0, 1);
   m_decline = invitationButton(QStringLiteral("Decline"), QStringLiteral("sidebar-invite-decline-") + invite.token,
                                false, this);
-  m_accept = invitationButton(QStringLiteral("Accept"), QStringLiteral("sidebar-invite-accept-") + invite.token,
-                              true, this);
+  m_accept =
+      invitationButton(QStringLiteral("Accept"), QStringLiteral("sidebar-invite-accept-") + invite.token, true, this);
   m_decline->setEnabled(!m_in.busy && bool(m_in.onDecline));
   m_accept->setEnabled(!m_in.busy && bool(m_in.onAccept));
   connect(m_decline, &QPushButton::clicked, this, [this] {
@@ -133,7 +133,9 @@ void InvitationCard::elideDetail() {
   const QString full = invitationDetail(m_in.invite);
   const int room = m_detail->width() > 1 ? m_detail->width() : 10000;
   m_detail->setText(QFontMetrics(m_detail->font()).elidedText(full, Qt::ElideRight, room));
-  m_detail->setToolTip(m_detail->text() == full ? QString() : full);
+  // The address is theirs: escaped inside a tag so that the tooltip never reads it as markup.
+  m_detail->setToolTip(m_detail->text() == full ? QString()
+                                                : QStringLiteral("<span>%1</span>").arg(full.toHtmlEscaped()));
 }
 
 void InvitationCard::placeButtons(bool wrapped) {
@@ -170,7 +172,6 @@ void InvitationCard::paintEvent(QPaintEvent *) {
 // list is gone by then.
 struct InvitationRun {
   QPointer<SidebarInvitations> list;
-  QPointer<QWidget> window;
   QString token;
   SidebarInvitations::Action action;
   QString successText;
@@ -233,8 +234,8 @@ void SidebarInvitations::rebuild() {
       InvitationsController *c = m_config.controller;
       if (!c) return;
       runInvitationAction(
-          invite, [c, token = invite.token] { return c->declineInvite(token); },
-          QStringLiteral("Invitation declined"), QStringLiteral("Declining…"), false);
+          invite, [c, token = invite.token] { return c->declineInvite(token); }, QStringLiteral("Invitation declined"),
+          QStringLiteral("Declining…"), false);
     };
     in.onMore = [this, invite](QPoint at) { showInvitationMenu(invite, at); };
     auto *card = new InvitationCard(std::move(in), this);
@@ -324,7 +325,6 @@ void SidebarInvitations::runInvitationAction(const sharing::ReceivedInvite &invi
   setBusy(invite.token);
   auto run = std::make_shared<InvitationRun>();
   run->list = this;
-  run->window = window();
   run->token = invite.token;
   run->action = std::move(action);
   run->successText = successText;

@@ -50,12 +50,12 @@ TEST(InvitationTexts, HeadlineDetailAndInitial) {
        u"ann@example.com invited you to Book club"_s, u"Can view"_s, u"A"_s},
       {invite(u"t"_s, u"Book club"_s, u"ann@example.com"_s, u" ann Lee"_s, SpaceRole::owner),
        u" ann Lee invited you to Book club"_s, u"ann@example.com · Owner"_s, u"A"_s},
-      {invite(u"t"_s, u"  Shared by link "_s, u"bo@example.com"_s, u"Bo"_s),
-       u"Bo invited you to share notes"_s, u"bo@example.com · Can edit"_s, u"B"_s},
+      {invite(u"t"_s, u"  Shared by link "_s, u"bo@example.com"_s, u"Bo"_s), u"Bo invited you to share notes"_s,
+       u"bo@example.com · Can edit"_s, u"B"_s},
       {invite(u"t"_s, u"With bob smith"_s, u"bo@example.com"_s, u""_s),
        u"bo@example.com invited you to With bob smith"_s, u"Can edit"_s, u"B"_s},
-      {invite(u"t"_s, u"with bob"_s, u"bo@example.com"_s, std::nullopt),
-       u"bo@example.com invited you to with bob"_s, u"Can edit"_s, u"B"_s},
+      {invite(u"t"_s, u"with bob"_s, u"bo@example.com"_s, std::nullopt), u"bo@example.com invited you to with bob"_s,
+       u"Can edit"_s, u"B"_s},
       {invite(u"t"_s, u"With "_s, u""_s, std::nullopt), u" invited you to With "_s, u"Can edit"_s, u"?"_s},
       {invite(u"t"_s, u"<b>Club</b>"_s, u"x@example.com"_s, u"\U0001F600 Joy"_s),
        u"\U0001F600 Joy invited you to <b>Club</b>"_s, u"x@example.com · Can edit"_s, u"\U0001F600"_s},
@@ -170,8 +170,9 @@ TEST_F(InvitationCardsTest, CardsShowTheirInvitationsAndAllButtonsWaitForTheRunn
   EXPECT_TRUE(toast()->progress);
   for (QAbstractButton *b : buttonsOf(*list)) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   // A second action asked for in code while one runs does nothing.
-  list->runInvitationAction(controller.invites[1], [this] { return controller.declineInvite(u"tok2"_s); },
-                            u"Invitation declined"_s, u"Declining…"_s, false);
+  list->runInvitationAction(
+      controller.invites[1], [this] { return controller.declineInvite(u"tok2"_s); }, u"Invitation declined"_s,
+      u"Declining…"_s, false);
   EXPECT_EQ(controller.calls.size(), 1);
 
   controller.answer(0, std::nullopt);

@@ -196,8 +196,8 @@ TEST_F(PageHeaderTest, PressAndDoubleClickReachTheWindow) {
   EXPECT_FALSE(recording->maximized);
   EXPECT_EQ(recording->calls, (QStringList{u"drag"_s, u"maximize"_s, u"unmaximize"_s}));
   // Only the left button moves the window.
-  QMouseEvent right(QEvent::MouseButtonPress, QPointF(300, 20), header.mapToGlobal(QPointF(300, 20)),
-                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QMouseEvent right(QEvent::MouseButtonPress, QPointF(300, 20), header.mapToGlobal(QPointF(300, 20)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
   QApplication::sendEvent(&header, &right);
   EXPECT_EQ(recording->drags, 1);
 }
@@ -224,7 +224,7 @@ TEST_F(PageHeaderTest, TheUpdateButtonTakesNoRoomUntilAnUpdateIsReady) {
   HeaderPillButton *button = header.updateButton()->button();
   EXPECT_EQ(button->objectName(), u"toolbar-update-restart"_s);
   EXPECT_EQ(button->text(), u"Update and restart"_s);
-  EXPECT_EQ(button->toolTip(), u"Install Tuvo Notes 4.2.0 and restart"_s);
+  EXPECT_EQ(button->toolTip(), u"<span>Install Tuvo Notes 4.2.0 and restart</span>"_s);
   EXPECT_GT(header.actionsView()->width(), actionsWithout);
   header.resize(679, 52);
   EXPECT_EQ(button->text(), u"Update"_s);

@@ -47,7 +47,9 @@ void UpdateButton::rebuild() {
     return;
   }
   m_button->setLabel(m_wide ? QStringLiteral("Update and restart") : QStringLiteral("Update"));
-  m_button->setToolTip(QStringLiteral("Install Tuvo Notes ") + *version + QStringLiteral(" and restart"));
+  // The version text comes from the download host: never read as markup.
+  const QString tip = QStringLiteral("Install Tuvo Notes ") + *version + QStringLiteral(" and restart");
+  m_button->setToolTip(QStringLiteral("<span>%1</span>").arg(tip.toHtmlEscaped()));
   show();
   updateGeometry();
 }
@@ -62,8 +64,8 @@ void UpdateButton::install() {
     const QFuture<bool> done = watcher->future();
     const bool installed = !done.isCanceled() && done.resultCount() > 0 && done.result();
     if (installed || isHidden()) return;
-    showToast(this, {.message = QStringLiteral("Could not install the update"), .icon = iconAlertCircle(),
-                     .error = true});
+    showToast(this,
+              {.message = QStringLiteral("Could not install the update"), .icon = iconAlertCircle(), .error = true});
   });
   watcher->setFuture(state->installUpdate());
 }
