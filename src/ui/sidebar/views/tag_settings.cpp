@@ -48,7 +48,7 @@ private:
   IconGlyph m_icon;
 };
 
-QLabel *plainLabel(const QString &text, QWidget *parent) {
+QLabel *tagSettingsLabel(const QString &text, QWidget *parent) {
   auto *label = new QLabel(parent);
   // Tag names come from other devices: never read as markup.
   label->setTextFormat(Qt::PlainText);
@@ -62,7 +62,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent) {
 
 TagNameField::TagNameField(const QString &initialName, std::function<bool(const QString &)> onSubmit,
                            std::function<void()> onCancel, QWidget *parent)
-    : QWidget(parent), m_field(new QLineEdit(this)), m_refusal(plainLabel(QStringLiteral("Choose another name"), this)),
+    : QWidget(parent), m_field(new QLineEdit(this)), m_refusal(tagSettingsLabel(QStringLiteral("Choose another name"), this)),
       m_onSubmit(std::move(onSubmit)), m_onCancel(std::move(onCancel)) {
   setObjectName(QStringLiteral("tag-name"));
   auto *row = new QHBoxLayout(this);
@@ -147,12 +147,12 @@ TagSettings::TagSettings(TagStore &store, std::function<QList<TagFilterEntry>()>
   column->setSpacing(8);
   auto *head = new QHBoxLayout;
   auto *texts = new QVBoxLayout;
-  QLabel *title = plainLabel(QStringLiteral("Your tags"), this);
+  QLabel *title = tagSettingsLabel(QStringLiteral("Your tags"), this);
   QFont titleFont = title->font();
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
   texts->addWidget(title);
-  QLabel *about = plainLabel(QStringLiteral("A note takes its first tag's colour. Drag to change the order everywhere. "
+  QLabel *about = tagSettingsLabel(QStringLiteral("A note takes its first tag's colour. Drag to change the order everywhere. "
                                             "Only you see your tags."),
                              this);
   about->setWordWrap(true);
@@ -281,12 +281,12 @@ QWidget *TagSettings::makeRow(const TagFilterEntry &entry) {
     line->addWidget(field, 1);
     m_renameField = field;
   } else {
-    QLabel *name = plainLabel(tag.name.v, row);
+    QLabel *name = tagSettingsLabel(tag.name.v, row);
     name->setObjectName(QStringLiteral("settings-tag-name-") + tag.id);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(name, 1);
   }
-  QLabel *count = plainLabel(tagNoteCountText(entry.count), row);
+  QLabel *count = tagSettingsLabel(tagNoteCountText(entry.count), row);
   count->setObjectName(QStringLiteral("settings-tag-count-") + tag.id);
   QPalette muted = count->palette();
   muted.setColor(QPalette::WindowText, currentUiTheme(this).textMuted.toQColor());
