@@ -37,6 +37,7 @@
 #include "app/update_settings_bridge.h"
 #include "voice/voice_settings.h"
 #include "app/unsaved_quit.h"
+#include "app/update_button_source.h"
 #include "app/update_checker.h"
 #include "app/views/app_importer.h"
 #include "attachments/file_handoff.h"
@@ -841,6 +842,8 @@ void AppEntry::buildHome() {
     return info;
   };
   services.updateNotifier = m_updates.get();
+  if (!m_updateButton) m_updateButton = std::make_unique<UpdateCheckerButtonState>(*m_updates);
+  services.updateState = m_updateButton.get();
   if (m_account) {
     session::SessionController *controller = &m_account->controller();
     services.accountUser = [controller] { return controller->user(); };

@@ -60,6 +60,7 @@ class SettingsUpdates;
 class StoredExchangeRates;
 class TagStore;
 class UpdateChecker;
+class UpdateCheckerButtonState;
 class VoiceSettings;
 
 struct AppEntryOptions {
@@ -188,6 +189,7 @@ private:
   std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
+  std::unique_ptr<UpdateCheckerButtonState> m_updateButton;
   std::unique_ptr<SyncState> m_syncState;
   std::unique_ptr<AppTransferParts> m_transferParts;
   std::unique_ptr<HomeImporter> m_importer;

@@ -32,7 +32,7 @@ public:
     item.folded = std::move(parts);
     m_plan.items.append(item);
   }
-  void level(const QString &name, const QString &placeId, bool titleStyle) {
+  void level(const QString &name, const QString &placeId, bool titleStyle, const QString &noteId = {}) {
     double width = m_measure ? std::max(0.0, m_measure(name, titleStyle)) : 0.0;
     if (width > m_limit) {
       m_plan.cut = true;
@@ -42,6 +42,7 @@ public:
     PathItem item;
     item.name = name;
     item.placeId = placeId;
+    item.noteId = noteId;
     item.titleStyle = titleStyle;
     m_plan.items.append(item);
   }
@@ -91,7 +92,7 @@ PathRowPlan planPathRow(const QString &title, const QList<PathPart> &parts, Path
       }
       for (qsizetype i = first; i < n; ++i) {
         b.separator();
-        b.level(parts[i].name, parts[i].placeId, i == n - 1);
+        b.level(parts[i].name, parts[i].placeId, i == n - 1, parts[i].noteId);
       }
       b.plan().folded = n > 2;
       break;
@@ -102,13 +103,13 @@ PathRowPlan planPathRow(const QString &title, const QList<PathPart> &parts, Path
         b.fold(parts.mid(0, n - 1));
         b.separator();
       }
-      if (n > 0) b.level(parts.last().name, parts.last().placeId, true);
+      if (n > 0) b.level(parts.last().name, parts.last().placeId, true, parts.last().noteId);
       else b.level(title, {}, true);
       b.plan().folded = n > 0;
       break;
     case PathForm::last:
       b.icon(n > 0 && !parts.last().placeId.isEmpty());
-      if (n > 0) b.level(parts.last().name, parts.last().placeId, true);
+      if (n > 0) b.level(parts.last().name, parts.last().placeId, true, parts.last().noteId);
       else b.level(title, {}, true);
       b.plan().folded = n > 0;
       break;
@@ -121,7 +122,7 @@ PathRowPlan planPathRow(const QString &title, const QList<PathPart> &parts, Path
           continue;
         }
         if (i > 0) b.separator();
-        b.level(parts[i].name, parts[i].placeId, false);
+        b.level(parts[i].name, parts[i].placeId, false, parts[i].noteId);
       }
       b.plan().folded = n > 3;
       break;

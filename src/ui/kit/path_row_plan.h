@@ -11,6 +11,8 @@ namespace tuvo {
 struct PathPart {
   QString placeId;
   QString name;
+  // The note this part names (a drawing's own title); empty for folders and plain text.
+  QString noteId = {};
 
   friend bool operator==(const PathPart &, const PathPart &) = default;
 };
@@ -27,6 +29,7 @@ struct PathItem {
   // title style (the current place) rather than the part style.
   QString name;
   QString placeId;
+  QString noteId;
   bool titleStyle = false;
   // icon: the folder glyph instead of the page's own icon.
   bool folderIcon = false;

@@ -90,7 +90,7 @@ PageTitle HomeWorkspaceView::pageTitleFor(const HomeWorkspace &home,
   // Notes of other people's spaces have no place in the person's folders.
   if (!note || note->shared) return title;
   if (notePath) title.parts = notePath(note->id);
-  if (note->drawing) title.parts.append({QString(), note->title});
+  if (note->drawing) title.parts.append({QString(), note->title, note->id});
   return title;
 }
 
@@ -284,6 +284,7 @@ void HomeWorkspaceView::rebuildHeader() {
   if (dayStrip) header.dayTitle = m_dayStrip;
   else header.pageTitle = pageTitleFor(m_home, m_services.notePath);
   header.onPathChosen = [this](const QString &folderId, bool newTab) { openFolder(folderId, newTab); };
+  header.onNoteChosen = [this](const QString &noteId, bool beside) { openNotePathLink(m_home, noteId, beside); };
   header.sidebarShown = listOpen();
   header.onShowNotes = [this] { setListOpen(true); };
   if (m_services.toggleSidebarShortcut) header.showNotesHint = m_services.toggleSidebarShortcut();
@@ -296,6 +297,7 @@ void HomeWorkspaceView::rebuildHeader() {
                                            m_home.newNote({.drawing = drawing});
                                        });
   updateInlineStatus();
+  header.updateState = m_services.updateState;
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
   header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };

@@ -30,6 +30,7 @@ class NavigationRail;
 class NotesPageHeader;
 class Observable;
 class SaveIndicator;
+class UpdateButtonState;
 class SyncStatusBadge;
 class InlineSaveStatus;
 class PaneEditorFactory;
@@ -77,6 +78,8 @@ struct HomeViewServices {
   // The running version and offered update; the rail rebuilds when `updateNotifier` changes.
   std::function<RailUpdateInfo()> updateInfo;
   Observable *updateNotifier = nullptr;
+  // What the header's update button follows; none: no update button.
+  UpdateButtonState *updateState = nullptr;
   // The rail's foot: the signed-in person, the sync state (none while no sync engine runs)
   // and the writing streak; the rail rebuilds when one of `railNotifiers` changes.
   std::function<std::optional<SessionUser>()> accountUser;

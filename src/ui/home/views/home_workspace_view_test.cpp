@@ -345,7 +345,8 @@ TEST_F(WorkspaceViewTest, PageTitleShowsTheFolderPathOfTheOwnActiveNote) {
   }
   home->showSpace(LibrarySpace::drawings);
   home->selectNote("c");
-  const QList<PathPart> drawing = {{"work", "Work"}, {QString(), "Sketch"}};
+  // The drawing's own title names the note, so that it links to it.
+  const QList<PathPart> drawing = {{"work", "Work"}, {QString(), "Sketch", "c"}};
   EXPECT_EQ(HomeWorkspaceView::pageTitleFor(*home, notePath).parts, drawing);
 }
 

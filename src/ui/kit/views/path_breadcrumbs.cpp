@@ -209,7 +209,14 @@ void PathBreadcrumbs::rebuild() {
       case PathItem::Kind::level: {
         const bool title = item.titleStyle && !line;
         const Colour colour = line ? ui.textSecondary : (title ? ui.textStrong : ui.textMuted);
-        auto *crumb = new PathCrumb(item, key, m_config.onOpen, title ? titleFont : partFont, colour.toQColor(), this);
+        PathItem link = item;
+        PathOpener opener = m_config.onOpen;
+        // A part naming a note links to the note, keyed by its id like a folder.
+        if (!item.noteId.isEmpty()) {
+          link.placeId = item.noteId;
+          opener = m_config.onOpenNote;
+        }
+        auto *crumb = new PathCrumb(link, key, opener, title ? titleFont : partFont, colour.toQColor(), this);
         w = crumb;
         natural = std::min<double>(crumb->sizeHint().width(), pathPartLimit(form));
         break;

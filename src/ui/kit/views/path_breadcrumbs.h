@@ -33,6 +33,8 @@ struct PathBreadcrumbsConfig {
   PageTitle title;
   PathForm form = PathForm::full;
   PathOpener onOpen;  // none: nothing is clickable and the fold cannot open
+  // Opens a note named by a part, beside the active one when asked; none: such parts are text.
+  PathOpener onOpenNote = {};
 };
 
 // One level of the path: a folder link or plain text, cut with an ellipsis.

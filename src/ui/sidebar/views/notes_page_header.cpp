@@ -3,6 +3,9 @@
 #include "ui/kit/views/app_icon_button.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/sidebar/views/avatar_views.h"
+#include "ui/sidebar/views/banners.h"
+#include "ui/sidebar/views/update_button.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
@@ -74,13 +77,42 @@ void PageNewButton::paintEvent(QPaintEvent *) {
 
 // ---- NotesPageHeader
 
-NotesPageHeader::NotesPageHeader(NotesPageHeaderConfig config, QWidget *parent) : QWidget(parent) {
+// The Qt window the header sits in, looked up at each call: the header may move windows.
+class QtHeaderWindow final : public HeaderWindow {
+public:
+  explicit QtHeaderWindow(QWidget *header) : m_header(header) {}
+  void startDragging() override {
+    QWidget *header = m_header.data();
+    if (header == nullptr) return;
+    if (QWindow *handle = header->window()->windowHandle()) handle->startSystemMove();
+  }
+  bool isMaximized() const override {
+    QWidget *header = m_header.data();
+    return header != nullptr && header->window()->isMaximized();
+  }
+  void maximize() override {
+    if (QWidget *header = m_header.data()) header->window()->showMaximized();
+  }
+  void unmaximize() override {
+    if (QWidget *header = m_header.data()) header->window()->showNormal();
+  }
+
+private:
+  QPointer<QWidget> m_header;
+};
+
+NotesPageHeader::NotesPageHeader(NotesPageHeaderConfig config, QWidget *parent, std::shared_ptr<HeaderWindow> window)
+    : QWidget(parent), m_window(std::move(window)) {
+  if (!m_window) m_window = std::make_shared<QtHeaderWindow>(this);
   setObjectName(QStringLiteral("page-toolbar"));
   setFixedHeight(int(kHeaderHeight));
   m_actions = new QWidget(this);
   auto *row = new QHBoxLayout(m_actions);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
+  m_update = new UpdateButton(nullptr, m_actions);
+  // The actions change size on their own (the save state, an update becoming ready).
+  m_actions->installEventFilter(this);
   setConfig(std::move(config));
 }
 
@@ -89,6 +121,11 @@ NotesPageHeader::~NotesPageHeader() = default;
 void NotesPageHeader::setConfig(NotesPageHeaderConfig config) {
   if (m_dayTitle && m_dayTitle != config.dayTitle) m_dayTitle->hide();
   if (m_trailing && m_trailing != config.trailing) m_trailing->hide();
+  if (m_syncNotice && m_syncNotice != config.syncNotice) m_syncNotice->hide();
+  const QList<QWidget *> custom = config.customActions.value_or(QList<QWidget *>());
+  for (const QPointer<QWidget> &old : std::as_const(m_custom)) {
+    if (QWidget *view = old.data(); view && !custom.contains(view)) view->hide();
+  }
   m_config = std::move(config);
   rebuild();
 }
@@ -109,6 +146,10 @@ void NotesPageHeader::rebuild() {
   m_new = nullptr;
   delete m_more;
   m_more = nullptr;
+  delete m_avatars;
+  m_avatars = nullptr;
+  delete m_pictures;
+  m_pictures = nullptr;
 
   if (!m_config.sidebarShown) {
     AppIconButtonConfig show;
@@ -138,6 +179,7 @@ void NotesPageHeader::rebuild() {
     path.title = *m_config.pageTitle;
     path.form = m_path ? m_path->config().form : PathForm::full;
     path.onOpen = m_config.onPathChosen;
+    path.onOpenNote = m_config.onNoteChosen;
     if (m_path) m_path->setConfig(std::move(path));
     else m_path = new PathBreadcrumbs(std::move(path), this);
     m_path->show();
@@ -147,7 +189,34 @@ void NotesPageHeader::rebuild() {
   }
 
   auto *row = static_cast<QHBoxLayout *>(m_actions->layout());
-  if (QWidget *old = m_trailing.data()) row->removeWidget(old);
+  // The row is laid out afresh; the host's views stay theirs and are only taken out.
+  while (QLayoutItem *item = row->takeAt(0)) delete item;
+  const bool custom = m_config.customActions.has_value();
+  if (!custom && headerShowsAvatars(m_config.members, m_config.myUserId)) {
+    m_avatars = new MemberAvatars(m_config.spaceMembers, m_config.myUserId, m_config.members, m_config.onAvatars,
+                                  m_actions);
+    m_avatars->setObjectName(QStringLiteral("page-avatars"));
+    row->addWidget(m_avatars, 1);
+    m_avatars->show();
+  }
+  m_update->setState(m_config.updateState);
+  row->addWidget(m_update);
+  m_custom.clear();
+  if (custom) {
+    for (QWidget *view : std::as_const(*m_config.customActions)) {
+      if (!view) continue;
+      m_custom.append(view);
+      row->addWidget(view);
+      view->show();
+    }
+  } else if (m_config.picturesNoticeOn && m_config.failedPictures > 0) {
+    m_pictures = new PicturesNotLoadedNotice(m_config.failedPictures, m_config.onFailedPictures, m_actions);
+    row->addWidget(m_pictures);
+  }
+  QWidget *sync = custom ? nullptr : m_config.syncNotice;
+  if (m_syncNotice && m_syncNotice != sync) m_syncNotice->hide();
+  m_syncNotice = sync;
+  if (sync) row->addWidget(sync);
   QWidget *trailing = m_config.trailing;
   m_trailing = trailing;
   if (trailing != nullptr) {
@@ -163,6 +232,7 @@ void NotesPageHeader::rebuild() {
     m_more = new AppIconButton(more, m_actions);
     m_more->setObjectName(QStringLiteral("page-more"));
     row->addWidget(m_more);
+    m_more->show();
   }
   m_actions->adjustSize();
   layoutSlots();
@@ -172,10 +242,25 @@ QSize NotesPageHeader::sizeHint() const {
   return {400, int(kHeaderHeight)};
 }
 
+void NotesPageHeader::placeWidthDependent(double decisionWidth) {
+  m_notice = headerNoticeFor(decisionWidth, m_config.picturesNoticeOn && !m_config.customActions,
+                             m_config.failedPictures, m_syncNotice != nullptr);
+  if (m_pictures) m_pictures->setVisible(m_notice == HeaderNotice::pictures);
+  if (QWidget *sync = m_syncNotice.data()) sync->setVisible(m_notice == HeaderNotice::sync);
+  m_update->setWide(decisionWidth >= kHeaderWideUpdateFrom);
+  if (m_avatars) m_avatars->setMaximumWidth(std::max(0, int(decisionWidth / 3)));
+}
+
+bool NotesPageHeader::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_actions && event->type() == QEvent::LayoutRequest) layoutSlots();
+  return QWidget::eventFilter(watched, event);
+}
+
 void NotesPageHeader::layoutSlots() {
   const double w = width();
   const bool newShown = m_new != nullptr;
-  const double decideWidth = newShown ? w - kNewButtonAllowance : w;
+  const double decideWidth = headerDecisionWidth(w, newShown);
+  placeWidthDependent(decideWidth);
   if (m_path) m_path->setForm(headerPathForm(decideWidth, int(m_config.pageTitle->parts.size())));
 
   double buttons = 0;
@@ -218,19 +303,15 @@ void NotesPageHeader::paintEvent(QPaintEvent *) {
 }
 
 void NotesPageHeader::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-    window()->windowHandle()->startSystemMove();
-    event->accept();
-    return;
-  }
-  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  m_window->startDragging();
+  event->accept();
 }
 
 void NotesPageHeader::mouseDoubleClickEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-  QWidget *top = window();
-  if (top->isMaximized()) top->showNormal();
-  else top->showMaximized();
+  if (m_window->isMaximized()) m_window->unmaximize();
+  else m_window->maximize();
   event->accept();
 }
 

@@ -46,6 +46,7 @@ TranscriptionConsentDialog::TranscriptionConsentDialog(QWidget *parent) : QDialo
   int row = 0;
   for (const QString &text : texts) {
     auto *bullet = new QLabel(u"•  "_s, content);
+    bullet->setTextFormat(Qt::PlainText);
     bullet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     QLabel *line = consentText(text, content);
     line->setObjectName(u"transcription-consent-point-%1"_s.arg(row));
