@@ -81,6 +81,9 @@
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/home/tag_picker_scope.h"
+#include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/tag_picker_list.h"
 #include "ui/home/views/note_day_scope.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -900,6 +903,14 @@ void AppEntry::buildHome() {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  new TagsScope(
+      [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
+          const QStringList &noteIds, std::function<void()> done) -> QWidget * {
+        HomeWorkspace *w = home.data();
+        TagStore *store = tags.data();
+        return w && store ? makeTagPickerPanel(workspaceTagPickerScope(*w, *store), noteIds, std::move(done)) : nullptr;
+      },
+      view);
   NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
