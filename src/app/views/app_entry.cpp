@@ -848,6 +848,17 @@ void AppEntry::buildHome() {
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.grouping = [this] { return m_settings->notesGrouping(); };
+  sidebar.viewMenu = [this, &clock = scheduler.clock(), keyLabel, workspace = h.workspace.get(),
+                      library = h.library.get()] {
+    ViewMenuSettings view;
+    view.hiddenFolderVisible = m_settings->hiddenFolderVisible();
+    const QString hidden = keyLabel(ShortcutAction::toggleHiddenFolder)();
+    if (!hidden.isEmpty()) view.hiddenShortcut = hidden;
+    view.grouping = m_settings->notesGrouping();
+    view.setGrouping = [this](NotesGrouping grouping) { m_settings->setNotesGrouping(grouping); };
+    view.today = m_settings->dayOf(clock.now());
+    return viewMenuInputsOf(*workspace, *library, view, tagFilterMenuEntries(workspaceTagEntries(*workspace, *m_tags)));
+  };
   sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
   sidebar.textScale = [this] { return m_shellView ? m_shellView->textScale() : 1.0; };
   sidebar.foldersPresent = [this] { return bool(m_folders); };
@@ -901,6 +912,7 @@ void AppEntry::buildHome() {
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
+    connect(m_tags.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
   new TagsScope(

@@ -5,7 +5,10 @@
 #include "model/records/tag_store.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/notes_filter_chip.h"
+#include "ui/home/views/view_menu_button.h"
 #include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/tag_picker_list.h"
 
 #include <QAbstractButton>
@@ -55,6 +58,63 @@ TEST_F(AppTagsFiltersTest, TheTagsCommandOfTheMoreMenuTagsTheActiveNote) {
   QTest::keyClick(picker->field(), Qt::Key_Escape);
   spinEvents();
   EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+}
+
+TEST_F(AppTagsFiltersTest, TheViewMenuNarrowsTheListToArchivedNotesOfATagAndTheChipClearsIt) {
+  const QString archivedWork = makeNote(u"Archived work\n"_s);
+  const QString archivedOther = makeNote(u"Archived other\n"_s);
+  const QString liveWork = makeNote(u"Live work\n"_s);
+  const auto work = app->tags().createTag(u"Work"_s);
+  ASSERT_TRUE(work);
+  ASSERT_TRUE(app->tags().setNoteTags(archivedWork, {work->id}));
+  ASSERT_TRUE(app->tags().setNoteTags(liveWork, {work->id}));
+  app->home()->archiveNotes({archivedWork, archivedOther});
+  app->window()->resize(1200, 800);
+  app->home()->setNotesListOpen(true);
+  spinEvents(150);
+  auto *sidebar = app->window()->findChild<Sidebar *>();
+  ASSERT_TRUE(sidebar);
+  const QStringList before = sidebar->visibleNoteIds();
+  EXPECT_TRUE(before.contains(liveWork));
+  EXPECT_FALSE(before.contains(archivedWork));
+  auto *button = app->window()->findChild<ViewMenuButton *>();
+  ASSERT_TRUE(button);
+  EXPECT_FALSE(app->window()->findChild<ActiveFiltersChip *>());
+
+  button->click();
+  ASSERT_TRUE(button->isOpen());
+  auto *archive = button->menuPanel()->findChild<QAbstractButton *>(u"notes-filter-archive"_s);
+  ASSERT_TRUE(archive);
+  QTest::mouseClick(archive, Qt::LeftButton);
+  spinEvents();
+  EXPECT_FALSE(button->isOpen());
+  EXPECT_EQ(app->home()->currentCollection(), NotesShow::archive);
+
+  button->click();
+  ASSERT_TRUE(button->isOpen());
+  auto *tagsRow = button->menuPanel()->findChild<QAbstractButton *>(u"notes-filter-tags"_s);
+  ASSERT_TRUE(tagsRow);
+  QTest::mouseClick(tagsRow, Qt::LeftButton);
+  QWidget *submenu = button->submenuReplacesMenu() ? button->menuPanel() : button->submenuPanel();
+  ASSERT_TRUE(submenu);
+  auto *workRow = submenu->findChild<QAbstractButton *>(u"tag-filter-"_s + work->id);
+  ASSERT_TRUE(workRow);
+  QTest::mouseClick(workRow, Qt::LeftButton);
+  spinEvents();
+  EXPECT_TRUE(button->isOpen()) << "tag choices leave the menu open";
+  EXPECT_EQ(sidebar->visibleNoteIds(), QStringList{archivedWork});
+  auto *chip = app->window()->findChild<ActiveFiltersChip *>();
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->text(), u"Archive · Work"_s);
+  button->closePopover();
+  spinEvents();
+
+  QTest::mouseClick(chip, Qt::LeftButton);
+  spinEvents();
+  EXPECT_EQ(app->home()->currentCollection(), NotesShow::all);
+  EXPECT_EQ(sidebar->visibleNoteIds(), before);
+  const QList<ActiveFiltersChip *> chips = app->window()->findChildren<ActiveFiltersChip *>();
+  EXPECT_TRUE(std::none_of(chips.cbegin(), chips.cend(), [](QWidget *c) { return c->isVisible(); }));
 }
 
 }  // namespace

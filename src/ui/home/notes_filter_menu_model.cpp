@@ -17,6 +17,13 @@ QSet<QString> offeredTagIds(const QList<TagFilterMenuEntry> &entries) {
 
 }  // namespace
 
+QList<TagFilterMenuEntry> tagFilterMenuEntries(const QList<TagFilterEntry> &entries) {
+  QList<TagFilterMenuEntry> out;
+  out.reserve(entries.size());
+  for (const TagFilterEntry &e : entries) out.append({e.tag.id, e.tag.name.v, e.count, tagColourNamed(e.tag.colour.v)});
+  return out;
+}
+
 bool ViewMenuInputs::narrows() const {
   return notesFilterNarrows(media, show, tagFilterRestrictedTo(tagFilter, offeredTagIds(tagEntries)), when);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home/notes_filter.h"
+#include "model/records/tag_filter_entries.h"
 #include "ui/kit/tag_filter_menu_model.h"
 
 #include <QDate>
@@ -53,6 +54,9 @@ struct ViewMenuSettings {
   std::function<void(NotesGrouping)> setGrouping;
   QDate today;
 };
+
+// The tag entries as the tag filter menu lists them.
+[[nodiscard]] QList<TagFilterMenuEntry> tagFilterMenuEntries(const QList<TagFilterEntry> &entries);
 
 // The View menu's inputs from the workspace's filter state, with the callbacks wired to it.
 // `library` gives the counts of archived and deleted notes and whether hidden notes exist.

@@ -3,6 +3,7 @@
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
 #include "ui/sidebar/note_presence.h"
+#include "ui/home/views/view_menu_slot.h"
 #include "ui/sidebar/views/sidebar.h"
 
 #include <QEvent>
@@ -93,6 +94,14 @@ bool HomeSidebarBinding::eventFilter(QObject *watched, QEvent *event) {
 void HomeSidebarBinding::apply() {
   m_stale = false;
   m_sidebar.setConfig(config());
+  if (m_services.viewMenu) {
+    auto *slot = m_sidebar.findChild<ViewMenuSlot *>();
+    if (!slot) {
+      slot = new ViewMenuSlot(&m_sidebar);
+      m_sidebar.toolsRow()->addWidget(slot);
+    }
+    slot->setInputs(m_services.viewMenu());
+  }
 }
 
 SidebarConfig HomeSidebarBinding::config() const {

@@ -47,6 +47,8 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   searchRow->setContentsMargins(10, 0, 10, 8);
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
+  m_tools = new QVBoxLayout;
+  column->addLayout(m_tools);
   m_stack = new QStackedWidget(this);
   m_list = new NotesListView(m_stack);
   m_rows = new SidebarNoteRowModel(m_list);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QStackedWidget;
 
 namespace tuvo {
@@ -108,6 +109,8 @@ public:
 
   [[nodiscard]] NotesListHeader *header() const { return m_header; }
   [[nodiscard]] SidebarSearchBox *searchBox() const { return m_search; }
+  // Under the search box: the workspace's controls that narrow the list.
+  [[nodiscard]] QBoxLayout *toolsRow() const { return m_tools; }
   [[nodiscard]] NotesListView *list() const { return m_list; }
   [[nodiscard]] SidebarNoteRowModel *rows() const { return m_rows; }
   [[nodiscard]] QWidget *emptyState() const { return m_empty; }
@@ -133,6 +136,7 @@ private:
   SidebarConfig m_config;
   NotesListHeader *m_header = nullptr;
   SidebarSearchBox *m_search = nullptr;
+  QBoxLayout *m_tools = nullptr;
   QStackedWidget *m_stack = nullptr;
   NotesListView *m_list = nullptr;
   SidebarNoteRowModel *m_rows = nullptr;
