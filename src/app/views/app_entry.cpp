@@ -857,7 +857,19 @@ void AppEntry::buildHome() {
     view.grouping = m_settings->notesGrouping();
     view.setGrouping = [this](NotesGrouping grouping) { m_settings->setNotesGrouping(grouping); };
     view.today = m_settings->dayOf(clock.now());
-    return viewMenuInputsOf(*workspace, *library, view, tagFilterMenuEntries(workspaceTagEntries(*workspace, *m_tags)));
+    ViewMenuInputs in =
+        viewMenuInputsOf(*workspace, *library, view, tagFilterMenuEntries(workspaceTagEntries(*workspace, *m_tags)));
+    in.tagStore = m_tags.get();
+    in.undoToast = [this](const QString &text, std::function<void()> undo) {
+      if (!m_home || !m_home->toasts) return;
+      HomeToast toast;
+      toast.text = text;
+      toast.actionLabel = QStringLiteral("Undo");
+      toast.actionId = QStringLiteral("undo-delete-tag");
+      toast.action = std::move(undo);
+      m_home->toasts->show(std::move(toast));
+    };
+    return in;
   };
   sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
   sidebar.textScale = [this] { return m_shellView ? m_shellView->textScale() : 1.0; };

@@ -15,6 +15,7 @@ namespace tuvo {
 
 class HomeLibrary;
 class HomeWorkspace;
+class TagStore;
 
 // Everything the View menu, its submenus and the active-filter chip are built from; the
 // workspace owns every value and each choice comes back through a callback.
@@ -38,6 +39,9 @@ struct ViewMenuInputs {
   std::optional<NotesGrouping> grouping;  // none where the list offers no grouping
   std::function<void(NotesGrouping)> onGrouping;
   std::function<void()> onClear;
+  // The tag rows' actions (rename, colour, delete with Undo); none: rows offer none.
+  TagStore *tagStore = nullptr;
+  std::function<void(const QString &text, std::function<void()> undo)> undoToast;
 
   [[nodiscard]] QString allLabel() const { return notesAllLabel(!media.has_value()); }
   // Whether the chip is shown, for the tag filter restricted to the offered tags.

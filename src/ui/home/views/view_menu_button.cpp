@@ -6,7 +6,10 @@
 #include "ui/kit/views/popover.h"
 #include "ui/kit/views/popover_card.h"
 #include "ui/kit/views/tag_filter_menu_view.h"
+#include "model/records/tag_store.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
+#include "ui/sidebar/views/tag_actions_menu_rename_field.h"
+#include "ui/sidebar/views/tag_actions_menu_view.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -162,6 +165,33 @@ QWidget *ViewMenuButton::makeSubmenu(FilterSubmenu submenu, bool withBackRow) {
       back);
   tags->setEntries(m_in.tagEntries, m_in.untaggedCount);
   tags->setFilter(m_in.tagFilter);
+  if (TagStore *store = m_in.tagStore) {
+    QPointer<TagFilterMenuView> view(tags);
+    QPointer<TagStore> weakStore(store);
+    tags->setTagActions(
+        [view, weakStore, toast = m_in.undoToast](const TagFilterMenuEntry &entry, QPoint at) {
+          TagStore *s = weakStore.data();
+          TagFilterMenuView *v = view.data();
+          if (!s || !v) return;
+          const QList<Tag> all = s->tags();
+          const auto it = std::find_if(all.cbegin(), all.cend(), [&](const Tag &t) { return t.id == entry.tagId; });
+          if (it == all.cend()) return;
+          showTagActionsMenu(v, {*it, entry.count},
+                             [view, id = entry.tagId] {
+                               if (TagFilterMenuView *shown = view.data()) shown->setRenaming(id, true);
+                             },
+                             at, *s, toast);
+        },
+        [weakStore](const TagFilterMenuEntry &entry, std::function<void()> done) -> QWidget * {
+          return new TagRenameField(
+              entry.name,
+              [weakStore, id = entry.tagId](const QString &name) {
+                TagStore *s = weakStore.data();
+                return s && s->renameTag(id, name);
+              },
+              std::move(done));
+        });
+  }
   m_tagMenu = tags;
   return tags;
 }
