@@ -84,6 +84,7 @@
 #include "ui/home/tag_picker_scope.h"
 #include "ui/kit/views/popover.h"
 #include "ui/sidebar/views/tag_picker_list.h"
+#include "ui/sidebar/views/tag_picker_palette.h"
 #include "ui/home/views/note_day_scope.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -906,6 +907,12 @@ void AppEntry::buildHome() {
     };
     sources.isShortcutAction = [](const QString &name) { return shortcutActionNamed(name).has_value(); };
     sources.settingsIndex = settingsPaletteIndex(settingsInputs());
+    sources.tagPicker = [this, workspace = QPointer<HomeWorkspace>(m_home->workspace.get())](
+                            const Note &note) -> std::unique_ptr<PaletteTagPickerView> {
+      HomeWorkspace *w = workspace.data();
+      if (!w) return nullptr;
+      return std::make_unique<TagPickerPaletteBody>(workspaceTagPickerScope(*w, *m_tags), note->id);
+    };
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
   const std::function<void()> openFinder = sidebar.openFinder;

@@ -1,4 +1,5 @@
 #include "ui/sidebar/views/tag_picker_list.h"
+#include "ui/sidebar/views/tag_picker_palette.h"
 
 #include "model/records/tag_store.h"
 
@@ -95,6 +96,33 @@ TEST_F(TagPickerListTest, ProblemShowsUnderTheListAsText) {
   EXPECT_TRUE(problem->isVisible());
   EXPECT_EQ(problem->text(), u"A note takes at most 20 tags."_s);
   EXPECT_EQ(problem->textFormat(), Qt::PlainText);
+}
+
+TEST_F(TagPickerListTest, PaletteRowsTickAndNeverDash) {
+  const QString work = make(u"Work"_s);
+  const QString home = make(u"Home"_s);
+  ASSERT_TRUE(store->setNoteTags(u"a"_s, {work}));
+  TagPickerPaletteBody body(scope(), u"a"_s);
+  QWidget parent;
+  QWidget *built = body.createBody(&parent);
+  ASSERT_TRUE(built);
+  QList<TagPickerRow> rows = paletteTagRows(body.controller());
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].ticked);
+  EXPECT_FALSE(rows[1].ticked);
+  body.moveHighlight(1);
+  body.chooseHighlighted();
+  EXPECT_EQ(body.controller().stateOf(home), TagPickState::all);
+  body.setText(u"new one"_s);
+  rows = paletteTagRows(body.controller());
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].isCreate());
+  EXPECT_EQ(rows[0].key(), u"tag-create"_s);
+  body.chooseHighlighted();
+  EXPECT_EQ(store->tags().size(), 3);
+  auto *rowsView = built->findChild<TagPickerRows *>(u"tag-picker-body"_s);
+  ASSERT_TRUE(rowsView);
+  EXPECT_EQ(rowsView->indexOfKey(u"tag-row-"_s + store->tags().last().id), 2);
 }
 
 }  // namespace
