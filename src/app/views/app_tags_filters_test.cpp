@@ -7,6 +7,7 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/notes_filter_chip.h"
 #include "ui/home/views/view_menu_button.h"
+#include "ui/home/views/view_menu_slot.h"
 #include "ui/sidebar/views/notes_page_header.h"
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/tag_picker_list.h"
@@ -79,14 +80,16 @@ TEST_F(AppTagsFiltersTest, TheViewMenuNarrowsTheListToArchivedNotesOfATagAndTheC
   EXPECT_FALSE(before.contains(archivedWork));
   auto *button = app->window()->findChild<ViewMenuButton *>();
   ASSERT_TRUE(button);
-  EXPECT_FALSE(app->window()->findChild<ActiveFiltersChip *>());
+  const auto slot = [&] { return app->window()->findChild<ViewMenuSlot *>(); };
+  ASSERT_TRUE(slot());
+  EXPECT_FALSE(slot()->chip());
 
   button->click();
   ASSERT_TRUE(button->isOpen());
   auto *archive = button->menuPanel()->findChild<QAbstractButton *>(u"notes-filter-archive"_s);
   ASSERT_TRUE(archive);
   QTest::mouseClick(archive, Qt::LeftButton);
-  spinEvents();
+  waitUntil([&] { return slot() && slot()->chip(); });
   EXPECT_FALSE(button->isOpen());
   EXPECT_EQ(app->home()->currentCollection(), NotesShow::archive);
 
@@ -100,21 +103,20 @@ TEST_F(AppTagsFiltersTest, TheViewMenuNarrowsTheListToArchivedNotesOfATagAndTheC
   auto *workRow = submenu->findChild<QAbstractButton *>(u"tag-filter-"_s + work->id);
   ASSERT_TRUE(workRow);
   QTest::mouseClick(workRow, Qt::LeftButton);
-  spinEvents();
+  waitUntil([&] { return slot()->chip() && slot()->chip()->text() != u"Archive"_s; });
   EXPECT_TRUE(button->isOpen()) << "tag choices leave the menu open";
   EXPECT_EQ(sidebar->visibleNoteIds(), QStringList{archivedWork});
-  auto *chip = app->window()->findChild<ActiveFiltersChip *>();
+  ActiveFiltersChip *chip = slot()->chip();
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->text(), u"Archive · Work"_s);
   button->closePopover();
   spinEvents();
 
   QTest::mouseClick(chip, Qt::LeftButton);
-  spinEvents();
+  waitUntil([&] { return !slot()->chip(); });
   EXPECT_EQ(app->home()->currentCollection(), NotesShow::all);
   EXPECT_EQ(sidebar->visibleNoteIds(), before);
-  const QList<ActiveFiltersChip *> chips = app->window()->findChildren<ActiveFiltersChip *>();
-  EXPECT_TRUE(std::none_of(chips.cbegin(), chips.cend(), [](QWidget *c) { return c->isVisible(); }));
+  EXPECT_FALSE(slot()->chip());
 }
 
 }  // namespace
