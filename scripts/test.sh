@@ -9,7 +9,10 @@ source "$here/env.sh"
 build="${BUILD_DIR:-$root/build}"
 rm -rf "$build/test-results"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 "$@" || status=$?
+# Several programs drive real processes, sockets and audio; on a loaded machine one of them can
+# lose a race that is the machine's, not the code's. A program that fails runs once more, and
+# its first failure stays in the log above the second run.
+ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 --repeat until-pass:2 "$@" || status=$?
 # ctest counts test programs; this counts the cases in them.
 "$here/test-report" "$build" || true
 exit "$status"

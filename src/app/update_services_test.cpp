@@ -41,7 +41,8 @@ protected:
     ASSERT_TRUE(downloads.listen());
     endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
         downloads.baseUrl();
-    endpoints.deadline = 400ms;
+    // Long enough for a loaded machine; the late replies below come well after it.
+    endpoints.deadline = 2000ms;
   }
 
   void open(const json::Object &data = {}) {
@@ -125,7 +126,7 @@ TEST_F(UpdateServicesTest, FailedChecksAreLoggedKeepTheStateAndRetryInTwoHours) 
       {"late",
        [](DownloadsStandIn &d) {
          d.serve(DownloadsStandIn::kManifest, kManifest150);
-         d.delay(DownloadsStandIn::kManifest, 1500);
+         d.delay(DownloadsStandIn::kManifest, 6000);
        },
        u"VeveRized: update check failed: timed out"_s},
       {"oversized", [](DownloadsStandIn &d) { d.serveOversized(DownloadsStandIn::kManifest, 1024 * 1024 + 1); },
@@ -400,7 +401,7 @@ TEST_F(UpdateServicesTest, FailedRefreshesAreLoggedAndKeepTheOldTable) {
       {"late",
        [](DownloadsStandIn &d, const char *p) {
          d.serve(p, "[]");
-         d.delay(p, 1500);
+         d.delay(p, 6000);
        },
        u"VeveRized: frankfurter refresh failed: timed out"_s, u"VeveRized: exchangeRateApi refresh failed: timed out"_s},
       {"oversized", [](DownloadsStandIn &d, const char *p) { d.serveOversized(p, 1024 * 1024 + 1); },

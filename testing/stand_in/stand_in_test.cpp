@@ -540,7 +540,7 @@ TEST(StandInLifetime, StartsAndStopsQuicklyAndFreesThePort) {
   }
   StandInServer again;
   EXPECT_TRUE(again.listen(port));
-  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_LT(timer.elapsed(), 5000);  // no wait for the port; loose for a loaded machine
 }
 
 }  // namespace

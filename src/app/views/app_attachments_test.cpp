@@ -1,6 +1,10 @@
 // Attachments in the running application: downloads through the root's transfer.
 #include "app/app_attachment_transfer.h"
 #include "app/app_voice_services.h"
+#include "app/views/app_voice_notes.h"
+#include "voice/views/voice_note_tile.h"
+#include "voice/view/views/voice_note_view.h"
+#include "editor/note/views/media_tiles_layer.h"
 #include "app/views/app_entry.h"
 #include "platform/rich_clipboard_channel.h"
 #include "editor/field/views/editor_text_field.h"
@@ -292,6 +296,54 @@ TEST_F(AppAttachmentsTest, ACopyOfAFileAndAnImagePastesIntoAnotherNoteWithTheSam
   EXPECT_EQ(copiedImage.image()->width, 640);
   EXPECT_DOUBLE_EQ(copiedImage.image()->widthFactor, 0.5);
   EXPECT_EQ(toastText(), u"Pasted with attachments"_s);
+}
+
+
+// A voice note in the running window: its tile plays through the application's one player,
+// a click on it opens its page, and the page's "insert" puts the text under the recording.
+TEST_F(AppAttachmentsTest, AVoiceNoteTileOpensItsPageWhichPutsTextIntoTheNote) {
+  startApp(false);
+  const QByteArray bytes("not really audio");
+  const QString hash = tuvo::testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".m4a"_s));
+  VoiceAttachment voice;
+  voice.durationMs = 4000;
+  Transcript transcript;
+  transcript.lang = u"en"_s;
+  transcript.engine = u"cloud"_s;
+  transcript.segments = {TranscriptSegment{0, 4000, u"Buy milk and eggs"_s, std::nullopt}};
+  voice.transcript = transcript;
+  const Attachment recording(6, hash, kFileKey, u"audio/mp4"_s, bytes.size(), std::nullopt, voice);
+  const Note note = app->notes().createNote();
+  app->notes().updateContent(note->id, u"Title\n\uFFFC"_s, {}, QList<Attachment>{recording}, std::nullopt, false);
+  app->home()->openNoteById(note->id);
+  NoteEditor *editor = nullptr;
+  VoiceNoteTile *tile = nullptr;
+  waitUntil([&] {
+    editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+    QWidget *frame = editor ? editor->mediaTiles().tile(u"note-voice-"_s + hash + u"-6"_s) : nullptr;
+    tile = frame ? frame->findChild<VoiceNoteTile *>() : nullptr;
+    return tile && tile->isVisible();
+  });
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(editor->mediaTiles().services().voicePlayer, &app->voiceNotes()->player());
+  EXPECT_TRUE(tile->config().data.hasTranscript);
+
+  // A click on the tile's text, where no control is.
+  const QPoint inTile(tile->width() * 2 / 3, tile->height() / 2);
+  QWidget *under = tile->childAt(inTile);
+  QWidget *target = under ? under : tile;
+  const QPoint at = target->mapFrom(tile, inTile);
+  QTest::mousePress(target, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(target, Qt::LeftButton, {}, at, 20);
+  spin();
+  ASSERT_TRUE(app->voiceNotes()->shownPage());
+  VoiceNoteView *page = app->window()->findChild<VoiceNoteView *>();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->isVisible());
+  page->controller().insertText(u"Buy milk and eggs"_s);
+  spin();
+  const QString body = app->notes().findNote(note->id).value()->body;
+  EXPECT_TRUE(body.startsWith(u"Title\n\uFFFC\nBuy milk and eggs\n"_s)) << body.toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
+#include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
 #include "sync/client/cloud_speech_client.h"
@@ -313,6 +314,8 @@ private:
 };
 
 struct AppEntry::Home {
+  // First, so that it outlives the editors whose tiles use its player.
+  std::unique_ptr<AppVoiceNotes> voiceNotes;
   HiddenLockParts hidden;
   std::unique_ptr<ShellSettingsBridge> settingsShell;
   std::unique_ptr<HomeWiring> wiring;
@@ -392,6 +395,8 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   if (RootSession *session = m_options.services.session) return session->attachmentTransfer();
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
+
+AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
 
@@ -765,6 +770,24 @@ void AppEntry::buildHome() {
       h.clipboard = std::make_unique<QtRichClipboardChannel>();
       editorOptions.context.attachmentStore = &m_voiceServices->blobs();
       editorOptions.context.richClipboard = h.clipboard.get();
+      AppVoiceNotesOptions voiceNotes;
+      voiceNotes.voice = m_voiceServices.get();
+      voiceNotes.notes = m_notes.get();
+      voiceNotes.settings = m_voiceSettings.get();
+      voiceNotes.scheduler = &scheduler;
+      voiceNotes.window = [this] { return m_window.get(); };
+      voiceNotes.activeNoteId = [this] { return m_home && m_home->workspace ? m_home->workspace->activeNoteId() : QString(); };
+      voiceNotes.isEditable = [this](const QString &noteId) {
+        const std::optional<Note> note = m_notes->findNote(noteId);
+        return note && m_home && m_home->paneEditors && m_home->paneEditors->isEditable(*note);
+      };
+      voiceNotes.editorOf = [this](const QString &noteId) -> NoteEditor * {
+        return m_home && m_home->paneEditors ? m_home->paneEditors->editorOf(noteId) : nullptr;
+      };
+      voiceNotes.openSettings = [this](const QString &section) { openSettings(section); };
+      voiceNotes.saveFileAs = fileHandoff().saveFileAs;
+      h.voiceNotes = std::make_unique<AppVoiceNotes>(std::move(voiceNotes));
+      editorOptions.context.media = h.voiceNotes->mediaServices();
     }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.

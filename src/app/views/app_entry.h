@@ -24,6 +24,7 @@ class AppVoiceServices;
 class AttachmentImageBlobs;
 class NoteTaskImages;
 class AppVoiceRecorder;
+class AppVoiceNotes;
 class AppShellView;
 class AutostartEntry;
 class DayTabsStore;
@@ -130,6 +131,8 @@ public:
   [[nodiscard]] VoiceSettings &voiceSettings() const { return *m_voiceSettings; }
   // Null when the root was handed voice services of its own.
   [[nodiscard]] AppVoiceServices *voiceServices() const { return m_voiceServices.get(); }
+  // Voice notes in the window: the player and the page; null before the window is built.
+  [[nodiscard]] AppVoiceNotes *voiceNotes() const;
   [[nodiscard]] AppVoiceRecorder *voiceRecorder() const { return m_voiceRecorder.get(); }
   [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
   // Join links opened with the application, for the sharing flow (which gives the parser).

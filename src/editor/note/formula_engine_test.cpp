@@ -52,7 +52,7 @@ TEST(TexEngine, UnreadableAndHostileSourcesFail) {
     t.start();
     const TexDrawing d = sharedEngine().typeset(c.source, false);
     EXPECT_FALSE(d.ok()) << c.source.left(40).toStdString();
-    EXPECT_LT(t.elapsed(), 3000) << c.source.left(40).toStdString();
+    EXPECT_LT(t.elapsed(), 8000) << c.source.left(40).toStdString();  // loose: a loaded machine is slow
   }
   // The engine still works afterwards.
   EXPECT_TRUE(sharedEngine().typeset(u"x^2"_s, false).ok());

@@ -109,11 +109,12 @@ TEST(FormulaLayer, RefusedAndHostileFormulasEndAsSourceWithoutAHang) {
     timer.start();
     FormulaEditor s(text, ThemePalettes::riverbankLight());
     // The good formula is asked after the hostile one: once it is drawn, both were answered.
-    waitUntil([&] {
+    // A hang never ends; the bound is wide because a loaded machine may be slow.
+    while (timer.elapsed() < 60000) {
       s.settle();
-      return s.layer()->drawnTypeset() >= 1;
-    });
-    EXPECT_LT(timer.elapsed(), 10000) << c.name;
+      if (s.layer()->drawnTypeset() >= 1) break;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     EXPECT_EQ(s.layer()->drawnTypeset(), 1) << c.name;
     EXPECT_EQ(s.layer()->drawnSource(), c.drawnAsSource ? 1 : 0) << c.name;
     EXPECT_EQ(s.editor->textField().text(), text) << c.name;

@@ -1309,8 +1309,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->viewport()->setMouseTracking(true);
   d->field->viewport()->installEventFilter(this);
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
-  NoteMediaServices media;
-  media.attachmentStore = d->context.attachmentStore;
+  NoteMediaServices media = d->context.media;
+  if (!media.attachmentStore) media.attachmentStore = d->context.attachmentStore;
   d->media = new MediaTilesLayer(*this, *d->field, d->scheduler, std::move(media));
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
     // Styling a line costs a pass over the whole note: only lines that show a formula pay it.

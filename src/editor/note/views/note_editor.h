@@ -7,6 +7,7 @@
 
 #include "editor/note/cell_geometry.h"
 #include "editor/note/note_editor_pane.h"
+#include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/editor_body_layout.h"
 
 #include <QList>
@@ -80,6 +81,8 @@ struct NoteEditorContext {
   RichClipboardChannel *richClipboard = nullptr;
   // The largest attachment a paste may add, in bytes.
   qint64 attachmentSizeLimit = 26'214'400;
+  // What media tiles use of the application; its attachment store falls back to the one above.
+  NoteMediaServices media;
 };
 
 // A calculation keyword under the pointer with its help.

@@ -134,7 +134,7 @@ void NotePaneEditors::showLocation(NoteEditor &editor) const {
   editor.setFolderPath(m_options.folderPath(noteId), std::move(onTap));
 }
 
-bool NotePaneEditors::insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment) {
+NoteEditor *NotePaneEditors::editorOf(const QString &noteId) {
   m_live.removeIf([](const Live &l) { return !l.editor; });
   // The active pane's editor first when the note is open twice.
   NoteEditor *target = nullptr;
@@ -143,6 +143,11 @@ bool NotePaneEditors::insertAttachmentAtCaret(const QString &noteId, const Attac
     if (!editor || editor->noteId() != noteId) continue;
     if (!target || l.active) target = editor;
   }
+  return target;
+}
+
+bool NotePaneEditors::insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment) {
+  NoteEditor *target = editorOf(noteId);
   if (!target) return false;
   target->core().insertAttachmentsAtCaret(attachment);
   return true;

@@ -62,6 +62,8 @@ public:
   void focusEditor(QWidget *editor) override;
   void prepareEditor(QWidget *editor) override;
   void releaseEditor(QWidget *editor) override;
+  // The live editor of a note, the active pane's first; null when none shows it.
+  [[nodiscard]] NoteEditor *editorOf(const QString &noteId);
   // An open editor of the note puts the attachment at its caret; false when none shows it.
   bool insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment);
   // Folders were renamed, moved or deleted: live editors show their notes' new locations.
