@@ -202,10 +202,6 @@ QString activeFiltersChipAccessibleName(const QString &text, bool drawings) {
   return text + u", back to "_s + notesAllLabel(drawings);
 }
 
-QString viewAllPinnedAccessibleName(int count) {
-  return u"View all "_s + QString::number(count) + u" pinned notes"_s;
-}
-
 TagFilterSummaryText tagFilterSummary(
     const TagFilterSelection &filter,
     const std::function<std::optional<std::pair<QString, QString>>(const QString &tagId)> &nameAndColourOf) {

@@ -76,8 +76,6 @@ struct NamedTag {
                                             const QList<NamedTag> &entries, NotesWhen when);
 // What assistive technology hears: the text and where a press goes back to.
 [[nodiscard]] QString activeFiltersChipAccessibleName(const QString &text, bool drawings);
-// "View all 3 pinned notes".
-[[nodiscard]] QString viewAllPinnedAccessibleName(int count);
 
 // The Tags row's summary of the tag filter.
 struct TagFilterSummaryText {

@@ -77,7 +77,6 @@ TEST(NotesFilterTest, ChipNamesTheFiltersInForceLiterally) {
             u"<i>&x</i>, Work, No tag · Last week"_s);
   EXPECT_EQ(activeFiltersChipText(NotesShow::all, kAllNoteMedia, {}, entries, NotesWhen::anyTime), QString());
   EXPECT_EQ(activeFiltersChipAccessibleName(u"Archive"_s, false), u"Archive, back to All notes"_s);
-  EXPECT_EQ(viewAllPinnedAccessibleName(4), u"View all 4 pinned notes"_s);
 }
 
 TEST(NotesFilterTest, TagSummary) {
