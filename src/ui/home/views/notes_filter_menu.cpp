@@ -274,6 +274,8 @@ NotesFilterMenu::NotesFilterMenu(const ViewMenuInputs &in, NotesFilterMenuHandle
 
 void NotesFilterMenu::setMaxHeight(int height) {
   const int natural = m_column->sizeHint().height();
+  // A scroll bar only when the rows do not fit; it would otherwise cover their ends.
+  m_scroll->setVerticalScrollBarPolicy(natural <= height ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   m_scroll->setFixedHeight(std::min(natural, height));
   adjustSize();
 }

@@ -2,13 +2,19 @@
 
 #include "ui/home/views/notes_filter_chip.h"
 #include "ui/home/views/notes_filter_menu.h"
+#include "ui/kit/views/tag_filter_menu_view.h"
 #include "ui/home/views/view_menu_slot.h"
+#include "model/records/tag_store.h"
+#include "testing/model/record_store_fixture.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 
@@ -167,6 +173,66 @@ TEST_F(ViewMenuButtonTest, TagNamesShowLiterallyInTheMenuAndTheChip) {
   in = ViewMenuInputs{};
   slot->setInputs(in);
   EXPECT_FALSE(slot->chip());
+}
+
+// The Tags submenu over a real tag store: the actions button on hover and renaming in place.
+class ViewMenuTagRowsTest : public testing::RecordStoreFixture {
+protected:
+  std::unique_ptr<TagStore> store;
+  QWidget window;
+
+  void SetUp() override {
+    RecordStoreFixture::SetUp();
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    store = std::make_unique<TagStore>(*file, clock);
+    (void)testing::waitFor(store->load());
+  }
+};
+
+TEST_F(ViewMenuTagRowsTest, HoverOffersTheActionsAndARenameIsCheckedByTheStore) {
+  const auto work = store->createTag(u"Work"_s);
+  const auto home = store->createTag(u"Home"_s);
+  ASSERT_TRUE(work && home);
+  ViewMenuInputs in;
+  in.tagEntries = {{work->id, u"Work"_s, 1, TagColour::teal}, {home->id, u"Home"_s, 0, std::nullopt}};
+  in.tagStore = store.get();
+  window.resize(1200, 700);
+  auto *button = new ViewMenuButton(&window);
+  button->setInputs(in);
+  button->move(500, 10);
+  window.show();
+  button->click();
+  QApplication::processEvents();
+  QTest::mouseClick(button->menuPanel()->findChild<QAbstractButton *>(u"notes-filter-tags"_s), Qt::LeftButton);
+  QWidget *submenu = button->submenuPanel();
+  ASSERT_TRUE(submenu);
+  if (const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR); QDir().mkpath(dir)) {
+    window.grab().save(dir + u"/view_menu_tags.png"_s);
+  }
+  EXPECT_FALSE(submenu->findChild<QWidget *>(u"tag-filter-more-none"_s));
+  auto *workRow = submenu->findChild<QAbstractButton *>(u"tag-filter-"_s + work->id);
+  ASSERT_TRUE(workRow);
+  auto *more = workRow->findChild<QAbstractButton *>(u"tag-filter-more-"_s + work->id);
+  ASSERT_TRUE(more);
+  EXPECT_FALSE(more->isVisible());
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(workRow, &enter);
+  EXPECT_TRUE(more->isVisible());
+  EXPECT_FALSE(submenu->findChild<QAbstractButton *>(u"tag-filter-none"_s)->findChild<QAbstractButton *>());
+
+  auto *tags = submenu->findChild<TagFilterMenuView *>();
+  ASSERT_TRUE(tags);
+  tags->setRenaming(work->id, true);
+  auto *field = submenu->findChild<QLineEdit *>(u"tag-name-field"_s);
+  ASSERT_TRUE(field);
+  field->setText(u"home"_s);  // taken by another tag
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(tags->renamingTagId(), work->id);
+  field->setText(u"Office"_s);
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(tags->renamingTagId().isEmpty());
+  EXPECT_EQ(store->findByName(u"office"_s)->id, work->id);
 }
 
 }  // namespace

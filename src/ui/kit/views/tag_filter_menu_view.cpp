@@ -398,6 +398,7 @@ void TagFilterMenuView::rebuild() {
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     scroll->setFixedHeight(std::min(kListMaxHeight, rows->sizeHint().height()));
+    if (rows->sizeHint().height() <= kListMaxHeight) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body->addWidget(scroll);
     body->addWidget(new Divider(m_body));
     auto *none = new FilterRow(QStringLiteral("tag-filter-none"), QStringLiteral("No tag"), m_untaggedCount,
