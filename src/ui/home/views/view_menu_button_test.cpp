@@ -94,6 +94,23 @@ TEST_F(ViewMenuButtonTest, ChoosingTheCurrentShowClosesWithoutCallingAndAnotherC
   EXPECT_EQ(calls, QStringList{u"show:archive"_s});
 }
 
+TEST_F(ViewMenuButtonTest, ArrowKeysMoveThroughTheRowsAndEnterChooses) {
+  place({900, 700}, {840, 10});
+  open();
+  QWidget *panel = button->menuPanel();
+  QTest::keyClick(panel, Qt::Key_Down);
+  QWidget *first = QApplication::focusWidget();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->objectName(), u"notes-filter-all"_s);
+  QTest::keyClick(first, Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), u"notes-filter-archive"_s);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(calls, QStringList{u"show:archive"_s});
+  EXPECT_FALSE(button->isOpen());
+}
+
 TEST_F(ViewMenuButtonTest, MediaNeverBecomesEmptyAndTheMenuStaysOpen) {
   in.media = QSet<NoteMedia>{NoteMedia::voice};
   place({900, 700}, {840, 10});

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/icon_set.h"
+#include "ui/kit/views/colour_dot.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/popover_card.h"
 #include "ui/theme/font_library.h"
@@ -143,12 +144,9 @@ protected:
       p.drawRoundedRect(QRectF(rect()), kFilterRowRadius, kFilterRowRadius);
     }
     QRect area = rect().adjusted(kRowPadding, 0, -kRowPadding, 0);
-    if (m_dot) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(*m_dot);
-      p.drawEllipse(QRectF(area.left(), area.center().y() - kDot / 2.0 + 0.5, kDot, kDot));
-      area.setLeft(area.left() + kDot + 8);
-    }
+    // Without a colour the dot shows its empty ring, as "No tag" does.
+    paintColourDot(p, QPointF(area.left() + kDot / 2.0, area.center().y() + 0.5), kDot, m_dot);
+    area.setLeft(area.left() + kDot + 8);
     const QRectF box(area.right() - kFilterIcon + 1, area.center().y() - kFilterIcon / 2.0 + 0.5, kFilterIcon,
                      kFilterIcon);
     p.setPen(QPen((isChecked() ? ui.accent : ui.controlOutline).toQColor(), 1.2));
@@ -174,7 +172,7 @@ private:
     const int right = width() - kRowPadding - kFilterIcon - 6;
     if (m_more) m_more->move(right - m_more->width(), (height() - m_more->height()) / 2);
     if (m_field) {
-      const int left = kRowPadding + (m_dot ? kDot + 8 : 0);
+      const int left = kRowPadding + kDot + 8;
       m_field->setGeometry(left, 3, std::max(40, right - left - 40), height() - 6);
     }
   }
