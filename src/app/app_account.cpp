@@ -7,6 +7,7 @@
 #include "account/session/secure_storage.h"
 #include "account/session/secure_store.h"
 #include "sync/client/sync_api_client.h"
+#include "store/json_file_store.h"
 #include "sync/store/sync_state.h"
 
 #include <QNetworkAccessManager>
@@ -14,6 +15,10 @@
 namespace tuvo {
 
 namespace {
+
+// Set while a signed-in session has no account on this device yet (the profile name or the
+// choice about another account's notes is still to come).
+constexpr auto kSignInPending = QStringView(u"account.signInPending.v1");
 
 QCoro::Task<std::optional<QString>> accountTokenOf(QString token) {
   if (token.isEmpty()) co_return std::nullopt;
@@ -57,8 +62,25 @@ AppAccount::AppAccount(const AppAccountOptions &options) : m_network(std::make_u
     return std::make_unique<sync::SyncApiClient>(config);
   };
   m_controller = std::make_unique<session::SessionController>(std::move(o));
+  m_settings = options.settings;
+  m_syncState = options.syncState;
+  if (m_settings) {
+    QObject::connect(m_controller.get(), &Observable::changed, m_controller.get(), [this] {
+      using session::AccountState;
+      const AccountState now = m_controller->state();
+      const bool pending = now == AccountState::needsProfile || now == AccountState::needsAccountDecision;
+      const bool marked = m_settings->getBool(kSignInPending).value_or(false);
+      if (pending && !marked) m_settings->put(kSignInPending.toString(), json::Value(true));
+      if (!pending && marked && now != AccountState::restoring) m_settings->put(kSignInPending.toString(), json::Value());
+    });
+  }
 }
 
 AppAccount::~AppAccount() = default;
+
+bool AppAccount::hasSessionToRestore() const {
+  if (m_syncState && m_syncState->accountId()) return true;
+  return m_settings && m_settings->getBool(kSignInPending).value_or(false);
+}
 
 }  // namespace tuvo

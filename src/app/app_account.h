@@ -49,6 +49,10 @@ public:
   ~AppAccount();
 
   [[nodiscard]] session::SessionController &controller() const { return *m_controller; }
+  // Whether the last run left a session to restore: an account synced on this device, or a
+  // sign-in that stopped before its account was chosen or named. Otherwise the keyring is
+  // left alone.
+  [[nodiscard]] bool hasSessionToRestore() const;
 
 private:
   std::unique_ptr<QNetworkAccessManager> m_network;
@@ -57,6 +61,8 @@ private:
   std::unique_ptr<KeyVault> m_vault;
   std::unique_ptr<AuthClient> m_auth;
   std::unique_ptr<session::SessionController> m_controller;
+  JsonFileStore *m_settings = nullptr;
+  SyncState *m_syncState = nullptr;
 };
 
 }  // namespace tuvo

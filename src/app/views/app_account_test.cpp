@@ -70,6 +70,15 @@ TEST(AppAccount, TheSettingsSectionSignsInOnTheConfiguredService) {
     settleEvents();
     waitFor(app.saveBeforeQuit());
   }
+  // Quitting before the name was chosen: the next start picks the sign-in up where it stopped.
+  {
+    AppEntry again(QStringList{}, options);
+    waitFor(again.start());
+    session::SessionController &controller = again.account()->controller();
+    waitUntil([&] { return controller.state() != session::AccountState::restoring; });
+    EXPECT_EQ(controller.state(), session::AccountState::needsProfile);
+    waitFor(again.saveBeforeQuit());
+  }
   qputenv("XDG_DATA_HOME", previousXdg);
 }
 

@@ -7,6 +7,8 @@
 #include "account/session/secure_storage.h"
 #include "account/screens/views/account_section.h"
 #include "account/session/controller/session_controller.h"
+#include "model/writing_streak.h"
+#include "sync/engine/sync_engine.h"
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
@@ -724,7 +726,7 @@ void AppEntry::buildHome() {
     m_account = std::make_unique<AppAccount>(account);
     // The notes are loaded by now: the session may pick up where the last run stopped. A
     // device nobody signed in on leaves the keyring alone.
-    if (m_syncState->accountId()) m_account->controller().restore();
+    if (m_account->hasSessionToRestore()) m_account->controller().restore();
     else m_account->controller().changeState(session::AccountState::signedOut);
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
@@ -835,6 +837,18 @@ void AppEntry::buildHome() {
     return info;
   };
   services.updateNotifier = m_updates.get();
+  if (m_account) {
+    session::SessionController *controller = &m_account->controller();
+    services.accountUser = [controller] { return controller->user(); };
+    services.accountSyncStatus = [controller]() -> std::optional<sync::SyncStatus> {
+      if (controller->state() == session::AccountState::keysChanged) return sync::SyncStatus::keysChanged;
+      if (sync::SyncEngine *engine = controller->engine()) return engine->status();
+      return std::nullopt;
+    };
+    services.railNotifiers.append(controller);
+  }
+  services.writingStreak = [this, &clock = scheduler.clock()] { return WritingStreak::of(*m_notes, clock.now()); };
+  services.railNotifiers.append(m_notes.get());
   services.makeDayStrip = [this](QWidget *parent) -> QWidget * {
     DayStripSlotServices strip;
     strip.notes = [this](const QStringList &ids) {

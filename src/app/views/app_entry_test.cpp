@@ -8,7 +8,7 @@
 #include "app/onboarding.h"
 #include "app/unsaved_quit.h"
 #include "app/views/app_shell_view.h"
-#include "app/views/focus_ring_tracker.h"
+#include "ui/home/views/focus_ring.h"
 #include "app/views/keyboard_reveal_view.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
@@ -260,7 +260,7 @@ protected:
   QScrollArea *scroll = nullptr;
   QList<QPushButton *> buttons;
   QLineEdit *field = nullptr;
-  FocusRingTracker *ring = nullptr;
+  FocusRing *ring = nullptr;
   KeyboardRevealView *reveal = nullptr;
 
   void SetUp() override {
@@ -281,7 +281,7 @@ protected:
     scroll->setWidgetResizable(true);
     layout->addWidget(scroll);
     window.resize(300, 300);
-    ring = new FocusRingTracker(&window);
+    ring = new FocusRing(&window);
     reveal = new KeyboardRevealView(&window);
     window.show();
     QApplication::setActiveWindow(&window);

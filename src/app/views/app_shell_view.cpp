@@ -2,7 +2,7 @@
 
 #include "app/app_root.h"
 #include "app/shell_themes.h"
-#include "app/views/focus_ring_tracker.h"
+#include "ui/home/views/focus_ring.h"
 #include "app/views/keyboard_reveal_view.h"
 #include "settings/app_settings.h"
 #include "ui/theme/toolkit_theme.h"
@@ -32,7 +32,7 @@ AppShellView::AppShellView(AppRoot &root, AppSettings &settings, QWidget *parent
   layout->setSpacing(0);
   m_home = new QWidget(this);
   layout->addWidget(m_home);
-  m_ring = new FocusRingTracker(this);
+  m_ring = new FocusRing(this);
   m_reveal = new KeyboardRevealView(this);
 
   const auto observe = [this](SettingsValueBase &value) {

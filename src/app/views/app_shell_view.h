@@ -9,7 +9,7 @@ namespace tuvo {
 
 class AppRoot;
 class AppSettings;
-class FocusRingTracker;
+class FocusRing;
 class KeyboardRevealView;
 
 // The application window's content: the toolkit theme computed from the settings and the
@@ -27,7 +27,7 @@ public:
   [[nodiscard]] QWidget *home() const { return m_home; }
   [[nodiscard]] const UiThemePtr &shownTheme() const { return m_shown; }
   [[nodiscard]] double textScale() const { return m_textScale; }
-  [[nodiscard]] FocusRingTracker *focusRing() const { return m_ring; }
+  [[nodiscard]] FocusRing *focusRing() const { return m_ring; }
   [[nodiscard]] KeyboardRevealView *reveal() const { return m_reveal; }
   [[nodiscard]] int rebuilds() const { return m_rebuilds; }
 
@@ -42,7 +42,7 @@ private:
   AppRoot &m_root;
   AppSettings &m_settings;
   QPointer<QWidget> m_home;
-  FocusRingTracker *m_ring = nullptr;
+  FocusRing *m_ring = nullptr;
   KeyboardRevealView *m_reveal = nullptr;
   UiThemePtr m_shown;
   double m_textScale = 1;

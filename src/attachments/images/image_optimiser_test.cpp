@@ -4,6 +4,7 @@
 #include "attachments/images/image_intake.h"
 #include "attachments/images/stored_image.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -78,6 +79,17 @@ TEST(ImageOptimiser, EachKindOfPictureIsStoredTheWayItIsBestKept) {
       EXPECT_EQ(out->previewBytes->startsWith("\x89PNG"), *c.previewMime == u"image/png"_s);
     }
   }
+}
+
+TEST(ImageOptimiser, AReducedPhotoAndItsPreviewKeepTheirColourProfile) {
+  QImage wide = photoImage(4000, 3000);
+  wide.setColorSpace(QColorSpace::DisplayP3);
+  const auto out = decodeAndOptimise(encoded(wide, "jpeg", 95), u"image/jpeg"_s);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->reencoded);
+  EXPECT_EQ(QImage::fromData(out->bytes).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+  ASSERT_TRUE(out->previewBytes);
+  EXPECT_EQ(QImage::fromData(*out->previewBytes).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
 
 TEST(ImageOptimiser, APreviewNeedsALargeStoredImage) {

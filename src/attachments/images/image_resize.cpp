@@ -2,6 +2,8 @@
 
 #include "attachments/images/stb_resize.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -92,6 +94,9 @@ QImage cubicResize(const QImage &image, int width, int height, int threads) {
   const QImage source = inWorkingFormat(image);
   QImage out = allocateImage(width, height, source.format());
   if (out.isNull()) return {};
+  // The pixels stay in the source's colours: without its profile a wide-gamut photo would
+  // be written, and shown, as sRGB.
+  out.setColorSpace(image.colorSpace());
   // An opaque image's fourth byte is a constant: no premultiplying, it resamples to itself.
   const bool threeBytes = source.format() == QImage::Format_RGB888;
   const int channels = threeBytes ? 3 : 4;

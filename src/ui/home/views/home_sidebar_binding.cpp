@@ -2,6 +2,7 @@
 
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/note_draggable.h"
 #include "ui/sidebar/note_presence.h"
 #include "ui/home/views/view_menu_slot.h"
 #include "ui/sidebar/views/sidebar.h"
@@ -46,6 +47,8 @@ void runPickedOn(HomeWorkspace &home, PickedAction action, const QStringList &id
     case PickedAction::deleteNotes: home.confirmDelete(ids); break;
     case PickedAction::deleteNow: home.confirmDeleteForGood(ids, true); break;
   }
+  // An action on the picked notes ends selecting.
+  home.selection().clear();
 }
 
 // The page's title, except that the view of all pinned notes names itself.
@@ -72,6 +75,8 @@ HomeSidebarBinding::HomeSidebarBinding(HomeWorkspace &home, HomeSidebarServices 
   if (m_services.presence) connect(m_services.presence, &Observable::changed, this, [this] { schedule(); });
   if (m_services.settingsChanged)
     connect(m_services.settingsChanged, &Observable::changed, this, [this] { schedule(); });
+  // Rows of dragged notes dim while the drag runs.
+  connect(&CurrentNoteDrag::instance(), &Observable::changed, this, [this] { schedule(); });
   schedule();
 }
 
@@ -129,6 +134,7 @@ SidebarConfig HomeSidebarBinding::config() const {
   }
   c.rows.selection = m_home.selection().selectedSet();
   c.rows.selectionActive = m_home.selection().active();
+  c.rows.draggedIds = CurrentNoteDrag::instance().draggedIds();
   c.rows.query = m_home.searchQuery();
   c.rows.now = m_services.now ? m_services.now() : Instant::fromDateTime(QDateTime::currentDateTimeUtc());
   c.rows.inTimeZone = m_services.inTimeZone;
@@ -205,6 +211,7 @@ SidebarConfig HomeSidebarBinding::config() const {
     c.openInNewTab = [home](const QString &id) { home->openInNewTabs({id}); };
     c.togglePinned = [home](const QString &id) { home->togglePin(id); };
   }
+  if (c.sharing) c.shareNote = [home](const QString &id) { home->shareNote(id); };
   if (c.sharing && m_services.showSharingSettings) {
     c.showSharingSettings = m_services.showSharingSettings;
     c.startSharing = [show = m_services.showSharingSettings] { show(QString()); };
@@ -241,6 +248,18 @@ SidebarConfig HomeSidebarBinding::config() const {
     home->selection().extendSelection(sidebar->visibleNoteIds(), step, activeId());
   };
   c.selectAll = [home, sidebar] { home->selection().selectAll(sidebar->visibleNoteIds()); };
+  c.dragSelectStart = [home](const QString &id) { home->selection().setAnchor(id); };
+  c.dragSelectTo = [home, sidebar](const QString &id) { home->selection().dragTo(sidebar->visibleNoteIds(), id); };
+  c.dragNotes = [drag = m_services.dragNotes](const SidebarDragData &data, QWidget *source) {
+    const NoteDragData notes{data.noteId, data.label, data.ids};
+    if (drag) drag(notes, source);
+    else runNoteDrag(source, notes);
+  };
+  if (c.foldersPresent) {
+    c.moveNotesToFolder = [home](const QStringList &picked, const MenuGeometry &anchor) {
+      home->moveNotesToFolder(picked, anchor.rect);
+    };
+  }
   c.setAnyTime = [home] {
     ListFilters filters = home->filters();
     filters.when = NotesWhen::anyTime;

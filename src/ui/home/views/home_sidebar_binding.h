@@ -24,6 +24,7 @@ class HomeWorkspace;
 class NotePresenceSource;
 class Observable;
 class Sidebar;
+struct NoteDragData;
 struct SidebarConfig;
 
 // What the notes list needs beside the workspace.
@@ -68,6 +69,8 @@ struct HomeSidebarServices {
   std::function<bool()> foldersPresent;
   // The names of the folders that hold a note, the top folder first; none: rows show no path.
   std::function<QStringList(const QString &noteId)> folderNamesOf;
+  // Carries out a drag of notes out of the list; none: runNoteDrag.
+  std::function<void(const NoteDragData &data, QWidget *source)> dragNotes;
 };
 
 // Feeds the sidebar from the home workspace: builds its whole config from the workspace's

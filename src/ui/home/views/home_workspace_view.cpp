@@ -13,6 +13,8 @@
 #include "ui/home/page_actions.h"
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/home/views/sidebar_layout.h"
+#include "settings/settings_rules.h"
 #include "ui/home/note_tab_items.h"
 #include "ui/home/views/note_tab_strip.h"
 #include "ui/kit/icon_set.h"
@@ -35,7 +37,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,26 +59,6 @@ protected:
   }
 };
 
-// Under the notes list laid over the page: a press on the page closes the list.
-class OverlayScrim final : public QWidget {
-public:
-  OverlayScrim(std::function<void()> close, QWidget *parent) : QWidget(parent), m_close(std::move(close)) {
-    setObjectName(QStringLiteral("sidebar-scrim"));
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), currentUiTheme(this).scrimColour(40).toQColor());
-  }
-  void mousePressEvent(QMouseEvent *event) override {
-    event->accept();
-    if (m_close) m_close();
-  }
-
-private:
-  std::function<void()> m_close;
-};
-
 const IconGlyph &pageIconFor(const HomeWorkspace &home) {
   switch (home.currentCollection()) {
     case NotesShow::archive: return iconArchive();
@@ -95,11 +76,6 @@ const IconGlyph &pageIconFor(const HomeWorkspace &home) {
 }
 
 }  // namespace
-
-double HomeWorkspaceView::clampSidebarWidth(double width) {
-  if (!std::isfinite(width)) return kSidebarDefault;
-  return std::clamp(width, kSidebarMin, kSidebarMax);
-}
 
 PageTitle HomeWorkspaceView::pageTitleFor(const HomeWorkspace &home,
                                           const std::function<QList<PathPart>(const QString &)> &notePath) {
@@ -146,23 +122,14 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   auto *contentLayout = new QVBoxLayout(m_content);
   contentLayout->setContentsMargins(0, 0, 0, 0);
 
-  m_split = new QSplitter(Qt::Horizontal, m_content);
-  m_split->setChildrenCollapsible(false);
-  m_split->setHandleWidth(1);
-  contentLayout->addWidget(m_split);
-
-  m_sidebar = new QWidget(m_split);
+  m_sidebar = new QWidget(m_content);
   m_sidebar->setObjectName(QStringLiteral("sidebar"));
   m_sidebar->setAutoFillBackground(true);
-  m_sidebar->setMinimumWidth(int(kSidebarMin));
-  m_sidebar->setMaximumWidth(int(kSidebarMax));
   auto *sidebarLayout = new QVBoxLayout(m_sidebar);
   sidebarLayout->setContentsMargins(0, 0, 0, 0);
   if (m_services.notesList) sidebarLayout->addWidget(m_services.notesList);
-  m_scrim = new OverlayScrim([this] { setListOpen(false); }, m_content);
-  m_scrim->hide();
 
-  m_main = new QWidget(m_split);
+  m_main = new QWidget(m_content);
   m_main->setObjectName(QStringLiteral("main-column"));
   auto *column = new QVBoxLayout(m_main);
   column->setContentsMargins(0, 0, 0, 0);
@@ -207,9 +174,8 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   m_panes = new PanesArea(m_home, std::move(panes), m_main);
   column->addWidget(m_panes, 1);
   m_panes->installEventFilter(this);
-  m_split->addWidget(m_sidebar);
-  m_split->addWidget(m_main);
-  m_split->setStretchFactor(1, 1);
+  m_sidebarLayout = new SidebarLayout(m_sidebar, m_main, m_content);
+  contentLayout->addWidget(m_sidebarLayout);
 
   // The mouse's side buttons (and swipes) step through the folders or the visit history.
   m_pointerScope = new PointerScopeBinding(this, [this](BackForwardStep step) {
@@ -217,11 +183,13 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
     return m_home.onPointerStep(step);
   });
 
-  if (m_services.sidebarWidth) m_storedSidebarWidth = clampSidebarWidth(m_services.sidebarWidth());
-  connect(m_split, &QSplitter::splitterMoved, this, [this] { onSplitterMoved(); });
+  if (m_services.sidebarWidth) m_storedSidebarWidth = settingsrules::sidebarWidth(m_services.sidebarWidth());
   if (m_services.editorsRelay) m_services.editorsRelay->setTarget(m_panes);
   connect(&m_home, &HomeWorkspace::changed, this, [this] { rebuild(); });
   if (m_services.updateNotifier) connect(m_services.updateNotifier, &Observable::changed, this, [this] { rebuildRail(); });
+  for (Observable *notifier : m_services.railNotifiers) {
+    if (notifier) connect(notifier, &Observable::changed, this, [this] { rebuildRail(); });
+  }
   rebuild();
 }
 
@@ -264,50 +232,23 @@ void HomeWorkspaceView::openFolder(const QString &folderId, bool newTab) {
 
 bool HomeWorkspaceView::stepHistory(bool back) { return m_home.stepHistory(back); }
 
-void HomeWorkspaceView::onSplitterMoved() {
-  const QList<int> sizes = m_split->sizes();
-  if (sizes.isEmpty()) return;
-  const double width = clampSidebarWidth(sizes.first());
-  if (width == m_storedSidebarWidth) return;
-  m_storedSidebarWidth = width;
-  if (m_services.setSidebarWidth) m_services.setSidebarWidth(width);
-}
-
 void HomeWorkspaceView::layoutSidebar() {
-  const bool open = listOpen();
-  const bool overlay = open && !isWide();
-  m_scrim->setVisible(overlay);
-  m_sidebar->setVisible(open);
-  if (!open) return;
-  if (!overlay) {
-    // Beside the page.
-    if (m_sidebar->parentWidget() != m_split) {
-      m_split->insertWidget(0, m_sidebar);
-      m_sidebar->show();
-    }
-    const int total = std::max(0, m_split->width());
-    const QSignalBlocker block(m_split);
-    m_split->setSizes({int(m_storedSidebarWidth), std::max(0, total - int(m_storedSidebarWidth))});
-    return;
-  }
-  // Laid over the page, above a scrim that closes it.
-  if (m_sidebar->parentWidget() != m_content) m_sidebar->setParent(m_content);
-  m_scrim->setGeometry(m_content->rect());
-  m_scrim->raise();
-  const int width = std::min(int(m_storedSidebarWidth), m_content->width());
-  m_sidebar->setGeometry(0, 0, width, m_content->height());
-  m_sidebar->show();
-  m_sidebar->raise();
+  SidebarLayoutInputs in;
+  in.storedWidth = m_storedSidebarWidth;
+  in.onWidthChanged = [this](double width) {
+    m_storedSidebarWidth = settingsrules::sidebarWidth(width);
+    if (m_services.setSidebarWidth) m_services.setSidebarWidth(m_storedSidebarWidth);
+    layoutSidebar();
+  };
+  in.onHide = [this] { setListOpen(false); };
+  in.shown = listOpen();
+  in.overlay = !isWide();
+  m_sidebarLayout->setInputs(std::move(in));
 }
 
 bool HomeWorkspaceView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_content && event->type() == QEvent::Resize) layoutSidebar();
   if (watched == m_panes && event->type() == QEvent::Resize) updateInlineStatus();
-  if (watched == m_content && event->type() == QEvent::KeyPress && sidebarOverlaid() &&
-      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-    setListOpen(false);
-    return true;
-  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -329,6 +270,9 @@ void HomeWorkspaceView::rebuildRail() {
   rail.tasksAvailable = m_services.tasksAvailable && m_services.tasksAvailable();
   if (m_services.openSettingsShortcut) rail.settingsShortcut = m_services.openSettingsShortcut();
   if (m_services.updateInfo) rail.update = m_services.updateInfo();
+  if (m_services.accountUser) rail.user = m_services.accountUser();
+  if (m_services.accountSyncStatus) rail.syncStatus = m_services.accountSyncStatus();
+  if (m_services.writingStreak) rail.writingStreak = m_services.writingStreak();
   m_rail->setConfig(std::move(rail));
 }
 

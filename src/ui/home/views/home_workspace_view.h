@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/home/home_ports.h"
+#include "settings/settings_rules.h"
 #include "ui/home/pane_rules.h"
 #include "ui/kit/menu_model.h"
 #include "ui/kit/path_row_plan.h"
 #include "ui/kit/views/page_title.h"
+#include "model/writing_streak.h"
+#include "ui/sidebar/account_button_model.h"
 #include "ui/sidebar/rail_model.h"
 
 #include <QPointer>
@@ -14,13 +17,12 @@
 #include <functional>
 #include <optional>
 
-class QSplitter;
-
 class QVBoxLayout;
 
 namespace tuvo {
 
 class RecordingBar;
+class SidebarLayout;
 
 class HomeEditorsRelay;
 class HomeWorkspace;
@@ -75,6 +77,12 @@ struct HomeViewServices {
   // The running version and offered update; the rail rebuilds when `updateNotifier` changes.
   std::function<RailUpdateInfo()> updateInfo;
   Observable *updateNotifier = nullptr;
+  // The rail's foot: the signed-in person, the sync state (none while no sync engine runs)
+  // and the writing streak; the rail rebuilds when one of `railNotifiers` changes.
+  std::function<std::optional<SessionUser>()> accountUser;
+  std::function<std::optional<sync::SyncStatus>()> accountSyncStatus;
+  std::function<WritingStreak()> writingStreak;
+  QList<Observable *> railNotifiers;
   // Without a task list there is no Tasks destination.
   std::function<bool()> tasksAvailable;
   // What the Tasks page reads besides the workspace's controller; none: hints unseen for the
@@ -104,10 +112,6 @@ class HomeWorkspaceView final : public QWidget {
   Q_OBJECT
 
 public:
-  static constexpr double kSidebarMin = 150;
-  static constexpr double kSidebarMax = 420;
-  static constexpr double kSidebarDefault = 344;
-
   HomeWorkspaceView(HomeWorkspace &home, HomeViewServices services, QWidget *parent = nullptr);
   ~HomeWorkspaceView() override;
 
@@ -117,6 +121,7 @@ public:
   [[nodiscard]] NavigationRail *rail() const { return m_rail; }
   [[nodiscard]] NotesPageHeader *header() const { return m_header; }
   [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
+  [[nodiscard]] SidebarLayout *sidebarLayout() const { return m_sidebarLayout; }
   // Made the first time Tasks is shown; null before and without tasks.
   [[nodiscard]] TasksPage *tasksPage() const;
   // Opens the find bar of the active note's editor; false when no note is shown.
@@ -126,8 +131,6 @@ public:
   // The open notes list lies over the page rather than beside it.
   [[nodiscard]] bool sidebarOverlaid() const;
 
-  // A stored sidebar width as the split uses it: 150 ... 420, 344 for a broken value.
-  [[nodiscard]] static double clampSidebarWidth(double width);
   // The title, icon and folder path the header shows for the workspace's state.
   [[nodiscard]] static PageTitle pageTitleFor(const HomeWorkspace &home,
                                               const std::function<QList<PathPart>(const QString &)> &notePath);
@@ -158,15 +161,13 @@ private:
   void onMoreChosen(const QString &id, QRectF anchor);
   void openFolderMenu(const QString &noteId, QRectF anchor);
   void layoutSidebar();
-  void onSplitterMoved();
 
   HomeWorkspace &m_home;
   HomeViewServices m_services;
   NavigationRail *m_rail = nullptr;
   QWidget *m_content = nullptr;
-  QSplitter *m_split = nullptr;
+  SidebarLayout *m_sidebarLayout = nullptr;
   QWidget *m_sidebar = nullptr;
-  QWidget *m_scrim = nullptr;
   QWidget *m_main = nullptr;
   NotesPageHeader *m_header = nullptr;
   QPointer<QWidget> m_dayStrip;
@@ -185,7 +186,7 @@ private:
   // Whether the last rebuild showed the Tasks page; none before the first.
   std::optional<bool> m_tasksPageShown;
   PointerScopeBinding *m_pointerScope = nullptr;
-  double m_storedSidebarWidth = kSidebarDefault;
+  double m_storedSidebarWidth = settingsrules::kSidebarDefault;
 };
 
 }  // namespace tuvo

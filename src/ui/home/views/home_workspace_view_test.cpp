@@ -1,4 +1,5 @@
 #include "ui/home/views/home_workspace_view.h"
+#include "settings/settings_rules.h"
 
 #include "testing/home/fake_home_ports.h"
 #include "ui/home/home_workspace.h"
@@ -9,6 +10,7 @@
 #include "ui/home/views/pane_editor_factory.h"
 #include "ui/home/views/pane_header.h"
 #include "ui/home/views/pane_splitter.h"
+#include "ui/home/views/sidebar_layout.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/workspace_empty_state.h"
 #include "ui/home/views/note_tab_strip.h"
@@ -171,7 +173,7 @@ TEST_F(WorkspaceViewTest, TabStripShowsFromTwoTabsAndDropsMissingNotes) {
 TEST_F(WorkspaceViewTest, SidebarWidthIsClamped) {
   const QList<std::pair<double, double>> cases = {
       {100, 150}, {150, 150}, {300, 300}, {420, 420}, {900, 420}, {qQNaN(), 344}, {qInf(), 344}};
-  for (const auto &[in, out] : cases) EXPECT_EQ(HomeWorkspaceView::clampSidebarWidth(in), out) << in;
+  for (const auto &[in, out] : cases) EXPECT_EQ(settingsrules::sidebarWidth(in), out) << in;
 }
 
 TEST_F(WorkspaceViewTest, RelayFocusesTheEditorOfANote) {
@@ -197,14 +199,15 @@ TEST_F(WorkspaceViewTest, NarrowWindowLaysTheListOverThePageAndClosesItThroughTh
   EXPECT_TRUE(view->isWide());
   EXPECT_FALSE(view->sidebarOverlaid());
   EXPECT_TRUE(view->sidebar()->isVisibleTo(view.get()));
-  EXPECT_EQ(view->sidebar()->parentWidget()->objectName(), QString()) << "inside the split";
+  EXPECT_FALSE(view->sidebarLayout()->inputs().overlay) << "beside the page";
+  EXPECT_EQ(view->sidebar()->parentWidget()->objectName(), "sidebar-slot");
   EXPECT_EQ(view->header()->showNotesButton(), nullptr) << "the list is open";
 
   view->resize(719, 600);
   EXPECT_FALSE(view->isWide());
   EXPECT_TRUE(view->sidebarOverlaid());
-  EXPECT_EQ(view->sidebar()->parentWidget()->objectName(), "workspace-content");
-  auto *scrim = view->findChild<QWidget *>("sidebar-scrim");
+  EXPECT_TRUE(view->sidebarLayout()->inputs().overlay);
+  auto *scrim = view->findChild<QWidget *>("sidebar-overlay-barrier");
   ASSERT_NE(scrim, nullptr);
   EXPECT_TRUE(scrim->isVisibleTo(view.get()));
   EXPECT_EQ(view->sidebar()->x(), 0);

@@ -423,13 +423,16 @@ TEST_F(PaneViewsTest, EmptyStateTextsByMode) {
   EXPECT_EQ(bound.keyCap()->accessibleName(), "Ctrl+N");
 }
 
-TEST_F(PaneViewsTest, FocusRingCoversItsChildAndWidensInHighContrast) {
-  auto *child = new QWidget;
+TEST_F(PaneViewsTest, FocusRingCoversItsWindowAndWidensInHighContrast) {
+  QWidget window;
+  auto *child = new QWidget(&window);
+  window.resize(120, 40);
   FocusRing ring(child);
-  ring.resize(120, 40);
-  ring.show();
+  window.show();
   EXPECT_EQ(ring.objectName(), "focus-ring");
-  EXPECT_EQ(child->geometry(), QRect(0, 0, 120, 40));
+  EXPECT_EQ(ring.parentWidget(), &window);
+  EXPECT_EQ(ring.geometry(), QRect(0, 0, 120, 40));
+  EXPECT_TRUE(ring.testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_EQ(ring.ringWidth(), 2.0);
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()->highContrast()));
   EXPECT_EQ(ring.ringWidth(), 3.0);

@@ -8,8 +8,8 @@
 #include "ui/kit/views/tag_filter_menu_view.h"
 #include "model/records/tag_store.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
-#include "ui/sidebar/views/tag_actions_menu_rename_field.h"
 #include "ui/sidebar/views/tag_actions_menu_view.h"
+#include "ui/sidebar/views/tag_settings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -183,13 +183,15 @@ QWidget *ViewMenuButton::makeSubmenu(FilterSubmenu submenu, bool withBackRow) {
                              at, *s, toast);
         },
         [weakStore](const TagFilterMenuEntry &entry, std::function<void()> done) -> QWidget * {
-          return new TagRenameField(
+          return new TagNameField(
               entry.name,
-              [weakStore, id = entry.tagId](const QString &name) {
+              [weakStore, id = entry.tagId, done](const QString &name) {
                 TagStore *s = weakStore.data();
-                return s && s->renameTag(id, name);
+                const bool accepted = s && s->renameTag(id, name);
+                if (accepted) done();
+                return accepted;
               },
-              std::move(done));
+              done);
         });
   }
   m_tagMenu = tags;

@@ -1,6 +1,7 @@
 #include "ui/sidebar/views/navigation_rail.h"
 
 #include "ui/kit/views/glyph_icon.h"
+#include "ui/sidebar/views/account_button.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -15,7 +16,6 @@ namespace tuvo {
 
 namespace {
 
-constexpr int kAccountDiameter = 28;
 constexpr int kDotDiameter = 8;
 
 const IconGlyph &glyphAt(int codePoint) {
@@ -24,57 +24,6 @@ const IconGlyph &glyphAt(int codePoint) {
   }
   return iconNote();
 }
-
-// The avatar circle at the foot of the rail; signed out it shows a person glyph.
-class AccountButton final : public QAbstractButton {
-public:
-  AccountButton(const QString &label, std::function<void()> onTap, QWidget *parent)
-      : QAbstractButton(parent), m_label(label) {
-    setObjectName(QStringLiteral("rail-account"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setToolTip(label.isEmpty() ? QStringLiteral("Account & sync") : label);
-    setAccessibleName(QStringLiteral("Account & sync"));
-    setFixedSize(40, 40);
-    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-      if (onTap) onTap();
-    });
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    const UiTheme &ui = currentUiTheme(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle((width() - kAccountDiameter) / 2.0, (height() - kAccountDiameter) / 2.0, kAccountDiameter,
-                        kAccountDiameter);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ui.fill.toQColor());
-    p.drawEllipse(circle);
-    if (hasFocus()) {
-      p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(ui.ringColour().toQColor(), 2));
-      p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
-    }
-    if (m_label.isEmpty()) {
-      paintGlyph(p, iconUserCircle(), circle.adjusted(5, 5, -5, -5), ui.textMuted.toQColor());
-      return;
-    }
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
-    p.setPen(ui.text.toQColor());
-    p.drawText(circle, Qt::AlignCenter, m_label.left(1).toUpper());
-  }
-  void keyPressEvent(QKeyEvent *event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
-    QAbstractButton::keyPressEvent(event);
-  }
-
-private:
-  QString m_label;
-};
 
 }  // namespace
 
@@ -149,6 +98,9 @@ NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : Q
   scroll->setWidget(m_destinationColumn);
   column->addWidget(scroll, 1);
 
+  m_streak = new WritingDaysCount(nullptr, this);
+  m_streak->hide();
+  column->addWidget(m_streak, 0, Qt::AlignHCenter);
   m_settings = new RailIconButton(iconSettings(), QStringLiteral("rail-settings"), [this] {
     if (m_config.onOpenSettings) m_config.onOpenSettings();
   }, this);
@@ -156,26 +108,25 @@ NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : Q
   m_updateDot = new StatusDot(currentUiTheme(this).dangerColour().toQColor(), kDotDiameter, m_settings);
   m_updateDot->setObjectName(QStringLiteral("rail-update-badge"));
   m_updateDot->move(m_settings->width() - kDotDiameter - 4, 4);
+  m_account = new AccountButton([this] {
+    if (m_config.onAccount) m_config.onAccount();
+  }, this);
+  column->addWidget(m_account, 0, Qt::AlignHCenter);
 
   setConfig(std::move(config));
 }
 
 void NavigationRail::setConfig(NavigationRailConfig config) {
-  const bool accountChanged = !m_account || config.accountLabel != m_config.accountLabel;
   m_config = std::move(config);
   rebuildDestinations();
+  m_streak->setStreak(m_config.writingStreak);
+  m_streak->setVisible(m_config.writingStreak.days > 0);
   m_settings->setToolTip(railSettingsTooltip(m_config.settingsShortcut, m_config.update));
   m_settings->setAccessibleName(railSettingsSpokenLabel(m_config.update));
   m_updateDot->setVisible(m_config.update.updateAvailable);
   // A button with nothing to open is left out rather than shown dead.
   m_settings->setVisible(bool(m_config.onOpenSettings));
-  if (accountChanged) {
-    delete m_account;
-    m_account = new AccountButton(m_config.accountLabel, [this] {
-      if (m_config.onAccount) m_config.onAccount();
-    }, this);
-    static_cast<QVBoxLayout *>(layout())->addWidget(m_account, 0, Qt::AlignHCenter);
-  }
+  m_account->set(m_config.user, m_config.syncStatus);
   m_account->setVisible(bool(m_config.onAccount));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/kit/icon_glyph.h"
+#include "account/session/session_user.h"
+#include "model/writing_streak.h"
+#include "ui/sidebar/account_button_model.h"
 #include "ui/sidebar/rail_model.h"
 
 #include <QAbstractButton>
@@ -14,7 +17,9 @@ class QVBoxLayout;
 
 namespace tuvo {
 
+class AccountButton;
 class RailDestinationButton;
+class WritingDaysCount;
 
 // A filled circle, such as the update dot on the settings button.
 class StatusDot final : public QWidget {
@@ -55,7 +60,9 @@ struct NavigationRailConfig {
   QString settingsShortcut;  // the openSettings binding's label, empty when unbound
   RailUpdateInfo update;
   std::function<void()> onAccount;
-  QString accountLabel;  // the signed-in person's name or e-mail; empty when signed out
+  std::optional<SessionUser> user;         // none: signed out
+  std::optional<sync::SyncStatus> syncStatus;  // none: no sync engine runs
+  WritingStreak writingStreak;
 };
 
 // The column at the window's left edge: the destinations, the settings entry and the
@@ -73,7 +80,8 @@ public:
   [[nodiscard]] QList<RailDestinationButton *> destinations() const;
   [[nodiscard]] RailDestinationButton *destination(LibrarySpace space) const;
   [[nodiscard]] RailIconButton *settingsButton() const { return m_settings; }
-  [[nodiscard]] QAbstractButton *accountButton() const { return m_account; }
+  [[nodiscard]] AccountButton *accountButton() const { return m_account; }
+  [[nodiscard]] WritingDaysCount *streakCounter() const { return m_streak; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -87,7 +95,8 @@ private:
   QList<RailDestinationButton *> m_destinations;
   RailIconButton *m_settings = nullptr;
   StatusDot *m_updateDot = nullptr;
-  QAbstractButton *m_account = nullptr;
+  AccountButton *m_account = nullptr;
+  WritingDaysCount *m_streak = nullptr;
 };
 
 }  // namespace tuvo

@@ -172,8 +172,11 @@ public:
     if (it->kind == SidebarItemKind::row) {
       const QModelIndex at = l->model()->index(m_row, 0);
       s.selectable = true;
-      s.selected = at.data(SidebarNoteRowModel::SelectedRole).toBool();
       s.active = at.data(SidebarNoteRowModel::ActiveRole).toBool();
+      // Selected: picked while selecting, else the note being edited.
+      const auto *rows = qobject_cast<const SidebarNoteRowModel *>(l->model());
+      const bool selecting = rows && (rows->context().selectionActive || !rows->context().selection.isEmpty());
+      s.selected = selecting ? at.data(SidebarNoteRowModel::SelectedRole).toBool() : bool(s.active);
       s.focused = s.active && l->hasFocus();
     }
     return s;
@@ -186,14 +189,28 @@ public:
   [[nodiscard]] QStringList actionNames() const override {
     const SidebarItem *it = item();
     if (it == nullptr) return {};
-    if (it->kind == SidebarItemKind::row || listItemPressable(*it)) return {pressAction()};
+    if (it->kind == SidebarItemKind::row) {
+      // Every entry of the row's menu is an action of its own, named by its label.
+      QStringList names{pressAction()};
+      for (const MenuAction &entry : menuEntries(*it)) names << entry.label;
+      return names;
+    }
+    if (listItemPressable(*it)) return {pressAction()};
     return {};
   }
   void doAction(const QString &name) override {
     const SidebarItem *it = item();
     NotesListView *l = m_list.data();
-    if (it == nullptr || l == nullptr || name != pressAction()) return;
+    if (it == nullptr || l == nullptr) return;
     const NotesListKeys &keys = l->keys();
+    if (name != pressAction()) {
+      for (const MenuAction &entry : menuEntries(*it)) {
+        if (entry.label != name || !keys.onMenuEntry) continue;
+        keys.onMenuEntry(it->noteIds.first(), entry.id);
+        return;
+      }
+      return;
+    }
     if (it->kind == SidebarItemKind::row) {
       if (keys.onOpenRow && !it->noteIds.isEmpty()) keys.onOpenRow(it->noteIds.first());
     } else if (listItemPressable(*it) && keys.onItem) {
@@ -204,6 +221,11 @@ public:
 
 private:
   [[nodiscard]] const SidebarItem *item() const { return listItemAt(m_list.data(), m_row); }
+  [[nodiscard]] QList<MenuAction> menuEntries(const SidebarItem &it) const {
+    const NotesListView *l = m_list.data();
+    if (l == nullptr || it.noteIds.isEmpty() || !l->keys().menuEntries) return {};
+    return l->keys().menuEntries(it.noteIds.first());
+  }
 
   QPointer<NotesListView> m_list;
   int m_row;

@@ -1,12 +1,20 @@
 #include "ui/sidebar/views/notes_list_view.h"
 
+#include "ui/kit/views/app_icon_button.h"
+#include "ui/kit/views/overlay_layer.h"
+#include "ui/sidebar/note_context_menu.h"
 #include "ui/sidebar/views/notes_list_accessibility.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QScroller>
+#include <QTimer>
 
 namespace tuvo {
 
@@ -15,6 +23,22 @@ namespace {
 constexpr Qt::KeyboardModifiers kChordKeys = Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier;
 
 bool isArrow(int key) { return key == Qt::Key_Up || key == Qt::Key_Down; }
+
+// Only a real mouse selects by dragging; touch, pens and touchpads scroll or drag notes.
+DragPointerKind pointerKindOf(const QMouseEvent &event) {
+  if (event.source() != Qt::MouseEventNotSynthesized) return DragPointerKind::touch;
+  const QPointingDevice *device = event.pointingDevice();
+  if (!device) return DragPointerKind::mouse;
+  switch (device->type()) {
+    case QInputDevice::DeviceType::Mouse:
+      return DragPointerKind::mouse;
+    case QInputDevice::DeviceType::Stylus:
+    case QInputDevice::DeviceType::Airbrush:
+      return DragPointerKind::pen;
+    default:
+      return DragPointerKind::touch;
+  }
+}
 
 constexpr int kFadeHeight = 28;
 
@@ -43,7 +67,18 @@ protected:
 
 }  // namespace
 
-NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
+NotesListView::NotesListView(QWidget *parent)
+    : QListView(parent),
+      m_dragSelect({[this](QPointF p) -> std::optional<QString> {
+                      const QString id = noteAt(p.toPoint());
+                      return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+                    },
+                    [this](const QString &id) {
+                      if (m_keys.onDragSelectStart) m_keys.onDragSelectStart(id);
+                    },
+                    [this](const QString &id) {
+                      if (m_keys.onDragSelectExtend) m_keys.onDragSelectExtend(id);
+                    }}) {
   installNotesListAccessibility();
   setObjectName(QStringLiteral("notes-list"));
   setAccessibleName(QStringLiteral("Notes list"));
@@ -57,6 +92,8 @@ NotesListView::NotesListView(QWidget *parent) : QListView(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_Hover);
+  // A finger scrolls the list; only a mouse selects rows by dragging.
+  QScroller::grabGesture(viewport(), QScroller::TouchGesture);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   m_fade = new NotesListFade(this);
@@ -151,7 +188,7 @@ bool NotesListView::handleKey(QKeyEvent *event) {
   if (enter && mods == Qt::ControlModifier) {
     if (!m_keys.onOpenInNewTab) return false;
     m_keys.onOpenInNewTab();
-    setFocus(Qt::OtherFocusReason);
+    requestFocusSoon();
     return true;
   }
   // Enter ends the preview as Arrow Right does: the list's cursor note becomes the edited one.
@@ -173,7 +210,7 @@ bool NotesListView::handleKey(QKeyEvent *event) {
   }
   if (isArrow(key) && mods == Qt::NoModifier) {
     if (m_keys.onMove) m_keys.onMove(key == Qt::Key_Up ? -1 : 1);
-    setFocus(Qt::OtherFocusReason);
+    requestFocusSoon();
     return true;
   }
   if (m_keys.removeBinding && !m_keys.removeBinding->isEmpty() &&
@@ -181,7 +218,7 @@ bool NotesListView::handleKey(QKeyEvent *event) {
     if (m_keys.onRemove) m_keys.onRemove();
     else if (m_keys.onArchive) m_keys.onArchive();
     else return false;
-    setFocus(Qt::OtherFocusReason);
+    requestFocusSoon();
     return true;
   }
   return false;
@@ -208,28 +245,137 @@ void NotesListView::updateHover(QPoint pos) {
   if (!rows) return;
   const QModelIndex at = indexAt(pos);
   const bool link = onLink(pos);
-  rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), noteAt(pos), link);
-  if (link) viewport()->setCursor(Qt::PointingHandCursor);
+  const QString note = noteAt(pos);
+  rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), note, link);
+  placeActionsButton(note);
+  // Rows are pressed like buttons: the clicking hand over every note.
+  if (link || !note.isEmpty()) viewport()->setCursor(Qt::PointingHandCursor);
   else viewport()->unsetCursor();
 }
 
 void NotesListView::mouseMoveEvent(QMouseEvent *event) {
-  updateHover(event->position().toPoint());
-  QListView::mouseMoveEvent(event);
+  const QPoint pos = event->position().toPoint();
+  updateHover(pos);
+  if (!(event->buttons() & Qt::LeftButton) || m_pressedNote.isEmpty() || m_pressConsumed) {
+    QListView::mouseMoveEvent(event);
+    return;
+  }
+  const bool pastStart = (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance();
+  if (pastStart) m_longPress.cancel();
+  if (!m_noteDrag && m_dragSelect.move(pos) == DragSelectRecognizer::State::rejected) m_noteDrag = true;
+  if (m_noteDrag && pastStart) {
+    // A sideways move, or a press on a picked note: the notes travel to a pane or a folder.
+    m_noteDrag = false;
+    m_pressConsumed = true;
+    m_dragSelect.release();
+    const QString id = m_pressedNote;
+    if (m_keys.onDragNote) m_keys.onDragNote(id);
+  }
+  event->accept();
 }
 
 void NotesListView::leaveEvent(QEvent *event) {
   if (auto *rows = qobject_cast<SidebarNoteRowModel *>(model())) rows->setHover({}, {});
+  // The pointer may have gone onto the actions button itself, which keeps it.
+  QWidget *button = m_actions.data();
+  if (!button || !button->underMouse()) placeActionsButton({});
   QListView::leaveEvent(event);
+}
+
+void NotesListView::contextMenuEvent(QContextMenuEvent *event) {
+  // The right press already opened the row's menu.
+  event->accept();
+}
+
+QWidget *NotesListView::actionsButton() const {
+  QWidget *button = m_actions.data();
+  return button && !button->isHidden() ? button : nullptr;
+}
+
+void NotesListView::placeActionsButton(const QString &noteId) {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  const bool shows = rows && !noteId.isEmpty() && m_keys.hasActionsButton && m_keys.hasActionsButton(noteId);
+  QWidget *button = m_actions.data();
+  if (!shows) {
+    if (button) button->hide();
+    m_actionsNote.clear();
+    return;
+  }
+  if (!button) {
+    AppIconButtonConfig config;
+    config.icon = iconMoreVertical();
+    config.tooltip = QStringLiteral("Note actions");
+    config.onPressed = [this] {
+      QWidget *self = m_actions.data();
+      if (!self || m_actionsNote.isEmpty() || !m_keys.onMenu) return;
+      m_keys.onMenu(m_actionsNote, self->mapToGlobal(self->rect().bottomRight()));
+    };
+    button = new AppIconButton(std::move(config), viewport());
+    button->resize(button->sizeHint());
+    m_actions = button;
+  }
+  const int row = rows->rowOf(noteId);
+  const QModelIndex at = model()->index(row, 0);
+  QRect rect = visualRect(at);
+  const SidebarItem &item = rows->items()[row];
+  if (item.noteIds.size() > 1 || item.kind != SidebarItemKind::row) {
+    const QList<QRectF> cards = rows->cardRects(item, QRectF(rect));
+    const qsizetype index = item.noteIds.indexOf(noteId);
+    if (index >= 0 && index < cards.size()) rect = cards[index].toAlignedRect();
+  }
+  m_actionsNote = noteId;
+  button->setObjectName(noteActionsButtonKey(noteId));
+  button->move(rect.right() - button->width() - 6, rect.top() + 6);
+  button->show();
+  button->raise();
+}
+
+void NotesListView::startLongPress(const QString &noteId, QPoint globalPos) {
+  Scheduler &scheduler = m_scheduler ? *m_scheduler : QtScheduler::instance();
+  m_longPress = scheduler.schedule(std::chrono::milliseconds(kLongPressMs), this, [this, noteId, globalPos] {
+    if (m_pressedNote != noteId || !m_keys.hasMenu || !m_keys.hasMenu(noteId) || !m_keys.onMenu) return;
+    m_pressConsumed = true;
+    m_noteDrag = false;
+    m_dragSelect.release();
+    m_keys.onMenu(noteId, globalPos);
+  });
+}
+
+bool NotesListView::underAnotherPage() const {
+  const QWidget *top = window();
+  const auto *layer = top ? top->findChild<OverlayLayer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  const OverlayBarrier *barrier = layer ? layer->top() : nullptr;
+  return barrier && !barrier->isAncestorOf(this);
+}
+
+void NotesListView::requestFocusSoon() {
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && !underAnotherPage()) setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void NotesListView::mousePressEvent(QMouseEvent *event) {
   // A press anywhere in the list makes the keyboard act on it.
-  setFocus(Qt::MouseFocusReason);
+  requestFocusSoon();
   const QPoint pos = event->position().toPoint();
   m_pressed = event->button() == Qt::LeftButton ? indexAt(pos) : QModelIndex();
   m_pressedNote = event->button() == Qt::LeftButton ? noteAt(pos) : QString();
+  m_pressPos = pos;
+  m_pressConsumed = false;
+  m_noteDrag = false;
+  m_longPress.cancel();
+  m_dragSelect.release();
   const Qt::KeyboardModifiers mods = event->modifiers() & kChordKeys;
+  if (event->button() == Qt::RightButton) {
+    const QString id = noteAt(pos);
+    if (!id.isEmpty() && m_keys.hasMenu && m_keys.hasMenu(id) && m_keys.onMenu)
+      m_keys.onMenu(id, event->globalPosition().toPoint());
+  }
+  if (!m_pressedNote.isEmpty()) {
+    startLongPress(m_pressedNote, event->globalPosition().toPoint());
+    if (m_keys.dragsPicked && m_keys.dragsPicked(m_pressedNote)) m_noteDrag = true;
+    else m_dragSelect.press(QPointF(pos), pointerKindOf(*event));
+  }
   if (event->button() == Qt::MiddleButton && mods == Qt::NoModifier && m_keys.onMiddleRow) {
     if (const QString id = noteAt(pos); !id.isEmpty()) m_keys.onMiddleRow(id);
   }
@@ -240,7 +386,13 @@ void NotesListView::mouseReleaseEvent(QMouseEvent *event) {
   const QPoint pos = event->position().toPoint();
   const QModelIndex at = indexAt(pos);
   const Qt::KeyboardModifiers mods = event->modifiers() & kChordKeys;
-  if (event->button() == Qt::LeftButton && at.isValid() && m_pressed == at) {
+  // A menu, a note drag or a range over other rows took the press: no click.
+  const bool clicked = !m_pressConsumed && !m_dragSelect.extended();
+  m_longPress.cancel();
+  m_dragSelect.release();
+  m_noteDrag = false;
+  m_pressConsumed = false;
+  if (clicked && event->button() == Qt::LeftButton && at.isValid() && m_pressed == at) {
     const QString id = noteAt(pos);
     if (id.isEmpty()) {
       const auto kind = SidebarItemKind(at.data(SidebarNoteRowModel::KindRole).toInt());

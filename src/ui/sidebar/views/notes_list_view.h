@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/time/scheduler.h"
+#include "ui/kit/menu_model.h"
+#include "ui/sidebar/drag_selection.h"
+
 #include <QKeySequence>
 #include <QListView>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -30,6 +35,20 @@ struct NotesListKeys {
   std::function<void(const QString &noteId)> onMiddleRow;
   // A click on an item that is not a note (a heading, a period card).
   std::function<void(const QString &key)> onItem;
+  // A row's menu: whether a right press or a long press opens it, whether the hover button
+  // shows, opening it at a global position, and its entries for assistive technology.
+  std::function<bool(const QString &noteId)> hasMenu;
+  std::function<bool(const QString &noteId)> hasActionsButton;
+  std::function<void(const QString &noteId, QPoint globalPos)> onMenu;
+  std::function<QList<MenuAction>(const QString &noteId)> menuEntries;
+  std::function<void(const QString &noteId, const QString &entryId)> onMenuEntry;
+  // A mouse drag over rows: the pressed row, then each new row reached.
+  std::function<void(const QString &noteId)> onDragSelectStart;
+  std::function<void(const QString &noteId)> onDragSelectExtend;
+  // Drags the note of a row (and the picked notes with it); returns when the drag ends.
+  std::function<void(const QString &noteId)> onDragNote;
+  // In selection mode a press on a picked note drags the picked notes.
+  std::function<bool(const QString &noteId)> dragsPicked;
 };
 
 // The notes list: painted rows over a lazily laid out list, driven from the keyboard.
@@ -49,6 +68,16 @@ public:
   // The pinned heading's "View all" link holds the keyboard focus: Tab from the list moves it
   // there, Return or Space then follows it.
   [[nodiscard]] bool viewAllFocused() const { return m_linkFocused; }
+  // The timer of the long press; the application's by default.
+  void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
+  // The "Note actions" button over the hovered row, or null while none shows.
+  [[nodiscard]] QWidget *actionsButton() const;
+  // Asks for the keyboard focus after the current frame, unless the list is hidden by then or
+  // another page lies over it.
+  void requestFocusSoon();
+  [[nodiscard]] bool underAnotherPage() const;
+
+  static constexpr int kLongPressMs = 500;
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
@@ -56,6 +85,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   bool focusNextPrevChild(bool next) override;
@@ -69,8 +99,18 @@ private:
   // The row of the pinned heading when it carries the "View all" link; -1 otherwise.
   [[nodiscard]] int viewAllRow() const;
   void setViewAllFocused(bool focused);
+  void placeActionsButton(const QString &noteId);
+  void startLongPress(const QString &noteId, QPoint globalPos);
 
   NotesListKeys m_keys;
+  DragSelectRecognizer m_dragSelect;
+  Scheduler *m_scheduler = nullptr;
+  TimerHandle m_longPress;
+  QPoint m_pressPos;
+  bool m_pressConsumed = false;  // a menu or a drag took the press: the release is no click
+  bool m_noteDrag = false;       // the press waits to drag its note
+  QPointer<QWidget> m_actions;
+  QString m_actionsNote;
   QPersistentModelIndex m_pressed;
   QString m_pressedNote;
   double m_textScale = 1;

@@ -1,7 +1,9 @@
 #include "ui/sidebar/views/sidebar.h"
 
 #include "ui/sidebar/sidebar_texts.h"
+#include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QStackedWidget>
@@ -49,6 +52,8 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   column->addLayout(searchRow);
   m_tools = new QVBoxLayout;
   column->addLayout(m_tools);
+  m_bar = new SelectionBarView(this);
+  column->addWidget(m_bar);
   m_stack = new QStackedWidget(this);
   m_list = new NotesListView(m_stack);
   m_rows = new SidebarNoteRowModel(m_list);
@@ -179,6 +184,7 @@ void Sidebar::rebuildItems() {
   delegate->setTextScale(m_config.textScale);
   m_list->setTextScale(m_config.textScale);
   applyKeys();
+  rebuildSelectionBar();
   if (anchorKey.isEmpty() || scrollBefore == 0) return;
   const int row = m_rows->rowOfKey(anchorKey);
   if (row < 0) return;
@@ -192,6 +198,8 @@ void Sidebar::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   // The pinned row's cards follow the width.
   if (m_model && pinnedColumns(width(), m_config.textScale) != m_columns) rebuildItems();
+  // The bar's buttons fit the new width.
+  else if (m_model && event->size().width() != event->oldSize().width()) rebuildSelectionBar();
 }
 
 QStringList Sidebar::visibleNoteIds() const { return m_model ? m_model->visibleNoteIds() : QStringList{}; }
@@ -278,6 +286,7 @@ void Sidebar::applyKeys() {
     keys.onArchive = [this, archive] { runKeyAction(archive, false); };
   }
   keys.removeBinding = m_config.deleteNoteBinding;
+  addNoteMenuKeys(*this, keys);
   m_list->setKeys(std::move(keys));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/note.h"
+#include "ui/kit/menu_placement.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
@@ -21,6 +22,7 @@ class QStackedWidget;
 namespace tuvo {
 
 class NotesListView;
+class SelectionBarView;
 class SidebarSearchBox;
 
 // Every input of the sidebar, handed in whole on each rebuild of the workspace. An absent
@@ -86,6 +88,15 @@ struct SidebarConfig {
   // While the editor shows a day: whether the note belongs to it. The active note of that
   // day comes to the top of the list.
   std::function<bool(const QString &noteId)> inShownDay;
+  // A row's "Share note" or "Manage sharing"; none: no such entry.
+  std::function<void(const QString &noteId)> shareNote;
+  // The folder picker for notes, placed where a menu or button stood; none: no filing here.
+  std::function<void(const QStringList &ids, const MenuGeometry &anchor)> moveNotesToFolder;
+  // A mouse drag over rows: where it began, and each new row it reaches.
+  std::function<void(const QString &noteId)> dragSelectStart;
+  std::function<void(const QString &noteId)> dragSelectTo;
+  // Drags notes out of the list (to panes, folders, days); returns when the drag ends.
+  std::function<void(const SidebarDragData &data, QWidget *source)> dragNotes;
 };
 
 // The left column of the main window: the list header, the search box and the notes of
@@ -114,6 +125,7 @@ public:
   [[nodiscard]] NotesListView *list() const { return m_list; }
   [[nodiscard]] SidebarNoteRowModel *rows() const { return m_rows; }
   [[nodiscard]] QWidget *emptyState() const { return m_empty; }
+  [[nodiscard]] SelectionBarView *selectionBar() const { return m_bar; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -132,11 +144,13 @@ private:
   void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);
   void applyKeys();
   void rebuildEmptyState();
+  void rebuildSelectionBar();
 
   SidebarConfig m_config;
   NotesListHeader *m_header = nullptr;
   SidebarSearchBox *m_search = nullptr;
   QBoxLayout *m_tools = nullptr;
+  SelectionBarView *m_bar = nullptr;
   QStackedWidget *m_stack = nullptr;
   NotesListView *m_list = nullptr;
   SidebarNoteRowModel *m_rows = nullptr;

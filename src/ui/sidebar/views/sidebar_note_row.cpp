@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/sidebar_note_row.h"
 
+#include <QScopeGuard>
+
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
@@ -336,6 +338,10 @@ QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
   return {width, m_style.height};
 }
 
+double noteRowOpacity(const SidebarRowContext &context, const QString &noteId) {
+  return context.draggedIds.contains(noteId) ? kDraggedNoteOpacity : 1.0;
+}
+
 void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem &option,
                                        const SidebarNoteRowModel &model, const Note &note, const QRectF &rect,
                                        NoteRowStyle style, bool showTime, int indent) const {
@@ -343,6 +349,9 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   const SidebarRowTexts &t = model.textsOf(note, style, showTime);
   const SidebarRowContext &context = model.context();
   const bool selectionMode = context.selectionActive || !context.selection.isEmpty();
+  const double opacityBefore = painter->opacity();
+  painter->setOpacity(opacityBefore * noteRowOpacity(context, note->id));
+  const auto restoreOpacity = qScopeGuard([painter, opacityBefore] { painter->setOpacity(opacityBefore); });
   NoteRowPaint row(note, style);
   row.summary = t.summary;
   row.rowText = t.rowText;

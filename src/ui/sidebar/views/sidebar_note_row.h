@@ -45,7 +45,14 @@ struct SidebarRowContext {
   // The folders that hold a note the list may file, joined (row and touch styles); none:
   // no paths.
   std::function<std::optional<QString>(const Note &)> folderPathOf;
+  // The notes a running drag carries: drawn faint until it ends.
+  QSet<QString> draggedIds;
 };
+
+// The rows and cards of dragged notes are drawn this faint while the drag runs.
+inline constexpr double kDraggedNoteOpacity = 0.45;
+// How opaque a note's row or card is drawn: faint while a drag carries the note.
+[[nodiscard]] double noteRowOpacity(const SidebarRowContext &context, const QString &noteId);
 
 // Everything a row draws, computed when the row is first painted.
 struct SidebarRowTexts {

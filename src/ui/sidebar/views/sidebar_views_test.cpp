@@ -1,4 +1,5 @@
 #include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/account_button.h"
 #include "ui/sidebar/views/notes_page_header.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 

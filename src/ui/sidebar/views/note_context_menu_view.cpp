@@ -1,0 +1,189 @@
+#include "ui/sidebar/views/note_context_menu_view.h"
+
+#include "platform/desktop/key_combo.h"
+#include "ui/kit/views/menu_view.h"
+#include "ui/kit/views/popover.h"
+#include "ui/sidebar/note_actions_menu.h"
+#include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/sidebar.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+// "Ctrl+Shift+D": the binding's label without the spaces around "+".
+std::optional<QString> deleteHintOf(const std::optional<QKeySequence> &binding) {
+  if (!binding || binding->isEmpty()) return std::nullopt;
+  const QKeyCombination combo = (*binding)[0];
+  const QKeyEvent event(QEvent::KeyPress, combo.key(), combo.keyboardModifiers());
+  const std::optional<KeyCombo> key = comboForEvent(event);
+  return key ? std::optional<QString>(key->compactLabel()) : std::nullopt;
+}
+
+PickedScope pickedScopeOf(const Sidebar &sidebar) {
+  const SidebarConfig &c = sidebar.config();
+  return {TagsScope::find(const_cast<Sidebar *>(&sidebar)) != nullptr, bool(c.moveNotesToFolder) && c.foldersPresent};
+}
+
+// The row's rectangle on the screen, or an empty one where the row is not laid out.
+QRect rowRectOnScreen(const Sidebar &sidebar, const QString &noteId) {
+  const NotesListView *list = sidebar.list();
+  const int row = sidebar.rows()->rowOf(noteId);
+  if (row < 0) return {};
+  const QRect local = list->visualRect(list->model()->index(row, 0));
+  return {list->viewport()->mapToGlobal(local.topLeft()), local.size()};
+}
+
+MenuGeometry rowCornerAnchor(const Sidebar &sidebar, const QString &noteId) {
+  const QRect rect = rowRectOnScreen(sidebar, noteId);
+  return MenuGeometry::atPoint(QPointF(rect.isEmpty() ? QPoint() : rect.bottomRight()));
+}
+
+bool rowStillListed(const Sidebar &sidebar, const QString &noteId) {
+  return sidebar.isVisible() && sidebar.rows()->rowOf(noteId) >= 0;
+}
+
+void runPickedMenuChoice(Sidebar &sidebar, const QString &entryId, const MenuGeometry &anchor) {
+  const SidebarConfig &c = sidebar.config();
+  const std::optional<PickedChoice> choice = pickedChoice(sidebar.model(), entryId, pickedScopeOf(sidebar));
+  if (!choice) return;
+  switch (choice->kind) {
+    case PickedChoice::Kind::tags:
+      showTagsPopover(&sidebar, anchor, choice->ids);
+      break;
+    case PickedChoice::Kind::folder:
+      if (c.moveNotesToFolder) c.moveNotesToFolder(choice->ids, anchor);
+      break;
+    case PickedChoice::Kind::action:
+      if (c.runPickedAction) c.runPickedAction(choice->action, choice->ids);
+      break;
+  }
+}
+
+}  // namespace
+
+NoteMenuInputs noteMenuInputsOf(const Sidebar &sidebar, const QString &noteId) {
+  const SidebarConfig &c = sidebar.config();
+  const std::optional<Note> note = sidebar.model().note(noteId);
+  if (!note) return {};
+  NoteMenuCallbacks callbacks;
+  callbacks.archive = bool(c.archive);
+  callbacks.deleteNote = bool(c.deleteNote);
+  callbacks.picked = bool(c.runPickedAction);
+  callbacks.share = bool(c.shareNote);
+  const PickedScope scope = pickedScopeOf(sidebar);
+  callbacks.tagsScope = scope.tagsScope;
+  callbacks.folderStore = scope.folderStore;
+  return noteMenuInputs(sidebar.model(), *note, c.rows.shownIds, callbacks, deleteHintOf(c.deleteNoteBinding));
+}
+
+NoteMenu noteMenuOf(const Sidebar &sidebar, const QString &noteId) {
+  if (sidebar.model().selectionMode()) return pickedActionMenu(sidebar.model(), noteId, pickedScopeOf(sidebar));
+  NoteMenu menu;
+  menu.groups = oneNoteMenuGroups(noteMenuInputsOf(sidebar, noteId));
+  return menu;
+}
+
+void openNoteMenu(Sidebar &sidebar, const QString &noteId, QPoint globalPos) {
+  const SidebarConfig &c = sidebar.config();
+  if (sidebar.model().selectionMode() && !c.rows.selection.contains(noteId) && c.toggleSelected)
+    c.toggleSelected(noteId);
+  const NoteMenu menu = noteMenuOf(sidebar, noteId);
+  if (menu.isEmpty()) return;
+  auto anchor = std::make_shared<MenuGeometry>(MenuGeometry::atPoint(QPointF(globalPos)));
+  ContextMenuConfig config;
+  config.globalPosition = globalPos;
+  config.entries = groupMenuEntries(menu.groups, menu.header,
+                                    [noteId](const QString &id) { return noteMenuEntryKey(id, noteId); });
+  config.avoid = rowRectOnScreen(sidebar, noteId);
+  const NotesListView *list = sidebar.list();
+  const QScreen *screen = sidebar.screen();
+  const QRect screenRect = screen ? screen->geometry() : QRect();
+  const QPoint listLeft = list->mapToGlobal(QPoint(0, 0));
+  config.region = QRect(listLeft.x(), screenRect.top(), list->width(), screenRect.height());
+  config.style.minWidth = 232;
+  config.onGeometry = [anchor](const MenuGeometry &geometry) { *anchor = geometry; };
+  config.onResult = [guard = QPointer<Sidebar>(&sidebar), noteId, anchor](std::optional<QString> id) {
+    Sidebar *self = guard.data();
+    if (self) runNoteMenuChoice(*self, noteId, id, *anchor);
+  };
+  showContextMenu(&sidebar, std::move(config));
+}
+
+void runNoteMenuChoice(Sidebar &sidebar, const QString &noteId, const std::optional<QString> &entryId,
+                       std::optional<MenuGeometry> anchor) {
+  // A choice that arrives after its row left the list does nothing.
+  if (!entryId || !rowStillListed(sidebar, noteId)) return;
+  const MenuGeometry at = anchor ? *anchor : rowCornerAnchor(sidebar, noteId);
+  if (sidebar.model().selectionMode()) {
+    runPickedMenuChoice(sidebar, *entryId, at);
+    return;
+  }
+  const SidebarConfig &c = sidebar.config();
+  const QString &id = *entryId;
+  const auto run = [&noteId](const std::function<void(const QString &)> &callback) {
+    if (callback) callback(noteId);
+  };
+  const auto picked = [&](PickedAction action) {
+    if (c.runPickedAction) c.runPickedAction(action, {noteId});
+  };
+  if (id == u"archive"_s) run(c.archive);
+  else if (id == u"restore"_s) picked(PickedAction::restore);
+  else if (id == u"put-back"_s) picked(PickedAction::putBack);
+  else if (id == u"hide"_s) picked(PickedAction::hide);
+  else if (id == u"unhide"_s) picked(PickedAction::unhide);
+  else if (id == u"delete"_s) run(c.deleteNote);
+  else if (id == u"share"_s) run(c.shareNote);
+  else if (id == u"pin"_s) run(c.togglePinned);
+  else if (id == u"open-side"_s) run(c.openToTheSide);
+  else if (id == u"open-tab"_s) run(c.openInNewTab);
+  else if (id == u"tags"_s) showTagsPopover(&sidebar, at, {noteId});
+  else if (id == u"folder"_s && c.moveNotesToFolder && c.foldersPresent) c.moveNotesToFolder({noteId}, at);
+}
+
+void addNoteMenuKeys(Sidebar &sidebar, NotesListKeys &keys) {
+  Sidebar *self = &sidebar;
+  keys.hasMenu = [self](const QString &id) { return hasNoteMenu(noteMenuInputsOf(*self, id)); };
+  keys.hasActionsButton = [self](const QString &id) {
+    return !self->model().selectionMode() && hasNoteMenu(noteMenuInputsOf(*self, id));
+  };
+  keys.onMenu = [self](const QString &id, QPoint at) { openNoteMenu(*self, id, at); };
+  keys.menuEntries = [self](const QString &id) { return noteMenuOf(*self, id).entries(); };
+  keys.onMenuEntry = [self](const QString &id, const QString &entry) {
+    const SidebarConfig &c = self->config();
+    if (!self->model().selectionMode() || c.rows.selection.contains(id) || !c.toggleSelected) {
+      runNoteMenuChoice(*self, id, entry, std::nullopt);
+      return;
+    }
+    // The picked notes are read once the list has taken the row's own note in.
+    c.toggleSelected(id);
+    QTimer::singleShot(0, self, [guard = QPointer<Sidebar>(self), id, entry] {
+      Sidebar *still = guard.data();
+      if (still) runNoteMenuChoice(*still, id, entry, std::nullopt);
+    });
+  };
+  const SidebarConfig &c = sidebar.config();
+  keys.onDragSelectStart = c.dragSelectStart;
+  keys.onDragSelectExtend = c.dragSelectTo;
+  if (c.dragNotes) {
+    keys.onDragNote = [self](const QString &id) {
+      const std::optional<Note> note = self->model().note(id);
+      const std::optional<SidebarDragData> data = note ? self->model().dragData(*note) : std::nullopt;
+      const SidebarConfig &config = self->config();
+      if (data && config.dragNotes) config.dragNotes(*data, self->list());
+    };
+    keys.dragsPicked = [self](const QString &id) {
+      return self->model().selectionMode() && self->config().rows.selection.contains(id);
+    };
+  }
+}
+
+}  // namespace tuvo
