@@ -87,6 +87,10 @@
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/sidebar/note_preview_calculator.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/home/tag_picker_scope.h"
+#include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/tag_picker_list.h"
+#include "ui/sidebar/views/tag_picker_palette.h"
 #include "ui/home/views/note_day_scope.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -893,6 +897,29 @@ void AppEntry::buildHome() {
   sidebar.now = [&clock = scheduler.clock()] { return clock.now(); };
   sidebar.inTimeZone = [this](Instant at) { return m_settings->inTimeZone(at); };
   sidebar.grouping = [this] { return m_settings->notesGrouping(); };
+  sidebar.viewMenu = [this, &clock = scheduler.clock(), keyLabel, workspace = h.workspace.get(),
+                      library = h.library.get()] {
+    ViewMenuSettings view;
+    view.hiddenFolderVisible = m_settings->hiddenFolderVisible();
+    const QString hidden = keyLabel(ShortcutAction::toggleHiddenFolder)();
+    if (!hidden.isEmpty()) view.hiddenShortcut = hidden;
+    view.grouping = m_settings->notesGrouping();
+    view.setGrouping = [this](NotesGrouping grouping) { m_settings->setNotesGrouping(grouping); };
+    view.today = m_settings->dayOf(clock.now());
+    ViewMenuInputs in =
+        viewMenuInputsOf(*workspace, *library, view, tagFilterMenuEntries(workspaceTagEntries(*workspace, *m_tags)));
+    in.tagStore = m_tags.get();
+    in.undoToast = [this](const QString &text, std::function<void()> undo) {
+      if (!m_home || !m_home->toasts) return;
+      HomeToast toast;
+      toast.text = text;
+      toast.actionLabel = QStringLiteral("Undo");
+      toast.actionId = QStringLiteral("undo-delete-tag");
+      toast.action = std::move(undo);
+      m_home->toasts->show(std::move(toast));
+    };
+    return in;
+  };
   sidebar.askBeforeDeleting = [this] { return m_settings->askBeforeDeleting(); };
   sidebar.textScale = [this] { return m_shellView ? m_shellView->textScale() : 1.0; };
   sidebar.foldersPresent = [this] { return bool(m_folders); };
@@ -928,6 +955,12 @@ void AppEntry::buildHome() {
     };
     sources.isShortcutAction = [](const QString &name) { return shortcutActionNamed(name).has_value(); };
     sources.settingsIndex = settingsPaletteIndex(settingsInputs());
+    sources.tagPicker = [this, workspace = QPointer<HomeWorkspace>(m_home->workspace.get())](
+                            const Note &note) -> std::unique_ptr<PaletteTagPickerView> {
+      HomeWorkspace *w = workspace.data();
+      if (!w) return nullptr;
+      return std::make_unique<TagPickerPaletteBody>(workspaceTagPickerScope(*w, *m_tags), note->id);
+    };
     showFindPalette(m_window.get(), *m_home->workspace, sources);
   };
   const std::function<void()> openFinder = sidebar.openFinder;
@@ -946,8 +979,17 @@ void AppEntry::buildHome() {
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {
     connect(m_shortcuts.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
+    connect(m_tags.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  new TagsScope(
+      [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
+          const QStringList &noteIds, std::function<void()> done) -> QWidget * {
+        HomeWorkspace *w = home.data();
+        TagStore *store = tags.data();
+        return w && store ? makeTagPickerPanel(workspaceTagPickerScope(*w, *store), noteIds, std::move(done)) : nullptr;
+      },
+      view);
   NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;

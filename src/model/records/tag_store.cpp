@@ -159,6 +159,35 @@ bool TagStore::renameTag(const QString &tagId, QStringView name) {
   return true;
 }
 
+bool TagStore::setTagColour(const QString &tagId, const QString &colourName) {
+  auto tag = m_tags.liveValue(tagId);
+  const bool known = colourName == u"none" || std::any_of(kTagColourNames.cbegin(), kTagColourNames.cend(),
+                                                          [&](const auto &n) { return colourName == QStringView(n); });
+  if (!tag || !known || tag->colour.v == colourName) return false;
+  const qint64 now = nowMillis();
+  tag->colour = StampedValue<QString>::withValueUnbounded(colourName, now, tag->colour);
+  m_tags.put(tagId, std::move(*tag), now);
+  commit();
+  return true;
+}
+
+std::optional<Tag> TagStore::deleteTag(const QString &tagId) {
+  auto tag = m_tags.liveValue(tagId);
+  if (!tag) return std::nullopt;
+  m_tags.remove(tagId, nowMillis());
+  commit();
+  return tag;
+}
+
+bool TagStore::restoreTag(const QString &tagId) {
+  const auto *e = m_tags.entry(tagId);
+  if (!e || !e->deleted) return false;
+  Tag tag = e->payload;
+  m_tags.put(tagId, std::move(tag), nowMillis());
+  commit();
+  return true;
+}
+
 void TagStore::reorderTags(const QStringList &tagIds) {
   const qint64 now = nowMillis();
   for (qsizetype j = 0; j < tagIds.size(); ++j) {

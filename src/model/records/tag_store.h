@@ -44,6 +44,12 @@ public:
   [[nodiscard]] std::optional<Tag> findByName(QStringView name) const;
   std::optional<Tag> createTag(QStringView name);
   bool renameTag(const QString &tagId, QStringView name);
+  // A colour value name or "none"; the same colour, an unknown name or a missing tag change nothing.
+  bool setTagColour(const QString &tagId, const QString &colourName);
+  // The tag goes; the notes keep it in their sets, so restoring it within the grace period
+  // puts it back on them. Gives the deleted tag.
+  std::optional<Tag> deleteTag(const QString &tagId);
+  bool restoreTag(const QString &tagId);
   void reorderTags(const QStringList &tagIds);
   bool setNoteTags(const QString &noteId, const QStringList &tagIds);
 

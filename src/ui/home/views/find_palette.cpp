@@ -42,6 +42,7 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   options.noteLabel = sources.noteLabel;
   options.noteTags = sources.noteTags;
   options.settingsProvider = sources.settingsIndex;
+  options.tagPicker = sources.tagPicker;
 
   QPointer<HomeWorkspace> target(&home);
   auto onPick = [target, data](const PaletteTarget &pick) {

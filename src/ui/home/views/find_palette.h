@@ -3,6 +3,7 @@
 #include "model/records/folder_tree.h"
 #include "ui/kit/views/popover.h"
 #include "ui/palette/command_palette_entries.h"
+#include "ui/palette/views/command_palette_panel.h"
 #include "ui/palette/views/palette_row_list.h"
 
 #include <QPointer>
@@ -32,6 +33,8 @@ struct FindPaletteSources {
   std::function<bool(const QString &name)> isShortcutAction;
   // The settings page's search index, read on every search; none: no settings results.
   std::function<QList<PaletteSettingsEntry>()> settingsIndex;
+  // The tag mode's picker for a note; none: "Tag note…" does nothing.
+  TagPickerFactory tagPicker;
 };
 
 // Shows the find palette as a modal panel over the window. Escape dismisses it and

@@ -4,6 +4,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/note_draggable.h"
 #include "ui/sidebar/note_presence.h"
+#include "ui/home/views/view_menu_slot.h"
 #include "ui/sidebar/views/sidebar.h"
 
 #include <QEvent>
@@ -98,6 +99,14 @@ bool HomeSidebarBinding::eventFilter(QObject *watched, QEvent *event) {
 void HomeSidebarBinding::apply() {
   m_stale = false;
   m_sidebar.setConfig(config());
+  if (m_services.viewMenu) {
+    auto *slot = m_sidebar.findChild<ViewMenuSlot *>();
+    if (!slot) {
+      slot = new ViewMenuSlot(&m_sidebar);
+      m_sidebar.toolsRow()->addWidget(slot);
+    }
+    slot->setInputs(m_services.viewMenu());
+  }
 }
 
 SidebarConfig HomeSidebarBinding::config() const {

@@ -3,6 +3,7 @@
 #include "core/time/instant.h"
 #include "model/note.h"
 #include "settings/settings_enums.h"
+#include "ui/home/notes_filter_menu_model.h"
 #include "ui/sidebar/note_summary_cache.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tag_chips.h"
@@ -60,6 +61,8 @@ struct HomeSidebarServices {
   std::function<void(const QString &email)> showSharingSettings;
   // The recap timeline's schedule and fold state; asked only where the timeline applies.
   std::function<std::optional<SidebarTimelineInput>()> recapTimeline;
+  // The View menu and the active-filter chip over the list; none: neither is shown.
+  std::function<ViewMenuInputs()> viewMenu;
   // The person's text scale (the view context's); none: 1.
   std::function<double()> textScale;
   // Whether the workspace keeps folders, so notes can be filed; none: no folders.

@@ -26,6 +26,7 @@
 #include "ui/kit/views/save_state_label.h"
 #include "ui/kit/views/pointer_scope_binding.h"
 #include "ui/kit/views/sync_status_badge.h"
+#include "ui/kit/views/popover.h"
 #include "ui/sidebar/page_header_layout.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"
@@ -344,8 +345,10 @@ void HomeWorkspaceView::onMoreChosen(const QString &id, QRectF anchor) {
     m_home.shareNote(noteId);
     return;
   }
-  // The tag picker belongs to tags, which offer none here.
-  if (id == QLatin1String("tags")) return;
+  if (id == QLatin1String("tags")) {
+    if (!noteId.isEmpty()) showTagsPopover(this, MenuGeometry{anchor, {-1, -1}, {}}, {noteId});
+    return;
+  }
   if (id == QLatin1String("folder")) {
     openFolderMenu(noteId, anchor);
     return;

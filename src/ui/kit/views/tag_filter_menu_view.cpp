@@ -7,8 +7,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/colour_dot.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/popover_card.h"
 #include "ui/theme/font_library.h"
@@ -30,7 +35,39 @@ QFont menuFont(double size = 13, int weight = 400) {
   return FontLibrary::fontFor(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight));
 }
 
-// A painted row: optional colour dot, label, count, and a tick when selected.
+// The vertical three-dot button of a hovered tag row; it reports where it was pressed down.
+class FilterMoreButton final : public QAbstractButton {
+public:
+  FilterMoreButton(const QString &key, std::function<void(QPoint)> onPress, QWidget *parent)
+      : QAbstractButton(parent), m_onPress(std::move(onPress)) {
+    setObjectName(key);
+    setAccessibleName(QStringLiteral("Tag actions"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(22, 22);
+  }
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    if (event->button() == Qt::LeftButton && m_onPress) {
+      m_onPress(event->globalPosition().toPoint());
+      event->accept();
+      return;
+    }
+    QAbstractButton::mousePressEvent(event);
+  }
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(p, iconMoreVertical(), QRectF(3, 3, 16, 16), currentUiTheme(this).textSecondary.toQColor());
+  }
+
+private:
+  std::function<void(QPoint)> m_onPress;
+};
+
+// A painted row: optional colour dot, label, count (or the actions button while hovered),
+// and a tick box.
 class FilterRow final : public QAbstractButton {
 public:
   FilterRow(const QString &key, const QString &label, int count, std::optional<QColor> dot, bool selected,
@@ -50,7 +87,42 @@ public:
 
   [[nodiscard]] QSize sizeHint() const override { return {TagFilterMenuView::kWidth, kFilterRowHeight}; }
 
+  void setMoreButton(FilterMoreButton *more) {
+    m_more = more;
+    more->hide();
+  }
+  // While renaming, the field stands where the name was and a press does not toggle.
+  void setRenameField(QWidget *field) {
+    m_field = field;
+    field->setParent(this);
+    field->show();
+    layoutChildren();
+  }
+
 protected:
+  void enterEvent(QEnterEvent *event) override {
+    QAbstractButton::enterEvent(event);
+    if (m_more && !m_field) {
+      m_more->show();
+      layoutChildren();
+    }
+  }
+  void leaveEvent(QEvent *event) override {
+    QAbstractButton::leaveEvent(event);
+    if (m_more) m_more->hide();
+    update();
+  }
+  void resizeEvent(QResizeEvent *event) override {
+    QAbstractButton::resizeEvent(event);
+    layoutChildren();
+  }
+  void mouseReleaseEvent(QMouseEvent *event) override {
+    if (m_field) {
+      event->accept();
+      return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+  }
   void keyPressEvent(QKeyEvent *event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
       click();
@@ -72,28 +144,43 @@ protected:
       p.drawRoundedRect(QRectF(rect()), kFilterRowRadius, kFilterRowRadius);
     }
     QRect area = rect().adjusted(kRowPadding, 0, -kRowPadding, 0);
-    if (m_dot) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(*m_dot);
-      p.drawEllipse(QRectF(area.left(), area.center().y() - kDot / 2.0 + 0.5, kDot, kDot));
-      area.setLeft(area.left() + kDot + 8);
-    }
-    if (isChecked()) {
-      paintGlyph(p, iconTick(), QRectF(area.right() - kFilterIcon + 1, area.center().y() - kFilterIcon / 2.0 + 0.5, kFilterIcon, kFilterIcon),
-                 ui.textSecondary.toQColor());
-    }
+    // Without a colour the dot shows its empty ring, as "No tag" does.
+    paintColourDot(p, QPointF(area.left() + kDot / 2.0, area.center().y() + 0.5), kDot, m_dot);
+    area.setLeft(area.left() + kDot + 8);
+    const QRectF box(area.right() - kFilterIcon + 1, area.center().y() - kFilterIcon / 2.0 + 0.5, kFilterIcon,
+                     kFilterIcon);
+    p.setPen(QPen((isChecked() ? ui.accent : ui.controlOutline).toQColor(), 1.2));
+    p.setBrush(isChecked() ? ui.accent.toQColor() : QColor(Qt::transparent));
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+    if (isChecked()) paintGlyph(p, iconTick(), box.adjusted(2, 2, -2, -2), ui.onAccent.toQColor());
     area.setRight(area.right() - kFilterIcon - 6);
-    const QString count = QString::number(m_count);
-    p.setPen(ui.textMuted.toQColor());
-    p.drawText(area, Qt::AlignVCenter | Qt::AlignRight, count);
-    area.setRight(area.right() - fontMetrics().horizontalAdvance(count) - 8);
+    if (m_more && m_more->isVisible()) {
+      area.setRight(area.right() - m_more->width() - 4);
+    } else {
+      const QString count = QString::number(m_count);
+      p.setPen(ui.textMuted.toQColor());
+      p.drawText(area, Qt::AlignVCenter | Qt::AlignRight, count);
+      area.setRight(area.right() - fontMetrics().horizontalAdvance(count) - 8);
+    }
+    if (m_field) return;
     p.setPen(ui.text.toQColor());
     p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
   }
 
 private:
+  void layoutChildren() {
+    const int right = width() - kRowPadding - kFilterIcon - 6;
+    if (m_more) m_more->move(right - m_more->width(), (height() - m_more->height()) / 2);
+    if (m_field) {
+      const int left = kRowPadding + kDot + 8;
+      m_field->setGeometry(left, 3, std::max(40, right - left - 40), height() - 6);
+    }
+  }
+
   int m_count;
   std::optional<QColor> m_dot;
+  FilterMoreButton *m_more = nullptr;
+  QWidget *m_field = nullptr;
 };
 
 // One of the two "Match" options.
@@ -206,6 +293,12 @@ void TagFilterMenuView::setRenaming(const QString &tagId, bool renaming) {
   rebuild();
 }
 
+void TagFilterMenuView::setTagActions(OnMore onMore, RenameField renameField) {
+  m_onMore = std::move(onMore);
+  m_renameField = std::move(renameField);
+  rebuild();
+}
+
 void TagFilterMenuView::change(const TagFilterSelection &filter) {
   if (m_onChange) m_onChange(filter);
 }
@@ -270,8 +363,29 @@ void TagFilterMenuView::rebuild() {
       if (e.colour) dot = ui.tagColour(*e.colour).toQColor();
       auto *row = new FilterRow(QStringLiteral("tag-filter-") + e.tagId, e.name, e.count, dot,
                                 m_filter.tags.contains(e.tagId), list);
-      row->setProperty("renaming", e.tagId == m_renaming);
-      connect(row, &QAbstractButton::clicked, this, [this, id = e.tagId] { change(tagFilterToggled(m_filter, id)); });
+      const bool renaming = e.tagId == m_renaming;
+      row->setProperty("renaming", renaming);
+      if (m_onMore && m_renameField && !renaming) {
+        row->setMoreButton(new FilterMoreButton(QStringLiteral("tag-filter-more-") + e.tagId,
+                                                [this, e](QPoint at) {
+                                                  if (m_onMore) m_onMore(e, at);
+                                                },
+                                                row));
+      }
+      if (renaming && m_renameField) {
+        QPointer<TagFilterMenuView> self(this);
+        if (QWidget *field = m_renameField(e, [self, id = e.tagId] {
+              // Ends after the field's own handler has returned.
+              QTimer::singleShot(0, self.data(), [self, id] {
+                if (TagFilterMenuView *view = self.data()) view->setRenaming(id, false);
+              });
+            })) {
+          row->setRenameField(field);
+        }
+      }
+      connect(row, &QAbstractButton::clicked, this, [this, id = e.tagId] {
+        if (id != m_renaming) change(tagFilterToggled(m_filter, id));
+      });
       rows->addWidget(row);
     }
     auto *scroll = new QScrollArea(m_body);
@@ -282,6 +396,7 @@ void TagFilterMenuView::rebuild() {
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     scroll->setFixedHeight(std::min(kListMaxHeight, rows->sizeHint().height()));
+    if (rows->sizeHint().height() <= kListMaxHeight) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body->addWidget(scroll);
     body->addWidget(new Divider(m_body));
     auto *none = new FilterRow(QStringLiteral("tag-filter-none"), QStringLiteral("No tag"), m_untaggedCount,

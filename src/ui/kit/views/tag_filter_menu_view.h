@@ -21,6 +21,10 @@ public:
   static constexpr int kListMaxHeight = 240;
 
   using OnChange = std::function<void(const TagFilterSelection &)>;
+  // The three-dot button of a hovered tag row, with the point where it was pressed.
+  using OnMore = std::function<void(const TagFilterMenuEntry &entry, QPoint globalPosition)>;
+  // Builds the field that renames a tag in place; `done` ends the rename.
+  using RenameField = std::function<QWidget *(const TagFilterMenuEntry &entry, std::function<void()> done)>;
 
   TagFilterMenuView(OnChange onChange, QWidget *heading = nullptr, QWidget *parent = nullptr);
 
@@ -30,6 +34,8 @@ public:
   [[nodiscard]] QString searchText() const;
   // The tag whose name is edited in place by its row; empty for none.
   void setRenaming(const QString &tagId, bool renaming);
+  // Without them rows offer no actions and no renaming.
+  void setTagActions(OnMore onMore, RenameField renameField);
   [[nodiscard]] const QString &renamingTagId() const { return m_renaming; }
   [[nodiscard]] QSize sizeHint() const override;
 
@@ -38,6 +44,8 @@ private:
   void change(const TagFilterSelection &filter);
 
   OnChange m_onChange;
+  OnMore m_onMore;
+  RenameField m_renameField;
   QWidget *m_heading;
   QList<TagFilterMenuEntry> m_entries;
   int m_untaggedCount = 0;

@@ -50,6 +50,8 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   searchRow->setContentsMargins(10, 0, 10, 8);
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
+  m_tools = new QVBoxLayout;
+  column->addLayout(m_tools);
   m_bar = new SelectionBarView(this);
   column->addWidget(m_bar);
   m_stack = new QStackedWidget(this);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QStackedWidget;
 
 namespace tuvo {
@@ -119,6 +120,8 @@ public:
 
   [[nodiscard]] NotesListHeader *header() const { return m_header; }
   [[nodiscard]] SidebarSearchBox *searchBox() const { return m_search; }
+  // Under the search box: the workspace's controls that narrow the list.
+  [[nodiscard]] QBoxLayout *toolsRow() const { return m_tools; }
   [[nodiscard]] NotesListView *list() const { return m_list; }
   [[nodiscard]] SidebarNoteRowModel *rows() const { return m_rows; }
   [[nodiscard]] QWidget *emptyState() const { return m_empty; }
@@ -146,6 +149,7 @@ private:
   SidebarConfig m_config;
   NotesListHeader *m_header = nullptr;
   SidebarSearchBox *m_search = nullptr;
+  QBoxLayout *m_tools = nullptr;
   SelectionBarView *m_bar = nullptr;
   QStackedWidget *m_stack = nullptr;
   NotesListView *m_list = nullptr;

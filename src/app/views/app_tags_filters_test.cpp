@@ -1,0 +1,123 @@
+// Tags put on the active note and the notes list narrowed, in the running application.
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "model/note_store.h"
+#include "model/records/tag_store.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/notes_filter_chip.h"
+#include "ui/home/views/view_menu_button.h"
+#include "ui/home/views/view_menu_slot.h"
+#include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/sidebar.h"
+#include "ui/sidebar/views/tag_picker_list.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppTagsFiltersTest : public InProcessAppTest {
+protected:
+  QString makeNote(const QString &body) {
+    return app->notes().createNote(body)->id;
+  }
+  QStringList tagNamesOf(const QString &noteId) {
+    QStringList names;
+    for (const Tag &t : app->tags().tagsOf(noteId)) names.append(t.name.v);
+    return names;
+  }
+};
+
+TEST_F(AppTagsFiltersTest, TheTagsCommandOfTheMoreMenuTagsTheActiveNote) {
+  const QString id = makeNote(u"Groceries\n"_s);
+  const auto work = app->tags().createTag(u"Work"_s);
+  ASSERT_TRUE(work);
+  app->home()->openNote(id);
+  spinEvents();
+  ASSERT_EQ(app->home()->activeNoteId(), id);
+  HomeWorkspaceView *view = app->homeView();
+  ASSERT_TRUE(view);
+  const QRectF anchor(view->mapToGlobal(QPoint(view->width() - 40, 40)), QSizeF(1, 1));
+  view->header()->config().onMore(u"tags"_s, anchor);
+  spinEvents();
+  auto *picker = app->window()->findChild<TagPickerList *>();
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->isVisible());
+  auto *row = picker->findChild<QAbstractButton *>(u"tag-row-"_s + work->id);
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row, Qt::LeftButton);
+  EXPECT_EQ(tagNamesOf(id), QStringList{u"Work"_s});
+  const QPointer<TagPickerList> shown(picker);
+  QTest::keyClick(picker->field(), Qt::Key_Escape);
+  spinEvents();
+  EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+}
+
+TEST_F(AppTagsFiltersTest, TheViewMenuNarrowsTheListToArchivedNotesOfATagAndTheChipClearsIt) {
+  const QString archivedWork = makeNote(u"Archived work\n"_s);
+  const QString archivedOther = makeNote(u"Archived other\n"_s);
+  const QString liveWork = makeNote(u"Live work\n"_s);
+  const auto work = app->tags().createTag(u"Work"_s);
+  ASSERT_TRUE(work);
+  ASSERT_TRUE(app->tags().setNoteTags(archivedWork, {work->id}));
+  ASSERT_TRUE(app->tags().setNoteTags(liveWork, {work->id}));
+  app->home()->archiveNotes({archivedWork, archivedOther});
+  app->window()->resize(1200, 800);
+  app->home()->setNotesListOpen(true);
+  spinEvents(150);
+  auto *sidebar = app->window()->findChild<Sidebar *>();
+  ASSERT_TRUE(sidebar);
+  const QStringList before = sidebar->visibleNoteIds();
+  EXPECT_TRUE(before.contains(liveWork));
+  EXPECT_FALSE(before.contains(archivedWork));
+  auto *button = app->window()->findChild<ViewMenuButton *>();
+  ASSERT_TRUE(button);
+  const auto slot = [&] { return app->window()->findChild<ViewMenuSlot *>(); };
+  ASSERT_TRUE(slot());
+  EXPECT_FALSE(slot()->chip());
+
+  button->click();
+  ASSERT_TRUE(button->isOpen());
+  auto *archive = button->menuPanel()->findChild<QAbstractButton *>(u"notes-filter-archive"_s);
+  ASSERT_TRUE(archive);
+  QTest::mouseClick(archive, Qt::LeftButton);
+  waitUntil([&] { return slot() && slot()->chip(); });
+  EXPECT_FALSE(button->isOpen());
+  EXPECT_EQ(app->home()->currentCollection(), NotesShow::archive);
+
+  button->click();
+  ASSERT_TRUE(button->isOpen());
+  auto *tagsRow = button->menuPanel()->findChild<QAbstractButton *>(u"notes-filter-tags"_s);
+  ASSERT_TRUE(tagsRow);
+  QTest::mouseClick(tagsRow, Qt::LeftButton);
+  QWidget *submenu = button->submenuReplacesMenu() ? button->menuPanel() : button->submenuPanel();
+  ASSERT_TRUE(submenu);
+  auto *workRow = submenu->findChild<QAbstractButton *>(u"tag-filter-"_s + work->id);
+  ASSERT_TRUE(workRow);
+  QTest::mouseClick(workRow, Qt::LeftButton);
+  waitUntil([&] { return slot()->chip() && slot()->chip()->text() != u"Archive"_s; });
+  EXPECT_TRUE(button->isOpen()) << "tag choices leave the menu open";
+  EXPECT_EQ(sidebar->visibleNoteIds(), QStringList{archivedWork});
+  ActiveFiltersChip *chip = slot()->chip();
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->text(), u"Archive · Work"_s);
+  button->closePopover();
+  spinEvents();
+
+  QTest::mouseClick(chip, Qt::LeftButton);
+  waitUntil([&] { return !slot()->chip(); });
+  EXPECT_EQ(app->home()->currentCollection(), NotesShow::all);
+  EXPECT_EQ(sidebar->visibleNoteIds(), before);
+  EXPECT_FALSE(slot()->chip());
+}
+
+}  // namespace
+}  // namespace tuvo
