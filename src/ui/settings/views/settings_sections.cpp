@@ -1,10 +1,10 @@
 #include "ui/settings/views/settings_sections.h"
 
+#include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
 #include "settings/settings_rules.h"
 #include "ui/kit/icon_set.h"
-#include "model/records/tag_store.h"
 #include "ui/kit/views/toast_view.h"
 #include "ui/settings/settings_page_inputs.h"
 #include "ui/settings/views/appearance_pickers.h"
@@ -79,7 +79,7 @@ QString keyLabelSuffix(ShortcutSettings *shortcuts, ShortcutAction action) {
 }
 
 // The tag settings in a row of the page; each tag's "more" opens its actions, whose Undo
-// toast shows over the page.
+// toast shows over the window.
 QWidget *makeSettingsTagsRow(TagStore &store, std::function<QList<TagFilterEntry>()> entries, QWidget *parent) {
   auto *row = new QWidget(parent);
   auto *column = new QVBoxLayout(row);
