@@ -1,5 +1,6 @@
 // Attachments in the running application: downloads through the root's transfer.
 #include "app/app_attachment_transfer.h"
+#include "app/app_upload_progress.h"
 #include "app/app_voice_services.h"
 #include "account/session/key_vault.h"
 #include "editor/note/views/image_block.h"
@@ -203,7 +204,7 @@ TEST_F(AppAttachmentsTest, TheRootDownloadsABlobOfAnotherDeviceWithTheStoredSess
 }
 
 QByteArray pngBytes(QColor colour) {
-  QImage image(64, 48, QImage::Format_RGB32);
+  QImage image(640, 480, QImage::Format_RGB32);
   image.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -214,8 +215,8 @@ QByteArray pngBytes(QColor colour) {
 
 Attachment pictureOf(const QByteArray &png, std::optional<QString> id) {
   ImageAttachment picture;
-  picture.width = 64;
-  picture.height = 48;
+  picture.width = 640;
+  picture.height = 480;
   return Attachment(0, sha256Hex(png), kFileKey, u"image/png"_s, png.size(), std::move(id), picture);
 }
 
@@ -248,7 +249,12 @@ TEST_F(AppAttachmentsTest, APictureOnlyOnTheServerIsNotOnThisDeviceWhileNobodyIs
   ASSERT_NE(block, nullptr);
   waitUntil([&] { return block->loadState() != ImageBlock::Load::loading; });
   EXPECT_EQ(block->loadState(), ImageBlock::Load::missing);
-  MissingFileNotice *notice = block->findChild<MissingFileNotice *>();
+  // The window's first layouts may size the tile small, where the notice shows its glyph only.
+  MissingFileNotice *notice = nullptr;
+  waitUntil([&] {
+    notice = block->findChild<MissingFileNotice *>();
+    return notice && !notice->compact();
+  });
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), u"Not on this device yet"_s);
@@ -287,6 +293,58 @@ TEST_F(AppAttachmentsTest, AnUploadsProgressReachesThePicturesBadgeWhileSignedIn
   EXPECT_EQ(block->shownProgress(), std::optional<double>(0.75));
   transfer.setProgress(hash, 1.0);
   EXPECT_EQ(badge->text(), u"Uploading 100%"_s);
+}
+
+// A session's transfer with the progress of one blob.
+class ProgressOnlyTransfer final : public RootAttachmentTransfer {
+public:
+  QFuture<std::optional<QByteArray>> cachedBytes(const QString &) override {
+    return QtFuture::makeReadyFuture(std::optional<QByteArray>());
+  }
+  sync::TransferProgress *uploadProgress(const QString &hash) override {
+    return hash == u"a"_s ? &progress : nullptr;
+  }
+  sync::TransferProgress progress;
+};
+
+// The bridge keeps one value per hash across sessions and reads only the transfer of the
+// moment: one that is replaced or destroyed is no longer heard.
+TEST(AppUploadProgressTest, ValuesFollowTheCurrentTransferAndForgetOneThatWent) {
+  auto first = std::make_unique<ProgressOnlyTransfer>();
+  RootAttachmentTransfer *current = nullptr;
+  AppUploadProgress bridge([&] { return current; });
+  AppUploadProgress::Value *a = bridge.progressOf(u"a"_s);
+  EXPECT_EQ(bridge.progressOf(u"a"_s), a) << "one value per hash";
+  std::vector<std::optional<double>> heard;
+  a->listen([&](const std::optional<double> &v) { heard.push_back(v); });
+
+  first->progress.set(0.3);
+  EXPECT_EQ(a->value(), std::nullopt) << "nobody signed in";
+  current = first.get();
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::optional<double>(0.3)) << "the share so far on sign-in";
+  first->progress.set(0.6);
+  EXPECT_EQ(a->value(), std::optional<double>(0.6));
+  EXPECT_EQ(bridge.progressOf(u"b"_s)->value(), std::nullopt) << "a hash the transfer has no progress for";
+
+  ProgressOnlyTransfer second;
+  current = &second;
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::nullopt);
+  first->progress.set(0.9);
+  EXPECT_EQ(a->value(), std::nullopt) << "the replaced transfer is not heard";
+  second.progress.set(0.2);
+  EXPECT_EQ(a->value(), std::optional<double>(0.2));
+
+  current = first.get();
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::optional<double>(0.9));
+  first.reset();  // the session ended and took its transfer
+  EXPECT_EQ(a->value(), std::nullopt);
+  current = nullptr;
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::nullopt);
+  EXPECT_EQ(heard, (std::vector<std::optional<double>>{0.3, 0.6, std::nullopt, 0.2, 0.9, std::nullopt}));
 }
 
 TEST_F(AppAttachmentsTest, WithoutAnAccountOnThisDeviceThereIsNoTransferAndNoKeyringRead) {
