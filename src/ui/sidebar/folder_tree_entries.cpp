@@ -1,0 +1,56 @@
+#include "ui/sidebar/folder_tree_entries.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+QList<FolderTreeEntry> folderTreeEntries(const FolderTree &tree, const QList<Note> &notes,
+                                         const QSet<QString> &openFolders) {
+  return tree.groupNotes(notes, openFolders);
+}
+
+FolderTreeRows folderTreeRows(const QList<FolderTreeEntry> &entries, const FolderNameFieldState &field) {
+  FolderTreeRows out;
+  const bool newTopLevel = field.creating && !field.newParentId;
+  if (entries.isEmpty() && !newTopLevel) {
+    out.emptyState = true;
+    return out;
+  }
+  out.rows.reserve(entries.size() + 1);
+  if (newTopLevel) out.rows.append(FolderTreeNameFieldRow{std::nullopt, std::nullopt, {}, folderTreeIndent(1)});
+  for (const FolderTreeEntry &entry : entries) {
+    if (const auto *note = std::get_if<TreeNoteEntry>(&entry)) {
+      out.rows.append(FolderTreeNoteRow{note->note, folderTreeIndent(note->depth)});
+      continue;
+    }
+    const auto &folder = std::get<TreeFolderEntry>(entry);
+    if (!field.creating && field.renamingId == folder.node.id)
+      out.rows.append(FolderTreeNameFieldRow{folder.node.id, std::nullopt, folder.node.name,
+                                             folderTreeIndent(folder.node.depth)});
+    else
+      out.rows.append(FolderTreeFolderRow{folder});
+    // A new subfolder's field sits right under its parent, above the parent's subfolders.
+    if (field.creating && field.newParentId == folder.node.id)
+      out.rows.append(FolderTreeNameFieldRow{std::nullopt, folder.node.id, {}, folderTreeIndent(folder.node.depth + 1)});
+  }
+  return out;
+}
+
+QString folderChevronLabel(const QString &folderName, bool open) {
+  return (open ? u"Hide what is in "_s : u"Show what is in "_s) + folderName;
+}
+
+QStringList notesToFileInFolder(const FolderTree &tree, const std::optional<QString> &target, bool includeSubfolders,
+                                const QStringList &draggedIds) {
+  QStringList out;
+  for (const QString &id : draggedIds) {
+    const std::optional<QString> current = tree.shownFolderOfNote(id);
+    bool already = false;
+    if (!current) already = !target;
+    else if (target) already = includeSubfolders ? tree.isInside(*current, *target) : *current == *target;
+    if (!already) out.append(id);
+  }
+  return out;
+}
+
+}  // namespace tuvo
