@@ -10,6 +10,7 @@ QList<FolderTreeEntry> folderTreeEntries(const FolderTree &tree, const QList<Not
 }
 
 FolderTreeRows folderTreeRows(const QList<FolderTreeEntry> &entries, const FolderNameFieldState &field) {
+  using Kind = FolderTreeRow::Kind;
   FolderTreeRows out;
   const bool newTopLevel = field.creating && !field.newParentId;
   if (entries.isEmpty() && !newTopLevel) {
@@ -17,21 +18,18 @@ FolderTreeRows folderTreeRows(const QList<FolderTreeEntry> &entries, const Folde
     return out;
   }
   out.rows.reserve(entries.size() + 1);
-  if (newTopLevel) out.rows.append(FolderTreeNameFieldRow{std::nullopt, std::nullopt, {}, folderTreeIndent(1)});
-  for (const FolderTreeEntry &entry : entries) {
-    if (const auto *note = std::get_if<TreeNoteEntry>(&entry)) {
-      out.rows.append(FolderTreeNoteRow{note->note, folderTreeIndent(note->depth)});
+  if (newTopLevel) out.rows.append({Kind::newFolderField, -1, folderTreeIndent(1)});
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    if (const auto *note = std::get_if<TreeNoteEntry>(&entries[i])) {
+      out.rows.append({Kind::note, i, folderTreeIndent(note->depth)});
       continue;
     }
-    const auto &folder = std::get<TreeFolderEntry>(entry);
-    if (!field.creating && field.renamingId == folder.node.id)
-      out.rows.append(FolderTreeNameFieldRow{folder.node.id, std::nullopt, folder.node.name,
-                                             folderTreeIndent(folder.node.depth)});
-    else
-      out.rows.append(FolderTreeFolderRow{folder});
+    const FolderNode &node = std::get<TreeFolderEntry>(entries[i]).node;
+    const bool renaming = !field.creating && field.renamingId == node.id;
+    out.rows.append({renaming ? Kind::renameField : Kind::folder, i, folderTreeIndent(node.depth)});
     // A new subfolder's field sits right under its parent, above the parent's subfolders.
-    if (field.creating && field.newParentId == folder.node.id)
-      out.rows.append(FolderTreeNameFieldRow{std::nullopt, folder.node.id, {}, folderTreeIndent(folder.node.depth + 1)});
+    if (field.creating && field.newParentId == node.id)
+      out.rows.append({Kind::newFolderField, i, folderTreeIndent(node.depth + 1)});
   }
   return out;
 }

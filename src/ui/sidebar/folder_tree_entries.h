@@ -41,20 +41,16 @@ struct FolderNameFieldState {
 // Where a folder row's 20 px chevron box starts.
 [[nodiscard]] constexpr double folderRowContentStart(int depth) { return (depth - 1) * 16.0 + 8; }
 
-struct FolderTreeNameFieldRow {
-  std::optional<QString> renamingId;  // none: a new folder
-  std::optional<QString> parentId;    // a new folder's parent
-  QString initialText;
-  double indent = 0;
+// One row of the tree: a folder row, a filed note row or the name field, pointing into the
+// entries it was built from (kept small: a tree of thousands of rows is rebuilt often).
+struct FolderTreeRow {
+  enum class Kind : quint8 { folder, note, newFolderField, renameField };
+  Kind kind = Kind::folder;
+  // The folder or note entry; for a new folder's field its parent's entry, -1 at the top level;
+  // for a rename field the renamed folder's entry.
+  qsizetype entry = -1;
+  double indent = 0;  // the icon's left edge, in logical pixels
 };
-struct FolderTreeFolderRow {
-  TreeFolderEntry entry;
-};
-struct FolderTreeNoteRow {
-  Note note;
-  double indent = 0;
-};
-using FolderTreeRow = std::variant<FolderTreeFolderRow, FolderTreeNoteRow, FolderTreeNameFieldRow>;
 
 // The rows the tree shows; `emptyState` when there is neither a folder nor a top-level name field.
 struct FolderTreeRows {

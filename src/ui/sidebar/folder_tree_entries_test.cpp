@@ -74,19 +74,19 @@ TEST(FolderTreeEntriesTest, ItemsOfDeletedFoldersShowUnderNearestLiveAncestor) {
 TEST(FolderTreeEntriesTest, RowsPlaceTheNameFieldAndIndents) {
   const auto tree = FolderTree::build({treeFolder(u"T"_s), treeFolder(u"S"_s, u"T"_s)}, {{u"n"_s, u"T"_s}});
   const auto entries = folderTreeEntries(tree, {treeNote(u"n"_s)}, {u"T"_s});
-  auto describe = [](const FolderTreeRows &rows) {
+  auto describe = [](const QList<FolderTreeEntry> &from, const FolderTreeRows &rows) {
+    using Kind = FolderTreeRow::Kind;
     QStringList out;
     if (rows.emptyState) out << u"empty"_s;
     for (const auto &row : rows.rows) {
-      if (const auto *f = std::get_if<FolderTreeFolderRow>(&row))
-        out << u"folder:"_s + f->entry.node.id;
-      else if (const auto *n = std::get_if<FolderTreeNoteRow>(&row))
-        out << u"note:%1@%2"_s.arg(n->note->id).arg(n->indent);
-      else {
-        const auto &field = std::get<FolderTreeNameFieldRow>(row);
-        out << u"field:%1:%2@%3"_s.arg(field.renamingId.value_or(u"new in "_s + field.parentId.value_or(u"top"_s)),
-                                        field.initialText)
-                   .arg(field.indent);
+      auto folderId = [&] { return std::get<TreeFolderEntry>(from[row.entry]).node.id; };
+      switch (row.kind) {
+        case Kind::folder: out << u"folder:"_s + folderId(); break;
+        case Kind::note: out << u"note:%1@%2"_s.arg(std::get<TreeNoteEntry>(from[row.entry]).note->id).arg(row.indent); break;
+        case Kind::newFolderField:
+          out << u"field:new in %1@%2"_s.arg(row.entry < 0 ? u"top"_s : folderId()).arg(row.indent);
+          break;
+        case Kind::renameField: out << u"field:%1@%2"_s.arg(folderId()).arg(row.indent); break;
       }
     }
     return out;
@@ -98,24 +98,24 @@ TEST(FolderTreeEntriesTest, RowsPlaceTheNameFieldAndIndents) {
     QStringList rows;
   } cases[] = {
       {"no folders", {}, FolderNameFieldState::closed(), {u"empty"_s}},
-      {"first folder", {}, FolderNameFieldState::newFolder(std::nullopt), {u"field:new in top:@28"_s}},
+      {"first folder", {}, FolderNameFieldState::newFolder(std::nullopt), {u"field:new in top@28"_s}},
       {"a subfolder field without its parent row", {}, FolderNameFieldState::newFolder(u"T"_s), {u"empty"_s}},
       {"closed", entries, FolderNameFieldState::closed(), {u"folder:T"_s, u"folder:S"_s, u"note:n@44"_s}},
       {"new top level",
        entries,
        FolderNameFieldState::newFolder(std::nullopt),
-       {u"field:new in top:@28"_s, u"folder:T"_s, u"folder:S"_s, u"note:n@44"_s}},
+       {u"field:new in top@28"_s, u"folder:T"_s, u"folder:S"_s, u"note:n@44"_s}},
       {"new inside, above the subfolders",
        entries,
        FolderNameFieldState::newFolder(u"T"_s),
-       {u"folder:T"_s, u"field:new in T:@44"_s, u"folder:S"_s, u"note:n@44"_s}},
+       {u"folder:T"_s, u"field:new in T@44"_s, u"folder:S"_s, u"note:n@44"_s}},
       {"new inside the subfolder",
        entries,
        FolderNameFieldState::newFolder(u"S"_s),
-       {u"folder:T"_s, u"folder:S"_s, u"field:new in S:@60"_s, u"note:n@44"_s}},
-      {"rename", entries, FolderNameFieldState::rename(u"S"_s), {u"folder:T"_s, u"field:S:S@44"_s, u"note:n@44"_s}},
+       {u"folder:T"_s, u"folder:S"_s, u"field:new in S@60"_s, u"note:n@44"_s}},
+      {"rename", entries, FolderNameFieldState::rename(u"S"_s), {u"folder:T"_s, u"field:S@44"_s, u"note:n@44"_s}},
   };
-  for (const auto &c : cases) EXPECT_EQ(describe(folderTreeRows(c.entries, c.field)), c.rows) << c.what;
+  for (const auto &c : cases) EXPECT_EQ(describe(c.entries, folderTreeRows(c.entries, c.field)), c.rows) << c.what;
   EXPECT_EQ(folderRowContentStart(2) + 20, folderTreeIndent(2));  // chevron box, then the icon
 }
 
