@@ -66,6 +66,12 @@ inline const QString kNoFoldersDetail = QStringLiteral("Make a folder, then pick
 // The chevron's spoken label: "Show what is in …" while closed, "Hide what is in …" while open.
 [[nodiscard]] QString folderChevronLabel(const QString &folderName, bool open);
 
+// A plain click on a closed folder with something in it also opens it in the tree; a click
+// that opens the page in a new tab leaves the tree as it is.
+[[nodiscard]] inline bool folderOpensInTreeOnClick(const TreeFolderEntry &entry, bool newTab) {
+  return !newTab && !entry.open && !entry.empty;
+}
+
 // The dragged ids a folder drop target files, in drag order: those not already in the target.
 // A note in no folder is already in the top level (`target` none). `includeSubfolders` also
 // counts notes in any folder below the target as already in it.

@@ -119,6 +119,18 @@ TEST(FolderTreeEntriesTest, RowsPlaceTheNameFieldAndIndents) {
   EXPECT_EQ(folderRowContentStart(2) + 20, folderTreeIndent(2));  // chevron box, then the icon
 }
 
+TEST(FolderTreeEntriesTest, OnlyAPlainClickOpensAClosedFolderInTheTree) {
+  const TreeFolderEntry closed{FolderNode{u"f"_s, u"F"_s, std::nullopt, 1, 0}, 2, false, false};
+  TreeFolderEntry open = closed;
+  open.open = true;
+  TreeFolderEntry empty = closed;
+  empty.empty = true;
+  EXPECT_TRUE(folderOpensInTreeOnClick(closed, false));
+  EXPECT_FALSE(folderOpensInTreeOnClick(closed, true));  // Ctrl- or middle-click: a new tab
+  EXPECT_FALSE(folderOpensInTreeOnClick(open, false));
+  EXPECT_FALSE(folderOpensInTreeOnClick(empty, false));
+}
+
 TEST(FolderTreeEntriesTest, DropTargetsFileOnlyNotesNotAlreadyThere) {
   const auto tree = FolderTree::build({treeFolder(u"A"_s), treeFolder(u"sub"_s, u"A"_s), treeFolder(u"B"_s)},
                                       {{u"inA"_s, u"A"_s}, {u"inSub"_s, u"sub"_s}, {u"inB"_s, u"B"_s}});
