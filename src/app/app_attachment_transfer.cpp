@@ -42,7 +42,9 @@ QCoro::Task<std::optional<QString>> StoredTransferSession::token() {
   QFuture<std::optional<QString>> reading = m_vault.readSessionToken();
   std::optional<QString> found = co_await reading;
   if (found && found->isEmpty()) found.reset();
+  const bool was = m_signedIn;
   m_signedIn = found.has_value();
+  if (was != m_signedIn && m_onSignedInChanged) m_onSignedInChanged();
   co_return found;
 }
 
@@ -94,6 +96,10 @@ QFuture<std::optional<QByteArray>> AppAttachmentTransfer::cachedBytes(const QStr
   QFuture<std::optional<QByteArray>> result = promise->future();
   appTransferFetch(m_transfer.get(), hash, promise);
   return result;
+}
+
+sync::TransferProgress *AppAttachmentTransfer::uploadProgress(const QString &hash) {
+  return &m_transfer->progressOf(hash);
 }
 
 AppTransferParts::AppTransferParts(SecureStorage &keyring, SyncState &syncState, AppAttachmentTransferOptions options)

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,11 +57,14 @@ public:
   [[nodiscard]] bool signedIn() const override { return m_signedIn; }
   [[nodiscard]] QString deviceId() override;
   [[nodiscard]] qint64 keyGeneration() const override;
+  // Runs when signedIn() changes: someone signed in or out.
+  void setOnSignedInChanged(std::function<void()> changed) { m_onSignedInChanged = std::move(changed); }
 
 private:
   KeyVault &m_vault;
   SyncState &m_syncState;
   bool m_signedIn = false;
+  std::function<void()> m_onSignedInChanged;
 };
 
 struct AppAttachmentTransferOptions {
@@ -79,6 +83,7 @@ public:
   ~AppAttachmentTransfer() override;
 
   QFuture<std::optional<QByteArray>> cachedBytes(const QString &hash) override;
+  [[nodiscard]] sync::TransferProgress *uploadProgress(const QString &hash) override;
   [[nodiscard]] sync::AttachmentTransfer &transfer() const { return *m_transfer; }
   [[nodiscard]] TransferSession &session() const { return *m_options.session; }
 

@@ -11,6 +11,10 @@
 
 namespace tuvo {
 
+namespace sync {
+class TransferProgress;
+}  // namespace sync
+
 // The services of other subsystems as the root drives them. Each is optional: a null
 // pointer in RootServices means the service does not exist (signed out, not available on
 // this machine, or not part of this build), and the root then skips what it would do.
@@ -34,6 +38,8 @@ public:
   virtual ~RootAttachmentTransfer() = default;
   // None when the bytes could not be had.
   virtual QFuture<std::optional<QByteArray>> cachedBytes(const QString &hash) = 0;
+  // The upload progress of a blob; null when this transfer reports none.
+  [[nodiscard]] virtual sync::TransferProgress *uploadProgress(const QString &) { return nullptr; }
 };
 
 // The account session: what exists only while a person is signed in.

@@ -1,6 +1,9 @@
 // Attachments in the running application: downloads through the root's transfer.
 #include "app/app_attachment_transfer.h"
+#include "app/app_upload_progress.h"
 #include "app/app_voice_services.h"
+#include "account/session/key_vault.h"
+#include "editor/note/views/image_block.h"
 #include "app/views/app_voice_notes.h"
 #include "voice/views/voice_note_tile.h"
 #include "voice/view/views/voice_note_view.h"
@@ -24,6 +27,8 @@
 #include "sync/store/sync_state.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QClipboard>
@@ -88,7 +93,7 @@ protected:
   }
 
   // Another device of the account uploads the bytes; gives the blob's id.
-  QString uploadFromAnotherDevice(const QByteArray &bytes) {
+  QString uploadFromAnotherDevice(const QByteArray &bytes, const QString &ending = u".pdf"_s) {
     QTemporaryDir dir;
     tuvo::testing::FakeClock clock{Instant::fromDateTime(QDateTime::currentDateTimeUtc())};
     AttachmentStore blobs{dir.path(), clock};
@@ -101,7 +106,7 @@ protected:
     options.notes = &notes;
     options.clock = &clock;
     sync::AttachmentTransfer other(options);
-    tuvo::testing::awaitTask(blobs.saveBytes(bytes, u".pdf"_s));
+    tuvo::testing::awaitTask(blobs.saveBytes(bytes, ending));
     const Note note = notes.createNote(QString(QChar(0xFFFC)));
     const std::optional<QString> id =
         tuvo::testing::awaitTask(other.upload(note, sha256Hex(bytes), kFileKey, [](double) {}));
@@ -139,6 +144,29 @@ protected:
     }
     return nullptr;
   }
+  // A note holding one picture on its second line, open in the window; gives the picture's block.
+  ImageBlock *openNoteWithImage(const Attachment &image) {
+    const Note note = app->notes().createNote();
+    app->notes().updateContent(note->id, u"Photo\n\uFFFC"_s, {}, QList<Attachment>{image.withOffset(6)},
+                               std::nullopt, false);
+    app->home()->openNoteById(note->id);
+    ImageBlock *block = nullptr;
+    waitUntil([&] {
+      auto *editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+      QWidget *frame = editor ? editor->mediaTiles().tile(u"note-image-"_s + image.hash() + u"-6"_s) : nullptr;
+      block = frame ? frame->findChild<ImageBlock *>() : nullptr;
+      return block && block->isVisible();
+    });
+    return block;
+  }
+  // Signs the stored session out or in again, as the account session does with the keyring.
+  void setSignedIn(bool on) {
+    AppTransferParts &parts = *app->transferParts();
+    if (on) waitFor(parts.vault->writeSessionToken(scripted->token));
+    else waitFor(parts.vault->deleteSessionToken());
+    tuvo::testing::awaitTask(parts.session->refresh());
+    ASSERT_EQ(app->attachmentTransfer() != nullptr, on);
+  }
   static QStringList keysOf(const MenuView &menu) {
     QStringList keys;
     for (const MenuEntry &entry : menu.navigator().entries()) keys.append(entry.key);
@@ -173,6 +201,150 @@ TEST_F(AppAttachmentsTest, TheRootDownloadsABlobOfAnotherDeviceWithTheStoredSess
   const std::optional<QByteArray> got = resultOf(transfer->cachedBytes(sha256Hex(bytes)));
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, bytes);
+}
+
+QByteArray pngBytes(QColor colour) {
+  QImage image(640, 480, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+Attachment pictureOf(const QByteArray &png, std::optional<QString> id) {
+  ImageAttachment picture;
+  picture.width = 640;
+  picture.height = 480;
+  return Attachment(0, sha256Hex(png), kFileKey, u"image/png"_s, png.size(), std::move(id), picture);
+}
+
+// A picture uploaded from another device shows in its tile once downloaded, and is kept here;
+// with nobody signed in the same tile says the picture is not on this device yet.
+TEST_F(AppAttachmentsTest, APictureOnlyOnTheServerIsDownloadedIntoItsTileWhileSignedIn) {
+  const QByteArray png = pngBytes(Qt::darkCyan);
+  const QString id = uploadFromAnotherDevice(png, u".png"_s);
+  ASSERT_FALSE(id.isEmpty());
+  startApp(true);
+  waitUntil([&] { return app->attachmentTransfer() != nullptr; });
+  ImageBlock *block = openNoteWithImage(pictureOf(png, id));
+  ASSERT_NE(block, nullptr);
+  waitUntil([&] { return block->loadState() != ImageBlock::Load::loading; });
+  ASSERT_EQ(block->loadState(), ImageBlock::Load::shown);
+  EXPECT_FALSE(block->picture().isNull());
+  EXPECT_EQ(block->picture().pixelColor(block->picture().width() / 2, block->picture().height() / 2),
+            QColor(Qt::darkCyan));
+  EXPECT_EQ(block->findChild<MissingFileNotice *>(), nullptr);
+  EXPECT_TRUE(tuvo::testing::awaitTask(app->voiceServices()->blobs().fileFor(sha256Hex(png))).has_value())
+      << "the downloaded bytes are kept on this device";
+}
+
+TEST_F(AppAttachmentsTest, APictureOnlyOnTheServerIsNotOnThisDeviceWhileNobodyIsSignedIn) {
+  const QByteArray png = pngBytes(Qt::darkMagenta);
+  const QString id = uploadFromAnotherDevice(png, u".png"_s);
+  ASSERT_FALSE(id.isEmpty());
+  startApp(false);
+  ImageBlock *block = openNoteWithImage(pictureOf(png, id));
+  ASSERT_NE(block, nullptr);
+  waitUntil([&] { return block->loadState() != ImageBlock::Load::loading; });
+  EXPECT_EQ(block->loadState(), ImageBlock::Load::missing);
+  // The window's first layouts may size the tile small, where the notice shows its glyph only.
+  MissingFileNotice *notice = nullptr;
+  waitUntil([&] {
+    notice = block->findChild<MissingFileNotice *>();
+    return notice && !notice->compact();
+  });
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), u"Not on this device yet"_s);
+  EXPECT_FALSE(tuvo::testing::awaitTask(app->voiceServices()->blobs().fileFor(sha256Hex(png))).has_value());
+}
+
+// The transfer's upload share reaches the picture's badge; after a sign-out the badge waits and
+// no longer hears that transfer, and a sign-in wires it again.
+TEST_F(AppAttachmentsTest, AnUploadsProgressReachesThePicturesBadgeWhileSignedIn) {
+  startApp(true);
+  waitUntil([&] { return app->attachmentTransfer() != nullptr; });
+  const QByteArray png = pngBytes(Qt::darkYellow);
+  const QString hash = tuvo::testing::awaitTask(app->voiceServices()->blobs().saveBytes(png, u".png"_s));
+  ImageBlock *block = openNoteWithImage(pictureOf(png, std::nullopt));
+  ASSERT_NE(block, nullptr);
+  waitUntil([&] { return block->loadState() == ImageBlock::Load::shown; });
+  ImageUploadBadge *badge = block->findChild<ImageUploadBadge *>();
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->text(), u"Waiting to upload\u2026"_s);
+
+  sync::AttachmentTransfer &transfer = app->transferParts()->transfer->transfer();
+  transfer.setProgress(hash, 0.5);
+  EXPECT_EQ(block->shownProgress(), std::optional<double>(0.5));
+  EXPECT_EQ(badge->text(), u"Uploading 50%"_s);
+  transfer.setProgress(hash, 0.25);
+  EXPECT_EQ(badge->text(), u"Uploading 25%"_s);
+
+  setSignedIn(false);
+  EXPECT_EQ(block->shownProgress(), std::nullopt);
+  EXPECT_EQ(badge->text(), u"Waiting to upload\u2026"_s);
+  transfer.setProgress(hash, 0.75);
+  EXPECT_EQ(block->shownProgress(), std::nullopt) << "a signed-out transfer is no longer heard";
+
+  setSignedIn(true);
+  EXPECT_EQ(block->shownProgress(), std::optional<double>(0.75));
+  transfer.setProgress(hash, 1.0);
+  EXPECT_EQ(badge->text(), u"Uploading 100%"_s);
+}
+
+// A session's transfer with the progress of one blob.
+class ProgressOnlyTransfer final : public RootAttachmentTransfer {
+public:
+  QFuture<std::optional<QByteArray>> cachedBytes(const QString &) override {
+    return QtFuture::makeReadyFuture(std::optional<QByteArray>());
+  }
+  sync::TransferProgress *uploadProgress(const QString &hash) override {
+    return hash == u"a"_s ? &progress : nullptr;
+  }
+  sync::TransferProgress progress;
+};
+
+// The bridge keeps one value per hash across sessions and reads only the transfer of the
+// moment: one that is replaced or destroyed is no longer heard.
+TEST(AppUploadProgressTest, ValuesFollowTheCurrentTransferAndForgetOneThatWent) {
+  auto first = std::make_unique<ProgressOnlyTransfer>();
+  RootAttachmentTransfer *current = nullptr;
+  AppUploadProgress bridge([&] { return current; });
+  AppUploadProgress::Value *a = bridge.progressOf(u"a"_s);
+  EXPECT_EQ(bridge.progressOf(u"a"_s), a) << "one value per hash";
+  std::vector<std::optional<double>> heard;
+  a->listen([&](const std::optional<double> &v) { heard.push_back(v); });
+
+  first->progress.set(0.3);
+  EXPECT_EQ(a->value(), std::nullopt) << "nobody signed in";
+  current = first.get();
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::optional<double>(0.3)) << "the share so far on sign-in";
+  first->progress.set(0.6);
+  EXPECT_EQ(a->value(), std::optional<double>(0.6));
+  EXPECT_EQ(bridge.progressOf(u"b"_s)->value(), std::nullopt) << "a hash the transfer has no progress for";
+
+  ProgressOnlyTransfer second;
+  current = &second;
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::nullopt);
+  first->progress.set(0.9);
+  EXPECT_EQ(a->value(), std::nullopt) << "the replaced transfer is not heard";
+  second.progress.set(0.2);
+  EXPECT_EQ(a->value(), std::optional<double>(0.2));
+
+  current = first.get();
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::optional<double>(0.9));
+  first.reset();  // the session ended and took its transfer
+  EXPECT_EQ(a->value(), std::nullopt);
+  current = nullptr;
+  bridge.follow();
+  EXPECT_EQ(a->value(), std::nullopt);
+  EXPECT_EQ(heard, (std::vector<std::optional<double>>{0.3, 0.6, std::nullopt, 0.2, 0.9, std::nullopt}));
 }
 
 TEST_F(AppAttachmentsTest, WithoutAnAccountOnThisDeviceThereIsNoTransferAndNoKeyringRead) {

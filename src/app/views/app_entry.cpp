@@ -11,6 +11,7 @@
 #include "sync/engine/sync_engine.h"
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
+#include "app/app_upload_progress.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
@@ -129,6 +130,14 @@ namespace tuvo {
 namespace {
 
 QCoro::Task<std::optional<QByteArray>> entryFetchAttachment(RootAttachmentTransfer *transfer, QString hash) {
+  QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
+  co_return co_await fetching;
+}
+
+// Asks whoever is signed in at the time of the call; nothing while nobody is, so that the
+// tiles show such bytes as not on this device yet.
+QCoro::Task<std::optional<QByteArray>> entryFetchSignedIn(RootAttachmentTransfer *transfer, QString hash) {
+  if (!transfer) co_return std::nullopt;
   QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
   co_return co_await fetching;
 }
@@ -319,7 +328,8 @@ private:
 };
 
 struct AppEntry::Home {
-  // First, so that it outlives the editors whose tiles use its player.
+  // First, so that they outlive the editors whose tiles use the player and the progress.
+  std::unique_ptr<AppUploadProgress> uploadProgress;
   std::unique_ptr<AppVoiceNotes> voiceNotes;
   HiddenLockParts hidden;
   std::unique_ptr<ShellSettingsBridge> settingsShell;
@@ -808,6 +818,18 @@ void AppEntry::buildHome() {
       h.voiceNotes = std::make_unique<AppVoiceNotes>(std::move(voiceNotes));
       editorOptions.context.media = h.voiceNotes->mediaServices();
       editorOptions.context.media.fileHandoff = [this] { return fileHandoff(); };
+      editorOptions.context.media.fetchAttachment = [this](QString hash) {
+        return entryFetchSignedIn(attachmentTransfer(), std::move(hash));
+      };
+      h.uploadProgress = std::make_unique<AppUploadProgress>([this] { return attachmentTransfer(); });
+      AppUploadProgress *uploads = h.uploadProgress.get();
+      editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
+      connect(h.session.get(), &Observable::changed, uploads, &AppUploadProgress::follow);
+      if (m_transferParts) {
+        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads)] {
+          if (AppUploadProgress *live = alive.data()) live->follow();
+        });
+      }
     }
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.

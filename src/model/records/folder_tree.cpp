@@ -189,6 +189,8 @@ QList<FolderViewRow> FolderTree::groupNotes(const QList<Note> &notes, const QSet
   }
 
   QList<FolderViewRow> rows;
+  // The rows are not relocatable: growing the list copies every one.
+  rows.reserve(m_nodes.size() + notes.size());
   // Explicit stack: a folder's rows are its own, then (when open) its children's, then its notes.
   struct Step {
     const FolderNode *folder;

@@ -448,6 +448,12 @@ void ImageBlock::refreshChrome() {
     m_download = nullptr;
   }
   const bool missing = !linked && m_load == Load::missing;
+  // A tile that grew past the compact height gets the notice with its text, and back.
+  const auto *shownNotice = qobject_cast<MissingFileNotice *>(m_notice);
+  if (shownNotice && shownNotice->compact() != compact) {
+    delete m_notice;
+    m_notice = nullptr;
+  }
   if (missing && !m_notice) {
     m_notice = new MissingFileNotice(compact, this);
     m_notice->show();

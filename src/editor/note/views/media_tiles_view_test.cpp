@@ -158,6 +158,26 @@ TEST_F(MediaTilesTest, PicturesThatCannotBeHadShowTheNotice) {
   }
 }
 
+// The first layouts of a window may give a tile little room: the notice follows the tile's
+// later size instead of keeping the glyph-only form it was made with.
+TEST_F(MediaTilesTest, TheNoticeOfAPictureThatGrowsShowsItsText) {
+  ImageBlockConfig config;
+  ImageAttachment picture;
+  picture.width = 640;
+  picture.height = 480;
+  config.attachment = Attachment(0, u"absent"_s, QByteArray(32, 'k'), u"image/png"_s, 10, u"srv"_s, picture);
+  config.size = {100, 75, false};
+  ImageBlock block(config);
+  auto *notice = qobject_cast<MissingFileNotice *>(block.notice());
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text(), QString());
+  config.size = {400, 300, false};
+  block.setConfig(config);
+  notice = qobject_cast<MissingFileNotice *>(block.notice());
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text(), u"Not on this device yet"_s);
+}
+
 TEST_F(MediaTilesTest, TitleRoomAboveLeadingMediaOnlyInEditableNotes) {
   const QString hash = save(encoded({600, 200}, Qt::darkGreen));
   auto editor = show(u"▣\nText"_att, {imageAt(0, hash, {600, 200})});
