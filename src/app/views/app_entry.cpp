@@ -615,6 +615,15 @@ SettingsPageInputs AppEntry::settingsInputs() {
     HiddenNotesLock *lock = m_home->hidden.lock.get();
     in.hiddenPinExists = [lock] { return lock->hasPin(); };
   }
+  if (m_home && m_home->workspace && m_tags) {
+    in.tagStore = m_tags.get();
+    in.tagEntries = [workspace = QPointer<HomeWorkspace>(m_home->workspace.get()),
+                     tags = QPointer<TagStore>(m_tags.get())]() -> QList<TagFilterEntry> {
+      const HomeWorkspace *w = workspace.data();
+      const TagStore *store = tags.data();
+      return w && store ? workspaceTagEntries(*w, *store) : QList<TagFilterEntry>{};
+    };
+  }
   in.updates = m_updatesForSettings.get();
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   in.importNotes = [this](QWidget *context) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/records/tag_filter_entries.h"
 #include "ui/settings/settings_search.h"
 
 #include <QFuture>
@@ -16,6 +17,7 @@ class AppSettings;
 class SettingsUpdates;
 class ShortcutSettings;
 class ShortcutHotkeys;
+class TagStore;
 
 // The desktop shell as the page sees it: the tray host and the autostart entry.
 class SettingsShell {
@@ -61,6 +63,10 @@ struct SettingsPageInputs {
   std::function<QWidget *(QWidget *parent)> accountSection;
   // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens.
   std::function<QFuture<bool>()> hiddenPinExists;
+  // The tag settings' inputs, which the home workspace supplies: the store and the tags to list
+  // with their note counts, in the store's order. Without both there is no Tags group.
+  TagStore *tagStore = nullptr;
+  std::function<QList<TagFilterEntry>()> tagEntries;
 };
 
 }  // namespace tuvo

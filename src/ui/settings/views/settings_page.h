@@ -108,6 +108,8 @@ public:
   void setLoginItemError(std::optional<QString> error) override;
   SettingsUpdates *updatesService() override { return m_inputs.updates; }
   std::function<void(QWidget *context)> importNotes() override { return m_inputs.importNotes; }
+  TagStore *tagStore() override { return m_inputs.tagStore; }
+  std::function<QList<TagFilterEntry>()> tagEntries() override { return m_inputs.tagEntries; }
 
   [[nodiscard]] QSize sizeHint() const override { return size(); }
 

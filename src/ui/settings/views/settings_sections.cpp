@@ -1,5 +1,6 @@
 #include "ui/settings/views/settings_sections.h"
 
+#include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
 #include "settings/settings_rules.h"
@@ -8,6 +9,8 @@
 #include "ui/settings/settings_page_inputs.h"
 #include "ui/settings/views/appearance_pickers.h"
 #include "ui/settings/views/settings_rows.h"
+#include "ui/sidebar/views/tag_actions_menu_view.h"
+#include "ui/sidebar/views/tag_settings.h"
 #include "ui/theme/night_schedule.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -73,6 +76,32 @@ QString keyLabelSuffix(ShortcutSettings *shortcuts, ShortcutAction action) {
   if (!shortcuts) return {};
   const QString label = shortcuts->labelFor(shortcutActionName(action));
   return label.isEmpty() ? QString() : QStringLiteral(" · ") + label;
+}
+
+// The tag settings in a row of the page; each tag's "more" opens its actions, whose Undo
+// toast shows over the window.
+QWidget *makeSettingsTagsRow(TagStore &store, std::function<QList<TagFilterEntry>()> entries, QWidget *parent) {
+  auto *row = new QWidget(parent);
+  auto *column = new QVBoxLayout(row);
+  column->setContentsMargins(12, 10, 12, 10);
+  TagSettings::ShowActions showActions = [](QWidget *context, const TagFilterEntry &entry, std::function<void()> rename,
+                                            QPoint at, TagStore &tags) {
+    // The window outlives a rebuild of the page's rows.
+    QPointer<QWidget> weakContext(context->window());
+    UndoToast toast = [weakContext](const QString &text, std::function<void()> undo) {
+      QWidget *over = weakContext.data();
+      if (!over) return;
+      ToastConfig config;
+      config.message = text;
+      config.actionLabel = QStringLiteral("Undo");
+      config.action = std::move(undo);
+      showToast(over, config);
+    };
+    showTagActionsMenu(context, TagActionsTarget{entry.tag, entry.count}, std::move(rename), at, tags,
+                       std::move(toast));
+  };
+  column->addWidget(new TagSettings(store, std::move(entries), std::move(showActions), row));
+  return row;
 }
 
 }  // namespace
@@ -393,27 +422,48 @@ void setStartAtLogin(SettingsSectionHost &host, bool on) {
 }
 
 QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
-  const std::function<void(QWidget *)> importNotes = host.importNotes();
-  if (!importNotes) return {};
-  SettingsItemGroup backup;
-  backup.heading = QStringLiteral("Backup");
-  SettingsItem item;
-  item.key = QStringLiteral("import-notes");
-  item.title = QStringLiteral("Import from an export");
-  item.description = QStringLiteral("Shows what changes before anything is imported");
-  item.keywords = {QStringLiteral("restore"), QStringLiteral("upload"), QStringLiteral("zip"),
-                   QStringLiteral("markdown")};
+  QList<SettingsItemGroup> groups;
   SettingsSectionHost *h = &host;
-  item.control = [h, importNotes](QWidget *parent) -> QWidget * {
-    return new CompactButton(
-        QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"),
-        [h, importNotes] {
-          if (QWidget *context = h->dialogContext()) importNotes(context);
-        },
-        CompactButton::Kind::plain, parent);
-  };
-  backup.items.append(item);
-  return {backup};
+  if (const std::function<void(QWidget *)> importNotes = host.importNotes()) {
+    SettingsItemGroup backup;
+    backup.heading = QStringLiteral("Backup");
+    SettingsItem item;
+    item.key = QStringLiteral("import-notes");
+    item.title = QStringLiteral("Import from an export");
+    item.description = QStringLiteral("Shows what changes before anything is imported");
+    item.keywords = {QStringLiteral("restore"), QStringLiteral("upload"), QStringLiteral("zip"),
+                     QStringLiteral("markdown")};
+    item.control = [h, importNotes](QWidget *parent) -> QWidget * {
+      return new CompactButton(
+          QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"),
+          [h, importNotes] {
+            if (QWidget *context = h->dialogContext()) importNotes(context);
+          },
+          CompactButton::Kind::plain, parent);
+    };
+    backup.items.append(item);
+    groups.append(backup);
+  }
+  TagStore *store = host.tagStore();
+  std::function<QList<TagFilterEntry>()> entries = host.tagEntries();
+  if (store && entries) {
+    SettingsItemGroup tags;
+    tags.heading = QStringLiteral("Tags");
+    SettingsItem item;
+    item.key = QStringLiteral("tags-setting");
+    item.title = QStringLiteral("Your tags");
+    item.keywords = {QStringLiteral("tag"), QStringLiteral("label"), QStringLiteral("colour"),
+                     QStringLiteral("color"), QStringLiteral("order")};
+    QPointer<TagStore> weakStore(store);
+    item.custom = [weakStore, entries](QWidget *parent) -> QWidget * {
+      TagStore *s = weakStore.data();
+      if (!s) return nullptr;
+      return makeSettingsTagsRow(*s, entries, parent);
+    };
+    tags.items.append(item);
+    groups.append(tags);
+  }
+  return groups;
 }
 
 QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {

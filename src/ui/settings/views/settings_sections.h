@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/records/tag_filter_entries.h"
 #include "ui/settings/settings_item.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ class AppSettings;
 class SettingsShell;
 class SettingsUpdates;
 class ShortcutSettings;
+class TagStore;
 
 // What the sections need of the page that holds them.
 class SettingsSectionHost {
@@ -33,11 +35,15 @@ public:
   [[nodiscard]] virtual SettingsUpdates *updatesService() { return nullptr; }
   // Imports an export over the page; none: importing is not offered.
   [[nodiscard]] virtual std::function<void(QWidget *context)> importNotes() { return {}; }
+  // The person's tags and the entries to list; either missing: no Tags group.
+  [[nodiscard]] virtual TagStore *tagStore() { return nullptr; }
+  [[nodiscard]] virtual std::function<QList<TagFilterEntry>()> tagEntries() { return {}; }
 };
 
 // "Mode", "Theme", contrast; "At night"; "Paper and text".
 [[nodiscard]] QList<SettingsItemGroup> appearanceGroups(SettingsSectionHost &host);
-// "Backup" with the import of an export, when the host offers it.
+// "Backup" with the import of an export, when the host offers it; "Tags" with the tag
+// settings, when the host has the tags.
 [[nodiscard]] QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host);
 // "In the window"; "Running" with the login-item error line.
 [[nodiscard]] QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host);
