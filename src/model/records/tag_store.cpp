@@ -184,6 +184,8 @@ bool TagStore::restoreTag(const QString &tagId) {
   if (!e || !e->deleted) return false;
   Tag tag = e->payload;
   m_tags.put(tagId, std::move(tag), nowMillis());
+  // A tag of the same name made meanwhile: one tag of that name stays, holding both's notes.
+  mergeDuplicates();
   commit();
   return true;
 }

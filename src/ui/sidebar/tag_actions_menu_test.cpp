@@ -73,5 +73,27 @@ TEST_F(TagActionsTest, DeleteThenUndoBringsTheTagBackOntoItsNotes) {
   EXPECT_FALSE(deleteTagWithUndo(*store, u"missing"_s, {}));
 }
 
+
+TEST_F(TagActionsTest, UndoAfterTheNameWasTakenLeavesOneTagHoldingBothNotes) {
+  const auto tag = store->createTag(u"Work"_s);
+  ASSERT_TRUE(tag);
+  ASSERT_TRUE(store->setNoteTags(u"old"_s, {tag->id}));
+  std::function<void()> undo;
+  ASSERT_TRUE(deleteTagWithUndo(*store, tag->id, [&](const QString &, std::function<void()> action) {
+    undo = std::move(action);
+  }));
+  clock.advance(std::chrono::seconds(1));
+  const auto again = store->createTag(u"work"_s);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(store->setNoteTags(u"new"_s, {again->id}));
+  undo();
+  ASSERT_EQ(store->tags().size(), 1);
+  const QString kept = store->tags().first().id;
+  ASSERT_EQ(store->tagsOf(u"old"_s).size(), 1);
+  ASSERT_EQ(store->tagsOf(u"new"_s).size(), 1);
+  EXPECT_EQ(store->tagsOf(u"old"_s).first().id, kept);
+  EXPECT_EQ(store->tagsOf(u"new"_s).first().id, kept);
+}
+
 }  // namespace
 }  // namespace tuvo
