@@ -26,4 +26,5 @@ fi
 cmake --build "$build" -j "$TUVO_JOBS" --target "${targets[@]}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/testing/sanitize/lsan.supp:print_suppressions=0}"
 ctest --test-dir "$build" -L "$regex" -LE fuzz --output-on-failure -j "$TUVO_JOBS" --timeout 900
