@@ -5,6 +5,7 @@
 #include "attachments/attachment_store.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
+#include "formats/blocks/format_span_edits.h"
 #include "model/note_store.h"
 #include "ui/kit/views/popover.h"
 #include "voice/noise/noise_removal_service.h"
@@ -90,11 +91,7 @@ AppVoiceNotes::AppVoiceNotes(AppVoiceNotesOptions options) : m_options(std::move
         voiceTextInsertion((*note)->body, (*note)->attachments, recording.hash(), text);
     if (!at) return;
     const QString body = (*note)->body.left(at->at) + at->text + (*note)->body.mid(at->at);
-    QList<FormatSpan> formats = (*note)->formats;
-    for (FormatSpan &span : formats) {
-      if (span.start >= at->at) span.start += at->text.size();
-      if (span.end > at->at) span.end += at->text.size();
-    }
+    const QList<FormatSpan> formats = formatSpansForLines((*note)->formats, {}, body, (*note)->body);
     m_options.notes->updateContent(noteId, body, formats, std::nullopt,
                                    EditRange{at->at, at->at, at->at + at->text.size()}, true);
   };
