@@ -15,7 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QDirIterator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <qcoro/qcorotask.h>
 
@@ -68,6 +73,47 @@ QByteArray smallPng() {
   image.save(&buffer, "PNG");
   return bytes;
 }
+
+// A loopback host for pasted images: a path answers with its bytes, "/stall" sends headers
+// and then nothing, anything else is not found.
+class PastedImageHost : public QObject {
+public:
+  QHash<QString, QByteArray> images;
+  PastedImageHost() {
+    m_server.listen(QHostAddress::LocalHost);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+      }
+    });
+  }
+  [[nodiscard]] QString url(const QString &path) const {
+    return u"http://127.0.0.1:%1%2"_s.arg(m_server.serverPort()).arg(path);
+  }
+
+private:
+  void answer(QTcpSocket *socket) {
+    QByteArray &request = m_requests[socket];
+    request += socket->readAll();
+    if (!request.contains("\r\n\r\n")) return;
+    const QString path = QString::fromLatin1(request.split(' ').value(1));
+    if (path == u"/stall") {
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+      return;
+    }
+    if (!images.contains(path)) {
+      socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      socket->disconnectFromHost();
+      return;
+    }
+    const QByteArray body = images.value(path);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+  }
+  QTcpServer m_server;
+  QHash<QTcpSocket *, QByteArray> m_requests;
+};
 
 class NotePasteTest : public ::testing::Test {
 public:
@@ -294,6 +340,79 @@ TEST_F(NotePasteTest, AnImageWhoseAddressAnswersNothingStaysWithItsAddress) {
   ASSERT_NE(kept.image(), nullptr);
   EXPECT_EQ(kept.image()->src.value_or(QString()), u"http://127.0.0.1:9/missing.png"_s);
   EXPECT_FALSE(kept.image()->pendingBytes);
+}
+
+TEST_F(NotePasteTest, PastedHtmlImagesAreFetchedAndStoredOrKeepTheirAddress) {
+  PastedImageHost host;
+  host.images.insert(u"/cat.png"_s, smallPng());
+  open(u"Note\n"_s, true);
+  fetcher.setTimeout(std::chrono::milliseconds(1500));
+  const QString found = host.url(u"/cat.png"_s);
+  const QString missing = host.url(u"/gone.png"_s);
+  const QString stalled = host.url(u"/stall"_s);
+  channel.map = {{u"html"_s, u"<p><img src=\"%1\" alt=\"\"><img src=\"%2\" alt=\"\"><img src=\"%3\" alt=\"\"></p>"_s
+                                .arg(found, missing, stalled)}};
+  EXPECT_EQ(run(), PasteRoute::blocks);
+  ASSERT_EQ(f.editor->attachments().size(), 3);
+  const auto settled = [&] {
+    f.settle();
+    const QList<Attachment> &list = f.editor->attachments();
+    return std::none_of(list.cbegin(), list.cend(), [](const Attachment &a) { return a.image()->preparing; });
+  };
+  waitUntil(settled);
+  std::map<QString, Attachment> bySource;
+  for (const Attachment &a : f.editor->attachments()) {
+    bySource.emplace(a.image()->src.value_or(u"stored"_s), a);
+  }
+  ASSERT_TRUE(bySource.contains(u"stored"_s)) << "the image that came is stored without its address";
+  const Attachment stored = bySource.at(u"stored"_s);
+  EXPECT_EQ(stored.hash(), sha256Hex(smallPng()));
+  EXPECT_TRUE(QCoro::waitFor(store->fileFor(stored.hash())).has_value());
+  for (const QString &address : {missing, stalled}) {
+    SCOPED_TRACE(address.toStdString());
+    ASSERT_TRUE(bySource.contains(address)) << "a 404 or a stall keeps the address for a later import";
+    EXPECT_FALSE(bySource.at(address).image()->pendingBytes);
+  }
+
+  // The address answers later: the import stores it.
+  host.images.insert(u"/gone.png"_s, smallPng());
+  paste->importLinkedImage(bySource.at(missing));
+  waitUntil([&] {
+    f.settle();
+    const QList<Attachment> &list = f.editor->attachments();
+    return std::count_if(list.cbegin(), list.cend(), [](const Attachment &a) { return !a.image()->src; }) == 2 &&
+           settled();
+  });
+}
+
+TEST_F(NotePasteTest, AHostileCopyWritesNothingOutsideThePasteFolder) {
+  open(u"Note\n"_s, true);
+  // A copy from another program posing as this one: its file name climbs out of the folder.
+  RichClipboard hostile;
+  hostile.body = u"see \uFFFC"_s;
+  hostile.markdown = true;
+  hostile.attachments.append({Attachment(4, sha256Hex("evil"), randomBytes32(), u"application/pdf"_s, 4, std::nullopt,
+                                         FileAttachment{u"../../x"_s}),
+                              QByteArray("evil")});
+  const QStringList outside = {QDir::temp().filePath(u"x"_s), QDir::cleanPath(QDir::temp().filePath(u"../x"_s))};
+  const auto present = [&] {
+    QList<bool> out;
+    for (const QString &path : outside) out.append(QFile::exists(path));
+    return out;
+  };
+  const QList<bool> before = present();
+  channel.map = {{u"tuvo"_s, hostile.toPrivateJson()}, {u"text"_s, u"see [Attachment]"_s}};
+  EXPECT_EQ(run(), PasteRoute::rich);
+  waitUntil([&] {
+    f.settle();
+    return !adding->busy(AddingKind::images);
+  });
+  EXPECT_EQ(present(), before) << "nothing is written above the paste folder";
+  ASSERT_EQ(f.editor->attachments().size(), 1);
+  const Attachment file = f.editor->attachments().first();
+  ASSERT_NE(file.file(), nullptr);
+  EXPECT_EQ(file.file()->name, u"x"_s);
+  EXPECT_TRUE(text().startsWith(u"Note\nsee \uFFFC"_s)) << text().toStdString();
 }
 
 TEST(NotePasteRules, TheRangeAndTheImageFiles) {
