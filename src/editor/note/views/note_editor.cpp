@@ -1624,6 +1624,8 @@ MediaAddingView &NoteEditor::mediaAdding() { return *d->adding; }
 
 const NoteEditorContext &NoteEditor::context() const { return d->context; }
 
+NoteClipboardView &NoteEditor::clipboard() { return *d->clipboard; }
+
 ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
   return ImageViewerPage::open(this, ImageViewerPage::pictureView(picture));
 }
