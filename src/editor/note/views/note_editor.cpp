@@ -1232,6 +1232,12 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
   NoteMediaServices media = d->context.media;
   if (!media.attachmentStore) media.attachmentStore = d->context.attachmentStore;
+  // A pasted image whose address answered nothing is imported again by its tile.
+  if (!media.importLinkedImage && d->context.attachmentStore) {
+    media.importLinkedImage = [this](const Attachment &image) {
+      if (d->clipboard) d->clipboard->notePaste().importLinkedImage(image);
+    };
+  }
   d->media = new MediaTilesLayer(*this, *d->field, d->scheduler, std::move(media));
   d->adding = new MediaAddingView(*this, [this] { d->rebuild(); });
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
