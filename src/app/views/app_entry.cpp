@@ -18,6 +18,7 @@
 #include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "sync/client/cloud_service_client.h"
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
 #include "app/app_root.h"
@@ -123,6 +124,8 @@
 
 #include <algorithm>
 
+#include <QNetworkAccessManager>
+
 #include <qcoro/qcorofuture.h>
 
 namespace tuvo {
@@ -140,6 +143,13 @@ QCoro::Task<std::optional<QByteArray>> entryFetchSignedIn(RootAttachmentTransfer
   if (!transfer) co_return std::nullopt;
   QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
   co_return co_await fetching;
+}
+
+// The signed-in session's token at the time of the call.
+QCoro::Task<std::optional<QString>> entrySessionToken(AppTransferParts *parts) {
+  if (!parts) co_return std::nullopt;
+  auto asking = parts->session->token();
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<QString>> entrySaveLocation(std::function<std::optional<QString>(const QString &)> choose,
@@ -411,6 +421,26 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
+std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
+  if (m_options.services.session || !m_transferParts || !m_transferParts->signedInTransfer()) return nullptr;
+  if (!m_speechClient) {
+    m_speechHttp = std::make_unique<QNetworkAccessManager>();
+    sync::CloudServiceClientConfig config;
+    config.baseAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    config.httpClient = m_speechHttp.get();
+    // A plain lambda handing over to a coroutine: GCC 12 loses the arguments of coroutine
+    // lambdas called through std::function.
+    config.tokenSource = [this] { return entrySessionToken(m_transferParts.get()); };
+    try {
+      m_speechClient = std::make_shared<sync::CloudSpeechClient>(std::make_shared<sync::CloudServiceClient>(config));
+    } catch (const std::exception &e) {
+      logFailure(QStringLiteral("no speech service: "), e);
+      return nullptr;
+    }
+  }
+  return m_speechClient;
+}
+
 AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
@@ -468,6 +498,7 @@ QFuture<void> AppEntry::start() {
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
+    voiceOptions.speechClient = [this] { return signedInSpeechClient(); };
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
     voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
     voiceOptions.consentScreen.showMessage = [this](const QString &text) {
