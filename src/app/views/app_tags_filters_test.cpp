@@ -166,6 +166,7 @@ TEST_F(AppTagsFiltersTest, TheEditorsTagRowAddsATagThroughThePickerShowsItsChipA
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->tag().name.v, u"Errands"_s);
   EXPECT_GE(add->geometry().left(), chip->geometry().right()) << "the button follows the chips";
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) editor->grab().save(u"/tmp/editor-tag-row.png"_s);
 
   QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(6, chip->height() / 2));
   spinEvents();

@@ -115,6 +115,7 @@ QLabel *recapSheetLabel(const QString &key, const QFont &font, QWidget *parent) 
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
+  label->setWordWrap(true);
   return label;
 }
 
@@ -184,6 +185,9 @@ void RecapSheet::refresh() {
   m_title->setText(recapSheetTitle(m_chosen));
   m_subtitle->setText(recapSheetSubtitle(m_chosen, m_today));
   for (qsizetype i = 0; i < m_segments.size(); ++i) m_segments[i]->setChecked(m_choices[i] == m_chosen);
+  // A longer subtitle takes a second line; the card around the sheet grows with it.
+  adjustSize();
+  if (QWidget *card = parentWidget()) card->adjustSize();
 }
 
 QPointer<PopoverRoute> showRecapSheetFor(QWidget *context, const RecapPeriod &period, const QRectF &anchor, QDate today) {

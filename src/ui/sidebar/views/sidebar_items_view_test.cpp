@@ -320,6 +320,7 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   QTest::mouseClick(sheet->segment(RecapPeriodKind::year), Qt::LeftButton);
   EXPECT_EQ(sheet->chosen().kind, RecapPeriodKind::year);
   EXPECT_EQ(sheet->title()->text(), u"2027 recap"_s) << "around the week's last day";
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) window.grab().save(u"/tmp/sidebar-recap-sheet.png"_s);
   EXPECT_TRUE(sheet->segment(RecapPeriodKind::year)->isChecked());
   const QPointer<RecapSheet> open(sheet);
   QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
