@@ -165,7 +165,8 @@ TEST_F(AppTagsFiltersTest, TheEditorsTagRowAddsATagThroughThePickerShowsItsChipA
   auto *chip = editor->findChild<TagChip *>(u"tag-chip-"_s + tagId);
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->tag().name.v, u"Errands"_s);
-  EXPECT_GE(add->geometry().left(), chip->geometry().right()) << "the button follows the chips";
+  // The button follows the chips once the row has laid out its new chip.
+  waitUntil([&] { return add->mapTo(editor, QPoint(0, 0)).x() > chip->mapTo(editor, QPoint(chip->width(), 0)).x(); });
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) editor->grab().save(u"/tmp/editor-tag-row.png"_s);
 
   QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(6, chip->height() / 2));

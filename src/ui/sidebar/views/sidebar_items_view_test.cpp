@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -300,7 +301,10 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   ASSERT_GE(row, 0);
   const QRectF mark = recapMarkRect(QRectF(list->visualRect(list->model()->index(row, 0))), sidebar->rows()->items()[row]);
   ASSERT_FALSE(mark.isEmpty());
-  QTest::mouseMove(list->viewport(), mark.center().toPoint());
+  // Sent directly: the test pointer may already stand there from an earlier test.
+  QMouseEvent move(QEvent::MouseMove, mark.center(), QPointF(list->viewport()->mapToGlobal(mark.center().toPoint())),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->viewport(), &move);
   EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center().toPoint());
   QCoreApplication::processEvents();
