@@ -91,6 +91,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/tag_picker_scope.h"
 #include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/note_tag_row.h"
 #include "ui/sidebar/views/tag_picker_list.h"
 #include "ui/sidebar/views/tag_picker_palette.h"
 #include "ui/home/views/note_day_scope.h"
@@ -1051,7 +1052,16 @@ void AppEntry::buildHome() {
         TagStore *store = tags.data();
         return w && store ? makeTagPickerPanel(workspaceTagPickerScope(*w, *store), noteIds, std::move(done)) : nullptr;
       },
-      view);
+      view,
+      [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
+          const QString &noteId) -> QWidget * {
+        HomeWorkspace *w = home.data();
+        TagStore *store = tags.data();
+        if (!w || !store) return nullptr;
+        return new NoteTagRow(workspaceTagPickerScope(*w, *store), noteId, [home](const QString &tagId) {
+          if (HomeWorkspace *shown = home.data()) shown->showNotesWithTag(tagId);
+        });
+      });
   NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;

@@ -85,6 +85,9 @@
 #include <qcoro/qcorofuture.h>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tuvo {
 namespace {
 
@@ -1121,6 +1124,7 @@ void NoteEditor::Private::buildBody() {
   state.firstRuledLine = firstRuledLine(state.padding.top, state.title, g.titleGapUnit);
   paper->setGeometry(0, 0, int(w), int(h));
   paper->setPaper(pane.paperStyle, g.lineHeight, state.firstRuledLine, g.sidePadding);
+  infoRow->setNoteId(pane.noteId);
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
     infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
@@ -1176,7 +1180,10 @@ void NoteEditor::Private::placeScrolled() {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
                      EditorInfoRow::kHeight);
     state.infoRow = row;
-    infoRow->setGeometry(row.toAlignedRect());
+    // A row made taller by tag chips keeps its text line where the plain row has it.
+    const int height = std::max(int(std::ceil(EditorInfoRow::kHeight)), infoRow->height());
+    const double lift = (height - EditorInfoRow::kHeight) / 2;
+    infoRow->setGeometry(QRectF(row.left(), row.top() - lift, row.width(), height).toAlignedRect());
     infoRow->raise();
   } else {
     state.infoRow.reset();
