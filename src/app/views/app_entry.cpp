@@ -12,6 +12,7 @@
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_upload_progress.h"
+#include "app/app_image_uploads.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
@@ -330,6 +331,9 @@ private:
 struct AppEntry::Home {
   // First, so that they outlive the editors whose tiles use the player and the progress.
   std::unique_ptr<AppUploadProgress> uploadProgress;
+  std::unique_ptr<AppImageUploads> imageUploads;
+  // The transfer last seen, to tell a sign-in from another notice of the session.
+  RootAttachmentTransfer *shownTransfer = nullptr;
   std::unique_ptr<AppVoiceNotes> voiceNotes;
   HiddenLockParts hidden;
   std::unique_ptr<ShellSettingsBridge> settingsShell;
@@ -409,6 +413,17 @@ FileHandoff AppEntry::fileHandoff() const {
 RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   if (RootSession *session = m_options.services.session) return session->attachmentTransfer();
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
+}
+
+void AppEntry::transferMayHaveChanged() {
+  if (!m_home) return;
+  Home &h = *m_home;
+  if (h.uploadProgress) h.uploadProgress->follow();
+  RootAttachmentTransfer *now = attachmentTransfer();
+  if (now == std::exchange(h.shownTransfer, now) || !now) return;
+  // Someone signed in: what was not on this device may be had now, and what waited goes up.
+  if (h.paneEditors) h.paneEditors->reloadMissingMedia();
+  if (h.imageUploads) h.imageUploads->retryFailed();
 }
 
 AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
@@ -824,10 +839,17 @@ void AppEntry::buildHome() {
       h.uploadProgress = std::make_unique<AppUploadProgress>([this] { return attachmentTransfer(); });
       AppUploadProgress *uploads = h.uploadProgress.get();
       editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
-      connect(h.session.get(), &Observable::changed, uploads, &AppUploadProgress::follow);
+      connect(h.session.get(), &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
       if (m_transferParts) {
-        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads)] {
-          if (AppUploadProgress *live = alive.data()) live->follow();
+        // Pictures go up through the root's own transfer while someone is signed in.
+        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this]() -> sync::AttachmentTransfer * {
+          return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer()
+                                                                         : nullptr;
+        });
+        connect(m_notes.get(), &Observable::changed, h.imageUploads.get(), &AppImageUploads::schedule);
+        h.imageUploads->schedule();
+        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads), this] {
+          if (alive) transferMayHaveChanged();
         });
       }
     }

@@ -171,6 +171,12 @@ void NotePaneEditors::setCalculation(std::shared_ptr<Calculator> calculator, std
   for (const Live &l : std::as_const(m_live)) l.editor->setCalculation(calculator, scanner);
 }
 
+void NotePaneEditors::reloadMissingMedia() {
+  for (const Live &l : std::as_const(m_live)) {
+    if (NoteEditor *editor = l.editor.data()) editor->mediaTiles().reloadMissing();
+  }
+}
+
 void NotePaneEditors::refreshAll() {
   m_live.removeIf([](const Live &l) { return !l.editor; });
   for (const Live &l : std::as_const(m_live)) {

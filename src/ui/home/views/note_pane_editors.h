@@ -68,6 +68,9 @@ public:
   bool insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment);
   // Folders were renamed, moved or deleted: live editors show their notes' new locations.
   void refreshLocations();
+  // Attachment bytes may be had now (someone signed in): pictures shown as not on this device
+  // are loaded again.
+  void reloadMissingMedia();
 
   // The shown theme changed: new and live editors paint with it.
   void setTheme(std::shared_ptr<const UiTheme> theme);
