@@ -105,6 +105,7 @@
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
 #include "sharing/join_links.h"
+#include "sharing/space_store.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
@@ -781,6 +782,13 @@ void AppEntry::buildHome() {
   };
   ports.typingInTextInput = [] { return typingInPlainTextInput(); };
   ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
+  // The account's own limit and the spaces' come with the signed-in session's spaces.
+  ports.attachmentLimits = [this](const QString &noteId) {
+    const sharing::SpaceStore *spaces = m_account ? m_account->controller().spaces() : nullptr;
+    const std::optional<Note> note = m_notes->findNote(noteId);
+    return attachmentLimitsIn(spaces ? spaces->spaces() : QList<sharing::Space>{},
+                              note ? (*note)->spaceId : std::nullopt);
+  };
   h.session = std::make_unique<AppHomeSession>([this] { openSettings(QStringLiteral("account")); });
   ports.session = h.session.get();
   LaunchIntent intent;  // the root always starts with open
@@ -853,6 +861,17 @@ void AppEntry::buildHome() {
         });
       }
     }
+    // The pane's choosers and its attachment limit are the workspace's, for its note.
+    editorOptions.pickForNote = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                    NotePicker kind, const QString &noteId, std::function<void(QStringList)> done) {
+      if (HomeWorkspace *w = workspace.data()) w->pickForNote(kind, noteId, std::move(done));
+      else done({});
+    };
+    editorOptions.context.attachmentLimit = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                                const QString &noteId) {
+      const HomeWorkspace *w = workspace.data();
+      return w ? w->attachmentLimit(noteId) : kDefaultAttachmentLimit;
+    };
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {

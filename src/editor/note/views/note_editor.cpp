@@ -835,7 +835,7 @@ QCoro::Task<void> NoteEditor::Private::runRichPaste(QPointer<NoteEditor> editor,
                                                     : QStringLiteral("Pasting with attachments\u2026"));
   }
   const std::optional<RichFragment> fragment =
-      co_await noteclip::storePasted(*content, *context.attachmentStore, context.attachmentSizeLimit);
+      co_await noteclip::storePasted(*content, *context.attachmentStore, q.attachmentLimit());
   if (!editor) {
     progress.dismiss();
     co_return;
@@ -1506,6 +1506,11 @@ void NoteEditor::setPane(NoteEditorPane pane) {
 }
 
 const NoteEditorPane &NoteEditor::pane() const { return d->core->pane(); }
+
+qint64 NoteEditor::attachmentLimit() const {
+  const NoteEditorContext &c = context();
+  return c.attachmentLimit ? c.attachmentLimit(noteId()) : c.attachmentSizeLimit;
+}
 
 void NoteEditor::setTheme(std::shared_ptr<const UiTheme> theme) {
   if (!theme || theme == d->theme) return;
