@@ -12,6 +12,7 @@
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_upload_progress.h"
+#include "app/app_image_uploads.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
@@ -106,6 +107,7 @@
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
 #include "sharing/join_links.h"
+#include "sharing/space_store.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
@@ -341,6 +343,9 @@ private:
 struct AppEntry::Home {
   // First, so that they outlive the editors whose tiles use the player and the progress.
   std::unique_ptr<AppUploadProgress> uploadProgress;
+  std::unique_ptr<AppImageUploads> imageUploads;
+  // The transfer last seen, to tell a sign-in from another notice of the session.
+  RootAttachmentTransfer *shownTransfer = nullptr;
   std::unique_ptr<AppVoiceNotes> voiceNotes;
   HiddenLockParts hidden;
   std::unique_ptr<ShellSettingsBridge> settingsShell;
@@ -440,6 +445,17 @@ std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
     }
   }
   return m_speechClient;
+}
+
+void AppEntry::transferMayHaveChanged() {
+  if (!m_home) return;
+  Home &h = *m_home;
+  if (h.uploadProgress) h.uploadProgress->follow();
+  RootAttachmentTransfer *now = attachmentTransfer();
+  if (now == std::exchange(h.shownTransfer, now) || !now) return;
+  // Someone signed in: what was not on this device may be had now, and what waited goes up.
+  if (h.paneEditors) h.paneEditors->reloadMissingMedia();
+  if (h.imageUploads) h.imageUploads->retryFailed();
 }
 
 AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
@@ -798,6 +814,13 @@ void AppEntry::buildHome() {
   };
   ports.typingInTextInput = [] { return typingInPlainTextInput(); };
   ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
+  // The account's own limit and the spaces' come with the signed-in session's spaces.
+  ports.attachmentLimits = [this](const QString &noteId) {
+    const sharing::SpaceStore *spaces = m_account ? m_account->controller().spaces() : nullptr;
+    const std::optional<Note> note = m_notes->findNote(noteId);
+    return attachmentLimitsIn(spaces ? spaces->spaces() : QList<sharing::Space>{},
+                              note ? (*note)->spaceId : std::nullopt);
+  };
   h.session = std::make_unique<AppHomeSession>([this] { openSettings(QStringLiteral("account")); });
   ports.session = h.session.get();
   LaunchIntent intent;  // the root always starts with open
@@ -856,13 +879,31 @@ void AppEntry::buildHome() {
       h.uploadProgress = std::make_unique<AppUploadProgress>([this] { return attachmentTransfer(); });
       AppUploadProgress *uploads = h.uploadProgress.get();
       editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
-      connect(h.session.get(), &Observable::changed, uploads, &AppUploadProgress::follow);
+      connect(h.session.get(), &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
       if (m_transferParts) {
-        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads)] {
-          if (AppUploadProgress *live = alive.data()) live->follow();
+        // Pictures go up through the root's own transfer while someone is signed in.
+        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this]() -> sync::AttachmentTransfer * {
+          return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer()
+                                                                         : nullptr;
+        });
+        connect(m_notes.get(), &Observable::changed, h.imageUploads.get(), &AppImageUploads::schedule);
+        h.imageUploads->schedule();
+        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads), this] {
+          if (alive) transferMayHaveChanged();
         });
       }
     }
+    // The pane's choosers and its attachment limit are the workspace's, for its note.
+    editorOptions.pickForNote = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                    NotePicker kind, const QString &noteId, std::function<void(QStringList)> done) {
+      if (HomeWorkspace *w = workspace.data()) w->pickForNote(kind, noteId, std::move(done));
+      else done({});
+    };
+    editorOptions.context.attachmentLimit = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                                const QString &noteId) {
+      const HomeWorkspace *w = workspace.data();
+      return w ? w->attachmentLimit(noteId) : kDefaultAttachmentLimit;
+    };
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {

@@ -177,6 +177,9 @@ private:
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildRoot();
   void buildHome();
+  // Someone may have signed in or out: the badges follow the transfer of the moment, and a
+  // sign-in loads the pictures that were missing and starts the uploads that waited.
+  void transferMayHaveChanged();
   [[nodiscard]] SettingsPageInputs settingsInputs();
   void askAboutUnsaved(QuitDone done);
   void tellKeptAside();

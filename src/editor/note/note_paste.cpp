@@ -422,7 +422,8 @@ QCoro::Task<void> NotePaste::pasteRich(RichClipboard content, EditorTextValue re
   const bool withAttachments = !content.attachments.isEmpty();
   std::shared_ptr<AddingProgress> progress =
       m_toasts->progress(withAttachments ? u"Pasting with attachments\u2026"_s : u"Pasting with images\u2026"_s);
-  const std::optional<RichFragment> fragment = co_await noteclip::storePasted(content, *m_ports.store, m_ports.sizeLimit);
+  const qint64 limit = m_ports.sizeLimit ? m_ports.sizeLimit() : qint64(26'214'400);
+  const std::optional<RichFragment> fragment = co_await noteclip::storePasted(content, *m_ports.store, limit);
   if (!*alive) {
     progress->dismiss();
     co_return;

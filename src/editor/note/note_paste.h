@@ -53,7 +53,8 @@ enum class PasteRoute : quint8 { none, rich, blocks, image, imageFiles, text };
 struct NotePastePorts {
   RichClipboardChannel *channel = nullptr;
   AttachmentStore *store = nullptr;
-  qint64 sizeLimit = 26'214'400;
+  // The largest attachment the note takes, asked at each paste; empty: 25 MiB.
+  std::function<qint64()> sizeLimit;
   // Null: the application's one fetcher.
   PastedImageFetcher *fetcher = nullptr;
   // The editor is still shown with its text field; empty: always.

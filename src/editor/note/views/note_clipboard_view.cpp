@@ -70,7 +70,10 @@ NoteClipboardView::NoteClipboardView(Parts parts) : m_parts(std::move(parts)) {
   NotePastePorts ports;
   ports.channel = context.richClipboard;
   ports.store = context.attachmentStore;
-  ports.sizeLimit = context.attachmentSizeLimit;
+  ports.sizeLimit = [shown, fallback = context.attachmentSizeLimit] {
+    const NoteEditor *e = shown.data();
+    return e ? e->attachmentLimit() : fallback;
+  };
   ports.shown = [shown] { return !shown.isNull(); };
   ports.parse = m_parts.parse;
   ports.choiceChanged = [this] { choiceChanged(); };

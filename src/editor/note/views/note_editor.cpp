@@ -1450,6 +1450,11 @@ void NoteEditor::setPane(NoteEditorPane pane) {
 
 const NoteEditorPane &NoteEditor::pane() const { return d->core->pane(); }
 
+qint64 NoteEditor::attachmentLimit() const {
+  const NoteEditorContext &c = context();
+  return c.attachmentLimit ? c.attachmentLimit(noteId()) : c.attachmentSizeLimit;
+}
+
 void NoteEditor::setTheme(std::shared_ptr<const UiTheme> theme) {
   if (!theme || theme == d->theme) return;
   d->theme = std::move(theme);
