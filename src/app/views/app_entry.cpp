@@ -17,6 +17,7 @@
 #include "app/app_voice_recorder.h"
 #include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
+#include "voice/speech/transcriber_registry.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
@@ -468,6 +469,11 @@ QFuture<void> AppEntry::start() {
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
+    // The account is built with the home; until then, and while nobody is signed in, the
+    // cloud work waits.
+    voiceOptions.speechClient = [this]() -> std::shared_ptr<SpeechServiceClient> {
+      return m_account ? m_account->speechClient() : nullptr;
+    };
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
     voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
     voiceOptions.consentScreen.showMessage = [this](const QString &text) {
@@ -625,6 +631,20 @@ SettingsPageInputs AppEntry::settingsInputs() {
     };
   }
   in.updates = m_updatesForSettings.get();
+  in.voice.settings = m_voiceSettings.get();
+  in.voice.failures = sync::readSpeechFailure;
+  if (AppVoiceServices *voice = m_voiceServices.get()) {
+    in.voice.policy = &voice->policy();
+    in.voice.queue = voice->queue();
+    in.voice.models = &voice->sharedModels();
+    in.voice.noise = voice->noiseRemoval();
+    in.voice.transcriberReadiness = [voice] { return voice->transcribers().readiness(); };
+  }
+  if (m_account) {
+    AppAccount *account = m_account.get();
+    in.voice.client = [account] { return account->speechClient(); };
+    in.voice.session = &account->controller();
+  }
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   in.importNotes = [this](QWidget *context) {
     if (!m_options.importer) {
@@ -755,6 +775,11 @@ void AppEntry::buildHome() {
     // device nobody signed in on leaves the keyring alone.
     if (m_account->hasSessionToRestore()) m_account->controller().restore();
     else m_account->controller().changeState(session::AccountState::signedOut);
+    if (m_voiceServices) {
+      connect(&m_account->controller(), &Observable::changed, this, [this] {
+        if (m_voiceServices) m_voiceServices->sessionChanged();
+      });
+    }
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);

@@ -13,6 +13,7 @@
 #include "ui/kit/views/toast_view.h"
 #include "ui/settings/views/about_section.h"
 #include "ui/settings/views/settings_rows.h"
+#include "ui/settings/views/voice_section.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -219,6 +220,10 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
   if (ShortcutHotkeys *hotkeys = m_inputs.shell ? m_inputs.shell->hotkeys() : nullptr)
     m_shortcutState.sectionError = hotkeys->hotkeyError();
   m_model = std::make_unique<SettingsPageModel>([this] { return searchIndex(); });
+  if (m_inputs.voice.settings) {
+    m_voice = new VoiceSection(m_inputs.voice, this);
+    connect(m_voice, &VoiceSection::changed, this, &SettingsPage::rebuild);
+  }
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);
     m_inputs.indexReceiver([self]() -> QList<SettingsSearchEntry> {
@@ -281,6 +286,7 @@ void SettingsPage::start() {
     });
     watcher->setFuture(m_inputs.hiddenPinExists());
   }
+  if (m_voice) m_voice->start();
   if (m_inputs.initialSection) m_model->selectSection(*m_inputs.initialSection);
   m_focusSearch = !m_inputs.initialSection.has_value();
   if (m_focusSearch) m_search->setFocus();
@@ -306,6 +312,7 @@ QList<SettingsItemGroup> SettingsPage::groupsOf(SettingsSection section) {
     case SettingsSection::appearance: return appearanceGroups(*this);
     case SettingsSection::notes: return notesGroups(*this);
     case SettingsSection::window: return windowGroups(*this);
+    case SettingsSection::voice: return m_voice ? m_voice->groups() : QList<SettingsItemGroup>{};
     case SettingsSection::shortcuts: return shortcutsIndexGroups(shortcutsContext());
     case SettingsSection::about: return aboutGroups(*this);
     default: return {};
