@@ -122,6 +122,14 @@ TEST_F(AppVoiceSettingsTest, SignedOutTheSectionShowsThisDeviceAndItsRowsChangeT
     return l->text() == u"Cloud needs you signed in. This device works offline"_s;
   }));
   EXPECT_EQ(page->findRowByKey(u"voice-transcription-off"_s), nullptr);
+  // The same rows feed the search.
+  const QList<SettingsSearchEntry> index = page->searchIndex();
+  const auto entry = std::find_if(index.begin(), index.end(),
+                                  [](const SettingsSearchEntry &e) { return e.key == u"transcribe-with"_s; });
+  ASSERT_NE(entry, index.end());
+  EXPECT_EQ(entry->section, SettingsSection::voice);
+  EXPECT_EQ(entry->value, u"This device"_s);
+  EXPECT_TRUE(entry->keywords.contains(u"speech to text"_s));
   // The speech model's row: the app's catalogue holds it, not yet downloaded.
   EXPECT_NE(page->findRowByKey(u"local-download-parakeet-tdt-0.6b-v3-int8"_s), nullptr);
 
