@@ -222,7 +222,11 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
   m_model = std::make_unique<SettingsPageModel>([this] { return searchIndex(); });
   if (m_inputs.voice.settings) {
     m_voice = new VoiceSection(m_inputs.voice, this);
-    connect(m_voice, &VoiceSection::changed, this, &SettingsPage::rebuild);
+    // Only a page that shows the section redraws for it: a rebuild replaces every row view,
+    // and the answers that come in after opening must not pull another section's rows away.
+    connect(m_voice, &VoiceSection::changed, this, [this] {
+      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
+    });
   }
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);

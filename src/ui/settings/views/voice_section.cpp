@@ -274,7 +274,7 @@ void VoiceSection::start() {
     QPointer<VoiceSection> self(this);
     (void)askVoiceReadiness(self, m_inputs.transcriberReadiness, [self](TranscriberReadiness readiness) {
       VoiceSection *section = self.data();
-      if (!section) return;
+      if (!section || section->m_readiness == readiness) return;
       section->m_readiness = readiness;
       section->updateDeviceReadiness();
       emit section->changed();
