@@ -191,7 +191,27 @@ TEST_F(AppVoiceSettingsTest, ChoosingTheCloudAsksForConsentAndWithdrawingShowsTh
   EXPECT_EQ(server.service().speechRequests().size(), before);
   EXPECT_EQ(app->voiceSettings().transcriptEngine(), TranscriptEngine::device);
 
-  // "Turn on" sends version 2, then stores the cloud.
+  // A consent request that fails says why under the group and leaves the engine as it was.
+  standin::Failure down;
+  down.path = u"speech/consent"_s;
+  down.method = "POST";
+  down.status = 500;
+  server.service().injectFailure(down);
+  engineChoice(page)->segment(0)->click();
+  spinEvents();
+  auto *first = visible<QPushButton>(u"transcription-consent-turn-on"_s);
+  ASSERT_NE(first, nullptr);
+  first->click();
+  waitUntil([&] { return transcription.consentError().has_value() && !transcription.consentBusy(); });
+  spinEvents();
+  auto *error = qobject_cast<QLabel *>(page->findRowByKey(u"voice-consent-error"_s));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), u"Couldn’t reach Tuvo cloud. This will finish when you’re back online."_s);
+  EXPECT_EQ(app->voiceSettings().transcriptEngine(), TranscriptEngine::device);
+  EXPECT_FALSE(transcription.consentGranted());
+
+  // "Turn on" sends version 2, then stores the cloud; the error line goes.
+  ASSERT_NE(engineChoice(page), nullptr);
   engineChoice(page)->segment(0)->click();
   spinEvents();
   auto *turnOn = visible<QPushButton>(u"transcription-consent-turn-on"_s);
@@ -203,6 +223,7 @@ TEST_F(AppVoiceSettingsTest, ChoosingTheCloudAsksForConsentAndWithdrawingShowsTh
   spinEvents();
   ASSERT_NE(engineChoice(page), nullptr);
   EXPECT_EQ(engineChoice(page)->selected(), 0);
+  EXPECT_EQ(page->findRowByKey(u"voice-consent-error"_s), nullptr);
 
   // Withdrawing sends version 0 and keeps the stored engine; the row shows this device.
   auto *withdraw = qobject_cast<QAbstractButton *>(page->findRowByKey(u"voice-transcription-off"_s));
