@@ -18,6 +18,7 @@
 #include "app/app_voice_recorder.h"
 #include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
+#include "voice/speech/transcriber_registry.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
 #include "sync/client/cloud_service_client.h"
 #include "sync/client/cloud_speech_client.h"
@@ -515,7 +516,12 @@ QFuture<void> AppEntry::start() {
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
-    voiceOptions.speechClient = [this] { return signedInSpeechClient(); };
+    // The account session's client; while the app's own sign-in (the transfer's session)
+    // stands in for it, a client on that session's token.
+    voiceOptions.speechClient = [this]() -> std::shared_ptr<SpeechServiceClient> {
+      if (std::shared_ptr<SpeechServiceClient> client = m_account ? m_account->speechClient() : nullptr) return client;
+      return signedInSpeechClient();
+    };
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
     voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
     voiceOptions.consentScreen.showMessage = [this](const QString &text) {
@@ -673,6 +679,20 @@ SettingsPageInputs AppEntry::settingsInputs() {
     };
   }
   in.updates = m_updatesForSettings.get();
+  in.voice.settings = m_voiceSettings.get();
+  in.voice.failures = sync::readSpeechFailure;
+  if (AppVoiceServices *voice = m_voiceServices.get()) {
+    in.voice.policy = &voice->policy();
+    in.voice.queue = voice->queue();
+    in.voice.models = &voice->sharedModels();
+    in.voice.noise = voice->noiseRemoval();
+    in.voice.transcriberReadiness = [voice] { return voice->transcribers().readiness(); };
+  }
+  if (m_account) {
+    AppAccount *account = m_account.get();
+    in.voice.client = [account] { return account->speechClient(); };
+    in.voice.session = &account->controller();
+  }
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   in.importNotes = [this](QWidget *context) {
     if (!m_options.importer) {
@@ -803,6 +823,11 @@ void AppEntry::buildHome() {
     // device nobody signed in on leaves the keyring alone.
     if (m_account->hasSessionToRestore()) m_account->controller().restore();
     else m_account->controller().changeState(session::AccountState::signedOut);
+    if (m_voiceServices) {
+      connect(&m_account->controller(), &Observable::changed, this, [this] {
+        if (m_voiceServices) m_voiceServices->sessionChanged();
+      });
+    }
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);
