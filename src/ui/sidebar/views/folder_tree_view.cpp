@@ -328,7 +328,8 @@ void FolderTreeView::mouseMoveEvent(QMouseEvent *event) {
       m_dragStarted = true;
       const QString id = n->note->id;
       m_pressRow = -1;
-      m_in.dragNote(id, this);
+      const auto drag = m_in.dragNote;
+      drag(id, this);
       return;
     }
   }
@@ -381,17 +382,22 @@ void FolderTreeView::mouseReleaseEvent(QMouseEvent *event) {
     }
     return openFolderRow(*f, event->modifiers().testFlag(Qt::ControlModifier));
   }
-  if (const TreeNoteEntry *n = noteAt(row); n && m_in.openNote) m_in.openNote(n->note->id);
+  if (const TreeNoteEntry *n = noteAt(row); n && m_in.openNote) {
+    const auto open = m_in.openNote;
+    open(n->note->id);
+  }
 }
 
 void FolderTreeView::toggle(const TreeFolderEntry &entry) {
-  if (m_in.setFolderOpen) m_in.setFolderOpen(entry.node.id, !entry.open);
+  // The callbacks may hand the tree new inputs: each is copied before it runs.
+  if (const auto set = m_in.setFolderOpen) set(entry.node.id, !entry.open);
 }
 
 void FolderTreeView::openFolderRow(const TreeFolderEntry &entry, bool newTab) {
   const QString id = entry.node.id;
-  if (folderOpensInTreeOnClick(entry, newTab) && m_in.setFolderOpen) m_in.setFolderOpen(id, true);
-  if (m_in.showFolder) m_in.showFolder(id, newTab);
+  const bool alsoOpen = folderOpensInTreeOnClick(entry, newTab);
+  if (const auto set = m_in.setFolderOpen; alsoOpen && set) set(id, true);
+  if (const auto show = m_in.showFolder) show(id, newTab);
 }
 
 void FolderTreeView::setFocusRow(int row) {
@@ -444,7 +450,7 @@ void FolderTreeView::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Space: {
       const bool newTab = event->modifiers().testFlag(Qt::ControlModifier);
       if (folder) openFolderRow(*folder, newTab);
-      else if (note && m_in.openNote) m_in.openNote(note->note->id);
+      else if (const auto open = m_in.openNote; note && open) open(note->note->id);
       return;
     }
     case Qt::Key_F2:
@@ -525,7 +531,7 @@ void FolderTreeView::dropEvent(QDropEvent *event) {
 }
 
 void FolderTreeView::startNewFolder(const std::optional<QString> &parentId) {
-  if (parentId && m_in.setFolderOpen) m_in.setFolderOpen(*parentId, true);
+  if (const auto set = m_in.setFolderOpen; parentId && set) set(*parentId, true);
   if (parentId) m_in.openFolders.insert(*parentId);
   m_fieldState = FolderNameFieldState::newFolder(parentId);
   rebuild();
@@ -547,7 +553,7 @@ std::optional<FolderRefusal> FolderTreeView::submitFolderName(const QString &nam
   const FolderNameSubmission result = tuvo::submitFolderName(*m_in.folderStore, m_fieldState, name);
   if (result.refusal) return result.refusal;
   closeNameField();
-  if (result.createdId && m_in.onFolderCreated) m_in.onFolderCreated(*result.createdId);
+  if (const auto created = m_in.onFolderCreated; result.createdId && created) created(*result.createdId);
   return std::nullopt;
 }
 
