@@ -91,6 +91,9 @@ protected:
     const QPointF at = tree->rowRect(row).center();
     QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
     QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(tree->viewport(), &drop);
     spinEvents();

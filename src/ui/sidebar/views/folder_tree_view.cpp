@@ -479,12 +479,10 @@ QStringList FolderTreeView::filingFor(const QMimeData *mime, int row) const {
 }
 
 void FolderTreeView::dragEnterEvent(QDragEnterEvent *event) {
-  if (m_in.draggedIds && m_in.draggedIds(event->mimeData())) {
-    event->acceptProposedAction();
-    dragMoveEvent(event);
-  } else {
-    event->ignore();
-  }
+  // Every note drag is taken in, so that the moves over other rows keep coming; each move
+  // then says whether its row takes the notes.
+  if (m_in.draggedIds && m_in.draggedIds(event->mimeData())) event->acceptProposedAction();
+  else event->ignore();
 }
 
 void FolderTreeView::dragMoveEvent(QDragMoveEvent *event) {

@@ -111,7 +111,11 @@ protected:
     const QPoint at = rowPoint(u"folder-"_s + folderId);
     QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &move);
     const bool accepted = tree->dropRow() == tree->rowIndexOf(u"folder-"_s + folderId);
+    EXPECT_EQ(move.isAccepted(), accepted);
     if (drop) {
       QDropEvent dropped(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, {});
       QApplication::sendEvent(tree->viewport(), &dropped);
