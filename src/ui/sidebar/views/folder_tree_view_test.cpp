@@ -2,10 +2,13 @@
 
 #include "model/records/folder_store.h"
 #include "ui/kit/views/menu_view.h"
+#include "ui/sidebar/views/folder_actions_view.h"
 #include "ui/sidebar/views/folder_name_field.h"
 #include "ui/sidebar/views/folder_tree_view_switch.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -324,6 +327,64 @@ TEST_F(FolderTreeViewTest, TheRowMenuOffersNestingAndDeleteAsksFirst) {
                                u"delete-folder-"_s + work}));
   menu->dismiss();
   QApplication::processEvents();
+}
+
+TEST_F(FolderTreeViewTest, MovingAFolderChecksThePickAndUndoPutsItBack) {
+  const QString work = make(u"Work"_s);
+  const QString school = make(u"School"_s, work);
+  const QString inner = make(u"Inner"_s, school);
+  FolderMovePick asked;
+  std::optional<std::optional<QString>> answer;
+  FolderActionServices services = inputs().actions;
+  services.pickFolder = [&](QWidget *, const MenuGeometry &, const FolderMovePick &pick,
+                            std::function<void(std::optional<std::optional<QString>>)> done) {
+    asked = pick;
+    done(answer);
+  };
+  const auto move = [&](const QString &id) {
+    runFolderAction(&window, u"move"_s, MenuGeometry::atPoint({10, 10}), *store->tree().node(id), {}, *store,
+                    services);
+  };
+  // The picker is told where the folder is and what it may not go into.
+  answer = std::nullopt;
+  move(school);
+  EXPECT_EQ(asked.currentParent, work);
+  EXPECT_EQ(asked.movingFolderId, school);
+  ASSERT_TRUE(asked.canPick);
+  EXPECT_EQ(asked.canPick(inner), FolderRefusal::intoItself);
+  EXPECT_FALSE(asked.canPick(std::nullopt));
+  EXPECT_TRUE(toasts.isEmpty());
+
+  answer = std::optional<QString>();  // "My notes"
+  move(school);
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts[0].text, u"Moved “School” to My notes"_s);
+  EXPECT_EQ(store->tree().node(school)->parent, std::nullopt);
+  toasts[0].undo();
+  EXPECT_EQ(store->tree().node(school)->parent, work);
+}
+
+TEST_F(FolderTreeViewTest, DeleteThroughTheActionAsksWithWhatMovesAndUndoes) {
+  const QString work = make(u"Work"_s);
+  const QString plans = make(u"Plans"_s, work);
+  make(u"Sub"_s, plans);
+  ASSERT_FALSE(store->fileNotes({u"n1"_s, u"n2"_s}, plans));
+  runFolderAction(&window, u"delete"_s, MenuGeometry::atPoint({10, 10}), *store->tree().node(plans),
+                  {viewNote(u"n1"_s), viewNote(u"n2"_s)}, *store, inputs().actions);
+  QApplication::processEvents();
+  auto *title = window.findChild<QLabel *>(u"delete-folder-title"_s);
+  auto *body = window.findChild<QLabel *>(u"delete-folder-body"_s);
+  auto *confirm = window.findChild<QAbstractButton *>(u"folder-delete-confirm"_s);
+  ASSERT_TRUE(title && body && confirm);
+  EXPECT_EQ(title->text(), u"Delete “Plans”?"_s);
+  EXPECT_EQ(body->text(), u"Its 2 notes and 1 folder move to “Work”."_s);
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(store->tree().node(plans));
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts[0].text, u"Deleted “Plans”"_s);
+  toasts[0].undo();
+  EXPECT_TRUE(store->tree().node(plans));
 }
 
 }  // namespace
