@@ -44,7 +44,8 @@ FolderNameDialog::FolderNameDialog(double indent, const QString &initialName, Su
   m_edit->setText(initialName.left(kMaxTypedLength));
   m_edit->selectAll();
   m_edit->setFont(fontOf(makeTextStyle(theme.text, std::nullopt, 14 * textScale, 400)));
-  m_edit->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
+  // The box draws the outline; the field inside it has none of its own.
+  m_edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0; }"_s);
   m_edit->installEventFilter(this);
   setFocusProxy(m_edit);
   m_message = new QLabel(this);
@@ -52,9 +53,7 @@ FolderNameDialog::FolderNameDialog(double indent, const QString &initialName, Su
   m_message->setTextFormat(Qt::PlainText);
   m_message->setWordWrap(true);
   m_message->setFont(fontOf(makeTextStyle(theme.dangerColour(), std::nullopt, 12 * textScale, 400)));
-  QPalette palette = m_message->palette();
-  palette.setColor(QPalette::WindowText, theme.dangerColour().toQColor());
-  m_message->setPalette(palette);
+  m_message->setStyleSheet(u"QLabel { color: %1; }"_s.arg(theme.dangerColour().toQColor().name()));
   m_message->hide();
   connect(m_edit, &QLineEdit::textChanged, this, [this] {
     if (m_refusal) showRefusal(std::nullopt);

@@ -222,6 +222,19 @@ TEST_F(FolderTreeViewTest, NameFieldRefusesBlankKeepsFocusAndEscapeMakesNothing)
   EXPECT_TRUE(tree->emptyState()->isVisible());
 }
 
+TEST_F(FolderTreeViewTest, APressOutsideTheFieldClosesItWithoutMakingAFolder) {
+  make(u"Work"_s);
+  refresh();
+  tree->startNewFolder(std::nullopt);
+  QApplication::processEvents();
+  ASSERT_TRUE(tree->nameField());
+  QTest::keyClicks(tree->nameField()->edit(), u"Half"_s);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(100, 500));
+  QApplication::processEvents();
+  EXPECT_FALSE(tree->nameField());
+  EXPECT_EQ(store->tree().nodeCount(), 1);
+}
+
 TEST_F(FolderTreeViewTest, NewFolderInsideAClosedFolderOpensItAndTheFieldSitsUnderItsRow) {
   const QString work = make(u"Work"_s);
   make(u"Old"_s, work);

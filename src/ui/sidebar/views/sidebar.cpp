@@ -245,8 +245,9 @@ void Sidebar::applyFolderMode() {
   if (!shown) return;
   FolderTreeInputs tree = m_config.folderMode->tree;
   tree.notes.clear();
+  // The tree holds the person's own notes that can be filed.
   for (const Note &note : m_config.notes) {
-    if (!note->drawing) tree.notes.append(note);
+    if (noteFileable(note, true, false, m_config.sharing)) tree.notes.append(note);
   }
   if (!m_config.rows.activeNoteId.isEmpty()) tree.activeNoteId = m_config.rows.activeNoteId;
   if (!tree.openNote) tree.openNote = m_config.openNote;
