@@ -6,6 +6,7 @@
 #include "ui/kit/views/palette_text.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/views/folder_name_field.h"
+#include "ui/sidebar/views/folder_tree_view_accessibility.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
@@ -45,6 +46,7 @@ FolderTreeView::FolderTreeView(FolderTreeInputs inputs, QWidget *parent) : QAbst
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
   setAccessibleName(u"Folders"_s);
+  installFolderTreeAccessibility();
   m_empty = new SidebarEmptyState(kNoFoldersTitle, false, kNoFoldersDetail, nullptr, viewport());
   m_empty->setObjectName(u"folders-empty"_s);
   m_empty->hide();
@@ -388,6 +390,45 @@ void FolderTreeView::mouseReleaseEvent(QMouseEvent *event) {
   }
 }
 
+void FolderTreeView::activateRow(int row, bool newTab) {
+  if (const TreeFolderEntry *f = folderAt(row)) return openFolderRow(*f, newTab);
+  if (const TreeNoteEntry *n = noteAt(row)) {
+    if (const auto open = m_in.openNote) open(n->note->id);
+  }
+}
+
+void FolderTreeView::toggleRow(int row) {
+  if (const TreeFolderEntry *f = folderAt(row); f && !f->empty) toggle(*f);
+}
+
+void FolderTreeView::openRowMenu(int row) {
+  if (const TreeFolderEntry *f = folderAt(row))
+    openFolderMenu(viewport()->mapToGlobal(actionsButtonRect(row).bottomRight()), f->node);
+}
+
+QString FolderTreeView::rowAccessibleName(int row) const {
+  if (const TreeFolderEntry *f = folderAt(row))
+    return f->count > 0 ? f->node.name + u", "_s + formatNoteCount(f->count) : f->node.name;
+  if (const TreeNoteEntry *n = noteAt(row)) return n->note.displayTitle();
+  return {};
+}
+
+bool FolderTreeView::rowExpandable(int row) const {
+  const TreeFolderEntry *f = folderAt(row);
+  return f && !f->empty;
+}
+
+bool FolderTreeView::rowExpanded(int row) const {
+  const TreeFolderEntry *f = folderAt(row);
+  return f && !f->empty && f->open;
+}
+
+bool FolderTreeView::rowSelected(int row) const {
+  if (const TreeFolderEntry *f = folderAt(row)) return m_in.selectedFolderId == f->node.id;
+  if (const TreeNoteEntry *n = noteAt(row)) return m_in.activeNoteId == n->note->id;
+  return false;
+}
+
 void FolderTreeView::toggle(const TreeFolderEntry &entry) {
   // The callbacks may hand the tree new inputs: each is copied before it runs.
   if (const auto set = m_in.setFolderOpen) set(entry.node.id, !entry.open);
@@ -456,14 +497,9 @@ void FolderTreeView::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_F2:
       if (folder) startRename(folder->node.id);
       return;
-    case Qt::Key_Menu:
-      if (folder) openFolderMenu(viewport()->mapToGlobal(actionsButtonRect(row).bottomRight()), folder->node);
-      return;
+    case Qt::Key_Menu: openRowMenu(row); return;
     case Qt::Key_F10:
-      if (folder && event->modifiers().testFlag(Qt::ShiftModifier)) {
-        openFolderMenu(viewport()->mapToGlobal(actionsButtonRect(row).bottomRight()), folder->node);
-        return;
-      }
+      if (folder && event->modifiers().testFlag(Qt::ShiftModifier)) return openRowMenu(row);
       break;
     default: break;
   }

@@ -74,6 +74,16 @@ public:
   [[nodiscard]] QRect actionsButtonRect(int row) const;
   [[nodiscard]] int focusedRow() const { return m_focusRow; }
   [[nodiscard]] int dropRow() const { return m_dropRow; }
+  // What a row's press, chevron and menu do, for the keyboard and assistive technology.
+  void activateRow(int row, bool newTab);
+  void toggleRow(int row);
+  void openRowMenu(int row);
+  // A row's spoken name: a folder's name with its count, a note's title.
+  [[nodiscard]] QString rowAccessibleName(int row) const;
+  [[nodiscard]] bool rowIsFolder(int row) const { return folderAt(row) != nullptr; }
+  [[nodiscard]] bool rowExpandable(int row) const;
+  [[nodiscard]] bool rowExpanded(int row) const;
+  [[nodiscard]] bool rowSelected(int row) const;
   // The notes in the order the tree shows them.
   [[nodiscard]] QStringList visibleNoteIds() const;
 

@@ -7,6 +7,7 @@
 #include "ui/sidebar/views/folder_tree_view_switch.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QDropEvent>
@@ -233,6 +234,33 @@ TEST_F(FolderTreeViewTest, APressOutsideTheFieldClosesItWithoutMakingAFolder) {
   QApplication::processEvents();
   EXPECT_FALSE(tree->nameField());
   EXPECT_EQ(store->tree().nodeCount(), 1);
+}
+
+TEST_F(FolderTreeViewTest, RowsSpeakTheirCountsAndStatesAndActAsButtons) {
+  const QString work = make(u"Work"_s);
+  make(u"Sub"_s, work);
+  ASSERT_FALSE(store->fileNotes({u"n1"_s}, work));
+  notes = {viewNote(u"n1"_s)};
+  refresh();
+  QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tree);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->childCount(), 1);
+  QAccessibleInterface *row = list->child(0);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->text(QAccessible::Name), u"Work, 1 note"_s);
+  EXPECT_EQ(row->role(), QAccessible::Button);
+  EXPECT_TRUE(row->state().expandable);
+  EXPECT_TRUE(row->state().collapsed);
+  QAccessibleActionInterface *actions = row->actionInterface();
+  ASSERT_TRUE(actions);
+  EXPECT_EQ(actions->localizedActionDescription(QAccessibleActionInterface::toggleAction()),
+            u"Show what is in Work"_s);
+  actions->doAction(QAccessibleActionInterface::toggleAction());
+  QApplication::processEvents();
+  EXPECT_EQ(opened, QStringList{work + u":1"_s});
+  EXPECT_EQ(list->childCount(), 3);
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(shown, QStringList{work});
 }
 
 TEST_F(FolderTreeViewTest, NewFolderInsideAClosedFolderOpensItAndTheFieldSitsUnderItsRow) {
