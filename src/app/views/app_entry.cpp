@@ -986,7 +986,17 @@ void AppEntry::buildHome() {
       return QSet<QString>(open.cbegin(), open.cend());
     };
     sidebar.setFolderOpen = [this](const QString &folderId, bool open) { m_settings->setOpenFolders(folderId, open); };
-    sidebar.showFolder = [folderView](const QString &folderId, bool newTab) {
+    // A new tab opens behind the current one, unless a tab shows the folder already.
+    sidebar.showFolder = [folderView, workspace = QPointer<HomeWorkspace>(h.workspace.get())](const QString &folderId,
+                                                                                            bool newTab) {
+      HomeWorkspace *w = workspace.data();
+      if (newTab && w) {
+        w->runTabChange({}, [w, folderId] {
+          if (w->workspace().tabIndexOfFolder(folderId) >= 0) return false;
+          return w->workspace().openFolderInNewTab(folderId, !w->workspace().activeTab().has_value());
+        });
+        return;
+      }
       if (HomeWorkspaceView *v = folderView->data()) v->openFolder(folderId, newTab);
     };
     // A new folder's page opens in a tab of its own, with the Add notes panel.

@@ -4,6 +4,7 @@
 #include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
+#include "settings/app_settings.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_drag_mime.h"
@@ -153,6 +154,32 @@ TEST_F(AppFoldersTest, AFolderIsMadeRenamedFiledIntoAndDeletedWithUndoInTheWindo
   ASSERT_TRUE(folders().tree().node(workId));
   EXPECT_EQ(folders().tree().shownFolderOfNote(noteId), workId);
   EXPECT_GE(tree->rowIndexOf(u"folder-"_s + workId), 0);
+}
+
+TEST_F(AppFoldersTest, ACtrlClickOpensThePageInABackgroundTabAndLeavesTheFolderClosed) {
+  const auto work = folders().createFolder(u"Work"_s, std::nullopt);
+  ASSERT_TRUE(work);
+  ASSERT_TRUE(folders().createFolder(u"Inside"_s, work->id));
+  const QString noteId = app->notes().createNote(u"Groceries\n"_s)->id;
+  app->home()->openNote(noteId);
+  spinEvents();
+  FolderTreeView *tree = showFolders();
+  ASSERT_TRUE(tree);
+  const int activeBefore = app->home()->workspace().activeTab()->id;
+  const qsizetype tabsBefore = app->home()->workspace().tabs().size();
+  const int row = tree->rowIndexOf(u"folder-"_s + work->id);
+  ASSERT_GE(row, 0);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->rowRect(row).center());
+  spinEvents();
+  EXPECT_EQ(app->home()->workspace().tabs().size(), tabsBefore + 1);
+  EXPECT_GE(app->home()->workspace().tabIndexOfFolder(work->id), 0);
+  EXPECT_EQ(app->home()->workspace().activeTab()->id, activeBefore);
+  EXPECT_FALSE(app->settings().openFolders().contains(work->id));
+  // A plain click shows it in place and opens it in the tree.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->rowRect(tree->rowIndexOf(u"folder-"_s + work->id)).center());
+  spinEvents();
+  EXPECT_EQ(app->home()->folderPage(), work->id);
+  EXPECT_TRUE(app->settings().openFolders().contains(work->id));
 }
 
 TEST_F(AppFoldersTest, AFolderPagesMoreMenuRenamesTheFolderInAPopover) {

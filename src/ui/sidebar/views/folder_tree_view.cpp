@@ -13,6 +13,7 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -119,8 +120,9 @@ void FolderTreeView::rebuild() {
 
   m_empty->setVisible(m_rows.emptyState);
   if (m_focusRow >= m_rows.rows.size()) m_focusRow = int(m_rows.rows.size()) - 1;
-  m_hoverRow = -1;
   layoutRows();
+  // The row under the pointer keeps its hover across a rebuild.
+  m_hoverRow = viewport()->underMouse() ? rowAt(viewport()->mapFromGlobal(QCursor::pos())) : -1;
 }
 
 void FolderTreeView::layoutRows() {
