@@ -12,12 +12,14 @@
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_upload_progress.h"
+#include "app/app_image_uploads.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
 #include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "sync/client/cloud_service_client.h"
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
 #include "app/app_root.h"
@@ -90,6 +92,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/tag_picker_scope.h"
 #include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/note_tag_row.h"
 #include "ui/sidebar/views/tag_picker_list.h"
 #include "ui/sidebar/views/tag_picker_palette.h"
 #include "ui/home/views/note_day_scope.h"
@@ -104,6 +107,7 @@
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
 #include "sharing/join_links.h"
+#include "sharing/space_store.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
@@ -123,6 +127,8 @@
 
 #include <algorithm>
 
+#include <QNetworkAccessManager>
+
 #include <qcoro/qcorofuture.h>
 
 namespace tuvo {
@@ -140,6 +146,13 @@ QCoro::Task<std::optional<QByteArray>> entryFetchSignedIn(RootAttachmentTransfer
   if (!transfer) co_return std::nullopt;
   QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
   co_return co_await fetching;
+}
+
+// The signed-in session's token at the time of the call.
+QCoro::Task<std::optional<QString>> entrySessionToken(AppTransferParts *parts) {
+  if (!parts) co_return std::nullopt;
+  auto asking = parts->session->token();
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<QString>> entrySaveLocation(std::function<std::optional<QString>(const QString &)> choose,
@@ -330,6 +343,9 @@ private:
 struct AppEntry::Home {
   // First, so that they outlive the editors whose tiles use the player and the progress.
   std::unique_ptr<AppUploadProgress> uploadProgress;
+  std::unique_ptr<AppImageUploads> imageUploads;
+  // The transfer last seen, to tell a sign-in from another notice of the session.
+  RootAttachmentTransfer *shownTransfer = nullptr;
   std::unique_ptr<AppVoiceNotes> voiceNotes;
   HiddenLockParts hidden;
   std::unique_ptr<ShellSettingsBridge> settingsShell;
@@ -411,6 +427,37 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
+std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
+  if (m_options.services.session || !m_transferParts || !m_transferParts->signedInTransfer()) return nullptr;
+  if (!m_speechClient) {
+    m_speechHttp = std::make_unique<QNetworkAccessManager>();
+    sync::CloudServiceClientConfig config;
+    config.baseAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    config.httpClient = m_speechHttp.get();
+    // A plain lambda handing over to a coroutine: GCC 12 loses the arguments of coroutine
+    // lambdas called through std::function.
+    config.tokenSource = [this] { return entrySessionToken(m_transferParts.get()); };
+    try {
+      m_speechClient = std::make_shared<sync::CloudSpeechClient>(std::make_shared<sync::CloudServiceClient>(config));
+    } catch (const std::exception &e) {
+      logFailure(QStringLiteral("no speech service: "), e);
+      return nullptr;
+    }
+  }
+  return m_speechClient;
+}
+
+void AppEntry::transferMayHaveChanged() {
+  if (!m_home) return;
+  Home &h = *m_home;
+  if (h.uploadProgress) h.uploadProgress->follow();
+  RootAttachmentTransfer *now = attachmentTransfer();
+  if (now == std::exchange(h.shownTransfer, now) || !now) return;
+  // Someone signed in: what was not on this device may be had now, and what waited goes up.
+  if (h.paneEditors) h.paneEditors->reloadMissingMedia();
+  if (h.imageUploads) h.imageUploads->retryFailed();
+}
+
 AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
@@ -468,6 +515,7 @@ QFuture<void> AppEntry::start() {
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
+    voiceOptions.speechClient = [this] { return signedInSpeechClient(); };
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
     voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
     voiceOptions.consentScreen.showMessage = [this](const QString &text) {
@@ -766,6 +814,13 @@ void AppEntry::buildHome() {
   };
   ports.typingInTextInput = [] { return typingInPlainTextInput(); };
   ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
+  // The account's own limit and the spaces' come with the signed-in session's spaces.
+  ports.attachmentLimits = [this](const QString &noteId) {
+    const sharing::SpaceStore *spaces = m_account ? m_account->controller().spaces() : nullptr;
+    const std::optional<Note> note = m_notes->findNote(noteId);
+    return attachmentLimitsIn(spaces ? spaces->spaces() : QList<sharing::Space>{},
+                              note ? (*note)->spaceId : std::nullopt);
+  };
   h.session = std::make_unique<AppHomeSession>([this] { openSettings(QStringLiteral("account")); });
   ports.session = h.session.get();
   LaunchIntent intent;  // the root always starts with open
@@ -824,13 +879,31 @@ void AppEntry::buildHome() {
       h.uploadProgress = std::make_unique<AppUploadProgress>([this] { return attachmentTransfer(); });
       AppUploadProgress *uploads = h.uploadProgress.get();
       editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
-      connect(h.session.get(), &Observable::changed, uploads, &AppUploadProgress::follow);
+      connect(h.session.get(), &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
       if (m_transferParts) {
-        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads)] {
-          if (AppUploadProgress *live = alive.data()) live->follow();
+        // Pictures go up through the root's own transfer while someone is signed in.
+        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this]() -> sync::AttachmentTransfer * {
+          return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer()
+                                                                         : nullptr;
+        });
+        connect(m_notes.get(), &Observable::changed, h.imageUploads.get(), &AppImageUploads::schedule);
+        h.imageUploads->schedule();
+        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads), this] {
+          if (alive) transferMayHaveChanged();
         });
       }
     }
+    // The pane's choosers and its attachment limit are the workspace's, for its note.
+    editorOptions.pickForNote = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                    NotePicker kind, const QString &noteId, std::function<void(QStringList)> done) {
+      if (HomeWorkspace *w = workspace.data()) w->pickForNote(kind, noteId, std::move(done));
+      else done({});
+    };
+    editorOptions.context.attachmentLimit = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                                const QString &noteId) {
+      const HomeWorkspace *w = workspace.data();
+      return w ? w->attachmentLimit(noteId) : kDefaultAttachmentLimit;
+    };
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {
@@ -1081,7 +1154,16 @@ void AppEntry::buildHome() {
         TagStore *store = tags.data();
         return w && store ? makeTagPickerPanel(workspaceTagPickerScope(*w, *store), noteIds, std::move(done)) : nullptr;
       },
-      view);
+      view,
+      [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
+          const QString &noteId) -> QWidget * {
+        HomeWorkspace *w = home.data();
+        TagStore *store = tags.data();
+        if (!w || !store) return nullptr;
+        return new NoteTagRow(workspaceTagPickerScope(*w, *store), noteId, [home](const QString &tagId) {
+          if (HomeWorkspace *shown = home.data()) shown->showNotesWithTag(tagId);
+        });
+      });
   NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;
