@@ -406,13 +406,9 @@ TEST_F(KeyChangeTest, ResetOnOneDeviceMakesTheOtherUnlockWithTheNewPassphrase) {
   devA->controller->recoveryKeySaved(plan);
   EXPECT_FALSE(devA->controller->recoveryUnsaved());
 
-  // B learns of it from its engine and can no longer follow with its key.
-  waitFor(devB->controller->engine()->start());
-  QElapsedTimer t;
-  t.start();
-  while (devB->state() != AccountState::keysChanged && t.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(devB->state(), AccountState::keysChanged);
+  // B learns of it from its engine, whose socket stayed up, unasked, and can no longer
+  // follow with its key.
+  waitUntil([&] { return devB->state() == AccountState::keysChanged; });
   EXPECT_EQ(devB->controller->engine(), nullptr);
   EXPECT_FALSE(awaitTask(devB->controller->unlockWithPassphrase(kPass)));
   EXPECT_TRUE(devB->controller->matchedOldKey());
