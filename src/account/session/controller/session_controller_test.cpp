@@ -534,17 +534,19 @@ TEST_F(KeyChangeTest, NotesFromBeforeAResetOpenWithTheOldPassphrase) {
 // The archive read by the engine: what only the archive holds comes back as personal notes,
 // deletions stay deleted, and a second restore adds nothing.
 TEST_F(KeyChangeTest, NotesOnlyInTheArchiveComeBackAsPersonalNotes) {
+  // What the service holds of a note in the personal space: an item of that engine.
+  const QString space = server.service().personalSpaceId(devA->controller->user()->id);
+  const auto serviceHolds = [&](const QString &noteId, const QString &engine) {
+    const standin::Space *held = server.service().space(space);
+    return held && std::any_of(held->items.begin(), held->items.end(), [&](const json::Object &item) {
+             return item.value(u"noteId").toString() == noteId && item.value(u"engine").toString() == engine;
+           });
+  };
   const Note kept = devA->notes->createNote(QStringLiteral("kept from before the reset"));
   const Note gone = devA->notes->createNote(QStringLiteral("deleted before the reset"));
-  waitUntil([&] {
-    const QList<Note> &notes = devA->notes->notes();
-    return std::all_of(notes.begin(), notes.end(), [](const Note &n) { return n->syncedAt.has_value(); });
-  });
+  waitUntil([&] { return serviceHolds(kept->id, u"fugue1"_qs) && serviceHolds(gone->id, u"fugue1"_qs); });
   devA->notes->deleteNotes({gone->id});
-  waitUntil([&] {
-    const auto &stones = devA->notes->tombstones();
-    return !stones.isEmpty() && std::none_of(stones.begin(), stones.end(), [](const auto &t) { return t.needsSync(); });
-  });
+  waitUntil([&] { return serviceHolds(gone->id, u"tomb"_qs); });
   const QString fresh = QStringLiteral("after the reset");
   session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(fresh));
   ASSERT_EQ(awaitTask(devA->controller->applyReset(plan, proofFor(*devA, sync::KeyProofAction::reset))).kind,
