@@ -78,6 +78,13 @@ T *shown(QWidget &root, const QString &name = {}) {
 
 QAbstractButton *button(QWidget &root, const QString &key) { return shown<QAbstractButton>(root, key); }
 
+// The shown button's text, empty while none is shown: the view may draw its rows again
+// between two looks.
+QString buttonText(QWidget &root, const QString &key) {
+  QAbstractButton *b = button(root, key);
+  return b ? b->text() : QString();
+}
+
 void click(QWidget &root, const QString &key) {
   settleEvents();  // laid out: a press outside a button's box is no click
   QAbstractButton *b = button(root, key);
@@ -576,10 +583,11 @@ TEST_F(AccountScreensTest, PasswordRowChecksThenOffersToCreate) {
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(hasText(*row, u"Checking…"_qs));
   EXPECT_EQ(button(window, u"password"_qs), nullptr);
-  waitUntil([&] { return button(window, u"password"_qs) != nullptr; });
-  EXPECT_EQ(button(window, u"password"_qs)->text(), u"Create…");
-  row = shown<QWidget>(window, u"password-row"_qs);
-  EXPECT_TRUE(hasText(*row, u"Not set. You sign in with an emailed code"_qs));
+  waitUntil([&] { return buttonText(window, u"password"_qs) == u"Create…"; });
+  waitUntil([&] {
+    QWidget *now = shown<QWidget>(window, u"password-row"_qs);
+    return now && hasText(*now, u"Not set. You sign in with an emailed code"_qs);
+  });
 }
 
 TEST_F(AccountScreensTest, SignedInActionsSyncCreateAPasswordAndSignOut) {
@@ -605,7 +613,7 @@ TEST_F(AccountScreensTest, SignedInActionsSyncCreateAPasswordAndSignOut) {
   click(window, u"password-continue"_qs);
   waitUntil([&] { return toasts->current() && toasts->current()->message == u"Password created"; });
   settleEvents();
-  waitUntil([&] { return button(window, u"password"_qs) && button(window, u"password"_qs)->text() == u"Change…"; });
+  waitUntil([&] { return buttonText(window, u"password"_qs) == u"Change…"; });
 
   // Other devices, after a confirmation.
   click(window, u"sign-out-others"_qs);
