@@ -90,6 +90,7 @@ public:
   // The summarisers, the engine policy and the transcription queue (null without notes).
   [[nodiscard]] TranscriptionEnginePolicy &policy() const { return *m_policy; }
   [[nodiscard]] SummaryService &summaries() const { return *m_summaries; }
+  [[nodiscard]] const SpeechFailureReader &failures() const { return m_options.failures; }
   [[nodiscard]] OnDeviceSummariser &onDeviceSummariser() const { return *m_onDeviceSummariser; }
   [[nodiscard]] TranscriptionQueue *queue() const { return m_queue.get(); }
   [[nodiscard]] FfmpegRunner &runner() const { return *m_runner; }

@@ -19,6 +19,7 @@
 #include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "sync/client/cloud_service_client.h"
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
 #include "app/app_root.h"
@@ -92,6 +93,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/tag_picker_scope.h"
 #include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/note_tag_row.h"
 #include "ui/sidebar/views/tag_picker_list.h"
 #include "ui/sidebar/views/tag_picker_palette.h"
 #include "ui/home/views/note_day_scope.h"
@@ -125,6 +127,8 @@
 
 #include <algorithm>
 
+#include <QNetworkAccessManager>
+
 #include <qcoro/qcorofuture.h>
 
 namespace tuvo {
@@ -142,6 +146,13 @@ QCoro::Task<std::optional<QByteArray>> entryFetchSignedIn(RootAttachmentTransfer
   if (!transfer) co_return std::nullopt;
   QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
   co_return co_await fetching;
+}
+
+// The signed-in session's token at the time of the call.
+QCoro::Task<std::optional<QString>> entrySessionToken(AppTransferParts *parts) {
+  if (!parts) co_return std::nullopt;
+  auto asking = parts->session->token();
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<QString>> entrySaveLocation(std::function<std::optional<QString>(const QString &)> choose,
@@ -414,6 +425,26 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
+std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
+  if (m_options.services.session || !m_transferParts || !m_transferParts->signedInTransfer()) return nullptr;
+  if (!m_speechClient) {
+    m_speechHttp = std::make_unique<QNetworkAccessManager>();
+    sync::CloudServiceClientConfig config;
+    config.baseAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    config.httpClient = m_speechHttp.get();
+    // A plain lambda handing over to a coroutine: GCC 12 loses the arguments of coroutine
+    // lambdas called through std::function.
+    config.tokenSource = [this] { return entrySessionToken(m_transferParts.get()); };
+    try {
+      m_speechClient = std::make_shared<sync::CloudSpeechClient>(std::make_shared<sync::CloudServiceClient>(config));
+    } catch (const std::exception &e) {
+      logFailure(QStringLiteral("no speech service: "), e);
+      return nullptr;
+    }
+  }
+  return m_speechClient;
+}
+
 AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
@@ -471,6 +502,7 @@ QFuture<void> AppEntry::start() {
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
+    voiceOptions.speechClient = [this] { return signedInSpeechClient(); };
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
     voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
     voiceOptions.consentScreen.showMessage = [this](const QString &text) {
@@ -1012,7 +1044,16 @@ void AppEntry::buildHome() {
         TagStore *store = tags.data();
         return w && store ? makeTagPickerPanel(workspaceTagPickerScope(*w, *store), noteIds, std::move(done)) : nullptr;
       },
-      view);
+      view,
+      [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
+          const QString &noteId) -> QWidget * {
+        HomeWorkspace *w = home.data();
+        TagStore *store = tags.data();
+        if (!w || !store) return nullptr;
+        return new NoteTagRow(workspaceTagPickerScope(*w, *store), noteId, [home](const QString &tagId) {
+          if (HomeWorkspace *shown = home.data()) shown->showNotesWithTag(tagId);
+        });
+      });
   NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace tuvo {
 
 class AppAccount;
@@ -21,6 +23,7 @@ class AppHomeSession;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceServices;
+class SpeechServiceClient;
 class AttachmentImageBlobs;
 class NoteTaskImages;
 class AppVoiceRecorder;
@@ -152,6 +155,8 @@ public:
   // root's own over the stored token (a locked device still downloads); null while nobody
   // is signed in.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
+  // The speech endpoints of the signed-in account; null while nobody is signed in.
+  [[nodiscard]] std::shared_ptr<SpeechServiceClient> signedInSpeechClient();
   // Opening and saving file attachments: the blob store, the transfer's download while
   // someone is signed in, the desktop's opener and the save dialog.
   [[nodiscard]] FileHandoff fileHandoff() const;
@@ -206,6 +211,8 @@ private:
   std::unique_ptr<TaskListController> m_panelTasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
+  std::unique_ptr<QNetworkAccessManager> m_speechHttp;
+  std::shared_ptr<SpeechServiceClient> m_speechClient;
   std::unique_ptr<AppVoiceServices> m_voiceServices;
   // The task screens' pictures from the attachment store; they outlive the window.
   std::unique_ptr<AttachmentImageBlobs> m_taskImageBlobs;

@@ -31,6 +31,7 @@ class EditorTextField;
 class FindInNoteBar;
 class FindInNoteState;
 struct FolderNode;
+class NoteClipboardView;
 class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
@@ -205,6 +206,8 @@ public:
   // Files, images and videos brought into the note by drops, pickers and the workspace.
   [[nodiscard]] MediaAddingView &mediaAdding();
   [[nodiscard]] const NoteEditorContext &context() const;
+  // Paste, copy, the context menu's entries and the paste options.
+  [[nodiscard]] NoteClipboardView &clipboard();
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);

@@ -3,6 +3,7 @@
 #include "ui/sidebar/sidebar_texts.h"
 #include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
 #include "ui/theme/font_library.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -233,6 +236,18 @@ void Sidebar::activateItem(const QString &key) {
   }
 }
 
+void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
+  const int row = m_rows->rowOfKey(key);
+  if (row < 0 || !m_model) return;
+  const SidebarItem &item = m_rows->items()[row];
+  if (!item.entry || !item.entry->period) return;
+  // The sheet opens beside the list, not over it.
+  QRectF anchor = mark;
+  const QRect list(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
+  if (!list.isEmpty()) anchor.setRight(std::max(anchor.left(), double(list.left() + list.width())));
+  showRecapSheetFor(this, *item.entry->period, anchor, m_model->inputs().today);
+}
+
 void Sidebar::runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove) {
   if (!action) return;
   if (action->single) {
@@ -263,6 +278,7 @@ void Sidebar::applyKeys() {
     keys.onSelectAll = m_config.selectAll;
   }
   keys.onItem = [this](const QString &key) { activateItem(key); };
+  keys.onRecapMark = [this](const QString &key, const QRectF &mark) { openRecapOf(key, mark); };
   if (m_model->inputs().hasOpenToTheSide) {
     keys.onAltRow = [this](const QString &id) {
       if (selectionMode() || id == m_config.rows.activeNoteId || m_config.rows.shownIds.contains(id)) return;

@@ -141,6 +141,7 @@ private:
   [[nodiscard]] SidebarRowContext rowContext() const;
   void rebuildItems();
   void activateItem(const QString &key);
+  void openRecapOf(const QString &key, const QRectF &mark);
   void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);
   void applyKeys();
   void rebuildEmptyState();
