@@ -426,7 +426,9 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
 }
 
 std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
-  if (m_options.services.session || !m_transferParts || !m_transferParts->signedInTransfer()) return nullptr;
+  // Over the stored token, as the root's own transfer: only a handed session leaves it out.
+  if ((m_options.services.session && !m_sessionRoot) || !m_transferParts || !m_transferParts->signedInTransfer())
+    return nullptr;
   if (!m_speechClient) {
     m_speechHttp = std::make_unique<QNetworkAccessManager>();
     sync::CloudServiceClientConfig config;
