@@ -6,6 +6,7 @@
 #include "attachments/attachment_store.h"
 #include "core/text/attachment_char.h"
 #include "editor/field/views/editor_text_field.h"
+#include "editor/field/views/flash_highlight.h"
 #include "editor/field/views/paste_options.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
@@ -478,6 +479,17 @@ TEST_F(NotePasteViewTest, ThePastedRangeStaysMarkedUntilTheTextChanges) {
   EXPECT_NEAR(band->height(), line->height(), 0.5);
   const QObjectList layers = field.parentWidget()->children();
   EXPECT_LT(layers.indexOf(first.data()), layers.indexOf(&field));
+  // It shows through the field: right of the pasted words the line is tinted, the next one not.
+  const std::optional<QRectF> tail = field.rowRectAt({pasted.indexOf(u"Tail"_s), TextAffinity::Downstream});
+  ASSERT_TRUE(tail.has_value());
+  // The editor's one-time flash tints the same line for a moment: out of the picture.
+  for (FlashHighlight *flash : editor->findChildren<FlashHighlight *>()) flash->hide();
+  const QImage shot = editor->grab().toImage();
+  const auto pixel = [&](double y) {
+    const QPoint at = field.viewport()->mapTo(editor.get(), QPointF(band->right() - 20, y).toPoint());
+    return shot.pixelColor(at * shot.devicePixelRatio());
+  };
+  EXPECT_NE(pixel(band->center().y()), pixel(tail->center().y() - field.scrollOffset()));
 
   // A key ends the card; the mark stays while the text is as the paste left it.
   key(*editor, Qt::Key_Left);
