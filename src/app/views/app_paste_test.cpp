@@ -1,5 +1,6 @@
 // Paste and copy in a note of the running application: a formatted paste offers its plain
-// text next to it, and the note's context menu pastes plain text.
+// text next to it and marks what it pasted, the note's context menu pastes plain text, and
+// a touch tap offers the paste bar.
 #include "app/views/testdata/in_process_app.h"
 
 #include "editor/field/views/editor_text_field.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMimeData>
+#include <QPointingDevice>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,15 @@ protected:
     });
     editor->textField().setFocus();
     return editor;
+  }
+  static EditorContextMenuBar *shownBar() {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      QList<EditorContextMenuBar *> bars = top->findChildren<EditorContextMenuBar *>();
+      if (auto *self = qobject_cast<EditorContextMenuBar *>(top)) bars.append(self);
+      for (EditorContextMenuBar *bar : bars)
+        if (bar->isVisible()) return bar;
+    }
+    return nullptr;
   }
 };
 
@@ -81,6 +92,49 @@ TEST_F(AppPasteTest, AFormattedPasteOffersItsPlainTextAndTheMenuPastesPlain) {
   });
   QTest::mouseClick(plain, Qt::LeftButton);
   waitUntil([&] { return editor->core().value().text.endsWith(u"one\ntwo"_s); });
+}
+
+TEST_F(AppPasteTest, TheWindowMarksAPasteAndOffersThePasteBarAfterATouchTap) {
+  NoteEditor *editor = open(u"Shopping\n"_s);
+  ASSERT_NE(editor, nullptr);
+  NoteClipboardView &clip = editor->clipboard();
+  editor->core().setSelection(markdown::EditorSelection::caret(9));
+  auto *data = new QMimeData;
+  data->setHtml(u"<p>Buy <b>milk</b> today</p>"_s);
+  data->setText(u"Buy milk today"_s);
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(&editor->textField(), Qt::Key_V, Qt::ControlModifier);
+  waitUntil([&] { return clip.pastedHighlight() && clip.pastedHighlight()->shownBand().has_value(); });
+  // The card goes at a key; the mark stays until the text changes.
+  QTest::keyClick(&editor->textField(), Qt::Key_Left);
+  waitUntil([&] { return editor->findChild<PasteOptionsChip *>(u"paste-chip"_s) == nullptr; });
+  EXPECT_NE(clip.pastedHighlight(), nullptr);
+  QTest::keyClick(&editor->textField(), Qt::Key_Y);
+  waitUntil([&] { return clip.pastedHighlight() == nullptr; });
+
+  // A touch tap on the text: a moment later the bar offers "Paste", counted while open.
+  QGuiApplication::clipboard()->setText(u"eggs"_s);
+  EditorTextField &field = editor->textField();
+  const std::optional<QRectF> caret = field.caretRectFor({2, TextAffinity::Downstream});
+  ASSERT_TRUE(caret.has_value());
+  static QPointingDevice *screen = QTest::createTouchDevice();
+  const QPointF at = field.toViewport(caret->center());
+  const QPointF global = field.viewport()->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, screen);
+  QApplication::sendEvent(field.viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, screen);
+  QApplication::sendEvent(field.viewport(), &release);
+  EditorContextMenuBar *bar = nullptr;
+  waitUntil([&] { return (bar = shownBar()) != nullptr; });
+  QStringList rows;
+  for (EditorContextActionButton *row : bar->rows()) rows.append(row->text());
+  EXPECT_TRUE(rows.contains(u"Paste"_s)) << rows.join(u", "_s).toStdString();
+  EXPECT_EQ(clip.openContextMenus(), 1);
+  for (EditorContextActionButton *row : bar->rows()) {
+    if (row->text() == u"Paste"_s) QTest::mouseClick(row, Qt::LeftButton);
+  }
+  waitUntil([&] { return editor->core().value().text.startsWith(u"Sheggsopping"_s); });
+  EXPECT_EQ(clip.openContextMenus(), 0);
 }
 
 }  // namespace

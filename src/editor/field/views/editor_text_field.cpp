@@ -6,6 +6,7 @@
 #include "editor/field/views/editor_text_field_private.h"
 #include "editor/field/views/text_field_accessible.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "ui/kit/views/editor_context_menu_bar.h"
 #include "ui/theme/ui_theme.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace tuvo {
@@ -854,7 +856,18 @@ bool EditorTextField::showToolbar() {
       return m_menuBuilder(anchor);
     });
   }
-  return d->overlay->showToolbar(anchor);
+  if (!d->overlay->showToolbar(anchor)) return false;
+  if (EditorContextMenuBar *bar = d->overlay->toolbar()) {
+    emit contextMenuOpened();
+    auto ended = std::make_shared<bool>(false);
+    const auto closed = [this, ended] {
+      if (std::exchange(*ended, true)) return;
+      emit contextMenuClosed();
+    };
+    connect(bar, &EditorContextMenuBar::hidden, this, closed);
+    connect(bar, &QObject::destroyed, this, closed);
+  }
+  return true;
 }
 
 QList<ContextMenuItem> EditorTextField::ownContextMenuItems() { return fieldToolbarItems(*this, d->clipboard); }

@@ -212,6 +212,9 @@ signals:
   void selectionChangedBy(tuvo::SelectionCause cause);
   void focusChanged(bool focused);
   void scrolled(double offset);
+  // The context menu bar came up; closed follows once when it goes, however it goes.
+  void contextMenuOpened();
+  void contextMenuClosed();
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "editor/field/views/paste_options.h"
 
+#include "editor/field/views/editor_text_field.h"
+
 #include "ui/kit/icon_set.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/key_cap_label.h"
@@ -289,6 +291,52 @@ bool PasteOptionsOverlay::eventFilter(QObject *watched, QEvent *event) {
         this, [this] { if (m_dismiss) m_dismiss(); }, Qt::QueuedConnection);
   }
   return false;
+}
+
+// --- PastedRangeHighlight ---
+
+PastedRangeHighlight::PastedRangeHighlight(EditorTextField &field, std::function<std::optional<QRectF>()> band)
+    : QWidget(field.parentWidget()), m_field(field), m_band(std::move(band)) {
+  setObjectName(u"paste-highlight"_s);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  field.viewport()->installEventFilter(this);
+  connect(&field, &EditorTextField::scrolled, this, [this] { update(); });
+  follow();
+  show();
+}
+
+void PastedRangeHighlight::follow() {
+  QWidget *viewport = m_field.viewport();
+  QWidget *area = parentWidget();
+  if (!area) return;
+  setGeometry(QRect(viewport->mapTo(area, QPoint(0, 0)), viewport->size()));
+  // Behind the text: the field paints over it.
+  stackUnder(&m_field);
+  update();
+}
+
+std::optional<QRectF> PastedRangeHighlight::shownBand() const {
+  const std::optional<QRectF> band = m_band ? m_band() : std::nullopt;
+  if (!band) return std::nullopt;
+  return band->translated(0, -m_field.scrollOffset());
+}
+
+void PastedRangeHighlight::paintEvent(QPaintEvent *) {
+  const std::optional<QRectF> band = shownBand();
+  if (!band) return;
+  QColor tint = currentUiTheme(this).selection.toQColor();
+  tint.setAlphaF(tint.alphaF() * 0.35f);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(tint);
+  p.drawRoundedRect(band->adjusted(-6, -2, 6, 2), 6, 6);
+}
+
+bool PastedRangeHighlight::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_field.viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) follow();
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tuvo

@@ -113,6 +113,30 @@ private:
   PasteOptionsMenu *m_menu = nullptr;
 };
 
+class EditorTextField;
+
+// The pasted range marked behind the text for as long as its paste options stand: unlike the
+// editor's flash it does not fade. It sits under the field, over its viewport, takes no
+// pointer and follows the field's scrolling.
+class PastedRangeHighlight final : public QWidget {
+  Q_OBJECT
+public:
+  // `band` gives the rectangle in the field's content coordinates.
+  PastedRangeHighlight(EditorTextField &field, std::function<std::optional<QRectF>()> band);
+  // Over the field's viewport again (after the body was laid out).
+  void follow();
+  // The band as painted now, in this widget's coordinates (those of the field's viewport).
+  [[nodiscard]] std::optional<QRectF> shownBand() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  EditorTextField &m_field;
+  std::function<std::optional<QRectF>()> m_band;
+};
+
 // "Ctrl + Shift + V" as the hint shows it: "Ctrl+Shift+V".
 [[nodiscard]] QString pasteShortcutLabel(const QString &label);
 

@@ -3,6 +3,7 @@
 #include "core/text/attachment_char.h"
 #include "editor/field/field_clipboard.h"
 #include "editor/field/views/editor_text_field.h"
+#include "editor/field/views/flash_highlight.h"
 #include "editor/field/views/paste_options.h"
 #include "editor/note/checklist_taps.h"
 #include "editor/note/media_adding.h"
@@ -83,10 +84,13 @@ NoteClipboardView::NoteClipboardView(Parts parts) : m_parts(std::move(parts)) {
                                         }),
                                         std::move(ports));
   m_parts.field->setContextMenuBuilder([this](QPointF anchor) { return contextMenu(anchor); });
+  connect(m_parts.field, &EditorTextField::contextMenuOpened, this, [this] { ++m_openMenus; });
+  connect(m_parts.field, &EditorTextField::contextMenuClosed, this, [this] { m_openMenus = std::max(0, m_openMenus - 1); });
 }
 
 NoteClipboardView::~NoteClipboardView() {
   m_options.reset();
+  delete m_highlight.data();
   m_parts.field->setContextMenuBuilder({});
 }
 
@@ -305,6 +309,7 @@ void NoteClipboardView::choiceChanged() {
 
 void NoteClipboardView::afterBuild() {
   m_paste->textChanged(m_parts.core->value().text);
+  syncHighlight();
   const std::optional<PendingPaste> &choice = m_paste->choice();
   std::optional<QRectF> caret;
   if (choice && m_paste->choiceOpen()) caret = m_parts.field->caretRectFor({choice->range.end, TextAffinity::Downstream});
@@ -339,6 +344,40 @@ void NoteClipboardView::afterBuild() {
   };
   inputs.shortcut = pastePlainShortcut();
   m_options->set(std::move(inputs));
+}
+
+PastedRangeHighlight *NoteClipboardView::pastedHighlight() const { return m_highlight.data(); }
+
+void NoteClipboardView::syncHighlight() {
+  const std::optional<PendingPaste> &choice = m_paste->choice();
+  if (!choice || !m_parts.body) {
+    delete m_highlight.data();
+    return;
+  }
+  const int serial = m_paste->choiceSerial();
+  if (!m_highlight || m_highlightSerial != serial) {
+    // Each paste marks its own range anew.
+    delete m_highlight.data();
+    EditorTextField *field = m_parts.field;
+    const TextRange range{std::min(choice->range.start, choice->range.end),
+                          std::max(choice->range.start, choice->range.end)};
+    m_highlight = new PastedRangeHighlight(
+        *field, [field, range, text = choice->text] { return flashBandRect(*field, range, text); });
+    m_highlightSerial = serial;
+  }
+  m_highlight->follow();
+}
+
+void NoteClipboardView::offerPasteAfterTap() {
+  QMetaObject::invokeMethod(this, [this] { pasteBarAfterTap(); }, Qt::QueuedConnection);
+}
+
+void NoteClipboardView::pasteBarAfterTap() {
+  if (m_openMenus > 0 || !m_parts.core->isEditable() || !m_parts.editor->isVisible()) return;
+  const EditorSelection s = m_parts.core->value().selection;
+  if (!s.isValid() || !s.isCollapsed()) return;
+  if (QGuiApplication::clipboard()->text().isEmpty()) return;
+  m_parts.field->showToolbar();
 }
 
 }  // namespace tuvo

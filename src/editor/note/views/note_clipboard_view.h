@@ -27,6 +27,7 @@ class MediaAdding;
 class NoteEditor;
 class NoteEditorCore;
 class PasteOptionsOverlay;
+class PastedRangeHighlight;
 
 class NoteClipboardView final : public QObject {
   Q_OBJECT
@@ -60,6 +61,13 @@ public:
 
   [[nodiscard]] NotePaste &notePaste() { return *m_paste; }
   [[nodiscard]] PasteOptionsOverlay *pasteOptions() const { return m_options.get(); }
+  // The pasted range's mark while its offer stands (the card may be gone already).
+  [[nodiscard]] PastedRangeHighlight *pastedHighlight() const;
+  // The field's context menus now shown.
+  [[nodiscard]] int openContextMenus() const { return m_openMenus; }
+  // After a touch tap: a moment later, a caret with text on the clipboard gets the menu bar
+  // with "Paste", unless a menu is already open.
+  void offerPasteAfterTap();
   // After every build of the body: the offer ends when the text changed; the chip follows.
   void afterBuild();
 
@@ -69,11 +77,16 @@ private:
   QCoro::Task<void> runPaste(bool plain, SelectionCause cause);
   QCoro::Task<void> runRichCopy(NoteClipSource note, qsizetype start, qsizetype end, bool cut);
   void choiceChanged();
+  void syncHighlight();
   void closeMenu();
+  void pasteBarAfterTap();
 
   Parts m_parts;
   std::unique_ptr<NotePaste> m_paste;
   std::unique_ptr<PasteOptionsOverlay> m_options;
+  QPointer<PastedRangeHighlight> m_highlight;
+  int m_highlightSerial = -1;
+  int m_openMenus = 0;
   int m_optionsSerial = -1;
   int m_flashedSerial = -1;
   bool m_copying = false;

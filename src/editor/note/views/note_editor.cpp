@@ -1284,6 +1284,11 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
       return true;
     }
     const std::optional<LinkMatch> pressed = std::exchange(d->pressedLink, std::nullopt);
+    const PointerKind kind = pointerKindOf(*event);
+    if (!pressed && event->button() == Qt::LeftButton && d->clipboard &&
+        (kind == PointerKind::touch || kind == PointerKind::pen)) {
+      d->clipboard->offerPasteAfterTap();
+    }
     if (!pressed || event->button() != Qt::LeftButton) return false;
     const QPointF p = field.toContent(event->position());
     if (d->linkAt(p, field.positionAt(p).offset) != pressed) return false;

@@ -6,6 +6,7 @@
 #include "attachments/attachment_store.h"
 #include "core/text/attachment_char.h"
 #include "editor/field/views/editor_text_field.h"
+#include "editor/field/views/flash_highlight.h"
 #include "editor/field/views/paste_options.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
@@ -419,6 +420,164 @@ TEST_F(NotePasteViewTest, WithoutAPlainPasteKeyTheMenuHasNoFooter) {
   waitUntil([&] { return (menu = editor->findChild<PasteOptionsMenu *>(u"paste-menu"_s)) != nullptr; });
   EXPECT_FALSE(menu->hasFooter());
   EXPECT_EQ(menu->findChild<KeyCapLabel *>(), nullptr);
+}
+
+// The visible context menu bar of the application, if any.
+EditorContextMenuBar *shownMenuBar() {
+  for (QWidget *top : QApplication::topLevelWidgets()) {
+    if (auto *b = qobject_cast<EditorContextMenuBar *>(top); b && b->isVisible()) return b;
+    for (EditorContextMenuBar *inner : top->findChildren<EditorContextMenuBar *>())
+      if (inner->isVisible()) return inner;
+  }
+  return nullptr;
+}
+
+QStringList rowTexts(const EditorContextMenuBar &bar) {
+  QStringList shown;
+  for (EditorContextActionButton *row : bar.rows()) shown.append(row->text());
+  return shown;
+}
+
+// A press and release of the primary button at a point of the field, from a touch screen
+// or the mouse.
+void tapField(EditorTextField &field, QPointF at, bool touch) {
+  static QPointingDevice *screen = QTest::createTouchDevice();
+  const QPointingDevice *device = touch ? screen : QPointingDevice::primaryPointingDevice();
+  QWidget *viewport = field.viewport();
+  const QPointF global = viewport->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, device);
+  QApplication::sendEvent(viewport, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, device);
+  QApplication::sendEvent(viewport, &release);
+}
+
+TEST_F(NotePasteViewTest, ThePastedRangeStaysMarkedUntilTheTextChanges) {
+  auto editor = show(note(u"Intro\n\nTail"_s), true);
+  NoteClipboardView &clip = editor->clipboard();
+  EditorTextField &field = editor->textField();
+  editor->core().setSelection(EditorSelection::caret(6));
+  const auto pasteHtml = [&](const QString &html, const QString &plain) {
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    data->setText(plain);
+    QGuiApplication::clipboard()->setMimeData(data);
+    key(*editor, Qt::Key_V, Qt::ControlModifier);
+  };
+  const auto chip = [&] { return editor->findChild<PasteOptionsChip *>(u"paste-chip"_s); };
+  pasteHtml(u"<p>Buy <b>milk</b> now</p>"_s, u"Buy milk now"_s);
+  waitUntil([&] { return chip() && chip()->isVisible() && clip.pastedHighlight(); });
+  const QString pasted = editor->core().value().text;
+  ASSERT_EQ(pasted, u"Intro\nBuy **milk** now\nTail"_s);
+  QPointer<PastedRangeHighlight> first(clip.pastedHighlight());
+  EXPECT_TRUE(first->isVisible());
+  // Over the pasted line only, and behind the text.
+  const std::optional<QRectF> band = first->shownBand();
+  ASSERT_TRUE(band.has_value());
+  const std::optional<QRectF> line = field.rowRectAt({pasted.indexOf(u"Buy"_s), TextAffinity::Downstream});
+  ASSERT_TRUE(line.has_value());
+  EXPECT_NEAR(band->top(), line->top() - field.scrollOffset(), 0.5);
+  EXPECT_NEAR(band->height(), line->height(), 0.5);
+  const QObjectList layers = field.parentWidget()->children();
+  EXPECT_LT(layers.indexOf(first.data()), layers.indexOf(&field));
+  // It shows through the field: right of the pasted words the line is tinted, the next one not.
+  const std::optional<QRectF> tail = field.rowRectAt({pasted.indexOf(u"Tail"_s), TextAffinity::Downstream});
+  ASSERT_TRUE(tail.has_value());
+  // The editor's one-time flash tints the same line for a moment: out of the picture.
+  for (FlashHighlight *flash : editor->findChildren<FlashHighlight *>()) flash->hide();
+  const QImage shot = editor->grab().toImage();
+  const auto pixel = [&](double y) {
+    const QPoint at = field.viewport()->mapTo(editor.get(), QPointF(band->right() - 20, y).toPoint());
+    return shot.pixelColor(at * shot.devicePixelRatio());
+  };
+  EXPECT_NE(pixel(band->center().y()), pixel(tail->center().y() - field.scrollOffset()));
+
+  // A key ends the card; the mark stays while the text is as the paste left it.
+  key(*editor, Qt::Key_Left);
+  waitUntil([&] { return !chip(); });
+  editor->rebuildNow();
+  EXPECT_EQ(clip.pastedHighlight(), first.data());
+
+  // A second paste marks its own range with a fresh highlight.
+  editor->core().setSelection(EditorSelection::caret(editor->core().value().text.size()));
+  pasteHtml(u"<p>Buy <i>eggs</i></p>"_s, u"Buy eggs"_s);
+  waitUntil([&] { return first.isNull() && clip.pastedHighlight() != nullptr; });
+  // Typing changes the text: the mark goes with the offer.
+  key(*editor, Qt::Key_X);
+  waitUntil([&] { return clip.pastedHighlight() == nullptr && !chip(); });
+}
+
+TEST_F(NotePasteViewTest, OpenContextMenusAreCountedUntilTheyGo) {
+  auto editor = show(note(u"Intro line"_s), true);
+  NoteClipboardView &clip = editor->clipboard();
+  EditorTextField &field = editor->textField();
+  EXPECT_EQ(clip.openContextMenus(), 0);
+  editor->core().setSelection(EditorSelection::caret(3));
+  editor->rebuildNow();
+  ASSERT_TRUE(field.showToolbar());
+  EXPECT_EQ(clip.openContextMenus(), 1);
+  EXPECT_FALSE(field.showToolbar()) << "an open menu is not opened twice";
+  EXPECT_EQ(clip.openContextMenus(), 1);
+  shownMenuBar()->hideMenu();
+  EXPECT_EQ(clip.openContextMenus(), 0);
+
+  // An entry's click closes the menu first; the field's own hiding counts too.
+  ASSERT_TRUE(field.showToolbar());
+  EditorContextMenuBar *bar = shownMenuBar();
+  ASSERT_NE(bar, nullptr);
+  for (EditorContextActionButton *row : bar->rows()) {
+    if (row->text() == u"Copy plain text"_s) QTest::mouseClick(row, Qt::LeftButton);
+  }
+  waitUntil([&] { return clip.openContextMenus() == 0; });
+  ASSERT_TRUE(field.showToolbar());
+  field.hideToolbar(true);
+  EXPECT_EQ(clip.openContextMenus(), 0);
+}
+
+TEST_F(NotePasteViewTest, ATouchTapOffersThePasteBarWhenTheClipboardHoldsText) {
+  const QString text = u"Intro line\nsecond"_s;
+  auto editor = show(note(text), true);
+  NoteClipboardView &clip = editor->clipboard();
+  EditorTextField &field = editor->textField();
+  const std::optional<QRectF> caret = field.caretRectFor({3, TextAffinity::Downstream});
+  ASSERT_TRUE(caret.has_value());
+  const QPointF at = field.toViewport(caret->center());
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+
+  QGuiApplication::clipboard()->setText(u"milk"_s);
+  tapField(field, at, true);
+  EXPECT_EQ(shownMenuBar(), nullptr) << "the offer follows the tap, not during it";
+  EditorContextMenuBar *bar = nullptr;
+  waitUntil([&] { return (bar = shownMenuBar()) != nullptr; });
+  EXPECT_TRUE(rowTexts(*bar).contains(u"Paste"_s)) << rowTexts(*bar).join(u", "_s).toStdString();
+  EXPECT_TRUE(editor->core().value().selection.isCollapsed());
+  EXPECT_EQ(clip.openContextMenus(), 1);
+  bar->hideMenu();
+
+  struct Case {
+    const char *what;
+    bool touch;
+    QString clipboard;
+  };
+  const Case quiet[] = {
+      {"a mouse click", false, u"milk"_s},
+      {"an empty clipboard", true, QString()},
+  };
+  for (const Case &c : quiet) {
+    SCOPED_TRACE(c.what);
+    QGuiApplication::clipboard()->setText(c.clipboard);
+    tapField(field, at, c.touch);
+    settle();
+    EXPECT_EQ(shownMenuBar(), nullptr);
+    EXPECT_EQ(clip.openContextMenus(), 0);
+  }
+
+  QGuiApplication::clipboard()->setText(u"milk"_s);
+  auto locked = show(note(text), true, true);
+  tapField(locked->textField(), at, true);
+  settle();
+  EXPECT_EQ(shownMenuBar(), nullptr) << "a read-only note offers no paste";
 }
 
 TEST(PasteOptionsPlacementTest, ChipAndMenuStayInsideTheArea) {
