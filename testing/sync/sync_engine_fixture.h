@@ -46,6 +46,14 @@ public:
     return keys.contains(id) ? std::optional(keys.value(id)) : std::nullopt;
   }
   QList<EngineSpace> all() const override { return spaces; }
+  QMap<QString, qint64> live;
+  QMap<QString, QStringList> hidden;
+  std::optional<qint64> liveNotes(const QString &id) const override {
+    return live.contains(id) ? std::optional(live.value(id)) : std::nullopt;
+  }
+  std::optional<QStringList> hiddenNotes(const QString &id) const override {
+    return hidden.contains(id) ? std::optional(hidden.value(id)) : std::nullopt;
+  }
   QMap<QString, Instant> joined;
   std::optional<Instant> joinedAt(const QString &id) const override {
     return joined.contains(id) ? std::optional(joined.value(id)) : std::nullopt;

@@ -280,6 +280,8 @@ QCoro::Task<void> SyncEngine::runCycle() {
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
   if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
+  leaveGoneSpaces();
+  applyHiddenNotes();
   std::exception_ptr failure;
   try {
     if (!m_socketConnected) {
@@ -297,6 +299,8 @@ QCoro::Task<void> SyncEngine::runCycle() {
         if (!*alive || m_disposed) co_return;
       }
     }
+    if (!*alive || m_disposed) co_return;
+    co_await finishUnshares();
     if (!*alive || m_disposed) co_return;
     stageLocalChanges();
     co_await pushPending();

@@ -148,6 +148,16 @@ public:
   // Tells the service of the owed dismissals; no connection retries after 5, 10, 20 … 300 s.
   QCoro::Task<void> sendDismissals();
   [[nodiscard]] std::optional<std::chrono::milliseconds> lastDismissalDelay() const { return m_lastDismissalDelay; }
+  // The sharing controller found this account removed from the space: its notes' unsent
+  // edits are not re-marked when the space is left.
+  void spaceRemoved(const QString &spaceId) { m_removedSpaces.insert(spaceId); }
+  // Notes and records of spaces the account no longer belongs to: synced ones go, unsynced
+  // ones stay as personal notes.
+  void leaveGoneSpaces();
+  // Dismissals follow the spaces' lists of hidden notes.
+  void applyHiddenNotes();
+  // An owner's moves out of a team space that never reached the server are queued again.
+  QCoro::Task<void> finishUnshares();
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
   [[nodiscard]] const std::optional<QString> &statusMessage() const { return m_statusMessage; }
@@ -304,6 +314,8 @@ private:
   std::optional<QHash<QString, std::pair<Note, QString>>> m_loadedNotes;
   TimerHandle m_dismissalTimer;
   int m_dismissalFailures = 0;
+  QSet<QString> m_removedSpaces;
+  QHash<QString, qint64> m_unshareCounts;  // space id → "liveNotes" when its check last finished
   std::optional<std::chrono::milliseconds> m_lastDismissalDelay;
   QFuture<void> m_serialTail;
   std::unique_ptr<EngineSocket> m_ownedSocket;
