@@ -84,8 +84,10 @@ public:
   int pageLimit = 500;
   QList<qint64> afters;
 
+  std::function<void()> failKeys;
   QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString) override {
     ++keyReads;
+    if (failKeys) failKeys();
     co_return noteKeys;
   }
 

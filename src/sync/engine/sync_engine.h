@@ -229,12 +229,32 @@ private:
 
   // Pulling.
   void recordOwnSeq(DocRecord &record, qint64 deviceSeq);
-  std::optional<bool> openPulledItem(DocRecord &record, const QString &engine, const crypto::SealedBox &payload,
-                                     bool isSnapshot, bool countOps, qint64 epoch);
+  // The pulled payload opened with the space's key for it and merged into the record's
+  // document: whether the document changed; none when it could not be opened or read.
+  struct PulledPayload {
+    QString noteId;
+    QString spaceId;  // the page's space
+    QString engine;
+    crypto::SealedBox payload;
+    qint64 seq = 0;
+    qint64 epoch = 0;
+    bool isSnapshot = false;
+  };
+  // Keys fetched and notes retried within one page.
+  struct PageKeys {
+    QSet<QString> fetched;
+    QSet<QString> retried;
+  };
+  QCoro::Task<std::optional<bool>> openPulledOp(PulledPayload item, bool countOps, PageKeys &keys);
+  std::optional<bool> mergePulledBytes(DocRecord &record, const QByteArray &plain, bool isSnapshot, bool countOps);
+  // The note's content key for the epoch, fetching the space's note keys when this device
+  // holds none (or only the one that failed); none when still unknown.
+  QCoro::Task<std::optional<QByteArray>> noteKeys(QString noteId, QString spaceId, qint64 epoch,
+                                                  std::optional<QByteArray> failedKey, bool mayFetch);
+  std::optional<QByteArray> heldNoteKey(DocRecord &record, qint64 epoch, const std::optional<QByteArray> &failedKey);
   struct ApplyOptions;
-  void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
-                  const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
-                  const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
+  QCoro::Task<void> rereadItem(PulledPayload item, bool otherDevice, bool tomb, QDateTime at, QStringList &order,
+                               QHash<QString, ApplyOptions> &touched, PageKeys &keys);
   // Once per engine, before anything is staged: notes whose saved text is behind their
   // record after a crash take the record's changes, keeping their own edits. False while
   // that cannot be done yet.
@@ -307,6 +327,7 @@ private:
   QHash<QString, qint64> m_readAgainTried;
   QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
   bool m_keyFetchFailed = false;
+  bool m_runOwedAfterKeys = false;  // a key fetch failed: run again once keys can be read
   bool m_caughtUpWithRecords = false;
   bool m_olderNoteBases = false;  // some record keeps more than its latest note base
   // Until every space has been pulled once: note id → (the note as loaded, the hash of the
