@@ -156,6 +156,7 @@ protected:
   FakeNoteClient client;
   crypto::MasterKey master = crypto::MasterKey::generate();
   double randomValue = 0.5;
+  std::function<bool(std::function<void()>)> attachmentCheck;
   std::unique_ptr<SyncEngine> engine;
 
   int folders = 0;
@@ -197,6 +198,7 @@ protected:
     options.scheduler = &scheduler;
     options.random = [this] { return randomValue; };
     options.userId = u"me"_s;
+    options.attachmentCheck = attachmentCheck;
     engine = std::make_unique<SyncEngine>(std::move(options));
   }
 

@@ -360,6 +360,7 @@ QCoro::Task<void> SyncEngine::pullAll() {
       continue;
     }
     m_pulledSpaces.insert(space.id);
+    repairSpace(space.id);
   }
 }
 

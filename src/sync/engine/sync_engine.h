@@ -93,6 +93,9 @@ struct SyncEngineOptions {
   std::function<void()> recordSyncSoon;
   // Record sync's "records wait on the server"; does nothing until record sync exists.
   std::function<void()> recordsWaiting;
+  // Whether the attachment check a rejoin waits for has succeeded; when not, the hook starts
+  // it once and calls `repeat` when it succeeds. Empty: nothing to check.
+  std::function<bool(std::function<void()> repeat)> attachmentCheck;
   // The account's own user id: its presence frames, from any device, are not shown.
   QString userId;
   // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
@@ -158,6 +161,9 @@ public:
   void applyHiddenNotes();
   // An owner's moves out of a team space that never reached the server are queued again.
   QCoro::Task<void> finishUnshares();
+  // After a successful pull of the space: an owed repair resends the history of notes edited
+  // since 2026-09-07 (local midnight); a rejoin resends every note of the personal space.
+  void repairSpace(const QString &spaceId);
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
   [[nodiscard]] const std::optional<QString> &statusMessage() const { return m_statusMessage; }

@@ -136,4 +136,62 @@ QCoro::Task<void> SyncEngine::finishUnshares() {
   }
 }
 
+void SyncEngine::repairSpace(const QString &spaceId) {
+  if (m_disposed) return;
+  SyncState &state = *m_options.state;
+  const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
+  const bool isPersonal = personal && personal->id == spaceId;
+  const bool rejoin = state.rejoinOwed() && isPersonal;
+  if (!rejoin && !state.isRepairOwed(spaceId)) return;
+  if (!m_options.docs->loaded()) return;
+  const std::optional<EngineSpace> space = m_options.spaces->find(spaceId);
+  if (!space || space->viewer) {
+    state.clearRepair(spaceId);
+    return;
+  }
+  if (rejoin && m_options.attachmentCheck) {
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool checked = m_options.attachmentCheck([this, alive, spaceId] {
+      if (!*alive || m_disposed) return;
+      std::function<QCoro::Task<void>()> job = [this, spaceId]() -> QCoro::Task<void> {
+        repairSpace(spaceId);
+        co_return;
+      };
+      serialize(job);
+    });
+    if (!checked) return;
+  }
+  NoteStore &notes = *m_options.notes;
+  DocStore &docs = *m_options.docs;
+  const auto inSpace = [&](const Note &note) { return note->spaceId ? *note->spaceId == spaceId : isPersonal; };
+  if (rejoin) {
+    // Synced notes the server no longer holds go up again as new notes.
+    for (const Note &note : notes.notes()) {
+      if (!inSpace(note) || !note->syncedAt || note->syncedAt->toMillis() != note->updatedAt.toMillis()) continue;
+      const DocRecord *record = docs.cached(note->id);
+      if (!record || !record->seeded) notes.touchNote(note->id);
+    }
+  }
+  const Instant cutOff = Instant::fromDateTime(QDateTime(QDate(2026, 9, 7), QTime(0, 0)));
+  QStringList resend;
+  for (const auto &[id, record] : docs.records()) {
+    if (record->spaceId != spaceId || !record->seeded) continue;
+    const std::optional<Note> note = notes.findNote(id);
+    if (!note || !inSpace(*note)) continue;
+    if (rejoin || (*note)->updatedAt >= cutOff) resend.append(id);
+  }
+  for (const QString &id : std::as_const(resend)) {
+    if (DocRecord *record = docs.cached(id)) {
+      requeueHistory(*record, spaceId);
+      docs.markDirty(id);
+    }
+  }
+  state.clearRepair(spaceId);
+  if (rejoin) {
+    state.clearRejoin();
+    stageSoon();
+  }
+  schedulePush();
+}
+
 }  // namespace tuvo::sync
