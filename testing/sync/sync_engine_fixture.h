@@ -47,6 +47,8 @@ public:
   }
   QList<EngineSpace> all() const override { return spaces; }
   QMap<QString, qint64> live;
+  bool fromServer = true;
+  bool listed() const override { return fromServer; }
   QMap<QString, QStringList> hidden;
   std::optional<qint64> liveNotes(const QString &id) const override {
     return live.contains(id) ? std::optional(live.value(id)) : std::nullopt;

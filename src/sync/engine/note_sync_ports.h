@@ -41,6 +41,8 @@ public:
     (void)spaceId;
     return std::nullopt;
   }
+  // The list of spaces came from the server (not only from the cache of an earlier session).
+  [[nodiscard]] virtual bool listed() const { return true; }
   // The server's count of notes in the space; none when not known.
   [[nodiscard]] virtual std::optional<qint64> liveNotes(const QString &spaceId) const {
     (void)spaceId;

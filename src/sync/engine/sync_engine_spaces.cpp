@@ -18,10 +18,10 @@ namespace tuvo::sync {
 Q_LOGGING_CATEGORY(lcSyncSpaces, "tuvo.sync.spaces")
 
 void SyncEngine::leaveGoneSpaces() {
-  // Without the personal space the list of spaces is not known yet, and no space counts as
-  // gone: leaving drops every synced note of the space.
+  // Only a list from the server tells a space is gone: a cached list may predate a join, and
+  // leaving drops every synced note of the space.
   const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
-  if (!personal || m_disposed) return;
+  if (!personal || !m_options.spaces->listed() || m_disposed) return;
   NoteStore &notes = *m_options.notes;
   DocStore &docs = *m_options.docs;
   QStringList gone;

@@ -50,6 +50,11 @@ TEST_F(SyncEngineSpacesTest, LeavingASpaceKeepsOnlyItsUnsyncedNotesAsPersonalNot
   pulledNote(u"b"_s, u"edited words"_s, u"T"_s, 300ms);
   spaces.spaces.removeLast();
   clock.advance(2s);
+  // A list of spaces cached by an earlier session does not tell a space is gone.
+  spaces.fromServer = false;
+  engine->leaveGoneSpaces();
+  EXPECT_EQ(bodies(), (QStringList{u"edited words"_s, u"synced words"_s}));
+  spaces.fromServer = true;
   engine->leaveGoneSpaces();
 
   EXPECT_EQ(bodies(), QStringList{u"edited words"_s});

@@ -23,6 +23,7 @@ public:
   [[nodiscard]] std::optional<sync::EngineSpace> find(const QString &spaceId) const override;
   [[nodiscard]] std::optional<QByteArray> spaceKey(const QString &spaceId) const override;
   [[nodiscard]] QList<sync::EngineSpace> all() const override;
+  [[nodiscard]] bool listed() const override;
   [[nodiscard]] std::optional<qint64> liveNotes(const QString &spaceId) const override;
   [[nodiscard]] std::optional<QStringList> hiddenNotes(const QString &spaceId) const override;
 
