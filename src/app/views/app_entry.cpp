@@ -1060,6 +1060,66 @@ void AppEntry::buildHome() {
     return names;
   };
   sidebar.settingsChanged = m_settings.get();
+  // The folder tree's page and tab moves need the view, which is made after the list.
+  auto folderView = std::make_shared<QPointer<HomeWorkspaceView>>();
+  FolderActionServices folderActions;
+  folderActions.toast = [this](const QString &text, bool error, std::function<void()> undo) {
+    if (!m_home || !m_home->toasts) return;
+    HomeToast toast;
+    toast.text = text;
+    toast.error = error;
+    if (undo) {
+      toast.actionLabel = QStringLiteral("Undo");
+      toast.actionId = QStringLiteral("undo-folder");
+      toast.action = std::move(undo);
+    }
+    m_home->toasts->show(std::move(toast));
+  };
+  if (m_folders) {
+    sidebar.folderStore = m_folders.get();
+    sidebar.foldersShown = [this] { return m_settings->foldersShown(); };
+    sidebar.setFoldersShown = [this](bool shown) { m_settings->setFoldersShown(shown); };
+    sidebar.openFolders = [this] {
+      const QStringList &open = m_settings->openFolders();
+      return QSet<QString>(open.cbegin(), open.cend());
+    };
+    sidebar.setFolderOpen = [this](const QString &folderId, bool open) { m_settings->setOpenFolders(folderId, open); };
+    // A new tab opens behind the current one, unless a tab shows the folder already.
+    sidebar.showFolder = [folderView, workspace = QPointer<HomeWorkspace>(h.workspace.get())](const QString &folderId,
+                                                                                            bool newTab) {
+      HomeWorkspace *w = workspace.data();
+      if (newTab && w) {
+        w->runTabChange({}, [w, folderId] {
+          if (w->workspace().tabIndexOfFolder(folderId) >= 0) return false;
+          return w->workspace().openFolderInNewTab(folderId, !w->workspace().activeTab().has_value());
+        });
+        return;
+      }
+      if (HomeWorkspaceView *v = folderView->data()) v->openFolder(folderId, newTab);
+    };
+    // A new folder's page opens in a tab of its own, with the Add notes panel.
+    sidebar.onFolderCreated = [this, workspace = QPointer<HomeWorkspace>(h.workspace.get())](const QString &folderId) {
+      m_settings->setAddNotesShown(true);
+      HomeWorkspace *w = workspace.data();
+      if (!w || w->currentCollection() != NotesShow::all) return;
+      w->runTabChange({}, [w, folderId] {
+        if (w->workspace().tabIndexOfFolder(folderId) >= 0) return false;
+        return w->workspace().openFolderInNewTab(folderId, true);
+      });
+    };
+    sidebar.folderActions = folderActions;
+    services.runFolderAction = [this, folderView, folderActions](const QString &actionId, const QString &folderId,
+                                                                 QRectF anchor) {
+      HomeWorkspaceView *v = folderView->data();
+      const FolderNode *node = m_folders ? m_folders->tree().node(folderId) : nullptr;
+      if (!v || !node) return;
+      QList<Note> fileable;
+      for (const Note &note : m_notes->live()) {
+        if (!note->drawing) fileable.append(note);
+      }
+      runFolderAction(v, actionId, MenuGeometry{anchor, {-1, -1}, {}}, *node, fileable, *m_folders, folderActions);
+    };
+  }
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
     QList<NoteTagView> tags;
@@ -1111,6 +1171,7 @@ void AppEntry::buildHome() {
     connect(m_tags.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  *folderView = view;
   new TagsScope(
       [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
           const QStringList &noteIds, std::function<void()> done) -> QWidget * {
