@@ -46,6 +46,16 @@ public:
     return keys.contains(id) ? std::optional(keys.value(id)) : std::nullopt;
   }
   QList<EngineSpace> all() const override { return spaces; }
+  QMap<QString, qint64> live;
+  bool fromServer = true;
+  bool listed() const override { return fromServer; }
+  QMap<QString, QStringList> hidden;
+  std::optional<qint64> liveNotes(const QString &id) const override {
+    return live.contains(id) ? std::optional(live.value(id)) : std::nullopt;
+  }
+  std::optional<QStringList> hiddenNotes(const QString &id) const override {
+    return hidden.contains(id) ? std::optional(hidden.value(id)) : std::nullopt;
+  }
   QMap<QString, Instant> joined;
   std::optional<Instant> joinedAt(const QString &id) const override {
     return joined.contains(id) ? std::optional(joined.value(id)) : std::nullopt;
@@ -76,8 +86,10 @@ public:
   int pageLimit = 500;
   QList<qint64> afters;
 
+  std::function<void()> failKeys;
   QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString) override {
     ++keyReads;
+    if (failKeys) failKeys();
     co_return noteKeys;
   }
 
@@ -146,6 +158,7 @@ protected:
   FakeNoteClient client;
   crypto::MasterKey master = crypto::MasterKey::generate();
   double randomValue = 0.5;
+  std::function<bool(std::function<void()>)> attachmentCheck;
   std::unique_ptr<SyncEngine> engine;
 
   int folders = 0;
@@ -187,6 +200,7 @@ protected:
     options.scheduler = &scheduler;
     options.random = [this] { return randomValue; };
     options.userId = u"me"_s;
+    options.attachmentCheck = attachmentCheck;
     engine = std::make_unique<SyncEngine>(std::move(options));
   }
 

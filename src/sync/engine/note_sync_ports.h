@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +38,18 @@ public:
   [[nodiscard]] virtual QList<EngineSpace> all() const = 0;
   // When this account's membership of the space began; none when unknown.
   [[nodiscard]] virtual std::optional<Instant> joinedAt(const QString &spaceId) const {
+    (void)spaceId;
+    return std::nullopt;
+  }
+  // The list of spaces came from the server (not only from the cache of an earlier session).
+  [[nodiscard]] virtual bool listed() const { return true; }
+  // The server's count of notes in the space; none when not known.
+  [[nodiscard]] virtual std::optional<qint64> liveNotes(const QString &spaceId) const {
+    (void)spaceId;
+    return std::nullopt;
+  }
+  // The space's notes this person hid, as the server lists them; none when not listed.
+  [[nodiscard]] virtual std::optional<QStringList> hiddenNotes(const QString &spaceId) const {
     (void)spaceId;
     return std::nullopt;
   }

@@ -280,6 +280,8 @@ QCoro::Task<void> SyncEngine::runCycle() {
   co_await m_options.docs->ready();
   if (!*alive || m_disposed) co_return;
   if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
+  leaveGoneSpaces();
+  applyHiddenNotes();
   std::exception_ptr failure;
   try {
     // Spaces first: the request also tells a device whose socket stayed up that the keys
@@ -307,6 +309,8 @@ QCoro::Task<void> SyncEngine::runCycle() {
         if (!*alive || m_disposed) co_return;
       }
     }
+    if (!*alive || m_disposed) co_return;
+    co_await finishUnshares();
     if (!*alive || m_disposed) co_return;
     stageLocalChanges();
     co_await pushPending();
@@ -366,6 +370,7 @@ QCoro::Task<void> SyncEngine::pullAll() {
       continue;
     }
     m_pulledSpaces.insert(space.id);
+    repairSpace(space.id);
   }
 }
 

@@ -93,6 +93,9 @@ struct SyncEngineOptions {
   std::function<void()> recordSyncSoon;
   // Record sync's "records wait on the server"; does nothing until record sync exists.
   std::function<void()> recordsWaiting;
+  // Whether the attachment check a rejoin waits for has succeeded; when not, the hook starts
+  // it once and calls `repeat` when it succeeds. Empty: nothing to check.
+  std::function<bool(std::function<void()> repeat)> attachmentCheck;
   // The account's own user id: its presence frames, from any device, are not shown.
   QString userId;
   // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
@@ -154,6 +157,19 @@ public:
   // Tells the service of the owed dismissals; no connection retries after 5, 10, 20 … 300 s.
   QCoro::Task<void> sendDismissals();
   [[nodiscard]] std::optional<std::chrono::milliseconds> lastDismissalDelay() const { return m_lastDismissalDelay; }
+  // The sharing controller found this account removed from the space: its notes' unsent
+  // edits are not re-marked when the space is left.
+  void spaceRemoved(const QString &spaceId) { m_removedSpaces.insert(spaceId); }
+  // Notes and records of spaces the account no longer belongs to: synced ones go, unsynced
+  // ones stay as personal notes.
+  void leaveGoneSpaces();
+  // Dismissals follow the spaces' lists of hidden notes.
+  void applyHiddenNotes();
+  // An owner's moves out of a team space that never reached the server are queued again.
+  QCoro::Task<void> finishUnshares();
+  // After a successful pull of the space: an owed repair resends the history of notes edited
+  // since 2026-09-07 (local midnight); a rejoin resends every note of the personal space.
+  void repairSpace(const QString &spaceId);
 
   [[nodiscard]] SyncStatus status() const { return m_status; }
   [[nodiscard]] const std::optional<QString> &statusMessage() const { return m_statusMessage; }
@@ -225,8 +241,29 @@ private:
 
   // Pulling.
   void recordOwnSeq(DocRecord &record, qint64 deviceSeq);
-  std::optional<bool> openPulledItem(DocRecord &record, const QString &engine, const crypto::SealedBox &payload,
-                                     bool isSnapshot, bool countOps, qint64 epoch);
+  // The pulled payload opened with the space's key for it and merged into the record's
+  // document: whether the document changed; none when it could not be opened or read.
+  struct PulledPayload {
+    QString noteId;
+    QString spaceId;  // the page's space
+    QString engine;
+    crypto::SealedBox payload;
+    qint64 seq = 0;
+    qint64 epoch = 0;
+    bool isSnapshot = false;
+  };
+  // Keys fetched and notes retried within one page.
+  struct PageKeys {
+    QSet<QString> fetched;
+    QSet<QString> retried;
+  };
+  QCoro::Task<std::optional<bool>> openPulledOp(PulledPayload item, bool countOps, PageKeys &keys);
+  std::optional<bool> mergePulledBytes(DocRecord &record, const QByteArray &plain, bool isSnapshot, bool countOps);
+  // The note's content key for the epoch, fetching the space's note keys when this device
+  // holds none (or only the one that failed); none when still unknown.
+  QCoro::Task<std::optional<QByteArray>> noteKeys(QString noteId, QString spaceId, qint64 epoch,
+                                                  std::optional<QByteArray> failedKey, bool mayFetch);
+  std::optional<QByteArray> heldNoteKey(DocRecord &record, qint64 epoch, const std::optional<QByteArray> &failedKey);
   struct ApplyOptions {
     bool changed = false;
     bool fresh = false;
@@ -234,9 +271,8 @@ private:
     QDateTime at;
     std::optional<Note> localBefore;
   };
-  void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
-                  const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
-                  const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);
+  QCoro::Task<void> rereadItem(PulledPayload item, bool otherDevice, bool tomb, QDateTime at, QStringList &order,
+                               QHash<QString, ApplyOptions> &touched, PageKeys &keys);
   // Once per engine, before anything is staged: notes whose saved text is behind their
   // record after a crash take the record's changes, keeping their own edits. False while
   // that cannot be done yet.
@@ -309,6 +345,7 @@ private:
   QHash<QString, qint64> m_readAgainTried;
   QHash<QString, std::pair<qint64, qint64>> m_readAgainProgress;  // note id → (cursor reached, unread seq)
   bool m_keyFetchFailed = false;
+  bool m_runOwedAfterKeys = false;  // a key fetch failed: run again once keys can be read
   bool m_caughtUpWithRecords = false;
   bool m_olderNoteBases = false;  // some record keeps more than its latest note base
   // Until every space has been pulled once: note id → (the note as loaded, the hash of the
@@ -316,6 +353,8 @@ private:
   std::optional<QHash<QString, std::pair<Note, QString>>> m_loadedNotes;
   TimerHandle m_dismissalTimer;
   int m_dismissalFailures = 0;
+  QSet<QString> m_removedSpaces;
+  QHash<QString, qint64> m_unshareCounts;  // space id → "liveNotes" when its check last finished
   std::optional<std::chrono::milliseconds> m_lastDismissalDelay;
   QFuture<void> m_serialTail;
   std::unique_ptr<EngineSocket> m_ownedSocket;

@@ -11,12 +11,14 @@
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
+#include "sync/client/service_error.h"
 #include "sync/store/sync_state.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -70,38 +72,128 @@ void SyncEngine::recordOwnSeq(DocRecord &record, qint64 deviceSeq) {
   }
 }
 
-std::optional<bool> SyncEngine::openPulledItem(DocRecord &record, const QString &engine,
-                                               const crypto::SealedBox &payload, bool isSnapshot, bool countOps,
-                                               qint64 epoch) {
-  if (engine != u"fugue1") {
-    qCWarning(lcSyncPull).noquote() << "VeveRized: op in unknown engine" << engine;
-    return std::nullopt;
-  }
-  QByteArray key;
+std::optional<QByteArray> SyncEngine::heldNoteKey(DocRecord &record, qint64 epoch,
+                                                   const std::optional<QByteArray> &failedKey) {
+  if (const auto it = record.contentKeys.constFind(epoch); it != record.contentKeys.cend() && it.value() != failedKey)
+    return it.value();
   const std::optional<Note> note = m_options.notes->findNote(record.noteId);
-  const std::optional<EngineSpace> space = m_options.spaces->find(record.spaceId);
+  if (note && (*note)->contentKey && (*note)->contentKeyEpoch == epoch && (*note)->contentKey != failedKey) {
+    record.contentKeys.insert(epoch, *(*note)->contentKey);
+    return (*note)->contentKey;
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> SyncEngine::noteKeys(QString noteId, QString spaceId, qint64 epoch,
+                                                            std::optional<QByteArray> failedKey, bool mayFetch) {
+  const std::shared_ptr<bool> alive = m_alive;
+  DocRecord *record = m_options.docs->cached(noteId);
+  if (!record) co_return std::nullopt;
+  if (std::optional<QByteArray> held = heldNoteKey(*record, epoch, failedKey)) co_return held;
+  const std::optional<QByteArray> spaceKey = m_options.spaces->spaceKey(spaceId);
+  if (!mayFetch || !spaceKey) co_return std::nullopt;
+  std::optional<QList<SpaceKeyEntry>> listed;
+  try {
+    listed = co_await m_options.client->spaceNoteKeys(spaceId);
+  } catch (const ServiceError &error) {
+    if (!*alive) co_return std::nullopt;
+    qCWarning(lcSyncPull).noquote() << "VeveRized: note keys unavailable: " + error.message();
+    m_keyFetchFailed = true;
+    m_runOwedAfterKeys = true;
+  }
+  if (!*alive || m_disposed) co_return std::nullopt;
+  if (listed) {
+    if (std::exchange(m_runOwedAfterKeys, false)) start();
+    for (const SpaceKeyEntry &entry : std::as_const(*listed)) {
+      if (!entry.noteId || entry.contentKeyEpoch <= 0 || entry.contentKeyEpoch >= kMaxPulledCounter) continue;
+      DocRecord *keyed = m_options.docs->cached(*entry.noteId);
+      if (!keyed) continue;
+      const std::optional<QByteArray> opened = crypto::openSealedBox(entry.key.box(), *spaceKey);
+      if (!opened || opened->size() != 32) continue;
+      keyed->contentKeys.insert(entry.contentKeyEpoch, *opened);
+      keyed->keyGeneration = int(std::clamp<qint64>(entry.contentKeyGeneration.value_or(entry.keyGeneration), 0,
+                                                    std::numeric_limits<int>::max()));
+    }
+  }
+  record = m_options.docs->cached(noteId);
+  if (!record) co_return std::nullopt;
+  const auto found = record->contentKeys.constFind(epoch);
+  if (found == record->contentKeys.cend() || found.value() == failedKey) co_return std::nullopt;
+  const QByteArray key = found.value();
+  if (failedKey) {
+    const std::optional<Note> note = m_options.notes->findNote(noteId);
+    const std::optional<EngineSpace> space = m_options.spaces->find(spaceId);
+    if (note && (*note)->spaceId == spaceId && (*note)->contentKeyEpoch == epoch) {
+      // The note's own key was wrong: its edits went up sealed with it, so they go again.
+      m_options.notes->setContentKey(noteId, key, epoch,
+                                     record->keyGeneration.value_or(space ? space->keyGeneration : 1));
+      if (hasUnread(*record, spaceId)) {
+        requeueHistory(*record, spaceId);
+      } else {
+        OutboxEntry whole;
+        whole.id = newOutboxId();
+        whole.spaceId = spaceId;
+        whole.snapshot = record->document().toSnapshot();
+        whole.covers = 0;
+        whole.seed = false;
+        record->outbox.append(std::move(whole));
+        record->opsSinceSnapshot = 0;
+        record->ownOpsSinceSnapshot = 0;
+      }
+      m_options.docs->markDirty(noteId);
+      schedulePush();
+    }
+  }
+  co_return key;
+}
+
+QCoro::Task<std::optional<bool>> SyncEngine::openPulledOp(PulledPayload item, bool countOps, PageKeys &keys) {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (item.engine != u"fugue1") {
+    qCWarning(lcSyncPull).noquote() << "VeveRized: op in unknown engine " + item.engine;
+    co_return std::nullopt;
+  }
+  const std::optional<EngineSpace> space = m_options.spaces->find(item.spaceId);
+  std::optional<QByteArray> plain;
   if (space && space->team) {
-    if (record.contentKeys.contains(epoch)) key = record.contentKeys.value(epoch);
-    else if (note && note->data().contentKey && note->data().contentKeyEpoch == epoch) {
-      key = *note->data().contentKey;
-      record.contentKeys.insert(epoch, key);
+    // One fetch of the space's keys per note and page: a note the server lists no key for
+    // does not ask again for each of its ops.
+    const bool mayFetch = !keys.fetched.contains(item.noteId);
+    keys.fetched.insert(item.noteId);
+    std::optional<QByteArray> key = co_await noteKeys(item.noteId, item.spaceId, item.epoch, std::nullopt, mayFetch);
+    if (!*alive || m_disposed) co_return std::nullopt;
+    if (!key) {
+      qCWarning(lcSyncPull).noquote() << u"VeveRized: no key for note "_s + item.noteId + u" at epoch "_s +
+                                             QString::number(item.epoch);
+      co_return std::nullopt;
     }
-    if (key.isEmpty()) {
-      qCWarning(lcSyncPull).noquote() << "VeveRized: no key for note" << record.noteId << "at epoch" << epoch;
-      return std::nullopt;
+    plain = crypto::openSealedBox(item.payload, *key);
+    if (!plain && !keys.retried.contains(item.noteId)) {
+      keys.retried.insert(item.noteId);
+      const std::optional<QByteArray> failed = key;
+      key = co_await noteKeys(item.noteId, item.spaceId, item.epoch, failed, true);
+      if (!*alive || m_disposed) co_return std::nullopt;
+      if (key) plain = crypto::openSealedBox(item.payload, *key);
     }
-  } else {
-    if (!m_options.masterKey) return std::nullopt;
-    key = QByteArray(m_options.masterKey->bytes().data(), m_options.masterKey->bytes().size());
+  } else if (m_options.masterKey) {
+    plain = crypto::openSealedBox(item.payload,
+                                  QByteArray(m_options.masterKey->bytes().data(), m_options.masterKey->bytes().size()));
   }
-  const std::optional<QByteArray> plain = crypto::openSealedBox(payload, key);
   if (!plain) {
-    qCWarning(lcSyncPull).noquote() << "VeveRized: could not open op of" << record.noteId;
-    return std::nullopt;
+    qCWarning(lcSyncPull).noquote() << u"VeveRized: could not open op "_s + QString::number(item.seq) + u" of "_s +
+                                           item.noteId;
+    co_return std::nullopt;
   }
+  DocRecord *record = m_options.docs->cached(item.noteId);
+  if (!record) co_return std::nullopt;
+  co_return mergePulledBytes(*record, *plain, item.isSnapshot, countOps);
+}
+
+std::optional<bool> SyncEngine::mergePulledBytes(DocRecord &record, const QByteArray &plain, bool isSnapshot,
+                                                 bool countOps) {
   json::Value value;
   try {
-    value = json::parseUtf8(*plain);
+    value = json::parseUtf8(plain);
   } catch (const std::exception &) {
     return std::nullopt;
   }
@@ -151,10 +243,13 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
   const QString deviceId = m_options.state->ensureDeviceId();
   QStringList order;
   QHash<QString, ApplyOptions> touched;
+  PageKeys pageKeys;
   for (const PulledItem &item : std::as_const(items)) {
+    const PulledPayload payload{item.noteId, page.spaceId, item.engine, item.payload,
+                                item.seq,    item.epoch,   item.isSnapshot};
     if (item.seq <= m_options.state->cursorFor(page.spaceId)) {
-      rereadItem(item.noteId, item.deviceId != deviceId, item.isTomb(), item.seq, item.engine, item.payload,
-                 item.isSnapshot, item.epoch, item.at, page.spaceId, order, touched);
+      co_await rereadItem(payload, item.deviceId != deviceId, item.isTomb(), item.at, order, touched, pageKeys);
+      if (!*alive || m_disposed) co_return;
       continue;
     }
     if (!touched.contains(item.noteId)) order.append(item.noteId);
@@ -200,8 +295,11 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
       }
     } else {
       if (item.deviceId == deviceId && item.deviceSeq > 0) recordOwnSeq(*record, item.deviceSeq);
-      const std::optional<bool> opened =
-          openPulledItem(*record, item.engine, item.payload, item.isSnapshot, true, item.epoch);
+      const std::optional<bool> opened = co_await openPulledOp(payload, true, pageKeys);
+      if (!*alive || m_disposed) co_return;
+      // Fetching a key gives the event loop a turn; the record is looked up again.
+      record = m_options.docs->cached(item.noteId);
+      if (!record) continue;
       if (!opened && item.deviceId != deviceId && record->spaceId == page.spaceId) {
         if (!(record->unreadSpaceId == page.spaceId && record->unreadSeq && *record->unreadSeq <= item.seq)) {
           record->unreadSpaceId = page.spaceId;
@@ -210,7 +308,7 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
         if (!m_readAgainNotes.contains(item.noteId) && !m_readAgainFound.contains(item.noteId))
           m_readAgainFound.insert(item.noteId, item.seq);
       }
-      if (opened.value_or(false)) options.changed = true;
+      if (opened.value_or(false)) touched[item.noteId].changed = true;
     }
     // The document store's task lists follow every change made through markDirty.
     m_options.docs->markDirty(item.noteId);
@@ -225,16 +323,20 @@ QCoro::Task<void> SyncEngine::applyPulledPage(PullPage page) {
   }
 }
 
-void SyncEngine::rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
-                            const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
-                            const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched) {
-  if (tomb || !m_readAgainNotes.contains(noteId)) return;
-  DocRecord *record = m_options.docs->cached(noteId);
-  if (!record || record->unreadSpaceId != spaceId || !record->unreadSeq || *record->unreadSeq > seq) return;
-  const std::optional<bool> opened = openPulledItem(*record, engine, payload, isSnapshot, false, epoch);
+QCoro::Task<void> SyncEngine::rereadItem(PulledPayload item, bool otherDevice, bool tomb, QDateTime at,
+                                         QStringList &order, QHash<QString, ApplyOptions> &touched, PageKeys &keys) {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (tomb || !m_readAgainNotes.contains(item.noteId)) co_return;
+  const DocRecord *record = m_options.docs->cached(item.noteId);
+  if (!record || record->unreadSpaceId != item.spaceId || !record->unreadSeq || *record->unreadSeq > item.seq)
+    co_return;
+  const QString noteId = item.noteId;
+  const qint64 seq = item.seq;
+  const std::optional<bool> opened = co_await openPulledOp(std::move(item), false, keys);
+  if (!*alive || m_disposed) co_return;
   if (!opened) {
     if (otherDevice && !m_readAgainFound.contains(noteId)) m_readAgainFound.insert(noteId, seq);
-    return;
+    co_return;
   }
   if (*opened) {
     if (!touched.contains(noteId)) order.append(noteId);
@@ -242,7 +344,7 @@ void SyncEngine::rereadItem(const QString &noteId, bool otherDevice, bool tomb, 
     options.changed = true;
     options.at = at;
   }
-  m_options.docs->markDirty(noteId);
+  if (m_options.docs->cached(noteId)) m_options.docs->markDirty(noteId);
 }
 
 QCoro::Task<void> SyncEngine::readAgain(QString spaceId) {

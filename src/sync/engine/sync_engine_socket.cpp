@@ -78,6 +78,7 @@ void SyncEngine::closeSocket() {
 void SyncEngine::catchUpDone(const QString &spaceId) {
   if (m_disposed) return;
   m_pulledSpaces.insert(spaceId);
+  repairSpace(spaceId);
   if (m_sentPresence && m_sentPresence->spaceId == spaceId) sendPresenceFrame(*m_sentPresence, true);
   stageLocalChanges();
   schedulePush();

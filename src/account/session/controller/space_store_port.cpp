@@ -33,6 +33,20 @@ std::optional<sync::EngineSpace> SpaceStorePort::find(const QString &spaceId) co
   return engineSpaceOf(*space);
 }
 
+bool SpaceStorePort::listed() const { return m_spaces.refreshed(); }
+
+std::optional<qint64> SpaceStorePort::liveNotes(const QString &spaceId) const {
+  const auto space = m_spaces.find(spaceId);
+  if (!space) return std::nullopt;
+  return space->liveNotes;
+}
+
+std::optional<QStringList> SpaceStorePort::hiddenNotes(const QString &spaceId) const {
+  const auto space = m_spaces.find(spaceId);
+  if (!space) return std::nullopt;
+  return space->hiddenNotes;
+}
+
 std::optional<QByteArray> SpaceStorePort::spaceKey(const QString &spaceId) const { return m_spaces.spaceKey(spaceId); }
 
 QList<sync::EngineSpace> SpaceStorePort::all() const {

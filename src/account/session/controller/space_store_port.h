@@ -28,6 +28,9 @@ public:
   [[nodiscard]] std::optional<QByteArray> spaceKey(const QString &spaceId) const override;
   [[nodiscard]] QList<sync::EngineSpace> all() const override;
   QCoro::Task<void> refresh() override;
+  [[nodiscard]] bool listed() const override;
+  [[nodiscard]] std::optional<qint64> liveNotes(const QString &spaceId) const override;
+  [[nodiscard]] std::optional<QStringList> hiddenNotes(const QString &spaceId) const override;
 
 private:
   sharing::SpaceStore &m_spaces;
