@@ -8,6 +8,7 @@
 #include "sync/engine/attachment_transfer.h"
 #include "sync/store/sync_state.h"
 
+#include <utility>
 #include <QNetworkAccessManager>
 #include <QPromise>
 
@@ -46,6 +47,11 @@ QCoro::Task<std::optional<QString>> StoredTransferSession::token() {
   m_signedIn = found.has_value();
   if (was != m_signedIn && m_onSignedInChanged) m_onSignedInChanged();
   co_return found;
+}
+
+void StoredTransferSession::forget() {
+  if (!std::exchange(m_signedIn, false)) return;
+  if (m_onSignedInChanged) m_onSignedInChanged();
 }
 
 bool StoredTransferSession::hadAccount() const {

@@ -57,6 +57,9 @@ public:
   [[nodiscard]] bool signedIn() const override { return m_signedIn; }
   [[nodiscard]] QString deviceId() override;
   [[nodiscard]] qint64 keyGeneration() const override;
+  // The account session signed out, which deletes the token: signed out now, without waiting
+  // for the keyring to say so.
+  void forget();
   // Runs when signedIn() changes: someone signed in or out.
   void setOnSignedInChanged(std::function<void()> changed) { m_onSignedInChanged = std::move(changed); }
 

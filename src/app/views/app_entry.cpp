@@ -1281,6 +1281,13 @@ void AppEntry::buildAccount() {
   m_sessionRoot = std::make_unique<SessionRoot>(m_account->controller(), *m_syncState,
                                                 [built] { return built->hasSessionToRestore(); });
   m_options.services.session = m_sessionRoot.get();
+  // A sign-out deletes the stored token too: the transfer over it ends at once.
+  connect(&m_account->controller(), &Observable::changed, this,
+          [this, was = m_account->controller().state()]() mutable {
+            const session::AccountState now = m_account->controller().state();
+            if (std::exchange(was, now) != now && now == session::AccountState::signedOut && m_transferParts)
+              m_transferParts->session->forget();
+          });
   // A new signed-in session takes up the cloud work that waited for one.
   if (m_voiceServices) {
     connect(&m_account->controller(), &Observable::changed, this, [this] {
