@@ -685,6 +685,7 @@ void AppEntry::buildHome() {
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
+  h.dialogs->setFolderStore(m_folders.get());
   h.dialogs->setCameraOpener([this](QWidget *window, const CameraRequest &request, std::function<void(QStringList)> done) {
     if (!m_home) {
       done({});

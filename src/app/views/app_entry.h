@@ -125,6 +125,7 @@ public:
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] TagStore &tags() const { return *m_tags; }
+  [[nodiscard]] FolderStore &folders() const { return *m_folders; }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
   [[nodiscard]] UpdateChecker &updates() const { return *m_updates; }

@@ -338,8 +338,10 @@ struct HomeFolderPick {
   QStringList noteIds;
   QList<HomeFolder> folders;  // in tree order
   QSet<QString> current;
+  bool inMyNotes = false;  // some of the notes are in no folder
   std::function<std::optional<FolderRefusal>(const std::optional<QString> &folderId)> check;
   QRectF anchor;  // in global coordinates
+  bool atPalette = false;  // opened from the find palette: where the palette stood, not at `anchor`
 };
 struct HomeFolderChoice {
   std::optional<QString> folderId;  // none: "My notes", out of every folder

@@ -138,7 +138,8 @@ public:
   // is given.
   void fileNewNoteOnDay(const QString &noteId, QDate day, const QString &folderId);
   // Lets the person pick a folder (or "My notes") for the notes and files them there.
-  void moveNotesToFolder(const QStringList &ids, QRectF anchor = {});
+  // From the find palette the picker stands where the palette stood.
+  void moveNotesToFolder(const QStringList &ids, QRectF anchor = {}, bool atPalette = false);
   // The compact layout shows the note rather than the list.
   void showNoteView();
   void showCollection(NotesShow show);

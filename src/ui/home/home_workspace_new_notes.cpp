@@ -149,7 +149,7 @@ QString HomeWorkspace::newNoteOnDay(QDate day, const QString &folderId) {
   return *made;
 }
 
-void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor) {
+void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor, bool atPalette) {
   const QStringList notes = notesWhere(ids, [](const HomeNote &) { return true; });
   if (notes.isEmpty() || !m_ports.dialogs) return;
   HomeLibrary *library = m_ports.library;
@@ -158,11 +158,13 @@ void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor) {
   pick.folders = library->allFolders();
   for (const QString &id : notes) {
     if (const std::optional<QString> folder = library->folderOfNote(id)) pick.current.insert(*folder);
+    else pick.inMyNotes = true;
   }
   pick.check = [library, notes](const std::optional<QString> &folderId) {
     return library->checkFiling(notes, folderId);
   };
   pick.anchor = anchor;
+  pick.atPalette = atPalette;
   const std::shared_ptr<bool> alive = m_alive;
   m_ports.dialogs->pickFolder(pick, [this, alive, library, notes](std::optional<HomeFolderChoice> choice) {
     if (!choice) return;

@@ -1,0 +1,99 @@
+// Notes filed through the folder picker, and folder pages, in the running application.
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "model/note_store.h"
+#include "model/records/folder_store.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/toast_view.h"
+#include "ui/sidebar/views/folder_picker.h"
+#include "ui/sidebar/views/notes_page_header.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppFolderPageTest : public InProcessAppTest {
+protected:
+  QString makeNote(const QString &body) { return app->notes().createNote(body)->id; }
+  QString makeFolder(const QString &name, const std::optional<QString> &parent = std::nullopt) {
+    const auto node = app->folders().createFolder(name, parent);
+    return node ? node->id : QString();
+  }
+  std::optional<QString> folderOf(const QString &noteId) {
+    return app->folders().tree().shownFolderOfNote(noteId);
+  }
+  FolderPicker *shownPicker() {
+    for (FolderPicker *picker : app->window()->findChildren<FolderPicker *>()) {
+      if (picker->isVisible()) return picker;
+    }
+    return nullptr;
+  }
+  ToastCenter *toasts() { return toastCenterFor(app->window()); }
+};
+
+TEST_F(AppFolderPageTest, MoreMovesTheActiveNoteToAPickedFolderAndUndoPutsItBack) {
+  const QString id = makeNote(u"Quarterly plan\n"_s);
+  const QString work = makeFolder(u"Work"_s);
+  makeFolder(u"Homework"_s, makeFolder(u"School"_s));
+  app->home()->openNote(id);
+  spinEvents();
+  HomeWorkspaceView *view = app->homeView();
+  ASSERT_TRUE(view);
+  QStringList ids;
+  for (const MenuAction &action : view->header()->config().moreActions) ids << action.id;
+  ASSERT_TRUE(ids.contains(u"folder"_s));
+  const QRectF anchor(view->mapToGlobal(QPoint(view->width() - 40, 40)), QSizeF(1, 1));
+  view->header()->config().onMore(u"folder"_s, anchor);
+  spinEvents();
+  FolderPicker *picker = shownPicker();
+  ASSERT_TRUE(picker);
+  // A note in no folder: "My notes" carries the tick.
+  EXPECT_TRUE(picker->findChild<QAbstractButton *>(u"folder-pick-top"_s)->isChecked());
+  QTest::keyClicks(picker->field(), u"work"_s);
+  auto *row = picker->findChild<QAbstractButton *>(u"folder-pick-"_s + work);
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row, Qt::LeftButton);
+  EXPECT_EQ(folderOf(id), work);
+  ASSERT_TRUE(toasts() && toasts()->current());
+  EXPECT_EQ(toasts()->current()->message, u"Moved to \u201CWork\u201D"_s);
+  EXPECT_EQ(toasts()->current()->actionLabel, u"Undo"_s);
+  toasts()->pressAction(toasts()->current()->id);
+  EXPECT_EQ(folderOf(id), std::nullopt);
+  spinEvents();
+  EXPECT_FALSE(shownPicker());
+}
+
+TEST_F(AppFolderPageTest, ThePalettesMovePickOpensThePickerThatCreatesAFolder) {
+  const QString id = makeNote(u"Reading list\n"_s);
+  app->home()->openNote(id);
+  spinEvents();
+  const std::optional<Note> note = app->notes().findLiveNote(id);
+  ASSERT_TRUE(note);
+  app->home()->runFinderPick(MoveToFolderTarget{*note});
+  spinEvents();
+  FolderPicker *picker = shownPicker();
+  ASSERT_TRUE(picker);
+  // Where the palette stood: centred in the window.
+  const QPoint at = picker->mapTo(app->window(), QPoint(0, 0));
+  EXPECT_NEAR(at.x(), (app->window()->width() - FolderPicker::kWidth) / 2, 2);
+  QTest::keyClicks(picker->field(), u"  Ideas "_s);
+  QTest::keyClick(picker->field(), Qt::Key_Return);
+  const std::optional<QString> filed = folderOf(id);
+  ASSERT_TRUE(filed);
+  const FolderNode *made = app->folders().tree().node(*filed);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->name, u"Ideas"_s);
+}
+
+}  // namespace
+}  // namespace tuvo
