@@ -6,6 +6,7 @@
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/theme/font_library.h"
 #include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
