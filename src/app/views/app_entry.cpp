@@ -55,6 +55,7 @@
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
+#include "ui/home/views/folder_page_view_binding.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
@@ -1007,6 +1008,22 @@ void AppEntry::buildHome() {
   services.findShortcut = keyLabel(ShortcutAction::findNotes);
   services.openFinder = openFinder;
   services.scheduler = &scheduler;
+  HomeFolderPageServices folderPage;
+  folderPage.folders = m_folders.get();
+  folderPage.notes = sidebar.notes;
+  folderPage.now = sidebar.now;
+  folderPage.inTimeZone = sidebar.inTimeZone;
+  folderPage.noteDay = sidebar.noteDay;
+  folderPage.tagsOf = sidebar.tagsOf;
+  folderPage.grouping = sidebar.grouping;
+  folderPage.addNotesShown = [this] { return m_settings->addNotesShown(); };
+  folderPage.setAddNotesShown = [this](bool shown) { m_settings->setAddNotesShown(shown); };
+  folderPage.textScale = sidebar.textScale;
+  folderPage.changes = {m_notes.get(), m_settings.get(), m_tags.get()};
+  services.folderPage = [home = h.workspace.get(), folderPage](const QString &folderId, QWidget *existing,
+                                                               QWidget *parent) {
+    return HomeFolderPageBinding::pageFor(*home, folderPage, folderId, existing, parent);
+  };
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {

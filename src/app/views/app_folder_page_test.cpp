@@ -3,15 +3,20 @@
 #include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
+#include "settings/app_settings.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/kit/toast_center.h"
 #include "ui/kit/views/toast_view.h"
+#include "ui/sidebar/views/add_notes_panel.h"
+#include "ui/sidebar/views/folder_page_view.h"
 #include "ui/sidebar/views/folder_picker.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 
@@ -93,6 +98,61 @@ TEST_F(AppFolderPageTest, ThePalettesMovePickOpensThePickerThatCreatesAFolder) {
   const FolderNode *made = app->folders().tree().node(*filed);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->name, u"Ideas"_s);
+}
+
+TEST_F(AppFolderPageTest, AFolderTabShowsItsPageWhoseAddNotesPanelFilesLooseNotesWithUndo) {
+  const QString filed = makeNote(u"Budget\n"_s);
+  const QString loose = makeNote(u"Loose idea\n"_s);
+  makeNote(u"Another loose one\n"_s);
+  const QString work = makeFolder(u"Work"_s);
+  const QString plans = makeFolder(u"Plans"_s, work);
+  ASSERT_FALSE(app->folders().fileNotes({filed}, plans));
+  app->window()->resize(1200, 800);
+  HomeWorkspaceView *view = app->homeView();
+  ASSERT_TRUE(view);
+  view->openFolder(work, false);
+  spinEvents(150);
+  ASSERT_EQ(app->home()->folderPage(), work);
+  auto *page = app->window()->findChild<FolderPage *>(u"folder-page-"_s + work);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->isVisible());
+  EXPECT_EQ(page->findChild<QLabel *>(u"folder-page-holds"_s)->text(), u"1 note and 1 folder, in My notes"_s);
+  ASSERT_TRUE(page->findChild<FolderCard *>(u"folder-card-"_s + plans));
+  AddNotesToFolderSheet *sheet = page->addNotesSheet();
+  ASSERT_TRUE(sheet) << "the panel is open by default";
+  EXPECT_TRUE(page->addNotesDocked());
+  auto *count = sheet->findChild<QLabel *>(u"add-notes-count"_s);
+  ASSERT_TRUE(count);
+  // The two loose notes made here, with whatever the first start wrote.
+  const int loose0 = count->text().section(u' ', 0, 0).toInt();
+  EXPECT_GE(loose0, 2);
+  EXPECT_EQ(count->text(), addNotesCountText(loose0));
+  auto *row = sheet->findChild<QAbstractButton *>(u"add-note-"_s + loose);
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row, Qt::LeftButton);
+  QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+  EXPECT_EQ(folderOf(loose), work);
+  ASSERT_TRUE(toasts() && toasts()->current());
+  EXPECT_EQ(toasts()->current()->message, u"Added to \u201CWork\u201D"_s);
+  spinEvents();
+  EXPECT_EQ(page->findChild<QLabel *>(u"folder-page-holds"_s)->text(), u"2 notes and 1 folder, in My notes"_s);
+  EXPECT_EQ(count->text(), addNotesCountText(loose0 - 1));
+  toasts()->pressAction(toasts()->current()->id);
+  spinEvents();
+  EXPECT_EQ(folderOf(loose), std::nullopt);
+  EXPECT_EQ(count->text(), addNotesCountText(loose0));
+
+  // Closing the panel is remembered; the page offers Add notes again.
+  QTest::mouseClick(sheet->findChild<QAbstractButton *>(u"add-notes-close"_s), Qt::LeftButton);
+  spinEvents();
+  EXPECT_FALSE(app->settings().addNotesShown());
+  EXPECT_FALSE(page->addNotesSheet());
+  EXPECT_TRUE(page->findChild<QPushButton *>(u"folder-page-add-notes"_s)->isVisible());
+
+  // A card opens its folder's page in the same tab.
+  QTest::mouseClick(page->findChild<FolderCard *>(u"folder-card-"_s + plans), Qt::LeftButton);
+  spinEvents(150);
+  EXPECT_EQ(app->home()->folderPage(), plans);
 }
 
 }  // namespace

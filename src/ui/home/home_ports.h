@@ -160,7 +160,8 @@ public:
   // puts the moved notes back where they were; empty when nothing was filed.
   using ShowFiling = std::function<void(const QString &text, bool error)>;
   virtual std::function<void()> fileNotesWithUndo(const QStringList &noteIds, const std::optional<QString> &folderId,
-                                                  ShowFiling show) {
+                                                  ShowFiling show, bool added = false) {
+    (void)added;
     if (const std::optional<FolderRefusal> refusal = fileNotes(noteIds, folderId)) {
       show(folderRefusalMessage(*refusal), true);
     }

@@ -288,6 +288,10 @@ void FolderPage::setConfig(FolderPageConfig config) {
   rebuild();
 }
 
+AddNotesToFolderSheet *FolderPage::addNotesSheet() const {
+  return m_sheet.data();
+}
+
 bool FolderPage::addNotesDocked() const {
   return addNotesPanelDocked(width());
 }

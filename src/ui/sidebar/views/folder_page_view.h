@@ -91,7 +91,7 @@ public:
   void setConfig(FolderPageConfig config);
   [[nodiscard]] const FolderPageConfig &config() const { return m_config; }
   [[nodiscard]] const FolderPageContent &content() const { return m_content; }
-  [[nodiscard]] AddNotesToFolderSheet *addNotesSheet() const { return m_sheet.data(); }
+  [[nodiscard]] AddNotesToFolderSheet *addNotesSheet() const;
   [[nodiscard]] bool addNotesDocked() const;
   [[nodiscard]] int cardColumns() const { return m_columns; }
   [[nodiscard]] NotesListView *notesList() const { return m_list; }
