@@ -14,6 +14,7 @@
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,12 @@ protected:
     return nullptr;
   }
   ToastCenter *toasts() { return toastCenterFor(app->window()); }
+  // The window as a person would see it, for a person to look at.
+  void saveArtefact(const QString &name) {
+    const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR);
+    QDir().mkpath(dir);
+    (void)app->window()->grab().toImage().save(dir + u"/"_s + name + u".png"_s);
+  }
 };
 
 TEST_F(AppFolderPageTest, MoreMovesTheActiveNoteToAPickedFolderAndUndoPutsItBack) {
@@ -57,13 +64,15 @@ TEST_F(AppFolderPageTest, MoreMovesTheActiveNoteToAPickedFolderAndUndoPutsItBack
   QStringList ids;
   for (const MenuAction &action : view->header()->config().moreActions) ids << action.id;
   ASSERT_TRUE(ids.contains(u"folder"_s));
-  const QRectF anchor(view->mapToGlobal(QPoint(view->width() - 40, 40)), QSizeF(1, 1));
+  // Where the More menu stood, near the right edge.
+  const QRectF anchor(view->mapToGlobal(QPoint(view->width() - 300, 40)), QSizeF(240, 200));
   view->header()->config().onMore(u"folder"_s, anchor);
   spinEvents();
   FolderPicker *picker = shownPicker();
   ASSERT_TRUE(picker);
   // A note in no folder: "My notes" carries the tick.
   EXPECT_TRUE(picker->findChild<QAbstractButton *>(u"folder-pick-top"_s)->isChecked());
+  saveArtefact(u"folder-picker"_s);
   QTest::keyClicks(picker->field(), u"work"_s);
   auto *row = picker->findChild<QAbstractButton *>(u"folder-pick-"_s + work);
   ASSERT_TRUE(row);
@@ -130,6 +139,7 @@ TEST_F(AppFolderPageTest, AFolderTabShowsItsPageWhoseAddNotesPanelFilesLooseNote
   auto *row = sheet->findChild<QAbstractButton *>(u"add-note-"_s + loose);
   ASSERT_TRUE(row);
   QTest::mouseClick(row, Qt::LeftButton);
+  saveArtefact(u"folder-page"_s);
   QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
   EXPECT_EQ(folderOf(loose), work);
   ASSERT_TRUE(toasts() && toasts()->current());

@@ -37,6 +37,8 @@ constexpr int kPageRowMaxWidth = 696;
 constexpr int kPageControlsMax = 320;
 constexpr int kFloatingInset = 12;
 constexpr int kCardIcon = 16;
+// The notes list fades out over its last 28 px: that much room under the last row.
+constexpr int kPageListFadeRoom = 28;
 
 QFont pageFont(double size, int weight = 400) {
   return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight));
@@ -260,7 +262,7 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent) : QWidget(paren
   tintPageLabel(m_hint, ui.textMuted);
   m_layout->addWidget(m_hint);
   m_grid = new FolderCardGrid(m_column);
-  m_layout->addWidget(m_grid);
+  m_layout->addWidget(m_grid, 0, Qt::AlignLeft);
 
   m_list = new NotesListView(m_column);
   m_list->setObjectName(u"folder-page-notes"_s);
@@ -423,7 +425,7 @@ void FolderPage::rebuildNotes() {
   // The page scrolls as a whole: the list is as tall as its rows, and paints only those in view.
   int height = 0;
   for (int i = 0; i < m_rows->rowCount(); ++i) height += m_list->sizeHintForRow(i);
-  m_list->setFixedHeight(height);
+  m_list->setFixedHeight(height > 0 ? height + kPageListFadeRoom : 0);
   m_list->setVisible(height > 0);
 }
 
@@ -450,7 +452,7 @@ void FolderPage::place() {
   auto *grid = static_cast<FolderCardGrid *>(m_grid);
   grid->columns = m_columns;
   grid->rowHeight = int(scaledSize(m_config.textScale, kCardRowHeight));
-  grid->setMinimumWidth(0);
+  grid->setFixedWidth(m_columns * (FolderCard::kWidth + FolderCard::kGap) - FolderCard::kGap);
   grid->place();
   if (m_controls) m_controls->setMaximumWidth(std::min(kPageControlsMax, available / 2));
   m_list->setFixedWidth(std::max(0, std::min(kPageRowMaxWidth, available)));
