@@ -34,6 +34,8 @@ struct Fixture {
     notes = std::make_unique<tuvo::NoteStore>(*file);
     bench::waitUntilFinished(notes->load());
     notes->mergeNotes(bench::makeTaskNotes(kNotes, true));
+    // The app starts with its notes on disk: the save of the merge is not part of the pass.
+    bench::waitUntilFinished(file->flush());
     sync = std::make_unique<tuvo::SyncState>(*file);
     tuvo::TaskTrackerOptions options;
     options.docFolder = dir.path() + u"/tuvo-docs"_s;
@@ -53,6 +55,7 @@ void BM_FirstPass(benchmark::State &state) {
   double passMs = 0;
   double writeMs = 0;
   double passFaults = 0;
+  double firstMs = -1;  // the pass as the app runs it: once, in a fresh process
   for (auto _ : state) {
     state.PauseTiming();
     auto f = std::make_unique<Fixture>();
@@ -69,6 +72,7 @@ void BM_FirstPass(benchmark::State &state) {
     clock.restart();
     bench::waitUntilFinished(f->tracker->docs()->flush());
     writeMs += double(clock.nsecsElapsed()) / 1e6;
+    if (firstMs < 0) firstMs = passMs + writeMs;
     state.PauseTiming();
     if (f->tracker->store().size() != kNotes * 3) state.SkipWithError("wrong number of tasks");
     if (QDir(f->dir.path() + u"/tuvo-docs"_s).entryList({u"*.json"_s}, QDir::Files).size() != kNotes)
@@ -79,6 +83,7 @@ void BM_FirstPass(benchmark::State &state) {
   }
   state.counters["pass_ms"] = benchmark::Counter(passMs, benchmark::Counter::kAvgIterations);
   state.counters["write_ms"] = benchmark::Counter(writeMs, benchmark::Counter::kAvgIterations);
+  state.counters["first_ms"] = firstMs;
   state.counters["pass_faults"] = benchmark::Counter(passFaults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstPass)->Unit(benchmark::kMillisecond)->Iterations(3);

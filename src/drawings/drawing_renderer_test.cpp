@@ -200,6 +200,72 @@ TEST(DrawingRenderer, KeptImagesPaintAsTheElementsThemselves) {
   }
 }
 
+// The share of one image's inked pixels that have ink within `reach` pixels in the other.
+double inkFoundNear(const QImage &a, const QImage &b, int reach) {
+  const auto inked = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+  int ink = 0;
+  int found = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (!inked(a, x, y)) continue;
+      ++ink;
+      bool near = false;
+      for (int dy = -reach; dy <= reach && !near; ++dy) {
+        for (int dx = -reach; dx <= reach && !near; ++dx) {
+          const int u = x + dx;
+          const int v = y + dy;
+          near = u >= 0 && v >= 0 && u < b.width() && v < b.height() && inked(b, u, v);
+        }
+      }
+      found += near ? 1 : 0;
+    }
+  }
+  return ink == 0 ? 1.0 : double(found) / ink;
+}
+
+TEST(DrawingRenderer, AZoomGestureDrawsTheRestingImagesScaledUntilItRests) {
+  DrawingRenderer r;
+  r.elements = everyKindOfElement();
+  r.inkColour = Qt::black;
+  r.dotColour = Qt::transparent;
+  r.pan = {3.25, 2};
+  r.sprites = std::make_shared<DrawingSpriteCache>();
+  framePainted(r);
+  framePainted(r);  // resting: the images are made
+  const qsizetype made = r.sprites->spriteCount();
+  ASSERT_GT(made, 10);
+  struct Case {
+    double zoom;
+    bool scaled;
+  };
+  for (const Case c : {Case{1.2, true}, Case{0.6, true}, Case{2.4, true}, Case{3, false}, Case{0.1, false}}) {
+    DrawingRenderer plain = r;
+    plain.sprites.reset();
+    plain.zoom = c.zoom;
+    r.zoom = c.zoom;
+    const QImage direct = framePainted(plain);
+    const QImage moving = framePainted(r);
+    EXPECT_EQ(r.sprites->paintedScaled(), c.scaled) << c.zoom;
+    EXPECT_EQ(r.sprites->spriteCount(), made) << "no image is made while the scale moves";
+    if (c.scaled) {
+      // Scaled images put the ink where the strokes are, to within a pixel or two.
+      EXPECT_GE(inkFoundNear(direct, moving, 2), 0.95) << c.zoom;
+      EXPECT_GE(inkFoundNear(moving, direct, 2), 0.95) << c.zoom;
+    } else {
+      EXPECT_LE(largestChannelDifference(moving, direct), 3) << c.zoom;
+    }
+    r.zoom = 1;
+  }
+  // The zoom rests: its frame makes sharp images, drawn as the strokes are.
+  r.zoom = 1.2;
+  framePainted(r);
+  const QImage rested = framePainted(r);
+  EXPECT_FALSE(r.sprites->paintedScaled());
+  DrawingRenderer plain = r;
+  plain.sprites.reset();
+  EXPECT_LE(largestChannelDifference(rested, framePainted(plain)), 3);
+}
+
 TEST(DrawingRenderer, KeptImagesStayWithinTheirBudget) {
   DrawingRenderer r;
   r.elements = everyKindOfElement();

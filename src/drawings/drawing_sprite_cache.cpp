@@ -18,6 +18,10 @@ constexpr double kMaxSpritePixels = 256.0 * 256.0;
 constexpr int kSpriteScratchSize = 256;
 constexpr qsizetype kSpriteOverhead = 128;  // the entry beside its pixels
 
+// An image drawn at another scale looks right only so far; beyond, the stroke is painted.
+constexpr double kMinScaledBy = 0.125;
+constexpr double kMaxScaledBy = 2.5;
+
 int spriteStepOf(double v) {
   return int(std::lround((v - std::floor(v)) * kSpriteSteps));
 }
@@ -49,11 +53,14 @@ bool DrawingSpriteCache::beginFrame(const QTransform &device) {
                                     double(spriteStepOf(device.dy()))};
   const bool same = m_lastFrame == frame;
   m_lastFrame = frame;
+  m_paintedScaled = false;
+  m_wantsRestingFrame = false;
   return same;
 }
 
 void DrawingSpriteCache::clear() {
   m_sprites.clear();
+  m_latest.clear();
   m_scratchPainter.reset();
   m_scratch = QImage();
   m_dots.clear();
@@ -75,8 +82,12 @@ bool DrawingSpriteCache::paint(QPainter &painter, const QTransform &device, doub
   const Key key{e.points().constData(), e.points().size(), int(e.kind()), e.strokeWidth(), colour.rgba(),
                 device.m11(), device.m22(), stepX, stepY};
   Sprite *sprite = m_sprites.object(key);
+  const Key element{key.points, key.pointCount, key.kind, key.strokeWidth, key.colour, 0, 0, 0, 0};
   if (!sprite) {
-    if (!make) return false;
+    if (!make) {
+      m_wantsRestingFrame = true;
+      return paintScaled(painter, device, blitWorld, element);
+    }
     const double fx = double(stepX) / kSpriteSteps;
     const double fy = double(stepY) / kSpriteSteps;
     const int shiftX = kSpritePad - int(std::floor(extent.left() * device.m11() + fx));
@@ -117,11 +128,18 @@ bool DrawingSpriteCache::paint(QPainter &painter, const QTransform &device, doub
     }
     image.setDevicePixelRatio(1);
     const qsizetype cost = image.sizeInBytes() + kSpriteOverhead;
-    Sprite *made = new Sprite{e.points(), std::move(image), QPoint(shiftX, shiftY)};
+    Sprite *made = new Sprite{e.points(), std::move(image), QPoint(shiftX, shiftY), device.m11(), device.m22(),
+                              QPointF(fx, fy)};
     // Kept or, over the budget, dropped at once; either way this frame paints from it.
     const QImage drawn = made->image;
     const QPoint shift = made->shift;
-    m_sprites.insert(key, made, cost);
+    if (m_sprites.insert(key, made, cost)) {
+      // Entries whose images went are dropped now and then, so the index stays near the cache's size.
+      if (m_latest.size() > 2 * m_sprites.count() + 1024) {
+        m_latest.removeIf([this](const auto &entry) { return !m_sprites.contains(entry.value()); });
+      }
+      m_latest.insert(element, key);
+    }
     painter.setWorldTransform(blitWorld);
     painter.drawImage(QPoint(int(std::floor(device.dx())) - shift.x(), int(std::floor(device.dy())) - shift.y()), drawn);
     return true;
@@ -130,6 +148,25 @@ bool DrawingSpriteCache::paint(QPainter &painter, const QTransform &device, doub
   painter.drawImage(
       QPoint(int(std::floor(device.dx())) - sprite->shift.x(), int(std::floor(device.dy())) - sprite->shift.y()),
       sprite->image);
+  return true;
+}
+
+bool DrawingSpriteCache::paintScaled(QPainter &painter, const QTransform &device, const QTransform &blitWorld,
+                                     const Key &element) {
+  const auto latest = m_latest.constFind(element);
+  if (latest == m_latest.cend()) return false;
+  const Sprite *sprite = m_sprites.object(*latest);
+  if (!sprite) return false;
+  const double kx = device.m11() / sprite->scaleX;
+  const double ky = device.m22() / sprite->scaleY;
+  if (!(kx >= kMinScaledBy && kx <= kMaxScaledBy && ky >= kMinScaledBy && ky <= kMaxScaledBy)) return false;
+  // An image pixel u stood for the canvas point (u - fraction - shift) / scale.
+  const QPointF topLeft((-sprite->fraction.x() - sprite->shift.x()) * kx + device.dx(),
+                        (-sprite->fraction.y() - sprite->shift.y()) * ky + device.dy());
+  painter.setWorldTransform(blitWorld);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRectF(topLeft, QSizeF(sprite->image.width() * kx, sprite->image.height() * ky)), sprite->image);
+  m_paintedScaled = true;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "drawings/drawing.h"
 
 #include <QCache>
+#include <QHash>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -23,6 +24,9 @@ namespace tuvo {
 // on a frame at the same scale and offset as the frame before, so a zoom gesture or a pan by
 // fractions of a pixel costs nothing extra. They are kept per device scale and per sixteenth
 // of a pixel of offset, and the least recently used go first once the byte budget is spent.
+// While the scale changes on every frame (a zoom gesture), each element's last image is drawn
+// scaled instead of stroking it anew; the view paints once more when the gesture rests, and
+// that frame makes sharp images at the new scale (so does the first frame after a drawing opens).
 class DrawingSpriteCache {
 public:
   explicit DrawingSpriteCache(qsizetype maxBytes = qsizetype(48) << 20);
@@ -39,6 +43,11 @@ public:
   // this way; the caller paints it itself.
   bool paint(QPainter &painter, const QTransform &device, double ratio, const QTransform &blitWorld,
              const DrawingElement &element, const QColor &ink, const QFont &textStyle, bool make);
+  // Whether the last frame drew some element from an image made at another scale.
+  [[nodiscard]] bool paintedScaled() const { return m_paintedScaled; }
+  // Whether a frame like the last one would paint better or faster: it drew images scaled, or
+  // stroked elements whose images it could not make. The view paints again when it rests.
+  [[nodiscard]] bool wantsRestingFrame() const { return m_wantsRestingFrame; }
   // Grid dots of the given pen width in device pixels, each from a small image per offset.
   void paintDots(QPainter &painter, const QList<QPointF> &devicePoints, const QColor &colour, double width);
 
@@ -65,9 +74,18 @@ private:
     QList<double> points;
     QImage image;
     QPoint shift;  // the image's top left in device pixels, less the whole part of the offset
+    double scaleX;
+    double scaleY;
+    QPointF fraction;  // the offset's part below a pixel
   };
+  bool paintScaled(QPainter &painter, const QTransform &device, const QTransform &blitWorld, const Key &element);
+
   QCache<Key, Sprite> m_sprites;
   std::optional<std::array<double, 4>> m_lastFrame;  // scale and offset
+  // Each element's last image, by its key with no scale and offset.
+  QHash<Key, Key> m_latest;
+  bool m_paintedScaled = false;
+  bool m_wantsRestingFrame = false;
   // Images are painted here and copied out: a painter per image costs more than its strokes.
   QImage m_scratch;
   std::unique_ptr<QPainter> m_scratchPainter;

@@ -192,6 +192,10 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
     m_batch.clear();
   };
   Node prev = parent;
+  // One allocation for a long run (a note's whole text at its first update), still doubling
+  // for keystrokes.
+  if (const std::size_t want = m_nodes.size() + std::size_t(text.size()); want > m_nodes.capacity())
+    m_nodes.reserve(std::max(want, m_nodes.capacity() * 2));
   for (qsizetype j = 0; j < text.size(); ++j) {
     const qint64 counter = first + j;
     const Node existing = find(r, counter);

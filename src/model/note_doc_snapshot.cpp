@@ -209,8 +209,10 @@ private:
 // hold the two to the same text.
 template <typename Out>
 Out NoteDoc::writeSnapshot() const {
-  // About four units of text a unit of the body: room enough that the writer seldom grows.
-  json::detail::Writer<Out> out(m_tree.nodeCount() * 4 + 4096);
+  // A unit of text per unit of the body and a little for runs, registers and clock: the writer
+  // doubles when a note was typed in many small runs. A larger start was held by every frozen
+  // record, so thousands of small notes touched several times the memory their text needed.
+  json::detail::Writer<Out> out(m_tree.nodeCount() * 2 + 768);
   const auto ascii = [&](std::string_view s) {
     out.room(qsizetype(s.size()));
     out.ascii(s.data(), qsizetype(s.size()));

@@ -203,7 +203,7 @@ bool JsonFileStore::tryKeepAside(bool move) {
 }
 
 void JsonFileStore::saveCopyTo(const QString &path) const {
-  writeFileAtomically(path, json::encode(m_data).toUtf8());
+  writeFileAtomically(path, json::encodeUtf8(m_data));
 }
 
 std::optional<bool> JsonFileStore::getBool(QStringView key) const {
@@ -300,24 +300,26 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   if (m_lastEncodedLength >= kWorkerThreshold) {
     job = [this, files, path, snapshot = m_data]() -> WriteResult {
       try {
-        const QString text = json::encode(snapshot);
+        // Straight to UTF-8: a large file never exists a second time as UTF-16.
+        const QByteArray bytes = json::encodeUtf8(snapshot);
         observe(CodecStep::encode);
-        files->writeAtomically(path, text.toUtf8());
-        return {true, {}, text.size()};
+        files->writeAtomically(path, bytes);
+        return {true, {}, bytes.size()};
       } catch (const std::exception &error) {
         return {false, QString::fromUtf8(error.what()), -1};
       }
     };
   } else {
-    QString text;
+    QByteArray bytes;
     try {
-      text = json::encode(m_data);
+      bytes = json::encodeUtf8(m_data);
       observe(CodecStep::encode);
     } catch (const std::exception &error) {
       finishWrite(write, {false, QString::fromUtf8(error.what()), -1});
       return;
     }
-    job = [files, path, bytes = text.toUtf8(), length = text.size()]() -> WriteResult {
+    const qsizetype length = bytes.size();
+    job = [files, path, bytes = std::move(bytes), length]() -> WriteResult {
       try {
         files->writeAtomically(path, bytes);
         return {true, {}, length};

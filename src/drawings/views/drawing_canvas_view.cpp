@@ -33,6 +33,12 @@ DrawingCanvasView::DrawingCanvasView(DrawingEditor &editor, QWidget *parent) : Q
   setMouseTracking(false);
   m_renderer = buildRenderer();
   updateCursor();
+  m_settle.setSingleShot(true);
+  m_settle.setInterval(150);
+  connect(&m_settle, &QTimer::timeout, this, [this] {
+    m_baseStale = true;
+    update();
+  });
 }
 
 DrawingRenderer DrawingCanvasView::buildRenderer() const {
@@ -81,14 +87,20 @@ void DrawingCanvasView::paintEvent(QPaintEvent *) {
   ++m_paints;
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (m_base.size() != pixels || m_base.devicePixelRatio() != ratio || !m_baseOf || !m_renderer.sameBase(*m_baseOf)) {
+  if (m_base.size() != pixels || m_base.devicePixelRatio() != ratio || !m_baseOf || !m_renderer.sameBase(*m_baseOf) ||
+      m_baseStale) {
     ++m_basePaints;
+    m_baseStale = false;
     m_base = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_base.setDevicePixelRatio(ratio);
     m_base.fill(Qt::transparent);
     QPainter base(&m_base);
     m_renderer.paintBase(base, size());
     m_baseOf = m_renderer;
+    if (m_sprites->wantsRestingFrame())
+      m_settle.start();
+    else
+      m_settle.stop();
   }
   QPainter p(this);
   p.drawImage(QPointF(0, 0), m_base);

@@ -5,6 +5,7 @@
 #include "drawings/drawing_sprite_cache.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -53,6 +54,10 @@ private:
   QImage m_base;
   std::optional<DrawingRenderer> m_baseOf;
   std::shared_ptr<DrawingSpriteCache> m_sprites = std::make_shared<DrawingSpriteCache>();
+  // A frame drawn from images of another scale, or stroked for want of images, is painted
+  // again once the view rests.
+  QTimer m_settle;
+  bool m_baseStale = false;
   int m_paints = 0;
   int m_basePaints = 0;
 };

@@ -230,6 +230,28 @@ TEST_F(DrawingEditorViewTest, WhileDrawingOnlyTheStrokeIsPaintedAgain) {
   EXPECT_FALSE(canvas->renderer().shouldRepaint(canvas->renderer()));
 }
 
+TEST_F(DrawingEditorViewTest, AZoomThatRestsIsPaintedAgainSharp) {
+  QList<DrawingElement> elements;
+  for (int i = 0; i < 20; ++i) elements.append(viewElement(u"r%1"_s.arg(i), DrawKind::rect, {i * 20.0, 10, i * 20.0 + 15, 40}));
+  auto view = show(elements);
+  DrawingCanvasView *canvas = view->canvas();
+  canvas->repaint();
+  // The first frame strokes every element; once the view rests, a frame makes their images.
+  const int first = canvas->basePaintCount();
+  QTRY_COMPARE_WITH_TIMEOUT(canvas->basePaintCount(), first + 1, 10000);
+  EXPECT_GE(canvas->renderer().sprites->spriteCount(), 20);
+  EXPECT_FALSE(canvas->renderer().sprites->wantsRestingFrame());
+  const int bases = canvas->basePaintCount();
+  view->editor().zoomAt({100, 100}, view->editor().zoom() * 1.1);
+  canvas->refresh();
+  canvas->repaint();
+  EXPECT_EQ(canvas->basePaintCount(), bases + 1);
+  EXPECT_TRUE(canvas->renderer().sprites->paintedScaled());
+  // Nothing else changes; once the zoom has rested the elements are painted once more.
+  QTRY_COMPARE_WITH_TIMEOUT(canvas->basePaintCount(), bases + 2, 10000);
+  EXPECT_FALSE(canvas->renderer().sprites->paintedScaled());
+}
+
 TEST_F(DrawingEditorViewTest, ATextBeingTypedIsKeptWhenThePaneCloses) {
   auto view = show();
   view->editor().startNewText({40, 40});
