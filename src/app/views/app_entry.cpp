@@ -1019,6 +1019,7 @@ void AppEntry::buildHome() {
   folderPage.addNotesShown = [this] { return m_settings->addNotesShown(); };
   folderPage.setAddNotesShown = [this](bool shown) { m_settings->setAddNotesShown(shown); };
   folderPage.textScale = sidebar.textScale;
+  folderPage.viewMenu = sidebar.viewMenu;
   folderPage.changes = {m_notes.get(), m_settings.get(), m_tags.get()};
   services.folderPage = [home = h.workspace.get(), folderPage](const QString &folderId, QWidget *existing,
                                                                QWidget *parent) {

@@ -1,5 +1,6 @@
 #include "app/views/window_home_dialogs.h"
 
+#include "model/records/folder_store.h"
 #include "ui/days/views/month_calendar_view.h"
 #include "ui/home/views/confirm_dialog.h"
 #include "ui/home/views/folder_move_picker.h"
@@ -29,6 +30,10 @@ PopoverRoute *WindowHomeDialogs::dayPicker() const {
 
 void WindowHomeDialogs::confirm(const HomeConfirm &question, std::function<void(bool, bool)> done) {
   showConfirmDialog(m_window, question, std::move(done));
+}
+
+void WindowHomeDialogs::setFolderStore(FolderStore *folders) {
+  m_folders = folders;
 }
 
 void WindowHomeDialogs::pickFolder(const HomeFolderPick &pick,

@@ -28,7 +28,7 @@ public:
   void pickFolder(const HomeFolderPick &pick, std::function<void(std::optional<HomeFolderChoice>)> done) override;
 
   // The folders the picker lists and creates in; without them the plain folder list stands in.
-  void setFolderStore(FolderStore *folders) { m_folders = folders; }
+  void setFolderStore(FolderStore *folders);
 
   // The open day picker, for tests; null when none is open.
   [[nodiscard]] PopoverRoute *dayPicker() const;

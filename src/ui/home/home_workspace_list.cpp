@@ -116,8 +116,10 @@ QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool 
 }
 
 HomeWorkspace::FolderPageNotes HomeWorkspace::folderPageNotes() const {
-  const NoteVisibility visible = visibleNote();
-  const NoteListFilter keep = filteredNote(false);
+  // Folders hold the notes of the Notes destination, whichever side the list shows.
+  const NoteVisibility visible{LibrarySpace::notes, false, false};
+  NoteListFilter keep = filteredNote(false);
+  keep.visible = visible;
   FolderPageNotes out;
   for (const HomeNote &n : m_ports.library->allNotes()) {
     // Another person's note in a shared space is not the person's to file.

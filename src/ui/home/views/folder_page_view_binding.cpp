@@ -7,6 +7,7 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_drag_mime.h"
 #include "ui/home/views/note_draggable.h"
+#include "ui/home/views/view_menu_slot.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/views/folder_page_view.h"
 
@@ -32,6 +33,7 @@ QWidget *HomeFolderPageBinding::pageFor(HomeWorkspace &home, const HomeFolderPag
   }
   FolderPageConfig empty;
   empty.folderId = folderId;
+  if (services.viewMenu) empty.makeHeaderControls = [](QWidget *host) -> QWidget * { return new ViewMenuSlot(host); };
   auto *page = new FolderPage(std::move(empty), parent);
   auto *binding = new HomeFolderPageBinding(home, services, *page);
   binding->apply(folderId);
@@ -127,6 +129,13 @@ void HomeFolderPageBinding::apply(const QString &folderId) {
     runNoteDrag(source, NoteDragData{data.noteId, data.label, data.ids});
   };
   m_page.setConfig(std::move(c));
+  if (s.viewMenu) {
+    if (auto *slot = m_page.findChild<ViewMenuSlot *>()) {
+      ViewMenuInputs menu = s.viewMenu();
+      menu.offerShow = false;
+      slot->setInputs(std::move(menu));
+    }
+  }
 }
 
 }  // namespace tuvo

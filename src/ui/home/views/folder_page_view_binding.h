@@ -3,6 +3,7 @@
 #include "core/time/instant.h"
 #include "model/note.h"
 #include "settings/settings_enums.h"
+#include "ui/home/notes_filter_menu_model.h"
 #include "ui/sidebar/tag_chips.h"
 
 #include <QDateTime>
@@ -39,6 +40,9 @@ struct HomeFolderPageServices {
   // A subfolder card's menu; none: cards have no menu.
   std::function<void(const FolderNode &folder, QPoint globalPos)> openCardMenu;
   std::function<double()> textScale;
+  // The View menu of the notes shown, with its chip; none: the page has no View menu. The
+  // page never offers the Show section.
+  std::function<ViewMenuInputs()> viewMenu;
   // Changes the page follows besides the workspace's (the stores it reads).
   QList<Observable *> changes;
 };

@@ -36,6 +36,7 @@ constexpr int kSheetPad = 12;
 constexpr double kSheetRowHeight = 48;
 constexpr double kSheetListMinHeight = 104;
 constexpr int kSheetBox = 16;
+constexpr qsizetype kSheetChunk = 60;
 
 QFont sheetFont(double size, int weight = 400, bool tabular = false) {
   TextStyleOptions options;
@@ -219,6 +220,11 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   m_list->setWidgetResizable(true);
   m_list->viewport()->setAutoFillBackground(false);
   m_list->setMinimumHeight(int(scaledSize(m_in.textScale, kSheetListMinHeight)));
+  connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    // Near the end: the next rows.
+    if (m_built < m_matches.size() && value >= m_list->verticalScrollBar()->maximum() - m_list->height())
+      appendRows(m_built + kSheetChunk);
+  });
   m_layout->addWidget(m_list, 1);
 
   m_add = new QPushButton(this);
@@ -278,7 +284,34 @@ void AddNotesToFolderSheet::rebuild() {
   auto *column = new QVBoxLayout(rows);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  for (const Note &note : matches) {
+  column->addStretch(1);
+  // Rows are made as the list scrolls to them; a rebuild makes again as many as were shown.
+  const qsizetype wanted = std::max<qsizetype>(kSheetChunk, m_built);
+  m_matches = matches;
+  m_rowsColumn = column;
+  m_built = 0;
+  const int offset = m_list->verticalScrollBar()->value();
+  // The row that asked for this rebuild may still be on the stack.
+  if (QWidget *old = m_list->takeWidget()) old->deleteLater();
+  m_list->setWidget(rows);
+  appendRows(wanted);
+  m_list->verticalScrollBar()->setValue(offset);
+
+  m_footer->setVisible(!none && (!matches.isEmpty() || !picked.isEmpty()));
+  m_add->setText(addNotesButtonText(picked.size()));
+  m_add->setEnabled(!picked.isEmpty());
+  m_add->setProperty("buttonKind", picked.isEmpty() ? u"text"_s : u"filled"_s);
+  m_add->style()->unpolish(m_add);
+  m_add->style()->polish(m_add);
+}
+
+void AddNotesToFolderSheet::appendRows(qsizetype upTo) {
+  QVBoxLayout *column = m_rowsColumn;
+  QWidget *rows = m_list->widget();
+  if (!column || !rows) return;
+  upTo = std::min(upTo, m_matches.size());
+  for (; m_built < upTo; ++m_built) {
+    const Note &note = m_matches[m_built];
     const QString id = note->id;
     std::function<void()> onDrag;
     if (m_in.dragNotes) {
@@ -294,21 +327,8 @@ void AddNotesToFolderSheet::rebuild() {
       m_picks.toggle(id);
       rebuild();
     });
-    column->addWidget(row);
+    column->insertWidget(column->count() - 1, row);
   }
-  column->addStretch(1);
-  // The row that asked for this rebuild may still be on the stack; the place in the list stays.
-  const int offset = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
-  if (QWidget *old = m_list->takeWidget()) old->deleteLater();
-  m_list->setWidget(rows);
-  m_list->verticalScrollBar()->setValue(offset);
-
-  m_footer->setVisible(!none && (!matches.isEmpty() || !picked.isEmpty()));
-  m_add->setText(addNotesButtonText(picked.size()));
-  m_add->setEnabled(!picked.isEmpty());
-  m_add->setProperty("buttonKind", picked.isEmpty() ? u"text"_s : u"filled"_s);
-  m_add->style()->unpolish(m_add);
-  m_add->style()->polish(m_add);
 }
 
 void AddNotesToFolderSheet::elideTitle() {

@@ -4,6 +4,8 @@
 #include "ui/sidebar/add_notes_panel.h"
 #include "ui/sidebar/sidebar_model.h"
 
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -46,6 +48,7 @@ protected:
 private:
   void rebuild();
   void elideTitle();
+  void appendRows(qsizetype upTo);
   void add();
 
   AddNotesSheetInputs m_in;
@@ -63,6 +66,9 @@ private:
   QWidget *m_noMatch = nullptr;
   QPushButton *m_add;
   QWidget *m_footer;
+  QList<Note> m_matches;  // the rows shown, of which the first m_built are made
+  qsizetype m_built = 0;
+  QPointer<QVBoxLayout> m_rowsColumn;
 };
 
 }  // namespace tuvo

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,29 @@ TEST_F(FolderPageViewTest, AddNotesPanelAddsThePicksWithTheAddedFlag) {
   EXPECT_TRUE(sheet->addButton()->isHidden() || sheet->addButton()->parentWidget()->isHidden());
   QTest::mouseClick(sheet->findChild<QAbstractButton *>(u"add-notes-close"_s), Qt::LeftButton);
   EXPECT_EQ(panelSet, QList<bool>{false});
+}
+
+TEST_F(FolderPageViewTest, AddNotesMakesRowsAsTheListScrollsToThem) {
+  AddNotesSheetInputs in;
+  in.folder = FolderNode{u"W"_s, u"Work"_s, std::nullopt, 1, 1};
+  for (int i = 0; i < 150; ++i) in.candidates.append(pageNoteOf(u"n%1"_s.arg(i, 3, 10, QLatin1Char('0'))));
+  AddNotesToFolderSheet sheet(in);
+  sheet.resize(320, 600);
+  sheet.show();
+  const auto made = [&] { return sheet.findChildren<QAbstractButton *>(QRegularExpression(u"^add-note-n"_s)).size(); };
+  const qsizetype first = made();
+  EXPECT_LT(first, 150);
+  EXPECT_GT(first, 0);
+  auto *list = sheet.findChild<QScrollArea *>(u"add-notes-list"_s);
+  ASSERT_TRUE(list);
+  for (int i = 0; i < 10 && made() < 150; ++i) {
+    QCoreApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  }
+  EXPECT_EQ(made(), 150);
+  // Select all picks every match, made or not.
+  QTest::mouseClick(sheet.findChild<QPushButton *>(u"add-notes-select-all"_s), Qt::LeftButton);
+  EXPECT_EQ(sheet.addButton()->text(), u"Add 150 notes"_s);
 }
 
 }  // namespace
