@@ -45,7 +45,8 @@ QList<DrawingElement> benchDrawingElements() {
 // after a pan by whole pixels or an edit; 2 is the frame that makes them (an element's second
 // frame at a scale); 3 is a zoom gesture from a resting view, a new scale on every frame, which
 // draws the images of the resting scale scaled; 4 is the same gesture with no images kept,
-// every element stroked (the first frames of a drawing just opened).
+// every element stroked (the first frames of a drawing just opened); 5 is the first resting
+// frame after a zoom, which makes a frame's budget of images and draws the rest scaled.
 void BM_DrawingFrame(benchmark::State &state) {
   const double zoom = double(state.range(0)) / 100;
   const int mode = int(state.range(1));
@@ -55,23 +56,34 @@ void BM_DrawingFrame(benchmark::State &state) {
   r.inkColour = Qt::black;
   r.dotColour = QColor(0, 0, 0, 20);
   r.accentColour = Qt::blue;
-  if (mode > 0 && mode < 4) r.sprites = std::make_shared<DrawingSpriteCache>();
+  if (mode > 0 && mode != 4) r.sprites = std::make_shared<DrawingSpriteCache>();
   QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
   const auto frame = [&] {
     image.fill(Qt::white);
     QPainter p(&image);
     r.paint(p, image.size());
   };
-  int step = 0;
-  if (mode == 3) {
+  // The view rests: it paints until every image is made.
+  const auto rest = [&] {
     frame();
-    frame();  // the view rests: its images are made
-  }
+    do frame();
+    while (r.sprites->moreToMake());
+  };
+  int step = 0;
+  if (mode == 3) rest();
   for (auto _ : state) {
     if (mode == 2) {
       state.PauseTiming();
       r.sprites = std::make_shared<DrawingSpriteCache>();
       frame();
+      state.ResumeTiming();
+    } else if (mode == 5) {
+      state.PauseTiming();
+      r.sprites = std::make_shared<DrawingSpriteCache>();
+      r.zoom = zoom;
+      rest();
+      r.zoom = zoom * 1.1;
+      frame();  // the gesture's last frame
       state.ResumeTiming();
     } else if (mode >= 3) {
       r.zoom = zoom * (1 + 1e-4 * (++step % 1000));
@@ -83,7 +95,7 @@ void BM_DrawingFrame(benchmark::State &state) {
     state.counters["kB"] = double(r.sprites->bytes() / 1024);
   }
 }
-BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond);
 
 // A frame while a stroke is drawn: the grid and the 2 000 elements as painted once, and a
 // 300-point stroke in progress painted over them, as the canvas does.

@@ -6,6 +6,8 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/session/secure_store.h"
+#include "sync/client/cloud_service_client.h"
+#include "sync/client/cloud_speech_client.h"
 #include "sync/client/sync_api_client.h"
 #include "store/json_file_store.h"
 #include "sync/store/sync_state.h"
@@ -62,6 +64,20 @@ AppAccount::AppAccount(const AppAccountOptions &options) : m_network(std::make_u
     return std::make_unique<sync::SyncApiClient>(config);
   };
   m_controller = std::make_unique<session::SessionController>(std::move(o));
+  m_controller->setSpeechClientFactory([base, http](const QString &token) {
+    sync::CloudServiceClientConfig config;
+    config.baseAddress = base;
+    config.tokenSource = [token] { return accountTokenOf(token); };
+    config.httpClient = http;
+    try {
+      return std::make_unique<sync::CloudServiceClient>(config);
+    } catch (const std::invalid_argument &) {
+      return std::unique_ptr<sync::CloudServiceClient>();  // no speech requests to that address
+    }
+  });
+  // Every change of the session refreshes the view of its client, so a new client is never
+  // taken for the old one that stood at the same address.
+  QObject::connect(m_controller.get(), &Observable::changed, m_controller.get(), [this] { (void)speechClient(); });
   m_settings = options.settings;
   m_syncState = options.syncState;
   if (m_settings) {
@@ -81,6 +97,23 @@ AppAccount::~AppAccount() = default;
 bool AppAccount::hasSessionToRestore() const {
   if (m_syncState && m_syncState->accountId()) return true;
   return m_settings && m_settings->getBool(kSignInPending).value_or(false);
+}
+
+std::shared_ptr<SpeechServiceClient> AppAccount::speechClient() const {
+  sync::CloudServiceClient *client = m_controller->speechClient();
+  if (!client) {
+    m_speech.reset();
+    m_speechOf = nullptr;
+    return nullptr;
+  }
+  if (client != m_speechOf || !m_speech) {
+    // The controller owns the client and keeps a retired one past the longest request, so a
+    // request started through this view finishes on a live client.
+    m_speech = std::make_shared<sync::CloudSpeechClient>(
+        std::shared_ptr<sync::CloudServiceClient>(client, [](sync::CloudServiceClient *) {}));
+    m_speechOf = client;
+  }
+  return m_speech;
 }
 
 }  // namespace tuvo

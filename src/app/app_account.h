@@ -21,6 +21,7 @@ class KeyVault;
 class NoteDayStore;
 class NoteStore;
 class SecureStorage;
+class SpeechServiceClient;
 class SecureStore;
 class SyncState;
 class TagStore;
@@ -53,6 +54,10 @@ public:
   // sign-in that stopped before its account was chosen or named. Otherwise the keyring is
   // left alone.
   [[nodiscard]] bool hasSessionToRestore() const;
+  // The voice pipeline's client of the speech endpoints while the session is ready; nothing
+  // otherwise. The same object for as long as the session keeps its client, so that the
+  // transcription queue notices a new sign-in by comparing them.
+  [[nodiscard]] std::shared_ptr<SpeechServiceClient> speechClient() const;
 
 private:
   std::unique_ptr<QNetworkAccessManager> m_network;
@@ -63,6 +68,8 @@ private:
   std::unique_ptr<session::SessionController> m_controller;
   JsonFileStore *m_settings = nullptr;
   SyncState *m_syncState = nullptr;
+  mutable std::shared_ptr<SpeechServiceClient> m_speech;
+  mutable const void *m_speechOf = nullptr;
 };
 
 }  // namespace tuvo

@@ -179,6 +179,27 @@ TEST_F(VoiceNotesFlow, RecordingToTranscriptToSummaryInTheNote) {
   EXPECT_EQ(made->attachments.size(), 1);
 }
 
+TEST_F(VoiceNotesFlow, LiveTranslationHandsANewTranscriptToTheAssistant) {
+  QStringList asked;
+  m_voice->setTranscriptTranslator([&asked](const QString &noteId, const QString &hash, const QString &code) {
+    asked.append(noteId + u' ' + hash + u' ' + code);
+  });
+  // Off by default: nothing is translated.
+  const Note first = m_notes->createNote(u"a\n"_s);
+  attach(recording(20, 5), first->id);
+  ASSERT_TRUE(voiceOf(first->id)->voice()->transcript);
+  EXPECT_TRUE(asked.isEmpty());
+
+  m_file->putNow(u"voice.liveTranslation.v1"_s, true);
+  m_file->putNow(u"voice.liveTranslateTo.v1"_s, u"de"_s);
+  m_settings->load();
+  const Note second = m_notes->createNote(u"b\n"_s);
+  attach(recording(20, 6), second->id);
+  const std::optional<Attachment> voice = voiceOf(second->id);
+  ASSERT_TRUE(voice && voice->voice()->transcript);
+  EXPECT_EQ(asked, QStringList{second->id + u' ' + voice->hash() + u" de"_s});
+}
+
 TEST_F(VoiceNotesFlow, ConsentAskedOnceThenTheWorkGoesOn) {
   m_server.service().setSpeechConsentRequired(true);
   const Note note = m_notes->createNote(u"x\n"_s);

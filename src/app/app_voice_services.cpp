@@ -114,6 +114,9 @@ void AppVoiceServices::buildSummaries(VoiceSettings &settings) {
   services.transcription = [this]() -> Transcriber * { return m_transcription.get(); };
   services.summaries = [this]() -> Summariser * { return m_summaries.get(); };
   services.failures = m_options.failures;
+  services.translateNewTranscript = [this](const QString &noteId, const QString &hash, const QString &code) {
+    if (m_translate) m_translate(noteId, hash, code);
+  };
   m_queue = std::make_unique<TranscriptionQueue>(services);
 }
 
@@ -159,6 +162,14 @@ void AppVoiceServices::offerTranscription() {
   if (!m_queue || !m_settings) return;
   std::shared_ptr<SpeechServiceClient> client = m_options.speechClient ? m_options.speechClient() : nullptr;
   tuvo::offerTranscription(*m_queue, *m_settings, m_options.consentScreen, std::move(client), m_options.failures);
+}
+
+void AppVoiceServices::sessionChanged() {
+  if (!m_queue || !m_options.speechClient) return;
+  const std::shared_ptr<SpeechServiceClient> client = m_options.speechClient();
+  const bool fresh = client && client != m_lastClient.lock();
+  m_lastClient = client;
+  if (fresh) m_queue->pump();
 }
 
 void AppVoiceServices::loadAndPumpQueue() {

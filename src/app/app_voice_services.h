@@ -90,6 +90,7 @@ public:
   // The summarisers, the engine policy and the transcription queue (null without notes).
   [[nodiscard]] TranscriptionEnginePolicy &policy() const { return *m_policy; }
   [[nodiscard]] SummaryService &summaries() const { return *m_summaries; }
+  [[nodiscard]] const SpeechFailureReader &failures() const { return m_options.failures; }
   [[nodiscard]] OnDeviceSummariser &onDeviceSummariser() const { return *m_onDeviceSummariser; }
   [[nodiscard]] TranscriptionQueue *queue() const { return m_queue.get(); }
   [[nodiscard]] FfmpegRunner &runner() const { return *m_runner; }
@@ -101,6 +102,12 @@ public:
   QCoro::Task<void> attachRecording(FinishedRecording recording, QString noteId);
   // Pumps the queue and asks for consent when the service wants it; not awaited.
   void offerTranscription();
+  // The assistant's translation of a new transcript (note id, hash, language code), run when
+  // live translation is on; none while there is no assistant.
+  using TranscriptTranslator = std::function<void(const QString &, const QString &, const QString &)>;
+  void setTranscriptTranslator(TranscriptTranslator translate) { m_translate = std::move(translate); }
+  // A new signed-in client starts the cloud work that waited for one; not awaited.
+  void sessionChanged();
 
   void loadAndPumpQueue() override;
   void sweepStrayRecordings() override;
@@ -141,6 +148,8 @@ private:
   std::unique_ptr<TranscriptionQueue> m_queue;
   VoiceRecorder *m_recorder = nullptr;
   VoiceSettings *m_settings = nullptr;
+  std::weak_ptr<SpeechServiceClient> m_lastClient;
+  TranscriptTranslator m_translate;
 };
 
 }  // namespace tuvo

@@ -18,6 +18,12 @@ constexpr double kMaxSpritePixels = 256.0 * 256.0;
 constexpr int kSpriteScratchSize = 256;
 constexpr qsizetype kSpriteOverhead = 128;  // the entry beside its pixels
 
+// A frame makes images for about this much work (a pen's points, or a shape's worth) and
+// draws the rest from images of another scale; the view's next frame goes on, so the frame
+// after a zoom does not stall on a whole drawing's images.
+constexpr qsizetype kMakeBudget = 8000;
+constexpr qsizetype kShapeWork = 50;
+
 // An image drawn at another scale looks right only so far; beyond, the stroke is painted.
 constexpr double kMinScaledBy = 0.125;
 constexpr double kMaxScaledBy = 2.5;
@@ -55,6 +61,8 @@ bool DrawingSpriteCache::beginFrame(const QTransform &device) {
   m_lastFrame = frame;
   m_paintedScaled = false;
   m_wantsRestingFrame = false;
+  m_moreToMake = false;
+  m_madeThisFrame = 0;
   return same;
 }
 
@@ -88,6 +96,14 @@ bool DrawingSpriteCache::paint(QPainter &painter, const QTransform &device, doub
       m_wantsRestingFrame = true;
       return paintScaled(painter, device, blitWorld, element);
     }
+    // Past the budget an image of another scale stands in; without one, making the image
+    // costs about what stroking the element would.
+    if (m_madeThisFrame >= kMakeBudget && paintScaled(painter, device, blitWorld, element)) {
+      m_wantsRestingFrame = true;
+      m_moreToMake = true;
+      return true;
+    }
+    m_madeThisFrame += e.kind() == DrawKind::pen ? e.points().size() / 2 : kShapeWork;
     const double fx = double(stepX) / kSpriteSteps;
     const double fy = double(stepY) / kSpriteSteps;
     const int shiftX = kSpritePad - int(std::floor(extent.left() * device.m11() + fx));

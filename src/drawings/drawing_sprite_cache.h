@@ -48,6 +48,9 @@ public:
   // Whether a frame like the last one would paint better or faster: it drew images scaled, or
   // stroked elements whose images it could not make. The view paints again when it rests.
   [[nodiscard]] bool wantsRestingFrame() const { return m_wantsRestingFrame; }
+  // Whether the last frame, though resting, left images to make for want of time: the next
+  // frame should follow at once.
+  [[nodiscard]] bool moreToMake() const { return m_moreToMake; }
   // Grid dots of the given pen width in device pixels, each from a small image per offset.
   void paintDots(QPainter &painter, const QList<QPointF> &devicePoints, const QColor &colour, double width);
 
@@ -86,6 +89,8 @@ private:
   QHash<Key, Key> m_latest;
   bool m_paintedScaled = false;
   bool m_wantsRestingFrame = false;
+  bool m_moreToMake = false;
+  qsizetype m_madeThisFrame = 0;
   // Images are painted here and copied out: a painter per image costs more than its strokes.
   QImage m_scratch;
   std::unique_ptr<QPainter> m_scratchPainter;

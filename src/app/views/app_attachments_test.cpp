@@ -4,6 +4,7 @@
 #include "app/app_voice_services.h"
 #include "account/session/key_vault.h"
 #include "editor/note/views/image_block.h"
+#include "editor/note/views/media_adding_view.h"
 #include "app/views/app_voice_notes.h"
 #include "voice/views/voice_note_tile.h"
 #include "voice/view/views/voice_note_view.h"
@@ -261,38 +262,82 @@ TEST_F(AppAttachmentsTest, APictureOnlyOnTheServerIsNotOnThisDeviceWhileNobodyIs
   EXPECT_FALSE(tuvo::testing::awaitTask(app->voiceServices()->blobs().fileFor(sha256Hex(png))).has_value());
 }
 
-// The transfer's upload share reaches the picture's badge; after a sign-out the badge waits and
-// no longer hears that transfer, and a sign-in wires it again.
-TEST_F(AppAttachmentsTest, AnUploadsProgressReachesThePicturesBadgeWhileSignedIn) {
+// A picture added while nobody is signed in waits; at sign-in it goes up through the
+// application's own transfer, its badge showing that upload's progress until the service's id
+// is in the note, and no badge after that.
+TEST_F(AppAttachmentsTest, APictureAddedToANoteUploadsAtSignInAndItsBadgeFollowsTheUpload) {
   startApp(true);
   waitUntil([&] { return app->attachmentTransfer() != nullptr; });
+  setSignedIn(false);
+  const Note note = app->notes().createNote();
+  app->notes().updateContent(note->id, u"Photo\n"_s, {}, {}, std::nullopt, false);
+  app->home()->openNoteById(note->id);
+  NoteEditor *editor = nullptr;
+  waitUntil([&] {
+    editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+    return editor && editor->isVisible();
+  });
   const QByteArray png = pngBytes(Qt::darkYellow);
-  const QString hash = tuvo::testing::awaitTask(app->voiceServices()->blobs().saveBytes(png, u".png"_s));
-  ImageBlock *block = openNoteWithImage(pictureOf(png, std::nullopt));
-  ASSERT_NE(block, nullptr);
-  waitUntil([&] { return block->loadState() == ImageBlock::Load::shown; });
+  QFile file(saves.filePath(u"photo.png"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(png);
+  file.close();
+  editor->mediaAdding().insertFiles({file.fileName()});
+
+  // Stored, and waiting: nothing goes up while nobody is signed in.
+  const auto stored = [&]() -> std::optional<Attachment> {
+    const std::optional<Note> now = app->notes().findNote(note->id);
+    if (!now || (*now)->attachments.size() != 1) return std::nullopt;
+    const Attachment &a = (*now)->attachments.first();
+    return a.image() && !a.image()->preparing && !a.image()->pendingBytes ? std::optional<Attachment>(a) : std::nullopt;
+  };
+  waitUntil([&] { return stored().has_value(); });
+  ImageBlock *block = nullptr;
+  waitUntil([&] {
+    for (QWidget *tile : editor->mediaTiles().tiles()) block = tile->findChild<ImageBlock *>();
+    return block && block->loadState() == ImageBlock::Load::shown && block->config().uploadProgress;
+  });
   ImageUploadBadge *badge = block->findChild<ImageUploadBadge *>();
   ASSERT_NE(badge, nullptr);
   EXPECT_TRUE(badge->isVisible());
   EXPECT_EQ(badge->text(), u"Waiting to upload\u2026"_s);
+  spin();
+  EXPECT_FALSE(stored()->attachmentId()) << "no upload while nobody is signed in";
 
-  sync::AttachmentTransfer &transfer = app->transferParts()->transfer->transfer();
-  transfer.setProgress(hash, 0.5);
-  EXPECT_EQ(block->shownProgress(), std::optional<double>(0.5));
-  EXPECT_EQ(badge->text(), u"Uploading 50%"_s);
-  transfer.setProgress(hash, 0.25);
-  EXPECT_EQ(badge->text(), u"Uploading 25%"_s);
+  std::vector<double> shown;
+  block->config().uploadProgress->listen([&](const std::optional<double> &) {
+    if (const std::optional<double> p = block->shownProgress()) shown.push_back(*p);
+  });
+  setSignedIn(true);
+  waitUntil([&] { return stored() && stored()->isUploaded(); });
+  ASSERT_FALSE(shown.empty()) << "the badge heard the upload";
+  EXPECT_EQ(shown.front(), 0.0);
+  EXPECT_EQ(shown.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(shown.cbegin(), shown.cend()));
+  waitUntil([&] { return !block->uploadBadgeShown(); });
+  EXPECT_EQ(block->blurSigma(), std::nullopt) << "an uploaded picture is shown sharp";
+  EXPECT_EQ(app->transferParts()->transfer->transfer().progressOf(stored()->hash()).value(), std::optional<double>(1.0))
+      << "the application's own transfer carried it";
+}
 
+// A picture shown as not on this device loads by itself once someone signs in.
+TEST_F(AppAttachmentsTest, APictureNotOnThisDeviceLoadsWhenSomeoneSignsIn) {
+  const QByteArray png = pngBytes(Qt::darkGreen);
+  const QString id = uploadFromAnotherDevice(png, u".png"_s);
+  ASSERT_FALSE(id.isEmpty());
+  startApp(true);
+  waitUntil([&] { return app->attachmentTransfer() != nullptr; });
   setSignedIn(false);
-  EXPECT_EQ(block->shownProgress(), std::nullopt);
-  EXPECT_EQ(badge->text(), u"Waiting to upload\u2026"_s);
-  transfer.setProgress(hash, 0.75);
-  EXPECT_EQ(block->shownProgress(), std::nullopt) << "a signed-out transfer is no longer heard";
+  ImageBlock *block = openNoteWithImage(pictureOf(png, id));
+  ASSERT_NE(block, nullptr);
+  waitUntil([&] { return block->loadState() == ImageBlock::Load::missing; });
+  waitUntil([&] { return block->findChild<MissingFileNotice *>() != nullptr; });
 
   setSignedIn(true);
-  EXPECT_EQ(block->shownProgress(), std::optional<double>(0.75));
-  transfer.setProgress(hash, 1.0);
-  EXPECT_EQ(badge->text(), u"Uploading 100%"_s);
+  waitUntil([&] { return block->loadState() == ImageBlock::Load::shown; });
+  EXPECT_EQ(block->picture().pixelColor(block->picture().width() / 2, block->picture().height() / 2),
+            QColor(Qt::darkGreen));
+  EXPECT_EQ(block->findChild<MissingFileNotice *>(), nullptr);
 }
 
 // A session's transfer with the progress of one blob.

@@ -12,12 +12,15 @@
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
 #include "app/app_upload_progress.h"
+#include "app/app_image_uploads.h"
 #include "app/app_home_session.h"
 #include "app/app_refreshers.h"
 #include "app/app_voice_recorder.h"
 #include "app/views/app_voice_notes.h"
 #include "app/app_voice_services.h"
+#include "voice/speech/transcriber_registry.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "sync/client/cloud_service_client.h"
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
 #include "app/app_root.h"
@@ -91,6 +94,9 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/tag_picker_scope.h"
 #include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/folder_actions_view.h"
+#include "ui/sidebar/views/folder_picker.h"
+#include "ui/sidebar/views/note_tag_row.h"
 #include "ui/sidebar/views/tag_picker_list.h"
 #include "ui/sidebar/views/tag_picker_palette.h"
 #include "ui/home/views/note_day_scope.h"
@@ -105,6 +111,7 @@
 #include "ui/kit/save_indicator.h"
 #include "ui/kit/views/toast_view.h"
 #include "sharing/join_links.h"
+#include "sharing/space_store.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 
@@ -124,6 +131,8 @@
 
 #include <algorithm>
 
+#include <QNetworkAccessManager>
+
 #include <qcoro/qcorofuture.h>
 
 namespace tuvo {
@@ -141,6 +150,13 @@ QCoro::Task<std::optional<QByteArray>> entryFetchSignedIn(RootAttachmentTransfer
   if (!transfer) co_return std::nullopt;
   QFuture<std::optional<QByteArray>> fetching = transfer->cachedBytes(hash);
   co_return co_await fetching;
+}
+
+// The signed-in session's token at the time of the call.
+QCoro::Task<std::optional<QString>> entrySessionToken(AppTransferParts *parts) {
+  if (!parts) co_return std::nullopt;
+  auto asking = parts->session->token();
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<QString>> entrySaveLocation(std::function<std::optional<QString>(const QString &)> choose,
@@ -331,6 +347,9 @@ private:
 struct AppEntry::Home {
   // First, so that they outlive the editors whose tiles use the player and the progress.
   std::unique_ptr<AppUploadProgress> uploadProgress;
+  std::unique_ptr<AppImageUploads> imageUploads;
+  // The transfer last seen, to tell a sign-in from another notice of the session.
+  RootAttachmentTransfer *shownTransfer = nullptr;
   std::unique_ptr<AppVoiceNotes> voiceNotes;
   HiddenLockParts hidden;
   std::unique_ptr<ShellSettingsBridge> settingsShell;
@@ -412,6 +431,37 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
+std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
+  if (m_options.services.session || !m_transferParts || !m_transferParts->signedInTransfer()) return nullptr;
+  if (!m_speechClient) {
+    m_speechHttp = std::make_unique<QNetworkAccessManager>();
+    sync::CloudServiceClientConfig config;
+    config.baseAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+    config.httpClient = m_speechHttp.get();
+    // A plain lambda handing over to a coroutine: GCC 12 loses the arguments of coroutine
+    // lambdas called through std::function.
+    config.tokenSource = [this] { return entrySessionToken(m_transferParts.get()); };
+    try {
+      m_speechClient = std::make_shared<sync::CloudSpeechClient>(std::make_shared<sync::CloudServiceClient>(config));
+    } catch (const std::exception &e) {
+      logFailure(QStringLiteral("no speech service: "), e);
+      return nullptr;
+    }
+  }
+  return m_speechClient;
+}
+
+void AppEntry::transferMayHaveChanged() {
+  if (!m_home) return;
+  Home &h = *m_home;
+  if (h.uploadProgress) h.uploadProgress->follow();
+  RootAttachmentTransfer *now = attachmentTransfer();
+  if (now == std::exchange(h.shownTransfer, now) || !now) return;
+  // Someone signed in: what was not on this device may be had now, and what waited goes up.
+  if (h.paneEditors) h.paneEditors->reloadMissingMedia();
+  if (h.imageUploads) h.imageUploads->retryFailed();
+}
+
 AppVoiceNotes *AppEntry::voiceNotes() const { return m_home ? m_home->voiceNotes.get() : nullptr; }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace.get() : nullptr; }
@@ -469,6 +519,12 @@ QFuture<void> AppEntry::start() {
     voiceOptions.transfer = [this] { return attachmentTransfer(); };
     voiceOptions.notes = m_notes.get();
     voiceOptions.failures = sync::readSpeechFailure;
+    // The account session's client; while the app's own sign-in (the transfer's session)
+    // stands in for it, a client on that session's token.
+    voiceOptions.speechClient = [this]() -> std::shared_ptr<SpeechServiceClient> {
+      if (std::shared_ptr<SpeechServiceClient> client = m_account ? m_account->speechClient() : nullptr) return client;
+      return signedInSpeechClient();
+    };
     voiceOptions.consentScreen.askConsent = [this] { return askConsentOver(m_window.get()); };
     voiceOptions.consentScreen.shown = [this] { return m_window && m_window->isVisible(); };
     voiceOptions.consentScreen.showMessage = [this](const QString &text) {
@@ -626,6 +682,20 @@ SettingsPageInputs AppEntry::settingsInputs() {
     };
   }
   in.updates = m_updatesForSettings.get();
+  in.voice.settings = m_voiceSettings.get();
+  in.voice.failures = sync::readSpeechFailure;
+  if (AppVoiceServices *voice = m_voiceServices.get()) {
+    in.voice.policy = &voice->policy();
+    in.voice.queue = voice->queue();
+    in.voice.models = &voice->sharedModels();
+    in.voice.noise = voice->noiseRemoval();
+    in.voice.transcriberReadiness = [voice] { return voice->transcribers().readiness(); };
+  }
+  if (m_account) {
+    AppAccount *account = m_account.get();
+    in.voice.client = [account] { return account->speechClient(); };
+    in.voice.session = &account->controller();
+  }
   in.systemHighContrast = [this] { return m_root && m_root->systemContrast(); };
   in.importNotes = [this](QWidget *context) {
     if (!m_options.importer) {
@@ -757,6 +827,11 @@ void AppEntry::buildHome() {
     // device nobody signed in on leaves the keyring alone.
     if (m_account->hasSessionToRestore()) m_account->controller().restore();
     else m_account->controller().changeState(session::AccountState::signedOut);
+    if (m_voiceServices) {
+      connect(&m_account->controller(), &Observable::changed, this, [this] {
+        if (m_voiceServices) m_voiceServices->sessionChanged();
+      });
+    }
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
   h.hidden.authenticator = std::make_unique<SystemAuthenticator>(h.hidden.noSystemAuthentication);
@@ -768,6 +843,13 @@ void AppEntry::buildHome() {
   };
   ports.typingInTextInput = [] { return typingInPlainTextInput(); };
   ports.pageCovered = [this] { return !m_home || workspaceCovered(m_home->view.data()); };
+  // The account's own limit and the spaces' come with the signed-in session's spaces.
+  ports.attachmentLimits = [this](const QString &noteId) {
+    const sharing::SpaceStore *spaces = m_account ? m_account->controller().spaces() : nullptr;
+    const std::optional<Note> note = m_notes->findNote(noteId);
+    return attachmentLimitsIn(spaces ? spaces->spaces() : QList<sharing::Space>{},
+                              note ? (*note)->spaceId : std::nullopt);
+  };
   h.session = std::make_unique<AppHomeSession>([this] { openSettings(QStringLiteral("account")); });
   ports.session = h.session.get();
   LaunchIntent intent;  // the root always starts with open
@@ -826,13 +908,31 @@ void AppEntry::buildHome() {
       h.uploadProgress = std::make_unique<AppUploadProgress>([this] { return attachmentTransfer(); });
       AppUploadProgress *uploads = h.uploadProgress.get();
       editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
-      connect(h.session.get(), &Observable::changed, uploads, &AppUploadProgress::follow);
+      connect(h.session.get(), &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
       if (m_transferParts) {
-        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads)] {
-          if (AppUploadProgress *live = alive.data()) live->follow();
+        // Pictures go up through the root's own transfer while someone is signed in.
+        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this]() -> sync::AttachmentTransfer * {
+          return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer()
+                                                                         : nullptr;
+        });
+        connect(m_notes.get(), &Observable::changed, h.imageUploads.get(), &AppImageUploads::schedule);
+        h.imageUploads->schedule();
+        m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads), this] {
+          if (alive) transferMayHaveChanged();
         });
       }
     }
+    // The pane's choosers and its attachment limit are the workspace's, for its note.
+    editorOptions.pickForNote = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                    NotePicker kind, const QString &noteId, std::function<void(QStringList)> done) {
+      if (HomeWorkspace *w = workspace.data()) w->pickForNote(kind, noteId, std::move(done));
+      else done({});
+    };
+    editorOptions.context.attachmentLimit = [workspace = QPointer<HomeWorkspace>(h.workspace.get())](
+                                                const QString &noteId) {
+      const HomeWorkspace *w = workspace.data();
+      return w ? w->attachmentLimit(noteId) : kDefaultAttachmentLimit;
+    };
     editorOptions.folderPath = [this](const QString &noteId) { return folderPathOf(*m_folders, noteId); };
     // The location over a note opens its innermost folder's page.
     editorOptions.openLocation = [this](const QString &noteId) {
@@ -964,6 +1064,79 @@ void AppEntry::buildHome() {
     return names;
   };
   sidebar.settingsChanged = m_settings.get();
+  // The folder tree's page and tab moves need the view, which is made after the list.
+  auto folderView = std::make_shared<QPointer<HomeWorkspaceView>>();
+  FolderActionServices folderActions;
+  folderActions.toast = [this](const QString &text, bool error, std::function<void()> undo) {
+    if (!m_home || !m_home->toasts) return;
+    HomeToast toast;
+    toast.text = text;
+    toast.error = error;
+    if (undo) {
+      toast.actionLabel = QStringLiteral("Undo");
+      toast.actionId = QStringLiteral("undo-folder");
+      toast.action = std::move(undo);
+    }
+    m_home->toasts->show(std::move(toast));
+  };
+  // A folder's "Move to…" picks its new parent in the searchable folder picker.
+  folderActions.pickFolder = [](QWidget *context, const MenuGeometry &anchor, const FolderMovePick &pick,
+                                std::function<void(std::optional<std::optional<QString>>)> done) {
+    FolderPickerInputs in;
+    in.folderStore = pick.store;
+    in.currentFolderIds = {pick.currentParent};
+    in.movingFolderId = pick.movingFolderId;
+    in.canPick = pick.canPick;
+    showFolderPicker(context, anchor, std::move(in), [done = std::move(done)](std::optional<FolderChoice> choice) {
+      if (choice) done(choice->folderId);
+      else done(std::nullopt);
+    });
+  };
+  if (m_folders) {
+    sidebar.folderStore = m_folders.get();
+    sidebar.foldersShown = [this] { return m_settings->foldersShown(); };
+    sidebar.setFoldersShown = [this](bool shown) { m_settings->setFoldersShown(shown); };
+    sidebar.openFolders = [this] {
+      const QStringList &open = m_settings->openFolders();
+      return QSet<QString>(open.cbegin(), open.cend());
+    };
+    sidebar.setFolderOpen = [this](const QString &folderId, bool open) { m_settings->setOpenFolders(folderId, open); };
+    // A new tab opens behind the current one, unless a tab shows the folder already.
+    sidebar.showFolder = [folderView, workspace = QPointer<HomeWorkspace>(h.workspace.get())](const QString &folderId,
+                                                                                            bool newTab) {
+      HomeWorkspace *w = workspace.data();
+      if (newTab && w) {
+        w->runTabChange({}, [w, folderId] {
+          if (w->workspace().tabIndexOfFolder(folderId) >= 0) return false;
+          return w->workspace().openFolderInNewTab(folderId, !w->workspace().activeTab().has_value());
+        });
+        return;
+      }
+      if (HomeWorkspaceView *v = folderView->data()) v->openFolder(folderId, newTab);
+    };
+    // A new folder's page opens in a tab of its own, with the Add notes panel.
+    sidebar.onFolderCreated = [this, workspace = QPointer<HomeWorkspace>(h.workspace.get())](const QString &folderId) {
+      m_settings->setAddNotesShown(true);
+      HomeWorkspace *w = workspace.data();
+      if (!w || w->currentCollection() != NotesShow::all) return;
+      w->runTabChange({}, [w, folderId] {
+        if (w->workspace().tabIndexOfFolder(folderId) >= 0) return false;
+        return w->workspace().openFolderInNewTab(folderId, true);
+      });
+    };
+    sidebar.folderActions = folderActions;
+    services.runFolderAction = [this, folderView, folderActions](const QString &actionId, const QString &folderId,
+                                                                 QRectF anchor) {
+      HomeWorkspaceView *v = folderView->data();
+      const FolderNode *node = m_folders ? m_folders->tree().node(folderId) : nullptr;
+      if (!v || !node) return;
+      QList<Note> fileable;
+      for (const Note &note : m_notes->live()) {
+        if (!note->drawing) fileable.append(note);
+      }
+      runFolderAction(v, actionId, MenuGeometry{anchor, {-1, -1}, {}}, *node, fileable, *m_folders, folderActions);
+    };
+  }
   sidebar.noteDay = [this](const QString &noteId) { return m_noteDays->dayFor(noteId); };
   sidebar.tagsOf = [this](const QString &noteId) {
     QList<NoteTagView> tags;
@@ -1018,6 +1191,22 @@ void AppEntry::buildHome() {
   folderPage.grouping = sidebar.grouping;
   folderPage.addNotesShown = [this] { return m_settings->addNotesShown(); };
   folderPage.setAddNotesShown = [this](bool shown) { m_settings->setAddNotesShown(shown); };
+  // A subfolder card's menu: the folder's actions, without a new folder inside it.
+  folderPage.openCardMenu = [this, folderView, folderActions](const FolderNode &node, QPoint at) {
+    HomeWorkspaceView *v = folderView->data();
+    if (!v || !m_folders) return;
+    showFolderActionsMenu(v, at, node, false,
+                          [this, folderView, folderActions, node](std::optional<QString> actionId,
+                                                                  const MenuGeometry &anchor) {
+                            HomeWorkspaceView *shown = folderView->data();
+                            if (!actionId || !shown || !m_folders) return;
+                            QList<Note> fileable;
+                            for (const Note &note : m_notes->live()) {
+                              if (!note->drawing) fileable.append(note);
+                            }
+                            runFolderAction(shown, *actionId, anchor, node, fileable, *m_folders, folderActions);
+                          });
+  };
   folderPage.textScale = sidebar.textScale;
   folderPage.viewMenu = sidebar.viewMenu;
   folderPage.changes = {m_notes.get(), m_settings.get(), m_tags.get()};
@@ -1032,6 +1221,7 @@ void AppEntry::buildHome() {
     connect(m_tags.get(), &Observable::changed, binding, &HomeSidebarBinding::schedule);
   }
   auto *view = new HomeWorkspaceView(*h.workspace, services);
+  *folderView = view;
   new TagsScope(
       [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
           const QStringList &noteIds, std::function<void()> done) -> QWidget * {
@@ -1039,7 +1229,16 @@ void AppEntry::buildHome() {
         TagStore *store = tags.data();
         return w && store ? makeTagPickerPanel(workspaceTagPickerScope(*w, *store), noteIds, std::move(done)) : nullptr;
       },
-      view);
+      view,
+      [home = QPointer<HomeWorkspace>(h.workspace.get()), tags = QPointer<TagStore>(m_tags.get())](
+          const QString &noteId) -> QWidget * {
+        HomeWorkspace *w = home.data();
+        TagStore *store = tags.data();
+        if (!w || !store) return nullptr;
+        return new NoteTagRow(workspaceTagPickerScope(*w, *store), noteId, [home](const QString &tagId) {
+          if (HomeWorkspace *shown = home.data()) shown->showNotesWithTag(tagId);
+        });
+      });
   NoteDayScope::install(*view, *m_noteDays);
   h.view = view;
   HomeWorkspace &home = *h.workspace;

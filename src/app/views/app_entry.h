@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace tuvo {
 
 class AppAccount;
@@ -21,6 +23,7 @@ class AppHomeSession;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceServices;
+class SpeechServiceClient;
 class AttachmentImageBlobs;
 class NoteTaskImages;
 class AppVoiceRecorder;
@@ -125,7 +128,7 @@ public:
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] TagStore &tags() const { return *m_tags; }
-  [[nodiscard]] FolderStore &folders() const { return *m_folders; }
+  [[nodiscard]] FolderStore *folders() const { return m_folders.get(); }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
   [[nodiscard]] UpdateChecker &updates() const { return *m_updates; }
@@ -151,6 +154,8 @@ public:
   // The attachment transfer of the signed-in account: the session's, or until the session
   // builds one the root's own over the stored token; null while nobody is signed in.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
+  // The speech endpoints of the signed-in account; null while nobody is signed in.
+  [[nodiscard]] std::shared_ptr<SpeechServiceClient> signedInSpeechClient();
   // Opening and saving file attachments: the blob store, the transfer's download while
   // someone is signed in, the desktop's opener and the save dialog.
   [[nodiscard]] FileHandoff fileHandoff() const;
@@ -173,6 +178,9 @@ private:
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildRoot();
   void buildHome();
+  // Someone may have signed in or out: the badges follow the transfer of the moment, and a
+  // sign-in loads the pictures that were missing and starts the uploads that waited.
+  void transferMayHaveChanged();
   [[nodiscard]] SettingsPageInputs settingsInputs();
   void askAboutUnsaved(QuitDone done);
   void tellKeptAside();
@@ -200,6 +208,8 @@ private:
   std::unique_ptr<TaskListController> m_panelTasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
+  std::unique_ptr<QNetworkAccessManager> m_speechHttp;
+  std::shared_ptr<SpeechServiceClient> m_speechClient;
   std::unique_ptr<AppVoiceServices> m_voiceServices;
   // The task screens' pictures from the attachment store; they outlive the window.
   std::unique_ptr<AttachmentImageBlobs> m_taskImageBlobs;

@@ -32,11 +32,11 @@ class AppFolderPageTest : public InProcessAppTest {
 protected:
   QString makeNote(const QString &body) { return app->notes().createNote(body)->id; }
   QString makeFolder(const QString &name, const std::optional<QString> &parent = std::nullopt) {
-    const auto node = app->folders().createFolder(name, parent);
+    const auto node = app->folders()->createFolder(name, parent);
     return node ? node->id : QString();
   }
   std::optional<QString> folderOf(const QString &noteId) {
-    return app->folders().tree().shownFolderOfNote(noteId);
+    return app->folders()->tree().shownFolderOfNote(noteId);
   }
   FolderPicker *shownPicker() {
     for (FolderPicker *picker : app->window()->findChildren<FolderPicker *>()) {
@@ -104,7 +104,7 @@ TEST_F(AppFolderPageTest, ThePalettesMovePickOpensThePickerThatCreatesAFolder) {
   QTest::keyClick(picker->field(), Qt::Key_Return);
   const std::optional<QString> filed = folderOf(id);
   ASSERT_TRUE(filed);
-  const FolderNode *made = app->folders().tree().node(*filed);
+  const FolderNode *made = app->folders()->tree().node(*filed);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->name, u"Ideas"_s);
 }
@@ -115,7 +115,7 @@ TEST_F(AppFolderPageTest, AFolderTabShowsItsPageWhoseAddNotesPanelFilesLooseNote
   makeNote(u"Another loose one\n"_s);
   const QString work = makeFolder(u"Work"_s);
   const QString plans = makeFolder(u"Plans"_s, work);
-  ASSERT_FALSE(app->folders().fileNotes({filed}, plans));
+  ASSERT_FALSE(app->folders()->fileNotes({filed}, plans));
   app->window()->resize(1200, 800);
   HomeWorkspaceView *view = app->homeView();
   ASSERT_TRUE(view);
@@ -163,6 +163,31 @@ TEST_F(AppFolderPageTest, AFolderTabShowsItsPageWhoseAddNotesPanelFilesLooseNote
   QTest::mouseClick(page->findChild<FolderCard *>(u"folder-card-"_s + plans), Qt::LeftButton);
   spinEvents(150);
   EXPECT_EQ(app->home()->folderPage(), plans);
+}
+
+TEST_F(AppFolderPageTest, AFolderPagesMoveToPicksTheNewParentInTheFolderPicker) {
+  const QString work = makeFolder(u"Work"_s);
+  const QString plans = makeFolder(u"Plans"_s, work);
+  makeFolder(u"Q3"_s, plans);
+  HomeWorkspaceView *view = app->homeView();
+  ASSERT_TRUE(view);
+  view->openFolder(plans, false);
+  spinEvents(150);
+  ASSERT_EQ(app->home()->folderPage(), plans);
+  const QRectF anchor(view->mapToGlobal(QPoint(view->width() - 300, 40)), QSizeF(240, 200));
+  view->header()->config().onMore(u"move"_s, anchor);
+  spinEvents();
+  FolderPicker *picker = shownPicker();
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->field()->placeholderText(), u"Find a folder"_s);
+  EXPECT_TRUE(picker->findChild<QAbstractButton *>(u"folder-pick-"_s + work)->isChecked());
+  EXPECT_FALSE(picker->findChild<QAbstractButton *>(u"folder-pick-"_s + plans)->isEnabled());
+  EXPECT_FALSE(picker->findChild<QAbstractButton *>(u"folder-pick-new"_s));
+  QTest::mouseClick(picker->findChild<QAbstractButton *>(u"folder-pick-top"_s), Qt::LeftButton);
+  spinEvents();
+  const FolderNode *moved = app->folders()->tree().node(plans);
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(moved->parent);
 }
 
 }  // namespace

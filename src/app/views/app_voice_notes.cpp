@@ -11,6 +11,7 @@
 #include "voice/noise/noise_removal_service.h"
 #include "voice/playback_pipeline.h"
 #include "voice/save_dialog.h"
+#include "voice/transcription/summarisers.h"
 #include "voice/view/views/voice_note_view.h"
 #include "voice/voice_player.h"
 
@@ -141,6 +142,8 @@ void AppVoiceNotes::showSheet(VoiceNoteSheet sheet) {
   services.player = m_player.get();
   services.noise = m_options.voice->noiseRemoval();
   services.saveDialog = m_saveDialog.get();
+  services.summary = &m_options.voice->summaries();
+  services.failures = m_options.voice->failures();
   services.recordingFile = [voice = m_options.voice](QString hash) { return voice->recordingFile(std::move(hash)); };
   VoiceNoteActions actions;
   actions.insertText = sheet.insertText;

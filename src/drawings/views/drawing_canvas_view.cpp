@@ -17,6 +17,7 @@ namespace tuvo {
 namespace {
 
 constexpr int kMousePointer = -1;  // touch points keep their own ids
+constexpr int kSettleDelay = 150;   // ms without a new frame after which the view rests
 
 bool shiftHeld(Qt::KeyboardModifiers modifiers) {
   return modifiers.testFlag(Qt::ShiftModifier);
@@ -34,7 +35,6 @@ DrawingCanvasView::DrawingCanvasView(DrawingEditor &editor, QWidget *parent) : Q
   m_renderer = buildRenderer();
   updateCursor();
   m_settle.setSingleShot(true);
-  m_settle.setInterval(150);
   connect(&m_settle, &QTimer::timeout, this, [this] {
     m_baseStale = true;
     update();
@@ -98,7 +98,7 @@ void DrawingCanvasView::paintEvent(QPaintEvent *) {
     m_renderer.paintBase(base, size());
     m_baseOf = m_renderer;
     if (m_sprites->wantsRestingFrame())
-      m_settle.start();
+      m_settle.start(m_sprites->moreToMake() ? 0 : kSettleDelay);
     else
       m_settle.stop();
   }

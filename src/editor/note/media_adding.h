@@ -131,12 +131,13 @@ public:
   // Files one per line; images and videos side by side on one line, indented under a task.
   void insertFilesAtCaret(const QList<Attachment> &files);
   void insertMediaAtCaret(const QList<Attachment> &media);
+  // The provisional image replaced in the stored note (or in the editor, by its key).
+  void replaceImage(const Attachment &provisional, const Attachment &final);
 
 private:
   void insertPlaceholders(const QList<Attachment> &added, bool ownLines);
   [[nodiscard]] qint64 sizeLimit() const;
   [[nodiscard]] bool shown() const;
-  void replaceImage(const Attachment &provisional, const Attachment &final);
 
   NoteEditorCore &m_core;
   std::shared_ptr<AddingToasts> m_toasts;

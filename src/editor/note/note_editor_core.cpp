@@ -124,7 +124,9 @@ void NoteEditorCore::configure(NoteEditorPane pane) {
     m_doc.setFormatSpans(normalizeFormatSpans(m_pane.formatSpans, m_value.text.size()));
     m_view.rebuild();
   }
-  if (m_pane.text == m_reportedText && !upkeep::sameAttachments(m_pane.attachments, m_attachments)) {
+  // Any change counts, not only a moved placeholder: ids the upload wrote back into the store
+  // must not be lost by the editor's next report of its own copy.
+  if (m_pane.text == m_reportedText && m_pane.attachments != m_attachments) {
     const TextDiff diff = TextDiff::between(m_reportedText, m_reportedText, m_value.text);
     QList<Attachment> mapped;
     for (const Attachment &a : m_pane.attachments) mapped.append(a.withOffset(diff.compute(diff.oursStart, a.offset())));

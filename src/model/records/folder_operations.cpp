@@ -183,6 +183,26 @@ std::optional<FolderRefusal> FolderStore::fileNotes(const QStringList &noteIds,
   return std::nullopt;
 }
 
+namespace {
+
+bool setFolderDeletedFlag(FolderStore &store, const QString &folderId, bool deleted, qint64 now) {
+  std::optional<Folder> folder = store.folders().liveValue(folderId);
+  if (!folder || folder->deleted.v == deleted) return false;
+  folder->deleted = StampedValue<bool>::withValue(deleted, now, folder->deleted);
+  store.putFolder(*folder);
+  return true;
+}
+
+}  // namespace
+
+bool FolderStore::deleteFolder(const QString &folderId) {
+  return setFolderDeletedFlag(*this, folderId, true, nowMillis());
+}
+
+bool FolderStore::restoreFolder(const QString &folderId) {
+  return setFolderDeletedFlag(*this, folderId, false, nowMillis());
+}
+
 std::function<void()> fileNotesWithUndo(FolderStore &store, const QStringList &noteIds,
                                         const std::optional<QString> &folderId, ShowFilingToast show, bool added) {
   QStringList moved;

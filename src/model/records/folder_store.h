@@ -66,6 +66,10 @@ public:
   [[nodiscard]] std::optional<FolderRefusal> checkFiling(const QSet<QString> &noteIds,
                                                          const std::optional<QString> &folderId) const;
   std::optional<FolderRefusal> fileNotes(const QStringList &noteIds, const std::optional<QString> &folderId);
+  // Sets or clears a folder's deleted flag; its subfolders and notes then show under its
+  // nearest live ancestor. False when the folder is unknown or already so.
+  bool deleteFolder(const QString &folderId);
+  bool restoreFolder(const QString &folderId);
 
 protected:
   [[nodiscard]] json::Object toStoreJson() const override;

@@ -60,6 +60,8 @@ json::Object mergeUnknownFields(const json::Object &first, const json::Object &s
 
 json::Object withUnknownFields(const json::Object &unknown,
                                std::initializer_list<std::pair<QString, json::Value>> known) {
+  // Most records carry no fields of a newer version: one object of the right size.
+  if (unknown.size() == 0) return json::Object(known);
   json::Object out = unknown;
   for (const auto &[key, value] : known) {
     out.remove(key);

@@ -62,8 +62,8 @@ struct HomePorts {
   std::function<bool()> typingInTextInput = {};
   // A dialog or another page lies over the workspace; none: never.
   std::function<bool()> pageCovered = {};
-  // The attachment limit of the space a note lies in, when that space gives one.
-  std::function<std::optional<qint64>(const QString &noteId)> spaceAttachmentLimit = {};
+  // The account's and the note's space's attachment limits; none: neither is known.
+  std::function<AttachmentLimits(const QString &noteId)> attachmentLimits = {};
 };
 
 // A live tag with the number of notes in scope carrying it.

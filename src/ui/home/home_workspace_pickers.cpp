@@ -38,10 +38,7 @@ void HomeWorkspace::pickForNote(NotePicker kind, const QString &noteId, std::fun
 }
 
 qint64 HomeWorkspace::attachmentLimit(const QString &noteId) const {
-  if (m_ports.spaceAttachmentLimit) {
-    if (const std::optional<qint64> limit = m_ports.spaceAttachmentLimit(noteId); limit && *limit > 0) return *limit;
-  }
-  return kDefaultAttachmentLimit;
+  return attachmentLimitOf(m_ports.attachmentLimits ? m_ports.attachmentLimits(noteId) : AttachmentLimits{});
 }
 
 void HomeWorkspace::openCamera(const QString &noteId, std::function<void(QStringList)> done) {

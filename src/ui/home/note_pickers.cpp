@@ -1,5 +1,7 @@
 #include "ui/home/note_pickers.h"
 
+#include "sharing/sharing_records.h"
+
 namespace tuvo {
 
 std::optional<PickerTypeGroup> pickerTypeGroup(NotePicker picker) {
@@ -28,6 +30,30 @@ QString pickerFailurePrefix(NotePicker picker) {
     case NotePicker::videos: return QStringLiteral("video picker failed: ");
   }
   return QStringLiteral("file picker failed: ");
+}
+
+qint64 attachmentLimitOf(const AttachmentLimits &limits) {
+  // Only a positive limit counts as known: a zero would refuse every attachment.
+  const auto known = [](std::optional<qint64> v) { return v && *v > 0 ? v : std::nullopt; };
+  const std::optional<qint64> chosen = known(limits.ownSpace ? limits.account : limits.space);
+  const std::optional<qint64> other = known(limits.ownSpace ? limits.space : limits.account);
+  return chosen.value_or(other.value_or(kDefaultAttachmentLimit));
+}
+
+AttachmentLimits attachmentLimitsIn(const QList<sharing::Space> &spaces, const std::optional<QString> &noteSpace) {
+  AttachmentLimits limits;
+  for (const sharing::Space &space : spaces) {
+    if (space.kind == sharing::SpaceKind::personal && !limits.account) limits.account = space.attachmentMaxBytes;
+  }
+  if (!noteSpace) return limits;
+  limits.ownSpace = false;
+  for (const sharing::Space &space : spaces) {
+    if (space.id != *noteSpace) continue;
+    limits.space = space.attachmentMaxBytes;
+    limits.ownSpace = space.role == sharing::SpaceRole::owner;
+    break;
+  }
+  return limits;
 }
 
 }  // namespace tuvo

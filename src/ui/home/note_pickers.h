@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +8,10 @@
 #include <optional>
 
 namespace tuvo {
+
+namespace sharing {
+struct Space;
+}  // namespace sharing
 
 enum class NotePicker { files, images, videos };
 
@@ -30,8 +35,23 @@ struct PickResult {
   std::optional<QString> error;
 };
 
-// What a camera recording may be at most when the note's space sets no limit (25 MiB).
+// The largest attachment when neither the account nor the note's space sets one (25 MiB).
 inline constexpr qint64 kDefaultAttachmentLimit = 26'214'400;
+
+// What a note's attachments answer to: the account's own limit (its personal space's) and
+// the limit of the space the note lies in; none where unknown.
+struct AttachmentLimits {
+  std::optional<qint64> account;
+  std::optional<qint64> space;
+  bool ownSpace = true;  // the note lies in no space, or in one the person owns
+};
+
+// The account's limit for the person's own notes, the space's for other notes; the other
+// one when the chosen one is unknown, else 25 MiB.
+[[nodiscard]] qint64 attachmentLimitOf(const AttachmentLimits &limits);
+// The limits of a note in `noteSpace` (none: a personal note) among the account's spaces.
+[[nodiscard]] AttachmentLimits attachmentLimitsIn(const QList<sharing::Space> &spaces,
+                                                  const std::optional<QString> &noteSpace);
 
 // The camera page's inputs for one note.
 struct CameraRequest {

@@ -1,5 +1,7 @@
 #include "ui/home/note_pickers.h"
 
+#include "sharing/sharing_records.h"
+
 #include "testing/home/home_fixture.h"
 
 #include <QtGlobal>
@@ -95,15 +97,58 @@ TEST_F(NotePickersHome, TheCameraGetsTheLimitAndRemembersVideoMode) {
 
 TEST_F(NotePickersHome, ASpaceLimitHoldsForItsNotes) {
   HomePorts ports{&library, &settings, &recorder, &editors, &toasts, &dialogs, &lock, &calendar, &scheduler, &days};
-  ports.spaceAttachmentLimit = [](const QString &noteId) -> std::optional<qint64> {
-    if (noteId == "a") return 10'485'760;
-    return std::nullopt;
+  // "a" lies in another person's space that takes 10 MiB; the account sets no limit.
+  ports.attachmentLimits = [](const QString &noteId) {
+    AttachmentLimits limits;
+    if (noteId == "a") limits = {std::nullopt, 10'485'760, false};
+    return limits;
   };
   home = std::make_unique<HomeWorkspace>(ports, storage, QString(), LaunchIntent{});
   home->start();
   frame();
   EXPECT_EQ(home->attachmentLimit("a"), 10'485'760);
   EXPECT_EQ(home->attachmentLimit("b"), 26'214'400);
+}
+
+// The account's limit holds for the person's own notes, the space's for notes of others'
+// spaces; the other one stands in for an unknown one, and 25 MiB for neither.
+TEST(NotePickers, TheAttachmentLimitOfANote) {
+  struct Case {
+    const char *name;
+    AttachmentLimits limits;
+    qint64 expected;
+  };
+  const Case cases[] = {
+      {"nothing known", {}, 26'214'400},
+      {"own note, account limit", {52'428'800, 10'485'760, true}, 52'428'800},
+      {"own note, account unknown", {std::nullopt, 10'485'760, true}, 10'485'760},
+      {"others' space", {52'428'800, 10'485'760, false}, 10'485'760},
+      {"others' space, its limit unknown", {52'428'800, std::nullopt, false}, 52'428'800},
+      {"a zero limit counts as unknown", {0, std::nullopt, true}, 26'214'400},
+  };
+  for (const Case &c : cases) EXPECT_EQ(attachmentLimitOf(c.limits), c.expected) << c.name;
+}
+
+TEST(NotePickers, TheLimitsOfANoteAmongTheAccountsSpaces) {
+  sharing::Space personal;
+  personal.id = u"p"_s;
+  personal.kind = sharing::SpaceKind::personal;
+  personal.role = sharing::SpaceRole::owner;
+  personal.attachmentMaxBytes = 104'857'600;
+  sharing::Space mine;
+  mine.id = u"mine"_s;
+  mine.kind = sharing::SpaceKind::team;
+  mine.role = sharing::SpaceRole::owner;
+  mine.attachmentMaxBytes = 10'485'760;
+  sharing::Space theirs = mine;
+  theirs.id = u"theirs"_s;
+  theirs.role = sharing::SpaceRole::member;
+  const QList<sharing::Space> spaces{personal, mine, theirs};
+  EXPECT_EQ(attachmentLimitOf(attachmentLimitsIn(spaces, std::nullopt)), 104'857'600) << "a personal note";
+  EXPECT_EQ(attachmentLimitOf(attachmentLimitsIn(spaces, u"mine"_s)), 104'857'600) << "a space the person owns";
+  EXPECT_EQ(attachmentLimitOf(attachmentLimitsIn(spaces, u"theirs"_s)), 10'485'760);
+  EXPECT_EQ(attachmentLimitOf(attachmentLimitsIn(spaces, u"gone"_s)), 104'857'600) << "an unknown space";
+  EXPECT_EQ(attachmentLimitOf(attachmentLimitsIn({}, u"theirs"_s)), 26'214'400) << "signed out";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "model/records/tag_filter_entries.h"
 #include "ui/settings/settings_search.h"
+#include "ui/settings/voice_section_inputs.h"
 
 #include <QFuture>
 #include <QString>
@@ -67,6 +68,8 @@ struct SettingsPageInputs {
   // with their note counts, in the store's order. Without both there is no Tags group.
   TagStore *tagStore = nullptr;
   std::function<QList<TagFilterEntry>()> tagEntries;
+  // The "Voice & AI" section's voice settings and services; without settings no voice groups.
+  VoiceSectionInputs voice;
 };
 
 }  // namespace tuvo

@@ -2,6 +2,8 @@
 
 #include "account/account_form_resets.h"
 #include "attachments/voice_helpers.h"
+#include "core/time/clock.h"
+#include "voice/transcription/summarisers.h"
 #include "voice/voice_player.h"
 
 namespace tuvo {
@@ -36,6 +38,10 @@ VoiceNoteController::~VoiceNoteController() { disconnect(m_playerConnection); }
 
 int VoiceNoteController::speakerCount() const {
   return voice().transcript ? static_cast<int>(voice().transcript->speakerNumbers().size()) : 0;
+}
+
+bool VoiceNoteController::canCreatePost() const {
+  return m_services.summary && voice().transcript.has_value();
 }
 
 std::optional<VoiceStatusMessage> VoiceNoteController::statusMessage() const {
@@ -269,6 +275,38 @@ QCoro::Task<void> VoiceNoteController::editInstructions() {
   if (!page || page->m_closed || !regenerate) co_return;
   page->m_actions.regenerateSummary();
   page->close();
+}
+
+QCoro::Task<WrittenPost> VoiceNoteController::createPost(VoiceTakeKind kind, std::optional<QString> instruction) {
+  if (!canCreatePost()) throw std::logic_error("no writer for this recording");
+  QPointer<VoiceNoteController> self(this);
+  const Transcript transcript = *voice().transcript;
+  std::optional<QString> own;
+  if (kind == VoiceTakeKind::custom) {
+    const QString trimmed = instruction.value_or(QString()).trimmed();
+    if (!trimmed.isEmpty()) own = trimmed;
+  }
+  WrittenPost post;
+  post.kind = kind;
+  post.instruction = own;
+  post.engine = voice().summary ? voice().summary->engine : transcript.engine;
+  auto writing = m_services.summary->rewrite(postPrompt(kind, own), transcript.jobId, transcript.lang,
+                                             transcriptPlainText(transcript));
+  post.text = co_await std::move(writing);
+  VoiceNoteController *page = self.data();
+  const Clock &clock = page && page->m_services.clock ? *page->m_services.clock : SystemClock::instance();
+  post.at = clock.now().toMillis();
+  if (page && !page->m_closed) page->updateRecording(withTake(page->m_recording, post));
+  co_return post;
+}
+
+void VoiceNoteController::removePost(const WrittenPost &post) {
+  if (!canRemovePost() || m_closed) return;
+  QList<WrittenPost> kept;
+  for (const WrittenPost &t : voice().takes)
+    if (!(t == post)) kept.append(t);
+  if (kept.size() == voice().takes.size()) return;
+  updateRecording(m_recording.withTakes(kept));
 }
 
 QCoro::Task<bool> VoiceNoteController::confirmDelete() {

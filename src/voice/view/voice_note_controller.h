@@ -1,6 +1,7 @@
 #pragma once
 
 #include "attachments/attachment.h"
+#include "voice/transcription/speech_failure.h"
 #include "voice/view/voice_page_model.h"
 #include "voice/voice_export.h"
 #include "voice/voice_note_texts.h"
@@ -18,8 +19,10 @@
 
 namespace tuvo {
 
+class Clock;
 class NoiseRemovalService;
 class SaveDialog;
+class Summariser;
 class VoicePlayer;
 
 // What the assistant panel needs of the note; present only while the assistant is on.
@@ -35,7 +38,6 @@ struct VoiceNoteActions {
   std::function<void()> regenerateSummary;
   std::function<void()> retry;
   std::function<void(const Attachment &)> saveRecording;
-  std::function<QCoro::Task<QString>(QString instruction)> rewrite;
   std::function<void(const std::optional<QString> &)> setSummaryInstruction;
   std::optional<QString> summaryInstruction;  // the stored one, else the default
   std::optional<QString> failureText;
@@ -47,6 +49,11 @@ struct VoiceServices {
   VoicePlayer *player = nullptr;
   NoiseRemovalService *noise = nullptr;
   SaveDialog *saveDialog = nullptr;
+  // Writes posts from the transcript; none: no posts.
+  Summariser *summary = nullptr;
+  // Names the service client's failures in the writer's errors.
+  SpeechFailureReader failures;
+  const Clock *clock = nullptr;  // none: the system clock
   // The recording's local file, fetched when missing.
   std::function<QCoro::Task<std::optional<QString>>(QString hash)> recordingFile;
 };
@@ -99,6 +106,8 @@ public:
   [[nodiscard]] bool canSave() const { return static_cast<bool>(m_actions.saveRecording); }
   [[nodiscard]] bool canRenameSpeakers() const { return voice().transcript.has_value() && canSave(); }
   [[nodiscard]] int speakerCount() const;
+  [[nodiscard]] bool canCreatePost() const;
+  [[nodiscard]] bool canRemovePost() const { return canSave(); }
 
   [[nodiscard]] std::optional<VoiceStatusMessage> statusMessage() const;
   [[nodiscard]] std::optional<QString> askUnavailableReason() const;
@@ -127,6 +136,10 @@ public:
   QCoro::Task<void> renameRecording();
   QCoro::Task<void> renameSpeaker(qint64 speaker);
   QCoro::Task<void> editInstructions();
+  // Writes a post from the transcript and keeps it with the recording (unless the page closed
+  // meanwhile); throws what the writer threw.
+  QCoro::Task<WrittenPost> createPost(VoiceTakeKind kind, std::optional<QString> instruction);
+  void removePost(const WrittenPost &post);
   QCoro::Task<bool> confirmDelete();
   QCoro::Task<void> deleteVoiceNote();
   void close();

@@ -848,8 +848,18 @@ bool EditorTextField::showToolbar() {
   }
   const QList<QPointF> anchors = d->gestures.contextMenuAnchors();
   const QPointF anchor = anchors.isEmpty() ? cursorRectangle().bottomLeft() : toViewport(anchors.first());
+  if (m_menuBuilder) {
+    d->overlay->setToolbarBuilder([this, anchor] {
+      d->clipboard.refreshStatus();
+      return m_menuBuilder(anchor);
+    });
+  }
   return d->overlay->showToolbar(anchor);
 }
+
+QList<ContextMenuItem> EditorTextField::ownContextMenuItems() { return fieldToolbarItems(*this, d->clipboard); }
+
+FieldClipboard &EditorTextField::fieldClipboard() { return d->clipboard; }
 
 void EditorTextField::hideToolbar(bool hideHandles) {
   if (d->overlay) {

@@ -16,6 +16,7 @@
 // added, so line 0 starts at y = 0; toViewport()/toContent() convert.
 
 #include "editor/field/field_host.h"
+#include "ui/kit/context_menu_items.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -83,6 +84,7 @@ struct FieldTableGeometry {
 };
 
 class EditorTextField;
+class FieldClipboard;
 
 struct EditorTextFieldHooks {
   std::function<bool(EditorTextField &, QMouseEvent *)> mousePress;
@@ -184,6 +186,12 @@ public:
   void layoutViewport();
 
   // --- context toolbar and platform input ---
+  // The context menu's entries for an anchor in viewport coordinates; empty: the field's own.
+  using ContextMenuBuilder = std::function<QList<ContextMenuItem>(QPointF anchor)>;
+  void setContextMenuBuilder(ContextMenuBuilder builder) { m_menuBuilder = std::move(builder); }
+  // The field's own entries: cut, copy, paste and select all as they are allowed.
+  [[nodiscard]] QList<ContextMenuItem> ownContextMenuItems();
+  [[nodiscard]] FieldClipboard &fieldClipboard();
   [[nodiscard]] bool toolbarShown() const override;
   bool showToolbar() override;
   void hideToolbar(bool hideHandles = true) override;
@@ -242,6 +250,7 @@ private:
   markdown::NoteTextController *m_controller = nullptr;
   QList<Formatter> m_formatters;
   EditorTextFieldHooks m_hooks;
+  ContextMenuBuilder m_menuBuilder;
   FieldTableGeometry m_tables;
   EditorTextFieldStyle m_style;
   EditorTextFieldColours m_colours;

@@ -2,6 +2,7 @@
 
 #include "core/text/formatters.h"
 #include "ui/kit/views/inline_save_status.h"
+#include "ui/kit/views/popover.h"
 #include "ui/kit/views/save_state_label.h"
 #include "ui/theme/font_library.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr double kInfoRowFontSize = 12;
 constexpr double kSaveChipGap = 12;
+constexpr double kTagRowGap = 6;
 
 QFont infoRowFont() {
   TextStyle style;
@@ -46,6 +48,12 @@ void EditorInfoRow::setColour(const QColor &muted, const QColor &value) {
   m_colour = muted;
   m_valueColour = value.isValid() ? value : muted;
   update();
+}
+
+void EditorInfoRow::setNoteId(const QString &noteId) {
+  if (noteId == m_noteId) return;
+  m_noteId = noteId;
+  bindTags();
 }
 
 void EditorInfoRow::setTotal(std::optional<QString> total, std::function<QString()> tooltip) {
@@ -84,7 +92,12 @@ bool EditorInfoRow::event(QEvent *event) {
   }
   if (event->type() == QEvent::Leave) m_tooltipText.reset();
   // The status comes from the workspace around the editor, which is known once shown.
-  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) bindStatus();
+  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+    bindStatus();
+    bindTags();
+  }
+  // The tag row grew or shrank with the note's tags.
+  if (event->type() == QEvent::LayoutRequest) placeSaveChip();
   return QWidget::event(event);
 }
 
@@ -105,6 +118,28 @@ void EditorInfoRow::bindStatus() {
       m_indicatorConnection = connect(indicator, &Observable::changed, this, &EditorInfoRow::placeSaveChip);
   }
   syncStatus();
+}
+
+void EditorInfoRow::bindTags() {
+  TagsScope *scope = parentWidget() ? TagsScope::find(parentWidget()) : nullptr;
+  if (scope == m_tagScope.data() && m_noteId == m_tagRowNote && (m_tagRow || !scope || m_noteId.isEmpty())) return;
+  m_tagScope = scope;
+  m_tagRowNote = m_noteId;
+  delete m_tagRow.data();
+  QWidget *row = scope && !m_noteId.isEmpty() ? scope->buildTagRow(m_noteId) : nullptr;
+  m_tagRow = row;
+  if (row) {
+    row->setParent(this);
+    row->show();
+  }
+  // Chips stand taller than the text; the text stays centred in the taller row.
+  const int oldHeight = height();
+  const int newHeight = std::max(int(std::ceil(kHeight)), row ? row->sizeHint().expandedTo(row->minimumSize()).height() : 0);
+  if (newHeight != oldHeight) {
+    setGeometry(x(), y() - (newHeight - oldHeight) / 2, width(), newHeight);
+    setFixedHeight(newHeight);
+  }
+  placeSaveChip();
 }
 
 void EditorInfoRow::syncStatus() {
@@ -129,17 +164,31 @@ void EditorInfoRow::placeSaveChip() {
   const double before = m_textRoom;
   m_textRoom = width();
   SaveStateLabel *chip = m_saveChip;
+  const double textWidth = QFontMetricsF(infoRowFont()).horizontalAdvance(text());
+  // A failure or a sync notice is kept and the text gives way; "Saving…" and "Saved" go first.
+  const bool reserved = chip && chip->entry() && (chip->failed() || chip->notice().has_value());
+  double partsEnd = textWidth;
+  if (QWidget *row = m_tagRow.data()) {
+    // The tag row follows the text while it fits beside it and a kept save chip.
+    const QSize size = row->sizeHint().expandedTo(row->minimumSize());
+    const double room = reserved ? width() - kSaveChipGap - chip->sizeHint().width() : double(width());
+    const double left = textWidth + kTagRowGap;
+    if (size.width() > 0 && left + size.width() <= room) {
+      row->setGeometry(int(std::round(left)), (height() - size.height()) / 2, size.width(), size.height());
+      row->show();
+      partsEnd = left + size.width();
+    } else {
+      row->hide();
+    }
+  }
   if (chip) {
     const std::optional<SaveStatus> entry = chip->entry();
     const QSize size = chip->sizeHint();
-    const double textWidth = QFontMetricsF(infoRowFont()).horizontalAdvance(text());
-    // A failure or a sync notice is kept and the text gives way; "Saving…" and "Saved" go first.
-    const bool reserved = chip->failed() || chip->notice().has_value();
-    const double fitted = textWidth + kSaveChipGap + size.width();
+    const double fitted = partsEnd + kSaveChipGap + size.width();
     if (!entry || (!reserved && fitted > width())) {
       chip->hide();
     } else {
-      const double x = std::min(textWidth + kSaveChipGap, std::max(0.0, width() - double(size.width())));
+      const double x = std::min(partsEnd + kSaveChipGap, std::max(0.0, width() - double(size.width())));
       chip->setGeometry(int(std::round(x)), int(std::round((height() - size.height()) / 2.0)), size.width(),
                         size.height());
       chip->show();

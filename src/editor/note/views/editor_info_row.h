@@ -16,8 +16,9 @@ class InlineSaveStatus;
 class SaveStateLabel;
 
 // The note's info row under the title as far as the editor fills it today: the edited day
-// and time, the calculation total, the read-only reason and, when a narrow workspace hands
-// it down, the save and sync status.
+// and time, the calculation total, the read-only reason, the note's tag row when a tags
+// scope lies around the editor and, when a narrow workspace hands it down, the save and
+// sync status.
 class EditorInfoRow final : public QWidget {
   Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
 
   void setContent(const QDateTime &editedAt, const QDateTime &now, std::optional<QString> readOnlyReason);
   void setColour(const QColor &muted, const QColor &value = {});
+  // The note whose tag row the scope around the editor builds.
+  void setNoteId(const QString &noteId);
   // The calculation total, already formatted; its tooltip text is made when first needed.
   void setTotal(std::optional<QString> total, std::function<QString()> tooltip);
   [[nodiscard]] const std::optional<QString> &total() const { return m_total; }
@@ -36,6 +39,8 @@ public:
   [[nodiscard]] QString text() const;
   // The save-state chip after the text; none while the workspace keeps the status itself.
   [[nodiscard]] SaveStateLabel *saveChip() const { return m_saveChip; }
+  // The chips and "Tag" button after the text; none without a tags scope.
+  [[nodiscard]] QWidget *tagRow() const { return m_tagRow; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -45,6 +50,7 @@ protected:
 private:
   void bindStatus();
   void syncStatus();
+  void bindTags();
   void placeSaveChip();
 
   QDateTime m_edited;
@@ -60,6 +66,10 @@ private:
   QMetaObject::Connection m_statusConnection;
   QMetaObject::Connection m_indicatorConnection;
   SaveStateLabel *m_saveChip = nullptr;
+  QString m_noteId;
+  QPointer<QObject> m_tagScope;
+  QString m_tagRowNote;
+  QPointer<QWidget> m_tagRow;
   // The width the text may take; the rest belongs to the save chip.
   double m_textRoom = -1;
 };

@@ -4,6 +4,7 @@
 
 #include "testing/fake_clock.h"
 #include "ui/kit/views/inline_save_status.h"
+#include "ui/kit/views/popover.h"
 #include "ui/kit/views/save_state_label.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -69,6 +70,66 @@ TEST_F(EditorInfoRowStatusTest, SavingIsDroppedFirstWhenTheRowIsFull) {
   indicator.setWriteState(StoreWrite::failed);
   setWidth(161);
   EXPECT_TRUE(chipShown());
+}
+
+// The tag row comes from the tags scope around the editor; the scope decides what it holds.
+TEST(EditorInfoRowTagsTest, TheTagRowFollowsTheTextOnlyUnderAScopeAndGivesWayToAKeptSaveChip) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  const QDateTime edited(QDate(2026, 3, 10), QTime(9, 30));
+  QWidget bare;
+  auto *plain = new EditorInfoRow(&bare);
+  plain->setContent(edited, edited, std::nullopt);
+  plain->setNoteId(u"n"_s);
+  bare.show();
+  plain->show();
+  EXPECT_EQ(plain->tagRow(), nullptr) << "no scope: neither chips nor the button";
+  EXPECT_EQ(plain->height(), 18);
+
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler{clock};
+  SaveIndicator indicator{scheduler, StoreWrite::written};
+  QWidget area;
+  area.resize(900, 60);
+  InlineSaveStatus status{indicator, &area};
+  QStringList built;
+  new TagsScope({}, &area, [&](const QString &noteId) {
+    built << noteId;
+    auto *stub = new QWidget;
+    stub->setObjectName(u"tags-of-"_s + noteId);
+    stub->setMinimumSize(60, 22);
+    return stub;
+  });
+  auto *row = new EditorInfoRow(&area);
+  row->setContent(edited, edited, std::nullopt);
+  row->setGeometry(10, 20, 600, 18);
+  area.show();
+  row->show();
+  EXPECT_EQ(row->tagRow(), nullptr) << "no note yet";
+  row->setNoteId(u"n"_s);
+  ASSERT_TRUE(row->tagRow());
+  EXPECT_EQ(row->tagRow()->objectName(), u"tags-of-n"_s);
+  EXPECT_EQ(row->height(), 22) << "as tall as the chips";
+  EXPECT_EQ(row->y(), 18) << "the text line stays where it was";
+  const int tagLeft = row->tagRow()->x();
+  EXPECT_GT(tagLeft, 40) << "after the text";
+  EXPECT_TRUE(row->tagRow()->isVisible());
+
+  row->tagRow()->setMinimumSize(90, 22);
+  row->tagRow()->updateGeometry();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(row->tagRow()->width(), 90) << "placed again when it grows";
+
+  row->setNoteId(u"n"_s);
+  row->setNoteId(u"m"_s);
+  EXPECT_EQ(built, (QStringList{u"n"_s, u"m"_s})) << "built again only for another note";
+
+  status.set(true, SaveStatus{iconCloudOff(), u"Offline"_s, u"Saved on this device."_s});
+  ASSERT_TRUE(row->saveChip() && row->saveChip()->isVisible());
+  EXPECT_GE(row->saveChip()->x(), row->tagRow()->geometry().right() + 12) << "the save chip comes last";
+  row->resize(tagLeft + row->tagRow()->width() + 12 + row->saveChip()->width() - 1, row->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(row->tagRow()->isVisible()) << "no room beside a kept notice: the tags give way";
+  EXPECT_TRUE(row->saveChip()->isVisible());
 }
 
 }  // namespace

@@ -427,6 +427,12 @@ void ImageBlock::startLoading() {
   loadBlockPicture(m_alive, m_config, target, ratio, std::move(done));
 }
 
+void ImageBlock::reload() {
+  const ImageAttachment *img = m_config.attachment.image();
+  if (img && img->src && !img->pendingBytes) return;  // a linked image loads through its own fetch
+  startLoading();
+}
+
 void ImageBlock::progressChanged() {
   m_progress = m_config.uploadProgress ? m_config.uploadProgress->value() : std::nullopt;
   refreshChrome();

@@ -114,6 +114,8 @@ public:
   [[nodiscard]] const ImageBlockConfig &config() const { return m_config; }
 
   [[nodiscard]] Load loadState() const { return m_load; }
+  // Loads the picture again (its bytes may be had now); the notice shows until it arrives.
+  void reload();
   [[nodiscard]] const QImage &picture() const { return m_picture; }
   [[nodiscard]] bool showsThumbnail() const;
   [[nodiscard]] double cornerRadius() const { return imageCornerRadius(m_config.size.inGrid); }

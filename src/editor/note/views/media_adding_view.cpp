@@ -56,7 +56,10 @@ MediaAddingView::~MediaAddingView() = default;
 MediaAddingPorts MediaAddingView::withDefaults(MediaAddingPorts ports) {
   QPointer<NoteEditor> editor(&m_editor);
   if (!ports.store) ports.store = m_editor.context().attachmentStore;
-  if (!ports.sizeLimit) ports.sizeLimit = [limit = m_editor.context().attachmentSizeLimit] { return limit; };
+  if (!ports.sizeLimit)
+    ports.sizeLimit = [editor, limit = m_editor.context().attachmentSizeLimit] {
+      return editor ? editor->attachmentLimit() : limit;
+    };
   if (!ports.pickFiles)
     ports.pickFiles = [editor] { return openFilesDialog(editor.data(), u"Choose files"_s, QString()); };
   if (!ports.pickVideos)

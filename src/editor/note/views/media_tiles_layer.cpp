@@ -489,6 +489,13 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
   if (fresh) frame.hide();  // shown by place() once laid out
 }
 
+void MediaTilesLayer::reloadMissing() {
+  for (const std::shared_ptr<Tile> &tile : std::as_const(m_tiles)) {
+    if (ImageBlock *image = tile->image.data(); image && image->loadState() == ImageBlock::Load::missing)
+      image->reload();
+  }
+}
+
 VoiceNoteTileData MediaTilesLayer::voiceData(const Attachment &attachment) const {
   VoiceNoteTileData d;
   const VoiceAttachment *v = attachment.voice();

@@ -81,6 +81,9 @@ public:
   [[nodiscard]] QWidget *tile(const QString &key) const;
   [[nodiscard]] QList<QWidget *> tiles() const;
 
+  // Pictures showing that they are not on this device try to load again.
+  void reloadMissing();
+
   // "Add a title": an empty first line above the media, the caret on it.
   void addTitleAboveMedia();
 

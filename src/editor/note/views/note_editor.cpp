@@ -24,6 +24,7 @@
 #include "editor/note/views/image_viewer_page.h"
 #include "editor/note/views/media_adding_view.h"
 #include "editor/note/views/media_tiles_layer.h"
+#include "editor/note/views/note_clipboard_view.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "tasks/task_hints.h"
 #include "ui/kit/views/celebration_burst.h"
@@ -83,6 +84,9 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tuvo {
 namespace {
@@ -223,6 +227,8 @@ struct NoteEditor::Private final : NoteEditorView {
   FormulaLayer *formulaLayer = nullptr;
   MediaTilesLayer *media = nullptr;
   MediaAddingView *adding = nullptr;
+  // Paste, copy and the context menu; goes before the field and the core.
+  std::unique_ptr<NoteClipboardView> clipboard;
   std::unique_ptr<NoteOverlays> overlays;
   std::shared_ptr<const CalcDocumentResult> laidOutResults;
   bool laidOutShown = false;
@@ -453,13 +459,6 @@ struct NoteEditor::Private final : NoteEditorView {
   bool tapAfterBoxes(QPointF contentPoint, qsizetype offset);
   // A right click on a file attachment opens its menu; false elsewhere.
   bool openFileMenu(QPoint viewportPoint, QPoint globalPoint);
-  // Copy and cut of a selection holding attachments, and the paste of this app's own copies;
-  // false when the field's plain clipboard is to act.
-  bool richCopy(bool cut);
-  bool richPaste();
-  QCoro::Task<void> runRichCopy(QPointer<NoteEditor> editor, NoteClipSource note, qsizetype start, qsizetype end,
-                                bool cut);
-  QCoro::Task<void> runRichPaste(QPointer<NoteEditor> editor, ClipboardPayload payload);
   void celebrateTick(QPointF contentPoint);
   void showCelebrationBurst(QPointF contentPoint, bool large);
   [[nodiscard]] TableEditorPorts tableEditorPorts();
@@ -775,87 +774,6 @@ bool NoteEditor::Private::openFileMenu(QPoint viewportPoint, QPoint globalPoint)
   }
   context.fileAttachmentMenu(&q, *at, globalPoint, std::move(remove));
   return true;
-}
-
-bool NoteEditor::Private::richCopy(bool cut) {
-  if (!context.attachmentStore || !context.richClipboard || !field) return false;
-  const EditorTextValue &value = core->value();
-  if (!value.selection.isValid() || value.selection.isCollapsed()) return false;
-  const qsizetype start = value.selection.start();
-  const qsizetype end = std::min(value.selection.end(), value.text.size());
-  if (!QStringView(value.text).sliced(start, end - start).contains(kAttachmentChar)) return false;
-  if (cut && !core->isEditable()) return false;
-  runRichCopy(&q, {value.text, core->formatSpans(), core->attachments(), q.pane().markdownInNotes}, start, end, cut);
-  return true;
-}
-
-QCoro::Task<void> NoteEditor::Private::runRichCopy(QPointer<NoteEditor> editor, NoteClipSource note, qsizetype start,
-                                                   qsizetype end, bool cut) {
-  const RichCopyOutcome outcome =
-      co_await noteclip::copy(note, start, end, *context.attachmentStore, *context.richClipboard);
-  NoteEditor *shown = editor.data();
-  if (!shown) co_return;
-  if (!outcome.toast.isEmpty()) {
-    ToastConfig toast;
-    toast.message = outcome.toast;
-    toast.error = outcome.error;
-    if (outcome.icon != RichCopyOutcome::Icon::none) toast.icon = iconWarning();
-    showToast(shown, toast);
-  }
-  // A cut takes the range out only while the note is as it was copied.
-  if (cut && outcome.copied && core->isEditable() && core->value().text == note.text) {
-    core->replaceRich(start, end, {}, {}, {});
-    pushCoreValue();
-    scheduleBuild();
-  }
-}
-
-bool NoteEditor::Private::richPaste() {
-  if (!context.attachmentStore || !context.richClipboard || !field || !core->isEditable()) return false;
-  ClipboardPayload payload = readRichClipboard(*context.richClipboard);
-  if (!payload.tuvo || payload.tuvo->isEmpty()) return false;
-  runRichPaste(&q, std::move(payload));
-  return true;
-}
-
-QCoro::Task<void> NoteEditor::Private::runRichPaste(QPointer<NoteEditor> editor, ClipboardPayload payload) {
-  QFuture<std::optional<RichClipboard>> reading = readPrivateFlavour(payload);
-  const std::optional<RichClipboard> content = co_await reading;
-  if (!editor) co_return;
-  if (!content) {
-    // Not a copy this app can read after all: the text goes in as plain text.
-    if (payload.text && core->isEditable()) field->insertText(normalisedPastedText(*payload.text));
-    co_return;
-  }
-  ToastHandle progress;
-  const bool media = !content->images.isEmpty() || !content->attachments.isEmpty();
-  if (media) {
-    progress = showProgressToast(editor.data(), content->attachments.isEmpty()
-                                                    ? QStringLiteral("Pasting with images\u2026")
-                                                    : QStringLiteral("Pasting with attachments\u2026"));
-  }
-  const std::optional<RichFragment> fragment =
-      co_await noteclip::storePasted(*content, *context.attachmentStore, context.attachmentSizeLimit);
-  if (!editor) {
-    progress.dismiss();
-    co_return;
-  }
-  if (!fragment || !core->isEditable()) {
-    progress.fail(content->attachments.isEmpty() ? QStringLiteral("Could not paste one of those images")
-                                                 : QStringLiteral("Could not paste one of those attachments"));
-    co_return;
-  }
-  const EditorTextValue &value = core->value();
-  const qsizetype size = value.text.size();
-  const qsizetype start = value.selection.isValid() ? std::clamp<qsizetype>(value.selection.start(), 0, size) : size;
-  const qsizetype end = value.selection.isValid() ? std::clamp<qsizetype>(value.selection.end(), start, size) : size;
-  core->replaceRich(start, end, fragment->text, fragment->spans, fragment->attachments);
-  pushCoreValue();
-  scheduleBuild();
-  if (media) {
-    progress.update(content->attachments.isEmpty() ? QStringLiteral("Pasted with images")
-                                                   : QStringLiteral("Pasted with attachments"));
-  }
 }
 
 // The dispatcher's steps after the boxes: a table cell, then (unless a link is under the
@@ -1206,6 +1124,7 @@ void NoteEditor::Private::buildBody() {
   state.firstRuledLine = firstRuledLine(state.padding.top, state.title, g.titleGapUnit);
   paper->setGeometry(0, 0, int(w), int(h));
   paper->setPaper(pane.paperStyle, g.lineHeight, state.firstRuledLine, g.sidePadding);
+  infoRow->setNoteId(pane.noteId);
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
     infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
@@ -1256,11 +1175,15 @@ void NoteEditor::Private::placeScrolled() {
   if (formulaLayer) formulaLayer->place();
   if (media) media->place();
   if (overlays) overlays->lineCommands().refresh();
+  if (clipboard) clipboard->afterBuild();
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
                      EditorInfoRow::kHeight);
     state.infoRow = row;
-    infoRow->setGeometry(row.toAlignedRect());
+    // A row made taller by tag chips keeps its text line where the plain row has it.
+    const int height = std::max(int(std::ceil(EditorInfoRow::kHeight)), infoRow->height());
+    const double lift = (height - EditorInfoRow::kHeight) / 2;
+    infoRow->setGeometry(QRectF(row.left(), row.top() - lift, row.width(), height).toAlignedRect());
     infoRow->raise();
   } else {
     state.infoRow.reset();
@@ -1316,6 +1239,12 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->results = std::make_unique<CalcResultsLayer>(*d->field);
   NoteMediaServices media = d->context.media;
   if (!media.attachmentStore) media.attachmentStore = d->context.attachmentStore;
+  // A pasted image whose address answered nothing is imported again by its tile.
+  if (!media.importLinkedImage && d->context.attachmentStore) {
+    media.importLinkedImage = [this](const Attachment &image) {
+      if (d->clipboard) d->clipboard->notePaste().importLinkedImage(image);
+    };
+  }
   d->media = new MediaTilesLayer(*this, *d->field, d->scheduler, std::move(media));
   d->adding = new MediaAddingView(*this, [this] { d->rebuild(); });
   d->formulaLayer = new FormulaLayer(*d->field, d->formulas, [this](qsizetype start, qsizetype end) {
@@ -1362,6 +1291,19 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     return false;
   };
   d->field->setHooks(std::move(hooks));
+  NoteClipboardView::Parts clipboardParts;
+  clipboardParts.editor = this;
+  clipboardParts.core = d->core.get();
+  clipboardParts.field = d->field;
+  clipboardParts.body = d->bodyHost;
+  clipboardParts.adding = &d->adding->adding();
+  clipboardParts.parse = [this](const QString &text) { return d->controller->wholeParse(text); };
+  clipboardParts.links = [this] { return d->controller->refreshDerived(d->controller->text()); };
+  clipboardParts.refresh = [this] {
+    d->pushCoreValue();
+    d->scheduleBuild();
+  };
+  d->clipboard = std::make_unique<NoteClipboardView>(std::move(clipboardParts));
   d->field->setAutoFillBackground(false);
   d->infoRow = new EditorInfoRow(d->bodyHost);
   d->infoRow->hide();
@@ -1468,6 +1410,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->clipboard.reset();
   d->formulas->setOnChanged({});
   d->overlays.reset();
   d->scroll.dispose();
@@ -1506,6 +1449,11 @@ void NoteEditor::setPane(NoteEditorPane pane) {
 }
 
 const NoteEditorPane &NoteEditor::pane() const { return d->core->pane(); }
+
+qint64 NoteEditor::attachmentLimit() const {
+  const NoteEditorContext &c = context();
+  return c.attachmentLimit ? c.attachmentLimit(noteId()) : c.attachmentSizeLimit;
+}
 
 void NoteEditor::setTheme(std::shared_ptr<const UiTheme> theme) {
   if (!theme || theme == d->theme) return;
@@ -1694,6 +1642,8 @@ MediaAddingView &NoteEditor::mediaAdding() { return *d->adding; }
 
 const NoteEditorContext &NoteEditor::context() const { return d->context; }
 
+NoteClipboardView &NoteEditor::clipboard() { return *d->clipboard; }
+
 ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
   return ImageViewerPage::open(this, ImageViewerPage::pictureView(picture));
 }
@@ -1728,12 +1678,7 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto *key = static_cast<QKeyEvent *>(event);
-  if (!inBar && (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) &&
-      d->richCopy(key->matches(QKeySequence::Cut))) {
-    event->accept();
-    return true;
-  }
-  if (!inBar && key->matches(QKeySequence::Paste) && d->richPaste()) {
+  if (!inBar && d->clipboard && d->clipboard->handleKey(*key)) {
     event->accept();
     return true;
   }

@@ -31,6 +31,7 @@ class EditorTextField;
 class FindInNoteBar;
 class FindInNoteState;
 struct FolderNode;
+class NoteClipboardView;
 class NoteEditorCore;
 class NoteFormattingBridge;
 class NoteOverlays;
@@ -80,8 +81,10 @@ struct NoteEditorContext {
   // pasting such a copy stores them again; without, the field copies and pastes plain text.
   AttachmentStore *attachmentStore = nullptr;
   RichClipboardChannel *richClipboard = nullptr;
-  // The largest attachment a paste or an add may take, in bytes.
+  // The largest attachment a paste or an add may take, in bytes; the note's own limit when
+  // `attachmentLimit` is given.
   qint64 attachmentSizeLimit = 26'214'400;
+  std::function<qint64(const QString &noteId)> attachmentLimit;
   // What media tiles use of the application; its attachment store falls back to the one above.
   NoteMediaServices media;
 };
@@ -205,6 +208,10 @@ public:
   // Files, images and videos brought into the note by drops, pickers and the workspace.
   [[nodiscard]] MediaAddingView &mediaAdding();
   [[nodiscard]] const NoteEditorContext &context() const;
+  // Paste, copy, the context menu's entries and the paste options.
+  [[nodiscard]] NoteClipboardView &clipboard();
+  // The largest attachment this note takes, in bytes.
+  [[nodiscard]] qint64 attachmentLimit() const;
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);

@@ -2,6 +2,7 @@
 
 #include "core/observable.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/note_drag_mime.h"
 #include "ui/home/views/note_draggable.h"
 #include "ui/sidebar/note_presence.h"
 #include "ui/home/views/view_menu_slot.h"
@@ -259,6 +260,39 @@ SidebarConfig HomeSidebarBinding::config() const {
     c.moveNotesToFolder = [home](const QStringList &picked, const MenuGeometry &anchor) {
       home->moveNotesToFolder(picked, anchor.rect);
     };
+  }
+  // Folder mode is offered on the person's own notes, outside collections.
+  if (m_services.folderStore && !collection && m_home.currentSpace() == LibrarySpace::notes && !c.sharedTab) {
+    SidebarFolderMode mode;
+    mode.shown = m_services.foldersShown && m_services.foldersShown();
+    mode.setShown = m_services.setFoldersShown;
+    FolderTreeInputs &tree = mode.tree;
+    tree.folderStore = m_services.folderStore;
+    if (m_services.openFolders) tree.openFolders = m_services.openFolders();
+    tree.setFolderOpen = m_services.setFolderOpen;
+    if (const QString page = m_home.folderPage(); !page.isEmpty()) tree.selectedFolderId = page;
+    tree.showFolder = m_services.showFolder;
+    tree.onFolderCreated = m_services.onFolderCreated;
+    // Only the notes that may be filed count in a drag: the person's own, no drawings.
+    tree.draggedIds = [notesOf = m_services.notes,
+                       sharing = c.sharing](const QMimeData *mime) -> std::optional<QStringList> {
+      const std::optional<NoteDragData> drag = noteDragFromMime(mime);
+      if (!drag) return std::nullopt;
+      const QStringList dragged = drag->dragged();
+      if (!notesOf) return dragged;
+      QSet<QString> fileable;
+      for (const Note &n : notesOf(dragged)) {
+        if (noteFileable(n, true, false, sharing)) fileable.insert(n->id);
+      }
+      QStringList out;
+      for (const QString &id : dragged) {
+        if (fileable.contains(id)) out.append(id);
+      }
+      return out;
+    };
+    tree.noteDragInProgress = [] { return !CurrentNoteDrag::instance().draggedIds().isEmpty(); };
+    tree.actions = m_services.folderActions;
+    c.folderMode = std::move(mode);
   }
   c.setAnyTime = [home] {
     ListFilters filters = home->filters();

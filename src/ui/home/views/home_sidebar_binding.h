@@ -7,6 +7,7 @@
 #include "ui/sidebar/note_summary_cache.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/sidebar/views/folder_actions_view.h"
 
 #include <QDateTime>
 #include <QKeySequence>
@@ -20,6 +21,7 @@ class QWidget;
 
 namespace tuvo {
 
+class FolderStore;
 class HomeWorkspace;
 class NotePresenceSource;
 class Observable;
@@ -69,6 +71,17 @@ struct HomeSidebarServices {
   std::function<bool()> foldersPresent;
   // The names of the folders that hold a note, the top folder first; none: rows show no path.
   std::function<QStringList(const QString &noteId)> folderNamesOf;
+  // The folder tree and the switch to it: the store, the "foldersShown.v1" flag, the open
+  // folders ("openFolders.v1"), showing a folder's page and the folder actions' toasts and
+  // picker. No store: no folder mode.
+  FolderStore *folderStore = nullptr;
+  std::function<bool()> foldersShown;
+  std::function<void(bool)> setFoldersShown;
+  std::function<QSet<QString>()> openFolders;
+  std::function<void(const QString &folderId, bool open)> setFolderOpen;
+  std::function<void(const QString &folderId, bool newTab)> showFolder;
+  std::function<void(const QString &folderId)> onFolderCreated;
+  FolderActionServices folderActions;
   // Carries out a drag of notes out of the list; none: runNoteDrag.
   std::function<void(const NoteDragData &data, QWidget *source)> dragNotes;
 };

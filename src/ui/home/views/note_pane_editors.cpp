@@ -6,11 +6,36 @@
 #include "model/note_store.h"
 #include "settings/app_settings.h"
 
+#include "editor/note/views/media_adding_view.h"
+
+#include <QFuture>
 #include <QLabel>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tuvo {
 
 namespace {
+
+// One of the workspace's choosers as the editor's adding road awaits it.
+QCoro::Task<QList<PickedFile>> pickThroughWorkspace(
+    std::function<void(NotePicker, const QString &, std::function<void(QStringList)>)> pick, NotePicker kind,
+    QString noteId) {
+  // A chooser that goes without answering (its window closed) ends the wait with nothing.
+  auto promise = std::make_shared<QPromise<void>>();
+  auto files = std::make_shared<QStringList>();
+  promise->start();
+  QFuture<void> chosen = promise->future();
+  pick(kind, noteId, [promise, files](QStringList picked) {
+    if (promise->future().isFinished()) return;
+    *files = std::move(picked);
+    promise->finish();
+  });
+  promise.reset();
+  co_await chosen;
+  co_return pickedFilesOf(*files);
+}
 
 // A drawing note whose text is at most its title line; the drawing editor shows it.
 bool showsAsDrawing(const Note &note) {
@@ -114,7 +139,27 @@ QWidget *NotePaneEditors::createEditor(const PaneEditorInputs &inputs, QWidget *
   m_live.removeIf([](const Live &l) { return !l.editor; });
   m_live.append({editor, inputs.active});
   showLocation(*editor);
+  offerPickers(*editor);
   return editor;
+}
+
+void NotePaneEditors::offerPickers(NoteEditor &editor) const {
+  if (!m_options.pickForNote) return;
+  const auto pick = m_options.pickForNote;
+  QPointer<NoteEditor> shown(&editor);
+  const auto picker = [pick, shown](NotePicker kind) -> MediaAddingPorts::Picker {
+    return [pick, shown, kind] {
+      return pickThroughWorkspace(pick, kind, shown ? shown->noteId() : QString());
+    };
+  };
+  MediaAddingPorts ports;
+  ports.pickFiles = picker(NotePicker::files);
+  ports.pickVideos = picker(NotePicker::videos);
+  ports.pickImages = picker(NotePicker::images);
+  // The workspace's image chooser is the system's file chooser already: a cancel there
+  // must not open a second one.
+  ports.chooseImageFiles = []() -> QCoro::Task<QList<PickedFile>> { co_return QList<PickedFile>{}; };
+  editor.mediaAdding().setPorts(std::move(ports));
 }
 
 void NotePaneEditors::updateEditor(QWidget *widget, const PaneEditorInputs &inputs) {
@@ -169,6 +214,12 @@ void NotePaneEditors::setCalculation(std::shared_ptr<Calculator> calculator, std
   m_options.context.calcScanner = scanner;
   m_live.removeIf([](const Live &l) { return !l.editor; });
   for (const Live &l : std::as_const(m_live)) l.editor->setCalculation(calculator, scanner);
+}
+
+void NotePaneEditors::reloadMissingMedia() {
+  for (const Live &l : std::as_const(m_live)) {
+    if (NoteEditor *editor = l.editor.data()) editor->mediaTiles().reloadMissing();
+  }
 }
 
 void NotePaneEditors::refreshAll() {

@@ -3,6 +3,7 @@
 #include "editor/note/note_editor_pane.h"
 #include "editor/note/views/note_editor.h"
 #include "model/records/folder_tree.h"
+#include "ui/home/note_pickers.h"
 #include "ui/home/views/pane_editor_factory.h"
 
 #include <QList>
@@ -41,6 +42,9 @@ public:
     // voice notes are not offered. While busy a start or stop is under way.
     std::function<void(const QString &noteId)> recordVoiceNote;
     std::function<bool()> recordingBusy;
+    // The workspace's file, image and video choosers for a note; `done` gets the chosen files
+    // (none when cancelled or failed) exactly once. Empty: the editor's own dialogs.
+    std::function<void(NotePicker, const QString &noteId, std::function<void(QStringList)> done)> pickForNote;
   };
 
   NotePaneEditors(NoteStore &notes, AppSettings &settings, const Clock &clock, QString launchNoteId,
@@ -68,6 +72,9 @@ public:
   bool insertAttachmentAtCaret(const QString &noteId, const Attachment &attachment);
   // Folders were renamed, moved or deleted: live editors show their notes' new locations.
   void refreshLocations();
+  // Attachment bytes may be had now (someone signed in): pictures shown as not on this device
+  // are loaded again.
+  void reloadMissingMedia();
 
   // The shown theme changed: new and live editors paint with it.
   void setTheme(std::shared_ptr<const UiTheme> theme);
@@ -79,6 +86,7 @@ public:
 
 private:
   void refreshAll();
+  void offerPickers(NoteEditor &editor) const;
   void showLocation(NoteEditor &editor) const;
 
   NoteStore &m_notes;

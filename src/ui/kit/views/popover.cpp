@@ -217,7 +217,8 @@ QPointer<PopoverRoute> showFolderNamePopover(QWidget *context, const MenuGeometr
   return showPopover(context, std::move(config));
 }
 
-TagsScope::TagsScope(PickerBuilder picker, QWidget *owner) : QObject(owner), m_picker(std::move(picker)) {
+TagsScope::TagsScope(PickerBuilder picker, QWidget *owner, TagRowBuilder tagRow)
+    : QObject(owner), m_picker(std::move(picker)), m_tagRow(std::move(tagRow)) {
   setObjectName(QStringLiteral("tuvo-tags-scope"));
 }
 
@@ -229,6 +230,10 @@ TagsScope *TagsScope::find(QWidget *context) {
 
 QWidget *TagsScope::buildPicker(const QStringList &noteIds, std::function<void()> done) const {
   return m_picker ? m_picker(noteIds, std::move(done)) : nullptr;
+}
+
+QWidget *TagsScope::buildTagRow(const QString &noteId) const {
+  return m_tagRow ? m_tagRow(noteId) : nullptr;
 }
 
 QPointer<PopoverRoute> showTagsPopover(QWidget *context, const MenuGeometry &geometry, const QStringList &noteIds,

@@ -106,14 +106,19 @@ class TagsScope final : public QObject {
 
 public:
   using PickerBuilder = std::function<QWidget *(const QStringList &noteIds, std::function<void()> done)>;
+  // A note's tag row for the editor: its chips and the button that opens the picker.
+  using TagRowBuilder = std::function<QWidget *(const QString &noteId)>;
 
-  TagsScope(PickerBuilder picker, QWidget *owner);
+  TagsScope(PickerBuilder picker, QWidget *owner, TagRowBuilder tagRow = {});
 
   [[nodiscard]] static TagsScope *find(QWidget *context);
   [[nodiscard]] QWidget *buildPicker(const QStringList &noteIds, std::function<void()> done) const;
+  // None when the scope offers no tag row.
+  [[nodiscard]] QWidget *buildTagRow(const QString &noteId) const;
 
 private:
   PickerBuilder m_picker;
+  TagRowBuilder m_tagRow;
 };
 
 // Outside any TagsScope nothing is shown and onClosed runs at once.

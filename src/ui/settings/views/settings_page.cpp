@@ -13,6 +13,7 @@
 #include "ui/kit/views/toast_view.h"
 #include "ui/settings/views/about_section.h"
 #include "ui/settings/views/settings_rows.h"
+#include "ui/settings/views/voice_section.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -219,6 +220,14 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
   if (ShortcutHotkeys *hotkeys = m_inputs.shell ? m_inputs.shell->hotkeys() : nullptr)
     m_shortcutState.sectionError = hotkeys->hotkeyError();
   m_model = std::make_unique<SettingsPageModel>([this] { return searchIndex(); });
+  if (m_inputs.voice.settings) {
+    m_voice = new VoiceSection(m_inputs.voice, this);
+    // Only a page that shows the section redraws for it: a rebuild replaces every row view,
+    // and the answers that come in after opening must not pull another section's rows away.
+    connect(m_voice, &VoiceSection::changed, this, [this] {
+      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
+    });
+  }
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);
     m_inputs.indexReceiver([self]() -> QList<SettingsSearchEntry> {
@@ -281,6 +290,7 @@ void SettingsPage::start() {
     });
     watcher->setFuture(m_inputs.hiddenPinExists());
   }
+  if (m_voice) m_voice->start();
   if (m_inputs.initialSection) m_model->selectSection(*m_inputs.initialSection);
   m_focusSearch = !m_inputs.initialSection.has_value();
   if (m_focusSearch) m_search->setFocus();
@@ -306,6 +316,7 @@ QList<SettingsItemGroup> SettingsPage::groupsOf(SettingsSection section) {
     case SettingsSection::appearance: return appearanceGroups(*this);
     case SettingsSection::notes: return notesGroups(*this);
     case SettingsSection::window: return windowGroups(*this);
+    case SettingsSection::voice: return m_voice ? m_voice->groups() : QList<SettingsItemGroup>{};
     case SettingsSection::shortcuts: return shortcutsIndexGroups(shortcutsContext());
     case SettingsSection::about: return aboutGroups(*this);
     default: return {};

@@ -24,6 +24,7 @@ struct PaletteSettingsEntry;
 class PointerScopeBinding;
 class PopoverRoute;
 class SettingsPage;
+class VoiceSection;
 
 // The search field: arrows move the highlighted result, Enter goes to it, Escape clears the
 // text or, on an empty field, is passed on to the dialog.
@@ -83,6 +84,8 @@ public:
   [[nodiscard]] QVariantAnimation *highlightAnimation() const { return m_highlightAnimation; }
   // Whether the Hidden Notes PIN exists here, as the page-open check found it.
   [[nodiscard]] bool hiddenPinExists() const { return m_hiddenPinExists; }
+  // The "Voice & AI" section's voice groups and their state; null without voice settings.
+  [[nodiscard]] VoiceSection *voiceSection() const { return m_voice; }
 
   // The index of the sections as they are now; recomputed on every call.
   [[nodiscard]] QList<SettingsSearchEntry> searchIndex();
@@ -154,6 +157,7 @@ private:
   QVariantAnimation *m_revealAnimation = nullptr;
   QVariantAnimation *m_highlightAnimation = nullptr;
   QPointer<QWidget> m_highlightRow;
+  VoiceSection *m_voice = nullptr;
 };
 
 // A page in index mode, kept alive by the returned function, which gives its current index as

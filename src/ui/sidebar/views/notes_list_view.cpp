@@ -115,6 +115,14 @@ bool NotesListView::onLink(QPoint pos) const {
          viewAllLinkRect(QRectF(visualRect(at)), *item.viewAllPinned, m_textScale).contains(QPointF(pos));
 }
 
+QRectF NotesListView::recapMarkAt(QPoint pos) const {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  const QModelIndex at = indexAt(pos);
+  if (!rows || !at.isValid()) return {};
+  const QRectF mark = recapMarkRect(QRectF(visualRect(at)), rows->items()[at.row()]);
+  return mark.contains(QPointF(pos)) ? mark : QRectF();
+}
+
 void NotesListView::showNote(const QString &noteId, ScrollHint hint) {
   const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
   if (!rows) return;
@@ -249,7 +257,7 @@ void NotesListView::updateHover(QPoint pos) {
   rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), note, link);
   placeActionsButton(note);
   // Rows are pressed like buttons: the clicking hand over every note.
-  if (link || !note.isEmpty()) viewport()->setCursor(Qt::PointingHandCursor);
+  if (link || !note.isEmpty() || !recapMarkAt(pos).isEmpty()) viewport()->setCursor(Qt::PointingHandCursor);
   else viewport()->unsetCursor();
 }
 
@@ -397,8 +405,14 @@ void NotesListView::mouseReleaseEvent(QMouseEvent *event) {
     if (id.isEmpty()) {
       const auto kind = SidebarItemKind(at.data(SidebarNoteRowModel::KindRole).toInt());
       const bool pressable = kind != SidebarItemKind::pinnedHeading || onLink(pos);
-      if (m_pressedNote.isEmpty() && pressable && m_keys.onItem)
+      const QRectF mark = recapMarkAt(pos);
+      // The mark opens the period's recap; the rest of a card opens or folds it.
+      if (m_pressedNote.isEmpty() && !mark.isEmpty() && m_keys.onRecapMark) {
+        m_keys.onRecapMark(at.data(SidebarNoteRowModel::KeyRole).toString(),
+                           QRectF(viewport()->mapToGlobal(mark.topLeft().toPoint()), mark.size()));
+      } else if (m_pressedNote.isEmpty() && pressable && m_keys.onItem) {
         m_keys.onItem(at.data(SidebarNoteRowModel::KeyRole).toString());
+      }
     } else if (id == m_pressedNote) {
       if (mods == Qt::NoModifier && m_keys.onOpenRow) m_keys.onOpenRow(id);
       else if (mods == Qt::ControlModifier && m_keys.onToggleRow) m_keys.onToggleRow(id);

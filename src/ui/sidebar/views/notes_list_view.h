@@ -35,6 +35,8 @@ struct NotesListKeys {
   std::function<void(const QString &noteId)> onMiddleRow;
   // A click on an item that is not a note (a heading, a period card).
   std::function<void(const QString &key)> onItem;
+  // A click on a period's recap mark, with the mark's box in global coordinates.
+  std::function<void(const QString &key, const QRectF &mark)> onRecapMark;
   // A row's menu: whether a right press or a long press opens it, whether the hover button
   // shows, opening it at a global position, and its entries for assistive technology.
   std::function<bool(const QString &noteId)> hasMenu;
@@ -95,6 +97,8 @@ private:
   [[nodiscard]] QString noteAt(QPoint pos) const;
   // Over the pinned heading's "View all" link: only it turns the all-pinned view on.
   [[nodiscard]] bool onLink(QPoint pos) const;
+  // The recap mark of the item under `pos` when `pos` lies on it; empty otherwise.
+  [[nodiscard]] QRectF recapMarkAt(QPoint pos) const;
   void updateHover(QPoint pos);
   // The row of the pinned heading when it carries the "View all" link; -1 otherwise.
   [[nodiscard]] int viewAllRow() const;

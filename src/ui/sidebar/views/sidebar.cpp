@@ -1,8 +1,10 @@
 #include "ui/sidebar/views/sidebar.h"
 
 #include "ui/sidebar/sidebar_texts.h"
+#include "ui/sidebar/views/folder_tree_view_switch.h"
 #include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
 #include "ui/theme/font_library.h"
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +54,16 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   searchRow->setContentsMargins(10, 0, 10, 8);
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
+  m_newFolder = new NewFolderButton(
+      [this] {
+        if (m_folderTree) m_folderTree->startNewFolder(std::nullopt);
+      },
+      1.0, this);
+  auto *newFolderRow = new QVBoxLayout;
+  newFolderRow->setContentsMargins(10, 0, 10, 8);
+  newFolderRow->addWidget(m_newFolder);
+  m_newFolder->hide();
+  column->addLayout(newFolderRow);
   m_tools = new QVBoxLayout;
   column->addLayout(m_tools);
   m_bar = new SelectionBarView(this);
@@ -64,6 +78,7 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   m_empty->setObjectName(u"sidebar-empty-state"_s);
   m_stack->addWidget(m_empty);
   column->addWidget(m_stack, 1);
+  m_column = column;
   setConfig(std::move(config));
 }
 
@@ -89,7 +104,10 @@ void Sidebar::setConfig(SidebarConfig config) {
     disconnect(m_foldWatch);
   }
   rebuildItems();
-  if (m_config.notes.isEmpty()) {
+  applyFolderMode();
+  if (showingFolders()) {
+    m_stack->setCurrentWidget(m_folderTree);
+  } else if (m_config.notes.isEmpty()) {
     rebuildEmptyState();
     m_stack->setCurrentWidget(m_empty);
   } else {
@@ -202,7 +220,59 @@ void Sidebar::resizeEvent(QResizeEvent *event) {
   else if (m_model && event->size().width() != event->oldSize().width()) rebuildSelectionBar();
 }
 
-QStringList Sidebar::visibleNoteIds() const { return m_model ? m_model->visibleNoteIds() : QStringList{}; }
+QStringList Sidebar::visibleNoteIds() const {
+  if (showingFolders() && m_folderTree) return m_folderTree->visibleNoteIds();
+  return m_model ? m_model->visibleNoteIds() : QStringList{};
+}
+
+void Sidebar::applyFolderMode() {
+  const bool shown = showingFolders();
+  m_newFolder->setVisible(shown);
+  // The tools narrow the notes list; the tree shows every folder.
+  for (int i = 0; i < m_tools->count(); ++i) {
+    if (QWidget *w = m_tools->itemAt(i)->widget()) w->setVisible(!shown);
+  }
+  const bool switchWanted = m_config.folderMode && m_config.folderMode->setShown;
+  if (m_switch && (!switchWanted || m_switch->showingFolders() != shown)) {
+    // The switch may be the caller: it goes once the current event is done.
+    m_switch->hide();
+    m_switch->deleteLater();
+    m_switch = nullptr;
+  }
+  if (switchWanted && !m_switch) {
+    m_switch = new NotesFoldersSwitch(shown, m_config.folderMode->setShown, m_config.textScale, m_config.scheduler, this);
+    m_column->addWidget(m_switch);
+    m_column->setAlignment(m_switch, Qt::AlignBottom);
+    m_switch->setContentsMargins(10, 0, 10, 8);
+  }
+  if (!shown) return;
+  FolderTreeInputs tree = m_config.folderMode->tree;
+  tree.notes.clear();
+  // The tree holds the person's own notes that can be filed.
+  for (const Note &note : m_config.notes) {
+    if (noteFileable(note, true, false, m_config.sharing)) tree.notes.append(note);
+  }
+  if (!m_config.rows.activeNoteId.isEmpty()) tree.activeNoteId = m_config.rows.activeNoteId;
+  if (!tree.openNote) tree.openNote = m_config.openNote;
+  if (!tree.dragNote && m_config.dragNotes) {
+    tree.dragNote = [this](const QString &noteId, QWidget *source) {
+      const std::optional<Note> note = [&]() -> std::optional<Note> {
+        for (const Note &n : m_config.notes) {
+          if (n->id == noteId) return n;
+        }
+        return std::nullopt;
+      }();
+      if (note) m_config.dragNotes(SidebarDragData{noteId, note->displayTitle(), {}, {noteId}}, source);
+    };
+  }
+  tree.textScale = m_config.textScale;
+  if (!m_folderTree) {
+    m_folderTree = new FolderTreeView(std::move(tree), m_stack);
+    m_stack->addWidget(m_folderTree);
+  } else {
+    m_folderTree->setInputs(std::move(tree));
+  }
+}
 
 std::optional<Note> Sidebar::activeNote() const { return m_model ? m_model->activeNote() : std::nullopt; }
 
@@ -231,6 +301,18 @@ void Sidebar::activateItem(const QString &key) {
     default:
       break;
   }
+}
+
+void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
+  const int row = m_rows->rowOfKey(key);
+  if (row < 0 || !m_model) return;
+  const SidebarItem &item = m_rows->items()[row];
+  if (!item.entry || !item.entry->period) return;
+  // The sheet opens beside the list, not over it.
+  QRectF anchor = mark;
+  const QRect list(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
+  if (!list.isEmpty()) anchor.setRight(std::max(anchor.left(), double(list.left() + list.width())));
+  showRecapSheetFor(this, *item.entry->period, anchor, m_model->inputs().today);
 }
 
 void Sidebar::runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove) {
@@ -263,6 +345,7 @@ void Sidebar::applyKeys() {
     keys.onSelectAll = m_config.selectAll;
   }
   keys.onItem = [this](const QString &key) { activateItem(key); };
+  keys.onRecapMark = [this](const QString &key, const QRectF &mark) { openRecapOf(key, mark); };
   if (m_model->inputs().hasOpenToTheSide) {
     keys.onAltRow = [this](const QString &id) {
       if (selectionMode() || id == m_config.rows.activeNoteId || m_config.rows.shownIds.contains(id)) return;

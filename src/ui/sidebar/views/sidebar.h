@@ -3,6 +3,7 @@
 #include "model/note.h"
 #include "ui/kit/menu_placement.h"
 #include "ui/sidebar/sidebar_model.h"
+#include "ui/sidebar/views/folder_tree_view.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
@@ -21,9 +22,21 @@ class QStackedWidget;
 
 namespace tuvo {
 
+class NewFolderButton;
+class NotesFoldersSwitch;
 class NotesListView;
+class Scheduler;
 class SelectionBarView;
 class SidebarSearchBox;
+
+// The folder mode: the switch between notes and folders, and while folders show, the New
+// folder button over the folder tree in place of the notes list.
+struct SidebarFolderMode {
+  bool shown = false;
+  std::function<void(bool folders)> setShown;  // none: no switch
+  // The sidebar hands in its notes, the active note and the row gestures.
+  FolderTreeInputs tree;
+};
 
 // Every input of the sidebar, handed in whole on each rebuild of the workspace. An absent
 // callback removes the gesture or key that would call it.
@@ -44,6 +57,8 @@ struct SidebarConfig {
   bool askBeforeDeleting = false;
   double textScale = 1;
   bool foldersPresent = false;
+  std::optional<SidebarFolderMode> folderMode;
+  Scheduler *scheduler = nullptr;  // the switch's hover wait; the application's when none
   // A note's first tag, for the tag groups; none: every note is "No tag".
   std::function<std::optional<QString>(const QString &noteId)> tagOf;
   // The names of the folders that hold a note, the top folder first; none: rows show no path.
@@ -126,6 +141,11 @@ public:
   [[nodiscard]] SidebarNoteRowModel *rows() const { return m_rows; }
   [[nodiscard]] QWidget *emptyState() const { return m_empty; }
   [[nodiscard]] SelectionBarView *selectionBar() const { return m_bar; }
+  // Null while no folder mode is offered, or folders were never shown.
+  [[nodiscard]] FolderTreeView *folderTree() const { return m_folderTree; }
+  [[nodiscard]] NotesFoldersSwitch *foldersSwitch() const { return m_switch; }
+  [[nodiscard]] NewFolderButton *newFolderButton() const { return m_newFolder; }
+  [[nodiscard]] bool showingFolders() const { return m_config.folderMode && m_config.folderMode->shown; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -141,10 +161,12 @@ private:
   [[nodiscard]] SidebarRowContext rowContext() const;
   void rebuildItems();
   void activateItem(const QString &key);
+  void openRecapOf(const QString &key, const QRectF &mark);
   void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);
   void applyKeys();
   void rebuildEmptyState();
   void rebuildSelectionBar();
+  void applyFolderMode();
 
   SidebarConfig m_config;
   NotesListHeader *m_header = nullptr;
@@ -155,6 +177,10 @@ private:
   NotesListView *m_list = nullptr;
   SidebarNoteRowModel *m_rows = nullptr;
   QWidget *m_empty = nullptr;
+  FolderTreeView *m_folderTree = nullptr;
+  NewFolderButton *m_newFolder = nullptr;
+  NotesFoldersSwitch *m_switch = nullptr;
+  QBoxLayout *m_column = nullptr;
   QString m_shownActive;
   std::unique_ptr<SidebarModel> m_model;
   int m_columns = 0;

@@ -1,13 +1,19 @@
 // The notes list's items in a widget: pinned cards, shared groups with their faces, the recap
-// timeline, and the clicks on headings and period cards.
+// timeline, and the clicks on headings, period cards and recap marks.
+#include "ui/kit/views/overlay_layer.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/recap_sheet.h"
+#include "ui/sidebar/views/sidebar_note_row.h"
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,18 +243,22 @@ TEST_F(SidebarItemsViewTest, RowsOfABlockAreDividedExceptBesideTheActiveNote) {
 
 class TwoDays final : public RecapSchedule {
 public:
+  explicit TwoDays(bool recaps = false) : m_recaps(recaps) {}
   RecapPeriod week{RecapPeriodKind::week, QDate(2026, 12, 28)};
   QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
     using K = RecapTimelineEntry::Kind;
     const QDate today = Instant::fromMillis(kNowMs).toDateTime().toUTC().date();
-    QList<RecapTimelineEntry> out{{K::day, RecapPeriod{RecapPeriodKind::day, today}, 0, false, {u"a"_s}, 0, false},
-                                  {K::periodCard, week, 0, false, {}, 1, opened.contains(week)}};
+    QList<RecapTimelineEntry> out{{K::day, RecapPeriod{RecapPeriodKind::day, today}, 0, m_recaps, {u"a"_s}, 0, false},
+                                  {K::periodCard, week, 0, m_recaps, {}, 1, opened.contains(week)}};
     if (opened.contains(week))
       out.append({K::day, RecapPeriod{RecapPeriodKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
     return out;
   }
   std::optional<RecapPeriod> periodHolding(const QString &) const override { return std::nullopt; }
-  bool canMakeRecaps() const override { return false; }
+  bool canMakeRecaps() const override { return m_recaps; }
+
+private:
+  bool m_recaps;
 };
 
 TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
@@ -275,6 +285,71 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->state().expanded) << "the open card says so";
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-timeline.png"_s);
+}
+
+TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeavesTheCardFolded) {
+  RecapFoldState fold;
+  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 20)};
+  config.timeline = SidebarTimelineInput{std::make_shared<TwoDays>(true), &fold};
+  Sidebar *sidebar = show(300);
+  sidebar->resize(300, 700);
+  window.resize(1200, 700);
+  QCoreApplication::processEvents();
+  NotesListView *list = sidebar->list();
+  const QString cardKey = u"recap-card-week-2026-12-28"_s;
+  const int row = sidebar->rows()->rowOfKey(cardKey);
+  ASSERT_GE(row, 0);
+  const QRectF mark = recapMarkRect(QRectF(list->visualRect(list->model()->index(row, 0))), sidebar->rows()->items()[row]);
+  ASSERT_FALSE(mark.isEmpty());
+  // Sent directly: the test pointer may already stand there from an earlier test.
+  QMouseEvent move(QEvent::MouseMove, mark.center(), QPointF(list->viewport()->mapToGlobal(mark.center().toPoint())),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->viewport(), &move);
+  EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center().toPoint());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fold.opened().isEmpty()) << "the card stays folded";
+  auto *sheet = window.findChild<RecapSheet *>();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->chosen(), (RecapPeriod{RecapPeriodKind::week, QDate(2026, 12, 28)}));
+  EXPECT_EQ(sheet->title()->text(), u"28 Dec – 3 Jan recap"_s);
+  QWidget *card = sheet->parentWidget();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->objectName(), u"recap-drawer"_s);
+  EXPECT_EQ(card->width(), 372);
+  EXPECT_EQ(card->x(), list->mapTo(&window, QPoint(list->width(), 0)).x() + 8) << "beside the list, not over it";
+
+  ASSERT_TRUE(sheet->segment(RecapPeriodKind::year));
+  QTest::mouseClick(sheet->segment(RecapPeriodKind::year), Qt::LeftButton);
+  EXPECT_EQ(sheet->chosen().kind, RecapPeriodKind::year);
+  EXPECT_EQ(sheet->title()->text(), u"2027 recap"_s) << "around the week's last day";
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) window.grab().save(u"/tmp/sidebar-recap-sheet.png"_s);
+  EXPECT_TRUE(sheet->segment(RecapPeriodKind::year)->isChecked());
+  const QPointer<RecapSheet> open(sheet);
+  QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open.isNull() || !open->isVisible()) << "the close button closes it";
+
+  // The day heading's mark opens the day; the rest of the heading opens nothing.
+  const QString dayKey =
+      u"recap-heading-day-"_s + Instant::fromMillis(kNowMs).toDateTime().toUTC().date().toString(u"yyyy-M-d"_s);
+  const int dayRow = sidebar->rows()->rowOfKey(dayKey);
+  ASSERT_GE(dayRow, 0);
+  clickItem(sidebar, dayKey, QPoint(40, 10));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.findChild<RecapSheet *>(), nullptr);
+  const QRectF dayMark =
+      recapMarkRect(QRectF(list->visualRect(list->model()->index(dayRow, 0))), sidebar->rows()->items()[dayRow]);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, dayMark.center().toPoint());
+  QCoreApplication::processEvents();
+  sheet = window.findChild<RecapSheet *>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->chosen().kind, RecapPeriodKind::day);
+  EXPECT_TRUE(sheet->subtitle()->text().startsWith(u"Today so far · "_s)) << sheet->subtitle()->text().toStdString();
+  OverlayLayer *layer = OverlayLayer::of(&window);
+  ASSERT_TRUE(layer && layer->top());
+  EXPECT_EQ(layer->top()->config().barrierLabel, u"Close recap"_s);
 }
 
 }  // namespace

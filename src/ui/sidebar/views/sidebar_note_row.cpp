@@ -67,6 +67,8 @@ void paintRowBlockPart(QPainter &p, const UiTheme &ui, const QRectF &box, const 
   p.restore();
 }
 
+}  // namespace
+
 // The period's recap mark: three stacked rounded squares in a round badge.
 void paintRecapMark(QPainter &p, const QRectF &box, const UiTheme &ui) {
   p.save();
@@ -87,7 +89,14 @@ void paintRecapMark(QPainter &p, const QRectF &box, const UiTheme &ui) {
   p.restore();
 }
 
-}  // namespace
+QRectF recapMarkRect(const QRectF &itemRect, const SidebarItem &item) {
+  const bool heading = item.kind == SidebarItemKind::timelineHeading;
+  if ((!heading && item.kind != SidebarItemKind::timelineCard) || !item.entry || !item.entry->hasRecap) return {};
+  const double indent = 16 + item.depth * 14;
+  QRectF text = itemRect.adjusted(indent + 8, 0, -16, 0);
+  if (!heading) text = itemRect.adjusted(indent + 6, 4, -10, -4).adjusted(10, 0, -10, 0);
+  return {text.right() - kRecapMark, text.center().y() - kRecapMark / 2, kRecapMark, kRecapMark};
+}
 
 QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale) {
   const double scale = std::clamp(textScale, 1.0, 1.4);
@@ -425,11 +434,9 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
       text.setRight(link.left() - 8);
     }
   }
-  if ((item.kind == SidebarItemKind::timelineHeading || item.kind == SidebarItemKind::timelineCard) && item.entry &&
-      item.entry->hasRecap) {
-    constexpr double kMark = 18;
-    paintRecapMark(*painter, QRectF(text.right() - kMark, text.center().y() - kMark / 2, kMark, kMark), ui);
-    text.setRight(text.right() - kMark - 6);
+  if (const QRectF mark = recapMarkRect(r, item); !mark.isEmpty()) {
+    paintRecapMark(*painter, mark, ui);
+    text.setRight(mark.left() - 6);
   }
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
     trailing = formatNoteCount(item.entry->noteCount) + (item.entry->open ? u"  \u25BE"_s : u"  \u25B8"_s);

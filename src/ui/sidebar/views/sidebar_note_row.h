@@ -16,7 +16,11 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace tuvo {
+
+class UiTheme;
 
 // What every row of one build of the list shares.
 struct SidebarRowContext {
@@ -132,6 +136,12 @@ private:
   QString m_hoverNote;
   bool m_hoverLink = false;
 };
+
+// A timeline heading's or period card's recap mark inside the item; empty without a recap.
+inline constexpr double kRecapMark = 18;
+[[nodiscard]] QRectF recapMarkRect(const QRectF &itemRect, const SidebarItem &item);
+// The recap mark: three stacked rounded squares in a round badge.
+void paintRecapMark(QPainter &p, const QRectF &box, const UiTheme &ui);
 
 // Where the pinned heading's "View all" link lies inside the heading item.
 [[nodiscard]] QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale = 1);

@@ -13,6 +13,7 @@
 #include "voice/view/views/speaker_chip.h"
 #include "voice/view/views/transcript_list.h"
 #include "voice/view/views/transcript_search_bar.h"
+#include "voice/view/views/voice_ai_panel.h"
 #include "voice/view/views/voice_page_style.h"
 #include "voice/view/views/voice_player_bar.h"
 #include "voice/view/views/voice_section_bar.h"
@@ -336,7 +337,9 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   m_sectionBar = new VoiceSectionBar(this);
   column->addWidget(m_sectionBar);
 
-  m_body = new QVBoxLayout;
+  auto *content = new QWidget(this);
+  content->setObjectName(QStringLiteral("voice-main-content"));
+  m_body = new QVBoxLayout(content);
   m_body->setContentsMargins(0, 0, 0, 0);
   m_body->setSpacing(0);
   m_searchBar = new TranscriptSearchBar({[c](const QString &t) { c->search(t); }, [c](int s) { c->stepMatch(s); },
@@ -346,7 +349,13 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   m_body->addWidget(m_searchBar);
   m_transcript = new TranscriptList(*c, this);
   m_body->addWidget(m_transcript, 1);
-  column->addLayout(m_body, 1);
+  if (VoiceAiPanelModel::wanted(*c)) {
+    m_panelModel = std::make_unique<VoiceAiPanelModel>(*c);
+    m_panel = new VoiceAiPanel(*m_panelModel, content, this);
+    column->addWidget(m_panel, 1);
+  } else {
+    column->addWidget(content, 1);
+  }
 
   connect(c, &VoiceNoteController::changed, this, &VoiceNoteView::refresh);
   connect(c, &VoiceNoteController::revealRequested, m_transcript, &TranscriptList::reveal);
@@ -354,7 +363,11 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   refresh();
 }
 
-VoiceNoteView::~VoiceNoteView() = default;
+VoiceNoteView::~VoiceNoteView() {
+  // The panel's widgets go before the state they show.
+  delete m_panel;
+  m_panel = nullptr;
+}
 
 void VoiceNoteView::refresh() {
   VoiceNoteController *c = m_controller.get();

@@ -16,6 +16,8 @@ class PopoverRoute;
 class SpeakerNamesRow;
 class TranscriptList;
 class TranscriptSearchBar;
+class VoiceAiPanel;
+class VoiceAiPanelModel;
 class VoicePlayerBar;
 class VoiceSectionBar;
 class VoiceStatusMessageView;
@@ -62,6 +64,8 @@ public:
   [[nodiscard]] VoiceSummaryView *summaryView() const { return m_summary; }
   [[nodiscard]] VoiceStatusMessageView *statusView() const { return m_status; }
   [[nodiscard]] CompactIconButton *moreButton() const { return m_more; }
+  // None when nothing can be asked or written about the recording.
+  [[nodiscard]] VoiceAiPanel *aiPanel() const { return m_panel; }
   void showMoreMenu();
   void refresh();
 
@@ -77,6 +81,8 @@ private:
 
   VoiceNoteWidgetDialogs m_dialogs;
   std::unique_ptr<VoiceNoteController> m_controller;
+  std::unique_ptr<VoiceAiPanelModel> m_panelModel;
+  VoiceAiPanel *m_panel = nullptr;
   QLabel *m_title;
   QLabel *m_headerLine;
   CompactIconButton *m_more;

@@ -1,0 +1,294 @@
+#include "editor/field/views/paste_options.h"
+
+#include "ui/kit/icon_set.h"
+#include "ui/kit/views/glyph_icon.h"
+#include "ui/kit/views/key_cap_label.h"
+#include "ui/theme/font_library.h"
+#include "ui/theme/text_style.h"
+#include "ui/theme/ui_theme.h"
+#include "ui/theme/views/toolkit_style.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kChipHeight = 24;
+constexpr int kRowHeight = 32;
+constexpr int kMenuPadding = 6;
+
+QFont pasteOptionsFont(const Colour &colour, double size) {
+  return FontLibrary::fontFor(makeTextStyle(colour, 16.0 / size, size, 400));
+}
+
+}  // namespace
+
+PasteOptionsPlacement placePasteOptions(QRectF anchor, QSizeF chip, QSizeF menu, QSizeF area) {
+  const double w = area.width();
+  const double h = area.height();
+  double chipTop = anchor.bottom() + 16;
+  if (chipTop + chip.height() > h) chipTop = anchor.top() - 16 - chip.height();
+  const double chipLeft = std::max(0.0, std::min(anchor.left() - 18, w - chip.width()));
+  const double menuLeft = std::max(0.0, std::min(chipLeft, w - menu.width()));
+  double menuTop = chipTop + chip.height() + 6;
+  if (menuTop + menu.height() > h) menuTop = chipTop - 6 - menu.height();
+  return {QRectF(QPointF(chipLeft, chipTop), chip), QRectF(QPointF(menuLeft, menuTop), menu)};
+}
+
+QString pasteShortcutLabel(const QString &label) {
+  QString out = label;
+  return out.replace(u" + "_s, u"+"_s);
+}
+
+// --- PickerOptionRow ---
+
+PickerOptionRow::PickerOptionRow(const QString &label, bool selected, QWidget *parent)
+    : QAbstractButton(parent), m_selected(selected) {
+  setText(label);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(label);
+  setCheckable(false);
+  setFont(pasteOptionsFont(currentUiTheme(this).text, 14));
+  setAttribute(Qt::WA_Hover);
+}
+
+void PickerOptionRow::setHighlighted(bool highlighted) {
+  if (m_highlighted == highlighted) return;
+  m_highlighted = highlighted;
+  update();
+}
+
+QSize PickerOptionRow::sizeHint() const {
+  return {8 + 14 + 9 + fontMetrics().horizontalAdvance(text()) + 8, kRowHeight};
+}
+
+void PickerOptionRow::enterEvent(QEnterEvent *event) {
+  QAbstractButton::enterEvent(event);
+  emit hovered();
+}
+
+void PickerOptionRow::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (m_highlighted) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 7, 7);
+    p.fillPath(path, ui.hoverFill(ui.surface).toQColor());
+  }
+  const QRectF tick(8, (height() - 14) / 2.0, 14, 14);
+  if (m_selected) paintGlyph(p, iconTick(), tick, ui.accent.toQColor());
+  p.setPen(ui.text.toQColor());
+  p.setFont(font());
+  const QRect label(8 + 14 + 9, 0, width() - (8 + 14 + 9) - 8, height());
+  p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
+}
+
+// --- PasteOptionsChip ---
+
+PasteOptionsChip::PasteOptionsChip(QWidget *parent) : QAbstractButton(parent) {
+  setObjectName(u"paste-chip"_s);
+  setText(u"Formatted"_s);
+  setAccessibleName(u"Formatted"_s);
+  setAccessibleDescription(u"Paste options"_s);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setFont(pasteOptionsFont(currentUiTheme(this).text, 12));
+  setAttribute(Qt::WA_Hover);
+}
+
+void PasteOptionsChip::setOpen(bool open) {
+  if (m_open == open) return;
+  m_open = open;
+  update();
+}
+
+QSize PasteOptionsChip::sizeHint() const {
+  return {8 + 13 + 5 + fontMetrics().horizontalAdvance(text()) + 5 + 11 + 7, kChipHeight};
+}
+
+void PasteOptionsChip::enterEvent(QEnterEvent *event) {
+  QAbstractButton::enterEvent(event);
+  m_hovered = true;
+  update();
+}
+
+void PasteOptionsChip::leaveEvent(QEvent *event) {
+  QAbstractButton::leaveEvent(event);
+  m_hovered = false;
+  update();
+}
+
+void PasteOptionsChip::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+  p.fillPath(path, (m_hovered ? ui.hoverFill(ui.surface) : ui.surface).toQColor());
+  p.setPen(QPen(ui.border.toQColor(), 1));
+  p.drawPath(path);
+  double x = 8;
+  paintGlyph(p, iconText(), QRectF(x, (height() - 13) / 2.0, 13, 13), ui.textSecondary.toQColor());
+  x += 13 + 5;
+  const int textWidth = fontMetrics().horizontalAdvance(text());
+  p.setPen(ui.text.toQColor());
+  p.setFont(font());
+  p.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  x += textWidth + 5;
+  paintGlyph(p, iconChevronDown(), QRectF(x, (height() - 11) / 2.0, 11, 11), ui.textMuted.toQColor());
+}
+
+// --- PasteOptionsMenu ---
+
+PasteOptionsMenu::PasteOptionsMenu(std::optional<QString> shortcut, std::function<void()> keepFormatting,
+                                   std::function<void()> plainInstead, QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(u"paste-menu"_s);
+  setFixedWidth(kWidth);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
+  column->setSpacing(0);
+  m_keep = new PickerOptionRow(u"Keep formatting"_s, true, this);
+  m_keep->setObjectName(u"paste-keep-formatting"_s);
+  m_plain = new PickerOptionRow(u"Plain text instead"_s, false, this);
+  m_plain->setObjectName(u"paste-plain-text"_s);
+  column->addWidget(m_keep);
+  column->addWidget(m_plain);
+  highlightPlain(false);
+  connect(m_keep, &PickerOptionRow::hovered, this, [this] { highlightPlain(false); });
+  connect(m_plain, &PickerOptionRow::hovered, this, [this] { highlightPlain(true); });
+  connect(m_keep, &QAbstractButton::clicked, this, [keepFormatting] {
+    if (keepFormatting) keepFormatting();
+  });
+  connect(m_plain, &QAbstractButton::clicked, this, [plainInstead] {
+    if (plainInstead) plainInstead();
+  });
+  if (shortcut) {
+    const UiTheme &ui = currentUiTheme(this);
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, ui.divider.toQColor());
+    divider->setPalette(pal);
+    column->addSpacing(4);
+    auto *inset = new QHBoxLayout;
+    inset->setContentsMargins(6, 0, 6, 0);
+    inset->addWidget(divider);
+    column->addLayout(inset);
+    column->addSpacing(4);
+    m_footer = new QWidget(this);
+    auto *line = new QHBoxLayout(m_footer);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(6);
+    auto *hint = new QLabel(u"Next time, paste plain with"_s, m_footer);
+    hint->setFont(pasteOptionsFont(ui.textMuted, 12));
+    QPalette hintPal = hint->palette();
+    hintPal.setColor(QPalette::WindowText, ui.textMuted.toQColor());
+    hint->setPalette(hintPal);
+    line->addWidget(hint);
+    line->addWidget(new KeyCapLabel(*shortcut, false, m_footer));
+    line->addStretch(1);
+    column->addWidget(m_footer);
+  }
+  adjustSize();
+}
+
+void PasteOptionsMenu::highlightPlain(bool plain) {
+  m_keep->setHighlighted(!plain);
+  m_plain->setHighlighted(plain);
+}
+
+void PasteOptionsMenu::paintEvent(QPaintEvent *) {
+  const UiTheme &ui = currentUiTheme(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  p.fillPath(path, ui.surface.toQColor());
+  p.setPen(QPen(ui.border.toQColor(), 1));
+  p.drawPath(path);
+}
+
+// --- PasteOptionsOverlay ---
+
+PasteOptionsOverlay::PasteOptionsOverlay(QWidget *area, std::function<void()> dismiss)
+    : QObject(area), m_area(area), m_dismiss(std::move(dismiss)) {
+  m_chip = new PasteOptionsChip(area);
+  m_chip->resize(m_chip->sizeHint());
+  connect(m_chip, &QAbstractButton::clicked, this, [this] { setOpen(!isOpen()); });
+  m_chip->show();
+  qApp->installEventFilter(this);
+}
+
+PasteOptionsOverlay::~PasteOptionsOverlay() {
+  qApp->removeEventFilter(this);
+  delete m_menu;
+  delete m_chip;
+}
+
+void PasteOptionsOverlay::set(Inputs inputs) {
+  m_inputs = std::move(inputs);
+  place();
+}
+
+void PasteOptionsOverlay::setOpen(bool open) {
+  if (open == isOpen()) return;
+  if (open) {
+    m_menu = new PasteOptionsMenu(m_inputs.shortcut, m_inputs.keepFormatting, m_inputs.plainInstead, m_area.data());
+    m_menu->show();
+  } else {
+    m_menu->deleteLater();
+    m_menu->hide();
+    m_menu = nullptr;
+  }
+  m_chip->setOpen(open);
+  place();
+}
+
+void PasteOptionsOverlay::place() {
+  QWidget *area = m_area.data();
+  if (!area) return;
+  const QSizeF menuSize = m_menu ? QSizeF(m_menu->size()) : QSizeF(PasteOptionsMenu::kWidth, 0);
+  const PasteOptionsPlacement at = placePasteOptions(m_inputs.anchor, m_chip->sizeHint(), menuSize, area->size());
+  m_chip->setGeometry(at.chip.toRect());
+  m_chip->raise();
+  if (m_menu) {
+    m_menu->setGeometry(QRect(at.menu.topLeft().toPoint(), m_menu->size()));
+    m_menu->raise();
+  }
+}
+
+bool PasteOptionsOverlay::inside(QObject *watched) const {
+  for (QObject *o = watched; o; o = o->parent()) {
+    if (o == m_chip || (m_menu && o == m_menu)) return true;
+  }
+  return false;
+}
+
+bool PasteOptionsOverlay::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  const bool outsideClick = type == QEvent::MouseButtonPress && watched->isWidgetType() && !inside(watched);
+  if (outsideClick || type == QEvent::KeyPress) {
+    // The dismissal may delete this overlay: it runs after the event went on unhandled.
+    QMetaObject::invokeMethod(
+        this, [this] { if (m_dismiss) m_dismiss(); }, Qt::QueuedConnection);
+  }
+  return false;
+}
+
+}  // namespace tuvo
