@@ -49,6 +49,7 @@ AppAccount::AppAccount(const AppAccountOptions &options) : m_network(std::make_u
   o.folders = options.folders;
   o.noteDays = options.noteDays;
   o.dayTabs = options.dayTabs;
+  o.attachments = options.attachments;
   SyncState *state = options.syncState;
   QNetworkAccessManager *http = m_network.get();
   const QUrl base = options.serviceAddress;

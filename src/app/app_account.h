@@ -42,6 +42,8 @@ struct AppAccountOptions {
   FolderStore *folders = nullptr;
   NoteDayStore *noteDays = nullptr;
   DayTabsStore *dayTabs = nullptr;
+  // The note attachments' blobs: the session's transfer uploads and downloads them.
+  AttachmentStore *attachments = nullptr;
 };
 
 class AppAccount {

@@ -1,8 +1,7 @@
 #pragma once
 
-// The account session as the workspace reads it, until the session controller exists: it
-// holds the states the session and the sync engine will publish, signed out at first, and
-// tells the workspace when they change.
+// The account session as the workspace reads it: it holds the states the session and the
+// sync engine publish, signed out at first, and tells the workspace when they change.
 #include "core/observable.h"
 #include "ui/home/home_session.h"
 
@@ -11,6 +10,10 @@
 #include <functional>
 
 namespace tuvo {
+
+namespace session {
+class SessionController;
+}
 
 class AppHomeSession final : public Observable, public HomeSession {
   Q_OBJECT
@@ -45,5 +48,9 @@ private:
   std::function<void()> m_openAccountSettings;
   State m_state;
 };
+
+// What the workspace shows of the session now: its state, the engine's status while one
+// runs, and whether the service ended the session.
+[[nodiscard]] AppHomeSession::State homeSessionStateOf(const session::SessionController &controller);
 
 }  // namespace tuvo

@@ -1,10 +1,57 @@
 #include "app/session_root.h"
 
 #include "account/session/controller/session_controller.h"
+#include "core/log.h"
+#include "sync/engine/attachment_transfer.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/sync_state.h"
 
+#include <QPromise>
+
+#include <qcoro/qcorotask.h>
+
 namespace tuvo {
+
+namespace {
+
+// The transfer guards its own end: bytes asked for while the session stops come back as none.
+QCoro::Task<void> sessionRootFetch(sync::AttachmentTransfer *transfer, QString hash,
+                                   std::shared_ptr<QPromise<std::optional<QByteArray>>> promise) {
+  std::optional<QByteArray> bytes;
+  try {
+    QCoro::Task<std::optional<QByteArray>> fetching = transfer->cachedBytes(std::move(hash));
+    bytes = co_await std::move(fetching);
+  } catch (const std::exception &e) {
+    logFailure(QStringLiteral("could not download an attachment: "), e);
+  }
+  promise->addResult(std::move(bytes));
+  promise->finish();
+}
+
+}  // namespace
+
+class SessionRoot::Transfer final : public RootAttachmentTransfer {
+public:
+  explicit Transfer(session::SessionController &controller) : m_controller(controller) {}
+
+  QFuture<std::optional<QByteArray>> cachedBytes(const QString &hash) override {
+    sync::AttachmentTransfer *transfer = m_controller.attachmentTransfer();
+    if (!transfer) return QtFuture::makeReadyFuture(std::optional<QByteArray>());
+    auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+    promise->start();
+    QFuture<std::optional<QByteArray>> result = promise->future();
+    sessionRootFetch(transfer, hash, promise);
+    return result;
+  }
+  // Goes with the transfer when the services stop; readers hear its end.
+  [[nodiscard]] sync::TransferProgress *uploadProgress(const QString &hash) override {
+    sync::AttachmentTransfer *transfer = m_controller.attachmentTransfer();
+    return transfer ? &transfer->progressOf(hash) : nullptr;
+  }
+
+private:
+  session::SessionController &m_controller;
+};
 
 // Follows whichever engine the controller runs at the moment of each call.
 class SessionRoot::Engine final : public RootSyncEngine {
@@ -33,13 +80,27 @@ private:
   SyncState &m_syncState;
 };
 
-SessionRoot::SessionRoot(session::SessionController &controller, SyncState &syncState)
-    : m_controller(controller), m_engine(std::make_unique<Engine>(controller, syncState)) {}
+SessionRoot::SessionRoot(session::SessionController &controller, SyncState &syncState,
+                         std::function<bool()> hasSessionToRestore)
+    : m_controller(controller),
+      m_hasSessionToRestore(std::move(hasSessionToRestore)),
+      m_engine(std::make_unique<Engine>(controller, syncState)),
+      m_transfer(std::make_unique<Transfer>(controller)) {}
 
 SessionRoot::~SessionRoot() = default;
 
 RootSyncEngine *SessionRoot::syncEngine() { return m_controller.engine() ? m_engine.get() : nullptr; }
 
-void SessionRoot::restore() { m_controller.restore(); }
+RootAttachmentTransfer *SessionRoot::attachmentTransfer() {
+  return m_controller.attachmentTransfer() ? m_transfer.get() : nullptr;
+}
+
+void SessionRoot::restore() {
+  if (m_hasSessionToRestore && !m_hasSessionToRestore()) {
+    m_controller.changeState(session::AccountState::signedOut);
+    return;
+  }
+  m_controller.restore();
+}
 
 }  // namespace tuvo

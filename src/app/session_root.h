@@ -1,9 +1,10 @@
 #pragma once
 
-// The account session as the root drives it: the session controller's engine while one
-// runs, and the start-up restore.
+// The account session as the root drives it: the session controller's engine and attachment
+// transfer while they run, and the start-up restore.
 #include "app/root_ports.h"
 
+#include <functional>
 #include <memory>
 
 namespace tuvo {
@@ -16,20 +17,28 @@ class SessionController;
 
 class SessionRoot final : public RootSession {
 public:
-  SessionRoot(session::SessionController &controller, SyncState &syncState);
+  // `hasSessionToRestore` tells whether the last run left a session; without one the
+  // restore leaves the keyring alone and the account is signed out. Empty: always restore.
+  SessionRoot(session::SessionController &controller, SyncState &syncState,
+              std::function<bool()> hasSessionToRestore = {});
   ~SessionRoot() override;
 
   // Null while the account is not ready.
   [[nodiscard]] RootSyncEngine *syncEngine() override;
   // Sharing holds no removals until it exists.
   void flushHeldRemovals() override {}
-  [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() override { return nullptr; }
+  // The session's transfer; null while the account is not ready. The same object across
+  // restarts of the services: each call reaches the transfer of the moment.
+  [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() override;
   void restore() override;
 
 private:
   class Engine;
+  class Transfer;
   session::SessionController &m_controller;
+  std::function<bool()> m_hasSessionToRestore;
   std::unique_ptr<Engine> m_engine;
+  std::unique_ptr<Transfer> m_transfer;
 };
 
 }  // namespace tuvo

@@ -234,4 +234,24 @@ AccountScreen accountScreenFor(session::AccountState state) {
   return AccountScreen::busy;
 }
 
+QString sharingReadinessText(session::AccountState state) {
+  using session::AccountState;
+  switch (state) {
+    case AccountState::signedOut:
+      return QStringLiteral("Sign in, and unlock your notes, to share them with people.");
+    case AccountState::needsProfile:
+      return QStringLiteral("Finish your profile before sharing notes.");
+    case AccountState::needsPassphrase:
+      return QStringLiteral("Save your passphrase to start sharing notes.");
+    case AccountState::locked:
+    case AccountState::keysChanged:
+      return QStringLiteral("Unlock your notes to share them.");
+    case AccountState::restoring:
+    case AccountState::needsAccountDecision:
+    case AccountState::ready:
+      break;
+  }
+  return QStringLiteral("Sharing becomes available once your notes are unlocked.");
+}
+
 }  // namespace tuvo::accountui

@@ -32,6 +32,9 @@ inline constexpr int kMaxNameLength = 50;
 [[nodiscard]] QString syncRowText(std::optional<sync::SyncStatus> status, const std::optional<QString> &message,
                                      const std::optional<QDateTime> &lastSyncedAt, const QDateTime &now);
 
+// Why the Sharing section cannot share yet, by the account's state.
+[[nodiscard]] QString sharingReadinessText(session::AccountState state);
+
 // The unlock screen.
 struct UnlockFacts {
   session::AccountState state = session::AccountState::locked;

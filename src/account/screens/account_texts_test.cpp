@@ -45,6 +45,24 @@ TEST(AccountTexts, SyncRowSpeaksForTheStatus) {
   EXPECT_EQ(syncRowText(std::nullopt, std::nullopt, std::nullopt, kNow), u"Not synced yet");
 }
 
+TEST(AccountTexts, SharingSaysWhatTheAccountStillNeeds) {
+  using session::AccountState;
+  const struct {
+    AccountState state;
+    const char *text;
+  } cases[] = {
+      {AccountState::signedOut, "Sign in, and unlock your notes, to share them with people."},
+      {AccountState::needsProfile, "Finish your profile before sharing notes."},
+      {AccountState::needsPassphrase, "Save your passphrase to start sharing notes."},
+      {AccountState::locked, "Unlock your notes to share them."},
+      {AccountState::keysChanged, "Unlock your notes to share them."},
+      {AccountState::restoring, "Sharing becomes available once your notes are unlocked."},
+      {AccountState::needsAccountDecision, "Sharing becomes available once your notes are unlocked."},
+      {AccountState::ready, "Sharing becomes available once your notes are unlocked."},
+  };
+  for (const auto &c : cases) EXPECT_EQ(sharingReadinessText(c.state), QString::fromUtf8(c.text)) << int(c.state);
+}
+
 TEST(AccountTexts, ChangeDatesShowTheYearOnlyWhenItDiffers) {
   EXPECT_EQ(formatChangeDate(QDateTime(QDate(2026, 3, 4), QTime(12, 0)), kNow), u"4 Mar");
   EXPECT_EQ(formatChangeDate(QDateTime(QDate(2024, 11, 17), QTime(12, 0)), kNow), u"17 Nov 2024");

@@ -1,10 +1,22 @@
 // The running application builds the account session on its service address: the settings'
 // "Account & sync" section signs in against the stand-in.
 #include "account/screens/views/account_section.h"
+#include "account/screens/views/sharing_readiness_view.h"
 #include "account/screens/views/sign_in_screen.h"
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
+#include "app/app_home_session.h"
+#include "app/app_root.h"
+#include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "attachments/attachment_store.h"
+#include "core/time/clock.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "sync/client/sync_api_client.h"
+#include "sync/engine/attachment_transfer.h"
+#include "sync/engine/sync_engine.h"
+#include "testing/voice/await_task.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/stand_in/stand_in_server.h"
@@ -12,6 +24,7 @@
 #include "ui/settings/views/settings_page.h"
 
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -77,6 +90,135 @@ TEST(AppAccount, TheSettingsSectionSignsInOnTheConfiguredService) {
     session::SessionController &controller = again.account()->controller();
     waitUntil([&] { return controller.state() != session::AccountState::restoring; });
     EXPECT_EQ(controller.state(), session::AccountState::needsProfile);
+    waitFor(again.saveBeforeQuit());
+  }
+  qputenv("XDG_DATA_HOME", previousXdg);
+}
+
+QCoro::Task<std::optional<QString>> otherDeviceToken(QString token) { co_return token; }
+
+// Another device of the account uploads a file; gives the blob's id.
+QString uploadFromAnotherDevice(const QUrl &base, const QString &token, const QByteArray &bytes,
+                                const QByteArray &fileKey) {
+  QNetworkAccessManager nam;
+  sync::SyncApiClientConfig config;
+  config.baseAddress = base;
+  config.tokenSource = [token] { return otherDeviceToken(token); };
+  config.deviceId = [] { return u"another-device-of-the-account"_s; };
+  config.keyGenerationSource = [] { return qint64(1); };
+  config.httpClient = &nam;
+  sync::SyncApiClient api(config);
+  QTemporaryDir dir;
+  AttachmentStore blobs{dir.path(), SystemClock::instance()};
+  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
+  NoteStore notes(file);
+  waitFor(notes.load());
+  sync::AttachmentTransfer::Options options;
+  options.api = &api;
+  options.store = &blobs;
+  options.notes = &notes;
+  sync::AttachmentTransfer other(options);
+  tuvo::testing::awaitTask(blobs.saveBytes(bytes, u".pdf"_s));
+  const Note note = notes.createNote(QString(QChar(0xFFFC)));
+  return tuvo::testing::awaitTask(other.upload(note, sha256Hex(bytes), fileKey, [](double) {})).value_or(QString());
+}
+
+// The root drives the account session itself: its restore at start, the engine with the
+// window's lifecycle, the attachment transfer, and the workspace's session states.
+TEST(AppAccount, TheRootRunsTheSessionItsEngineAndItsTransfer) {
+  QTemporaryDir home;
+  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  standin::StandInServer server;
+  ASSERT_TRUE(server.listen());
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  options.keyring = &keyring;
+  ServiceEndpoints endpoints;
+  endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
+      server.baseUrl();
+  endpoints.deadline = 2s;
+  options.endpoints = endpoints;
+  const QString ann = u"ann@example.org"_s;
+  const QString passphrase = u"correct horse battery staple"_s;
+  const QByteArray fileKey(32, 'f');
+  const QByteArray bytes = QByteArray("%PDF-1.7 a report of the other device ").repeated(300);
+  {
+    AppEntry app(QStringList{}, options);
+    waitFor(app.start());
+    ASSERT_NE(app.account(), nullptr);
+    session::SessionController &controller = app.account()->controller();
+    RootSession *rootSession = app.root()->services().session;
+    ASSERT_NE(rootSession, nullptr) << "the root holds the account session";
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    EXPECT_EQ(rootSession->syncEngine(), nullptr);
+    EXPECT_EQ(app.attachmentTransfer(), nullptr);
+    EXPECT_EQ(app.homeSession()->accountState(), AccountState::signedOut);
+
+    // Settings › Sharing says what the account still needs, and follows it as it changes.
+    app.openSettings(u"sharing"_s);
+    settleEvents();
+    SettingsPage *page = app.window()->findChild<SettingsPage *>();
+    ASSERT_NE(page, nullptr);
+    auto *sharing = page->findChild<accountui::SharingReadinessView *>();
+    ASSERT_NE(sharing, nullptr);
+    EXPECT_EQ(sharing->text(), u"Sign in, and unlock your notes, to share them with people."_s);
+    ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
+    tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
+    EXPECT_EQ(sharing->text(), u"Finish your profile before sharing notes."_s);
+    ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+    EXPECT_EQ(sharing->text(), u"Save your passphrase to start sharing notes."_s);
+    page->close();
+    settleEvents();
+    ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(passphrase)).has_value());
+    ASSERT_EQ(controller.state(), session::AccountState::ready);
+    EXPECT_EQ(app.homeSession()->accountState(), AccountState::ready);
+    ASSERT_NE(rootSession->syncEngine(), nullptr);
+    sync::SyncEngine *engine = controller.engine();
+    waitUntil([&] { return engine->socketConnected(); });
+
+    // The window going to the background pauses the session's engine; back, it runs again.
+    app.root()->onLifecycleChange(LifecycleState::paused);
+    EXPECT_FALSE(engine->socketConnected());
+    app.root()->onLifecycleChange(LifecycleState::resumed);
+    waitUntil([&] { return engine->socketConnected(); });
+
+    // Downloads go through the session's transfer.
+    RootAttachmentTransfer *transfer = app.attachmentTransfer();
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(transfer, rootSession->attachmentTransfer());
+    const QString id = uploadFromAnotherDevice(server.baseUrl(), *controller.token(), bytes, fileKey);
+    ASSERT_FALSE(id.isEmpty());
+    const Note note = app.notes().createNote();
+    app.notes().updateContent(note->id, QString(QChar(0xFFFC)), {},
+                              QList<Attachment>{Attachment(0, sha256Hex(bytes), fileKey, u"application/pdf"_s,
+                                                           bytes.size(), id, FileAttachment{u"report.pdf"_s})},
+                              std::nullopt, false);
+    const std::optional<QByteArray> got = resultOf(transfer->cachedBytes(sha256Hex(bytes)));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, bytes);
+    EXPECT_NE(transfer->uploadProgress(sha256Hex(bytes)), nullptr);
+    waitFor(app.saveBeforeQuit());
+  }
+  // The next start: the root restores the session from the keyring, and the engine runs.
+  {
+    AppEntry again(QStringList{}, options);
+    waitFor(again.start());
+    session::SessionController &controller = again.account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::ready; });
+    ASSERT_NE(again.root()->services().session->syncEngine(), nullptr);
+    waitUntil([&] { return again.homeSession()->accountState() == AccountState::ready; });
+    ASSERT_NE(again.attachmentTransfer(), nullptr);
+    // A sign-out ends the engine and the transfer with the session.
+    tuvo::testing::awaitTask(controller.signOut());
+    EXPECT_EQ(again.root()->services().session->syncEngine(), nullptr);
+    EXPECT_EQ(again.homeSession()->accountState(), AccountState::signedOut);
+    EXPECT_EQ(again.homeSession()->syncStatus(), SyncStatus::signedOut);
+    EXPECT_FALSE(again.homeSession()->sessionEnded());
+    EXPECT_EQ(again.attachmentTransfer(), nullptr);
     waitFor(again.saveBeforeQuit());
   }
   qputenv("XDG_DATA_HOME", previousXdg);

@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/screens/views/account_section.h"
+#include "account/screens/views/sharing_readiness_view.h"
 #include "account/session/controller/session_controller.h"
 #include "model/writing_streak.h"
 #include "sync/engine/sync_engine.h"
@@ -24,6 +25,7 @@
 #include "sync/client/cloud_speech_client.h"
 #include "voice/voice_folder.h"
 #include "app/app_root.h"
+#include "app/session_root.h"
 #include "app/desktop_shell.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/link_router.h"
@@ -427,12 +429,15 @@ FileHandoff AppEntry::fileHandoff() const {
 }
 
 RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
-  if (RootSession *session = m_options.services.session) return session->attachmentTransfer();
+  if (RootSession *session = m_options.services.session)
+    if (RootAttachmentTransfer *running = session->attachmentTransfer()) return running;
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
 std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
-  if (m_options.services.session || !m_transferParts || !m_transferParts->signedInTransfer()) return nullptr;
+  // Over the stored token, as the root's own transfer: only a handed session leaves it out.
+  if ((m_options.services.session && !m_sessionRoot) || !m_transferParts || !m_transferParts->signedInTransfer())
+    return nullptr;
   if (!m_speechClient) {
     m_speechHttp = std::make_unique<QNetworkAccessManager>();
     sync::CloudServiceClientConfig config;
@@ -622,6 +627,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_shell->setPanel(m_panel.get());
     m_hotkeyFacility = makeDesktopHotkeys();
     m_shell->setHotkeyFacility(m_hotkeyFacility.get());
+    buildAccount();
     buildRoot();
     m_shell->setNewNoteHook([this] {
       if (m_home && m_home->workspace) (void)m_home->workspace->newNote();
@@ -666,6 +672,10 @@ SettingsPageInputs AppEntry::settingsInputs() {
     AppAccount *account = m_account.get();
     in.accountSection = [account](QWidget *parent) -> QWidget * {
       return new accountui::AccountSection(account->controller(), accountui::AccountScreenEnv{}, parent);
+    };
+    // No sharing service runs yet: the section says what the account still needs.
+    in.sharingSection = [account](QWidget *parent) -> QWidget * {
+      return new accountui::SharingReadinessView(account->controller(), parent);
     };
   }
   if (m_home && m_home->hidden.lock) {
@@ -798,7 +808,9 @@ void AppEntry::buildHome() {
     h.hidden.keychain = std::make_unique<KeychainSecureStorage>();
     keyring = h.hidden.keychain.get();
   }
-  if (!m_options.services.session && m_voiceServices) {
+  // Only the account session built here leaves room for the root's own transfer: a locked
+  // device downloads with the stored token until the session runs one of its own.
+  if ((!m_options.services.session || m_sessionRoot) && m_voiceServices) {
     AppAttachmentTransferOptions transfer;
     transfer.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
     transfer.store = &m_voiceServices->blobs();
@@ -808,29 +820,6 @@ void AppEntry::buildHome() {
       m_transferParts = std::make_unique<AppTransferParts>(*keyring, *m_syncState, std::move(transfer));
     } catch (const std::exception &e) {
       logFailure(QStringLiteral("no attachment downloads: "), e);
-    }
-  }
-  if (!m_options.services.session && !m_account) {
-    AppAccountOptions account;
-    account.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
-    account.keyring = m_options.keyring;  // its own keyring handle otherwise: the lock's goes with the home
-    account.settings = m_settingsFile.get();
-    account.notes = m_notes.get();
-    account.syncState = m_syncState.get();
-    account.tasks = m_tasks.get();
-    account.tags = m_tags.get();
-    account.folders = m_folders.get();
-    account.noteDays = m_noteDays.get();
-    account.dayTabs = m_dayTabs.get();
-    m_account = std::make_unique<AppAccount>(account);
-    // The notes are loaded by now: the session may pick up where the last run stopped. A
-    // device nobody signed in on leaves the keyring alone.
-    if (m_account->hasSessionToRestore()) m_account->controller().restore();
-    else m_account->controller().changeState(session::AccountState::signedOut);
-    if (m_voiceServices) {
-      connect(&m_account->controller(), &Observable::changed, this, [this] {
-        if (m_voiceServices) m_voiceServices->sessionChanged();
-      });
     }
   }
   h.hidden.store = std::make_unique<LockSecureStore>(*keyring, KeyringWarning::instance());
@@ -1317,7 +1306,48 @@ void AppEntry::buildHome() {
   h.wiring = std::make_unique<HomeWiring>(*h.workspace, *m_folders, *m_dayTabs, m_root.get());
   h.wiring->setWindowWidth(m_window->width());
   m_window->installEventFilter(this);
+  if (m_account) followAccount();
   tellKeptAside();
+}
+
+void AppEntry::buildAccount() {
+  if (m_options.services.session || m_account) return;
+  AppAccountOptions account;
+  account.serviceAddress = m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost;
+  account.keyring = m_options.keyring;  // its own keyring handle otherwise: the lock's goes with the home
+  account.settings = m_settingsFile.get();
+  account.notes = m_notes.get();
+  account.syncState = m_syncState.get();
+  account.tasks = m_tasks.get();
+  account.tags = m_tags.get();
+  account.folders = m_folders.get();
+  account.noteDays = m_noteDays.get();
+  account.dayTabs = m_dayTabs.get();
+  account.attachments = m_voiceServices ? &m_voiceServices->blobs() : nullptr;
+  m_account = std::make_unique<AppAccount>(account);
+  // The root restores once the notes are loaded and the keyring probe answered; a device
+  // nobody signed in on leaves the keyring alone.
+  AppAccount *built = m_account.get();
+  m_sessionRoot = std::make_unique<SessionRoot>(m_account->controller(), *m_syncState,
+                                                [built] { return built->hasSessionToRestore(); });
+  m_options.services.session = m_sessionRoot.get();
+  // A new signed-in session takes up the cloud work that waited for one.
+  if (m_voiceServices) {
+    connect(&m_account->controller(), &Observable::changed, this, [this] {
+      if (m_voiceServices) m_voiceServices->sessionChanged();
+    });
+  }
+}
+
+void AppEntry::followAccount() {
+  session::SessionController *controller = &m_account->controller();
+  AppHomeSession *holder = m_home->session.get();
+  auto publish = [controller, holder] { holder->setState(homeSessionStateOf(*controller)); };
+  connect(controller, &Observable::changed, holder, publish);
+  publish();
+  // A restart of the services keeps the state but replaces the transfer.
+  if (AppUploadProgress *uploads = m_home->uploadProgress.get())
+    connect(controller, &Observable::changed, uploads, &AppUploadProgress::follow);
 }
 
 void AppEntry::buildMenuBarPanel(QWidget &window) {

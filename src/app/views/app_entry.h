@@ -29,6 +29,7 @@ class NoteTaskImages;
 class AppVoiceRecorder;
 class AppVoiceNotes;
 class AppShellView;
+class SessionRoot;
 class AutostartEntry;
 class DayTabsStore;
 class DesktopShell;
@@ -148,24 +149,25 @@ public:
   [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
-  // The session states the workspace shows, filled by a stand-in until the account session
-  // exists; null before the home is built.
+  // The session states the workspace shows, following the account session; null before the
+  // home is built.
   [[nodiscard]] AppHomeSession *homeSession() const;
-  // The attachment transfer of the signed-in account: the session's, or until the session
-  // builds one the root's own over the stored token; null while nobody is signed in.
+  // The attachment transfer of the signed-in account: the session's while it runs, else the
+  // root's own over the stored token (a locked device still downloads); null while nobody
+  // is signed in.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
   // The speech endpoints of the signed-in account; null while nobody is signed in.
   [[nodiscard]] std::shared_ptr<SpeechServiceClient> signedInSpeechClient();
   // Opening and saving file attachments: the blob store, the transfer's download while
   // someone is signed in, the desktop's opener and the save dialog.
   [[nodiscard]] FileHandoff fileHandoff() const;
-  // The root's own transfer and the session it reads; null when a session was given.
+  // The root's own transfer and the session it reads; null when the root was handed a session.
   [[nodiscard]] AppTransferParts *transferParts() const { return m_transferParts.get(); }
   [[nodiscard]] SyncState &syncState() const { return *m_syncState; }
   // Follows the settings file's writes and the edits; null before the home is built.
   [[nodiscard]] SaveIndicator *saveIndicator() const;
   // The account session the settings' "Account & sync" section shows; null when the root
-  // was handed a session of its own, or before the home is built.
+  // was handed a session of its own, or before the window opened.
   [[nodiscard]] AppAccount *account() const { return m_account.get(); }
 
 protected:
@@ -176,11 +178,16 @@ private:
   QFuture<bool> saveSettingsBeforeQuit();
   struct Home;
   void openWindow(std::shared_ptr<QPromise<void>> started);
+  // The account session on the service address, driven by the root; skipped when the
+  // root was handed a session.
+  void buildAccount();
   void buildRoot();
   void buildHome();
   // Someone may have signed in or out: the badges follow the transfer of the moment, and a
   // sign-in loads the pictures that were missing and starts the uploads that waited.
   void transferMayHaveChanged();
+  // The workspace's session states follow the account session.
+  void followAccount();
   [[nodiscard]] SettingsPageInputs settingsInputs();
   void askAboutUnsaved(QuitDone done);
   void tellKeptAside();
@@ -228,6 +235,7 @@ private:
   std::unique_ptr<DesktopShell> m_shell;
   // Outlives the window: the account screens hold its controller.
   std::unique_ptr<AppAccount> m_account;
+  std::unique_ptr<SessionRoot> m_sessionRoot;
   std::unique_ptr<AppRoot> m_root;
   std::unique_ptr<QWidget> m_window;
   AppShellView *m_shellView = nullptr;

@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -270,9 +274,15 @@ TEST_F(MediaAddingTest, AFailingPhotoPickerIsToldAndAddsNothing) {
 
 TEST_F(MediaAddingTest, AnAddThatOutlivesItsEditorInsertsNothing) {
   open();
+  // The store's worker must not finish before the editor goes: as many waiting tasks as the
+  // pool has threads are queued ahead of it, so it starts only once they are let go.
+  QThreadPool &pool = *QThreadPool::globalInstance();
+  const auto held = std::make_shared<QSemaphore>();  // some may start only after the test
+  for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([held] { held->acquire(); });
   QCoro::Task<void> task = adding->addDroppedFiles({picked(u"late.txt"_s)});
   adding.reset();
   f.editor->dispose();
+  held->release(pool.maxThreadCount());
   QCoro::waitFor(task);
   EXPECT_EQ(toasts->last(), QString()) << "the progress toast was dismissed";
   EXPECT_EQ(toasts->events.last().kind, u"dismiss"_s);

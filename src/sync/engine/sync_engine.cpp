@@ -282,6 +282,16 @@ QCoro::Task<void> SyncEngine::runCycle() {
   if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
   std::exception_ptr failure;
   try {
+    // Spaces first: the request also tells a device whose socket stayed up that the keys
+    // were reset on another device, which no frame says.
+    QCoro::Task<void> refreshing = m_options.spaces->refresh();
+    co_await std::move(refreshing);
+    if (!*alive || m_disposed) co_return;
+    if (const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
+        personal && m_options.state->personalSpaceId() != personal->id) {
+      m_options.state->setPersonalSpaceId(personal->id);
+      m_options.state->save();
+    }
     if (!m_socketConnected) {
       // A socket still connecting that never dropped gets no HTTP pull; the poll covers it.
       if (!m_socket || m_socketDown) co_await pullAll();

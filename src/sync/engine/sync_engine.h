@@ -137,6 +137,12 @@ public:
   void stageLocalChanges();
   QCoro::Task<void> pushPending();
   QCoro::Task<void> applyPulledPage(PullPage page);
+  // Pages of the archived log of the personal space, after a cursor; none when there are none.
+  using ArchivePages = std::function<QCoro::Task<std::optional<PullPage>>(qint64 after)>;
+  // Brings back the personal notes sealed under an earlier master key: (notes recreated,
+  // notes that took archived history); none without a personal space. Failures of the
+  // page source pass on to the caller.
+  QCoro::Task<std::optional<std::pair<int, int>>> restoreArchived(crypto::MasterKey earlier, ArchivePages pages);
   // Re-reads the ops of notes with an unread mark in the space, up to its cursor.
   QCoro::Task<void> readAgain(QString spaceId);
   // Runs the job after every job queued before it has ended, successfully or not.
@@ -221,7 +227,13 @@ private:
   void recordOwnSeq(DocRecord &record, qint64 deviceSeq);
   std::optional<bool> openPulledItem(DocRecord &record, const QString &engine, const crypto::SealedBox &payload,
                                      bool isSnapshot, bool countOps, qint64 epoch);
-  struct ApplyOptions;
+  struct ApplyOptions {
+    bool changed = false;
+    bool fresh = false;
+    bool deleted = false;
+    QDateTime at;
+    std::optional<Note> localBefore;
+  };
   void rereadItem(const QString &noteId, bool otherDevice, bool tomb, qint64 seq, const QString &engine,
                   const crypto::SealedBox &payload, bool isSnapshot, qint64 epoch, const QDateTime &at,
                   const QString &spaceId, QStringList &order, QHash<QString, ApplyOptions> &touched);

@@ -61,14 +61,6 @@ bool pulledItemUsable(const PulledItem &item) {
 
 }  // namespace
 
-struct SyncEngine::ApplyOptions {
-  bool changed = false;
-  bool fresh = false;
-  bool deleted = false;
-  QDateTime at;
-  std::optional<Note> localBefore;
-};
-
 void SyncEngine::recordOwnSeq(DocRecord &record, qint64 deviceSeq) {
   if (deviceSeq <= 0) return;
   record.deviceSeq = std::max(record.deviceSeq, deviceSeq);

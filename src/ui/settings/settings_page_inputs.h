@@ -62,6 +62,8 @@ struct SettingsPageInputs {
   std::function<void(QWidget *context)> importNotes;
   // The "Account & sync" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> accountSection;
+  // The "Sharing" section's view; none: the section stays empty.
+  std::function<QWidget *(QWidget *parent)> sharingSection;
   // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens.
   std::function<QFuture<bool>()> hiddenPinExists;
   // The tag settings' inputs, which the home workspace supplies: the store and the tags to list

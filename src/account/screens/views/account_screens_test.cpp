@@ -9,6 +9,7 @@
 #include "settings/app_settings.h"
 #include "ui/settings/views/settings_page.h"
 #include "account/screens/views/account_section.h"
+#include "account/screens/views/previous_key_unlock_sheet.h"
 #include "account/screens/views/delete_account_dialog.h"
 #include "account/screens/views/first_setup_dialogs.h"
 #include "account/screens/views/key_change_flow.h"
@@ -76,6 +77,13 @@ T *shown(QWidget &root, const QString &name = {}) {
 }
 
 QAbstractButton *button(QWidget &root, const QString &key) { return shown<QAbstractButton>(root, key); }
+
+// The shown button's text, empty while none is shown: the view may draw its rows again
+// between two looks.
+QString buttonText(QWidget &root, const QString &key) {
+  QAbstractButton *b = button(root, key);
+  return b ? b->text() : QString();
+}
 
 void click(QWidget &root, const QString &key) {
   settleEvents();  // laid out: a press outside a button's box is no click
@@ -337,8 +345,7 @@ TEST_F(AccountScreensTest, UnlockTextsAfterAPassphraseChangeAndAfterAReset) {
   ASSERT_TRUE(check.proof.has_value());
   const session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(QStringLiteral("third passphrase")));
   ASSERT_EQ(awaitTask(devA->controller->applyReset(plan, check.proof)).kind, session::KeyChangeResult::Kind::done);
-  ASSERT_NE(devB->controller->engine(), nullptr);
-  waitFor(devB->controller->engine()->start());
+  // B's socket stayed up: it hears of the reset unasked.
   waitUntil([&] { return devB->state() == AccountState::keysChanged; });
   settleEvents();
   unlock = qobject_cast<UnlockScreen *>(section->screenView());
@@ -351,6 +358,54 @@ TEST_F(AccountScreensTest, UnlockTextsAfterAPassphraseChangeAndAfterAReset) {
   ASSERT_TRUE(unlock->error().has_value());
   EXPECT_TRUE(unlock->error()->startsWith(u"That's your passphrase from before the reset. Enter the one set on "))
       << unlock->error()->toStdString();
+}
+
+// A device that never held a note brings the notes from before a reset back through the
+// signed-in view's row and its sheet.
+TEST_F(AccountScreensTest, NotesFromBeforeAResetComeBackThroughTheRestoreSheet) {
+  auto devA = device(a);
+  readyFirstDevice(*devA);
+  const QString space = server.service().personalSpaceId(devA->controller->user()->id);
+  const Note kept = devA->notes->createNote(QStringLiteral("written before the reset"));
+  waitUntil([&] {
+    const standin::Space *held = server.service().space(space);
+    return held && std::any_of(held->items.begin(), held->items.end(), [&](const json::Object &item) {
+             return item.value(u"noteId").toString() == kept->id;
+           });
+  });
+  ASSERT_FALSE(awaitTask(devA->controller->requestProof(sync::KeyProofAction::reset)).has_value());
+  const session::ProofCheck check =
+      awaitTask(devA->controller->checkProofCode(sync::KeyProofAction::reset, server.service().latestCode(kAnn)));
+  ASSERT_TRUE(check.proof.has_value());
+  const QString fresh = QStringLiteral("passphrase after the reset");
+  const session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(fresh));
+  ASSERT_EQ(awaitTask(devA->controller->applyReset(plan, check.proof)).kind, session::KeyChangeResult::Kind::done);
+
+  // The new device reads no note log: only the archive can bring the note here.
+  standin::Failure noPull;
+  noPull.path = QStringLiteral("sync/ops");
+  noPull.method = "GET";
+  noPull.status = 503;
+  noPull.count = -1;
+  server.service().injectFailure(noPull);
+  devices.push_back(std::make_unique<SessionDevice>(c.dir.path(), c.keyring, server.baseUrl(), nullptr,
+                                                    [](sync::SyncEngineOptions &engine) { engine.openSocket = {}; }));
+  SessionDevice &devC = *devices.back();
+  devC.restore();
+  devC.signIn(server.service(), kAnn);
+  ASSERT_TRUE(awaitTask(devC.controller->unlockWithPassphrase(fresh)));
+  showSection(devC);
+  waitUntil([&] { return button(window, u"restore"_qs) != nullptr; });
+  click(window, u"restore"_qs);
+  waitUntil([&] { return shown<PreviousKeyUnlockSheet>(window) != nullptr; });
+  auto *secret = shown<AccountTextField>(window, u"restore-secret"_qs);
+  ASSERT_NE(secret, nullptr);
+  QTest::keyClicks(secret->input(), kPass);
+  click(window, u"restore-confirm"_qs);
+  waitUntil([&] { return devC.notes->findNote(kept->id).has_value(); });
+  EXPECT_EQ((*devC.notes->findNote(kept->id))->body, kept->body);
+  waitUntil([&] { return shown<PreviousKeyUnlockSheet>(window) == nullptr; });
+  server.service().clearFailures();
 }
 
 TEST_F(AccountScreensTest, DeletingAnAccountThatOwnsSpacesNamesThemAndDeletesNothing) {
@@ -528,10 +583,11 @@ TEST_F(AccountScreensTest, PasswordRowChecksThenOffersToCreate) {
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(hasText(*row, u"Checking…"_qs));
   EXPECT_EQ(button(window, u"password"_qs), nullptr);
-  waitUntil([&] { return button(window, u"password"_qs) != nullptr; });
-  EXPECT_EQ(button(window, u"password"_qs)->text(), u"Create…");
-  row = shown<QWidget>(window, u"password-row"_qs);
-  EXPECT_TRUE(hasText(*row, u"Not set. You sign in with an emailed code"_qs));
+  waitUntil([&] { return buttonText(window, u"password"_qs) == u"Create…"; });
+  waitUntil([&] {
+    QWidget *now = shown<QWidget>(window, u"password-row"_qs);
+    return now && hasText(*now, u"Not set. You sign in with an emailed code"_qs);
+  });
 }
 
 TEST_F(AccountScreensTest, SignedInActionsSyncCreateAPasswordAndSignOut) {
@@ -557,7 +613,7 @@ TEST_F(AccountScreensTest, SignedInActionsSyncCreateAPasswordAndSignOut) {
   click(window, u"password-continue"_qs);
   waitUntil([&] { return toasts->current() && toasts->current()->message == u"Password created"; });
   settleEvents();
-  waitUntil([&] { return button(window, u"password"_qs) && button(window, u"password"_qs)->text() == u"Change…"; });
+  waitUntil([&] { return buttonText(window, u"password"_qs) == u"Change…"; });
 
   // Other devices, after a confirmation.
   click(window, u"sign-out-others"_qs);

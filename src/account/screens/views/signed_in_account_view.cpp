@@ -116,6 +116,11 @@ void SignedInAccountView::setEditingProfile(bool editing) {
 
 void SignedInAccountView::refresh() {
   if (!m_session) return;
+  // The engine ticks often while it syncs: rows that would show the same are not built again,
+  // so a button under the pointer or with the focus stays where it is.
+  const QString facts = drawnFacts();
+  if (m_content && !m_editingProfile && facts == m_drawnFacts) return;
+  m_drawnFacts = facts;
   // The editor keeps what was typed across redraws.
   if (m_editor) m_editor->setParent(nullptr);
   // A redraw may come from inside a click on the old rows: they go once the click is over.
@@ -174,6 +179,33 @@ void SignedInAccountView::refresh() {
                             m_content);
   column->addWidget(new SettingsGroup({signOut, others, remove}, m_content));
   m_column->addWidget(m_content);
+  // Shown at once: the layout would show the new rows only from the event loop, leaving a
+  // pass without any.
+  if (isVisible()) m_content->show();
+}
+
+QString SignedInAccountView::drawnFacts() const {
+  const QDateTime now = m_actions.env().currentTime();
+  QStringList facts;
+  facts << (m_editingProfile ? u"editing"_s : u"card"_s) << (m_actions.env().keyring() ? u"keyring"_s : u"-"_s);
+  if (const std::optional<SessionUser> &user = m_session->user())
+    facts << user->id << user->email << user->name << user->image.value_or(QString());
+  const std::optional<bool> has = m_session->hasPassword();
+  facts << (has ? (*has ? u"password"_s : u"no password"_s) : m_checkingPassword ? u"checking"_s : u"unknown"_s);
+  sync::SyncEngine *engine = m_session->engine();
+  std::optional<QDateTime> last;
+  if (SyncState *state = m_session->syncState())
+    if (const std::optional<Instant> at = state->lastSyncedAt()) last = at->toDateTime();
+  facts << syncRowText(engine ? std::optional(engine->status()) : std::nullopt,
+                       engine ? engine->statusMessage() : std::nullopt, last, now)
+        << (engine && engine->status() == sync::SyncStatus::syncing ? u"busy"_s : u"-"_s);
+  const std::optional<crypto::KeyBundle> &bundle = m_session->keyBundle();
+  const crypto::KeyChanges changes = bundle ? bundle->changes : crypto::KeyChanges{};
+  const bool noRecoveryKey = bundle && !bundle->recoveryWrappedMasterKey;
+  facts << passphraseRowText(changes, now) << recoveryRowText(changes, m_session->recoveryUnsaved(), noRecoveryKey, now)
+        << (noRecoveryKey ? u"no recovery key"_s : u"-"_s)
+        << (m_session->keyArchive() ? restoreRowText(m_session->archiveKeptUntil(), now) : u"-"_s);
+  return facts.join(QChar(0x1F));
 }
 
 QWidget *SignedInAccountView::passwordRow(QWidget *parent) {

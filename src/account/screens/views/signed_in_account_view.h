@@ -42,6 +42,8 @@ private:
   [[nodiscard]] QWidget *passwordRow(QWidget *parent);
   [[nodiscard]] QWidget *syncRow(QWidget *parent);
   [[nodiscard]] QWidget *encryptionPanel(QWidget *parent);
+  // Everything the rows show, as text.
+  [[nodiscard]] QString drawnFacts() const;
   void bringBackNotes();
 
   session::SessionController *m_session;
@@ -50,6 +52,7 @@ private:
   bool m_checkingPassword = true;
   QVBoxLayout *m_column = nullptr;
   QWidget *m_content = nullptr;
+  QString m_drawnFacts;
   QPointer<ProfileEditor> m_editor;
 };
 

@@ -15,6 +15,8 @@
 #include "sync/client/sync_api_client.h"
 #include "sync/client/sync_socket.h"
 #include "sync/records/record_sync.h"
+#include "sync/store/doc_record.h"
+#include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
 #include "tasks/task_tracker.h"
 #include "testing/account/memory_secure_storage.h"
@@ -128,7 +130,8 @@ TEST_F(SessionTest, RestartWithTheServiceDownRunsOfflineThenEndsOnTwoRejections)
     auto devA = device(a);
     EXPECT_EQ(devA->state(), AccountState::ready);
     ASSERT_NE(devA->controller->engine(), nullptr);
-    EXPECT_EQ(devA->controller->engine()->status(), sync::SyncStatus::offline);
+    // The socket's failed attempt asks for one more run, which ends offline too.
+    waitUntil([&] { return devA->controller->engine()->status() == sync::SyncStatus::offline; });
   }
   ASSERT_TRUE(server.listen(port));
   auto devA = device(a);
@@ -192,8 +195,8 @@ TEST_F(SessionTest, NotesKeptForAnotherAccountReachIt) {
     auto devA = device(a);
     readyFirstDevice(*devA);
     devA->notes->createNote(QStringLiteral("from the first account"));
-    waitFor(devA->controller->engine()->start());
-    ASSERT_TRUE(devA->notes->notes().front()->syncedAt.has_value());
+    // Over the socket the push waits for the space's catch-up: the run's end says nothing.
+    waitUntil([&] { return devA->notes->notes().front()->syncedAt.has_value(); });
     awaitTask(devA->controller->signOut());
     // The sign-out forgot the progress; a device that kept another account's state is made
     // by naming that account again.
@@ -209,18 +212,21 @@ TEST_F(SessionTest, NotesKeptForAnotherAccountReachIt) {
   EXPECT_EQ(devA->state(), AccountState::needsPassphrase);
   ASSERT_TRUE(awaitTask(devA->controller->createKeys(kPass)).has_value());
   EXPECT_EQ(devA->state(), AccountState::ready);
-  // Reaches the server as a note of the new account's personal space.
-  waitFor(devA->controller->engine()->start());
+  // Reaches the server as a note of the new account's personal space: staged again once its
+  // sync mark was cleared, and pushed over the socket or over HTTP, whichever is up.
+  waitUntil([&] {
+    const QList<Note> notes = devA->notes->notes();
+    return !notes.isEmpty() && notes.front()->syncedAt.has_value();
+  });
   const QString space = server.service().personalSpaceId(devA->controller->user()->id);
   ASSERT_FALSE(space.isEmpty());
-  bool pushed = false;
-  for (const auto &request : server.service().requestLog())
-    pushed = pushed || (request.path == u"sync/ops" && request.method == "POST" && request.body.contains(space.toUtf8()));
-  EXPECT_TRUE(pushed);
-  if (!pushed)
-    for (const auto &request : server.service().requestLog())
-      std::printf("%s %s %d %s\n", request.method.constData(), qPrintable(request.path), request.status,
-                  request.body.left(200).constData());
+  const QString noteId = devA->notes->notes().front()->id;
+  waitUntil([&] {
+    const standin::Space *held = server.service().space(space);
+    return held && std::any_of(held->items.begin(), held->items.end(), [&](const json::Object &item) {
+             return item.value(u"noteId").toString() == noteId;
+           });
+  });
 }
 
 TEST(SessionRules, ProfileNames) {
@@ -400,13 +406,9 @@ TEST_F(KeyChangeTest, ResetOnOneDeviceMakesTheOtherUnlockWithTheNewPassphrase) {
   devA->controller->recoveryKeySaved(plan);
   EXPECT_FALSE(devA->controller->recoveryUnsaved());
 
-  // B learns of it from its engine and can no longer follow with its key.
-  waitFor(devB->controller->engine()->start());
-  QElapsedTimer t;
-  t.start();
-  while (devB->state() != AccountState::keysChanged && t.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(devB->state(), AccountState::keysChanged);
+  // B learns of it from its engine, whose socket stayed up, unasked, and can no longer
+  // follow with its key.
+  waitUntil([&] { return devB->state() == AccountState::keysChanged; });
   EXPECT_EQ(devB->controller->engine(), nullptr);
   EXPECT_FALSE(awaitTask(devB->controller->unlockWithPassphrase(kPass)));
   EXPECT_TRUE(devB->controller->matchedOldKey());
@@ -527,6 +529,78 @@ TEST_F(KeyChangeTest, NotesFromBeforeAResetOpenWithTheOldPassphrase) {
   EXPECT_EQ(restored.kind, session::RestoreResult::Kind::restored);
   EXPECT_EQ(restored.restored, 1);
   EXPECT_EQ(handed, before);
+}
+
+// The archive read by the engine: what only the archive holds comes back as personal notes,
+// deletions stay deleted, and a second restore adds nothing.
+TEST_F(KeyChangeTest, NotesOnlyInTheArchiveComeBackAsPersonalNotes) {
+  // What the service holds of a note in the personal space: an item of that engine.
+  const QString space = server.service().personalSpaceId(devA->controller->user()->id);
+  const auto serviceHolds = [&](const QString &noteId, const QString &engine) {
+    const standin::Space *held = server.service().space(space);
+    return held && std::any_of(held->items.begin(), held->items.end(), [&](const json::Object &item) {
+             return item.value(u"noteId").toString() == noteId && item.value(u"engine").toString() == engine;
+           });
+  };
+  const Note kept = devA->notes->createNote(QStringLiteral("kept from before the reset"));
+  const Note gone = devA->notes->createNote(QStringLiteral("deleted before the reset"));
+  waitUntil([&] { return serviceHolds(kept->id, u"fugue1"_qs) && serviceHolds(gone->id, u"fugue1"_qs); });
+  devA->notes->deleteNotes({gone->id});
+  waitUntil([&] { return serviceHolds(gone->id, u"tomb"_qs); });
+  const QString fresh = QStringLiteral("after the reset");
+  session::KeyChangePlan plan = awaitTask(devA->controller->prepareReset(fresh));
+  ASSERT_EQ(awaitTask(devA->controller->applyReset(plan, proofFor(*devA, sync::KeyProofAction::reset))).kind,
+            session::KeyChangeResult::Kind::done);
+
+  // A new device that cannot pull the new log: only the archive brings the note here.
+  standin::Failure noPull;
+  noPull.path = QStringLiteral("sync/ops");
+  noPull.method = "GET";
+  noPull.status = 503;
+  noPull.count = -1;
+  server.service().injectFailure(noPull);
+  auto devC = device(c, nullptr, [](sync::SyncEngineOptions &engine) { engine.openSocket = {}; });
+  devC->signIn(server.service(), kAnn);
+  ASSERT_TRUE(awaitTask(devC->controller->unlockWithPassphrase(fresh)));
+  ASSERT_FALSE(devC->notes->findNote(kept->id).has_value());
+
+  EXPECT_EQ(awaitTask(devC->controller->restoreFromBeforeReset(QStringLiteral("not it"))).kind,
+            session::RestoreResult::Kind::wrongSecret);
+  session::RestoreResult restored = awaitTask(devC->controller->restoreFromBeforeReset(kPass));
+  EXPECT_EQ(restored.kind, session::RestoreResult::Kind::restored);
+  EXPECT_EQ(restored.restored, 1);
+  EXPECT_EQ(restored.merged, 0);
+  const std::optional<Note> back = devC->notes->findNote(kept->id);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ((*back)->body, kept->body);
+  EXPECT_FALSE((*back)->spaceId.has_value());
+  EXPECT_FALSE((*back)->contentKey.has_value());
+  EXPECT_FALSE(devC->notes->findNote(gone->id).has_value()) << "deleted in the archive";
+  const DocRecord *record = devC->tasks->docs()->cached(kept->id);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(std::any_of(record->outbox.begin(), record->outbox.end(), [](const OutboxEntry &e) { return e.seed; }))
+      << "seeded under the current key";
+
+  restored = awaitTask(devC->controller->restoreFromBeforeReset(kPass));
+  EXPECT_EQ(restored.kind, session::RestoreResult::Kind::restored);
+  EXPECT_EQ(restored.restored, 0);
+  EXPECT_EQ(restored.merged, 0);
+
+  // A page source whose cursor stops moving is read no further.
+  int asked = 0;
+  sync::SyncEngine::ArchivePages stuck = [&asked](qint64) -> QCoro::Task<std::optional<sync::PullPage>> {
+    ++asked;
+    sync::PullPage page;
+    page.cursor = 5;
+    page.hasMore = true;
+    co_return page;
+  };
+  const crypto::MasterKey someKey = crypto::MasterKey::fromBytes(QByteArray(32, 'k'));
+  const std::optional<std::pair<int, int>> none = awaitTask(devC->controller->engine()->restoreArchived(someKey, stuck));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(*none, std::make_pair(0, 0));
+  EXPECT_EQ(asked, 2);
+  server.service().clearFailures();
 }
 
 }  // namespace

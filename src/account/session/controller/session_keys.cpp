@@ -558,11 +558,22 @@ void SessionController::recoveryKeySaved(KeyChangePlan &plan) {
 
 // Notes from before a reset -----------------------------------------------------------------
 
+namespace {
+
+QCoro::Task<std::optional<std::pair<int, int>>> restoreThroughEngine(sync::SyncEngine *engine, crypto::MasterKey key,
+                                                                      ArchivePageSource pages) {
+  if (!engine) co_return std::nullopt;
+  QCoro::Task<std::optional<std::pair<int, int>>> restoring = engine->restoreArchived(std::move(key), std::move(pages));
+  co_return co_await std::move(restoring);
+}
+
+}  // namespace
+
 QCoro::Task<RestoreResult> SessionController::restoreFromBeforeReset(QString secret) {
   using Kind = RestoreResult::Kind;
   const std::shared_ptr<bool> alive = m_alive;
   if (!m_token) co_return restoreResult(Kind::offline);
-  if (!m_engine || m_state != AccountState::ready || !m_archiveRestorer) co_return restoreResult(Kind::locked);
+  if (!m_engine || m_state != AccountState::ready) co_return restoreResult(Kind::locked);
   std::shared_ptr<sync::SyncApiClient> client = api();
   try {
     QCoro::Task<std::optional<crypto::ArchivedBundle>> request = client->getKeyArchive();
@@ -586,7 +597,9 @@ QCoro::Task<RestoreResult> SessionController::restoreFromBeforeReset(QString sec
     };
     std::optional<std::pair<int, int>> counts;
     try {
-      QCoro::Task<std::optional<std::pair<int, int>>> restoring = m_archiveRestorer(*key, pages);
+      // The engine of the moment: the services may have been built again meanwhile.
+      QCoro::Task<std::optional<std::pair<int, int>>> restoring =
+          m_archiveRestorer ? m_archiveRestorer(*key, pages) : restoreThroughEngine(m_engine.get(), *key, pages);
       counts = co_await std::move(restoring);
     } catch (...) {
       key->wipe();

@@ -7,6 +7,7 @@
 #include "store/json_file_store.h"
 #include "sync/client/service_error.h"
 #include "sync/client/cloud_service_client.h"
+#include "sync/client/sync_socket.h"
 #include "sync/engine/attachment_transfer.h"
 #include "sync/records/record_sync.h"
 #include "sync/records/trust_store.h"
@@ -17,13 +18,8 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QTimer>
-#include <QLoggingCategory>
 
 namespace tuvo::session {
-
-namespace {
-Q_LOGGING_CATEGORY(lcSessionServices, "tuvo.session.services")
-}
 
 struct SessionController::Services {
   std::unique_ptr<sync::SyncApiClient> api;
@@ -43,7 +39,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     m_trust->load();
   }
   auto spaces = std::make_unique<sharing::SpaceStore>(*m_o.settings, *m_trust, m_user->id);
-  services->spacePort = std::make_unique<SpaceStorePort>(*spaces);
+  services->spacePort = std::make_unique<SpaceStorePort>(*spaces, *services->api, masterKey);
   services->noteClient = std::make_unique<sync::ApiNoteSyncClient>(*services->api);
 
   DocStore *docs = nullptr;
@@ -98,6 +94,9 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   engineOptions.spaces = services->spacePort.get();
   engineOptions.masterKey = masterKey;
   engineOptions.scheduler = m_o.scheduler;
+  engineOptions.userId = m_user->id;
+  sync::SyncApiClient *socketApi = services->api.get();
+  engineOptions.openSocket = [socketApi] { return socketApi->openSocket(); };
   if (records) {
     sync::RecordSync *recordSync = records.get();
     engineOptions.recordSyncSoon = [recordSync] { recordSync->requestPull(); };
@@ -138,22 +137,9 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   m_engine->wake();
   refreshKeyBundle();
 
-  // The engine stages nothing until it knows the personal space, so the spaces are
-  // fetched before its first run; offline, the cached list serves.
+  // Each run fetches the spaces first and records the personal one before anything is
+  // staged; offline, the cached list serves.
   sync::SyncEngine *engineNow = m_engine.get();
-  try {
-    QCoro::Task<void> refreshing = m_spaces->refresh(*m_services->api, masterKey);
-    co_await std::move(refreshing);
-  } catch (const sync::ServiceError &error) {
-    qCWarning(lcSessionServices) << "VeveRized: spaces not refreshed:" << error.message();
-  }
-  if (!*alive || m_engine.get() != engineNow) co_return;
-  if (const auto personal = m_spaces->personalSpace()) {
-    if (m_o.syncState->personalSpaceId() != personal->id) {
-      m_o.syncState->setPersonalSpaceId(personal->id);
-      m_o.syncState->save();
-    }
-  }
   co_await m_engine->start();
   if (!*alive || m_engine.get() != engineNow) co_return;
   if (m_records) m_records->requestPull();

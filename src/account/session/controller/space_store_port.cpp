@@ -41,6 +41,12 @@ QList<sync::EngineSpace> SpaceStorePort::all() const {
   return out;
 }
 
+// The space store may go while its refresh waits: it guards its own end across the awaits.
+QCoro::Task<void> SpaceStorePort::refresh() {
+  QCoro::Task<void> refreshing = m_spaces.refresh(m_api, m_key);
+  co_await std::move(refreshing);
+}
+
 qint64 TaskStorePort::cursor() const { return m_tracker.store().cursor(); }
 void TaskStorePort::setCursor(qint64 cursor) { m_tracker.store().setCursor(cursor); }
 void TaskStorePort::beginBatch() { m_tracker.store().beginSyncBatch(); }

@@ -13,19 +13,26 @@ class TaskTracker;
 namespace tuvo::sharing {
 class SpaceStore;
 }
+namespace tuvo::sync {
+class SyncApiClient;
+}
 
 namespace tuvo::session {
 
 class SpaceStorePort final : public sync::EngineSpaces {
 public:
-  explicit SpaceStorePort(sharing::SpaceStore &spaces) : m_spaces(spaces) {}
+  SpaceStorePort(sharing::SpaceStore &spaces, sync::SyncApiClient &api, crypto::MasterKey key)
+      : m_spaces(spaces), m_api(api), m_key(std::move(key)) {}
   [[nodiscard]] std::optional<sync::EngineSpace> personalSpace() const override;
   [[nodiscard]] std::optional<sync::EngineSpace> find(const QString &spaceId) const override;
   [[nodiscard]] std::optional<QByteArray> spaceKey(const QString &spaceId) const override;
   [[nodiscard]] QList<sync::EngineSpace> all() const override;
+  QCoro::Task<void> refresh() override;
 
 private:
   sharing::SpaceStore &m_spaces;
+  sync::SyncApiClient &m_api;
+  crypto::MasterKey m_key;
 };
 
 class TaskStorePort final : public sync::RecordTasks {

@@ -1,4 +1,5 @@
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/kit/views/brand_header.h"
 #include "settings/settings_rules.h"
 
 #include "testing/home/fake_home_ports.h"
@@ -27,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,6 +137,13 @@ TEST_F(WorkspaceViewTest, EmptyStatesFollowTheWorkspace) {
   auto *state = qobject_cast<WorkspaceEmptyState *>(area().shownView());
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->titleText(), "No note selected");
+  // The logo and the application's name above the title.
+  auto *brand = state->findChild<BrandHeader *>(QStringLiteral("empty-state-brand"));
+  auto *title = state->findChild<QWidget *>(QStringLiteral("empty-state-title"));
+  ASSERT_NE(brand, nullptr);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(brand->accessibleName(), "Tuvo Notes");
+  EXPECT_LT(state->layout()->indexOf(brand), state->layout()->indexOf(title));
   state->newNoteButton()->click();
   EXPECT_EQ(newNotes, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/home/views/home_view_helpers.h"
 #include "ui/kit/icon_glyph.h"
+#include "ui/kit/views/brand_header.h"
 #include "ui/kit/views/glyph_icon.h"
 #include "ui/kit/views/key_cap_label.h"
 #include "ui/theme/ui_theme.h"
@@ -51,9 +52,14 @@ WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidg
   column->setContentsMargins(24, 24, 24, 48);
   column->setSpacing(10);
   column->addStretch(1);
-  auto *glyph = new GlyphIcon(m_config.drawingMode ? iconPencil() : iconNote(), m_config.drawingMode ? 32 : 44,
-                              ui.textMuted.toQColor(), this);
-  column->addWidget(glyph, 0, Qt::AlignHCenter);
+  // Notes greet with the application's logo and name; drawings keep their pencil.
+  if (m_config.drawingMode) {
+    column->addWidget(new GlyphIcon(iconPencil(), 32, ui.textMuted.toQColor(), this), 0, Qt::AlignHCenter);
+  } else {
+    auto *brand = new BrandHeader(48, 32, 12, this);
+    brand->setObjectName(QStringLiteral("empty-state-brand"));
+    column->addWidget(brand, 0, Qt::AlignHCenter);
+  }
   auto *title = label(titleText(), this, ui.text.toQColor());
   title->setObjectName(QStringLiteral("empty-state-title"));
   if (m_config.drawingMode) {

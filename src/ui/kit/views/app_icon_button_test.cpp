@@ -77,6 +77,13 @@ TEST(SmallIconButtons, SizesAndDisabledColour) {
   EXPECT_FALSE(off.isEnabled());
   EXPECT_EQ(off.iconColour(), ui.textMuted.toQColor());
   EXPECT_EQ(off.accessibleName(), "Close");
+  int pressed = 0;
+  HeaderIconButton header(iconMoreHorizontal(), "More", [&pressed] { ++pressed; });
+  EXPECT_EQ(header.size(), QSize(28, 28));
+  EXPECT_EQ(header.minimumSize(), header.maximumSize()) << "exactly its own tap area";
+  EXPECT_EQ(header.toolTip(), "More");
+  header.click();
+  EXPECT_EQ(pressed, 1);
 }
 
 QImage onBackground(QWidget &w) {

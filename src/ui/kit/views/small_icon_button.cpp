@@ -19,4 +19,15 @@ CompactIconButton::CompactIconButton(const IconGlyph &glyph, const QString &tool
                      .mutedWhenDisabled = true},
                     parent) {}
 
+HeaderIconButton::HeaderIconButton(const IconGlyph &glyph, const QString &tooltip, std::function<void()> onPressed,
+                                   QWidget *parent)
+    : AppIconButton({.icon = glyph,
+                     .tooltip = tooltip,
+                     .onPressed = std::move(onPressed),
+                     .style = {.height = kSide, .width = kSide, .radius = kRadius, .iconSize = kGlyphSize},
+                     .mutedWhenDisabled = true},
+                    parent) {
+  setFixedSize(kSide, kSide);
+}
+
 }  // namespace tuvo

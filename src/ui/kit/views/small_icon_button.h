@@ -26,4 +26,18 @@ public:
                     std::optional<int> glyphSize = std::nullopt, QWidget *parent = nullptr);
 };
 
+// A panel header's action: exactly 28 x 28, the button itself its tap area, radius 8, no
+// border, an 18 px glyph.
+class HeaderIconButton final : public AppIconButton {
+  Q_OBJECT
+
+public:
+  static constexpr int kSide = 28;
+  static constexpr int kRadius = 8;
+  static constexpr int kGlyphSize = 18;
+
+  HeaderIconButton(const IconGlyph &glyph, const QString &tooltip, std::function<void()> onPressed,
+                   QWidget *parent = nullptr);
+};
+
 }  // namespace tuvo

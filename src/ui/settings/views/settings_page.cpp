@@ -495,6 +495,9 @@ QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) 
   if (section == SettingsSection::account && m_inputs.accountSection) {
     if (QWidget *account = m_inputs.accountSection(parent)) return account;
   }
+  if (section == SettingsSection::sharing && m_inputs.sharingSection) {
+    if (QWidget *sharing = m_inputs.sharingSection(parent)) return sharing;
+  }
   if (section == SettingsSection::shortcuts && m_inputs.shortcuts)
     return new ShortcutsSectionView(shortcutsContext(), m_shortcutState, parent);
   const QList<SettingsItemGroup> groups = groupsOf(section);

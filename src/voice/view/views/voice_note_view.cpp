@@ -321,9 +321,9 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   titles->addWidget(m_title);
   titles->addWidget(m_headerLine);
   header->addLayout(titles, 1);
-  m_more = new CompactIconButton(iconMoreHorizontal(), QStringLiteral("More"), [this] { showMoreMenu(); }, 18, this);
+  m_more = new HeaderIconButton(iconMoreHorizontal(), QStringLiteral("More"), [this] { showMoreMenu(); }, this);
   m_more->setObjectName(QStringLiteral("voice-more"));
-  auto *close = new CompactIconButton(iconClose(), QStringLiteral("Close"), [c] { c->close(); }, 18, this);
+  auto *close = new HeaderIconButton(iconClose(), QStringLiteral("Close"), [c] { c->close(); }, this);
   close->setObjectName(QStringLiteral("voice-close"));
   header->addWidget(m_more, 0, Qt::AlignTop);
   header->addSpacing(2);

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace tuvo {
 
-class CompactIconButton;
+class HeaderIconButton;
 class PopoverRoute;
 class SpeakerNamesRow;
 class TranscriptList;
@@ -63,7 +63,7 @@ public:
   [[nodiscard]] TranscriptList *transcriptList() const { return m_transcript; }
   [[nodiscard]] VoiceSummaryView *summaryView() const { return m_summary; }
   [[nodiscard]] VoiceStatusMessageView *statusView() const { return m_status; }
-  [[nodiscard]] CompactIconButton *moreButton() const { return m_more; }
+  [[nodiscard]] HeaderIconButton *moreButton() const { return m_more; }
   // None when nothing can be asked or written about the recording.
   [[nodiscard]] VoiceAiPanel *aiPanel() const { return m_panel; }
   void showMoreMenu();
@@ -85,7 +85,7 @@ private:
   VoiceAiPanel *m_panel = nullptr;
   QLabel *m_title;
   QLabel *m_headerLine;
-  CompactIconButton *m_more;
+  HeaderIconButton *m_more;
   VoicePlayerBar *m_playerBar = nullptr;
   VoiceSectionBar *m_sectionBar;
   QVBoxLayout *m_body;
