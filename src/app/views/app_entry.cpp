@@ -60,6 +60,7 @@
 #include "model/note_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
+#include "ui/home/views/folder_page_view_binding.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
@@ -95,6 +96,8 @@
 #include "ui/sidebar/tag_chips.h"
 #include "ui/home/tag_picker_scope.h"
 #include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/folder_actions_view.h"
+#include "ui/sidebar/views/folder_picker.h"
 #include "ui/sidebar/views/note_tag_row.h"
 #include "ui/sidebar/views/tag_picker_list.h"
 #include "ui/sidebar/views/tag_picker_palette.h"
@@ -763,6 +766,7 @@ void AppEntry::buildHome() {
   h.toasts = std::make_unique<WindowHomeToasts>(m_window.get());
   ports.toasts = h.toasts.get();
   h.dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
+  h.dialogs->setFolderStore(m_folders.get());
   h.dialogs->setCameraOpener([this](QWidget *window, const CameraRequest &request, std::function<void(QStringList)> done) {
     if (!m_home) {
       done({});
@@ -1064,6 +1068,19 @@ void AppEntry::buildHome() {
     }
     m_home->toasts->show(std::move(toast));
   };
+  // A folder's "Move to…" picks its new parent in the searchable folder picker.
+  folderActions.pickFolder = [](QWidget *context, const MenuGeometry &anchor, const FolderMovePick &pick,
+                                std::function<void(std::optional<std::optional<QString>>)> done) {
+    FolderPickerInputs in;
+    in.folderStore = pick.store;
+    in.currentFolderIds = {pick.currentParent};
+    in.movingFolderId = pick.movingFolderId;
+    in.canPick = pick.canPick;
+    showFolderPicker(context, anchor, std::move(in), [done = std::move(done)](std::optional<FolderChoice> choice) {
+      if (choice) done(choice->folderId);
+      else done(std::nullopt);
+    });
+  };
   if (m_folders) {
     sidebar.folderStore = m_folders.get();
     sidebar.foldersShown = [this] { return m_settings->foldersShown(); };
@@ -1153,6 +1170,39 @@ void AppEntry::buildHome() {
   services.findShortcut = keyLabel(ShortcutAction::findNotes);
   services.openFinder = openFinder;
   services.scheduler = &scheduler;
+  HomeFolderPageServices folderPage;
+  folderPage.folders = m_folders.get();
+  folderPage.notes = sidebar.notes;
+  folderPage.now = sidebar.now;
+  folderPage.inTimeZone = sidebar.inTimeZone;
+  folderPage.noteDay = sidebar.noteDay;
+  folderPage.tagsOf = sidebar.tagsOf;
+  folderPage.grouping = sidebar.grouping;
+  folderPage.addNotesShown = [this] { return m_settings->addNotesShown(); };
+  folderPage.setAddNotesShown = [this](bool shown) { m_settings->setAddNotesShown(shown); };
+  // A subfolder card's menu: the folder's actions, without a new folder inside it.
+  folderPage.openCardMenu = [this, folderView, folderActions](const FolderNode &node, QPoint at) {
+    HomeWorkspaceView *v = folderView->data();
+    if (!v || !m_folders) return;
+    showFolderActionsMenu(v, at, node, false,
+                          [this, folderView, folderActions, node](std::optional<QString> actionId,
+                                                                  const MenuGeometry &anchor) {
+                            HomeWorkspaceView *shown = folderView->data();
+                            if (!actionId || !shown || !m_folders) return;
+                            QList<Note> fileable;
+                            for (const Note &note : m_notes->live()) {
+                              if (!note->drawing) fileable.append(note);
+                            }
+                            runFolderAction(shown, *actionId, anchor, node, fileable, *m_folders, folderActions);
+                          });
+  };
+  folderPage.textScale = sidebar.textScale;
+  folderPage.viewMenu = sidebar.viewMenu;
+  folderPage.changes = {m_notes.get(), m_settings.get(), m_tags.get()};
+  services.folderPage = [home = h.workspace.get(), folderPage](const QString &folderId, QWidget *existing,
+                                                               QWidget *parent) {
+    return HomeFolderPageBinding::pageFor(*home, folderPage, folderId, existing, parent);
+  };
   services.notesList = HomeSidebarBinding::create(*h.workspace, std::move(sidebar));
   // The list's key binding and hints follow the shortcut settings.
   if (auto *binding = services.notesList->findChild<HomeSidebarBinding *>()) {

@@ -1,10 +1,13 @@
 #include "app/views/window_home_dialogs.h"
 
+#include "model/records/folder_store.h"
 #include "ui/days/views/month_calendar_view.h"
 #include "ui/home/views/confirm_dialog.h"
 #include "ui/home/views/folder_move_picker.h"
 #include "ui/kit/views/entrance_animation.h"
+#include "ui/kit/shared_predicates.h"
 #include "ui/kit/views/popover.h"
+#include "ui/sidebar/views/folder_picker.h"
 
 #include <QFileDialog>
 
@@ -29,13 +32,37 @@ void WindowHomeDialogs::confirm(const HomeConfirm &question, std::function<void(
   showConfirmDialog(m_window, question, std::move(done));
 }
 
+void WindowHomeDialogs::setFolderStore(FolderStore *folders) {
+  m_folders = folders;
+}
+
 void WindowHomeDialogs::pickFolder(const HomeFolderPick &pick,
                                    std::function<void(std::optional<HomeFolderChoice>)> done) {
   if (!m_window) {
     done(std::nullopt);
     return;
   }
-  showFolderMovePicker(m_window, pick, std::move(done));
+  FolderStore *folders = m_folders.data();
+  if (!folders) {
+    showFolderMovePicker(m_window, pick, std::move(done));
+    return;
+  }
+  FolderPickerInputs in;
+  in.folderStore = folders;
+  for (const QString &id : pick.current) in.currentFolderIds.append(id);
+  if (pick.inMyNotes) in.currentFolderIds.append(std::nullopt);
+  in.canPick = pick.check;
+  MenuGeometry geometry{pick.anchor, {-1, -1}, {}};
+  if (pick.atPalette) {
+    // Where the palette stood: centred, at the palette's top margin.
+    QWidget *window = m_window->window();
+    const QPointF at((window->width() - FolderPicker::kWidth) / 2.0, paletteTopMargin(QSizeF(window->size())));
+    geometry = MenuGeometry::atPoint(window->mapToGlobal(at));
+  }
+  showFolderPicker(m_window, geometry, std::move(in), [done = std::move(done)](std::optional<FolderChoice> choice) {
+    if (choice) done(HomeFolderChoice{choice->folderId});
+    else done(std::nullopt);
+  });
 }
 
 void WindowHomeDialogs::pickFiles(std::function<void(QStringList)> done) {

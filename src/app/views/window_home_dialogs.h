@@ -7,6 +7,7 @@
 
 namespace tuvo {
 
+class FolderStore;
 class PopoverRoute;
 
 // The home workspace's dialogs over the main window: the system file chooser, the day
@@ -26,11 +27,15 @@ public:
   void confirm(const HomeConfirm &question, std::function<void(bool confirmed, bool stopAsking)> done) override;
   void pickFolder(const HomeFolderPick &pick, std::function<void(std::optional<HomeFolderChoice>)> done) override;
 
+  // The folders the picker lists and creates in; without them the plain folder list stands in.
+  void setFolderStore(FolderStore *folders);
+
   // The open day picker, for tests; null when none is open.
   [[nodiscard]] PopoverRoute *dayPicker() const;
 
 private:
   QPointer<QWidget> m_window;
+  QPointer<FolderStore> m_folders;
   QPointer<QObject> m_dayPicker;  // a PopoverRoute
   std::function<void(QWidget *, const CameraRequest &, std::function<void(QStringList)>)> m_cameraOpener;
 };

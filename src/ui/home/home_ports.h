@@ -160,7 +160,8 @@ public:
   // puts the moved notes back where they were; empty when nothing was filed.
   using ShowFiling = std::function<void(const QString &text, bool error)>;
   virtual std::function<void()> fileNotesWithUndo(const QStringList &noteIds, const std::optional<QString> &folderId,
-                                                  ShowFiling show) {
+                                                  ShowFiling show, bool added = false) {
+    (void)added;
     if (const std::optional<FolderRefusal> refusal = fileNotes(noteIds, folderId)) {
       show(folderRefusalMessage(*refusal), true);
     }
@@ -338,8 +339,10 @@ struct HomeFolderPick {
   QStringList noteIds;
   QList<HomeFolder> folders;  // in tree order
   QSet<QString> current;
+  bool inMyNotes = false;  // some of the notes are in no folder
   std::function<std::optional<FolderRefusal>(const std::optional<QString> &folderId)> check;
   QRectF anchor;  // in global coordinates
+  bool atPalette = false;  // opened from the find palette: where the palette stood, not at `anchor`
 };
 struct HomeFolderChoice {
   std::optional<QString> folderId;  // none: "My notes", out of every folder

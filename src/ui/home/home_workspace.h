@@ -138,7 +138,18 @@ public:
   // is given.
   void fileNewNoteOnDay(const QString &noteId, QDate day, const QString &folderId);
   // Lets the person pick a folder (or "My notes") for the notes and files them there.
-  void moveNotesToFolder(const QStringList &ids, QRectF anchor = {});
+  // From the find palette the picker stands where the palette stood.
+  void moveNotesToFolder(const QStringList &ids, QRectF anchor = {}, bool atPalette = false);
+  // Files the notes (none: out of every folder) with a toast offering Undo; `added` says
+  // "Added" for notes gathered into a folder rather than moved.
+  void fileNotesWithToast(const QStringList &ids, const std::optional<QString> &folderId, bool added = false);
+  // A folder page's notes: the person's own live notes without a drawing that the view lets
+  // through, and of them those the list's filters keep.
+  struct FolderPageNotes {
+    QStringList all;
+    QStringList shown;
+  };
+  [[nodiscard]] FolderPageNotes folderPageNotes() const;
   // The compact layout shows the note rather than the list.
   void showNoteView();
   void showCollection(NotesShow show);

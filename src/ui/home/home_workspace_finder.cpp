@@ -39,6 +39,8 @@ void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
     const std::optional<WorkspaceTab> tab = m_workspace.activeTab();
     const QString folderId = folder->folderId;
     runTabChange(tab ? tab->noteIds() : QStringList(), [this, folderId] { return m_workspace.openFolder(folderId); });
+  } else if (const auto *move = std::get_if<MoveToFolderTarget>(&target)) {
+    if (m_ports.library->note(move->note->id)) moveNotesToFolder({move->note->id}, {}, true);
   } else if (const auto *note = std::get_if<NewNoteTarget>(&target)) {
     newNote({.body = note->title});
   } else if (std::holds_alternative<NewDrawingTarget>(target)) {

@@ -115,6 +115,21 @@ QList<HomeNote> HomeWorkspace::filteredNotes(const QList<HomeNote> &notes, bool 
   return out;
 }
 
+HomeWorkspace::FolderPageNotes HomeWorkspace::folderPageNotes() const {
+  // Folders hold the notes of the Notes destination, whichever side the list shows.
+  const NoteVisibility visible{LibrarySpace::notes, false, false};
+  NoteListFilter keep = filteredNote(false);
+  keep.visible = visible;
+  FolderPageNotes out;
+  for (const HomeNote &n : m_ports.library->allNotes()) {
+    // Another person's note in a shared space is not the person's to file.
+    if (!n.isLive() || n.drawing || n.tasksNote || (n.inSpace && n.shared) || !visible(n)) continue;
+    out.all.append(n.id);
+    if (keep(n)) out.shown.append(n.id);
+  }
+  return out;
+}
+
 QList<HomeNote> HomeWorkspace::collectionNotes() const {
   const QList<HomeNote> all = m_ports.library->allNotes();
   QList<HomeNote> out;

@@ -149,7 +149,7 @@ QString HomeWorkspace::newNoteOnDay(QDate day, const QString &folderId) {
   return *made;
 }
 
-void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor) {
+void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor, bool atPalette) {
   const QStringList notes = notesWhere(ids, [](const HomeNote &) { return true; });
   if (notes.isEmpty() || !m_ports.dialogs) return;
   HomeLibrary *library = m_ports.library;
@@ -158,11 +158,13 @@ void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor) {
   pick.folders = library->allFolders();
   for (const QString &id : notes) {
     if (const std::optional<QString> folder = library->folderOfNote(id)) pick.current.insert(*folder);
+    else pick.inMyNotes = true;
   }
   pick.check = [library, notes](const std::optional<QString> &folderId) {
     return library->checkFiling(notes, folderId);
   };
   pick.anchor = anchor;
+  pick.atPalette = atPalette;
   const std::shared_ptr<bool> alive = m_alive;
   m_ports.dialogs->pickFolder(pick, [this, alive, library, notes](std::optional<HomeFolderChoice> choice) {
     if (!choice) return;
@@ -170,25 +172,35 @@ void HomeWorkspace::moveNotesToFolder(const QStringList &ids, QRectF anchor) {
       (void)library->fileNotes(notes, choice->folderId);
       return;
     }
-    // The toast is shown before the undo exists; its action finds the undo here.
-    auto undo = std::make_shared<std::function<void()>>();
-    *undo = library->fileNotesWithUndo(notes, choice->folderId, [this, alive, undo](const QString &text, bool error) {
-      if (!*alive || !m_ports.toasts) return;
-      if (error) {
-        showErrorToast(text);
-        return;
-      }
-      HomeToast toast;
-      toast.text = text;
-      toast.icon = QStringLiteral("folder");
-      toast.actionLabel = QStringLiteral("Undo");
-      toast.action = [undo] {
-        if (*undo) (*undo)();
-      };
-      m_ports.toasts->show(std::move(toast));
-    });
-    markChanged();  // the page title shows the note's folder path
+    fileNotesWithToast(notes, choice->folderId);
   });
+}
+
+void HomeWorkspace::fileNotesWithToast(const QStringList &ids, const std::optional<QString> &folderId, bool added) {
+  if (ids.isEmpty()) return;
+  const std::shared_ptr<bool> alive = m_alive;
+  // The toast is shown before the undo exists; its action finds the undo here.
+  auto undo = std::make_shared<std::function<void()>>();
+  *undo = m_ports.library->fileNotesWithUndo(
+      ids, folderId,
+      [this, alive, undo](const QString &text, bool error) {
+        if (!*alive || !m_ports.toasts) return;
+        if (error) {
+          showErrorToast(text);
+          return;
+        }
+        HomeToast toast;
+        toast.text = text;
+        toast.icon = QStringLiteral("folder");
+        toast.actionLabel = QStringLiteral("Undo");
+        toast.action = [this, alive, undo] {
+          if (*undo) (*undo)();
+          if (*alive) markChanged();
+        };
+        m_ports.toasts->show(std::move(toast));
+      },
+      added);
+  markChanged();  // the page title shows the note's folder path
 }
 
 }  // namespace tuvo

@@ -276,10 +276,12 @@ std::optional<QString> NoteStoreHomeLibrary::folderOfNote(const QString &noteId)
 }
 
 std::function<void()> NoteStoreHomeLibrary::fileNotesWithUndo(const QStringList &noteIds,
-                                                              const std::optional<QString> &folderId, ShowFiling show) {
-  if (!m_extras.folders) return HomeLibrary::fileNotesWithUndo(noteIds, folderId, std::move(show));
-  return tuvo::fileNotesWithUndo(*m_extras.folders, noteIds, folderId,
-                                 [show = std::move(show)](const FilingToast &toast) { show(toast.text, toast.error); });
+                                                              const std::optional<QString> &folderId, ShowFiling show,
+                                                              bool added) {
+  if (!m_extras.folders) return HomeLibrary::fileNotesWithUndo(noteIds, folderId, std::move(show), added);
+  return tuvo::fileNotesWithUndo(
+      *m_extras.folders, noteIds, folderId,
+      [show = std::move(show)](const FilingToast &toast) { show(toast.text, toast.error); }, added);
 }
 
 std::optional<HomeDrawingNote> NoteStoreHomeLibrary::drawingNote(const QString &noteId) const {

@@ -72,7 +72,7 @@ public:
                                                          const std::optional<QString> &folderId) const override;
   [[nodiscard]] std::optional<QString> folderOfNote(const QString &noteId) const override;
   std::function<void()> fileNotesWithUndo(const QStringList &noteIds, const std::optional<QString> &folderId,
-                                          ShowFiling show) override;
+                                          ShowFiling show, bool added = false) override;
   [[nodiscard]] std::optional<HomeDrawingNote> drawingNote(const QString &noteId) const override;
   void updateDrawing(const QString &noteId, const Drawing &drawing, const std::optional<QString> &body) override;
   void untrashNotes(const QStringList &ids) override;

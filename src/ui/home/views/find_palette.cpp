@@ -1,6 +1,7 @@
 #include "ui/home/views/find_palette.h"
 
 #include "ui/home/home_workspace.h"
+#include "ui/home/page_actions.h"
 #include "ui/palette/views/command_palette_panel.h"
 
 namespace tuvo {
@@ -37,6 +38,13 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   inputs.shortcutLabel = sources.shortcutLabel;
   inputs.isShortcutAction = sources.isShortcutAction;
   inputs.taskList = home.paletteTasks();
+  // "Move to folder…" acts on the note that the page's More menu would move.
+  if (data->folders && data->notes && !home.tasksShown()) {
+    const PageActionsInput page = home.pageActionsInput();
+    if (page.hasNote && page.collection == NotesShow::all && !page.drawing && !page.sharedWithPerson &&
+        !page.tasksNote)
+      inputs.noteToMove = data->notes->find(home.activeNoteId());
+  }
 
   CommandPaletteOptions options;
   options.noteLabel = sources.noteLabel;

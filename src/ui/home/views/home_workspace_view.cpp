@@ -171,6 +171,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   panes.notesListOpen = m_services.notesListOpen;
   panes.setNotesListOpen = m_services.setNotesListOpen;
   panes.newNote = m_services.newNote;
+  panes.folderPage = m_services.folderPage;
   m_panes = new PanesArea(m_home, std::move(panes), m_main);
   column->addWidget(m_panes, 1);
   m_panes->installEventFilter(this);

@@ -106,6 +106,9 @@ struct HomeViewServices {
   // Runs an action of a folder page's menu ("rename", "new", "move", "delete") on the folder,
   // placed at the menu; none: that menu offers only keeping the window on top.
   std::function<void(const QString &actionId, const QString &folderId, QRectF anchor)> runFolderAction;
+  // The page of a folder tab: `existing` updated when it can be, else a new page; none: the
+  // folder's name stands in.
+  std::function<QWidget *(const QString &folderId, QWidget *existing, QWidget *parent)> folderPage;
 };
 
 // The main window's content: the navigation rail, the sidebar split (beside the page in a

@@ -190,7 +190,12 @@ void PanesArea::rebuild(bool wide) {
     }
   } else if (tab && tab->isFolderTab()) {
     QWidget *page = m_folderPage;
-    if (!page || page->objectName() != QStringLiteral("folder-page-") + tab->folder) {
+    if (m_services.folderPage) {
+      QWidget *built = m_services.folderPage(tab->folder, page, this);
+      if (page && built != page) delete page;
+      m_folderPage = built;
+      page = built;
+    } else if (!page || page->objectName() != QStringLiteral("folder-page-") + tab->folder) {
       delete page;
       const QString name = m_services.library ? m_services.library->folderName(tab->folder) : QString();
       // The folder page belongs to the notes overview; until it is here, the name stands in.

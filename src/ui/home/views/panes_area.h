@@ -27,6 +27,7 @@ struct PanesAreaServices {
   std::function<bool()> notesListOpen;
   std::function<void(bool)> setNotesListOpen;
   std::function<void()> newNote;
+  std::function<QWidget *(const QString &folderId, QWidget *existing, QWidget *parent)> folderPage;
 };
 
 // The editor area: the active tab's panes side by side, or the note of a special
