@@ -36,23 +36,32 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-TEST(AppAccount, TheSettingsSectionSignsInOnTheConfiguredService) {
+// The app in a home of its own, on a stand-in service and a keyring in memory.
+class AppAccountTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(server.listen());
+    options.channels = &channels;
+    options.testHarness = true;
+    options.keyring = &keyring;
+    ServiceEndpoints endpoints;
+    endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
+        server.baseUrl();
+    endpoints.deadline = 2s;
+    options.endpoints = endpoints;
+  }
+  void TearDown() override { qputenv("XDG_DATA_HOME", previousXdg); }
+
   QTemporaryDir home;
   const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", home.path().toUtf8());
   standin::StandInServer server;
-  ASSERT_TRUE(server.listen());
   FakePlatformChannels channels;
   MemorySecureStorage keyring;
   AppEntryOptions options;
-  options.channels = &channels;
-  options.testHarness = true;
-  options.keyring = &keyring;
-  ServiceEndpoints endpoints;
-  endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
-      server.baseUrl();
-  endpoints.deadline = 2s;
-  options.endpoints = endpoints;
+};
+
+TEST_F(AppAccountTest, TheSettingsSectionSignsInOnTheConfiguredService) {
   {
     AppEntry app(QStringList{}, options);
     waitFor(app.start());
@@ -92,7 +101,6 @@ TEST(AppAccount, TheSettingsSectionSignsInOnTheConfiguredService) {
     EXPECT_EQ(controller.state(), session::AccountState::needsProfile);
     waitFor(again.saveBeforeQuit());
   }
-  qputenv("XDG_DATA_HOME", previousXdg);
 }
 
 QCoro::Task<std::optional<QString>> otherDeviceToken(QString token) { co_return token; }
@@ -125,23 +133,7 @@ QString uploadFromAnotherDevice(const QUrl &base, const QString &token, const QB
 
 // The root drives the account session itself: its restore at start, the engine with the
 // window's lifecycle, the attachment transfer, and the workspace's session states.
-TEST(AppAccount, TheRootRunsTheSessionItsEngineAndItsTransfer) {
-  QTemporaryDir home;
-  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", home.path().toUtf8());
-  standin::StandInServer server;
-  ASSERT_TRUE(server.listen());
-  FakePlatformChannels channels;
-  MemorySecureStorage keyring;
-  AppEntryOptions options;
-  options.channels = &channels;
-  options.testHarness = true;
-  options.keyring = &keyring;
-  ServiceEndpoints endpoints;
-  endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
-      server.baseUrl();
-  endpoints.deadline = 2s;
-  options.endpoints = endpoints;
+TEST_F(AppAccountTest, TheRootRunsTheSessionItsEngineAndItsTransfer) {
   const QString ann = u"ann@example.org"_s;
   const QString passphrase = u"correct horse battery staple"_s;
   const QByteArray fileKey(32, 'f');
@@ -221,7 +213,6 @@ TEST(AppAccount, TheRootRunsTheSessionItsEngineAndItsTransfer) {
     EXPECT_EQ(again.attachmentTransfer(), nullptr);
     waitFor(again.saveBeforeQuit());
   }
-  qputenv("XDG_DATA_HOME", previousXdg);
 }
 
 }  // namespace
