@@ -8,6 +8,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_drag_mime.h"
+#include "ui/home/views/note_tab_strip.h"
 #include "ui/kit/toast_center.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/toast_view.h"
@@ -205,6 +206,15 @@ TEST_F(AppFoldersTest, AFolderPagesMoreMenuRenamesTheFolderInAPopover) {
   ASSERT_EQ(field->refusal(), FolderRefusal::nameTaken);
   typeName(field->edit(), u"Office"_s);
   EXPECT_EQ(folders().tree().node(work->id)->name, u"Office"_s);
+  // The folder's tab takes the new name.
+  ASSERT_GE(app->home()->workspace().tabIndexOfFolder(work->id), 0);
+  spinEvents();
+  QStringList titles;
+  for (const NoteTabStrip *strip : app->window()->findChildren<NoteTabStrip *>()) {
+    for (const NoteTabView *tab : strip->tabViews()) titles.append(tab->inputs().item.title);
+  }
+  EXPECT_TRUE(titles.contains(u"Office"_s)) << titles.join(u", "_s).toStdString();
+  EXPECT_FALSE(titles.contains(u"Work"_s));
 }
 
 }  // namespace

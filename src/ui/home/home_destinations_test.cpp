@@ -2,6 +2,8 @@
 
 #include "testing/test_environment.h"
 
+#include <QSignalSpy>
+
 namespace tuvo {
 namespace {
 
@@ -233,6 +235,11 @@ TEST_F(DestinationTest, DeletedFoldersLeaveTheTabsOnceFoldersLoaded) {
   home->onFoldersChanged();
   EXPECT_EQ(tabs(), "a f:f");
   EXPECT_TRUE(home->foldersLoaded());
+  // A rename keeps the tab; its views are told, so that its title follows.
+  QSignalSpy changed(home.get(), &HomeWorkspace::changed);
+  home->onFoldersChanged();
+  EXPECT_EQ(tabs(), "a f:f");
+  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(DestinationTest, ANewNoteOnAFolderPageIsFiledThere) {

@@ -4,6 +4,8 @@
 
 #include "ui/home/pane_rules.h"
 
+#include <algorithm>
+
 namespace tuvo {
 
 void HomeWorkspace::selectFirstOf(const QList<HomeNote> &notes) {
@@ -279,6 +281,12 @@ void HomeWorkspace::onFoldersChanged() {
   if (!m_foldersLoaded) return;
   if (m_workspace.dropMissingFolders([this](const QString &id) { return m_ports.library->folderExists(id); })) {
     reconcile();
+    return;
+  }
+  // A folder renamed while its tab is open: the tab shows the new name.
+  const QList<WorkspaceTab> &tabs = m_workspace.tabs();
+  if (std::any_of(tabs.begin(), tabs.end(), [](const WorkspaceTab &tab) { return tab.isFolderTab(); })) {
+    Rebuild rebuild(*this);
   }
 }
 
