@@ -13,6 +13,7 @@
 #include "ui/theme/views/toolkit_style.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,6 +31,29 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 namespace {
+
+// A folder card is announced as a button named by its folder and count, and opens on press.
+class AccessibleFolderCard final : public QAccessibleWidget {
+public:
+  explicit AccessibleFolderCard(FolderCard *card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return card()->accessibleText();
+    return QAccessibleWidget::text(t);
+  }
+  [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString &name) override {
+    if (name == pressAction() && card()->onOpen) card()->onOpen(false);
+  }
+
+private:
+  [[nodiscard]] FolderCard *card() const { return static_cast<FolderCard *>(widget()); }
+};
+
+QAccessibleInterface *folderCardAccessible(const QString &, QObject *object) {
+  if (auto *card = qobject_cast<FolderCard *>(object)) return new AccessibleFolderCard(card);
+  return nullptr;
+}
 
 constexpr int kPageMargin = 40;
 constexpr double kCardRowHeight = 52;
@@ -126,11 +150,20 @@ public:
 
 FolderCard::FolderCard(FolderNode node, int noteCount, double textScale, QWidget *parent)
     : QWidget(parent), m_node(std::move(node)), m_count(noteCount), m_textScale(textScale) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(folderCardAccessible);
+    return true;
+  }();
+  (void)accessible;
   setObjectName(u"folder-card-"_s + m_node.id);
   setAccessibleName(m_node.name);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setAcceptDrops(true);
+}
+
+QString FolderCard::accessibleText() const {
+  return m_count > 0 ? m_node.name + u", "_s + formatNoteCount(m_count) : m_node.name;
 }
 
 QSize FolderCard::sizeHint() const {

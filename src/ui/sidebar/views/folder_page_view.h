@@ -63,6 +63,8 @@ public:
   [[nodiscard]] bool isDragOver() const { return m_dragOver; }
   void setDragOver(bool over);
   [[nodiscard]] QSize sizeHint() const override;
+  // What a screen reader says: the folder's name and its note count.
+  [[nodiscard]] QString accessibleText() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 #include "ui/sidebar/views/add_notes_panel.h"
 #include "ui/sidebar/views/notes_list_view.h"
 
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,15 @@ TEST_F(FolderPageViewTest, CardsOpenTheirFolderInThisOrANewTab) {
   QTest::mouseClick(plans, Qt::LeftButton, Qt::ControlModifier);
   QTest::mouseClick(plans, Qt::MiddleButton);
   EXPECT_EQ(shown, (QList<std::pair<QString, bool>>{{u"P"_s, false}, {u"P"_s, true}, {u"P"_s, true}}));
+  // A screen reader meets a button that opens the folder in this tab.
+  QAccessibleInterface *node = QAccessible::queryAccessibleInterface(plans);
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->role(), QAccessible::Button);
+  EXPECT_TRUE(node->text(QAccessible::Name).startsWith(u"Plans"_s)) << node->text(QAccessible::Name).toStdString();
+  ASSERT_NE(node->actionInterface(), nullptr);
+  node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(shown.size(), 4);
+  EXPECT_EQ(shown.last(), (std::pair<QString, bool>{u"P"_s, false}));
 }
 
 TEST_F(FolderPageViewTest, AddNotesPanelAddsThePicksWithTheAddedFlag) {
