@@ -5,6 +5,7 @@
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
 #include "settings/app_settings.h"
+#include "testing/kit/menu_probe.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_drag_mime.h"
@@ -48,24 +49,13 @@ protected:
     spinEvents();
   }
   MenuView *openMenu() {
-    for (MenuView *m : app->window()->findChildren<MenuView *>()) {
-      if (m->isVisible()) return m;
-    }
-    return nullptr;
+    return tuvo::testing::shownMenuIn(*app->window());
   }
   void choose(const QString &key) {
     MenuView *menu = openMenu();
     ASSERT_TRUE(menu);
-    const QList<MenuEntry> &entries = menu->navigator().entries();
-    for (int i = 0; i < entries.size(); ++i) {
-      if (entries[i].key != key) continue;
-      const QPoint at = menu->entryRect(i).center();
-      QTest::mousePress(menu, Qt::LeftButton, {}, at);
-      QTest::mouseRelease(menu, Qt::LeftButton, {}, at);
-      spinEvents();
-      return;
-    }
-    ADD_FAILURE() << "no entry " << key.toStdString();
+    if (!tuvo::testing::pressMenuEntry(*menu, key)) ADD_FAILURE() << "no entry " << key.toStdString();
+    spinEvents();
   }
   void typeName(QLineEdit *edit, const QString &name) {
     ASSERT_TRUE(edit);

@@ -3,6 +3,7 @@
 #include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "model/records/tag_store.h"
+#include "testing/kit/menu_probe.h"
 #include "ui/kit/toast_center.h"
 #include "ui/kit/views/menu_view.h"
 #include "ui/kit/views/toast_view.h"
@@ -41,22 +42,11 @@ protected:
     return label ? label->text() : QString();
   }
   MenuView *openMenu() {
-    for (MenuView *m : app->window()->findChildren<MenuView *>()) {
-      if (m->isVisible()) return m;
-    }
-    return nullptr;
+    return tuvo::testing::shownMenuIn(*app->window());
   }
   void choose(MenuView *menu, const QString &key) {
-    const QList<MenuEntry> &entries = menu->navigator().entries();
-    for (int i = 0; i < entries.size(); ++i) {
-      if (entries[i].key != key) continue;
-      const QPoint at = menu->entryRect(i).center();
-      QTest::mousePress(menu, Qt::LeftButton, {}, at);
-      QTest::mouseRelease(menu, Qt::LeftButton, {}, at);
-      spinEvents();
-      return;
-    }
-    ADD_FAILURE() << "no entry " << key.toStdString();
+    if (!tuvo::testing::pressMenuEntry(*menu, key)) ADD_FAILURE() << "no entry " << key.toStdString();
+    spinEvents();
   }
   void pressMore(TagSettings *tags, const QString &tagId) {
     auto *more = tags->findChild<QAbstractButton *>(u"settings-tag-more-"_s + tagId);

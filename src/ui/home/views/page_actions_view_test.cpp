@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/fake_clock.h"
+#include "testing/kit/menu_probe.h"
 #include "testing/test_environment.h"
 #include "ui/home/views/testdata/workspace_view_fixture.h"
 
@@ -51,22 +52,10 @@ protected:
   }
   // The one open menu of the window.
   MenuView *openMenu() {
-    const QList<MenuView *> menus = view->window()->findChildren<MenuView *>();
-    for (MenuView *m : menus) {
-      if (m->isVisible()) return m;
-    }
-    return nullptr;
+    return tuvo::testing::shownMenuIn(*view->window());
   }
   void choose(MenuView *menu, const QString &key) {
-    const QList<MenuEntry> &entries = menu->navigator().entries();
-    for (int i = 0; i < entries.size(); ++i) {
-      if (entries[i].key != key) continue;
-      const QPoint at = menu->entryRect(i).center();
-      QTest::mousePress(menu, Qt::LeftButton, {}, at);
-      QTest::mouseRelease(menu, Qt::LeftButton, {}, at);
-      return;
-    }
-    ADD_FAILURE() << "no entry " << key.toStdString();
+    if (!tuvo::testing::pressMenuEntry(*menu, key)) ADD_FAILURE() << "no entry " << key.toStdString();
   }
 };
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/kit/menu_probe.h"
 #include "testing/test_environment.h"
 #include "ui/home/views/testdata/workspace_view_fixture.h"
 
@@ -78,21 +79,12 @@ protected:
     QApplication::sendEvent(viewport, &event);
   }
   MenuView *openMenu() {
-    for (MenuView *menu : view->window()->findChildren<MenuView *>()) {
-      if (menu->isVisible()) return menu;
-    }
-    return nullptr;
+    return tuvo::testing::shownMenuIn(*view->window());
   }
   // Chooses the entry with this key in the open menu.
   void choose(MenuView *menu, const QString &key) {
-    const QList<MenuEntry> &entries = menu->navigator().entries();
-    for (int i = 0; i < entries.size(); ++i) {
-      if (entries[i].key != key) continue;
-      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->entryRect(i).center());
-      settle();
-      return;
-    }
-    ADD_FAILURE() << "no entry " << key.toStdString();
+    if (!tuvo::testing::pressMenuEntry(*menu, key)) ADD_FAILURE() << "no entry " << key.toStdString();
+    settle();
   }
   QAbstractButton *barButton(const QString &key) {
     return sidebar->selectionBar()->findChild<QAbstractButton *>(key);

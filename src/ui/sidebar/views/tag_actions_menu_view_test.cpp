@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "testing/kit/menu_probe.h"
 #include "testing/model/record_store_fixture.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
@@ -44,22 +45,10 @@ protected:
 
   // The open menu, with its entries' keys.
   MenuView *openMenu() const {
-    const QList<MenuView *> menus = window.findChildren<MenuView *>();
-    for (MenuView *m : menus) {
-      if (m->isVisible()) return m;
-    }
-    return nullptr;
+    return tuvo::testing::shownMenuIn(window);
   }
   static void choose(MenuView *menu, const QString &key) {
-    const QList<MenuEntry> &entries = menu->navigator().entries();
-    for (int i = 0; i < entries.size(); ++i) {
-      if (entries[i].key != key) continue;
-      const QPoint at = menu->entryRect(i).center();
-      QTest::mousePress(menu, Qt::LeftButton, {}, at);
-      QTest::mouseRelease(menu, Qt::LeftButton, {}, at);
-      return;
-    }
-    ADD_FAILURE() << "no entry " << key.toStdString();
+    if (!tuvo::testing::pressMenuEntry(*menu, key)) ADD_FAILURE() << "no entry " << key.toStdString();
   }
 };
 
