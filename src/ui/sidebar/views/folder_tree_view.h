@@ -31,6 +31,10 @@ struct FolderTreeInputs {
   std::function<void(const QString &folderId)> onFolderCreated;
   // Filed note rows: the active note shows selected; a click opens, a drag carries the note.
   std::optional<QString> activeNoteId;
+  // The other notes shown in the active tab's panes: outlined.
+  QSet<QString> shownNoteIds;
+  // The notes of the day whose tabs the editor shows: drawn as if hovered. None: no day.
+  std::function<bool(const QString &noteId)> inShownDay;
   std::function<void(const QString &noteId)> openNote;
   std::function<void(const QString &noteId, QWidget *source)> dragNote;
   // The fileable ids of a note drag; none: not a note drag.
