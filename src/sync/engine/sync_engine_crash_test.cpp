@@ -186,5 +186,34 @@ TEST_F(SyncEngineCrashTest, ANoteAheadOfItsRecordWithPulledTextSendsOnlyItsOwnEd
   }
 }
 
+// As above, edited after the restart, with formats: the note made "say" bold, the record
+// brought " world" in italics. The note keeps both and sends only its own.
+TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordKeepsItsOwnFormatsAndTakesTheRecords) {
+  newCase();
+  runOnce();
+  pullRemote(1, remoteEdit(u"hello"_s));
+  ASSERT_EQ(body(), "hello");
+  const QByteArray settings = savedSettings();
+  fields.formats = {DocFormatSpan{6, 11, noteFormatName(NoteFormat::italic)}};
+  pullRemote(2, remoteEdit(u"hello world"_s));
+
+  restartWith(settings);
+  ASSERT_EQ(body(), "hello");
+  clock.advance(1ms);
+  notes->updateContent(u"n"_s, u"say hello"_s, {FormatSpan{0, 3, NoteFormat::bold}}, std::nullopt, std::nullopt,
+                       false);
+  runOnce();
+  waitFor(engine->flushPending());
+  settleEvents();
+  EXPECT_EQ(body(), "say hello world");
+  const QList<FormatSpan> wanted{{0, 3, NoteFormat::bold}, {10, 15, NoteFormat::italic}};
+  EXPECT_EQ((*notes->findNote(u"n"_s))->formats, wanted);
+  deliverPushes();
+  QList<DocFormatSpan> sent = other.fields().formats;
+  std::sort(sent.begin(), sent.end(), [](const DocFormatSpan &a, const DocFormatSpan &b) { return a.start < b.start; });
+  EXPECT_EQ(sent, (QList<DocFormatSpan>{{0, 3, noteFormatName(NoteFormat::bold)},
+                                        {10, 15, noteFormatName(NoteFormat::italic)}}));
+}
+
 }  // namespace
 }  // namespace tuvo::sync::enginetest

@@ -3,11 +3,13 @@
 #include "account/crypto/sealed_box.h"
 #include "core/json/json.h"
 #include "drawings/drawing.h"
+#include "attachments/attachment_offsets.h"
 #include "model/format_span.h"
 #include "model/note_doc.h"
 #include "model/note_doc_fields.h"
 #include "model/note_store.h"
 #include "model/text_diff.h"
+#include "sync/engine/catch_up_merge.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
@@ -28,15 +30,36 @@ Q_LOGGING_CATEGORY(lcSyncPull, "tuvo.sync.pull")
 
 namespace {
 
-// The note's own format spans moved into the merged text.
-QList<FormatSpan> mergedFormats(const TextDiff &merged, const QList<FormatSpan> &ours) {
-  QList<FormatSpan> formats;
-  for (const FormatSpan &span : ours) {
-    const qsizetype start = merged.compute(merged.oursStart, span.start);
-    const qsizetype end = merged.lineStartOf(span.end);
-    if (end > start) formats.append(FormatSpan{start, end, span.format});
-  }
-  return formats;
+// A record's text, formats and attachments as the note list stores them.
+NoteContent recordContentOf(const NoteDocFields &fields) {
+  NoteContent content;
+  content.text = fields.text;
+  for (const DocFormatSpan &span : fields.formats)
+    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
+      content.formats.append(FormatSpan{span.start, span.end, *format});
+  for (const json::Object &object : fields.attachments)
+    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object)))
+      content.attachments.append(*attachment);
+  return content;
+}
+
+NoteContent noteContentOf(const Note &note) { return {note->body, note->formats, note->attachments}; }
+
+std::optional<QList<FormatSpan>> baseFormatsOf(const NoteBase &base) {
+  if (!base.formats) return std::nullopt;
+  QList<FormatSpan> out;
+  for (const json::Value &item : *base.formats)
+    if (const std::optional<FormatSpan> span = FormatSpan::fromJson(item, base.text ? base.text->size() : 0))
+      out.append(*span);
+  return out;
+}
+
+std::optional<QList<Attachment>> baseAttachmentsOf(const NoteBase &base) {
+  if (!base.attachments) return std::nullopt;
+  QList<Attachment> out;
+  for (const json::Value &item : *base.attachments)
+    if (std::optional<Attachment> attachment = Attachment::fromJson(item)) out.append(*attachment);
+  return out;
 }
 
 struct PulledItem {
@@ -434,11 +457,11 @@ void SyncEngine::rememberLoadedNotes() {
       m_loadedNotes->insert(note->id, {note, marker->hash});
 }
 
-std::optional<QString> SyncEngine::loadedBase(const QString &noteId) const {
+std::optional<Note> SyncEngine::loadedBase(const QString &noteId) const {
   if (!m_loadedNotes) return std::nullopt;
   const auto it = m_loadedNotes->constFind(noteId);
   if (it == m_loadedNotes->cend() || noteTextHash(it->first->body) != it->second) return std::nullopt;
-  return it->first->body;
+  return it->first;
 }
 
 bool SyncEngine::catchUpNotesWithRecords() {
@@ -470,23 +493,29 @@ bool SyncEngine::catchUpNotesWithRecords() {
       if (stagedLater || (base && *base == note->body)) {
         caughtUp = true;
       } else if (base) {
-        const TextDiff merged = TextDiff::between(*base, note->body, recordText);
-        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
-                                       std::nullopt, false);
-        // The note now stands on the record's text; staging sends only its own edits.
-        noteSynced(*record, recordText, false);
+        const NoteContent theirs = recordContentOf(record->document().fields());
+        const NoteBase &from = record->noteBases[at];
+        const NoteContent merged =
+            mergeNoteContent(*base, baseFormatsOf(from), baseAttachmentsOf(from), noteContentOf(note), theirs);
+        m_options.notes->updateContent(note->id, merged.text, merged.formats, merged.attachments, std::nullopt,
+                                       false);
+        // The note now stands on the record's content; staging sends only its own edits.
+        noteSynced(*record, theirs.text, theirs.formats, theirs.attachments, false);
         continue;
       }
-    } else if (const std::optional<QString> loaded = loadedBase(note->id)) {
-      // The note list reached the disk with pulled text, the record did not: it is behind
-      // and gets that text from the server again. Only the note's own edits are staged.
-      const TextDiff merged = TextDiff::between(*loaded, note->body, recordText);
-      if (merged.text == recordText) {
+    } else if (const std::optional<Note> loaded = loadedBase(note->id)) {
+      // The note list reached the disk with pulled content, the record did not: it is behind
+      // and gets that content from the server again. Only the note's own edits are staged.
+      const NoteContent theirs = recordContentOf(record->document().fields());
+      const NoteContent merged = mergeNoteContent((*loaded)->body, (*loaded)->formats, (*loaded)->attachments,
+                                                  noteContentOf(note), theirs);
+      if (merged.text == theirs.text && merged.formats == normalizeFormatSpans(theirs.formats, theirs.text.size()) &&
+          merged.attachments == attachmentOffsets(theirs.attachments, theirs.text)) {
         caughtUp = true;
       } else {
-        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
-                                       std::nullopt, false);
-        noteSynced(*record, recordText, false);
+        m_options.notes->updateContent(note->id, merged.text, merged.formats, merged.attachments, std::nullopt,
+                                       false);
+        noteSynced(*record, theirs.text, theirs.formats, theirs.attachments, false);
         continue;
       }
     } else {
@@ -502,19 +531,32 @@ bool SyncEngine::catchUpNotesWithRecords() {
   return true;
 }
 
-void SyncEngine::noteSynced(DocRecord &record, const QString &text, bool staged) {
+void SyncEngine::noteSynced(DocRecord &record, const QString &text, const QList<FormatSpan> &formats,
+                            const QList<Attachment> &attachments, bool staged) {
   const QString hash = noteTextHash(text);
   QList<NoteBase> &bases = record.noteBases;
   if (!bases.isEmpty() && bases.last().hash == hash) {
     bases.last().staged = bases.last().staged || staged;
     if (!bases.last().text) bases.last().text = text;
   } else {
-    bases.append(NoteBase{hash, text, staged});
+    bases.append(NoteBase{hash, text, std::nullopt, std::nullopt, staged});
     if (bases.size() > DocRecord::kMaxNoteBases) bases.removeFirst();
   }
+  // The latest formats and attachments both held with this text.
+  json::Array formatList;
+  for (const FormatSpan &span : formats) formatList.append(span.toJson());
+  json::Array attachmentList;
+  for (const Attachment &attachment : attachments) attachmentList.append(attachment.toJson());
+  bases.last().formats = std::move(formatList);
+  bases.last().attachments = std::move(attachmentList);
   // Before a staging only hashes are needed: a note saved from then finds its edits in it.
-  if (bases.last().staged)
-    for (qsizetype i = 0; i + 1 < bases.size(); ++i) bases[i].text.reset();
+  if (bases.last().staged) {
+    for (qsizetype i = 0; i + 1 < bases.size(); ++i) {
+      bases[i].text.reset();
+      bases[i].formats.reset();
+      bases[i].attachments.reset();
+    }
+  }
   if (bases.size() > 1) m_olderNoteBases = true;
   // A note whose staged edits are not yet on disk in its record counts as staged: its text
   // is not all on the server.
@@ -603,18 +645,21 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
 
   // The note list reached the disk with this text, its record never did: the server's
   // history is the record, and the note's edits since go on top of it.
-  const std::optional<QString> base = options.fresh && current ? loadedBase(noteId) : std::nullopt;
+  const std::optional<Note> base = options.fresh && current ? loadedBase(noteId) : std::nullopt;
   if (base) {
     m_loadedNotes->remove(noteId);
     const Note local = *current;
-    const QString remote = data.body;
+    const NoteContent remote{data.body, data.formats, data.attachments};
     notes.putRemote(Note(std::move(data)));
     const std::optional<Note> put = notes.findNote(noteId);
-    if (!put || put->needsSync() || (*put)->body != remote) return;
-    noteSynced(*record, remote, false);
-    if (local->body == *base) return;
-    const TextDiff merged = TextDiff::between(*base, local->body, remote);
-    notes.updateContent(noteId, merged.text, mergedFormats(merged, local->formats), std::nullopt, std::nullopt, false);
+    if (!put || put->needsSync() || (*put)->body != remote.text) return;
+    noteSynced(*record, remote.text, remote.formats, remote.attachments, false);
+    if (local->body == (*base)->body && local->formats == (*base)->formats &&
+        local->attachments == (*base)->attachments)
+      return;
+    const NoteContent merged =
+        mergeNoteContent((*base)->body, (*base)->formats, (*base)->attachments, noteContentOf(local), remote);
+    notes.updateContent(noteId, merged.text, merged.formats, merged.attachments, std::nullopt, false);
     stageSoon();
     return;
   }
@@ -631,7 +676,7 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
   const QString body = data.body;
   notes.putRemote(Note(std::move(data)));
   if (const std::optional<Note> put = notes.findNote(noteId); put && (*put)->body == body && !put->needsSync())
-    noteSynced(*record, body, false);
+    noteSynced(*record, body, (*put)->formats, (*put)->attachments, false);
 }
 
 }  // namespace tuvo::sync

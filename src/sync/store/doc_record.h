@@ -22,6 +22,9 @@ class NoteDoc;
 struct NoteBase {
   QString hash;                 // noteTextHash of the text
   std::optional<QString> text;  // dropped once a later staging holds the note's edits
+  // The formats and attachments at that moment, as the note stores them; kept with the text.
+  std::optional<json::Array> formats;
+  std::optional<json::Array> attachments;
   bool staged = false;
   friend bool operator==(const NoteBase &, const NoteBase &) = default;
 };
