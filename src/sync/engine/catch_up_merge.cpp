@@ -130,7 +130,8 @@ NoteContent mergeNoteContent(const QString &baseText, const std::optional<QList<
     std::optional<Attachment> chosen;
     if (b >= 0) {
       const std::optional<Attachment> ba = baseAttachments ? catchUpAttachmentAt(baseFiles, b) : ta;
-      chosen = catchUpSameAttachment(oa, ba) ? ta : oa;
+      // Equal on both sides, the note's own object stays: it may carry what only this device knows.
+      chosen = catchUpSameAttachment(oa, ta) || !catchUpSameAttachment(oa, ba) ? oa : ta;
     } else {
       chosen = oa ? oa : ta;
     }

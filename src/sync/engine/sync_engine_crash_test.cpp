@@ -215,5 +215,28 @@ TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordKeepsItsOwnFormatsAndTakesTheRec
                                         {10, 15, noteFormatName(NoteFormat::italic)}}));
 }
 
+// The other device changed a format alone; the record reached the disk with it, the note
+// list did not. After the restart the note takes the format and sends nothing that undoes it.
+TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordByAFormatAloneTakesIt) {
+  newCase();
+  runOnce();
+  pullRemote(1, remoteEdit(u"hello"_s));
+  const QByteArray settings = savedSettings();
+  fields.formats = {DocFormatSpan{0, 5, noteFormatName(NoteFormat::italic)}};
+  pullRemote(2, remoteEdit(u"hello"_s));
+  const QList<FormatSpan> italic{{0, 5, NoteFormat::italic}};
+  ASSERT_EQ((*notes->findNote(u"n"_s))->formats, italic);
+
+  restartWith(settings);
+  ASSERT_TRUE((*notes->findNote(u"n"_s))->formats.isEmpty());
+  runOnce();
+  waitFor(engine->flushPending());
+  settleEvents();
+  EXPECT_EQ(body(), "hello");
+  EXPECT_EQ((*notes->findNote(u"n"_s))->formats, italic);
+  deliverPushes();
+  EXPECT_EQ(other.fields().formats, (QList<DocFormatSpan>{{0, 5, noteFormatName(NoteFormat::italic)}}));
+}
+
 }  // namespace
 }  // namespace tuvo::sync::enginetest

@@ -45,6 +45,31 @@ NoteContent recordContentOf(const NoteDocFields &fields) {
 
 NoteContent noteContentOf(const Note &note) { return {note->body, note->formats, note->attachments}; }
 
+// What tells one shared moment of a note from another: the text's hash alone while the note
+// has no formats or attachments (as bases were named before they kept them), else the hash
+// of all three.
+QString noteContentHash(const QString &text, const QList<FormatSpan> &formats, const QList<Attachment> &attachments) {
+  const QList<FormatSpan> spans = normalizeFormatSpans(formats, text.size());
+  const QList<Attachment> placed = attachmentOffsets(attachments, text);
+  if (spans.isEmpty() && placed.isEmpty()) return noteTextHash(text);
+  json::Array rest;
+  for (const FormatSpan &span : spans) rest.append(span.toJson());
+  for (const Attachment &attachment : placed) rest.append(attachment.toJson());
+  return noteTextHash(text + QChar(0) + QString::fromUtf8(json::encodeUtf8(json::Value(rest))));
+}
+
+// The same formats and attachments on the same text, as sync sees them.
+bool sameFormatsAndFiles(const NoteContent &a, const QList<FormatSpan> &formats, const QList<Attachment> &attachments) {
+  if (normalizeFormatSpans(a.formats, a.text.size()) != normalizeFormatSpans(formats, a.text.size())) return false;
+  const QList<Attachment> x = attachmentOffsets(a.attachments, a.text);
+  const QList<Attachment> y = attachmentOffsets(attachments, a.text);
+  if (x.size() != y.size()) return false;
+  for (qsizetype i = 0; i < x.size(); ++i) {
+    if (!(x[i].toJson() == y[i].toJson())) return false;
+  }
+  return true;
+}
+
 std::optional<QList<FormatSpan>> baseFormatsOf(const NoteBase &base) {
   if (!base.formats) return std::nullopt;
   QList<FormatSpan> out;
@@ -460,7 +485,12 @@ void SyncEngine::rememberLoadedNotes() {
 std::optional<Note> SyncEngine::loadedBase(const QString &noteId) const {
   if (!m_loadedNotes) return std::nullopt;
   const auto it = m_loadedNotes->constFind(noteId);
-  if (it == m_loadedNotes->cend() || noteTextHash(it->first->body) != it->second) return std::nullopt;
+  if (it == m_loadedNotes->cend()) return std::nullopt;
+  const Note &loaded = it->first;
+  // A marker saved before bases kept formats and attachments names the text alone.
+  if (noteContentHash(loaded->body, loaded->formats, loaded->attachments) != it->second &&
+      noteTextHash(loaded->body) != it->second)
+    return std::nullopt;
   return it->first;
 }
 
@@ -472,8 +502,10 @@ bool SyncEngine::catchUpNotesWithRecords() {
   for (const Note &note : snapshot) {
     DocRecord *record = m_options.docs->cached(note->id);
     if (!record || !record->seeded) continue;
-    const QString recordText = record->document().fields().text;
-    if (recordText == note->body) continue;
+    const NoteContent theirs = recordContentOf(record->document().fields());
+    const NoteContent ours = noteContentOf(note);
+    const bool sameText = theirs.text == ours.text;
+    if (sameText && sameFormatsAndFiles(ours, theirs.formats, theirs.attachments)) continue;
     const std::optional<QString> space =
         record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
     // The record reached the disk with pulled operations, the note list did not. Which text
@@ -484,19 +516,24 @@ bool SyncEngine::catchUpNotesWithRecords() {
       for (qsizetype i = record->noteBases.size() - 1; i >= 0 && at < 0; --i)
         if (record->noteBases[i].hash == marker->hash) at = i;
     }
+    // Over one text only a base that kept the formats and attachments tells whose they are.
+    if (sameText && (at < 0 || !record->noteBases[at].text || !record->noteBases[at].formats)) continue;
     bool caughtUp = false;
     if (at >= 0) {
       // A later staging took the note's edits into the record: the record holds them all.
       const bool stagedLater = std::any_of(record->noteBases.cbegin() + at + 1, record->noteBases.cend(),
                                            [](const NoteBase &base) { return base.staged; });
-      const std::optional<QString> &base = record->noteBases[at].text;
-      if (stagedLater || (base && *base == note->body)) {
+      const NoteBase &from = record->noteBases[at];
+      const std::optional<QList<FormatSpan>> baseFormats = baseFormatsOf(from);
+      const std::optional<QList<Attachment>> baseFiles = baseAttachmentsOf(from);
+      // Nothing the base knows of changed in the note: the record's content is all it needs.
+      const bool noteUnchanged = from.text && *from.text == ours.text &&
+                                 sameFormatsAndFiles(ours, baseFormats.value_or(ours.formats),
+                                                     baseFiles.value_or(ours.attachments));
+      if (stagedLater || noteUnchanged) {
         caughtUp = true;
-      } else if (base) {
-        const NoteContent theirs = recordContentOf(record->document().fields());
-        const NoteBase &from = record->noteBases[at];
-        const NoteContent merged =
-            mergeNoteContent(*base, baseFormatsOf(from), baseAttachmentsOf(from), noteContentOf(note), theirs);
+      } else if (from.text) {
+        const NoteContent merged = mergeNoteContent(*from.text, baseFormats, baseFiles, ours, theirs);
         m_options.notes->updateContent(note->id, merged.text, merged.formats, merged.attachments, std::nullopt,
                                        false);
         // The note now stands on the record's content; staging sends only its own edits.
@@ -506,11 +543,9 @@ bool SyncEngine::catchUpNotesWithRecords() {
     } else if (const std::optional<Note> loaded = loadedBase(note->id)) {
       // The note list reached the disk with pulled content, the record did not: it is behind
       // and gets that content from the server again. Only the note's own edits are staged.
-      const NoteContent theirs = recordContentOf(record->document().fields());
-      const NoteContent merged = mergeNoteContent((*loaded)->body, (*loaded)->formats, (*loaded)->attachments,
-                                                  noteContentOf(note), theirs);
-      if (merged.text == theirs.text && merged.formats == normalizeFormatSpans(theirs.formats, theirs.text.size()) &&
-          merged.attachments == attachmentOffsets(theirs.attachments, theirs.text)) {
+      const NoteContent merged =
+          mergeNoteContent((*loaded)->body, (*loaded)->formats, (*loaded)->attachments, ours, theirs);
+      if (merged.text == theirs.text && sameFormatsAndFiles(merged, theirs.formats, theirs.attachments)) {
         caughtUp = true;
       } else {
         m_options.notes->updateContent(note->id, merged.text, merged.formats, merged.attachments, std::nullopt,
@@ -533,7 +568,7 @@ bool SyncEngine::catchUpNotesWithRecords() {
 
 void SyncEngine::noteSynced(DocRecord &record, const QString &text, const QList<FormatSpan> &formats,
                             const QList<Attachment> &attachments, bool staged) {
-  const QString hash = noteTextHash(text);
+  const QString hash = noteContentHash(text, formats, attachments);
   QList<NoteBase> &bases = record.noteBases;
   if (!bases.isEmpty() && bases.last().hash == hash) {
     bases.last().staged = bases.last().staged || staged;
@@ -542,13 +577,14 @@ void SyncEngine::noteSynced(DocRecord &record, const QString &text, const QList<
     bases.append(NoteBase{hash, text, std::nullopt, std::nullopt, staged});
     if (bases.size() > DocRecord::kMaxNoteBases) bases.removeFirst();
   }
-  // The latest formats and attachments both held with this text.
-  json::Array formatList;
-  for (const FormatSpan &span : formats) formatList.append(span.toJson());
-  json::Array attachmentList;
-  for (const Attachment &attachment : attachments) attachmentList.append(attachment.toJson());
-  bases.last().formats = std::move(formatList);
-  bases.last().attachments = std::move(attachmentList);
+  if (!bases.last().formats || !bases.last().attachments) {
+    json::Array formatList;
+    for (const FormatSpan &span : normalizeFormatSpans(formats, text.size())) formatList.append(span.toJson());
+    json::Array attachmentList;
+    for (const Attachment &attachment : attachmentOffsets(attachments, text)) attachmentList.append(attachment.toJson());
+    bases.last().formats = std::move(formatList);
+    bases.last().attachments = std::move(attachmentList);
+  }
   // Before a staging only hashes are needed: a note saved from then finds its edits in it.
   if (bases.last().staged) {
     for (qsizetype i = 0; i + 1 < bases.size(); ++i) {
