@@ -434,6 +434,17 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
 }
 
+sync::AttachmentTransfer *AppEntry::pictureUploadTransfer() const {
+  if (m_account) {
+    const session::SessionController &controller = m_account->controller();
+    if (sync::AttachmentTransfer *running = controller.attachmentTransfer()) return running;
+    // A session on its way up brings its own transfer: uploading now would send twice.
+    const session::AccountState state = controller.state();
+    if (state != session::AccountState::locked && state != session::AccountState::signedOut) return nullptr;
+  }
+  return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer() : nullptr;
+}
+
 std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
   // Over the stored token, as the root's own transfer: only a handed session leaves it out.
   if ((m_options.services.session && !m_sessionRoot) || !m_transferParts || !m_transferParts->signedInTransfer())
@@ -899,11 +910,7 @@ void AppEntry::buildHome() {
       editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
       connect(h.session.get(), &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
       if (m_transferParts) {
-        // Pictures go up through the root's own transfer while someone is signed in.
-        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this]() -> sync::AttachmentTransfer * {
-          return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer()
-                                                                         : nullptr;
-        });
+        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this] { return pictureUploadTransfer(); });
         connect(m_notes.get(), &Observable::changed, h.imageUploads.get(), &AppImageUploads::schedule);
         h.imageUploads->schedule();
         m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads), this] {
@@ -1355,6 +1362,9 @@ void AppEntry::followAccount() {
   // A restart of the services keeps the state but replaces the transfer.
   if (AppUploadProgress *uploads = m_home->uploadProgress.get())
     connect(controller, &Observable::changed, uploads, &AppUploadProgress::follow);
+  // The pictures' transfer follows the session's state: a look once it settles.
+  if (AppImageUploads *pictures = m_home->imageUploads.get())
+    connect(controller, &Observable::changed, pictures, &AppImageUploads::schedule);
 }
 
 void AppEntry::buildMenuBarPanel(QWidget &window) {
