@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/screens/views/account_section.h"
+#include "account/screens/views/key_change_flow.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "account/session/controller/session_controller.h"
 #include "model/writing_streak.h"
@@ -1358,7 +1359,18 @@ void AppEntry::followAccount() {
   AppHomeSession *holder = m_home->session.get();
   auto publish = [controller, holder] { holder->setState(homeSessionStateOf(*controller)); };
   connect(controller, &Observable::changed, holder, publish);
+  AppHomeSession::Actions actions;
+  actions.setRecoveryNudged = [controller] { controller->setRecoveryNudged(); };
+  actions.openRecoveryKeyFlow = [this, controller] {
+    accountui::runKeyChange(m_window.get(), controller, sync::KeyProofAction::recoveryKey, accountui::AccountScreenEnv{});
+  };
+  actions.openSharing = [this] { openSettings(QStringLiteral("sharing")); };
+  holder->setActions(std::move(actions));
   publish();
+  // The nudge waits a minute after the window opened, then asks again at every change of the
+  // session, not only of what the workspace shows of it.
+  if (HomeWorkspace *workspace = m_home->workspace.get())
+    connect(controller, &Observable::changed, workspace, &HomeWorkspace::recoveryNudge);
   // A restart of the services keeps the state but replaces the transfer.
   if (AppUploadProgress *uploads = m_home->uploadProgress.get())
     connect(controller, &Observable::changed, uploads, &AppUploadProgress::follow);
