@@ -347,5 +347,49 @@ TEST_F(AppAccountTest, TheWorkspaceCanShareOnlyWhileTheSessionIsReady) {
   waitFor(app.saveBeforeQuit());
 }
 
+// While the session runs, a new picture is wanted by its engine and by the pictures' badges
+// at once: both go through the session's transfer, and the service receives one upload.
+TEST_F(AppAccountTest, APictureGoesUpOnceWhileTheSessionsEngineRuns) {
+  const QString ann = u"ann@example.org"_s;
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  session::SessionController &controller = app.account()->controller();
+  waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
+  tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+  ASSERT_NE(controller.attachmentTransfer(), nullptr);
+  EXPECT_EQ(app.pictureUploadTransfer(), controller.attachmentTransfer());
+  ASSERT_NE(app.voiceServices(), nullptr);
+
+  // Large enough that sealing and sending it spans the engine's next run.
+  QByteArray picture(6 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < picture.size(); ++i) picture[i] = char((i * 2654435761u) >> 13);
+  tuvo::testing::awaitTask(app.voiceServices()->blobs().saveBytes(picture, u".png"_s));
+  server.service().clearRequestLog();
+  const Note note = app.notes().createNote();
+  ImageAttachment image;
+  image.width = 2000;
+  image.height = 1500;
+  app.notes().updateContent(note->id, QString(QChar(0xFFFC)), {},
+                            QList<Attachment>{Attachment(0, sha256Hex(picture), QByteArray(32, 'p'), u"image/png"_s,
+                                                         picture.size(), std::nullopt, image)},
+                            std::nullopt, false);
+  const auto uploaded = [&] {
+    const std::optional<Note> now = app.notes().findNote(note->id);
+    return now && (*now)->attachments.size() == 1 && (*now)->attachments.first().isUploaded();
+  };
+  waitUntil(uploaded);
+  ASSERT_TRUE(uploaded());
+  waitUntil([&] { return controller.engine()->status() == sync::SyncStatus::idle; });
+  settleEvents();
+  int granted = 0;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "POST" && r.path == u"attachments"_s) ++granted;
+  EXPECT_EQ(granted, 1) << "one slot for the one picture";
+  waitFor(app.saveBeforeQuit());
+}
+
 }  // namespace
 }  // namespace tuvo
