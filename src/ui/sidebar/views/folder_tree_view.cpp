@@ -358,6 +358,18 @@ void FolderTreeView::mousePressEvent(QMouseEvent *event) {
   if (event->button() == Qt::MiddleButton) {
     if (const TreeFolderEntry *f = folderAt(m_pressRow)) openFolderRow(*f, true);
   }
+  // A filed note's menu opens as the button goes down, as in the notes list.
+  if (event->button() == Qt::RightButton && noteAt(m_pressRow)) {
+    const QString id = noteAt(m_pressRow)->note->id;
+    m_pressRow = -1;
+    openNoteRowMenu(id, event->globalPosition().toPoint());
+  }
+}
+
+void FolderTreeView::openNoteRowMenu(const QString &noteId, QPoint globalPos) {
+  const auto has = m_in.noteHasMenu;
+  const auto open = m_in.openNoteMenu;
+  if (open && (!has || has(noteId))) open(noteId, globalPos);
 }
 
 void FolderTreeView::mouseReleaseEvent(QMouseEvent *event) {
@@ -399,6 +411,8 @@ void FolderTreeView::toggleRow(int row) {
 void FolderTreeView::openRowMenu(int row) {
   if (const TreeFolderEntry *f = folderAt(row))
     openFolderMenu(viewport()->mapToGlobal(actionsButtonRect(row).bottomRight()), f->node);
+  else if (const TreeNoteEntry *n = noteAt(row))
+    openNoteRowMenu(n->note->id, viewport()->mapToGlobal(rowRect(row).bottomRight()));
 }
 
 QString FolderTreeView::rowAccessibleName(int row) const {
@@ -494,7 +508,7 @@ void FolderTreeView::keyPressEvent(QKeyEvent *event) {
       return;
     case Qt::Key_Menu: openRowMenu(row); return;
     case Qt::Key_F10:
-      if (folder && event->modifiers().testFlag(Qt::ShiftModifier)) return openRowMenu(row);
+      if ((folder || note) && event->modifiers().testFlag(Qt::ShiftModifier)) return openRowMenu(row);
       break;
     default: break;
   }

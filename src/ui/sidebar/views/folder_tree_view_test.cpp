@@ -468,5 +468,43 @@ TEST_F(FolderTreeViewTest, FiledNotesShowTheActiveNoteSelectedAndTheOtherShownNo
   EXPECT_TRUE(near(middle(u"plain"_s), card));
 }
 
+TEST_F(FolderTreeViewTest, AFiledNoteOpensItsMenuByTheRightButtonTheMenuKeyAndShiftF10) {
+  const QString work = make(u"Work"_s);
+  ASSERT_FALSE(store->fileNotes({u"n1"_s, u"n2"_s}, work));
+  notes = {viewNote(u"n1"_s), viewNote(u"n2"_s)};
+  open.insert(work);
+  QStringList menus;
+  bool hasMenu = true;
+  const auto withMenu = [&] {
+    FolderTreeInputs in = inputs();
+    in.noteHasMenu = [&](const QString &) { return hasMenu; };
+    in.openNoteMenu = [&](const QString &id, QPoint at) {
+      menus << id;
+      EXPECT_TRUE(tree->rowRect(tree->rowIndexOf(u"note-"_s + id)).contains(tree->viewport()->mapFromGlobal(at)))
+          << "at its row";
+    };
+    return in;
+  };
+  tree->setInputs(withMenu());
+  QApplication::processEvents();
+  // As the button goes down, where it went down.
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, rowPoint(u"note-n2"_s));
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, rowPoint(u"note-n2"_s));
+  EXPECT_EQ(menus, QStringList{u"n2"_s});
+  EXPECT_TRUE(shown.isEmpty());
+  // From the keyboard, under the focused row.
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Home);
+  QTest::keyClick(tree, Qt::Key_Down);
+  QTest::keyClick(tree, Qt::Key_Menu);
+  QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(menus, (QStringList{u"n2"_s, u"n1"_s, u"n1"_s}));
+  // A row without a menu ignores both.
+  hasMenu = false;
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, rowPoint(u"note-n2"_s));
+  QTest::keyClick(tree, Qt::Key_Menu);
+  EXPECT_EQ(menus.size(), 3);
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -39,15 +39,7 @@ const SidebarNoteRowModel *menuRowsOf(const NoteMenuHost &host) {
   return list ? qobject_cast<const SidebarNoteRowModel *>(list->model()) : nullptr;
 }
 
-// The row's rectangle on the screen, or an empty one where the row is not laid out.
-QRect rowRectOnScreen(const NoteMenuHost &host, const QString &noteId) {
-  const NotesListView *list = host.noteMenuList();
-  const SidebarNoteRowModel *rows = menuRowsOf(host);
-  const int row = rows ? rows->rowOf(noteId) : -1;
-  if (row < 0) return {};
-  const QRect local = list->visualRect(list->model()->index(row, 0));
-  return {list->viewport()->mapToGlobal(local.topLeft()), local.size()};
-}
+QRect rowRectOnScreen(const NoteMenuHost &host, const QString &noteId) { return host.noteRowOnScreen(noteId); }
 
 MenuGeometry rowCornerAnchor(const NoteMenuHost &host, const QString &noteId) {
   const QRect rect = rowRectOnScreen(host, noteId);
@@ -56,8 +48,7 @@ MenuGeometry rowCornerAnchor(const NoteMenuHost &host, const QString &noteId) {
 
 bool rowStillListed(NoteMenuHost &host, const QString &noteId) {
   const QWidget *owner = host.noteMenuOwner();
-  const SidebarNoteRowModel *rows = menuRowsOf(host);
-  return owner && owner->isVisible() && rows && rows->rowOf(noteId) >= 0;
+  return owner && owner->isVisible() && host.noteRowListed(noteId);
 }
 
 // The host behind a menu's owner, once the menu has closed; null when the owner went.
@@ -84,6 +75,20 @@ void runPickedMenuChoice(NoteMenuHost &host, const QString &entryId, const MenuG
 }
 
 }  // namespace
+
+bool NoteMenuHost::noteRowListed(const QString &noteId) const {
+  const SidebarNoteRowModel *rows = menuRowsOf(*this);
+  return rows && rows->rowOf(noteId) >= 0;
+}
+
+QRect NoteMenuHost::noteRowOnScreen(const QString &noteId) const {
+  const NotesListView *list = noteMenuList();
+  const SidebarNoteRowModel *rows = menuRowsOf(*this);
+  const int row = rows ? rows->rowOf(noteId) : -1;
+  if (row < 0) return {};
+  const QRect local = list->visualRect(list->model()->index(row, 0));
+  return {list->viewport()->mapToGlobal(local.topLeft()), local.size()};
+}
 
 NoteMenuInputs noteMenuInputsOf(const NoteMenuHost &host, const QString &noteId) {
   const SidebarConfig &c = host.noteMenuConfig();

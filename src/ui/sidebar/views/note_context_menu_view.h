@@ -28,6 +28,11 @@ public:
   [[nodiscard]] virtual const SidebarModel &noteMenuModel() const = 0;
   [[nodiscard]] virtual const SidebarConfig &noteMenuConfig() const = 0;
   [[nodiscard]] virtual NotesListView *noteMenuList() const = 0;
+  // Where the note's row lies on the screen, for the menu to stay clear of; by default its
+  // row of the list, empty where the row is not laid out.
+  [[nodiscard]] virtual QRect noteRowOnScreen(const QString &noteId) const;
+  // Whether the note still has a row; a choice for a row that went is dropped.
+  [[nodiscard]] virtual bool noteRowListed(const QString &noteId) const;
 };
 
 // The menu of a row: the one-note menu, or in selection mode the menu of the picked notes

@@ -267,6 +267,10 @@ void Sidebar::applyFolderMode() {
       if (note) m_config.dragNotes(SidebarDragData{noteId, note->displayTitle(), {}, {noteId}}, source);
     };
   }
+  if (!tree.openNoteMenu) {
+    tree.noteHasMenu = [this](const QString &noteId) { return hasNoteMenu(noteMenuInputsOf(*this, noteId)); };
+    tree.openNoteMenu = [this](const QString &noteId, QPoint at) { openNoteMenu(*this, noteId, at); };
+  }
   tree.textScale = m_config.textScale;
   if (!m_folderTree) {
     m_folderTree = new FolderTreeView(std::move(tree), m_stack);
@@ -274,6 +278,18 @@ void Sidebar::applyFolderMode() {
   } else {
     m_folderTree->setInputs(std::move(tree));
   }
+}
+
+QRect Sidebar::noteRowOnScreen(const QString &noteId) const {
+  if (!showingFolders() || !m_folderTree) return NoteMenuHost::noteRowOnScreen(noteId);
+  const QRect local = m_folderTree->rowRect(m_folderTree->rowIndexOf(u"note-"_s + noteId));
+  if (local.isNull()) return {};
+  return {m_folderTree->viewport()->mapToGlobal(local.topLeft()), local.size()};
+}
+
+bool Sidebar::noteRowListed(const QString &noteId) const {
+  if (!showingFolders() || !m_folderTree) return NoteMenuHost::noteRowListed(noteId);
+  return m_folderTree->rowIndexOf(u"note-"_s + noteId) >= 0;
 }
 
 std::optional<Note> Sidebar::activeNote() const { return m_model ? m_model->activeNote() : std::nullopt; }

@@ -159,6 +159,9 @@ public:
   [[nodiscard]] const SidebarModel &noteMenuModel() const override { return model(); }
   [[nodiscard]] const SidebarConfig &noteMenuConfig() const override { return m_config; }
   [[nodiscard]] NotesListView *noteMenuList() const override { return m_list; }
+  // While folders show, a filed note's row of the tree.
+  [[nodiscard]] QRect noteRowOnScreen(const QString &noteId) const override;
+  [[nodiscard]] bool noteRowListed(const QString &noteId) const override;
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
