@@ -1609,7 +1609,8 @@ QList<TableGeometry> NoteEditor::tableBounds() {
   if (!d->field || d->field->width() <= 0) return {};
   const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
   if (!placement || !placement->lines) return {};
-  return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left);
+  return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left, placement->firstVisible,
+                                      placement->lastVisible);
 }
 
 std::optional<QList<QRectF>> NoteEditor::tableSelectionRects(qsizetype line, qsizetype from, qsizetype to) const {

@@ -224,10 +224,16 @@ std::optional<QRectF> NoteTableLayouts::caretRect(const markdown::FieldLineLayou
 }
 
 QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset,
-                                                   double left) {
+                                                   double left, qsizetype firstVisible, qsizetype lastVisible) {
   QList<TableGeometry> bounds;
   if (!m_parsed) return bounds;
-  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+  // Tables are in text order and apart: only those on screen are measured.
+  const QList<markdown::TableSpan> &tables = m_parsed->spans().tables;
+  const auto first = std::partition_point(tables.cbegin(), tables.cend(), [firstVisible](const markdown::TableSpan &t) {
+    return t.end < firstVisible;
+  });
+  for (auto it = first; it != tables.cend() && it->start <= lastVisible; ++it) {
+    const markdown::TableSpan &table = *it;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
     if (!layout) continue;
     QList<RowBand> bands;
