@@ -173,10 +173,16 @@ QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, con
     if (bodyStart < bodyEnd) out.append({bodyStart, bodyEnd, 15.0, 24.0});
     if (closeHidden) out.append({fences->closing->start, fences->closing->end, 0.0, 18.0});
   }
+  // Tables and their rows come in text order, as the heights do: one walk finds them all.
+  auto h = m_tableRowHeights.constBegin();
+  const auto heightsEnd = m_tableRowHeights.constEnd();
   for (const TableSpan &t : parsed.spans().tables) {
-    for (const TableRowSpan &row : t.rows)
-      if (const auto h = m_tableRowHeights.constFind(row.start); h != m_tableRowHeights.constEnd())
-        out.append({row.start, row.end, 0.0, *h});
+    for (const TableRowSpan &row : t.rows) {
+      if (h == heightsEnd || h.key() != row.start) h = m_tableRowHeights.lowerBound(row.start);
+      if (h == heightsEnd || h.key() != row.start) continue;
+      out.append({row.start, row.end, 0.0, *h});
+      ++h;
+    }
     if (rangeListCovers(mask.hidden, t.delimiterStart, t.delimiterEnd))
       out.append({t.delimiterStart, t.delimiterEnd, 0.0, 0.01});
   }
