@@ -26,9 +26,12 @@ bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
 
 QList<Gap> joinGaps(QList<Gap> gaps) {
   std::stable_sort(gaps.begin(), gaps.end(), [](const Gap &x, const Gap &y) { return x.start < y.start; });
-  for (qsizetype i = gaps.size() - 1; i >= 1; --i)
-    if (gaps[i].start < gaps[i - 1].end) gaps.removeAt(i);
-  return gaps;
+  // One pass, not a removal per dropped entry: a long note has many.
+  QList<Gap> out;
+  out.reserve(gaps.size());
+  for (qsizetype i = 0; i < gaps.size(); ++i)
+    if (i == 0 || gaps[i].start >= gaps[i - 1].end) out.append(gaps[i]);
+  return out;
 }
 
 // The cache holds the widths of one style and scale at a time: the styling measures in the

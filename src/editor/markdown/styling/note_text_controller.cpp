@@ -304,6 +304,8 @@ QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
       if (reused[i] < 0) fresh.append(blocks[i]);
     }
     const QList<CodeRun> freshRuns = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
+    memo->runs.reserve((old ? old->runs.size() : 0) + freshRuns.size());
+    memo->blocks.reserve(blocks.size());
     qsizetype next = 0;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
       CodeMemo::Block entry{blocks[i], memo->runs.size(), 0};
