@@ -83,6 +83,7 @@
 #include <QVariantAnimation>
 
 #include <qcoro/qcorofuture.h>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -838,7 +839,12 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
     if (!live) return std::nullopt;
     return fieldPlacementOf(*live, live->viewport()->y());
   };
-  decorations->setGeometry(field->geometry());
+  // Short of the scroll bar: nothing is drawn under it, and a layer under it would paint
+  // the bar again on every keystroke.
+  QRect layer = field->geometry();
+  if (const QScrollBar *bar = field->verticalScrollBar(); bar && bar->isVisible())
+    layer.setWidth(std::max(0, layer.width() - bar->width()));
+  decorations->setGeometry(layer);
   decorations->setConfig(std::move(config));
   decorations->setVisible(shown);
   headers->setBlocks(pane.markdownInNotes ? headedCodeBlocks(*parsed, mask.hidden) : QList<CodeBlockRecord>{}, *theme);
