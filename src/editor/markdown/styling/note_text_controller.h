@@ -23,6 +23,7 @@ class CodeHighlighter;
 class FormulaRenderer;
 class TextMeasurer;
 struct StylingBasis;
+struct StylingWindow;
 struct CodeRun;
 
 // The editor's text value: text, selection and the input method's composing range.
@@ -113,11 +114,16 @@ public:
   // Widths and gaps (line_gaps.cpp).
   [[nodiscard]] double measureTextWidth(const QString &text, const RunStyle &style, double textScale);
   [[nodiscard]] double listIndentWidth(const RunStyle &style, double textScale);
-  [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale);
+  // Each with `within`: only the gaps that start in it and the metrics that reach into it.
+  [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale,
+                                    TextRange within = kWholeText);
   [[nodiscard]] QList<Gap> checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                               const LinkList &links, const RunStyle &style, double textScale);
-  [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale) const;
-  [[nodiscard]] QList<LineMetrics> lineMetrics(const ParsedNote &parsed, const ConcealMask &mask) const;
+                                               const LinkList &links, const RunStyle &style, double textScale,
+                                               TextRange within = kWholeText);
+  [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
+                                        TextRange within = kWholeText) const;
+  [[nodiscard]] QList<LineMetrics> lineMetrics(const ParsedNote &parsed, const ConcealMask &mask,
+                                               TextRange within = kWholeText) const;
 
   // Styled text (styled_text.cpp).
   [[nodiscard]] NoteTextSpan buildTextSpan(const RunStyle &style, double textScale, bool withComposing);
@@ -127,12 +133,21 @@ public:
   [[nodiscard]] std::shared_ptr<const StylingBasis> stylingBasis(const RunStyle &style, double textScale,
                                                                  std::optional<TextRange> composing);
   [[nodiscard]] StyledText buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d);
-  [[nodiscard]] double lineOffsetBefore(const StylingBasis &basis, qsizetype offset) const;
+  [[nodiscard]] double lineOffsetBefore(const StylingBasis &basis, qsizetype offset);
+  // The joined gaps and the line metrics of a basis that overlap [a, d).
+  [[nodiscard]] QList<Gap> gapsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] QList<LineMetrics> lineMetricsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
 
 private:
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
+  [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
+                                      const LinkList &links, const QSet<std::pair<qsizetype, qsizetype>> &detected,
+                                      const RunStyle &style, double textScale, TextRange within);
+  [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
+                                                 const QMap<qsizetype, double> &rowHeights, TextRange within) const;
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
                                          double x, int occurrence);
 

@@ -7,9 +7,27 @@
 
 namespace tuvo::markdown {
 
-// Everything the styled text of one value needs, gathered once and indexed by range.
+// The gaps and line metrics of the whole lines [start, end) of a basis.
+struct StylingWindow {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  SpanIndex<Gap> gaps;
+  SpanIndex<LineMetrics> lineMetrics;
+};
+
+// Everything the styled text of one value needs, gathered once and indexed by range. Gaps
+// and line metrics are measured per window of lines when first asked for: a keystroke styles
+// a screenful of lines, not the whole note.
 struct StylingBasis {
   QString text;
+  ParsedNotePtr parsed;
+  ConcealMask mask;
+  QList<InlineGlyphSpan> checkboxes;
+  LinkList linkList;
+  QSet<std::pair<qsizetype, qsizetype>> detectedLinks;
+  QMap<qsizetype, double> tableRowHeights;
+  // The last windows asked for, the latest first.
+  mutable QList<std::shared_ptr<const StylingWindow>> windows;
   RunStyle baseStyle;
   double textScale = 1;
   QSet<qsizetype> checkboxOffsets;
@@ -22,9 +40,7 @@ struct StylingBasis {
   Colour linkColour;
   SpanIndex<LinkMatch> links;
   SpanIndex<MarkdownSpan> spans;
-  SpanIndex<LineMetrics> lineMetrics;
   SpanIndex<HighlightSpan> calculationTokens;
-  SpanIndex<Gap> gaps;
   qsizetype firstLineEnd = 0;
   SpanIndex<TextRange> ornaments;
 };
