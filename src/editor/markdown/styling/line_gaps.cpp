@@ -147,11 +147,11 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
 QList<Gap> NoteTextController::checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
                                                    const LinkList &links, const RunStyle &style, double textScale,
                                                    TextRange within) {
-  return linkGapsOf(text, checkboxes, links, m_detectedLinkKeys, style, textScale, within);
+  return linkGapsOf(text, checkboxes, links, m_detectedLinks, style, textScale, within);
 }
 
 QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                          const LinkList &links, const QSet<std::pair<qsizetype, qsizetype>> &detected,
+                                          const LinkList &links, const LinkList &detected,
                                           const RunStyle &style, double textScale, TextRange within) {
   QList<Gap> gaps;
   const double g = listIndentWidth(style, textScale);
@@ -165,7 +165,7 @@ QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<Inlin
   const double r = 28 * textScale;
   for (const LinkMatch &l : links) {
     if (l.start < 1 || l.start > text.size() || !startsWithin(l.start - 1, within) ||
-        !detected.contains({l.start, l.end}))
+        !holdsLink(detected, l.start, l.end))
       continue;
     if (detail::isSpaceOrTab(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});
   }

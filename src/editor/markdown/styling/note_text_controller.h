@@ -43,6 +43,9 @@ struct InlineEmbed {
 };
 using EmbedMap = QMap<qsizetype, InlineEmbed>;
 
+// Whether a list sorted by start holds a link of exactly [start, end).
+[[nodiscard]] bool holdsLink(const LinkList &sortedLinks, qsizetype start, qsizetype end);
+
 struct RevealFlags {
   bool editing = false;
   bool revealAtCaret = false;
@@ -144,7 +147,7 @@ private:
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                      const LinkList &links, const QSet<std::pair<qsizetype, qsizetype>> &detected,
+                                      const LinkList &links, const LinkList &detected,
                                       const RunStyle &style, double textScale, TextRange within);
   [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
                                                  const QMap<qsizetype, double> &rowHeights, TextRange within) const;
@@ -170,8 +173,8 @@ private:
   QList<HighlightSpan> m_calculationTokens;
   std::optional<QSet<int>> m_calculationResultLines;
   LinkList m_links;
+  // Sorted by start: looked up by bisection, no key set rebuilt per keystroke.
   LinkList m_detectedLinks;
-  QSet<std::pair<qsizetype, qsizetype>> m_detectedLinkKeys;
   // Markdown link destinations rarely change between keystrokes; detection is costly.
   QHash<QString, LinkList> m_destinationLinks;
   std::optional<qsizetype> m_heldLineStart;

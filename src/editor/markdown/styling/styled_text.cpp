@@ -76,7 +76,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->mask = mask;
   basis->checkboxes = checkboxes;
   basis->linkList = m_links;
-  basis->detectedLinks = m_detectedLinkKeys;
+  basis->detectedLinks = m_detectedLinks;
   basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
   for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
@@ -298,7 +298,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
     }
     if (onFirstLine) style.text = applyWritingFont(style.text, m_font);
     if (link) {
-      if (!m_detectedLinkKeys.contains({link->start, link->end}) || onFirstLine) {
+      if (!holdsLink(m_detectedLinks, link->start, link->end) || onFirstLine) {
         style.text.colour = linkColour;
         style.decorationColour = linkColour;
         style.decoration = kUnderline;

@@ -24,7 +24,7 @@ struct StylingBasis {
   ConcealMask mask;
   QList<InlineGlyphSpan> checkboxes;
   LinkList linkList;
-  QSet<std::pair<qsizetype, qsizetype>> detectedLinks;
+  LinkList detectedLinks;  // sorted by start
   QMap<qsizetype, double> tableRowHeights;
   // The last windows asked for, the latest first.
   mutable QList<std::shared_ptr<const StylingWindow>> windows;
