@@ -2,7 +2,7 @@
 
 #include "editor/markdown/markdown_spans.h"
 
-
+#include <array>
 #include <functional>
 
 namespace tuvo::markdown {
@@ -31,15 +31,30 @@ public:
   // The number of chunk results the cache holds (the chunks of the last text).
   [[nodiscard]] qsizetype chunkCount() const { return m_pieces.size(); }
 
-  // One chunk of the last text, extensions included: [start, end) and its spans.
+  // One chunk of the last text, extensions included: [start, end), how its parse ended and
+  // how many items of each joined list are its own. A chunk keeps no lists of its own: its
+  // items are found in the joined lists by these counts.
+  using ItemCounts = std::array<quint32, MarkdownSpans::kListCount>;
   struct Piece {
     qsizetype start = 0;
     qsizetype end = 0;
-    SpansPtr spans;
+    ItemCounts counts{};
+    Tail tail = Tail::Closed;
+    bool hasLinkReferences = false;
+  };
+
+  // A chunk's spans as the parse goes: freshly parsed, or an old chunk of the same text.
+  struct ChunkSpans {
+    SpansPtr fresh;
+    qsizetype old = -1;
+    Tail tail = Tail::Closed;
+    bool hasLinkReferences = false;
   };
 
 private:
-  [[nodiscard]] SpansPtr reusedOrParsed(const QString &text, qsizetype start, qsizetype end, qsizetype shift) const;
+  [[nodiscard]] ChunkSpans reusedOrParsed(const QString &text, qsizetype start, qsizetype end, qsizetype shift) const;
+  // The spans of old chunk `k` on their own, relative to its start.
+  [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
   [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
   SpansParser m_parser;

@@ -160,6 +160,30 @@ struct MarkdownSpans {
 
   // The eighteen lists equal (tail and hasLinkReferences not compared).
   [[nodiscard]] bool sameLists(const MarkdownSpans &other) const;
+
+  // Calls f(index, member) for each of the lists, in the order above.
+  static constexpr int kListCount = 18;
+  template <typename F>
+  static void forEachList(F &&f) {
+    f(0, &MarkdownSpans::spans);
+    f(1, &MarkdownSpans::links);
+    f(2, &MarkdownSpans::taskBoxes);
+    f(3, &MarkdownSpans::blocks);
+    f(4, &MarkdownSpans::conceals);
+    f(5, &MarkdownSpans::ornaments);
+    f(6, &MarkdownSpans::tables);
+    f(7, &MarkdownSpans::listItems);
+    f(8, &MarkdownSpans::linePrefixes);
+    f(9, &MarkdownSpans::codeBlockRanges);
+    f(10, &MarkdownSpans::codeBlocks);
+    f(11, &MarkdownSpans::maths);
+    f(12, &MarkdownSpans::tableBreaks);
+    f(13, &MarkdownSpans::strippedRanges);
+    f(14, &MarkdownSpans::verbatimRanges);
+    f(15, &MarkdownSpans::linkDestinations);
+    f(16, &MarkdownSpans::autolinkRanges);
+    f(17, &MarkdownSpans::blockMarkers);
+  }
 };
 
 using SpansPtr = std::shared_ptr<const MarkdownSpans>;
