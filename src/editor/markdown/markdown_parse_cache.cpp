@@ -280,9 +280,12 @@ void subtractCounts(ItemCounts &from, const ItemCounts &less) {
   for (size_t i = 0; i < from.size(); ++i) from[i] -= less[i];
 }
 
-ItemCounts sumOfCounts(const QList<Piece> &pieces, qsizetype from, qsizetype to) {
+using CountProfiles = MarkdownParseCache::CountProfiles;
+
+ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles, qsizetype from, qsizetype to) {
   ItemCounts sum{};
-  for (qsizetype k = from; k < to; ++k) addCounts(sum, pieces[k].counts);
+  for (qsizetype k = from; k < to; ++k)
+    if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
   return sum;
 }
 
@@ -294,6 +297,7 @@ ItemCounts sumOfCounts(const QList<Piece> &pieces, qsizetype from, qsizetype to)
 struct Splice {
   const MarkdownSpans &old;
   const QList<Piece> &oldPieces;
+  const CountProfiles &profiles;
   qsizetype head;
   qsizetype tail;
   const QList<MiddlePiece> &middle;
@@ -304,14 +308,14 @@ struct Splice {
     // Counted over the shorter side: the other follows from the total.
     ItemCounts headItems{};
     if (head <= oldPieces.size() - tail) {
-      headItems = sumOfCounts(oldPieces, 0, head);
+      headItems = sumOfCounts(oldPieces, profiles, 0, head);
     } else {
       headItems = total;
-      subtractCounts(headItems, sumOfCounts(oldPieces, head, oldPieces.size()));
+      subtractCounts(headItems, sumOfCounts(oldPieces, profiles, head, oldPieces.size()));
     }
     ItemCounts tailItems = total;
     subtractCounts(tailItems, headItems);
-    subtractCounts(tailItems, sumOfCounts(oldPieces, head, tail));
+    subtractCounts(tailItems, sumOfCounts(oldPieces, profiles, head, tail));
     // Where the old pieces that the middle reuses begin in the old lists; they mostly come in
     // order, so one cursor walks to them.
     std::vector<ItemCounts> reusedAt(middle.size());
@@ -328,9 +332,9 @@ struct Splice {
         cursor = 0;
         at = {};
       }
-      for (; cursor < c.old; ++cursor) addCounts(at, oldPieces[cursor].counts);
+      for (; cursor < c.old; ++cursor) addCounts(at, profiles[oldPieces[cursor].counts]);
       reusedAt[m] = at;
-      addCounts(middleItems, oldPieces[c.old].counts);
+      addCounts(middleItems, profiles[oldPieces[c.old].counts]);
     }
 
     auto out = std::make_shared<MarkdownSpans>();
@@ -352,7 +356,7 @@ struct Splice {
           const Piece &was = oldPieces[p.spans.old];
           const auto begin = from.cbegin() + reusedAt[m][i];
           const qsizetype d = p.start - was.start;
-          for (auto it = begin; it != begin + was.counts[i]; ++it) *o++ = d == 0 ? *it : it->shiftedBy(d);
+          for (auto it = begin; it != begin + profiles[was.counts][i]; ++it) *o++ = d == 0 ? *it : it->shiftedBy(d);
         }
       }
       if (shift == 0) {
@@ -401,16 +405,23 @@ ChunkSpans MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype sta
   return {std::move(spans), -1, tail, references};
 }
 
+quint32 MarkdownParseCache::CountProfiles::intern(const ItemCounts &counts) {
+  const auto [it, added] = m_ids.try_emplace(counts, quint32(m_counts.size()));
+  if (added) m_counts.push_back(counts);
+  return it->second;
+}
+
 SpansPtr MarkdownParseCache::oldChunkSpans(qsizetype k) const {
   const Piece &piece = m_pieces[k];
   if (m_pieces.size() == 1 && piece.start == 0) return m_joined;
-  const ItemCounts before = sumOfCounts(m_pieces, 0, k);
+  const ItemCounts before = sumOfCounts(m_pieces, m_profiles, 0, k);
+  const ItemCounts &own = m_profiles[piece.counts];
   auto out = std::make_shared<MarkdownSpans>();
   MarkdownSpans::forEachList([&](int i, auto member) {
     const auto &from = (*m_joined).*member;
     auto &into = (*out).*member;
-    into.reserve(piece.counts[i]);
-    for (auto it = from.cbegin() + before[i]; it != from.cbegin() + before[i] + piece.counts[i]; ++it)
+    into.reserve(own[i]);
+    for (auto it = from.cbegin() + before[i]; it != from.cbegin() + before[i] + own[i]; ++it)
       into.append(it->shiftedBy(-piece.start));
   });
   out->tail = piece.tail;
@@ -475,7 +486,8 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
       const ChunkSpans whole = reusedOrParsed(text, 0, text.size(), shift);
       SpansPtr joined = whole.fresh ? whole.fresh : oldChunkSpans(whole.old);
       m_pieceText = text;
-      m_pieces = {{0, text.size(), itemCountsOf(*joined), joined->tail, joined->hasLinkReferences}};
+      m_profiles = {};
+      m_pieces = {{0, text.size(), m_profiles.intern(itemCountsOf(*joined)), joined->tail, joined->hasLinkReferences}};
       m_joined = joined;
       m_whole = true;
       return std::make_shared<const ParsedNote>(text, std::move(joined));
@@ -488,25 +500,34 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
   if (head == 0 && tail == m_pieces.size() && middle.size() == 1 && middle[0].spans.fresh) {
     joined = middle[0].spans.fresh;  // one piece at 0 is its own join
   } else {
-    joined = Splice{m_joined ? *m_joined : *MarkdownSpans::empty(), m_pieces, head, tail, middle, shift}.run();
+    joined = Splice{m_joined ? *m_joined : *MarkdownSpans::empty(), m_pieces, m_profiles, head, tail, middle, shift}.run();
   }
-  // The pieces are updated in place: a keystroke replaces one or two of thousands.
   std::vector<Piece> replaced;
   replaced.reserve(middle.size());
   for (const MiddlePiece &p : middle) {
     const ChunkSpans &c = p.spans;
-    replaced.push_back({p.start, p.end, c.fresh ? itemCountsOf(*c.fresh) : m_pieces[c.old].counts, c.tail,
-                        c.hasLinkReferences});
+    replaced.push_back({p.start, p.end, c.fresh ? m_profiles.intern(itemCountsOf(*c.fresh)) : m_pieces[c.old].counts,
+                        c.tail, c.hasLinkReferences});
   }
   for (qsizetype k = tail; k < m_pieces.size(); ++k) {
     m_pieces[k].start += shift;
     m_pieces[k].end += shift;
   }
-  const qsizetype grow = qsizetype(replaced.size()) - (tail - head);
-  if (grow > 0) m_pieces.insert(head, grow, Piece{});
-  if (grow < 0) m_pieces.remove(head, -grow);
-  std::copy(replaced.cbegin(), replaced.cend(), m_pieces.begin() + head);
-  if (m_pieces.capacity() > 2 * m_pieces.size() + 64) m_pieces.squeeze();
+  // A new list, made after the joined lists: freeing the old lists then leaves a hole below
+  // it that the next keystroke's lists fill, rather than a heap top that is returned to the
+  // system and faulted in again on every other key.
+  QList<Piece> pieces;
+  pieces.reserve(head + qsizetype(replaced.size()) + m_pieces.size() - tail);
+  pieces.append(m_pieces.mid(0, head));
+  for (const Piece &p : replaced) pieces.append(p);
+  pieces.append(m_pieces.mid(tail));
+  m_pieces = std::move(pieces);
+  // Profiles no piece uses any more are dropped now and then.
+  if (m_profiles.size() > size_t(2 * m_pieces.size() + 256)) {
+    CountProfiles kept;
+    for (Piece &p : m_pieces) p.counts = kept.intern(m_profiles[p.counts]);
+    m_profiles = std::move(kept);
+  }
   m_pieceText = text;
   m_joined = joined;
   m_whole = false;

@@ -3,6 +3,8 @@
 #include "editor/markdown/markdown_spans.h"
 
 #include <array>
+#include <unordered_map>
+#include <vector>
 #include <functional>
 
 namespace tuvo::markdown {
@@ -38,9 +40,29 @@ public:
   struct Piece {
     qsizetype start = 0;
     qsizetype end = 0;
-    ItemCounts counts{};
+    quint32 counts = 0;  // in m_profiles
     Tail tail = Tail::Closed;
     bool hasLinkReferences = false;
+  };
+
+  // The distinct item counts of the pieces, each kept once: most chunks of a note look alike.
+  class CountProfiles {
+  public:
+    CountProfiles() { (void)intern(ItemCounts{}); }
+    [[nodiscard]] quint32 intern(const ItemCounts &counts);
+    [[nodiscard]] const ItemCounts &operator[](quint32 id) const { return m_counts[id]; }
+    [[nodiscard]] size_t size() const { return m_counts.size(); }
+
+  private:
+    struct Hash {
+      size_t operator()(const ItemCounts &c) const noexcept {
+        size_t h = 1469598103934665603ULL;
+        for (const quint32 v : c) h = (h ^ v) * 1099511628211ULL;
+        return h;
+      }
+    };
+    std::vector<ItemCounts> m_counts;
+    std::unordered_map<ItemCounts, quint32, Hash> m_ids;
   };
 
   // A chunk's spans as the parse goes: freshly parsed, or an old chunk of the same text.
@@ -64,6 +86,7 @@ private:
   // The chunks of m_pieceText and the table they were joined into.
   QString m_pieceText;
   QList<Piece> m_pieces;
+  CountProfiles m_profiles;
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references
 };
