@@ -437,6 +437,11 @@ ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
 }
 
 ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
+  // Chunks are short, but their spans are moved to offsets in the whole text.
+  if (text.size() > kMaxMarkdownText) {
+    *this = MarkdownParseCache(std::move(m_parser), m_maxExtensions);
+    return std::make_shared<const ParsedNote>(text, MarkdownSpans::empty());
+  }
   const bool incremental = !m_whole && !m_pieces.isEmpty();
   const QString &old = m_pieceText;
   const qsizetype shift = text.size() - old.size();

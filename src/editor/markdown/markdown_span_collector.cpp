@@ -56,7 +56,7 @@ std::optional<TextRange> MarkdownSpanCollector::clampRange(qsizetype a, qsizetyp
 }
 
 void MarkdownSpanCollector::addStyle(qsizetype a, qsizetype b, MarkdownStyle style) {
-  if (const auto r = clampRange(a, b)) m_out.spans.append({r->start, r->end, style});
+  if (const auto r = clampRange(a, b)) m_out.spans.append({SpanOffset(r->start), SpanOffset(r->end), style});
 }
 
 void MarkdownSpanCollector::addRange(QList<TextRange> &list, std::optional<TextRange> r) {
@@ -67,8 +67,9 @@ void MarkdownSpanCollector::addConceal(qsizetype a, qsizetype b, MarkdownReveal 
                                        qsizetype ownerEnd, qsizetype contentStart, qsizetype contentEnd) {
   const auto r = clampRange(a, b);
   if (!r) return;
-  m_out.conceals.append(
-      {r->start, r->end, reveal, clamp(ownerStart), clamp(ownerEnd), clamp(contentStart), clamp(contentEnd)});
+  const auto at = [this](qsizetype v) { return SpanOffset(clamp(v)); };
+  m_out.conceals.append({SpanOffset(r->start), SpanOffset(r->end), reveal, at(ownerStart), at(ownerEnd),
+                         at(contentStart), at(contentEnd)});
 }
 
 void MarkdownSpanCollector::mark(Range marker) {

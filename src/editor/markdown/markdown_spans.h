@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -43,11 +44,18 @@ enum class MarkdownBlockKind : quint8 { Code, Quote, Rule };
 enum class MarkdownOrnamentKind : quint8 { Bullet, Checkbox, CodeSpan };
 enum class Tail : quint8 { Closed, List, Open };
 
+// The two most numerous records hold 32-bit offsets: a long note has a hundred thousand of
+// them. A text longer than the offsets reach is not read as markdown at all.
+using SpanOffset = qint32;
+inline constexpr qsizetype kMaxMarkdownText = std::numeric_limits<SpanOffset>::max();
+
 struct MarkdownSpan {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   MarkdownStyle style = MarkdownStyle::Syntax;
-  [[nodiscard]] MarkdownSpan shiftedBy(qsizetype d) const { return {start + d, end + d, style}; }
+  [[nodiscard]] MarkdownSpan shiftedBy(qsizetype d) const {
+    return {SpanOffset(start + d), SpanOffset(end + d), style};
+  }
   friend bool operator==(const MarkdownSpan &, const MarkdownSpan &) = default;
 };
 
@@ -76,15 +84,16 @@ struct BlockDecorationSpan {
 };
 
 struct MarkdownConceal {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   MarkdownReveal reveal = MarkdownReveal::Never;
-  qsizetype ownerStart = 0;
-  qsizetype ownerEnd = 0;
-  qsizetype contentStart = 0;
-  qsizetype contentEnd = 0;
+  SpanOffset ownerStart = 0;
+  SpanOffset ownerEnd = 0;
+  SpanOffset contentStart = 0;
+  SpanOffset contentEnd = 0;
   [[nodiscard]] MarkdownConceal shiftedBy(qsizetype d) const {
-    return {start + d, end + d, reveal, ownerStart + d, ownerEnd + d, contentStart + d, contentEnd + d};
+    const auto at = [d](SpanOffset v) { return SpanOffset(v + d); };
+    return {at(start), at(end), reveal, at(ownerStart), at(ownerEnd), at(contentStart), at(contentEnd)};
   }
   friend bool operator==(const MarkdownConceal &, const MarkdownConceal &) = default;
 };

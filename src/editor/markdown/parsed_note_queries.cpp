@@ -144,7 +144,7 @@ QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype a, qsizetype d) 
 
   std::set<qsizetype> cuts{a, d};
   for (const TextRange &c : conceals) cuts.insert({std::clamp(c.start, a, d), std::clamp(c.end, a, d)});
-  for (const MarkdownSpan &x : spans) cuts.insert({std::clamp(x.start, a, d), std::clamp(x.end, a, d)});
+  for (const MarkdownSpan &x : spans) cuts.insert({std::clamp<qsizetype>(x.start, a, d), std::clamp<qsizetype>(x.end, a, d)});
   for (const TextRange &b : breaks) cuts.insert({b.start, b.end});
 
   const auto covers = [](const TextRange &r, qsizetype g, qsizetype f) { return r.start <= g && r.end >= f; };
