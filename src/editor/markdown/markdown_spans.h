@@ -44,8 +44,8 @@ enum class MarkdownBlockKind : quint8 { Code, Quote, Rule };
 enum class MarkdownOrnamentKind : quint8 { Bullet, Checkbox, CodeSpan };
 enum class Tail : quint8 { Closed, List, Open };
 
-// The two most numerous records hold 32-bit offsets: a long note has a hundred thousand of
-// them. A text longer than the offsets reach is not read as markdown at all.
+// The numerous records hold 32-bit offsets: a long note has a hundred thousand of them. A
+// text longer than the offsets reach is not read as markdown at all.
 using SpanOffset = qint32;
 inline constexpr qsizetype kMaxMarkdownText = std::numeric_limits<SpanOffset>::max();
 
@@ -76,10 +76,12 @@ struct TaskBoxSpan {
 
 struct BlockDecorationSpan {
   MarkdownBlockKind kind = MarkdownBlockKind::Code;
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   int quoteDepth = 0;
-  [[nodiscard]] BlockDecorationSpan shiftedBy(qsizetype d) const { return {kind, start + d, end + d, quoteDepth}; }
+  [[nodiscard]] BlockDecorationSpan shiftedBy(qsizetype d) const {
+    return {kind, SpanOffset(start + d), SpanOffset(end + d), quoteDepth};
+  }
   friend bool operator==(const BlockDecorationSpan &, const BlockDecorationSpan &) = default;
 };
 
@@ -100,20 +102,22 @@ struct MarkdownConceal {
 
 struct InlineGlyphSpan {
   MarkdownOrnamentKind kind = MarkdownOrnamentKind::Bullet;
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   int depth = 0;
   bool checked = false;
-  [[nodiscard]] InlineGlyphSpan shiftedBy(qsizetype d) const { return {kind, start + d, end + d, depth, checked}; }
+  [[nodiscard]] InlineGlyphSpan shiftedBy(qsizetype d) const {
+    return {kind, SpanOffset(start + d), SpanOffset(end + d), depth, checked};
+  }
   friend bool operator==(const InlineGlyphSpan &, const InlineGlyphSpan &) = default;
 };
 
 struct MarkdownListItem {
-  qsizetype lineStart = 0;
-  qsizetype markerStart = 0;
-  qsizetype markerEnd = 0;
-  std::optional<qsizetype> box;
-  qsizetype words = 0;
+  SpanOffset lineStart = 0;
+  SpanOffset markerStart = 0;
+  SpanOffset markerEnd = 0;
+  std::optional<SpanOffset> box;
+  SpanOffset words = 0;
   int depth = 0;
   bool ordered = false;
   bool quoted = false;
