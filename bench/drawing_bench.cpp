@@ -46,7 +46,8 @@ QList<DrawingElement> benchDrawingElements() {
 // frame at a scale); 3 is a zoom gesture from a resting view, a new scale on every frame, which
 // draws the images of the resting scale scaled; 4 is the same gesture with no images kept,
 // every element stroked (the first frames of a drawing just opened); 5 is the first resting
-// frame after a zoom, which makes a frame's budget of images and draws the rest scaled.
+// frame after a zoom, which makes a frame's budget of images and draws the rest scaled; 6 is
+// the cold first frame of a drawing just opened, with nothing kept yet.
 void BM_DrawingFrame(benchmark::State &state) {
   const double zoom = double(state.range(0)) / 100;
   const int mode = int(state.range(1));
@@ -77,6 +78,10 @@ void BM_DrawingFrame(benchmark::State &state) {
       r.sprites = std::make_shared<DrawingSpriteCache>();
       frame();
       state.ResumeTiming();
+    } else if (mode == 6) {
+      state.PauseTiming();
+      r.sprites = std::make_shared<DrawingSpriteCache>();
+      state.ResumeTiming();
     } else if (mode == 5) {
       state.PauseTiming();
       r.sprites = std::make_shared<DrawingSpriteCache>();
@@ -95,7 +100,7 @@ void BM_DrawingFrame(benchmark::State &state) {
     state.counters["kB"] = double(r.sprites->bytes() / 1024);
   }
 }
-BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3, 4, 5, 6}})->Unit(benchmark::kMillisecond);
 
 // A frame while a stroke is drawn: the grid and the 2 000 elements as painted once, and a
 // 300-point stroke in progress painted over them, as the canvas does.

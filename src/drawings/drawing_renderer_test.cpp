@@ -223,6 +223,35 @@ double inkFoundNear(const QImage &a, const QImage &b, int reach) {
   return ink == 0 ? 1.0 : double(found) / ink;
 }
 
+TEST(DrawingRenderer, APenStrokeIsPaintedAlongItsWholeCurve) {
+  // Densely sampled squiggles and a spiral, painted with fewer points than they hold: the ink
+  // stays where the exact curve, stroked with every point, puts it.
+  QList<double> squiggle;
+  for (int j = 0; j < 400; ++j) squiggle << 20 + j * 0.35 << 60 + 30 * std::sin(j / 9.0);
+  QList<double> spiral;
+  for (int j = 0; j < 600; ++j) spiral << 220 + j / 8.0 * std::cos(j / 20.0) << 130 + j / 8.0 * std::sin(j / 20.0);
+  for (const double zoom : {0.6, 1.0, 2.5}) {
+    for (const double width : {2.0, 3.5, 6.0}) {
+      DrawingRenderer r;
+      r.elements = {shapeOf(DrawKind::pen, squiggle, width, u"a"_s), shapeOf(DrawKind::pen, spiral, width, u"b"_s)};
+      r.zoom = zoom;
+      r.inkColour = Qt::black;
+      r.dotColour = Qt::transparent;
+      const QImage painted = framePainted(r);
+      QImage exact(painted.size(), QImage::Format_ARGB32_Premultiplied);
+      exact.fill(Qt::white);
+      QPainter p(&exact);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.scale(zoom, zoom);
+      p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      for (const DrawingElement &e : r.elements) p.drawPath(freehandPath(e));
+      p.end();
+      EXPECT_GE(inkFoundNear(exact, painted, 1), 0.99) << zoom << " " << width;
+      EXPECT_GE(inkFoundNear(painted, exact, 1), 0.99) << zoom << " " << width;
+    }
+  }
+}
+
 TEST(DrawingRenderer, AZoomGestureDrawsTheRestingImagesScaledUntilItRests) {
   DrawingRenderer r;
   r.elements = everyKindOfElement();
