@@ -64,7 +64,8 @@ QPolygonF paintedFreehandLine(const DrawingElement &e, double scale) {
   }
   near.append(e.pointAt(n - 1));
   // Douglas–Peucker: the farthest point of a piece from its chord is kept while it lies
-  // beyond the tolerance.
+  // beyond the tolerance. Distances are compared as cross products scaled by the chord's
+  // length, which saves a root and a division per point.
   const double tolerance = kPenTolerancePixels * unit;
   std::vector<char> keep(size_t(near.size()), 0);
   keep.front() = 1;
@@ -76,19 +77,22 @@ QPolygonF paintedFreehandLine(const DrawingElement &e, double scale) {
     if (b - a < 2) continue;
     const QPointF from = near[a];
     const QPointF chord = near[b] - from;
-    const double length = std::hypot(chord.x(), chord.y());
+    const double chordSquared = chord.x() * chord.x() + chord.y() * chord.y();
     double farthest = -1;
     qsizetype at = -1;
     for (qsizetype k = a + 1; k < b; ++k) {
       const QPointF q = near[k] - from;
-      const double d = length > 1e-12 ? std::abs(q.x() * chord.y() - q.y() * chord.x()) / length
-                                      : std::hypot(q.x(), q.y());
+      // A closed piece measures from its end instead of a chord.
+      const double d = chordSquared > 0 ? std::abs(q.x() * chord.y() - q.y() * chord.x())
+                                        : q.x() * q.x() + q.y() * q.y();
       if (d > farthest) {
         farthest = d;
         at = k;
       }
     }
-    if (farthest > tolerance) {
+    const bool far = chordSquared > 0 ? farthest * farthest > tolerance * tolerance * chordSquared
+                                      : farthest > tolerance * tolerance;
+    if (far) {
       keep[size_t(at)] = 1;
       pieces.push_back({a, at});
       pieces.push_back({at, b});
@@ -336,14 +340,11 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
   const QTransform canvas = painter.worldTransform();
   const QTransform device = painter.deviceTransform();
   bool inCanvas = true;
+  if (useSprites) sprites->takePrepared();
   const bool makeSprites = useSprites && sprites->beginFrame(device);
-  // Elements wholly outside the canvas are not painted; texts may measure wider than their
-  // estimate, so they get a generous margin.
-  const QRectF visible = QRectF(-pan / zoom, size / zoom);
+  const QRectF visible = visibleCanvas(size);
   for (const DrawingElement &e : elements) {
-    if (hiddenIds.contains(e.id())) continue;
-    const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
-    if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
+    if (!shows(e, visible)) continue;
     if (useSprites && sprites->paint(painter, device, hidpi.m11(), blitWorld, e, inkColour, textStyle, makeSprites)) {
       inCanvas = false;
       continue;
@@ -353,6 +354,32 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
     paintDrawingElement(painter, e, inkColour, textStyle);
   }
   painter.restore();
+}
+
+QRectF DrawingRenderer::visibleCanvas(const QSizeF &size) const {
+  return {-pan / zoom, size / zoom};
+}
+
+bool DrawingRenderer::shows(const DrawingElement &e, const QRectF &visible) const {
+  if (hiddenIds.contains(e.id())) return false;
+  // Elements wholly outside the canvas are not painted; texts may measure wider than their
+  // estimate, so they get a generous margin.
+  const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
+  return paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible);
+}
+
+void DrawingRenderer::prepareSprites(const QSizeF &size, double ratio) const {
+  if (!sprites || !(zoom > 0) || !(ratio > 0)) return;
+  const QRectF visible = visibleCanvas(size);
+  QList<DrawingElement> shown;
+  for (const DrawingElement &e : elements) {
+    if (shows(e, visible)) shown.append(e);
+  }
+  // As paintBase transforms a painter on an image of this pixel ratio.
+  QTransform world;
+  world.translate(pan.x(), pan.y());
+  world.scale(zoom, zoom);
+  sprites->prepare(shown, ratio == 1 ? world : world * QTransform::fromScale(ratio, ratio), ratio, inkColour);
 }
 
 void DrawingRenderer::paintOverlay(QPainter &painter) const {

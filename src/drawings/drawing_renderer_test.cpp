@@ -200,6 +200,50 @@ TEST(DrawingRenderer, KeptImagesPaintAsTheElementsThemselves) {
   }
 }
 
+TEST(DrawingRenderer, AFirstFrameCopiesTheImagesMadeWhileTheDrawingOpened) {
+  struct Case {
+    double zoom;
+    QPointF pan;
+    double ratio;
+  };
+  for (const Case &c : {Case{1, {0, 0}, 1}, Case{0.37, {10.25, 3.5}, 1}, Case{1.5, {3.5, 7}, 2}}) {
+    DrawingRenderer r;
+    r.elements = everyKindOfElement();
+    r.zoom = c.zoom;
+    r.pan = c.pan;
+    r.inkColour = Qt::black;
+    r.dotColour = QColor(0, 0, 0, 40);
+    const QImage direct = framePainted(r, c.ratio);
+
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    r.sprites->finishPreparing();
+    const qsizetype made = r.sprites->spriteCount();
+    EXPECT_GT(made, 10) << c.zoom;
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+    // Every image was there, made for this very frame.
+    EXPECT_FALSE(r.sprites->paintedScaled()) << c.zoom;
+    EXPECT_FALSE(r.sprites->wantsRestingFrame()) << c.zoom;
+    EXPECT_EQ(r.sprites->spriteCount(), made) << c.zoom;
+
+    // A frame that comes while they are being made copies the finished ones and strokes the
+    // rest, and looks the same however far the workers got.
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+    r.sprites->finishPreparing();
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+    EXPECT_EQ(r.sprites->spriteCount(), made) << c.zoom;
+
+    // Cleared while they are being made, none of them comes back.
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    r.sprites->clear();
+    EXPECT_TRUE(r.sprites->takePrepared());
+    EXPECT_EQ(r.sprites->spriteCount(), 0);
+  }
+}
+
 // The share of one image's inked pixels that have ink within `reach` pixels in the other.
 double inkFoundNear(const QImage &a, const QImage &b, int reach) {
   const auto inked = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 160; };

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
@@ -33,6 +34,10 @@ DrawingCanvasView::DrawingCanvasView(DrawingEditor &editor, QWidget *parent) : Q
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setMouseTracking(false);
   m_renderer = buildRenderer();
+  // The element images the first frame copies are made on worker threads while the pane is
+  // laid out and shown, for as much of the canvas as the screen could show; the first frame
+  // strokes only what is not ready.
+  if (const QScreen *shown = screen()) m_renderer.prepareSprites(shown->availableSize(), devicePixelRatioF());
   updateCursor();
   m_settle.setSingleShot(true);
   connect(&m_settle, &QTimer::timeout, this, [this] {
