@@ -186,6 +186,8 @@ struct DrawingSpriteCache::Preparation {
 
 void DrawingSpriteCache::prepare(const QList<DrawingElement> &elements, const QTransform &device, double ratio,
                                  const QColor &ink) {
+  // What the last preparation finished is kept; the rest is made anew if still wanted.
+  takePrepared();
   cancelPreparing();
   auto job = std::make_shared<Preparation>();
   // Only what a frame would copy from an image and is not kept already; those nearest the

@@ -41,6 +41,7 @@ public:
   // Starts making the images of these elements as a frame under the device transform `device`
   // shows them, on worker threads: a drawing just opened gets its images while the window is
   // laid out and shown, and its first frame copies them instead of stroking every element.
+  // Replaces an earlier preparation, keeping what it finished.
   void prepare(const QList<DrawingElement> &elements, const QTransform &device, double ratio, const QColor &ink);
   // Keeps the prepared images that are finished, without waiting; frames call this first and
   // stroke what is not ready. Whether none are left to come.

@@ -44,6 +44,7 @@ protected:
 
 private:
   [[nodiscard]] DrawingRenderer buildRenderer() const;
+  void prepareFirstFrame();
   void updateCursor();
   void takeFocusFor(bool touch);
 
@@ -57,6 +58,7 @@ private:
   // A frame drawn from images of another scale, or stroked for want of images, is painted
   // again once the view rests.
   QTimer m_settle;
+  QTimer m_prepare;
   bool m_baseStale = false;
   int m_paints = 0;
   int m_basePaints = 0;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 
@@ -236,11 +237,11 @@ TEST_F(DrawingEditorViewTest, AZoomThatRestsIsPaintedAgainSharp) {
   auto view = show(elements);
   DrawingCanvasView *canvas = view->canvas();
   canvas->repaint();
-  // The first frame strokes every element; once the view rests, a frame makes their images.
-  const int first = canvas->basePaintCount();
-  QTRY_COMPARE_WITH_TIMEOUT(canvas->basePaintCount(), first + 1, 10000);
-  EXPECT_GE(canvas->renderer().sprites->spriteCount(), 20);
-  EXPECT_FALSE(canvas->renderer().sprites->wantsRestingFrame());
+  // The first frame copies the element images made on worker threads while the pane opened;
+  // if they were not ready it strokes the elements, and a frame once the view rests copies them.
+  waitUntil([&] {
+    return canvas->renderer().sprites->spriteCount() >= 20 && !canvas->renderer().sprites->wantsRestingFrame();
+  });
   const int bases = canvas->basePaintCount();
   view->editor().zoomAt({100, 100}, view->editor().zoom() * 1.1);
   canvas->refresh();
@@ -248,7 +249,7 @@ TEST_F(DrawingEditorViewTest, AZoomThatRestsIsPaintedAgainSharp) {
   EXPECT_EQ(canvas->basePaintCount(), bases + 1);
   EXPECT_TRUE(canvas->renderer().sprites->paintedScaled());
   // Nothing else changes; once the zoom has rested the elements are painted once more.
-  QTRY_COMPARE_WITH_TIMEOUT(canvas->basePaintCount(), bases + 2, 10000);
+  waitUntil([&] { return canvas->basePaintCount() == bases + 2; });
   EXPECT_FALSE(canvas->renderer().sprites->paintedScaled());
 }
 
