@@ -235,6 +235,14 @@ TEST(DrawingRenderer, AFirstFrameCopiesTheImagesMadeWhileTheDrawingOpened) {
     EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
     EXPECT_EQ(r.sprites->spriteCount(), made) << c.zoom;
 
+    // No more are made than the cache keeps.
+    r.sprites = std::make_shared<DrawingSpriteCache>(20000);
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    r.sprites->finishPreparing();
+    EXPECT_GT(r.sprites->spriteCount(), 0) << c.zoom;
+    EXPECT_LE(r.sprites->bytes(), 20000) << c.zoom;
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+
     // Cleared while they are being made, none of them comes back.
     r.sprites = std::make_shared<DrawingSpriteCache>();
     r.prepareSprites(QSizeF(320, 240), c.ratio);

@@ -201,10 +201,17 @@ void DrawingSpriteCache::prepare(const QList<DrawingElement> &elements, const QT
   }
   if (order.isEmpty()) return;
   std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  // No more than the cache keeps: the images wait whole until a frame takes them.
+  qsizetype bytes = 0;
   for (const auto &[corner, e] : order) {
+    const QRectF extent = device.mapRect(spriteExtentOf(*e));
+    bytes += qsizetype((extent.width() + 2 * kSpritePad + 2) * (extent.height() + 2 * kSpritePad + 2)) * 4 +
+             kSpriteOverhead;
+    if (bytes > m_sprites.maxCost()) break;
     job->elements.append(
         DrawingElement(e->id(), e->kind(), e->points(), e->z(), e->colour(), e->strokeWidth(), e->text(), e->fontSize()));
   }
+  if (job->elements.isEmpty()) return;
   job->device = device;
   job->ratio = ratio;
   job->ink = ink;
