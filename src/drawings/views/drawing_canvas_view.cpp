@@ -38,7 +38,7 @@ DrawingCanvasView::DrawingCanvasView(DrawingEditor &editor, QWidget *parent) : Q
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setMouseTracking(false);
   m_renderer = buildRenderer();
-  prepareFirstFrame();
+  prepareFirstFrame({});
   updateCursor();
   m_settle.setSingleShot(true);
   connect(&m_settle, &QTimer::timeout, this, [this] {
@@ -49,21 +49,21 @@ DrawingCanvasView::DrawingCanvasView(DrawingEditor &editor, QWidget *parent) : Q
   connect(&m_prepare, &QTimer::timeout, this, [this] { m_renderer.prepareSprites(size(), devicePixelRatioF()); });
 }
 
-void DrawingCanvasView::prepareFirstFrame() {
+void DrawingCanvasView::prepareFirstFrame(QSize canvas) {
   // The element images the first frame copies are made on worker threads while the pane is
-  // laid out and shown. A drawing opens fitted to a canvas whose size is not known yet: the
-  // images are made as a fit to the window (or the screen) shows them, and the first frame
-  // draws them scaled to the canvas's own fit until the view rests. It strokes only elements
-  // whose images are not ready.
-  QSize guess = window()->isVisible() ? window()->size() : QSize();
-  if (guess.isEmpty()) guess = screen() ? screen()->availableSize() : QSize(1024, 768);
+  // laid out and shown. A drawing opens fitted to its canvas; until the canvas has a size, the
+  // images are made as a fit to the window (or the screen) shows them, which the first frame
+  // draws scaled if it comes before those for the canvas's own fit. It strokes only elements
+  // with no image ready.
+  if (canvas.isEmpty()) canvas = window()->isVisible() ? window()->size() : QSize();
+  if (canvas.isEmpty()) canvas = screen() ? screen()->availableSize() : QSize(1024, 768);
   DrawingRenderer r = buildRenderer();
   if (!m_editor.fittedOnce()) {
-    const DrawingEditor::View fitted = m_editor.fittedView(guess);
+    const DrawingEditor::View fitted = m_editor.fittedView(canvas);
     r.pan = fitted.pan;
     r.zoom = fitted.zoom;
   }
-  r.prepareSprites(guess, devicePixelRatioF());
+  r.prepareSprites(canvas, devicePixelRatioF());
 }
 
 DrawingRenderer DrawingCanvasView::buildRenderer() const {
@@ -137,6 +137,7 @@ void DrawingCanvasView::paintEvent(QPaintEvent *) {
 
 void DrawingCanvasView::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
+  if (m_paints == 0 && !m_editor.fittedOnce() && !size().isEmpty()) prepareFirstFrame(size());
   m_editor.setCanvasSize(size());
 }
 

@@ -44,7 +44,8 @@ protected:
 
 private:
   [[nodiscard]] DrawingRenderer buildRenderer() const;
-  void prepareFirstFrame();
+  // For a canvas of this size, or of a guessed one when empty.
+  void prepareFirstFrame(QSize canvas);
   void updateCursor();
   void takeFocusFor(bool touch);
 
