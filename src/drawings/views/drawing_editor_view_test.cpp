@@ -231,6 +231,32 @@ TEST_F(DrawingEditorViewTest, WhileDrawingOnlyTheStrokeIsPaintedAgain) {
   EXPECT_FALSE(canvas->renderer().shouldRepaint(canvas->renderer()));
 }
 
+TEST_F(DrawingEditorViewTest, TheFirstFrameCopiesTheImagesMadeForTheFittedCanvas) {
+  // Wider than the canvas: the drawing opens fitted below zoom 1.
+  QList<DrawingElement> elements;
+  for (int i = 0; i < 30; ++i) {
+    elements.append(viewElement(u"r%1"_s.arg(i), DrawKind::rect, {i * 60.0, 10, i * 60.0 + 40, 40}, i));
+  }
+  DrawingEditorPane pane;
+  pane.key = u"drawing-d"_s;
+  pane.noteId = u"d"_s;
+  pane.drawing = Drawing::create(elements);
+  pane.title = u"Sketch"_s;
+  auto view = std::make_unique<DrawingEditorView>(pane);
+  view->resize(700, 500);
+  view->show();  // lays the canvas out, not yet painted
+  DrawingCanvasView *canvas = view->canvas();
+  ASSERT_EQ(canvas->paintCount(), 0);
+  canvas->renderer().sprites->finishPreparing();
+  waitUntil([&] { return canvas->basePaintCount() > 0; });
+  settleEvents();
+  EXPECT_LT(canvas->renderer().zoom, 0.5);
+  EXPECT_EQ(canvas->basePaintCount(), 1) << "no second frame: the first copied every element's image";
+  EXPECT_FALSE(canvas->renderer().sprites->paintedScaled());
+  EXPECT_FALSE(canvas->renderer().sprites->wantsRestingFrame());
+  EXPECT_GE(canvas->renderer().sprites->spriteCount(), 30);
+}
+
 TEST_F(DrawingEditorViewTest, AZoomThatRestsIsPaintedAgainSharp) {
   QList<DrawingElement> elements;
   for (int i = 0; i < 20; ++i) elements.append(viewElement(u"r%1"_s.arg(i), DrawKind::rect, {i * 20.0, 10, i * 20.0 + 15, 40}));
