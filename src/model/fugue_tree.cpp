@@ -359,6 +359,152 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
+// The in-order walk done on runs: a run is walked in segments between the nodes that have
+// kids of other runs, and each segment must be the next stretch of the runs as given.
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs) {
+  const std::size_t n = runs.size();
+  if (n >= kMaxNodes) return false;
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  // Ids compare by name then counter; a name's rank stands for it.
+  std::vector<std::uint32_t> rank(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) {
+    if (i > 0 && names[byName[i]] == names[byName[i - 1]]) return false;
+    rank[byName[i]] = i;
+  }
+  std::size_t total = 0;
+  for (const RunRecord &run : runs) {
+    if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names.size()) return false;
+    if (run.parentReplica == kNoReplica ? run.isLeft : run.parentReplica >= names.size()) return false;
+    total += std::size_t(run.textSize);
+  }
+  if (total >= kMaxNodes) return false;
+  struct Ids {
+    std::uint32_t rank;
+    std::uint32_t run;
+    qint64 counter;
+  };
+  std::vector<Ids> ids(n);
+  for (std::uint32_t i = 0; i < n; ++i) ids[i] = {rank[runs[i].replica], i, runs[i].counter};
+  const auto idBefore = [](const Ids &a, const Ids &b) { return a.rank != b.rank ? a.rank < b.rank : a.counter < b.counter; };
+  std::sort(ids.begin(), ids.end(), idBefore);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (ids[i].rank == ids[i - 1].rank && ids[i - 1].counter + runs[ids[i - 1].run].textSize > ids[i].counter) {
+      return false;  // an id twice
+    }
+  }
+  // Every run is a kid of a node of another run (of the root: at == n), sorted as the tree
+  // sorts kids: by node, left kids first, then by id.
+  struct Kid {
+    std::uint32_t at;
+    std::uint32_t run;
+    qint64 offset;
+    bool isLeft;
+    std::uint32_t rank;
+    qint64 counter;
+  };
+  std::vector<Kid> kids(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const RunRecord &run = runs[i];
+    Kid &kid = kids[i];
+    kid = {std::uint32_t(n), i, 0, run.isLeft, rank[run.replica], run.counter};
+    if (run.parentReplica == kNoReplica) continue;
+    // Most often the parent ends the run before (a run cut where deleting began or ended).
+    if (i > 0 && runs[i - 1].replica == run.parentReplica && run.parentCounter >= runs[i - 1].counter &&
+        run.parentCounter - runs[i - 1].counter < runs[i - 1].textSize) {
+      kid.at = i - 1;
+      kid.offset = run.parentCounter - runs[i - 1].counter;
+      continue;
+    }
+    const Ids key{rank[run.parentReplica], 0, run.parentCounter};
+    auto it = std::upper_bound(ids.begin(), ids.end(), key, idBefore);
+    if (it == ids.begin()) return false;
+    --it;
+    if (it->rank != key.rank || run.parentCounter - it->counter >= runs[it->run].textSize) return false;
+    kid.at = it->run;
+    kid.offset = run.parentCounter - it->counter;
+  }
+  std::sort(kids.begin(), kids.end(), [](const Kid &a, const Kid &b) {
+    if (a.at != b.at) return a.at < b.at;
+    if (a.offset != b.offset) return a.offset < b.offset;
+    if (a.isLeft != b.isLeft) return a.isLeft;
+    return a.rank != b.rank ? a.rank < b.rank : a.counter < b.counter;
+  });
+  // The runs as given, as a cursor: run e, unit o.
+  std::size_t e = 0;
+  qint64 o = 0;
+  const auto walked = [&](std::uint32_t q, qint64 from, qint64 to) {
+    if (q != e || from != o) return false;
+    o = to;
+    if (o == runs[e].textSize) {
+      ++e;
+      o = 0;
+    }
+    return true;
+  };
+  struct Frame {
+    std::uint32_t a;  // a kids frame: kids [a, b); a run frame: run a from unit b
+    qint64 b;
+    bool isKids;
+  };
+  std::vector<Frame> stack;
+  // Kids of run q sit at [start[q], start[q + 1]); the root's at [start[n], n). nextKid[q]:
+  // the first kid of run q not yet walked.
+  std::vector<std::uint32_t> start(n + 2, 0);
+  for (const Kid &kid : kids) ++start[kid.at + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<std::uint32_t> nextKid(start.begin(), start.begin() + qsizetype(n));
+  if (start[n] < n) stack.push_back({start[n], qint64(n), true});
+  while (!stack.empty()) {
+    const Frame f = stack.back();
+    if (f.isKids) {
+      const std::uint32_t child = kids[f.a].run;
+      if (qint64(++stack.back().a) == f.b) stack.pop_back();
+      stack.push_back({child, 0, false});
+      continue;
+    }
+    const std::uint32_t q = f.a;
+    const qint64 j = f.b;
+    const qint64 length = runs[q].textSize;
+    const std::uint32_t p = nextKid[q];
+    const std::uint32_t end = start[q + 1];
+    if (p < end && kids[p].isLeft) {
+      if (kids[p].offset > j) {
+        if (!walked(q, j, kids[p].offset)) return false;
+        stack.back().b = kids[p].offset;
+        continue;
+      }
+      std::uint32_t lefts = p;
+      while (lefts < end && kids[lefts].offset == j && kids[lefts].isLeft) ++lefts;
+      nextKid[q] = lefts;
+      stack.push_back({p, qint64(lefts), true});
+      continue;
+    }
+    // Up to the next node with right kids of other runs, or to the run's end.
+    const qint64 t = p < end ? kids[p].offset : length - 1;
+    if (!walked(q, j, t + 1)) return false;
+    std::uint32_t rights = p;
+    while (rights < end && kids[rights].offset == t) ++rights;
+    nextKid[q] = rights;
+    stack.pop_back();
+    if (t + 1 < length) {
+      // The run's next unit is a right kid too, placed among the others by its id.
+      const std::uint32_t r = rank[runs[q].replica];
+      const qint64 c = runs[q].counter + t + 1;
+      std::uint32_t split = p;
+      while (split < rights && (kids[split].rank != r ? kids[split].rank < r : kids[split].counter < c)) ++split;
+      if (split < rights) stack.push_back({split, qint64(rights), true});
+      stack.push_back({q, t + 1, false});
+      if (p < split) stack.push_back({p, qint64(split), true});
+    } else if (p < rights) {
+      stack.push_back({p, qint64(rights), true});
+    }
+  }
+  return e == n;
+}
+
 int FugueTree::hideNodes(std::span<const Node> nodes) {
   int count = 0;
   for (Node node : nodes) {

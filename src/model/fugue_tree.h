@@ -80,6 +80,10 @@ public:
   // child of the root; integrating them one by one decides those cases.
   std::optional<int> assignRuns(std::span<const DocInsertOp> runs);
   std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units);
+  // Whether assignRuns would take these runs and its document order would be the runs in the
+  // order given, unit for unit; decided on runs alone, without making a node. False also for
+  // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
+  [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 

@@ -212,7 +212,7 @@ Out NoteDoc::writeSnapshot() const {
   // A unit of text per unit of the body and a little for runs, registers and clock: the writer
   // doubles when a note was typed in many small runs. A larger start was held by every frozen
   // record, so thousands of small notes touched several times the memory their text needed.
-  json::detail::Writer<Out> out(m_tree.nodeCount() * 2 + 768);
+  json::detail::Writer<Out> out(body().nodeCount() * 2 + 768);
   const auto ascii = [&](std::string_view s) {
     out.room(qsizetype(s.size()));
     out.ascii(s.data(), qsizetype(s.size()));
@@ -223,7 +223,7 @@ Out NoteDoc::writeSnapshot() const {
   };
   ascii("{\"v\":1,\"nodes\":[");
   bool first = true;
-  m_tree.forEachRun([&](const FugueTree::RunView &run) {
+  body().forEachRun([&](const FugueTree::RunView &run) {
     ascii(first ? "[" : ",[");
     first = false;
     out.string(run.replica);
@@ -276,7 +276,7 @@ NoteDoc NoteDoc::createFromUtf8(QByteArrayView bytes, QString replica, Limits li
 // document still empty, for any other text.
 template <typename Char>
 bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
-  if (m_tree.nodeCount() != 0 || m_waitingOps != 0 || !m_registers.empty() || !m_clock.empty()) return false;
+  if (m_unbuilt || m_tree.nodeCount() != 0 || m_waitingOps != 0 || !m_registers.empty() || !m_clock.empty()) return false;
   SnapshotScanner<Char> in(begin, end);
   if (!in.literal("{\"v\":1,\"nodes\":[")) return false;
   SnapshotNames names;
@@ -341,11 +341,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   } catch (const json::ParseError &) {
     return false;
   }
-  const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
-  if (!visible) return false;
-  // From here on as fromSnapshot(): the clock, the runs' last units, registers, pending.
-  m_changed = *visible != 0;
-  readClock(&clock);
+  // The runs' last units, taken before the runs move below.
   std::vector<qint64> last(names.names().size(), -1);
   std::vector<std::uint32_t> seen;
   for (const FugueTree::RunRecord &run : runs) {
@@ -353,6 +349,25 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     if (last[run.replica] < 0) seen.push_back(run.replica);
     last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
   }
+  // Runs in document order (what the writer writes) wait to be built until the tree is
+  // needed; their text is what the tree would show.
+  if (FugueTree::runsAreInOrder(names.names(), runs)) {
+    qsizetype visible = 0;
+    for (const FugueTree::RunRecord &run : runs) visible += run.deleted ? 0 : run.textSize;
+    QString text;
+    text.reserve(visible);
+    for (const FugueTree::RunRecord &run : runs) {
+      if (!run.deleted) text.append(QStringView(units).sliced(run.textAt, run.textSize));
+    }
+    m_changed = visible != 0;
+    m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text)};
+  } else {
+    const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
+    if (!visible) return false;
+    m_changed = *visible != 0;
+  }
+  // From here on as fromSnapshot(): the clock, the runs' last units, registers, pending.
+  readClock(&clock);
   for (const std::uint32_t r : seen) raiseClock(names.names()[r], last[r]);
   readRegisters(&regs);
   readPending(&pending);
