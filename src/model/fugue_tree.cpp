@@ -359,6 +359,31 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
+namespace {
+
+struct RunOrderId {
+  std::uint64_t key;
+  std::uint32_t run;
+};
+
+// Sorts by key a byte at a time: a snapshot has thousands of runs whose ids span a few bytes.
+void sortRunOrderIds(std::vector<RunOrderId> &ids, std::uint64_t maxKey) {
+  if (ids.size() < 64) {
+    std::sort(ids.begin(), ids.end(), [](const RunOrderId &a, const RunOrderId &b) { return a.key < b.key; });
+    return;
+  }
+  std::vector<RunOrderId> other(ids.size());
+  for (unsigned shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += 8) {
+    std::size_t count[257] = {};
+    for (const RunOrderId &id : ids) ++count[((id.key >> shift) & 0xFF) + 1];
+    for (int i = 1; i < 257; ++i) count[i] += count[i - 1];
+    for (const RunOrderId &id : ids) other[count[(id.key >> shift) & 0xFF]++] = id;
+    ids.swap(other);
+  }
+}
+
+}  // namespace
+
 // The in-order walk done on runs: a run is walked in segments between the nodes that have
 // kids of other runs, and each segment must be the next stretch of the runs as given.
 bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs) {
@@ -368,70 +393,84 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
   std::sort(byName.begin(), byName.end(),
             [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
-  // Ids compare by name then counter; a name's rank stands for it.
-  std::vector<std::uint32_t> rank(names.size());
-  for (std::uint32_t i = 0; i < byName.size(); ++i) {
-    if (i > 0 && names[byName[i]] == names[byName[i - 1]]) return false;
-    rank[byName[i]] = i;
-  }
+  // Ids compare by name, then counter: as one number, rank * width + counter.
+  std::vector<std::uint64_t> rankBase(names.size());
   std::size_t total = 0;
+  std::uint64_t width = 1;
   for (const RunRecord &run : runs) {
     if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names.size()) return false;
     if (run.parentReplica == kNoReplica ? run.isLeft : run.parentReplica >= names.size()) return false;
+    if (run.counter < 0 || run.counter > kMaxDocInteger || run.parentCounter < 0) return false;
     total += std::size_t(run.textSize);
+    width = std::max(width, std::uint64_t(run.counter + run.textSize));
   }
   if (total >= kMaxNodes) return false;
-  struct Ids {
-    std::uint32_t rank;
-    std::uint32_t run;
-    qint64 counter;
-  };
-  std::vector<Ids> ids(n);
-  for (std::uint32_t i = 0; i < n; ++i) ids[i] = {rank[runs[i].replica], i, runs[i].counter};
-  const auto idBefore = [](const Ids &a, const Ids &b) { return a.rank != b.rank ? a.rank < b.rank : a.counter < b.counter; };
-  std::sort(ids.begin(), ids.end(), idBefore);
-  for (std::size_t i = 1; i < n; ++i) {
-    if (ids[i].rank == ids[i - 1].rank && ids[i - 1].counter + runs[ids[i - 1].run].textSize > ids[i].counter) {
-      return false;  // an id twice
-    }
+  // Ids far apart on many replicas are left to the builder.
+  if (names.size() > (std::uint64_t(1) << 62) / width) return false;
+  for (std::uint32_t i = 0; i < byName.size(); ++i) {
+    if (i > 0 && names[byName[i]] == names[byName[i - 1]]) return false;
+    rankBase[byName[i]] = i * width;
   }
+  const auto keyOf = [&](std::uint32_t name, qint64 counter) { return rankBase[name] + std::uint64_t(counter); };
+  std::vector<RunOrderId> ids(n);
+  for (std::uint32_t i = 0; i < n; ++i) ids[i] = {keyOf(runs[i].replica, runs[i].counter), i};
+  const std::uint64_t maxKey = names.size() * width;
+  sortRunOrderIds(ids, maxKey);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (ids[i - 1].key + std::uint64_t(runs[ids[i - 1].run].textSize) > ids[i].key) return false;  // an id twice
+  }
+  // Buckets of keys, about one id each, so that a lookup searches a few.
+  unsigned shift = 0;
+  while ((maxKey >> shift) > 2 * n + 1) ++shift;
+  std::vector<std::uint32_t> bucketStart((maxKey >> shift) + 2, 0);
+  for (const RunOrderId &id : ids) ++bucketStart[(id.key >> shift) + 1];
+  for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
   // Every run is a kid of a node of another run (of the root: at == n), sorted as the tree
   // sorts kids: by node, left kids first, then by id.
   struct Kid {
     std::uint32_t at;
     std::uint32_t run;
     qint64 offset;
+    std::uint64_t key;
     bool isLeft;
-    std::uint32_t rank;
-    qint64 counter;
   };
-  std::vector<Kid> kids(n);
+  std::vector<Kid> unsorted(n);
+  std::vector<std::uint32_t> start(n + 2, 0);
   for (std::uint32_t i = 0; i < n; ++i) {
     const RunRecord &run = runs[i];
-    Kid &kid = kids[i];
-    kid = {std::uint32_t(n), i, 0, run.isLeft, rank[run.replica], run.counter};
-    if (run.parentReplica == kNoReplica) continue;
-    // Most often the parent ends the run before (a run cut where deleting began or ended).
-    if (i > 0 && runs[i - 1].replica == run.parentReplica && run.parentCounter >= runs[i - 1].counter &&
-        run.parentCounter - runs[i - 1].counter < runs[i - 1].textSize) {
-      kid.at = i - 1;
-      kid.offset = run.parentCounter - runs[i - 1].counter;
-      continue;
+    Kid &kid = unsorted[i];
+    kid = {std::uint32_t(n), i, 0, keyOf(run.replica, run.counter), run.isLeft};
+    if (run.parentReplica != kNoReplica) {
+      const std::uint64_t key = keyOf(run.parentReplica, run.parentCounter);
+      if (key >= maxKey) return false;
+      const std::uint64_t bucket = key >> shift;
+      const auto from = ids.begin() + bucketStart[bucket];
+      auto it = std::upper_bound(from, ids.begin() + bucketStart[bucket + 1], key,
+                                 [](std::uint64_t k, const RunOrderId &id) { return k < id.key; });
+      if (it == ids.begin()) return false;
+      --it;
+      if (key - it->key >= std::uint64_t(runs[it->run].textSize)) return false;  // no such unit
+      kid.at = it->run;
+      kid.offset = qint64(key - it->key);
     }
-    const Ids key{rank[run.parentReplica], 0, run.parentCounter};
-    auto it = std::upper_bound(ids.begin(), ids.end(), key, idBefore);
-    if (it == ids.begin()) return false;
-    --it;
-    if (it->rank != key.rank || run.parentCounter - it->counter >= runs[it->run].textSize) return false;
-    kid.at = it->run;
-    kid.offset = run.parentCounter - it->counter;
+    ++start[kid.at + 1];
   }
-  std::sort(kids.begin(), kids.end(), [](const Kid &a, const Kid &b) {
-    if (a.at != b.at) return a.at < b.at;
-    if (a.offset != b.offset) return a.offset < b.offset;
-    if (a.isLeft != b.isLeft) return a.isLeft;
-    return a.rank != b.rank ? a.rank < b.rank : a.counter < b.counter;
-  });
+  // Kids of run q sit at [start[q], start[q + 1]); the root's at [start[n], n).
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<Kid> kids(n);
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (const Kid &kid : unsorted) kids[fill[kid.at]++] = kid;
+  }
+  for (std::size_t q = 0; q <= n; ++q) {
+    if (start[q + 1] - start[q] > 1) {
+      std::sort(kids.begin() + start[q], kids.begin() + start[q + 1], [](const Kid &a, const Kid &b) {
+        if (a.offset != b.offset) return a.offset < b.offset;
+        if (a.isLeft != b.isLeft) return a.isLeft;
+        return a.key < b.key;
+      });
+    }
+  }
   // The runs as given, as a cursor: run e, unit o.
   std::size_t e = 0;
   qint64 o = 0;
@@ -450,11 +489,8 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     bool isKids;
   };
   std::vector<Frame> stack;
-  // Kids of run q sit at [start[q], start[q + 1]); the root's at [start[n], n). nextKid[q]:
-  // the first kid of run q not yet walked.
-  std::vector<std::uint32_t> start(n + 2, 0);
-  for (const Kid &kid : kids) ++start[kid.at + 1];
-  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  stack.reserve(64);
+  // nextKid[q]: the first kid of run q not yet walked.
   std::vector<std::uint32_t> nextKid(start.begin(), start.begin() + qsizetype(n));
   if (start[n] < n) stack.push_back({start[n], qint64(n), true});
   while (!stack.empty()) {
@@ -491,10 +527,9 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     stack.pop_back();
     if (t + 1 < length) {
       // The run's next unit is a right kid too, placed among the others by its id.
-      const std::uint32_t r = rank[runs[q].replica];
-      const qint64 c = runs[q].counter + t + 1;
+      const std::uint64_t next = keyOf(runs[q].replica, runs[q].counter + t + 1);
       std::uint32_t split = p;
-      while (split < rights && (kids[split].rank != r ? kids[split].rank < r : kids[split].counter < c)) ++split;
+      while (split < rights && kids[split].key < next) ++split;
       if (split < rights) stack.push_back({split, qint64(rights), true});
       stack.push_back({q, t + 1, false});
       if (p < split) stack.push_back({p, qint64(split), true});
