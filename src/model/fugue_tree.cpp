@@ -485,20 +485,24 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   };
   struct Frame {
     std::uint32_t a;  // a kids frame: kids [a, b); a run frame: run a from unit b
-    qint64 b;
+    std::uint32_t b;
     bool isKids;
   };
-  std::vector<Frame> stack;
-  stack.reserve(64);
+  std::vector<Frame> stack(64);
+  std::size_t top = 0;
+  const auto push = [&](std::uint32_t a, std::uint32_t b, bool isKids) {
+    if (top == stack.size()) stack.resize(2 * top);
+    stack[top++] = {a, b, isKids};
+  };
   // nextKid[q]: the first kid of run q not yet walked.
   std::vector<std::uint32_t> nextKid(start.begin(), start.begin() + qsizetype(n));
-  if (start[n] < n) stack.push_back({start[n], qint64(n), true});
-  while (!stack.empty()) {
-    const Frame f = stack.back();
+  if (start[n] < n) push(start[n], std::uint32_t(n), true);
+  while (top > 0) {
+    Frame &f = stack[top - 1];
     if (f.isKids) {
       const std::uint32_t child = kids[f.a].run;
-      if (qint64(++stack.back().a) == f.b) stack.pop_back();
-      stack.push_back({child, 0, false});
+      if (++f.a == f.b) --top;
+      push(child, 0, false);
       continue;
     }
     const std::uint32_t q = f.a;
@@ -509,13 +513,13 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     if (p < end && kids[p].isLeft) {
       if (kids[p].offset > j) {
         if (!walked(q, j, kids[p].offset)) return false;
-        stack.back().b = kids[p].offset;
+        f.b = std::uint32_t(kids[p].offset);
         continue;
       }
       std::uint32_t lefts = p;
       while (lefts < end && kids[lefts].offset == j && kids[lefts].isLeft) ++lefts;
       nextKid[q] = lefts;
-      stack.push_back({p, qint64(lefts), true});
+      push(p, lefts, true);
       continue;
     }
     // Up to the next node with right kids of other runs, or to the run's end.
@@ -524,17 +528,17 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     std::uint32_t rights = p;
     while (rights < end && kids[rights].offset == t) ++rights;
     nextKid[q] = rights;
-    stack.pop_back();
+    --top;
     if (t + 1 < length) {
       // The run's next unit is a right kid too, placed among the others by its id.
       const std::uint64_t next = keyOf(runs[q].replica, runs[q].counter + t + 1);
       std::uint32_t split = p;
       while (split < rights && kids[split].key < next) ++split;
-      if (split < rights) stack.push_back({split, qint64(rights), true});
-      stack.push_back({q, t + 1, false});
-      if (p < split) stack.push_back({p, qint64(split), true});
+      if (split < rights) push(split, rights, true);
+      push(q, std::uint32_t(t + 1), false);
+      if (p < split) push(p, split, true);
     } else if (p < rights) {
-      stack.push_back({p, qint64(rights), true});
+      push(p, rights, true);
     }
   }
   return e == n;

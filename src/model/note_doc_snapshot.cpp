@@ -60,7 +60,7 @@ bool appendUtf8Sequence(const char *&p, const char *end, QString &out) {
 }
 
 // The first byte in [p, end) that is a control, a quote, a backslash or not ASCII.
-const char *skipPlainUtf8(const char *p, const char *end) {
+[[gnu::always_inline]] inline const char *skipPlainUtf8(const char *p, const char *end) {
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i quote = _mm_set1_epi8('"');
@@ -145,13 +145,13 @@ public:
 
   [[nodiscard]] bool atEnd() const { return m_p == m_end; }
 
-  bool next(char c) {
+  [[gnu::always_inline]] inline bool next(char c) {
     if (m_p == m_end || *m_p != Char(c)) return false;
     ++m_p;
     return true;
   }
 
-  bool literal(std::string_view s) {
+  [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
     for (size_t i = 0; i < s.size(); ++i) {
       if (m_p[i] != Char(s[i])) return false;
@@ -184,16 +184,16 @@ public:
 
   // The same units written at dst, which has room for as many units as the text has left
   // (no form takes fewer units of text than it gives).
-  bool stringInto(char16_t *&dst) {
+  [[gnu::always_inline]] inline bool stringInto(char16_t *&dst) {
     if (!next('"')) return false;
     for (;;) {
       const Char *run = m_p;
-      m_p = skipPlain(m_p);
       if constexpr (sizeof(Char) == 2) {
+        m_p = skipPlain(m_p);
         std::copy(run, m_p, dst);
         dst += m_p - run;
       } else {
-        for (const Char *c = run; c < m_p; ++c) *dst++ = char16_t(static_cast<unsigned char>(*c));
+        widenPlain(dst);
         if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
           if (!writeUtf8Sequence(m_p, m_end, dst)) return false;
           continue;
@@ -207,7 +207,7 @@ public:
   }
 
   // A replica name as an index into `names`.
-  bool name(SnapshotNames<Char> &names, std::uint32_t &index) {
+  [[gnu::always_inline]] inline bool name(SnapshotNames<Char> &names, std::uint32_t &index) {
     if (m_p == m_end || *m_p != Char('"')) return false;
     const Char *text = m_p + 1;
     const Char *plainEnd = skipPlain(text);
@@ -232,7 +232,7 @@ public:
   }
 
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
-  bool integer(qint64 &out) {
+  [[gnu::always_inline]] inline bool integer(qint64 &out) {
     const Char *start = m_p;
     qint64 value = 0;
     while (m_p < m_end && *m_p >= '0' && *m_p <= '9' && m_p - start < 17) value = value * 10 + (*m_p++ - '0');
@@ -281,6 +281,38 @@ private:
       return json::scan::skipPlain<0>(p, m_end);
     } else {
       return skipPlainUtf8(p, m_end);
+    }
+  }
+
+  // Plain bytes (as skipPlainUtf8 finds them) written as units at dst. Whole blocks are
+  // written: what lies past the plain ones is overwritten next, and there is room, since
+  // every unit written so far took at least a byte.
+  [[gnu::always_inline]] inline void widenPlain(char16_t *&dst) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i zero = _mm_setzero_si128();
+    while (m_end - m_p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(v, zero));
+      const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, space),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+      const auto mask = unsigned(_mm_movemask_epi8(hit));
+      if (mask != 0) {
+        const int plain = __builtin_ctz(mask);
+        m_p += plain;
+        dst += plain;
+        return;
+      }
+      m_p += 16;
+      dst += 16;
+    }
+#endif
+    while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x20 && static_cast<unsigned char>(*m_p) < 0x80 &&
+           *m_p != '"' && *m_p != '\\') {
+      *dst++ = char16_t(*m_p++);
     }
   }
 
