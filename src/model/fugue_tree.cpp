@@ -265,7 +265,8 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     total += size_t(run.textSize);
   }
   if (total >= kMaxNodes) return fail();
-  m_nodes.reserve(total + 1);
+  // Room for the edits that usually follow a load: growing would copy every node.
+  m_nodes.reserve(total + 1 + total / 8 + 64);
   // The names as this tree's replicas; a name no run of its own uses stays out.
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
@@ -361,25 +362,24 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
 
 namespace {
 
-struct RunOrderId {
-  std::uint64_t key;
-  std::uint32_t run;
-};
-
-// Sorts by key a byte at a time: a snapshot has thousands of runs whose ids span a few bytes.
-void sortRunOrderIds(std::vector<RunOrderId> &ids, std::uint64_t maxKey) {
-  if (ids.size() < 64) {
-    std::sort(ids.begin(), ids.end(), [](const RunOrderId &a, const RunOrderId &b) { return a.key < b.key; });
-    return;
+// Run indices sorted by their keys, a byte at a time: a snapshot has thousands of runs whose
+// ids span a few bytes.
+std::vector<std::uint32_t> runsByKey(const std::vector<std::uint64_t> &keys, std::uint64_t maxKey) {
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (keys.size() < 64) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    return order;
   }
-  std::vector<RunOrderId> other(ids.size());
+  std::vector<std::uint32_t> other(keys.size());
   for (unsigned shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += 8) {
-    std::size_t count[257] = {};
-    for (const RunOrderId &id : ids) ++count[((id.key >> shift) & 0xFF) + 1];
+    std::uint32_t count[257] = {};
+    for (const std::uint32_t r : order) ++count[((keys[r] >> shift) & 0xFF) + 1];
     for (int i = 1; i < 257; ++i) count[i] += count[i - 1];
-    for (const RunOrderId &id : ids) other[count[(id.key >> shift) & 0xFF]++] = id;
-    ids.swap(other);
+    for (const std::uint32_t r : order) other[count[(keys[r] >> shift) & 0xFF]++] = r;
+    order.swap(other);
   }
+  return order;
 }
 
 }  // namespace
@@ -412,65 +412,60 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     rankBase[byName[i]] = i * width;
   }
   const auto keyOf = [&](std::uint32_t name, qint64 counter) { return rankBase[name] + std::uint64_t(counter); };
-  std::vector<RunOrderId> ids(n);
-  for (std::uint32_t i = 0; i < n; ++i) ids[i] = {keyOf(runs[i].replica, runs[i].counter), i};
+  std::vector<std::uint64_t> keys(n);
+  for (std::uint32_t i = 0; i < n; ++i) keys[i] = keyOf(runs[i].replica, runs[i].counter);
   const std::uint64_t maxKey = names.size() * width;
-  sortRunOrderIds(ids, maxKey);
+  const std::vector<std::uint32_t> byKey = runsByKey(keys, maxKey);
   for (std::size_t i = 1; i < n; ++i) {
-    if (ids[i - 1].key + std::uint64_t(runs[ids[i - 1].run].textSize) > ids[i].key) return false;  // an id twice
+    if (keys[byKey[i - 1]] + std::uint64_t(runs[byKey[i - 1]].textSize) > keys[byKey[i]]) return false;  // an id twice
   }
-  // Buckets of keys, about one id each, so that a lookup searches a few.
+  // Buckets of keys, about one run each, so that a lookup searches a few.
   unsigned shift = 0;
   while ((maxKey >> shift) > 2 * n + 1) ++shift;
   std::vector<std::uint32_t> bucketStart((maxKey >> shift) + 2, 0);
-  for (const RunOrderId &id : ids) ++bucketStart[(id.key >> shift) + 1];
+  for (const std::uint64_t key : keys) ++bucketStart[(key >> shift) + 1];
   for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
-  // Every run is a kid of a node of another run (of the root: at == n), sorted as the tree
-  // sorts kids: by node, left kids first, then by id.
-  struct Kid {
+  // Every run is a kid of a unit of another run, or of the root (at == n).
+  struct Parent {
     std::uint32_t at;
-    std::uint32_t run;
-    qint64 offset;
-    std::uint64_t key;
-    bool isLeft;
+    std::uint32_t offset;
   };
-  std::vector<Kid> unsorted(n);
+  std::vector<Parent> parents(n);
   std::vector<std::uint32_t> start(n + 2, 0);
   for (std::uint32_t i = 0; i < n; ++i) {
     const RunRecord &run = runs[i];
-    Kid &kid = unsorted[i];
-    kid = {std::uint32_t(n), i, 0, keyOf(run.replica, run.counter), run.isLeft};
+    Parent &parent = parents[i];
+    parent = {std::uint32_t(n), 0};
     if (run.parentReplica != kNoReplica) {
       const std::uint64_t key = keyOf(run.parentReplica, run.parentCounter);
       if (key >= maxKey) return false;
       const std::uint64_t bucket = key >> shift;
-      const auto from = ids.begin() + bucketStart[bucket];
-      auto it = std::upper_bound(from, ids.begin() + bucketStart[bucket + 1], key,
-                                 [](std::uint64_t k, const RunOrderId &id) { return k < id.key; });
-      if (it == ids.begin()) return false;
+      const auto from = byKey.begin() + bucketStart[bucket];
+      auto it = std::upper_bound(from, byKey.begin() + bucketStart[bucket + 1], key,
+                                 [&](std::uint64_t k, std::uint32_t r) { return k < keys[r]; });
+      if (it == byKey.begin()) return false;
       --it;
-      if (key - it->key >= std::uint64_t(runs[it->run].textSize)) return false;  // no such unit
-      kid.at = it->run;
-      kid.offset = qint64(key - it->key);
+      if (key - keys[*it] >= std::uint64_t(runs[*it].textSize)) return false;  // no such unit
+      parent = {*it, std::uint32_t(key - keys[*it])};
     }
-    ++start[kid.at + 1];
+    ++start[parent.at + 1];
   }
-  // Kids of run q sit at [start[q], start[q + 1]); the root's at [start[n], n).
+  // Kids of run q sit at [start[q], start[q + 1]) of `kids`, the root's at [start[n], n),
+  // sorted as the tree sorts them: by unit, left kids first, then by id.
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-  std::vector<Kid> kids(n);
-  {
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    for (const Kid &kid : unsorted) kids[fill[kid.at]++] = kid;
-  }
+  std::vector<std::uint32_t> kids(n);
+  // nextKid[q]: the first kid of run q not yet placed, then not yet walked.
+  std::vector<std::uint32_t> nextKid(start.begin(), start.end() - 1);
+  for (std::uint32_t i = 0; i < n; ++i) kids[nextKid[parents[i].at]++] = i;
+  const auto kidBefore = [&](std::uint32_t a, std::uint32_t b) {
+    if (parents[a].offset != parents[b].offset) return parents[a].offset < parents[b].offset;
+    if (runs[a].isLeft != runs[b].isLeft) return runs[a].isLeft;
+    return keys[a] < keys[b];
+  };
   for (std::size_t q = 0; q <= n; ++q) {
-    if (start[q + 1] - start[q] > 1) {
-      std::sort(kids.begin() + start[q], kids.begin() + start[q + 1], [](const Kid &a, const Kid &b) {
-        if (a.offset != b.offset) return a.offset < b.offset;
-        if (a.isLeft != b.isLeft) return a.isLeft;
-        return a.key < b.key;
-      });
-    }
+    if (start[q + 1] - start[q] > 1) std::sort(kids.begin() + start[q], kids.begin() + start[q + 1], kidBefore);
   }
+  std::copy(start.begin(), start.begin() + qsizetype(n), nextKid.begin());
   // The runs as given, as a cursor: run e, unit o.
   std::size_t e = 0;
   qint64 o = 0;
@@ -494,13 +489,11 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     if (top == stack.size()) stack.resize(2 * top);
     stack[top++] = {a, b, isKids};
   };
-  // nextKid[q]: the first kid of run q not yet walked.
-  std::vector<std::uint32_t> nextKid(start.begin(), start.begin() + qsizetype(n));
   if (start[n] < n) push(start[n], std::uint32_t(n), true);
   while (top > 0) {
     Frame &f = stack[top - 1];
     if (f.isKids) {
-      const std::uint32_t child = kids[f.a].run;
+      const std::uint32_t child = kids[f.a];
       if (++f.a == f.b) --top;
       push(child, 0, false);
       continue;
@@ -510,30 +503,31 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     const qint64 length = runs[q].textSize;
     const std::uint32_t p = nextKid[q];
     const std::uint32_t end = start[q + 1];
-    if (p < end && kids[p].isLeft) {
-      if (kids[p].offset > j) {
-        if (!walked(q, j, kids[p].offset)) return false;
-        f.b = std::uint32_t(kids[p].offset);
+    if (p < end && runs[kids[p]].isLeft) {
+      const std::uint32_t at = parents[kids[p]].offset;
+      if (at > j) {
+        if (!walked(q, j, at)) return false;
+        f.b = at;
         continue;
       }
       std::uint32_t lefts = p;
-      while (lefts < end && kids[lefts].offset == j && kids[lefts].isLeft) ++lefts;
+      while (lefts < end && parents[kids[lefts]].offset == j && runs[kids[lefts]].isLeft) ++lefts;
       nextKid[q] = lefts;
       push(p, lefts, true);
       continue;
     }
     // Up to the next node with right kids of other runs, or to the run's end.
-    const qint64 t = p < end ? kids[p].offset : length - 1;
+    const qint64 t = p < end ? qint64(parents[kids[p]].offset) : length - 1;
     if (!walked(q, j, t + 1)) return false;
     std::uint32_t rights = p;
-    while (rights < end && kids[rights].offset == t) ++rights;
+    while (rights < end && parents[kids[rights]].offset == t) ++rights;
     nextKid[q] = rights;
     --top;
     if (t + 1 < length) {
       // The run's next unit is a right kid too, placed among the others by its id.
       const std::uint64_t next = keyOf(runs[q].replica, runs[q].counter + t + 1);
       std::uint32_t split = p;
-      while (split < rights && kids[split].key < next) ++split;
+      while (split < rights && keys[kids[split]] < next) ++split;
       if (split < rights) push(split, rights, true);
       push(q, std::uint32_t(t + 1), false);
       if (p < split) push(p, split, true);
