@@ -360,30 +360,6 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
-namespace {
-
-// Run indices sorted by their keys, a byte at a time: a snapshot has thousands of runs whose
-// ids span a few bytes.
-std::vector<std::uint32_t> runsByKey(const std::vector<std::uint64_t> &keys, std::uint64_t maxKey) {
-  std::vector<std::uint32_t> order(keys.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (keys.size() < 64) {
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-    return order;
-  }
-  std::vector<std::uint32_t> other(keys.size());
-  for (unsigned shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += 8) {
-    std::uint32_t count[257] = {};
-    for (const std::uint32_t r : order) ++count[((keys[r] >> shift) & 0xFF) + 1];
-    for (int i = 1; i < 257; ++i) count[i] += count[i - 1];
-    for (const std::uint32_t r : order) other[count[(keys[r] >> shift) & 0xFF]++] = r;
-    order.swap(other);
-  }
-  return order;
-}
-
-}  // namespace
-
 // The in-order walk done on runs: a run is walked in segments between the nodes that have
 // kids of other runs, and each segment must be the next stretch of the runs as given.
 bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs) {
@@ -415,16 +391,27 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   std::vector<std::uint64_t> keys(n);
   for (std::uint32_t i = 0; i < n; ++i) keys[i] = keyOf(runs[i].replica, runs[i].counter);
   const std::uint64_t maxKey = names.size() * width;
-  const std::vector<std::uint32_t> byKey = runsByKey(keys, maxKey);
-  for (std::size_t i = 1; i < n; ++i) {
-    if (keys[byKey[i - 1]] + std::uint64_t(runs[byKey[i - 1]].textSize) > keys[byKey[i]]) return false;  // an id twice
-  }
-  // Buckets of keys, about one run each, so that a lookup searches a few.
+  // Runs by key: counted into buckets of keys, about one run each, then sorted within each;
+  // a lookup searches its bucket.
   unsigned shift = 0;
   while ((maxKey >> shift) > 2 * n + 1) ++shift;
   std::vector<std::uint32_t> bucketStart((maxKey >> shift) + 2, 0);
   for (const std::uint64_t key : keys) ++bucketStart[(key >> shift) + 1];
   for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
+  std::vector<std::uint32_t> byKey(n);
+  {
+    std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i) byKey[fill[keys[i] >> shift]++] = i;
+  }
+  const auto keyBefore = [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
+  for (std::size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+    if (bucketStart[b + 1] - bucketStart[b] > 1) {
+      std::sort(byKey.begin() + bucketStart[b], byKey.begin() + bucketStart[b + 1], keyBefore);
+    }
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if (keys[byKey[i - 1]] + std::uint64_t(runs[byKey[i - 1]].textSize) > keys[byKey[i]]) return false;  // an id twice
+  }
   // Every run is a kid of a unit of another run, or of the root (at == n).
   struct Parent {
     std::uint32_t at;

@@ -350,7 +350,8 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
   int inOrderChanged = 0;
   int refused = 0;
   for (int round = 0; round < 300; ++round) {
-    const FugueTree tree = randomTree(rng, 5 + int(rng() % 40));
+    // Now and then a tree of hundreds of runs, for the ways taken on large inputs.
+    const FugueTree tree = randomTree(rng, round % 10 == 0 ? 400 : 5 + int(rng() % 40));
     const RunList written = RunList::of(tree);
     ASSERT_TRUE(FugueTree::runsAreInOrder(written.names, written.runs)) << round;
     for (int change = 0; change < 8 && !written.runs.empty(); ++change) {

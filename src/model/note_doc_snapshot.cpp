@@ -107,9 +107,9 @@ public:
   }
   // The index of a name whose text is `raw` without escapes; nullopt when not seen so.
   [[nodiscard]] std::optional<std::uint32_t> known(View raw) {
-    if (m_lastRaw < m_raw.size() && m_raw[m_lastRaw].first == raw) return m_raw[m_lastRaw].second;
+    if (m_lastRaw < m_raw.size() && sameText(m_raw[m_lastRaw].first, raw)) return m_raw[m_lastRaw].second;
     for (std::size_t i = 0; i < m_raw.size(); ++i) {
-      if (m_raw[i].first == raw) {
+      if (sameText(m_raw[i].first, raw)) {
         m_lastRaw = i;
         return m_raw[i].second;
       }
@@ -125,6 +125,15 @@ public:
   [[nodiscard]] const std::vector<QString> &names() const { return m_names; }
 
 private:
+  // Names are short: a loop beats a call to memcmp.
+  static bool sameText(View a, View b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
   std::vector<QString> m_names;
   std::uint32_t m_last = 0;
   std::vector<std::pair<View, std::uint32_t>> m_raw;
@@ -161,7 +170,7 @@ public:
   }
 
   // A JSON string, its units appended to `out` as the generic parser reads them.
-  bool string(QString &out) {
+  [[gnu::always_inline]] inline bool string(QString &out) {
     if (!next('"')) return false;
     for (;;) {
       const Char *run = m_p;
@@ -171,7 +180,11 @@ public:
       } else {
         if (m_p > run) out.append(QLatin1StringView(run, m_p - run));
         if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
-          if (!appendUtf8Sequence(m_p, m_end, out)) return false;
+          // Through a copy: the cursor's address never leaves, so it stays in a register.
+          const char *p = m_p;
+          const bool decoded = appendUtf8Sequence(p, m_end, out);
+          m_p = p;
+          if (!decoded) return false;
           continue;
         }
       }
@@ -195,7 +208,10 @@ public:
       } else {
         widenPlain(dst);
         if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
-          if (!writeUtf8Sequence(m_p, m_end, dst)) return false;
+          const char *p = m_p;
+          const bool decoded = writeUtf8Sequence(p, m_end, dst);
+          m_p = p;
+          if (!decoded) return false;
           continue;
         }
       }
@@ -276,7 +292,7 @@ public:
 
 private:
   // Past plain units: up to a quote, a backslash, a control or (UTF-8) a byte not ASCII.
-  const Char *skipPlain(const Char *p) const {
+  [[gnu::always_inline]] inline const Char *skipPlain(const Char *p) const {
     if constexpr (sizeof(Char) == 2) {
       return json::scan::skipPlain<0>(p, m_end);
     } else {
@@ -318,7 +334,7 @@ private:
 
   // At the unit that ended plain text: the closing quote, or an escape (unit: what it stands
   // for), or anything else (Bad).
-  StringStop stop(char16_t &unit) {
+  [[gnu::always_inline]] inline StringStop stop(char16_t &unit) {
     if (m_p == m_end) return StringStop::Bad;
     const char16_t c = char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++));
     if (c == u'"') return StringStop::End;
