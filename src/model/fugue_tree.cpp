@@ -424,8 +424,9 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     Parent &parent = parents[i];
     parent = {std::uint32_t(n), 0};
     if (run.parentReplica != kNoReplica) {
+      // Past every run's counters: no such unit (and its key would be another replica's).
+      if (std::uint64_t(run.parentCounter) >= width) return false;
       const std::uint64_t key = keyOf(run.parentReplica, run.parentCounter);
-      if (key >= maxKey) return false;
       const std::uint64_t bucket = key >> shift;
       const auto from = byKey.begin() + bucketStart[bucket];
       auto it = std::upper_bound(from, byKey.begin() + bucketStart[bucket + 1], key,

@@ -308,6 +308,13 @@ TEST(FugueTreeRunOrderTest, HandMadeCases) {
        },
        false},
       {"a parent missing", [&](RunList &l) { l.add(u"a"_s, 0, u"z"_s, 4, false, u"x"_s); }, false},
+      {"a parent past every counter of its replica, where another replica's ids would follow",
+       [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"xy"_s);
+         l.add(u"b"_s, 0, none, 0, false, u"z"_s);
+         l.add(u"c"_s, 0, u"a"_s, 2, false, u"w"_s);
+       },
+       false},
       {"a parent past its run's end",
        [&](RunList &l) {
          l.add(u"a"_s, 0, none, 0, false, u"ab"_s);

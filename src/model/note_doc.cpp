@@ -239,20 +239,21 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     std::vector<FugueTree::Node> &hidden = m_scratchNodes;
     deletes.clear();
     hidden.clear();
-    FugueTree::Node node = body().visibleAt(start);
+    FugueTree &tree = body();
+    FugueTree::Node node = tree.visibleAt(start);
     for (qsizetype i = 0; i < removeCount; ++i) {
       hidden.push_back(node);
-      const QString &r = body().replicaOf(node);
-      const qint64 c = body().counterOf(node);
+      const QString &r = tree.replicaOf(node);
+      const qint64 c = tree.counterOf(node);
       if (!deletes.empty() && deletes.back().replica == r && deletes.back().counter + deletes.back().count == c) {
         ++deletes.back().count;
       } else {
         deletes.push_back({r, c, 1});
       }
-      if (i + 1 < removeCount) node = body().nextVisible(node);
+      if (i + 1 < removeCount) node = tree.nextVisible(node);
     }
     // The units are at hand: hide them without looking their ids up again.
-    if (body().hideNodes(hidden) != 0) m_changed = true;
+    if (tree.hideNodes(hidden) != 0) m_changed = true;
     for (const DocDeleteOp &op : deletes) made.append(json::Value(toJson(op)));
     // Kept for keystrokes, not for the odd large cut.
     if (hidden.capacity() > 1024) hidden = {};

@@ -126,7 +126,8 @@ private:
     QString text;  // the units of the runs not deleted
   };
 
-  // The tree, built first if a snapshot left it unbuilt.
+  // The tree, built first if a snapshot left it unbuilt; const readers (a save, a merge)
+  // build it too, so a document is no more for use from two threads at once than before.
   FugueTree &body() const {
     if (m_unbuilt) buildBody();
     return m_tree;
