@@ -249,7 +249,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                         QStringView units) {
+                                         QStringView units, bool inOrder) {
   if (m_nodes.size() != 1) return std::nullopt;
   const int chunkSize = int(m_order.chunkSize());
   const auto fail = [&] {
@@ -323,6 +323,16 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   std::vector<FugueOrder::Entry> entries;
   entries.reserve(total);
   int visible = 0;
+  if (inOrder) {
+    // The nodes were made in the runs' order, which is the walk's.
+    for (Node node = 1; node < m_nodes.size(); ++node) {
+      entries.push_back({node, m_nodes[node].unit, m_nodes[node].deleted});
+      visible += m_nodes[node].deleted ? 0 : 1;
+    }
+    m_order.assign(entries);
+    m_textValid = visible == 0;
+    return visible;
+  }
   struct Frame {
     Node node;
     std::uint32_t left;

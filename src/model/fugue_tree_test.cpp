@@ -361,6 +361,12 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
     const FugueTree tree = randomTree(rng, round % 10 == 0 ? 400 : 5 + int(rng() % 40));
     const RunList written = RunList::of(tree);
     ASSERT_TRUE(FugueTree::runsAreInOrder(written.names, written.runs)) << round;
+    {
+      FugueTree trusted(3);
+      ASSERT_TRUE(trusted.assignRuns(written.names, written.runs, written.units, true));
+      trusted.checkInvariants();
+      ASSERT_EQ(treeUnits(trusted), treeUnits(tree)) << round;
+    }
     for (int change = 0; change < 8 && !written.runs.empty(); ++change) {
       RunList list = written;
       auto &runs = list.runs;
@@ -406,6 +412,12 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
       FugueTree built;
       ASSERT_TRUE(built.assignRuns(list.names, list.runs, list.units)) << round;
       ASSERT_EQ(treeUnits(built), list.units_()) << round;
+      // Built trusting the order, the tree is the same and whole.
+      FugueTree trusted;
+      ASSERT_TRUE(trusted.assignRuns(list.names, list.runs, list.units, true)) << round;
+      trusted.checkInvariants();
+      ASSERT_EQ(treeUnits(trusted), list.units_()) << round;
+      ASSERT_EQ(trusted.text(), built.text()) << round;
       if (list.units_() != written.units_()) ++inOrderChanged;
     }
   }
