@@ -68,27 +68,33 @@ QList<CodeBlockHeaderBar *> CodeBlockHeaders::bars() const {
   return out;
 }
 
-void CodeBlockHeaders::setBlocks(QList<CodeBlockRecord> blocks, const UiTheme &theme) {
+void CodeBlockHeaders::setBlocks(QList<CodeBlockRecord> blocks, std::shared_ptr<const UiTheme> theme) {
   m_blocks = std::move(blocks);
-  m_bars.removeIf([](const QPointer<CodeBlockHeaderBar> &bar) { return bar.isNull(); });
+  m_theme = std::move(theme);
   while (m_bars.size() > m_blocks.size()) delete m_bars.takeLast().data();
+  m_bars.resize(m_blocks.size());
   for (qsizetype i = 0; i < m_blocks.size(); ++i) {
-    // The bar copies whichever block sits at its index when pressed.
-    auto copy = [this, i] {
-      if (i < m_blocks.size() && m_copy) m_copy(m_blocks[i]);
-    };
-    CodeBlockHeaderBar *kept = i < m_bars.size() ? m_bars[i].data() : nullptr;
-    if (kept && kept->language() == m_blocks[i].fences.language) continue;
-    auto *bar = new CodeBlockHeaderBar(0, m_blocks[i].fences.language, copy, theme, &m_host);
-    bar->setObjectName(QStringLiteral("code-block-header"));
-    bar->hide();
-    if (i < m_bars.size()) {
-      delete m_bars[i].data();
-      m_bars[i] = bar;
-    } else {
-      m_bars.append(bar);
+    // A bar whose block now has another language is made again when it shows.
+    CodeBlockHeaderBar *kept = m_bars[i].data();
+    if (kept && kept->language() != m_blocks[i].fences.language) {
+      delete kept;
+      m_bars[i] = nullptr;
     }
   }
+}
+
+CodeBlockHeaderBar *CodeBlockHeaders::barFor(qsizetype i) {
+  if (CodeBlockHeaderBar *kept = m_bars[i].data()) return kept;
+  if (!m_theme) return nullptr;
+  // The bar copies whichever block sits at its index when pressed.
+  auto copy = [this, i] {
+    if (i < m_blocks.size() && m_copy) m_copy(m_blocks[i]);
+  };
+  auto *bar = new CodeBlockHeaderBar(0, m_blocks[i].fences.language, copy, *m_theme, &m_host);
+  bar->setObjectName(QStringLiteral("code-block-header"));
+  bar->hide();
+  m_bars[i] = bar;
+  return bar;
 }
 
 void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth,
@@ -98,22 +104,23 @@ void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sid
   // Only fences on the laid-out lines can show: a long note has many blocks off screen.
   const auto [first, last] = field ? field->visibleLines() : std::pair<qsizetype, qsizetype>{0, -1};
   for (qsizetype i = 0; i < m_bars.size(); ++i) {
-    CodeBlockHeaderBar *bar = m_bars[i];
-    if (!bar) continue;
+    CodeBlockHeaderBar *kept = m_bars[i].data();
     std::optional<double> top, next;
     if (field && i < m_blocks.size()) {
       const qsizetype line = field->lineIndex().lineOf(m_blocks[i].fenceStart);
       if (line < first || line > last) {
-        if (!bar->isHidden()) bar->hide();
+        if (kept && !kept->isHidden()) kept->hide();
         continue;
       }
       top = field->lineTop(line);
       next = field->lineTop(line + 1);
     }
     if (!top || !next || *next <= *top) {
-      bar->hide();
+      if (kept) kept->hide();
       continue;
     }
+    CodeBlockHeaderBar *bar = barFor(i);
+    if (!bar) continue;
     const CodeHeaderPlace place = codeHeaderPlace(fieldTop + *top - scroll, *next - *top, sidePadding, columnWidth);
     const QRect rect = place.rect.toAlignedRect();
     const QRect shown = rect.intersected(clip.toAlignedRect());

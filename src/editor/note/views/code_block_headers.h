@@ -43,7 +43,8 @@ struct CodeHeaderPlace {
 
 // The header bars over the code blocks of one editor, children of `host`. Blocks are set on
 // every build; place() re-places the bars from the field's lines (on scroll and after a
-// build), showing only the part inside `clip`.
+// build), showing only the part inside `clip`. A block's bar is made when its fence line is
+// first laid out: a long note has thousands of blocks that are never shown.
 class CodeBlockHeaders {
 public:
   using CopyAction = std::function<void(const CodeBlockRecord &)>;
@@ -51,15 +52,19 @@ public:
   CodeBlockHeaders(QWidget &host, CopyAction copy);
   ~CodeBlockHeaders();
 
-  void setBlocks(QList<CodeBlockRecord> blocks, const UiTheme &theme);
+  void setBlocks(QList<CodeBlockRecord> blocks, std::shared_ptr<const UiTheme> theme);
   void place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth, const QRectF &clip);
   [[nodiscard]] const QList<CodeBlockRecord> &blocks() const { return m_blocks; }
   [[nodiscard]] QList<CodeBlockHeaderBar *> bars() const;
 
 private:
+  CodeBlockHeaderBar *barFor(qsizetype i);
+
   QWidget &m_host;
   CopyAction m_copy;
   QList<CodeBlockRecord> m_blocks;
+  std::shared_ptr<const UiTheme> m_theme;
+  // One per block, null until the block is first shown.
   QList<QPointer<CodeBlockHeaderBar>> m_bars;
 };
 
