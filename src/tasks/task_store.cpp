@@ -178,28 +178,30 @@ std::optional<qint64> TaskStore::tombstoneOf(const QString &id) const {
   return it == m_stones.cend() ? std::nullopt : std::optional<qint64>(*it);
 }
 
-void TaskStore::setEntry(const TaskEntry &entry) {
+void TaskStore::setEntry(const TaskEntry &entry) { setEntry(TaskEntry(entry), entry.toJson()); }
+
+void TaskStore::setEntry(TaskEntry &&entry, json::Object &&payload) {
   auto it = m_entries.find(entry.id);
+  Slot *slot = nullptr;
   if (it == m_entries.end()) {
     const qint64 seq = ++m_seq;
-    Slot &slot = m_entries.try_emplace(entry.id).first->second;
-    slot.seq = seq;
-    slot.entry = entry;
-    slot.payload = entry.toJson();
-    m_order.emplace(seq, &slot);
+    slot = &m_entries.try_emplace(entry.id).first->second;
+    slot->seq = seq;
+    m_order.emplace(seq, slot);
     markListStale();
   } else {
-    Slot &slot = it->second;
-    if (slot.entry.noteId != entry.noteId) {
-      m_byNote[slot.entry.noteId].remove(entry.id);
-      noteEntriesChanged(slot.entry.noteId);
+    slot = &it->second;
+    if (slot->entry.noteId != entry.noteId) {
+      m_byNote[slot->entry.noteId].remove(entry.id);
+      noteEntriesChanged(slot->entry.noteId);
     }
-    slot.entry = entry;
-    slot.payload = entry.toJson();
-    forgetSaved(slot);
+    forgetSaved(*slot);
   }
-  m_byNote[entry.noteId].insert(entry.id);
-  noteEntriesChanged(entry.noteId);
+  slot->entry = std::move(entry);
+  slot->payload = std::move(payload);
+  const TaskEntry &stored = slot->entry;
+  m_byNote[stored.noteId].insert(stored.id);
+  noteEntriesChanged(stored.noteId);
 }
 
 void TaskStore::dropEntry(const QString &id) {
@@ -246,12 +248,15 @@ void TaskStore::markDirty(const QString &id) {
   m_dirtyOrder.emplace(seq, id);
 }
 
-void TaskStore::stageEntry(const TaskEntry &entry) {
-  const qint64 version = nextVersion(entry.id);
-  setEntry(entry);
-  setVersion(entry.id, version);
-  m_stones.remove(entry.id);
-  markDirty(entry.id);
+void TaskStore::stageEntry(const TaskEntry &entry) { stageEntry(TaskEntry(entry), entry.toJson()); }
+
+void TaskStore::stageEntry(TaskEntry &&entry, json::Object &&payload) {
+  const QString id = entry.id;
+  const qint64 version = nextVersion(id);
+  setEntry(std::move(entry), std::move(payload));
+  setVersion(id, version);
+  m_stones.remove(id);
+  markDirty(id);
 }
 
 void TaskStore::removeEntry(const QString &id) {
@@ -346,6 +351,11 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
       continue;
     }
     const QString noteId = p.noteId;
+    if (PreparedTaskLines *lines = updates.prepared ? updates.prepared(noteId) : nullptr;
+        lines && !m_byNote.contains(noteId)) {
+      if (addPrepared(*lines)) m_heldNotice = true;
+      continue;
+    }
     if (applyDocument(noteId, record->document(), [&](const QString &anchor) { return idFor(noteId, anchor); }))
       m_heldNotice = true;
   }
@@ -357,6 +367,35 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
   }
   m_holdNotices = false;
   if (std::exchange(m_heldNotice, false)) onChanged();
+}
+
+PreparedTaskLines TaskStore::prepareTaskLines(const QString &noteId, NoteDoc &doc,
+                                              const std::function<QString(const QString &)> &idFor, qint64 now) {
+  PreparedTaskLines out;
+  const QString text = doc.text();
+  const QList<ChecklistLine> lines = parseChecklistLines(text);
+  out.open.reserve(std::size_t(lines.size()));
+  for (const ChecklistLine &line : lines) {
+    if (line.checked) continue;
+    const QString anchor = doc.anchorAt(line.textStart + 1).key();
+    TaskEntry entry =
+        TaskEntry::fresh(idFor(anchor), noteId, anchor,
+                         hashTaskText(QStringView(text).sliced(line.textStart, line.lineEnd - line.textStart)), now, 0);
+    json::Object payload = entry.toJson();
+    out.open.push_back({std::move(entry), std::move(payload)});
+  }
+  return out;
+}
+
+bool TaskStore::addPrepared(PreparedTaskLines &lines) {
+  for (PreparedTaskLines::Fresh &fresh : lines.open) {
+    fresh.entry.addedAt = nextAddedStamp();
+    fresh.payload.insert(u"addedAt"_s, fresh.entry.addedAt);
+    stageEntry(std::move(fresh.entry), std::move(fresh.payload));
+  }
+  const bool added = !lines.open.empty();
+  lines.open.clear();
+  return added;
 }
 
 bool TaskStore::applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor) {

@@ -24,6 +24,17 @@ class DocStore;
 class JsonFileStore;
 class NoteDoc;
 
+// The open lines of a note's document with their new entries, read before a pass on any
+// thread, so that the pass adds the entries of a note that has none without reading the
+// document again. Each entry lacks only its `addedAt`, which the pass stamps in order.
+struct PreparedTaskLines {
+  struct Fresh {
+    TaskEntry entry;
+    json::Object payload;  // entry.toJson()
+  };
+  std::vector<Fresh> open;
+};
+
 // One change the record sync pushes: a live entry, or none for a removal.
 struct TaskPendingChange {
   std::optional<TaskEntry> entry;
@@ -73,7 +84,15 @@ public:
   struct NoteUpdates {
     std::vector<std::pair<qint64, QString>> notes;  // creation time in ms, note id
     std::function<bool(const QString &noteId)> update;
+    // The note's lines read ahead, or null; taken only while the note has no entries.
+    std::function<PreparedTaskLines *(const QString &noteId)> prepared;
   };
+
+  // The open lines of the document with the entries they would get in a note without any;
+  // touches nothing of the store, so it runs on any thread.
+  [[nodiscard]] static PreparedTaskLines prepareTaskLines(const QString &noteId, NoteDoc &doc,
+                                                          const std::function<QString(const QString &)> &idFor,
+                                                          qint64 now);
 
   // Brings the entries of every changed document (every document on the first pass) in
   // step with its checklist lines, oldest note first.
@@ -113,7 +132,10 @@ private:
   [[nodiscard]] qint64 nowMs() const;
   [[nodiscard]] qint64 nextVersion(const QString &id) const;
   void stageEntry(const TaskEntry &entry);
+  void stageEntry(TaskEntry &&entry, json::Object &&payload);
   void setEntry(const TaskEntry &entry);
+  void setEntry(TaskEntry &&entry, json::Object &&payload);
+  [[nodiscard]] bool addPrepared(PreparedTaskLines &lines);
   void dropEntry(const QString &id);
   void removeEntry(const QString &id);
   void markDirty(const QString &id);

@@ -11,12 +11,24 @@
 #include "sync/store/sync_state.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
+
+// A note that has no document yet: its document is built, its lines read and the document
+// frozen away from the UI thread, each note on its own.
+struct TaskTracker::NewNoteDoc {
+  explicit NewNoteDoc(Note n) : note(std::move(n)) {}
+  Note note;
+  bool hasTasks = false;
+  bool changed = false;
+  QString snapshot;
+  PreparedTaskLines tasks;
+};
 
 TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options,
                          QObject *parent)
@@ -165,7 +177,24 @@ void TaskTracker::scanNotes() {
     if (record && !record->seeded && record->outbox.isEmpty()) m_docs->remove(id);
   }
   m_firstPass = false;
-  updates.update = [this, &toScan](const QString &noteId) { return scanNote(toScan.at(noteId)); };
+  std::unordered_map<QString, NewNoteDoc> built = buildNewDocs(updates.notes, toScan);
+  // Their records go in first, so that many new documents are written while the pass
+  // goes on rather than after it.
+  qsizetype adopted = 0;
+  for (const auto &[created, id] : updates.notes) {
+    const auto it = built.find(id);
+    if (it != built.end() && adoptNewDoc(it->second)) ++adopted;
+  }
+  constexpr qsizetype kWriteAtOnceFrom = 64;
+  if (adopted >= kWriteAtOnceFrom) (void)m_docs->flush();
+  updates.update = [this, &toScan, &built](const QString &noteId) {
+    const auto it = built.find(noteId);
+    return it != built.end() ? it->second.changed : scanNote(toScan.at(noteId));
+  };
+  updates.prepared = [&built](const QString &noteId) -> PreparedTaskLines * {
+    const auto it = built.find(noteId);
+    return it != built.end() && it->second.hasTasks ? &it->second.tasks : nullptr;
+  };
   m_store.reconcile(
       *m_docs, [this](const QString &noteId, const QString &anchor) { return localTaskId(noteId, anchor); },
       [this](const QString &noteId) { return m_lastScan.contains(noteId); }, updates);
@@ -185,6 +214,61 @@ bool TaskTracker::scanNote(const Note &note) {
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
   const json::Array ops = record->document().update(docFieldsOf(note), hint, clock.now().toMillis());
   if (ops.isEmpty()) return false;
+  record->offline = true;
+  m_docs->markDirty(note->id);
+  return true;
+}
+
+std::unordered_map<QString, TaskTracker::NewNoteDoc> TaskTracker::buildNewDocs(
+    const std::vector<std::pair<qint64, QString>> &order, const std::unordered_map<QString, Note> &toScan) {
+  std::vector<NewNoteDoc> jobs;
+  for (const auto &[created, id] : order) {
+    if (m_docs->cached(id)) continue;
+    jobs.emplace_back(toScan.at(id));
+  }
+  std::unordered_map<QString, NewNoteDoc> out;
+  if (jobs.empty()) return out;
+  const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
+  const qint64 now = clock.now().toMillis();
+  const QString replica = m_docs->replicaId();
+  const QByteArray key = m_localKey;
+  const auto build = [&replica, &key, now](NewNoteDoc &job) {
+    const QString &noteId = job.note->id;
+    // Notes without tasks never get a document.
+    if (parseChecklistLines(job.note->body).isEmpty()) return;
+    job.hasTasks = true;
+    NoteDoc doc(replica);
+    // An empty document takes the whole text whatever the last edit was.
+    job.changed = !doc.update(docFieldsOf(job.note), std::nullopt, now).isEmpty();
+    job.tasks = TaskStore::prepareTaskLines(
+        noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
+    job.snapshot = doc.toSnapshotText();
+  };
+  if (jobs.size() == 1)
+    build(jobs.front());
+  else
+    QtConcurrent::blockingMap(jobs, build);
+  out.reserve(jobs.size());
+  for (NewNoteDoc &job : jobs) {
+    const QString id = job.note->id;
+    out.emplace(id, std::move(job));
+  }
+  return out;
+}
+
+bool TaskTracker::adoptNewDoc(NewNoteDoc &job) {
+  if (!job.hasTasks) return false;
+  const Note &note = job.note;
+  DocRecord *record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
+  if (!record) {
+    job.hasTasks = job.changed = false;
+    return false;
+  }
+  (void)m_notes.takeEditRange(note->id);
+  // Left frozen: its text is all the pass needs, and a live document is thawed on demand.
+  record->setDocument(nullptr);
+  record->snapshotText = std::move(job.snapshot);
+  if (!job.changed) return true;
   record->offline = true;
   m_docs->markDirty(note->id);
   return true;

@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tuvo {
 
@@ -78,6 +81,12 @@ public:
   [[nodiscard]] QString tasksNoteId() const;
 
 private:
+  struct NewNoteDoc;
+  // Builds the documents of the notes that have none, on every core.
+  [[nodiscard]] std::unordered_map<QString, NewNoteDoc> buildNewDocs(
+      const std::vector<std::pair<qint64, QString>> &order, const std::unordered_map<QString, Note> &toScan);
+  // Makes the built document the note's record; whether the note has one now.
+  bool adoptNewDoc(NewNoteDoc &job);
   void load();
   void readLocalKey();
 
