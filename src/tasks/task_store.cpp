@@ -92,10 +92,15 @@ void TaskStore::save() {
   const auto itemOf = [this](Slot &slot) -> const json::Value & {
     if (!slot.saved) {
       const QString &id = slot.entry.id;
-      json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
-      if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
-      item.insert(u"payload"_s, slot.payload);
-      slot.saved.emplace(std::move(item));
+      const qint64 version = m_versions.value(id, 0);
+      // Built whole: one allocation per item rather than one per field.
+      slot.saved.emplace(m_dirty.contains(id) ? json::Object{{u"id"_s, id},
+                                                             {u"updatedAt"_s, version},
+                                                             {u"dirty"_s, true},
+                                                             {u"payload"_s, slot.payload}}
+                                              : json::Object{{u"id"_s, id},
+                                                             {u"updatedAt"_s, version},
+                                                             {u"payload"_s, slot.payload}});
     }
     return *slot.saved;
   };
@@ -191,17 +196,27 @@ void TaskStore::setEntry(TaskEntry &&entry, json::Object &&payload) {
     markListStale();
   } else {
     slot = &it->second;
-    if (slot->entry.noteId != entry.noteId) {
-      m_byNote[slot->entry.noteId].remove(entry.id);
-      noteEntriesChanged(slot->entry.noteId);
-    }
     forgetSaved(*slot);
+  }
+  const bool listed = it != m_entries.end() && slot->entry.noteId == entry.noteId;
+  if (it != m_entries.end() && !listed) {
+    unlistFromNote(slot->entry.noteId, entry.id);
+    noteEntriesChanged(slot->entry.noteId);
   }
   slot->entry = std::move(entry);
   slot->payload = std::move(payload);
   const TaskEntry &stored = slot->entry;
-  m_byNote[stored.noteId].insert(stored.id);
+  if (!listed) m_byNote[stored.noteId].push_back(stored.id);
   noteEntriesChanged(stored.noteId);
+}
+
+void TaskStore::unlistFromNote(const QString &noteId, const QString &id) {
+  const auto byNote = m_byNote.find(noteId);
+  if (byNote == m_byNote.end()) return;
+  std::vector<QString> &ids = *byNote;
+  const QString gone = id;  // `id` may be one of the ids moved below
+  ids.erase(std::remove(ids.begin(), ids.end(), gone), ids.end());
+  if (ids.empty()) m_byNote.erase(byNote);
 }
 
 void TaskStore::dropEntry(const QString &id) {
@@ -210,11 +225,7 @@ void TaskStore::dropEntry(const QString &id) {
   m_order.erase(it->second.seq);
   markListStale();
   noteEntriesChanged(it->second.entry.noteId);
-  auto byNote = m_byNote.find(it->second.entry.noteId);
-  if (byNote != m_byNote.end()) {
-    byNote->remove(id);
-    if (byNote->isEmpty()) m_byNote.erase(byNote);
-  }
+  unlistFromNote(it->second.entry.noteId, id);
   m_entries.erase(it);
 }
 
@@ -305,6 +316,10 @@ qint64 TaskStore::nextAddedStamp() {
   return m_addedCounter;
 }
 
+void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists) {
+  reconcile(docs, idFor, noteExists, NoteUpdates{});
+}
+
 void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists,
                           const NoteUpdates &updates) {
   const QSet<QString> changed = docs.takeChanged();
@@ -337,6 +352,12 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
     return a.created != b.created ? a.created < b.created : a.noteId < b.noteId;
   });
 
+  if (updates.preparedEntries > 0) {
+    const std::size_t more = std::size_t(updates.preparedEntries);
+    m_entries.reserve(m_entries.size() + more);
+    m_versions.reserve(m_versions.size() + qsizetype(more));
+    m_dirty.reserve(m_dirty.size() + qsizetype(more));
+  }
   // One save and one notice for the whole pass: every note's change is in by its end.
   m_holdNotices = true;
   m_heldNotice = false;

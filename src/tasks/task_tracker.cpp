@@ -177,20 +177,12 @@ void TaskTracker::scanNotes() {
     if (record && !record->seeded && record->outbox.isEmpty()) m_docs->remove(id);
   }
   m_firstPass = false;
-  std::unordered_map<QString, NewNoteDoc> built = buildNewDocs(updates.notes, toScan);
-  // Their records go in first, so that many new documents are written while the pass
-  // goes on rather than after it.
-  qsizetype adopted = 0;
-  for (const auto &[created, id] : updates.notes) {
-    const auto it = built.find(id);
-    if (it != built.end() && adoptNewDoc(it->second)) ++adopted;
-  }
-  constexpr qsizetype kWriteAtOnceFrom = 64;
-  if (adopted >= kWriteAtOnceFrom) (void)m_docs->flush();
+  std::unordered_map<QString, NewNoteDoc> built = addNewDocs(updates.notes, toScan);
   updates.update = [this, &toScan, &built](const QString &noteId) {
     const auto it = built.find(noteId);
     return it != built.end() ? it->second.changed : scanNote(toScan.at(noteId));
   };
+  for (const auto &[id, job] : built) updates.preparedEntries += qsizetype(job.tasks.open.size());
   updates.prepared = [&built](const QString &noteId) -> PreparedTaskLines * {
     const auto it = built.find(noteId);
     return it != built.end() && it->second.hasTasks ? &it->second.tasks : nullptr;
@@ -219,7 +211,7 @@ bool TaskTracker::scanNote(const Note &note) {
   return true;
 }
 
-std::unordered_map<QString, TaskTracker::NewNoteDoc> TaskTracker::buildNewDocs(
+std::unordered_map<QString, TaskTracker::NewNoteDoc> TaskTracker::addNewDocs(
     const std::vector<std::pair<qint64, QString>> &order, const std::unordered_map<QString, Note> &toScan) {
   std::vector<NewNoteDoc> jobs;
   for (const auto &[created, id] : order) {
@@ -244,10 +236,26 @@ std::unordered_map<QString, TaskTracker::NewNoteDoc> TaskTracker::buildNewDocs(
         noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
     job.snapshot = doc.toSnapshotText();
   };
-  if (jobs.size() == 1)
-    build(jobs.front());
-  else
-    QtConcurrent::blockingMap(jobs, build);
+  const auto buildAndAdopt = [this, &build](std::vector<NewNoteDoc>::iterator first,
+                                            std::vector<NewNoteDoc>::iterator last) {
+    if (last - first == 1)
+      build(*first);
+    else
+      QtConcurrent::blockingMap(first, last, build);
+    for (auto it = first; it != last; ++it) (void)adoptNewDoc(*it);
+  };
+  // Many new documents: the first half is written while the second is built and the
+  // entries are taken in, and the rest follows as soon as it is done.
+  constexpr std::size_t kWriteAtOnceFrom = 128;
+  if (jobs.size() < kWriteAtOnceFrom) {
+    buildAndAdopt(jobs.begin(), jobs.end());
+  } else {
+    const auto half = jobs.begin() + qsizetype(jobs.size() / 2);
+    buildAndAdopt(jobs.begin(), half);
+    (void)m_docs->flush();
+    buildAndAdopt(half, jobs.end());
+    (void)m_docs->flush();
+  }
   out.reserve(jobs.size());
   for (NewNoteDoc &job : jobs) {
     const QString id = job.note->id;

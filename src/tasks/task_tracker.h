@@ -82,8 +82,8 @@ public:
 
 private:
   struct NewNoteDoc;
-  // Builds the documents of the notes that have none, on every core.
-  [[nodiscard]] std::unordered_map<QString, NewNoteDoc> buildNewDocs(
+  // Builds the documents of the notes that have none, on every core, and makes them records.
+  [[nodiscard]] std::unordered_map<QString, NewNoteDoc> addNewDocs(
       const std::vector<std::pair<qint64, QString>> &order, const std::unordered_map<QString, Note> &toScan);
   // Makes the built document the note's record; whether the note has one now.
   bool adoptNewDoc(NewNoteDoc &job);
