@@ -235,6 +235,8 @@ std::unordered_map<QString, TaskTracker::NewNoteDoc> TaskTracker::addNewDocs(
     job.tasks = TaskStore::prepareTaskLines(
         noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
     job.snapshot = doc.toSnapshotText();
+    // Its writer's room is held as long as the record stays frozen: thousands of records.
+    job.snapshot.squeeze();
   };
   const auto buildAndAdopt = [this, &build](std::vector<NewNoteDoc>::iterator first,
                                             std::vector<NewNoteDoc>::iterator last) {
