@@ -50,11 +50,26 @@ AppHomeSession::State homeSessionStateOf(const session::SessionController &contr
   }
   state.sessionEnded = controller.state() == session::AccountState::signedOut &&
                        controller.signedOutMessage() == session::kSessionEndedMessage.toString();
+  state.sharingReady = controller.spaces() != nullptr;
+  state.nudgeRecovery = controller.shouldNudgeRecovery();
   return state;
 }
 
 AppHomeSession::AppHomeSession(std::function<void()> openAccountSettings, QObject *parent)
     : Observable(parent), m_openAccountSettings(std::move(openAccountSettings)) {}
+
+void AppHomeSession::setRecoveryNudged() {
+  if (m_actions.setRecoveryNudged) m_actions.setRecoveryNudged();
+}
+
+void AppHomeSession::openRecoveryKeyFlow() {
+  if (m_actions.openRecoveryKeyFlow) m_actions.openRecoveryKeyFlow();
+  else m_openAccountSettings();
+}
+
+void AppHomeSession::openShareDialog(const QString &) {
+  if (m_actions.openSharing) m_actions.openSharing();
+}
 
 void AppHomeSession::setState(const State &state) {
   if (state == m_state) return;

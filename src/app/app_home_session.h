@@ -23,6 +23,8 @@ public:
     AccountState account = AccountState::signedOut;
     SyncStatus sync = SyncStatus::signedOut;
     bool sessionEnded = false;
+    bool sharingReady = false;
+    bool nudgeRecovery = false;
     friend bool operator==(const State &, const State &) = default;
   };
 
@@ -35,22 +37,32 @@ public:
   [[nodiscard]] AccountState accountState() const override { return m_state.account; }
   [[nodiscard]] bool sessionEnded() const override { return m_state.sessionEnded; }
   [[nodiscard]] SyncStatus syncStatus() const override { return m_state.sync; }
-  // No space store without a session.
-  [[nodiscard]] bool sharingReady() const override { return false; }
-  // No key bundle without a session.
-  [[nodiscard]] bool shouldNudgeRecovery() const override { return false; }
-  void setRecoveryNudged() override {}
-  void openRecoveryKeyFlow() override { m_openAccountSettings(); }
-  void openShareDialog(const QString &) override {}
+  [[nodiscard]] bool sharingReady() const override { return m_state.sharingReady; }
+  [[nodiscard]] bool shouldNudgeRecovery() const override { return m_state.nudgeRecovery; }
+  void setRecoveryNudged() override;
+  // Without a flow of its own, the account settings.
+  void openRecoveryKeyFlow() override;
+  // No share dialog yet: Settings at Sharing, which tells what sharing needs.
+  void openShareDialog(const QString &) override;
   void openAccountSettings(const QString &) override { m_openAccountSettings(); }
+
+  struct Actions {
+    std::function<void()> setRecoveryNudged;
+    std::function<void()> openRecoveryKeyFlow;
+    std::function<void()> openSharing;
+  };
+  // What the session does for the workspace; set once the account exists.
+  void setActions(Actions actions) { m_actions = std::move(actions); }
 
 private:
   std::function<void()> m_openAccountSettings;
+  Actions m_actions;
   State m_state;
 };
 
 // What the workspace shows of the session now: its state, the engine's status while one
-// runs, and whether the service ended the session.
+// runs, whether the service ended the session, whether notes can be shared and whether the
+// recovery nudge is due.
 [[nodiscard]] AppHomeSession::State homeSessionStateOf(const session::SessionController &controller);
 
 }  // namespace tuvo

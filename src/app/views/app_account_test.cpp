@@ -1,6 +1,7 @@
 // The running application builds the account session on its service address: the settings'
 // "Account & sync" section signs in against the stand-in.
 #include "account/screens/views/account_section.h"
+#include "account/screens/views/key_change_flow.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "account/screens/views/sign_in_screen.h"
 #include "account/session/controller/session_controller.h"
@@ -11,6 +12,7 @@
 #include "app/views/app_entry.h"
 #include "attachments/attachment_store.h"
 #include "core/time/clock.h"
+#include "core/time/scheduler.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/sync_api_client.h"
@@ -21,6 +23,9 @@
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/wait_for.h"
+#include "ui/home/home_workspace.h"
+#include "ui/kit/toast_center.h"
+#include "ui/kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
 
 #include <QLineEdit>
@@ -213,6 +218,177 @@ TEST_F(AppAccountTest, TheRootRunsTheSessionItsEngineAndItsTransfer) {
     EXPECT_EQ(again.attachmentTransfer(), nullptr);
     waitFor(again.saveBeforeQuit());
   }
+}
+
+// The system clock, put ahead by the test: real timers, but a minute can pass at once.
+class AheadClock final : public Clock {
+public:
+  [[nodiscard]] Instant now() const override {
+    Instant at = SystemClock::instance().now();
+    at += ahead;
+    return at;
+  }
+  std::chrono::milliseconds ahead{0};
+};
+
+const QString kNudgeText = u"Add a recovery key, so a forgotten passphrase never locks you out."_s;
+
+QString shownToast(AppEntry &app) {
+  const ToastCenter *center = toastCenterFor(app.window());
+  return center && center->current() ? center->current()->message : QString();
+}
+
+// Keys set up, the recovery key never confirmed saved: a minute after the window opened the
+// workspace nudges once, "Set up" opens the key change for a recovery key, and neither a
+// later change of the session nor a restart nudges again.
+TEST_F(AppAccountTest, TheRecoveryNudgeShowsOnceAMinuteAfterSetUpWithoutASavedRecoveryKey) {
+  const QString ann = u"ann@example.org"_s;
+  AheadClock clock;
+  QtScheduler scheduler(&clock);
+  options.scheduler = &scheduler;
+  QSet<qint64> nudgeIds;  // the nudge toasts shown
+  {
+    AppEntry app(QStringList{}, options);
+    waitFor(app.start());
+    app.window()->resize(1100, 760);
+    app.window()->show();
+    session::SessionController &controller = app.account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    ToastCenter *center = toastCenterFor(app.window());
+    ASSERT_NE(center, nullptr);
+    QObject::connect(center, &ToastCenter::changed, center, [&] {
+      if (center->current() && center->current()->message == kNudgeText) nudgeIds.insert(center->current()->id);
+    });
+    ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
+    tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
+    ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+    // The window closed while the new recovery key showed: the key was never confirmed saved.
+    ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+    ASSERT_EQ(controller.state(), session::AccountState::ready);
+    ASSERT_TRUE(controller.recoveryUnsaved());
+    EXPECT_TRUE(app.homeSession()->shouldNudgeRecovery());
+    settleEvents();
+    EXPECT_TRUE(nudgeIds.isEmpty()) << "not within a minute of the window opening";
+
+    // A minute on, the next change of the session nudges: here the sync of a new note.
+    clock.ahead = 61s;
+    const Note note = app.notes().createNote();
+    app.notes().updateContent(note->id, u"Groceries\n"_s, {}, {}, std::nullopt, false);
+    waitUntil([&] { return !nudgeIds.isEmpty(); });
+    EXPECT_EQ(shownToast(app), kNudgeText);
+    EXPECT_FALSE(app.homeSession()->shouldNudgeRecovery());
+    EXPECT_FALSE(controller.shouldNudgeRecovery());
+
+    // "Set up" opens the key change at the recovery-key step.
+    ASSERT_TRUE(center->current().has_value());
+    EXPECT_EQ(center->current()->actionLabel, u"Set up"_s);
+    center->pressAction(center->current()->id);
+    accountui::KeyChangeFlow *flow = nullptr;
+    waitUntil([&] { return (flow = app.window()->findChild<accountui::KeyChangeFlow *>()) != nullptr; });
+    ASSERT_NE(flow, nullptr);
+
+    // Later changes of the session do not nudge again.
+    tuvo::testing::awaitTask(controller.refreshKeyBundle());
+    app.notes().updateContent(note->id, u"Groceries and more\n"_s, {}, {}, std::nullopt, false);
+    waitUntil([&] { return controller.engine() && controller.engine()->status() == sync::SyncStatus::idle; });
+    settleEvents();
+    EXPECT_EQ(nudgeIds.size(), 1);
+    waitFor(app.saveBeforeQuit());
+  }
+  // Never again on this device for this account.
+  {
+    AppEntry again(QStringList{}, options);
+    waitFor(again.start());
+    again.window()->show();
+    session::SessionController &controller = again.account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::ready; });
+    tuvo::testing::awaitTask(controller.refreshKeyBundle());
+    clock.ahead = 122s;
+    tuvo::testing::awaitTask(controller.refreshKeyBundle());
+    settleEvents();
+    EXPECT_TRUE(controller.recoveryUnsaved());
+    EXPECT_FALSE(controller.shouldNudgeRecovery());
+    EXPECT_NE(shownToast(again), kNudgeText);
+    waitFor(again.saveBeforeQuit());
+  }
+}
+
+// The workspace's sharing flag follows the session: notes can be shared only while the
+// session holds its space store, and the share action then leads to Settings at Sharing.
+TEST_F(AppAccountTest, TheWorkspaceCanShareOnlyWhileTheSessionIsReady) {
+  const QString ann = u"ann@example.org"_s;
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  session::SessionController &controller = app.account()->controller();
+  waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+  AppHomeSession *shown = app.homeSession();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(shown->sharingReady());
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
+  tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
+  EXPECT_FALSE(shown->sharingReady()) << "no space store before the keys";
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+  ASSERT_NE(controller.spaces(), nullptr);
+  EXPECT_TRUE(shown->sharingReady());
+
+  const Note note = app.notes().createNote();
+  app.notes().updateContent(note->id, u"Plans\n"_s, {}, {}, std::nullopt, false);
+  app.home()->shareNote(note->id);
+  settleEvents();
+  SettingsPage *page = app.window()->findChild<SettingsPage *>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->model().selectedSection(), SettingsSection::sharing);
+  page->close();
+  settleEvents();
+
+  tuvo::testing::awaitTask(controller.signOut());
+  EXPECT_FALSE(shown->sharingReady());
+  waitFor(app.saveBeforeQuit());
+}
+
+// While the session runs, a new picture is wanted by its engine and by the pictures' badges
+// at once: both go through the session's transfer, and the service receives one upload.
+TEST_F(AppAccountTest, APictureGoesUpOnceWhileTheSessionsEngineRuns) {
+  const QString ann = u"ann@example.org"_s;
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  session::SessionController &controller = app.account()->controller();
+  waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
+  tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+  ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+  ASSERT_NE(controller.attachmentTransfer(), nullptr);
+  EXPECT_EQ(app.pictureUploadTransfer(), controller.attachmentTransfer());
+  ASSERT_NE(app.voiceServices(), nullptr);
+
+  // Large enough that sealing and sending it spans the engine's next run.
+  QByteArray picture(6 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < picture.size(); ++i) picture[i] = char((i * 2654435761u) >> 13);
+  tuvo::testing::awaitTask(app.voiceServices()->blobs().saveBytes(picture, u".png"_s));
+  server.service().clearRequestLog();
+  const Note note = app.notes().createNote();
+  ImageAttachment image;
+  image.width = 2000;
+  image.height = 1500;
+  app.notes().updateContent(note->id, QString(QChar(0xFFFC)), {},
+                            QList<Attachment>{Attachment(0, sha256Hex(picture), QByteArray(32, 'p'), u"image/png"_s,
+                                                         picture.size(), std::nullopt, image)},
+                            std::nullopt, false);
+  const auto uploaded = [&] {
+    const std::optional<Note> now = app.notes().findNote(note->id);
+    return now && (*now)->attachments.size() == 1 && (*now)->attachments.first().isUploaded();
+  };
+  waitUntil(uploaded);
+  ASSERT_TRUE(uploaded());
+  waitUntil([&] { return controller.engine()->status() == sync::SyncStatus::idle; });
+  settleEvents();
+  int granted = 0;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "POST" && r.path == u"attachments"_s) ++granted;
+  EXPECT_EQ(granted, 1) << "one slot for the one picture";
+  waitFor(app.saveBeforeQuit());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/screens/views/account_section.h"
+#include "account/screens/views/key_change_flow.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "account/session/controller/session_controller.h"
 #include "model/writing_streak.h"
@@ -432,6 +433,17 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   if (RootSession *session = m_options.services.session)
     if (RootAttachmentTransfer *running = session->attachmentTransfer()) return running;
   return m_transferParts ? m_transferParts->signedInTransfer() : nullptr;
+}
+
+sync::AttachmentTransfer *AppEntry::pictureUploadTransfer() const {
+  if (m_account) {
+    const session::SessionController &controller = m_account->controller();
+    if (sync::AttachmentTransfer *running = controller.attachmentTransfer()) return running;
+    // A session on its way up brings its own transfer: uploading now would send twice.
+    const session::AccountState state = controller.state();
+    if (state != session::AccountState::locked && state != session::AccountState::signedOut) return nullptr;
+  }
+  return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer() : nullptr;
 }
 
 std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
@@ -899,11 +911,7 @@ void AppEntry::buildHome() {
       editorOptions.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
       connect(h.session.get(), &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
       if (m_transferParts) {
-        // Pictures go up through the root's own transfer while someone is signed in.
-        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this]() -> sync::AttachmentTransfer * {
-          return m_transferParts && m_transferParts->signedInTransfer() ? &m_transferParts->transfer->transfer()
-                                                                         : nullptr;
-        });
+        h.imageUploads = std::make_unique<AppImageUploads>(*m_notes, [this] { return pictureUploadTransfer(); });
         connect(m_notes.get(), &Observable::changed, h.imageUploads.get(), &AppImageUploads::schedule);
         h.imageUploads->schedule();
         m_transferParts->session->setOnSignedInChanged([alive = QPointer<AppUploadProgress>(uploads), this] {
@@ -1351,10 +1359,24 @@ void AppEntry::followAccount() {
   AppHomeSession *holder = m_home->session.get();
   auto publish = [controller, holder] { holder->setState(homeSessionStateOf(*controller)); };
   connect(controller, &Observable::changed, holder, publish);
+  AppHomeSession::Actions actions;
+  actions.setRecoveryNudged = [controller] { controller->setRecoveryNudged(); };
+  actions.openRecoveryKeyFlow = [this, controller] {
+    accountui::runKeyChange(m_window.get(), controller, sync::KeyProofAction::recoveryKey, accountui::AccountScreenEnv{});
+  };
+  actions.openSharing = [this] { openSettings(QStringLiteral("sharing")); };
+  holder->setActions(std::move(actions));
   publish();
+  // The nudge waits a minute after the window opened, then asks again at every change of the
+  // session, not only of what the workspace shows of it.
+  if (HomeWorkspace *workspace = m_home->workspace.get())
+    connect(controller, &Observable::changed, workspace, &HomeWorkspace::recoveryNudge);
   // A restart of the services keeps the state but replaces the transfer.
   if (AppUploadProgress *uploads = m_home->uploadProgress.get())
     connect(controller, &Observable::changed, uploads, &AppUploadProgress::follow);
+  // The pictures' transfer follows the session's state: a look once it settles.
+  if (AppImageUploads *pictures = m_home->imageUploads.get())
+    connect(controller, &Observable::changed, pictures, &AppImageUploads::schedule);
 }
 
 void AppEntry::buildMenuBarPanel(QWidget &window) {

@@ -67,6 +67,10 @@ class UpdateChecker;
 class UpdateCheckerButtonState;
 class VoiceSettings;
 
+namespace sync {
+class AttachmentTransfer;
+}  // namespace sync
+
 struct AppEntryOptions {
   QString folder;                        // empty: the application-support folder (XDG_DATA_HOME)
   PlatformChannels *channels = nullptr;  // the Linux channels when null
@@ -156,6 +160,10 @@ public:
   // root's own over the stored token (a locked device still downloads); null while nobody
   // is signed in.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() const;
+  // The transfer pictures go up through: the session's while it runs, so that its engine and
+  // the pictures' badges share one upload per blob; the stored token's only while the session
+  // is locked or absent; null while the session comes up or nobody is signed in.
+  [[nodiscard]] sync::AttachmentTransfer *pictureUploadTransfer() const;
   // The speech endpoints of the signed-in account; null while nobody is signed in.
   [[nodiscard]] std::shared_ptr<SpeechServiceClient> signedInSpeechClient();
   // Opening and saving file attachments: the blob store, the transfer's download while

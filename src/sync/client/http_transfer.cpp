@@ -100,6 +100,14 @@ public:
     } else {
       m_reply = nam.sendCustomRequest(request, method);
     }
+    // The manager deletes its replies when it goes, as when a sign-out ends the client. Its
+    // owner is going too: the timers stop, and nobody is resumed into it.
+    connect(m_reply, &QObject::destroyed, this, [this] {
+      m_reply = nullptr;
+      m_done = true;
+      m_headerTimer.stop();
+      m_watchdog.stop();
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Exchange::onHeaders);
     connect(m_reply, &QNetworkReply::readyRead, this, &Exchange::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &Exchange::onFinished);

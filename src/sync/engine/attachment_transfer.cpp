@@ -9,6 +9,7 @@
 #include "sync/client/sync_api_client.h"
 
 #include <QFile>
+#include <QPromise>
 
 #include <cstring>
 #include <QtConcurrent/QtConcurrentRun>
@@ -267,8 +268,75 @@ void AttachmentTransfer::release(const QString &slotId) {
   releaseSlot(m_options.api, slotId);
 }
 
+// One running upload and whoever waits for it.
+struct AttachmentTransfer::SharedUpload {
+  QPromise<void> done;
+  std::optional<QString> id;
+  std::exception_ptr error;
+  std::optional<double> lastProgress;
+  QList<std::function<void(double)>> listeners;
+
+  void report(double p) {
+    lastProgress = p;
+    // A copy: a listener may start another upload that joins this one.
+    const QList<std::function<void(double)>> now = listeners;
+    for (const auto &listener : now) listener(p);
+  }
+};
+
+// Ends the shared upload however its runner ends, even when its frame is dropped unfinished:
+// a joined caller never waits for ever, and the next call starts afresh.
+struct AttachmentTransfer::SharedUploadEnd {
+  AttachmentTransfer *transfer;
+  std::shared_ptr<bool> alive;
+  QString slotKey;
+  std::shared_ptr<SharedUpload> shared;
+  ~SharedUploadEnd() {
+    if (*alive) {
+      QHash<QString, std::shared_ptr<SharedUpload>> &uploads = transfer->m_uploads;
+      if (const auto it = uploads.constFind(slotKey); it != uploads.constEnd() && *it == shared) uploads.erase(it);
+    }
+    if (!shared->done.future().isFinished()) shared->done.finish();
+  }
+};
+
 QCoro::Task<std::optional<QString>> AttachmentTransfer::upload(Note note, QString hash, QByteArray key,
                                                                std::function<void(double)> onProgress) {
+  const QString slotKey = slotKeyOf(hash, key);
+  if (const auto running = m_uploads.constFind(slotKey); running != m_uploads.constEnd()) {
+    const std::shared_ptr<SharedUpload> shared = *running;
+    if (onProgress) {
+      if (shared->lastProgress) onProgress(*shared->lastProgress);
+      shared->listeners.append(onProgress);
+    }
+    QFuture<void> finished = shared->done.future();
+    co_await finished;
+    if (shared->error) std::rethrow_exception(shared->error);
+    std::optional<QString> id = shared->id;
+    co_return id;
+  }
+  const auto shared = std::make_shared<SharedUpload>();
+  shared->done.start();
+  if (onProgress) shared->listeners.append(std::move(onProgress));
+  m_uploads.insert(slotKey, shared);
+  {
+    SharedUploadEnd end{this, m_alive, slotKey, shared};
+    std::function<void(double)> fanOut = [shared](double p) { shared->report(p); };
+    try {
+      QCoro::Task<std::optional<QString>> running = uploadOnce(std::move(note), hash, std::move(key), fanOut);
+      shared->id = co_await std::move(running);
+    } catch (...) {
+      shared->error = std::current_exception();
+    }
+  }
+  if (shared->error) std::rethrow_exception(shared->error);
+  // A copy: GCC 12 moves out of a member named in co_return, and joined callers read it after.
+  std::optional<QString> id = shared->id;
+  co_return id;
+}
+
+QCoro::Task<std::optional<QString>> AttachmentTransfer::uploadOnce(Note note, QString hash, QByteArray key,
+                                                                   std::function<void(double)> onProgress) {
   const auto report = [&onProgress](double p) {
     if (onProgress) onProgress(p);
   };

@@ -71,7 +71,9 @@ public:
   // The download entry for views: one running download per hash, shared by every caller.
   [[nodiscard]] QCoro::Task<std::optional<QByteArray>> cachedBytes(QString hash);
   [[nodiscard]] QCoro::Task<std::optional<QByteArray>> fetchImage(QString hash);
-  // The service's id of the uploaded blob; none when the bytes are not on this device.
+  // The service's id of the uploaded blob; none when the bytes are not on this device. A second
+  // call for the same blob and key while one runs joins it: one upload, the same result and
+  // progress for both callers.
   [[nodiscard]] QCoro::Task<std::optional<QString>> upload(Note note, QString hash, QByteArray key,
                                                            std::function<void(double)> onProgress);
   [[nodiscard]] QCoro::Task<std::optional<QByteArray>> readLocal(QString hash);
@@ -83,9 +85,14 @@ public:
   [[nodiscard]] QCoro::Task<Note> uploadPending(Note note);
 
   [[nodiscard]] int keptSlots() const { return int(m_slots.size()); }
+  [[nodiscard]] int runningUploads() const { return int(m_uploads.size()); }
   [[nodiscard]] std::optional<AttachmentSlot> keptSlot(const QString &hash, const QByteArray &key) const;
 
 private:
+  struct SharedUpload;
+  struct SharedUploadEnd;
+  QCoro::Task<std::optional<QString>> uploadOnce(Note note, QString hash, QByteArray key,
+                                                 std::function<void(double)> onProgress);
   struct BlobRef {
     QString id;
     QByteArray key;
@@ -102,6 +109,7 @@ private:
   Options m_options;
   QHash<QString, QFuture<std::optional<QByteArray>>> m_downloads;
   QHash<QString, AttachmentSlot> m_slots;
+  QHash<QString, std::shared_ptr<SharedUpload>> m_uploads;  // by slot key
   QHash<QString, std::shared_ptr<TransferProgress>> m_progress;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

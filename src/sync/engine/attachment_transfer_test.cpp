@@ -332,6 +332,76 @@ TEST_F(AttachmentTransferTest, UploadPendingGivesTheVeryNoteUnlessAnUploadGaveId
   EXPECT_EQ(out->attachments[1].offset(), 1);
 }
 
+// The engine and the app's picture uploads may both reach for one picture at once.
+TEST_F(AttachmentTransferTest, ASecondUploadOfTheSameBlobJoinsTheOneRunning) {
+  const QByteArray picture(120000, 'j');
+  const QByteArray thumb(30000, 'u');
+  awaitTask(device->blobs.saveBytes(picture));
+  awaitTask(device->blobs.saveBytes(thumb));
+  const Attachment image = imageAttachment(picture, sha256Hex(thumb));
+  const Note note = noteWith({image});
+  const auto uploadsTwice = [&](std::optional<Attachment> &a, std::optional<Attachment> &b) {
+    QCoro::waitFor([](AttachmentTransfer &t, Note n, Attachment img, std::optional<Attachment> &one,
+                      std::optional<Attachment> &two) -> QCoro::Task<void> {
+      auto first = uploadImage(t, n, img);
+      auto second = uploadImage(t, n, img);
+      one = co_await std::move(first);
+      two = co_await std::move(second);
+    }(*device->transfer, note, image, a, b));
+  };
+  const auto storagePuts = [&] {
+    int n = 0;
+    for (const standin::LoggedRequest &r : service().requestLog())
+      if (r.method == "PUT" && r.path.startsWith(u"storage/"_s)) ++n;
+    return n;
+  };
+
+  service().clearRequestLog();
+  QList<double> trace;
+  TransferProgress &progress = device->transfer->progressOf(image.hash());
+  QObject::connect(&progress, &TransferProgress::changed, &progress, [&] { trace.append(progress.value().value_or(-1)); });
+  std::optional<Attachment> first, second;
+  uploadsTwice(first, second);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->isUploaded());
+  EXPECT_EQ(second->attachmentId(), first->attachmentId());
+  EXPECT_EQ(second->image()->thumbId, first->image()->thumbId);
+  // The picture and its thumbnail, each once.
+  EXPECT_EQ(requests("POST", u"attachments"_s), 2);
+  EXPECT_EQ(storagePuts(), 2);
+  EXPECT_EQ(trace.last(), 1.0);
+  EXPECT_TRUE(std::is_sorted(trace.begin(), trace.end()));
+  EXPECT_EQ(device->transfer->runningUploads(), 0);
+
+  // A refusal reaches both callers; the next call starts afresh.
+  service().clearRequestLog();
+  service().injectFailure(testing::failureAt(u"attachments"_s, "POST", 403));
+  uploadsTwice(first, second);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(requests("POST", u"attachments"_s), 1);
+  EXPECT_EQ(progress.value(), std::nullopt);
+  EXPECT_EQ(device->transfer->runningUploads(), 0);
+  service().clearRequestLog();
+  EXPECT_TRUE(awaitTask(uploadImage(*device->transfer, note, image)));
+  EXPECT_EQ(requests("POST", u"attachments"_s), 2);
+
+  // The same bytes under another key are another blob: never joined.
+  service().clearRequestLog();
+  const QByteArray otherKey(32, 'o');
+  std::optional<QString> mine, theirs;
+  QCoro::waitFor([](AttachmentTransfer &t, Note n, QString hash, QByteArray key2, std::optional<QString> &one,
+                    std::optional<QString> &two) -> QCoro::Task<void> {
+    auto a = t.upload(n, hash, kKey, {});
+    auto b = t.upload(n, hash, key2, {});
+    one = co_await std::move(a);
+    two = co_await std::move(b);
+  }(*device->transfer, note, sha256Hex(picture), otherKey, mine, theirs));
+  ASSERT_TRUE(mine && theirs);
+  EXPECT_NE(*mine, *theirs);
+  EXPECT_EQ(requests("POST", u"attachments"_s), 2);
+}
+
 TEST(AttachmentTransfer, DownloadedEndingsAreCutToTenLettersOrDigits) {
   struct Case {
     QString in, out;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr QStringView kDeviceReportedKey = u"keys.deviceReported.v1";
 constexpr QStringView kRecoveryUnsavedKey = u"keys.recoveryUnsaved.v1";
+constexpr QStringView kRecoveryNudgedKey = u"keys.recoveryNudged.v1";
 constexpr QStringView kSeenKey = u"keys.seen.v1";
 constexpr QStringView kStorageShownKey = u"storage.fullShown.v1";
 
@@ -108,6 +109,18 @@ void SessionController::writeAccountSetting(const QString &key, std::optional<js
 bool SessionController::recoveryUnsaved() const {
   const auto value = readAccountSetting(kRecoveryUnsavedKey.toString());
   return value && value->toBool(false);
+}
+
+bool SessionController::shouldNudgeRecovery() const {
+  if (m_state != AccountState::ready || !m_keyBundle) return false;
+  if (m_keyBundle->recoveryWrappedMasterKey && !recoveryUnsaved()) return false;
+  const auto nudged = readAccountSetting(kRecoveryNudgedKey.toString());
+  return !(nudged && nudged->toBool(false));
+}
+
+void SessionController::setRecoveryNudged() {
+  writeAccountSetting(kRecoveryNudgedKey.toString(), json::Value(true));
+  notifyChanged();
 }
 
 void SessionController::acknowledgeKeys(const crypto::KeyBundle &bundle) {

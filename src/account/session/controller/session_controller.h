@@ -192,6 +192,11 @@ public:
   [[nodiscard]] bool recoveryUnsaved() const;
   [[nodiscard]] std::optional<crypto::KeyChangeEvent> unseenPassphraseChange() const;
   [[nodiscard]] std::optional<QDateTime> archiveKeptUntil() const;
+  // Ready, with a key bundle known that holds no recovery key the person kept (none at all, or
+  // one made but never confirmed saved), and not yet nudged for this account.
+  [[nodiscard]] bool shouldNudgeRecovery() const;
+  // The nudge was shown: never again on this device for this account. Tells the listeners.
+  void setRecoveryNudged();
 
   // Sign-in and session.
   QCoro::Task<void> restore();

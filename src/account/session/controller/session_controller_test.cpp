@@ -183,6 +183,28 @@ TEST_F(SessionTest, AccountSettingsBelongToTheirAccount) {
   EXPECT_FALSE(devA->controller->readAccountSetting(QStringLiteral("keys.recoveryNudged.v1")).has_value());
 }
 
+TEST_F(SessionTest, TheRecoveryNudgeIsDueOnceWhileNoRecoveryKeyWasKept) {
+  auto devA = device(a);
+  EXPECT_FALSE(devA->controller->shouldNudgeRecovery()) << "signed out";
+  readyFirstDevice(*devA);
+  // A recovery key made but never confirmed saved counts as none.
+  EXPECT_TRUE(devA->controller->shouldNudgeRecovery());
+  devA->controller->firstRecoveryKeySaved();
+  EXPECT_FALSE(devA->controller->shouldNudgeRecovery());
+
+  devA->controller->writeAccountSetting(QStringLiteral("keys.recoveryUnsaved.v1"), json::Value(true));
+  ASSERT_TRUE(devA->controller->shouldNudgeRecovery());
+  int told = 0;
+  QObject::connect(devA->controller.get(), &Observable::changed, devA->controller.get(), [&] { ++told; });
+  devA->controller->setRecoveryNudged();
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(devA->controller->shouldNudgeRecovery());
+  // Nudged for this account only: the setting belongs to it.
+  awaitTask(devA->controller->signOut());
+  EXPECT_FALSE(devA->controller->readAccountSetting(QStringLiteral("keys.recoveryNudged.v1")).has_value());
+  EXPECT_FALSE(devA->controller->shouldNudgeRecovery());
+}
+
 TEST_F(SessionTest, SignInAnswersThatDoNotSignInStaySignedOut) {
   auto devA = device(a);
   awaitTask(devA->controller->signInWithCode(QStringLiteral("000000"), kAnn));
