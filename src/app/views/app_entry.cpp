@@ -1207,6 +1207,10 @@ void AppEntry::buildHome() {
   folderPage.textScale = sidebar.textScale;
   folderPage.viewMenu = sidebar.viewMenu;
   folderPage.changes = {m_notes.get(), m_settings.get(), m_tags.get()};
+  // The page's rows offer the notes list's menu.
+  folderPage.noteMenu = [home = h.workspace.get(), rows = sidebar](const QStringList &ids) {
+    return HomeSidebarBinding::noteMenuConfig(*home, rows, ids);
+  };
   services.folderPage = [home = h.workspace.get(), folderPage](const QString &folderId, QWidget *existing,
                                                                QWidget *parent) {
     return HomeFolderPageBinding::pageFor(*home, folderPage, folderId, existing, parent);

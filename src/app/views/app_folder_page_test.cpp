@@ -11,7 +11,9 @@
 #include "ui/sidebar/views/add_notes_panel.h"
 #include "ui/sidebar/views/folder_page_view.h"
 #include "ui/sidebar/views/folder_picker.h"
+#include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/sidebar_note_row.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "testing/kit/menu_probe.h"
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +192,56 @@ TEST_F(AppFolderPageTest, AFolderPagesMoveToPicksTheNewParentInTheFolderPicker) 
   const FolderNode *moved = app->folders()->tree().node(plans);
   ASSERT_TRUE(moved);
   EXPECT_FALSE(moved->parent);
+}
+
+TEST_F(AppFolderPageTest, AFolderPagesNoteRowsOfferTheNoteMenuByPointerAndByTheMenuKey) {
+  const QString budget = makeNote(u"Budget\n"_s);
+  const QString work = makeFolder(u"Work"_s);
+  const QString plans = makeFolder(u"Plans"_s, work);
+  ASSERT_FALSE(app->folders()->fileNotes({budget}, work));
+  app->window()->resize(1200, 800);
+  HomeWorkspaceView *view = app->homeView();
+  ASSERT_TRUE(view);
+  view->openFolder(work, false);
+  spinEvents(150);
+  auto *page = app->window()->findChild<FolderPage *>(u"folder-page-"_s + work);
+  ASSERT_TRUE(page && page->isVisible());
+  NotesListView *list = page->notesList();
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(list->model());
+  ASSERT_TRUE(rows);
+  const int row = rows->rowOf(budget);
+  ASSERT_GE(row, 0);
+
+  // A right press on the row: the notes list's menu; Pin pins the note.
+  const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+  MenuView *menu = testing::shownMenuIn(*app->window());
+  ASSERT_TRUE(menu);
+  const QStringList labels = testing::menuLabels(menu);
+  EXPECT_TRUE(labels.contains(u"Pin note"_s)) << labels.join(u", "_s).toStdString();
+  EXPECT_TRUE(labels.contains(u"Move to folder…"_s));
+  EXPECT_TRUE(labels.contains(u"Archive note"_s));
+  saveArtefact(u"folder-page-note-menu"_s);
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"pin-note-"_s + budget));
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+  spinEvents();
+  const std::optional<HomeNote> pinned = app->home()->visibleNote(budget);
+  ASSERT_TRUE(pinned);
+  EXPECT_TRUE(pinned->pinned);
+
+  // The menu key opens it from the keyboard; "Move to folder…" files the note in the picker.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Menu);
+  menu = testing::shownMenuIn(*app->window());
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(testing::menuLabels(menu).contains(u"Unpin note"_s));
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"folder-note-"_s + budget));
+  spinEvents();
+  FolderPicker *picker = shownPicker();
+  ASSERT_TRUE(picker);
+  QTest::mouseClick(picker->findChild<QAbstractButton *>(u"folder-pick-"_s + plans), Qt::LeftButton);
+  spinEvents();
+  EXPECT_EQ(folderOf(budget), plans);
 }
 
 }  // namespace

@@ -207,5 +207,27 @@ TEST_F(AppFoldersTest, AFolderPagesMoreMenuRenamesTheFolderInAPopover) {
   EXPECT_FALSE(titles.contains(u"Work"_s));
 }
 
+TEST_F(AppFoldersTest, AFiledNoteInTheTreeOpensTheNotesListMenu) {
+  const auto work = folders().createFolder(u"Work"_s, std::nullopt);
+  ASSERT_TRUE(work);
+  const QString noteId = app->notes().createNote(u"Groceries\n"_s)->id;
+  ASSERT_FALSE(folders().fileNotes({noteId}, work->id));
+  app->settings().setOpenFolders(work->id, true);
+  FolderTreeView *tree = showFolders();
+  ASSERT_TRUE(tree);
+  const int row = tree->rowIndexOf(u"note-"_s + noteId);
+  ASSERT_GE(row, 0);
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->rowRect(row).center());
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->rowRect(row).center());
+  MenuView *menu = openMenu();
+  ASSERT_TRUE(menu);
+  const QStringList labels = tuvo::testing::menuLabels(menu);
+  EXPECT_TRUE(labels.contains(u"Move to folder…"_s)) << labels.join(u", "_s).toStdString();
+  choose(u"pin-note-"_s + noteId);
+  const std::optional<HomeNote> pinned = app->home()->visibleNote(noteId);
+  ASSERT_TRUE(pinned);
+  EXPECT_TRUE(pinned->pinned);
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -247,10 +247,17 @@ LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDet
     if (e < exclusions.size() && exclusions[e].start < link.end) continue;
     out.append(link);
   }
+  const qsizetype detectedCount = out.size();
   for (const LinkSpan &l : s.links)
     if (const auto target = linkTargetOf(l.destination, detect))
       out.append({l.start, l.end, l.destination.trimmed(), *target});
-  std::stable_sort(out.begin(), out.end(), [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; });
+  const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
+  // Both parts come sorted as a rule: merging them keeps the order a stable sort gives.
+  if (std::is_sorted(out.cbegin(), out.cbegin() + detectedCount, byStart) &&
+      std::is_sorted(out.cbegin() + detectedCount, out.cend(), byStart))
+    std::inplace_merge(out.begin(), out.begin() + detectedCount, out.end(), byStart);
+  else
+    std::stable_sort(out.begin(), out.end(), byStart);
   return out;
 }
 

@@ -98,49 +98,63 @@ TableLayoutRegistry::TableLayoutRegistry(std::shared_ptr<const TextMeasurer> mea
 TableLayoutRegistry::~TableLayoutRegistry() { dispose(); }
 
 void TableLayoutRegistry::dispose() {
-  for (Entry &e : m_current) e.cache->dispose();
-  for (Entry &e : m_previous) e.cache->dispose();
-  m_current.clear();
-  m_previous.clear();
+  for (Entry &e : m_current.entries) e.cache->dispose();
+  for (Entry &e : m_previous.entries)
+    if (!e.taken) e.cache->dispose();
+  m_current = {};
+  m_previous = {};
   m_parsed.reset();
+}
+
+TableLayoutRegistry::Entry *TableLayoutRegistry::Generation::find(const TableLayoutKey &key) {
+  for (auto it = bySource.constFind(key.source); it != bySource.cend() && it.key() == key.source; ++it) {
+    Entry &e = entries[*it];
+    if (!e.taken && e.key.settings == key.settings) return &e;
+  }
+  return nullptr;
+}
+
+void TableLayoutRegistry::Generation::add(TableLayoutKey key, std::shared_ptr<TableLayoutCache> cache) {
+  bySource.insert(key.source, entries.size());
+  entries.push_back({std::move(key), std::move(cache)});
 }
 
 std::shared_ptr<const TableLayoutCache> TableLayoutRegistry::lookup(const ParsedNotePtr &parsed, const TableSpan &table,
                                                                     const TableLayoutSettings &settings) {
   if (!parsed) return nullptr;
   if (parsed != m_parsed) {
-    for (Entry &e : m_previous) e.cache->dispose();
+    for (Entry &e : m_previous.entries)
+      if (!e.taken) e.cache->dispose();
     m_previous = std::move(m_current);
-    m_current.clear();
+    m_current = {};
     m_parsed = parsed;
   }
   const QString &text = parsed->text();
   const qsizetype start = std::clamp<qsizetype>(table.start, 0, text.size());
   TableLayoutKey key{text.mid(start, std::clamp<qsizetype>(table.end, start, text.size()) - start), settings};
-  const auto byKey = [&](const Entry &e) { return e.key == key; };
-  std::shared_ptr<TableLayoutCache> cache;
-  if (auto it = std::find_if(m_current.begin(), m_current.end(), byKey); it != m_current.end()) {
-    cache = it->cache;
-  } else if (auto old = std::find_if(m_previous.begin(), m_previous.end(), byKey); old != m_previous.end()) {
-    cache = old->cache;
-    m_previous.erase(old);
-    m_current.push_back({std::move(key), cache});
-  } else {
-    // The table the person just edited: same place, same settings, other text.
-    const auto edited = std::find_if(m_previous.begin(), m_previous.end(), [&](const Entry &e) {
-      return e.cache->table.start == table.start && e.key.settings == settings;
-    });
-    std::shared_ptr<TableLayoutCache> donor;
-    if (edited != m_previous.end()) {
-      donor = edited->cache;
-      m_previous.erase(edited);
+  Entry *entry = m_current.find(key);
+  if (!entry) {
+    if (Entry *old = m_previous.find(key)) {
+      old->taken = true;
+      m_current.add(std::move(key), old->cache);
+    } else {
+      // The table the person just edited: same place, same settings, other text.
+      const auto edited = std::find_if(m_previous.entries.begin(), m_previous.entries.end(), [&](const Entry &e) {
+        return !e.taken && e.cache->table.start == table.start && e.key.settings == settings;
+      });
+      std::shared_ptr<TableLayoutCache> donor;
+      if (edited != m_previous.entries.end()) {
+        donor = edited->cache;
+        edited->taken = true;
+      }
+      std::shared_ptr<TableLayoutCache> cache = build(*parsed, table, settings, donor.get());
+      if (donor) donor->dispose();
+      m_current.add(std::move(key), std::move(cache));
     }
-    cache = build(*parsed, table, settings, donor.get());
-    if (donor) donor->dispose();
-    m_current.push_back({std::move(key), cache});
+    entry = &m_current.entries.back();
   }
-  if (cache->table == table) return cache;
-  return TableLayoutCache::rebind(*cache, table);
+  if (entry->cache->table == table) return entry->cache;
+  return TableLayoutCache::rebind(*entry->cache, table);
 }
 
 std::shared_ptr<TableLayoutCache> TableLayoutRegistry::build(const ParsedNote &parsed, const TableSpan &table,

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -104,12 +105,21 @@ private:
   struct Entry {
     TableLayoutKey key;
     std::shared_ptr<TableLayoutCache> cache;
+    bool taken = false;  // of the previous generation: moved up or given as a donor
+  };
+  // One generation's entries, found by their table's text: a long note has many tables and
+  // every keystroke asks for each.
+  struct Generation {
+    std::vector<Entry> entries;
+    QMultiHash<QString, size_t> bySource;
+    [[nodiscard]] Entry *find(const TableLayoutKey &key);
+    void add(TableLayoutKey key, std::shared_ptr<TableLayoutCache> cache);
   };
   std::shared_ptr<const TextMeasurer> m_measurer;
   TableRunStyle m_runStyle;
   ParsedNotePtr m_parsed;
-  std::vector<Entry> m_current;
-  std::vector<Entry> m_previous;
+  Generation m_current;
+  Generation m_previous;
 };
 
 }  // namespace tuvo::markdown

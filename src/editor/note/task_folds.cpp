@@ -1,5 +1,6 @@
 #include "editor/note/task_folds.h"
 
+#include "core/text/changed_range.h"
 #include "tasks/task_hints.h"
 
 #include <algorithm>
@@ -46,13 +47,21 @@ void TaskFolds::setHints(TaskHints *hints) {
 
 bool TaskFolds::reparseAroundChange(const QString &text, const QList<Attachment> &attachments) {
   const QString &old = m_text;
-  const qsizetype shorter = std::min(old.size(), text.size());
-  qsizetype prefix = 0;
-  while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
-  qsizetype suffix = 0;
-  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
-  const qsizetype oldEnd = old.size() - suffix;
-  const qsizetype delta = text.size() - old.size();
+  const ChangedRange change = changedRange(old, text);
+  const qsizetype prefix = change.start;
+  const qsizetype oldEnd = change.oldEnd;
+  const qsizetype delta = change.shift();
+  if (m_lines.isEmpty()) {
+    // Whether a line holds a box is the line's own matter: in a note without tasks only the
+    // lines the edit touched can hold one now, and a long note is not read again per key.
+    for (qsizetype start = prefix == 0 ? 0 : text.lastIndexOf(u'\n', prefix - 1) + 1; start <= change.newEnd;) {
+      if (checklistLineAt(text, start)) return false;
+      const qsizetype end = text.indexOf(u'\n', start);
+      if (end < 0) break;
+      start = end + 1;
+    }
+    return true;
+  }
 
   // From the last task at column 0 that starts before the change (the text before it is
   // untouched) to the first one after it whose preceding line break is untouched too.

@@ -103,9 +103,12 @@ TEST(TaskFoldsParse, EditsParsedAroundTheChangeMatchAWholeParse) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % bound;
   };
+  // Every other round starts without tasks: typing may make the first one.
+  const QStringList plainPieces{u"  detail\n"_s, u"    deeper\n"_s, u"\n"_s, u"text\n"_s, u"   \n"_s, u"- [ x\n"_s};
   for (int round = 0; round < 300; ++round) {
+    const QStringList &from = round % 2 == 0 ? pieces : plainPieces;
     QString text;
-    for (int i = 0; i < 25; ++i) text += pieces[next(pieces.size())];
+    for (int i = 0; i < 25; ++i) text += from[next(from.size())];
     TaskFolds folds;
     (void)folds.taskLines(text);
     for (int step = 0; step < 40; ++step) {

@@ -278,10 +278,12 @@ private:
   // that cannot be done yet.
   bool catchUpNotesWithRecords();
   // The note list and the record hold the same text now; staged: taken from the note.
-  void noteSynced(DocRecord &record, const QString &text, bool staged);
+  // The note list and the record hold the same content: a base for a catch-up after a crash.
+  void noteSynced(DocRecord &record, const QString &text, const QList<FormatSpan> &formats,
+                  const QList<Attachment> &attachments, bool staged);
   // The note as loaded, when the settings file names its text as the one pulled operations
   // last handed it.
-  [[nodiscard]] std::optional<QString> loadedBase(const QString &noteId) const;
+  [[nodiscard]] std::optional<Note> loadedBase(const QString &noteId) const;
   void rememberLoadedNotes();
   // The settings file holds these note bases: older texts are no longer needed.
   void dropOlderNoteBases(const QMap<QString, SavedNoteBase> &saved);

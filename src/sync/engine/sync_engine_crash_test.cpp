@@ -186,5 +186,57 @@ TEST_F(SyncEngineCrashTest, ANoteAheadOfItsRecordWithPulledTextSendsOnlyItsOwnEd
   }
 }
 
+// As above, edited after the restart, with formats: the note made "say" bold, the record
+// brought " world" in italics. The note keeps both and sends only its own.
+TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordKeepsItsOwnFormatsAndTakesTheRecords) {
+  newCase();
+  runOnce();
+  pullRemote(1, remoteEdit(u"hello"_s));
+  ASSERT_EQ(body(), "hello");
+  const QByteArray settings = savedSettings();
+  fields.formats = {DocFormatSpan{6, 11, noteFormatName(NoteFormat::italic)}};
+  pullRemote(2, remoteEdit(u"hello world"_s));
+
+  restartWith(settings);
+  ASSERT_EQ(body(), "hello");
+  clock.advance(1ms);
+  notes->updateContent(u"n"_s, u"say hello"_s, {FormatSpan{0, 3, NoteFormat::bold}}, std::nullopt, std::nullopt,
+                       false);
+  runOnce();
+  waitFor(engine->flushPending());
+  settleEvents();
+  EXPECT_EQ(body(), "say hello world");
+  const QList<FormatSpan> wanted{{0, 3, NoteFormat::bold}, {10, 15, NoteFormat::italic}};
+  EXPECT_EQ((*notes->findNote(u"n"_s))->formats, wanted);
+  deliverPushes();
+  QList<DocFormatSpan> sent = other.fields().formats;
+  std::sort(sent.begin(), sent.end(), [](const DocFormatSpan &a, const DocFormatSpan &b) { return a.start < b.start; });
+  EXPECT_EQ(sent, (QList<DocFormatSpan>{{0, 3, noteFormatName(NoteFormat::bold)},
+                                        {10, 15, noteFormatName(NoteFormat::italic)}}));
+}
+
+// The other device changed a format alone; the record reached the disk with it, the note
+// list did not. After the restart the note takes the format and sends nothing that undoes it.
+TEST_F(SyncEngineCrashTest, ANoteBehindItsRecordByAFormatAloneTakesIt) {
+  newCase();
+  runOnce();
+  pullRemote(1, remoteEdit(u"hello"_s));
+  const QByteArray settings = savedSettings();
+  fields.formats = {DocFormatSpan{0, 5, noteFormatName(NoteFormat::italic)}};
+  pullRemote(2, remoteEdit(u"hello"_s));
+  const QList<FormatSpan> italic{{0, 5, NoteFormat::italic}};
+  ASSERT_EQ((*notes->findNote(u"n"_s))->formats, italic);
+
+  restartWith(settings);
+  ASSERT_TRUE((*notes->findNote(u"n"_s))->formats.isEmpty());
+  runOnce();
+  waitFor(engine->flushPending());
+  settleEvents();
+  EXPECT_EQ(body(), "hello");
+  EXPECT_EQ((*notes->findNote(u"n"_s))->formats, italic);
+  deliverPushes();
+  EXPECT_EQ(other.fields().formats, (QList<DocFormatSpan>{{0, 5, noteFormatName(NoteFormat::italic)}}));
+}
+
 }  // namespace
 }  // namespace tuvo::sync::enginetest

@@ -3,11 +3,13 @@
 #include "account/crypto/sealed_box.h"
 #include "core/json/json.h"
 #include "drawings/drawing.h"
+#include "attachments/attachment_offsets.h"
 #include "model/format_span.h"
 #include "model/note_doc.h"
 #include "model/note_doc_fields.h"
 #include "model/note_store.h"
 #include "model/text_diff.h"
+#include "sync/engine/catch_up_merge.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
@@ -28,15 +30,61 @@ Q_LOGGING_CATEGORY(lcSyncPull, "tuvo.sync.pull")
 
 namespace {
 
-// The note's own format spans moved into the merged text.
-QList<FormatSpan> mergedFormats(const TextDiff &merged, const QList<FormatSpan> &ours) {
-  QList<FormatSpan> formats;
-  for (const FormatSpan &span : ours) {
-    const qsizetype start = merged.compute(merged.oursStart, span.start);
-    const qsizetype end = merged.lineStartOf(span.end);
-    if (end > start) formats.append(FormatSpan{start, end, span.format});
+// A record's text, formats and attachments as the note list stores them.
+NoteContent recordContentOf(const NoteDocFields &fields) {
+  NoteContent content;
+  content.text = fields.text;
+  for (const DocFormatSpan &span : fields.formats)
+    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
+      content.formats.append(FormatSpan{span.start, span.end, *format});
+  for (const json::Object &object : fields.attachments)
+    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object)))
+      content.attachments.append(*attachment);
+  return content;
+}
+
+NoteContent noteContentOf(const Note &note) { return {note->body, note->formats, note->attachments}; }
+
+// What tells one shared moment of a note from another: the text's hash alone while the note
+// has no formats or attachments (as bases were named before they kept them), else the hash
+// of all three.
+QString noteContentHash(const QString &text, const QList<FormatSpan> &formats, const QList<Attachment> &attachments) {
+  const QList<FormatSpan> spans = normalizeFormatSpans(formats, text.size());
+  const QList<Attachment> placed = attachmentOffsets(attachments, text);
+  if (spans.isEmpty() && placed.isEmpty()) return noteTextHash(text);
+  json::Array rest;
+  for (const FormatSpan &span : spans) rest.append(span.toJson());
+  for (const Attachment &attachment : placed) rest.append(attachment.toJson());
+  return noteTextHash(text + QChar(0) + QString::fromUtf8(json::encodeUtf8(json::Value(rest))));
+}
+
+// The same formats and attachments on the same text, as sync sees them.
+bool sameFormatsAndFiles(const NoteContent &a, const QList<FormatSpan> &formats, const QList<Attachment> &attachments) {
+  if (normalizeFormatSpans(a.formats, a.text.size()) != normalizeFormatSpans(formats, a.text.size())) return false;
+  const QList<Attachment> x = attachmentOffsets(a.attachments, a.text);
+  const QList<Attachment> y = attachmentOffsets(attachments, a.text);
+  if (x.size() != y.size()) return false;
+  for (qsizetype i = 0; i < x.size(); ++i) {
+    if (!(x[i].toJson() == y[i].toJson())) return false;
   }
-  return formats;
+  return true;
+}
+
+std::optional<QList<FormatSpan>> baseFormatsOf(const NoteBase &base) {
+  if (!base.formats) return std::nullopt;
+  QList<FormatSpan> out;
+  for (const json::Value &item : *base.formats)
+    if (const std::optional<FormatSpan> span = FormatSpan::fromJson(item, base.text ? base.text->size() : 0))
+      out.append(*span);
+  return out;
+}
+
+std::optional<QList<Attachment>> baseAttachmentsOf(const NoteBase &base) {
+  if (!base.attachments) return std::nullopt;
+  QList<Attachment> out;
+  for (const json::Value &item : *base.attachments)
+    if (std::optional<Attachment> attachment = Attachment::fromJson(item)) out.append(*attachment);
+  return out;
 }
 
 struct PulledItem {
@@ -434,11 +482,16 @@ void SyncEngine::rememberLoadedNotes() {
       m_loadedNotes->insert(note->id, {note, marker->hash});
 }
 
-std::optional<QString> SyncEngine::loadedBase(const QString &noteId) const {
+std::optional<Note> SyncEngine::loadedBase(const QString &noteId) const {
   if (!m_loadedNotes) return std::nullopt;
   const auto it = m_loadedNotes->constFind(noteId);
-  if (it == m_loadedNotes->cend() || noteTextHash(it->first->body) != it->second) return std::nullopt;
-  return it->first->body;
+  if (it == m_loadedNotes->cend()) return std::nullopt;
+  const Note &loaded = it->first;
+  // A marker saved before bases kept formats and attachments names the text alone.
+  if (noteContentHash(loaded->body, loaded->formats, loaded->attachments) != it->second &&
+      noteTextHash(loaded->body) != it->second)
+    return std::nullopt;
+  return it->first;
 }
 
 bool SyncEngine::catchUpNotesWithRecords() {
@@ -449,8 +502,10 @@ bool SyncEngine::catchUpNotesWithRecords() {
   for (const Note &note : snapshot) {
     DocRecord *record = m_options.docs->cached(note->id);
     if (!record || !record->seeded) continue;
-    const QString recordText = record->document().fields().text;
-    if (recordText == note->body) continue;
+    const NoteContent theirs = recordContentOf(record->document().fields());
+    const NoteContent ours = noteContentOf(note);
+    const bool sameText = theirs.text == ours.text;
+    if (sameText && sameFormatsAndFiles(ours, theirs.formats, theirs.attachments)) continue;
     const std::optional<QString> space =
         record->spaceId == personal->id ? std::nullopt : std::optional<QString>(record->spaceId);
     // The record reached the disk with pulled operations, the note list did not. Which text
@@ -461,32 +516,41 @@ bool SyncEngine::catchUpNotesWithRecords() {
       for (qsizetype i = record->noteBases.size() - 1; i >= 0 && at < 0; --i)
         if (record->noteBases[i].hash == marker->hash) at = i;
     }
+    // Over one text only a base that kept the formats and attachments tells whose they are.
+    if (sameText && (at < 0 || !record->noteBases[at].text || !record->noteBases[at].formats)) continue;
     bool caughtUp = false;
     if (at >= 0) {
       // A later staging took the note's edits into the record: the record holds them all.
       const bool stagedLater = std::any_of(record->noteBases.cbegin() + at + 1, record->noteBases.cend(),
                                            [](const NoteBase &base) { return base.staged; });
-      const std::optional<QString> &base = record->noteBases[at].text;
-      if (stagedLater || (base && *base == note->body)) {
+      const NoteBase &from = record->noteBases[at];
+      const std::optional<QList<FormatSpan>> baseFormats = baseFormatsOf(from);
+      const std::optional<QList<Attachment>> baseFiles = baseAttachmentsOf(from);
+      // Nothing the base knows of changed in the note: the record's content is all it needs.
+      const bool noteUnchanged = from.text && *from.text == ours.text &&
+                                 sameFormatsAndFiles(ours, baseFormats.value_or(ours.formats),
+                                                     baseFiles.value_or(ours.attachments));
+      if (stagedLater || noteUnchanged) {
         caughtUp = true;
-      } else if (base) {
-        const TextDiff merged = TextDiff::between(*base, note->body, recordText);
-        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
-                                       std::nullopt, false);
-        // The note now stands on the record's text; staging sends only its own edits.
-        noteSynced(*record, recordText, false);
+      } else if (from.text) {
+        const NoteContent merged = mergeNoteContent(*from.text, baseFormats, baseFiles, ours, theirs);
+        m_options.notes->updateContent(note->id, merged.text, merged.formats, merged.attachments, std::nullopt,
+                                       false);
+        // The note now stands on the record's content; staging sends only its own edits.
+        noteSynced(*record, theirs.text, theirs.formats, theirs.attachments, false);
         continue;
       }
-    } else if (const std::optional<QString> loaded = loadedBase(note->id)) {
-      // The note list reached the disk with pulled text, the record did not: it is behind
-      // and gets that text from the server again. Only the note's own edits are staged.
-      const TextDiff merged = TextDiff::between(*loaded, note->body, recordText);
-      if (merged.text == recordText) {
+    } else if (const std::optional<Note> loaded = loadedBase(note->id)) {
+      // The note list reached the disk with pulled content, the record did not: it is behind
+      // and gets that content from the server again. Only the note's own edits are staged.
+      const NoteContent merged =
+          mergeNoteContent((*loaded)->body, (*loaded)->formats, (*loaded)->attachments, ours, theirs);
+      if (merged.text == theirs.text && sameFormatsAndFiles(merged, theirs.formats, theirs.attachments)) {
         caughtUp = true;
       } else {
-        m_options.notes->updateContent(note->id, merged.text, mergedFormats(merged, note->formats), std::nullopt,
-                                       std::nullopt, false);
-        noteSynced(*record, recordText, false);
+        m_options.notes->updateContent(note->id, merged.text, merged.formats, merged.attachments, std::nullopt,
+                                       false);
+        noteSynced(*record, theirs.text, theirs.formats, theirs.attachments, false);
         continue;
       }
     } else {
@@ -502,19 +566,33 @@ bool SyncEngine::catchUpNotesWithRecords() {
   return true;
 }
 
-void SyncEngine::noteSynced(DocRecord &record, const QString &text, bool staged) {
-  const QString hash = noteTextHash(text);
+void SyncEngine::noteSynced(DocRecord &record, const QString &text, const QList<FormatSpan> &formats,
+                            const QList<Attachment> &attachments, bool staged) {
+  const QString hash = noteContentHash(text, formats, attachments);
   QList<NoteBase> &bases = record.noteBases;
   if (!bases.isEmpty() && bases.last().hash == hash) {
     bases.last().staged = bases.last().staged || staged;
     if (!bases.last().text) bases.last().text = text;
   } else {
-    bases.append(NoteBase{hash, text, staged});
+    bases.append(NoteBase{hash, text, std::nullopt, std::nullopt, staged});
     if (bases.size() > DocRecord::kMaxNoteBases) bases.removeFirst();
   }
+  if (!bases.last().formats || !bases.last().attachments) {
+    json::Array formatList;
+    for (const FormatSpan &span : normalizeFormatSpans(formats, text.size())) formatList.append(span.toJson());
+    json::Array attachmentList;
+    for (const Attachment &attachment : attachmentOffsets(attachments, text)) attachmentList.append(attachment.toJson());
+    bases.last().formats = std::move(formatList);
+    bases.last().attachments = std::move(attachmentList);
+  }
   // Before a staging only hashes are needed: a note saved from then finds its edits in it.
-  if (bases.last().staged)
-    for (qsizetype i = 0; i + 1 < bases.size(); ++i) bases[i].text.reset();
+  if (bases.last().staged) {
+    for (qsizetype i = 0; i + 1 < bases.size(); ++i) {
+      bases[i].text.reset();
+      bases[i].formats.reset();
+      bases[i].attachments.reset();
+    }
+  }
   if (bases.size() > 1) m_olderNoteBases = true;
   // A note whose staged edits are not yet on disk in its record counts as staged: its text
   // is not all on the server.
@@ -603,18 +681,21 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
 
   // The note list reached the disk with this text, its record never did: the server's
   // history is the record, and the note's edits since go on top of it.
-  const std::optional<QString> base = options.fresh && current ? loadedBase(noteId) : std::nullopt;
+  const std::optional<Note> base = options.fresh && current ? loadedBase(noteId) : std::nullopt;
   if (base) {
     m_loadedNotes->remove(noteId);
     const Note local = *current;
-    const QString remote = data.body;
+    const NoteContent remote{data.body, data.formats, data.attachments};
     notes.putRemote(Note(std::move(data)));
     const std::optional<Note> put = notes.findNote(noteId);
-    if (!put || put->needsSync() || (*put)->body != remote) return;
-    noteSynced(*record, remote, false);
-    if (local->body == *base) return;
-    const TextDiff merged = TextDiff::between(*base, local->body, remote);
-    notes.updateContent(noteId, merged.text, mergedFormats(merged, local->formats), std::nullopt, std::nullopt, false);
+    if (!put || put->needsSync() || (*put)->body != remote.text) return;
+    noteSynced(*record, remote.text, remote.formats, remote.attachments, false);
+    if (local->body == (*base)->body && local->formats == (*base)->formats &&
+        local->attachments == (*base)->attachments)
+      return;
+    const NoteContent merged =
+        mergeNoteContent((*base)->body, (*base)->formats, (*base)->attachments, noteContentOf(local), remote);
+    notes.updateContent(noteId, merged.text, merged.formats, merged.attachments, std::nullopt, false);
     stageSoon();
     return;
   }
@@ -631,7 +712,7 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
   const QString body = data.body;
   notes.putRemote(Note(std::move(data)));
   if (const std::optional<Note> put = notes.findNote(noteId); put && (*put)->body == body && !put->needsSync())
-    noteSynced(*record, body, false);
+    noteSynced(*record, body, (*put)->formats, (*put)->attachments, false);
 }
 
 }  // namespace tuvo::sync

@@ -185,7 +185,7 @@ void SyncEngine::stageLocalChanges() {
       stageEdit(*record, note, spaceId);
     }
     notes.addStagedId(note->id);
-    noteSynced(*record, note->body, true);
+    noteSynced(*record, note->body, note->formats, note->attachments, true);
     m_stagedSinceWrite.insert(note->id);
     staged.append(note);
     docs.markDirty(note->id);

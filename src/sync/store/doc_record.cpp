@@ -28,6 +28,10 @@ std::optional<NoteBase> noteBaseFromJson(const json::Value &value) {
   NoteBase base;
   base.hash = hash.toString();
   if (const json::Value text = obj.value(u"t"); text.isString()) base.text = text.toString();
+  if (base.text) {
+    if (const json::Value formats = obj.value(u"f"); formats.isArray()) base.formats = formats.toArray();
+    if (const json::Value files = obj.value(u"a"); files.isArray()) base.attachments = files.toArray();
+  }
   base.staged = obj.value(u"s").isBool() && obj.value(u"s").toBool();
   return base;
 }
@@ -112,6 +116,8 @@ json::Object DocRecord::toJson() const {
     for (const NoteBase &base : noteBases) {
       json::Object item{{u"h"_s, base.hash}};
       if (base.text) item.insert(u"t"_s, *base.text);
+      if (base.text && base.formats) item.insert(u"f"_s, *base.formats);
+      if (base.text && base.attachments) item.insert(u"a"_s, *base.attachments);
       if (base.staged) item.insert(u"s"_s, true);
       bases.append(item);
     }

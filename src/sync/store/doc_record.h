@@ -20,8 +20,11 @@ class NoteDoc;
 // staging, or handed to the note list from pulled operations. After a crash it tells which
 // text a note that is behind its record was edited from.
 struct NoteBase {
-  QString hash;                 // noteTextHash of the text
+  QString hash;                 // of the text, with its formats and attachments when it has any
   std::optional<QString> text;  // dropped once a later staging holds the note's edits
+  // The formats and attachments at that moment, as the note stores them; kept with the text.
+  std::optional<json::Array> formats;
+  std::optional<json::Array> attachments;
   bool staged = false;
   friend bool operator==(const NoteBase &, const NoteBase &) = default;
 };

@@ -4,6 +4,7 @@
 #include "editor/markdown/table_geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tuvo::markdown {
 namespace {
@@ -33,13 +34,35 @@ QString tableRowText(const QStringList &cells) {
   return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
 }
 
-QStringList splitTableRow(QStringView rowText) {
+namespace {
+
+// The stretch of a row's text between its outer pipes, blanks around them dropped.
+std::pair<qsizetype, qsizetype> tableRowInner(QStringView rowText) {
   qsizetype s = 0;
   qsizetype e = rowText.size();
   while (s < e && detail::isSpaceOrTab(rowText[s])) ++s;
   while (e > s && detail::isSpaceOrTab(rowText[e - 1])) --e;
   if (s < e && rowText[s] == u'|') ++s;
   if (e > s && rowText[e - 1] == u'|' && !endsWithEscape(rowText.mid(s, e - 1 - s))) --e;
+  return {s, e};
+}
+
+}  // namespace
+
+qsizetype tableRowCellCount(QStringView rowText) {
+  const auto [s, e] = tableRowInner(rowText);
+  qsizetype count = 1;
+  for (qsizetype i = s; i < e; ++i) {
+    if (rowText[i] == u'\\')
+      ++i;
+    else if (rowText[i] == u'|')
+      ++count;
+  }
+  return count;
+}
+
+QStringList splitTableRow(QStringView rowText) {
+  const auto [s, e] = tableRowInner(rowText);
   QStringList cells;
   qsizetype cellStart = s;
   for (qsizetype i = s; i < e; ++i) {

@@ -12,6 +12,8 @@ namespace tuvo::markdown {
 // The cells of one row's text: outer pipes dropped, cut at unescaped pipes, each trimmed.
 // Escapes stay written as they are.
 [[nodiscard]] QStringList splitTableRow(QStringView rowText);
+// How many cells splitTableRow finds, without making them.
+[[nodiscard]] qsizetype tableRowCellCount(QStringView rowText);
 // Line breaks become spaces and bare pipes are escaped, so the text stays one cell.
 [[nodiscard]] QString escapeTableCell(const QString &text);
 

@@ -93,5 +93,12 @@ TEST(TableEdit, SplitAndEscape) {
   EXPECT_EQ(tableRowText(QStringList(QList<QString>(2))), u"|  |  |"_s);
 }
 
+// The count the layouts ask on every keystroke agrees with the cells the edits make.
+TEST(TableEdit, CellCountAgreesWithSplit) {
+  for (const QString &row : {u""_s, u"|"_s, u"||"_s, u"| a | b |"_s, u"a | b"_s, u"  | a | b\\|c |  "_s,
+                             u"| a \\\\| b |"_s, u"| a | b \\|"_s, u"| a | b | c"_s, u"\\"_s})
+    EXPECT_EQ(tableRowCellCount(row), splitTableRow(row).size()) << row.toStdString();
+}
+
 }  // namespace
 }  // namespace tuvo::markdown

@@ -26,9 +26,12 @@ bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
 
 QList<Gap> joinGaps(QList<Gap> gaps) {
   std::stable_sort(gaps.begin(), gaps.end(), [](const Gap &x, const Gap &y) { return x.start < y.start; });
-  for (qsizetype i = gaps.size() - 1; i >= 1; --i)
-    if (gaps[i].start < gaps[i - 1].end) gaps.removeAt(i);
-  return gaps;
+  // One pass, not a removal per dropped entry: a long note has many.
+  QList<Gap> out;
+  out.reserve(gaps.size());
+  for (qsizetype i = 0; i < gaps.size(); ++i)
+    if (i == 0 || gaps[i].start >= gaps[i - 1].end) out.append(gaps[i]);
+  return out;
 }
 
 // The cache holds the widths of one style and scale at a time: the styling measures in the
@@ -173,10 +176,16 @@ QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, con
     if (bodyStart < bodyEnd) out.append({bodyStart, bodyEnd, 15.0, 24.0});
     if (closeHidden) out.append({fences->closing->start, fences->closing->end, 0.0, 18.0});
   }
+  // Tables and their rows come in text order, as the heights do: one walk finds them all.
+  auto h = m_tableRowHeights.constBegin();
+  const auto heightsEnd = m_tableRowHeights.constEnd();
   for (const TableSpan &t : parsed.spans().tables) {
-    for (const TableRowSpan &row : t.rows)
-      if (const auto h = m_tableRowHeights.constFind(row.start); h != m_tableRowHeights.constEnd())
-        out.append({row.start, row.end, 0.0, *h});
+    for (const TableRowSpan &row : t.rows) {
+      if (h == heightsEnd || h.key() != row.start) h = m_tableRowHeights.lowerBound(row.start);
+      if (h == heightsEnd || h.key() != row.start) continue;
+      out.append({row.start, row.end, 0.0, *h});
+      ++h;
+    }
     if (rangeListCovers(mask.hidden, t.delimiterStart, t.delimiterEnd))
       out.append({t.delimiterStart, t.delimiterEnd, 0.0, 0.01});
   }

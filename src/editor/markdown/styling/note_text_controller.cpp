@@ -193,9 +193,16 @@ const ConcealMask &NoteTextController::concealMask() {
       m_concealMemo->flags == m_reveal && m_concealMemo->tableRowHeights == m_tableRowHeights)
     return m_concealMemo->mask;
   // A table is drawn over its rows once the editor has laid it out (every row has a height).
-  const auto drawn = [this](const TableSpan &t) {
-    return std::all_of(t.rows.cbegin(), t.rows.cend(),
-                       [this](const TableRowSpan &row) { return m_tableRowHeights.contains(row.start); });
+  // Tables and their rows come in text order, as the heights do: the walk seldom searches.
+  auto next = m_tableRowHeights.constBegin();
+  const auto drawn = [this, &next](const TableSpan &t) {
+    const auto end = m_tableRowHeights.constEnd();
+    for (const TableRowSpan &row : t.rows) {
+      if (next == end || next.key() != row.start) next = std::as_const(m_tableRowHeights).lowerBound(row.start);
+      if (next == end || next.key() != row.start) return false;
+      ++next;
+    }
+    return true;
   };
   ConcealMask mask = markdown::concealMask(
       *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
@@ -297,6 +304,8 @@ QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
       if (reused[i] < 0) fresh.append(blocks[i]);
     }
     const QList<CodeRun> freshRuns = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
+    memo->runs.reserve((old ? old->runs.size() : 0) + freshRuns.size());
+    memo->blocks.reserve(blocks.size());
     qsizetype next = 0;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
       CodeMemo::Block entry{blocks[i], memo->runs.size(), 0};

@@ -265,21 +265,26 @@ void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const Decorat
 }
 
 void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour) {
-  IconPointReader reader(iconPathTokens(iconLink().pathData), origin);
-  QPainterPath path;
-  QString command = QStringLiteral("M");
-  while (!reader.atEnd()) {
-    if (const QString next = reader.nextCommand(); !next.isEmpty()) command = next;
-    if (reader.atEnd()) break;
-    if (command == u"M") {
-      path.moveTo(reader.nextPoint());
-    } else if (command == u"L") {
-      path.lineTo(reader.nextPoint());
-    } else {
-      const QPointF a = reader.nextPoint(), b = reader.nextPoint(), d = reader.nextPoint();
-      path.cubicTo(a, b, d);
+  // Read once: every chip on screen draws it on every frame.
+  static const QPainterPath kShape = [] {
+    IconPointReader reader(iconPathTokens(iconLink().pathData), QPointF(0, 0));
+    QPainterPath path;
+    QString command = QStringLiteral("M");
+    while (!reader.atEnd()) {
+      if (const QString next = reader.nextCommand(); !next.isEmpty()) command = next;
+      if (reader.atEnd()) break;
+      if (command == u"M") {
+        path.moveTo(reader.nextPoint());
+      } else if (command == u"L") {
+        path.lineTo(reader.nextPoint());
+      } else {
+        const QPointF a = reader.nextPoint(), b = reader.nextPoint(), d = reader.nextPoint();
+        path.cubicTo(a, b, d);
+      }
     }
-  }
+    return path;
+  }();
+  const QPainterPath path = kShape.translated(origin);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QPen pen(colour.toQColor(), kLinkIconWidth);

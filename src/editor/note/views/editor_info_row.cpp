@@ -36,7 +36,16 @@ EditorInfoRow::EditorInfoRow(QWidget *parent) : QWidget(parent) {
   setFixedHeight(int(std::ceil(kHeight)));
 }
 
+const QFont &EditorInfoRow::rowFont() {
+  if (!m_font) m_font = infoRowFont();
+  return *m_font;
+}
+
 void EditorInfoRow::setContent(const QDateTime &editedAt, const QDateTime &now, std::optional<QString> readOnlyReason) {
+  // The clock moves every call; only its year shows.
+  const bool sameYear =
+      now.isValid() == m_now.isValid() && (!now.isValid() || now.date().year() == m_now.date().year());
+  if (editedAt == m_edited && sameYear && readOnlyReason == m_readOnly) return;
   m_edited = editedAt;
   m_now = now;
   m_readOnly = std::move(readOnlyReason);
@@ -164,7 +173,13 @@ void EditorInfoRow::placeSaveChip() {
   const double before = m_textRoom;
   m_textRoom = width();
   SaveStateLabel *chip = m_saveChip;
-  const double textWidth = QFontMetricsF(infoRowFont()).horizontalAdvance(text());
+  const QString shown = text();
+  if (!m_measured || shown != m_measuredText) {
+    m_measuredWidth = QFontMetricsF(rowFont()).horizontalAdvance(shown);
+    m_measuredText = shown;
+    m_measured = true;
+  }
+  const double textWidth = m_measuredWidth;
   // A failure or a sync notice is kept and the text gives way; "Saving…" and "Saved" go first.
   const bool reserved = chip && chip->entry() && (chip->failed() || chip->notice().has_value());
   double partsEnd = textWidth;
@@ -212,7 +227,7 @@ QString EditorInfoRow::text() const {
 
 void EditorInfoRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  painter.setFont(infoRowFont());
+  painter.setFont(rowFont());
   painter.setPen(m_colour);
   const QFontMetricsF metrics(painter.font());
   const QString all = text();

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ private:
   void syncStatus();
   void bindTags();
   void placeSaveChip();
+  // Finding the row's font asks the font database: once per row, not per keystroke.
+  [[nodiscard]] const QFont &rowFont();
 
   QDateTime m_edited;
   QDateTime m_now;
@@ -72,6 +75,10 @@ private:
   QPointer<QWidget> m_tagRow;
   // The width the text may take; the rest belongs to the save chip.
   double m_textRoom = -1;
+  std::optional<QFont> m_font;
+  QString m_measuredText;
+  double m_measuredWidth = 0;
+  bool m_measured = false;
 };
 
 }  // namespace tuvo

@@ -19,8 +19,12 @@ void EditorPaperLayer::setTheme(const UiTheme &theme) {
 }
 
 void EditorPaperLayer::setPaper(PaperStyle style, double spacing, double firstLine, double leftMargin) {
+  spacing = std::max(1.0, spacing);
+  // Every build sets it: the paper lies under the whole editor, and painting it again
+  // paints everything over it.
+  if (style == m_style && spacing == m_spacing && firstLine == m_firstLine && leftMargin == m_leftMargin) return;
   m_style = style;
-  m_spacing = std::max(1.0, spacing);
+  m_spacing = spacing;
   m_firstLine = firstLine;
   m_leftMargin = leftMargin;
   update();

@@ -83,6 +83,7 @@
 #include <QVariantAnimation>
 
 #include <qcoro/qcorofuture.h>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -838,7 +839,12 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
     if (!live) return std::nullopt;
     return fieldPlacementOf(*live, live->viewport()->y());
   };
-  decorations->setGeometry(field->geometry());
+  // Short of the scroll bar: nothing is drawn under it, and a layer under it would paint
+  // the bar again on every keystroke.
+  QRect layer = field->geometry();
+  if (const QScrollBar *bar = field->verticalScrollBar(); bar && bar->isVisible())
+    layer.setWidth(std::max(0, layer.width() - bar->width()));
+  decorations->setGeometry(layer);
   decorations->setConfig(std::move(config));
   decorations->setVisible(shown);
   headers->setBlocks(pane.markdownInNotes ? headedCodeBlocks(*parsed, mask.hidden) : QList<CodeBlockRecord>{}, *theme);
@@ -1609,7 +1615,8 @@ QList<TableGeometry> NoteEditor::tableBounds() {
   if (!d->field || d->field->width() <= 0) return {};
   const std::optional<markdown::FieldPlacement> placement = fieldPlacementOf(*d->field, 0);
   if (!placement || !placement->lines) return {};
-  return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left);
+  return d->tableLayouts->tableBounds(*placement->lines, placement->yOffset, placement->left, placement->firstVisible,
+                                      placement->lastVisible);
 }
 
 std::optional<QList<QRectF>> NoteEditor::tableSelectionRects(qsizetype line, qsizetype from, qsizetype to) const {

@@ -186,7 +186,7 @@ public:
   // Table geometry, in the text field's viewport coordinates. A cell's rectangle: none when
   // its table or row is not laid out or the column is past the laid-out ones.
   [[nodiscard]] std::optional<QRectF> cellRect(const markdown::TableSpan &table, int row, int column);
-  // Every fully laid-out table, in text order; empty before the field is laid out.
+  // Every fully laid-out table on screen, in text order; empty before the field is laid out.
   [[nodiscard]] QList<TableGeometry> tableBounds();
   // Where the grid shows a selection of a table row's line ([from, to) relative to the
   // line's start) and the caret inside a cell, in the text field's content coordinates;

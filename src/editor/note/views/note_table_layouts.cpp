@@ -21,7 +21,7 @@ bool gridShowsAll(const QString &text, const markdown::TableSpan &table) {
     const qsizetype a = std::clamp<qsizetype>(row.start, 0, text.size());
     const qsizetype b = std::clamp<qsizetype>(row.end, a, text.size());
     if (a > 0 && text[a - 1] != u'\n') return false;
-    if (markdown::splitTableRow(QStringView(text).mid(a, b - a)).size() > columns) return false;
+    if (markdown::tableRowCellCount(QStringView(text).mid(a, b - a)) > columns) return false;
   }
   return true;
 }
@@ -69,7 +69,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
       const std::shared_ptr<const markdown::TableLayoutCache> layout = m_registry.lookup(m_parsed, table, settings);
       if (!layout || layout->columnCount() == 0) continue;
       for (int i = 0; i < table.rows.size() && i < layout->rowHeights.size(); ++i)
-        heights.insert(table.rows[i].start, layout->rowHeights[i] / unit);
+        heights.insert(heights.cend(), table.rows[i].start, layout->rowHeights[i] / unit);  // rows come in order
     }
   }
   if (heights == m_heights) return false;
@@ -224,10 +224,16 @@ std::optional<QRectF> NoteTableLayouts::caretRect(const markdown::FieldLineLayou
 }
 
 QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset,
-                                                   double left) {
+                                                   double left, qsizetype firstVisible, qsizetype lastVisible) {
   QList<TableGeometry> bounds;
   if (!m_parsed) return bounds;
-  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
+  // Tables are in text order and apart: only those on screen are measured.
+  const QList<markdown::TableSpan> &tables = m_parsed->spans().tables;
+  const auto first = std::partition_point(tables.cbegin(), tables.cend(), [firstVisible](const markdown::TableSpan &t) {
+    return t.end < firstVisible;
+  });
+  for (auto it = first; it != tables.cend() && it->start <= lastVisible; ++it) {
+    const markdown::TableSpan &table = *it;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
     if (!layout) continue;
     QList<RowBand> bands;

@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <QPointF>
@@ -58,8 +59,11 @@ public:
   // The caret (zero wide) at a note offset inside a drawn table, where its cell shows it.
   [[nodiscard]] std::optional<QRectF> caretRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
                                                 qsizetype offset);
-  // Every fully laid-out table of the last laid-out text, in text order.
-  [[nodiscard]] QList<TableGeometry> tableBounds(const markdown::FieldLineLayout &lines, double yOffset, double left);
+  // Every fully laid-out table of the last laid-out text that reaches into [firstVisible,
+  // lastVisible], in text order.
+  [[nodiscard]] QList<TableGeometry> tableBounds(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                 qsizetype firstVisible = 0,
+                                                 qsizetype lastVisible = std::numeric_limits<qsizetype>::max());
   // The table of the last laid-out text starting there.
   [[nodiscard]] std::optional<markdown::TableSpan> tableAt(qsizetype tableStart) const;
   // The average letter width of the laid-out table starting there.

@@ -87,6 +87,14 @@ void HomeFolderPageBinding::apply(const QString &folderId) {
     return groupSidebarNotes(notes, grouping, inTimeZone, tagOf, noteDay, today);
   };
   c.rows.activeNoteId = m_home.activeNoteId();
+  if (s.noteMenu) {
+    c.noteMenu = s.noteMenu(ids.shown);
+    // The rows outline the notes shown in the tab's panes, as the notes list does.
+    c.rows.shownIds = c.noteMenu->rows.shownIds;
+    c.rows.pinnedIds = c.noteMenu->rows.pinnedIds;
+  } else {
+    for (const WorkspacePane &pane : m_home.workspace().activePanes()) c.rows.shownIds.insert(pane.noteId);
+  }
   c.rows.now = now;
   c.rows.inTimeZone = s.inTimeZone;
   c.rows.noteDay = s.noteDay;

@@ -5,6 +5,7 @@
 #include "settings/settings_enums.h"
 #include "ui/home/notes_filter_menu_model.h"
 #include "ui/sidebar/tag_chips.h"
+#include "ui/sidebar/views/sidebar.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,6 +44,9 @@ struct HomeFolderPageServices {
   // The View menu of the notes shown, with its chip; none: the page has no View menu. The
   // page never offers the Show section.
   std::function<ViewMenuInputs()> viewMenu;
+  // The rows' menu for these notes: the notes list's entries and callbacks; none: rows have no
+  // menu.
+  std::function<SidebarConfig(const QStringList &noteIds)> noteMenu;
   // Changes the page follows besides the workspace's (the stores it reads).
   QList<Observable *> changes;
 };

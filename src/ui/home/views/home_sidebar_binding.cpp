@@ -52,6 +52,31 @@ void runPickedOn(HomeWorkspace &home, PickedAction action, const QStringList &id
   home.selection().clear();
 }
 
+// What a note row's menu needs, for the notes list and for other lists of the same notes;
+// `c.showingTrash` is set first.
+void addNoteRowActions(SidebarConfig &c, HomeWorkspace &home, const HomeSidebarServices &services, bool collection) {
+  c.askBeforeDeleting = services.askBeforeDeleting ? services.askBeforeDeleting() : true;
+  c.foldersPresent = services.foldersPresent && services.foldersPresent();
+  c.sharing = services.sharing ? services.sharing() : nullptr;
+  if (services.deleteNoteBinding) c.deleteNoteBinding = services.deleteNoteBinding();
+  HomeWorkspace *h = &home;
+  if (!collection) {
+    c.openToTheSide = [h](const QString &id) { h->openListedBeside(id); };
+    c.openInNewTab = [h](const QString &id) { h->openInNewTabs({id}); };
+    c.togglePinned = [h](const QString &id) { h->togglePin(id); };
+  }
+  if (c.sharing) c.shareNote = [h](const QString &id) { h->shareNote(id); };
+  c.runPickedAction = [h](PickedAction action, const QStringList &picked) { runPickedOn(*h, action, picked); };
+  if (c.foldersPresent) {
+    c.moveNotesToFolder = [h](const QStringList &picked, const MenuGeometry &anchor) {
+      h->moveNotesToFolder(picked, anchor.rect);
+    };
+  }
+  c.archive = [h](const QString &id) { h->archiveNotes({id}); };
+  if (c.showingTrash) c.deleteNote = [h](const QString &id) { h->confirmDeleteForGood({id}); };
+  else c.deleteNote = [h](const QString &id) { h->deleteOne(id); };
+}
+
 // The page's title, except that the view of all pinned notes names itself.
 QString listTitle(const HomeWorkspace &home) {
   if (home.pinnedOnly() && home.currentCollection() == NotesShow::all) return u"Pinned"_s;
@@ -152,11 +177,9 @@ SidebarConfig HomeSidebarBinding::config() const {
   HomeWorkspace *home = &m_home;
   const bool collection = show != NotesShow::all;
   c.grouping = m_services.grouping ? m_services.grouping() : NotesGrouping::byDate;
-  c.askBeforeDeleting = m_services.askBeforeDeleting ? m_services.askBeforeDeleting() : true;
+  addNoteRowActions(c, m_home, m_services, collection);
   c.textScale = m_services.textScale ? m_services.textScale() : 1.0;
-  c.foldersPresent = m_services.foldersPresent && m_services.foldersPresent();
   c.folderNamesOf = m_services.folderNamesOf;
-  c.sharing = m_services.sharing ? m_services.sharing() : nullptr;
   c.sharedTab = m_home.sidebarTab() == SidebarTab::shared;
   c.sharedTabShown = c.sharing && !collection && c.sharedTab;
   if (!collection) {
@@ -199,20 +222,13 @@ SidebarConfig HomeSidebarBinding::config() const {
   if (m_services.newNoteShortcut) c.header.newShortcut = m_services.newNoteShortcut();
   if (m_services.toggleSidebarShortcut) c.header.hideShortcut = m_services.toggleSidebarShortcut();
   if (m_services.findShortcut) c.findShortcut = m_services.findShortcut();
-  if (m_services.deleteNoteBinding) c.deleteNoteBinding = m_services.deleteNoteBinding();
 
   c.openFinder = m_services.openFinder;
   c.clearSearch = [home] { home->setSearchQuery(QString()); };
   c.openNote = [home](const QString &id) { home->openListedNote(id); };
   c.previewNote = [home](const QString &id) { home->previewNote(id); };
   c.commitPreview = [home] { home->commitPreview(); };
-  if (!collection) {
-    c.openPreviewInNewTab = [home] { home->returnFromPreview(); };
-    c.openToTheSide = [home](const QString &id) { home->openListedBeside(id); };
-    c.openInNewTab = [home](const QString &id) { home->openInNewTabs({id}); };
-    c.togglePinned = [home](const QString &id) { home->togglePin(id); };
-  }
-  if (c.sharing) c.shareNote = [home](const QString &id) { home->shareNote(id); };
+  if (!collection) c.openPreviewInNewTab = [home] { home->returnFromPreview(); };
   if (c.sharing && m_services.showSharingSettings) {
     c.showSharingSettings = m_services.showSharingSettings;
     c.startSharing = [show = m_services.showSharingSettings] { show(QString()); };
@@ -229,7 +245,6 @@ SidebarConfig HomeSidebarBinding::config() const {
     };
   }
   if (m_home.canEmptyCollection()) c.emptyCollection = [home] { home->emptyCollection(); };
-  c.runPickedAction = [home](PickedAction action, const QStringList &picked) { runPickedOn(*home, action, picked); };
   c.showPinnedOnly = [home](bool on) { home->setPinnedOnly(on); };
   c.clearSelection = [home] { home->selection().clear(); };
   c.startSelecting = [home] { home->selection().startExplicit(); };
@@ -256,11 +271,6 @@ SidebarConfig HomeSidebarBinding::config() const {
     if (drag) drag(notes, source);
     else runNoteDrag(source, notes);
   };
-  if (c.foldersPresent) {
-    c.moveNotesToFolder = [home](const QStringList &picked, const MenuGeometry &anchor) {
-      home->moveNotesToFolder(picked, anchor.rect);
-    };
-  }
   // Folder mode is offered on the person's own notes, outside collections.
   if (m_services.folderStore && !collection && m_home.currentSpace() == LibrarySpace::notes && !c.sharedTab) {
     SidebarFolderMode mode;
@@ -299,9 +309,22 @@ SidebarConfig HomeSidebarBinding::config() const {
     filters.when = NotesWhen::anyTime;
     home->setFilters(filters);
   };
-  c.archive = [home](const QString &id) { home->archiveNotes({id}); };
-  if (c.showingTrash) c.deleteNote = [home](const QString &id) { home->confirmDeleteForGood({id}); };
-  else c.deleteNote = [home](const QString &id) { home->deleteOne(id); };
+  return c;
+}
+
+SidebarConfig HomeSidebarBinding::noteMenuConfig(HomeWorkspace &home, const HomeSidebarServices &services,
+                                                 const QStringList &noteIds) {
+  SidebarConfig c;
+  c.rows.activeNoteId = home.activeNoteId();
+  for (const WorkspacePane &pane : home.workspace().activePanes()) c.rows.shownIds.insert(pane.noteId);
+  if (!c.rows.activeNoteId.isEmpty()) c.rows.shownIds.insert(c.rows.activeNoteId);
+  for (const WorkspaceTab &tab : home.workspace().tabs()) {
+    for (const WorkspacePane &pane : tab.panes) c.idsInTabs.insert(pane.noteId);
+  }
+  for (const QString &id : noteIds) {
+    if (const std::optional<HomeNote> note = home.visibleNote(id); note && note->pinned) c.rows.pinnedIds.insert(id);
+  }
+  addNoteRowActions(c, home, services, false);
   return c;
 }
 

@@ -99,6 +99,10 @@ public:
   HomeSidebarBinding(HomeWorkspace &home, HomeSidebarServices services, Sidebar &sidebar);
 
   [[nodiscard]] SidebarConfig config() const;
+  // The row menu of another list of the person's own notes (a folder page's): the notes
+  // list's entries for these notes, outside collections, and the callbacks behind them.
+  [[nodiscard]] static SidebarConfig noteMenuConfig(HomeWorkspace &home, const HomeSidebarServices &services,
+                                                    const QStringList &noteIds);
   void apply();
   // Applies once after the current batch of events.
   void schedule();

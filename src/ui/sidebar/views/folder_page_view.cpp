@@ -233,7 +233,8 @@ void FolderCard::paintEvent(QPaintEvent *) {
              QFontMetricsF(name).elidedText(m_node.name, Qt::ElideRight, space));
 }
 
-FolderPage::FolderPage(FolderPageConfig config, QWidget *parent) : QWidget(parent), m_config(std::move(config)) {
+FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
+    : QWidget(parent), m_config(std::move(config)), m_menuModel(std::make_unique<SidebarModel>(SidebarModelInputs{})) {
   setObjectName(u"folder-page-"_s + m_config.folderId);
   const UiTheme &ui = currentUiTheme(this);
   m_area = new QWidget(this);
@@ -453,6 +454,14 @@ void FolderPage::rebuildNotes() {
       const QString title = note ? note->displayTitle() : QString();
       if (const auto drag = m_config.dragNotes) drag(SidebarDragData{id, title, {}, {id}}, m_list);
     };
+  }
+  if (m_config.noteMenu) {
+    // The rows offer the notes list's menu, read from the page's own notes.
+    m_menuConfig = *m_config.noteMenu;
+    m_menuConfig.notes = m_content.pageNotes;
+    m_menuConfig.rows = m_config.rows;
+    m_menuModel = std::make_unique<SidebarModel>(sidebarModelInputs(m_menuConfig, m_list->width()));
+    addNoteRowMenuKeys(*this, keys);
   }
   m_list->setKeys(std::move(keys));
   // The page scrolls as a whole: the list is as tall as its rows, and paints only those in view.

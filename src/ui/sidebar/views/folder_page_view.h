@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui/sidebar/folder_page_grouping.h"
+#include "ui/sidebar/views/note_context_menu_view.h"
+#include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -42,6 +45,9 @@ struct FolderPageConfig {
   std::function<std::optional<QStringList>(const QMimeData *)> draggedNotes;
   // Carries out a drag of notes out of the page; none: nothing is dragged.
   std::function<void(const SidebarDragData &data, QWidget *source)> dragNotes;
+  // The rows' menu: the notes list's menu for these notes and the callbacks behind it (its
+  // notes are the page's own); none: rows have no menu.
+  std::optional<SidebarConfig> noteMenu;
   // The workspace's controls for the notes shown (its filter menu), built once per page.
   std::function<QWidget *(QWidget *parent)> makeHeaderControls;
 };
@@ -83,7 +89,7 @@ private:
 // A folder's page: its name and summary, its subfolders as cards, its notes grouped like the
 // notes list, and the Add notes panel docked beside it or floating over it. Notes dropped on
 // the page or on a card are filed there.
-class FolderPage final : public QWidget {
+class FolderPage final : public QWidget, public NoteMenuHost {
   Q_OBJECT
 
 public:
@@ -97,6 +103,11 @@ public:
   [[nodiscard]] bool addNotesDocked() const;
   [[nodiscard]] int cardColumns() const { return m_columns; }
   [[nodiscard]] NotesListView *notesList() const { return m_list; }
+
+  [[nodiscard]] QWidget *noteMenuOwner() override { return this; }
+  [[nodiscard]] const SidebarModel &noteMenuModel() const override { return *m_menuModel; }
+  [[nodiscard]] const SidebarConfig &noteMenuConfig() const override { return m_menuConfig; }
+  [[nodiscard]] NotesListView *noteMenuList() const override { return m_list; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -130,6 +141,8 @@ private:
   SidebarNoteRowModel *m_rows;
   QWidget *m_dropOverlay;
   QPointer<AddNotesToFolderSheet> m_sheet;
+  SidebarConfig m_menuConfig;
+  std::unique_ptr<SidebarModel> m_menuModel;
   int m_columns = 1;
 };
 

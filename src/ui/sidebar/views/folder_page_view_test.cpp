@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/kit/menu_probe.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
@@ -240,6 +241,77 @@ TEST_F(FolderPageViewTest, AddNotesMakesRowsAsTheListScrollsToThem) {
   // Select all picks every match, made or not.
   QTest::mouseClick(sheet.findChild<QPushButton *>(u"add-notes-select-all"_s), Qt::LeftButton);
   EXPECT_EQ(sheet.addButton()->text(), u"Add 150 notes"_s);
+}
+
+TEST_F(FolderPageViewTest, NoteRowsOpenTheNotesListMenuByPointerAndByKeys) {
+  QStringList ran;
+  SidebarConfig menu;
+  menu.foldersPresent = true;
+  menu.askBeforeDeleting = true;
+  menu.togglePinned = [&](const QString &id) { ran << u"pin:"_s + id; };
+  menu.openInNewTab = [&](const QString &id) { ran << u"tab:"_s + id; };
+  menu.openToTheSide = [&](const QString &id) { ran << u"side:"_s + id; };
+  menu.archive = [&](const QString &id) { ran << u"archive:"_s + id; };
+  menu.deleteNote = [&](const QString &id) { ran << u"delete:"_s + id; };
+  menu.runPickedAction = [&](PickedAction, const QStringList &ids) { ran << u"picked:"_s + ids.join(u','); };
+  menu.moveNotesToFolder = [&](const QStringList &ids, const MenuGeometry &) { ran << u"folder:"_s + ids.join(u','); };
+  FolderPageConfig c = config();
+  c.noteMenu = menu;
+  c.rows.activeNoteId = u"w1"_s;
+  c.rows.pinnedIds = {u"p1"_s};
+  QWidget window;
+  window.resize(800, 600);
+  auto *page = new FolderPage(std::move(c), &window);
+  page->resize(800, 600);
+  window.show();
+  NotesListView *list = page->notesList();
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(list->model());
+  ASSERT_TRUE(rows);
+  const auto labels = [](const MenuView *shown) {
+    QStringList out = testing::menuLabels(shown);
+    out.removeAll(QString());  // separators
+    return out;
+  };
+
+  // A right press on a row that is not the active note: every entry of the notes list.
+  const QRect p1 = list->visualRect(list->model()->index(rows->rowOf(u"p1"_s), 0));
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, p1.center());
+  MenuView *shown = testing::shownMenuIn(window);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(labels(shown), (QStringList{u"Open in new tab"_s, u"Open to the side"_s, u"Unpin note"_s,
+                                        u"Move to folder…"_s, u"Move to Hidden Notes"_s, u"Archive note"_s,
+                                        u"Delete note…"_s}));
+  ASSERT_TRUE(testing::pressMenuEntry(*shown, u"pin-note-p1"_s));
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, p1.center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, QStringList{u"pin:p1"_s});
+  EXPECT_EQ(testing::shownMenuIn(window), nullptr);
+
+  // The menu key acts on the active note, which cannot open beside itself.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Menu);
+  shown = testing::shownMenuIn(window);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(labels(shown).contains(u"Open to the side"_s));
+  ASSERT_TRUE(testing::pressMenuEntry(*shown, u"hide-note-w1"_s));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran.last(), u"picked:w1"_s);
+
+  // So does Shift+F10; a follow-up picker gets the note alone.
+  QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+  shown = testing::shownMenuIn(window);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(testing::pressMenuEntry(*shown, u"folder-note-w1"_s));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran.last(), u"folder:w1"_s);
+
+  // Without the workspace's menu the rows have none.
+  page->setConfig(config());
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, p1.center());
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, p1.center());
+  QTest::keyClick(list, Qt::Key_Menu);
+  EXPECT_EQ(testing::shownMenuIn(window), nullptr);
+  EXPECT_EQ(ran.size(), 3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/views/folder_name_field.h"
 #include "ui/sidebar/views/folder_tree_view_accessibility.h"
+#include "ui/sidebar/views/note_row_painter.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
 #include "ui/theme/text_style.h"
 #include "ui/theme/ui_theme.h"
@@ -300,28 +301,20 @@ void FolderTreeView::paintFolderRow(QPainter &p, int row, const TreeFolderEntry 
 void FolderTreeView::paintNoteRow(QPainter &p, int row, const TreeNoteEntry &entry) const {
   const UiTheme &theme = currentUiTheme(this);
   const QRect r = rowRect(row);
-  const bool selected = m_in.activeNoteId == entry.note->id;
-  const bool hovered = m_hoverRow == row && !dragging();
-  if (selected || hovered) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.rowFill(hovered, selected).toQColor());
-    p.drawRoundedRect(QRectF(r).adjusted(4, 1, -4, -1), 6, 6);
-  }
+  // Drawn as the notes list draws its rows: the active note selected, the other notes shown
+  // in the tab's panes outlined.
+  NoteRowPaint paint(entry.note, NoteRowStyle::filed);
+  paint.active = m_in.activeNoteId == entry.note->id;
+  paint.hovered = (m_hoverRow == row && !dragging()) || (m_in.inShownDay && m_in.inShownDay(entry.note->id));
+  paint.outlined = !paint.active && m_in.shownNoteIds.contains(entry.note->id);
+  paint.indent = int(folderTreeIndent(entry.depth));
+  paint.textScale = m_in.textScale;
+  tuvo::paintNoteRow(p, QRectF(r), paint, theme);
   if (m_focusRow == row && hasFocus()) {
     p.setPen(QPen(theme.focusOutline.toQColor(), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(r).adjusted(4, 1, -4, -1), 6, 6);
   }
-  const double iconX = folderTreeIndent(entry.depth);
-  const QColor ink = (selected ? theme.text : theme.textSecondary).toQColor();
-  paintGlyph(p, iconNote(), QRectF(iconX, r.center().y() - kTreeIcon / 2 + 0.5, kTreeIcon, kTreeIcon), ink);
-  const double textX = iconX + kTreeIcon + kTreeIconGap;
-  const double width = std::max(0.0, r.right() - kTreeRightPad - textX);
-  const QFont font = fontOf(makeTextStyle(theme.text, std::nullopt, 14 * m_in.textScale, selected ? 600 : 400));
-  p.setFont(font);
-  p.setPen((selected ? theme.text : theme.textSecondary).toQColor());
-  p.drawText(QRectF(textX, r.top(), width, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetricsF(font).elidedText(entry.note.displayTitle(), Qt::ElideRight, width));
 }
 
 void FolderTreeView::mouseMoveEvent(QMouseEvent *event) {
@@ -365,6 +358,18 @@ void FolderTreeView::mousePressEvent(QMouseEvent *event) {
   if (event->button() == Qt::MiddleButton) {
     if (const TreeFolderEntry *f = folderAt(m_pressRow)) openFolderRow(*f, true);
   }
+  // A filed note's menu opens as the button goes down, as in the notes list.
+  if (event->button() == Qt::RightButton && noteAt(m_pressRow)) {
+    const QString id = noteAt(m_pressRow)->note->id;
+    m_pressRow = -1;
+    openNoteRowMenu(id, event->globalPosition().toPoint());
+  }
+}
+
+void FolderTreeView::openNoteRowMenu(const QString &noteId, QPoint globalPos) {
+  const auto has = m_in.noteHasMenu;
+  const auto open = m_in.openNoteMenu;
+  if (open && (!has || has(noteId))) open(noteId, globalPos);
 }
 
 void FolderTreeView::mouseReleaseEvent(QMouseEvent *event) {
@@ -406,6 +411,8 @@ void FolderTreeView::toggleRow(int row) {
 void FolderTreeView::openRowMenu(int row) {
   if (const TreeFolderEntry *f = folderAt(row))
     openFolderMenu(viewport()->mapToGlobal(actionsButtonRect(row).bottomRight()), f->node);
+  else if (const TreeNoteEntry *n = noteAt(row))
+    openNoteRowMenu(n->note->id, viewport()->mapToGlobal(rowRect(row).bottomRight()));
 }
 
 QString FolderTreeView::rowAccessibleName(int row) const {
@@ -501,7 +508,7 @@ void FolderTreeView::keyPressEvent(QKeyEvent *event) {
       return;
     case Qt::Key_Menu: openRowMenu(row); return;
     case Qt::Key_F10:
-      if (folder && event->modifiers().testFlag(Qt::ShiftModifier)) return openRowMenu(row);
+      if ((folder || note) && event->modifiers().testFlag(Qt::ShiftModifier)) return openRowMenu(row);
       break;
     default: break;
   }

@@ -31,8 +31,16 @@ struct FolderTreeInputs {
   std::function<void(const QString &folderId)> onFolderCreated;
   // Filed note rows: the active note shows selected; a click opens, a drag carries the note.
   std::optional<QString> activeNoteId;
+  // The other notes shown in the active tab's panes: outlined.
+  QSet<QString> shownNoteIds;
+  // The notes of the day whose tabs the editor shows: drawn as if hovered. None: no day.
+  std::function<bool(const QString &noteId)> inShownDay;
   std::function<void(const QString &noteId)> openNote;
   std::function<void(const QString &noteId, QWidget *source)> dragNote;
+  // A filed note's menu (the notes list's): whether the row has one, and opening it at a
+  // global position; none: filed rows have no menu.
+  std::function<bool(const QString &noteId)> noteHasMenu;
+  std::function<void(const QString &noteId, QPoint globalPos)> openNoteMenu;
   // The fileable ids of a note drag; none: not a note drag.
   std::function<std::optional<QStringList>(const QMimeData *mime)> draggedIds;
   // Whether a note drag is under way anywhere: rows then hide their hover actions.
@@ -74,7 +82,8 @@ public:
   [[nodiscard]] QRect actionsButtonRect(int row) const;
   [[nodiscard]] int focusedRow() const { return m_focusRow; }
   [[nodiscard]] int dropRow() const { return m_dropRow; }
-  // What a row's press, chevron and menu do, for the keyboard and assistive technology.
+  // What a row's press, chevron and menu do, for the keyboard and assistive technology. A
+  // filed note's menu opens under its row.
   void activateRow(int row, bool newTab);
   void toggleRow(int row);
   void openRowMenu(int row);
@@ -113,6 +122,7 @@ private:
   [[nodiscard]] bool dragging() const;
   void toggle(const TreeFolderEntry &entry);
   void openFolderRow(const TreeFolderEntry &entry, bool newTab);
+  void openNoteRowMenu(const QString &noteId, QPoint globalPos);
   void setFocusRow(int row);
   void ensureVisible(int row);
   [[nodiscard]] QStringList filingFor(const QMimeData *mime, int row) const;

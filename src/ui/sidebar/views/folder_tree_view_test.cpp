@@ -19,6 +19,7 @@
 #include "testing/model/record_store_fixture.h"
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
+#include "ui/theme/ui_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 
 using namespace Qt::StringLiterals;
@@ -426,6 +427,83 @@ TEST_F(FolderTreeViewTest, DeleteThroughTheActionAsksWithWhatMovesAndUndoes) {
   EXPECT_EQ(toasts[0].text, u"Deleted “Plans”"_s);
   toasts[0].undo();
   EXPECT_TRUE(store->tree().node(plans));
+}
+
+TEST_F(FolderTreeViewTest, FiledNotesShowTheActiveNoteSelectedAndTheOtherShownNotesOutlined) {
+  const QString work = make(u"Work"_s);
+  ASSERT_FALSE(store->fileNotes({u"active"_s, u"beside"_s, u"plain"_s}, work));
+  notes = {viewNote(u"active"_s), viewNote(u"beside"_s), viewNote(u"plain"_s)};
+  open.insert(work);
+  FolderTreeInputs in = inputs();
+  in.activeNoteId = u"active"_s;
+  in.shownNoteIds = {u"active"_s, u"beside"_s};  // both shown in the tab's panes
+  tree->setInputs(std::move(in));
+  QApplication::processEvents();
+  const QImage shot = tree->viewport()->grab().toImage();
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) shot.save(u"/tmp/folder-tree-filed-rows.png"_s);
+  const UiTheme &ui = currentUiTheme(tree);
+  const qreal ratio = shot.devicePixelRatio();
+  const auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+  const QColor card = ui.card.toQColor();
+  const auto near = [](const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+  };
+  // Pixels off the panel's colour along the row's left edge, where an outline runs.
+  const auto edgeInk = [&](const QString &noteId) {
+    const QRect r = tree->rowRect(tree->rowIndexOf(u"note-"_s + noteId));
+    int count = 0;
+    for (int y = r.top() + 6; y < r.bottom() - 6; ++y) {
+      for (int x = 3; x <= 6; ++x) count += near(pixel(x, y), card) ? 0 : 1;
+    }
+    return count;
+  };
+  const auto middle = [&](const QString &noteId) {
+    const QRect r = tree->rowRect(tree->rowIndexOf(u"note-"_s + noteId));
+    return pixel(r.left() + 20, r.center().y());
+  };
+  EXPECT_TRUE(near(middle(u"active"_s), ui.fillSelected.toQColor())) << "the active note is selected";
+  EXPECT_TRUE(near(middle(u"beside"_s), card)) << "a shown note is not filled";
+  EXPECT_GT(edgeInk(u"beside"_s), 10) << "but outlined";
+  EXPECT_EQ(edgeInk(u"plain"_s), 0) << "a note shown nowhere has no outline";
+  EXPECT_TRUE(near(middle(u"plain"_s), card));
+}
+
+TEST_F(FolderTreeViewTest, AFiledNoteOpensItsMenuByTheRightButtonTheMenuKeyAndShiftF10) {
+  const QString work = make(u"Work"_s);
+  ASSERT_FALSE(store->fileNotes({u"n1"_s, u"n2"_s}, work));
+  notes = {viewNote(u"n1"_s), viewNote(u"n2"_s)};
+  open.insert(work);
+  QStringList menus;
+  bool hasMenu = true;
+  const auto withMenu = [&] {
+    FolderTreeInputs in = inputs();
+    in.noteHasMenu = [&](const QString &) { return hasMenu; };
+    in.openNoteMenu = [&](const QString &id, QPoint at) {
+      menus << id;
+      EXPECT_TRUE(tree->rowRect(tree->rowIndexOf(u"note-"_s + id)).contains(tree->viewport()->mapFromGlobal(at)))
+          << "at its row";
+    };
+    return in;
+  };
+  tree->setInputs(withMenu());
+  QApplication::processEvents();
+  // As the button goes down, where it went down.
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, rowPoint(u"note-n2"_s));
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, rowPoint(u"note-n2"_s));
+  EXPECT_EQ(menus, QStringList{u"n2"_s});
+  EXPECT_TRUE(shown.isEmpty());
+  // From the keyboard, under the focused row.
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Home);
+  QTest::keyClick(tree, Qt::Key_Down);
+  QTest::keyClick(tree, Qt::Key_Menu);
+  QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(menus, (QStringList{u"n2"_s, u"n1"_s, u"n1"_s}));
+  // A row without a menu ignores both.
+  hasMenu = false;
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, rowPoint(u"note-n2"_s));
+  QTest::keyClick(tree, Qt::Key_Menu);
+  EXPECT_EQ(menus.size(), 3);
 }
 
 }  // namespace

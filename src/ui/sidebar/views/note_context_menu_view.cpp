@@ -28,36 +28,42 @@ std::optional<QString> deleteHintOf(const std::optional<QKeySequence> &binding) 
   return key ? std::optional<QString>(key->compactLabel()) : std::nullopt;
 }
 
-PickedScope pickedScopeOf(const Sidebar &sidebar) {
-  const SidebarConfig &c = sidebar.config();
-  return {TagsScope::find(const_cast<Sidebar *>(&sidebar)) != nullptr, bool(c.moveNotesToFolder) && c.foldersPresent};
+PickedScope pickedScopeOf(const NoteMenuHost &host) {
+  const SidebarConfig &c = host.noteMenuConfig();
+  QWidget *owner = const_cast<NoteMenuHost &>(host).noteMenuOwner();
+  return {TagsScope::find(owner) != nullptr, bool(c.moveNotesToFolder) && c.foldersPresent};
 }
 
-// The row's rectangle on the screen, or an empty one where the row is not laid out.
-QRect rowRectOnScreen(const Sidebar &sidebar, const QString &noteId) {
-  const NotesListView *list = sidebar.list();
-  const int row = sidebar.rows()->rowOf(noteId);
-  if (row < 0) return {};
-  const QRect local = list->visualRect(list->model()->index(row, 0));
-  return {list->viewport()->mapToGlobal(local.topLeft()), local.size()};
+const SidebarNoteRowModel *menuRowsOf(const NoteMenuHost &host) {
+  const NotesListView *list = host.noteMenuList();
+  return list ? qobject_cast<const SidebarNoteRowModel *>(list->model()) : nullptr;
 }
 
-MenuGeometry rowCornerAnchor(const Sidebar &sidebar, const QString &noteId) {
-  const QRect rect = rowRectOnScreen(sidebar, noteId);
+QRect rowRectOnScreen(const NoteMenuHost &host, const QString &noteId) { return host.noteRowOnScreen(noteId); }
+
+MenuGeometry rowCornerAnchor(const NoteMenuHost &host, const QString &noteId) {
+  const QRect rect = rowRectOnScreen(host, noteId);
   return MenuGeometry::atPoint(QPointF(rect.isEmpty() ? QPoint() : rect.bottomRight()));
 }
 
-bool rowStillListed(const Sidebar &sidebar, const QString &noteId) {
-  return sidebar.isVisible() && sidebar.rows()->rowOf(noteId) >= 0;
+bool rowStillListed(NoteMenuHost &host, const QString &noteId) {
+  const QWidget *owner = host.noteMenuOwner();
+  return owner && owner->isVisible() && host.noteRowListed(noteId);
 }
 
-void runPickedMenuChoice(Sidebar &sidebar, const QString &entryId, const MenuGeometry &anchor) {
-  const SidebarConfig &c = sidebar.config();
-  const std::optional<PickedChoice> choice = pickedChoice(sidebar.model(), entryId, pickedScopeOf(sidebar));
+// The host behind a menu's owner, once the menu has closed; null when the owner went.
+NoteMenuHost *menuHostOf(const QPointer<QWidget> &owner) {
+  QWidget *widget = owner.data();
+  return widget ? dynamic_cast<NoteMenuHost *>(widget) : nullptr;
+}
+
+void runPickedMenuChoice(NoteMenuHost &host, const QString &entryId, const MenuGeometry &anchor) {
+  const SidebarConfig &c = host.noteMenuConfig();
+  const std::optional<PickedChoice> choice = pickedChoice(host.noteMenuModel(), entryId, pickedScopeOf(host));
   if (!choice) return;
   switch (choice->kind) {
     case PickedChoice::Kind::tags:
-      showTagsPopover(&sidebar, anchor, choice->ids);
+      showTagsPopover(host.noteMenuOwner(), anchor, choice->ids);
       break;
     case PickedChoice::Kind::folder:
       if (c.moveNotesToFolder) c.moveNotesToFolder(choice->ids, anchor);
@@ -70,64 +76,80 @@ void runPickedMenuChoice(Sidebar &sidebar, const QString &entryId, const MenuGeo
 
 }  // namespace
 
-NoteMenuInputs noteMenuInputsOf(const Sidebar &sidebar, const QString &noteId) {
-  const SidebarConfig &c = sidebar.config();
-  const std::optional<Note> note = sidebar.model().note(noteId);
+bool NoteMenuHost::noteRowListed(const QString &noteId) const {
+  const SidebarNoteRowModel *rows = menuRowsOf(*this);
+  return rows && rows->rowOf(noteId) >= 0;
+}
+
+QRect NoteMenuHost::noteRowOnScreen(const QString &noteId) const {
+  const NotesListView *list = noteMenuList();
+  const SidebarNoteRowModel *rows = menuRowsOf(*this);
+  const int row = rows ? rows->rowOf(noteId) : -1;
+  if (row < 0) return {};
+  const QRect local = list->visualRect(list->model()->index(row, 0));
+  return {list->viewport()->mapToGlobal(local.topLeft()), local.size()};
+}
+
+NoteMenuInputs noteMenuInputsOf(const NoteMenuHost &host, const QString &noteId) {
+  const SidebarConfig &c = host.noteMenuConfig();
+  const std::optional<Note> note = host.noteMenuModel().note(noteId);
   if (!note) return {};
   NoteMenuCallbacks callbacks;
   callbacks.archive = bool(c.archive);
   callbacks.deleteNote = bool(c.deleteNote);
   callbacks.picked = bool(c.runPickedAction);
   callbacks.share = bool(c.shareNote);
-  const PickedScope scope = pickedScopeOf(sidebar);
+  const PickedScope scope = pickedScopeOf(host);
   callbacks.tagsScope = scope.tagsScope;
   callbacks.folderStore = scope.folderStore;
-  return noteMenuInputs(sidebar.model(), *note, c.rows.shownIds, callbacks, deleteHintOf(c.deleteNoteBinding));
+  return noteMenuInputs(host.noteMenuModel(), *note, c.rows.shownIds, callbacks, deleteHintOf(c.deleteNoteBinding));
 }
 
-NoteMenu noteMenuOf(const Sidebar &sidebar, const QString &noteId) {
-  if (sidebar.model().selectionMode()) return pickedActionMenu(sidebar.model(), noteId, pickedScopeOf(sidebar));
+NoteMenu noteMenuOf(const NoteMenuHost &host, const QString &noteId) {
+  if (host.noteMenuModel().selectionMode())
+    return pickedActionMenu(host.noteMenuModel(), noteId, pickedScopeOf(host));
   NoteMenu menu;
-  menu.groups = oneNoteMenuGroups(noteMenuInputsOf(sidebar, noteId));
+  menu.groups = oneNoteMenuGroups(noteMenuInputsOf(host, noteId));
   return menu;
 }
 
-void openNoteMenu(Sidebar &sidebar, const QString &noteId, QPoint globalPos) {
-  const SidebarConfig &c = sidebar.config();
-  if (sidebar.model().selectionMode() && !c.rows.selection.contains(noteId) && c.toggleSelected)
+void openNoteMenu(NoteMenuHost &host, const QString &noteId, QPoint globalPos) {
+  const SidebarConfig &c = host.noteMenuConfig();
+  if (host.noteMenuModel().selectionMode() && !c.rows.selection.contains(noteId) && c.toggleSelected)
     c.toggleSelected(noteId);
-  const NoteMenu menu = noteMenuOf(sidebar, noteId);
+  const NoteMenu menu = noteMenuOf(host, noteId);
   if (menu.isEmpty()) return;
   auto anchor = std::make_shared<MenuGeometry>(MenuGeometry::atPoint(QPointF(globalPos)));
   ContextMenuConfig config;
   config.globalPosition = globalPos;
   config.entries = groupMenuEntries(menu.groups, menu.header,
                                     [noteId](const QString &id) { return noteMenuEntryKey(id, noteId); });
-  config.avoid = rowRectOnScreen(sidebar, noteId);
-  const NotesListView *list = sidebar.list();
-  const QScreen *screen = sidebar.screen();
+  config.avoid = rowRectOnScreen(host, noteId);
+  const NotesListView *list = host.noteMenuList();
+  QWidget *owner = host.noteMenuOwner();
+  const QScreen *screen = owner->screen();
   const QRect screenRect = screen ? screen->geometry() : QRect();
   const QPoint listLeft = list->mapToGlobal(QPoint(0, 0));
   config.region = QRect(listLeft.x(), screenRect.top(), list->width(), screenRect.height());
   config.style.minWidth = 232;
   config.onGeometry = [anchor](const MenuGeometry &geometry) { *anchor = geometry; };
-  config.onResult = [guard = QPointer<Sidebar>(&sidebar), noteId, anchor](std::optional<QString> id) {
-    Sidebar *self = guard.data();
-    if (self) runNoteMenuChoice(*self, noteId, id, *anchor);
+  config.onResult = [guard = QPointer<QWidget>(owner), noteId, anchor](std::optional<QString> id) {
+    if (NoteMenuHost *self = menuHostOf(guard)) runNoteMenuChoice(*self, noteId, id, *anchor);
   };
-  showContextMenu(&sidebar, std::move(config));
+  showContextMenu(owner, std::move(config));
 }
 
-void runNoteMenuChoice(Sidebar &sidebar, const QString &noteId, const std::optional<QString> &entryId,
+void runNoteMenuChoice(NoteMenuHost &host, const QString &noteId, const std::optional<QString> &entryId,
                        std::optional<MenuGeometry> anchor) {
   // A choice that arrives after its row left the list does nothing.
-  if (!entryId || !rowStillListed(sidebar, noteId)) return;
-  const MenuGeometry at = anchor ? *anchor : rowCornerAnchor(sidebar, noteId);
-  if (sidebar.model().selectionMode()) {
-    runPickedMenuChoice(sidebar, *entryId, at);
+  if (!entryId || !rowStillListed(host, noteId)) return;
+  const MenuGeometry at = anchor ? *anchor : rowCornerAnchor(host, noteId);
+  if (host.noteMenuModel().selectionMode()) {
+    runPickedMenuChoice(host, *entryId, at);
     return;
   }
-  const SidebarConfig &c = sidebar.config();
+  // The callbacks may hand the host a new config: copied before one runs.
+  const SidebarConfig c = host.noteMenuConfig();
   const QString &id = *entryId;
   const auto run = [&noteId](const std::function<void(const QString &)> &callback) {
     if (callback) callback(noteId);
@@ -145,31 +167,35 @@ void runNoteMenuChoice(Sidebar &sidebar, const QString &noteId, const std::optio
   else if (id == u"pin"_s) run(c.togglePinned);
   else if (id == u"open-side"_s) run(c.openToTheSide);
   else if (id == u"open-tab"_s) run(c.openInNewTab);
-  else if (id == u"tags"_s) showTagsPopover(&sidebar, at, {noteId});
+  else if (id == u"tags"_s) showTagsPopover(host.noteMenuOwner(), at, {noteId});
   else if (id == u"folder"_s && c.moveNotesToFolder && c.foldersPresent) c.moveNotesToFolder({noteId}, at);
 }
 
-void addNoteMenuKeys(Sidebar &sidebar, NotesListKeys &keys) {
-  Sidebar *self = &sidebar;
+void addNoteRowMenuKeys(NoteMenuHost &host, NotesListKeys &keys) {
+  NoteMenuHost *self = &host;
   keys.hasMenu = [self](const QString &id) { return hasNoteMenu(noteMenuInputsOf(*self, id)); };
   keys.hasActionsButton = [self](const QString &id) {
-    return !self->model().selectionMode() && hasNoteMenu(noteMenuInputsOf(*self, id));
+    return !self->noteMenuModel().selectionMode() && hasNoteMenu(noteMenuInputsOf(*self, id));
   };
   keys.onMenu = [self](const QString &id, QPoint at) { openNoteMenu(*self, id, at); };
   keys.menuEntries = [self](const QString &id) { return noteMenuOf(*self, id).entries(); };
   keys.onMenuEntry = [self](const QString &id, const QString &entry) {
-    const SidebarConfig &c = self->config();
-    if (!self->model().selectionMode() || c.rows.selection.contains(id) || !c.toggleSelected) {
+    const SidebarConfig &c = self->noteMenuConfig();
+    if (!self->noteMenuModel().selectionMode() || c.rows.selection.contains(id) || !c.toggleSelected) {
       runNoteMenuChoice(*self, id, entry, std::nullopt);
       return;
     }
     // The picked notes are read once the list has taken the row's own note in.
     c.toggleSelected(id);
-    QTimer::singleShot(0, self, [guard = QPointer<Sidebar>(self), id, entry] {
-      Sidebar *still = guard.data();
-      if (still) runNoteMenuChoice(*still, id, entry, std::nullopt);
+    QTimer::singleShot(0, self->noteMenuOwner(), [guard = QPointer<QWidget>(self->noteMenuOwner()), id, entry] {
+      if (NoteMenuHost *still = menuHostOf(guard)) runNoteMenuChoice(*still, id, entry, std::nullopt);
     });
   };
+}
+
+void addNoteMenuKeys(Sidebar &sidebar, NotesListKeys &keys) {
+  addNoteRowMenuKeys(sidebar, keys);
+  Sidebar *self = &sidebar;
   const SidebarConfig &c = sidebar.config();
   keys.onDragSelectStart = c.dragSelectStart;
   keys.onDragSelectExtend = c.dragSelectTo;

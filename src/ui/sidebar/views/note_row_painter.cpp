@@ -455,12 +455,17 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
 void paintFiledRow(QPainter &p, const QRectF &rect, const NoteRowPaint &row, const UiTheme &theme) {
   NoteRowPaint filed = row;
   filed.checkbox.reset();
-  const QRectF box = rect.adjusted(8 + 16.0 * std::max(0, row.indent), 1, -8, -1);
-  fillRowShape(p, box, 8, filed, theme, false);
-  const QFont font = rowPainterFont(13, row.active ? 600 : 400);
-  paintGlyph(p, iconNote(), QRectF(box.left() + 8, box.center().y() - 7, 14, 14), theme.textMuted.toQColor());
-  drawLine(p, QRectF(box.left() + 28, box.top(), box.width() - 36, box.height()), row.note.displayTitle(), font,
-           (row.active ? theme.textSelected : theme.text).toQColor());
+  // The fill spans the row as a folder row's does; the icon starts at the indent, so it lines
+  // up with the folder icons of its depth.
+  fillRowShape(p, rect.adjusted(4, 1, -4, -1), 6, filed, theme, false);
+  constexpr double icon = 16;
+  const QColor ink = (row.active ? theme.text : theme.textSecondary).toQColor();
+  const double iconX = rect.left() + std::max(0, row.indent);
+  paintGlyph(p, iconNote(), QRectF(iconX, rect.center().y() - icon / 2 + 0.5, icon, icon), ink);
+  const double textX = iconX + icon + 8;
+  const QFont font = rowPainterFont(14 * row.textScale, row.active ? 600 : 400);
+  drawLine(p, QRectF(textX, rect.top(), std::max(0.0, rect.right() - 8 - textX), rect.height()),
+           row.note.displayTitle(), font, ink);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct NoteRowPaint {
   bool pinned = false;
   bool focused = false;
   std::optional<bool> checkbox;  // none outside selection mode
-  int indent = 0;                // filed rows
+  int indent = 0;                // filed rows: where the icon starts, in logical pixels
   double textScale = 1.0;
 };
 

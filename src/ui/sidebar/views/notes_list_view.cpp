@@ -221,6 +221,14 @@ bool NotesListView::handleKey(QKeyEvent *event) {
     requestFocusSoon();
     return true;
   }
+  // The menu key and Shift+F10 open the cursor row's menu under the row's corner.
+  if ((key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+    const QString id = cursorNote();
+    if (id.isEmpty() || !m_keys.onMenu || !m_keys.hasMenu || !m_keys.hasMenu(id)) return false;
+    scrollTo(model()->index(qobject_cast<const SidebarNoteRowModel *>(model())->rowOf(id), 0));
+    m_keys.onMenu(id, viewport()->mapToGlobal(noteRect(id).bottomRight()));
+    return true;
+  }
   if (m_keys.removeBinding && !m_keys.removeBinding->isEmpty() &&
       QKeySequence(QKeyCombination(mods, Qt::Key(key))) == *m_keys.removeBinding) {
     if (m_keys.onRemove) m_keys.onRemove();
@@ -300,6 +308,34 @@ QWidget *NotesListView::actionsButton() const {
   return button && !button->isHidden() ? button : nullptr;
 }
 
+QRect NotesListView::noteRect(const QString &noteId) const {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  const int row = rows ? rows->rowOf(noteId) : -1;
+  if (row < 0) return {};
+  QRect rect = visualRect(model()->index(row, 0));
+  const SidebarItem &item = rows->items()[row];
+  if (item.noteIds.size() > 1 || item.kind != SidebarItemKind::row) {
+    const QList<QRectF> cards = rows->cardRects(item, QRectF(rect));
+    const qsizetype index = item.noteIds.indexOf(noteId);
+    if (index >= 0 && index < cards.size()) rect = cards[index].toAlignedRect();
+  }
+  return rect;
+}
+
+QString NotesListView::cursorNote() const {
+  const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
+  if (!rows) return {};
+  const QString &active = rows->context().activeNoteId;
+  if (!active.isEmpty() && rows->rowOf(active) >= 0) return active;
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.row() < rows->items().size() && !rows->items()[current.row()].noteIds.isEmpty())
+    return rows->items()[current.row()].noteIds.first();
+  for (const SidebarItem &item : rows->items()) {
+    if (!item.noteIds.isEmpty()) return item.noteIds.first();
+  }
+  return {};
+}
+
 void NotesListView::placeActionsButton(const QString &noteId) {
   const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
   const bool shows = rows && !noteId.isEmpty() && m_keys.hasActionsButton && m_keys.hasActionsButton(noteId);
@@ -322,15 +358,7 @@ void NotesListView::placeActionsButton(const QString &noteId) {
     button->resize(button->sizeHint());
     m_actions = button;
   }
-  const int row = rows->rowOf(noteId);
-  const QModelIndex at = model()->index(row, 0);
-  QRect rect = visualRect(at);
-  const SidebarItem &item = rows->items()[row];
-  if (item.noteIds.size() > 1 || item.kind != SidebarItemKind::row) {
-    const QList<QRectF> cards = rows->cardRects(item, QRectF(rect));
-    const qsizetype index = item.noteIds.indexOf(noteId);
-    if (index >= 0 && index < cards.size()) rect = cards[index].toAlignedRect();
-  }
+  const QRect rect = noteRect(noteId);
   m_actionsNote = noteId;
   button->setObjectName(noteActionsButtonKey(noteId));
   button->move(rect.right() - button->width() - 6, rect.top() + 6);

@@ -104,6 +104,11 @@ private:
   [[nodiscard]] int viewAllRow() const;
   void setViewAllFocused(bool focused);
   void placeActionsButton(const QString &noteId);
+  // A note's rectangle in the viewport: its row, or its card in a line of cards.
+  [[nodiscard]] QRect noteRect(const QString &noteId) const;
+  // The note the menu key acts on: the active note when listed, else the current row's, else
+  // the first.
+  [[nodiscard]] QString cursorNote() const;
   void startLongPress(const QString &noteId, QPoint globalPos);
 
   NotesListKeys m_keys;

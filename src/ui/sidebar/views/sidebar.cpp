@@ -128,38 +128,38 @@ void Sidebar::setConfig(SidebarConfig config) {
   }
 }
 
-SidebarModelInputs Sidebar::modelInputs() const {
+SidebarModelInputs sidebarModelInputs(const SidebarConfig &config, int width) {
   SidebarModelInputs in;
-  in.notes = m_config.notes;
-  in.pinnedIds = m_config.rows.pinnedIds;
-  in.activeNoteId = m_config.rows.activeNoteId;
-  in.query = m_config.rows.query;
-  in.showingArchive = m_config.showingArchive;
-  in.showingHidden = m_config.showingHidden;
-  in.showingTrash = m_config.showingTrash;
-  in.pinnedOnly = m_config.pinnedOnly;
-  in.grouping = m_config.grouping;
-  in.sharedTab = m_config.sharedTab;
-  in.drawingsSpace = m_config.drawingsSpace;
-  in.idsInTabs = m_config.idsInTabs;
-  in.askBeforeDeleting = m_config.askBeforeDeleting;
-  in.inTimeZone = m_config.rows.inTimeZone;
-  in.today = (m_config.rows.inTimeZone ? m_config.rows.inTimeZone(m_config.rows.now) : m_config.rows.now.toDateTime())
+  in.notes = config.notes;
+  in.pinnedIds = config.rows.pinnedIds;
+  in.activeNoteId = config.rows.activeNoteId;
+  in.query = config.rows.query;
+  in.showingArchive = config.showingArchive;
+  in.showingHidden = config.showingHidden;
+  in.showingTrash = config.showingTrash;
+  in.pinnedOnly = config.pinnedOnly;
+  in.grouping = config.grouping;
+  in.sharedTab = config.sharedTab;
+  in.drawingsSpace = config.drawingsSpace;
+  in.idsInTabs = config.idsInTabs;
+  in.askBeforeDeleting = config.askBeforeDeleting;
+  in.inTimeZone = config.rows.inTimeZone;
+  in.today = (config.rows.inTimeZone ? config.rows.inTimeZone(config.rows.now) : config.rows.now.toDateTime())
                  .date();
-  in.noteDay = m_config.rows.noteDay;
-  in.tagOf = m_config.tagOf;
-  in.width = width() > 0 ? width() : 344;
-  in.textScale = m_config.textScale;
-  in.sharing = m_config.sharing;
-  in.presentUserIds = m_config.presentUserIds;
-  in.selection = m_config.rows.selection;
-  in.selectionActive = m_config.rows.selectionActive;
-  in.foldersPresent = m_config.foldersPresent;
-  in.timeline = m_config.timeline;
-  in.hasOpenInNewTab = bool(m_config.openInNewTab) && !collectionShown();
-  in.hasOpenToTheSide = bool(m_config.openToTheSide) && !collectionShown();
-  in.hasTogglePinned = bool(m_config.togglePinned) && !collectionShown();
-  in.hasShowSharingSettings = bool(m_config.showSharingSettings) && m_config.sharing;
+  in.noteDay = config.rows.noteDay;
+  in.tagOf = config.tagOf;
+  in.width = width > 0 ? width : 344;
+  in.textScale = config.textScale;
+  in.sharing = config.sharing;
+  in.presentUserIds = config.presentUserIds;
+  in.selection = config.rows.selection;
+  in.selectionActive = config.rows.selectionActive;
+  in.foldersPresent = config.foldersPresent;
+  in.timeline = config.timeline;
+  in.hasOpenInNewTab = bool(config.openInNewTab) && !sidebarCollectionShown(config);
+  in.hasOpenToTheSide = bool(config.openToTheSide) && !sidebarCollectionShown(config);
+  in.hasTogglePinned = bool(config.togglePinned) && !sidebarCollectionShown(config);
+  in.hasShowSharingSettings = bool(config.showSharingSettings) && config.sharing;
   return in;
 }
 
@@ -195,7 +195,7 @@ void Sidebar::rebuildItems() {
     }
   }
   const int scrollBefore = m_list->verticalScrollBar()->value();
-  m_model = std::make_unique<SidebarModel>(modelInputs());
+  m_model = std::make_unique<SidebarModel>(sidebarModelInputs(m_config, width()));
   m_columns = m_model->pinnedColumns();
   m_rows->setItems(m_config.notes, m_model->items(), rowContext());
   auto *delegate = static_cast<SidebarNoteRowDelegate *>(m_list->itemDelegate());
@@ -253,6 +253,8 @@ void Sidebar::applyFolderMode() {
     if (noteFileable(note, true, false, m_config.sharing)) tree.notes.append(note);
   }
   if (!m_config.rows.activeNoteId.isEmpty()) tree.activeNoteId = m_config.rows.activeNoteId;
+  if (tree.shownNoteIds.isEmpty()) tree.shownNoteIds = m_config.rows.shownIds;
+  if (!tree.inShownDay) tree.inShownDay = m_config.rows.inShownDay ? m_config.rows.inShownDay : m_config.inShownDay;
   if (!tree.openNote) tree.openNote = m_config.openNote;
   if (!tree.dragNote && m_config.dragNotes) {
     tree.dragNote = [this](const QString &noteId, QWidget *source) {
@@ -265,6 +267,10 @@ void Sidebar::applyFolderMode() {
       if (note) m_config.dragNotes(SidebarDragData{noteId, note->displayTitle(), {}, {noteId}}, source);
     };
   }
+  if (!tree.openNoteMenu) {
+    tree.noteHasMenu = [this](const QString &noteId) { return hasNoteMenu(noteMenuInputsOf(*this, noteId)); };
+    tree.openNoteMenu = [this](const QString &noteId, QPoint at) { openNoteMenu(*this, noteId, at); };
+  }
   tree.textScale = m_config.textScale;
   if (!m_folderTree) {
     m_folderTree = new FolderTreeView(std::move(tree), m_stack);
@@ -272,6 +278,18 @@ void Sidebar::applyFolderMode() {
   } else {
     m_folderTree->setInputs(std::move(tree));
   }
+}
+
+QRect Sidebar::noteRowOnScreen(const QString &noteId) const {
+  if (!showingFolders() || !m_folderTree) return NoteMenuHost::noteRowOnScreen(noteId);
+  const QRect local = m_folderTree->rowRect(m_folderTree->rowIndexOf(u"note-"_s + noteId));
+  if (local.isNull()) return {};
+  return {m_folderTree->viewport()->mapToGlobal(local.topLeft()), local.size()};
+}
+
+bool Sidebar::noteRowListed(const QString &noteId) const {
+  if (!showingFolders() || !m_folderTree) return NoteMenuHost::noteRowListed(noteId);
+  return m_folderTree->rowIndexOf(u"note-"_s + noteId) >= 0;
 }
 
 std::optional<Note> Sidebar::activeNote() const { return m_model ? m_model->activeNote() : std::nullopt; }

@@ -4,6 +4,7 @@
 #include "ui/kit/menu_placement.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/views/folder_tree_view.h"
+#include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
@@ -114,10 +115,17 @@ struct SidebarConfig {
   std::function<void(const SidebarDragData &data, QWidget *source)> dragNotes;
 };
 
+// Archive, Hidden Notes or Recently deleted rather than the notes themselves.
+[[nodiscard]] inline bool sidebarCollectionShown(const SidebarConfig &config) {
+  return config.showingArchive || config.showingHidden || config.showingTrash;
+}
+// What the list model is built from: the config's notes as they show in a list this wide.
+[[nodiscard]] SidebarModelInputs sidebarModelInputs(const SidebarConfig &config, int width);
+
 // The left column of the main window: the list header, the search box and the notes of
 // the current view, or the empty state when there are none. It keeps no state of its own
 // beyond what it derives from the config.
-class Sidebar final : public QWidget {
+class Sidebar final : public QWidget, public NoteMenuHost {
   Q_OBJECT
 
 public:
@@ -147,6 +155,14 @@ public:
   [[nodiscard]] NewFolderButton *newFolderButton() const { return m_newFolder; }
   [[nodiscard]] bool showingFolders() const { return m_config.folderMode && m_config.folderMode->shown; }
 
+  [[nodiscard]] QWidget *noteMenuOwner() override { return this; }
+  [[nodiscard]] const SidebarModel &noteMenuModel() const override { return model(); }
+  [[nodiscard]] const SidebarConfig &noteMenuConfig() const override { return m_config; }
+  [[nodiscard]] NotesListView *noteMenuList() const override { return m_list; }
+  // While folders show, a filed note's row of the tree.
+  [[nodiscard]] QRect noteRowOnScreen(const QString &noteId) const override;
+  [[nodiscard]] bool noteRowListed(const QString &noteId) const override;
+
 protected:
   void resizeEvent(QResizeEvent *event) override;
 
@@ -154,10 +170,7 @@ private:
   [[nodiscard]] bool selectionMode() const {
     return m_config.rows.selectionActive || !m_config.rows.selection.isEmpty();
   }
-  [[nodiscard]] bool collectionShown() const {
-    return m_config.showingArchive || m_config.showingHidden || m_config.showingTrash;
-  }
-  [[nodiscard]] SidebarModelInputs modelInputs() const;
+  [[nodiscard]] bool collectionShown() const { return sidebarCollectionShown(m_config); }
   [[nodiscard]] SidebarRowContext rowContext() const;
   void rebuildItems();
   void activateItem(const QString &key);
