@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -46,7 +47,10 @@ QList<DrawingElement> benchDrawingElements() {
 // frame at a scale); 3 is a zoom gesture from a resting view, a new scale on every frame, which
 // draws the images of the resting scale scaled; 4 is the same gesture with no images kept,
 // every element stroked (the first frames of a drawing just opened); 5 is the first resting
-// frame after a zoom, which makes a frame's budget of images and draws the rest scaled.
+// frame after a zoom, which makes a frame's budget of images and draws the rest scaled; 6 is
+// the cold first frame of a drawing just opened, with nothing kept yet; 7 is that first frame
+// as the canvas paints it, from images made on worker threads while the drawing opened (a
+// first frame painted before they are made strokes the rest, as 6).
 void BM_DrawingFrame(benchmark::State &state) {
   const double zoom = double(state.range(0)) / 100;
   const int mode = int(state.range(1));
@@ -77,6 +81,14 @@ void BM_DrawingFrame(benchmark::State &state) {
       r.sprites = std::make_shared<DrawingSpriteCache>();
       frame();
       state.ResumeTiming();
+    } else if (mode >= 6) {
+      state.PauseTiming();
+      r.sprites = std::make_shared<DrawingSpriteCache>();
+      if (mode == 7) {
+        r.prepareSprites(image.size(), 1);
+        while (!r.sprites->takePrepared()) std::this_thread::yield();
+      }
+      state.ResumeTiming();
     } else if (mode == 5) {
       state.PauseTiming();
       r.sprites = std::make_shared<DrawingSpriteCache>();
@@ -95,7 +107,22 @@ void BM_DrawingFrame(benchmark::State &state) {
     state.counters["kB"] = double(r.sprites->bytes() / 1024);
   }
 }
-BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingFrame)->ArgsProduct({{100, 10}, {0, 1, 2, 3, 4, 5, 6, 7}})->Unit(benchmark::kMillisecond);
+
+// Making the images of a drawing just opened on worker threads, as the canvas starts it: the
+// time until all are made (off the interface thread).
+void BM_PrepareImages(benchmark::State &state) {
+  DrawingRenderer r;
+  r.elements = benchDrawingElements();
+  r.zoom = double(state.range(0)) / 100;
+  r.inkColour = Qt::black;
+  for (auto _ : state) {
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(1200, 800), 1);
+    while (!r.sprites->takePrepared()) std::this_thread::yield();
+  }
+}
+BENCHMARK(BM_PrepareImages)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A frame while a stroke is drawn: the grid and the 2 000 elements as painted once, and a
 // 300-point stroke in progress painted over them, as the canvas does.

@@ -4,6 +4,8 @@
 //           transaction per trace transaction on the peers)
 //   save    the stored form as bytes (NoteDoc: the snapshot's UTF-8 JSON)
 //   load    those bytes into a new document whose text is read
+//   first edit  one unit typed in the middle of that document: a load that leaves the tree
+//           to be built on first use pays for it here
 //   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
 //           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array;
 //           peers: their update of the whole history)
@@ -56,6 +58,7 @@ struct Sample {
   double remoteMs = 0;
   double saveMs = 0;
   double loadMs = 0;
+  double firstEditMs = 0;
   qsizetype wireBytes = 0;
   qsizetype snapshotBytes = 0;
   bool ok = false;
@@ -78,8 +81,13 @@ void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
   NoteDoc loaded = NoteDoc::createFromUtf8(bytes, QStringLiteral("reader"), limits());
   const QString text = loaded.text();
   s.loadMs = msSince(timer);
+  qsizetype middle = text.size() / 2;
+  if (middle > 0 && text[middle].isLowSurrogate()) --middle;
+  timer.restart();
+  (void)loaded.localReplace(middle, 0, u"x");
+  s.firstEditMs = msSince(timer);
   s.snapshotBytes = bytes.size();
-  s.ok = s.ok && text == endContent;
+  s.ok = s.ok && text == endContent && loaded.text().size() == text.size() + 1;
 }
 
 Sample runSequential(const Trace &t) {
@@ -147,6 +155,7 @@ struct Medians {
   double remoteMs = 0;
   double saveMs = 0;
   double loadMs = 0;
+  double firstEditMs = 0;
   double roundTripMs = 0;  // save and load
   double wireBytes = 0;
   double snapshotBytes = 0;
@@ -175,6 +184,7 @@ public:
       m.remoteMs = counter("remote_ms");
       m.saveMs = counter("save_ms");
       m.loadMs = counter("load_ms");
+      m.firstEditMs = counter("first_edit_ms");
       m.roundTripMs = counter("save_load_ms");
       m.wireBytes = counter("wire_bytes");
       m.snapshotBytes = counter("snapshot_bytes");
@@ -204,6 +214,7 @@ void registerAll() {
       state.counters["remote_ms"] = s.remoteMs;
       state.counters["save_ms"] = s.saveMs;
       state.counters["load_ms"] = s.loadMs;
+      state.counters["first_edit_ms"] = s.firstEditMs;
       state.counters["save_load_ms"] = s.saveMs + s.loadMs;
       state.counters["wire_bytes"] = double(s.wireBytes);
       state.counters["wire_per_op"] = double(s.wireBytes) / double(std::max<qsizetype>(t.patchCount, 1));
@@ -237,6 +248,7 @@ std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files
       m.remoteMs = v[u"remoteMs"].toDouble();
       m.saveMs = v[u"saveMs"].toDouble();
       m.loadMs = v[u"loadMs"].toDouble();
+      m.firstEditMs = v[u"firstEditMs"].toDouble();
       m.roundTripMs = v[u"saveLoadMs"].toDouble();
       m.wireBytes = v[u"wireBytes"].toDouble();
       m.snapshotBytes = v[u"snapshotBytes"].toDouble();
@@ -271,7 +283,8 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
         {"local ms", &Medians::localMs, 1, "%12.1f"},
         {"remote ms", &Medians::remoteMs, 1, "%12.1f"},
         {"save ms", &Medians::saveMs, 1, "%12.1f"},
-        {"load ms", &Medians::loadMs, 1, "%12.1f"},
+        {"load ms", &Medians::loadMs, 1, "%12.2f"},
+        {"1st edit ms", &Medians::firstEditMs, 1, "%12.2f"},
         {"save+load ms", &Medians::roundTripMs, 1, "%12.1f"},
         {"wire KB", &Medians::wireBytes, 1.0 / 1024, "%12.1f"},
         {"wire B/op", &Medians::wireBytes, 1.0 / ops, "%12.1f"},

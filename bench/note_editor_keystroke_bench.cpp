@@ -181,6 +181,9 @@ void BM_OpenMegabyteNote(benchmark::State &state) {
     auto bench = std::make_unique<EditorBench>(text, 0);
     for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
     state.PauseTiming();
+    // A write of the store still running holds its encoded file: the store's, not the editor's.
+    const QFuture<bool> written = bench->file.flush();
+    while (!written.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The store's own copy is the store's, not the editor's.
     ratio = double(liveHeapBytes() - before - text.size() * 2) / double(text.size() * 2);
     residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / double(text.size() * 2);

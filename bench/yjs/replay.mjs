@@ -4,6 +4,8 @@
 //   local   the trace's patches as edits, one transaction per trace transaction
 //   save    the stored form of the document, as bytes
 //   load    those bytes into a new document whose text is read
+//   first edit  one unit typed in the middle of that document: whatever a load leaves to be
+//           done later is paid here
 //   remote  every operation as wire bytes, then imported into a fresh replica (text read)
 // Concurrent traces run one replica per agent and one update per transaction; there local
 // is the edits with the encoding of each transaction's update (the peers emit it as the
@@ -243,6 +245,12 @@ function runSequential(side, trace, txns) {
   };
 }
 
+// The middle of a text in UTF-16 units, never inside a surrogate pair.
+function middleOf(text) {
+  const at = text.length >> 1;
+  return at > 0 && /[\udc00-\udfff]/.test(text[at]) ? at - 1 : at;
+}
+
 function runSnapshot(side, doc, endContent) {
   const t0 = performance.now();
   const bytes = side.save(doc);
@@ -250,8 +258,10 @@ function runSnapshot(side, doc, endContent) {
   const loaded = side.load(bytes);
   const text = side.text(loaded);
   const t2 = performance.now();
+  side.edit(loaded, [[middleOf(text), 0, 'x']]);
+  const t3 = performance.now();
   side.dispose(loaded);
-  return { save: t1 - t0, load: t2 - t1, snapshotBytes: bytes.length, ok: text === endContent };
+  return { save: t1 - t0, load: t2 - t1, firstEdit: t3 - t2, snapshotBytes: bytes.length, ok: text === endContent };
 }
 
 const median = (xs) => {
@@ -264,7 +274,7 @@ function measure(side, trace, warmup, repeats) {
   const concurrent = trace.kind === 'concurrent';
   const converted = concurrent ? convertConcurrent(side, trace) : convertSequential(trace);
   const patches = converted.reduce((n, ps) => n + ps.length, 0);
-  const samples = { local: [], remote: [], save: [], load: [], saveLoad: [] };
+  const samples = { local: [], remote: [], save: [], load: [], firstEdit: [], saveLoad: [] };
   let bytes = 0;
   let snapshotBytes = 0;
   let ok = true;
@@ -282,6 +292,7 @@ function measure(side, trace, warmup, repeats) {
     samples.remote.push(r.remote);
     samples.save.push(s.save);
     samples.load.push(s.load);
+    samples.firstEdit.push(s.firstEdit);
     samples.saveLoad.push(s.save + s.load);
   }
   return {
@@ -293,6 +304,7 @@ function measure(side, trace, warmup, repeats) {
     remoteMs: median(samples.remote),
     saveMs: median(samples.save),
     loadMs: median(samples.load),
+    firstEditMs: median(samples.firstEdit),
     saveLoadMs: median(samples.saveLoad),
     wireBytes: bytes,
     snapshotBytes,

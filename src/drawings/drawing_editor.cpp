@@ -199,22 +199,24 @@ void DrawingEditor::zoomAt(QPointF focal, double target) {
   changed();
 }
 
-void DrawingEditor::zoomToFit() {
+DrawingEditor::View DrawingEditor::fittedView(QSizeF size) const {
   const std::optional<QRectF> e = drawingExtent(m_working.elements());
-  const double width = m_canvasSize.width();
-  const double height = m_canvasSize.height();
-  if (e && width > 0 && height > 0) {
-    const double fx = std::max(width - 96, 1.0);
-    const double fy = std::max(height - 96 - 64, 1.0);
-    // A line has an extent of its stroke width at least, so neither side is 0.
-    const double zx = e->width() > 0 ? fx / e->width() : 1;
-    const double zy = e->height() > 0 ? fy / e->height() : 1;
-    m_zoom = std::clamp(std::min(zx, zy), kMinZoom, 1.0);
-    m_pan = QPointF(width / 2, (height - 64) / 2) - e->center() * m_zoom;
-  } else {
-    m_zoom = 1;
-    m_pan = {};
-  }
+  const double width = size.width();
+  const double height = size.height();
+  if (!e || !(width > 0) || !(height > 0)) return {};
+  const double fx = std::max(width - 96, 1.0);
+  const double fy = std::max(height - 96 - 64, 1.0);
+  // A line has an extent of its stroke width at least, so neither side is 0.
+  const double zx = e->width() > 0 ? fx / e->width() : 1;
+  const double zy = e->height() > 0 ? fy / e->height() : 1;
+  const double zoom = std::clamp(std::min(zx, zy), kMinZoom, 1.0);
+  return {QPointF(width / 2, (height - 64) / 2) - e->center() * zoom, zoom};
+}
+
+void DrawingEditor::zoomToFit() {
+  const View fitted = fittedView(m_canvasSize);
+  m_pan = fitted.pan;
+  m_zoom = fitted.zoom;
   changed();
 }
 

@@ -142,6 +142,12 @@ public:
 
   void zoomAt(QPointF focal, double target);
   void zoomToFit();
+  struct View {
+    QPointF pan;
+    double zoom = 1;
+  };
+  // Where zoomToFit puts the drawing on a canvas of this size (at zoom 1 without elements).
+  [[nodiscard]] View fittedView(QSizeF size) const;
   void setCanvasSize(QSizeF size);
 
   void beginTextEdit(const DrawingElement &text);

@@ -4,9 +4,12 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace tuvo {
 namespace {
@@ -38,27 +41,82 @@ void strokeWithPen(QPainter &painter, const QPainterPath &path, const QPen &pen)
   painter.drawPath(path);
 }
 
-// The pen path as painted at a scale: points closer than a pixel to the last kept one are
-// left out and the curve becomes straight pieces between the midpoints it passes, which at
-// that density looks the same and strokes many times faster.
-QPainterPath paintedFreehandPath(const DrawingElement &e, double scale) {
+// Sample points nearer than this many pixels to the last kept one add nothing to the stroke.
+constexpr double kPenMinStepPixels = 0.5;
+// The painted line strays at most this many pixels from the points it stands for.
+constexpr double kPenTolerancePixels = 0.2;
+
+// The pen stroke as painted at a scale: a line through as few of its points as stay within a
+// fifth of a pixel of the rest. Every point a stroker takes costs on each frame, and a
+// freehand stroke samples far more densely than its shape needs; at this tolerance the
+// painted line is the same.
+QPolygonF paintedFreehandLine(const DrawingElement &e, double scale) {
   const qsizetype n = e.points().size() / 2;
-  if (n < 3) return freehandPath(e);
-  const double minStep = 1.0 / std::max(scale, 1e-6);
-  QList<QPointF> kept{e.pointAt(0)};
-  kept.reserve(n);
+  const double unit = 1.0 / std::max(scale, 1e-6);
+  const double minStep = kPenMinStepPixels * unit;
+  QPolygonF near{e.pointAt(0)};
+  near.reserve(n);
   for (qsizetype i = 1; i + 1 < n; ++i) {
     const QPointF p = e.pointAt(i);
-    const QPointF d = p - kept.last();
-    if (std::abs(d.x()) < minStep && std::abs(d.y()) < minStep) continue;
-    kept.append(p);
+    const QPointF d = p - near.last();
+    if (d.x() * d.x() + d.y() * d.y() < minStep * minStep) continue;
+    near.append(p);
   }
-  kept.append(e.pointAt(n - 1));
-  QPainterPath path;
-  path.moveTo(kept[0]);
-  for (qsizetype i = 1; i + 1 < kept.size(); ++i) path.lineTo((kept[i] + kept[i + 1]) / 2);
-  path.lineTo(kept.last());
-  return path;
+  near.append(e.pointAt(n - 1));
+  // Douglas–Peucker: the farthest point of a piece from its chord is kept while it lies
+  // beyond the tolerance. Distances are compared as cross products scaled by the chord's
+  // length, which saves a root and a division per point.
+  const double tolerance = kPenTolerancePixels * unit;
+  std::vector<char> keep(size_t(near.size()), 0);
+  keep.front() = 1;
+  keep.back() = 1;
+  std::vector<std::pair<qsizetype, qsizetype>> pieces{{0, near.size() - 1}};
+  while (!pieces.empty()) {
+    const auto [a, b] = pieces.back();
+    pieces.pop_back();
+    if (b - a < 2) continue;
+    const QPointF from = near[a];
+    const QPointF chord = near[b] - from;
+    const double chordSquared = chord.x() * chord.x() + chord.y() * chord.y();
+    double farthest = -1;
+    qsizetype at = -1;
+    for (qsizetype k = a + 1; k < b; ++k) {
+      const QPointF q = near[k] - from;
+      // A closed piece measures from its end instead of a chord.
+      const double d = chordSquared > 0 ? std::abs(q.x() * chord.y() - q.y() * chord.x())
+                                        : q.x() * q.x() + q.y() * q.y();
+      if (d > farthest) {
+        farthest = d;
+        at = k;
+      }
+    }
+    const bool far = chordSquared > 0 ? farthest * farthest > tolerance * tolerance * chordSquared
+                                      : farthest > tolerance * tolerance;
+    if (far) {
+      keep[size_t(at)] = 1;
+      pieces.push_back({a, at});
+      pieces.push_back({at, b});
+    }
+  }
+  QPolygonF line;
+  line.reserve(near.size());
+  for (qsizetype k = 0; k < near.size(); ++k) {
+    if (keep[size_t(k)]) line.append(near[k]);
+  }
+  return line;
+}
+
+// Strokes a pen element under the painter's pen: dots and two-point strokes as their path,
+// longer ones as their painted line.
+void strokeFreehand(QPainter &painter, const DrawingElement &e, double scale, const QPen &pen) {
+  if (e.points().size() / 2 < 3) {
+    strokeWithPen(painter, freehandPath(e), pen);
+    return;
+  }
+  const QPolygonF line = paintedFreehandLine(e, scale);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolyline(line);
 }
 
 QColor colourOfElement(const DrawingElement &e, const QColor &ink) {
@@ -172,14 +230,14 @@ void paintDrawingElement(QPainter &painter, const DrawingElement &e, const QColo
         // Thinner than a pixel: a hairline, as faint as the stroke is thin.
         QColor faint = colour;
         faint.setAlphaF(faint.alphaF() * float(std::max(screenWidth, 0.15)));
-        strokeWithPen(painter, paintedFreehandPath(e, scale), QPen(faint, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        strokeFreehand(painter, e, scale, QPen(faint, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         return;
       }
-      // Between pieces a pixel long a bevel looks like a round join and costs far less; wide
-      // strokes keep their round joins, where a bevel would show.
+      // On a thin line a bevel looks like a round join and costs far less; wider strokes keep
+      // their round joins, where a bevel would show at the turns.
       QPen pen = elementPen(colour, e.strokeWidth());
-      if (screenWidth <= 6) pen.setJoinStyle(Qt::BevelJoin);
-      strokeWithPen(painter, paintedFreehandPath(e, scale), pen);
+      if (screenWidth <= 3) pen.setJoinStyle(Qt::BevelJoin);
+      strokeFreehand(painter, e, scale, pen);
       return;
     }
     case DrawKind::rect: {
@@ -282,14 +340,11 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
   const QTransform canvas = painter.worldTransform();
   const QTransform device = painter.deviceTransform();
   bool inCanvas = true;
+  if (useSprites) sprites->takePrepared();
   const bool makeSprites = useSprites && sprites->beginFrame(device);
-  // Elements wholly outside the canvas are not painted; texts may measure wider than their
-  // estimate, so they get a generous margin.
-  const QRectF visible = QRectF(-pan / zoom, size / zoom);
+  const QRectF visible = visibleCanvas(size);
   for (const DrawingElement &e : elements) {
-    if (hiddenIds.contains(e.id())) continue;
-    const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
-    if (!paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible)) continue;
+    if (!shows(e, visible)) continue;
     if (useSprites && sprites->paint(painter, device, hidpi.m11(), blitWorld, e, inkColour, textStyle, makeSprites)) {
       inCanvas = false;
       continue;
@@ -299,6 +354,32 @@ void DrawingRenderer::paintBase(QPainter &painter, const QSizeF &size) const {
     paintDrawingElement(painter, e, inkColour, textStyle);
   }
   painter.restore();
+}
+
+QRectF DrawingRenderer::visibleCanvas(const QSizeF &size) const {
+  return {-pan / zoom, size / zoom};
+}
+
+bool DrawingRenderer::shows(const DrawingElement &e, const QRectF &visible) const {
+  if (hiddenIds.contains(e.id())) return false;
+  // Elements wholly outside the canvas are not painted; texts may measure wider than their
+  // estimate, so they get a generous margin.
+  const double grow = e.strokeWidth() + (e.kind() == DrawKind::text ? e.fontSize() * 2 : 1);
+  return paintBoundsOf(e).adjusted(-grow, -grow, grow, grow).intersects(visible);
+}
+
+void DrawingRenderer::prepareSprites(const QSizeF &size, double ratio) const {
+  if (!sprites || !(zoom > 0) || !(ratio > 0)) return;
+  const QRectF visible = visibleCanvas(size);
+  QList<DrawingElement> shown;
+  for (const DrawingElement &e : elements) {
+    if (shows(e, visible)) shown.append(e);
+  }
+  // As paintBase transforms a painter on an image of this pixel ratio.
+  QTransform world;
+  world.translate(pan.x(), pan.y());
+  world.scale(zoom, zoom);
+  sprites->prepare(shown, ratio == 1 ? world : world * QTransform::fromScale(ratio, ratio), ratio, inkColour);
 }
 
 void DrawingRenderer::paintOverlay(QPainter &painter) const {

@@ -60,8 +60,15 @@ struct DrawingRenderer {
   // frames and the marquee. A view may keep the base while only the overlay changes.
   void paintBase(QPainter &painter, const QSizeF &size) const;
   void paintOverlay(QPainter &painter) const;
+  // Starts making, off this thread, the kept images that a first frame of this size at this
+  // device pixel ratio copies (see DrawingSpriteCache::prepare).
+  void prepareSprites(const QSizeF &size, double ratio) const;
   [[nodiscard]] bool sameBase(const DrawingRenderer &old) const;
   [[nodiscard]] bool shouldRepaint(const DrawingRenderer &old) const;
+
+private:
+  [[nodiscard]] QRectF visibleCanvas(const QSizeF &size) const;
+  [[nodiscard]] bool shows(const DrawingElement &element, const QRectF &visible) const;
 };
 
 // A whole drawing scaled down to fit a small area, centred, without grid.

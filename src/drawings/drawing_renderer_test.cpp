@@ -200,6 +200,58 @@ TEST(DrawingRenderer, KeptImagesPaintAsTheElementsThemselves) {
   }
 }
 
+TEST(DrawingRenderer, AFirstFrameCopiesTheImagesMadeWhileTheDrawingOpened) {
+  struct Case {
+    double zoom;
+    QPointF pan;
+    double ratio;
+  };
+  for (const Case &c : {Case{1, {0, 0}, 1}, Case{0.37, {10.25, 3.5}, 1}, Case{1.5, {3.5, 7}, 2}}) {
+    DrawingRenderer r;
+    r.elements = everyKindOfElement();
+    r.zoom = c.zoom;
+    r.pan = c.pan;
+    r.inkColour = Qt::black;
+    r.dotColour = QColor(0, 0, 0, 40);
+    const QImage direct = framePainted(r, c.ratio);
+
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    r.sprites->finishPreparing();
+    const qsizetype made = r.sprites->spriteCount();
+    EXPECT_GT(made, 10) << c.zoom;
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+    // Every image was there, made for this very frame.
+    EXPECT_FALSE(r.sprites->paintedScaled()) << c.zoom;
+    EXPECT_FALSE(r.sprites->wantsRestingFrame()) << c.zoom;
+    EXPECT_EQ(r.sprites->spriteCount(), made) << c.zoom;
+
+    // A frame that comes while they are being made copies the finished ones and strokes the
+    // rest, and looks the same however far the workers got.
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+    r.sprites->finishPreparing();
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+    EXPECT_EQ(r.sprites->spriteCount(), made) << c.zoom;
+
+    // No more are made than the cache keeps.
+    r.sprites = std::make_shared<DrawingSpriteCache>(20000);
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    r.sprites->finishPreparing();
+    EXPECT_GT(r.sprites->spriteCount(), 0) << c.zoom;
+    EXPECT_LE(r.sprites->bytes(), 20000) << c.zoom;
+    EXPECT_LE(largestChannelDifference(framePainted(r, c.ratio), direct), 3) << c.zoom;
+
+    // Cleared while they are being made, none of them comes back.
+    r.sprites = std::make_shared<DrawingSpriteCache>();
+    r.prepareSprites(QSizeF(320, 240), c.ratio);
+    r.sprites->clear();
+    EXPECT_TRUE(r.sprites->takePrepared());
+    EXPECT_EQ(r.sprites->spriteCount(), 0);
+  }
+}
+
 // The share of one image's inked pixels that have ink within `reach` pixels in the other.
 double inkFoundNear(const QImage &a, const QImage &b, int reach) {
   const auto inked = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 160; };
@@ -221,6 +273,35 @@ double inkFoundNear(const QImage &a, const QImage &b, int reach) {
     }
   }
   return ink == 0 ? 1.0 : double(found) / ink;
+}
+
+TEST(DrawingRenderer, APenStrokeIsPaintedAlongItsWholeCurve) {
+  // Densely sampled squiggles and a spiral, painted with fewer points than they hold: the ink
+  // stays where the exact curve, stroked with every point, puts it.
+  QList<double> squiggle;
+  for (int j = 0; j < 400; ++j) squiggle << 20 + j * 0.35 << 60 + 30 * std::sin(j / 9.0);
+  QList<double> spiral;
+  for (int j = 0; j < 600; ++j) spiral << 220 + j / 8.0 * std::cos(j / 20.0) << 130 + j / 8.0 * std::sin(j / 20.0);
+  for (const double zoom : {0.6, 1.0, 2.5}) {
+    for (const double width : {2.0, 3.5, 6.0}) {
+      DrawingRenderer r;
+      r.elements = {shapeOf(DrawKind::pen, squiggle, width, u"a"_s), shapeOf(DrawKind::pen, spiral, width, u"b"_s)};
+      r.zoom = zoom;
+      r.inkColour = Qt::black;
+      r.dotColour = Qt::transparent;
+      const QImage painted = framePainted(r);
+      QImage exact(painted.size(), QImage::Format_ARGB32_Premultiplied);
+      exact.fill(Qt::white);
+      QPainter p(&exact);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.scale(zoom, zoom);
+      p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      for (const DrawingElement &e : r.elements) p.drawPath(freehandPath(e));
+      p.end();
+      EXPECT_GE(inkFoundNear(exact, painted, 1), 0.99) << zoom << " " << width;
+      EXPECT_GE(inkFoundNear(painted, exact, 1), 0.99) << zoom << " " << width;
+    }
+  }
 }
 
 TEST(DrawingRenderer, AZoomGestureDrawsTheRestingImagesScaledUntilItRests) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QTransform>
 
 #include <array>
 #include <memory>
@@ -37,6 +38,16 @@ public:
   // Called before a frame's elements with the painter's device transform for the canvas;
   // whether this frame may make images.
   bool beginFrame(const QTransform &device);
+  // Starts making the images of these elements as a frame under the device transform `device`
+  // shows them, on worker threads: a drawing just opened gets its images while the window is
+  // laid out and shown, and its first frame copies them instead of stroking every element.
+  // Replaces an earlier preparation, keeping what it finished.
+  void prepare(const QList<DrawingElement> &elements, const QTransform &device, double ratio, const QColor &ink);
+  // Keeps the prepared images that are finished, without waiting; frames call this first and
+  // stroke what is not ready. Whether none are left to come.
+  bool takePrepared();
+  // Makes here what no worker has begun, waits for the rest and keeps them all.
+  void finishPreparing();
   // Paints the element from its image under the painter's device transform `device` (with
   // `ratio` device pixels to a pixel), with `blitWorld` as the world transform that puts the
   // painter in device pixels (the painter is left so). False when the element is not painted
@@ -81,7 +92,21 @@ private:
     double scaleY;
     QPointF fraction;  // the offset's part below a pixel
   };
+  struct Scratch {
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+  };
+  struct Preparation;
   bool paintScaled(QPainter &painter, const QTransform &device, const QTransform &blitWorld, const Key &element);
+  void keep(const Key &key, Sprite *sprite, qsizetype cost);
+  void cancelPreparing();
+  // The element's image key under this device transform; none for what is never kept as an image.
+  [[nodiscard]] static std::optional<Key> keyFor(const QTransform &device, const DrawingElement &element,
+                                                 const QColor &ink);
+  // Safe on any thread with a scratch of its own.
+  [[nodiscard]] static std::unique_ptr<Sprite> makeSprite(Scratch &scratch, const DrawingElement &element,
+                                                          const QTransform &device, double ratio, const QColor &ink,
+                                                          const QFont &textStyle, int stepX, int stepY);
 
   QCache<Key, Sprite> m_sprites;
   std::optional<std::array<double, 4>> m_lastFrame;  // scale and offset
@@ -92,8 +117,8 @@ private:
   bool m_moreToMake = false;
   qsizetype m_madeThisFrame = 0;
   // Images are painted here and copied out: a painter per image costs more than its strokes.
-  QImage m_scratch;
-  std::unique_ptr<QPainter> m_scratchPainter;
+  Scratch m_scratch;
+  std::shared_ptr<Preparation> m_job;
   QColor m_dotColour;
   double m_dotWidth = -1;
   QList<QImage> m_dots;  // by offset, 17 × 17 sixteenths

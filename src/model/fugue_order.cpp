@@ -38,7 +38,12 @@ void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
   const auto &entries = m_chunks[chunk].entries;
   for (std::uint32_t i = fromSlot; i < entries.size(); ++i) {
     const std::uint32_t node = entries[i].node;
-    if (node >= m_where.size()) m_where.resize(std::max<size_t>(node + 1, m_where.size() * 2), {kNone, 0});
+    if (node >= m_where.size()) {
+      // Room doubles, but only what is used is written: a loaded document's first edit
+      // would otherwise touch twice its size.
+      if (node >= m_where.capacity()) m_where.reserve(std::max<size_t>(node + 1, m_where.capacity() * 2));
+      m_where.resize(node + 1, {kNone, 0});
+    }
     m_where[node] = {chunk, i};
   }
 }
@@ -49,6 +54,8 @@ void FugueOrder::assign(std::span<const Entry> entries) {
   const size_t pieces = std::max<size_t>(1, (entries.size() + fill - 1) / fill);
   m_chunks.assign(pieces, {});
   m_sequence.resize(pieces);
+  // Room for the edits that usually follow a load without moving the list.
+  m_where.reserve(entries.size() + entries.size() / 8 + 64);
   m_where.assign(entries.empty() ? 0 : entries.size() + 1, {kNone, 0});
   m_size = qsizetype(entries.size());
   m_visible = 0;

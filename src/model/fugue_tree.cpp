@@ -249,7 +249,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                         QStringView units) {
+                                         QStringView units, bool inOrder) {
   if (m_nodes.size() != 1) return std::nullopt;
   const int chunkSize = int(m_order.chunkSize());
   const auto fail = [&] {
@@ -265,7 +265,8 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     total += size_t(run.textSize);
   }
   if (total >= kMaxNodes) return fail();
-  m_nodes.reserve(total + 1);
+  // Room for the edits that usually follow a load: growing would copy every node.
+  m_nodes.reserve(total + 1 + total / 8 + 64);
   // The names as this tree's replicas; a name no run of its own uses stays out.
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
@@ -322,6 +323,16 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   std::vector<FugueOrder::Entry> entries;
   entries.reserve(total);
   int visible = 0;
+  if (inOrder) {
+    // The nodes were made in the runs' order, which is the walk's.
+    for (Node node = 1; node < m_nodes.size(); ++node) {
+      entries.push_back({node, m_nodes[node].unit, m_nodes[node].deleted});
+      visible += m_nodes[node].deleted ? 0 : 1;
+    }
+    m_order.assign(entries);
+    m_textValid = visible == 0;
+    return visible;
+  }
   struct Frame {
     Node node;
     std::uint32_t left;
@@ -357,6 +368,172 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   m_order.assign(entries);
   m_textValid = visible == 0;
   return visible;
+}
+
+// The in-order walk done on runs: a run is walked in segments between the nodes that have
+// kids of other runs, and each segment must be the next stretch of the runs as given.
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs) {
+  const std::size_t n = runs.size();
+  if (n >= kMaxNodes) return false;
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  // Ids compare by name, then counter: as one number, rank * width + counter.
+  std::vector<std::uint64_t> rankBase(names.size());
+  std::size_t total = 0;
+  std::uint64_t width = 1;
+  for (const RunRecord &run : runs) {
+    if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names.size()) return false;
+    if (run.parentReplica == kNoReplica ? run.isLeft : run.parentReplica >= names.size()) return false;
+    if (run.counter < 0 || run.counter > kMaxDocInteger || run.parentCounter < 0) return false;
+    total += std::size_t(run.textSize);
+    width = std::max(width, std::uint64_t(run.counter + run.textSize));
+  }
+  if (total >= kMaxNodes) return false;
+  // Ids far apart on many replicas are left to the builder.
+  if (names.size() > (std::uint64_t(1) << 62) / width) return false;
+  for (std::uint32_t i = 0; i < byName.size(); ++i) {
+    if (i > 0 && names[byName[i]] == names[byName[i - 1]]) return false;
+    rankBase[byName[i]] = i * width;
+  }
+  const auto keyOf = [&](std::uint32_t name, qint64 counter) { return rankBase[name] + std::uint64_t(counter); };
+  std::vector<std::uint64_t> keys(n);
+  for (std::uint32_t i = 0; i < n; ++i) keys[i] = keyOf(runs[i].replica, runs[i].counter);
+  const std::uint64_t maxKey = names.size() * width;
+  // Runs by key: counted into buckets of keys, about one run each, then sorted within each;
+  // a lookup searches its bucket.
+  unsigned shift = 0;
+  while ((maxKey >> shift) > 2 * n + 1) ++shift;
+  std::vector<std::uint32_t> bucketStart((maxKey >> shift) + 2, 0);
+  for (const std::uint64_t key : keys) ++bucketStart[(key >> shift) + 1];
+  for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
+  std::vector<std::uint32_t> byKey(n);
+  {
+    std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i) byKey[fill[keys[i] >> shift]++] = i;
+  }
+  const auto keyBefore = [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
+  for (std::size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+    if (bucketStart[b + 1] - bucketStart[b] > 1) {
+      std::sort(byKey.begin() + bucketStart[b], byKey.begin() + bucketStart[b + 1], keyBefore);
+    }
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if (keys[byKey[i - 1]] + std::uint64_t(runs[byKey[i - 1]].textSize) > keys[byKey[i]]) return false;  // an id twice
+  }
+  // Every run is a kid of a unit of another run, or of the root (at == n).
+  struct Parent {
+    std::uint32_t at;
+    std::uint32_t offset;
+  };
+  std::vector<Parent> parents(n);
+  std::vector<std::uint32_t> start(n + 2, 0);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const RunRecord &run = runs[i];
+    Parent &parent = parents[i];
+    parent = {std::uint32_t(n), 0};
+    if (run.parentReplica != kNoReplica) {
+      // Past every run's counters: no such unit (and its key would be another replica's).
+      if (std::uint64_t(run.parentCounter) >= width) return false;
+      const std::uint64_t key = keyOf(run.parentReplica, run.parentCounter);
+      const std::uint64_t bucket = key >> shift;
+      const auto from = byKey.begin() + bucketStart[bucket];
+      auto it = std::upper_bound(from, byKey.begin() + bucketStart[bucket + 1], key,
+                                 [&](std::uint64_t k, std::uint32_t r) { return k < keys[r]; });
+      if (it == byKey.begin()) return false;
+      --it;
+      if (key - keys[*it] >= std::uint64_t(runs[*it].textSize)) return false;  // no such unit
+      parent = {*it, std::uint32_t(key - keys[*it])};
+    }
+    ++start[parent.at + 1];
+  }
+  // Kids of run q sit at [start[q], start[q + 1]) of `kids`, the root's at [start[n], n),
+  // sorted as the tree sorts them: by unit, left kids first, then by id.
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<std::uint32_t> kids(n);
+  // nextKid[q]: the first kid of run q not yet placed, then not yet walked.
+  std::vector<std::uint32_t> nextKid(start.begin(), start.end() - 1);
+  for (std::uint32_t i = 0; i < n; ++i) kids[nextKid[parents[i].at]++] = i;
+  const auto kidBefore = [&](std::uint32_t a, std::uint32_t b) {
+    if (parents[a].offset != parents[b].offset) return parents[a].offset < parents[b].offset;
+    if (runs[a].isLeft != runs[b].isLeft) return runs[a].isLeft;
+    return keys[a] < keys[b];
+  };
+  for (std::size_t q = 0; q <= n; ++q) {
+    if (start[q + 1] - start[q] > 1) std::sort(kids.begin() + start[q], kids.begin() + start[q + 1], kidBefore);
+  }
+  std::copy(start.begin(), start.begin() + qsizetype(n), nextKid.begin());
+  // The runs as given, as a cursor: run e, unit o.
+  std::size_t e = 0;
+  qint64 o = 0;
+  const auto walked = [&](std::uint32_t q, qint64 from, qint64 to) {
+    if (q != e || from != o) return false;
+    o = to;
+    if (o == runs[e].textSize) {
+      ++e;
+      o = 0;
+    }
+    return true;
+  };
+  struct Frame {
+    std::uint32_t a;  // a kids frame: kids [a, b); a run frame: run a from unit b
+    std::uint32_t b;
+    bool isKids;
+  };
+  std::vector<Frame> stack(64);
+  std::size_t top = 0;
+  const auto push = [&](std::uint32_t a, std::uint32_t b, bool isKids) {
+    if (top == stack.size()) stack.resize(2 * top);
+    stack[top++] = {a, b, isKids};
+  };
+  if (start[n] < n) push(start[n], std::uint32_t(n), true);
+  while (top > 0) {
+    Frame &f = stack[top - 1];
+    if (f.isKids) {
+      const std::uint32_t child = kids[f.a];
+      if (++f.a == f.b) --top;
+      push(child, 0, false);
+      continue;
+    }
+    const std::uint32_t q = f.a;
+    const qint64 j = f.b;
+    const qint64 length = runs[q].textSize;
+    const std::uint32_t p = nextKid[q];
+    const std::uint32_t end = start[q + 1];
+    if (p < end && runs[kids[p]].isLeft) {
+      const std::uint32_t at = parents[kids[p]].offset;
+      if (at > j) {
+        if (!walked(q, j, at)) return false;
+        f.b = at;
+        continue;
+      }
+      std::uint32_t lefts = p;
+      while (lefts < end && parents[kids[lefts]].offset == j && runs[kids[lefts]].isLeft) ++lefts;
+      nextKid[q] = lefts;
+      push(p, lefts, true);
+      continue;
+    }
+    // Up to the next node with right kids of other runs, or to the run's end.
+    const qint64 t = p < end ? qint64(parents[kids[p]].offset) : length - 1;
+    if (!walked(q, j, t + 1)) return false;
+    std::uint32_t rights = p;
+    while (rights < end && parents[kids[rights]].offset == t) ++rights;
+    nextKid[q] = rights;
+    --top;
+    if (t + 1 < length) {
+      // The run's next unit is a right kid too, placed among the others by its id.
+      const std::uint64_t next = keyOf(runs[q].replica, runs[q].counter + t + 1);
+      std::uint32_t split = p;
+      while (split < rights && keys[kids[split]] < next) ++split;
+      if (split < rights) push(split, rights, true);
+      push(q, std::uint32_t(t + 1), false);
+      if (p < split) push(p, split, true);
+    } else if (p < rights) {
+      push(p, rights, true);
+    }
+  }
+  return e == n;
 }
 
 int FugueTree::hideNodes(std::span<const Node> nodes) {

@@ -79,7 +79,14 @@ public:
   // whole tree: an id given twice, a parent missing or not reachable from the root, a left
   // child of the root; integrating them one by one decides those cases.
   std::optional<int> assignRuns(std::span<const DocInsertOp> runs);
-  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units);
+  // `inOrder`: runsAreInOrder said yes to these runs, so the walk that finds the order is
+  // left out (the order is the runs').
+  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units,
+                                bool inOrder = false);
+  // Whether assignRuns would take these runs and its document order would be the runs in the
+  // order given, unit for unit; decided on runs alone, without making a node. False also for
+  // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
+  [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 

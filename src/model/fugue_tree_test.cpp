@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 namespace tuvo {
@@ -178,6 +180,251 @@ TEST_P(FugueTreeTest, RandomLocalTypingMatchesAString) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, FugueTreeTest, ::testing::Values(1, 2, 3, 4, 256));
+
+// Runs as a snapshot reader holds them.
+struct RunList {
+  std::vector<QString> names;
+  std::vector<FugueTree::RunRecord> runs;
+  QString units;
+
+  std::uint32_t nameIndex(const QString &name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end()) return std::uint32_t(it - names.begin());
+    names.push_back(name);
+    return std::uint32_t(names.size() - 1);
+  }
+  void add(const QString &replica, qint64 counter, const QString &parent, qint64 parentCounter, bool isLeft,
+           const QString &text, bool deleted = false) {
+    runs.push_back({nameIndex(replica), parent.isNull() ? FugueTree::kNoReplica : nameIndex(parent), counter,
+                    parentCounter, units.size(), text.size(), isLeft, deleted});
+    units += text;
+  }
+  static RunList of(const FugueTree &tree) {
+    RunList list;
+    for (const FugueTree::Run &run : tree.runs()) {
+      list.add(run.replica, run.counter, run.parent ? run.parent->replica : QString(), run.parent ? run.parent->counter : 0,
+               run.isLeft, run.text, run.deleted);
+    }
+    return list;
+  }
+  // Every unit as "replica:counter unit deleted", in the order given.
+  [[nodiscard]] QStringList units_() const {
+    QStringList out;
+    for (const FugueTree::RunRecord &run : runs) {
+      for (qsizetype j = 0; j < run.textSize; ++j) {
+        out << u"%1:%2 %3 %4"_s.arg(names[run.replica]).arg(run.counter + j).arg(units[run.textAt + j]).arg(run.deleted);
+      }
+    }
+    return out;
+  }
+};
+
+QStringList treeUnits(const FugueTree &tree) { return RunList::of(tree).units_(); }
+
+// A tree grown by three replicas inserting at random places on either side, with deletes.
+FugueTree randomTree(std::mt19937 &rng, int steps) {
+  FugueTree tree(4);
+  const QString replicas[] = {u"b"_s, u"a"_s, u"ab"_s};
+  qint64 counters[3] = {0, 0, 0};
+  for (int step = 0; step < steps; ++step) {
+    const qsizetype length = tree.visibleLength();
+    if (length > 0 && rng() % 4 == 0) {
+      const auto at = qsizetype(rng() % length);
+      std::vector<Node> nodes;
+      for (qsizetype i = 0, n = std::min<qsizetype>(1 + rng() % 6, length - at); i < n; ++i) {
+        nodes.push_back(tree.visibleAt(at + i));
+      }
+      tree.hideNodes(nodes);
+      continue;
+    }
+    const int r = int(rng() % 3);
+    QString text;
+    for (unsigned i = 0, n = 1 + rng() % 6; i < n; ++i) text += QChar(char16_t(u'a' + rng() % 26));
+    Node parent = FugueTree::kRoot;
+    bool isLeft = false;
+    if (tree.nodeCount() > 0 && rng() % 8 != 0) {
+      // Any node, not only where a local edit would go: concurrent inserts meet there.
+      const auto order = RunList::of(tree);
+      const auto &run = order.runs[rng() % order.runs.size()];
+      parent = tree.nodeById(order.names[run.replica], run.counter + qint64(rng() % run.textSize));
+      isLeft = rng() % 2 == 0;
+    }
+    tree.integrate(replicas[r], counters[r], false, isLeft, parent, text);
+    counters[r] += text.size() + qint64(rng() % 3);
+  }
+  return tree;
+}
+
+TEST(FugueTreeRunOrderTest, HandMadeCases) {
+  struct Case {
+    const char *what;
+    std::function<void(RunList &)> make;
+    bool inOrder;
+  };
+  const QString none;
+  const Case cases[] = {
+      {"no runs", [](RunList &) {}, true},
+      {"one run", [&](RunList &l) { l.add(u"a"_s, 0, none, 0, false, u"abc"_s); }, true},
+      {"a run cut where deleting began",
+       [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"ab"_s);
+         l.add(u"a"_s, 2, u"a"_s, 1, false, u"cd"_s, true);
+       },
+       true},
+      {"a left kid before its parent",
+       [&](RunList &l) {
+         l.add(u"a"_s, 3, u"a"_s, 0, true, u"x"_s);
+         l.add(u"a"_s, 0, none, 0, false, u"abc"_s);
+       },
+       true},
+      {"a left kid after its parent", [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"abc"_s);
+         l.add(u"a"_s, 3, u"a"_s, 0, true, u"x"_s);
+       },
+       false},
+      {"a right kid of a middle unit sorting before the run's next unit, the run whole",
+       [&](RunList &l) {
+         l.add(u"b"_s, 0, none, 0, false, u"abc"_s);
+         l.add(u"a"_s, 0, u"b"_s, 0, false, u"x"_s);
+       },
+       false},
+      {"the same, the run cut around it",
+       [&](RunList &l) {
+         l.add(u"b"_s, 0, none, 0, false, u"a"_s);
+         l.add(u"a"_s, 0, u"b"_s, 0, false, u"x"_s);
+         l.add(u"b"_s, 1, u"b"_s, 0, false, u"bc"_s);
+       },
+       true},
+      {"a right kid of a middle unit sorting after the run's next unit",
+       [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"abc"_s);
+         l.add(u"b"_s, 0, u"a"_s, 0, false, u"x"_s);
+       },
+       true},
+      {"root kids out of id order",
+       [&](RunList &l) {
+         l.add(u"b"_s, 0, none, 0, false, u"x"_s);
+         l.add(u"a"_s, 0, none, 0, false, u"y"_s);
+       },
+       false},
+      {"a parent missing", [&](RunList &l) { l.add(u"a"_s, 0, u"z"_s, 4, false, u"x"_s); }, false},
+      {"a parent past every counter of its replica, where another replica's ids would follow",
+       [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"xy"_s);
+         l.add(u"b"_s, 0, none, 0, false, u"z"_s);
+         l.add(u"c"_s, 0, u"a"_s, 2, false, u"w"_s);
+       },
+       false},
+      {"a parent past its run's end",
+       [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"ab"_s);
+         l.add(u"b"_s, 0, u"a"_s, 2, false, u"x"_s);
+       },
+       false},
+      {"an id twice",
+       [&](RunList &l) {
+         l.add(u"a"_s, 0, none, 0, false, u"ab"_s);
+         l.add(u"a"_s, 1, u"a"_s, 0, false, u"zz"_s);
+       },
+       false},
+      {"a cycle of parents",
+       [&](RunList &l) {
+         l.add(u"p"_s, 0, u"q"_s, 0, false, u"1"_s);
+         l.add(u"q"_s, 0, u"p"_s, 0, false, u"2"_s);
+       },
+       false},
+      {"a left kid of the root", [&](RunList &l) { l.add(u"a"_s, 0, none, 0, true, u"x"_s); }, false},
+      {"an empty run", [&](RunList &l) { l.add(u"a"_s, 0, none, 0, false, QString()); }, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunList list;
+    c.make(list);
+    EXPECT_EQ(FugueTree::runsAreInOrder(list.names, list.runs), c.inOrder);
+    if (c.inOrder) {
+      FugueTree built;
+      ASSERT_TRUE(built.assignRuns(list.names, list.runs, list.units));
+      EXPECT_EQ(treeUnits(built), list.units_());
+    }
+  }
+}
+
+// What the writer writes is always found in order; whatever is found in order builds into
+// exactly that order. Runs changed at random (moved, re-parented, re-sided, renumbered, cut)
+// probe the second.
+TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
+  std::mt19937 rng(46);
+  int inOrderChanged = 0;
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    // Now and then a tree of hundreds of runs, for the ways taken on large inputs.
+    const FugueTree tree = randomTree(rng, round % 10 == 0 ? 400 : 5 + int(rng() % 40));
+    const RunList written = RunList::of(tree);
+    ASSERT_TRUE(FugueTree::runsAreInOrder(written.names, written.runs)) << round;
+    {
+      FugueTree trusted(3);
+      ASSERT_TRUE(trusted.assignRuns(written.names, written.runs, written.units, true));
+      trusted.checkInvariants();
+      ASSERT_EQ(treeUnits(trusted), treeUnits(tree)) << round;
+    }
+    for (int change = 0; change < 8 && !written.runs.empty(); ++change) {
+      RunList list = written;
+      auto &runs = list.runs;
+      const size_t i = rng() % runs.size();
+      switch (rng() % 6) {
+        case 0: std::swap(runs[i], runs[rng() % runs.size()]); break;
+        case 1: {
+          const auto &other = runs[rng() % runs.size()];
+          runs[i].parentReplica = other.replica;
+          runs[i].parentCounter = other.counter + qint64(rng() % other.textSize);
+          break;
+        }
+        case 2: runs[i].isLeft = !runs[i].isLeft; break;
+        case 3: runs[i].counter += qint64(rng() % 5) - 2; break;
+        case 4: {
+          const FugueTree::RunRecord moved = runs[i];
+          runs.erase(runs.begin() + qsizetype(i));
+          runs.insert(runs.begin() + qsizetype(rng() % (runs.size() + 1)), moved);
+          break;
+        }
+        default: {
+          // A cut inside a run keeps the order.
+          FugueTree::RunRecord &run = runs[i];
+          if (run.textSize < 2) break;
+          const qsizetype at = 1 + qsizetype(rng() % (run.textSize - 1));
+          FugueTree::RunRecord rest = run;
+          rest.counter += at;
+          rest.parentReplica = run.replica;
+          rest.parentCounter = rest.counter - 1;
+          rest.isLeft = false;
+          rest.textAt += at;
+          rest.textSize -= at;
+          run.textSize = at;
+          runs.insert(runs.begin() + qsizetype(i) + 1, rest);
+          ASSERT_TRUE(FugueTree::runsAreInOrder(list.names, list.runs));
+          break;
+        }
+      }
+      if (!FugueTree::runsAreInOrder(list.names, list.runs)) {
+        ++refused;
+        continue;
+      }
+      FugueTree built;
+      ASSERT_TRUE(built.assignRuns(list.names, list.runs, list.units)) << round;
+      ASSERT_EQ(treeUnits(built), list.units_()) << round;
+      // Built trusting the order, the tree is the same and whole.
+      FugueTree trusted;
+      ASSERT_TRUE(trusted.assignRuns(list.names, list.runs, list.units, true)) << round;
+      trusted.checkInvariants();
+      ASSERT_EQ(treeUnits(trusted), list.units_()) << round;
+      ASSERT_EQ(trusted.text(), built.text()) << round;
+      if (list.units_() != written.units_()) ++inOrderChanged;
+    }
+  }
+  // Both kinds of change occur, so that each half of the claim was put to the test.
+  EXPECT_GT(refused, 100);
+  EXPECT_GT(inOrderChanged, 10);
+}
 
 }  // namespace
 }  // namespace tuvo

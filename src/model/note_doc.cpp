@@ -28,6 +28,14 @@ QString versionText(const json::Value *v) {
 NoteDoc::NoteDoc(QString replica, Limits limits)
     : m_replica(std::move(replica)), m_limits(limits), m_tree(limits.chunkSize) {}
 
+void NoteDoc::buildBody() const {
+  const Unbuilt runs = std::move(*m_unbuilt);
+  m_unbuilt.reset();
+  if (!m_tree.assignRuns(runs.names, runs.runs, runs.units, true)) {
+    throw std::logic_error("NoteDoc: snapshot runs found in order did not build");
+  }
+}
+
 NoteDoc NoteDoc::create(const json::Object &snapshot, QString replica, Limits limits) {
   NoteDoc doc(std::move(replica), limits);
   doc.fromSnapshot(snapshot);
@@ -53,7 +61,7 @@ void NoteDoc::applyInsert(const DocInsertOp &op) {
   if (op.text.isEmpty()) return;
   FugueTree::Node parent = FugueTree::kRoot;
   if (op.parent) {
-    parent = m_tree.nodeById(*op.parent);
+    parent = body().nodeById(*op.parent);
     if (parent == FugueTree::kNone) {
       wait(*op.parent, toJson(op));
       return;
@@ -63,7 +71,7 @@ void NoteDoc::applyInsert(const DocInsertOp &op) {
 }
 
 void NoteDoc::integrateInsert(const DocInsertOp &op, FugueTree::Node parent) {
-  if (m_tree.integrate(op.replica, op.counter, op.deleted, op.isLeft, parent, op.text) != 0) m_changed = true;
+  if (body().integrate(op.replica, op.counter, op.deleted, op.isLeft, parent, op.text) != 0) m_changed = true;
   const qint64 last = op.counter + op.text.size() - 1;
   raiseClock(op.replica, last);
   if (m_waitingOps > 0) release(op.replica, op.counter, last);
@@ -72,14 +80,14 @@ void NoteDoc::integrateInsert(const DocInsertOp &op, FugueTree::Node parent) {
 void NoteDoc::applyDelete(const DocDeleteOp &op) {
   std::vector<FugueTree::Node> found;
   for (qint64 c = op.counter; c < op.counter + op.count; ++c) {
-    const FugueTree::Node node = m_tree.nodeById(op.replica, c);
+    const FugueTree::Node node = body().nodeById(op.replica, c);
     if (node == FugueTree::kNone) {
       wait(DocId{op.replica, c}, toJson(op));
       break;
     }
     found.push_back(node);
   }
-  if (m_tree.hideNodes(found) != 0) m_changed = true;
+  if (body().hideNodes(found) != 0) m_changed = true;
 }
 
 void NoteDoc::applyRegister(const DocRegisterOp &op) {
@@ -222,7 +230,7 @@ std::optional<qint64> NoteDoc::clockOf(QStringView replica) const {
 
 json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStringView text) {
   json::Array made;
-  const qsizetype length = m_tree.visibleLength();
+  const qsizetype length = m_unbuilt ? m_unbuilt->text.size() : m_tree.visibleLength();
   start = std::clamp<qsizetype>(start, 0, length);
   removeCount = std::clamp<qsizetype>(removeCount, 0, length - start);
   if (removeCount > 0) {
@@ -231,31 +239,32 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     std::vector<FugueTree::Node> &hidden = m_scratchNodes;
     deletes.clear();
     hidden.clear();
-    FugueTree::Node node = m_tree.visibleAt(start);
+    FugueTree &tree = body();
+    FugueTree::Node node = tree.visibleAt(start);
     for (qsizetype i = 0; i < removeCount; ++i) {
       hidden.push_back(node);
-      const QString &r = m_tree.replicaOf(node);
-      const qint64 c = m_tree.counterOf(node);
+      const QString &r = tree.replicaOf(node);
+      const qint64 c = tree.counterOf(node);
       if (!deletes.empty() && deletes.back().replica == r && deletes.back().counter + deletes.back().count == c) {
         ++deletes.back().count;
       } else {
         deletes.push_back({r, c, 1});
       }
-      if (i + 1 < removeCount) node = m_tree.nextVisible(node);
+      if (i + 1 < removeCount) node = tree.nextVisible(node);
     }
     // The units are at hand: hide them without looking their ids up again.
-    if (m_tree.hideNodes(hidden) != 0) m_changed = true;
+    if (tree.hideNodes(hidden) != 0) m_changed = true;
     for (const DocDeleteOp &op : deletes) made.append(json::Value(toJson(op)));
     // Kept for keystrokes, not for the odd large cut.
     if (hidden.capacity() > 1024) hidden = {};
     if (deletes.capacity() > 64) deletes = {};
   }
   if (!text.isEmpty()) {
-    const FugueTree::InsertPosition at = m_tree.insertPositionAt(start);
+    const FugueTree::InsertPosition at = body().insertPositionAt(start);
     DocInsertOp op;
     op.replica = m_replica;
     op.counter = nextCounter();
-    if (at.parent != FugueTree::kRoot) op.parent = m_tree.idOf(at.parent);
+    if (at.parent != FugueTree::kRoot) op.parent = body().idOf(at.parent);
     op.isLeft = at.isLeft;
     op.text = text.toString();
     json::Array a = toJson(op);
@@ -289,7 +298,7 @@ json::Array NoteDoc::pendingJson() const {
 
 json::Object NoteDoc::toSnapshot() const {
   json::Array nodes;
-  for (const FugueTree::Run &run : m_tree.runs()) {
+  for (const FugueTree::Run &run : body().runs()) {
     json::Array tuple{run.replica, run.counter};
     tuple.append(run.parent ? json::Value(run.parent->replica) : json::Value());
     tuple.append(run.parent ? json::Value(run.parent->counter) : json::Value());
@@ -358,14 +367,14 @@ void NoteDoc::readPending(const json::Value *pending) {
 // An empty document takes a well-formed snapshot's runs in one pass; anything else goes
 // through the inserts one by one.
 bool NoteDoc::assignNodes(const json::Array &tuples) {
-  if (m_tree.nodeCount() != 0 || m_waitingOps != 0) return false;
+  if (body().nodeCount() != 0 || m_waitingOps != 0) return false;
   std::vector<DocInsertOp> runs;
   runs.reserve(size_t(tuples.size()));
   for (const json::Value &tuple : tuples) {
     if (!tuple.isArray() || tuple.toArray().size() < 7) continue;
     if (std::optional<DocInsertOp> run = parseDocRunTuple(tuple)) runs.push_back(std::move(*run));
   }
-  const std::optional<int> visible = m_tree.assignRuns(runs);
+  const std::optional<int> visible = body().assignRuns(runs);
   if (!visible) return false;
   if (*visible != 0) m_changed = true;
   for (const DocInsertOp &run : runs) {
@@ -376,7 +385,7 @@ bool NoteDoc::assignNodes(const json::Array &tuples) {
 
 QList<json::Array> NoteDoc::mergeRemote() const {
   json::Array ops;
-  for (const FugueTree::Run &run : m_tree.runs()) {
+  for (const FugueTree::Run &run : body().runs()) {
     for (qsizetype offset = 0; offset < run.text.size(); offset += kPieceUnits) {
       DocInsertOp op;
       op.replica = run.replica;
@@ -417,7 +426,7 @@ QList<json::Array> NoteDoc::mergeRemote() const {
 }
 
 void NoteDoc::checkInvariants() const {
-  m_tree.checkInvariants();
+  body().checkInvariants();
   qsizetype ops = 0;
   for (const Waiting &w : m_waiting) ops += w.ops.size();
   if (ops != m_waitingOps) throw std::logic_error("NoteDoc invariant: waiting count");
@@ -433,7 +442,7 @@ QString NoteDoc::debugDump() const {
   for (const auto &[name, r] : m_registers) {
     out += QStringLiteral("reg %1 = %2 @%3 %4\n").arg(name, json::encode(r.value)).arg(r.counter).arg(r.replica);
   }
-  return out + m_tree.debugDump();
+  return out + body().debugDump();
 }
 
 }  // namespace tuvo

@@ -81,8 +81,8 @@ public:
   json::Array localReplace(qsizetype start, qsizetype removeCount, QStringView text);
 
   [[nodiscard]] const QString &replica() const { return m_replica; }
-  [[nodiscard]] const QString &text() { return m_tree.text(); }
-  [[nodiscard]] FugueTree &tree() { return m_tree; }
+  [[nodiscard]] const QString &text() { return m_unbuilt ? m_unbuilt->text : m_tree.text(); }
+  [[nodiscard]] FugueTree &tree() { return body(); }
   [[nodiscard]] bool changed() const { return m_changed; }
   void setChanged(bool changed) { m_changed = changed; }
   [[nodiscard]] const DocRegister *reg(QStringView name) const;
@@ -117,6 +117,22 @@ private:
     DocId key;
     json::Array ops;
   };
+  // A snapshot's runs, read and checked to be in document order, before the tree is built
+  // from them: opening a note shows its text; the first edit or query builds the tree.
+  struct Unbuilt {
+    std::vector<QString> names;
+    std::vector<FugueTree::RunRecord> runs;
+    QString units;
+    QString text;  // the units of the runs not deleted
+  };
+
+  // The tree, built first if a snapshot left it unbuilt; const readers (a save, a merge)
+  // build it too, so a document is no more for use from two threads at once than before.
+  FugueTree &body() const {
+    if (m_unbuilt) buildBody();
+    return m_tree;
+  }
+  void buildBody() const;
 
   bool assignNodes(const json::Array &tuples);
   void readClock(const json::Value *clock);
@@ -142,7 +158,8 @@ private:
 
   QString m_replica;
   Limits m_limits;
-  FugueTree m_tree;
+  mutable FugueTree m_tree;
+  mutable std::optional<Unbuilt> m_unbuilt;
   std::vector<std::pair<QString, DocRegister>> m_registers;
   QHash<QString, qsizetype> m_registerIndex;
   std::vector<std::pair<QString, qint64>> m_clock;

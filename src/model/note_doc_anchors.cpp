@@ -6,24 +6,24 @@
 namespace tuvo {
 
 DocAnchor NoteDoc::anchorAt(qsizetype offset) {
-  offset = std::clamp<qsizetype>(offset, 0, m_tree.visibleLength());
+  offset = std::clamp<qsizetype>(offset, 0, body().visibleLength());
   if (offset == 0) return {};
-  return DocAnchor{m_tree.idOf(m_tree.visibleAt(offset - 1))};
+  return DocAnchor{body().idOf(body().visibleAt(offset - 1))};
 }
 
 bool NoteDoc::isAnchorKnown(const DocAnchor &anchor) const {
-  return !anchor.id || m_tree.nodeById(*anchor.id) != FugueTree::kNone;
+  return !anchor.id || body().nodeById(*anchor.id) != FugueTree::kNone;
 }
 
 std::optional<qsizetype> NoteDoc::anchorOffset(const DocAnchor &anchor) {
   if (!anchor.id) return std::nullopt;
-  const FugueTree::Node node = m_tree.nodeById(*anchor.id);
+  const FugueTree::Node node = body().nodeById(*anchor.id);
   if (node == FugueTree::kNone) return std::nullopt;
-  if (!m_tree.isDeleted(node)) return m_tree.indexOf(node);
+  if (!body().isDeleted(node)) return body().indexOf(node);
   // A unit deleted with its line feed (or next to a deleted one) no longer names a line.
-  if (!m_tree.gapHasNoNewline(node)) return std::nullopt;
-  const FugueTree::Node before = m_tree.previousVisible(node);
-  return before == FugueTree::kNone ? 0 : m_tree.indexOf(before) + 1;
+  if (!body().gapHasNoNewline(node)) return std::nullopt;
+  const FugueTree::Node before = body().previousVisible(node);
+  return before == FugueTree::kNone ? 0 : body().indexOf(before) + 1;
 }
 
 qsizetype NoteDoc::offsetOfAnchor(std::span<const DocTextRange> ranges, QStringView key) {

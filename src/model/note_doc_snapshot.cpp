@@ -7,6 +7,7 @@
 #include "model/note_doc.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -58,10 +59,93 @@ bool appendUtf8Sequence(const char *&p, const char *end, QString &out) {
   return true;
 }
 
+// The first byte in [p, end) that is a control, a quote, a backslash or not ASCII.
+[[gnu::always_inline]] inline const char *skipPlainUtf8(const char *p, const char *end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed: bytes of 0x80 and above are below a space too.
+    const __m128i hit =
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const auto mask = unsigned(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80 && *p != '"' &&
+         *p != '\\') {
+    ++p;
+  }
+  return p;
+}
+
+// As appendUtf8Sequence, into a buffer of units.
+bool writeUtf8Sequence(const char *&p, const char *end, char16_t *&dst) {
+  QString one;
+  if (!appendUtf8Sequence(p, end, one)) return false;
+  for (const QChar c : one) *dst++ = c.unicode();
+  return true;
+}
+
+// Replica names of the runs as indices; a note has a few. Names read as plain text are also
+// known by their text in the snapshot, so that a run naming one again costs a comparison.
+template <typename Char>
+class SnapshotNames {
+public:
+  using View = std::basic_string_view<Char>;
+
+  std::uint32_t indexOf(const QString &name) {
+    if (m_last < m_names.size() && m_names[m_last] == name) return m_last;
+    for (std::uint32_t i = 0; i < m_names.size(); ++i) {
+      if (m_names[i] == name) return m_last = i;
+    }
+    m_names.push_back(name);
+    return m_last = std::uint32_t(m_names.size() - 1);
+  }
+  // The index of a name whose text is `raw` without escapes; nullopt when not seen so.
+  [[nodiscard]] std::optional<std::uint32_t> known(View raw) {
+    if (m_lastRaw < m_raw.size() && sameText(m_raw[m_lastRaw].first, raw)) return m_raw[m_lastRaw].second;
+    for (std::size_t i = 0; i < m_raw.size(); ++i) {
+      if (sameText(m_raw[i].first, raw)) {
+        m_lastRaw = i;
+        return m_raw[i].second;
+      }
+    }
+    return std::nullopt;
+  }
+  std::uint32_t learn(View raw, const QString &name) {
+    const std::uint32_t index = indexOf(name);
+    // A peer could name thousands of replicas: past a few, the plain lookup does.
+    if (m_raw.size() < 16) m_raw.emplace_back(raw, index);
+    return index;
+  }
+  [[nodiscard]] const std::vector<QString> &names() const { return m_names; }
+
+private:
+  // Names are short: a loop beats a call to memcmp.
+  static bool sameText(View a, View b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
+  std::vector<QString> m_names;
+  std::uint32_t m_last = 0;
+  std::vector<std::pair<View, std::uint32_t>> m_raw;
+  std::size_t m_lastRaw = 0;
+};
+
 // Reads the text that toSnapshotText() writes, exactly: no white space, keys in the order
 // written, integers as plain digits. Every method returns false where the text differs from
 // that form, and the caller then leaves the whole text to the generic parser, which decides
 // (and reports) what such a text means.
+enum class StringStop { Bad, End, Unit };
+
 template <typename Char>
 class SnapshotScanner {
 public:
@@ -70,13 +154,13 @@ public:
 
   [[nodiscard]] bool atEnd() const { return m_p == m_end; }
 
-  bool next(char c) {
+  [[gnu::always_inline]] inline bool next(char c) {
     if (m_p == m_end || *m_p != Char(c)) return false;
     ++m_p;
     return true;
   }
 
-  bool literal(std::string_view s) {
+  [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
     for (size_t i = 0; i < s.size(); ++i) {
       if (m_p[i] != Char(s[i])) return false;
@@ -86,59 +170,85 @@ public:
   }
 
   // A JSON string, its units appended to `out` as the generic parser reads them.
-  bool string(QString &out) {
+  [[gnu::always_inline]] inline bool string(QString &out) {
+    if (!next('"')) return false;
+    for (;;) {
+      const Char *run = m_p;
+      m_p = skipPlain(m_p);
+      if constexpr (sizeof(Char) == 2) {
+        if (m_p > run) out.append(reinterpret_cast<const QChar *>(run), m_p - run);
+      } else {
+        if (m_p > run) out.append(QLatin1StringView(run, m_p - run));
+        if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
+          // Through a copy: the cursor's address never leaves, so it stays in a register.
+          const char *p = m_p;
+          const bool decoded = appendUtf8Sequence(p, m_end, out);
+          m_p = p;
+          if (!decoded) return false;
+          continue;
+        }
+      }
+      char16_t unit = 0;
+      const StringStop at = stop(unit);
+      if (at != StringStop::Unit) return at == StringStop::End;
+      out.append(QChar(unit));
+    }
+  }
+
+  // The same units written at dst, which has room for as many units as the text has left
+  // (no form takes fewer units of text than it gives).
+  [[gnu::always_inline]] inline bool stringInto(char16_t *&dst) {
     if (!next('"')) return false;
     for (;;) {
       const Char *run = m_p;
       if constexpr (sizeof(Char) == 2) {
-        m_p = json::scan::skipPlain<0>(m_p, m_end);
-        if (m_p > run) out.append(reinterpret_cast<const QChar *>(run), m_p - run);
+        m_p = skipPlain(m_p);
+        std::copy(run, m_p, dst);
+        dst += m_p - run;
       } else {
-        while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x20 && static_cast<unsigned char>(*m_p) < 0x80 &&
-               *m_p != '"' && *m_p != '\\') {
-          ++m_p;
-        }
-        if (m_p > run) out.append(QLatin1StringView(run, m_p - run));
+        widenPlain(dst);
         if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
-          if (!appendUtf8Sequence(m_p, m_end, out)) return false;
+          const char *p = m_p;
+          const bool decoded = writeUtf8Sequence(p, m_end, dst);
+          m_p = p;
+          if (!decoded) return false;
           continue;
         }
       }
-      if (m_p == m_end) return false;
-      const char16_t c = char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++));
-      if (c == u'"') return true;
-      if (c != u'\\' || m_p == m_end) return false;  // a raw control character
-      switch (char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++))) {
-        case u'"': out.append(u'"'); break;
-        case u'\\': out.append(u'\\'); break;
-        case u'/': out.append(u'/'); break;
-        case u'b': out.append(u'\b'); break;
-        case u'f': out.append(u'\f'); break;
-        case u'n': out.append(u'\n'); break;
-        case u'r': out.append(u'\r'); break;
-        case u't': out.append(u'\t'); break;
-        case u'u': {
-          if (m_end - m_p < 4) return false;
-          char16_t unit = 0;
-          for (int i = 0; i < 4; ++i) {
-            const auto h = char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++));
-            int digit = -1;
-            if (h >= u'0' && h <= u'9') digit = h - u'0';
-            if (h >= u'a' && h <= u'f') digit = h - u'a' + 10;
-            if (h >= u'A' && h <= u'F') digit = h - u'A' + 10;
-            if (digit < 0) return false;
-            unit = char16_t(unit * 16 + digit);
-          }
-          out.append(QChar(unit));
-          break;
-        }
-        default: return false;
-      }
+      char16_t unit = 0;
+      const StringStop at = stop(unit);
+      if (at != StringStop::Unit) return at == StringStop::End;
+      *dst++ = unit;
     }
   }
 
+  // A replica name as an index into `names`.
+  [[gnu::always_inline]] inline bool name(SnapshotNames<Char> &names, std::uint32_t &index) {
+    if (m_p == m_end || *m_p != Char('"')) return false;
+    const Char *text = m_p + 1;
+    const Char *plainEnd = skipPlain(text);
+    if (plainEnd < m_end && *plainEnd == Char('"')) {
+      const typename SnapshotNames<Char>::View raw(text, size_t(plainEnd - text));
+      m_p = plainEnd + 1;
+      if (const auto known = names.known(raw)) {
+        index = *known;
+        return true;
+      }
+      if constexpr (sizeof(Char) == 2) {
+        index = names.learn(raw, QStringView(text, plainEnd - text).toString());
+      } else {
+        index = names.learn(raw, QLatin1StringView(text, plainEnd - text));
+      }
+      return true;
+    }
+    QString decoded;
+    if (!string(decoded)) return false;
+    index = names.indexOf(decoded);
+    return true;
+  }
+
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
-  bool integer(qint64 &out) {
+  [[gnu::always_inline]] inline bool integer(qint64 &out) {
     const Char *start = m_p;
     qint64 value = 0;
     while (m_p < m_end && *m_p >= '0' && *m_p <= '9' && m_p - start < 17) value = value * 10 + (*m_p++ - '0');
@@ -181,26 +291,84 @@ public:
   }
 
 private:
+  // Past plain units: up to a quote, a backslash, a control or (UTF-8) a byte not ASCII.
+  [[gnu::always_inline]] inline const Char *skipPlain(const Char *p) const {
+    if constexpr (sizeof(Char) == 2) {
+      return json::scan::skipPlain<0>(p, m_end);
+    } else {
+      return skipPlainUtf8(p, m_end);
+    }
+  }
+
+  // Plain bytes (as skipPlainUtf8 finds them) written as units at dst. Whole blocks are
+  // written: what lies past the plain ones is overwritten next, and there is room, since
+  // every unit written so far took at least a byte.
+  [[gnu::always_inline]] inline void widenPlain(char16_t *&dst) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i zero = _mm_setzero_si128();
+    while (m_end - m_p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(v, zero));
+      const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, space),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+      const auto mask = unsigned(_mm_movemask_epi8(hit));
+      if (mask != 0) {
+        const int plain = __builtin_ctz(mask);
+        m_p += plain;
+        dst += plain;
+        return;
+      }
+      m_p += 16;
+      dst += 16;
+    }
+#endif
+    while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x20 && static_cast<unsigned char>(*m_p) < 0x80 &&
+           *m_p != '"' && *m_p != '\\') {
+      *dst++ = char16_t(*m_p++);
+    }
+  }
+
+  // At the unit that ended plain text: the closing quote, or an escape (unit: what it stands
+  // for), or anything else (Bad).
+  [[gnu::always_inline]] inline StringStop stop(char16_t &unit) {
+    if (m_p == m_end) return StringStop::Bad;
+    const char16_t c = char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++));
+    if (c == u'"') return StringStop::End;
+    if (c != u'\\' || m_p == m_end) return StringStop::Bad;  // a raw control character
+    switch (char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++))) {
+      case u'"': unit = u'"'; break;
+      case u'\\': unit = u'\\'; break;
+      case u'/': unit = u'/'; break;
+      case u'b': unit = u'\b'; break;
+      case u'f': unit = u'\f'; break;
+      case u'n': unit = u'\n'; break;
+      case u'r': unit = u'\r'; break;
+      case u't': unit = u'\t'; break;
+      case u'u': {
+        if (m_end - m_p < 4) return StringStop::Bad;
+        unit = 0;
+        for (int i = 0; i < 4; ++i) {
+          const auto h = char16_t(static_cast<std::make_unsigned_t<Char>>(*m_p++));
+          int digit = -1;
+          if (h >= u'0' && h <= u'9') digit = h - u'0';
+          if (h >= u'a' && h <= u'f') digit = h - u'a' + 10;
+          if (h >= u'A' && h <= u'F') digit = h - u'A' + 10;
+          if (digit < 0) return StringStop::Bad;
+          unit = char16_t(unit * 16 + digit);
+        }
+        break;
+      }
+      default: return StringStop::Bad;
+    }
+    return StringStop::Unit;
+  }
+
   const Char *m_p;
   const Char *m_end;
-};
-
-// Replica names of the runs as indices; a note has a few.
-class SnapshotNames {
-public:
-  std::uint32_t indexOf(const QString &name) {
-    if (m_last < m_names.size() && m_names[m_last] == name) return m_last;
-    for (std::uint32_t i = 0; i < m_names.size(); ++i) {
-      if (m_names[i] == name) return m_last = i;
-    }
-    m_names.push_back(name);
-    return m_last = std::uint32_t(m_names.size() - 1);
-  }
-  [[nodiscard]] const std::vector<QString> &names() const { return m_names; }
-
-private:
-  std::vector<QString> m_names;
-  std::uint32_t m_last = 0;
 };
 
 }  // namespace
@@ -212,7 +380,7 @@ Out NoteDoc::writeSnapshot() const {
   // A unit of text per unit of the body and a little for runs, registers and clock: the writer
   // doubles when a note was typed in many small runs. A larger start was held by every frozen
   // record, so thousands of small notes touched several times the memory their text needed.
-  json::detail::Writer<Out> out(m_tree.nodeCount() * 2 + 768);
+  json::detail::Writer<Out> out(body().nodeCount() * 2 + 768);
   const auto ascii = [&](std::string_view s) {
     out.room(qsizetype(s.size()));
     out.ascii(s.data(), qsizetype(s.size()));
@@ -223,7 +391,7 @@ Out NoteDoc::writeSnapshot() const {
   };
   ascii("{\"v\":1,\"nodes\":[");
   bool first = true;
-  m_tree.forEachRun([&](const FugueTree::RunView &run) {
+  body().forEachRun([&](const FugueTree::RunView &run) {
     ascii(first ? "[" : ",[");
     first = false;
     out.string(run.replica);
@@ -276,38 +444,35 @@ NoteDoc NoteDoc::createFromUtf8(QByteArrayView bytes, QString replica, Limits li
 // document still empty, for any other text.
 template <typename Char>
 bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
-  if (m_tree.nodeCount() != 0 || m_waitingOps != 0 || !m_registers.empty() || !m_clock.empty()) return false;
+  if (m_unbuilt || m_tree.nodeCount() != 0 || m_waitingOps != 0 || !m_registers.empty() || !m_clock.empty()) return false;
   SnapshotScanner<Char> in(begin, end);
   if (!in.literal("{\"v\":1,\"nodes\":[")) return false;
-  SnapshotNames names;
+  SnapshotNames<Char> names;
   std::vector<FugueTree::RunRecord> runs;
   // A tuple takes at least 26 units of text, a unit of the body at least one.
   runs.reserve(size_t(end - begin) / 26 + 1);
-  QString units;
-  units.reserve(end - begin);
-  QString name;
+  // The runs' units, written in place: never more than the units of the text.
+  QString units(end - begin, Qt::Uninitialized);
+  char16_t *const unitsBegin = reinterpret_cast<char16_t *>(units.data());
+  char16_t *unitsEnd = unitsBegin;
   if (!in.next(']')) {
     do {
       FugueTree::RunRecord run{};
-      name.truncate(0);
-      if (!in.next('[') || !in.string(name)) return false;
-      run.replica = names.indexOf(name);
+      if (!in.next('[') || !in.name(names, run.replica)) return false;
       if (!in.next(',') || !in.integer(run.counter) || !in.next(',')) return false;
       if (in.literal("null,null")) {
         run.parentReplica = FugueTree::kNoReplica;
-      } else {
-        name.truncate(0);
-        if (!in.string(name) || !in.next(',') || !in.integer(run.parentCounter)) return false;
-        run.parentReplica = names.indexOf(name);
+      } else if (!in.name(names, run.parentReplica) || !in.next(',') || !in.integer(run.parentCounter)) {
+        return false;
       }
       if (in.literal(",\"L\",")) {
         run.isLeft = true;
       } else if (!in.literal(",\"R\",")) {
         return false;
       }
-      run.textAt = units.size();
-      if (!in.string(units)) return false;
-      run.textSize = units.size() - run.textAt;
+      run.textAt = unitsEnd - unitsBegin;
+      if (!in.stringInto(unitsEnd)) return false;
+      run.textSize = unitsEnd - unitsBegin - run.textAt;
       if (in.literal(",1]")) {
         run.deleted = true;
       } else if (!in.literal(",0]")) {
@@ -320,6 +485,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     } while (in.next(','));
     if (!in.next(']')) return false;
   }
+  units.truncate(unitsEnd - unitsBegin);
   typename SnapshotScanner<Char>::View regsText;
   typename SnapshotScanner<Char>::View clockText;
   typename SnapshotScanner<Char>::View pendingText;
@@ -341,11 +507,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   } catch (const json::ParseError &) {
     return false;
   }
-  const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
-  if (!visible) return false;
-  // From here on as fromSnapshot(): the clock, the runs' last units, registers, pending.
-  m_changed = *visible != 0;
-  readClock(&clock);
+  // The runs' last units, taken before the runs move below.
   std::vector<qint64> last(names.names().size(), -1);
   std::vector<std::uint32_t> seen;
   for (const FugueTree::RunRecord &run : runs) {
@@ -353,6 +515,27 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     if (last[run.replica] < 0) seen.push_back(run.replica);
     last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
   }
+  // Runs in document order (what the writer writes) wait to be built until the tree is
+  // needed; their text is what the tree would show.
+  if (FugueTree::runsAreInOrder(names.names(), runs)) {
+    qsizetype visible = 0;
+    for (const FugueTree::RunRecord &run : runs) visible += run.deleted ? 0 : run.textSize;
+    QString text(visible, Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    for (const FugueTree::RunRecord &run : runs) {
+      if (!run.deleted) to = std::copy_n(unitsBegin + run.textAt, run.textSize, to);
+    }
+    // Held until the tree is built: no room beyond the units.
+    units.squeeze();
+    m_changed = visible != 0;
+    m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text)};
+  } else {
+    const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
+    if (!visible) return false;
+    m_changed = *visible != 0;
+  }
+  // From here on as fromSnapshot(): the clock, the runs' last units, registers, pending.
+  readClock(&clock);
   for (const std::uint32_t r : seen) raiseClock(names.names()[r], last[r]);
   readRegisters(&regs);
   readPending(&pending);

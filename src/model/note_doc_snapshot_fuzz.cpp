@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const auto outcome = [&](auto &&read) -> QString {
     try {
       tuvo::NoteDoc doc = read();
+      // The text first: a read that leaves the tree for later gives it from the runs.
+      const QString first = doc.text();
       doc.checkInvariants();
+      if (first != doc.text()) std::abort();
       return doc.toSnapshotText() + u'|' + doc.text();
     } catch (const tuvo::json::ParseError &) {
       return QStringLiteral("parse error");

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace tuvo {
 namespace {
@@ -163,6 +165,165 @@ TEST(NoteDocSnapshotTextTest, ConcurrentTraceRoundTrip) {
   EXPECT_EQ(read.toSnapshotUtf8(), written);
   read.checkInvariants();
   expectReadsAsGeneric(QString::fromUtf8(written));
+}
+
+
+// --- A snapshot read without building its tree, then used, against one built at once ------
+
+QString encodedOps(const Array &ops) { return json::encode(Value(ops)); }
+
+// Three replicas typing and deleting at random, each one's operations reaching the others
+// late and out of order; some of what a replica holds still waits for its parents.
+std::vector<NoteDoc> randomConcurrentDocs(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<NoteDoc> docs;
+  for (const char *name : {"b", "a", "ab"}) docs.emplace_back(QString::fromLatin1(name));
+  std::vector<std::vector<Value>> inbox(docs.size());
+  for (int step = 0; step < 400; ++step) {
+    const size_t r = rng() % docs.size();
+    NoteDoc &doc = docs[r];
+    if (!inbox[r].empty() && rng() % 3 == 0) {
+      // A few of what arrived, in random order.
+      std::shuffle(inbox[r].begin(), inbox[r].end(), rng);
+      const size_t n = 1 + rng() % inbox[r].size();
+      doc.applyOps(std::span<const Value>(inbox[r].data(), n));
+      inbox[r].erase(inbox[r].begin(), inbox[r].begin() + qsizetype(n));
+      continue;
+    }
+    const qsizetype length = doc.text().size();
+    const auto at = qsizetype(rng() % (length + 1));
+    const auto removed = rng() % 4 == 0 ? std::min<qsizetype>(qsizetype(rng() % 8), length - at) : 0;
+    QString typed;
+    for (unsigned i = 0, n = rng() % 6; i < n; ++i) typed += QChar(char16_t(u'a' + rng() % 26));
+    for (const Value &op : doc.localReplace(at, removed, typed)) {
+      for (size_t other = 0; other < docs.size(); ++other) {
+        if (other != r) inbox[other].push_back(op);
+      }
+    }
+  }
+  return docs;
+}
+
+struct LoadCase {
+  QString name;
+  QByteArray snapshot;
+};
+
+std::vector<LoadCase> loadCases() {
+  std::vector<LoadCase> cases;
+  const QDir traces(QStringLiteral(TUVO_TRACES_DIR));
+  for (const QString &file : traces.entryList({QStringLiteral("*.json.gz")}, QDir::Files, QDir::Name)) {
+    const tracetest::EditingTrace trace = tracetest::readEditingTrace(traces.filePath(file));
+    if (trace.concurrent) {
+      tracetest::ConcurrentReplay replay(trace);
+      tracetest::ReplayCost cost;
+      if (!replay.run(cost)) ADD_FAILURE() << qPrintable(file);
+      cases.push_back({trace.name, replay.replicas().front().toSnapshotUtf8()});
+    } else {
+      NoteDoc doc(QStringLiteral("local"));
+      for (const tracetest::TraceTxn &txn : trace.txns) {
+        for (const tracetest::TracePatch &p : txn.patches) doc.localReplace(p.at, p.removed, p.text);
+      }
+      cases.push_back({trace.name, doc.toSnapshotUtf8()});
+    }
+  }
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::vector<NoteDoc> docs = randomConcurrentDocs(seed);
+    for (NoteDoc &doc : docs) {
+      cases.push_back({QStringLiteral("random %1, replica %2, %3 waiting").arg(seed).arg(doc.replica()).arg(doc.waitingCount()),
+                       doc.toSnapshotUtf8()});
+    }
+  }
+  for (auto &[name, make] : snapshotDocuments()) cases.push_back({QString::fromUtf8(name), make().toSnapshotUtf8()});
+  return cases;
+}
+
+// What a document holds, as far as anyone outside can see.
+void expectSameDocument(NoteDoc &lazy, NoteDoc &eager) {
+  EXPECT_EQ(lazy.text(), eager.text());
+  EXPECT_EQ(lazy.toSnapshotUtf8(), eager.toSnapshotUtf8());
+  EXPECT_EQ(lazy.waitingCount(), eager.waitingCount());
+  EXPECT_EQ(lazy.changed(), eager.changed());
+  EXPECT_EQ(lazy.nextCounter(), eager.nextCounter());
+  lazy.checkInvariants();
+}
+
+TEST(NoteDocSnapshotTextTest, ReadWithoutBuildingThenUsedEqualsBuiltAtOnce) {
+  const std::vector<LoadCase> cases = loadCases();
+  ASSERT_GE(cases.size(), 3u + 9u);
+  // Each way a document is first used after it was read, then more of every kind.
+  struct FirstUse {
+    const char *name;
+    void (*use)(NoteDoc &doc, const QByteArray &snapshot, std::mt19937 &rng, Array &made);
+  };
+  const auto edits = [](NoteDoc &doc, std::mt19937 &rng, Array &made) {
+    for (int i = 0; i < 6; ++i) {
+      const qsizetype length = doc.text().size();
+      const auto at = qsizetype(rng() % (length + 1));
+      const auto removed = std::min<qsizetype>(qsizetype(rng() % 5), length - at);
+      made.append(Value(doc.localReplace(at, removed, i % 2 ? u"xy" : u"")));
+    }
+  };
+  const FirstUse uses[] = {
+      {"local edits", [](NoteDoc &doc, const QByteArray &, std::mt19937 &rng, Array &made) {
+         for (int i = 0; i < 6; ++i) {
+           const qsizetype length = doc.text().size();
+           const auto at = qsizetype(rng() % (length + 1));
+           const auto removed = std::min<qsizetype>(qsizetype(rng() % 5), length - at);
+           made.append(Value(doc.localReplace(at, removed, i % 2 ? u"xy" : u"")));
+         }
+       }},
+      {"remote operations", [](NoteDoc &doc, const QByteArray &snapshot, std::mt19937 &rng, Array &made) {
+         // What another device made on the same state.
+         NoteDoc other = NoteDoc::create(json::parseUtf8(snapshot).toObject(), QStringLiteral("zz-other"));
+         Array ops;
+         for (int i = 0; i < 4; ++i) {
+           const auto at = qsizetype(rng() % (other.text().size() + 1));
+           for (const Value &op : other.localReplace(at, std::min<qsizetype>(2, other.text().size() - at), u"R"))
+             ops.append(op);
+         }
+         made.append(Value(doc.applyOps(ops)));
+       }},
+      {"anchors", [](NoteDoc &doc, const QByteArray &, std::mt19937 &rng, Array &made) {
+         const qsizetype length = doc.text().size();
+         const DocAnchor anchor = doc.anchorAt(qsizetype(rng() % (length + 1)));
+         made.append(anchor.key());
+         made.append(doc.isAnchorKnown(anchor));
+         made.append(doc.anchorOffset(anchor).value_or(-1));
+       }},
+      {"save", [](NoteDoc &doc, const QByteArray &snapshot, std::mt19937 &, Array &made) {
+         made.append(doc.toSnapshotUtf8() == snapshot);
+       }},
+      {"merge", [](NoteDoc &doc, const QByteArray &, std::mt19937 &, Array &made) {
+         for (const Array &batch : doc.mergeRemote()) made.append(Value(batch));
+       }},
+      {"fields", [](NoteDoc &doc, const QByteArray &, std::mt19937 &, Array &made) {
+         const NoteDocFields f = doc.fields();
+         made.append(f.text);
+         made.append(qint64(f.formats.size()));
+       }},
+  };
+  for (const LoadCase &c : cases) {
+    for (const FirstUse &use : uses) {
+      SCOPED_TRACE(qPrintable(c.name + QStringLiteral(" / ") + QString::fromLatin1(use.name)));
+      NoteDoc lazy = NoteDoc::createFromUtf8(c.snapshot, QStringLiteral("reader"));
+      NoteDoc eager = NoteDoc::create(json::parseUtf8(c.snapshot).toObject(), QStringLiteral("reader"));
+      EXPECT_EQ(lazy.changed(), eager.changed());
+      std::mt19937 rngLazy(46);
+      std::mt19937 rngEager(46);
+      Array madeLazy;
+      Array madeEager;
+      use.use(lazy, c.snapshot, rngLazy, madeLazy);
+      use.use(eager, c.snapshot, rngEager, madeEager);
+      EXPECT_EQ(encodedOps(madeLazy), encodedOps(madeEager));
+      edits(lazy, rngLazy, madeLazy);
+      edits(eager, rngEager, madeEager);
+      EXPECT_EQ(encodedOps(madeLazy), encodedOps(madeEager));
+      expectSameDocument(lazy, eager);
+      EXPECT_TRUE(lazy.mergeRemote() == eager.mergeRemote());
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ FugueTree::Node nodeAt(FugueTree &tree, const json::Array &entry, qsizetype at) 
 
 json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs) {
   json::Array made;
-  const QString oldText = m_tree.text();
+  const QString oldText = text();
   const ChangedRange range = changedRange(oldText, note.text, hint);
   made.append(localReplace(range.start, range.oldEnd - range.start,
                            QStringView(note.text).sliced(range.start, range.newEnd - range.start)));
@@ -43,10 +43,10 @@ json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRang
   if (spans != formats()) {
     json::Array encoded;
     for (const DocFormatSpan &span : spans) {
-      const FugueTree::Node start = m_tree.visibleAt(span.start);
-      const FugueTree::Node end = m_tree.visibleAt(span.end - 1);
-      encoded.append(json::Value(json::Array{m_tree.replicaOf(start), m_tree.counterOf(start),
-                                             m_tree.replicaOf(end), m_tree.counterOf(end), span.format}));
+      const FugueTree::Node start = body().visibleAt(span.start);
+      const FugueTree::Node end = body().visibleAt(span.end - 1);
+      encoded.append(json::Value(json::Array{body().replicaOf(start), body().counterOf(start),
+                                             body().replicaOf(end), body().counterOf(end), span.format}));
     }
     write(kFormats, encoded);
   }
@@ -59,10 +59,10 @@ json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRang
     if (!same) {
       json::Array encoded;
       for (const json::Object &attachment : wanted) {
-        const FugueTree::Node node = m_tree.visibleAt(json::readOptionalInt(attachment, u"offset").value_or(0));
+        const FugueTree::Node node = body().visibleAt(json::readOptionalInt(attachment, u"offset").value_or(0));
         json::Object withoutOffset = attachment;
         withoutOffset.remove(u"offset");
-        encoded.append(json::Value(json::Array{m_tree.replicaOf(node), m_tree.counterOf(node),
+        encoded.append(json::Value(json::Array{body().replicaOf(node), body().counterOf(node),
                                                std::move(withoutOffset)}));
       }
       write(kAttachments, encoded);
@@ -112,21 +112,21 @@ QList<DocFormatSpan> NoteDoc::formats() {
   for (const json::Value &item : r->value.toArray()) {
     if (!item.isArray() || item.toArray().size() < 5) continue;
     const json::Array &entry = item.toArray();
-    FugueTree::Node start = nodeAt(m_tree, entry, 0);
-    FugueTree::Node end = nodeAt(m_tree, entry, 2);
+    FugueTree::Node start = nodeAt(body(), entry, 0);
+    FugueTree::Node end = nodeAt(body(), entry, 2);
     if (start == FugueTree::kNone || end == FugueTree::kNone || !entry[4].isString() ||
         docFormatIndex(entry[4].stringView()) < 0) {
       continue;
     }
-    if (m_tree.isDeleted(start)) start = m_tree.nextVisible(start);
+    if (body().isDeleted(start)) start = body().nextVisible(start);
     if (start == FugueTree::kNone) continue;
-    if (m_tree.isDeleted(end)) end = m_tree.previousVisible(end);
-    const qsizetype from = m_tree.indexOf(start);
-    const qsizetype to = end == FugueTree::kNone ? 0 : m_tree.indexOf(end) + 1;
+    if (body().isDeleted(end)) end = body().previousVisible(end);
+    const qsizetype from = body().indexOf(start);
+    const qsizetype to = end == FugueTree::kNone ? 0 : body().indexOf(end) + 1;
     if (from >= to) continue;
     spans.append({from, to, entry[4].toString()});
   }
-  return normalizeDocFormats(spans, m_tree.visibleLength());
+  return normalizeDocFormats(spans, body().visibleLength());
 }
 
 QList<json::Object> NoteDoc::attachments() {
@@ -136,13 +136,13 @@ QList<json::Object> NoteDoc::attachments() {
   for (const json::Value &item : r->value.toArray()) {
     if (!item.isArray() || item.toArray().size() < 3) continue;
     const json::Array &entry = item.toArray();
-    const FugueTree::Node node = nodeAt(m_tree, entry, 0);
-    if (node == FugueTree::kNone || m_tree.isDeleted(node) || m_tree.unitOf(node) != kAttachmentChar ||
+    const FugueTree::Node node = nodeAt(body(), entry, 0);
+    if (node == FugueTree::kNone || body().isDeleted(node) || body().unitOf(node) != kAttachmentChar ||
         !entry[2].isObject()) {
       continue;
     }
     json::Object attachment = entry[2].toObject();
-    attachment.insert(QStringLiteral("offset"), m_tree.indexOf(node));
+    attachment.insert(QStringLiteral("offset"), body().indexOf(node));
     if (m_readers.attachment) {
       auto read = m_readers.attachment(attachment);
       if (!read) continue;
@@ -150,7 +150,7 @@ QList<json::Object> NoteDoc::attachments() {
     }
     out.append(std::move(attachment));
   }
-  return docAttachmentOffsets(out, m_tree.text());
+  return docAttachmentOffsets(out, text());
 }
 
 std::optional<QList<DocDrawingElement>> NoteDoc::drawing() const {
@@ -185,7 +185,7 @@ std::optional<qint64> NoteDoc::timeRegister(QStringView name) const {
 
 NoteDocFields NoteDoc::fields() {
   NoteDocFields f;
-  f.text = m_tree.text();
+  f.text = text();
   f.formats = formats();
   f.attachments = attachments();
   f.drawing = drawing();

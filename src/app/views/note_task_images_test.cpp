@@ -1,5 +1,6 @@
 #include "app/views/note_task_images.h"
 #include "attachments/attachment_store.h"
+#include "testing/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,13 @@ TEST(NoteTaskImages, ReadsLocalPicturesAndReportsMissingOnes) {
 
   std::optional<std::optional<QImage>> shown;
   images.load(hash, QSize(36, 36), [&shown](std::optional<QImage> result) { shown = result; });
-  QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), 2000);
+  waitUntil([&] { return shown.has_value(); });
   ASSERT_TRUE(shown->has_value());
   EXPECT_GE((*shown)->height(), 36) << "decoded to cover the square";
 
   std::optional<std::optional<QImage>> missing;
   images.load(u"0000"_s, QSize(36, 36), [&missing](std::optional<QImage> result) { missing = result; });
-  QTRY_VERIFY_WITH_TIMEOUT(missing.has_value(), 2000);
+  waitUntil([&] { return missing.has_value(); });
   EXPECT_FALSE(missing->has_value()) << "the thumbnail shows its placeholder";
 }
 
@@ -86,13 +87,13 @@ TEST(NoteTaskImages, ReadsThePicturesOfTheAttachmentStore) {
   const QString secondHash =
       QString::fromLatin1(QCryptographicHash::hash(secondPng, QCryptographicHash::Sha256).toHex());
   blobs.store(secondHash, secondPng);
-  QTRY_VERIFY_WITH_TIMEOUT(blobs.readLocal(secondHash).has_value(), 2000);
+  waitUntil([&] { return blobs.readLocal(secondHash).has_value(); });
 
   QObject context;
   NoteTaskImages images(blobs, [] { return static_cast<RootAttachmentTransfer *>(nullptr); }, &context);
   std::optional<std::optional<QImage>> shown;
   images.load(hash, QSize(36, 36), [&shown](std::optional<QImage> result) { shown = result; });
-  QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), 2000);
+  waitUntil([&] { return shown.has_value(); });
   ASSERT_TRUE(shown->has_value());
   EXPECT_EQ((*shown)->pixelColor(0, 0), QColor(Qt::red));
 }

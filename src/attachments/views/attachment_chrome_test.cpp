@@ -4,6 +4,7 @@
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "testing/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST_F(MediaContextTargetTest, ReadOnlyTileAnswersOnlyALongPressWithItsOwnMenu) 
   QTest::mouseClick(target->child(), Qt::RightButton, {}, QPoint(10, 12));
   EXPECT_FALSE(fallbackAt) << "a right click without media actions does nothing";
   QTest::mousePress(target->child(), Qt::LeftButton, {}, QPoint(30, 20));
-  QTRY_VERIFY_WITH_TIMEOUT(fallbackAt.has_value(), 2000);
+  waitUntil([&] { return fallbackAt.has_value(); });
   EXPECT_EQ(*fallbackAt, target->child()->mapToGlobal(QPoint(30, 20)));
   EXPECT_FALSE(target->lifted());
   QTest::mouseRelease(target->child(), Qt::LeftButton, {}, QPoint(30, 20));

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kMousePointer = -1;  // touch points keep their own ids
 constexpr int kSettleDelay = 150;   // ms without a new frame after which the view rests
+// ms without a new frame after which the images the resting frame copies are made on worker
+// threads: long enough that a zoom gesture does not start them on every frame, short enough
+// that they are ready when the view rests.
+constexpr int kPrepareDelay = 40;
 
 bool shiftHeld(Qt::KeyboardModifiers modifiers) {
   return modifiers.testFlag(Qt::ShiftModifier);
@@ -33,12 +38,32 @@ DrawingCanvasView::DrawingCanvasView(DrawingEditor &editor, QWidget *parent) : Q
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setMouseTracking(false);
   m_renderer = buildRenderer();
+  prepareFirstFrame({});
   updateCursor();
   m_settle.setSingleShot(true);
   connect(&m_settle, &QTimer::timeout, this, [this] {
     m_baseStale = true;
     update();
   });
+  m_prepare.setSingleShot(true);
+  connect(&m_prepare, &QTimer::timeout, this, [this] { m_renderer.prepareSprites(size(), devicePixelRatioF()); });
+}
+
+void DrawingCanvasView::prepareFirstFrame(QSize canvas) {
+  // The element images the first frame copies are made on worker threads while the pane is
+  // laid out and shown. A drawing opens fitted to its canvas; until the canvas has a size, the
+  // images are made as a fit to the window (or the screen) shows them, which the first frame
+  // draws scaled if it comes before those for the canvas's own fit. It strokes only elements
+  // with no image ready.
+  if (canvas.isEmpty()) canvas = window()->isVisible() ? window()->size() : QSize();
+  if (canvas.isEmpty()) canvas = screen() ? screen()->availableSize() : QSize(1024, 768);
+  DrawingRenderer r = buildRenderer();
+  if (!m_editor.fittedOnce()) {
+    const DrawingEditor::View fitted = m_editor.fittedView(canvas);
+    r.pan = fitted.pan;
+    r.zoom = fitted.zoom;
+  }
+  r.prepareSprites(canvas, devicePixelRatioF());
 }
 
 DrawingRenderer DrawingCanvasView::buildRenderer() const {
@@ -97,10 +122,13 @@ void DrawingCanvasView::paintEvent(QPaintEvent *) {
     QPainter base(&m_base);
     m_renderer.paintBase(base, size());
     m_baseOf = m_renderer;
-    if (m_sprites->wantsRestingFrame())
+    if (m_sprites->wantsRestingFrame()) {
       m_settle.start(m_sprites->moreToMake() ? 0 : kSettleDelay);
-    else
+      if (!m_sprites->moreToMake()) m_prepare.start(kPrepareDelay);
+    } else {
       m_settle.stop();
+      m_prepare.stop();
+    }
   }
   QPainter p(this);
   p.drawImage(QPointF(0, 0), m_base);
@@ -109,6 +137,7 @@ void DrawingCanvasView::paintEvent(QPaintEvent *) {
 
 void DrawingCanvasView::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
+  if (m_paints == 0 && !m_editor.fittedOnce() && !size().isEmpty()) prepareFirstFrame(size());
   m_editor.setCanvasSize(size());
 }
 

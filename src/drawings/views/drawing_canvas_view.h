@@ -44,6 +44,8 @@ protected:
 
 private:
   [[nodiscard]] DrawingRenderer buildRenderer() const;
+  // For a canvas of this size, or of a guessed one when empty.
+  void prepareFirstFrame(QSize canvas);
   void updateCursor();
   void takeFocusFor(bool touch);
 
@@ -57,6 +59,7 @@ private:
   // A frame drawn from images of another scale, or stroked for want of images, is painted
   // again once the view rests.
   QTimer m_settle;
+  QTimer m_prepare;
   bool m_baseStale = false;
   int m_paints = 0;
   int m_basePaints = 0;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
 
@@ -230,17 +231,43 @@ TEST_F(DrawingEditorViewTest, WhileDrawingOnlyTheStrokeIsPaintedAgain) {
   EXPECT_FALSE(canvas->renderer().shouldRepaint(canvas->renderer()));
 }
 
+TEST_F(DrawingEditorViewTest, TheFirstFrameCopiesTheImagesMadeForTheFittedCanvas) {
+  // Wider than the canvas: the drawing opens fitted below zoom 1.
+  QList<DrawingElement> elements;
+  for (int i = 0; i < 30; ++i) {
+    elements.append(viewElement(u"r%1"_s.arg(i), DrawKind::rect, {i * 60.0, 10, i * 60.0 + 40, 40}, i));
+  }
+  DrawingEditorPane pane;
+  pane.key = u"drawing-d"_s;
+  pane.noteId = u"d"_s;
+  pane.drawing = Drawing::create(elements);
+  pane.title = u"Sketch"_s;
+  auto view = std::make_unique<DrawingEditorView>(pane);
+  view->resize(700, 500);
+  view->show();  // lays the canvas out, not yet painted
+  DrawingCanvasView *canvas = view->canvas();
+  ASSERT_EQ(canvas->paintCount(), 0);
+  canvas->renderer().sprites->finishPreparing();
+  waitUntil([&] { return canvas->basePaintCount() > 0; });
+  settleEvents();
+  EXPECT_LT(canvas->renderer().zoom, 0.5);
+  EXPECT_EQ(canvas->basePaintCount(), 1) << "no second frame: the first copied every element's image";
+  EXPECT_FALSE(canvas->renderer().sprites->paintedScaled());
+  EXPECT_FALSE(canvas->renderer().sprites->wantsRestingFrame());
+  EXPECT_GE(canvas->renderer().sprites->spriteCount(), 30);
+}
+
 TEST_F(DrawingEditorViewTest, AZoomThatRestsIsPaintedAgainSharp) {
   QList<DrawingElement> elements;
   for (int i = 0; i < 20; ++i) elements.append(viewElement(u"r%1"_s.arg(i), DrawKind::rect, {i * 20.0, 10, i * 20.0 + 15, 40}));
   auto view = show(elements);
   DrawingCanvasView *canvas = view->canvas();
   canvas->repaint();
-  // The first frame strokes every element; once the view rests, a frame makes their images.
-  const int first = canvas->basePaintCount();
-  QTRY_COMPARE_WITH_TIMEOUT(canvas->basePaintCount(), first + 1, 10000);
-  EXPECT_GE(canvas->renderer().sprites->spriteCount(), 20);
-  EXPECT_FALSE(canvas->renderer().sprites->wantsRestingFrame());
+  // The first frame copies the element images made on worker threads while the pane opened;
+  // if they were not ready it strokes the elements, and a frame once the view rests copies them.
+  waitUntil([&] {
+    return canvas->renderer().sprites->spriteCount() >= 20 && !canvas->renderer().sprites->wantsRestingFrame();
+  });
   const int bases = canvas->basePaintCount();
   view->editor().zoomAt({100, 100}, view->editor().zoom() * 1.1);
   canvas->refresh();
@@ -248,7 +275,7 @@ TEST_F(DrawingEditorViewTest, AZoomThatRestsIsPaintedAgainSharp) {
   EXPECT_EQ(canvas->basePaintCount(), bases + 1);
   EXPECT_TRUE(canvas->renderer().sprites->paintedScaled());
   // Nothing else changes; once the zoom has rested the elements are painted once more.
-  QTRY_COMPARE_WITH_TIMEOUT(canvas->basePaintCount(), bases + 2, 10000);
+  waitUntil([&] { return canvas->basePaintCount() == bases + 2; });
   EXPECT_FALSE(canvas->renderer().sprites->paintedScaled());
 }
 

@@ -4,6 +4,7 @@
 #include "core/text/changed_range.h"
 
 #include <array>
+#include <vector>
 
 namespace tuvo::markdown {
 namespace {
@@ -256,75 +257,114 @@ bool startsInsideParagraph(QStringView text, qsizetype start) {
   return !isBlankLine(text.mid(lineStart, start - 1 - lineStart));
 }
 
+using ItemCounts = MarkdownParseCache::ItemCounts;
+using ChunkSpans = MarkdownParseCache::ChunkSpans;
+
+struct MiddlePiece {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  ChunkSpans spans;
+};
+
+ItemCounts itemCountsOf(const MarkdownSpans &spans) {
+  ItemCounts counts{};
+  MarkdownSpans::forEachList([&](int i, auto member) { counts[i] = quint32((spans.*member).size()); });
+  return counts;
+}
+
+void addCounts(ItemCounts &into, const ItemCounts &more) {
+  for (size_t i = 0; i < into.size(); ++i) into[i] += more[i];
+}
+
+void subtractCounts(ItemCounts &from, const ItemCounts &less) {
+  for (size_t i = 0; i < from.size(); ++i) from[i] -= less[i];
+}
+
+using CountProfiles = MarkdownParseCache::CountProfiles;
+
+ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles, qsizetype from, qsizetype to) {
+  ItemCounts sum{};
+  for (qsizetype k = from; k < to; ++k)
+    if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
+  return sum;
+}
+
 // The joined lists of an edited text from the last joined lists: the items of the old
-// pieces before `head` copied, the new middle pieces moved to their starts, and the items
-// of the old pieces from `tail` on moved by `shift`. The joined lists are the pieces' lists
-// end to end, so item counts per piece find the cut points.
+// pieces before `head` copied, the new middle pieces moved to their starts (old ones read
+// from the old joined lists), and the items of the old pieces from `tail` on moved by
+// `shift`. The joined lists are the pieces' lists end to end, so item counts per piece find
+// the cut points.
 struct Splice {
   const MarkdownSpans &old;
   const QList<Piece> &oldPieces;
+  const CountProfiles &profiles;
   qsizetype head;
   qsizetype tail;
-  const QList<Piece> &middle;
+  const QList<MiddlePiece> &middle;
   qsizetype shift;
 
-  template <typename T>
-  void list(MarkdownSpans &out, QList<T> MarkdownSpans::*member) const {
-    const QList<T> &from = old.*member;
-    const auto countOf = [&](qsizetype a, qsizetype b) {
-      qsizetype sum = 0;
-      for (qsizetype k = a; k < b; ++k) sum += ((*oldPieces[k].spans).*member).size();
-      return sum;
-    };
-    const qsizetype oldMiddle = countOf(head, tail);
-    qsizetype headItems = 0;
-    qsizetype tailItems = 0;
-    // Count over the shorter side: the other follows from the total.
-    if (head <= oldPieces.size() - tail) {
-      headItems = countOf(0, head);
-      tailItems = from.size() - headItems - oldMiddle;
-    } else {
-      tailItems = countOf(tail, oldPieces.size());
-      headItems = from.size() - tailItems - oldMiddle;
-    }
-    qsizetype middleItems = 0;
-    for (const Piece &p : middle) middleItems += ((*p.spans).*member).size();
-    QList<T> &into = out.*member;
-    // Reserved first: a resize alone rounds the block up to a power of two, and the joined
-    // lists of a long note are its largest.
-    into.reserve(headItems + middleItems + tailItems);
-    into.resize(headItems + middleItems + tailItems);
-    T *o = into.data();
-    o = std::copy(from.cbegin(), from.cbegin() + headItems, o);
-    for (const Piece &p : middle)
-      for (const T &x : (*p.spans).*member) *o++ = x.shiftedBy(p.start);
-    if (shift == 0) {
-      std::copy(from.cend() - tailItems, from.cend(), o);
-    } else {
-      for (auto it = from.cend() - tailItems; it != from.cend(); ++it) *o++ = it->shiftedBy(shift);
-    }
-  }
-
   [[nodiscard]] SpansPtr run() const {
+    const ItemCounts total = itemCountsOf(old);
+    // Counted over the shorter side: the other follows from the total.
+    ItemCounts headItems{};
+    if (head <= oldPieces.size() - tail) {
+      headItems = sumOfCounts(oldPieces, profiles, 0, head);
+    } else {
+      headItems = total;
+      subtractCounts(headItems, sumOfCounts(oldPieces, profiles, head, oldPieces.size()));
+    }
+    ItemCounts tailItems = total;
+    subtractCounts(tailItems, headItems);
+    subtractCounts(tailItems, sumOfCounts(oldPieces, profiles, head, tail));
+    // Where the old pieces that the middle reuses begin in the old lists; they mostly come in
+    // order, so one cursor walks to them.
+    std::vector<ItemCounts> reusedAt(middle.size());
+    qsizetype cursor = head;
+    ItemCounts at = headItems;
+    ItemCounts middleItems{};
+    for (qsizetype m = 0; m < middle.size(); ++m) {
+      const ChunkSpans &c = middle[m].spans;
+      if (c.fresh) {
+        addCounts(middleItems, itemCountsOf(*c.fresh));
+        continue;
+      }
+      if (c.old < cursor) {
+        cursor = 0;
+        at = {};
+      }
+      for (; cursor < c.old; ++cursor) addCounts(at, profiles[oldPieces[cursor].counts]);
+      reusedAt[m] = at;
+      addCounts(middleItems, profiles[oldPieces[c.old].counts]);
+    }
+
     auto out = std::make_shared<MarkdownSpans>();
-    list(*out, &MarkdownSpans::spans);
-    list(*out, &MarkdownSpans::links);
-    list(*out, &MarkdownSpans::taskBoxes);
-    list(*out, &MarkdownSpans::blocks);
-    list(*out, &MarkdownSpans::conceals);
-    list(*out, &MarkdownSpans::ornaments);
-    list(*out, &MarkdownSpans::tables);
-    list(*out, &MarkdownSpans::listItems);
-    list(*out, &MarkdownSpans::linePrefixes);
-    list(*out, &MarkdownSpans::codeBlockRanges);
-    list(*out, &MarkdownSpans::codeBlocks);
-    list(*out, &MarkdownSpans::maths);
-    list(*out, &MarkdownSpans::tableBreaks);
-    list(*out, &MarkdownSpans::strippedRanges);
-    list(*out, &MarkdownSpans::verbatimRanges);
-    list(*out, &MarkdownSpans::linkDestinations);
-    list(*out, &MarkdownSpans::autolinkRanges);
-    list(*out, &MarkdownSpans::blockMarkers);
+    MarkdownSpans::forEachList([&](int i, auto member) {
+      const auto &from = old.*member;
+      auto &into = (*out).*member;
+      // Reserved first: a resize alone rounds the block up to a power of two, and the joined
+      // lists of a long note are its largest.
+      const qsizetype size = qsizetype(headItems[i]) + middleItems[i] + tailItems[i];
+      into.reserve(size);
+      into.resize(size);
+      auto *o = into.data();
+      o = std::copy(from.cbegin(), from.cbegin() + headItems[i], o);
+      for (qsizetype m = 0; m < middle.size(); ++m) {
+        const MiddlePiece &p = middle[m];
+        if (p.spans.fresh) {
+          for (const auto &x : (*p.spans.fresh).*member) *o++ = x.shiftedBy(p.start);
+        } else {
+          const Piece &was = oldPieces[p.spans.old];
+          const auto begin = from.cbegin() + reusedAt[m][i];
+          const qsizetype d = p.start - was.start;
+          for (auto it = begin; it != begin + profiles[was.counts][i]; ++it) *o++ = d == 0 ? *it : it->shiftedBy(d);
+        }
+      }
+      if (shift == 0) {
+        std::copy(from.cend() - tailItems[i], from.cend(), o);
+      } else {
+        for (auto it = from.cend() - tailItems[i]; it != from.cend(); ++it) *o++ = it->shiftedBy(shift);
+      }
+    });
     return out;
   }
 };
@@ -349,23 +389,44 @@ qsizetype MarkdownParseCache::oldPieceAt(qsizetype start) const {
 
 // A chunk keeps its spans when an old chunk of the same text stood at the same place or
 // at the place the edit moved it from.
-SpansPtr MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype start, qsizetype end,
-                                            qsizetype shift) const {
+ChunkSpans MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype start, qsizetype end,
+                                              qsizetype shift) const {
   const QStringView chunk = QStringView(text).mid(start, end - start);
   for (const qsizetype from : {start, start - shift}) {
     const qsizetype k = oldPieceAt(from);
     if (k < 0) continue;
     const Piece &old = m_pieces[k];
     if (old.end - old.start == chunk.size() && QStringView(m_pieceText).mid(old.start, chunk.size()) == chunk)
-      return old.spans;
+      return {nullptr, k, old.tail, old.hasLinkReferences};
   }
   SpansPtr spans = m_parser(chunk);
-  // Chunks of plain lines hold nothing: they share one empty table.
-  if (spans->tail == Tail::Closed && !spans->hasLinkReferences) {
-    const SpansPtr none = MarkdownSpans::empty();
-    if (spans != none && spans->sameLists(*none)) return none;
-  }
-  return spans;
+  const Tail tail = spans->tail;
+  const bool references = spans->hasLinkReferences;
+  return {std::move(spans), -1, tail, references};
+}
+
+quint32 MarkdownParseCache::CountProfiles::intern(const ItemCounts &counts) {
+  const auto [it, added] = m_ids.try_emplace(counts, quint32(m_counts.size()));
+  if (added) m_counts.push_back(counts);
+  return it->second;
+}
+
+SpansPtr MarkdownParseCache::oldChunkSpans(qsizetype k) const {
+  const Piece &piece = m_pieces[k];
+  if (m_pieces.size() == 1 && piece.start == 0) return m_joined;
+  const ItemCounts before = sumOfCounts(m_pieces, m_profiles, 0, k);
+  const ItemCounts &own = m_profiles[piece.counts];
+  auto out = std::make_shared<MarkdownSpans>();
+  MarkdownSpans::forEachList([&](int i, auto member) {
+    const auto &from = (*m_joined).*member;
+    auto &into = (*out).*member;
+    into.reserve(own[i]);
+    for (auto it = from.cbegin() + before[i]; it != from.cbegin() + before[i] + own[i]; ++it)
+      into.append(it->shiftedBy(-piece.start));
+  });
+  out->tail = piece.tail;
+  out->hasLinkReferences = piece.hasLinkReferences;
+  return out;
 }
 
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
@@ -376,6 +437,11 @@ ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
 }
 
 ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
+  // Chunks are short, but their spans are moved to offsets in the whole text.
+  if (text.size() > kMaxMarkdownText) {
+    *this = MarkdownParseCache(std::move(m_parser), m_maxExtensions);
+    return std::make_shared<const ParsedNote>(text, MarkdownSpans::empty());
+  }
   const bool incremental = !m_whole && !m_pieces.isEmpty();
   const QString &old = m_pieceText;
   const qsizetype shift = text.size() - old.size();
@@ -393,7 +459,7 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
   const qsizetype from = head > 0 ? m_pieces[head - 1].end : 0;
   LazyStarts starts(text, from);
   const auto endOf = [&](qsizetype k) { return starts.has(k + 1) ? starts.at(k + 1) : text.size(); };
-  QList<Piece> middle;
+  QList<MiddlePiece> middle;
   qsizetype tail = m_pieces.size();
   for (qsizetype i = 0; starts.has(i);) {
     const qsizetype start = starts.at(i);
@@ -406,11 +472,11 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
       }
     }
     qsizetype last = i;  // index of the last chunk swallowed
-    SpansPtr spans = reusedOrParsed(text, start, endOf(last), shift);
+    ChunkSpans spans = reusedOrParsed(text, start, endOf(last), shift);
     int extensions = 0;
     while (endOf(last) < text.size()) {
-      if (spans->tail == Tail::Closed) break;
-      if (spans->tail == Tail::List) {
+      if (spans.tail == Tail::Closed) break;
+      if (spans.tail == Tail::List) {
         if (!startsWithListMarker(text, endOf(last))) break;
         while (starts.has(last + 1) && startsWithListMarker(text, starts.at(last + 1))) ++last;
       } else if (++extensions > m_maxExtensions) {
@@ -420,38 +486,54 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
       }
       spans = reusedOrParsed(text, start, endOf(last), shift);
     }
-    if (spans->hasLinkReferences) {
+    if (spans.hasLinkReferences) {
       // A reference may be used anywhere in the note, so such a note is parsed whole.
-      SpansPtr whole = reusedOrParsed(text, 0, text.size(), shift);
+      const ChunkSpans whole = reusedOrParsed(text, 0, text.size(), shift);
+      SpansPtr joined = whole.fresh ? whole.fresh : oldChunkSpans(whole.old);
       m_pieceText = text;
-      m_pieces = {{0, text.size(), whole}};
-      m_joined = whole;
+      m_profiles = {};
+      m_pieces = {{0, text.size(), m_profiles.intern(itemCountsOf(*joined)), joined->tail, joined->hasLinkReferences}};
+      m_joined = joined;
       m_whole = true;
-      return std::make_shared<const ParsedNote>(text, whole);
+      return std::make_shared<const ParsedNote>(text, std::move(joined));
     }
     middle.append({start, endOf(last), std::move(spans)});
     i = last + 1;
   }
 
-  QList<Piece> pieces;
   SpansPtr joined;
-  if (head == 0 && tail == m_pieces.size()) {
-    QList<MarkdownSpans::Piece> parts;
-    parts.reserve(middle.size());
-    for (const Piece &p : middle) parts.append({p.start, p.spans});
-    joined = parts.isEmpty() ? MarkdownSpans::empty() : MarkdownSpans::merge(parts);
-    pieces = std::move(middle);
+  if (head == 0 && tail == m_pieces.size() && middle.size() == 1 && middle[0].spans.fresh) {
+    joined = middle[0].spans.fresh;  // one piece at 0 is its own join
   } else {
-    joined = Splice{*m_joined, m_pieces, head, tail, middle, shift}.run();
-    pieces.reserve(head + middle.size() + m_pieces.size() - tail);
-    pieces.append(m_pieces.mid(0, head));
-    pieces.append(middle);
-    for (qsizetype k = tail; k < m_pieces.size(); ++k)
-      pieces.append({m_pieces[k].start + shift, m_pieces[k].end + shift, m_pieces[k].spans});
-    if (pieces.size() == 1) joined = pieces[0].spans;  // as the join of one piece at 0 gives
+    joined = Splice{m_joined ? *m_joined : *MarkdownSpans::empty(), m_pieces, m_profiles, head, tail, middle, shift}.run();
+  }
+  std::vector<Piece> replaced;
+  replaced.reserve(middle.size());
+  for (const MiddlePiece &p : middle) {
+    const ChunkSpans &c = p.spans;
+    replaced.push_back({p.start, p.end, c.fresh ? m_profiles.intern(itemCountsOf(*c.fresh)) : m_pieces[c.old].counts,
+                        c.tail, c.hasLinkReferences});
+  }
+  for (qsizetype k = tail; k < m_pieces.size(); ++k) {
+    m_pieces[k].start += shift;
+    m_pieces[k].end += shift;
+  }
+  // A new list, made after the joined lists: freeing the old lists then leaves a hole below
+  // it that the next keystroke's lists fill, rather than a heap top that is returned to the
+  // system and faulted in again on every other key.
+  QList<Piece> pieces;
+  pieces.reserve(head + qsizetype(replaced.size()) + m_pieces.size() - tail);
+  pieces.append(m_pieces.mid(0, head));
+  for (const Piece &p : replaced) pieces.append(p);
+  pieces.append(m_pieces.mid(tail));
+  m_pieces = std::move(pieces);
+  // Profiles no piece uses any more are dropped now and then.
+  if (m_profiles.size() > size_t(2 * m_pieces.size() + 256)) {
+    CountProfiles kept;
+    for (Piece &p : m_pieces) p.counts = kept.intern(m_profiles[p.counts]);
+    m_profiles = std::move(kept);
   }
   m_pieceText = text;
-  m_pieces = std::move(pieces);
   m_joined = joined;
   m_whole = false;
   return std::make_shared<const ParsedNote>(text, std::move(joined));

@@ -2,7 +2,9 @@
 
 #include "editor/markdown/markdown_spans.h"
 
-
+#include <array>
+#include <unordered_map>
+#include <vector>
 #include <functional>
 
 namespace tuvo::markdown {
@@ -31,15 +33,50 @@ public:
   // The number of chunk results the cache holds (the chunks of the last text).
   [[nodiscard]] qsizetype chunkCount() const { return m_pieces.size(); }
 
-  // One chunk of the last text, extensions included: [start, end) and its spans.
+  // One chunk of the last text, extensions included: [start, end), how its parse ended and
+  // how many items of each joined list are its own. A chunk keeps no lists of its own: its
+  // items are found in the joined lists by these counts.
+  using ItemCounts = std::array<quint32, MarkdownSpans::kListCount>;
   struct Piece {
     qsizetype start = 0;
     qsizetype end = 0;
-    SpansPtr spans;
+    quint32 counts = 0;  // in m_profiles
+    Tail tail = Tail::Closed;
+    bool hasLinkReferences = false;
+  };
+
+  // The distinct item counts of the pieces, each kept once: most chunks of a note look alike.
+  class CountProfiles {
+  public:
+    CountProfiles() { (void)intern(ItemCounts{}); }
+    [[nodiscard]] quint32 intern(const ItemCounts &counts);
+    [[nodiscard]] const ItemCounts &operator[](quint32 id) const { return m_counts[id]; }
+    [[nodiscard]] size_t size() const { return m_counts.size(); }
+
+  private:
+    struct Hash {
+      size_t operator()(const ItemCounts &c) const noexcept {
+        size_t h = 1469598103934665603ULL;
+        for (const quint32 v : c) h = (h ^ v) * 1099511628211ULL;
+        return h;
+      }
+    };
+    std::vector<ItemCounts> m_counts;
+    std::unordered_map<ItemCounts, quint32, Hash> m_ids;
+  };
+
+  // A chunk's spans as the parse goes: freshly parsed, or an old chunk of the same text.
+  struct ChunkSpans {
+    SpansPtr fresh;
+    qsizetype old = -1;
+    Tail tail = Tail::Closed;
+    bool hasLinkReferences = false;
   };
 
 private:
-  [[nodiscard]] SpansPtr reusedOrParsed(const QString &text, qsizetype start, qsizetype end, qsizetype shift) const;
+  [[nodiscard]] ChunkSpans reusedOrParsed(const QString &text, qsizetype start, qsizetype end, qsizetype shift) const;
+  // The spans of old chunk `k` on their own, relative to its start.
+  [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
   [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
   SpansParser m_parser;
@@ -49,6 +86,7 @@ private:
   // The chunks of m_pieceText and the table they were joined into.
   QString m_pieceText;
   QList<Piece> m_pieces;
+  CountProfiles m_profiles;
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references
 };

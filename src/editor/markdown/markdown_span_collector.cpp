@@ -49,6 +49,8 @@ qsizetype MarkdownSpanCollector::clamp(qsizetype v) const {
   return std::clamp<qsizetype>(v, 0, m_text.size());
 }
 
+SpanOffset MarkdownSpanCollector::offsetAt(qsizetype v) const { return SpanOffset(clamp(v)); }
+
 std::optional<TextRange> MarkdownSpanCollector::clampRange(qsizetype a, qsizetype b) const {
   const qsizetype s = clamp(a), e = clamp(b);
   if (s >= e) return std::nullopt;
@@ -56,7 +58,7 @@ std::optional<TextRange> MarkdownSpanCollector::clampRange(qsizetype a, qsizetyp
 }
 
 void MarkdownSpanCollector::addStyle(qsizetype a, qsizetype b, MarkdownStyle style) {
-  if (const auto r = clampRange(a, b)) m_out.spans.append({r->start, r->end, style});
+  if (const auto r = clampRange(a, b)) m_out.spans.append({SpanOffset(r->start), SpanOffset(r->end), style});
 }
 
 void MarkdownSpanCollector::addRange(QList<TextRange> &list, std::optional<TextRange> r) {
@@ -67,8 +69,9 @@ void MarkdownSpanCollector::addConceal(qsizetype a, qsizetype b, MarkdownReveal 
                                        qsizetype ownerEnd, qsizetype contentStart, qsizetype contentEnd) {
   const auto r = clampRange(a, b);
   if (!r) return;
-  m_out.conceals.append(
-      {r->start, r->end, reveal, clamp(ownerStart), clamp(ownerEnd), clamp(contentStart), clamp(contentEnd)});
+  const auto at = [this](qsizetype v) { return SpanOffset(clamp(v)); };
+  m_out.conceals.append({SpanOffset(r->start), SpanOffset(r->end), reveal, at(ownerStart), at(ownerEnd),
+                         at(contentStart), at(contentEnd)});
 }
 
 void MarkdownSpanCollector::mark(Range marker) {
@@ -168,7 +171,7 @@ void MarkdownSpanCollector::visitOne(NodeId id, int listDepth, int quoteDepth) {
         addStyle(S, u.start, headingStyle(n));
         mark(u);
         addConceal(u.start, u.end, MarkdownReveal::Block, S, E);
-        m_out.blocks.append({MarkdownBlockKind::Rule, clamp(u.start), clamp(u.end), 0});
+        m_out.blocks.append({MarkdownBlockKind::Rule, offsetAt(u.start), offsetAt(u.end), 0});
       } else {
         addStyle(S, E, headingStyle(n));
       }
@@ -176,7 +179,7 @@ void MarkdownSpanCollector::visitOne(NodeId id, int listDepth, int quoteDepth) {
     }
     case Kind::Blockquote:
       addStyle(S, E, MarkdownStyle::Quote);
-      m_out.blocks.append({MarkdownBlockKind::Quote, clamp(S), clamp(E), quoteDepth + 1});
+      m_out.blocks.append({MarkdownBlockKind::Quote, offsetAt(S), offsetAt(E), quoteDepth + 1});
       for (const Range &m : M) {
         if (textOf(m) != u">") continue;
         mark(m);
@@ -199,7 +202,7 @@ void MarkdownSpanCollector::visitOne(NodeId id, int listDepth, int quoteDepth) {
           addRange(lines, m_tree.node(c).start, m_tree.node(c).end);
         if (!lines.isEmpty()) m_out.codeBlocks.append({restoreStars(language), lines});
       }
-      m_out.blocks.append({MarkdownBlockKind::Code, clamp(S), clamp(E), 0});
+      m_out.blocks.append({MarkdownBlockKind::Code, offsetAt(S), offsetAt(E), 0});
       for (qsizetype i = 0; i < M.size(); ++i) {
         const Range &m = M[i];
         mark(m);
@@ -217,11 +220,11 @@ void MarkdownSpanCollector::visitOne(NodeId id, int listDepth, int quoteDepth) {
         mark(M.last());
         concealDelimiters(n);
         if (const auto r = clampRange(M.first().end, M.last().start))
-          m_out.ornaments.append({MarkdownOrnamentKind::CodeSpan, r->start, r->end, 0, false});
+          m_out.ornaments.append({MarkdownOrnamentKind::CodeSpan, SpanOffset(r->start), SpanOffset(r->end), 0, false});
       }
       break;
     case Kind::ThematicBreak:
-      m_out.blocks.append({MarkdownBlockKind::Rule, clamp(S), clamp(E), 0});
+      m_out.blocks.append({MarkdownBlockKind::Rule, offsetAt(S), offsetAt(E), 0});
       for (const Range &m : M) {
         mark(m);
         addConceal(m.start, m.end, MarkdownReveal::Block, S, E);
@@ -328,7 +331,7 @@ void MarkdownSpanCollector::listItem(const Node &n, int listDepth, int quoteDept
     addRange(m_out.blockMarkers, box.start, box.end);
     addStyle(box, MarkdownStyle::TaskBox);
     m_out.taskBoxes.append({clamp(box.start), checked});
-    m_out.ornaments.append({MarkdownOrnamentKind::Checkbox, clamp(box.start), clamp(box.end), 0, checked});
+    m_out.ornaments.append({MarkdownOrnamentKind::Checkbox, offsetAt(box.start), offsetAt(box.end), 0, checked});
     if (ordered) {
       addStyle(k, MarkdownStyle::ListMarker);
       m_orderedMarkers.append({k.start, k.end});
@@ -361,7 +364,7 @@ void MarkdownSpanCollector::listItem(const Node &n, int listDepth, int quoteDept
       addStyle(k, MarkdownStyle::ListMarker);
       m_orderedMarkers.append({k.start, k.end});
     } else {
-      m_out.ornaments.append({MarkdownOrnamentKind::Bullet, clamp(k.start), skipBlanks(k.end), listDepth, false});
+      m_out.ornaments.append({MarkdownOrnamentKind::Bullet, offsetAt(k.start), SpanOffset(skipBlanks(k.end)), listDepth, false});
     }
   }
 }

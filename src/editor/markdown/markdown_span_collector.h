@@ -29,6 +29,7 @@ private:
   void pairInlineTags(NodeId parent);
 
   [[nodiscard]] qsizetype clamp(qsizetype v) const;
+  [[nodiscard]] SpanOffset offsetAt(qsizetype v) const;
   [[nodiscard]] std::optional<TextRange> clampRange(qsizetype a, qsizetype b) const;
   void addStyle(qsizetype a, qsizetype b, MarkdownStyle style);
   void addStyle(Range r, MarkdownStyle style) { addStyle(r.start, r.end, style); }

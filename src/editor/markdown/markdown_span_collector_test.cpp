@@ -34,7 +34,7 @@ SpansPtr read(const QString &text) {
 }
 
 bool hasSpan(const MarkdownSpans &s, qsizetype a, qsizetype b, MarkdownStyle style) {
-  return s.spans.contains(MarkdownSpan{a, b, style});
+  return s.spans.contains(MarkdownSpan{SpanOffset(a), SpanOffset(b), style});
 }
 
 TEST(MarkdownSpanCollector, AtxHeading) {

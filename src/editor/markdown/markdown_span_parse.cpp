@@ -28,7 +28,7 @@ Tail tailOf(const Document &tree) {
 namespace {
 
 SpansPtr spansOf(QStringView text, const TreeParser &parser, Parser *keeper) {
-  if (text.isEmpty()) return MarkdownSpans::empty();
+  if (text.isEmpty() || text.size() > kMaxMarkdownText) return MarkdownSpans::empty();
   Document tree;
   try {
     tree = parser(scanInlineMarkers(text), ParseOptions::withOwnSyntaxes());

@@ -5,12 +5,13 @@
 namespace tuvo::markdown {
 
 MarkdownListItem MarkdownListItem::shiftedBy(qsizetype d) const {
+  const auto at = [d](SpanOffset v) { return SpanOffset(v + d); };
   MarkdownListItem out = *this;
-  out.lineStart += d;
-  out.markerStart += d;
-  out.markerEnd += d;
-  if (out.box) *out.box += d;
-  out.words += d;
+  out.lineStart = at(lineStart);
+  out.markerStart = at(markerStart);
+  out.markerEnd = at(markerEnd);
+  if (out.box) out.box = at(*box);
+  out.words = at(words);
   return out;
 }
 

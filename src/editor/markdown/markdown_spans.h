@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -43,11 +44,18 @@ enum class MarkdownBlockKind : quint8 { Code, Quote, Rule };
 enum class MarkdownOrnamentKind : quint8 { Bullet, Checkbox, CodeSpan };
 enum class Tail : quint8 { Closed, List, Open };
 
+// The numerous records hold 32-bit offsets: a long note has a hundred thousand of them. A
+// text longer than the offsets reach is not read as markdown at all.
+using SpanOffset = qint32;
+inline constexpr qsizetype kMaxMarkdownText = std::numeric_limits<SpanOffset>::max();
+
 struct MarkdownSpan {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   MarkdownStyle style = MarkdownStyle::Syntax;
-  [[nodiscard]] MarkdownSpan shiftedBy(qsizetype d) const { return {start + d, end + d, style}; }
+  [[nodiscard]] MarkdownSpan shiftedBy(qsizetype d) const {
+    return {SpanOffset(start + d), SpanOffset(end + d), style};
+  }
   friend bool operator==(const MarkdownSpan &, const MarkdownSpan &) = default;
 };
 
@@ -68,43 +76,48 @@ struct TaskBoxSpan {
 
 struct BlockDecorationSpan {
   MarkdownBlockKind kind = MarkdownBlockKind::Code;
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   int quoteDepth = 0;
-  [[nodiscard]] BlockDecorationSpan shiftedBy(qsizetype d) const { return {kind, start + d, end + d, quoteDepth}; }
+  [[nodiscard]] BlockDecorationSpan shiftedBy(qsizetype d) const {
+    return {kind, SpanOffset(start + d), SpanOffset(end + d), quoteDepth};
+  }
   friend bool operator==(const BlockDecorationSpan &, const BlockDecorationSpan &) = default;
 };
 
 struct MarkdownConceal {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   MarkdownReveal reveal = MarkdownReveal::Never;
-  qsizetype ownerStart = 0;
-  qsizetype ownerEnd = 0;
-  qsizetype contentStart = 0;
-  qsizetype contentEnd = 0;
+  SpanOffset ownerStart = 0;
+  SpanOffset ownerEnd = 0;
+  SpanOffset contentStart = 0;
+  SpanOffset contentEnd = 0;
   [[nodiscard]] MarkdownConceal shiftedBy(qsizetype d) const {
-    return {start + d, end + d, reveal, ownerStart + d, ownerEnd + d, contentStart + d, contentEnd + d};
+    const auto at = [d](SpanOffset v) { return SpanOffset(v + d); };
+    return {at(start), at(end), reveal, at(ownerStart), at(ownerEnd), at(contentStart), at(contentEnd)};
   }
   friend bool operator==(const MarkdownConceal &, const MarkdownConceal &) = default;
 };
 
 struct InlineGlyphSpan {
   MarkdownOrnamentKind kind = MarkdownOrnamentKind::Bullet;
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   int depth = 0;
   bool checked = false;
-  [[nodiscard]] InlineGlyphSpan shiftedBy(qsizetype d) const { return {kind, start + d, end + d, depth, checked}; }
+  [[nodiscard]] InlineGlyphSpan shiftedBy(qsizetype d) const {
+    return {kind, SpanOffset(start + d), SpanOffset(end + d), depth, checked};
+  }
   friend bool operator==(const InlineGlyphSpan &, const InlineGlyphSpan &) = default;
 };
 
 struct MarkdownListItem {
-  qsizetype lineStart = 0;
-  qsizetype markerStart = 0;
-  qsizetype markerEnd = 0;
-  std::optional<qsizetype> box;
-  qsizetype words = 0;
+  SpanOffset lineStart = 0;
+  SpanOffset markerStart = 0;
+  SpanOffset markerEnd = 0;
+  std::optional<SpanOffset> box;
+  SpanOffset words = 0;
   int depth = 0;
   bool ordered = false;
   bool quoted = false;
@@ -160,6 +173,30 @@ struct MarkdownSpans {
 
   // The eighteen lists equal (tail and hasLinkReferences not compared).
   [[nodiscard]] bool sameLists(const MarkdownSpans &other) const;
+
+  // Calls f(index, member) for each of the lists, in the order above.
+  static constexpr int kListCount = 18;
+  template <typename F>
+  static void forEachList(F &&f) {
+    f(0, &MarkdownSpans::spans);
+    f(1, &MarkdownSpans::links);
+    f(2, &MarkdownSpans::taskBoxes);
+    f(3, &MarkdownSpans::blocks);
+    f(4, &MarkdownSpans::conceals);
+    f(5, &MarkdownSpans::ornaments);
+    f(6, &MarkdownSpans::tables);
+    f(7, &MarkdownSpans::listItems);
+    f(8, &MarkdownSpans::linePrefixes);
+    f(9, &MarkdownSpans::codeBlockRanges);
+    f(10, &MarkdownSpans::codeBlocks);
+    f(11, &MarkdownSpans::maths);
+    f(12, &MarkdownSpans::tableBreaks);
+    f(13, &MarkdownSpans::strippedRanges);
+    f(14, &MarkdownSpans::verbatimRanges);
+    f(15, &MarkdownSpans::linkDestinations);
+    f(16, &MarkdownSpans::autolinkRanges);
+    f(17, &MarkdownSpans::blockMarkers);
+  }
 };
 
 using SpansPtr = std::shared_ptr<const MarkdownSpans>;

@@ -144,7 +144,7 @@ QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype a, qsizetype d) 
 
   std::set<qsizetype> cuts{a, d};
   for (const TextRange &c : conceals) cuts.insert({std::clamp(c.start, a, d), std::clamp(c.end, a, d)});
-  for (const MarkdownSpan &x : spans) cuts.insert({std::clamp(x.start, a, d), std::clamp(x.end, a, d)});
+  for (const MarkdownSpan &x : spans) cuts.insert({std::clamp<qsizetype>(x.start, a, d), std::clamp<qsizetype>(x.end, a, d)});
   for (const TextRange &b : breaks) cuts.insert({b.start, b.end});
 
   const auto covers = [](const TextRange &r, qsizetype g, qsizetype f) { return r.start <= g && r.end >= f; };
@@ -208,8 +208,14 @@ void sortByStart(QList<TextRange> &ranges) {
 QList<TextRange> mergeRanges(QList<TextRange> ranges) {
   if (ranges.size() < 2) return ranges;
   sortByStart(ranges);
+  // Counted first: a long note's hidden ranges are many, and most of them merge.
+  qsizetype merged = 1;
+  for (qsizetype i = 1, end = ranges.first().end; i < ranges.size(); ++i) {
+    if (ranges[i].start > end) ++merged;
+    end = ranges[i].start > end ? ranges[i].end : std::max(end, ranges[i].end);
+  }
   QList<TextRange> out;
-  out.reserve(ranges.size());
+  out.reserve(merged);
   out.append(ranges.first());
   for (qsizetype i = 1; i < ranges.size(); ++i) {
     const TextRange &r = ranges[i];

@@ -297,7 +297,7 @@ bool NoteEditorCore::indentCodeBlock(bool outdent) {
     const std::optional<markdown::CodeFences> fences = markdown::codeFences(*note, block);
     if (!fences) continue;
     const qsizetype from = std::min(fences->opening.end + 1, text.size());
-    const qsizetype to = fences->closing ? fences->closing->start - 1 : std::min(block.end, text.size());
+    const qsizetype to = fences->closing ? fences->closing->start - 1 : std::min<qsizetype>(block.end, text.size());
     if (to > from && s.start() >= from && s.end() <= to) {
       body = {from, to};
       break;

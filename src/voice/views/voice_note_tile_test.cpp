@@ -7,6 +7,7 @@
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
 #include "voice/views/voice_note_card.h"
+#include "testing/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F(VoiceNoteTileTest, WithoutActionsOrRemoveOnlyATapAnswers) {
 TEST_F(VoiceNoteTileTest, RemoveWithoutActionsOpensItsOwnMenu) {
   VoiceNoteTile *tile = make(true);
   QTest::mousePress(tile->card(), Qt::LeftButton, {}, onTitle());
-  QTRY_VERIFY_WITH_TIMEOUT(openMenu() != nullptr, 2000);
+  waitUntil([&] { return openMenu() != nullptr; });
   MenuView *menu = openMenu();
   EXPECT_EQ(labels(menu), (QStringList{u"Open"_s, u"Remove"_s}));
   EXPECT_EQ(menu->mapToGlobal(QPoint(0, 0)), tile->card()->mapToGlobal(onTitle())) << "at the press position";

@@ -106,8 +106,8 @@ EditResult toggleOverRange(const EditorTextValue &value, const QList<MarkdownSpa
     for (const MarkdownSpan &run : runs) {
       if (run.start < candidate.end && candidate.start < run.end) {
         next.runs.append(run);
-        next.range.start = std::min(next.range.start, run.start);
-        next.range.end = std::max(next.range.end, run.end);
+        next.range.start = std::min<qsizetype>(next.range.start, run.start);
+        next.range.end = std::max<qsizetype>(next.range.end, run.end);
       }
     }
     if (!merged.isEmpty() && merged.back().range.end >= next.range.start) {

@@ -19,7 +19,7 @@ void LineMarks::scan(const QString &text, qsizetype from, qsizetype to) {
     qsizetype i = start;
     while (i < end && units[i] == u' ') ++i;
     if (i + 1 < end && units[i + 1] == u' ' && (units[i] == kChecked || units[i] == kUnchecked))
-      m_checkboxes.append({MarkdownOrnamentKind::Checkbox, i, i + 1, 0, units[i] == kChecked});
+      m_checkboxes.append({MarkdownOrnamentKind::Checkbox, SpanOffset(i), SpanOffset(i + 1), 0, units[i] == kChecked});
     while (i < end && (units[i] == u' ' || units[i] == u'\t')) ++i;
     if (i + 2 < end && units[i] == kChecked && units[i + 1] == u' ') m_doneLines.append({i + 2, end});
     start = end + 1;

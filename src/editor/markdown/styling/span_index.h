@@ -7,7 +7,8 @@
 namespace tuvo::markdown {
 
 // Items sorted by start with the running maximum of their ends, so that the items
-// overlapping a range are found with two bisections even when items nest.
+// overlapping a range are found with two bisections even when items nest. The maximum is
+// kept once per stride of items: a long note's spans are many, and a query reads a few.
 template <typename T>
 class SpanIndex {
 public:
@@ -16,17 +17,23 @@ public:
     const auto byStart = [](const T &x, const T &y) { return x.start < y.start; };
     if (!std::is_sorted(m_items.cbegin(), m_items.cend(), byStart))
       std::stable_sort(m_items.begin(), m_items.end(), byStart);
-    m_maxEnd.reserve(m_items.size());
+    m_maxEnd.reserve(m_items.size() / kStride + 1);
     qsizetype running = 0;
+    qsizetype n = 0;
     // as_const: a non-const walk would detach the list shared with the parse and copy it.
-    for (const T &x : std::as_const(m_items)) m_maxEnd.append(running = std::max<qsizetype>(running, x.end));
+    for (const T &x : std::as_const(m_items)) {
+      running = std::max<qsizetype>(running, x.end);
+      if (++n % kStride == 0) m_maxEnd.append(running);
+    }
+    if (n % kStride != 0) m_maxEnd.append(running);
   }
 
   [[nodiscard]] const QList<T> &items() const { return m_items; }
 
   // The items with start < d and end > a, in list order.
   [[nodiscard]] QList<T> query(qsizetype a, qsizetype d) const {
-    const auto lo = std::upper_bound(m_maxEnd.begin(), m_maxEnd.end(), a) - m_maxEnd.begin();
+    // Every item before the first stride whose maximum passes `a` ends at or before it.
+    const auto lo = (std::upper_bound(m_maxEnd.begin(), m_maxEnd.end(), a) - m_maxEnd.begin()) * kStride;
     const auto hi =
         std::lower_bound(m_items.begin(), m_items.end(), d, [](const T &x, qsizetype v) { return x.start < v; }) -
         m_items.begin();
@@ -37,7 +44,9 @@ public:
   }
 
 private:
+  static constexpr qsizetype kStride = 32;
   QList<T> m_items;
+  // The largest end among the items before the end of each stride.
   QList<qsizetype> m_maxEnd;
 };
 

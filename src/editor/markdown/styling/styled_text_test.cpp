@@ -224,6 +224,23 @@ TEST(SpanIndex, FindsNestedItemsWithTwoBisections) {
   EXPECT_EQ(index.query(100, 200), QList<TextRange>{});
 }
 
+// Many items, some long and nested, so that the kept maxima span several strides: every
+// query gives what a walk over all items gives.
+TEST(SpanIndex, ManyNestedItemsGiveWhatAWalkGives) {
+  QList<TextRange> items;
+  for (qsizetype i = 0; i < 500; ++i) items.append({i * 3, i * 3 + (i % 37 == 0 ? 400 : i % 5)});
+  const SpanIndex<TextRange> index(items);
+  for (qsizetype a = 0; a < 1600; a += 7) {
+    for (const qsizetype length : {0, 1, 9, 120}) {
+      const qsizetype d = a + length;
+      QList<TextRange> walked;
+      for (const TextRange &r : items)
+        if (r.start < d && r.end > a) walked.append(r);
+      ASSERT_EQ(index.query(a, d), walked) << a << ".." << d;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::markdown
 

@@ -74,15 +74,15 @@ QList<CodeBlockHeaderBar *> CodeBlockHeaders::bars() const {
 }
 
 void CodeBlockHeaders::setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
-                                  const UiTheme &theme) {
-  if (!parsed || m_theme != &theme) {
+                                  std::shared_ptr<const UiTheme> theme) {
+  if (!parsed || m_theme != theme) {
     for (const QPointer<CodeBlockHeaderBar> &bar : std::as_const(m_bars)) delete bar.data();
     m_bars.clear();
     m_blocks.clear();
   }
   m_parsed = std::move(parsed);
   m_rendered = std::move(rendered);
-  m_theme = &theme;
+  m_theme = std::move(theme);
 }
 
 void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth,

@@ -56,7 +56,8 @@ public:
   ~CodeBlockHeaders();
 
   // No parse: no bars (the bars are made again, in the theme's colours, when next placed).
-  void setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered, const UiTheme &theme);
+  void setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
+                 std::shared_ptr<const UiTheme> theme);
   void place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth, const QRectF &clip);
   // The headed blocks placed last, one per bar from the first.
   [[nodiscard]] const QList<CodeBlockRecord> &blocks() const { return m_blocks; }
@@ -67,7 +68,7 @@ private:
   CopyAction m_copy;
   markdown::ParsedNotePtr m_parsed;
   QList<markdown::TextRange> m_rendered;
-  const UiTheme *m_theme = nullptr;
+  std::shared_ptr<const UiTheme> m_theme;
   QList<CodeBlockRecord> m_blocks;
   QList<QPointer<CodeBlockHeaderBar>> m_bars;
 };

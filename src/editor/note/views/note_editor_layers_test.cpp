@@ -210,6 +210,30 @@ TEST(NoteEditorLayers, OnlyCodeBlocksInViewHaveHeaderBars) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"code 250"_s);
 }
 
+// A long note has blocks far off screen: only the blocks that have been shown get a bar,
+// and scrolling to one makes its bar.
+TEST(NoteEditorLayers, CodeHeadersAreMadeForShownBlocksOnly) {
+  QString text = u"Title\n\n"_s;
+  for (int i = 0; i < 60; ++i) text += u"```py\nprint(%1)\n```\n\n"_s.arg(i);
+  text += u"```sh\nls\n```\n"_s;
+  auto editor = showNote(text);
+  EditorTextField &field = editor->textField();
+  const auto bars = [&] { return editor->findChildren<CodeBlockHeaderBar *>(u"code-block-header"_s); };
+  ASSERT_FALSE(bars().isEmpty());
+  EXPECT_LT(bars().size(), 30);
+  const auto shownSh = [&] {
+    for (CodeBlockHeaderBar *bar : bars())
+      if (bar->language() == u"sh"_s && bar->isVisible()) return true;
+    return false;
+  };
+  EXPECT_FALSE(shownSh());
+
+  field.jumpTo(field.maxScrollOffset());
+  settleEvents();
+  EXPECT_TRUE(shownSh());
+  EXPECT_LT(bars().size(), 60);
+}
+
 TEST(NoteEditorLayers, MarkdownOffKeepsOnlyTypedBoxes) {
   auto plain = showNote(u"Title\n```js\nx\n```\n> quote\n"_s, false);
   EXPECT_TRUE(plain->findChildren<CodeBlockHeaderBar *>(u"code-block-header"_s).isEmpty());

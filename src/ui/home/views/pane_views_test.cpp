@@ -18,6 +18,7 @@
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "testing/wait_for.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -276,7 +277,7 @@ TEST_F(PaneViewsTest, DropTargetsPreviewByZoneAndDropOnce) {
   ASSERT_TRUE(targets.lastShownPreview()) << "kept while the highlight fades";
   EXPECT_FALSE(targets.highlight()->fadingIn());
   // The fade-out ends: the last shown preview goes too.
-  QTRY_VERIFY_WITH_TIMEOUT(!targets.lastShownPreview().has_value(), 2000);
+  waitUntil([&] { return !targets.lastShownPreview().has_value(); });
 
   // A pane 400 wide has edge zones of 120.
   targets.resize(400, 500);
@@ -397,7 +398,7 @@ TEST_F(PaneViewsTest, EmptyPaneTakesTheFocusOnlyWhenItBecomesActive) {
   pane->setConfig({false, {}, {}});
   pane->setConfig({true, {}, {}});
   EXPECT_TRUE(other->hasFocus()) << "only after the frame";
-  QTRY_VERIFY_WITH_TIMEOUT(pane->focusArea()->hasFocus(), 1000);
+  waitUntil([&] { return pane->focusArea()->hasFocus(); });
   EXPECT_EQ(pane->focusArea()->objectName(), "empty-pane");
 }
 

@@ -6,6 +6,7 @@
 #include "ui/theme/theme_palettes.h"
 #include "ui/theme/toolkit_theme.h"
 #include "ui/theme/views/toolkit_style.h"
+#include "testing/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST_F(ProgressViewsTest, RingShowsAtOnceThenAnimatesToTheTickedDisc) {
   EXPECT_EQ(ring.accessibleName(), u"3 of 3 done"_s);
   EXPECT_DOUBLE_EQ(ring.targetValue(), 1.0);
   EXPECT_LT(ring.shownValue(), 1.0);
-  QTRY_COMPARE_WITH_TIMEOUT(ring.shownValue(), 1.0, 1000);
+  waitUntil([&] { return qFuzzyCompare(ring.shownValue(), 1.0); });
   const QImage image = ring.grab().toImage();
   EXPECT_EQ(image.pixelColor(image.rect().center() + QPoint(0, -4)).rgb(), QColor(0x33, 0x66, 0x99).rgb())
       << "a filled disc once everything is done";
@@ -59,7 +60,7 @@ TEST_F(ProgressViewsTest, CelebrationPassesThePointerAndRemovesItself) {
   EXPECT_EQ(shown->particles().size(), 18);
   EXPECT_TRUE(shown->testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_EQ(shown->geometry(), window.rect());
-  QTRY_VERIFY_WITH_TIMEOUT(burst.isNull(), 3000);
+  waitUntil([&] { return burst.isNull(); });
 
   setAnimationsDisabled(true);
   EXPECT_TRUE(showCelebration(&window, QPointF(10, 10)).isNull());

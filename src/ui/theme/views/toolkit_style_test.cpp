@@ -7,6 +7,7 @@
 #include "ui/theme/writing_font.h"
 
 #include "testing/test_environment.h"
+#include "testing/wait_for.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ TEST(ThemeTransition, InterpolatesThenLandsOnTheTarget) {
   EXPECT_TRUE(transition.isRunning());
   // Frames depend on the machine's load, so only the landing is checked; lerp itself is
   // tested with the theme records.
-  QTRY_VERIFY_WITH_TIMEOUT(!transition.isRunning(), 5000);
+  waitUntil([&] { return !transition.isRunning(); });
   EXPECT_EQ(currentUiThemePtr().get(), target.get());
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), target->surface.toQColor());
 }
