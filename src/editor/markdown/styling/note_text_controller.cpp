@@ -294,7 +294,11 @@ qsizetype sameCodeBlock(const QList<Block> &old, const QString &oldText,
 
 // Only blocks whose code changed go to the highlighter; the others keep their runs.
 QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
-  if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo->runs;
+  return codeMemoFor(parsed)->runsIn(kWholeText);
+}
+
+std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemoFor(const ParsedNotePtr &parsed) {
+  if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo;
   QList<CodeBlockSpan> blocks;
   for (const CodeBlockSpan &b : parsed->spans().codeBlocks)
     if (!b.language.isEmpty() && !b.lines.isEmpty()) blocks.append(b);
@@ -310,29 +314,28 @@ QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
       if (old) reused[i] = sameCodeBlock(old->blocks, old->parsed->text(), blocks[i], text, shift);
       if (reused[i] < 0) fresh.append(blocks[i]);
     }
-    const QList<CodeRun> freshRuns = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
-    memo->runs.reserve((old ? old->runs.size() : 0) + freshRuns.size());
+    const auto freshRuns = std::make_shared<const QList<CodeRun>>(
+        fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh));
     memo->blocks.reserve(blocks.size());
     qsizetype next = 0;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-      CodeMemo::Block entry{blocks[i], memo->runs.size(), 0};
+      CodeMemo::Block entry{blocks[i], freshRuns, next, 0, 0};
       if (reused[i] >= 0) {
         const CodeMemo::Block &was = old->blocks[reused[i]];
-        const qsizetype delta = blocks[i].lines.first().start - was.span.lines.first().start;
-        for (qsizetype k = was.firstRun; k < was.firstRun + was.runCount; ++k) {
-          const CodeRun &r = old->runs[k];
-          memo->runs.append(CodeRun{r.start + delta, r.end + delta, r.kind});
-        }
+        entry.runs = was.runs;
+        entry.firstRun = was.firstRun;
+        entry.runCount = was.runCount;
+        entry.delta = was.delta + blocks[i].lines.first().start - was.span.lines.first().start;
       } else {
         const qsizetype end = blocks[i].lines.last().end;
-        while (next < freshRuns.size() && freshRuns[next].start < end) memo->runs.append(freshRuns[next++]);
+        while (next < freshRuns->size() && freshRuns->at(next).start < end) ++next;
+        entry.runCount = next - entry.firstRun;
       }
-      entry.runCount = memo->runs.size() - entry.firstRun;
       memo->blocks.append(std::move(entry));
     }
   }
   m_codeMemo = std::move(memo);
-  return m_codeMemo->runs;
+  return m_codeMemo;
 }
 
 void NoteTextController::refreshCodeColours() {

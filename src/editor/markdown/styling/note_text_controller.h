@@ -67,6 +67,9 @@ class NoteTextController : public Observable {
   Q_OBJECT
 
 public:
+  // The code colours of a parse, kept per block (styling_basis.h).
+  struct CodeMemo;
+
   NoteTextController(const QString &text, QList<FormatSpan> formatSpans, std::shared_ptr<CalcLineScanner> scanner,
                      bool markdownDisplay, UiThemePtr theme, WritingFont font, StylingServices services = {});
   ~NoteTextController() override;
@@ -137,14 +140,16 @@ public:
                                                                  std::optional<TextRange> composing);
   [[nodiscard]] StyledText buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] double lineOffsetBefore(const StylingBasis &basis, qsizetype offset);
-  // The joined gaps and the line metrics of a basis that overlap [a, d).
+  // The joined gaps, line metrics and code runs of a basis that overlap [a, d).
   [[nodiscard]] QList<Gap> gapsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<LineMetrics> lineMetricsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] QList<CodeRun> codeRunsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
 
 private:
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
+  [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
                                       const LinkList &links, const LinkList &detected,
@@ -193,7 +198,6 @@ private:
   };
   std::optional<ConcealMemo> m_concealMemo;
   LineMarks m_lineMarks;
-  struct CodeMemo;
   std::shared_ptr<CodeMemo> m_codeMemo;
   QHash<QString, bool> m_formulaValidity;
   struct WidthTable {

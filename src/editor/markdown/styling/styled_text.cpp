@@ -83,7 +83,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
-  basis->codeRuns = SpanIndex<CodeRun>(codeRuns(parsed));
+  basis->code = codeMemoFor(parsed);
   basis->composing = composing;
   basis->renderedMaths = SpanIndex<MarkdownMath>(mask.renderedMaths);
   basis->hidden = SpanIndex<TextRange>(hidden);
@@ -133,6 +133,7 @@ const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsi
   window->start = start;
   window->end = end;
   window->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
+  window->codeRuns = SpanIndex<CodeRun>(basis.code ? basis.code->runsIn(within) : QList<CodeRun>{});
   window->lineMetrics =
       SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within));
   basis.windows.prepend(std::move(window));
@@ -148,6 +149,10 @@ QList<LineMetrics> NoteTextController::lineMetricsIn(const StylingBasis &basis, 
   return windowOf(basis, a, d).lineMetrics.query(a, d);
 }
 
+QList<CodeRun> NoteTextController::codeRunsIn(const StylingBasis &basis, qsizetype a, qsizetype d) {
+  return windowOf(basis, a, d).codeRuns.query(a, d);
+}
+
 StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d) {
   const QString &text = basis.text;
   a = std::clamp<qsizetype>(a, 0, text.size());
@@ -161,7 +166,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   const QList<TextRange> hidden = basis.hidden.query(a, d);
   const QList<TextRange> ornaments = basis.ornaments.query(a, d);
   const QList<Gap> gaps = gapsIn(basis, a, d);
-  const QList<CodeRun> code = basis.codeRuns.query(a, d);
+  const QList<CodeRun> code = codeRunsIn(basis, a, d);
   const QList<MarkdownMath> maths = basis.renderedMaths.query(a, d);
   QList<TextRange> done;
   // Done lines are whole lines, sorted and apart.

@@ -1,5 +1,5 @@
-// The gaps and line metrics a basis measures per window of lines equal those of the whole
-// note, on a long note under random edits.
+// The gaps, line metrics and code runs a basis gathers per window of lines equal those of
+// the whole note, on a long note under random edits.
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/span_index.h"
 #include "editor/markdown/styling/styling_basis.h"
@@ -32,9 +32,25 @@ QString longNote(qsizetype size) {
   return text;
 }
 
+// Colours the first word of every code line, as a keyword.
+class FirstWordColours final : public CodeHighlighter {
+public:
+  QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
+    QList<CodeRun> runs;
+    for (const CodeBlockSpan &b : blocks)
+      for (const TextRange &line : b.lines) {
+        qsizetype end = line.start;
+        while (end < line.end && text[end].isLetter()) ++end;
+        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
+      }
+    return runs;
+  }
+};
+
 struct Reference {
   SpanIndex<Gap> gaps;
   SpanIndex<LineMetrics> metrics;
+  SpanIndex<CodeRun> code;
 };
 
 // What the basis held before it was windowed: everything measured over the whole note.
@@ -45,12 +61,19 @@ Reference wholeReference(NoteTextController &c, const RunStyle &style) {
   QList<Gap> gaps = c.listGaps(parsed, style, 1);
   gaps += c.checkboxAndLinkGaps(text, c.plainCheckboxes(text), links, style, 1);
   gaps += c.codeSpanGaps(text, *parsed, 1);
-  return {SpanIndex<Gap>(joinGaps(std::move(gaps))), SpanIndex<LineMetrics>(c.lineMetrics(*parsed, c.concealMask()))};
+  return {SpanIndex<Gap>(joinGaps(std::move(gaps))), SpanIndex<LineMetrics>(c.lineMetrics(*parsed, c.concealMask())),
+          SpanIndex<CodeRun>(c.codeRuns(parsed))};
 }
 
 TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   QString text = longNote(60'000);
-  auto c = makeController(text, 0);
+  StylingServices services;
+  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
+  services.highlighter = std::make_shared<FirstWordColours>();
+  auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, true,
+                                                ThemePalettes::riverbankDark(), WritingFont::clean, services);
+  c->setRevealFlags({true, true});
+  c->setValue({text, {0, 0}, {-1, -1}});
   const RunStyle style = bodyStyle(c->theme());
   std::mt19937 random(41);
   const auto below = [&random](qsizetype n) {
@@ -58,7 +81,7 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   };
   static const QStringList kInserts = {u"a"_s, u"\n"_s, u"- "_s, u"> "_s, u"`"_s, u"```\n"_s,
                                        u"| x | y |\n| - | - |\n"_s, u" www.a.org "_s, u"[ ] "_s, u"\u2610 "_s};
-  int gapHits = 0, metricHits = 0;
+  int gapHits = 0, metricHits = 0, codeHits = 0;
   for (int step = 0; step < 60; ++step) {
     const qsizetype at = below(text.size() + 1);
     if (below(3) == 0 && !text.isEmpty()) {
@@ -84,13 +107,16 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
       SCOPED_TRACE(::testing::Message() << "step " << step << " range " << a << ',' << d);
       ASSERT_EQ(c->gapsIn(*basis, a, d), whole.gaps.query(a, d));
       ASSERT_EQ(c->lineMetricsIn(*basis, a, d), whole.metrics.query(a, d));
+      ASSERT_EQ(c->codeRunsIn(*basis, a, d), whole.code.query(a, d));
       gapHits += whole.gaps.query(a, d).isEmpty() ? 0 : 1;
       metricHits += whole.metrics.query(a, d).isEmpty() ? 0 : 1;
+      codeHits += whole.code.query(a, d).isEmpty() ? 0 : 1;
     }
   }
   // The ranges asked for met gaps and metrics, not only empty stretches.
   EXPECT_GT(gapHits, 500);
   EXPECT_GT(metricHits, 500);
+  EXPECT_GT(codeHits, 500);
 }
 
 }  // namespace
