@@ -25,6 +25,15 @@ const StampedValue<T> &newerRegister(const StampedValue<T> &a, const StampedValu
   return StampedValue<T>::newer(a, b);
 }
 
+// Most registers of most entries were never set: their JSON is shared rather than built for
+// every entry, which keeps a store of many entries small.
+template <typename T>
+json::Value registerJson(const StampedValue<T> &reg) {
+  if (reg.at != 0 || reg.v != T()) return reg.toJson();
+  static const json::Value unset(StampedValue<T>{T(), 0}.toJson());
+  return unset;
+}
+
 }  // namespace
 
 TaskEntry TaskEntry::fresh(QString id, QString noteId, QString anchor, QString words, qint64 now, qint64 addedAt) {
@@ -76,10 +85,10 @@ json::Object TaskEntry::toJson() const {
                                      {u"addedAt"_s, addedAt},
                                      {u"enteredAt"_s, enteredAt},
                                      {u"touchedAt"_s, touchedAt},
-                                     {u"dot"_s, dot.toJson()},
-                                     {u"doNow"_s, doNow.toJson()},
-                                     {u"doneAt"_s, doneAt.toJson()},
-                                     {u"dismissed"_s, dismissed.toJson()}});
+                                     {u"dot"_s, registerJson(dot)},
+                                     {u"doNow"_s, registerJson(doNow)},
+                                     {u"doneAt"_s, registerJson(doneAt)},
+                                     {u"dismissed"_s, registerJson(dismissed)}});
 }
 
 QString TaskEntry::jsonText() const { return json::encode(toJson()); }

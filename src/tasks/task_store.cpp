@@ -92,10 +92,15 @@ void TaskStore::save() {
   const auto itemOf = [this](Slot &slot) -> const json::Value & {
     if (!slot.saved) {
       const QString &id = slot.entry.id;
-      json::Object item{{u"id"_s, id}, {u"updatedAt"_s, m_versions.value(id, 0)}};
-      if (m_dirty.contains(id)) item.insert(u"dirty"_s, true);
-      item.insert(u"payload"_s, slot.payload);
-      slot.saved.emplace(std::move(item));
+      const qint64 version = m_versions.value(id, 0);
+      // Built whole: one allocation per item rather than one per field.
+      slot.saved.emplace(m_dirty.contains(id) ? json::Object{{u"id"_s, id},
+                                                             {u"updatedAt"_s, version},
+                                                             {u"dirty"_s, true},
+                                                             {u"payload"_s, slot.payload}}
+                                              : json::Object{{u"id"_s, id},
+                                                             {u"updatedAt"_s, version},
+                                                             {u"payload"_s, slot.payload}});
     }
     return *slot.saved;
   };
@@ -178,28 +183,40 @@ std::optional<qint64> TaskStore::tombstoneOf(const QString &id) const {
   return it == m_stones.cend() ? std::nullopt : std::optional<qint64>(*it);
 }
 
-void TaskStore::setEntry(const TaskEntry &entry) {
+void TaskStore::setEntry(const TaskEntry &entry) { setEntry(TaskEntry(entry), entry.toJson()); }
+
+void TaskStore::setEntry(TaskEntry &&entry, json::Object &&payload) {
   auto it = m_entries.find(entry.id);
+  Slot *slot = nullptr;
   if (it == m_entries.end()) {
     const qint64 seq = ++m_seq;
-    Slot &slot = m_entries.try_emplace(entry.id).first->second;
-    slot.seq = seq;
-    slot.entry = entry;
-    slot.payload = entry.toJson();
-    m_order.emplace(seq, &slot);
+    slot = &m_entries.try_emplace(entry.id).first->second;
+    slot->seq = seq;
+    m_order.emplace(seq, slot);
     markListStale();
   } else {
-    Slot &slot = it->second;
-    if (slot.entry.noteId != entry.noteId) {
-      m_byNote[slot.entry.noteId].remove(entry.id);
-      noteEntriesChanged(slot.entry.noteId);
-    }
-    slot.entry = entry;
-    slot.payload = entry.toJson();
-    forgetSaved(slot);
+    slot = &it->second;
+    forgetSaved(*slot);
   }
-  m_byNote[entry.noteId].insert(entry.id);
-  noteEntriesChanged(entry.noteId);
+  const bool listed = it != m_entries.end() && slot->entry.noteId == entry.noteId;
+  if (it != m_entries.end() && !listed) {
+    unlistFromNote(slot->entry.noteId, entry.id);
+    noteEntriesChanged(slot->entry.noteId);
+  }
+  slot->entry = std::move(entry);
+  slot->payload = std::move(payload);
+  const TaskEntry &stored = slot->entry;
+  if (!listed) m_byNote[stored.noteId].push_back(stored.id);
+  noteEntriesChanged(stored.noteId);
+}
+
+void TaskStore::unlistFromNote(const QString &noteId, const QString &id) {
+  const auto byNote = m_byNote.find(noteId);
+  if (byNote == m_byNote.end()) return;
+  std::vector<QString> &ids = *byNote;
+  const QString gone = id;  // `id` may be one of the ids moved below
+  ids.erase(std::remove(ids.begin(), ids.end(), gone), ids.end());
+  if (ids.empty()) m_byNote.erase(byNote);
 }
 
 void TaskStore::dropEntry(const QString &id) {
@@ -208,11 +225,7 @@ void TaskStore::dropEntry(const QString &id) {
   m_order.erase(it->second.seq);
   markListStale();
   noteEntriesChanged(it->second.entry.noteId);
-  auto byNote = m_byNote.find(it->second.entry.noteId);
-  if (byNote != m_byNote.end()) {
-    byNote->remove(id);
-    if (byNote->isEmpty()) m_byNote.erase(byNote);
-  }
+  unlistFromNote(it->second.entry.noteId, id);
   m_entries.erase(it);
 }
 
@@ -246,12 +259,15 @@ void TaskStore::markDirty(const QString &id) {
   m_dirtyOrder.emplace(seq, id);
 }
 
-void TaskStore::stageEntry(const TaskEntry &entry) {
-  const qint64 version = nextVersion(entry.id);
-  setEntry(entry);
-  setVersion(entry.id, version);
-  m_stones.remove(entry.id);
-  markDirty(entry.id);
+void TaskStore::stageEntry(const TaskEntry &entry) { stageEntry(TaskEntry(entry), entry.toJson()); }
+
+void TaskStore::stageEntry(TaskEntry &&entry, json::Object &&payload) {
+  const QString id = entry.id;
+  const qint64 version = nextVersion(id);
+  setEntry(std::move(entry), std::move(payload));
+  setVersion(id, version);
+  m_stones.remove(id);
+  markDirty(id);
 }
 
 void TaskStore::removeEntry(const QString &id) {
@@ -300,6 +316,10 @@ qint64 TaskStore::nextAddedStamp() {
   return m_addedCounter;
 }
 
+void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists) {
+  reconcile(docs, idFor, noteExists, NoteUpdates{});
+}
+
 void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists,
                           const NoteUpdates &updates) {
   const QSet<QString> changed = docs.takeChanged();
@@ -332,6 +352,12 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
     return a.created != b.created ? a.created < b.created : a.noteId < b.noteId;
   });
 
+  if (updates.preparedEntries > 0) {
+    const std::size_t more = std::size_t(updates.preparedEntries);
+    m_entries.reserve(m_entries.size() + more);
+    m_versions.reserve(m_versions.size() + qsizetype(more));
+    m_dirty.reserve(m_dirty.size() + qsizetype(more));
+  }
   // One save and one notice for the whole pass: every note's change is in by its end.
   m_holdNotices = true;
   m_heldNotice = false;
@@ -346,6 +372,11 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
       continue;
     }
     const QString noteId = p.noteId;
+    if (PreparedTaskLines *lines = updates.prepared ? updates.prepared(noteId) : nullptr;
+        lines && !m_byNote.contains(noteId)) {
+      if (addPrepared(*lines)) m_heldNotice = true;
+      continue;
+    }
     if (applyDocument(noteId, record->document(), [&](const QString &anchor) { return idFor(noteId, anchor); }))
       m_heldNotice = true;
   }
@@ -357,6 +388,35 @@ void TaskStore::reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &
   }
   m_holdNotices = false;
   if (std::exchange(m_heldNotice, false)) onChanged();
+}
+
+PreparedTaskLines TaskStore::prepareTaskLines(const QString &noteId, NoteDoc &doc,
+                                              const std::function<QString(const QString &)> &idFor, qint64 now) {
+  PreparedTaskLines out;
+  const QString text = doc.text();
+  const QList<ChecklistLine> lines = parseChecklistLines(text);
+  out.open.reserve(std::size_t(lines.size()));
+  for (const ChecklistLine &line : lines) {
+    if (line.checked) continue;
+    const QString anchor = doc.anchorAt(line.textStart + 1).key();
+    TaskEntry entry =
+        TaskEntry::fresh(idFor(anchor), noteId, anchor,
+                         hashTaskText(QStringView(text).sliced(line.textStart, line.lineEnd - line.textStart)), now, 0);
+    json::Object payload = entry.toJson();
+    out.open.push_back({std::move(entry), std::move(payload)});
+  }
+  return out;
+}
+
+bool TaskStore::addPrepared(PreparedTaskLines &lines) {
+  for (PreparedTaskLines::Fresh &fresh : lines.open) {
+    fresh.entry.addedAt = nextAddedStamp();
+    fresh.payload.insert(u"addedAt"_s, fresh.entry.addedAt);
+    stageEntry(std::move(fresh.entry), std::move(fresh.payload));
+  }
+  const bool added = !lines.open.empty();
+  lines.open.clear();
+  return added;
 }
 
 bool TaskStore::applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor) {

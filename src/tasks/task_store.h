@@ -24,6 +24,17 @@ class DocStore;
 class JsonFileStore;
 class NoteDoc;
 
+// The open lines of a note's document with their new entries, read before a pass on any
+// thread, so that the pass adds the entries of a note that has none without reading the
+// document again. Each entry lacks only its `addedAt`, which the pass stamps in order.
+struct PreparedTaskLines {
+  struct Fresh {
+    TaskEntry entry;
+    json::Object payload;  // entry.toJson()
+  };
+  std::vector<Fresh> open;
+};
+
 // One change the record sync pushes: a live entry, or none for a removal.
 struct TaskPendingChange {
   std::optional<TaskEntry> entry;
@@ -73,11 +84,21 @@ public:
   struct NoteUpdates {
     std::vector<std::pair<qint64, QString>> notes;  // creation time in ms, note id
     std::function<bool(const QString &noteId)> update;
+    // The note's lines read ahead, or null; taken only while the note has no entries.
+    std::function<PreparedTaskLines *(const QString &noteId)> prepared;
+    qsizetype preparedEntries = 0;  // how many entries those hold in all
   };
+
+  // The open lines of the document with the entries they would get in a note without any;
+  // touches nothing of the store, so it runs on any thread.
+  [[nodiscard]] static PreparedTaskLines prepareTaskLines(const QString &noteId, NoteDoc &doc,
+                                                          const std::function<QString(const QString &)> &idFor,
+                                                          qint64 now);
 
   // Brings the entries of every changed document (every document on the first pass) in
   // step with its checklist lines, oldest note first.
-  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists, const NoteUpdates &updates = {});
+  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists, const NoteUpdates &updates);
+  void reconcile(DocStore &docs, const IdFor &idFor, const NoteExists &noteExists);
   // Moves every entry to the id idFor gives it, leaving no tombstones.
   void rekey(const IdFor &idFor);
 
@@ -113,7 +134,10 @@ private:
   [[nodiscard]] qint64 nowMs() const;
   [[nodiscard]] qint64 nextVersion(const QString &id) const;
   void stageEntry(const TaskEntry &entry);
+  void stageEntry(TaskEntry &&entry, json::Object &&payload);
   void setEntry(const TaskEntry &entry);
+  void setEntry(TaskEntry &&entry, json::Object &&payload);
+  [[nodiscard]] bool addPrepared(PreparedTaskLines &lines);
   void dropEntry(const QString &id);
   void removeEntry(const QString &id);
   void markDirty(const QString &id);
@@ -123,6 +147,7 @@ private:
   void forgetSaved(Slot &slot);
   void markListStale();
   void noteEntriesChanged(const QString &noteId);
+  void unlistFromNote(const QString &noteId, const QString &id);
   [[nodiscard]] QList<const Slot *> noteSlots(const QString &noteId) const;
   [[nodiscard]] bool applyDocument(const QString &noteId, NoteDoc &doc, const std::function<QString(const QString &)> &idFor);
   [[nodiscard]] qint64 nextAddedStamp();
@@ -131,7 +156,9 @@ private:
   const Clock &m_clock;
   std::unordered_map<QString, Slot> m_entries;
   std::map<qint64, Slot *> m_order;  // seq → slot, insertion order of live entries (nodes never move)
-  QHash<QString, QSet<QString>> m_byNote;
+  // Each note's entry ids in the order they were added; few per note, and a set per note
+  // would cost far more than its entries.
+  QHash<QString, std::vector<QString>> m_byNote;
   QHash<QString, qint64> m_noteRevisions;
   qint64 m_revision = 0;
   std::deque<std::pair<qint64, QString>> m_recentChanges;  // revision, note id; the latest few

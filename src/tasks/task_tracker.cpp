@@ -11,12 +11,38 @@
 #include "sync/store/sync_state.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
+
+// A note that has no document yet: its document is built, its lines read and the document
+// frozen away from the UI thread, each note on its own.
+struct TaskTracker::NewNoteDoc {
+  explicit NewNoteDoc(Note n) : note(std::move(n)) {}
+  Note note;
+  bool hasTasks = false;
+  bool changed = false;
+  QString snapshot;
+  PreparedTaskLines tasks;
+};
+
+// The notes of one pass that have no document yet, in the order the pass takes them.
+struct TaskTracker::NewDocs {
+  NewDocs() = default;
+  NewDocs(const NewDocs &) = delete;
+  NewDocs &operator=(const NewDocs &) = delete;
+  ~NewDocs();
+
+  std::vector<NewNoteDoc> jobs;
+  std::unordered_map<QString, std::size_t> index;
+  std::size_t built = 0;        // jobs before this one are built and have their records
+  QFuture<void> building;       // the rest, on the workers
+  qsizetype expectedEntries = 0;
+};
 
 TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options,
                          QObject *parent)
@@ -165,7 +191,17 @@ void TaskTracker::scanNotes() {
     if (record && !record->seeded && record->outbox.isEmpty()) m_docs->remove(id);
   }
   m_firstPass = false;
-  updates.update = [this, &toScan](const QString &noteId) { return scanNote(toScan.at(noteId)); };
+  NewDocs fresh;
+  startNewDocs(fresh, updates.notes, toScan);
+  updates.update = [this, &toScan, &fresh](const QString &noteId) {
+    const NewNoteDoc *job = newDoc(fresh, noteId);
+    return job ? job->changed : scanNote(toScan.at(noteId));
+  };
+  updates.preparedEntries = fresh.expectedEntries;
+  updates.prepared = [this, &fresh](const QString &noteId) -> PreparedTaskLines * {
+    NewNoteDoc *job = newDoc(fresh, noteId);
+    return job && job->hasTasks ? &job->tasks : nullptr;
+  };
   m_store.reconcile(
       *m_docs, [this](const QString &noteId, const QString &anchor) { return localTaskId(noteId, anchor); },
       [this](const QString &noteId) { return m_lastScan.contains(noteId); }, updates);
@@ -185,6 +221,107 @@ bool TaskTracker::scanNote(const Note &note) {
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
   const json::Array ops = record->document().update(docFieldsOf(note), hint, clock.now().toMillis());
   if (ops.isEmpty()) return false;
+  record->offline = true;
+  m_docs->markDirty(note->id);
+  return true;
+}
+
+void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint64, QString>> &order,
+                               const std::unordered_map<QString, Note> &toScan) {
+  std::vector<NewNoteDoc> &jobs = fresh.jobs;
+  for (const auto &[created, id] : order) {
+    if (!m_docs->cached(id)) jobs.emplace_back(toScan.at(id));
+  }
+  if (jobs.empty()) return;
+  // In the order the pass takes the notes in, so that it reaches the notes still being built last.
+  std::sort(jobs.begin(), jobs.end(), [](const NewNoteDoc &a, const NewNoteDoc &b) {
+    const qint64 x = a.note->createdAt.toMillis();
+    const qint64 y = b.note->createdAt.toMillis();
+    return x != y ? x < y : a.note->id < b.note->id;
+  });
+  fresh.index.reserve(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) fresh.index.emplace(jobs[i].note->id, i);
+  const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
+  const qint64 now = clock.now().toMillis();
+  // Held by value: the second half is still built after this returns.
+  const auto build = [replica = m_docs->replicaId(), key = m_localKey, now](NewNoteDoc &job) {
+    const QString &noteId = job.note->id;
+    // Notes without tasks never get a document.
+    if (parseChecklistLines(job.note->body).isEmpty()) return;
+    job.hasTasks = true;
+    NoteDoc doc(replica);
+    // An empty document takes the whole text whatever the last edit was.
+    job.changed = !doc.update(docFieldsOf(job.note), std::nullopt, now).isEmpty();
+    job.tasks = TaskStore::prepareTaskLines(
+        noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
+    job.snapshot = doc.toSnapshotText();
+    // Its writer's room is held as long as the record stays frozen: thousands of records.
+    job.snapshot.squeeze();
+  };
+  const auto expected = [&jobs](std::size_t first, std::size_t last) {
+    qsizetype n = 0;
+    for (std::size_t i = first; i < last; ++i) n += qsizetype(jobs[i].tasks.open.size());
+    return n;
+  };
+  // Many new documents: the first half is built on every core and written while the
+  // second is built on the workers and the first half's entries are taken in.
+  constexpr std::size_t kWriteAtOnceFrom = 128;
+  if (jobs.size() < kWriteAtOnceFrom) {
+    if (jobs.size() == 1)
+      build(jobs.front());
+    else
+      QtConcurrent::blockingMap(jobs, build);
+    for (NewNoteDoc &job : jobs) (void)adoptNewDoc(job);
+    fresh.built = jobs.size();
+    fresh.expectedEntries = expected(0, jobs.size());
+    return;
+  }
+  const std::size_t half = jobs.size() / 2;
+  QtConcurrent::blockingMap(jobs.begin(), jobs.begin() + qsizetype(half), build);
+  for (std::size_t i = 0; i < half; ++i) (void)adoptNewDoc(jobs[i]);
+  (void)m_docs->flush();
+  fresh.built = half;
+  fresh.expectedEntries = expected(0, half) * qsizetype(jobs.size()) / qsizetype(half);
+  fresh.building = QtConcurrent::map(jobs.begin() + qsizetype(half), jobs.end(), build);
+}
+
+TaskTracker::NewNoteDoc *TaskTracker::newDoc(NewDocs &fresh, const QString &noteId) {
+  const auto it = fresh.index.find(noteId);
+  if (it == fresh.index.end()) return nullptr;
+  if (it->second >= fresh.built) finishNewDocs(fresh);
+  return &fresh.jobs[it->second];
+}
+
+void TaskTracker::finishNewDocs(NewDocs &fresh) {
+  if (fresh.built >= fresh.jobs.size()) return;
+  fresh.building.waitForFinished();
+  for (std::size_t i = fresh.built; i < fresh.jobs.size(); ++i) (void)adoptNewDoc(fresh.jobs[i]);
+  fresh.built = fresh.jobs.size();
+  // Queued behind the first half's write, so it follows at once.
+  (void)m_docs->flush();
+}
+
+TaskTracker::NewDocs::~NewDocs() {
+  // The workers build into the jobs: they must be done before the jobs go.
+  try {
+    building.waitForFinished();
+  } catch (...) {
+  }
+}
+
+bool TaskTracker::adoptNewDoc(NewNoteDoc &job) {
+  if (!job.hasTasks) return false;
+  const Note &note = job.note;
+  DocRecord *record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
+  if (!record) {
+    job.hasTasks = job.changed = false;
+    return false;
+  }
+  (void)m_notes.takeEditRange(note->id);
+  // Left frozen: its text is all the pass needs, and a live document is thawed on demand.
+  record->setDocument(nullptr);
+  record->snapshotText = std::move(job.snapshot);
+  if (!job.changed) return true;
   record->offline = true;
   m_docs->markDirty(note->id);
   return true;

@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tuvo {
 
@@ -78,6 +81,17 @@ public:
   [[nodiscard]] QString tasksNoteId() const;
 
 private:
+  struct NewNoteDoc;
+  struct NewDocs;
+  // Builds the documents of the notes that have none on every core and makes them records;
+  // with many, the second half is still being built on return.
+  void startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint64, QString>> &order,
+                    const std::unordered_map<QString, Note> &toScan);
+  // The note's new document, waiting for the rest to be built when it is among them.
+  NewNoteDoc *newDoc(NewDocs &fresh, const QString &noteId);
+  void finishNewDocs(NewDocs &fresh);
+  // Makes the built document the note's record; whether the note has one now.
+  bool adoptNewDoc(NewNoteDoc &job);
   void load();
   void readLocalKey();
 

@@ -1,6 +1,7 @@
 #include "tasks/task_tracker.h"
 
 #include "core/json/json.h"
+#include "editor/markdown/lines/task_lines.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 #include "sync/store/doc_store.h"
@@ -169,6 +170,50 @@ TEST_F(TaskTrackerTest, TasksSurviveARestart) {
   notes->updateContentFromEditor(n->id, u"T\n☐ a!\n☐ b"_s, {});
   settleEvents();
   EXPECT_EQ(tracker->store().entries().first().id, before.first().id);
+}
+
+// Many new notes at once have their documents built on every core and written in two
+// batches: the entries are still taken in note order, each line's id from its anchor. Few
+// of them hold tasks, so that few files are written.
+TEST_F(TaskTrackerTest, ManyNewNotesAtOnce) {
+  constexpr int kCount = 130;
+  QList<Note> many;
+  const Instant created = Instant::fromMillis(1'700'000'000'000);
+  for (int n = 0; n < kCount; ++n) {
+    NoteData data;
+    data.id = u"bulk"_s + QString::number(n);
+    data.body = n % 10 != 0 ? u"no tasks here"_s
+                            : u"List\n☐ first\n- [x] done\n☐ second "_s + QString::number(n);
+    data.createdAt = created + std::chrono::milliseconds(kCount - n);  // the last made first
+    data.updatedAt = data.createdAt;
+    many.append(Note(std::move(data)));
+  }
+  notes->mergeNotes(many);
+  settleEvents();
+  flushDocs();
+
+  const QList<TaskEntry> entries = tracker->store().entries();
+  ASSERT_EQ(entries.size(), kCount / 10 * 2);
+  EXPECT_EQ(entries.front().noteId, u"bulk120"_s);
+  EXPECT_EQ(entries.back().noteId, u"bulk0"_s);
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const TaskEntry &entry = entries[i];
+    if (i > 0) {
+      EXPECT_LT(entries[i - 1].addedAt, entry.addedAt);
+    }
+    EXPECT_EQ(entry.id, tracker->localTaskId(entry.noteId, entry.anchor));
+    const QString words = i % 2 == 0 ? u"first"_s : u"second "_s + entry.noteId.mid(4);
+    EXPECT_EQ(entry.words.v, hashTaskText(words)) << entry.noteId.toStdString();
+    DocRecord *record = tracker->docs()->cached(entry.noteId);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->document().text(), (*notes->findNote(entry.noteId))->body);
+  }
+  for (int n = 0; n < kCount; ++n) EXPECT_EQ(hasDocFile(u"bulk"_s + QString::number(n)), n % 10 == 0) << n;
+
+  // The documents read back give the same entries.
+  restart();
+  EXPECT_EQ(tracker->store().entries(), entries);
+  EXPECT_TRUE(tracker->store().tombstones().isEmpty());
 }
 
 TEST_F(TaskTrackerTest, TasksNoteIsTheOldestPureTasksNote) {
