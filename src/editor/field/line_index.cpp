@@ -1,127 +1,92 @@
 #include "editor/field/line_index.h"
 
-#include <QStringList>
-
 #include <algorithm>
-#include <bit>
 #include <stdexcept>
 
 namespace tuvo {
-namespace {
 
-QList<QString> splitLines(QStringView text) {
-  QList<QString> lines;
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype at = text.indexOf(u'\n', from);
-    if (at < 0) break;
-    lines.append(text.sliced(from, at - from).toString());
-    from = at + 1;
-  }
-  lines.append(text.sliced(from).toString());
-  return lines;
-}
-
-}  // namespace
-
-LineIndex::LineIndex(QStringView text) : m_lines(splitLines(text)), m_length(text.size()) { rebuild(); }
+LineIndex::LineIndex(QString text) : m_text(std::move(text)) { rebuild(); }
 
 void LineIndex::rebuild() {
-  const qsizetype n = m_lines.size();
-  m_tree.assign(size_t(n + 1), 0);
-  for (qsizetype j = 1; j <= n; ++j) {
-    m_tree[size_t(j)] += m_lines[j - 1].size() + 1;
-    const qsizetype parent = j + (j & -j);
-    if (parent <= n) m_tree[size_t(parent)] += m_tree[size_t(j)];
+  m_starts.clear();
+  m_starts.push_back(0);
+  const QStringView text(m_text);
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) {
+    m_starts.push_back(std::uint32_t(at + 1));
   }
 }
-
-void LineIndex::addAt(qsizetype element, qsizetype delta) {
-  const qsizetype n = m_lines.size();
-  for (qsizetype j = element + 1; j <= n; j += j & -j) m_tree[size_t(j)] += delta;
-}
-
-qsizetype LineIndex::lineStart(qsizetype line) const {
-  qsizetype sum = 0;
-  for (qsizetype i = line; i > 0; i -= i & -i) sum += m_tree[size_t(i)];
-  return sum;
-}
-
-qsizetype LineIndex::lineEnd(qsizetype line) const { return lineStart(line) + m_lines[line].size(); }
 
 qsizetype LineIndex::lineOf(qsizetype offset) const {
-  const qsizetype n = m_lines.size();
-  qsizetype step = qsizetype(std::bit_floor(size_t(n)));
-  qsizetype pos = 0;
-  qsizetype remaining = offset;
-  for (; step > 0; step >>= 1) {
-    if (pos + step <= n && m_tree[size_t(pos + step)] <= remaining) {
-      remaining -= m_tree[size_t(pos + step)];
-      pos += step;
-    }
-  }
-  return pos;
+  if (offset > m_text.size()) return lineCount();
+  if (offset <= 0) return 0;
+  const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(offset));
+  return qsizetype(after - m_starts.begin()) - 1;
 }
 
 qsizetype LineIndex::toLinePosition(qsizetype offset, qsizetype line) const {
-  return std::min(offset - lineStart(line), m_lines[line].size());
-}
-
-const QString &LineIndex::text() const {
-  if (!m_joined) m_joined = QStringList(m_lines).join(u'\n');
-  return *m_joined;
+  return std::min(offset - lineStart(line), lineEnd(line) - lineStart(line));
 }
 
 LineSplice LineIndex::replace(qsizetype start, qsizetype end, QStringView inserted) {
-  const qsizetype first = lineOf(start);
-  if (start == end && inserted.isEmpty()) return {first, 0, 0};
-  const qsizetype last = lineOf(end);
-  const QString &firstLine = m_lines[first];
-  const QString &lastLine = m_lines[last];
-  QString stretch;
-  const qsizetype head = start - lineStart(first);
-  const qsizetype tailFrom = end - lineStart(last);
-  stretch.reserve(head + inserted.size() + lastLine.size() - tailFrom);
-  stretch.append(QStringView(firstLine).first(head));
-  stretch.append(inserted);
-  stretch.append(QStringView(lastLine).sliced(tailFrom));
-  QList<QString> fresh = splitLines(stretch);
-  m_joined.reset();
-  m_length += inserted.size() - (end - start);
-  const qsizetype removed = last - first + 1;
-  const qsizetype added = fresh.size();
-  if (added == removed) {
-    for (qsizetype m = 0; m < added; ++m) {
-      const qsizetype delta = fresh[m].size() - m_lines[first + m].size();
-      m_lines[first + m] = std::move(fresh[m]);
-      if (delta != 0) addAt(first + m, delta);
-    }
-  } else {
-    m_lines.remove(first, removed);
-    m_lines.insert(first, added, QString());
-    for (qsizetype m = 0; m < added; ++m) m_lines[first + m] = std::move(fresh[m]);
-    rebuild();
+  if (start == end && inserted.isEmpty()) return {lineOf(start), 0, 0};
+  const qsizetype oldLength = m_text.size();
+  m_text.replace(start, end - start, inserted.data(), inserted.size());
+  return spliceStarts(start, end, oldLength, inserted.size());
+}
+
+LineSplice LineIndex::adopt(const QString &after, qsizetype start, qsizetype oldEnd) {
+  const qsizetype oldLength = m_text.size();
+  const qsizetype insertedLength = after.size() - oldLength + (oldEnd - start);
+  m_text = after;
+  if (start == oldEnd && insertedLength == 0) return {lineOf(start), 0, 0};
+  return spliceStarts(start, oldEnd, oldLength, insertedLength);
+}
+
+LineSplice LineIndex::spliceStarts(qsizetype start, qsizetype oldEnd, qsizetype oldLength, qsizetype insertedLength) {
+  // Line look-ups against the old starts: the text's length is the only part of it they read.
+  const auto oldLineOf = [&](qsizetype offset) {
+    if (offset > oldLength) return lineCount();
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(offset));
+    return qsizetype(after - m_starts.begin()) - 1;
+  };
+  const qsizetype first = oldLineOf(start);
+  const qsizetype last = oldLineOf(oldEnd);
+  std::vector<std::uint32_t> fresh;
+  const QStringView stretch = QStringView(m_text).sliced(start, insertedLength);
+  for (qsizetype at = stretch.indexOf(u'\n'); at >= 0; at = stretch.indexOf(u'\n', at + 1)) {
+    fresh.push_back(std::uint32_t(start + at + 1));
   }
-  return {first, removed, added};
+  const auto delta = std::uint32_t(insertedLength - (oldEnd - start));  // wraps for removals
+  const auto from = m_starts.begin() + first + 1;
+  const auto to = m_starts.begin() + last + 1;
+  auto tail = to;
+  if (to - from == qsizetype(fresh.size())) {
+    std::copy(fresh.begin(), fresh.end(), from);
+  } else {
+    tail = m_starts.insert(m_starts.erase(from, to), fresh.begin(), fresh.end()) + qsizetype(fresh.size());
+  }
+  if (delta != 0) {
+    for (auto it = tail; it != m_starts.end(); ++it) *it += delta;
+  }
+  return {first, last - first + 1, qsizetype(fresh.size()) + 1};
 }
 
 void LineIndex::checkInvariants() const {
-  const qsizetype n = m_lines.size();
-  if (n < 1) throw std::logic_error("line index without lines");
-  if (qsizetype(m_tree.size()) != n + 1) throw std::logic_error("line tree size");
-  qsizetype sum = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (m_lines[i].contains(u'\n')) throw std::logic_error("newline inside a line");
-    if (lineStart(i) != sum) throw std::logic_error("line start disagrees with the lines");
-    sum += m_lines[i].size() + 1;
+  if (m_starts.empty() || m_starts.front() != 0) throw std::logic_error("line index without a first line");
+  const QStringView text(m_text);
+  size_t line = 1;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1), ++line) {
+    if (line >= m_starts.size() || m_starts[line] != std::uint32_t(at + 1)) {
+      throw std::logic_error("line start disagrees with the text");
+    }
   }
-  if (sum != m_length + 1) throw std::logic_error("text length disagrees with the lines");
+  if (line != m_starts.size()) throw std::logic_error("more line starts than lines");
 }
 
 QString LineIndex::debugDump() const {
   QString out;
-  for (qsizetype i = 0; i < m_lines.size(); ++i) {
-    out += QStringLiteral("%1 @%2 [%3]\n").arg(i).arg(lineStart(i)).arg(m_lines[i]);
+  for (qsizetype i = 0; i < lineCount(); ++i) {
+    out += QStringLiteral("%1 @%2 [%3]\n").arg(i).arg(lineStart(i)).arg(line(i));
   }
   return out;
 }

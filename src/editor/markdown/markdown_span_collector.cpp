@@ -61,8 +61,8 @@ void MarkdownSpanCollector::addStyle(qsizetype a, qsizetype b, MarkdownStyle sty
   if (const auto r = clampRange(a, b)) m_out.spans.append({SpanOffset(r->start), SpanOffset(r->end), style});
 }
 
-void MarkdownSpanCollector::addRange(QList<TextRange> &list, std::optional<TextRange> r) {
-  if (r) list.append(*r);
+void MarkdownSpanCollector::addRange(QList<SpanRange> &list, std::optional<TextRange> r) {
+  if (r) list.append({SpanOffset(r->start), SpanOffset(r->end)});
 }
 
 void MarkdownSpanCollector::addConceal(qsizetype a, qsizetype b, MarkdownReveal reveal, qsizetype ownerStart,
@@ -426,7 +426,7 @@ void MarkdownSpanCollector::table(const Node &n) {
       for (NodeId x = row.firstChild; x != kNoNode; x = m_tree.node(x).next) {
         const Node &cell = m_tree.node(x);
         if (!cell.isElement()) continue;
-        rs.cells.append({clamp(cell.start), clamp(cell.end), restoreStars(m_tree.textContent(x)).trimmed()});
+        rs.cells.append({offsetAt(cell.start), offsetAt(cell.end)});
         if (head) {
           const QString align = cell.attribute(u"textAlign");
           t.alignments.append(align == u"center"  ? MarkdownCellAlign::Center
@@ -501,7 +501,7 @@ void MarkdownSpanCollector::pairInlineTags(NodeId parent) {
   }
 }
 
-QList<TextRange> MarkdownSpanCollector::computeLinePrefixes() const {
+QList<SpanRange> MarkdownSpanCollector::computeLinePrefixes() const {
   QMap<qsizetype, qsizetype> hidden;
   for (const MarkdownConceal &c : m_out.conceals)
     if (c.reveal == MarkdownReveal::Never) hidden.insert(c.start, c.end);
@@ -514,7 +514,7 @@ QList<TextRange> MarkdownSpanCollector::computeLinePrefixes() const {
   std::sort(lineStarts.begin(), lineStarts.end());
   lineStarts.erase(std::unique(lineStarts.begin(), lineStarts.end()), lineStarts.end());
 
-  QList<TextRange> out;
+  QList<SpanRange> out;
   for (const qsizetype g : lineStarts) {
     qsizetype p = g;
     bool passed = false;
@@ -525,7 +525,7 @@ QList<TextRange> MarkdownSpanCollector::computeLinePrefixes() const {
       p = it.value();
       passed = true;
     }
-    if (passed) out.append({g, p});
+    if (passed) out.append({SpanOffset(g), SpanOffset(p)});
   }
   return out;
 }
@@ -541,7 +541,7 @@ SpansPtr MarkdownSpanCollector::finish(bool hasLinkReferences, Tail tail) {
   sortBy(m_out.tables, byStart);
   sortBy(m_out.listItems, [](const MarkdownListItem &x) { return x.markerStart; });
   sortBy(m_out.maths, byStart);
-  for (QList<TextRange> *list :
+  for (QList<SpanRange> *list :
        {&m_out.codeBlockRanges, &m_out.tableBreaks, &m_out.strippedRanges, &m_out.verbatimRanges,
         &m_out.linkDestinations, &m_out.autolinkRanges, &m_out.blockMarkers})
     sortBy(*list, byStart);

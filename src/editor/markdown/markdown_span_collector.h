@@ -33,8 +33,11 @@ private:
   [[nodiscard]] std::optional<TextRange> clampRange(qsizetype a, qsizetype b) const;
   void addStyle(qsizetype a, qsizetype b, MarkdownStyle style);
   void addStyle(Range r, MarkdownStyle style) { addStyle(r.start, r.end, style); }
-  static void addRange(QList<TextRange> &list, std::optional<TextRange> r);
-  void addRange(QList<TextRange> &list, qsizetype a, qsizetype b) { addRange(list, clampRange(a, b)); }
+  static void addRange(QList<SpanRange> &list, std::optional<TextRange> r);
+  void addRange(QList<SpanRange> &list, qsizetype a, qsizetype b) { addRange(list, clampRange(a, b)); }
+  void addRange(QList<TextRange> &list, qsizetype a, qsizetype b) {
+    if (const auto r = clampRange(a, b)) list.append(*r);
+  }
   void addConceal(qsizetype a, qsizetype b, MarkdownReveal reveal, qsizetype ownerStart, qsizetype ownerEnd,
                   qsizetype contentStart, qsizetype contentEnd);
   void addConceal(qsizetype a, qsizetype b, MarkdownReveal reveal, qsizetype ownerStart, qsizetype ownerEnd) {
@@ -48,7 +51,7 @@ private:
   [[nodiscard]] QStringView textOf(Range r) const;
   [[nodiscard]] QString contentOf(NodeId id) const;
   [[nodiscard]] bool insideLastTable(qsizetype offset) const;
-  [[nodiscard]] QList<TextRange> computeLinePrefixes() const;
+  [[nodiscard]] QList<SpanRange> computeLinePrefixes() const;
   [[nodiscard]] qsizetype lineStartOf(qsizetype p) const;
 
   QStringView m_text;

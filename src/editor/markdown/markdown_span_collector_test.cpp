@@ -43,7 +43,7 @@ TEST(MarkdownSpanCollector, AtxHeading) {
   EXPECT_TRUE(hasSpan(*s, 0, 1, S::Syntax));
   ASSERT_EQ(s->conceals.size(), 1);
   EXPECT_EQ(s->conceals[0], (MarkdownConceal{0, 2, R::Never, 0, 7, 0, 7}));
-  EXPECT_EQ(s->linePrefixes, (QList<TextRange>{{0, 2}}));
+  EXPECT_EQ(s->linePrefixes, (QList<SpanRange>{{0, 2}}));
   EXPECT_EQ(s->tail, Tail::Closed);
 
   const auto closing = read(u"## Title ##"_s);
@@ -67,8 +67,8 @@ TEST(MarkdownSpanCollector, CheckedTask) {
   EXPECT_TRUE(hasSpan(*s, 2, 5, S::TaskBox));
   ASSERT_EQ(s->listItems.size(), 1);
   EXPECT_EQ(s->listItems[0], (MarkdownListItem{0, 0, 1, 2, 6, 0, false, false}));
-  EXPECT_EQ(s->linePrefixes, (QList<TextRange>{{0, 6}}));
-  EXPECT_EQ(s->blockMarkers, (QList<TextRange>{{0, 1}, {2, 5}}));
+  EXPECT_EQ(s->linePrefixes, (QList<SpanRange>{{0, 6}}));
+  EXPECT_EQ(s->blockMarkers, (QList<SpanRange>{{0, 1}, {2, 5}}));
   EXPECT_EQ(s->tail, Tail::List);
 }
 
@@ -76,13 +76,13 @@ TEST(MarkdownSpanCollector, Lists) {
   const auto ordered = read(u"1. one"_s);
   EXPECT_TRUE(hasSpan(*ordered, 0, 2, S::ListMarker));
   EXPECT_TRUE(ordered->ornaments.isEmpty());
-  EXPECT_EQ(ordered->linePrefixes, (QList<TextRange>{{0, 3}}));
+  EXPECT_EQ(ordered->linePrefixes, (QList<SpanRange>{{0, 3}}));
 
   const auto nested = read(u"- a\n  - b"_s);
   ASSERT_EQ(nested->ornaments.size(), 2);
   EXPECT_EQ(nested->ornaments[1], (InlineGlyphSpan{MarkdownOrnamentKind::Bullet, 6, 8, 1, false}));
   EXPECT_EQ(nested->listItems[1], (MarkdownListItem{4, 6, 7, std::nullopt, 8, 1, false, false}));
-  EXPECT_EQ(nested->linePrefixes, (QList<TextRange>{{0, 2}, {4, 8}}));
+  EXPECT_EQ(nested->linePrefixes, (QList<SpanRange>{{0, 2}, {4, 8}}));
 
   const auto quoted = read(u"> - a"_s);
   ASSERT_EQ(quoted->listItems.size(), 1);
@@ -94,7 +94,7 @@ TEST(MarkdownSpanCollector, EmphasisNeedsWordBoundaries) {
   EXPECT_TRUE(read(u"x**y**"_s)->spans.isEmpty());
   const auto strong = read(u"**y**"_s);
   EXPECT_TRUE(hasSpan(*strong, 0, 5, S::Strong));
-  EXPECT_EQ(strong->strippedRanges, (QList<TextRange>{{0, 2}, {3, 5}}));
+  EXPECT_EQ(strong->strippedRanges, (QList<SpanRange>{{0, 2}, {3, 5}}));
   EXPECT_TRUE(strong->conceals.contains(MarkdownConceal{0, 2, R::Edges, 0, 5, 2, 3}));
   EXPECT_EQ(scanInlineMarkers(u"2**3 a*b (*x*) %*(y"_s), u"2\uE000\uE0003 a\uE000b (*x*) %\uE000(y"_s);
 }
@@ -116,7 +116,7 @@ TEST(MarkdownSpanCollector, SetextAndQuotes) {
   EXPECT_TRUE(hasSpan(*q, 0, 9, S::Quote));
   EXPECT_TRUE(q->blocks.contains(BlockDecorationSpan{MarkdownBlockKind::Quote, 2, 9, 2}));
   EXPECT_TRUE(q->conceals.contains(MarkdownConceal{0, 2, R::Never, 0, 9, 0, 9}));
-  EXPECT_EQ(q->blockMarkers, (QList<TextRange>{{0, 1}, {2, 3}}));
+  EXPECT_EQ(q->blockMarkers, (QList<SpanRange>{{0, 1}, {2, 3}}));
 }
 
 TEST(MarkdownSpanCollector, CodeBlocks) {
@@ -139,13 +139,13 @@ TEST(MarkdownSpanCollector, InlineTagsAndEscapes) {
   EXPECT_TRUE(hasSpan(*u, 5, 6, S::Underline));
   EXPECT_TRUE(hasSpan(*u, 2, 5, S::Syntax));
   EXPECT_TRUE(hasSpan(*u, 6, 10, S::Syntax));
-  EXPECT_EQ(u->strippedRanges, (QList<TextRange>{{2, 5}, {6, 10}}));
+  EXPECT_EQ(u->strippedRanges, (QList<SpanRange>{{2, 5}, {6, 10}}));
   EXPECT_TRUE(u->conceals.contains(MarkdownConceal{2, 5, R::Edges, 2, 10, 5, 6}));
   EXPECT_TRUE(hasSpan(*read(u"a </u> b"_s), 2, 6, S::Html));
 
   const auto esc = read(u"\\*x"_s);
   EXPECT_TRUE(hasSpan(*esc, 0, 1, S::Syntax));
-  EXPECT_EQ(esc->strippedRanges, (QList<TextRange>{{0, 1}}));
+  EXPECT_EQ(esc->strippedRanges, (QList<SpanRange>{{0, 1}}));
   EXPECT_EQ(esc->conceals, (QList<MarkdownConceal>{{0, 1, R::Edges, 0, 2, 1, 2}}));
 }
 
@@ -153,7 +153,7 @@ TEST(MarkdownSpanCollector, LinksAndAddresses) {
   const auto l = read(u"[a*b](http://x.io/a*b)"_s);
   ASSERT_EQ(l->links.size(), 1);
   EXPECT_EQ(l->links[0], (LinkSpan{1, 4, u"http://x.io/a*b"_s}));
-  EXPECT_EQ(l->linkDestinations, (QList<TextRange>{{6, 21}}));
+  EXPECT_EQ(l->linkDestinations, (QList<SpanRange>{{6, 21}}));
   EXPECT_TRUE(hasSpan(*l, 1, 4, S::Link));
 
   const auto empty = read(u"[](http://x.io)"_s);
@@ -163,7 +163,7 @@ TEST(MarkdownSpanCollector, LinksAndAddresses) {
 
   const auto bare = read(u"see www.x.io now"_s);
   EXPECT_TRUE(bare->links.isEmpty());
-  EXPECT_EQ(bare->autolinkRanges, (QList<TextRange>{{4, 12}}));
+  EXPECT_EQ(bare->autolinkRanges, (QList<SpanRange>{{4, 12}}));
   EXPECT_TRUE(bare->spans.isEmpty());
 
   EXPECT_TRUE(read(u"[a]: http://x.io\n"_s)->hasLinkReferences);
@@ -193,7 +193,8 @@ TEST(MarkdownSpanCollector, TablesAndFormulas) {
   const TableSpan &t = s->tables[0];
   EXPECT_EQ(t.rows.size(), 2);
   EXPECT_EQ(t.alignments, (QList<MarkdownCellAlign>{MarkdownCellAlign::Center, MarkdownCellAlign::End}));
-  EXPECT_EQ(t.rows[1].cells[1].text, u"3"_s);
+  const TableCellSpan &three = t.rows[1].cells[1];
+  EXPECT_EQ(text.mid(three.start, three.end - three.start).trimmed(), u"*3*"_s);
   EXPECT_EQ(text.mid(t.delimiterStart, t.delimiterEnd - t.delimiterStart), u"| :-: | --: |"_s);
   ASSERT_EQ(s->tableBreaks.size(), 1);
   EXPECT_EQ(text.mid(s->tableBreaks[0].start, 4), u"<br>"_s);

@@ -44,11 +44,6 @@ enum class MarkdownBlockKind : quint8 { Code, Quote, Rule };
 enum class MarkdownOrnamentKind : quint8 { Bullet, Checkbox, CodeSpan };
 enum class Tail : quint8 { Closed, List, Open };
 
-// The numerous records hold 32-bit offsets: a long note has a hundred thousand of them. A
-// text longer than the offsets reach is not read as markdown at all.
-using SpanOffset = qint32;
-inline constexpr qsizetype kMaxMarkdownText = std::numeric_limits<SpanOffset>::max();
-
 struct MarkdownSpan {
   SpanOffset start = 0;
   SpanOffset end = 0;
@@ -151,16 +146,16 @@ struct MarkdownSpans {
   QList<InlineGlyphSpan> ornaments;
   QList<TableSpan> tables;
   QList<MarkdownListItem> listItems;
-  QList<TextRange> linePrefixes;
-  QList<TextRange> codeBlockRanges;
+  QList<SpanRange> linePrefixes;
+  QList<SpanRange> codeBlockRanges;
   QList<CodeBlockSpan> codeBlocks;
   QList<MarkdownMath> maths;
-  QList<TextRange> tableBreaks;
-  QList<TextRange> strippedRanges;
-  QList<TextRange> verbatimRanges;
-  QList<TextRange> linkDestinations;
-  QList<TextRange> autolinkRanges;
-  QList<TextRange> blockMarkers;
+  QList<SpanRange> tableBreaks;
+  QList<SpanRange> strippedRanges;
+  QList<SpanRange> verbatimRanges;
+  QList<SpanRange> linkDestinations;
+  QList<SpanRange> autolinkRanges;
+  QList<SpanRange> blockMarkers;
   Tail tail = Tail::Closed;
   bool hasLinkReferences = false;
 

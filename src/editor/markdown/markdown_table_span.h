@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace tuvo::markdown {
@@ -16,13 +17,27 @@ struct TextRange {
   friend bool operator==(const TextRange &, const TextRange &) = default;
 };
 
+// The numerous records hold 32-bit offsets: a long note has a hundred thousand of them. A
+// text longer than the offsets reach is not read as markdown at all.
+using SpanOffset = qint32;
+inline constexpr qsizetype kMaxMarkdownText = std::numeric_limits<SpanOffset>::max();
+
+// A TextRange as the parse's long lists keep it.
+struct SpanRange {
+  SpanOffset start = 0;
+  SpanOffset end = 0;
+  [[nodiscard]] SpanRange shiftedBy(qsizetype d) const { return {SpanOffset(start + d), SpanOffset(end + d)}; }
+  operator TextRange() const { return {start, end}; }  // NOLINT(google-explicit-constructor)
+  friend bool operator==(const SpanRange &, const SpanRange &) = default;
+};
+
 enum class MarkdownCellAlign : quint8 { Start, Center, End };
 
+// A cell's source range; what it shows is read from the text through the parse.
 struct TableCellSpan {
-  qsizetype start = 0;
-  qsizetype end = 0;
-  QString text;  // trimmed content
-  [[nodiscard]] TableCellSpan shiftedBy(qsizetype d) const { return {start + d, end + d, text}; }
+  SpanOffset start = 0;
+  SpanOffset end = 0;
+  [[nodiscard]] TableCellSpan shiftedBy(qsizetype d) const { return {SpanOffset(start + d), SpanOffset(end + d)}; }
   friend bool operator==(const TableCellSpan &, const TableCellSpan &) = default;
 };
 

@@ -53,10 +53,10 @@ QString computePlainText(const ParsedNote &note) {
     return note.text();
   QString units = note.text();
   for (const TableSpan &t : s.tables) blank(units, t.start, t.end);
-  for (const TextRange &r : s.codeBlockRanges) blank(units, r.start, r.end);
-  for (const TextRange &r : s.strippedRanges) blank(units, r.start, r.end);
+  for (const SpanRange &r : s.codeBlockRanges) blank(units, r.start, r.end);
+  for (const SpanRange &r : s.strippedRanges) blank(units, r.start, r.end);
   for (const MarkdownMath &m : s.maths) blank(units, m.start, m.end);
-  for (const TextRange &r : s.blockMarkers) {
+  for (const SpanRange &r : s.blockMarkers) {
     if (r.start < 0 || r.start >= units.size() || r.start >= r.end) continue;
     units[r.start] = QChar(0x2022);
     for (qsizetype i = r.start + 1; i < r.end && i < units.size(); ++i) units[i] = u' ';
@@ -83,7 +83,7 @@ bool hasStyleIn(const ParsedNote &note, TextRange sel, MarkdownStyle style) {
 }
 
 std::optional<TextRange> linePrefixAt(const ParsedNote &note, qsizetype offset) {
-  for (const TextRange &r : note.spans().linePrefixes) {
+  for (const SpanRange &r : note.spans().linePrefixes) {
     if (r.start > offset) break;
     if (offset <= r.end) return r;
   }
@@ -139,7 +139,7 @@ QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype a, qsizetype d) 
     if (c.start < d && a < c.end) conceals.append({c.start, c.end});
   for (const MarkdownSpan &x : s.spans)
     if (x.start < d && a < x.end && isInlineStyle(x.style)) spans.append(x);
-  for (const TextRange &b : s.tableBreaks)
+  for (const SpanRange &b : s.tableBreaks)
     if (b.start >= a && b.end <= d) breaks.append(b);
 
   std::set<qsizetype> cuts{a, d};
@@ -243,8 +243,8 @@ std::optional<QString> linkTargetOf(const QString &destination, const LinkDetect
 
 LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDetector &detect) {
   const MarkdownSpans &s = note.spans();
-  QList<TextRange> exclusions = s.verbatimRanges;
-  exclusions.append(s.linkDestinations);
+  QList<TextRange> exclusions(s.verbatimRanges.begin(), s.verbatimRanges.end());
+  exclusions.append(QList<TextRange>(s.linkDestinations.begin(), s.linkDestinations.end()));
   for (const LinkSpan &l : s.links) exclusions.append({l.start, l.end});
   exclusions = mergeRanges(std::move(exclusions));
   LinkList out;

@@ -71,7 +71,7 @@ qsizetype TableSpan::rowEnd(int row) const {
 }
 
 size_t qHash(const TableCellSpan &cell, size_t seed) {
-  return qHashMulti(seed, cell.start, cell.end, cell.text);
+  return qHashMulti(seed, cell.start, cell.end);
 }
 
 size_t qHash(const TableRowSpan &row, size_t seed) {

@@ -59,7 +59,7 @@ TEST(TableGeometry, ValueEqualityAndShift) {
   EXPECT_EQ(qHash(a.table.rows[1]), qHash(b.table.rows[1]));
   const TableSpan moved = a.table.shiftedBy(100);
   EXPECT_EQ(moved.rows[1].cells[0].start, a.table.rows[1].cells[0].start + 100);
-  EXPECT_EQ(moved.rows[1].cells[0].text, u"b"_s);
+  EXPECT_EQ(moved.rows[1].cells[0].end, a.table.rows[1].cells[0].end + 100);
   EXPECT_EQ(moved.shiftedBy(-100), a.table);
 }
 

@@ -121,7 +121,7 @@ EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, con
   const auto inCode = [&] {
     if (!markdown || !before.selection.isValid()) return false;
     const qsizetype caret = before.selection.extent;
-    for (const TextRange &r : parsedBeforeNote().spans().codeBlockRanges)
+    for (const markdown::SpanRange &r : parsedBeforeNote().spans().codeBlockRanges)
       if (r.start <= caret && caret <= r.end) return true;
     return false;
   };

@@ -36,6 +36,7 @@ namespace {
 
 using markdown::EditorSelection;
 using markdown::EditorTextValue;
+using markdown::SpanRange;
 using markdown::TextRange;
 
 bool pasteIsFenceLine(QStringView line) {
@@ -90,9 +91,9 @@ PasteTarget pasteTargetAt(const markdown::ParsedNote &parsed, qsizetype offset) 
   for (const markdown::TableSpan &table : parsed.spans().tables) {
     if (table.start < offset && offset < table.end) return PasteTarget::table;
   }
-  for (const TextRange &block : parsed.spans().codeBlockRanges) {
+  for (const SpanRange &block : parsed.spans().codeBlockRanges) {
     const qsizetype start = block.start;
-    qsizetype end = std::min(block.end, text.size());
+    qsizetype end = std::min<qsizetype>(block.end, text.size());
     const qsizetype firstBreak = text.indexOf(u'\n', start);
     if (firstBreak < 0 || firstBreak >= end) continue;
     const bool fenced = pasteIsFenceLine(QStringView(text).sliced(start, firstBreak - start));

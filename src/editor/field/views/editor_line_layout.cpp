@@ -74,7 +74,7 @@ void EditorLineLayout::setBaseColour(const QColor &colour) {
 
 std::shared_ptr<const LineLayout> EditorLineLayout::painterFor(qsizetype line, double width) {
   const EditorLineInfo &info = lineInfo(line);
-  Key key{m_lines.line(line), info, width};
+  Key key{m_lines.line(line).toString(), info, width};
   const size_t hash = hashOf(key);
   const auto [first, last] = m_cacheIndex.equal_range(hash);
   for (auto it = first; it != last; ++it) {

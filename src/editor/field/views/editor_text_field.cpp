@@ -295,7 +295,7 @@ void EditorTextField::textWasReplaced(const QString &old) {
   const ChangedRange changed = changedRange(old, now);
   const qsizetype j = changed.start;
   const qsizetype l = old.size() - changed.oldEnd;
-  const LineSplice splice = m_lines->replace(j, old.size() - l, QStringView(now).mid(j, now.size() - l - j));
+  const LineSplice splice = m_lines->adopt(now, j, old.size() - l);
   m_layout->onLinesReplaced(splice);
   // The anchor line moves with the lines inserted or removed above it.
   const qsizetype removedEnd = splice.start + splice.removed;

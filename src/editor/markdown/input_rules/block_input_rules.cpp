@@ -53,7 +53,7 @@ std::optional<EditorTextValue> markerSpaceRule(const EditorTextValue &oldValue, 
   }
   const qsizetype caret = result.selection.base;
   if (const ParsedNotePtr parsed = parse ? parse(result.text) : nullptr) {
-    for (const TextRange &prefix : parsed->spans().linePrefixes) {
+    for (const SpanRange &prefix : parsed->spans().linePrefixes) {
       if (prefix.start <= caret && prefix.end == caret) {
         const QString escaped = escapeBlockMarker(marker) + u' ';
         QString literal = oldValue.text;
@@ -96,8 +96,8 @@ std::optional<EditorTextValue> codeFenceCloseRule(const EditorTextValue &oldValu
                                                   const ParseAccess &parse, AutoFormatMemo &memo) {
   const ParsedNotePtr parsed = parse ? parse(oldValue.text) : nullptr;
   if (!parsed) return std::nullopt;
-  const QList<TextRange> &ranges = parsed->spans().codeBlockRanges;
-  if (std::none_of(ranges.begin(), ranges.end(), [s](const TextRange &r) { return r.start >= s && r.start <= s + 3; }))
+  const QList<SpanRange> &ranges = parsed->spans().codeBlockRanges;
+  if (std::none_of(ranges.begin(), ranges.end(), [s](const SpanRange &r) { return r.start >= s && r.start <= s + 3; }))
     return std::nullopt;
   const QString &text = oldValue.text;
   qsizetype e = s;

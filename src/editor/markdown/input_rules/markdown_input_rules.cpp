@@ -8,9 +8,9 @@ namespace tuvo::markdown {
 namespace {
 
 bool inCodeBlock(const ParsedNote &parse, qsizetype offset) {
-  const QList<TextRange> &ranges = parse.spans().codeBlockRanges;
+  const QList<SpanRange> &ranges = parse.spans().codeBlockRanges;
   return std::any_of(ranges.begin(), ranges.end(),
-                     [offset](const TextRange &r) { return r.start <= offset && offset <= r.end; });
+                     [offset](const SpanRange &r) { return r.start <= offset && offset <= r.end; });
 }
 
 }  // namespace

@@ -65,12 +65,12 @@ QList<qsizetype> cellSourceOffsets(const ParsedNote &parsed, const TableCellSpan
   QList<TextRange> conceals, breaks;
   for (const MarkdownConceal &c : s.conceals)
     if (c.start < cell.end && cell.start < c.end) conceals.append({c.start, c.end});
-  for (const TextRange &b : s.tableBreaks)
+  for (const SpanRange &b : s.tableBreaks)
     if (b.start >= cell.start && b.end <= cell.end) breaks.append(b);
   QList<qsizetype> out;
   out.reserve(visible.size());
   qsizetype cursor = cell.start;
-  const qsizetype end = std::min(cell.end, text.size());
+  const qsizetype end = std::min<qsizetype>(cell.end, text.size());
   for (const QChar ch : visible) {
     for (;;) {
       if (cursor >= end) {

@@ -112,7 +112,7 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
   };
 
   qsizetype lastQuoteLine = -1;
-  for (const TextRange &m : s.blockMarkers) {
+  for (const SpanRange &m : s.blockMarkers) {
     if (!startsWithin(m.start, within)) continue;
     if (m.start < 0 || m.start >= text.size() || m.end > text.size() || text[m.start] != u'>') continue;
     const qsizetype line = m.start == 0 ? 0 : text.lastIndexOf(u'\n', m.start - 1) + 1;
