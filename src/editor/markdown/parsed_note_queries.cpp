@@ -230,7 +230,8 @@ QList<TextRange> mergeRanges(QList<TextRange> ranges) {
 std::optional<QString> linkTargetOf(const QString &destination, const LinkDetector &detect) {
   const QString d = destination.trimmed();
   if (d.isEmpty()) return std::nullopt;
-  if (d.toLower().startsWith(u"mailto:")) {
+  // No lowered copy: every markdown link of the note is asked on every keystroke.
+  if (d.startsWith(u"mailto:", Qt::CaseInsensitive)) {
     const QUrl url(d, QUrl::StrictMode);
     if (url.isValid() && url.path().contains(u'@')) return url.toString();
     return std::nullopt;

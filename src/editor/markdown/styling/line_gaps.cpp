@@ -16,6 +16,15 @@ bool atLineStart(const QString &text, qsizetype offset) {
   return offset == 0 || (offset <= text.size() && text[offset - 1] == u'\n');
 }
 
+bool startsWithin(qsizetype p, TextRange within) {
+  return within.start <= p && p < within.end;
+}
+
+// Whether [a, b] touches the window: a block that ends where the window starts still counts.
+bool reachesInto(qsizetype a, qsizetype b, TextRange within) {
+  return b >= within.start && a < within.end;
+}
+
 }  // namespace
 
 bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
@@ -79,8 +88,10 @@ double NoteTextController::listIndentWidth(const RunStyle &style, double textSca
   return std::max(27 * textScale, measureTextWidth(QStringLiteral("8. "), style, textScale));
 }
 
-QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale) {
-  if (m_listGapMemo && m_listGapMemo->parsed == parsed && m_listGapMemo->style == style &&
+QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale,
+                                        TextRange within) {
+  const bool whole = within == kWholeText;
+  if (whole && m_listGapMemo && m_listGapMemo->parsed == parsed && m_listGapMemo->style == style &&
       m_listGapMemo->textScale == textScale)
     return m_listGapMemo->gaps;
   const QString &text = parsed->text();
@@ -96,12 +107,13 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
   const auto place = [&](qsizetype a, qsizetype b, double target, bool) {
     if (a >= b) return;
     const double spacing = (target - width(a, b)) / static_cast<double>(b - a);
-    if (spacing == 0 || std::isnan(spacing) || std::abs(spacing) < 0.01) return;
+    if (spacing == 0 || std::isnan(spacing) || std::abs(spacing) < 0.01 || !startsWithin(a, within)) return;
     gaps.append({a, b, spacing});
   };
 
   qsizetype lastQuoteLine = -1;
   for (const SpanRange &m : s.blockMarkers) {
+    if (!startsWithin(m.start, within)) continue;
     if (m.start < 0 || m.start >= text.size() || m.end > text.size() || text[m.start] != u'>') continue;
     const qsizetype line = m.start == 0 ? 0 : text.lastIndexOf(u'\n', m.start - 1) + 1;
     if (line == lastQuoteLine) continue;
@@ -113,6 +125,7 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
   }
 
   for (const MarkdownListItem &item : s.listItems) {
+    if (!reachesInto(item.lineStart, item.words, within)) continue;
     if (!item.quoted && item.lineStart < item.markerStart)
       place(item.lineStart, item.markerStart, item.depth * g, true);
     if (item.box) {
@@ -127,44 +140,62 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
       if (mw + sw < g) place(item.markerEnd, item.words, g - mw, false);
     }
   }
-  m_listGapMemo = std::make_shared<ListGapMemo>(ListGapMemo{parsed, style, textScale, gaps});
+  if (whole) m_listGapMemo = std::make_shared<ListGapMemo>(ListGapMemo{parsed, style, textScale, gaps});
   return gaps;
 }
 
 QList<Gap> NoteTextController::checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                                   const LinkList &links, const RunStyle &style, double textScale) {
+                                                   const LinkList &links, const RunStyle &style, double textScale,
+                                                   TextRange within) {
+  return linkGapsOf(text, checkboxes, links, m_detectedLinks, style, textScale, within);
+}
+
+QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
+                                          const LinkList &links, const LinkList &detected,
+                                          const RunStyle &style, double textScale, TextRange within) {
   QList<Gap> gaps;
   const double g = listIndentWidth(style, textScale);
   for (const InlineGlyphSpan &box : checkboxes) {
     const qsizetype e = box.start;
+    if (!startsWithin(e, within)) continue;
     const double w = measureTextWidth(text.mid(e, 2), style, textScale);
     const double d = e > 0 && text[e - 1] != u'\n' ? 2 : 1.5;
     gaps.append({e, e + 1, (g - w) / d});
   }
   const double r = 28 * textScale;
   for (const LinkMatch &l : links) {
-    if (l.start < 1 || l.start > text.size() || !m_detectedLinkKeys.contains({l.start, l.end})) continue;
+    if (l.start < 1 || l.start > text.size() || !startsWithin(l.start - 1, within) ||
+        !holdsLink(detected, l.start, l.end))
+      continue;
     if (detail::isSpaceOrTab(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});
   }
   return gaps;
 }
 
-QList<Gap> NoteTextController::codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale) const {
+QList<Gap> NoteTextController::codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
+                                            TextRange within) const {
   QList<Gap> gaps;
   const double r = 6 * textScale;
   for (const InlineGlyphSpan &o : parsed.spans().ornaments) {
     if (o.kind != MarkdownOrnamentKind::CodeSpan || o.start >= o.end) continue;
-    if (o.start > 1 && o.start - 2 < text.size() && text[o.start - 2] != u'\n')
+    if (o.start > 1 && o.start - 2 < text.size() && text[o.start - 2] != u'\n' && startsWithin(o.start - 2, within))
       gaps.append({o.start - 2, o.start - 1, r});
-    gaps.append({o.end - 1, o.end, r});
+    if (startsWithin(o.end - 1, within)) gaps.append({o.end - 1, o.end, r});
   }
   return gaps;
 }
 
-QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, const ConcealMask &mask) const {
+QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, const ConcealMask &mask,
+                                                  TextRange within) const {
+  return lineMetricsOf(parsed, mask, m_tableRowHeights, within);
+}
+
+QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
+                                                    const QMap<qsizetype, double> &rowHeights,
+                                                    TextRange within) const {
   QList<LineMetrics> out;
   for (const BlockDecorationSpan &block : parsed.spans().blocks) {
-    if (block.kind != MarkdownBlockKind::Code) continue;
+    if (block.kind != MarkdownBlockKind::Code || !reachesInto(block.start, block.end, within)) continue;
     const std::optional<CodeFences> fences = codeFences(parsed, block);
     if (!fences) continue;
     const bool openHidden = rangeListCovers(mask.hidden, fences->opening.start, fences->opening.end);
@@ -177,11 +208,12 @@ QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, con
     if (closeHidden) out.append({fences->closing->start, fences->closing->end, 0.0, 18.0});
   }
   // Tables and their rows come in text order, as the heights do: one walk finds them all.
-  auto h = m_tableRowHeights.constBegin();
-  const auto heightsEnd = m_tableRowHeights.constEnd();
+  auto h = rowHeights.constBegin();
+  const auto heightsEnd = rowHeights.constEnd();
   for (const TableSpan &t : parsed.spans().tables) {
+    if (!reachesInto(t.start, t.end, within)) continue;
     for (const TableRowSpan &row : t.rows) {
-      if (h == heightsEnd || h.key() != row.start) h = m_tableRowHeights.lowerBound(row.start);
+      if (h == heightsEnd || h.key() != row.start) h = rowHeights.lowerBound(row.start);
       if (h == heightsEnd || h.key() != row.start) continue;
       out.append({row.start, row.end, 0.0, *h});
       ++h;

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <limits>
+
 namespace tuvo::markdown {
 
 // Every unit of [start, end) is followed by `spacing` extra logical pixels (may be negative).
@@ -22,6 +24,9 @@ struct LineMetrics {
   double lineHeight = 0;
   friend bool operator==(const LineMetrics &, const LineMetrics &) = default;
 };
+
+// The whole text as a window of the styling.
+inline constexpr TextRange kWholeText{0, std::numeric_limits<qsizetype>::max()};
 
 // Whether one range of a sorted, non-overlapping list covers [a, d].
 [[nodiscard]] bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d);

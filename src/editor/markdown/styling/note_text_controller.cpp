@@ -62,7 +62,6 @@ void NoteTextController::resetDerived() {
   m_calculationTokens.clear();
   m_links.clear();
   m_detectedLinks.clear();
-  m_detectedLinkKeys.clear();
   m_basisMemo.reset();
 }
 
@@ -146,14 +145,22 @@ ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
   return result;
 }
 
+bool holdsLink(const LinkList &sortedLinks, qsizetype start, qsizetype end) {
+  auto it = std::lower_bound(sortedLinks.cbegin(), sortedLinks.cend(), start,
+                             [](const LinkMatch &l, qsizetype v) { return l.start < v; });
+  for (; it != sortedLinks.cend() && it->start == start; ++it)
+    if (it->end == end) return true;
+  return false;
+}
+
 const LinkList &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedText == text) return m_links;
   const ParsedNotePtr parsed = parsedNote(text);
   const QString &plain = parsed->plainText();
   m_detectedLinks = m_linkCache.update(plain);
-  m_detectedLinkKeys.clear();
-  m_detectedLinkKeys.reserve(m_detectedLinks.size());
-  for (const LinkMatch &l : m_detectedLinks) m_detectedLinkKeys.insert({l.start, l.end});
+  const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
+  if (!std::is_sorted(m_detectedLinks.cbegin(), m_detectedLinks.cend(), byStart))
+    std::stable_sort(m_detectedLinks.begin(), m_detectedLinks.end(), byStart);
   m_links = linksIn(*parsed, m_detectedLinks, [this](QStringView t) {
     const QString key = t.toString();
     if (m_destinationLinks.contains(key)) return m_destinationLinks.value(key);
@@ -218,7 +225,7 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
   const TextSelection sel = m_value.selection;
   bool added = false;
   for (const LinkMatch &link : links) {
-    if (link.start < first || !m_detectedLinkKeys.contains({link.start, link.end})) continue;
+    if (link.start < first || !holdsLink(m_detectedLinks, link.start, link.end)) continue;
     if (!(sel.end() < link.start || link.end < sel.start())) continue;
     const qsizetype end = std::min(link.end, text.size());
     if (link.start >= end) continue;
@@ -238,7 +245,7 @@ QList<TextRange> NoteTextController::detectedLinkRanges(const QString &text) {
   const qsizetype first = lineEndOf(text, 0);
   QList<TextRange> out;
   for (const LinkMatch &l : links)
-    if (l.start >= first && m_detectedLinkKeys.contains({l.start, l.end})) out.append({l.start, l.end});
+    if (l.start >= first && holdsLink(m_detectedLinks, l.start, l.end)) out.append({l.start, l.end});
   return out;
 }
 
@@ -287,7 +294,11 @@ qsizetype sameCodeBlock(const QList<Block> &old, const QString &oldText,
 
 // Only blocks whose code changed go to the highlighter; the others keep their runs.
 QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
-  if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo->runs;
+  return codeMemoFor(parsed)->runsIn(kWholeText);
+}
+
+std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemoFor(const ParsedNotePtr &parsed) {
+  if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo;
   QList<CodeBlockSpan> blocks;
   for (const CodeBlockSpan &b : parsed->spans().codeBlocks)
     if (!b.language.isEmpty() && !b.lines.isEmpty()) blocks.append(b);
@@ -303,29 +314,28 @@ QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
       if (old) reused[i] = sameCodeBlock(old->blocks, old->parsed->text(), blocks[i], text, shift);
       if (reused[i] < 0) fresh.append(blocks[i]);
     }
-    const QList<CodeRun> freshRuns = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
-    memo->runs.reserve((old ? old->runs.size() : 0) + freshRuns.size());
+    const auto freshRuns = std::make_shared<const QList<CodeRun>>(
+        fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh));
     memo->blocks.reserve(blocks.size());
     qsizetype next = 0;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-      CodeMemo::Block entry{blocks[i], memo->runs.size(), 0};
+      CodeMemo::Block entry{blocks[i], freshRuns, next, 0, 0};
       if (reused[i] >= 0) {
         const CodeMemo::Block &was = old->blocks[reused[i]];
-        const qsizetype delta = blocks[i].lines.first().start - was.span.lines.first().start;
-        for (qsizetype k = was.firstRun; k < was.firstRun + was.runCount; ++k) {
-          const CodeRun &r = old->runs[k];
-          memo->runs.append(CodeRun{r.start + delta, r.end + delta, r.kind});
-        }
+        entry.runs = was.runs;
+        entry.firstRun = was.firstRun;
+        entry.runCount = was.runCount;
+        entry.delta = was.delta + blocks[i].lines.first().start - was.span.lines.first().start;
       } else {
         const qsizetype end = blocks[i].lines.last().end;
-        while (next < freshRuns.size() && freshRuns[next].start < end) memo->runs.append(freshRuns[next++]);
+        while (next < freshRuns->size() && freshRuns->at(next).start < end) ++next;
+        entry.runCount = next - entry.firstRun;
       }
-      entry.runCount = memo->runs.size() - entry.firstRun;
       memo->blocks.append(std::move(entry));
     }
   }
   m_codeMemo = std::move(memo);
-  return m_codeMemo->runs;
+  return m_codeMemo;
 }
 
 void NoteTextController::refreshCodeColours() {

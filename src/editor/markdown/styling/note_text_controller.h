@@ -23,6 +23,7 @@ class CodeHighlighter;
 class FormulaRenderer;
 class TextMeasurer;
 struct StylingBasis;
+struct StylingWindow;
 struct CodeRun;
 
 // The editor's text value: text, selection and the input method's composing range.
@@ -41,6 +42,9 @@ struct InlineEmbed {
   friend bool operator==(const InlineEmbed &, const InlineEmbed &) = default;
 };
 using EmbedMap = QMap<qsizetype, InlineEmbed>;
+
+// Whether a list sorted by start holds a link of exactly [start, end).
+[[nodiscard]] bool holdsLink(const LinkList &sortedLinks, qsizetype start, qsizetype end);
 
 struct RevealFlags {
   bool editing = false;
@@ -63,6 +67,9 @@ class NoteTextController : public Observable {
   Q_OBJECT
 
 public:
+  // The code colours of a parse, kept per block (styling_basis.h).
+  struct CodeMemo;
+
   NoteTextController(const QString &text, QList<FormatSpan> formatSpans, std::shared_ptr<CalcLineScanner> scanner,
                      bool markdownDisplay, UiThemePtr theme, WritingFont font, StylingServices services = {});
   ~NoteTextController() override;
@@ -113,11 +120,16 @@ public:
   // Widths and gaps (line_gaps.cpp).
   [[nodiscard]] double measureTextWidth(const QString &text, const RunStyle &style, double textScale);
   [[nodiscard]] double listIndentWidth(const RunStyle &style, double textScale);
-  [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale);
+  // Each with `within`: only the gaps that start in it and the metrics that reach into it.
+  [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale,
+                                    TextRange within = kWholeText);
   [[nodiscard]] QList<Gap> checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                               const LinkList &links, const RunStyle &style, double textScale);
-  [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale) const;
-  [[nodiscard]] QList<LineMetrics> lineMetrics(const ParsedNote &parsed, const ConcealMask &mask) const;
+                                               const LinkList &links, const RunStyle &style, double textScale,
+                                               TextRange within = kWholeText);
+  [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
+                                        TextRange within = kWholeText) const;
+  [[nodiscard]] QList<LineMetrics> lineMetrics(const ParsedNote &parsed, const ConcealMask &mask,
+                                               TextRange within = kWholeText) const;
 
   // Styled text (styled_text.cpp).
   [[nodiscard]] NoteTextSpan buildTextSpan(const RunStyle &style, double textScale, bool withComposing);
@@ -127,12 +139,23 @@ public:
   [[nodiscard]] std::shared_ptr<const StylingBasis> stylingBasis(const RunStyle &style, double textScale,
                                                                  std::optional<TextRange> composing);
   [[nodiscard]] StyledText buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d);
-  [[nodiscard]] double lineOffsetBefore(const StylingBasis &basis, qsizetype offset) const;
+  [[nodiscard]] double lineOffsetBefore(const StylingBasis &basis, qsizetype offset);
+  // The joined gaps, line metrics and code runs of a basis that overlap [a, d).
+  [[nodiscard]] QList<Gap> gapsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] QList<LineMetrics> lineMetricsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] QList<CodeRun> codeRunsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
 
 private:
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
+  [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
+  [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
+  [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
+                                      const LinkList &links, const LinkList &detected,
+                                      const RunStyle &style, double textScale, TextRange within);
+  [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
+                                                 const QMap<qsizetype, double> &rowHeights, TextRange within) const;
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
                                          double x, int occurrence);
 
@@ -155,8 +178,8 @@ private:
   QList<HighlightSpan> m_calculationTokens;
   std::optional<QSet<int>> m_calculationResultLines;
   LinkList m_links;
+  // Sorted by start: looked up by bisection, no key set rebuilt per keystroke.
   LinkList m_detectedLinks;
-  QSet<std::pair<qsizetype, qsizetype>> m_detectedLinkKeys;
   // Markdown link destinations rarely change between keystrokes; detection is costly.
   QHash<QString, LinkList> m_destinationLinks;
   std::optional<qsizetype> m_heldLineStart;
@@ -175,7 +198,6 @@ private:
   };
   std::optional<ConcealMemo> m_concealMemo;
   LineMarks m_lineMarks;
-  struct CodeMemo;
   std::shared_ptr<CodeMemo> m_codeMemo;
   QHash<QString, bool> m_formulaValidity;
   struct WidthTable {

@@ -72,29 +72,85 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->baseStyle = style;
   basis->textScale = textScale;
   const QList<InlineGlyphSpan> &checkboxes = plainCheckboxes(text);
-  QList<Gap> gaps = listGaps(parsed, style, textScale);
-  gaps += checkboxAndLinkGaps(text, checkboxes, m_links, style, textScale);
-  gaps += codeSpanGaps(text, *parsed, textScale);
-  basis->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
+  basis->parsed = parsed;
+  basis->mask = mask;
+  basis->checkboxes = checkboxes;
+  basis->linkList = m_links;
+  basis->detectedLinks = m_detectedLinks;
+  basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
   for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
   basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
-  basis->codeRuns = SpanIndex<CodeRun>(codeRuns(parsed));
+  basis->code = codeMemoFor(parsed);
   basis->composing = composing;
   basis->renderedMaths = SpanIndex<MarkdownMath>(mask.renderedMaths);
   basis->hidden = SpanIndex<TextRange>(hidden);
   basis->linkColour = m_theme->accentText;
   basis->links = SpanIndex<LinkMatch>(m_links);
   basis->spans = SpanIndex<MarkdownSpan>(parsed->spans().spans);
-  basis->lineMetrics = SpanIndex<LineMetrics>(lineMetrics(*parsed, mask));
   basis->firstLineEnd = firstLineEndOf(text);
   basis->ornaments = SpanIndex<TextRange>(mask.ornaments);
 
   m_basisMemo = std::make_shared<BasisMemo>(BasisMemo{text, parsed, hidden, mask.renderedMaths, style, composing,
                                                       textScale, m_theme, m_font, m_embeds, m_tableRowHeights, basis});
   return basis;
+}
+
+namespace {
+// Lines the styling measures around the first line asked for: the rest of a screenful.
+constexpr qsizetype kStylingWindowBefore = 2048;
+constexpr qsizetype kStylingWindowAfter = 8192;
+constexpr qsizetype kStylingWindowsKept = 4;
+}  // namespace
+
+const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsizetype a,
+                                                                      qsizetype d) {
+  for (qsizetype i = 0; i < basis.windows.size(); ++i) {
+    const auto &w = basis.windows[i];
+    if (w->start <= a && d <= w->end) {
+      if (i > 0) basis.windows.move(i, 0);
+      return *basis.windows.first();
+    }
+  }
+  const QString &text = basis.text;
+  a = std::clamp<qsizetype>(a, 0, text.size());
+  d = std::clamp<qsizetype>(d, a, text.size());
+  // Whole lines: every gap lies inside one line, so a window joins its gaps as the whole text would.
+  const qsizetype from = std::max<qsizetype>(0, a - kStylingWindowBefore);
+  const qsizetype start = from == 0 ? 0 : text.lastIndexOf(u'\n', from - 1) + 1;
+  const qsizetype to = std::min(text.size(), std::max(d, a + kStylingWindowAfter));
+  const qsizetype lineEnd = text.indexOf(u'\n', to);
+  // The end of the text counts as inside: an empty last line is asked for at text.size().
+  const qsizetype end = lineEnd < 0 ? std::numeric_limits<qsizetype>::max() : lineEnd + 1;
+  const TextRange within{start, end};
+  const RunStyle &style = basis.baseStyle;
+  QList<Gap> gaps = listGaps(basis.parsed, style, basis.textScale, within);
+  gaps += linkGapsOf(text, basis.checkboxes, basis.linkList, basis.detectedLinks, style, basis.textScale, within);
+  gaps += codeSpanGaps(text, *basis.parsed, basis.textScale, within);
+  auto window = std::make_shared<StylingWindow>();
+  window->start = start;
+  window->end = end;
+  window->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
+  window->codeRuns = SpanIndex<CodeRun>(basis.code ? basis.code->runsIn(within) : QList<CodeRun>{});
+  window->lineMetrics =
+      SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within));
+  basis.windows.prepend(std::move(window));
+  if (basis.windows.size() > kStylingWindowsKept) basis.windows.removeLast();
+  return *basis.windows.first();
+}
+
+QList<Gap> NoteTextController::gapsIn(const StylingBasis &basis, qsizetype a, qsizetype d) {
+  return windowOf(basis, a, d).gaps.query(a, d);
+}
+
+QList<LineMetrics> NoteTextController::lineMetricsIn(const StylingBasis &basis, qsizetype a, qsizetype d) {
+  return windowOf(basis, a, d).lineMetrics.query(a, d);
+}
+
+QList<CodeRun> NoteTextController::codeRunsIn(const StylingBasis &basis, qsizetype a, qsizetype d) {
+  return windowOf(basis, a, d).codeRuns.query(a, d);
 }
 
 StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d) {
@@ -109,8 +165,8 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   const QList<MarkdownSpan> spans = basis.spans.query(a, d);
   const QList<TextRange> hidden = basis.hidden.query(a, d);
   const QList<TextRange> ornaments = basis.ornaments.query(a, d);
-  const QList<Gap> gaps = basis.gaps.query(a, d);
-  const QList<CodeRun> code = basis.codeRuns.query(a, d);
+  const QList<Gap> gaps = gapsIn(basis, a, d);
+  const QList<CodeRun> code = codeRunsIn(basis, a, d);
   const QList<MarkdownMath> maths = basis.renderedMaths.query(a, d);
   QList<TextRange> done;
   // Done lines are whole lines, sorted and apart.
@@ -247,7 +303,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
     }
     if (onFirstLine) style.text = applyWritingFont(style.text, m_font);
     if (link) {
-      if (!m_detectedLinkKeys.contains({link->start, link->end}) || onFirstLine) {
+      if (!holdsLink(m_detectedLinks, link->start, link->end) || onFirstLine) {
         style.text.colour = linkColour;
         style.decorationColour = linkColour;
         style.decoration = kUnderline;
@@ -314,13 +370,13 @@ StyledPiece NoteTextController::formulaPiece(const StylingBasis &basis, const Ma
   return piece;
 }
 
-double NoteTextController::lineOffsetBefore(const StylingBasis &basis, qsizetype o) const {
+double NoteTextController::lineOffsetBefore(const StylingBasis &basis, qsizetype o) {
   const QString &text = basis.text;
   o = std::clamp<qsizetype>(o, 0, text.size());
   const qsizetype s = o == 0 ? 0 : text.lastIndexOf(u'\n', o - 1) + 1;
   if (s >= o) return 0;
   const QList<TextRange> hidden = basis.hidden.query(s, o);
-  const QList<Gap> gaps = basis.gaps.query(s, o);
+  const QList<Gap> gaps = gapsIn(basis, s, o);
   QList<MeasureRun> runs;
   for (qsizetype i = s; i < o; ++i) {
     if (std::any_of(hidden.begin(), hidden.end(), [i](const TextRange &r) { return r.start <= i && i < r.end; }))
@@ -349,7 +405,7 @@ NoteTextController::LineBuilder NoteTextController::lineLayoutFor(const RunStyle
     LineLayout line;
     StyledText styled = buildStyledText(*basis, m, o);
     const qsizetype probeEnd = std::max(o, m + 1);
-    const QList<LineMetrics> metrics = basis->lineMetrics.query(m, probeEnd);
+    const QList<LineMetrics> metrics = lineMetricsIn(*basis, m, probeEnd);
     QList<std::pair<qsizetype, PlaceholderDimensions>> placeholders;
     for (auto it = m_embeds.lowerBound(m); it != m_embeds.end() && it.key() < o; ++it)
       placeholders.append({it.key(), {it->width, it->height, PlaceholderAlignment::top, 0}});

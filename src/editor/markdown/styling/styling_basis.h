@@ -7,14 +7,33 @@
 
 namespace tuvo::markdown {
 
-// Everything the styled text of one value needs, gathered once and indexed by range.
+// The gaps and line metrics of the whole lines [start, end) of a basis.
+struct StylingWindow {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  SpanIndex<Gap> gaps;
+  SpanIndex<LineMetrics> lineMetrics;
+  SpanIndex<CodeRun> codeRuns;
+};
+
+// Everything the styled text of one value needs, gathered once and indexed by range. Gaps
+// and line metrics are measured per window of lines when first asked for: a keystroke styles
+// a screenful of lines, not the whole note.
 struct StylingBasis {
   QString text;
+  ParsedNotePtr parsed;
+  ConcealMask mask;
+  QList<InlineGlyphSpan> checkboxes;
+  LinkList linkList;
+  LinkList detectedLinks;  // sorted by start
+  QMap<qsizetype, double> tableRowHeights;
+  // The last windows asked for, the latest first.
+  mutable QList<std::shared_ptr<const StylingWindow>> windows;
   RunStyle baseStyle;
   double textScale = 1;
   QSet<qsizetype> checkboxOffsets;
   QList<TextRange> doneLines;
-  SpanIndex<CodeRun> codeRuns;
+  std::shared_ptr<const NoteTextController::CodeMemo> code;
   std::optional<TextRange> composing;
   QHash<qsizetype, int> formulaOccurrences;
   SpanIndex<MarkdownMath> renderedMaths;
@@ -22,24 +41,36 @@ struct StylingBasis {
   Colour linkColour;
   SpanIndex<LinkMatch> links;
   SpanIndex<MarkdownSpan> spans;
-  SpanIndex<LineMetrics> lineMetrics;
   SpanIndex<HighlightSpan> calculationTokens;
-  SpanIndex<Gap> gaps;
   qsizetype firstLineEnd = 0;
   SpanIndex<TextRange> ornaments;
 };
 
 struct NoteTextController::CodeMemo {
   ParsedNotePtr parsed;
-  QList<CodeRun> runs;
-  // The coloured blocks in note order, each with its slice of `runs`: a block whose code
-  // an edit did not touch keeps its runs, moved by the edit.
+  // The coloured blocks in note order, each with its slice of the runs it was coloured with
+  // and how far edits moved it since: a block whose code an edit did not touch keeps its
+  // runs unmoved and uncopied.
   struct Block {
     CodeBlockSpan span;
+    std::shared_ptr<const QList<CodeRun>> runs;
     qsizetype firstRun = 0;
     qsizetype runCount = 0;
+    qsizetype delta = 0;
   };
   QList<Block> blocks;
+  // The runs of the blocks that reach into `within`, in note offsets.
+  [[nodiscard]] QList<CodeRun> runsIn(TextRange within) const {
+    QList<CodeRun> out;
+    for (const Block &b : blocks) {
+      if (b.span.lines.first().start >= within.end || b.span.lines.last().end < within.start) continue;
+      for (qsizetype k = b.firstRun; k < b.firstRun + b.runCount; ++k) {
+        const CodeRun &r = b.runs->at(k);
+        out.append(CodeRun{r.start + b.delta, r.end + b.delta, r.kind});
+      }
+    }
+    return out;
+  }
 };
 
 struct NoteTextController::ListGapMemo {

@@ -30,12 +30,17 @@ bool insideOneRange(const QList<markdown::TextRange> &ranges, const markdown::Te
 
 }  // namespace
 
-QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed,
-                                        const QList<markdown::TextRange> &rendered) {
+QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed, const QList<markdown::TextRange> &rendered,
+                                        markdown::TextRange fencesIn) {
   QList<CodeBlockRecord> out;
   for (const markdown::BlockDecorationSpan &span : parsed.spans().blocks) {
+    // The opening fence lies inside its block: blocks away from the range are skipped unread.
+    if (span.kind != markdown::MarkdownBlockKind::Code || span.end < fencesIn.start || span.start >= fencesIn.end)
+      continue;
     const std::optional<markdown::CodeFences> fences = markdown::codeFences(parsed, span);
-    if (!fences || !insideOneRange(rendered, fences->opening)) continue;
+    if (!fences || fences->opening.start < fencesIn.start || fences->opening.start >= fencesIn.end ||
+        !insideOneRange(rendered, fences->opening))
+      continue;
     out.append({fences->opening.start, span, *fences});
   }
   return out;
@@ -68,59 +73,62 @@ QList<CodeBlockHeaderBar *> CodeBlockHeaders::bars() const {
   return out;
 }
 
-void CodeBlockHeaders::setBlocks(QList<CodeBlockRecord> blocks, std::shared_ptr<const UiTheme> theme) {
-  m_blocks = std::move(blocks);
-  m_theme = std::move(theme);
-  while (m_bars.size() > m_blocks.size()) delete m_bars.takeLast().data();
-  m_bars.resize(m_blocks.size());
-  for (qsizetype i = 0; i < m_blocks.size(); ++i) {
-    // A bar whose block now has another language is made again when it shows.
-    CodeBlockHeaderBar *kept = m_bars[i].data();
-    if (kept && kept->language() != m_blocks[i].fences.language) {
-      delete kept;
-      m_bars[i] = nullptr;
-    }
+void CodeBlockHeaders::setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
+                                  std::shared_ptr<const UiTheme> theme) {
+  if (!parsed || m_theme != theme) {
+    for (const QPointer<CodeBlockHeaderBar> &bar : std::as_const(m_bars)) delete bar.data();
+    m_bars.clear();
+    m_blocks.clear();
   }
-}
-
-CodeBlockHeaderBar *CodeBlockHeaders::barFor(qsizetype i) {
-  if (CodeBlockHeaderBar *kept = m_bars[i].data()) return kept;
-  if (!m_theme) return nullptr;
-  // The bar copies whichever block sits at its index when pressed.
-  auto copy = [this, i] {
-    if (i < m_blocks.size() && m_copy) m_copy(m_blocks[i]);
-  };
-  auto *bar = new CodeBlockHeaderBar(0, m_blocks[i].fences.language, copy, *m_theme, &m_host);
-  bar->setObjectName(QStringLiteral("code-block-header"));
-  bar->hide();
-  m_bars[i] = bar;
-  return bar;
+  m_parsed = std::move(parsed);
+  m_rendered = std::move(rendered);
+  m_theme = std::move(theme);
 }
 
 void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth,
                              const QRectF &clip) {
   if (field) field->layoutViewport();
   const double scroll = field ? field->scrollOffset() : 0;
-  // Only fences on the laid-out lines can show: a long note has many blocks off screen.
+  // Only fences on the laid-out lines can show.
   const auto [first, last] = field ? field->visibleLines() : std::pair<qsizetype, qsizetype>{0, -1};
+  m_blocks.clear();
+  if (field && m_parsed && first <= last) {
+    const LineIndex &lines = field->lineIndex();
+    const qsizetype from = lines.lineStart(first);
+    const qsizetype to = last + 1 < lines.lineCount() ? lines.lineStart(last + 1) : m_parsed->text().size() + 1;
+    m_blocks = headedCodeBlocks(*m_parsed, m_rendered, {from, to});
+  }
+  m_bars.removeIf([](const QPointer<CodeBlockHeaderBar> &bar) { return bar.isNull(); });
+  for (qsizetype i = 0; i < m_blocks.size() && m_theme; ++i) {
+    CodeBlockHeaderBar *kept = i < m_bars.size() ? m_bars[i].data() : nullptr;
+    if (kept && kept->language() == m_blocks[i].fences.language) continue;
+    // The bar copies whichever block sits at its index when pressed.
+    auto copy = [this, i] {
+      if (i < m_blocks.size() && m_copy) m_copy(m_blocks[i]);
+    };
+    auto *bar = new CodeBlockHeaderBar(0, m_blocks[i].fences.language, copy, *m_theme, &m_host);
+    bar->setObjectName(QStringLiteral("code-block-header"));
+    bar->hide();
+    if (kept) {
+      delete kept;
+      m_bars[i] = bar;
+    } else {
+      m_bars.append(bar);
+    }
+  }
   for (qsizetype i = 0; i < m_bars.size(); ++i) {
-    CodeBlockHeaderBar *kept = m_bars[i].data();
+    CodeBlockHeaderBar *bar = m_bars[i];
+    if (!bar) continue;
     std::optional<double> top, next;
     if (field && i < m_blocks.size()) {
       const qsizetype line = field->lineIndex().lineOf(m_blocks[i].fenceStart);
-      if (line < first || line > last) {
-        if (kept && !kept->isHidden()) kept->hide();
-        continue;
-      }
       top = field->lineTop(line);
       next = field->lineTop(line + 1);
     }
     if (!top || !next || *next <= *top) {
-      if (kept) kept->hide();
+      bar->hide();
       continue;
     }
-    CodeBlockHeaderBar *bar = barFor(i);
-    if (!bar) continue;
     const CodeHeaderPlace place = codeHeaderPlace(fieldTop + *top - scroll, *next - *top, sidePadding, columnWidth);
     const QRect rect = place.rect.toAlignedRect();
     const QRect shown = rect.intersected(clip.toAlignedRect());

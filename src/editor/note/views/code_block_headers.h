@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QWidget;
@@ -25,9 +26,11 @@ struct CodeBlockRecord {
   friend bool operator==(const CodeBlockRecord &, const CodeBlockRecord &) = default;
 };
 
-// The fenced blocks of a parse whose opening fence line lies wholly in one rendered range.
-[[nodiscard]] QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed,
-                                                      const QList<markdown::TextRange> &rendered);
+// The fenced blocks of a parse whose opening fence line lies wholly in one rendered range,
+// of those whose fence starts in `fencesIn`.
+[[nodiscard]] QList<CodeBlockRecord> headedCodeBlocks(
+    const markdown::ParsedNote &parsed, const QList<markdown::TextRange> &rendered,
+    markdown::TextRange fencesIn = {0, std::numeric_limits<qsizetype>::max()});
 // What "Copy" puts on the clipboard: the lines between the fences (to the block's end when
 // unclosed), less one trailing line break.
 [[nodiscard]] QString codeBlockCopyText(const QString &text, const CodeBlockRecord &block);
@@ -41,10 +44,10 @@ struct CodeHeaderPlace {
 [[nodiscard]] CodeHeaderPlace codeHeaderPlace(double fenceTop, double fenceHeight, double sidePadding,
                                               double columnWidth);
 
-// The header bars over the code blocks of one editor, children of `host`. Blocks are set on
-// every build; place() re-places the bars from the field's lines (on scroll and after a
-// build), showing only the part inside `clip`. A block's bar is made when its fence line is
-// first laid out: a long note has thousands of blocks that are never shown.
+// The header bars over the code blocks of one editor, children of `host`. The parse is set on
+// every build; place() finds the headed blocks on the field's laid-out lines (on scroll and
+// after a build) and puts a bar over each, showing only the part inside `clip`. Bars exist
+// for the blocks in view only: a long note has thousands of blocks.
 class CodeBlockHeaders {
 public:
   using CopyAction = std::function<void(const CodeBlockRecord &)>;
@@ -52,19 +55,21 @@ public:
   CodeBlockHeaders(QWidget &host, CopyAction copy);
   ~CodeBlockHeaders();
 
-  void setBlocks(QList<CodeBlockRecord> blocks, std::shared_ptr<const UiTheme> theme);
+  // No parse: no bars (the bars are made again, in the theme's colours, when next placed).
+  void setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
+                 std::shared_ptr<const UiTheme> theme);
   void place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth, const QRectF &clip);
+  // The headed blocks placed last, one per bar from the first.
   [[nodiscard]] const QList<CodeBlockRecord> &blocks() const { return m_blocks; }
   [[nodiscard]] QList<CodeBlockHeaderBar *> bars() const;
 
 private:
-  CodeBlockHeaderBar *barFor(qsizetype i);
-
   QWidget &m_host;
   CopyAction m_copy;
-  QList<CodeBlockRecord> m_blocks;
+  markdown::ParsedNotePtr m_parsed;
+  QList<markdown::TextRange> m_rendered;
   std::shared_ptr<const UiTheme> m_theme;
-  // One per block, null until the block is first shown.
+  QList<CodeBlockRecord> m_blocks;
   QList<QPointer<CodeBlockHeaderBar>> m_bars;
 };
 

@@ -432,7 +432,7 @@ struct NoteEditor::Private final : NoteEditorView {
     infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
-    if (headers) headers->setBlocks({}, theme);
+    if (headers) headers->setSource(nullptr, {}, theme);
     if (taskOverlay) taskOverlay->setTheme(*theme);
     delete intro;
     intro = nullptr;
@@ -847,7 +847,7 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
   decorations->setGeometry(layer);
   decorations->setConfig(std::move(config));
   decorations->setVisible(shown);
-  headers->setBlocks(pane.markdownInNotes ? headedCodeBlocks(*parsed, mask.hidden) : QList<CodeBlockRecord>{}, theme);
+  headers->setSource(pane.markdownInNotes ? parsed : nullptr, mask.hidden, theme);
 }
 
 // The table commands reach the clipboard, the menu and the table layouts through these.

@@ -178,6 +178,38 @@ TEST(NoteEditorLayers, CodeHeaderSitsOnTheFenceLineAndCopiesTheCode) {
   EXPECT_FALSE(bar->isVisible());
 }
 
+TEST(NoteEditorLayers, OnlyCodeBlocksInViewHaveHeaderBars) {
+  QString text = u"Title\n"_s;
+  for (int i = 0; i < 300; ++i) text += u"```lang%1\ncode %1\n```\nafter %1\n"_s.arg(i);
+  auto editor = showNote(text);
+  EditorTextField &field = editor->textField();
+  const auto shownBars = [&] {
+    QList<CodeBlockHeaderBar *> out;
+    for (CodeBlockHeaderBar *bar : editor->findChildren<CodeBlockHeaderBar *>(u"code-block-header"_s))
+      if (bar->isVisible()) out.append(bar);
+    std::sort(out.begin(), out.end(), [](auto *x, auto *y) { return x->y() < y->y(); });
+    return out;
+  };
+  EXPECT_LT(editor->findChildren<CodeBlockHeaderBar *>(u"code-block-header"_s).size(), 40);
+  QList<CodeBlockHeaderBar *> bars = shownBars();
+  ASSERT_FALSE(bars.isEmpty());
+  EXPECT_EQ(bars.first()->language(), u"lang0"_s);
+
+  // Far down, the bars in view are those of the blocks there, and Copy copies their code.
+  const qsizetype fence = text.indexOf(u"```lang250\n"_s);
+  const std::optional<double> fenceTop = field.lineTop(field.lineIndex().lineOf(fence));
+  ASSERT_TRUE(fenceTop);
+  field.jumpTo(*fenceTop);
+  settleEvents();
+  EXPECT_LT(editor->findChildren<CodeBlockHeaderBar *>(u"code-block-header"_s).size(), 40);
+  bars = shownBars();
+  ASSERT_FALSE(bars.isEmpty());
+  EXPECT_EQ(bars.first()->language(), u"lang250"_s);
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(bars.first()->copyControl(), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"code 250"_s);
+}
+
 // A long note has blocks far off screen: only the blocks that have been shown get a bar,
 // and scrolling to one makes its bar.
 TEST(NoteEditorLayers, CodeHeadersAreMadeForShownBlocksOnly) {

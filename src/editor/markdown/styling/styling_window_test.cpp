@@ -1,0 +1,123 @@
+// The gaps, line metrics and code runs a basis gathers per window of lines equal those of
+// the whole note, on a long note under random edits.
+#include "editor/markdown/styling/line_gaps.h"
+#include "editor/markdown/styling/span_index.h"
+#include "editor/markdown/styling/styling_basis.h"
+
+#include "testing/editor/styling_test_support.h"
+#include "testing/test_environment.h"
+
+#include <random>
+
+namespace tuvo::markdown {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testsupport::bodyStyle;
+using testsupport::makeController;
+
+QString longNote(qsizetype size) {
+  static const QStringList kBlocks = {
+      u"A paragraph with **bold**, `code` and a [link](https://example.org) and www.example.com."_s,
+      u"- item one\n- [ ] a box\n  - nested `x` item\n1. first\n10. tenth"_s,
+      u"> a quote\n> > nested, see www.example.net"_s,
+      u"```js\nconst a = 1;\n```"_s,
+      u"```\nplain\n```"_s,
+      u"| a | b |\n| - | :-: |\n| 1 | 2 |"_s,
+      u"\u2610 plain box\n  \u2611 done box"_s,
+      u"A code span `that runs\nover a line` here."_s,
+  };
+  QString text = u"Title\n\n"_s;
+  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + u"\n\n"_s;
+  return text;
+}
+
+// Colours the first word of every code line, as a keyword.
+class FirstWordColours final : public CodeHighlighter {
+public:
+  QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
+    QList<CodeRun> runs;
+    for (const CodeBlockSpan &b : blocks)
+      for (const TextRange &line : b.lines) {
+        qsizetype end = line.start;
+        while (end < line.end && text[end].isLetter()) ++end;
+        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
+      }
+    return runs;
+  }
+};
+
+struct Reference {
+  SpanIndex<Gap> gaps;
+  SpanIndex<LineMetrics> metrics;
+  SpanIndex<CodeRun> code;
+};
+
+// What the basis held before it was windowed: everything measured over the whole note.
+Reference wholeReference(NoteTextController &c, const RunStyle &style) {
+  const QString text = c.text();
+  const LinkList links = c.refreshDerived(text);
+  const ParsedNotePtr parsed = c.parsedNote(text);
+  QList<Gap> gaps = c.listGaps(parsed, style, 1);
+  gaps += c.checkboxAndLinkGaps(text, c.plainCheckboxes(text), links, style, 1);
+  gaps += c.codeSpanGaps(text, *parsed, 1);
+  return {SpanIndex<Gap>(joinGaps(std::move(gaps))), SpanIndex<LineMetrics>(c.lineMetrics(*parsed, c.concealMask())),
+          SpanIndex<CodeRun>(c.codeRuns(parsed))};
+}
+
+TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
+  QString text = longNote(60'000);
+  StylingServices services;
+  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
+  services.highlighter = std::make_shared<FirstWordColours>();
+  auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, true,
+                                                ThemePalettes::riverbankDark(), WritingFont::clean, services);
+  c->setRevealFlags({true, true});
+  c->setValue({text, {0, 0}, {-1, -1}});
+  const RunStyle style = bodyStyle(c->theme());
+  std::mt19937 random(41);
+  const auto below = [&random](qsizetype n) {
+    return n <= 0 ? 0 : std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
+  };
+  static const QStringList kInserts = {u"a"_s, u"\n"_s, u"- "_s, u"> "_s, u"`"_s, u"```\n"_s,
+                                       u"| x | y |\n| - | - |\n"_s, u" www.a.org "_s, u"[ ] "_s, u"\u2610 "_s};
+  int gapHits = 0, metricHits = 0, codeHits = 0;
+  for (int step = 0; step < 60; ++step) {
+    const qsizetype at = below(text.size() + 1);
+    if (below(3) == 0 && !text.isEmpty()) {
+      text.remove(std::min(at, text.size() - 1), 1 + below(40));
+    } else {
+      text.insert(at, kInserts[below(kInserts.size())]);
+    }
+    const qsizetype caret = below(text.size() + 1);
+    c->setValue({text, {caret, caret}, {-1, -1}});
+    // Some measured table rows, as the editor hands them over.
+    QMap<qsizetype, double> heights;
+    for (const TableSpan &t : c->parsedNote(text)->spans().tables)
+      for (const TableRowSpan &row : t.rows)
+        if (below(2) == 0) heights.insert(row.start, 30 + below(20));
+    c->setTableRowHeights(heights);
+
+    const Reference whole = wholeReference(*c, style);
+    const std::shared_ptr<const StylingBasis> basis = c->stylingBasis(style, 1, std::nullopt);
+    for (int q = 0; q < 30; ++q) {
+      qsizetype a = below(text.size() + 1);
+      if (q % 2 == 0) a = a == 0 ? 0 : text.lastIndexOf(u'\n', a - 1) + 1;  // a line, as the field asks
+      const qsizetype d = a + 1 + below(q % 5 == 0 ? 30'000 : 400);
+      SCOPED_TRACE(::testing::Message() << "step " << step << " range " << a << ',' << d);
+      ASSERT_EQ(c->gapsIn(*basis, a, d), whole.gaps.query(a, d));
+      ASSERT_EQ(c->lineMetricsIn(*basis, a, d), whole.metrics.query(a, d));
+      ASSERT_EQ(c->codeRunsIn(*basis, a, d), whole.code.query(a, d));
+      gapHits += whole.gaps.query(a, d).isEmpty() ? 0 : 1;
+      metricHits += whole.metrics.query(a, d).isEmpty() ? 0 : 1;
+      codeHits += whole.code.query(a, d).isEmpty() ? 0 : 1;
+    }
+  }
+  // The ranges asked for met gaps and metrics, not only empty stretches.
+  EXPECT_GT(gapHits, 500);
+  EXPECT_GT(metricHits, 500);
+  EXPECT_GT(codeHits, 500);
+}
+
+}  // namespace
+}  // namespace tuvo::markdown
