@@ -167,7 +167,13 @@ TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
 
   QProcess second;
   launch(second);
-  const QString after = windowState();
+  // On a loaded machine the window manager can take longer than one look to raise the window.
+  QString after = windowState();
+  waitLong([&] {
+    if (after.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) return true;
+    after = windowState();
+    return false;
+  });
   EXPECT_TRUE(after.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << after.toStdString();
   endApp(second);
   // A restart puts the window where it was, not a title bar higher each time.
