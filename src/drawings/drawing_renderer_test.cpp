@@ -164,6 +164,17 @@ QList<DrawingElement> everyKindOfElement() {
   return all;
 }
 
+// Every kind of element on the test canvas, in black ink, at that zoom and pan.
+DrawingRenderer everyKindAt(double zoom, QPointF pan) {
+  DrawingRenderer r;
+  r.elements = everyKindOfElement();
+  r.zoom = zoom;
+  r.pan = pan;
+  r.inkColour = Qt::black;
+  r.dotColour = QColor(0, 0, 0, 40);
+  return r;
+}
+
 TEST(DrawingRenderer, KeptImagesPaintAsTheElementsThemselves) {
   struct Case {
     double zoom;
@@ -175,12 +186,7 @@ TEST(DrawingRenderer, KeptImagesPaintAsTheElementsThemselves) {
   // directly, so none is cut here.)
   for (const Case &c : {Case{1, {0, 0}, 1}, Case{0.37, {10.25, 3.5}, 1}, Case{2.5, {-40.0625, -20}, 1},
                         Case{1.5, {3.5, 7}, 2}}) {
-    DrawingRenderer r;
-    r.elements = everyKindOfElement();
-    r.zoom = c.zoom;
-    r.pan = c.pan;
-    r.inkColour = Qt::black;
-    r.dotColour = QColor(0, 0, 0, 40);
+    DrawingRenderer r = everyKindAt(c.zoom, c.pan);
     const QImage direct = framePainted(r, c.ratio);
     r.sprites = std::make_shared<DrawingSpriteCache>();
     // The first frame strokes, the second makes the images, the third only copies them.
@@ -207,12 +213,7 @@ TEST(DrawingRenderer, AFirstFrameCopiesTheImagesMadeWhileTheDrawingOpened) {
     double ratio;
   };
   for (const Case &c : {Case{1, {0, 0}, 1}, Case{0.37, {10.25, 3.5}, 1}, Case{1.5, {3.5, 7}, 2}}) {
-    DrawingRenderer r;
-    r.elements = everyKindOfElement();
-    r.zoom = c.zoom;
-    r.pan = c.pan;
-    r.inkColour = Qt::black;
-    r.dotColour = QColor(0, 0, 0, 40);
+    DrawingRenderer r = everyKindAt(c.zoom, c.pan);
     const QImage direct = framePainted(r, c.ratio);
 
     r.sprites = std::make_shared<DrawingSpriteCache>();
