@@ -99,6 +99,10 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
     c->setTableRowHeights(heights);
 
     const Reference whole = wholeReference(*c, style);
+    // Code colours kept across edits equal those of a note opened on this text.
+    NoteTextController fresh(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(),
+                             WritingFont::clean, services);
+    ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh.codeRuns(fresh.parsedNote(text))) << "step " << step;
     const std::shared_ptr<const StylingBasis> basis = c->stylingBasis(style, 1, std::nullopt);
     for (int q = 0; q < 30; ++q) {
       qsizetype a = below(text.size() + 1);
