@@ -23,7 +23,7 @@ struct StylingBasis {
   QString text;
   ParsedNotePtr parsed;
   ConcealMask mask;
-  QList<InlineGlyphSpan> checkboxes;
+  QList<InlineGlyphSpan> checkboxes;  // sorted by start
   LinkList linkList;
   LinkList detectedLinks;  // sorted by start
   QMap<qsizetype, double> tableRowHeights;
@@ -31,7 +31,6 @@ struct StylingBasis {
   mutable QList<std::shared_ptr<const StylingWindow>> windows;
   RunStyle baseStyle;
   double textScale = 1;
-  QSet<qsizetype> checkboxOffsets;
   QList<TextRange> doneLines;
   std::shared_ptr<const NoteTextController::CodeMemo> code;
   std::optional<TextRange> composing;
