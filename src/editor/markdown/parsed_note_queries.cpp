@@ -221,7 +221,7 @@ QList<TextRange> mergeRanges(QList<TextRange> ranges) {
   }
   ranges.resize(w + 1);
   // A mask lives as long as its parse: no room kept for the ranges that merged away.
-  if (ranges.capacity() > 2 * ranges.size() + 16) ranges.squeeze();
+  if (ranges.capacity() > ranges.size()) ranges.squeeze();
   return ranges;
 }
 
