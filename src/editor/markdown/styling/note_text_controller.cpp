@@ -194,11 +194,34 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return out;
 }
 
+// Whether a selection shows no marker and no formula source of the memo's parse: no owner of
+// a conceal that reveals and no formula touches it.
+bool NoteTextController::showsNothing(ConcealMemo &memo, TextSelection selection) {
+  if (!selection.isValid()) return true;
+  if (!memo.revealers) {
+    const MarkdownSpans &s = memo.parsed->spans();
+    QList<TextRange> owners;
+    for (const MarkdownConceal &x : s.conceals)
+      if (x.reveal == MarkdownReveal::Block || x.reveal == MarkdownReveal::Edges)
+        owners.append({x.ownerStart, x.ownerEnd + 1});
+    for (const MarkdownMath &m : s.maths) owners.append({m.start, m.end + 1});
+    memo.revealers = std::make_shared<const SpanIndex<TextRange>>(std::move(owners));
+  }
+  return memo.revealers->query(selection.start(), selection.end() + 1).isEmpty();
+}
+
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
-  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
-      m_concealMemo->flags == m_reveal && m_concealMemo->tableRowHeights == m_tableRowHeights)
-    return m_concealMemo->mask;
+  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->flags == m_reveal &&
+      m_concealMemo->tableRowHeights == m_tableRowHeights) {
+    if (m_concealMemo->selection == m_value.selection) return m_concealMemo->mask;
+    // A caret moving through text that shows nothing, from text that showed nothing, keeps the
+    // mask: every marker and formula is hidden for both.
+    if (showsNothing(*m_concealMemo, m_concealMemo->selection) && showsNothing(*m_concealMemo, m_value.selection)) {
+      m_concealMemo->selection = m_value.selection;
+      return m_concealMemo->mask;
+    }
+  }
   // A table is drawn over its rows once the editor has laid it out (every row has a height).
   // Tables and their rows come in text order, as the heights do: the walk seldom searches.
   auto next = m_tableRowHeights.constBegin();
@@ -214,7 +237,10 @@ const ConcealMask &NoteTextController::concealMask() {
   ConcealMask mask = markdown::concealMask(
       *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
       m_reveal.revealAtCaret, drawn);
-  m_concealMemo = ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask)};
+  std::shared_ptr<const SpanIndex<TextRange>> revealers =
+      m_concealMemo && m_concealMemo->parsed == parsed ? m_concealMemo->revealers : nullptr;
+  m_concealMemo =
+      ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask), std::move(revealers)};
   return m_concealMemo->mask;
 }
 

@@ -25,6 +25,8 @@ class TextMeasurer;
 struct StylingBasis;
 struct StylingWindow;
 struct CodeRun;
+template <typename T>
+class SpanIndex;
 
 // The editor's text value: text, selection and the input method's composing range.
 struct NoteTextValue {
@@ -195,7 +197,11 @@ private:
     RevealFlags flags;
     QMap<qsizetype, double> tableRowHeights;
     ConcealMask mask;
+    // The owners of the conceals a selection may show and the formulas, made on the first
+    // caret move over this parse.
+    std::shared_ptr<const SpanIndex<TextRange>> revealers;
   };
+  [[nodiscard]] bool showsNothing(ConcealMemo &memo, TextSelection selection);
   std::optional<ConcealMemo> m_concealMemo;
   LineMarks m_lineMarks;
   std::shared_ptr<CodeMemo> m_codeMemo;
