@@ -208,23 +208,21 @@ void sortByStart(QList<TextRange> &ranges) {
 QList<TextRange> mergeRanges(QList<TextRange> ranges) {
   if (ranges.size() < 2) return ranges;
   sortByStart(ranges);
-  // Counted first: a long note's hidden ranges are many, and most of them merge.
-  qsizetype merged = 1;
-  for (qsizetype i = 1, end = ranges.first().end; i < ranges.size(); ++i) {
-    if (ranges[i].start > end) ++merged;
-    end = ranges[i].start > end ? ranges[i].end : std::max(end, ranges[i].end);
+  // Merged in place through one pointer: a long note's hidden ranges are many, most of them
+  // merge, and a list append per range costs more than the walk.
+  TextRange *r = ranges.data();
+  const qsizetype n = ranges.size();
+  qsizetype w = 0;
+  for (qsizetype i = 1; i < n; ++i) {
+    if (r[i].start > r[w].end)
+      r[++w] = r[i];
+    else if (r[i].end > r[w].end)
+      r[w].end = r[i].end;
   }
-  QList<TextRange> out;
-  out.reserve(merged);
-  out.append(ranges.first());
-  for (qsizetype i = 1; i < ranges.size(); ++i) {
-    const TextRange &r = ranges[i];
-    if (r.start > out.last().end)
-      out.append(r);
-    else if (r.end > out.last().end)
-      out.last().end = r.end;
-  }
-  return out;
+  ranges.resize(w + 1);
+  // A mask lives as long as its parse: no room kept for the ranges that merged away.
+  if (ranges.capacity() > ranges.size()) ranges.squeeze();
+  return ranges;
 }
 
 std::optional<QString> linkTargetOf(const QString &destination, const LinkDetector &detect) {
@@ -306,17 +304,21 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
     }
   }
   ConcealMask mask;
-  QList<TextRange> hidden;
-  hidden.reserve(s.conceals.size() + s.maths.size() + 2 * s.tables.size());
+  qsizetype rows = 0;
+  for (const TableSpan &t : s.tables) rows += t.rows.size() + 1;
+  // Written through a pointer into room made once: one list append per conceal cost more
+  // than the rest of the mask.
+  QList<TextRange> hidden(s.conceals.size() + s.maths.size() + rows);
+  TextRange *out = hidden.data();
   for (qsizetype i = 0; i < s.conceals.size(); ++i) {
     const MarkdownConceal &x = s.conceals[i];
     bool hide = true;
     if (x.reveal == MarkdownReveal::Block)
       hide = !(editing && sel.isValid() && x.ownerStart <= sel.end() && sel.start() <= x.ownerEnd);
     else if (x.reveal == MarkdownReveal::Edges)
-      hide = !owners.contains({x.ownerStart, x.ownerEnd});
+      hide = owners.isEmpty() || !owners.contains({x.ownerStart, x.ownerEnd});
     if (hide)
-      hidden.append({x.start, x.end});
+      *out++ = {x.start, x.end};
     else
       mask.signature = combine(mask.signature, static_cast<size_t>(i));
   }
@@ -324,7 +326,7 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
     const MarkdownMath &m = s.maths[i];
     if (canRender && canRender(m) && !isEditing(m, sel, editing, revealAtCaret)) {
       mask.renderedMaths.append(m);
-      hidden.append({m.start, m.end});
+      *out++ = {m.start, m.end};
     } else {
       mask.signature = combine(mask.signature, static_cast<size_t>(i + s.conceals.size()));
     }
@@ -343,13 +345,14 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
     bool delimiterAdded = false;
     for (const TableRowSpan &r : t.rows) {
       if (!delimiterAdded && r.start >= t.delimiterStart) {
-        hidden.append({t.delimiterStart, t.delimiterEnd});
+        *out++ = {t.delimiterStart, t.delimiterEnd};
         delimiterAdded = true;
       }
-      hidden.append({r.start, r.end});
+      *out++ = {r.start, r.end};
     }
-    if (!delimiterAdded) hidden.append({t.delimiterStart, t.delimiterEnd});
+    if (!delimiterAdded) *out++ = {t.delimiterStart, t.delimiterEnd};
   }
+  hidden.resize(out - hidden.data());
   mask.hidden = mergeRanges(std::move(hidden));
   mask.ornaments = mergeRanges(std::move(ornaments));
   return mask;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 
 #include "core/regex/regex.h"
 #include "testing/test_environment.h"
@@ -123,6 +125,34 @@ TEST(ParsedNoteQueries, MergeRangesAndLinePrefix) {
   const ParsedNote n = note(u"text\n- item"_s);
   EXPECT_EQ(linePrefixAt(n, 7), (TextRange{5, 7}));
   EXPECT_FALSE(linePrefixAt(n, 2));
+}
+
+// Hidden ranges come as a few sorted runs (conceals, formulas, table rows) or in any order.
+TEST(ParsedNoteQueries, MergeRangesEqualsSortingAndJoiningOneByOne) {
+  std::mt19937 random(7);
+  const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 300; ++round) {
+    QList<TextRange> ranges;
+    const int runs = 1 + below(round % 3 == 0 ? 12 : 4);
+    for (int r = 0; r < runs; ++r) {
+      qsizetype at = below(50);
+      for (int k = below(40); k > 0; --k) {
+        at += below(6);
+        ranges.append({at, at + below(5)});
+      }
+    }
+    if (round % 5 == 0) std::shuffle(ranges.begin(), ranges.end(), random);
+    QList<TextRange> sorted = ranges;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
+    QList<TextRange> expected;
+    for (const TextRange &r : sorted) {
+      if (expected.isEmpty() || r.start > expected.last().end)
+        expected.append(r);
+      else
+        expected.last().end = std::max(expected.last().end, r.end);
+    }
+    ASSERT_EQ(mergeRanges(ranges), expected) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ bool reachesInto(qsizetype a, qsizetype b, TextRange within) {
   return b >= within.start && a < within.end;
 }
 
+// The index of the first item of a list in text order whose `key` is at least `v`: a window
+// of lines walks its own stretch of a long note's lists, not the lists whole.
+template <typename T, typename Key>
+qsizetype firstAtOrAfter(const QList<T> &items, Key key, qsizetype v) {
+  if (v <= 0) return 0;
+  return std::lower_bound(items.cbegin(), items.cend(), v, [&key](const T &x, qsizetype at) { return key(x) < at; }) -
+         items.cbegin();
+}
+
 }  // namespace
 
 bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
@@ -112,7 +121,11 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
   };
 
   qsizetype lastQuoteLine = -1;
-  for (const SpanRange &m : s.blockMarkers) {
+  // Markers and items come in text order, and each one's gaps start on its own line.
+  const auto markerStart = [](const SpanRange &m) { return qsizetype(m.start); };
+  for (qsizetype i = firstAtOrAfter(s.blockMarkers, markerStart, within.start); i < s.blockMarkers.size(); ++i) {
+    const SpanRange &m = s.blockMarkers[i];
+    if (m.start >= within.end) break;
     if (!startsWithin(m.start, within)) continue;
     if (m.start < 0 || m.start >= text.size() || m.end > text.size() || text[m.start] != u'>') continue;
     const qsizetype line = m.start == 0 ? 0 : text.lastIndexOf(u'\n', m.start - 1) + 1;
@@ -124,7 +137,12 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
     gaps.append({m.start, m.end + b, 17 / (line == m.start ? n + 0.5 : n)});
   }
 
-  for (const MarkdownListItem &item : s.listItems) {
+  const qsizetype firstLine =
+      within.start <= 0 ? 0 : text.lastIndexOf(u'\n', std::min(within.start, text.size()) - 1) + 1;
+  const auto itemLine = [](const MarkdownListItem &item) { return qsizetype(item.lineStart); };
+  for (qsizetype i = firstAtOrAfter(s.listItems, itemLine, firstLine); i < s.listItems.size(); ++i) {
+    const MarkdownListItem &item = s.listItems[i];
+    if (item.lineStart >= within.end) break;
     if (!reachesInto(item.lineStart, item.words, within)) continue;
     if (!item.quoted && item.lineStart < item.markerStart)
       place(item.lineStart, item.markerStart, item.depth * g, true);
@@ -155,15 +173,20 @@ QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<Inlin
                                           const RunStyle &style, double textScale, TextRange within) {
   QList<Gap> gaps;
   const double g = listIndentWidth(style, textScale);
-  for (const InlineGlyphSpan &box : checkboxes) {
-    const qsizetype e = box.start;
+  const auto boxStart = [](const InlineGlyphSpan &b) { return qsizetype(b.start); };
+  for (qsizetype i = firstAtOrAfter(checkboxes, boxStart, within.start); i < checkboxes.size(); ++i) {
+    const qsizetype e = checkboxes[i].start;
+    if (e >= within.end) break;
     if (!startsWithin(e, within)) continue;
     const double w = measureTextWidth(text.mid(e, 2), style, textScale);
     const double d = e > 0 && text[e - 1] != u'\n' ? 2 : 1.5;
     gaps.append({e, e + 1, (g - w) / d});
   }
   const double r = 28 * textScale;
-  for (const LinkMatch &l : links) {
+  const auto linkStart = [](const LinkMatch &l) { return l.start; };
+  for (qsizetype i = firstAtOrAfter(links, linkStart, within.start + 1); i < links.size(); ++i) {
+    const LinkMatch &l = links[i];
+    if (l.start - 1 >= within.end) break;
     if (l.start < 1 || l.start > text.size() || !startsWithin(l.start - 1, within) ||
         !holdsLink(detected, l.start, l.end))
       continue;

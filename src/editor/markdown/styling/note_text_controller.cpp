@@ -194,11 +194,34 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return out;
 }
 
+// Whether a selection shows no marker and no formula source of the memo's parse: no owner of
+// a conceal that reveals and no formula touches it.
+bool NoteTextController::showsNothing(ConcealMemo &memo, TextSelection selection) {
+  if (!selection.isValid()) return true;
+  if (!memo.revealers) {
+    const MarkdownSpans &s = memo.parsed->spans();
+    QList<TextRange> owners;
+    for (const MarkdownConceal &x : s.conceals)
+      if (x.reveal == MarkdownReveal::Block || x.reveal == MarkdownReveal::Edges)
+        owners.append({x.ownerStart, x.ownerEnd + 1});
+    for (const MarkdownMath &m : s.maths) owners.append({m.start, m.end + 1});
+    memo.revealers = std::make_shared<const SpanIndex<TextRange>>(std::move(owners));
+  }
+  return memo.revealers->query(selection.start(), selection.end() + 1).isEmpty();
+}
+
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
-  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
-      m_concealMemo->flags == m_reveal && m_concealMemo->tableRowHeights == m_tableRowHeights)
-    return m_concealMemo->mask;
+  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->flags == m_reveal &&
+      m_concealMemo->tableRowHeights == m_tableRowHeights) {
+    if (m_concealMemo->selection == m_value.selection) return m_concealMemo->mask;
+    // A caret moving through text that shows nothing, from text that showed nothing, keeps the
+    // mask: every marker and formula is hidden for both.
+    if (showsNothing(*m_concealMemo, m_concealMemo->selection) && showsNothing(*m_concealMemo, m_value.selection)) {
+      m_concealMemo->selection = m_value.selection;
+      return m_concealMemo->mask;
+    }
+  }
   // A table is drawn over its rows once the editor has laid it out (every row has a height).
   // Tables and their rows come in text order, as the heights do: the walk seldom searches.
   auto next = m_tableRowHeights.constBegin();
@@ -214,7 +237,10 @@ const ConcealMask &NoteTextController::concealMask() {
   ConcealMask mask = markdown::concealMask(
       *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
       m_reveal.revealAtCaret, drawn);
-  m_concealMemo = ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask)};
+  std::shared_ptr<const SpanIndex<TextRange>> revealers =
+      m_concealMemo && m_concealMemo->parsed == parsed ? m_concealMemo->revealers : nullptr;
+  m_concealMemo =
+      ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask), std::move(revealers)};
   return m_concealMemo->mask;
 }
 
@@ -225,13 +251,14 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
   const TextSelection sel = m_value.selection;
   bool added = false;
   for (const LinkMatch &link : links) {
-    if (link.start < first || !holdsLink(m_detectedLinks, link.start, link.end)) continue;
+    // The cheap tests first: most links are markdown links or have no scheme to hide.
+    if (link.start < first) continue;
     if (!(sel.end() < link.start || link.end < sel.start())) continue;
     const qsizetype end = std::min(link.end, text.size());
-    if (link.start >= end) continue;
+    if (link.start >= end || text[link.start] != u'h') continue;
     const QStringView linkText = QStringView(text).sliced(link.start, end - link.start);
     const qsizetype scheme = linkText.startsWith(u"https://") ? 8 : linkText.startsWith(u"http://") ? 7 : 0;
-    if (scheme == 0) continue;
+    if (scheme == 0 || !holdsLink(m_detectedLinks, link.start, link.end)) continue;
     out.append({link.start, link.start + scheme});
     added = true;
   }
@@ -264,30 +291,16 @@ bool NoteTextController::canRenderFormula(const MarkdownMath &math) {
 
 namespace {
 
-// The old block that holds the same code as `block` of `text`, at its place or moved by
-// `shift`, or -1.
-template <typename Block>
-qsizetype sameCodeBlock(const QList<Block> &old, const QString &oldText,
-                        const CodeBlockSpan &block, const QString &text, qsizetype shift) {
-  if (block.lines.isEmpty()) return -1;
-  const qsizetype start = block.lines.first().start;
-  const qsizetype end = block.lines.last().end;
-  if (start < 0 || end < start || end > text.size()) return -1;
-  for (const qsizetype from : {start, start - shift}) {
-    const auto it = std::lower_bound(old.cbegin(), old.cend(), from, [](const Block &b, qsizetype v) {
-      return b.span.lines.first().start < v;
-    });
-    if (it == old.cend() || it->span.lines.first().start != from) continue;
-    const CodeBlockSpan &o = it->span;
-    if (o.language != block.language || o.lines.size() != block.lines.size()) continue;
-    if (o.lines.last().end - from != end - start || from + (end - start) > oldText.size()) continue;
-    bool sameLines = true;
-    for (qsizetype k = 0; k < o.lines.size() && sameLines; ++k)
-      sameLines = o.lines[k].start - from == block.lines[k].start - start && o.lines[k].end - from == block.lines[k].end - start;
-    if (sameLines && QStringView(oldText).mid(from, end - start) == QStringView(text).mid(start, end - start))
-      return it - old.cbegin();
-  }
-  return -1;
+// Whether block `b` of `text` holds the same code, language and lines as `o` of `oldText`.
+bool sameCodeAs(const CodeBlockSpan &o, const QString &oldText, const CodeBlockSpan &b, const QString &text) {
+  const qsizetype from = o.lines.first().start, start = b.lines.first().start;
+  const qsizetype length = b.lines.last().end - start;
+  if (o.language != b.language || o.lines.size() != b.lines.size() || o.lines.last().end - from != length) return false;
+  if (from < 0 || from + length > oldText.size() || start < 0 || start + length > text.size()) return false;
+  for (qsizetype k = 0; k < o.lines.size(); ++k)
+    if (o.lines[k].start - from != b.lines[k].start - start || o.lines[k].end - from != b.lines[k].end - start)
+      return false;
+  return QStringView(oldText).mid(from, length) == QStringView(text).mid(start, length);
 }
 
 }  // namespace
@@ -297,41 +310,70 @@ QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
   return codeMemoFor(parsed)->runsIn(kWholeText);
 }
 
+// Blocks come in note order in both parses: one walk pairs each block with the old block at
+// its place or moved by the edit's length change, and reads the blocks where the parse
+// keeps them rather than copying them.
 std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemoFor(const ParsedNotePtr &parsed) {
   if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo;
-  QList<CodeBlockSpan> blocks;
-  for (const CodeBlockSpan &b : parsed->spans().codeBlocks)
-    if (!b.language.isEmpty() && !b.lines.isEmpty()) blocks.append(b);
+  const QList<CodeBlockSpan> &all = parsed->spans().codeBlocks;
   auto memo = std::make_shared<CodeMemo>();
   memo->parsed = parsed;
-  if (!blocks.isEmpty()) {
-    const QString &text = parsed->text();
-    const CodeMemo *old = m_codeMemo && m_codeMemo->parsed ? m_codeMemo.get() : nullptr;
-    const qsizetype shift = old ? text.size() - old->parsed->text().size() : 0;
-    QList<qsizetype> reused(blocks.size(), -1);
-    QList<CodeBlockSpan> fresh;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-      if (old) reused[i] = sameCodeBlock(old->blocks, old->parsed->text(), blocks[i], text, shift);
-      if (reused[i] < 0) fresh.append(blocks[i]);
+  const QString &text = parsed->text();
+  const CodeMemo *old = m_codeMemo && m_codeMemo->parsed ? m_codeMemo.get() : nullptr;
+  const qsizetype shift = old ? text.size() - old->parsed->text().size() : 0;
+  QList<qsizetype> reused;
+  QList<CodeBlockSpan> fresh;
+  qsizetype cursor = 0;  // the first old block that may still pair
+  // The old block starting at `from`, searched forward from the cursor, or -1.
+  const auto oldAt = [&](qsizetype from) -> qsizetype {
+    if (!old) return -1;
+    const QList<CodeMemo::Block> &was = old->blocks;
+    qsizetype k = cursor;
+    // Gallop: the pair is most often the next block, else far ahead past an edit.
+    if (k < was.size() && was[k].start < from) {
+      qsizetype step = 1;
+      while (k + step < was.size() && was[k + step].start < from) step *= 2;
+      k = std::lower_bound(was.cbegin() + k + step / 2, was.cbegin() + std::min(was.size(), k + step), from,
+                           [](const CodeMemo::Block &b, qsizetype v) { return b.start < v; }) -
+          was.cbegin();
     }
-    const auto freshRuns = std::make_shared<const QList<CodeRun>>(
-        fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh));
-    memo->blocks.reserve(blocks.size());
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-      CodeMemo::Block entry{blocks[i], freshRuns, next, 0, 0};
-      if (reused[i] >= 0) {
-        const CodeMemo::Block &was = old->blocks[reused[i]];
-        entry.runs = was.runs;
-        entry.firstRun = was.firstRun;
-        entry.runCount = was.runCount;
-        entry.delta = was.delta + blocks[i].lines.first().start - was.span.lines.first().start;
-      } else {
-        const qsizetype end = blocks[i].lines.last().end;
-        while (next < freshRuns->size() && freshRuns->at(next).start < end) ++next;
-        entry.runCount = next - entry.firstRun;
+    return k < was.size() && was[k].start == from ? k : -1;
+  };
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const CodeBlockSpan &b = all[i];
+    if (b.language.isEmpty() || b.lines.isEmpty()) continue;
+    const qsizetype start = b.lines.first().start;
+    qsizetype found = -1;
+    for (const qsizetype from : {start, start - shift}) {
+      const qsizetype k = oldAt(from);
+      if (k < 0) continue;
+      const CodeMemo::Block &o = old->blocks[k];
+      if (sameCodeAs(old->parsed->spans().codeBlocks[o.index], old->parsed->text(), b, text)) {
+        found = k;
+        break;
       }
-      memo->blocks.append(std::move(entry));
+    }
+    if (found >= 0) cursor = found + 1;
+    reused.append(found);
+    if (found < 0) fresh.append(b);
+    memo->blocks.append(CodeMemo::Block{i, start, b.lines.last().end, nullptr, 0, 0, 0});
+  }
+  const auto freshRuns = std::make_shared<const QList<CodeRun>>(
+      fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh));
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < memo->blocks.size(); ++i) {
+    CodeMemo::Block &entry = memo->blocks[i];
+    if (reused[i] >= 0) {
+      const CodeMemo::Block &was = old->blocks[reused[i]];
+      entry.runs = was.runs;
+      entry.firstRun = was.firstRun;
+      entry.runCount = was.runCount;
+      entry.delta = was.delta + entry.start - was.start;
+    } else {
+      entry.runs = freshRuns;
+      entry.firstRun = next;
+      while (next < freshRuns->size() && freshRuns->at(next).start < entry.end) ++next;
+      entry.runCount = next - entry.firstRun;
     }
   }
   m_codeMemo = std::move(memo);

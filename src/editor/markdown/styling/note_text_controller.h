@@ -26,6 +26,8 @@ class TextMeasurer;
 struct StylingBasis;
 struct StylingWindow;
 struct CodeRun;
+template <typename T>
+class SpanIndex;
 
 // The editor's text value: text, selection and the input method's composing range.
 struct NoteTextValue {
@@ -197,7 +199,11 @@ private:
     RevealFlags flags;
     TableRowHeights tableRowHeights;
     ConcealMask mask;
+    // The owners of the conceals a selection may show and the formulas, made on the first
+    // caret move over this parse.
+    std::shared_ptr<const SpanIndex<TextRange>> revealers;
   };
+  [[nodiscard]] bool showsNothing(ConcealMemo &memo, TextSelection selection);
   std::optional<ConcealMemo> m_concealMemo;
   LineMarks m_lineMarks;
   std::shared_ptr<CodeMemo> m_codeMemo;

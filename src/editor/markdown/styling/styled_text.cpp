@@ -51,6 +51,13 @@ private:
   qsizetype m_maxEnd = -1;
 };
 
+// Whether a check box of a list sorted by start sits at p: looked up, no set built per key.
+bool checkboxStartsAt(const QList<InlineGlyphSpan> &boxes, qsizetype p) {
+  const auto it = std::lower_bound(boxes.cbegin(), boxes.cend(), p,
+                                   [](const InlineGlyphSpan &b, qsizetype v) { return b.start < v; });
+  return it != boxes.cend() && it->start == p;
+}
+
 }  // namespace
 
 std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
@@ -79,7 +86,6 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->detectedLinks = m_detectedLinks;
   basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
-  for (const InlineGlyphSpan &b : checkboxes) basis->checkboxOffsets.insert(b.start);
   basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
@@ -226,7 +232,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   for (size_t k = 0; k + 1 < cuts.size(); ++k) {
     const qsizetype p = cuts[k], q = cuts[k + 1];
     const bool isHidden = hiddenAt.contains(p);
-    const bool covered = ornamentAt.contains(p) || basis.checkboxOffsets.contains(p);
+    const bool covered = ornamentAt.contains(p) || checkboxStartsAt(basis.checkboxes, p);
     const Gap *gap = gapAt.at(p);
     while (nextSpan < spans.size() && spans[nextSpan].start <= p) active.append(spans[nextSpan++]);
     active.removeIf([p](const MarkdownSpan &s) { return s.end <= p; });

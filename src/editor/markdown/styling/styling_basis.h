@@ -23,7 +23,7 @@ struct StylingBasis {
   QString text;
   ParsedNotePtr parsed;
   ConcealMask mask;
-  QList<InlineGlyphSpan> checkboxes;
+  QList<InlineGlyphSpan> checkboxes;  // sorted by start
   LinkList linkList;
   LinkList detectedLinks;  // sorted by start
   TableRowHeights tableRowHeights;
@@ -31,7 +31,6 @@ struct StylingBasis {
   mutable QList<std::shared_ptr<const StylingWindow>> windows;
   RunStyle baseStyle;
   double textScale = 1;
-  QSet<qsizetype> checkboxOffsets;
   QList<TextRange> doneLines;
   std::shared_ptr<const NoteTextController::CodeMemo> code;
   std::optional<TextRange> composing;
@@ -52,7 +51,9 @@ struct NoteTextController::CodeMemo {
   // and how far edits moved it since: a block whose code an edit did not touch keeps its
   // runs unmoved and uncopied.
   struct Block {
-    CodeBlockSpan span;
+    qsizetype index = 0;  // in the parse's code blocks
+    qsizetype start = 0;  // of its first line and end of its last, in this parse
+    qsizetype end = 0;
     std::shared_ptr<const QList<CodeRun>> runs;
     qsizetype firstRun = 0;
     qsizetype runCount = 0;
@@ -62,8 +63,11 @@ struct NoteTextController::CodeMemo {
   // The runs of the blocks that reach into `within`, in note offsets.
   [[nodiscard]] QList<CodeRun> runsIn(TextRange within) const {
     QList<CodeRun> out;
-    for (const Block &b : blocks) {
-      if (b.span.lines.first().start >= within.end || b.span.lines.last().end < within.start) continue;
+    // Blocks do not overlap: the first that may reach into `within` is found by bisection.
+    auto it = std::lower_bound(blocks.cbegin(), blocks.cend(), within.start,
+                               [](const Block &b, qsizetype v) { return b.end < v; });
+    for (; it != blocks.cend() && it->start < within.end; ++it) {
+      const Block &b = *it;
       for (qsizetype k = b.firstRun; k < b.firstRun + b.runCount; ++k) {
         const CodeRun &r = b.runs->at(k);
         out.append(CodeRun{r.start + b.delta, r.end + b.delta, r.kind});

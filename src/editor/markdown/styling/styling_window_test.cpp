@@ -1,5 +1,6 @@
 // The gaps, line metrics and code runs a basis gathers per window of lines equal those of
 // the whole note, on a long note under random edits.
+#include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/span_index.h"
 #include "editor/markdown/styling/styling_basis.h"
@@ -99,6 +100,10 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
     c->setTableRowHeights(heights);
 
     const Reference whole = wholeReference(*c, style);
+    // Code colours kept across edits equal those of a note opened on this text.
+    NoteTextController fresh(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(),
+                             WritingFont::clean, services);
+    ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh.codeRuns(fresh.parsedNote(text))) << "step " << step;
     const std::shared_ptr<const StylingBasis> basis = c->stylingBasis(style, 1, std::nullopt);
     for (int q = 0; q < 30; ++q) {
       qsizetype a = below(text.size() + 1);
@@ -117,6 +122,53 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   EXPECT_GT(gapHits, 500);
   EXPECT_GT(metricHits, 500);
   EXPECT_GT(codeHits, 500);
+}
+
+bool operator==(const ConcealMask &x, const ConcealMask &y) {
+  return x.hidden == y.hidden && x.ornaments == y.ornaments && x.renderedMaths == y.renderedMaths &&
+         x.signature == y.signature;
+}
+
+// Formulas render unless they hold "bad", so that a formula's source shows as the caret meets it.
+class RendersGoodFormulas final : public FormulaRenderer {
+public:
+  bool canRender(const QString &latex) override { return !latex.contains(u"bad"_s); }
+  RenderedFormula render(const QString &, const Colour &, int, bool, double, double) override { return {}; }
+  void dispose() override {}
+};
+
+TEST(StylingWindow, MaskKeptAcrossCaretMovesEqualsTheMaskMadeAfresh) {
+  QString text = longNote(20'000);
+  text.insert(text.indexOf(u"A paragraph"_s), u"Formulas $x^2$ and $bad$ here.\n\n"_s);
+  StylingServices services;
+  services.formulas = std::make_shared<RendersGoodFormulas>();
+  NoteTextController c(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(), WritingFont::clean,
+                       services);
+  std::mt19937 random(43);
+  const auto below = [&random](qsizetype n) {
+    return n <= 0 ? 0 : std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
+  };
+  int kept = 0;
+  for (int step = 0; step < 400; ++step) {
+    if (step % 50 == 49) text.insert(below(text.size() + 1), u"**w** "_s);
+    const RevealFlags flags{below(4) != 0, below(2) == 0};
+    c.setRevealFlags(flags);
+    // Mostly single steps of the caret, as arrow keys move it; now and then a jump or a selection.
+    const qsizetype was = std::max<qsizetype>(0, c.selection().extent);
+    qsizetype base = below(10) == 0 ? below(text.size() + 1) : std::clamp<qsizetype>(was + below(3) - 1, 0, text.size());
+    qsizetype extent = below(8) == 0 ? std::min(text.size(), base + below(30)) : base;
+    if (below(30) == 0) base = extent = -1;
+    c.setValue({text, {base, extent}, {-1, -1}});
+    const ParsedNotePtr before = c.parsedNote(text);
+    const ConcealMask mask = c.concealMask();
+    NoteTextController fresh(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(),
+                             WritingFont::clean, services);
+    fresh.setRevealFlags(flags);
+    fresh.setValue({text, {base, extent}, {-1, -1}});
+    ASSERT_TRUE(mask == fresh.concealMask()) << "step " << step << " selection " << base << ',' << extent;
+    kept += c.parsedNote(text) == before ? 1 : 0;
+  }
+  EXPECT_GT(kept, 300);
 }
 
 }  // namespace
