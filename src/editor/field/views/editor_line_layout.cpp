@@ -132,6 +132,11 @@ const LineLayout &EditorLineLayout::linePainter(qsizetype line) {
   return **it;
 }
 
+std::shared_ptr<const LineLayout> EditorLineLayout::sharedLinePainter(qsizetype line) {
+  (void)linePainter(line);
+  return m_linePainters.value(line);
+}
+
 double EditorLineLayout::lineHeight(qsizetype line) {
   const double t = linePainter(line).height();
   const std::optional<LineDecoration> d = m_decorations ? m_decorations(line) : std::nullopt;

@@ -55,6 +55,8 @@ public:
 
   [[nodiscard]] const EditorLineInfo &lineInfo(qsizetype line);
   [[nodiscard]] const LineLayout &linePainter(qsizetype line);
+  // The same painter, shared: what a painted frame keeps to tell later whether the line changed.
+  [[nodiscard]] std::shared_ptr<const LineLayout> sharedLinePainter(qsizetype line);
   [[nodiscard]] std::shared_ptr<const LineLayout> painterFor(qsizetype line, double width);
   [[nodiscard]] bool decorationBelow(qsizetype line) const { return m_decorationBelow.contains(line); }
   [[nodiscard]] double lineHeight(qsizetype line);

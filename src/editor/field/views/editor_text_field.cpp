@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -77,7 +78,6 @@ EditorTextFieldColours fieldColoursFor(const UiTheme &theme) {
   colours.selection = selection;
   return colours;
 }
-
 
 EditorTextField::EditorTextField(QWidget *parent)
     : QAbstractScrollArea(parent), m_lines(std::make_unique<LineIndex>()), d(std::make_unique<Private>(*this)) {
@@ -223,7 +223,7 @@ void EditorTextField::commitValue(Value value, SelectionCause cause) {
   if (QWidget::hasFocus()) {
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
   }
-  viewport()->update();
+  scheduleChangedUpdate();
   if (!d->restoring && !d->historyOwner) {
     d->undo.record(m_value);
   }
@@ -359,7 +359,7 @@ void EditorTextField::controllerChanged() {
   if (!d->historyOwner) d->undo.record(m_value);
   refreshInputWindow();
   updateCaretBlink();
-  viewport()->update();
+  scheduleChangedUpdate();
 }
 
 void EditorTextField::setLineInfoSource(LineInfoSource source) {
@@ -663,17 +663,160 @@ bool EditorTextField::tryRevealPosition(TextPosition position) {
 
 // --- painting ---
 
-void EditorTextField::paintEvent(QPaintEvent *) {
+// Lines far enough from the painted region that nothing of theirs reaches into it are
+// skipped; a frame that shows a selection paints every line (table grids put its boxes
+// away from their lines).
+void EditorTextField::paintEvent(QPaintEvent *event) {
   layoutViewport();
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), m_colours.background);
   const double offset = scrollOffset();
+  const QRect region = event->region().boundingRect();
+  const double margin = m_layout->singleRowHeight();
+  const EditorSelection s = m_value.selection;
+  const bool everyLine = !s.isValid() || !s.isCollapsed() || region.contains(viewport()->rect());
+  const qsizetype caretLine =
+      s.isValid() ? m_lines->lineOf(std::clamp<qsizetype>(s.extent, 0, m_value.text.size())) : -1;
   for (qsizetype line = m_visible.first; line <= m_visible.second; ++line) {
-    paintLine(painter, line, m_layout->heights().prefixSum(line) - offset);
+    const double top = m_layout->heights().prefixSum(line) - offset;
+    const double bottom = top + m_layout->heights().heightAt(line);
+    if (!everyLine && line != caretLine && (bottom + margin < region.top() || top - margin > region.bottom() + 1)) {
+      continue;
+    }
+    paintLine(painter, line, top);
   }
   if (d->overlay) {
     d->overlay->update(QRectF(0, offset, viewport()->width(), viewportHeight()).adjusted(-0.5, -0.5, 0.5, 0.5));
   }
+  // What this frame left out but differs from the last one (a change that did not mark
+  // itself) is painted by the next frame.
+  PaintedFrame frame = Private::frameOf(*this);
+  if (d->painted && !event->region().contains(viewport()->rect())) {
+    const std::optional<QRegion> changed = Private::changedRegion(*d->painted, frame, viewport()->width(), margin);
+    const QRegion missed = changed ? *changed - event->region() : QRegion(viewport()->rect()) - event->region();
+    if (!missed.isEmpty()) viewport()->update(missed);
+  }
+  d->painted = std::move(frame);
+}
+
+// The rows are compared once the edit has settled (the styling of its lines comes back a
+// turn of the event loop later): still before the frame, which the window paints after
+// every ordinary event waiting.
+void EditorTextField::scheduleChangedUpdate() {
+  if (std::exchange(d->changePending, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        d->changePending = false;
+        updateChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+void EditorTextField::updateChanged() {
+  if (!d->painted || !isVisible()) {
+    viewport()->update();
+    return;
+  }
+  layoutViewport();
+  const PaintedFrame now = Private::frameOf(*this);
+  const std::optional<QRegion> changed =
+      Private::changedRegion(*d->painted, now, viewport()->width(), m_layout->singleRowHeight());
+  if (!changed) {
+    viewport()->update();
+  } else if (!changed->isEmpty()) {
+    viewport()->update(*changed);
+  }
+}
+
+std::optional<QRectF> EditorTextField::paintedCaretRect() {
+  const EditorSelection s = m_value.selection;
+  if (!s.isValid() || !s.isCollapsed() || !m_caretOn || !QWidget::hasFocus() || m_readOnly) return std::nullopt;
+  const qsizetype line = m_lines->lineOf(std::clamp<qsizetype>(s.extent, 0, m_value.text.size()));
+  if (line < m_visible.first || line > m_visible.second || m_layout->lineInfo(line).hidden) return std::nullopt;
+  std::optional<QRectF> caret = m_tables.caret ? m_tables.caret(s.extent) : std::nullopt;
+  if (caret) {
+    caret->setWidth(m_style.caretWidth);
+  } else {
+    caret = caretRectFor({s.extent, s.affinity});
+  }
+  if (!caret) return std::nullopt;
+  QRectF rect = caret->translated(0, -scrollOffset());
+  const double ratio = devicePixelRatioF();
+  rect.moveTo(snapToPixel(rect.left(), ratio), snapToPixel(rect.top(), ratio));
+  return rect;
+}
+
+PaintedFrame EditorTextField::Private::frameOf(EditorTextField &field) {
+  PaintedFrame frame;
+  frame.scroll = field.scrollOffset();
+  frame.viewport = field.viewport()->size();
+  const EditorSelection s = field.m_value.selection;
+  frame.selectionShown = field.QWidget::hasFocus() && s.isValid() && !s.isCollapsed();
+  frame.caret = field.paintedCaretRect();
+  const QList<TextRange> *ranges = field.m_find ? &field.m_find->ranges : nullptr;
+  const markdown::TextRange composing = field.m_value.composing;
+  for (qsizetype line = field.m_visible.first; line <= field.m_visible.second; ++line) {
+    PaintedRow row;
+    row.top = field.m_layout->heights().prefixSum(line) - frame.scroll;
+    row.height = field.m_layout->heights().heightAt(line);
+    if (field.m_layout->lineInfo(line).hidden) {
+      frame.rows.append(std::move(row));
+      continue;
+    }
+    row.painter = field.m_layout->sharedLinePainter(line);
+    const qsizetype a = field.m_lines->lineStart(line);
+    const qsizetype e = field.m_lines->lineEnd(line);
+    if (ranges) {
+      auto it = std::partition_point(ranges->begin(), ranges->end(), [a](const TextRange &r) { return r.end <= a; });
+      for (; it != ranges->end() && it->start < e; ++it) {
+        row.matches.append({std::max(it->start, a) - a, std::min(it->end, e) - a,
+                            int(it - ranges->begin()) == field.m_find->currentIndex});
+      }
+    }
+    if (field.m_value.hasComposing() && composing.start <= e && composing.end > a) {
+      row.composing = {std::max(composing.start, a) - a, std::min(composing.end, e) - a};
+    }
+    frame.rows.append(std::move(row));
+  }
+  return frame;
+}
+
+std::optional<QRegion> EditorTextField::Private::changedRegion(const PaintedFrame &before, const PaintedFrame &now,
+                                                               int width, double margin) {
+  if (before.scroll != now.scroll || before.viewport != now.viewport || before.selectionShown || now.selectionShown) {
+    return std::nullopt;
+  }
+  QRegion changed;
+  const auto band = [&](double top, double height) {
+    changed += QRectF(0, top - margin, width, height + 2 * margin).toAlignedRect();
+  };
+  // Rows are in order of their tops on both sides: walk them together.
+  qsizetype i = 0, j = 0;
+  while (i < before.rows.size() || j < now.rows.size()) {
+    const PaintedRow *b = i < before.rows.size() ? &before.rows[i] : nullptr;
+    const PaintedRow *n = j < now.rows.size() ? &now.rows[j] : nullptr;
+    if (b && n && b->top == n->top) {
+      if (!(*b == *n)) {
+        band(b->top, b->height);
+        band(n->top, n->height);
+      }
+      ++i;
+      ++j;
+    } else if (b && (!n || b->top < n->top)) {
+      band(b->top, b->height);
+      ++i;
+    } else {
+      band(n->top, n->height);
+      ++j;
+    }
+  }
+  if (before.caret != now.caret) {
+    for (const std::optional<QRectF> &caret : {before.caret, now.caret}) {
+      if (caret) changed += caret->adjusted(-2, -2, 2, 2).toAlignedRect();
+    }
+  }
+  return changed;
 }
 
 void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
@@ -757,21 +900,12 @@ void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
   }
   const bool caretHere = s.isValid() && s.isCollapsed() && s.extent >= a && s.extent <= e;
   if (caretHere && m_caretOn && QWidget::hasFocus() && !m_readOnly) {
-    std::optional<QRectF> caret = m_tables.caret ? m_tables.caret(s.extent) : std::nullopt;
-    if (caret) {
-      caret->setWidth(m_style.caretWidth);
-    } else {
-      caret = caretRectFor({s.extent, s.affinity});
-    }
-    if (caret) {
-      QRectF rect = caret->translated(0, -scroll);
-      const double ratio = devicePixelRatioF();
-      rect.moveTo(snapToPixel(rect.left(), ratio), snapToPixel(rect.top(), ratio));
+    if (const std::optional<QRectF> rect = paintedCaretRect()) {
       painter.save();
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(Qt::NoPen);
       painter.setBrush(m_colours.caret);
-      painter.drawRoundedRect(rect, m_style.caretRadius, m_style.caretRadius);
+      painter.drawRoundedRect(*rect, m_style.caretRadius, m_style.caretRadius);
       painter.restore();
     }
   }
@@ -784,8 +918,8 @@ bool EditorTextField::caretBlinking() const {
 }
 
 void EditorTextField::updateCaretBlink() {
-  const bool should = QWidget::hasFocus() && !m_readOnly && m_value.selection.isValid() &&
-                      m_value.selection.isCollapsed();
+  const bool should =
+      QWidget::hasFocus() && !m_readOnly && m_value.selection.isValid() && m_value.selection.isCollapsed();
   if (!should) {
     m_blinkTimer->stop();
     m_blinkStopTimer->stop();
@@ -799,8 +933,8 @@ void EditorTextField::updateCaretBlink() {
 
 void EditorTextField::restartCaretBlink() {
   m_caretOn = true;
-  const bool should = QWidget::hasFocus() && !m_readOnly && m_value.selection.isValid() &&
-                      m_value.selection.isCollapsed();
+  const bool should =
+      QWidget::hasFocus() && !m_readOnly && m_value.selection.isValid() && m_value.selection.isCollapsed();
   if (!should) {
     m_blinkTimer->stop();
     m_blinkStopTimer->stop();
@@ -870,9 +1004,13 @@ bool EditorTextField::showToolbar() {
   return true;
 }
 
-QList<ContextMenuItem> EditorTextField::ownContextMenuItems() { return fieldToolbarItems(*this, d->clipboard); }
+QList<ContextMenuItem> EditorTextField::ownContextMenuItems() {
+  return fieldToolbarItems(*this, d->clipboard);
+}
 
-FieldClipboard &EditorTextField::fieldClipboard() { return d->clipboard; }
+FieldClipboard &EditorTextField::fieldClipboard() {
+  return d->clipboard;
+}
 
 void EditorTextField::hideToolbar(bool hideHandles) {
   if (d->overlay) {

@@ -244,6 +244,10 @@ private:
   void updateCaretBlink();
   void restartCaretBlink();
   void paintLine(QPainter &painter, qsizetype line, double top);
+  // Marks for repainting only what differs from the last painted frame.
+  void updateChanged();
+  void scheduleChangedUpdate();
+  [[nodiscard]] std::optional<QRectF> paintedCaretRect();
   [[nodiscard]] double layoutWidth() const;
 
   Value m_value;

@@ -7,13 +7,40 @@
 #include "editor/field/pointer_selection.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/field/views/field_undo_history.h"
+#include "editor/field/views/line_layout.h"
 #include "editor/field/views/qt_plain_clipboard.h"
 #include "editor/field/views/selection_overlay.h"
 #include "ui/kit/views/editor_context_menu_bar.h"
 
 #include <QPointer>
+#include <QRegion>
+
+#include <memory>
+#include <optional>
+#include <tuple>
 
 namespace tuvo {
+
+// One line as a frame painted it: where, with which painter and what lay over it (find
+// matches and the composing underline, from the line's start). Two rows that compare equal
+// paint the same pixels.
+struct PaintedRow {
+  double top = 0;
+  double height = 0;
+  std::shared_ptr<const LineLayout> painter;
+  QList<std::tuple<qsizetype, qsizetype, bool>> matches;
+  std::pair<qsizetype, qsizetype> composing{-1, -1};
+  friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
+};
+
+// What the last frame showed, so that an edit repaints only the rows that differ from it.
+struct PaintedFrame {
+  double scroll = 0;
+  QSize viewport;
+  bool selectionShown = false;
+  std::optional<QRectF> caret;  // viewport coordinates, as drawn
+  QList<PaintedRow> rows;
+};
 
 struct EditorTextField::Private {
   explicit Private(EditorTextField &field) : clipboard(field, systemClipboard), actions(field, clipboard), gestures(field) {}
@@ -37,6 +64,14 @@ struct EditorTextField::Private {
   FieldUndoHistory undo;
   std::function<void(bool redo)> historyOwner;
   bool restoring = false;
+  std::optional<PaintedFrame> painted;
+  bool changePending = false;
+
+  // The frame the field would paint now (its visible lines laid out).
+  [[nodiscard]] static PaintedFrame frameOf(EditorTextField &field);
+  // Where `now` differs from `before`; none when the whole viewport must be painted.
+  [[nodiscard]] static std::optional<QRegion> changedRegion(const PaintedFrame &before, const PaintedFrame &now,
+                                                            int width, double margin);
 };
 
 }  // namespace tuvo

@@ -5,6 +5,7 @@
 #include "editor/markdown/views/table_block_painter.h"
 #include "ui/kit/icon_glyph.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,6 +31,8 @@ constexpr double kCheckboxMaxSide = 16;
 constexpr double kCheckMarkWidth = 1.8;
 constexpr double kCheckRingWidth = 1.5;
 constexpr double kBulletInset = 8;
+// Antialiased edges and pens reach this far outside an item's shape.
+constexpr double kItemMargin = 3;
 
 }  // namespace
 
@@ -47,7 +50,17 @@ std::optional<SpanBand> DecorationLayer::spanRect(const FieldLineLayout &lines, 
 
 void DecorationLayer::setConfig(DecorationLayerConfig config) {
   m_config = std::move(config);
-  QWidget::update();
+  if (!m_painted || !isVisible()) {
+    QWidget::update();
+    return;
+  }
+  const std::optional<DecorationFrame> now = frameNow();
+  const std::optional<QRegion> changed = now ? changedDecorations(*m_painted, *now) : std::nullopt;
+  if (!changed) {
+    QWidget::update();
+  } else if (!changed->isEmpty()) {
+    QWidget::update(*changed);
+  }
 }
 
 void DecorationLayer::setScrollController(Observable *scroll) {
@@ -78,22 +91,27 @@ void DecorationLayer::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
 }
 
-void DecorationLayer::paintEvent(QPaintEvent *) {
-  ++m_paintCount;
-  if (!m_config.parsed || !m_config.fieldLayout) return;
+std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlacement> *placement) const {
+  if (!m_config.parsed || !m_config.fieldLayout) return std::nullopt;
   const std::optional<FieldPlacement> field = m_config.fieldLayout();
-  if (!field || !field->lines) return;
+  if (!field || !field->lines) return std::nullopt;
+  if (placement) *placement = field;
   const FieldLineLayout &lines = *field->lines;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const DecorationColours &c = m_config.colours;
+  DecorationFrame frame;
+  frame.size = size();
+  frame.colours = m_config.colours;
+  frame.listIndent = m_config.listIndent;
   const double left = field->left;
   const double visibleTop = field->band ? field->band->first : 0;
   const double visibleBottom = field->band ? field->band->second : height();
-  if (!(visibleTop < visibleBottom)) return;
-  painter.setClipRect(QRectF(0, visibleTop, width(), visibleBottom - visibleTop));
+  frame.band = {visibleTop, visibleBottom};
+  if (!(visibleTop < visibleBottom)) return frame;
   const auto onScreen = [&](qsizetype start, qsizetype end) {
     return end >= field->firstVisible && start <= field->lastVisible;
+  };
+  const auto add = [&](DecorationItem item, QRectF bounds) {
+    item.bounds = bounds.adjusted(-kItemMargin, -kItemMargin, kItemMargin, kItemMargin);
+    frame.items.append(std::move(item));
   };
   for (const BlockDecorationSpan &block : m_config.parsed->spans().blocks) {
     if (!onScreen(block.start, block.end)) continue;
@@ -102,26 +120,32 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
     const std::optional<SpanBand> band = spanRect(lines, block.start, block.end, field->yOffset);
     if (!band || band->bottom < visibleTop || band->top > visibleBottom) continue;
     const double top = band->top, bottom = band->bottom;
+    DecorationItem item;
     switch (block.kind) {
       case MarkdownBlockKind::Rule: {
         if (!rangeListCovers(m_config.mask.hidden, block.start, block.end)) break;
         const double y = std::round((top + bottom) / 2) + 0.5;
-        painter.setPen(QPen(c.border.toQColor(), 1));
-        painter.drawLine(QPointF(left, y), QPointF(left + std::min(field->textWidth, kMaxCodeWidth), y));
+        const QPointF from(left, y), to(left + std::min(field->textWidth, kMaxCodeWidth), y);
+        item.kind = DecorationItem::Kind::Rule;
+        item.boxes = {QRectF(from, QSizeF()), QRectF(to, QSizeF())};
+        add(std::move(item), QRectF(from, to));
         break;
       }
-      case MarkdownBlockKind::Quote:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.decorationLine.toQColor());
-        painter.drawRoundedRect(QRectF(left, top - 2, kQuoteBarWidth, bottom - top + 4), kQuoteBarRadius,
-                                kQuoteBarRadius);
+      case MarkdownBlockKind::Quote: {
+        item.kind = DecorationItem::Kind::Quote;
+        const QRectF bar(left, top - 2, kQuoteBarWidth, bottom - top + 4);
+        item.boxes = {bar};
+        add(std::move(item), bar);
         break;
+      }
       case MarkdownBlockKind::Code: {
         const double right = left + std::min(field->textWidth, kMaxCodeWidth);
-        paintCodeBlockBox(painter,
-                          codeBlockBox(*m_config.parsed, m_config.mask.hidden, block, lines, field->yOffset, left,
-                                       right, top, bottom),
-                          c);
+        const CodeBlockBox box = codeBlockBox(*m_config.parsed, m_config.mask.hidden, block, lines, field->yOffset,
+                                              left, right, top, bottom);
+        item.kind = DecorationItem::Kind::Code;
+        item.boxes = {box.rect};
+        item.ruleY = box.headerRuleY;
+        add(std::move(item), box.rect);
         break;
       }
     }
@@ -129,15 +153,111 @@ void DecorationLayer::paintEvent(QPaintEvent *) {
   if (m_config.tableLayout) {
     for (const TableSpan &table : m_config.parsed->spans().tables) {
       if (!onScreen(table.start, table.end)) continue;
-      if (const std::shared_ptr<const TableLayoutCache> layout = m_config.tableLayout(table))
-        paintTableBlock(painter, *layout, table, lines, field->yOffset, left, c);
+      std::shared_ptr<const TableLayoutCache> layout = m_config.tableLayout(table);
+      if (!layout) continue;
+      DecorationItem item;
+      item.kind = DecorationItem::Kind::Table;
+      item.table = std::move(layout);
+      item.span = table.shiftedBy(-table.start);
+      // The painter reads the table's lines: the bands of its rows stand for them.
+      QRectF bounds;
+      for (const TableRowSpan &row : table.rows) {
+        const qsizetype end = row.isHeader ? std::max(row.end, table.delimiterEnd) : row.end;
+        if (const auto rowBand = tableRowBand(lines, field->yOffset, row.start, end)) {
+          const QRectF box(QPointF(left, rowBand->first), QPointF(double(width()), rowBand->second));
+          item.boxes.append(box);
+          bounds = bounds.united(QRectF(0, box.top(), width(), box.height()));
+        }
+      }
+      item.origin = table.start;
+      add(std::move(item), bounds);
     }
   }
-  if (field->textBoxes) paintInline(painter, *field);
+  if (field->textBoxes) collectInline(*field, frame.items);
+  return frame;
 }
 
-void DecorationLayer::paintInline(QPainter &painter, const FieldPlacement &field) {
+void DecorationLayer::paintEvent(QPaintEvent *event) {
+  ++m_paintCount;
+  std::optional<FieldPlacement> field;
+  std::optional<DecorationFrame> frame = frameNow(&field);
+  if (!frame) {
+    m_painted.reset();
+    return;
+  }
+  const auto [visibleTop, visibleBottom] = frame->band;
+  if (field && field->lines && visibleTop < visibleBottom) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(0, visibleTop, width(), visibleBottom - visibleTop));
+    const QRect region = event->region().boundingRect();
+    for (const DecorationItem &item : frame->items) {
+      // What the painted region cannot show is left out.
+      if (!item.bounds.intersects(region)) continue;
+      paintItem(painter, item, *field);
+    }
+  }
+  // What this paint left out but differs from the last frame (a change that came without a
+  // new configuration) is painted next.
+  if (m_painted && !event->region().contains(rect())) {
+    const std::optional<QRegion> changed = changedDecorations(*m_painted, *frame);
+    const QRegion missed = (changed ? *changed : QRegion(rect())) - event->region();
+    if (!missed.isEmpty()) QWidget::update(missed);
+  }
+  m_painted = std::move(frame);
+}
+
+void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, const FieldPlacement &field) {
   const DecorationColours &c = m_config.colours;
+  switch (item.kind) {
+    case DecorationItem::Kind::Rule:
+      painter.setPen(QPen(c.border.toQColor(), 1));
+      painter.drawLine(item.boxes.first().topLeft(), item.boxes.last().topLeft());
+      break;
+    case DecorationItem::Kind::Quote:
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(c.decorationLine.toQColor());
+      painter.drawRoundedRect(item.boxes.first(), kQuoteBarRadius, kQuoteBarRadius);
+      break;
+    case DecorationItem::Kind::Code:
+      paintCodeBlockBox(painter, CodeBlockBox{item.boxes.first(), item.ruleY}, c);
+      break;
+    case DecorationItem::Kind::Table:
+      paintTableBlock(painter, *item.table, item.span.shiftedBy(item.origin), *field.lines, field.yOffset, field.left,
+                      c);
+      break;
+    case DecorationItem::Kind::LinkChip:
+      for (const QRectF &box : item.boxes) {
+        const double cy = box.center().y();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c.chipFill.toQColor());
+        painter.drawRoundedRect(QRectF(QPointF(box.left() - kChipLead, cy - kChipRadius),
+                                       QPointF(box.right() + kChipTrail, cy + kChipRadius)),
+                                kChipRadius, kChipRadius);
+        paintLinkIcon(painter, QPointF(box.left() - kChipIconLead, cy - kChipIconSize / 2), c.textSubtle);
+      }
+      break;
+    case DecorationItem::Kind::Checkbox:
+      paintCheckbox(painter, item.boxes.first(), item.value != 0, c);
+      break;
+    case DecorationItem::Kind::CodeSpan:
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(c.decorationFillAlt.toQColor());
+      for (const QRectF &box : item.boxes) {
+        if (box.width() <= 0) continue;
+        const double h = std::min(box.height() - 6, kCodeSpanMaxHeight);
+        painter.drawRoundedRect(
+            QRectF(box.left() - kCodeSpanLead, box.center().y() - h / 2, box.width() + kCodeSpanLead, h),
+            kCodeSpanRadius, kCodeSpanRadius);
+      }
+      break;
+    case DecorationItem::Kind::Bullet:
+      paintBullet(painter, item.boxes.first().topLeft(), item.value, c.textSecondary);
+      break;
+  }
+}
+
+void DecorationLayer::collectInline(const FieldPlacement &field, QList<DecorationItem> &items) const {
   const QPointF origin(field.left, field.yOffset);
   const double indent = m_config.listIndent;
   const auto onScreen = [&](qsizetype start, qsizetype end) {
@@ -148,19 +268,24 @@ void DecorationLayer::paintInline(QPainter &painter, const FieldPlacement &field
     for (QRectF &box : boxes) box.translate(origin);
     return boxes;
   };
+  const auto add = [&](DecorationItem item, QRectF bounds) {
+    item.bounds = bounds.adjusted(-kItemMargin, -kItemMargin, kItemMargin, kItemMargin);
+    items.append(std::move(item));
+  };
 
-  painter.setPen(Qt::NoPen);
   for (const TextRange &link : m_config.linkRanges) {
     if (!onScreen(link.start, link.end)) continue;
-    for (const QRectF &box : boxesOf(link.start, link.end)) {
+    DecorationItem item;
+    item.kind = DecorationItem::Kind::LinkChip;
+    item.boxes = boxesOf(link.start, link.end);
+    if (item.boxes.isEmpty()) continue;
+    QRectF bounds;
+    for (const QRectF &box : item.boxes) {
       const double cy = box.center().y();
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(c.chipFill.toQColor());
-      painter.drawRoundedRect(QRectF(QPointF(box.left() - kChipLead, cy - kChipRadius),
-                                     QPointF(box.right() + kChipTrail, cy + kChipRadius)),
-                              kChipRadius, kChipRadius);
-      paintLinkIcon(painter, QPointF(box.left() - kChipIconLead, cy - kChipIconSize / 2), c.textSubtle);
+      bounds = bounds.united(QRectF(QPointF(box.left() - kChipLead, cy - kChipRadius),
+                                    QPointF(box.right() + kChipTrail, cy + kChipRadius)));
     }
+    add(std::move(item), bounds);
   }
 
   for (const InlineGlyphSpan &box : m_config.checkboxes) {
@@ -168,35 +293,61 @@ void DecorationLayer::paintInline(QPainter &painter, const FieldPlacement &field
     const QList<QRectF> boxes = boxesOf(box.start, box.end + 1);
     if (boxes.isEmpty()) continue;
     const double right = boxes.last().right();
-    paintCheckbox(painter, QRectF(QPointF(right - indent, boxes.first().top()), QPointF(right, boxes.first().bottom())),
-                  box.checked, c);
+    DecorationItem item;
+    item.kind = DecorationItem::Kind::Checkbox;
+    item.boxes = {QRectF(QPointF(right - indent, boxes.first().top()), QPointF(right, boxes.first().bottom()))};
+    item.value = box.checked ? 1 : 0;
+    const QRectF shape = item.boxes.first();
+    add(std::move(item), shape);
   }
 
   for (const InlineGlyphSpan &glyph : m_config.parsed->spans().ornaments) {
     if (!onScreen(glyph.start, glyph.end)) continue;
     const QList<QRectF> boxes = boxesOf(glyph.start, glyph.end);
     if (boxes.isEmpty()) continue;
+    DecorationItem item;
     switch (glyph.kind) {
-      case MarkdownOrnamentKind::CodeSpan:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.decorationFillAlt.toQColor());
-        for (const QRectF &box : boxes) {
-          if (box.width() <= 0) continue;
-          const double h = std::min(box.height() - 6, kCodeSpanMaxHeight);
-          painter.drawRoundedRect(QRectF(box.left() - kCodeSpanLead, box.center().y() - h / 2,
-                                         box.width() + kCodeSpanLead, h),
-                                  kCodeSpanRadius, kCodeSpanRadius);
-        }
+      case MarkdownOrnamentKind::CodeSpan: {
+        item.kind = DecorationItem::Kind::CodeSpan;
+        item.boxes = boxes;
+        QRectF bounds;
+        for (const QRectF &box : boxes) bounds = bounds.united(box.adjusted(-kCodeSpanLead, 0, 0, 0));
+        add(std::move(item), bounds);
         break;
+      }
       case MarkdownOrnamentKind::Checkbox:
-        paintCheckbox(painter, boxes.first(), glyph.checked, c);
+        item.kind = DecorationItem::Kind::Checkbox;
+        item.boxes = {boxes.first()};
+        item.value = glyph.checked ? 1 : 0;
+        add(std::move(item), boxes.first());
         break;
-      case MarkdownOrnamentKind::Bullet:
-        paintBullet(painter, QPointF(boxes.last().right() - indent + kBulletInset, boxes.first().center().y() + 0.5),
-                    glyph.depth, c.textSecondary);
+      case MarkdownOrnamentKind::Bullet: {
+        const QPointF centre(boxes.last().right() - indent + kBulletInset, boxes.first().center().y() + 0.5);
+        item.kind = DecorationItem::Kind::Bullet;
+        item.boxes = {QRectF(centre, QSizeF())};
+        item.value = glyph.depth;
+        add(std::move(item), QRectF(centre - QPointF(4, 4), centre + QPointF(4, 4)));
         break;
+      }
     }
   }
+}
+
+std::optional<QRegion> changedDecorations(const DecorationFrame &before, const DecorationFrame &now) {
+  if (before.band != now.band || before.size != now.size || before.colours != now.colours ||
+      before.listIndent != now.listIndent) {
+    return std::nullopt;
+  }
+  // Items are compared as sets: what only one frame has is repainted there.
+  QRegion changed;
+  const auto missingFrom = [&](const QList<DecorationItem> &from, const QList<DecorationItem> &in) {
+    for (const DecorationItem &item : from) {
+      if (!in.contains(item)) changed += item.bounds.toAlignedRect();
+    }
+  };
+  missingFrom(before.items, now.items);
+  missingFrom(now.items, before.items);
+  return changed;
 }
 
 void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/observable.h"
+#include "editor/markdown/markdown_table_span.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/decoration_geometry.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +43,34 @@ struct SpanBand {
   double bottom = 0;
 };
 
+// One shape the layer paints, with everything its pixels depend on: two items that compare
+// equal paint the same. `bounds` is what its paint may touch.
+struct DecorationItem {
+  enum class Kind { Rule, Quote, Code, Table, LinkChip, Checkbox, CodeSpan, Bullet };
+  Kind kind = Kind::Rule;
+  QList<QRectF> boxes;
+  std::optional<double> ruleY;
+  int value = 0;  // checked, or a bullet's nesting level
+  // A table: its layout, its span from its own start and the bands of its rows (in boxes).
+  std::shared_ptr<const TableLayoutCache> table;
+  TableSpan span;
+  qsizetype origin = 0;  // where the table starts in the note: not part of what it shows
+  QRectF bounds;
+  friend bool operator==(const DecorationItem &a, const DecorationItem &b) {
+    return a.kind == b.kind && a.boxes == b.boxes && a.ruleY == b.ruleY && a.value == b.value && a.table == b.table &&
+           a.span == b.span && a.bounds == b.bounds;
+  }
+};
+
+// Everything a frame of the layer showed.
+struct DecorationFrame {
+  std::pair<double, double> band;
+  QSize size;
+  DecorationColours colours;
+  double listIndent = 0;
+  QList<DecorationItem> items;
+};
+
 struct DecorationLayerConfig {
   ParsedNotePtr parsed;
   ConcealMask mask;
@@ -54,8 +84,8 @@ struct DecorationLayerConfig {
 };
 
 // Paints behind the note text what text cannot show: code boxes with their header rule,
-// tables, quote bars, rules, link chips, code-span pills and drawn bullets and check boxes. Repaints on every rebuild and on every scroll while it
-// is shown (attached).
+// tables, quote bars, rules, link chips, code-span pills and drawn bullets and check boxes. A rebuild repaints
+// the items it changed; every scroll repaints the layer while it is shown (attached).
 class DecorationLayer : public QWidget {
   Q_OBJECT
 
@@ -80,13 +110,21 @@ protected:
 private:
   void attachListener();
   void detachListener();
-  void paintInline(QPainter &painter, const FieldPlacement &field);
+  [[nodiscard]] std::optional<DecorationFrame> frameNow(std::optional<FieldPlacement> *placement = nullptr) const;
+  void collectInline(const FieldPlacement &field, QList<DecorationItem> &items) const;
+  void paintItem(QPainter &painter, const DecorationItem &item, const FieldPlacement &field);
 
   DecorationLayerConfig m_config;
+  // What the last paint showed: a new configuration repaints only the items that differ.
+  std::optional<DecorationFrame> m_painted;
   QPointer<Observable> m_scroll;
   QMetaObject::Connection m_listener;
   int m_paintCount = 0;
 };
+
+// Where `now` differs from `before`: the bounds of the items only one of them shows; none
+// when the whole layer must be painted.
+[[nodiscard]] std::optional<QRegion> changedDecorations(const DecorationFrame &before, const DecorationFrame &now);
 
 // The name the table cell editor and the note editor know the painter by.
 using BlockDecorationPainter = DecorationLayer;

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
 
 #include "testing/test_environment.h"
 
@@ -176,6 +179,83 @@ TEST_F(DecorationPainting, BulletsCycleDotRingSquareByLevel) {
     }
   }
   EXPECT_EQ(levels.size(), 4);
+}
+
+// A layer in a window: a new configuration repaints only where its items differ from the
+// last frame, and what is left on screen is what a whole repaint paints.
+class DecorationRepaint : public ::testing::Test, public QObject {
+protected:
+  MarkdownParseCache cache;
+  DecorationLayer layer;
+  QRegion painted;
+  int paints = 0;
+
+  void SetUp() override {
+    layer.resize(600, 400);
+    layer.setAutoFillBackground(true);
+    layer.installEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent *>(event)->region();
+      ++paints;
+    }
+    return false;
+  }
+  void show(const QString &text) {
+    auto lines = std::make_shared<GridLines>(text, 20);
+    DecorationLayerConfig config;
+    config.parsed = cache.parse(text);
+    config.mask = concealMask(*config.parsed, TextSelection{}, {}, false, false);
+    config.colours.textSecondary = Colour::fromArgb(0xff102030);
+    config.colours.decorationFillAlt = Colour::fromArgb(0xff20a040);
+    config.colours.decorationLine = Colour::fromArgb(0xffa02040);
+    config.listIndent = 27;
+    config.fieldLayout = [lines]() -> std::optional<FieldPlacement> {
+      FieldPlacement p;
+      p.lines = lines;
+      p.left = 40;
+      p.textWidth = 500;
+      p.textBoxes = [lines](qsizetype s, qsizetype e) { return lines->boxes(s, e); };
+      return p;
+    };
+    layer.setConfig(std::move(config));
+  }
+  static void settle() {
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+  }
+  QImage onScreen() { return layer.screen()->grabWindow(layer.winId()).toImage(); }
+  QImage repainted() { return layer.grab().toImage().convertToFormat(onScreen().format()); }
+};
+
+TEST_F(DecorationRepaint, ANewConfigurationRepaintsOnlyTheItemsItChanged) {
+  QStringList lines;
+  for (int i = 0; i < 18; ++i) lines.append(i % 2 ? u"- item with `code` in it"_s : u"> a quote"_s);
+  layer.show();
+  show(lines.join(u'\n'));
+  settle();
+
+  paints = 0;
+  show(lines.join(u'\n'));  // the same shapes: nothing to paint
+  settle();
+  EXPECT_EQ(paints, 0);
+
+  // A longer code span on line 5: its row, with the margin of antialiased edges.
+  lines[5] = u"- item with `code that grew` in it"_s;
+  painted = {};
+  show(lines.join(u'\n'));
+  settle();
+  ASSERT_GT(paints, 0);
+  EXPECT_GE(painted.boundingRect().top(), 5 * 20 - 4);
+  EXPECT_LE(painted.boundingRect().bottom(), 6 * 20 + 4);
+  EXPECT_EQ(onScreen(), repainted());
+
+  // A quote turned into a list item, a line taken out: every change shows as a whole repaint.
+  lines[8] = u"- now an item"_s;
+  lines.removeAt(2);
+  show(lines.join(u'\n'));
+  settle();
+  EXPECT_EQ(onScreen(), repainted());
 }
 
 TEST(QtTextMeasurer, HiddenMarkersTakeAlmostNoRoom) {
