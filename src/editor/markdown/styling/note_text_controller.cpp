@@ -62,6 +62,7 @@ void NoteTextController::setValue(const NoteTextValue &value) {
 void NoteTextController::resetDerived() {
   m_derivedText.reset();
   m_derivedParse.reset();
+  m_plain.reset();
   m_calculationTokens.clear();
   m_links.clear();
   m_detectedLinks.clear();
@@ -265,7 +266,9 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNote &old, const Pars
   const qsizetype to = lineBreak < 0 ? text.size() + 1 : lineBreak + 1;
   const qsizetype oldTo = lineBreak < 0 ? -1 : to - edit.shift();
 
-  LinkList detected = detectLinks(plainTextIn(parsed, from, to));
+  const QString plain = plainTextIn(parsed, from, to);
+  if (m_scanner && m_plain) m_plain->replace(from, (oldTo < 0 ? m_plain->size() : oldTo) - from, plain);
+  LinkList detected = detectLinks(plain);
   for (LinkMatch &l : detected) {
     l.start += from;
     l.end += from;
@@ -282,12 +285,14 @@ const LinkList &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedParse) {
     refreshLinksAfterEdit(*m_derivedParse, *parsed);
   } else {
-    m_detectedLinks = detectLinks(plainTextIn(*parsed, 0, parsed->text().size()));
+    QString plain = plainTextIn(*parsed, 0, parsed->text().size());
+    m_detectedLinks = detectLinks(plain);
     sortByStartIfNeeded(m_detectedLinks);
     m_links = linksOf(*parsed, m_detectedLinks, 0, parsed->text().size() + 1);
+    if (m_scanner) m_plain = std::move(plain);
   }
   // The scanner finds the lines that changed itself.
-  m_calculationTokens = m_scanner ? m_scanner->scan(parsed->plainText(), m_detectedLinks) : QList<HighlightSpan>{};
+  m_calculationTokens = m_scanner && m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
   m_derivedParse = parsed;
   m_derivedText = text;
   return m_links;

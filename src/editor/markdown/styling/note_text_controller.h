@@ -178,6 +178,8 @@ private:
   std::optional<QString> m_derivedText;
   // The parse the links were last found in.
   ParsedNotePtr m_derivedParse;
+  // Its plain reading, kept per edit for the calculation scanner only.
+  std::optional<QString> m_plain;
   QList<HighlightSpan> m_calculationTokens;
   std::optional<QSet<int>> m_calculationResultLines;
   LinkList m_links;
