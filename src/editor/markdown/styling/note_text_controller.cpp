@@ -66,6 +66,7 @@ void NoteTextController::resetDerived() {
   m_calculationTokens.clear();
   m_links.clear();
   m_detectedLinks.clear();
+  m_detectedLinkRanges.clear();
   m_basisMemo.reset();
 }
 
@@ -197,9 +198,10 @@ bool sameRangeMoved(const T &old, const T &now, qsizetype shift) {
 
 // Puts `fresh` in place of the links of a list sorted by start that start in [from, oldTo)
 // and moves those after by `shift`; `oldTo` < 0: up to the end.
-void spliceLinks(LinkList &list, qsizetype from, qsizetype oldTo, qsizetype shift, LinkList fresh) {
+template <typename T>
+void spliceLinks(QList<T> &list, qsizetype from, qsizetype oldTo, qsizetype shift, QList<T> fresh) {
   const auto startsBefore = [&list](qsizetype at) {
-    return std::partition_point(list.cbegin(), list.cend(), [at](const LinkMatch &l) { return l.start < at; }) -
+    return std::partition_point(list.cbegin(), list.cend(), [at](const T &l) { return l.start < at; }) -
            list.cbegin();
   };
   const qsizetype a = startsBefore(from);
@@ -215,6 +217,14 @@ void spliceLinks(LinkList &list, qsizetype from, qsizetype oldTo, qsizetype shif
     for (qsizetype k = kept; k < fresh.size(); ++k) list.insert(a + k, std::move(fresh[k]));
   else
     list.remove(a + kept, b - a - kept);
+}
+
+// The links of `links` that are detected addresses rather than markdown links.
+QList<TextRange> detectedAmong(const LinkList &links, const LinkList &detected) {
+  QList<TextRange> out;
+  for (const LinkMatch &l : links)
+    if (holdsLink(detected, l.start, l.end)) out.append({l.start, l.end});
+  return out;
 }
 
 void sortByStartIfNeeded(LinkList &links) {
@@ -275,6 +285,7 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNote &old, const Pars
   }
   sortByStartIfNeeded(detected);
   LinkList links = linksOf(parsed, detected, from, to);
+  spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), detectedAmong(links, detected));
   spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), std::move(detected));
   spliceLinks(m_links, from, oldTo, edit.shift(), std::move(links));
 }
@@ -289,6 +300,7 @@ const LinkList &NoteTextController::refreshDerived(const QString &text) {
     m_detectedLinks = detectLinks(plain);
     sortByStartIfNeeded(m_detectedLinks);
     m_links = linksOf(*parsed, m_detectedLinks, 0, parsed->text().size() + 1);
+    m_detectedLinkRanges = detectedAmong(m_links, m_detectedLinks);
     if (m_scanner) m_plain = std::move(plain);
   }
   // The scanner finds the lines that changed itself.
@@ -365,12 +377,12 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
 }
 
 QList<TextRange> NoteTextController::detectedLinkRanges(const QString &text) {
-  const LinkList &links = refreshDerived(text);
+  (void)refreshDerived(text);
   const qsizetype first = lineEndOf(text, 0);
-  QList<TextRange> out;
-  for (const LinkMatch &l : links)
-    if (l.start >= first && holdsLink(m_detectedLinks, l.start, l.end)) out.append({l.start, l.end});
-  return out;
+  const auto shown = std::partition_point(m_detectedLinkRanges.cbegin(), m_detectedLinkRanges.cend(),
+                                          [first](const TextRange &r) { return r.start < first; });
+  if (shown == m_detectedLinkRanges.cbegin()) return m_detectedLinkRanges;
+  return QList<TextRange>(shown, m_detectedLinkRanges.cend());
 }
 
 const QList<InlineGlyphSpan> &NoteTextController::plainCheckboxes(const QString &text) {

@@ -185,6 +185,8 @@ private:
   LinkList m_links;
   // Sorted by start: looked up by bisection, no key set rebuilt per keystroke.
   LinkList m_detectedLinks;
+  // The links of m_links that are detected addresses, sorted by start.
+  QList<TextRange> m_detectedLinkRanges;
   // Markdown link destinations rarely change between keystrokes; detection is costly.
   QHash<QString, LinkList> m_destinationLinks;
   std::optional<qsizetype> m_heldLineStart;
