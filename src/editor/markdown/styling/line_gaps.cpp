@@ -191,7 +191,7 @@ QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, con
 }
 
 QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
-                                                    const QMap<qsizetype, double> &rowHeights,
+                                                    const TableRowHeights &rowHeights,
                                                     TextRange within) const {
   QList<LineMetrics> out;
   for (const BlockDecorationSpan &block : parsed.spans().blocks) {

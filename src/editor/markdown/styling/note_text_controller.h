@@ -7,6 +7,7 @@
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/line_marks.h"
 #include "editor/markdown/styling/styled_text.h"
+#include "editor/markdown/styling/table_row_heights.h"
 #include "model/format_span.h"
 #include "ui/theme/ui_theme.h"
 
@@ -94,7 +95,8 @@ public:
 
   // Stored on every build of the editor, without telling the listeners.
   void setLayoutWidth(double width) { m_layoutWidth = width; }
-  void setTableRowHeights(QMap<qsizetype, double> heights) { m_tableRowHeights = std::move(heights); }
+  void setTableRowHeights(TableRowHeights heights) { m_tableRowHeights = std::move(heights); }
+  [[nodiscard]] const TableRowHeights &tableRowHeights() const { return m_tableRowHeights; }
   void setEmbeds(EmbedMap embeds) { m_embeds = std::move(embeds); }
   void setRevealFlags(RevealFlags flags) { m_reveal = flags; }
 
@@ -157,7 +159,7 @@ private:
                                       const LinkList &links, const LinkList &detected,
                                       const RunStyle &style, double textScale, TextRange within);
   [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
-                                                 const QMap<qsizetype, double> &rowHeights, TextRange within) const;
+                                                 const TableRowHeights &rowHeights, TextRange within) const;
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
                                          double x, int occurrence);
 
@@ -172,7 +174,7 @@ private:
   MarkdownParseCache m_heldLineParseCache;
   EmbedMap m_embeds;
   double m_layoutWidth = 0;
-  QMap<qsizetype, double> m_tableRowHeights;
+  TableRowHeights m_tableRowHeights;
   RevealFlags m_reveal;
 
   std::optional<QString> m_derivedText;
@@ -200,7 +202,7 @@ private:
     ParsedNotePtr parsed;
     TextSelection selection;
     RevealFlags flags;
-    QMap<qsizetype, double> tableRowHeights;
+    TableRowHeights tableRowHeights;
     ConcealMask mask;
   };
   std::optional<ConcealMemo> m_concealMemo;

@@ -26,7 +26,7 @@ struct StylingBasis {
   QList<InlineGlyphSpan> checkboxes;
   LinkList linkList;
   LinkList detectedLinks;  // sorted by start
-  QMap<qsizetype, double> tableRowHeights;
+  TableRowHeights tableRowHeights;
   // The last windows asked for, the latest first.
   mutable QList<std::shared_ptr<const StylingWindow>> windows;
   RunStyle baseStyle;
@@ -92,7 +92,7 @@ struct NoteTextController::BasisMemo {
   WritingFont font;
   EmbedMap embeds;
   // Measured rows change the line metrics without any change of text.
-  QMap<qsizetype, double> tableRowHeights;
+  TableRowHeights tableRowHeights;
   std::shared_ptr<const StylingBasis> basis;
 };
 

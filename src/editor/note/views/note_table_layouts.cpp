@@ -1,11 +1,14 @@
 #include "editor/note/views/note_table_layouts.h"
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/editing/table_edit.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "editor/markdown/views/table_block_painter.h"
 #include "editor/note/cell_styles.h"
 #include "ui/theme/ui_theme.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -45,9 +48,59 @@ NoteTableLayouts::~NoteTableLayouts() { dispose(); }
 
 void NoteTableLayouts::dispose() {
   *m_alive = false;
+  for (Laid &l : m_laid)
+    if (l.layout) l.layout->dispose();
+  m_laid.clear();
+  m_heights = {};
   m_registry.dispose();
   m_parsed.reset();
 }
+
+namespace {
+
+// `a` moved by `shift` is `b`: a table after the edit that the edit left alone.
+bool sameTableMoved(const markdown::TableSpan &a, const markdown::TableSpan &b, qsizetype shift) {
+  if (a.start + shift != b.start || a.end + shift != b.end || a.delimiterStart + shift != b.delimiterStart ||
+      a.delimiterEnd + shift != b.delimiterEnd || a.rows.size() != b.rows.size() || a.alignments != b.alignments)
+    return false;
+  for (qsizetype i = 0; i < a.rows.size(); ++i) {
+    const markdown::TableRowSpan &x = a.rows[i];
+    const markdown::TableRowSpan &y = b.rows[i];
+    if (x.start + shift != y.start || x.end + shift != y.end || x.isHeader != y.isHeader ||
+        x.cells.size() != y.cells.size())
+      return false;
+    for (qsizetype j = 0; j < x.cells.size(); ++j)
+      if (x.cells[j].start + shift != y.cells[j].start || x.cells[j].end + shift != y.cells[j].end) return false;
+  }
+  return true;
+}
+
+QStringView tableTextOf(const QString &text, const markdown::TableSpan &table) {
+  const qsizetype a = std::clamp<qsizetype>(table.start, 0, text.size());
+  return QStringView(text).mid(a, std::clamp<qsizetype>(table.end, a, text.size()) - a);
+}
+
+using HeightRow = markdown::TableRowHeights::Row;
+
+const HeightRow *firstRowFrom(const markdown::TableRowHeights &heights, qsizetype start) {
+  const HeightRow *rows = heights.data();
+  return std::lower_bound(rows, rows + heights.size(), start,
+                          [](const HeightRow &r, qsizetype s) { return r.first < s; });
+}
+
+// The old rows [a, b), moved by the edit, are the new rows [c, d): nothing but offsets changed.
+bool sameRowsMoved(const HeightRow *a, const HeightRow *b, const HeightRow *c, const HeightRow *d,
+                   const ChangedRange &edit) {
+  if (b - a != d - c) return false;
+  for (; a != b; ++a, ++c) {
+    if (a->first >= edit.start && a->first < edit.oldEnd) return false;
+    const qsizetype moved = a->first < edit.start ? a->first : a->first + edit.shift();
+    if (moved != c->first || a->second != c->second) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight,
                               quintptr themeKey) {
@@ -58,31 +111,149 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   settings.availableWidth = columnWidth;
   settings.minRowHeight = minRowHeight;
   settings.themeKey = themeKey;
-  m_settings = settings;
-  m_parsed = m_controller.parsedNote(m_controller.text());
-  QMap<qsizetype, double> heights;
   // Line heights go to the styling in units of the body's line, as its other metrics do.
   const double unit = markdown::lineScale(body);
-  if (columnWidth > 0 && unit > 0) {
-    for (const markdown::TableSpan &table : m_parsed->spans().tables) {
-      if (!gridShowsAll(m_parsed->text(), table)) continue;
-      const std::shared_ptr<const markdown::TableLayoutCache> layout = m_registry.lookup(m_parsed, table, settings);
-      if (!layout || layout->columnCount() == 0) continue;
-      for (int i = 0; i < table.rows.size() && i < layout->rowHeights.size(); ++i)
-        heights.insert(heights.cend(), table.rows[i].start, layout->rowHeights[i] / unit);  // rows come in order
+  const markdown::ParsedNotePtr parsed = m_controller.parsedNote(m_controller.text());
+  const bool sameSettings = m_parsed && settings == m_settings && unit == m_unit &&
+                            m_laid.size() == size_t(m_parsed->spans().tables.size());
+  if (sameSettings && parsed == m_parsed) return false;
+  if (!sameSettings) {
+    for (Laid &l : m_laid)
+      if (l.layout) l.layout->dispose();
+    m_laid.clear();
+  }
+
+  static const QList<markdown::TableSpan> kNoTables;
+  const QString &text = parsed->text();
+  const QString oldText = m_parsed ? m_parsed->text() : QString();
+  const QList<markdown::TableSpan> &tables = parsed->spans().tables;
+  const QList<markdown::TableSpan> &oldTables = sameSettings ? m_parsed->spans().tables : kNoTables;
+  const ChangedRange edit = changedRange(oldText, text);
+  const qsizetype oldCount = oldTables.size(), newCount = tables.size();
+
+  // Tables before and after the edit whose text and rows it left alone keep their layouts.
+  qsizetype head = 0, tail = 0;
+  {
+    while (head < oldCount && head < newCount && tables[head].end <= edit.start && oldTables[head] == tables[head])
+      ++head;
+    while (tail < oldCount - head && tail < newCount - head) {
+      const markdown::TableSpan &now = tables[newCount - 1 - tail];
+      if (now.start <= edit.newEnd || !sameTableMoved(oldTables[oldCount - 1 - tail], now, edit.shift())) break;
+      ++tail;
     }
   }
-  if (heights == m_heights) return false;
-  m_heights = heights;
-  m_controller.setTableRowHeights(std::move(heights));
-  return true;
+
+  // The tables in between: a layout of the same text is taken over, else the table is built,
+  // with the unchanged rows of the edited table at the same place.
+  std::vector<Laid> old = std::move(m_laid);
+  std::vector<Laid> laid;
+  laid.reserve(size_t(newCount));
+  for (qsizetype i = 0; i < head; ++i) laid.push_back(std::move(old[size_t(i)]));
+  const qsizetype oldEnd = oldCount - tail;
+  std::vector<bool> taken(size_t(std::max<qsizetype>(0, oldEnd - head)), false);
+  QMultiHash<size_t, qsizetype> oldByText;  // old index by its table text's hash
+  for (qsizetype j = head; j < oldEnd; ++j)
+    if (old[size_t(j)].layout) oldByText.insert(qHash(tableTextOf(oldText, oldTables[j])), j);
+  QMultiHash<size_t, qsizetype> newByText;  // new index, among those laid out in this pass
+  const bool measures = columnWidth > 0 && unit > 0;
+  qsizetype donorScan = head;  // new tables come in text order, as the old ones do
+  for (qsizetype i = head; i < newCount - tail; ++i) {
+    const markdown::TableSpan &table = tables[i];
+    Laid next;
+    if (measures && gridShowsAll(text, table)) {
+      const QStringView source = tableTextOf(text, table);
+      const size_t hash = qHash(source);
+      for (auto it = newByText.constFind(hash); it != newByText.cend() && it.key() == hash; ++it) {
+        if (tableTextOf(text, tables[*it]) != source) continue;
+        Laid &twin = laid[size_t(*it)];
+        twin.shared = next.shared = true;
+        next.layout = twin.layout;
+        break;
+      }
+      for (auto it = oldByText.constFind(hash); !next.layout && it != oldByText.cend() && it.key() == hash; ++it) {
+        if (taken[size_t(*it - head)] || tableTextOf(oldText, oldTables[*it]) != source) continue;
+        taken[size_t(*it - head)] = true;
+        next.layout = old[size_t(*it)].layout;
+        next.shared = old[size_t(*it)].shared;
+      }
+      if (!next.layout) {
+        // The table the person just edited: same place, other text. A layout other tables
+        // still show is not taken apart.
+        Laid *donor = nullptr;
+        while (donorScan < oldEnd && oldTables[donorScan].start < table.start) ++donorScan;
+        if (donorScan < oldEnd && oldTables[donorScan].start == table.start && !taken[size_t(donorScan - head)]) {
+          Laid &candidate = old[size_t(donorScan)];
+          if (candidate.layout && !candidate.shared) {
+            taken[size_t(donorScan - head)] = true;
+            donor = &candidate;
+          }
+        }
+        next.layout = m_registry.build(*parsed, table, settings, donor ? donor->layout.get() : nullptr);
+        if (donor) donor->layout->dispose();
+      }
+      newByText.insert(hash, i);
+    }
+    next.measured = next.layout && next.layout->columnCount() > 0;
+    next.drawn = next.measured && next.layout->rowHeights.size() >= table.rows.size();
+    laid.push_back(std::move(next));
+  }
+  for (qsizetype j = head; j < oldEnd; ++j) {
+    Laid &gone = old[size_t(j)];
+    if (gone.layout && !gone.shared && !taken[size_t(j - head)]) gone.layout->dispose();
+  }
+  for (qsizetype j = oldEnd; j < oldCount; ++j) laid.push_back(std::move(old[size_t(j)]));
+
+  // The heights: those of the tables before the edit as they were, the rebuilt ones', and
+  // those after the edit moved by it.
+  const HeightRow *wasBegin = m_heights.data();
+  const HeightRow *wasEnd = wasBegin + m_heights.size();
+  const HeightRow *wasMiddle = head < oldCount ? firstRowFrom(m_heights, oldTables[head].start) : wasEnd;
+  const HeightRow *wasTail = tail > 0 ? firstRowFrom(m_heights, oldTables[oldEnd].start) : wasEnd;
+  if (!sameSettings) {
+    wasMiddle = wasBegin;
+    wasTail = wasEnd;
+  }
+  std::vector<HeightRow> rows;
+  rows.reserve(size_t(m_heights.size() + 16));
+  rows.insert(rows.end(), wasBegin, wasMiddle);
+  const size_t middleStart = rows.size();
+  for (qsizetype i = head; i < newCount - tail; ++i) {
+    const Laid &l = laid[size_t(i)];
+    if (!l.measured) continue;
+    const markdown::TableSpan &table = tables[i];
+    for (qsizetype r = 0; r < table.rows.size() && r < l.layout->rowHeights.size(); ++r)
+      rows.emplace_back(table.rows[r].start, l.layout->rowHeights[r] / unit);
+  }
+  const size_t middleEnd = rows.size();
+  for (const HeightRow *r = wasTail; r != wasEnd; ++r) rows.emplace_back(r->first + edit.shift(), r->second);
+  const bool changed =
+      !sameRowsMoved(wasMiddle, wasTail, rows.data() + middleStart, rows.data() + middleEnd, edit);
+
+  m_settings = settings;
+  m_unit = unit;
+  m_parsed = parsed;
+  m_laid = std::move(laid);
+  m_heights = markdown::TableRowHeights(std::move(rows));
+  m_controller.setTableRowHeights(m_heights);
+  return changed;
+}
+
+const NoteTableLayouts::Laid *NoteTableLayouts::laidOf(const markdown::TableSpan &table) const {
+  if (!m_parsed) return nullptr;
+  const QList<markdown::TableSpan> &tables = m_parsed->spans().tables;
+  const auto it = std::partition_point(tables.cbegin(), tables.cend(),
+                                       [&table](const markdown::TableSpan &t) { return t.start < table.start; });
+  if (it == tables.cend() || *it != table) return nullptr;
+  const size_t index = size_t(it - tables.cbegin());
+  return index < m_laid.size() ? &m_laid[index] : nullptr;
 }
 
 std::shared_ptr<const markdown::TableLayoutCache> NoteTableLayouts::layoutOf(const markdown::TableSpan &table) {
-  if (!m_parsed || !*m_alive) return nullptr;
-  for (const markdown::TableRowSpan &row : table.rows)
-    if (!m_heights.contains(row.start)) return nullptr;
-  return m_registry.lookup(m_parsed, table, m_settings);
+  if (!*m_alive) return nullptr;
+  const Laid *laid = laidOf(table);
+  if (!laid || !laid->drawn) return nullptr;
+  if (laid->layout->table == table) return laid->layout;
+  return markdown::TableLayoutCache::rebind(*laid->layout, table);
 }
 
 std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>

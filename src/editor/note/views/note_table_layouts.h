@@ -1,13 +1,13 @@
 #pragma once
 
+#include "editor/markdown/styling/table_row_heights.h"
 #include "editor/markdown/table_layout_cache.h"
 #include "editor/note/cell_geometry.h"
-
-#include <QMap>
 
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <QPointF>
 
@@ -36,8 +36,9 @@ public:
   NoteTableLayouts(markdown::NoteTextController &controller, std::shared_ptr<const markdown::TextMeasurer> measurer);
   ~NoteTableLayouts();
 
-  // Lays out the tables of the controller's text; true when the row heights changed, so
-  // the text field must style its lines again.
+  // Lays out the tables of the controller's text; true when a row's height changed other
+  // than by the edit moving it, so the text field must style its lines again. Tables the
+  // edit did not reach keep their layouts; only their rows' offsets move.
   bool layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight, quintptr themeKey);
   // The layout of a table of the last laid-out text; none for other tables.
   [[nodiscard]] std::shared_ptr<const markdown::TableLayoutCache> layoutOf(const markdown::TableSpan &table);
@@ -71,11 +72,22 @@ public:
   void dispose();
 
 private:
+  // What the last lay-out made of one table of `m_parsed`, at the same index.
+  struct Laid {
+    std::shared_ptr<markdown::TableLayoutCache> layout;
+    bool measured = false;  // its rows have heights
+    bool drawn = false;     // every row has one
+    bool shared = false;  // the layout serves other tables with the same text too
+  };
+  [[nodiscard]] const Laid *laidOf(const markdown::TableSpan &table) const;
+
   markdown::NoteTextController &m_controller;
   markdown::TableLayoutRegistry m_registry;
   markdown::ParsedNotePtr m_parsed;
   markdown::TableLayoutSettings m_settings;
-  QMap<qsizetype, double> m_heights;
+  double m_unit = 0;
+  std::vector<Laid> m_laid;
+  markdown::TableRowHeights m_heights;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
