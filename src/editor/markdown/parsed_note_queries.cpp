@@ -64,6 +64,44 @@ QString computePlainText(const ParsedNote &note) {
   return units;
 }
 
+namespace {
+
+// The items of a list sorted by start that start before `to`.
+template <typename T>
+qsizetype countStartingBefore(const QList<T> &list, qsizetype to) {
+  return std::partition_point(list.cbegin(), list.cend(), [to](const T &x) { return qsizetype(x.start) < to; }) -
+         list.cbegin();
+}
+
+// Calls f(start, end) for each item of a list sorted by start that reaches into [from, to).
+template <typename T, typename F>
+void forEachReaching(const QList<T> &list, qsizetype from, qsizetype to, F &&f) {
+  const qsizetype n = countStartingBefore(list, to);
+  for (qsizetype i = 0; i < n; ++i)
+    if (qsizetype(list[i].end) > from) f(qsizetype(list[i].start), qsizetype(list[i].end));
+}
+
+}  // namespace
+
+QString plainTextIn(const ParsedNote &note, qsizetype from, qsizetype to) {
+  const QString &text = note.text();
+  from = std::clamp<qsizetype>(from, 0, text.size());
+  to = std::clamp<qsizetype>(to, from, text.size());
+  QString units = text.mid(from, to - from);
+  const MarkdownSpans &s = note.spans();
+  const auto blankHere = [&](qsizetype a, qsizetype b) { blank(units, a - from, std::min(b, to) - from); };
+  forEachReaching(s.tables, from, to, blankHere);
+  forEachReaching(s.codeBlockRanges, from, to, blankHere);
+  forEachReaching(s.strippedRanges, from, to, blankHere);
+  forEachReaching(s.maths, from, to, blankHere);
+  forEachReaching(s.blockMarkers, from, to, [&](qsizetype a, qsizetype b) {
+    if (a < 0 || a >= text.size() || a >= b) return;
+    if (a >= from) units[a - from] = QChar(0x2022);
+    for (qsizetype i = std::max(a + 1, from); i < b && i < to; ++i) units[i - from] = u' ';
+  });
+  return units;
+}
+
 bool hasStyleIn(const ParsedNote &note, TextRange sel, MarkdownStyle style) {
   if (sel.start < 0 || sel.end < 0) return false;
   const QString &text = note.text();
@@ -258,6 +296,40 @@ LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDet
       out.append({l.start, l.end, l.destination.trimmed(), *target});
   const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
   // Both parts come sorted as a rule: merging them keeps the order a stable sort gives.
+  if (std::is_sorted(out.cbegin(), out.cbegin() + detectedCount, byStart) &&
+      std::is_sorted(out.cbegin() + detectedCount, out.cend(), byStart))
+    std::inplace_merge(out.begin(), out.begin() + detectedCount, out.end(), byStart);
+  else
+    std::stable_sort(out.begin(), out.end(), byStart);
+  return out;
+}
+
+LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDetector &detect, qsizetype from,
+                 qsizetype to) {
+  const MarkdownSpans &s = note.spans();
+  // Only what reaches into the stretch can rule out a link that starts in it: a detected
+  // link keeps to its line, and the lines lie inside the stretch.
+  QList<TextRange> exclusions;
+  const auto exclude = [&exclusions](qsizetype a, qsizetype b) { exclusions.append({a, b}); };
+  forEachReaching(s.verbatimRanges, from, to, exclude);
+  forEachReaching(s.linkDestinations, from, to, exclude);
+  forEachReaching(s.links, from, to, exclude);
+  exclusions = mergeRanges(std::move(exclusions));
+  LinkList out;
+  qsizetype e = 0;
+  for (const LinkMatch &link : detected) {
+    if (link.start < from || link.start >= to) continue;
+    while (e < exclusions.size() && exclusions[e].end <= link.start) ++e;
+    if (e < exclusions.size() && exclusions[e].start < link.end) continue;
+    out.append(link);
+  }
+  const qsizetype detectedCount = out.size();
+  for (qsizetype i = countStartingBefore(s.links, from), n = countStartingBefore(s.links, to); i < n; ++i) {
+    const LinkSpan &l = s.links[i];
+    if (const auto target = linkTargetOf(l.destination, detect))
+      out.append({l.start, l.end, l.destination.trimmed(), *target});
+  }
+  const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
   if (std::is_sorted(out.cbegin(), out.cbegin() + detectedCount, byStart) &&
       std::is_sorted(out.cbegin() + detectedCount, out.cend(), byStart))
     std::inplace_merge(out.begin(), out.begin() + detectedCount, out.end(), byStart);

@@ -45,6 +45,8 @@ using FormulaPredicate = std::function<bool(const MarkdownMath &)>;
 // The plain reading: tables, code, stripped delimiters and formulas blanked, block markers
 // as "•"; the length and the line breaks of the text stay.
 [[nodiscard]] QString computePlainText(const ParsedNote &note);
+// The plain reading of [from, to) alone, equal to that part of `computePlainText`.
+[[nodiscard]] QString plainTextIn(const ParsedNote &note, qsizetype from, qsizetype to);
 
 // Whether the (trimmed) selection lies in a span of `style`; a caret must be strictly inside.
 [[nodiscard]] bool hasStyleIn(const ParsedNote &note, TextRange selection, MarkdownStyle style);
@@ -57,6 +59,9 @@ using FormulaPredicate = std::function<bool(const MarkdownMath &)>;
 using LinkDetector = std::function<LinkList(QStringView)>;
 // The detected links that are clickable, plus the markdown links whose targets resolve.
 [[nodiscard]] LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDetector &detect);
+// The part of `linksIn` that starts in [from, to), from the detected links that start there.
+[[nodiscard]] LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDetector &detect,
+                               qsizetype from, qsizetype to);
 [[nodiscard]] std::optional<QString> linkTargetOf(const QString &destination, const LinkDetector &detect);
 [[nodiscard]] QList<TextRange> mergeRanges(QList<TextRange> ranges);
 

@@ -5,6 +5,8 @@
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
 
+#include "core/text/changed_range.h"
+
 namespace tuvo::markdown {
 namespace {
 
@@ -59,9 +61,12 @@ void NoteTextController::setValue(const NoteTextValue &value) {
 
 void NoteTextController::resetDerived() {
   m_derivedText.reset();
+  m_derivedParse.reset();
+  m_plain.reset();
   m_calculationTokens.clear();
   m_links.clear();
   m_detectedLinks.clear();
+  m_detectedLinkRanges.clear();
   m_basisMemo.reset();
 }
 
@@ -153,23 +158,154 @@ bool holdsLink(const LinkList &sortedLinks, qsizetype start, qsizetype end) {
   return false;
 }
 
-const LinkList &NoteTextController::refreshDerived(const QString &text) {
-  if (m_derivedText == text) return m_links;
-  const ParsedNotePtr parsed = parsedNote(text);
-  const QString &plain = parsed->plainText();
-  m_detectedLinks = m_linkCache.update(plain);
+namespace {
+
+// Widens the stretch [lo, hi) of the new text to the items of a list (sorted by start) that
+// an edit did not leave as they were: the same items before the edit, the same moved by its
+// length change after it. Outside the stretch the old and the new items cover the same text.
+template <typename T, typename Same>
+void widenToChangedItems(const QList<T> &old, const QList<T> &now, const ChangedRange &edit, Same same, qsizetype &lo,
+                         qsizetype &hi) {
+  const qsizetype shift = edit.shift();
+  const qsizetype n = std::min(old.size(), now.size());
+  qsizetype front = 0;
+  while (front < n && std::max<qsizetype>(old[front].start, old[front].end) <= edit.start &&
+         same(old[front], now[front], 0))
+    ++front;
+  qsizetype back = 0;
+  while (back < n - front) {
+    const T &o = old[old.size() - 1 - back];
+    if (std::min<qsizetype>(o.start, o.end) < edit.oldEnd || !same(o, now[now.size() - 1 - back], shift)) break;
+    ++back;
+  }
+  const auto moved = [&edit, shift](qsizetype p, qsizetype inside) {
+    return p < edit.start ? p : p >= edit.oldEnd ? p + shift : inside;
+  };
+  for (qsizetype k = front; k < old.size() - back; ++k) {
+    lo = std::min(lo, moved(std::min<qsizetype>(old[k].start, old[k].end), edit.start));
+    hi = std::max(hi, moved(std::max<qsizetype>(old[k].start, old[k].end), edit.newEnd));
+  }
+  for (qsizetype k = front; k < now.size() - back; ++k) {
+    lo = std::min<qsizetype>(lo, std::min<qsizetype>(now[k].start, now[k].end));
+    hi = std::max<qsizetype>(hi, std::max<qsizetype>(now[k].start, now[k].end));
+  }
+}
+
+template <typename T>
+bool sameRangeMoved(const T &old, const T &now, qsizetype shift) {
+  return qsizetype(old.start) + shift == qsizetype(now.start) && qsizetype(old.end) + shift == qsizetype(now.end);
+}
+
+// Puts `fresh` in place of the links of a list sorted by start that start in [from, oldTo)
+// and moves those after by `shift`; `oldTo` < 0: up to the end.
+template <typename T>
+void spliceLinks(QList<T> &list, qsizetype from, qsizetype oldTo, qsizetype shift, QList<T> fresh) {
+  const auto startsBefore = [&list](qsizetype at) {
+    return std::partition_point(list.cbegin(), list.cend(), [at](const T &l) { return l.start < at; }) -
+           list.cbegin();
+  };
+  const qsizetype a = startsBefore(from);
+  const qsizetype b = oldTo < 0 ? list.size() : startsBefore(oldTo);
+  if (shift != 0)
+    for (qsizetype k = b; k < list.size(); ++k) {
+      list[k].start += shift;
+      list[k].end += shift;
+    }
+  const qsizetype kept = std::min(b - a, fresh.size());
+  for (qsizetype k = 0; k < kept; ++k) list[a + k] = std::move(fresh[k]);
+  if (fresh.size() > kept)
+    for (qsizetype k = kept; k < fresh.size(); ++k) list.insert(a + k, std::move(fresh[k]));
+  else
+    list.remove(a + kept, b - a - kept);
+}
+
+// The links of `links` that are detected addresses rather than markdown links.
+QList<TextRange> detectedAmong(const LinkList &links, const LinkList &detected) {
+  QList<TextRange> out;
+  for (const LinkMatch &l : links)
+    if (holdsLink(detected, l.start, l.end)) out.append({l.start, l.end});
+  return out;
+}
+
+void sortByStartIfNeeded(LinkList &links) {
   const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
-  if (!std::is_sorted(m_detectedLinks.cbegin(), m_detectedLinks.cend(), byStart))
-    std::stable_sort(m_detectedLinks.begin(), m_detectedLinks.end(), byStart);
-  m_links = linksIn(*parsed, m_detectedLinks, [this](QStringView t) {
+  if (!std::is_sorted(links.cbegin(), links.cend(), byStart)) std::stable_sort(links.begin(), links.end(), byStart);
+}
+
+}  // namespace
+
+LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from,
+                                     qsizetype to) {
+  const LinkDetector detect = [this](QStringView t) {
     const QString key = t.toString();
     if (m_destinationLinks.contains(key)) return m_destinationLinks.value(key);
     if (m_destinationLinks.size() > kDestinationMemoBound) m_destinationLinks.clear();
     LinkList found = detectLinks(t);
     m_destinationLinks.insert(key, found);
     return found;
-  });
-  m_calculationTokens = m_scanner ? m_scanner->scan(plain, m_detectedLinks) : QList<HighlightSpan>{};
+  };
+  if (from <= 0 && to > parsed.text().size()) return linksIn(parsed, detected, detect);
+  return linksIn(parsed, detected, detect, from, to);
+}
+
+void NoteTextController::refreshLinksAfterEdit(const ParsedNote &old, const ParsedNote &parsed) {
+  const QString &text = parsed.text();
+  const ChangedRange edit = changedRange(old.text(), text);
+  qsizetype lo = edit.start;
+  qsizetype hi = edit.newEnd;
+  const MarkdownSpans &was = old.spans();
+  const MarkdownSpans &now = parsed.spans();
+  const auto sameRange = [](const auto &x, const auto &y, qsizetype shift) { return sameRangeMoved(x, y, shift); };
+  // What the plain reading blanks, and what keeps a detected link from counting.
+  widenToChangedItems(was.tables, now.tables, edit, sameRange, lo, hi);
+  widenToChangedItems(was.codeBlockRanges, now.codeBlockRanges, edit, sameRange, lo, hi);
+  widenToChangedItems(was.strippedRanges, now.strippedRanges, edit, sameRange, lo, hi);
+  widenToChangedItems(was.maths, now.maths, edit, sameRange, lo, hi);
+  widenToChangedItems(was.blockMarkers, now.blockMarkers, edit, sameRange, lo, hi);
+  widenToChangedItems(was.verbatimRanges, now.verbatimRanges, edit, sameRange, lo, hi);
+  widenToChangedItems(was.linkDestinations, now.linkDestinations, edit, sameRange, lo, hi);
+  widenToChangedItems(
+      was.links, now.links, edit,
+      [](const LinkSpan &x, const LinkSpan &y, qsizetype shift) {
+        return sameRangeMoved(x, y, shift) && x.destination == y.destination;
+      },
+      lo, hi);
+  // Whole lines: an address never spans a line break.
+  const qsizetype from = lineStartOf(text, std::clamp<qsizetype>(lo, 0, text.size()));
+  const qsizetype lineBreak = text.indexOf(u'\n', std::clamp<qsizetype>(hi, from, text.size()));
+  const qsizetype to = lineBreak < 0 ? text.size() + 1 : lineBreak + 1;
+  const qsizetype oldTo = lineBreak < 0 ? -1 : to - edit.shift();
+
+  const QString plain = plainTextIn(parsed, from, to);
+  if (m_scanner && m_plain) m_plain->replace(from, (oldTo < 0 ? m_plain->size() : oldTo) - from, plain);
+  LinkList detected = detectLinks(plain);
+  for (LinkMatch &l : detected) {
+    l.start += from;
+    l.end += from;
+  }
+  sortByStartIfNeeded(detected);
+  LinkList links = linksOf(parsed, detected, from, to);
+  spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), detectedAmong(links, detected));
+  spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), std::move(detected));
+  spliceLinks(m_links, from, oldTo, edit.shift(), std::move(links));
+}
+
+const LinkList &NoteTextController::refreshDerived(const QString &text) {
+  if (m_derivedText == text) return m_links;
+  const ParsedNotePtr parsed = parsedNote(text);
+  if (m_derivedParse) {
+    refreshLinksAfterEdit(*m_derivedParse, *parsed);
+  } else {
+    QString plain = plainTextIn(*parsed, 0, parsed->text().size());
+    m_detectedLinks = detectLinks(plain);
+    sortByStartIfNeeded(m_detectedLinks);
+    m_links = linksOf(*parsed, m_detectedLinks, 0, parsed->text().size() + 1);
+    m_detectedLinkRanges = detectedAmong(m_links, m_detectedLinks);
+    if (m_scanner) m_plain = std::move(plain);
+  }
+  // The scanner finds the lines that changed itself.
+  m_calculationTokens = m_scanner && m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
+  m_derivedParse = parsed;
   m_derivedText = text;
   return m_links;
 }
@@ -268,12 +404,12 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
 }
 
 QList<TextRange> NoteTextController::detectedLinkRanges(const QString &text) {
-  const LinkList &links = refreshDerived(text);
+  (void)refreshDerived(text);
   const qsizetype first = lineEndOf(text, 0);
-  QList<TextRange> out;
-  for (const LinkMatch &l : links)
-    if (l.start >= first && holdsLink(m_detectedLinks, l.start, l.end)) out.append({l.start, l.end});
-  return out;
+  const auto shown = std::partition_point(m_detectedLinkRanges.cbegin(), m_detectedLinkRanges.cend(),
+                                          [first](const TextRange &r) { return r.start < first; });
+  if (shown == m_detectedLinkRanges.cbegin()) return m_detectedLinkRanges;
+  return QList<TextRange>(shown, m_detectedLinkRanges.cend());
 }
 
 const QList<InlineGlyphSpan> &NoteTextController::plainCheckboxes(const QString &text) {

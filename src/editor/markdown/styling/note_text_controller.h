@@ -2,7 +2,6 @@
 
 #include "calc/notes/calc_line_scanner.h"
 #include "core/observable.h"
-#include "core/text/link_cache.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/line_gaps.h"
@@ -152,6 +151,9 @@ public:
 private:
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
+  [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
+  // Links again only on the lines whose plain reading an edit from the last parse changed.
+  void refreshLinksAfterEdit(const ParsedNote &old, const ParsedNote &parsed);
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
@@ -172,18 +174,23 @@ private:
   StylingServices m_services;
   MarkdownParseCache m_parseCache;
   MarkdownParseCache m_heldLineParseCache;
-  LinkCache m_linkCache;
   EmbedMap m_embeds;
   double m_layoutWidth = 0;
   TableRowHeights m_tableRowHeights;
   RevealFlags m_reveal;
 
   std::optional<QString> m_derivedText;
+  // The parse the links were last found in.
+  ParsedNotePtr m_derivedParse;
+  // Its plain reading, kept per edit for the calculation scanner only.
+  std::optional<QString> m_plain;
   QList<HighlightSpan> m_calculationTokens;
   std::optional<QSet<int>> m_calculationResultLines;
   LinkList m_links;
   // Sorted by start: looked up by bisection, no key set rebuilt per keystroke.
   LinkList m_detectedLinks;
+  // The links of m_links that are detected addresses, sorted by start.
+  QList<TextRange> m_detectedLinkRanges;
   // Markdown link destinations rarely change between keystrokes; detection is costly.
   QHash<QString, LinkList> m_destinationLinks;
   std::optional<qsizetype> m_heldLineStart;

@@ -1,0 +1,136 @@
+// Links and calculation tokens found again per edit equal what a whole pass over the note
+// finds: the plain reading of a stretch, the links that start in it, and the controller's
+// results after random edits.
+#include "editor/markdown/styling/note_text_controller.h"
+
+#include "calc/units/unit_table.h"
+#include "testing/calc/calc_harness.h"
+#include "testing/editor/styling_test_support.h"
+#include "testing/test_environment.h"
+
+#include <random>
+
+namespace tuvo::markdown {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testsupport::makeController;
+
+// Bits that make and break links across lines, inside code and inside link syntax, plus
+// tables, formulas, markers and calculation lines.
+const QStringList kPieces = {
+    u"[a](https://x.io)"_s,
+    u"[b\n"_s,
+    u"](www.y.org)"_s,
+    u"`"_s,
+    u"```\n"_s,
+    u"```js\n"_s,
+    u"https://a.io/p"_s,
+    u"www.b.com"_s,
+    u" "_s,
+    u"\n"_s,
+    u"\n\n"_s,
+    u"| a | b |\n| - | - |\n"_s,
+    u"$x$"_s,
+    u"- "_s,
+    u"> "_s,
+    u"<https://c.io>"_s,
+    u"<b>"_s,
+    u"**"_s,
+    u"a = 3\n"_s,
+    u"b = a * 2 // see https://d.io\n"_s,
+    u"5 km to miles"_s,
+    u"x"_s,
+    u"("_s,
+    u")"_s,
+    u"e.org/q"_s,
+    u"[c]"_s,
+    u"(mailto:a@b.io)"_s,
+};
+
+const QString kBase =
+    u"Title\n\nSome prose with www.one.org and [two](https://two.io).\n\n"
+    u"```\ncode https://not.io\n```\n\n| a | b |\n| - | - |\n| c.io | 2 |\n\n"
+    u"a = 3\nb = a * 2 // https://note.io\n\n- item www.three.org\n> quoted b.org\n"_s;
+
+LinkList wholeDetected(const ParsedNote &parsed) {
+  LinkList links = detectLinks(computePlainText(parsed));
+  std::stable_sort(links.begin(), links.end(),
+                   [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; });
+  return links;
+}
+
+const LinkDetector kDetect = [](QStringView t) { return detectLinks(t); };
+
+TEST(DerivedLinks, StretchesEqualTheWholeReading) {
+  std::mt19937 rng(41);
+  QString text = kBase.repeated(3);
+  for (int step = 0; step < 150; ++step) {
+    const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };
+    text.insert(pick(text.size() + 1), kPieces[pick(kPieces.size())]);
+    MarkdownParseCache cache;
+    const ParsedNotePtr parsed = cache.parse(text);
+    const QString plain = computePlainText(*parsed);
+    const LinkList detected = wholeDetected(*parsed);
+    const LinkList links = linksIn(*parsed, detected, kDetect);
+    for (int k = 0; k < 8; ++k) {
+      qsizetype from = pick(text.size() + 1);
+      qsizetype to = pick(text.size() + 2);
+      if (from > to) std::swap(from, to);
+      ASSERT_EQ(plainTextIn(*parsed, from, to), plain.mid(from, to - from)) << step << ' ' << from << ' ' << to;
+      LinkList inStretch;
+      for (const LinkMatch &l : links)
+        if (l.start >= from && l.start < to) inStretch.append(l);
+      LinkList detectedInStretch;
+      for (const LinkMatch &l : detected)
+        if (l.start >= from && l.start < to) detectedInStretch.append(l);
+      ASSERT_EQ(linksIn(*parsed, detectedInStretch, kDetect, from, to), inStretch) << step << ' ' << from << ' ' << to;
+    }
+  }
+}
+
+TEST(DerivedLinks, RandomEditsEqualAWholePass) {
+  const UnitTable table = buildUnitTable(calctest::pinnedRates());
+  for (const unsigned seed : {4141u, 7u, 99u, 2026u}) {
+    std::mt19937 rng(seed);
+    QString text = kBase.repeated(4);
+    auto c = makeController(text, 0);
+    c->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
+    for (int step = 0; step < 300; ++step) {
+      const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };
+      qsizetype caret = 0;
+      if (!text.isEmpty() && pick(3) == 0) {
+        const qsizetype at = pick(text.size());
+        text.remove(at, 1 + pick(std::min<qsizetype>(12, text.size() - at)));
+        caret = at;
+      } else {
+        const qsizetype at = pick(text.size() + 1);
+        const QString piece = kPieces[pick(kPieces.size())];
+        text.insert(at, piece);
+        caret = at + piece.size();
+      }
+      if (text.size() > 1500) text.remove(pick(text.size() - 300), 300);
+      caret = std::min(caret, text.size());
+      c->setValue({text, {caret, caret}, {-1, -1}});
+      const LinkList links = c->refreshDerived(text);
+      const QList<TextRange> shown = c->detectedLinkRanges(text);
+      const QList<HighlightSpan> tokens = c->calculationTokens(text);
+
+      // The parse the controller reads (a held table line included), taken whole.
+      const ParsedNotePtr parsed = c->parsedNote(text);
+      const LinkList detected = wholeDetected(*parsed);
+      ASSERT_EQ(links, linksIn(*parsed, detected, kDetect)) << "seed " << seed << " step " << step << ":\n"
+                                                            << text.toStdString();
+      CalcLineScanner fresh(table);
+      ASSERT_EQ(tokens, fresh.scan(parsed->plainText(), detected)) << "seed " << seed << " step " << step;
+      const qsizetype firstLineEnd = text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n');
+      QList<TextRange> expectedShown;
+      for (const LinkMatch &l : links)
+        if (l.start >= firstLineEnd && holdsLink(detected, l.start, l.end)) expectedShown.append({l.start, l.end});
+      ASSERT_EQ(shown, expectedShown) << "seed " << seed << " step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::markdown
