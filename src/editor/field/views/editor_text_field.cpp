@@ -407,6 +407,8 @@ void EditorTextField::setFindHighlights(std::optional<FindHighlights> highlights
 }
 
 void EditorTextField::setWrapWidth(std::optional<double> width) {
+  // Set again on every build of the note: an unchanged width must not repaint the whole viewport.
+  if (m_wrapWidth == width) return;
   m_wrapWidth = width;
   viewport()->update();
 }

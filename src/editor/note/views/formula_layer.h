@@ -35,12 +35,22 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  // One formula as drawn: its image in `drawn` once typeset, its source in `box` until then.
+  struct Item {
+    quintptr view = 0;
+    bool typeset = false;
+    QRectF box;
+    QRectF drawn;
+    friend bool operator==(const Item &, const Item &) = default;
+  };
+  [[nodiscard]] QList<Item> itemsInView() const;
   [[nodiscard]] QImage imageOf(quintptr handle, QSizeF size, qreal ratio);
 
   EditorTextField &m_field;
   std::shared_ptr<FormulaRenderCache> m_cache;
   LinePieces m_pieces;
   QHash<quintptr, QImage> m_images;
+  QList<Item> m_placed;
   int m_drawnTypeset = 0;
   int m_drawnSource = 0;
 };

@@ -154,6 +154,11 @@ void TableGrips::rebuild() {
   QList<QRectF> global;
   for (const TableGripItem &i : m_items) global.append(QRectF(mapToGlobal(i.rect.topLeft()), i.rect.size()));
   m_model.setGripRects(std::move(global));
+  // Rebuilt on every key: repainting the unchanged overlay would repaint the text beneath it too.
+  Drawn drawn{m_items, m_lines, m_bands, m_highlightColour, m_model.highlight(),
+              m_move ? std::optional<int>(m_move->from) : std::nullopt};
+  if (drawn == m_drawn) return;
+  m_drawn = std::move(drawn);
   update();
 }
 

@@ -34,6 +34,7 @@ struct TableGripItem {
   QRectF rect;
   QString key;
   QString label;
+  friend bool operator==(const TableGripItem &, const TableGripItem &) = default;
 };
 
 // The grips over a note's tables: around the table under the pointer, grips for rows and
@@ -98,6 +99,17 @@ private:
   std::optional<Press> m_press;
   std::optional<Move> m_move;
   std::optional<Resize> m_resize;
+  // What the last paint was asked to draw.
+  struct Drawn {
+    QList<TableGripItem> items;
+    QList<QRectF> lines;
+    QList<QRectF> bands;
+    QColor highlight;
+    std::optional<TableHighlight> selected;
+    std::optional<int> moving;
+    friend bool operator==(const Drawn &, const Drawn &) = default;
+  };
+  std::optional<Drawn> m_drawn;
   double m_delta = 0;
   double m_scrollStep = 0;
   TimerHandle m_scrollTimer;
