@@ -55,7 +55,7 @@ public:
       const T *operator->() const { return &value; }
     };
     const_iterator() = default;
-    const_iterator(const T *at, qsizetype shift) : m_at(at), m_shift(shift) {}
+    const_iterator(const T *at, SpanOffset shift) : m_at(at), m_shift(shift) {}
     T operator*() const { return m_shift == 0 ? *m_at : m_at->shiftedBy(m_shift); }
     pointer operator->() const { return {**this}; }
     T operator[](qsizetype n) const { return *(*this + n); }
@@ -74,7 +74,7 @@ public:
 
   private:
     const T *m_at = nullptr;
-    qsizetype m_shift = 0;
+    SpanOffset m_shift = 0;
   };
   using iterator = const_iterator;
 
@@ -107,7 +107,7 @@ public:
   // The same items moved by d; shares the stored items.
   [[nodiscard]] ShiftableList shiftedBy(qsizetype d) const {
     ShiftableList out = *this;
-    out.m_shift += d;
+    out.m_shift = SpanOffset(out.m_shift + d);
     return out;
   }
 
@@ -121,7 +121,7 @@ private:
   [[nodiscard]] T moved(const T &item) const { return m_shift == 0 ? item : item.shiftedBy(m_shift); }
 
   QList<T> m_items;
-  qsizetype m_shift = 0;
+  SpanOffset m_shift = 0;  // offsets are 32-bit, so is any distance between two of them
 };
 
 enum class MarkdownCellAlign : quint8 { Start, Center, End };
@@ -137,12 +137,13 @@ struct TableCellSpan {
 struct TableRowSpan {
   qsizetype start = 0;
   qsizetype end = 0;
-  ShiftableList<TableCellSpan> cells;
+  [[no_unique_address]] ShiftableList<TableCellSpan> cells;  // isHeader fits in its padding
   bool isHeader = false;
   [[nodiscard]] TableRowSpan shiftedBy(qsizetype d) const;
   // Compared by value so that table layouts survive a re-parse that left the row alone.
   friend bool operator==(const TableRowSpan &, const TableRowSpan &) = default;
 };
+static_assert(sizeof(TableRowSpan) <= 48, "a table row is one of many in a long note");
 
 // The address of a cell: row 0 is the head row; the delimiter row has no index.
 struct CellRef {
