@@ -1,5 +1,5 @@
 // One keystroke in the middle of a 100 000-character note through the parse cache (goal
-// < 1 ms), against a whole parse of the same note.
+// < 1 ms; also a 1 MB note), against a whole parse of the same note.
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/markdown_span_parse.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using namespace tuvo::markdown;
 
-QString largeNote() {
+QString largeNote(qsizetype size = 100000) {
   static const QStringList kBlocks = {
       QStringLiteral("A paragraph with **bold**, *italic*, `code` and a [link](https://example.org) in it."),
       QStringLiteral("- item one\n- item two with ~~struck~~ text\n  - nested [x] item"),
@@ -19,12 +19,12 @@ QString largeNote() {
       QStringLiteral("| a | b |\n| - | :-: |\n| 1 | $x^2$ |"),
   };
   QString text;
-  for (int i = 0; text.size() < 100000; ++i) text += kBlocks[i % kBlocks.size()] + QStringLiteral("\n\n");
+  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + QStringLiteral("\n\n");
   return text;
 }
 
 void keystrokeThroughCache(benchmark::State &state) {
-  QString text = largeNote();
+  QString text = largeNote(state.range(0));
   MarkdownParseCache cache;
   (void)cache.parse(text);
   // Insert after a letter in the middle so the edit stays inside one paragraph.
@@ -40,7 +40,7 @@ void keystrokeThroughCache(benchmark::State &state) {
   }
   state.counters["chars"] = static_cast<double>(text.size());
 }
-BENCHMARK(keystrokeThroughCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystrokeThroughCache)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 void wholeParse(benchmark::State &state) {
   const QString text = largeNote();

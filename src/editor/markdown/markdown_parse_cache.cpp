@@ -4,6 +4,7 @@
 #include "core/text/changed_range.h"
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace tuvo::markdown {
@@ -289,6 +290,22 @@ ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles
   return sum;
 }
 
+// Appends [begin, end) moved by d. Plain records are copied as a block and moved in place;
+// the others are built once, moved, rather than made empty and assigned.
+template <typename T>
+void appendMovedItems(QList<T> &into, typename QList<T>::const_iterator begin, typename QList<T>::const_iterator end,
+                      qsizetype d) {
+  if (d == 0) {
+    into.append(begin, end);
+  } else if constexpr (std::is_trivially_copyable_v<T>) {
+    const qsizetype at = into.size();
+    into.append(begin, end);
+    for (T *x = into.data() + at, *stop = into.data() + into.size(); x != stop; ++x) *x = x->shiftedBy(d);
+  } else {
+    for (auto it = begin; it != end; ++it) into.emplaceBack(it->shiftedBy(d));
+  }
+}
+
 // The joined lists of an edited text from the last joined lists: the items of the old
 // pieces before `head` copied, the new middle pieces moved to their starts (old ones read
 // from the old joined lists), and the items of the old pieces from `tail` on moved by
@@ -341,29 +358,22 @@ struct Splice {
     MarkdownSpans::forEachList([&](int i, auto member) {
       const auto &from = old.*member;
       auto &into = (*out).*member;
-      // Reserved first: a resize alone rounds the block up to a power of two, and the joined
+      // Reserved first: a growing list rounds its block up to a power of two, and the joined
       // lists of a long note are its largest.
-      const qsizetype size = qsizetype(headItems[i]) + middleItems[i] + tailItems[i];
-      into.reserve(size);
-      into.resize(size);
-      auto *o = into.data();
-      o = std::copy(from.cbegin(), from.cbegin() + headItems[i], o);
+      into.reserve(qsizetype(headItems[i]) + middleItems[i] + tailItems[i]);
+      appendMovedItems(into, from.cbegin(), from.cbegin() + headItems[i], 0);
       for (qsizetype m = 0; m < middle.size(); ++m) {
         const MiddlePiece &p = middle[m];
         if (p.spans.fresh) {
-          for (const auto &x : (*p.spans.fresh).*member) *o++ = x.shiftedBy(p.start);
+          const auto &own = (*p.spans.fresh).*member;
+          appendMovedItems(into, own.cbegin(), own.cend(), p.start);
         } else {
           const Piece &was = oldPieces[p.spans.old];
           const auto begin = from.cbegin() + reusedAt[m][i];
-          const qsizetype d = p.start - was.start;
-          for (auto it = begin; it != begin + profiles[was.counts][i]; ++it) *o++ = d == 0 ? *it : it->shiftedBy(d);
+          appendMovedItems(into, begin, begin + profiles[was.counts][i], p.start - was.start);
         }
       }
-      if (shift == 0) {
-        std::copy(from.cend() - tailItems[i], from.cend(), o);
-      } else {
-        for (auto it = from.cend() - tailItems[i]; it != from.cend(); ++it) *o++ = it->shiftedBy(shift);
-      }
+      appendMovedItems(into, from.cend() - tailItems[i], from.cend(), shift);
     });
     return out;
   }

@@ -15,13 +15,6 @@ MarkdownListItem MarkdownListItem::shiftedBy(qsizetype d) const {
   return out;
 }
 
-CodeBlockSpan CodeBlockSpan::shiftedBy(qsizetype d) const {
-  CodeBlockSpan out{language, {}};
-  out.lines.reserve(lines.size());
-  for (const TextRange &r : lines) out.lines.append(r.shiftedBy(d));
-  return out;
-}
-
 SpansPtr MarkdownSpans::empty() {
   static const SpansPtr kEmpty = std::make_shared<const MarkdownSpans>();
   return kEmpty;

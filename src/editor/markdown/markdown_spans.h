@@ -122,8 +122,8 @@ struct MarkdownListItem {
 
 struct CodeBlockSpan {
   QString language;
-  QList<TextRange> lines;
-  [[nodiscard]] CodeBlockSpan shiftedBy(qsizetype d) const;
+  ShiftableList<TextRange> lines;
+  [[nodiscard]] CodeBlockSpan shiftedBy(qsizetype d) const { return {language, lines.shiftedBy(d)}; }
   friend bool operator==(const CodeBlockSpan &, const CodeBlockSpan &) = default;
 };
 

@@ -4,6 +4,10 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <compare>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -31,6 +35,95 @@ struct SpanRange {
   friend bool operator==(const SpanRange &, const SpanRange &) = default;
 };
 
+// A short list of ranges that moves in one step: the items are kept as they were and the
+// distance they moved is applied as they are read, so moving a table or a code block with
+// the text shares its lists instead of copying them. Read by value, like a QList of T.
+template <typename T>
+class ShiftableList {
+public:
+  using value_type = T;
+  using size_type = qsizetype;
+
+  class const_iterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = qsizetype;
+    using reference = T;
+    struct pointer {
+      T value;
+      const T *operator->() const { return &value; }
+    };
+    const_iterator() = default;
+    const_iterator(const T *at, SpanOffset shift) : m_at(at), m_shift(shift) {}
+    T operator*() const { return m_shift == 0 ? *m_at : m_at->shiftedBy(m_shift); }
+    pointer operator->() const { return {**this}; }
+    T operator[](qsizetype n) const { return *(*this + n); }
+    const_iterator &operator++() { return ++m_at, *this; }
+    const_iterator operator++(int) { return {m_at++, m_shift}; }
+    const_iterator &operator--() { return --m_at, *this; }
+    const_iterator operator--(int) { return {m_at--, m_shift}; }
+    const_iterator &operator+=(qsizetype n) { return m_at += n, *this; }
+    const_iterator &operator-=(qsizetype n) { return m_at -= n, *this; }
+    friend const_iterator operator+(const_iterator i, qsizetype n) { return i += n; }
+    friend const_iterator operator+(qsizetype n, const_iterator i) { return i += n; }
+    friend const_iterator operator-(const_iterator i, qsizetype n) { return i -= n; }
+    friend qsizetype operator-(const const_iterator &a, const const_iterator &b) { return a.m_at - b.m_at; }
+    friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_at == b.m_at; }
+    friend auto operator<=>(const const_iterator &a, const const_iterator &b) { return a.m_at <=> b.m_at; }
+
+  private:
+    const T *m_at = nullptr;
+    SpanOffset m_shift = 0;
+  };
+  using iterator = const_iterator;
+
+  ShiftableList() = default;
+  ShiftableList(std::initializer_list<T> items) : m_items(items) {}
+  ShiftableList(QList<T> items) : m_items(std::move(items)) {}  // NOLINT(google-explicit-constructor)
+
+  [[nodiscard]] qsizetype size() const { return m_items.size(); }
+  [[nodiscard]] qsizetype count() const { return m_items.size(); }
+  [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
+  [[nodiscard]] bool empty() const { return m_items.isEmpty(); }
+  [[nodiscard]] T operator[](qsizetype i) const { return moved(m_items[i]); }
+  [[nodiscard]] T at(qsizetype i) const { return moved(m_items.at(i)); }
+  [[nodiscard]] T first() const { return moved(m_items.first()); }
+  [[nodiscard]] T last() const { return moved(m_items.last()); }
+  [[nodiscard]] T constFirst() const { return first(); }
+  [[nodiscard]] T constLast() const { return last(); }
+  [[nodiscard]] const_iterator begin() const { return {m_items.constData(), m_shift}; }
+  [[nodiscard]] const_iterator end() const { return {m_items.constData() + m_items.size(), m_shift}; }
+  [[nodiscard]] const_iterator cbegin() const { return begin(); }
+  [[nodiscard]] const_iterator cend() const { return end(); }
+  [[nodiscard]] QList<T> toList() const { return QList<T>(begin(), end()); }
+
+  void append(const T &item) { m_items.append(item.shiftedBy(-m_shift)); }
+  void push_back(const T &item) { append(item); }
+  void reserve(qsizetype n) { m_items.reserve(n); }
+  void clear() { m_items.clear(); }
+  void removeLast() { m_items.removeLast(); }
+
+  // The same items moved by d; shares the stored items.
+  [[nodiscard]] ShiftableList shiftedBy(qsizetype d) const {
+    ShiftableList out = *this;
+    out.m_shift = SpanOffset(out.m_shift + d);
+    return out;
+  }
+
+  friend bool operator==(const ShiftableList &a, const ShiftableList &b) {
+    if (a.size() != b.size()) return false;
+    if (a.m_shift == b.m_shift && a.m_items.constData() == b.m_items.constData()) return true;
+    return std::equal(a.begin(), a.end(), b.begin());
+  }
+
+private:
+  [[nodiscard]] T moved(const T &item) const { return m_shift == 0 ? item : item.shiftedBy(m_shift); }
+
+  QList<T> m_items;
+  SpanOffset m_shift = 0;  // offsets are 32-bit, so is any distance between two of them
+};
+
 enum class MarkdownCellAlign : quint8 { Start, Center, End };
 
 // A cell's source range; what it shows is read from the text through the parse.
@@ -44,12 +137,13 @@ struct TableCellSpan {
 struct TableRowSpan {
   qsizetype start = 0;
   qsizetype end = 0;
-  QList<TableCellSpan> cells;
+  [[no_unique_address]] ShiftableList<TableCellSpan> cells;  // isHeader fits in its padding
   bool isHeader = false;
   [[nodiscard]] TableRowSpan shiftedBy(qsizetype d) const;
   // Compared by value so that table layouts survive a re-parse that left the row alone.
   friend bool operator==(const TableRowSpan &, const TableRowSpan &) = default;
 };
+static_assert(sizeof(TableRowSpan) <= 48, "a table row is one of many in a long note");
 
 // The address of a cell: row 0 is the head row; the delimiter row has no index.
 struct CellRef {

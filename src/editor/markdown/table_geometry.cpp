@@ -5,10 +5,7 @@
 namespace tuvo::markdown {
 
 TableRowSpan TableRowSpan::shiftedBy(qsizetype d) const {
-  TableRowSpan out{start + d, end + d, {}, isHeader};
-  out.cells.reserve(cells.size());
-  for (const TableCellSpan &c : cells) out.cells.append(c.shiftedBy(d));
-  return out;
+  return {start + d, end + d, cells.shiftedBy(d), isHeader};
 }
 
 TableSpan TableSpan::shiftedBy(qsizetype d) const {

@@ -63,6 +63,39 @@ TEST(TableGeometry, ValueEqualityAndShift) {
   EXPECT_EQ(moved.shiftedBy(-100), a.table);
 }
 
+// A moved table shares its cell lists: reading, appending, comparing and hashing must
+// behave as if every cell had been moved one by one.
+TEST(TableGeometry, MovedCellsReadAsCopiedOnes) {
+  const Fixture f = tableOf(u"| a | bb |\n| - | - |\n| c | d |"_s);
+  const TableRowSpan &row = f.table.rows[1];
+  QList<TableCellSpan> copied;
+  for (qsizetype c = 0; c < row.cells.size(); ++c) copied.append(row.cells[c].shiftedBy(7));
+  const TableRowSpan moved = row.shiftedBy(7);
+  ASSERT_EQ(moved.cells.size(), copied.size());
+  EXPECT_EQ(moved.cells.toList(), copied);
+  EXPECT_EQ(moved.cells.first(), copied.first());
+  EXPECT_EQ(moved.cells.last(), copied.last());
+  EXPECT_EQ(std::prev(moved.cells.end())->end, copied.last().end);
+  const TableRowSpan rebuilt{row.start + 7, row.end + 7, copied, row.isHeader};
+  EXPECT_EQ(moved, rebuilt);
+  EXPECT_EQ(qHash(moved), qHash(rebuilt));
+  EXPECT_EQ(moved.shiftedBy(-7), row);
+  EXPECT_EQ(qHash(moved.shiftedBy(-7)), qHash(row));
+  EXPECT_NE(moved, row);
+
+  // An appended cell is read back as given, and the list it came from is left alone.
+  TableRowSpan grown = moved;
+  grown.cells.append({50, 52});
+  EXPECT_EQ(grown.cells.last(), (TableCellSpan{50, 52}));
+  EXPECT_EQ(grown.cells.size(), copied.size() + 1);
+  EXPECT_EQ(moved.cells.toList(), copied);
+  EXPECT_EQ(grown.shiftedBy(-7).cells.last(), (TableCellSpan{43, 45}));
+
+  QHash<TableRowSpan, int> heights;
+  heights.insert(rebuilt, 5);
+  EXPECT_EQ(heights.value(moved), 5);
+}
+
 TEST(TableGeometry, CellTextOffset) {
   TableLayoutSizes layout;
   layout.table = tableOf(u"| a | b | c |\n| - | :-: | -: |"_s).table;
