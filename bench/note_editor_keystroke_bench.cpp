@@ -11,7 +11,9 @@
 //  - BM_KeystrokeLongParagraph: the same in a 100 KB note without blank lines, one paragraph
 //    from top to bottom, which every key parses whole;
 //  - BM_OpenMegabyteNote/0 and /1: the editor's memory for a 1 MB note (markdown, then one
-//    paragraph of plain lines), as bytes per byte of its UTF-16 text (goal: at most 6);
+//    paragraph of plain lines), as bytes per byte of its UTF-16 text: the editor's whole heap
+//    with its window, and the note's share of it beside the same window on a short note
+//    (goal: at most 6);
 //  - BM_KeyToPaintedFrame: key press to painted frame with 5,000 notes in the store, p95
 //    (goal: 8 ms).
 #include "editor/field/views/editor_line_layout.h"
@@ -206,31 +208,45 @@ qint64 residentBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+// What an editor holds on the heap once it has opened `text` and taken 20 keys, with the
+// store's own copy of the text left out.
+qint64 editorHeapBytes(const QString &text) {
+  const qint64 before = liveHeapBytes();
+  auto bench = std::make_unique<EditorBench>(text, 0);
+  for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
+  // A write of the store still running holds its encoded file: the store's, not the editor's.
+  const QFuture<bool> written = bench->file.flush();
+  while (!written.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return liveHeapBytes() - before - text.size() * 2;
+}
+
 void BM_OpenMegabyteNote(benchmark::State &state) {
   const QString text = state.range(0) == 0 ? markdownNote(1'000'000) : longParagraph(1'000'000);
+  const QString small = markdownNote(1000);
   {
-    EditorBench warm(markdownNote(1000), 0);  // fonts, styles and caches of the process
+    EditorBench warm(small, 0);  // fonts, styles and caches of the process
   }
+  const double textBytes = double(text.size() * 2);
   double ratio = 0;
+  double noteRatio = 0;
   double residentRatio = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const qint64 before = liveHeapBytes();
+    // The same window on a short note: what the editor holds whatever its note (the window's
+    // backing store, widgets, fonts), so the difference is what the long note costs.
+    const qint64 window = editorHeapBytes(small);
     const qint64 residentBefore = residentBytes();
     state.ResumeTiming();
-    auto bench = std::make_unique<EditorBench>(text, 0);
-    for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
+    const qint64 editor = editorHeapBytes(text);
     state.PauseTiming();
-    // A write of the store still running holds its encoded file: the store's, not the editor's.
-    const QFuture<bool> written = bench->file.flush();
-    while (!written.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // The store's own copy is the store's, not the editor's.
-    ratio = double(liveHeapBytes() - before - text.size() * 2) / double(text.size() * 2);
-    residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / double(text.size() * 2);
-    bench.reset();
+    ratio = double(editor) / textBytes;
+    noteRatio = double(editor - window) / textBytes;
+    residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / textBytes;
     state.ResumeTiming();
   }
+  // The editor's whole heap for the note, its window included, and the note's share of it.
   state.counters["bytes_per_utf16_byte"] = ratio;
+  state.counters["note_bytes_per_utf16_byte"] = noteRatio;
   state.counters["resident_per_utf16_byte"] = residentRatio;
 }
 // Argument 1: a note that is one paragraph of plain lines.
