@@ -98,7 +98,7 @@ QList<CodeRun> GrammarCodeHighlighter::colourBlocks(const QString &text, const Q
         }
         const qsizetype end = std::min(qsizetype(run.end), lineCodeEnd);
         out.append(CodeRun{markdown::SpanOffset(line.start + pos - lineCodeStart),
-                                  markdown::SpanOffset(line.start + end - lineCodeStart), run.kind});
+                           markdown::SpanOffset(line.start + end - lineCodeStart), run.kind});
         pos = end;
       }
     }
