@@ -193,7 +193,7 @@ public:
     QList<CodeRun> runs;
     if (ready)
       for (const CodeBlockSpan &b : blocks)
-        runs.append({b.lines.first().start, b.lines.first().end, CodeTokenKind::keyword});
+        runs.append({SpanOffset(b.lines.first().start), SpanOffset(b.lines.first().end), CodeTokenKind::keyword});
     return runs;
   }
   bool ready = false;
@@ -302,7 +302,7 @@ public:
       for (const TextRange &line : b.lines) {
         qsizetype end = line.start;
         while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
+        if (end > line.start) runs.append({SpanOffset(line.start), SpanOffset(end), CodeTokenKind::keyword});
       }
     }
     return runs;

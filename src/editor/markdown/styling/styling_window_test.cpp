@@ -42,7 +42,7 @@ public:
       for (const TextRange &line : b.lines) {
         qsizetype end = line.start;
         while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
+        if (end > line.start) runs.append({SpanOffset(line.start), SpanOffset(end), CodeTokenKind::keyword});
       }
     return runs;
   }
