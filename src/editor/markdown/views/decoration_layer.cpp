@@ -36,6 +36,12 @@ constexpr double kItemMargin = 3;
 
 }  // namespace
 
+bool paintsSameTable(const TableLayoutCache *a, const TableLayoutCache *b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return a->rows == b->rows && a->columnWidths == b->columnWidths && a->rowHeights == b->rowHeights;
+}
+
 DecorationLayer::DecorationLayer(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
