@@ -416,8 +416,10 @@ void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const Decorat
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(colours.divider.toQColor(), 1));
   painter.drawRoundedRect(box.rect.adjusted(0.5, 0.5, -0.5, -0.5), kCodeBoxRadius, kCodeBoxRadius);
+  // The 1 px rule with its square caps as a rectangle: filling it costs a fraction of a stroke.
   if (box.headerRuleY)
-    painter.drawLine(QPointF(box.rect.left(), *box.headerRuleY), QPointF(box.rect.right(), *box.headerRuleY));
+    painter.fillRect(QRectF(box.rect.left() - 0.5, *box.headerRuleY - 0.5, box.rect.width() + 1, 1),
+                     colours.divider.toQColor());
   painter.restore();
 }
 
