@@ -413,9 +413,7 @@ void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const Decorat
   painter.setPen(Qt::NoPen);
   painter.setBrush(colours.decorationFill.toQColor());
   painter.drawRoundedRect(box.rect, kCodeBoxRadius, kCodeBoxRadius);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(colours.divider.toQColor(), 1));
-  painter.drawRoundedRect(box.rect.adjusted(0.5, 0.5, -0.5, -0.5), kCodeBoxRadius, kCodeBoxRadius);
+  paintRoundedOutline(painter, box.rect, kCodeBoxRadius, colours.divider.toQColor());
   // The 1 px rule with its square caps as a rectangle: filling it costs a fraction of a stroke.
   if (box.headerRuleY)
     painter.fillRect(QRectF(box.rect.left() - 0.5, *box.headerRuleY - 0.5, box.rect.width() + 1, 1),

@@ -110,13 +110,20 @@ std::optional<QRectF> paintTableBlock(QPainter &painter, const TableLayoutCache 
   }
   painter.restore();
 
+  paintRoundedOutline(painter, rect, kTableRadius, colours.divider.toQColor());
+  return rect;
+}
+
+void paintRoundedOutline(QPainter &painter, const QRectF &rect, double radius, const QColor &colour) {
+  if (rect.width() < 2 || rect.height() < 2) return;
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addRoundedRect(rect, radius + 0.5, radius + 0.5);
+  ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max(0.0, radius - 0.5), std::max(0.0, radius - 0.5));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(colours.divider.toQColor(), 1));
-  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), kTableRadius, kTableRadius);
+  painter.fillPath(ring, colour);
   painter.restore();
-  return rect;
 }
 
 }  // namespace tuvo::markdown
