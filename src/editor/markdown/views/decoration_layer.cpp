@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tuvo::markdown {
@@ -157,8 +158,13 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
     }
   }
   if (m_config.tableLayout) {
-    for (const TableSpan &table : m_config.parsed->spans().tables) {
-      if (!onScreen(table.start, table.end)) continue;
+    // Tables are in text order and apart: the search skips those above the screen.
+    const QList<TableSpan> &tables = m_config.parsed->spans().tables;
+    const auto firstShown = std::partition_point(tables.cbegin(), tables.cend(), [&](const TableSpan &t) {
+      return t.end < field->firstVisible;
+    });
+    for (auto it = firstShown; it != tables.cend() && it->start <= field->lastVisible; ++it) {
+      const TableSpan &table = *it;
       std::shared_ptr<const TableLayoutCache> layout = m_config.tableLayout(table);
       if (!layout) continue;
       DecorationItem item;

@@ -3,6 +3,7 @@
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/views/decoration_layer.h"
+#include "editor/note/views/code_block_header_bar.h"
 #include "editor/note/views/note_editor.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
@@ -82,6 +83,13 @@ protected:
     ASSERT_TRUE(layer);
     field.viewport()->installEventFilter(&rows);
     layer->installEventFilter(&decorations);
+    int shownBars = 0;
+    for (CodeBlockHeaderBar *bar : editor->findChildren<CodeBlockHeaderBar *>()) {
+      shownBars += bar->isVisible() ? 1 : 0;
+      bar->installEventFilter(&headers);
+      if (QWidget *copy = bar->copyControl()) copy->installEventFilter(&headers);
+    }
+    ASSERT_GT(shownBars, 0);
   }
 
   static void settle() {
@@ -99,6 +107,7 @@ protected:
   markdown::DecorationLayer *layer = nullptr;
   KeyPaintRecorder rows;
   KeyPaintRecorder decorations;
+  KeyPaintRecorder headers;
 };
 
 TEST_F(NoteEditorRepaintTest, AKeyInAParagraphPaintsItsRowAndNoBlockAroundIt) {
@@ -109,6 +118,7 @@ TEST_F(NoteEditorRepaintTest, AKeyInAParagraphPaintsItsRowAndNoBlockAroundIt) {
     SCOPED_TRACE(i);
     rows.reset();
     decorations.reset();
+    headers.reset();
     key(i % 2 == 0);
     ASSERT_GT(rows.paints, 0);
     // The edited row and a row's margin around it.
@@ -117,6 +127,8 @@ TEST_F(NoteEditorRepaintTest, AKeyInAParagraphPaintsItsRowAndNoBlockAroundIt) {
     if (decorations.paints > 0) {
       EXPECT_LE(decorations.painted.boundingRect().height(), int(4 * row) + 2);
     }
+    // The code blocks' header bars are not touched.
+    EXPECT_EQ(headers.paints, 0);
   }
 }
 
