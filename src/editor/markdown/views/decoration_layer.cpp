@@ -160,9 +160,8 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
   if (m_config.tableLayout) {
     // Tables are in text order and apart: the search skips those above the screen.
     const QList<TableSpan> &tables = m_config.parsed->spans().tables;
-    const auto firstShown = std::partition_point(tables.cbegin(), tables.cend(), [&](const TableSpan &t) {
-      return t.end < field->firstVisible;
-    });
+    const auto firstShown = std::partition_point(tables.cbegin(), tables.cend(),
+                                                 [&](const TableSpan &t) { return t.end < field->firstVisible; });
     for (auto it = firstShown; it != tables.cend() && it->start <= field->lastVisible; ++it) {
       const TableSpan &table = *it;
       std::shared_ptr<const TableLayoutCache> layout = m_config.tableLayout(table);
