@@ -45,6 +45,7 @@ size_t EditorLineLayout::hashOf(const Key &key) {
 
 const EditorLineInfo &EditorLineLayout::lineInfo(qsizetype line) {
   if (m_restyle || m_edited) syncStyling();
+  m_used.insert(line);
   auto it = m_infos.find(line);
   if (it == m_infos.end()) {
     it = m_infos.insert(line, m_source ? m_source(line) : EditorLineInfo{});
@@ -209,6 +210,7 @@ void moveKept(Map &kept, const LineSplice &splice) {
 
 void EditorLineLayout::onLinesReplaced(const LineSplice &splice) {
   moveKept(m_infos, splice);
+  moveKept(m_used, splice);
   moveKept(m_linePainters, splice);
   moveKept(m_decorationBelow, splice);
   const qsizetype delta = splice.inserted - splice.removed;
@@ -271,6 +273,13 @@ void EditorLineLayout::syncStyling() {
     question.edited =
         markdown::TextRange{m_lines.lineStart(a), b < m_lines.lineCount() ? m_lines.lineStart(b) : question.textLength};
   }
+  // Only the lines read since the last change are kept: those far off would widen the
+  // stretches the source compares for lines that may never be shown again.
+  QList<qsizetype> unused;
+  for (auto it = m_infos.cbegin(); it != m_infos.cend(); ++it)
+    if (!m_used.contains(it.key())) unused.append(it.key());
+  for (const qsizetype line : unused) dropLine(line);
+  m_used.clear();
   if (m_damage && !m_infos.isEmpty()) question.scopes = keptScopes();
   std::optional<QList<markdown::TextRange>> damage = m_damage ? m_damage(question) : std::nullopt;
   if (!damage) {

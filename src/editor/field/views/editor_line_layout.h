@@ -140,6 +140,7 @@ private:
   QHash<qsizetype, EditorLineInfo> m_infos;
   QHash<qsizetype, std::shared_ptr<const LineLayout>> m_linePainters;
   QSet<qsizetype> m_decorationBelow;
+  QSet<qsizetype> m_used;  // lines whose info was read since the last change
   std::optional<double> m_width;
   std::optional<BlockHeightIndex> m_heights;
   mutable std::optional<double> m_singleRowHeight;  // computed at first use
