@@ -18,6 +18,34 @@ namespace {
 // Hidden markers are styled 0.01 wide; anything this small is out of sight.
 constexpr double kHiddenSize = 0.1;
 
+// What of a run style its character format reads: the runs of a screen share few of them.
+struct FormatKey {
+  std::optional<QString> family;
+  std::optional<QStringList> fallbacks;
+  std::optional<double> fontSize;
+  std::optional<int> weight;
+  std::optional<bool> italic;
+  std::optional<double> letterSpacing;
+  std::optional<quint8> decoration;
+  std::optional<Colour> colour;
+  std::optional<Colour> decorationColour;
+  friend bool operator==(const FormatKey &, const FormatKey &) = default;
+};
+
+size_t colourHash(const std::optional<Colour> &c, size_t seed) {
+  return c ? qHashMulti(seed, c->a, c->r, c->g, c->b) : seed;
+}
+
+// Found by the hash table through the key's namespace; the others stay in sight.
+using ::qHash;
+size_t qHash(const FormatKey &k, size_t seed = 0) {
+  seed = qHashMulti(seed, k.family.value_or(QString()), k.fontSize.value_or(-1), k.weight.value_or(-1),
+                    k.italic.value_or(false), k.letterSpacing.value_or(-1), k.decoration.value_or(0xFF));
+  return colourHash(k.decorationColour, colourHash(k.colour, seed));
+}
+
+constexpr qsizetype kFormatsKept = 512;
+
 struct SourceState {
   QPointer<markdown::NoteTextController> controller;
   markdown::RunStyle base;
@@ -29,7 +57,21 @@ struct SourceState {
   // Bases the lines took between two questions, when the value changed before the layout
   // asked: lines styled from a basis other than the last can hold what no damage names.
   int untold = 0;
+  // Formats shared by runs of the same style, made once rather than per run.
+  QHash<FormatKey, QTextCharFormat> formats;
 };
+
+const QTextCharFormat &formatFor(SourceState &state, const markdown::RunStyle &style) {
+  const TextStyle &t = style.text;
+  FormatKey key{t.family, t.fallbacks,           t.fontSize, t.weight, style.italic, t.letterSpacing, style.decoration,
+                t.colour, style.decorationColour};
+  auto it = state.formats.constFind(key);
+  if (it == state.formats.constEnd()) {
+    if (state.formats.size() >= kFormatsKept) state.formats.clear();
+    it = state.formats.insert(key, partialRunFormat(style, state.textScale));
+  }
+  return *it;
+}
 
 // Whether a run's style puts it out of sight, as its merge over the base would say.
 bool hiddenStyle(const markdown::RunStyle &base, const markdown::RunStyle &style) {
@@ -139,7 +181,7 @@ EditorTextField::LineInfoSource controllerLineSource(markdown::NoteTextControlle
       run.start = int(from);
       run.length = int(to - from);
       run.hidden = hiddenStyle(state->base, piece.style);
-      run.format = partialRunFormat(piece.style, state->textScale);
+      run.format = formatFor(*state, piece.style);
       info.runs.append(std::move(run));
     }
     return info;

@@ -60,6 +60,14 @@ bool checkboxStartsAt(const QList<InlineGlyphSpan> &boxes, qsizetype p) {
   return it != boxes.cend() && it->start == p;
 }
 
+// The index of a list, or the old one when it indexes the very same list: a caret move or
+// measured rows make a new basis over lists that did not change.
+template <typename T>
+SpanIndex<T> indexOf(const SpanIndex<T> *old, QList<T> items) {
+  if (old && old->items().constData() == items.constData() && old->items().size() == items.size()) return *old;
+  return SpanIndex<T>(std::move(items));
+}
+
 }  // namespace
 
 std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
@@ -77,6 +85,8 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
       m_basisMemo->layoutWidth == m_layoutWidth)
     return m_basisMemo->basis;
 
+  const StylingBasis *was = m_basisMemo ? m_basisMemo->basis.get() : nullptr;
+  const auto old = [was](auto member) { return was ? &(was->*member) : nullptr; };
   auto basis = std::make_shared<StylingBasis>();
   basis->text = text;
   basis->baseStyle = style;
@@ -89,18 +99,18 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->detectedLinks = m_detectedLinks;
   basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
-  basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
+  basis->calculationTokens = indexOf(old(&StylingBasis::calculationTokens), shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->code = codeMemoFor(parsed);
   basis->composing = composing;
-  basis->renderedMaths = SpanIndex<MarkdownMath>(mask.renderedMaths);
-  basis->hidden = SpanIndex<TextRange>(hidden);
+  basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
+  basis->hidden = indexOf(old(&StylingBasis::hidden), hidden);
   basis->linkColour = m_theme->accentText;
-  basis->links = SpanIndex<LinkMatch>(m_links);
-  basis->spans = SpanIndex<MarkdownSpan>(parsed->spans().spans);
+  basis->links = indexOf(old(&StylingBasis::links), m_links);
+  basis->spans = indexOf(old(&StylingBasis::spans), parsed->spans().spans);
   basis->firstLineEnd = firstLineEndOf(text);
-  basis->ornaments = SpanIndex<TextRange>(mask.ornaments);
+  basis->ornaments = indexOf(old(&StylingBasis::ornaments), mask.ornaments);
   basis->theme = m_theme;
   basis->font = m_font;
   basis->formatSpans = m_formatSpans;
