@@ -125,8 +125,8 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
 
 namespace {
 // Lines the styling measures around the first line asked for: the rest of a screenful.
-constexpr qsizetype kStylingWindowBefore = 2048;
-constexpr qsizetype kStylingWindowAfter = 8192;
+constexpr qsizetype kStylingWindowBefore = 1024;
+constexpr qsizetype kStylingWindowAfter = 4096;
 constexpr qsizetype kStylingWindowsKept = 4;
 }  // namespace
 
