@@ -581,7 +581,8 @@ std::optional<QList<TextRange>> NoteTextController::stylingDamage(const StylingB
     return std::nullopt;
   const EditMove move{edit};
   QList<TextRange> out;
-  if (edit.newEnd > edit.start || edit.oldEnd > edit.start) out.append({edit.start, edit.newEnd});
+  // Through the character after the edit: the line it ends in is not the old line there.
+  if (edit.newEnd > edit.start || edit.oldEnd > edit.start) out.append({edit.start, edit.newEnd + 1});
   for (const TextRange &scope : scopes) {
     const TextRange old = move.back(scope);
     const auto indexed = [&](const auto &pick) {
