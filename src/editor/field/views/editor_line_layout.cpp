@@ -236,7 +236,7 @@ void EditorLineLayout::invalidateLines() {
   m_infos.clear();
   m_linePainters.clear();
   m_decorationBelow.clear();
-  // The source takes note of the styling the infos are made from from now on.
+  // The next read tells the source which styling the new infos come from.
   m_restyle = true;
 }
 
