@@ -43,6 +43,12 @@ struct StylingBasis {
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;
   SpanIndex<TextRange> ornaments;
+  // What else the lines read, kept with the basis so that its lines depend on nothing else.
+  UiThemePtr theme;
+  WritingFont font;
+  QList<FormatSpan> formatSpans;
+  EmbedMap embeds;
+  double layoutWidth = 0;
 };
 
 struct NoteTextController::CodeMemo {
@@ -98,6 +104,8 @@ struct NoteTextController::BasisMemo {
   EmbedMap embeds;
   // Measured rows change the line metrics without any change of text.
   TableRowHeights tableRowHeights;
+  QList<FormatSpan> formatSpans;
+  double layoutWidth = 0;
   std::shared_ptr<const StylingBasis> basis;
 };
 

@@ -596,7 +596,11 @@ EditorLineInfo NoteEditor::Private::withRuleRoom(qsizetype start, EditorLineInfo
 
 EditorTextField::LineInfoSource NoteEditor::Private::lineSource() {
   EditorTextField::LineInfoSource base = controllerLineSource(*controller, bodyStyle());
-  return [this, base = std::move(base)](qsizetype start, qsizetype end) { return lineDisplay(start, base(start, end)); };
+  // Folds and rules read what the styling reads; a fold that changed sets a new source.
+  return {[this, info = std::move(base.info)](qsizetype start, qsizetype end) {
+            return lineDisplay(start, info(start, end));
+          },
+          std::move(base.damage)};
 }
 
 // The field lays a line out again only when its text or styling changed: a fold that changed
