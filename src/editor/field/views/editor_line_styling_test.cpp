@@ -61,7 +61,8 @@ public:
       for (const markdown::TextRange &line : b.lines) {
         qsizetype end = line.start;
         while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start) runs.append({line.start, end, markdown::CodeTokenKind::keyword});
+        if (end > line.start)
+          runs.append({markdown::SpanOffset(line.start), markdown::SpanOffset(end), markdown::CodeTokenKind::keyword});
       }
     return runs;
   }
