@@ -52,21 +52,7 @@ public:
   void dispose() override {}
 };
 
-// Colours the first word of every code line.
-class FirstWordColours final : public markdown::CodeHighlighter {
-public:
-  QList<markdown::CodeRun> colourBlocks(const QString &text, const QList<markdown::CodeBlockSpan> &blocks) override {
-    QList<markdown::CodeRun> runs;
-    for (const markdown::CodeBlockSpan &b : blocks)
-      for (const markdown::TextRange &line : b.lines) {
-        qsizetype end = line.start;
-        while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start)
-          runs.append({markdown::SpanOffset(line.start), markdown::SpanOffset(end), markdown::CodeTokenKind::keyword});
-      }
-    return runs;
-  }
-};
+using markdown::testsupport::FirstWordColours;
 
 void settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();

@@ -43,19 +43,7 @@ public:
   void dispose() override {}
 };
 
-class LeadingWordColours final : public CodeHighlighter {
-public:
-  QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
-    QList<CodeRun> runs;
-    for (const CodeBlockSpan &b : blocks)
-      for (const TextRange &line : b.lines) {
-        qsizetype end = line.start;
-        while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
-      }
-    return runs;
-  }
-};
+using testsupport::FirstWordColours;
 
 // A line of the old basis moved by `shift` against the same line of the new one.
 void expectSameLine(LineLayout was, const LineLayout &now, qsizetype shift) {
@@ -76,7 +64,7 @@ TEST(StylingDamage, LinesOutsideTheDamageStyleAsBefore) {
   StylingServices services;
   services.measurer = std::make_shared<FixedWidthMeasurer>(8);
   services.formulas = std::make_shared<CountedBoxFormulas>();
-  services.highlighter = std::make_shared<LeadingWordColours>();
+  services.highlighter = std::make_shared<FirstWordColours>();
   NoteTextController c(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(), WritingFont::clean,
                        services);
   c.setRevealFlags({true, true});
