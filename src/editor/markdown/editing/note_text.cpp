@@ -47,15 +47,24 @@ std::optional<TextChange> NoteText::end() {
   return change;
 }
 
-std::optional<TextChange> NoteText::assign(const EditorTextValue &value, std::optional<ChangedRange> hint) {
-  if (value.text.isSharedWith(m_value.text) || value.text == m_value.text) {
+std::optional<TextChange> NoteText::assign(const EditorTextValue &value, std::optional<ChangedRange> hint,
+                                           std::optional<ChangedRange> within) {
+  std::optional<ChangedRange> r;
+  if (!value.text.isSharedWith(m_value.text)) {
+    if (within) {
+      r = changedRangeWithin(m_value.text, value.text, *within, hint);
+      if (r->start == r->oldEnd && r->start == r->newEnd) r.reset();
+    } else if (value.text != m_value.text) {
+      r = changedRange(m_value.text, value.text, hint);
+    }
+  }
+  if (!r) {
     m_value.selection = value.selection;
     m_value.composing = value.composing;
     return std::nullopt;
   }
-  const ChangedRange r = changedRange(m_value.text, value.text, hint);
   m_value = value;
-  TextChange change{++m_revision, r.start, r.oldEnd, r.newEnd - r.start};
+  TextChange change{++m_revision, r->start, r->oldEnd, r->newEnd - r->start};
   m_last = change;
   tell(change);
   return change;

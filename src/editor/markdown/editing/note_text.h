@@ -58,8 +58,10 @@ public:
   [[nodiscard]] bool inTransaction() const { return m_depth > 0; }
 
   // A whole value arriving from outside (a proposal of the field, a merge): the one place
-  // a diff is made, starting from `hint` when it fits both texts.
-  std::optional<TextChange> assign(const EditorTextValue &value, std::optional<ChangedRange> hint = std::nullopt);
+  // a diff is made, starting from `hint` when it fits both texts. `within`, a range known to
+  // hold the whole change (the edit's own), gives the same change reading only around it.
+  std::optional<TextChange> assign(const EditorTextValue &value, std::optional<ChangedRange> hint = std::nullopt,
+                                   std::optional<ChangedRange> within = std::nullopt);
   // A whole value whose change from the current text is known: taken without a diff.
   std::optional<TextChange> adopt(const EditorTextValue &value, const ChangedRange &known);
   // The text from scratch (a new note): readers start over.
