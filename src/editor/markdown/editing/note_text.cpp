@@ -3,6 +3,11 @@
 #include <algorithm>
 
 namespace tuvo::markdown {
+namespace {
+
+constexpr qsizetype kLogged = 16;
+
+}  // namespace
 
 void NoteText::begin() {
   if (m_depth++ == 0) {
@@ -103,7 +108,30 @@ void NoteText::unlisten(int token) {
   m_listeners.removeIf([token](const auto &entry) { return entry.first == token; });
 }
 
+std::optional<ChangedRange> NoteText::changeSince(quint64 revision) const {
+  const qsizetype size = m_value.text.size();
+  if (revision == m_revision) return ChangedRange{size, size, size};
+  if (revision > m_revision || m_log.isEmpty() || m_log.front().first.revision > revision + 1) return std::nullopt;
+  std::optional<ChangedRange> out;
+  qsizetype sizeThen = 0;
+  for (const auto &[change, before] : m_log) {
+    if (change.revision <= revision) continue;
+    if (!out) {
+      out = change.range();
+      sizeThen = before;
+      continue;
+    }
+    // Both keep their untouched ends: the shorter of the two is untouched by both.
+    const qsizetype after = before + change.shift();
+    const qsizetype suffix = std::min(sizeThen - out->oldEnd, before - change.oldEnd);
+    *out = {std::min(out->start, change.start), sizeThen - suffix, after - suffix};
+  }
+  return out;
+}
+
 void NoteText::tell(const TextChange &change) {
+  m_log.append({change, m_value.text.size() - change.shift()});
+  if (m_log.size() > kLogged) m_log.removeFirst();
   // A listener may remove itself while told.
   const auto listeners = m_listeners;
   for (const auto &entry : listeners) entry.second(change);

@@ -48,6 +48,9 @@ public:
   [[nodiscard]] quint64 revision() const { return m_revision; }
   // The last change of the text (revision 0: none yet).
   [[nodiscard]] const TextChange &lastChange() const { return m_last; }
+  // What changed from the text at `revision` to the current one, from the last few changes;
+  // none when the revision is older than they reach (a reader then compares texts).
+  [[nodiscard]] std::optional<ChangedRange> changeSince(quint64 revision) const;
 
   void begin();
   // Replaces [start, end) (clamped into the text) inside the open transaction, or as one of
@@ -88,6 +91,8 @@ private:
   // The union of the open transaction's replacements, in the text before it.
   std::optional<ChangedRange> m_open;
   qsizetype m_sizeBefore = 0;
+  // The last changes, oldest first, with the text's size before each.
+  QList<std::pair<TextChange, qsizetype>> m_log;
   QList<std::pair<int, Listener>> m_listeners;
   int m_nextToken = 1;
 };

@@ -1352,6 +1352,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->overlays = std::make_unique<NoteOverlays>(*this, *d->core, *d->bridge, *d->field, std::move(lines),
                                                [this] { d->scheduleFrame(); });
 
+  d->folds.setDocument(&d->core->document());
   d->core->start();
   d->controller->setFormatSpans(d->core->formatSpans());
   d->controller->setValue(toStylingValue(d->core->value()));
