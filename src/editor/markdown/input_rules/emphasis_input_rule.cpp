@@ -76,9 +76,11 @@ std::optional<EditorTextValue> emphasisInsertRule(const QString &text, qsizetype
     }
   }
   if (!marker.isPendingAt(at)) {
+    // What is typed first: only a break or a blank goes behind closing markers, and finding
+    // them reads the spans before the caret.
+    if (QStringView(t) != u"\n" && !isInlineWhitespace(t)) return std::nullopt;
     const qsizetype f = skipClosingMarkers(parse, at);
     if (at >= f) return std::nullopt;
-    if (QStringView(t) != u"\n" && !isInlineWhitespace(t)) return std::nullopt;
     marker.reset();
     if (QStringView(t) == u"\n") {
       const EditorTextValue base = EditorTextValue::withCaret(text, f);
