@@ -66,6 +66,13 @@ ChangedRange changedRangeWithin(QStringView oldText, QStringView newText, const 
   return tightenedRange(oldText, newText, known);
 }
 
+ChangedRange composedRange(const ChangedRange &first, qsizetype sizeBefore, const ChangedRange &second) {
+  const qsizetype middle = sizeBefore + first.shift();
+  // Each keeps its untouched end: the shorter of the two is untouched by both.
+  const qsizetype suffix = std::min(sizeBefore - first.oldEnd, middle - second.oldEnd);
+  return {std::min(first.start, second.start), sizeBefore - suffix, middle + second.shift() - suffix};
+}
+
 bool sameUnits(QStringView oldText, QStringView newText, const ChangedRange &known, qsizetype oldFrom,
                qsizetype newFrom, qsizetype length) {
   if (length <= 0) return true;

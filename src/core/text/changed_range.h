@@ -34,6 +34,11 @@ struct ChangedRange {
 [[nodiscard]] ChangedRange changedRangeWithin(QStringView oldText, QStringView newText, const ChangedRange &known,
                                               std::optional<ChangedRange> hint = std::nullopt);
 
+// One range holding two changes made one after the other to a text of `sizeBefore` units:
+// `first` from it to a second text, `second` from that to a third; in the first text's and the
+// third text's offsets.
+[[nodiscard]] ChangedRange composedRange(const ChangedRange &first, qsizetype sizeBefore, const ChangedRange &second);
+
 // Whether oldText[oldFrom, oldFrom + length) equals newText[newFrom, newFrom + length), reading
 // only the units that `known` (as above) does not show to be equal.
 [[nodiscard]] bool sameUnits(QStringView oldText, QStringView newText, const ChangedRange &known, qsizetype oldFrom,

@@ -235,7 +235,9 @@ void EditorTextField::commitValue(Value value, SelectionCause cause, std::option
   }
   if (m_controller != nullptr) {
     d->echo = true;
-    m_controller->setValue({value.text, {value.selection.base, value.selection.extent}, value.composing});
+    // The range is the controller's too while it holds the text the edit started from.
+    const std::optional<ChangedRange> change = m_controller->text().isSharedWith(old.text) ? range() : std::nullopt;
+    m_controller->setValue({value.text, {value.selection.base, value.selection.extent}, value.composing}, change);
     d->echo = false;
   }
   d->edit.reset();

@@ -121,10 +121,7 @@ std::optional<ChangedRange> NoteText::changeSince(quint64 revision) const {
       sizeThen = before;
       continue;
     }
-    // Both keep their untouched ends: the shorter of the two is untouched by both.
-    const qsizetype after = before + change.shift();
-    const qsizetype suffix = std::min(sizeThen - out->oldEnd, before - change.oldEnd);
-    *out = {std::min(out->start, change.start), sizeThen - suffix, after - suffix};
+    *out = composedRange(*out, sizeThen, change.range());
   }
   return out;
 }
