@@ -5,6 +5,8 @@
 #include "editor/markdown/styling/text_measurer.h"
 #include "ui/theme/theme_palettes.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,6 +38,13 @@ inline std::unique_ptr<NoteTextController> makeController(const QString &text, q
   c->setRevealFlags({true, true});
   c->setValue({text, {caret, caret}, {-1, -1}});
   return c;
+}
+
+// A note of `blocks` in turn, each followed by a blank line, until it is `size` long.
+inline QString noteOfBlocks(const QStringList &blocks, qsizetype size) {
+  QString text = QStringLiteral("Title\n\n");
+  for (qsizetype i = 0; text.size() < size; ++i) text += blocks[i % blocks.size()] + QStringLiteral("\n\n");
+  return text;
 }
 
 // Colours the first word of every code line as a keyword.

@@ -37,9 +37,7 @@ QString richNote(qsizetype size) {
       u"***"_s,
       u"A code span `that runs\nover a line` and $bad$ source."_s,
   };
-  QString text = u"Title\n\n"_s;
-  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + u"\n\n"_s;
-  return text;
+  return markdown::testsupport::noteOfBlocks(kBlocks, size);
 }
 
 // Every formula renders as a box as wide as its source, unless it holds "bad".

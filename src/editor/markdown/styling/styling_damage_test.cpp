@@ -29,9 +29,7 @@ QString mixedNote(qsizetype size) {
       u"A setext heading\n---"_s,
       u"A code span `that runs\nover a line` and $bad$ source."_s,
   };
-  QString text = u"Title\n\n"_s;
-  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + u"\n\n"_s;
-  return text;
+  return testsupport::noteOfBlocks(kBlocks, size);
 }
 
 class CountedBoxFormulas final : public FormulaRenderer {

@@ -28,9 +28,7 @@ QString longNote(qsizetype size) {
       u"\u2610 plain box\n  \u2611 done box"_s,
       u"A code span `that runs\nover a line` here."_s,
   };
-  QString text = u"Title\n\n"_s;
-  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + u"\n\n"_s;
-  return text;
+  return testsupport::noteOfBlocks(kBlocks, size);
 }
 
 using testsupport::FirstWordColours;

@@ -5,6 +5,7 @@
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/views/code_block_header_bar.h"
 #include "editor/note/views/note_editor.h"
+#include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
 #include "ui/theme/theme_palettes.h"
@@ -53,9 +54,7 @@ QString keyRepaintNote(qsizetype size) {
       u"| a | b |\n| - | :-: |\n| 1 | $x^2$ |"_s,
       u"Coffee: 12.40"_s,
   };
-  QString text = u"Title\n\n"_s;
-  for (int i = 0; text.size() < size; ++i) text += kBlocks[i % kBlocks.size()] + u"\n\n"_s;
-  return text;
+  return markdown::testsupport::noteOfBlocks(kBlocks, size);
 }
 
 class NoteEditorRepaintTest : public ::testing::Test {
