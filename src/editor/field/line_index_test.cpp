@@ -1,5 +1,5 @@
-#include "editor/field/block_height_index.h"
 #include "editor/field/line_index.h"
+#include "editor/field/block_height_index.h"
 
 #include "testing/test_environment.h"
 
@@ -60,7 +60,8 @@ TEST(LineIndexTest, ReplaceReportsTheSplice) {
   };
   for (const Case &c : cases) {
     LineIndex index{QStringView(c.text)};
-    EXPECT_EQ(index.replace(c.start, c.end, QStringView(c.inserted)), c.splice) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(index.replace(c.start, c.end, QStringView(c.inserted)), c.splice)
+        << QString::fromUtf16(c.text).toStdString();
     EXPECT_EQ(index.text(), QStringView(c.result));
     EXPECT_NO_THROW(index.checkInvariants());
   }
@@ -99,8 +100,8 @@ TEST(LineIndexTest, SpliceAfterRandomEditsEqualsRebuild) {
 
 TEST(BlockHeightIndexTest, SpecExamples) {
   BlockHeightIndex index = BlockHeightIndex::fromHeights({10, 20, 30});
-  const std::pair<double, qsizetype> cases[] = {{0, 0},     {9.99, 0},  {10, 1},   {29.99, 1},
-                                                {30, 2},    {1000, 2},  {-5, 0},   {std::nan(""), 0}};
+  const std::pair<double, qsizetype> cases[] = {{0, 0},  {9.99, 0}, {10, 1}, {29.99, 1},
+                                                {30, 2}, {1000, 2}, {-5, 0}, {std::nan(""), 0}};
   for (const auto &[y, line] : cases) EXPECT_EQ(index.blockAt(y), line) << y;
   EXPECT_EQ(index.prefixSum(0), 0);
   EXPECT_EQ(index.prefixSum(2), 30);
@@ -131,6 +132,17 @@ TEST(BlockHeightIndexTest, NonFiniteHeightDoesNotPoisonTheTree) {
 }
 
 // Heights follow the lines through random splices; tops and look-ups match a linear scan.
+
+// The heights a splice leaves: the lines it put in take their estimates.
+template <typename Estimate>
+void spliceHeights(std::vector<double> &model, const LineSplice &s, const Estimate &estimate) {
+  if (s.removed == s.inserted) return;
+  std::vector<double> next(model.begin(), model.begin() + s.start);
+  for (qsizetype j = s.start; j < s.start + s.inserted; ++j) next.push_back(estimate(j));
+  next.insert(next.end(), model.begin() + s.start + s.removed, model.end());
+  model = std::move(next);
+}
+
 TEST(BlockHeightIndexTest, RandomSplicesMatchAPlainList) {
   QRandomGenerator random(7);
   QString text = QStringLiteral("a\nb\nc");
@@ -151,12 +163,7 @@ TEST(BlockHeightIndexTest, RandomSplicesMatchAPlainList) {
       const LineSplice s = lines.replace(a, d, inserted);
       const auto estimate = [&](qsizetype j) { return 10.0 + double(lines.line(j).size()); };
       index.splice(s, estimate);
-      if (s.removed != s.inserted) {
-        std::vector<double> next(model.begin(), model.begin() + s.start);
-        for (qsizetype j = s.start; j < s.start + s.inserted; ++j) next.push_back(estimate(j));
-        next.insert(next.end(), model.begin() + s.start + s.removed, model.end());
-        model = std::move(next);
-      }
+      spliceHeights(model, s, estimate);
     }
     ASSERT_EQ(index.count(), qsizetype(model.size()));
     ASSERT_EQ(index.count(), lines.lineCount());
@@ -172,7 +179,6 @@ TEST(BlockHeightIndexTest, RandomSplicesMatchAPlainList) {
   }
 }
 
-}  // namespace
 // A long note: many groups of the tree, fractional and zero heights, a splice that changes
 // the count of lines in front of the groups; every top, height and look-up against a scan.
 TEST(BlockHeightIndexTest, ManyLinesMatchAScan) {
@@ -195,12 +201,7 @@ TEST(BlockHeightIndexTest, ManyLinesMatchAScan) {
       const LineSplice s = lines.replace(a, d, inserted);
       const auto estimate = [](qsizetype j) { return 1.5 + double(j % 5); };
       index.splice(s, estimate);
-      if (s.removed != s.inserted) {
-        std::vector<double> next(model.begin(), model.begin() + s.start);
-        for (qsizetype j = s.start; j < s.start + s.inserted; ++j) next.push_back(estimate(j));
-        next.insert(next.end(), model.begin() + s.start + s.removed, model.end());
-        model = std::move(next);
-      }
+      spliceHeights(model, s, estimate);
     }
     ASSERT_EQ(index.count(), qsizetype(model.size()));
     ASSERT_NO_THROW(index.checkInvariants());
@@ -218,4 +219,5 @@ TEST(BlockHeightIndexTest, ManyLinesMatchAScan) {
   }
 }
 
+}  // namespace
 }  // namespace tuvo
