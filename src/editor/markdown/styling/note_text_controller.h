@@ -104,7 +104,7 @@ public:
 
   [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
   // The parse of a text as it is: no held line, markdown display or not.
-  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return m_parseCache.parse(text); }
+  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return parseOf(text); }
   [[nodiscard]] const LinkList &refreshDerived(const QString &text);
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   // The scanner's tokens on lines with a result, and every comment.
@@ -149,11 +149,17 @@ public:
   [[nodiscard]] QList<CodeRun> codeRunsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
 
 private:
+  // Every parse of m_parseCache goes through here, so that the stretches its reparses made
+  // anew are kept.
+  [[nodiscard]] ParsedNotePtr parseOf(const QString &text);
+  // What differs between two parses of the cache (see MarkdownParseCache::Reparse), or none
+  // when `to` was not made from `from` by the last few reparses.
+  [[nodiscard]] std::optional<ChangedRange> stretchBetween(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
   // Links again only on the lines whose plain reading an edit from the last parse changed.
-  void refreshLinksAfterEdit(const ParsedNote &old, const ParsedNote &parsed);
+  void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
@@ -174,6 +180,11 @@ private:
   StylingServices m_services;
   MarkdownParseCache m_parseCache;
   MarkdownParseCache m_heldLineParseCache;
+  struct ParseStep {
+    MarkdownParseCache::Reparse reparse;
+    qsizetype afterSize = 0;
+  };
+  QList<ParseStep> m_parseSteps;  // the latest last
   EmbedMap m_embeds;
   double m_layoutWidth = 0;
   TableRowHeights m_tableRowHeights;
