@@ -2,6 +2,7 @@
 
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
+#include "editor/markdown/styling/kept_conceal_mask.h"
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
 
@@ -159,7 +160,7 @@ ParsedNotePtr NoteTextController::parseOf(const QString &text) {
 }
 
 std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNotePtr &from,
-                                                              const ParsedNotePtr &to) const {
+                                                               const ParsedNotePtr &to) const {
   if (!from || !to) return std::nullopt;
   if (from == to) return ChangedRange{to->text().size(), to->text().size(), to->text().size()};
   const std::weak_ptr<const ParsedNote> target = to;
@@ -257,8 +258,7 @@ bool sameRangeMoved(const T &old, const T &now, qsizetype shift) {
 template <typename T>
 void spliceLinks(QList<T> &list, qsizetype from, qsizetype oldTo, qsizetype shift, QList<T> fresh) {
   const auto startsBefore = [&list](qsizetype at) {
-    return std::partition_point(list.cbegin(), list.cend(), [at](const T &l) { return l.start < at; }) -
-           list.cbegin();
+    return std::partition_point(list.cbegin(), list.cend(), [at](const T &l) { return l.start < at; }) - list.cbegin();
   };
   const qsizetype a = startsBefore(from);
   const qsizetype b = oldTo < 0 ? list.size() : startsBefore(oldTo);
@@ -290,8 +290,7 @@ void sortByStartIfNeeded(LinkList &links) {
 
 }  // namespace
 
-LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from,
-                                     qsizetype to) {
+LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to) {
   const LinkDetector detect = [this](QStringView t) {
     const QString key = t.toString();
     if (m_destinationLinks.contains(key)) return m_destinationLinks.value(key);
@@ -390,34 +389,11 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return out;
 }
 
-// Whether a selection shows no marker and no formula source of the memo's parse: no owner of
-// a conceal that reveals and no formula touches it.
-bool NoteTextController::showsNothing(ConcealMemo &memo, TextSelection selection) {
-  if (!selection.isValid()) return true;
-  if (!memo.revealers) {
-    const MarkdownSpans &s = memo.parsed->spans();
-    QList<TextRange> owners;
-    for (const MarkdownConceal &x : s.conceals)
-      if (x.reveal == MarkdownReveal::Block || x.reveal == MarkdownReveal::Edges)
-        owners.append({x.ownerStart, x.ownerEnd + 1});
-    for (const MarkdownMath &m : s.maths) owners.append({m.start, m.end + 1});
-    memo.revealers = std::make_shared<const SpanIndex<TextRange>>(std::move(owners));
-  }
-  return memo.revealers->query(selection.start(), selection.end() + 1).isEmpty();
-}
-
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
-  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->flags == m_reveal &&
-      m_concealMemo->tableRowHeights == m_tableRowHeights) {
-    if (m_concealMemo->selection == m_value.selection) return m_concealMemo->mask;
-    // A caret moving through text that shows nothing, from text that showed nothing, keeps the
-    // mask: every marker and formula is hidden for both.
-    if (showsNothing(*m_concealMemo, m_concealMemo->selection) && showsNothing(*m_concealMemo, m_value.selection)) {
-      m_concealMemo->selection = m_value.selection;
-      return m_concealMemo->mask;
-    }
-  }
+  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
+      m_concealMemo->flags == m_reveal && m_concealMemo->tableRowHeights == m_tableRowHeights)
+    return m_concealMemo->kept.mask();
   // A table is drawn over its rows once the editor has laid it out (every row has a height).
   // Tables and their rows come in text order, as the heights do: the walk seldom searches.
   auto next = m_tableRowHeights.constBegin();
@@ -430,14 +406,23 @@ const ConcealMask &NoteTextController::concealMask() {
     }
     return true;
   };
-  ConcealMask mask = markdown::concealMask(
-      *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
-      m_reveal.revealAtCaret, drawn);
-  std::shared_ptr<const SpanIndex<TextRange>> revealers =
-      m_concealMemo && m_concealMemo->parsed == parsed ? m_concealMemo->revealers : nullptr;
-  m_concealMemo =
-      ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask), std::move(revealers)};
-  return m_concealMemo->mask;
+  const FormulaPredicate canRender = [this](const MarkdownMath &m) { return canRenderFormula(m); };
+  if (!m_concealMemo) m_concealMemo.emplace();
+  ConcealMemo &memo = *m_concealMemo;
+  const std::optional<ChangedRange> stretch =
+      memo.flags == m_reveal ? stretchBetween(memo.parsed, parsed) : std::nullopt;
+  // Heights are kept by row start: a table the edit moved may no longer find its own.
+  const bool tablesChanged = !(memo.tableRowHeights == m_tableRowHeights) ||
+                             (stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty());
+  if (stretch)
+    memo.kept.update(*parsed, *stretch, m_value.selection, canRender, drawn, tablesChanged);
+  else
+    memo.kept.rebuild(*parsed, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn);
+  memo.parsed = parsed;
+  memo.selection = m_value.selection;
+  memo.flags = m_reveal;
+  memo.tableRowHeights = m_tableRowHeights;
+  return memo.kept.mask();
 }
 
 QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
@@ -519,7 +504,8 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
   const qsizetype shift = old ? text.size() - old->parsed->text().size() : 0;
   // Blocks outside the stretch the parse made anew are the old ones: their code is not compared.
   const std::optional<ChangedRange> stretch = old ? stretchBetween(old->parsed, parsed) : std::nullopt;
-  const qsizetype stretchStart = stretch ? stretch->start : 0, stretchEnd = stretch ? stretch->newEnd : std::numeric_limits<qsizetype>::max();
+  const qsizetype stretchStart = stretch ? stretch->start : 0,
+                  stretchEnd = stretch ? stretch->newEnd : std::numeric_limits<qsizetype>::max();
   QList<qsizetype> reused;
   QList<CodeBlockSpan> fresh;
   qsizetype cursor = 0;  // the first old block that may still pair

@@ -4,6 +4,7 @@
 #include "core/observable.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
+#include "editor/markdown/styling/kept_conceal_mask.h"
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/line_marks.h"
 #include "editor/markdown/styling/styled_text.h"
@@ -164,8 +165,8 @@ private:
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                      const LinkList &links, const LinkList &detected,
-                                      const RunStyle &style, double textScale, TextRange within);
+                                      const LinkList &links, const LinkList &detected, const RunStyle &style,
+                                      double textScale, TextRange within);
   [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
                                                  const TableRowHeights &rowHeights, TextRange within) const;
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
@@ -216,12 +217,8 @@ private:
     TextSelection selection;
     RevealFlags flags;
     TableRowHeights tableRowHeights;
-    ConcealMask mask;
-    // The owners of the conceals a selection may show and the formulas, made on the first
-    // caret move over this parse.
-    std::shared_ptr<const SpanIndex<TextRange>> revealers;
+    KeptConcealMask kept;
   };
-  [[nodiscard]] bool showsNothing(ConcealMemo &memo, TextSelection selection);
   std::optional<ConcealMemo> m_concealMemo;
   LineMarks m_lineMarks;
   std::shared_ptr<CodeMemo> m_codeMemo;
