@@ -31,6 +31,25 @@ void appendMerged(QList<TextRange> &out, TextRange r) {
     out.append(r);
 }
 
+// Appends the ranges [from, to) of a merged list moved by `shift`: the first may join the
+// last range of `out`, the rest are apart from it and copied in one go.
+void appendKept(QList<TextRange> &out, const TextRange *from, const TextRange *to, qsizetype shift) {
+  if (from == to) return;
+  appendMerged(out, from->shiftedBy(shift));
+  ++from;
+  const qsizetype at = out.size();
+  out.resize(at + (to - from));
+  TextRange *into = out.data() + at;
+  for (; from != to; ++from, ++into) *into = {from->start + shift, from->end + shift};
+}
+
+// The first range of a list sorted by start, from `at` on, that starts at or after `before`.
+qsizetype firstStartingFrom(const QList<TextRange> &list, qsizetype at, qsizetype before) {
+  return std::partition_point(list.cbegin() + at, list.cend(),
+                              [before](const TextRange &r) { return r.start < before; }) -
+         list.cbegin();
+}
+
 // Stretches of the old text, sorted and apart, whose items are worked out again; `stretch`
 // marks the one holding what the parse made anew.
 struct Dirty {
@@ -138,13 +157,16 @@ struct KeptConcealMask::Work {
 void KeptConcealMask::rebuild(const ParsedNote &parsed, TextSelection selection, const FormulaPredicate &canRender,
                               bool editing, bool revealAtCaret, const TableDrawn &tableDrawn) {
   *this = KeptConcealMask();
-  m_editing = editing;
-  m_revealAtCaret = revealAtCaret;
-  update(parsed, {0, 0, parsed.text().size()}, selection, canRender, tableDrawn, false);
+  update(parsed, {0, 0, parsed.text().size()}, selection, canRender, editing, revealAtCaret, tableDrawn, false);
 }
 
 void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stretch, TextSelection selection,
-                             const FormulaPredicate &canRender, const TableDrawn &tableDrawn, bool tablesChanged) {
+                             const FormulaPredicate &canRender, bool editing, bool revealAtCaret,
+                             const TableDrawn &tableDrawn, bool tablesChanged) {
+  // Reveal flags act as a selection does: what the old ones showed is known, what the new
+  // ones show is found near the selection.
+  m_editing = editing;
+  m_revealAtCaret = revealAtCaret;
   const MarkdownSpans &s = parsed.spans();
   const qsizetype shift = stretch.shift();
   const qsizetype concealDelta = s.conceals.size() - m_conceals;
@@ -216,10 +238,15 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   QList<TextRange> undrawnTables;
   out.hidden.reserve(m_mask.hidden.size() + 16);
   qsizetype hiddenAt = 0, mathAt = 0, concealAt = 0, shownMathAt = 0, tableAt = 0;
-  const auto keepHiddenUntil = [&](qsizetype before) {
-    for (; hiddenAt < m_mask.hidden.size() && m_mask.hidden[hiddenAt].start < before; ++hiddenAt)
-      appendMerged(out.hidden, m_mask.hidden[hiddenAt].shiftedBy(moved(m_mask.hidden[hiddenAt].start)));
+  // Kept ranges lie wholly before or wholly after the stretch.
+  const auto keepRanges = [&](QList<TextRange> &into, const QList<TextRange> &from, qsizetype &at, qsizetype before) {
+    const qsizetype to = firstStartingFrom(from, at, before);
+    const qsizetype split = std::max(at, std::min(to, firstStartingFrom(from, at, stretch.start)));
+    appendKept(into, from.constData() + at, from.constData() + split, 0);
+    appendKept(into, from.constData() + split, from.constData() + to, shift);
+    at = to;
   };
+  const auto keepHiddenUntil = [&](qsizetype before) { keepRanges(out.hidden, m_mask.hidden, hiddenAt, before); };
   const auto keepShownUntil = [&](QList<Shown> &into, const QList<Shown> &from, qsizetype &at, qsizetype before,
                                   qsizetype delta) {
     for (; at < from.size() && from[at].start < before; ++at) {
@@ -244,19 +271,25 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
       undrawnTables.append(m_undrawnTables[tableAt].shiftedBy(moved(m_undrawnTables[tableAt].start)));
   };
   const auto skipUntil = [&](qsizetype before) {
-    while (hiddenAt < m_mask.hidden.size() && m_mask.hidden[hiddenAt].start < before) ++hiddenAt;
+    hiddenAt = firstStartingFrom(m_mask.hidden, hiddenAt, before);
     while (mathAt < m_mask.renderedMaths.size() && m_mask.renderedMaths[mathAt].start < before) ++mathAt;
     while (concealAt < m_shownConceals.size() && m_shownConceals[concealAt].start < before) ++concealAt;
     while (shownMathAt < m_shownMaths.size() && m_shownMaths[shownMathAt].start < before) ++shownMathAt;
     while (tableAt < m_undrawnTables.size() && m_undrawnTables[tableAt].start < before) ++tableAt;
   };
   // The items that start in [a, b) of the new text, decided as `concealMask` decides them.
+  std::vector<TextRange> raw;
+  const auto appendRaw = [&](QList<TextRange> &into) {
+    const auto byStart = [](const TextRange &x, const TextRange &y) { return x.start < y.start; };
+    if (!std::is_sorted(raw.cbegin(), raw.cend(), byStart)) std::stable_sort(raw.begin(), raw.end(), byStart);
+    for (const TextRange &r : raw) appendMerged(into, r);
+    raw.clear();
+  };
   const auto fresh = [&](qsizetype a, qsizetype b) {
-    QList<TextRange> raw;
     for (qsizetype i = firstFrom(s.conceals, a), n = firstFrom(s.conceals, b); i < n; ++i) {
       const MarkdownConceal &x = s.conceals[i];
       if (w.hidden(x))
-        raw.append({x.start, x.end});
+        raw.push_back({x.start, x.end});
       else
         shownConceals.append({x.start, x.end, i, true});
     }
@@ -265,7 +298,7 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
       const bool renders = canRender && canRender(m);
       if (renders && !isEditing(m, selection, m_editing, m_revealAtCaret)) {
         out.renderedMaths.append(m);
-        raw.append({m.start, m.end});
+        raw.push_back({m.start, m.end});
       } else {
         shownMaths.append({m.start, m.end, i, renders});
       }
@@ -275,11 +308,21 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
       const bool drawn = w.drawn(*t);
       if (t->start >= a && !drawn) undrawnTables.append({t->start, t->end});
       if (!drawn) continue;
-      if (t->delimiterStart >= a && t->delimiterStart < b) raw.append({t->delimiterStart, t->delimiterEnd});
-      for (const TableRowSpan &r : t->rows)
-        if (r.start >= a && r.start < b) raw.append({r.start, r.end});
+      // The delimiter row in its place among the rows, keeping the list sorted.
+      const auto take = [&](qsizetype start, qsizetype end) {
+        if (start >= a && start < b) raw.push_back({start, end});
+      };
+      bool delimiterTaken = false;
+      for (const TableRowSpan &r : t->rows) {
+        if (!delimiterTaken && r.start >= t->delimiterStart) {
+          take(t->delimiterStart, t->delimiterEnd);
+          delimiterTaken = true;
+        }
+        take(r.start, r.end);
+      }
+      if (!delimiterTaken) take(t->delimiterStart, t->delimiterEnd);
     }
-    for (const TextRange &r : mergeRanges(std::move(raw))) appendMerged(out.hidden, r);
+    appendRaw(out.hidden);
   };
   for (const Dirty &d : std::as_const(dirty)) {
     keepUntil(d.start);
@@ -291,16 +334,15 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   qsizetype ornamentAt = 0;
   out.ornaments.reserve(m_mask.ornaments.size() + 4);
   const auto keepOrnamentsUntil = [&](qsizetype before) {
-    for (; ornamentAt < m_mask.ornaments.size() && m_mask.ornaments[ornamentAt].start < before; ++ornamentAt)
-      appendMerged(out.ornaments, m_mask.ornaments[ornamentAt].shiftedBy(moved(m_mask.ornaments[ornamentAt].start)));
+    keepRanges(out.ornaments, m_mask.ornaments, ornamentAt, before);
   };
   for (const Dirty &d : std::as_const(ornamentDirty)) {
     keepOrnamentsUntil(d.start);
-    while (ornamentAt < m_mask.ornaments.size() && m_mask.ornaments[ornamentAt].start < d.end) ++ornamentAt;
-    QList<TextRange> raw;
+    ornamentAt = firstStartingFrom(m_mask.ornaments, ornamentAt, d.end);
     for (qsizetype i = firstFrom(s.ornaments, newFrom(d)), n = firstFrom(s.ornaments, newEnd(d)); i < n; ++i)
-      if (s.ornaments[i].kind != MarkdownOrnamentKind::CodeSpan) raw.append({s.ornaments[i].start, s.ornaments[i].end});
-    for (const TextRange &r : mergeRanges(std::move(raw))) appendMerged(out.ornaments, r);
+      if (s.ornaments[i].kind != MarkdownOrnamentKind::CodeSpan)
+        raw.push_back({s.ornaments[i].start, s.ornaments[i].end});
+    appendRaw(out.ornaments);
   }
   keepOrnamentsUntil(kToTheEnd);
 

@@ -18,13 +18,12 @@ public:
                bool revealAtCaret, const TableDrawn &tableDrawn);
   // From the last mask: `stretch` is what differs between its parse and `parsed` (see
   // MarkdownParseCache::Reparse); `tablesChanged` whether `tableDrawn` may now answer
-  // otherwise for a table outside it. The reveal flags must be those of the last mask.
+  // otherwise for a table outside it.
   void update(const ParsedNote &parsed, const ChangedRange &stretch, TextSelection selection,
-              const FormulaPredicate &canRender, const TableDrawn &tableDrawn, bool tablesChanged);
+              const FormulaPredicate &canRender, bool editing, bool revealAtCaret, const TableDrawn &tableDrawn,
+              bool tablesChanged);
 
   [[nodiscard]] const ConcealMask &mask() const { return m_mask; }
-  [[nodiscard]] bool editing() const { return m_editing; }
-  [[nodiscard]] bool revealAtCaret() const { return m_revealAtCaret; }
 
 private:
   // An item the mask shows rather than hides: its range and its index in its list.

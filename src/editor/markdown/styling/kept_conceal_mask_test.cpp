@@ -25,11 +25,37 @@ public:
 };
 
 const QStringList kMarkerPieces = {
-    u"*"_s,       u"**"_s,     u"`"_s,          u"``"_s,       u"["_s,          u"]"_s,         u"](https://x.io)"_s,
-    u"|"_s,       u" | "_s,    u"| a | b |\n| - | - |\n| 1 | 2 |\n"_s, u"```\n"_s,    u"```js\n"_s,  u"~~"_s,
-    u"$x$"_s,     u"$yy$"_s,   u"$$\n"_s,       u"# "_s,       u"## "_s,        u"- "_s,        u"- [ ] "_s,
-    u"> "_s,      u"\n"_s,     u"\n\n"_s,       u"word"_s,     u" "_s,          u"<b>"_s,       u"</b>"_s,
-    u"***w***"_s, u"_"_s,      u"==m=="_s,      u"\\"_s,
+    u"*"_s,
+    u"**"_s,
+    u"`"_s,
+    u"``"_s,
+    u"["_s,
+    u"]"_s,
+    u"](https://x.io)"_s,
+    u"|"_s,
+    u" | "_s,
+    u"| a | b |\n| - | - |\n| 1 | 2 |\n"_s,
+    u"```\n"_s,
+    u"```js\n"_s,
+    u"~~"_s,
+    u"$x$"_s,
+    u"$yy$"_s,
+    u"$$\n"_s,
+    u"# "_s,
+    u"## "_s,
+    u"- "_s,
+    u"- [ ] "_s,
+    u"> "_s,
+    u"\n"_s,
+    u"\n\n"_s,
+    u"word"_s,
+    u" "_s,
+    u"<b>"_s,
+    u"</b>"_s,
+    u"***w***"_s,
+    u"_"_s,
+    u"==m=="_s,
+    u"\\"_s,
 };
 
 const QString kMarkedNote =
@@ -64,11 +90,13 @@ void expectWholeMask(NoteTextController &c, const TableRowHeights &heights, Reve
   const ConcealMask &kept = c.concealMask();
   EvenFormulas formulas;
   const auto drawn = [&heights](const TableSpan &t) {
-    return std::all_of(t.rows.cbegin(), t.rows.cend(), [&](const TableRowSpan &r) { return heights.contains(r.start); });
+    return std::all_of(t.rows.cbegin(), t.rows.cend(),
+                       [&](const TableRowSpan &r) { return heights.contains(r.start); });
   };
   const ConcealMask whole = concealMask(
-      *c.parsedNote(c.text()), c.selection(), [&formulas](const MarkdownMath &m) { return formulas.canRender(m.latex); },
-      flags.editing, flags.revealAtCaret, drawn);
+      *c.parsedNote(c.text()), c.selection(),
+      [&formulas](const MarkdownMath &m) { return formulas.canRender(m.latex); }, flags.editing, flags.revealAtCaret,
+      drawn);
   const auto firstDifference = [](const QList<TextRange> &a, const QList<TextRange> &b) {
     qsizetype k = 0;
     while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
@@ -140,9 +168,61 @@ TEST(KeptConcealMask, RandomEditsAndSelectionsEqualTheWholeMask) {
       c->setRevealFlags(flags);
       c->setTableRowHeights(heights);
       c->setValue({text, sel, {-1, -1}});
-      expectWholeMask(*c, heights, flags, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ":\n" +
-                                              text.toStdString());
+      expectWholeMask(*c, heights, flags,
+                      "seed " + std::to_string(seed) + " step " + std::to_string(step) + ":\n" + text.toStdString());
     }
+  }
+}
+
+template <typename T>
+qsizetype keyOf(const T &x) {
+  if constexpr (requires { x.markerStart; })
+    return x.markerStart;
+  else if constexpr (requires { x.offset; })
+    return x.offset;
+  else if constexpr (requires { x.lines; })
+    return x.lines.isEmpty() ? 0 : qsizetype(x.lines.first().start);
+  else
+    return x.start;
+}
+
+// The masks lean on what a reparse tells: every list of the new parse is the old one before
+// the stretch and the old one moved by the edit after it.
+TEST(KeptConcealMask, AReparseChangesItemsOnlyInItsStretch) {
+  std::mt19937 rng(4141);
+  const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(std::max<qsizetype>(n, 1))); };
+  MarkdownParseCache cache;
+  QString text = kMarkedNote.repeated(6);
+  ParsedNotePtr old = cache.parse(text);
+  for (int step = 0; step < 400; ++step) {
+    if (pick(3) == 0 && !text.isEmpty()) {
+      const qsizetype at = pick(text.size());
+      text.remove(at, 1 + pick(std::min<qsizetype>(30, text.size() - at)));
+    } else {
+      text.insert(pick(text.size() + 1), kMarkerPieces[pick(kMarkerPieces.size())]);
+    }
+    const ParsedNotePtr now = cache.parse(text);
+    const MarkdownParseCache::Reparse &r = cache.lastReparse();
+    ASSERT_EQ(r.before.lock(), old);
+    ASSERT_EQ(r.after.lock(), now);
+    const ChangedRange st = r.stretch;
+    ASSERT_EQ(st.shift(), now->text().size() - old->text().size());
+    MarkdownSpans::forEachList([&](int list, auto member) {
+      const auto &was = old->spans().*member;
+      const auto &is = now->spans().*member;
+      qsizetype a = 0, b = 0;
+      while (a < was.size() && keyOf(was[a]) < st.start) ++a;
+      while (b < is.size() && keyOf(is[b]) < st.start) ++b;
+      ASSERT_EQ(a, b) << "list " << list << " step " << step;
+      for (qsizetype k = 0; k < a; ++k) ASSERT_TRUE(was[k] == is[k]) << "list " << list << " step " << step;
+      qsizetype c = was.size(), d = is.size();
+      while (c > 0 && keyOf(was[c - 1]) >= st.oldEnd) --c;
+      while (d > 0 && keyOf(is[d - 1]) >= st.newEnd) --d;
+      ASSERT_EQ(was.size() - c, is.size() - d) << "list " << list << " step " << step;
+      for (qsizetype k = 0; c + k < was.size(); ++k)
+        ASSERT_TRUE(was[c + k].shiftedBy(st.shift()) == is[d + k]) << "list " << list << " step " << step;
+    });
+    old = now;
   }
 }
 

@@ -409,13 +409,13 @@ const ConcealMask &NoteTextController::concealMask() {
   const FormulaPredicate canRender = [this](const MarkdownMath &m) { return canRenderFormula(m); };
   if (!m_concealMemo) m_concealMemo.emplace();
   ConcealMemo &memo = *m_concealMemo;
-  const std::optional<ChangedRange> stretch =
-      memo.flags == m_reveal ? stretchBetween(memo.parsed, parsed) : std::nullopt;
+  const std::optional<ChangedRange> stretch = stretchBetween(memo.parsed, parsed);
   // Heights are kept by row start: a table the edit moved may no longer find its own.
   const bool tablesChanged = !(memo.tableRowHeights == m_tableRowHeights) ||
                              (stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty());
   if (stretch)
-    memo.kept.update(*parsed, *stretch, m_value.selection, canRender, drawn, tablesChanged);
+    memo.kept.update(*parsed, *stretch, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn,
+                     tablesChanged);
   else
     memo.kept.rebuild(*parsed, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn);
   memo.parsed = parsed;
