@@ -121,6 +121,7 @@ TEST(KeptConcealMask, RandomEditsAndSelectionsEqualTheWholeMask) {
     auto c = controllerFor(text);
     RevealFlags flags{true, true};
     TableRowHeights heights;
+    bool markdown = true;
     qsizetype caret = 0;
     for (int step = 0; step < 600; ++step) {
       TextSelection sel{caret, caret};
@@ -154,6 +155,11 @@ TEST(KeptConcealMask, RandomEditsAndSelectionsEqualTheWholeMask) {
         heights = someHeights(*c->wholeParse(text), rng);
       } else if (pick(4) == 0) {
         flags = {pick(3) != 0, pick(2) == 0};
+        // Markdown display off reads only the tables of the same parse.
+        if (pick(3) == 0) {
+          markdown = !markdown;
+          c->setMarkdownDisplay(markdown);
+        }
       } else {
         caret = std::clamp<qsizetype>(caret + pick(9) - 4, 0, text.size());
         sel = {caret, caret};

@@ -166,7 +166,8 @@ std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNoteP
   const std::weak_ptr<const ParsedNote> target = to;
   qsizetype k = m_parseSteps.size() - 1;
   while (k >= 0 && !sameOwner(m_parseSteps[k].reparse.after, target)) --k;
-  if (k < 0) return std::nullopt;
+  // The same object, not another reading sharing its owner (the tables-only parse).
+  if (k < 0 || m_parseSteps[k].reparse.after.lock() != to) return std::nullopt;
   // Composed backwards: what stays before the earliest start and after the shortest kept
   // tail is the same in both parses.
   ChangedRange out = m_parseSteps[k].reparse.stretch;
@@ -176,6 +177,7 @@ std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNoteP
   for (;;) {
     const ParseStep &step = m_parseSteps[k];
     if (sameOwner(step.reparse.before, std::weak_ptr<const ParsedNote>(from))) {
+      if (step.reparse.before.lock() != from) return std::nullopt;
       out.start = std::min(out.start, step.reparse.stretch.start);
       suffix = std::min(suffix, beforeSize - step.reparse.stretch.oldEnd);
       break;
@@ -508,6 +510,10 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
                   stretchEnd = stretch ? stretch->newEnd : std::numeric_limits<qsizetype>::max();
   QList<qsizetype> reused;
   QList<CodeBlockSpan> fresh;
+  // Room made once: a long note has thousands of blocks, and growing lists cost more than the walk.
+  const qsizetype expected = old ? old->blocks.size() + 4 : all.size();
+  reused.reserve(expected);
+  memo->blocks.reserve(expected);
   qsizetype cursor = 0;  // the first old block that may still pair
   // The old block starting at `from`, searched forward from the cursor, or -1.
   const auto oldAt = [&](qsizetype from) -> qsizetype {
