@@ -1,16 +1,22 @@
 // Typing through the whole note editor in an offscreen window: a key press on the text
 // field through the core, the styling of the visible lines and the note store's update,
-// to the painted frame.
-//  - BM_Keystroke/100000 and /1000000: one key (typed, then taken back with Backspace) in
-//    a markdown note of that many characters (goals: 2 ms and 4 ms a key);
-//  - BM_KeystrokeEventLoopFrame/100000 and /1000000: the same keys with only the frame the
-//    event loop paints (BM_Keystroke paints the whole window once more after it);
+// then the painted frame.
+//  - BM_Keystroke/100000 and /1000000: one key typed in the middle of a markdown note of
+//    that many characters, words typed on, from the key press to the styled and laid-out
+//    visible lines and the store's update, with no frame painted (goals: 2 ms and 4 ms a key);
+//  - BM_KeystrokeEventLoopFrame/100000 and /1000000: a key typed, then taken back with
+//    Backspace, with the frame the event loop paints;
+//  - BM_KeystrokeWholeRepaint/100000 and /1000000: the same keys with the event loop's frame
+//    and one more repaint of the whole window;
 //  - BM_KeystrokeLongParagraph: the same in a 100 KB note without blank lines, one paragraph
 //    from top to bottom, which every key parses whole;
 //  - BM_OpenMegabyteNote/0 and /1: the editor's memory for a 1 MB note (markdown, then one
-//    paragraph of plain lines), as bytes per byte of its UTF-16 text (goal: at most 6);
+//    paragraph of plain lines), as bytes per byte of its UTF-16 text: the editor's whole heap
+//    with its window, and the note's share of it beside the same window on a short note
+//    (goal: at most 6);
 //  - BM_KeyToPaintedFrame: key press to painted frame with 5,000 notes in the store, p95
 //    (goal: 8 ms).
+#include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
@@ -107,6 +113,16 @@ struct EditorBench {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
+  // Swallows every frame request and paint event while it lives: what a key costs up to the
+  // frame. Damage piles up unpainted and is painted once the blocker goes.
+  struct FrameBlocker : QObject {
+    FrameBlocker() { qApp->installEventFilter(this); }
+    ~FrameBlocker() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+      return event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint;
+    }
+  };
+
   // One key through the whole editor to the painted frame; `repaintAll` paints the whole
   // window once more on top of the frame the event loop paints.
   [[gnu::noinline]] void key(bool type, bool repaintAll = true) {
@@ -116,18 +132,44 @@ struct EditorBench {
     settle();
     if (repaintAll) editor->repaint();
   }
+
+  [[gnu::noinline]] void type(QChar c) {
+    const Qt::Key key = c == u' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (c.unicode() - u'a'));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(&editor->textField(), &press);
+    settle();
+  }
 };
 
 void BM_Keystroke(benchmark::State &state) {
+  EditorBench bench(markdownNote(state.range(0)), 0);
+  // Words typed on: every key gives its line a text it never had, so no laid-out line is
+  // found again in the field's cache as it is when a key is taken back.
+  static const QString kWords = QStringLiteral("quick brown fox jumps over the lazy dog ");
+  qsizetype next = 0;
+  const qint64 layoutsBefore = bench.editor->textField().lineLayout().layoutCount();
+  {
+    EditorBench::FrameBlocker noFrames;
+    for (auto _ : state) {
+      bench.type(kWords[next]);
+      next = (next + 1) % kWords.size();
+    }
+  }
+  state.counters["chars"] = double(bench.editor->core().value().text.size());
+  state.counters["layouts_per_key"] =
+      double(bench.editor->textField().lineLayout().layoutCount() - layoutsBefore) / double(state.iterations());
+}
+BENCHMARK(BM_Keystroke)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeWholeRepaint(benchmark::State &state) {
   EditorBench bench(markdownNote(state.range(0)), 0);
   bool type = true;
   for (auto _ : state) {
     bench.key(type);
     type = !type;
   }
-  state.counters["chars"] = double(bench.editor->core().value().text.size());
 }
-BENCHMARK(BM_Keystroke)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeWholeRepaint)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // The same keys with only the frame the event loop paints: no second, whole-window repaint.
 void BM_KeystrokeEventLoopFrame(benchmark::State &state) {
@@ -166,31 +208,45 @@ qint64 residentBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+// What an editor holds on the heap once it has opened `text` and taken 20 keys, with the
+// store's own copy of the text left out.
+qint64 editorHeapBytes(const QString &text) {
+  const qint64 before = liveHeapBytes();
+  auto bench = std::make_unique<EditorBench>(text, 0);
+  for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
+  // A write of the store still running holds its encoded file: the store's, not the editor's.
+  const QFuture<bool> written = bench->file.flush();
+  while (!written.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return liveHeapBytes() - before - text.size() * 2;
+}
+
 void BM_OpenMegabyteNote(benchmark::State &state) {
   const QString text = state.range(0) == 0 ? markdownNote(1'000'000) : longParagraph(1'000'000);
+  const QString small = markdownNote(1000);
   {
-    EditorBench warm(markdownNote(1000), 0);  // fonts, styles and caches of the process
+    EditorBench warm(small, 0);  // fonts, styles and caches of the process
   }
+  const double textBytes = double(text.size() * 2);
   double ratio = 0;
+  double noteRatio = 0;
   double residentRatio = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const qint64 before = liveHeapBytes();
+    // The same window on a short note: what the editor holds whatever its note (the window's
+    // backing store, widgets, fonts), so the difference is what the long note costs.
+    const qint64 window = editorHeapBytes(small);
     const qint64 residentBefore = residentBytes();
     state.ResumeTiming();
-    auto bench = std::make_unique<EditorBench>(text, 0);
-    for (int i = 0; i < 20; ++i) bench->key(i % 2 == 0);
+    const qint64 editor = editorHeapBytes(text);
     state.PauseTiming();
-    // A write of the store still running holds its encoded file: the store's, not the editor's.
-    const QFuture<bool> written = bench->file.flush();
-    while (!written.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // The store's own copy is the store's, not the editor's.
-    ratio = double(liveHeapBytes() - before - text.size() * 2) / double(text.size() * 2);
-    residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / double(text.size() * 2);
-    bench.reset();
+    ratio = double(editor) / textBytes;
+    noteRatio = double(editor - window) / textBytes;
+    residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / textBytes;
     state.ResumeTiming();
   }
+  // The editor's whole heap for the note, its window included, and the note's share of it.
   state.counters["bytes_per_utf16_byte"] = ratio;
+  state.counters["note_bytes_per_utf16_byte"] = noteRatio;
   state.counters["resident_per_utf16_byte"] = residentRatio;
 }
 // Argument 1: a note that is one paragraph of plain lines.

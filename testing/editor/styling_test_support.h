@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "ui/theme/theme_palettes.h"
@@ -36,6 +37,25 @@ inline std::unique_ptr<NoteTextController> makeController(const QString &text, q
   c->setValue({text, {caret, caret}, {-1, -1}});
   return c;
 }
+
+// Colours the first word of every code line as a keyword.
+inline QList<CodeRun> firstWordRuns(const QString &text, const QList<CodeBlockSpan> &blocks) {
+  QList<CodeRun> runs;
+  for (const CodeBlockSpan &b : blocks)
+    for (const TextRange &line : b.lines) {
+      qsizetype end = line.start;
+      while (end < line.end && text[end].isLetter()) ++end;
+      if (end > line.start) runs.append({SpanOffset(line.start), SpanOffset(end), CodeTokenKind::keyword});
+    }
+  return runs;
+}
+
+class FirstWordColours final : public CodeHighlighter {
+public:
+  QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
+    return firstWordRuns(text, blocks);
+  }
+};
 
 }  // namespace testsupport
 }  // namespace tuvo::markdown

@@ -16,34 +16,41 @@ BlockHeightIndex BlockHeightIndex::fromHeights(std::vector<double> heights) {
 
 void BlockHeightIndex::rebuild() {
   const size_t n = m_heights.size();
-  m_tree.assign(n + 1, 0.0);
-  for (size_t j = 1; j <= n; ++j) {
-    m_tree[j] += m_heights[j - 1];
+  const size_t groups = groupCount();
+  m_tree.assign(groups + 1, 0.0);
+  for (size_t j = 1; j <= groups; ++j) {
+    for (size_t i = (j - 1) * kGroup; i < std::min(n, j * kGroup); ++i) m_tree[j] += m_heights[i];
     const size_t parent = j + (j & (~j + 1));
-    if (parent <= n) m_tree[parent] += m_tree[j];
+    if (parent <= groups) m_tree[parent] += m_tree[j];
   }
 }
 
 double BlockHeightIndex::prefixSum(qsizetype n) const {
+  const size_t lines = size_t(std::clamp<qsizetype>(n, 0, count()));
   double sum = 0;
-  for (qsizetype i = std::min(n, count()); i > 0; i -= i & -i) sum += m_tree[size_t(i)];
+  for (size_t i = lines / kGroup; i > 0; i -= i & (~i + 1)) sum += m_tree[i];
+  for (size_t i = lines / kGroup * kGroup; i < lines; ++i) sum += m_heights[i];
   return sum;
 }
 
 qsizetype BlockHeightIndex::blockAt(double y) const {
   const qsizetype n = count();
   if (n == 0) return 0;
-  qsizetype step = qsizetype(std::bit_floor(size_t(n)));
-  qsizetype pos = 0;
+  const size_t groups = groupCount();
+  size_t step = std::bit_floor(groups);
+  size_t pos = 0;
   double remaining = y;
+  // A NaN entry or y compares false and never subtracts.
   for (; step > 0; step >>= 1) {
-    // A NaN entry or y compares false and never subtracts.
-    if (pos + step <= n && m_tree[size_t(pos + step)] <= remaining) {
-      remaining -= m_tree[size_t(pos + step)];
+    if (pos + step <= groups && m_tree[pos + step] <= remaining) {
+      remaining -= m_tree[pos + step];
       pos += step;
     }
   }
-  return std::min(pos, n - 1);
+  size_t line = pos * kGroup;
+  const size_t groupEnd = std::min(size_t(n), line + kGroup);
+  while (line < groupEnd && m_heights[line] <= remaining) remaining -= m_heights[line++];
+  return std::min(qsizetype(line), n - 1);
 }
 
 void BlockHeightIndex::setHeight(qsizetype line, double height) {
@@ -55,8 +62,8 @@ void BlockHeightIndex::setHeight(qsizetype line, double height) {
     rebuild();
     return;
   }
-  const qsizetype n = count();
-  for (qsizetype j = line + 1; j <= n; j += j & -j) m_tree[size_t(j)] += diff;
+  const size_t groups = groupCount();
+  for (size_t j = size_t(line) / kGroup + 1; j <= groups; j += j & (~j + 1)) m_tree[j] += diff;
 }
 
 void BlockHeightIndex::splice(const LineSplice &s, const Estimate &estimate) {
@@ -74,7 +81,7 @@ void BlockHeightIndex::splice(const LineSplice &s, const Estimate &estimate) {
 }
 
 void BlockHeightIndex::checkInvariants() const {
-  if (m_tree.size() != m_heights.size() + 1) throw std::logic_error("height tree size");
+  if (m_tree.size() != groupCount() + 1) throw std::logic_error("height tree size");
   double sum = 0;
   for (qsizetype i = 0; i < count(); ++i) {
     const double top = prefixSum(i);

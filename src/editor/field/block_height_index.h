@@ -10,7 +10,9 @@
 namespace tuvo {
 
 // One height per line of the LineIndex (measured or estimated, logical pixels) with a
-// Fenwick tree beside it: a line's top and the line at a height are logarithmic.
+// Fenwick tree of the sums of groups of lines beside it: a line's top and the line at a
+// height are logarithmic plus a walk inside one group, and the tree is a small part of the
+// heights rather than as large again.
 class BlockHeightIndex {
 public:
   using Estimate = std::function<double(qsizetype line)>;
@@ -35,10 +37,13 @@ public:
   [[nodiscard]] QString debugDump() const;
 
 private:
+  static constexpr size_t kGroup = 32;  // lines per slot of the tree
+
   void rebuild();
+  [[nodiscard]] size_t groupCount() const { return (m_heights.size() + kGroup - 1) / kGroup; }
 
   std::vector<double> m_heights;
-  std::vector<double> m_tree;  // 1-based; slot 0 unused
+  std::vector<double> m_tree;  // over the groups, 1-based; slot 0 unused
 };
 
 }  // namespace tuvo

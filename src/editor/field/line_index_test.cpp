@@ -173,4 +173,49 @@ TEST(BlockHeightIndexTest, RandomSplicesMatchAPlainList) {
 }
 
 }  // namespace
+// A long note: many groups of the tree, fractional and zero heights, a splice that changes
+// the count of lines in front of the groups; every top, height and look-up against a scan.
+TEST(BlockHeightIndexTest, ManyLinesMatchAScan) {
+  QRandomGenerator random(11);
+  std::vector<double> model(1000);
+  for (double &h : model) h = random.bounded(4) == 0 ? 0.0 : double(random.bounded(1, 400)) / 7.0;
+  BlockHeightIndex index = BlockHeightIndex::fromHeights(model);
+  QString text(qsizetype(model.size()) - 1, u'\n');
+  LineIndex lines{text};
+  for (int round = 0; round < 60; ++round) {
+    if (round % 2 == 0) {
+      const qsizetype line = random.bounded(int(model.size()));
+      model[size_t(line)] = double(random.bounded(0, 400)) / 3.0;
+      index.setHeight(line, model[size_t(line)]);
+    } else {
+      const qsizetype a = random.bounded(int(text.size() + 1));
+      const qsizetype d = std::min(text.size(), a + random.bounded(80));
+      const QString inserted(random.bounded(80), u'\n');
+      text.replace(a, d - a, inserted);
+      const LineSplice s = lines.replace(a, d, inserted);
+      const auto estimate = [](qsizetype j) { return 1.5 + double(j % 5); };
+      index.splice(s, estimate);
+      if (s.removed != s.inserted) {
+        std::vector<double> next(model.begin(), model.begin() + s.start);
+        for (qsizetype j = s.start; j < s.start + s.inserted; ++j) next.push_back(estimate(j));
+        next.insert(next.end(), model.begin() + s.start + s.removed, model.end());
+        model = std::move(next);
+      }
+    }
+    ASSERT_EQ(index.count(), qsizetype(model.size()));
+    ASSERT_NO_THROW(index.checkInvariants());
+    double top = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(index.heightAt(qsizetype(i)), model[i]);
+      ASSERT_NEAR(index.prefixSum(qsizetype(i)), top, 1e-7) << i;
+      if (model[i] > 0.01) {
+        ASSERT_EQ(index.blockAt(top + model[i] / 2), qsizetype(i)) << i;
+      }
+      top += model[i];
+    }
+    ASSERT_NEAR(index.total(), top, 1e-7);
+    ASSERT_EQ(index.blockAt(top + 1), index.count() - 1);
+  }
+}
+
 }  // namespace tuvo

@@ -58,9 +58,9 @@ QList<CodeRun> codeRunsFromTree(const HighlightTree &tree, qsizetype codeLength)
       const std::optional<CodeTokenKind> kind = kinds.empty() ? std::nullopt : kinds.back();
       if (kind && n > 0) {
         if (!runs.isEmpty() && runs.last().end == offset && runs.last().kind == *kind) {
-          runs.last().end = offset + n;
+          runs.last().end = markdown::SpanOffset(offset + n);
         } else {
-          runs.append(CodeRun{offset, offset + n, *kind});
+          runs.append(CodeRun{markdown::SpanOffset(offset), markdown::SpanOffset(offset + n), *kind});
         }
       }
       offset += n;

@@ -96,8 +96,9 @@ QList<CodeRun> GrammarCodeHighlighter::colourBlocks(const QString &text, const Q
           lineCodeStart = lineCodeEnd;
           continue;
         }
-        const qsizetype end = std::min(run.end, lineCodeEnd);
-        out.append(CodeRun{line.start + pos - lineCodeStart, line.start + end - lineCodeStart, run.kind});
+        const qsizetype end = std::min(qsizetype(run.end), lineCodeEnd);
+        out.append(CodeRun{markdown::SpanOffset(line.start + pos - lineCodeStart),
+                           markdown::SpanOffset(line.start + end - lineCodeStart), run.kind});
         pos = end;
       }
     }

@@ -161,6 +161,39 @@ TEST(MarkdownParseCache, IncrementalEqualsWholeParseAfterRandomEdits) {
   }
 }
 
+// The records that carry their own offsets (links with destinations, task boxes, inline and
+// display formulas, tables with their rows and cells, code blocks) move with the chunks
+// after an edit: every list of the spliced parse equals a whole-text parse.
+TEST(MarkdownParseCache, MovedRecordsEqualAWholeParse) {
+  static const QStringList kBlocks = {u"a [link](https://x.org/p) and <https://y.io>"_s,
+                                      u"- [x] done\n- [ ] todo"_s,
+                                      u"| a | b |\n| - | :-: |\n| 1 | $x^2$ |"_s,
+                                      u"inline $a+b$ and `code`"_s,
+                                      u"```py\nx = 1\n```"_s,
+                                      u"$$\ny\n$$"_s};
+  static const QStringList kInserts = {u"x"_s, u"\n\n"_s, u"|"_s, u"$"_s, u"["_s, u"\n"_s};
+  QRandomGenerator rng(77);
+  MarkdownParseCache cache;
+  QStringList blocks;
+  for (int i = 0; i < 60; ++i) blocks << kBlocks[i % kBlocks.size()];
+  QString text = blocks.join(u"\n\n"_s);
+  {
+    const MarkdownSpans &first = cache.parse(text)->spans();
+    ASSERT_TRUE(!first.links.isEmpty() && !first.taskBoxes.isEmpty() && !first.tables.isEmpty() &&
+                !first.maths.isEmpty() && !first.codeBlocks.isEmpty());
+  }
+  for (int edit = 0; edit < 80; ++edit) {
+    const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+    if (rng.bounded(2) == 0 && at < text.size())
+      text.remove(at, 1 + rng.bounded(4));
+    else
+      text.insert(at, kInserts[rng.bounded(static_cast<int>(kInserts.size()))]);
+    const ParsedNotePtr note = cache.parse(text);
+    const SpansPtr whole = parseMarkdownSpans(text);
+    ASSERT_TRUE(note->spans().sameLists(*whole)) << "edit " << edit;
+  }
+}
+
 // A long note edited at its start, middle and end and across fence, table and list
 // boundaries: the spliced result must equal a fresh cache's and a whole-text parse, and
 // the next edit (which splices from the spliced result) as well.

@@ -282,7 +282,7 @@ void MarkdownSpanCollector::visitOne(NodeId id, int listDepth, int quoteDepth) {
         addStyle(a, z, MarkdownStyle::Link);
         addRange(m_out.autolinkRanges, a, z);
         if (n.hasAttribute(u"destination") && a < z)
-          m_out.links.append({clamp(a), clamp(z), decodeDestination(n.attribute(u"destination"))});
+          m_out.links.append({offsetAt(a), offsetAt(z), decodeDestination(n.attribute(u"destination"))});
         mark(M.first());
         mark(M.last());
         concealDelimiters(n);
@@ -330,7 +330,7 @@ void MarkdownSpanCollector::listItem(const Node &n, int listDepth, int quoteDept
     m_handled.insert(box.start);
     addRange(m_out.blockMarkers, box.start, box.end);
     addStyle(box, MarkdownStyle::TaskBox);
-    m_out.taskBoxes.append({clamp(box.start), checked});
+    m_out.taskBoxes.append({offsetAt(box.start), checked});
     m_out.ornaments.append({MarkdownOrnamentKind::Checkbox, offsetAt(box.start), offsetAt(box.end), 0, checked});
     if (ordered) {
       addStyle(k, MarkdownStyle::ListMarker);
@@ -410,7 +410,7 @@ void MarkdownSpanCollector::link(const Node &n) {
   }
   if (n.hasAttribute(u"destination"))
     if (const auto r = clampRange(linkRange.start, linkRange.end))
-      m_out.links.append({r->start, r->end, decodeDestination(n.attribute(u"destination"))});
+      m_out.links.append({SpanOffset(r->start), SpanOffset(r->end), decodeDestination(n.attribute(u"destination"))});
 }
 
 void MarkdownSpanCollector::table(const Node &n) {
@@ -422,7 +422,7 @@ void MarkdownSpanCollector::table(const Node &n) {
     for (NodeId r = group.firstChild; r != kNoNode; r = m_tree.node(r).next) {
       const Node &row = m_tree.node(r);
       if (row.kind != Kind::TableRow) continue;
-      TableRowSpan rs{clamp(row.start), clamp(row.end), {}, head};
+      TableRowSpan rs{offsetAt(row.start), offsetAt(row.end), {}, head};
       for (NodeId x = row.firstChild; x != kNoNode; x = m_tree.node(x).next) {
         const Node &cell = m_tree.node(x);
         if (!cell.isElement()) continue;
@@ -438,10 +438,10 @@ void MarkdownSpanCollector::table(const Node &n) {
     }
   }
   if (t.rows.isEmpty()) return;
-  t.start = clamp(n.start);
-  t.end = clamp(n.end);
-  t.delimiterStart = n.markers.isEmpty() ? t.start : clamp(n.markers.first().start);
-  t.delimiterEnd = n.markers.isEmpty() ? t.start : clamp(n.markers.first().end);
+  t.start = offsetAt(n.start);
+  t.end = offsetAt(n.end);
+  t.delimiterStart = n.markers.isEmpty() ? t.start : offsetAt(n.markers.first().start);
+  t.delimiterEnd = n.markers.isEmpty() ? t.start : offsetAt(n.markers.first().end);
   m_out.tables.append(std::move(t));
 }
 
@@ -464,7 +464,7 @@ void MarkdownSpanCollector::math(const Node &n) {
   const QString latex =
       restoreStars(parts.join(n.kind == Kind::DisplayMath ? QStringLiteral("\n") : QString())).trimmed();
   if (latex.isEmpty()) return;
-  m_out.maths.append({r->start, r->end, latex, n.kind == Kind::DisplayMath});
+  m_out.maths.append({SpanOffset(r->start), SpanOffset(r->end), latex, n.kind == Kind::DisplayMath});
 }
 
 void MarkdownSpanCollector::pairInlineTags(NodeId parent) {

@@ -55,17 +55,19 @@ struct MarkdownSpan {
 };
 
 struct LinkSpan {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   QString destination;
-  [[nodiscard]] LinkSpan shiftedBy(qsizetype d) const { return {start + d, end + d, destination}; }
+  [[nodiscard]] LinkSpan shiftedBy(qsizetype d) const {
+    return {SpanOffset(start + d), SpanOffset(end + d), destination};
+  }
   friend bool operator==(const LinkSpan &, const LinkSpan &) = default;
 };
 
 struct TaskBoxSpan {
-  qsizetype offset = 0;
+  SpanOffset offset = 0;
   bool checked = false;
-  [[nodiscard]] TaskBoxSpan shiftedBy(qsizetype d) const { return {offset + d, checked}; }
+  [[nodiscard]] TaskBoxSpan shiftedBy(qsizetype d) const { return {SpanOffset(offset + d), checked}; }
   friend bool operator==(const TaskBoxSpan &, const TaskBoxSpan &) = default;
 };
 
@@ -128,11 +130,13 @@ struct CodeBlockSpan {
 };
 
 struct MarkdownMath {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   QString latex;
   bool display = false;
-  [[nodiscard]] MarkdownMath shiftedBy(qsizetype d) const { return {start + d, end + d, latex, display}; }
+  [[nodiscard]] MarkdownMath shiftedBy(qsizetype d) const {
+    return {SpanOffset(start + d), SpanOffset(end + d), latex, display};
+  }
   friend bool operator==(const MarkdownMath &, const MarkdownMath &) = default;
 };
 

@@ -135,15 +135,15 @@ struct TableCellSpan {
 };
 
 struct TableRowSpan {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   [[no_unique_address]] ShiftableList<TableCellSpan> cells;  // isHeader fits in its padding
   bool isHeader = false;
   [[nodiscard]] TableRowSpan shiftedBy(qsizetype d) const;
   // Compared by value so that table layouts survive a re-parse that left the row alone.
   friend bool operator==(const TableRowSpan &, const TableRowSpan &) = default;
 };
-static_assert(sizeof(TableRowSpan) <= 48, "a table row is one of many in a long note");
+static_assert(sizeof(TableRowSpan) <= 40, "a table row is one of many in a long note");
 
 // The address of a cell: row 0 is the head row; the delimiter row has no index.
 struct CellRef {
@@ -153,12 +153,12 @@ struct CellRef {
 };
 
 struct TableSpan {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   QList<TableRowSpan> rows;
   QList<MarkdownCellAlign> alignments;
-  qsizetype delimiterStart = 0;
-  qsizetype delimiterEnd = 0;
+  SpanOffset delimiterStart = 0;
+  SpanOffset delimiterEnd = 0;
 
   [[nodiscard]] TableSpan shiftedBy(qsizetype d) const;
   [[nodiscard]] int columnCount() const;

@@ -5,11 +5,12 @@
 namespace tuvo::markdown {
 
 TableRowSpan TableRowSpan::shiftedBy(qsizetype d) const {
-  return {start + d, end + d, cells.shiftedBy(d), isHeader};
+  return {SpanOffset(start + d), SpanOffset(end + d), cells.shiftedBy(d), isHeader};
 }
 
 TableSpan TableSpan::shiftedBy(qsizetype d) const {
-  TableSpan out{start + d, end + d, {}, alignments, delimiterStart + d, delimiterEnd + d};
+  const auto at = [d](SpanOffset v) { return SpanOffset(v + d); };
+  TableSpan out{at(start), at(end), {}, alignments, at(delimiterStart), at(delimiterEnd)};
   out.rows.reserve(rows.size());
   for (const TableRowSpan &r : rows) out.rows.append(r.shiftedBy(d));
   return out;

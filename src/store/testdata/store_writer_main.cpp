@@ -23,8 +23,6 @@ namespace {
     QFile file(folder + QStringLiteral("/f%1.txt").arg(i));
     if (file.open(QIODevice::ReadOnly)) first = std::max(first, file.readLine(32).split(' ').first().toLongLong() + 1);
   }
-  std::fputs("ready\n", stdout);
-  std::fflush(stdout);
   for (qint64 round = first;; ++round) {
     std::vector<tuvo::AtomicFileWrite> files;
     for (int i = 0; i < kFiles; ++i) {
@@ -32,6 +30,12 @@ namespace {
       files.push_back({folder + QStringLiteral("/f%1.txt").arg(i), QByteArray::number(round) + ' ' + payload});
     }
     (void)tuvo::writeFilesAtomically(files);
+    // Told after the first whole round, so the kills land among rewrites however slowly a
+    // loaded machine starts the process, and every file is there to be checked.
+    if (round == first) {
+      std::fputs("ready\n", stdout);
+      std::fflush(stdout);
+    }
   }
 }
 

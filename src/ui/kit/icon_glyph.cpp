@@ -1,6 +1,7 @@
 #include "ui/kit/icon_glyph.h"
 
 #include <QChar>
+#include <QHash>
 
 namespace tuvo {
 
@@ -106,9 +107,34 @@ QPainterPath parseSvgPath(QStringView data) {
 }
 
 QPainterPath iconPath(const IconGlyph &glyph) {
-  QPainterPath path = parseSvgPath(glyph.pathData);
-  if (glyph.circleR > 0) path.addEllipse(QPointF(glyph.circleX, glyph.circleY), glyph.circleR, glyph.circleR);
-  return path;
+  // Glyphs are painted on every frame: each is parsed once per thread. The key is the path
+  // data's storage; the entry keeps the text it was parsed from, so storage reused for other
+  // data is parsed again.
+  struct Parsed {
+    QString data;
+    double circleX = 0;
+    double circleY = 0;
+    double circleR = 0;
+    QPainterPath path;
+  };
+  constexpr qsizetype kMaxEntries = 512;  // the set has fewer glyphs; transient data may not
+  thread_local QHash<const QChar *, Parsed> parsed;
+  auto it = parsed.find(glyph.pathData.data());
+  if (it == parsed.end()) {
+    if (parsed.size() >= kMaxEntries) parsed.clear();
+    it = parsed.insert(glyph.pathData.data(), Parsed{QString(), 0, 0, -1, {}});
+  }
+  Parsed &entry = *it;
+  if (entry.data != glyph.pathData || entry.circleX != glyph.circleX || entry.circleY != glyph.circleY ||
+      entry.circleR != glyph.circleR) {
+    entry.data = glyph.pathData.toString();
+    entry.circleX = glyph.circleX;
+    entry.circleY = glyph.circleY;
+    entry.circleR = glyph.circleR;
+    entry.path = parseSvgPath(glyph.pathData);
+    if (glyph.circleR > 0) entry.path.addEllipse(QPointF(glyph.circleX, glyph.circleY), glyph.circleR, glyph.circleR);
+  }
+  return entry.path;
 }
 
 }  // namespace tuvo

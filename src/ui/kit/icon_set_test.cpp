@@ -50,5 +50,33 @@ TEST(IconPath, MalformedDataEndsThePath) {
   EXPECT_EQ(parseSvgPath(u"M1 1l2 2h3v-1z").currentPosition(), QPointF(1, 1));
 }
 
+QPainterPath freshPath(const IconGlyph &g) {
+  QPainterPath path = parseSvgPath(g.pathData);
+  if (g.circleR > 0) path.addEllipse(QPointF(g.circleX, g.circleY), g.circleR, g.circleR);
+  return path;
+}
+
+// The path read once serves every later paint, and stays the one its data parses to.
+TEST(IconPath, RepeatedReadsEqualAFreshParse) {
+  for (int round = 0; round < 2; ++round)
+    for (const IconGlyph *g : allIcons()) EXPECT_EQ(iconPath(*g), freshPath(*g)) << g->name.toString().toStdString();
+}
+
+// Glyphs made at run time may reuse storage or share data with another circle: each is read
+// from what it holds now.
+TEST(IconPath, ReusedStorageIsReadAgain) {
+  QString data = QString::fromLatin1("M1 1L5 5");  // owned: the edit below writes in place
+  IconGlyph glyph{1, u"runtime", data};
+  EXPECT_EQ(iconPath(glyph), freshPath(glyph));
+  data[5] = u'2';
+  EXPECT_EQ(iconPath(glyph), freshPath(glyph));
+  EXPECT_EQ(QPointF(iconPath(glyph).elementAt(1)), QPointF(2, 5));
+  glyph.circleR = 3;
+  glyph.circleX = glyph.circleY = 6;
+  EXPECT_EQ(iconPath(glyph), freshPath(glyph));
+  IconGlyph empty{2, u"empty", u"", 12, 12, 0};
+  EXPECT_TRUE(iconPath(empty).isEmpty());
+}
+
 }  // namespace
 }  // namespace tuvo

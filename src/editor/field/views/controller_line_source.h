@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 
 #include <QTextCharFormat>

@@ -44,6 +44,8 @@ size_t EditorLineLayout::hashOf(const Key &key) {
 }
 
 const EditorLineInfo &EditorLineLayout::lineInfo(qsizetype line) {
+  if (m_restyle || m_edited) syncStyling();
+  m_used.insert(line);
   auto it = m_infos.find(line);
   if (it == m_infos.end()) {
     it = m_infos.insert(line, m_source ? m_source(line) : EditorLineInfo{});
@@ -51,8 +53,9 @@ const EditorLineInfo &EditorLineLayout::lineInfo(qsizetype line) {
   return *it;
 }
 
-void EditorLineLayout::setInfoSource(InfoSource source) {
+void EditorLineLayout::setInfoSource(InfoSource source, DamageSource damage) {
   m_source = std::move(source);
+  m_damage = std::move(damage);
   invalidateLines();
 }
 
@@ -125,6 +128,7 @@ std::shared_ptr<const LineLayout> EditorLineLayout::buildLinePainter(qsizetype l
 }
 
 const LineLayout &EditorLineLayout::linePainter(qsizetype line) {
+  if (m_restyle || m_edited) syncStyling();
   auto it = m_linePainters.find(line);
   if (it == m_linePainters.end()) {
     it = m_linePainters.insert(line, buildLinePainter(line));
@@ -177,10 +181,52 @@ void EditorLineLayout::setWidth(double width) {
   }
 }
 
+namespace {
+
+// Moves what is kept per line past a splice; what the replaced lines kept goes.
+template <typename Map>
+void moveKept(Map &kept, const LineSplice &splice) {
+  const qsizetype delta = splice.inserted - splice.removed;
+  Map moved;
+  moved.reserve(kept.size());
+  for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+    const qsizetype line = [&] {
+      if constexpr (requires { it.key(); })
+        return it.key();
+      else
+        return *it;
+    }();
+    const qsizetype to = line < splice.start ? line : line >= splice.start + splice.removed ? line + delta : -1;
+    if (to < 0) continue;
+    if constexpr (requires { it.value(); })
+      moved.insert(to, it.value());
+    else
+      moved.insert(to);
+  }
+  kept = std::move(moved);
+}
+
+}  // namespace
+
 void EditorLineLayout::onLinesReplaced(const LineSplice &splice) {
-  m_infos.clear();
-  m_linePainters.clear();
-  m_decorationBelow.clear();
+  moveKept(m_infos, splice);
+  moveKept(m_used, splice);
+  moveKept(m_linePainters, splice);
+  moveKept(m_decorationBelow, splice);
+  const qsizetype delta = splice.inserted - splice.removed;
+  qsizetype first = splice.start, last = splice.start + std::max<qsizetype>(splice.inserted, 1);
+  if (m_edited) {
+    auto [a, b] = *m_edited;
+    if (a >= splice.start + splice.removed) {
+      a += delta;
+      b += delta;
+    } else if (b > splice.start) {
+      b = std::max(b + delta, last);
+    }
+    first = std::min(first, a);
+    last = std::max(last, b);
+  }
+  m_edited = std::pair(first, std::min(last, m_lines.lineCount()));
   if (m_heights) {
     m_heights->splice(splice, [this](qsizetype line) { return estimateHeight(line); });
   }
@@ -190,6 +236,82 @@ void EditorLineLayout::invalidateLines() {
   m_infos.clear();
   m_linePainters.clear();
   m_decorationBelow.clear();
+  // The next read tells the source which styling the new infos come from.
+  m_restyle = true;
+}
+
+void EditorLineLayout::dropLine(qsizetype line) {
+  m_infos.remove(line);
+  m_linePainters.remove(line);
+  m_decorationBelow.remove(line);
+}
+
+// The kept lines in runs: lines close together share one stretch, far ones (the viewport and
+// the note's end) get their own, so that the source looks at no stretch in between.
+QList<markdown::TextRange> EditorLineLayout::keptScopes() const {
+  constexpr qsizetype kJoinedGap = 16;
+  QList<qsizetype> lines = m_infos.keys();
+  std::sort(lines.begin(), lines.end());
+  QList<markdown::TextRange> scopes;
+  const qsizetype length = m_lines.textLength();
+  for (qsizetype i = 0; i < lines.size();) {
+    qsizetype j = i + 1;
+    while (j < lines.size() && lines[j] - lines[j - 1] <= kJoinedGap) ++j;
+    scopes.append({m_lines.lineStart(lines[i]), std::min(m_lines.lineEnd(lines[j - 1]), length) + 1});
+    i = j;
+  }
+  return scopes;
+}
+
+void EditorLineLayout::syncStyling() {
+  const std::optional<std::pair<qsizetype, qsizetype>> edited = std::exchange(m_edited, std::nullopt);
+  m_restyle = false;
+  StylingQuestion question;
+  question.textLength = m_lines.textLength();
+  if (edited) {
+    const auto [a, b] = *edited;
+    question.edited =
+        markdown::TextRange{m_lines.lineStart(a), b < m_lines.lineCount() ? m_lines.lineStart(b) : question.textLength};
+  }
+  // Only the lines read since the last change are kept: those far off would widen the
+  // stretches the source compares for lines that may never be shown again.
+  QList<qsizetype> unused;
+  for (auto it = m_infos.cbegin(); it != m_infos.cend(); ++it)
+    if (!m_used.contains(it.key())) unused.append(it.key());
+  for (const qsizetype line : unused) dropLine(line);
+  m_used.clear();
+  if (m_damage && !m_infos.isEmpty()) question.scopes = keptScopes();
+  std::optional<QList<markdown::TextRange>> damage = m_damage ? m_damage(question) : std::nullopt;
+  if (!damage) {
+    m_infos.clear();
+    m_linePainters.clear();
+    m_decorationBelow.clear();
+    return;
+  }
+  if (edited)
+    for (qsizetype line = edited->first; line < edited->second; ++line) dropLine(line);
+  if (damage->isEmpty() || m_infos.isEmpty()) return;
+  // Disjoint and sorted, an empty stretch counting as its one character: a line meets the
+  // first stretch that ends after its start when that starts by its end.
+  QList<markdown::TextRange> &ranges = *damage;
+  for (markdown::TextRange &r : ranges) r.end = std::max(r.end, r.start + 1);
+  std::sort(ranges.begin(), ranges.end(), [](const auto &x, const auto &y) { return x.start < y.start; });
+  qsizetype kept = 0;
+  for (const markdown::TextRange &r : std::as_const(ranges)) {
+    if (kept > 0 && r.start <= ranges[kept - 1].end)
+      ranges[kept - 1].end = std::max(ranges[kept - 1].end, r.end);
+    else
+      ranges[kept++] = r;
+  }
+  ranges.resize(kept);
+  QList<qsizetype> stale;
+  for (auto it = m_infos.cbegin(); it != m_infos.cend(); ++it) {
+    const qsizetype start = m_lines.lineStart(it.key()), end = m_lines.lineEnd(it.key());
+    const auto hit = std::upper_bound(ranges.cbegin(), ranges.cend(), start,
+                                      [](qsizetype v, const markdown::TextRange &r) { return v < r.end; });
+    if (hit != ranges.cend() && hit->start <= end) stale.append(it.key());
+  }
+  for (const qsizetype line : stale) dropLine(line);
 }
 
 double EditorLineLayout::endScrollOffset(double viewportExtent, double room) {

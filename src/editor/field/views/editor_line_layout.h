@@ -2,6 +2,7 @@
 
 #include "editor/field/block_height_index.h"
 #include "editor/field/views/line_layout.h"
+#include "editor/markdown/markdown_table_span.h"
 
 #include <QFont>
 #include <QHash>
@@ -38,12 +39,27 @@ struct LineDecoration {
   friend bool operator==(const LineDecoration &, const LineDecoration &) = default;
 };
 
+// What the layout asks its styling source before it reuses the line infos it keeps.
+struct StylingQuestion {
+  // The stretch of the current text that edits since the last question replaced, whole
+  // lines; none: the text is as it was.
+  std::optional<markdown::TextRange> edited;
+  qsizetype textLength = 0;
+  // The stretches of the current text whose lines have infos kept; none: nothing is kept.
+  QList<markdown::TextRange> scopes;
+};
+
 // The lines of the field's LineIndex as laid-out painters and pixel heights. Painters are
 // cached by content, so an edit or a rebuild lays out only the lines whose content changed;
-// a line's height is an estimate from its length until the line is laid out.
+// a line's height is an estimate from its length until the line is laid out. Line infos are
+// kept across edits and caret moves: the styling source names the stretches a change may
+// have restyled, and only the lines that meet them are asked again.
 class EditorLineLayout {
 public:
   using InfoSource = std::function<EditorLineInfo(qsizetype line)>;
+  // The stretches of the current text whose lines may be styled otherwise than when last
+  // asked; none: every line.
+  using DamageSource = std::function<std::optional<QList<markdown::TextRange>>(const StylingQuestion &)>;
   using DecorationSource = std::function<std::optional<LineDecoration>(qsizetype line)>;
   static constexpr int kPainterCacheSize = 2048;
 
@@ -73,7 +89,10 @@ public:
 
   void onLinesReplaced(const LineSplice &splice);
   void invalidateLines();
-  void setInfoSource(InfoSource source);
+  // The styling may have changed: before a line info is read again, the damage source says
+  // which lines to ask again (without one, every line).
+  void restyleLines() { m_restyle = true; }
+  void setInfoSource(InfoSource source, DamageSource damage = {});
   void setDecorationSource(DecorationSource source);
   void setBaseColour(const QColor &colour);
   [[nodiscard]] const QFont &baseFont() const { return m_baseFont; }
@@ -103,11 +122,15 @@ private:
   };
   [[nodiscard]] static size_t hashOf(const Key &key);
   [[nodiscard]] std::shared_ptr<const LineLayout> buildLinePainter(qsizetype line);
+  void syncStyling();
+  [[nodiscard]] QList<markdown::TextRange> keptScopes() const;
+  void dropLine(qsizetype line);
 
   const LineIndex &m_lines;
   QFont m_baseFont;
   QColor m_baseColour;
   InfoSource m_source;
+  DamageSource m_damage;
   DecorationSource m_decorations;
   double m_caretMargin = 2.7;
   Qt::Alignment m_alignment = Qt::AlignLeft;
@@ -117,11 +140,30 @@ private:
   QHash<qsizetype, EditorLineInfo> m_infos;
   QHash<qsizetype, std::shared_ptr<const LineLayout>> m_linePainters;
   QSet<qsizetype> m_decorationBelow;
+  QSet<qsizetype> m_used;  // lines whose info was read since the last change
   std::optional<double> m_width;
   std::optional<BlockHeightIndex> m_heights;
   mutable std::optional<double> m_singleRowHeight;  // computed at first use
   mutable std::optional<double> m_averageCharWidth;
   qint64 m_layoutCount = 0;
+  bool m_restyle = false;
+  // The lines [first, second) edits replaced since the damage source was last asked.
+  std::optional<std::pair<qsizetype, qsizetype>> m_edited;
+};
+
+// A field's line styling: each line's info from its start and end offsets (the end before
+// its newline) and, optionally, which stretches a change restyled.
+struct LineStylingSource {
+  using Info = std::function<EditorLineInfo(qsizetype start, qsizetype end)>;
+  Info info;
+  EditorLineLayout::DamageSource damage;
+
+  LineStylingSource() = default;
+  LineStylingSource(Info i, EditorLineLayout::DamageSource d) : info(std::move(i)), damage(std::move(d)) {}
+  // A bare function styles without damage: every change asks every line again.
+  template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<EditorLineInfo, F &, qsizetype, qsizetype>>>
+  LineStylingSource(F f) : info(std::move(f)) {}  // NOLINT(google-explicit-constructor)
+  explicit operator bool() const { return bool(info); }
 };
 
 }  // namespace tuvo

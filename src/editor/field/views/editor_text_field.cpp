@@ -127,10 +127,13 @@ void EditorTextField::rebuildLayout() {
     if (!d->source) {
       return EditorLineInfo{};
     }
-    return d->source(m_lines->lineStart(line), m_lines->lineEnd(line));
+    return d->source.info(m_lines->lineStart(line), m_lines->lineEnd(line));
   };
   m_layout = std::make_unique<EditorLineLayout>(*m_lines, m_style.font, m_colours.text, info, m_style.caretMargin,
                                                 m_style.alignment);
+  m_layout->setInfoSource(std::move(info), [this](const StylingQuestion &question) {
+    return d->source.damage ? d->source.damage(question) : std::nullopt;
+  });
   viewport()->update();
 }
 
@@ -209,9 +212,8 @@ void EditorTextField::commitValue(Value value, SelectionCause cause) {
     d->echo = false;
   }
   if (d->source) {
-    // Styling follows the caret (markers show around it): records are asked again, painters
-    // of unchanged lines come back from the content cache.
-    m_layout->invalidateLines();
+    // Styling follows the caret (markers show around it): the lines it restyled are asked again.
+    m_layout->restyleLines();
   }
   if (selectionMoved || cause == SelectionCause::keyboard || cause == SelectionCause::longPress) {
     d->revealBase = cause == SelectionCause::drag && value.selection.base != old.selection.base;
@@ -354,7 +356,7 @@ void EditorTextField::controllerChanged() {
     emit textChanged();
   }
   if (d->source) {
-    m_layout->invalidateLines();
+    m_layout->restyleLines();
   }
   if (!d->historyOwner) d->undo.record(m_value);
   refreshInputWindow();

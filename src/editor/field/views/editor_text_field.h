@@ -36,6 +36,7 @@ class LineIndex;
 class EditorLineLayout;
 class UiTheme;
 struct EditorLineInfo;
+struct LineStylingSource;
 
 namespace markdown {
 class NoteTextController;
@@ -101,7 +102,7 @@ public:
   using Value = markdown::EditorTextValue;
   using Formatter = std::function<Value(const Value &old, const Value &next)>;
   // The styling of one line from its start and end offsets (the end before its newline).
-  using LineInfoSource = std::function<EditorLineInfo(qsizetype start, qsizetype end)>;
+  using LineInfoSource = LineStylingSource;
 
   explicit EditorTextField(QWidget *parent = nullptr);
   ~EditorTextField() override;

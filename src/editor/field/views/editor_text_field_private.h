@@ -5,6 +5,7 @@
 #include "editor/field/field_clipboard.h"
 #include "editor/field/keyboard_actions.h"
 #include "editor/field/pointer_selection.h"
+#include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/field/views/field_undo_history.h"
 #include "editor/field/views/line_layout.h"

@@ -202,7 +202,7 @@ EditResult TableEdit::setCell(int column, int row, const QString &text) const {
   if (splitTableRow(rowSource(row)).size() == n && column < r.cells.size()) {
     const qsizetype s = r.cells[column].start;
     const qsizetype e = r.cells[column].end;
-    if (s < r.start || e < s || e > std::min(r.end, t.size())) return EditResult::unchanged(m_value);
+    if (s < r.start || e < s || e > std::min(qsizetype(r.end), t.size())) return EditResult::unchanged(m_value);
     if (QStringView(t).mid(s, e - s) == cell) return EditResult::unchanged(m_value);
     if (s == e && s < r.end && t[s] == u'|') {
       qsizetype m = s;

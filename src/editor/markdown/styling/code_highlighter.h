@@ -18,9 +18,10 @@ enum class CodeTokenKind : quint8 {
 };
 
 // [start, end) of the note text (or of a block's code while highlighting) with its kind.
+// 32-bit like the parse's records: a long note's code holds tens of thousands of runs.
 struct CodeRun {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  SpanOffset start = 0;
+  SpanOffset end = 0;
   CodeTokenKind kind = CodeTokenKind::keyword;
   friend bool operator==(const CodeRun &, const CodeRun &) = default;
 };

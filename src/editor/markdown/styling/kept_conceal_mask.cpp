@@ -174,7 +174,7 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   for (qsizetype i = firstFrom(s.conceals, stretch.start), n = firstFrom(s.conceals, stretch.newEnd); i < n; ++i)
     m_reach = std::max(m_reach, reachOf(s.conceals[i]));
   for (qsizetype i = firstFrom(s.maths, stretch.start), n = firstFrom(s.maths, stretch.newEnd); i < n; ++i)
-    m_reach = std::max(m_reach, s.maths[i].end - s.maths[i].start);
+    m_reach = std::max(m_reach, qsizetype(s.maths[i].end) - qsizetype(s.maths[i].start));
 
   Work w{s, selection, m_editing, m_revealAtCaret, canRender, tableDrawn, {}};
   w.findOwners(m_reach);

@@ -510,10 +510,8 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
                   stretchEnd = stretch ? stretch->newEnd : std::numeric_limits<qsizetype>::max();
   QList<qsizetype> reused;
   QList<CodeBlockSpan> fresh;
-  // Room made once: a long note has thousands of blocks, and growing lists cost more than the walk.
-  const qsizetype expected = old ? old->blocks.size() + 4 : all.size();
-  reused.reserve(expected);
-  memo->blocks.reserve(expected);
+  reused.reserve(all.size());
+  memo->blocks.reserve(all.size());
   qsizetype cursor = 0;  // the first old block that may still pair
   // The old block starting at `from`, searched forward from the cursor, or -1.
   const auto oldAt = [&](qsizetype from) -> qsizetype {
@@ -549,10 +547,13 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
     if (found >= 0) cursor = found + 1;
     reused.append(found);
     if (found < 0) fresh.append(b);
-    memo->blocks.append(CodeMemo::Block{i, start, b.lines.last().end, nullptr, 0, 0, 0});
+    memo->blocks.append(CodeMemo::Block{nullptr, SpanOffset(i), SpanOffset(start), SpanOffset(b.lines.last().end)});
   }
-  const auto freshRuns = std::make_shared<const QList<CodeRun>>(
-      fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh));
+  // Kept as long as a block coloured now stays unedited: no room for runs never added.
+  QList<CodeRun> colours = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
+  if (colours.capacity() > colours.size()) colours.squeeze();
+  memo->blocks.squeeze();
+  const auto freshRuns = std::make_shared<const QList<CodeRun>>(std::move(colours));
   qsizetype next = 0;
   for (qsizetype i = 0; i < memo->blocks.size(); ++i) {
     CodeMemo::Block &entry = memo->blocks[i];
@@ -564,9 +565,9 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
       entry.delta = was.delta + entry.start - was.start;
     } else {
       entry.runs = freshRuns;
-      entry.firstRun = next;
+      entry.firstRun = SpanOffset(next);
       while (next < freshRuns->size() && freshRuns->at(next).start < entry.end) ++next;
-      entry.runCount = next - entry.firstRun;
+      entry.runCount = SpanOffset(next - entry.firstRun);
     }
   }
   m_codeMemo = std::move(memo);

@@ -18,6 +18,10 @@
 #include <functional>
 #include <memory>
 
+namespace tuvo {
+struct ChangedRange;
+}
+
 namespace tuvo::markdown {
 
 class CodeHighlighter;
@@ -140,6 +144,8 @@ public:
   using LineBuilder = std::function<LineLayout(qsizetype, qsizetype)>;
   [[nodiscard]] LineBuilder lineLayoutFor(const RunStyle &style, double textScale,
                                           std::optional<TextRange> composing = std::nullopt);
+  // One line [m, o) of a basis, as lineLayoutFor's builder gives it.
+  [[nodiscard]] LineLayout lineLayoutIn(const StylingBasis &basis, qsizetype m, qsizetype o);
   [[nodiscard]] std::shared_ptr<const StylingBasis> stylingBasis(const RunStyle &style, double textScale,
                                                                  std::optional<TextRange> composing);
   [[nodiscard]] StyledText buildStyledText(const StylingBasis &basis, qsizetype a, qsizetype d);
@@ -148,6 +154,11 @@ public:
   [[nodiscard]] QList<Gap> gapsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<LineMetrics> lineMetricsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<CodeRun> codeRunsIn(const StylingBasis &basis, qsizetype a, qsizetype d);
+  // The ranges of `now` whose lines may be styled otherwise than `was` styled them, where
+  // `edit` took the text of `was` to that of `now`; only lines within `scopes` are looked
+  // at. None: every line may be.
+  [[nodiscard]] std::optional<QList<TextRange>> stylingDamage(const StylingBasis &was, const StylingBasis &now,
+                                                              const ChangedRange &edit, const QList<TextRange> &scopes);
 
 private:
   // Every parse of m_parseCache goes through here, so that the stretches its reparses made

@@ -6,6 +6,8 @@
 #include "editor/markdown/styling/text_measurer.h"
 #include "ui/theme/writing_font.h"
 
+#include "core/text/changed_range.h"
+
 namespace tuvo::markdown {
 namespace {
 
@@ -58,6 +60,14 @@ bool checkboxStartsAt(const QList<InlineGlyphSpan> &boxes, qsizetype p) {
   return it != boxes.cend() && it->start == p;
 }
 
+// The index of a list, or the old one when it indexes the very same list: a caret move or
+// measured rows make a new basis over lists that did not change.
+template <typename T>
+SpanIndex<T> indexOf(const SpanIndex<T> *old, QList<T> items) {
+  if (old && old->items().constData() == items.constData() && old->items().size() == items.size()) return *old;
+  return SpanIndex<T>(std::move(items));
+}
+
 }  // namespace
 
 std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
@@ -71,9 +81,12 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
       m_basisMemo->renderedMaths == mask.renderedMaths && m_basisMemo->style == style &&
       m_basisMemo->composing == composing && m_basisMemo->textScale == textScale && m_basisMemo->theme == m_theme &&
       m_basisMemo->font == m_font && m_basisMemo->embeds == m_embeds &&
-      m_basisMemo->tableRowHeights == m_tableRowHeights)
+      m_basisMemo->tableRowHeights == m_tableRowHeights && m_basisMemo->formatSpans == m_formatSpans &&
+      m_basisMemo->layoutWidth == m_layoutWidth)
     return m_basisMemo->basis;
 
+  const StylingBasis *was = m_basisMemo ? m_basisMemo->basis.get() : nullptr;
+  const auto old = [was](auto member) { return was ? &(was->*member) : nullptr; };
   auto basis = std::make_shared<StylingBasis>();
   basis->text = text;
   basis->baseStyle = style;
@@ -86,28 +99,34 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->detectedLinks = m_detectedLinks;
   basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
-  basis->calculationTokens = SpanIndex<HighlightSpan>(shownCalculationTokens(text));
+  basis->calculationTokens = indexOf(old(&StylingBasis::calculationTokens), shownCalculationTokens(text));
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->code = codeMemoFor(parsed);
   basis->composing = composing;
-  basis->renderedMaths = SpanIndex<MarkdownMath>(mask.renderedMaths);
-  basis->hidden = SpanIndex<TextRange>(hidden);
+  basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
+  basis->hidden = indexOf(old(&StylingBasis::hidden), hidden);
   basis->linkColour = m_theme->accentText;
-  basis->links = SpanIndex<LinkMatch>(m_links);
-  basis->spans = SpanIndex<MarkdownSpan>(parsed->spans().spans);
+  basis->links = indexOf(old(&StylingBasis::links), m_links);
+  basis->spans = indexOf(old(&StylingBasis::spans), parsed->spans().spans);
   basis->firstLineEnd = firstLineEndOf(text);
-  basis->ornaments = SpanIndex<TextRange>(mask.ornaments);
+  basis->ornaments = indexOf(old(&StylingBasis::ornaments), mask.ornaments);
+  basis->theme = m_theme;
+  basis->font = m_font;
+  basis->formatSpans = m_formatSpans;
+  basis->embeds = m_embeds;
+  basis->layoutWidth = m_layoutWidth;
 
   m_basisMemo = std::make_shared<BasisMemo>(BasisMemo{text, parsed, hidden, mask.renderedMaths, style, composing,
-                                                      textScale, m_theme, m_font, m_embeds, m_tableRowHeights, basis});
+                                                      textScale, m_theme, m_font, m_embeds, m_tableRowHeights,
+                                                      m_formatSpans, m_layoutWidth, basis});
   return basis;
 }
 
 namespace {
 // Lines the styling measures around the first line asked for: the rest of a screenful.
-constexpr qsizetype kStylingWindowBefore = 2048;
-constexpr qsizetype kStylingWindowAfter = 8192;
+constexpr qsizetype kStylingWindowBefore = 1024;
+constexpr qsizetype kStylingWindowAfter = 4096;
 constexpr qsizetype kStylingWindowsKept = 4;
 }  // namespace
 
@@ -181,7 +200,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
        it != basis.doneLines.cend() && it->start < d; ++it)
     done.append(*it);
   QList<FormatSpan> formats;
-  for (const FormatSpan &f : m_formatSpans)
+  for (const FormatSpan &f : basis.formatSpans)
     if (f.start < d && a < f.end) formats.append(f);
 
   std::vector<qsizetype> cuts{a, d};
@@ -204,7 +223,8 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   cutRange(ornaments);
   cutRange(gaps);
   cutRange(code);
-  for (auto it = m_embeds.lowerBound(a); it != m_embeds.end() && it.key() < d; ++it) {
+  const EmbedMap &embeds = basis.embeds;
+  for (auto it = embeds.lowerBound(a); it != embeds.end() && it.key() < d; ++it) {
     cut(it.key());
     cut(it.key() + 1);
   }
@@ -217,8 +237,9 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   out.pieces.reserve(static_cast<qsizetype>(cuts.size()));
 
-  const StyleContext ctx = styleContext();
-  const UiTheme &theme = *m_theme;
+  const UiTheme &theme = *basis.theme;
+  const WritingFont font = basis.font;
+  const StyleContext ctx{theme, font};
   const RunStyle &base = basis.baseStyle;
   Cursor<HighlightSpan> calcAt(calc);
   Cursor<LinkMatch> linkAt(links);
@@ -241,7 +262,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
     const auto has = [&styles](MarkdownStyle s) { return (styles & bit(s)) != 0; };
 
     if (q - p == 1) {
-      if (const auto embed = m_embeds.constFind(p); embed != m_embeds.constEnd()) {
+      if (const auto embed = embeds.constFind(p); embed != embeds.constEnd()) {
         StyledPiece piece{StyledPiece::Kind::embed,
                           p,
                           q,
@@ -284,17 +305,17 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
         switch (f.format) {
           case NoteFormat::heading:
             if (!onFirstLine)
-              style = paragraphFormatStyle(style, NoteFormat::heading, m_font, std::nullopt, base.text.colour);
+              style = paragraphFormatStyle(style, NoteFormat::heading, font, std::nullopt, base.text.colour);
             break;
           case NoteFormat::subtitle:
             if (!onFirstLine)
-              style = paragraphFormatStyle(style, NoteFormat::subtitle, m_font, theme.textSecondary, std::nullopt);
+              style = paragraphFormatStyle(style, NoteFormat::subtitle, font, theme.textSecondary, std::nullopt);
             break;
           case NoteFormat::italic:
             style.italic = true;
             break;
           case NoteFormat::bold:
-            style.text.variations = fontVariationsOrEmpty(m_font);
+            style.text.variations = fontVariationsOrEmpty(font);
             style.text = withVariableWeight(style.text, 600);
             break;
         }
@@ -307,9 +328,9 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
           supText = text.mid(s.start, s.end - s.start);
       style = inlineStyle(style, test, linkColour, supText, ctx);
     }
-    if (onFirstLine) style.text = applyWritingFont(style.text, m_font);
+    if (onFirstLine) style.text = applyWritingFont(style.text, font);
     if (link) {
-      if (!holdsLink(m_detectedLinks, link->start, link->end) || onFirstLine) {
+      if (!holdsLink(basis.detectedLinks, link->start, link->end) || onFirstLine) {
         style.text.colour = linkColour;
         style.decorationColour = linkColour;
         style.decoration = kUnderline;
@@ -356,8 +377,8 @@ StyledPiece NoteTextController::formulaPiece(const StylingBasis &basis, const Ma
   const double b = basis.baseStyle.text.fontSize.value_or(14);
   // The scaler is linear, so the factor is the same for every size.
   const double k = basis.textScale > 0 ? basis.textScale : 1;
-  const double room = std::max(0.0, m_layoutWidth - x);
-  const Colour colour = style.text.colour.value_or(m_theme->text);
+  const double room = std::max(0.0, basis.layoutWidth - x);
+  const Colour colour = style.text.colour.value_or(basis.theme->text);
   const RenderedFormula r = m_services.formulas->render(math.latex, colour, occurrence, math.display,
                                                         style.text.fontSize.value_or(b) * 1.1, room / k);
   StyledPiece piece;
@@ -407,30 +428,191 @@ NoteTextSpan NoteTextController::buildTextSpan(const RunStyle &style, double tex
 NoteTextController::LineBuilder NoteTextController::lineLayoutFor(const RunStyle &style, double textScale,
                                                                   std::optional<TextRange> composing) {
   std::shared_ptr<const StylingBasis> basis = stylingBasis(style, textScale, composing);
-  return [this, basis, style](qsizetype m, qsizetype o) {
-    LineLayout line;
-    StyledText styled = buildStyledText(*basis, m, o);
-    const qsizetype probeEnd = std::max(o, m + 1);
-    const QList<LineMetrics> metrics = lineMetricsIn(*basis, m, probeEnd);
-    QList<std::pair<qsizetype, PlaceholderDimensions>> placeholders;
-    for (auto it = m_embeds.lowerBound(m); it != m_embeds.end() && it.key() < o; ++it)
-      placeholders.append({it.key(), {it->width, it->height, PlaceholderAlignment::top, 0}});
-    placeholders += styled.formulas;
-    std::stable_sort(placeholders.begin(), placeholders.end(),
-                     [](const auto &x, const auto &y) { return x.first < y.first; });
-    for (const auto &p : placeholders) line.placeholders.append(p.second);
-    for (const MarkdownMath &f : basis->renderedMaths.query(m, probeEnd))
-      if (f.start < m && f.end >= o) line.hidden = true;
-    if (metrics.isEmpty()) {
-      line.hangingIndent = static_cast<int>(LinePrefix::analyse(basis->text, m).contentStart - m);
-    } else {
-      line.inset = metrics.first().inset;
-      line.lineHeight = metrics.first().lineHeight;
-    }
-    line.style = style;
-    line.runs = std::move(styled.pieces);
-    return line;
+  return [this, basis](qsizetype m, qsizetype o) { return lineLayoutIn(*basis, m, o); };
+}
+
+LineLayout NoteTextController::lineLayoutIn(const StylingBasis &basis, qsizetype m, qsizetype o) {
+  LineLayout line;
+  StyledText styled = buildStyledText(basis, m, o);
+  const qsizetype probeEnd = std::max(o, m + 1);
+  const StylingWindow &window = windowOf(basis, m, probeEnd);
+  const QList<LineMetrics> metrics = window.lineMetrics.query(m, probeEnd);
+  QList<std::pair<qsizetype, PlaceholderDimensions>> placeholders;
+  for (auto it = basis.embeds.lowerBound(m); it != basis.embeds.end() && it.key() < o; ++it)
+    placeholders.append({it.key(), {it->width, it->height, PlaceholderAlignment::top, 0}});
+  placeholders += styled.formulas;
+  std::stable_sort(placeholders.begin(), placeholders.end(),
+                   [](const auto &x, const auto &y) { return x.first < y.first; });
+  for (const auto &p : placeholders) line.placeholders.append(p.second);
+  for (const MarkdownMath &f : basis.renderedMaths.query(m, probeEnd))
+    if (f.start < m && f.end >= o) line.hidden = true;
+  if (metrics.isEmpty()) {
+    line.hangingIndent = static_cast<int>(LinePrefix::analyse(basis.text, m).contentStart - m);
+  } else {
+    line.inset = metrics.first().inset;
+    line.lineHeight = metrics.first().lineHeight;
+  }
+  line.style = basis.baseStyle;
+  line.runs = std::move(styled.pieces);
+  return line;
+}
+
+namespace {
+
+// Takes the points of an edit's old text into the new one. A point inside the replaced
+// stretch goes to its start when it starts an item and to its new end when it ends one.
+struct EditMove {
+  ChangedRange edit;
+  [[nodiscard]] qsizetype start(qsizetype p) const {
+    return p <= edit.start ? p : p >= edit.oldEnd ? p + edit.shift() : edit.start;
+  }
+  [[nodiscard]] qsizetype end(qsizetype p) const {
+    return p <= edit.start ? p : p >= edit.oldEnd ? p + edit.shift() : edit.newEnd;
+  }
+  // The stretch of the old text that held what [a, d) of the new one holds, and more.
+  [[nodiscard]] TextRange back(TextRange r) const {
+    const auto from = [this](qsizetype p, qsizetype inside) {
+      return p <= edit.start ? p : p >= edit.newEnd ? p - edit.shift() : inside;
+    };
+    return {from(r.start, edit.start), from(r.end, edit.oldEnd)};
+  }
+};
+
+// Adds to `out` the ranges of the items of `now` and of the moved items of `was` that do not
+// pair with an equal item. Both lists are sorted by start; walking them side by side pairs
+// every item that kept its place, so a line that meets no range added sees the same items,
+// in the same order, in both.
+template <typename T>
+void addUnpaired(const QList<T> &was, const QList<T> &now, const EditMove &move, QList<TextRange> &out) {
+  using Offset = decltype(T::start);
+  const auto moved = [&move](T x) {
+    const qsizetype s = x.start, e = x.end;
+    x.start = Offset(move.start(s));
+    x.end = Offset(move.end(e));
+    return x;
   };
+  qsizetype i = 0, j = 0;
+  while (i < was.size() && j < now.size()) {
+    const T o = moved(was[i]);
+    const T &n = now[j];
+    if (o == n) {
+      ++i;
+      ++j;
+      continue;
+    }
+    if (n.start >= o.start) {
+      out.append({o.start, o.end});
+      ++i;
+    }
+    if (o.start >= n.start) {
+      out.append({n.start, n.end});
+      ++j;
+    }
+  }
+  for (; i < was.size(); ++i) {
+    const T o = moved(was[i]);
+    out.append({o.start, o.end});
+  }
+  for (; j < now.size(); ++j) out.append({now[j].start, now[j].end});
+}
+
+// The items of a list sorted by start whose items do not overlap that meet [a, d).
+template <typename T>
+QList<T> apartIn(const QList<T> &items, qsizetype a, qsizetype d) {
+  auto it = std::upper_bound(items.cbegin(), items.cend(), a, [](qsizetype v, const T &x) { return v < x.end; });
+  QList<T> out;
+  for (; it != items.cend() && it->start < d; ++it) out.append(*it);
+  return out;
+}
+
+struct PlacedEmbed {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  InlineEmbed embed;
+  friend bool operator==(const PlacedEmbed &, const PlacedEmbed &) = default;
+};
+
+QList<PlacedEmbed> embedsIn(const EmbedMap &embeds, TextRange r) {
+  QList<PlacedEmbed> out;
+  for (auto it = embeds.lowerBound(r.start); it != embeds.end() && it.key() < r.end; ++it)
+    out.append({it.key(), it.key() + 1, *it});
+  return out;
+}
+
+// A formula with how many formulas of the same source come before it: the renderer's key.
+struct CountedMath {
+  qsizetype start = 0;
+  qsizetype end = 0;
+  MarkdownMath math;
+  int occurrence = 0;
+  friend bool operator==(const CountedMath &x, const CountedMath &y) {
+    return x.start == y.start && x.end == y.end && x.math.latex == y.math.latex && x.math.display == y.math.display &&
+           x.occurrence == y.occurrence;
+  }
+};
+
+QList<CountedMath> countedMathsIn(const StylingBasis &basis, TextRange r) {
+  QList<CountedMath> out;
+  for (const MarkdownMath &m : basis.renderedMaths.query(r.start, r.end))
+    out.append({m.start, m.end, m, basis.formulaOccurrences.value(m.start)});
+  return out;
+}
+
+QList<FormatSpan> formatsIn(const QList<FormatSpan> &formats, TextRange r) {
+  QList<FormatSpan> out;
+  for (const FormatSpan &f : formats)
+    if (f.start < r.end && r.start < f.end) out.append(f);
+  const auto byStart = [](const FormatSpan &x, const FormatSpan &y) { return x.start < y.start; };
+  std::stable_sort(out.begin(), out.end(), byStart);
+  return out;
+}
+
+}  // namespace
+
+std::optional<QList<TextRange>> NoteTextController::stylingDamage(const StylingBasis &was, const StylingBasis &now,
+                                                                  const ChangedRange &edit,
+                                                                  const QList<TextRange> &scopes) {
+  if (&was == &now) return QList<TextRange>{};
+  if (!(was.baseStyle == now.baseStyle) || was.textScale != now.textScale || was.theme != now.theme ||
+      was.font != now.font || was.layoutWidth != now.layoutWidth || !(was.linkColour == now.linkColour))
+    return std::nullopt;
+  if (edit.start < 0 || edit.oldEnd < edit.start || edit.newEnd < edit.start || edit.oldEnd > was.text.size() ||
+      edit.newEnd > now.text.size() || was.text.size() - edit.oldEnd != now.text.size() - edit.newEnd)
+    return std::nullopt;
+  const EditMove move{edit};
+  QList<TextRange> out;
+  // Through the character after the edit: the line it ends in is not the old line there.
+  if (edit.newEnd > edit.start || edit.oldEnd > edit.start) out.append({edit.start, edit.newEnd + 1});
+  for (const TextRange &scope : scopes) {
+    const TextRange old = move.back(scope);
+    const auto indexed = [&](const auto &pick) {
+      addUnpaired(pick(was).query(old.start, old.end), pick(now).query(scope.start, scope.end), move, out);
+    };
+    indexed([](const StylingBasis &b) -> const auto & { return b.calculationTokens; });
+    indexed([](const StylingBasis &b) -> const auto & { return b.links; });
+    indexed([](const StylingBasis &b) -> const auto & { return b.spans; });
+    indexed([](const StylingBasis &b) -> const auto & { return b.hidden; });
+    indexed([](const StylingBasis &b) -> const auto & { return b.ornaments; });
+    addUnpaired(apartIn(was.detectedLinks, old.start, old.end), apartIn(now.detectedLinks, scope.start, scope.end),
+                move, out);
+    addUnpaired(apartIn(was.checkboxes, old.start, old.end), apartIn(now.checkboxes, scope.start, scope.end), move,
+                out);
+    addUnpaired(apartIn(was.doneLines, old.start, old.end), apartIn(now.doneLines, scope.start, scope.end), move, out);
+    addUnpaired(countedMathsIn(was, old), countedMathsIn(now, scope), move, out);
+    addUnpaired(embedsIn(was.embeds, old), embedsIn(now.embeds, scope), move, out);
+    addUnpaired(formatsIn(was.formatSpans, old), formatsIn(now.formatSpans, scope), move, out);
+    addUnpaired(gapsIn(was, old.start, old.end), gapsIn(now, scope.start, scope.end), move, out);
+    addUnpaired(codeRunsIn(was, old.start, old.end), codeRunsIn(now, scope.start, scope.end), move, out);
+    addUnpaired(lineMetricsIn(was, old.start, old.end), lineMetricsIn(now, scope.start, scope.end), move, out);
+  }
+  // A super- or subscript reads its whole text, which may run past the edited lines.
+  for (const MarkdownSpan &s : now.spans.query(edit.start, edit.newEnd + 1))
+    if (s.style == MarkdownStyle::Superscript || s.style == MarkdownStyle::Subscript) out.append({s.start, s.end});
+  const auto composing = [](const StylingBasis &b) {
+    return b.composing ? QList<TextRange>{*b.composing} : QList<TextRange>{};
+  };
+  addUnpaired(composing(was), composing(now), move, out);
+  return out;
 }
 
 }  // namespace tuvo::markdown

@@ -193,7 +193,7 @@ public:
     QList<CodeRun> runs;
     if (ready)
       for (const CodeBlockSpan &b : blocks)
-        runs.append({b.lines.first().start, b.lines.first().end, CodeTokenKind::keyword});
+        runs.append({SpanOffset(b.lines.first().start), SpanOffset(b.lines.first().end), CodeTokenKind::keyword});
     return runs;
   }
   bool ready = false;
@@ -253,8 +253,9 @@ namespace {
 TEST(StyledText, AnEditedValueStylesLikeAFreshController) {
   QString base = u"Title\n\n"_s;
   for (int i = 0; i < 6; ++i)
-    base += u"Para %1 **b** see www.example.com and [l](https://x.io).\n\n\u2610 box\n\u2611 done\n\n"
-            u"```js\nx = 1;\n\ny\n```\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n- a\n- b\n\n"_s.arg(i);
+    base +=
+        u"Para %1 **b** see www.example.com and [l](https://x.io).\n\n\u2610 box\n\u2611 done\n\n"
+        u"```js\nx = 1;\n\ny\n```\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n- a\n- b\n\n"_s.arg(i);
   const qsizetype mid = base.size() / 2;
   const qsizetype fence = base.indexOf(u"```js"_s, mid);
   const qsizetype table = base.indexOf(u"| 1 | 2 |"_s, mid);
@@ -296,16 +297,8 @@ TEST(StyledText, AnEditedValueStylesLikeAFreshController) {
 class WordHighlighter final : public CodeHighlighter {
 public:
   QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
-    QList<CodeRun> runs;
-    for (const CodeBlockSpan &b : blocks) {
-      asked.append(b.lines.first().start);
-      for (const TextRange &line : b.lines) {
-        qsizetype end = line.start;
-        while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
-      }
-    }
-    return runs;
+    for (const CodeBlockSpan &b : blocks) asked.append(b.lines.first().start);
+    return testsupport::firstWordRuns(text, blocks);
   }
   QList<qsizetype> asked;
 };

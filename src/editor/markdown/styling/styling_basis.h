@@ -43,6 +43,12 @@ struct StylingBasis {
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;
   SpanIndex<TextRange> ornaments;
+  // What else the lines read, kept with the basis so that its lines depend on nothing else.
+  UiThemePtr theme;
+  WritingFont font;
+  QList<FormatSpan> formatSpans;
+  EmbedMap embeds;
+  double layoutWidth = 0;
 };
 
 struct NoteTextController::CodeMemo {
@@ -50,14 +56,15 @@ struct NoteTextController::CodeMemo {
   // The coloured blocks in note order, each with its slice of the runs it was coloured with
   // and how far edits moved it since: a block whose code an edit did not touch keeps its
   // runs unmoved and uncopied.
+  // Offsets and counts are 32-bit like the parse's: a long note has thousands of blocks.
   struct Block {
-    qsizetype index = 0;  // in the parse's code blocks
-    qsizetype start = 0;  // of its first line and end of its last, in this parse
-    qsizetype end = 0;
     std::shared_ptr<const QList<CodeRun>> runs;
-    qsizetype firstRun = 0;
-    qsizetype runCount = 0;
-    qsizetype delta = 0;
+    SpanOffset index = 0;  // in the parse's code blocks
+    SpanOffset start = 0;  // of its first line and end of its last, in this parse
+    SpanOffset end = 0;
+    SpanOffset firstRun = 0;
+    SpanOffset runCount = 0;
+    SpanOffset delta = 0;
   };
   QList<Block> blocks;
   // The runs of the blocks that reach into `within`, in note offsets.
@@ -70,7 +77,7 @@ struct NoteTextController::CodeMemo {
       const Block &b = *it;
       for (qsizetype k = b.firstRun; k < b.firstRun + b.runCount; ++k) {
         const CodeRun &r = b.runs->at(k);
-        out.append(CodeRun{r.start + b.delta, r.end + b.delta, r.kind});
+        out.append(CodeRun{SpanOffset(r.start + b.delta), SpanOffset(r.end + b.delta), r.kind});
       }
     }
     return out;
@@ -97,6 +104,8 @@ struct NoteTextController::BasisMemo {
   EmbedMap embeds;
   // Measured rows change the line metrics without any change of text.
   TableRowHeights tableRowHeights;
+  QList<FormatSpan> formatSpans;
+  double layoutWidth = 0;
   std::shared_ptr<const StylingBasis> basis;
 };
 

@@ -33,20 +33,7 @@ QString longNote(qsizetype size) {
   return text;
 }
 
-// Colours the first word of every code line, as a keyword.
-class FirstWordColours final : public CodeHighlighter {
-public:
-  QList<CodeRun> colourBlocks(const QString &text, const QList<CodeBlockSpan> &blocks) override {
-    QList<CodeRun> runs;
-    for (const CodeBlockSpan &b : blocks)
-      for (const TextRange &line : b.lines) {
-        qsizetype end = line.start;
-        while (end < line.end && text[end].isLetter()) ++end;
-        if (end > line.start) runs.append({line.start, end, CodeTokenKind::keyword});
-      }
-    return runs;
-  }
-};
+using testsupport::FirstWordColours;
 
 struct Reference {
   SpanIndex<Gap> gaps;
@@ -80,8 +67,9 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   const auto below = [&random](qsizetype n) {
     return n <= 0 ? 0 : std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
   };
-  static const QStringList kInserts = {u"a"_s, u"\n"_s, u"- "_s, u"> "_s, u"`"_s, u"```\n"_s,
-                                       u"| x | y |\n| - | - |\n"_s, u" www.a.org "_s, u"[ ] "_s, u"\u2610 "_s};
+  static const QStringList kInserts = {
+      u"a"_s,           u"\n"_s,   u"- "_s,     u"> "_s, u"`"_s, u"```\n"_s, u"| x | y |\n| - | - |\n"_s,
+      u" www.a.org "_s, u"[ ] "_s, u"\u2610 "_s};
   int gapHits = 0, metricHits = 0, codeHits = 0;
   for (int step = 0; step < 60; ++step) {
     const qsizetype at = below(text.size() + 1);
@@ -155,7 +143,8 @@ TEST(StylingWindow, MaskKeptAcrossCaretMovesEqualsTheMaskMadeAfresh) {
     c.setRevealFlags(flags);
     // Mostly single steps of the caret, as arrow keys move it; now and then a jump or a selection.
     const qsizetype was = std::max<qsizetype>(0, c.selection().extent);
-    qsizetype base = below(10) == 0 ? below(text.size() + 1) : std::clamp<qsizetype>(was + below(3) - 1, 0, text.size());
+    qsizetype base =
+        below(10) == 0 ? below(text.size() + 1) : std::clamp<qsizetype>(was + below(3) - 1, 0, text.size());
     qsizetype extent = below(8) == 0 ? std::min(text.size(), base + below(30)) : base;
     if (below(30) == 0) base = extent = -1;
     c.setValue({text, {base, extent}, {-1, -1}});

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tuvo::markdown {
@@ -35,6 +36,12 @@ constexpr double kBulletInset = 8;
 constexpr double kItemMargin = 3;
 
 }  // namespace
+
+bool paintsSameTable(const TableLayoutCache *a, const TableLayoutCache *b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return a->rows == b->rows && a->columnWidths == b->columnWidths && a->rowHeights == b->rowHeights;
+}
 
 DecorationLayer::DecorationLayer(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -151,8 +158,12 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
     }
   }
   if (m_config.tableLayout) {
-    for (const TableSpan &table : m_config.parsed->spans().tables) {
-      if (!onScreen(table.start, table.end)) continue;
+    // Tables are in text order and apart: the search skips those above the screen.
+    const QList<TableSpan> &tables = m_config.parsed->spans().tables;
+    const auto firstShown = std::partition_point(tables.cbegin(), tables.cend(),
+                                                 [&](const TableSpan &t) { return t.end < field->firstVisible; });
+    for (auto it = firstShown; it != tables.cend() && it->start <= field->lastVisible; ++it) {
+      const TableSpan &table = *it;
       std::shared_ptr<const TableLayoutCache> layout = m_config.tableLayout(table);
       if (!layout) continue;
       DecorationItem item;
@@ -407,11 +418,11 @@ void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const Decorat
   painter.setPen(Qt::NoPen);
   painter.setBrush(colours.decorationFill.toQColor());
   painter.drawRoundedRect(box.rect, kCodeBoxRadius, kCodeBoxRadius);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(colours.divider.toQColor(), 1));
-  painter.drawRoundedRect(box.rect.adjusted(0.5, 0.5, -0.5, -0.5), kCodeBoxRadius, kCodeBoxRadius);
+  paintRoundedOutline(painter, box.rect, kCodeBoxRadius, colours.divider.toQColor());
+  // The 1 px rule with its square caps as a rectangle: filling it costs a fraction of a stroke.
   if (box.headerRuleY)
-    painter.drawLine(QPointF(box.rect.left(), *box.headerRuleY), QPointF(box.rect.right(), *box.headerRuleY));
+    painter.fillRect(QRectF(box.rect.left() - 0.5, *box.headerRuleY - 0.5, box.rect.width() + 1, 1),
+                     colours.divider.toQColor());
   painter.restore();
 }
 

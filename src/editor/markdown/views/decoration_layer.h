@@ -19,6 +19,10 @@ namespace tuvo::markdown {
 
 class TableLayoutCache;
 
+// Two layouts paint a table alike: the same one, or copies for text that moved (which share
+// their measured rows).
+[[nodiscard]] bool paintsSameTable(const TableLayoutCache *a, const TableLayoutCache *b);
+
 // Where the text field's lines are, as the layer paints: its line layout, the field
 // origin's vertical offset in the layer, the text's left edge and width. `textBoxes` gives
 // the boxes of a text range in the lines' space, x from the text's left edge; without it
@@ -57,8 +61,8 @@ struct DecorationItem {
   qsizetype origin = 0;  // where the table starts in the note: not part of what it shows
   QRectF bounds;
   friend bool operator==(const DecorationItem &a, const DecorationItem &b) {
-    return a.kind == b.kind && a.boxes == b.boxes && a.ruleY == b.ruleY && a.value == b.value && a.table == b.table &&
-           a.span == b.span && a.bounds == b.bounds;
+    return a.kind == b.kind && a.boxes == b.boxes && a.ruleY == b.ruleY && a.value == b.value &&
+           paintsSameTable(a.table.get(), b.table.get()) && a.span == b.span && a.bounds == b.bounds;
   }
 };
 

@@ -1,6 +1,7 @@
 // The decoration layer's scroll listener and painting, and the toolkit measurer's hidden
 // markers.
 #include "editor/markdown/markdown_parse_cache.h"
+#include "editor/markdown/table_layout_cache.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/markdown/views/qt_text_measurer.h"
 
@@ -23,6 +24,33 @@ class Scroll final : public Observable {
 public:
   void scrolled() { notifyChanged(); }
 };
+
+// A table moved by an edit gets a copy of its layout: the same item, not repainted. A table
+// measured again, resized or disposed paints otherwise.
+TEST(DecorationItems, AMovedTableIsTheSameItemAndARemeasuredOneIsNot) {
+  TableLayoutCache laid;
+  laid.columnWidths = {80, 120};
+  laid.rowHeights = {36, 36};
+  laid.rows = {std::make_shared<TableRowLayout>(), std::make_shared<TableRowLayout>()};
+  laid.table.start = 10;
+  TableSpan moved = laid.table;
+  moved.start = 11;
+  const std::shared_ptr<const TableLayoutCache> copy = TableLayoutCache::rebind(laid, moved);
+  EXPECT_TRUE(paintsSameTable(&laid, copy.get()));
+  EXPECT_TRUE(paintsSameTable(nullptr, nullptr));
+  EXPECT_FALSE(paintsSameTable(&laid, nullptr));
+
+  TableLayoutCache remeasured = laid;
+  remeasured.rows[1] = std::make_shared<TableRowLayout>();
+  TableLayoutCache wider = laid;
+  wider.columnWidths[0] = 90;
+  TableLayoutCache taller = laid;
+  taller.rowHeights[1] = 40;
+  TableLayoutCache disposed = laid;
+  disposed.dispose();
+  for (const TableLayoutCache *other : {&remeasured, &wider, &taller, &disposed})
+    EXPECT_FALSE(paintsSameTable(&laid, other));
+}
 
 TEST(DecorationLayer, ListensOnlyWhileShownAndToTheCurrentController) {
   Scroll first, second;

@@ -7,11 +7,36 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace tuvo::markdown {
 namespace {
 
 constexpr double kTableRadius = 10;
 constexpr double kCellLead = TableLayoutCache::kCellInset / 2;
+
+// A row's band with the table's round corners where it meets the table's top or bottom.
+QPainterPath bandShape(const QRectF &f, bool roundTop, bool roundBottom) {
+  const double d = 2 * kTableRadius;
+  QPainterPath shape;
+  if (roundTop) {
+    shape.arcMoveTo(QRectF(f.left(), f.top(), d, d), 180);
+    shape.arcTo(QRectF(f.left(), f.top(), d, d), 180, -90);
+    shape.arcTo(QRectF(f.right() - d, f.top(), d, d), 90, -90);
+  } else {
+    shape.moveTo(f.topLeft());
+    shape.lineTo(f.topRight());
+  }
+  if (roundBottom) {
+    shape.arcTo(QRectF(f.right() - d, f.bottom() - d, d, d), 0, -90);
+    shape.arcTo(QRectF(f.left(), f.bottom() - d, d, d), 270, -90);
+  } else {
+    shape.lineTo(f.bottomRight());
+    shape.lineTo(f.bottomLeft());
+  }
+  shape.closeSubpath();
+  return shape;
+}
 
 }  // namespace
 
@@ -42,16 +67,31 @@ std::optional<QRectF> paintTableBlock(QPainter &painter, const TableLayoutCache 
   }
   if (bands.isEmpty()) return std::nullopt;
   const QRectF rect(QPointF(left, bands.first().top), QPointF(left + layout.totalWidth(), bands.last().bottom));
-  QPainterPath frame;
-  frame.addRoundedRect(rect, kTableRadius, kTableRadius);
-
+  // Only the corners are round: rows taller than the radius reach them with their fill and
+  // nothing else, so the rounded shape is drawn as a fill instead of clipping every row to
+  // it (an antialiased clip path makes each fill and glyph under it several times dearer).
+  const bool roundClip =
+      std::any_of(bands.cbegin(), bands.cend(), [](const Band &b) { return b.bottom - b.top < kTableRadius; });
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setClipPath(frame, Qt::IntersectClip);
+  if (roundClip) {
+    QPainterPath frame;
+    frame.addRoundedRect(rect, kTableRadius, kTableRadius);
+    painter.setClipPath(frame, Qt::IntersectClip);
+  } else {
+    painter.setClipRect(rect.toAlignedRect(), Qt::IntersectClip);
+  }
   for (const Band &band : bands) {
     const TableRowSpan &row = table.rows[band.row];
     if (row.isHeader) {
-      painter.fillRect(QRectF(rect.left(), band.top, rect.width(), band.bottom - band.top), colours.table.toQColor());
+      const QRectF fill(rect.left(), band.top, rect.width(), band.bottom - band.top);
+      if (roundClip) {
+        painter.fillRect(fill, colours.table.toQColor());
+      } else {
+        // Round where the band meets the table's top or bottom edge, square elsewhere.
+        painter.fillPath(bandShape(fill, band.top <= rect.top(), band.bottom >= rect.bottom()),
+                         colours.table.toQColor());
+      }
     } else if (band.top > rect.top()) {
       painter.fillRect(QRectF(rect.left(), band.top, rect.width(), 1), colours.divider.toQColor());
     }
@@ -70,13 +110,20 @@ std::optional<QRectF> paintTableBlock(QPainter &painter, const TableLayoutCache 
   }
   painter.restore();
 
+  paintRoundedOutline(painter, rect, kTableRadius, colours.divider.toQColor());
+  return rect;
+}
+
+void paintRoundedOutline(QPainter &painter, const QRectF &rect, double radius, const QColor &colour) {
+  if (rect.width() < 2 || rect.height() < 2) return;
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addRoundedRect(rect, radius + 0.5, radius + 0.5);
+  ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max(0.0, radius - 0.5), std::max(0.0, radius - 0.5));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(colours.divider.toQColor(), 1));
-  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), kTableRadius, kTableRadius);
+  painter.fillPath(ring, colour);
   painter.restore();
-  return rect;
 }
 
 }  // namespace tuvo::markdown

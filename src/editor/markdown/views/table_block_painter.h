@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QColor;
 class QPainter;
 
 namespace tuvo::markdown {
@@ -26,5 +27,9 @@ struct DecorationColours;
 std::optional<QRectF> paintTableBlock(QPainter &painter, const TableLayoutCache &layout, const TableSpan &table,
                                       const FieldLineLayout &lines, double yOffset, double left,
                                       const DecorationColours &colours);
+
+// The 1 px outline just inside `rect` with round corners of `radius` (at the line's middle),
+// filled as a ring: what stroking the rounded rectangle paints, at a fraction of the cost.
+void paintRoundedOutline(QPainter &painter, const QRectF &rect, double radius, const QColor &colour);
 
 }  // namespace tuvo::markdown

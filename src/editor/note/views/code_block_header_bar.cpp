@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <cmath>
 
@@ -61,14 +62,24 @@ protected:
     paintGlyph(painter, iconCopy(), QRectF(0, (height() - kGlyphSize) / 2.0, kGlyphSize, kGlyphSize), m_colour);
     painter.setFont(copyFont());
     painter.setPen(m_colour);
-    painter.drawText(QRectF(kGlyphSize + kGlyphGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Copy"));
+    painter.drawStaticText(QPointF(kGlyphSize + kGlyphGap, (height() - label().size().height()) / 2), label());
   }
   void mouseReleaseEvent(QMouseEvent *event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_copy) m_copy();
   }
 
 private:
+  // Laid out once: every bar on screen paints it on every frame.
+  static const QStaticText &label() {
+    static const QStaticText text = [] {
+      QStaticText t(QStringLiteral("Copy"));
+      t.setTextFormat(Qt::PlainText);
+      t.prepare(QTransform(), copyFont());
+      return t;
+    }();
+    return text;
+  }
+
   std::function<void()> m_copy;
   QColor m_colour;
 };
@@ -100,9 +111,19 @@ void CodeBlockHeaderBar::paintEvent(QPaintEvent *) {
   painter.setFont(languageFont());
   painter.setPen(m_muted);
   const QRectF box(m_inset, 0, std::max(0.0, m_copy->x() - m_inset - kGlyphGap), height());
-  const QFontMetricsF metrics(painter.font());
-  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere,
-                   metrics.elidedText(m_language, Qt::ElideRight, box.width() * 2));
+  // Elided and laid out again only when the room changes.
+  if (box.width() != m_labelWidth) {
+    const QFontMetricsF metrics(painter.font());
+    m_label.setText(metrics.elidedText(m_language, Qt::ElideRight, box.width() * 2));
+    m_label.setTextFormat(Qt::PlainText);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    m_label.setTextOption(option);
+    m_label.setTextWidth(box.width());
+    m_label.prepare(QTransform(), painter.font());
+    m_labelWidth = box.width();
+  }
+  painter.drawStaticText(QPointF(box.left(), (box.height() - m_label.size().height()) / 2), m_label);
 }
 
 }  // namespace tuvo

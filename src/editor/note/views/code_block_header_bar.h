@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,8 @@ private:
   QString m_language;
   QColor m_muted;
   QWidget *m_copy = nullptr;
+  QStaticText m_label;
+  double m_labelWidth = -1;
 };
 
 }  // namespace tuvo

@@ -4,6 +4,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/note/views/code_block_header_bar.h"
+#include "editor/note/views/layer_stacking.h"
 
 #include <QRegion>
 #include <QWidget>
@@ -74,7 +75,7 @@ QList<CodeBlockHeaderBar *> CodeBlockHeaders::bars() const {
 }
 
 void CodeBlockHeaders::setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
-                                  std::shared_ptr<const UiTheme> theme) {
+                                 std::shared_ptr<const UiTheme> theme) {
   if (!parsed || m_theme != theme) {
     for (const QPointer<CodeBlockHeaderBar> &bar : std::as_const(m_bars)) delete bar.data();
     m_bars.clear();
@@ -143,7 +144,7 @@ void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sid
     else
       bar->setMask(QRegion(shown.translated(-rect.topLeft())));
     bar->show();
-    bar->raise();
+    raiseOverSiblings(bar);
   }
 }
 

@@ -76,7 +76,9 @@ void EditorInfoRow::setTotal(std::optional<QString> total, std::function<QString
   const bool builderChanged = bool(tooltip) != bool(m_tooltip) || total != m_total;
   m_total = std::move(total);
   m_tooltip = std::move(tooltip);
-  if (builderChanged && m_tooltipText) m_tooltipText = m_tooltip ? std::optional<QString>(m_tooltip()) : std::nullopt;
+  // Set on every build: the same total paints the same row.
+  if (!builderChanged) return;
+  if (m_tooltipText) m_tooltipText = m_tooltip ? std::optional<QString>(m_tooltip()) : std::nullopt;
   placeSaveChip();
   update();
 }

@@ -3,6 +3,7 @@
 #include "editor/field/line_index.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/formula_render_cache.h"
+#include "editor/note/views/layer_stacking.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -20,7 +21,7 @@ void FormulaLayer::place() {
   const QRect area = m_field.viewport()->rect();
   const bool moved = area != geometry();
   setGeometry(area);
-  raise();
+  raiseOverSiblings(this);
   // Placed on every key: only a change of what it draws repaints it (and the text beneath).
   QList<Item> items = itemsInView();
   if (!moved && items == m_placed) return;

@@ -22,6 +22,7 @@
 #include "editor/markdown/editing/glyph_lists.h"
 #include "editor/markdown/editing/line_prefix_ops.h"
 #include "editor/note/views/image_viewer_page.h"
+#include "editor/note/views/layer_stacking.h"
 #include "editor/note/views/media_adding_view.h"
 #include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/note_clipboard_view.h"
@@ -595,7 +596,11 @@ EditorLineInfo NoteEditor::Private::withRuleRoom(qsizetype start, EditorLineInfo
 
 EditorTextField::LineInfoSource NoteEditor::Private::lineSource() {
   EditorTextField::LineInfoSource base = controllerLineSource(*controller, bodyStyle());
-  return [this, base = std::move(base)](qsizetype start, qsizetype end) { return lineDisplay(start, base(start, end)); };
+  // Folds and rules read what the styling reads; a fold that changed sets a new source.
+  return {[this, info = std::move(base.info)](qsizetype start, qsizetype end) {
+            return lineDisplay(start, info(start, end));
+          },
+          std::move(base.damage)};
 }
 
 // The field lays a line out again only when its text or styling changed: a fold that changed
@@ -1162,7 +1167,7 @@ void NoteEditor::Private::placeScrolled() {
     location->setGeometry(QRectF(g.sidePadding, state.padding.top - NoteLocationStrip::kHeight - kLocationGap - scroll,
                                  std::max(0.0, g.columnWidth), NoteLocationStrip::kHeight)
                               .toAlignedRect());
-    location->raise();
+    raiseOverSiblings(location);
   }
   if (location) location->setVisible(location->hasPath());
   headers->place(field, field->y() + field->viewport()->y(), g.sidePadding, g.columnWidth, field->geometry());
@@ -1174,7 +1179,7 @@ void NoteEditor::Private::placeScrolled() {
     overlay->setGeometry(field->viewport()->rect());
     overlay->setHighlightColour(theme->accent.toQColor());
     overlay->rebuild();
-    overlay->raise();
+    raiseOverSiblings(overlay, formulaLayer);
     if (NoteCellEditor *cells = cellEditor.data(); cells && cells->isOpen()) cells->field()->raise();
   }
   if (results) results->place();
@@ -1190,7 +1195,7 @@ void NoteEditor::Private::placeScrolled() {
     const int height = std::max(int(std::ceil(EditorInfoRow::kHeight)), infoRow->height());
     const double lift = (height - EditorInfoRow::kHeight) / 2;
     infoRow->setGeometry(QRectF(row.left(), row.top() - lift, row.width(), height).toAlignedRect());
-    infoRow->raise();
+    raiseOverSiblings(infoRow);
   } else {
     state.infoRow.reset();
   }
@@ -1198,7 +1203,7 @@ void NoteEditor::Private::placeScrolled() {
     const double height = state.title ? state.title->titleHeight : g.lineHeight;
     placeholder->setGeometry(QRectF(g.sidePadding, state.padding.top - scroll, std::max(1.0, g.columnWidth), height)
                                  .toAlignedRect());
-    placeholder->raise();
+    raiseOverSiblings(placeholder);
   }
 }
 
@@ -1220,6 +1225,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
   d->tableLayouts = std::make_unique<NoteTableLayouts>(*d->controller, measurer);
+  d->tableLayouts->follow(&d->core->document());
   d->tableEditor = std::make_unique<NoteTableEditor>(
       *d->core, [this](const QString &text) { return d->controller->wholeParse(text); }, d->tableEditorPorts());
   d->core->setCalcEnvironment(context.calculator);

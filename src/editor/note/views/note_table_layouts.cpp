@@ -1,6 +1,7 @@
 #include "editor/note/views/note_table_layouts.h"
 
 #include "core/text/changed_range.h"
+#include "editor/markdown/editing/note_text.h"
 #include "editor/markdown/editing/table_edit.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
@@ -46,7 +47,51 @@ NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
 
 NoteTableLayouts::~NoteTableLayouts() { dispose(); }
 
+void NoteTableLayouts::follow(markdown::NoteText *document) {
+  unfollow();
+  m_document = document;
+  if (!document) return;
+  m_listenToken = document->listen([this](const markdown::TextChange &change) {
+    if (!m_edited) {
+      m_edited = true;
+      m_editStart = change.start;
+      m_editOldEnd = change.oldEnd;
+      m_editNewEnd = change.newEnd();
+      return;
+    }
+    // The union of the edits so far, in the text of the last lay-out and in the text now.
+    const qsizetype shiftBefore = m_editNewEnd - m_editOldEnd;
+    m_editOldEnd = std::max(m_editOldEnd, change.oldEnd - shiftBefore);
+    m_editNewEnd = std::max(change.newEnd(), m_editNewEnd + change.shift());
+    m_editStart = std::min(m_editStart, change.start);
+  });
+}
+
+void NoteTableLayouts::unfollow() {
+  if (m_document) m_document->unlisten(m_listenToken);
+  m_document = nullptr;
+  m_laidDocument = false;
+  m_edited = false;
+}
+
+ChangedRange NoteTableLayouts::editSinceLastLayOut(const QString &oldText, const QString &text) {
+  const bool known = m_laidDocument && m_document && text.isSharedWith(m_document->text());
+  if (known && !m_edited) return {text.size(), text.size(), text.size()};
+  if (known && m_editStart >= 0 && m_editStart <= m_editOldEnd && m_editOldEnd <= oldText.size() &&
+      m_editStart <= m_editNewEnd && m_editNewEnd <= text.size() &&
+      oldText.size() - m_editOldEnd == text.size() - m_editNewEnd)
+    return {m_editStart, m_editOldEnd, m_editNewEnd};
+  ++m_comparisons;
+  return changedRange(oldText, text);
+}
+
+void NoteTableLayouts::noteLaidText(const QString &text) {
+  m_laidDocument = m_document && text.isSharedWith(m_document->text());
+  m_edited = false;
+}
+
 void NoteTableLayouts::dispose() {
+  unfollow();
   *m_alive = false;
   for (Laid &l : m_laid)
     if (l.layout) l.layout->dispose();
@@ -116,7 +161,10 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   const markdown::ParsedNotePtr parsed = m_controller.parsedNote(m_controller.text());
   const bool sameSettings = m_parsed && settings == m_settings && unit == m_unit &&
                             m_laid.size() == size_t(m_parsed->spans().tables.size());
-  if (sameSettings && parsed == m_parsed) return false;
+  if (sameSettings && parsed == m_parsed) {
+    noteLaidText(parsed->text());
+    return false;
+  }
   if (!sameSettings) {
     for (Laid &l : m_laid)
       if (l.layout) l.layout->dispose();
@@ -128,19 +176,20 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   const QString oldText = m_parsed ? m_parsed->text() : QString();
   const QList<markdown::TableSpan> &tables = parsed->spans().tables;
   const QList<markdown::TableSpan> &oldTables = sameSettings ? m_parsed->spans().tables : kNoTables;
-  const ChangedRange edit = changedRange(oldText, text);
+  const ChangedRange edit = editSinceLastLayOut(oldText, text);
   const qsizetype oldCount = oldTables.size(), newCount = tables.size();
 
   // Tables before and after the edit whose text and rows it left alone keep their layouts.
-  qsizetype head = 0, tail = 0;
-  {
-    while (head < oldCount && head < newCount && tables[head].end <= edit.start && oldTables[head] == tables[head])
-      ++head;
-    while (tail < oldCount - head && tail < newCount - head) {
-      const markdown::TableSpan &now = tables[newCount - 1 - tail];
-      if (now.start <= edit.newEnd || !sameTableMoved(oldTables[oldCount - 1 - tail], now, edit.shift())) break;
-      ++tail;
-    }
+  // Any of them may parse otherwise (a fence or a quote the edit opened or closed): each is
+  // compared, the text is not.
+  qsizetype head = 0;
+  while (head < oldCount && head < newCount && tables[head].end <= edit.start && oldTables[head] == tables[head])
+    ++head;
+  qsizetype tail = 0;
+  while (tail < oldCount - head && tail < newCount - head) {
+    const markdown::TableSpan &now = tables[newCount - 1 - tail];
+    if (now.start <= edit.newEnd || !sameTableMoved(oldTables[oldCount - 1 - tail], now, edit.shift())) break;
+    ++tail;
   }
 
   // The tables in between: a layout of the same text is taken over, else the table is built,
@@ -235,6 +284,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   m_laid = std::move(laid);
   m_heights = markdown::TableRowHeights(std::move(rows));
   m_controller.setTableRowHeights(m_heights);
+  noteLaidText(text);
   return changed;
 }
 

@@ -13,8 +13,13 @@
 
 #include <optional>
 
+namespace tuvo {
+struct ChangedRange;
+}
+
 namespace tuvo::markdown {
 class FieldLineLayout;
+class NoteText;
 class NoteTextController;
 class TextMeasurer;
 }  // namespace tuvo::markdown
@@ -40,6 +45,12 @@ public:
   // than by the edit moving it, so the text field must style its lines again. Tables the
   // edit did not reach keep their layouts; only their rows' offsets move.
   bool layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight, quintptr themeKey);
+  // Follows the edits of the note being shown: a lay-out of its text takes their union
+  // rather than comparing the whole text with the last one. Without it (or for text that
+  // is not the document's) the texts are compared.
+  void follow(markdown::NoteText *document);
+  // Lay-outs that had to compare whole texts to find the edit.
+  [[nodiscard]] int textComparisons() const { return m_comparisons; }
   // The layout of a table of the last laid-out text; none for other tables.
   [[nodiscard]] std::shared_ptr<const markdown::TableLayoutCache> layoutOf(const markdown::TableSpan &table);
   [[nodiscard]] std::function<std::shared_ptr<const markdown::TableLayoutCache>(const markdown::TableSpan &)>
@@ -80,6 +91,9 @@ private:
     bool shared = false;  // the layout serves other tables with the same text too
   };
   [[nodiscard]] const Laid *laidOf(const markdown::TableSpan &table) const;
+  void unfollow();
+  void noteLaidText(const QString &text);
+  [[nodiscard]] ChangedRange editSinceLastLayOut(const QString &oldText, const QString &text);
 
   markdown::NoteTextController &m_controller;
   markdown::TableLayoutRegistry m_registry;
@@ -89,6 +103,13 @@ private:
   std::vector<Laid> m_laid;
   markdown::TableRowHeights m_heights;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  markdown::NoteText *m_document = nullptr;
+  int m_listenToken = 0;
+  // The last lay-out's text was the document's: the edits told since then lead to its text.
+  bool m_laidDocument = false;
+  bool m_edited = false;
+  qsizetype m_editStart = 0, m_editOldEnd = 0, m_editNewEnd = 0;
+  int m_comparisons = 0;
 };
 
 }  // namespace tuvo

@@ -1,6 +1,7 @@
 // The note editor's table layouts follow edits: tables an edit did not reach keep their
 // layouts and only move, and what comes out equals laying out the edited text afresh.
 #include "core/text/changed_range.h"
+#include "editor/markdown/editing/note_text.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/views/note_table_layouts.h"
 #include "testing/editor/styling_test_support.h"
@@ -134,6 +135,63 @@ TEST(NoteTableLayouts, RandomEditsLayOutAsAFreshLayoutWould) {
       expectSameLayouts(*kept.layouts, fresh, *kept.controller->parsedNote(text));
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// Following the document, lay-outs take the union of the edits told since the last one
+// (several transactions, several replacements each) and compare no text; what comes out
+// equals laying out afresh. Text that is not the document's is still compared.
+TEST(NoteTableLayouts, FollowingTheDocumentTakesItsEditsAndComparesNoText) {
+  static const QString kTyped = u"|||-- :ab1\n\n>*`$"_s;
+  for (const unsigned seed : {3u, 88u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+    markdown::NoteText document;
+    document.reset(markdown::EditorTextValue::withCaret(tableNote(), 0));
+    Laid kept = layOutAfresh(document.text(), 0);
+    kept.layouts->follow(&document);
+    const auto layOut = [&] {
+      kept.controller->setValue({document.text(), {0, 0}, {-1, -1}});
+      return kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+    };
+    (void)layOut();
+    const int compared = kept.layouts->textComparisons();
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(step);
+      for (qsizetype t = below(3); t >= 0; --t) {
+        document.begin();
+        for (qsizetype r = below(3); r >= 0; --r) {
+          const qsizetype at = below(document.text().size() + 1);
+          if (below(3) == 0)
+            document.replace(at, at + 1 + below(4), {});
+          else
+            document.replace(at, at, QString(kTyped[below(kTyped.size())]));
+        }
+        (void)document.end();
+      }
+      (void)layOut();
+      NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
+      const TableRowHeights now = kept.controller->tableRowHeights();
+      (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+      ASSERT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
+      kept.controller->setTableRowHeights(now);
+      expectSameLayouts(*kept.layouts, fresh, *kept.controller->parsedNote(document.text()));
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(kept.layouts->textComparisons(), compared);
+
+    // A copy of the text, not the document's own: compared, and laid out alike.
+    QString copy = document.text();
+    copy.detach();
+    copy.insert(copy.size() / 2, u'|');
+    kept.controller->setValue({copy, {0, 0}, {-1, -1}});
+    (void)kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+    EXPECT_EQ(kept.layouts->textComparisons(), compared + 1);
+    const TableRowHeights now = kept.controller->tableRowHeights();
+    NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
+    (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+    EXPECT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
   }
 }
 
