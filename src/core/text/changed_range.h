@@ -24,4 +24,24 @@ struct ChangedRange {
 [[nodiscard]] ChangedRange changedRange(QStringView oldText, QStringView newText,
                                         std::optional<ChangedRange> hint = std::nullopt);
 
+// What changedRange(oldText, newText) without a hint answers, found from `known`, a range that
+// holds the whole change (the texts agree before its start and after its ends, as an edit made
+// at that range ensures; it is trusted, not checked): only the units around it are read.
+[[nodiscard]] ChangedRange tightenedRange(QStringView oldText, QStringView newText, const ChangedRange &known);
+
+// What changedRange(oldText, newText, hint) answers, with `known` as above: the hint is
+// checked and the scans made around the two ranges only.
+[[nodiscard]] ChangedRange changedRangeWithin(QStringView oldText, QStringView newText, const ChangedRange &known,
+                                              std::optional<ChangedRange> hint = std::nullopt);
+
+// One range holding two changes made one after the other to a text of `sizeBefore` units:
+// `first` from it to a second text, `second` from that to a third; in the first text's and the
+// third text's offsets.
+[[nodiscard]] ChangedRange composedRange(const ChangedRange &first, qsizetype sizeBefore, const ChangedRange &second);
+
+// Whether oldText[oldFrom, oldFrom + length) equals newText[newFrom, newFrom + length), reading
+// only the units that `known` (as above) does not show to be equal.
+[[nodiscard]] bool sameUnits(QStringView oldText, QStringView newText, const ChangedRange &known, qsizetype oldFrom,
+                             qsizetype newFrom, qsizetype length);
+
 }  // namespace tuvo

@@ -46,5 +46,42 @@ TEST(ChangedRangeTest, RandomPairsRebuildTheNewText) {
   }
 }
 
+// An edit made at a known range, widened at random as a caller may know it: the answers from
+// the known range equal the ones from reading both texts whole.
+TEST(ChangedRangeTest, KnownRangeGivesTheWholeTextAnswers) {
+  QRandomGenerator random(7);
+  for (int round = 0; round < 2000; ++round) {
+    QString a;
+    for (int i = random.bounded(200); i > 0; --i) a += QChar(u'a' + random.bounded(2));
+    const qsizetype at = random.bounded(int(a.size() + 1));
+    const qsizetype removed = random.bounded(int(std::min<qsizetype>(a.size() - at, 5) + 1));
+    const QString inserted(random.bounded(4), QChar(u'a' + random.bounded(2)));
+    QString b = a;
+    b.replace(at, removed, inserted);
+    const qsizetype widenBefore = random.bounded(int(at + 1));
+    const qsizetype widenAfter = random.bounded(int(a.size() - at - removed + 1));
+    const ChangedRange known{at - widenBefore, at + removed + widenAfter, at + inserted.size() + widenAfter};
+    ASSERT_EQ(tightenedRange(a, b, known), changedRange(a, b)) << qPrintable(a) << " -> " << qPrintable(b);
+    // Hints that fit, and ones that do not.
+    for (int probe = 0; probe < 4; ++probe) {
+      const qsizetype start = probe == 0 ? at : random.bounded(int(a.size() + 2)) - 1;
+      const qsizetype oldEnd = probe == 0 ? at + removed : start + random.bounded(4);
+      const ChangedRange hint{start, oldEnd, oldEnd + b.size() - a.size() + (probe == 3 ? 1 : 0)};
+      ASSERT_EQ(changedRangeWithin(a, b, known, hint), changedRange(a, b, hint))
+          << qPrintable(a) << " -> " << qPrintable(b) << " " << start << " " << oldEnd;
+    }
+    for (int probe = 0; probe < 8; ++probe) {
+      const qsizetype length = random.bounded(int(std::min(a.size(), b.size()) + 2));
+      const qsizetype oldFrom = random.bounded(int(a.size() + 2)) - 1;
+      const qsizetype newFrom = probe % 2 ? oldFrom + known.shift() : (probe % 4 ? oldFrom : random.bounded(int(b.size() + 1)));
+      const bool fits = length <= 0 || (oldFrom >= 0 && newFrom >= 0 && oldFrom + length <= a.size() &&
+                                        newFrom + length <= b.size());
+      const bool expected = length <= 0 || (fits && QStringView(a).sliced(oldFrom, length) == QStringView(b).sliced(newFrom, length));
+      ASSERT_EQ(sameUnits(a, b, known, oldFrom, newFrom, length), expected)
+          << qPrintable(a) << " -> " << qPrintable(b) << " " << oldFrom << " " << newFrom << " " << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/editing/editor_text_value.h"
 
 #include <QPointF>
@@ -38,6 +39,12 @@ public:
   [[nodiscard]] virtual bool hasFocus() const = 0;
   // The field's one entry for changes (formatters, reveal, overlay, input method).
   virtual void applyEditingValue(const EditorTextValue &value, SelectionCause cause) = 0;
+  // The same for an edit of the current value whose whole change lies in `known` (the key's
+  // range), so that neither the field nor what it tells has to compare the texts.
+  virtual void applyEdit(const EditorTextValue &value, const ChangedRange &known, SelectionCause cause) {
+    (void)known;
+    applyEditingValue(value, cause);
+  }
 
   // --- geometry over the line layout (content coordinates) ---
   // The text position under a point; at or below the last line, the text length.

@@ -206,7 +206,7 @@ void KeyboardActions::deleteAction(const TextBoundary &boundary, bool stepToWay,
   from = std::clamp<qsizetype>(from, 0, length);
   to = std::clamp<qsizetype>(to, from, length);
   if (from == to && s.isCollapsed()) return;
-  m_host.applyEditingValue(value.replaceRange({from, to}, QString()), SelectionCause::keyboard);
+  m_host.applyEdit(value.replaceRange({from, to}, QString()), {from, to, from}, SelectionCause::keyboard);
 }
 
 void KeyboardActions::selectionAction(const TextBoundary &boundary, bool stepToWay, bool ignoreRange, bool expand,
@@ -312,7 +312,7 @@ void KeyboardActions::swapAdjacentCharacters() {
   if (first == middle || middle == last) return;
   const QString swapped = text.mid(middle, last - middle) + text.mid(first, middle - first);
   EditorTextValue out = value.replaceRange({first, last}, swapped, EditorSelection::caret(last));
-  m_host.applyEditingValue(out, SelectionCause::keyboard);
+  m_host.applyEdit(out, {first, last, last}, SelectionCause::keyboard);
 }
 
 void KeyboardActions::insertTypedText(const QString &text) {
@@ -320,7 +320,8 @@ void KeyboardActions::insertTypedText(const QString &text) {
   const EditorSelection &s = value.selection;
   const qsizetype length = value.text.size();
   const TextRange range = s.isValid() && s.end() <= length ? TextRange{s.start(), s.end()} : TextRange{length, length};
-  m_host.applyEditingValue(value.replaceRange(range, text), SelectionCause::keyboard);
+  m_host.applyEdit(value.replaceRange(range, text), {range.start, range.end, range.start + text.size()},
+                   SelectionCause::keyboard);
 }
 
 bool KeyboardActions::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString &text) {

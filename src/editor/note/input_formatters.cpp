@@ -103,19 +103,25 @@ EditorTextValue EditorInputFormatters::apply(const EditorTextValue &value) {
   return EditorTextValue::withCaret(*prefix, prefix->size());
 }
 
-bool isTypedAtCaret(const EditorTextValue &before, const EditorTextValue &proposed, QStringView inserted) {
+bool isTypedAtCaret(const EditorTextValue &before, const EditorTextValue &proposed, QStringView inserted,
+                    std::optional<ChangedRange> known) {
   if (!before.selection.isValid() || !before.selection.isCollapsed()) return false;
   const qsizetype c = before.selection.base;
-  if (c > before.text.size() || proposed.text.size() != before.text.size() + inserted.size()) return false;
-  return QStringView(proposed.text).first(c) == QStringView(before.text).first(c) &&
-         QStringView(proposed.text).sliced(c, inserted.size()) == inserted &&
-         QStringView(proposed.text).sliced(c + inserted.size()) == QStringView(before.text).sliced(c);
+  const qsizetype n = before.text.size();
+  if (c > n || proposed.text.size() != n + inserted.size()) return false;
+  // The typed units first: they tell most keys apart without reading the rest.
+  if (QStringView(proposed.text).sliced(c, inserted.size()) != inserted) return false;
+  const ChangedRange whole{0, n, proposed.text.size()};
+  const ChangedRange &k = known ? *known : whole;
+  return sameUnits(before.text, proposed.text, k, 0, 0, c) &&
+         sameUnits(before.text, proposed.text, k, c, c + inserted.size(), n - c);
 }
 
 QString bulletForLevel(qsizetype level) { return kItemPrefixes[level % 3]; }
 
-std::optional<EditorTextValue> continueGlyphList(const EditorTextValue &before, const EditorTextValue &proposed) {
-  if (!isTypedAtCaret(before, proposed, u"\n")) return std::nullopt;
+std::optional<EditorTextValue> continueGlyphList(const EditorTextValue &before, const EditorTextValue &proposed,
+                                                 std::optional<ChangedRange> known) {
+  if (!isTypedAtCaret(before, proposed, u"\n", known)) return std::nullopt;
   const QString &text = before.text;
   const qsizetype c = before.selection.base;
   const qsizetype s = upkeep::lineStartBefore(text, c);
@@ -149,8 +155,9 @@ std::optional<EditorTextValue> continueGlyphList(const EditorTextValue &before, 
   return EditorTextValue::withCaret(next, c - prefix->size());
 }
 
-std::optional<EditorTextValue> glyphListShortcut(const EditorTextValue &before, const EditorTextValue &proposed) {
-  if (!isTypedAtCaret(before, proposed, u" ")) return std::nullopt;
+std::optional<EditorTextValue> glyphListShortcut(const EditorTextValue &before, const EditorTextValue &proposed,
+                                                 std::optional<ChangedRange> known) {
+  if (!isTypedAtCaret(before, proposed, u" ", known)) return std::nullopt;
   const QString &text = before.text;
   const qsizetype c = before.selection.base;
   const qsizetype s = upkeep::lineStartBefore(text, c);

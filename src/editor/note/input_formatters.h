@@ -54,14 +54,18 @@ private:
 // Glyph lists: Enter after "• ", "◦ ", "▪ ", "☐ " or "☑ " continues the item, Enter on an
 // empty item ends or outdents it. None when the rule does not apply.
 [[nodiscard]] std::optional<EditorTextValue> continueGlyphList(const EditorTextValue &before,
-                                                               const EditorTextValue &proposed);
+                                                               const EditorTextValue &proposed,
+                                                               std::optional<ChangedRange> known = std::nullopt);
 // Markdown off: "-" or "[]"/"[ ]" and a blank at a line start become a bullet or a box.
 [[nodiscard]] std::optional<EditorTextValue> glyphListShortcut(const EditorTextValue &before,
-                                                               const EditorTextValue &proposed);
+                                                               const EditorTextValue &proposed,
+                                                               std::optional<ChangedRange> known = std::nullopt);
 // "• ", "◦ ", "▪ " by indentation level.
 [[nodiscard]] QString bulletForLevel(qsizetype level);
 
-// Whether `proposed` is `before` with exactly `inserted` typed at its collapsed caret.
-[[nodiscard]] bool isTypedAtCaret(const EditorTextValue &before, const EditorTextValue &proposed, QStringView inserted);
+// Whether `proposed` is `before` with exactly `inserted` typed at its collapsed caret. With
+// `known`, a range holding the whole change, only the units around it are read.
+[[nodiscard]] bool isTypedAtCaret(const EditorTextValue &before, const EditorTextValue &proposed, QStringView inserted,
+                                  std::optional<ChangedRange> known = std::nullopt);
 
 }  // namespace tuvo

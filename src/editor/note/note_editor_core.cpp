@@ -185,13 +185,20 @@ void NoteEditorCore::setValue(const EditorTextValue &value, const ChangedRange &
   takeValue(value, known);
 }
 
-void NoteEditorCore::takeValue(const EditorTextValue &value, std::optional<ChangedRange> known) {
+void NoteEditorCore::setValueWithin(const EditorTextValue &value, const ChangedRange &within) {
+  if (sameValue(value, m_value)) return;
+  takeValue(value, std::nullopt, within);
+}
+
+void NoteEditorCore::takeValue(const EditorTextValue &value, std::optional<ChangedRange> known,
+                               std::optional<ChangedRange> within) {
   if (known) {
     m_pendingChange = m_doc.adopt(value, *known);
   } else {
     std::optional<ChangedRange> hint;
-    if (const auto guess = m_value.editRangeFrom(value)) hint = ChangedRange{guess->start, guess->oldEnd, guess->newEnd};
-    m_pendingChange = m_doc.assign(value, hint);
+    if (const auto guess = m_value.editRangeFrom(value))
+      hint = ChangedRange{guess->start, guess->oldEnd, guess->newEnd};
+    m_pendingChange = m_doc.assign(value, hint, within);
   }
   onTextChanged();
 }
@@ -216,7 +223,7 @@ void NoteEditorCore::commitEdit(qsizetype start, qsizetype end, const QString &i
   end = std::clamp<qsizetype>(end, start, n);
   EditorTextValue proposed{m_value.text, selection, {-1, -1}};
   proposed.text.replace(start, end - start, inserted);
-  const EditorTextValue formatted = runFormatters(m_value, proposed);
+  const EditorTextValue formatted = runFormatters(m_value, proposed, ChangedRange{start, end, start + inserted.size()});
   if (formatted.text.isSharedWith(proposed.text)) {
     setValue(formatted, ChangedRange{start, end, start + inserted.size()});
   } else {

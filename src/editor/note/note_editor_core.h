@@ -82,12 +82,18 @@ public:
   void setValue(const EditorTextValue &value);
   // A value whose change from the current one is known (an edit at a range): no diff.
   void setValue(const EditorTextValue &value, const ChangedRange &known);
+  // The field's value after an edit whose whole change lies in `within` (the key's range):
+  // taken as setValue(value) takes it, reading the texts only around the range.
+  void setValueWithin(const EditorTextValue &value, const ChangedRange &within);
   void commitEdit(const EditorTextValue &proposed);
   // The field's edit as a range and its replacement: formatters first, and when none of
   // them rewrote it, the document takes it as it is.
   void commitEdit(qsizetype start, qsizetype end, const QString &inserted, EditorSelection selection);
   void setSelection(EditorSelection selection);
-  [[nodiscard]] EditorTextValue runFormatters(const EditorTextValue &before, const EditorTextValue &proposed);
+  // `known`: a range holding the whole change from before to proposed (the edit's own); the
+  // rules then read only what lies around it.
+  [[nodiscard]] EditorTextValue runFormatters(const EditorTextValue &before, const EditorTextValue &proposed,
+                                              std::optional<ChangedRange> known = std::nullopt);
 
   [[nodiscard]] const QList<FormatSpan> &formatSpans() const { return m_formatSpans; }
   [[nodiscard]] const QList<Attachment> &attachments() const { return m_attachments; }
@@ -226,7 +232,8 @@ public:
 private:
   void onTextChanged();
   void textChanged(const EditorTextValue &previous, const EditorTextValue &next, const markdown::TextChange &change);
-  void takeValue(const EditorTextValue &value, std::optional<ChangedRange> known);
+  void takeValue(const EditorTextValue &value, std::optional<ChangedRange> known,
+                 std::optional<ChangedRange> within = std::nullopt);
   bool runCaretRules(const EditorTextValue &previous, const EditorTextValue &next);
   bool pointerNewlineRule(const EditorTextValue &next);
   bool placeholderTitleRule(const EditorTextValue &previous, const EditorTextValue &next);

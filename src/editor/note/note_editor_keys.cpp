@@ -80,9 +80,15 @@ EditorTextValue NoteEditorCore::rebaseStaleEdit(const EditorTextValue &before, c
   return proposed;
 }
 
-EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, const EditorTextValue &proposed) {
+EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, const EditorTextValue &proposed,
+                                              std::optional<ChangedRange> known) {
   EditorTextValue v = rebaseStaleEdit(before, proposed);
   v = m_inputFormatters->format(before, v);
+  // The known range holds while no rule has rewritten the proposal.
+  const auto within = [&]() -> std::optional<ChangedRange> {
+    if (known && !v.text.isSharedWith(proposed.text)) known.reset();
+    return known;
+  };
   const bool markdown = m_pane.markdownInNotes;
   // Parsed only when a rule asks: a long paragraph costs a whole parse.
   ParsedNotePtr parsedBefore;
@@ -104,16 +110,25 @@ EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, con
     v = std::move(*out);
     return true;
   };
+  const auto runShortcut = [&] {
+    const std::optional<ChangedRange> range = within();
+    if (!range || !m_services.markdownShortcutWithin) return run(m_services.markdownShortcut);
+    std::optional<EditorTextValue> out = m_services.markdownShortcutWithin(before, v, *range);
+    if (!out || *out == v) return false;
+    v = std::move(*out);
+    return true;
+  };
   std::optional<EditorTextValue> beforeShortcut;
   if (markdown) {
     const EditorTextValue typed = v;
-    if (run(m_services.markdownShortcut)) beforeShortcut = typed;
+    if (runShortcut()) beforeShortcut = typed;
     run(m_services.markerEdit);
     run(m_services.blockEdge);
   }
   // Continuation lines of list items and tasks.
   const HeldKeys held = m_view.heldKeys();
-  const bool shiftEnter = held.shift && !held.control && !held.meta && !held.alt && isTypedAtCaret(before, v, u"\n");
+  const bool shiftEnter =
+      held.shift && !held.control && !held.meta && !held.alt && isTypedAtCaret(before, v, u"\n", within());
   if (!(shiftEnter && runPlain(m_services.continuationShiftEnter)) && !runPlain(m_services.continuationEnter)) {
     runPlain(m_services.continuationBackspace);
   }
@@ -126,10 +141,12 @@ EditorTextValue NoteEditorCore::runFormatters(const EditorTextValue &before, con
     return false;
   };
   if (!(markdown && m_services.markdownListContinuation && !inCode() && run(m_services.markdownListContinuation))) {
-    if (std::optional<EditorTextValue> out = continueGlyphList(before, v); out && !inCode()) v = std::move(*out);
+    if (std::optional<EditorTextValue> out = continueGlyphList(before, v, within()); out && !inCode()) {
+      v = std::move(*out);
+    }
   }
   if (!markdown) {
-    if (std::optional<EditorTextValue> out = glyphListShortcut(before, v)) v = std::move(*out);
+    if (std::optional<EditorTextValue> out = glyphListShortcut(before, v, within())) v = std::move(*out);
   }
   if (!m_nextAttachments && !m_nextFormatSpans) run(m_services.tableEdge);
   run(m_services.placeholderLine);

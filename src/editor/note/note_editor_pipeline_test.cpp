@@ -1,3 +1,5 @@
+#include "editor/markdown/input_rules/markdown_input_rules.h"
+#include "editor/note/note_editor_wiring.h"
 #include "testing/attachment_text.h"
 #include "testing/editor/note_editor_test_support.h"
 
@@ -10,6 +12,7 @@
 namespace tuvo {
 namespace {
 
+using namespace Qt::StringLiterals;
 using testing::EditorFixture;
 
 Attachment image(qsizetype offset, const char *key) {
@@ -277,6 +280,83 @@ TEST(NoteEditorPipelineTest, ReadOnlyPaneDropsFocusAndReportsNothing) {
   f.editor->removeAttachmentAt(0);
   f.editor->toggleChecklist();
   EXPECT_TRUE(f.store.reported.isEmpty());
+}
+
+// Random keys in markdown and plain notes with lists, tables, emphasis, formats and
+// attachments, once the way the text field sends them now (the key's range with the proposal)
+// and once as a bare value to compare: text, selection, spans, attachments, what reached the
+// store and what undo gives back are the same.
+TEST(NoteEditorPipelineTest, KnownRangeKeysMatchComparedValues) {
+  const QStringList pieces = {u"- a\n"_s,    u"1. b\n"_s,        u"| a | b |\n|---|---|\n"_s, u"**bold** x\n"_s,
+                              u"\n"_s,       u"plain words\n"_s, u"- [ ] task\n"_s,           u"☐ glyph\n"_s,
+                              u"• item\n"_s, u"# h\n"_s};
+  const QStringList typed = {u"a"_s, u" "_s, u"-"_s, u"\n"_s, u"*"_s, u"|"_s, u"["_s, u"]"_s, u"x"_s, u"/"_s};
+  QRandomGenerator random(4141);
+  for (int round = 0; round < 40; ++round) {
+    QString start;
+    for (int i = random.bounded(2, 8); i > 0; --i) start += pieces[random.bounded(int(pieces.size()))];
+    const bool markdown = round % 3 != 0;
+    const qsizetype at = start.indexOf(u'\n') + 1;
+    start.insert(at, QChar(kAttachmentChar));
+    NoteEditorPane pane;
+    pane.noteId = u"n1"_s;
+    pane.text = start;
+    pane.markdownInNotes = markdown;
+    pane.attachments = {image(at, "k1")};
+    pane.formatSpans = {{0, std::min<qsizetype>(4, start.size()), NoteFormat::bold}};
+    EditorFixture known;
+    EditorFixture compared;
+    known.open(pane, noteEditorServices(std::make_shared<markdown::MarkdownInputRules>(), nullptr));
+    compared.open(pane, noteEditorServices(std::make_shared<markdown::MarkdownInputRules>(), nullptr));
+    const auto same = [&](const char *what, int step) {
+      const NoteEditorCore &a = *known.editor;
+      const NoteEditorCore &b = *compared.editor;
+      ASSERT_EQ(a.value(), b.value()) << what << " " << round << ":" << step;
+      ASSERT_EQ(a.formatSpans(), b.formatSpans()) << what << " " << round << ":" << step;
+      ASSERT_TRUE(upkeep::sameAttachments(a.attachments(), b.attachments())) << what << " " << round << ":" << step;
+      ASSERT_EQ(known.store.content.text, compared.store.content.text) << what << " " << round << ":" << step;
+      ASSERT_EQ(known.store.content.spans, compared.store.content.spans) << what << " " << round << ":" << step;
+      ASSERT_EQ(known.store.ranges, compared.store.ranges) << what << " " << round << ":" << step;
+    };
+    for (int step = 0; step < 30; ++step) {
+      const EditorTextValue v = known.editor->value();
+      const qsizetype n = v.text.size();
+      if (random.bounded(5) == 0) {
+        const EditorSelection s = EditorSelection::range(random.bounded(int(n + 1)), random.bounded(int(n + 1)));
+        known.editor->setSelection(s);
+        compared.editor->setSelection(s);
+        same("selection", step);
+        continue;
+      }
+      const EditorSelection s = v.selection.isValid() ? v.selection : EditorSelection::caret(n);
+      qsizetype from = s.start();
+      qsizetype to = s.end();
+      QString inserted;
+      if (random.bounded(3) == 0) {
+        if (from == to && from > 0) --from;
+      } else {
+        inserted = typed[random.bounded(int(typed.size()))];
+      }
+      EditorTextValue proposed = v.replaceRange({from, to}, inserted);
+      // The field's road: formatters told the range, then the core takes the value with it.
+      const ChangedRange range{from, to, from + inserted.size()};
+      const EditorTextValue formatted = known.editor->runFormatters(v, proposed, range);
+      if (formatted.text.isSharedWith(proposed.text)) {
+        known.editor->setValueWithin(formatted, range);
+      } else {
+        known.editor->setValue(formatted);
+      }
+      const EditorTextValue before = compared.editor->value();
+      compared.editor->setValue(
+          compared.editor->runFormatters(before, EditorTextValue{QString(proposed.text.data(), proposed.text.size()),
+                                                                 proposed.selection, proposed.composing}));
+      same("key", step);
+    }
+    for (int step = 0; step < 10; ++step) {
+      ASSERT_EQ(known.editor->undo(), compared.editor->undo()) << round << ":" << step;
+      same("undo", step);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/editing/editor_text_value.h"
 #include "editor/markdown/markdown_spans.h"
 
@@ -35,6 +36,11 @@ struct NoteEditorServices {
   std::function<std::optional<TextRange>(const ParsedNote &, qsizetype offset)> blockRangeAt;
 
   Formatter markdownShortcut;
+  // The same for a proposal whose whole change from `before` lies in `known`: used instead of
+  // markdownShortcut when the edit's range is known, so the texts are not compared whole.
+  std::function<std::optional<EditorTextValue>(const EditorTextValue &before, const EditorTextValue &proposed,
+                                               const ChangedRange &known)>
+      markdownShortcutWithin;
   Formatter markerEdit;
   Formatter blockEdge;
   Formatter markdownListContinuation;

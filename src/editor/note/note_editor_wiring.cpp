@@ -40,6 +40,12 @@ NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRul
     if (out == proposed) return std::nullopt;
     return out;
   };
+  s.markdownShortcutWithin = [rules](const EditorTextValue &before, const EditorTextValue &proposed,
+                                     const ChangedRange &known) -> std::optional<EditorTextValue> {
+    EditorTextValue out = rules->apply(before, proposed, known);
+    if (out == proposed) return std::nullopt;
+    return out;
+  };
   s.continuationEnter = [](const EditorTextValue &before, const EditorTextValue &proposed) {
     return enterInChecklistItem(before, proposed);
   };

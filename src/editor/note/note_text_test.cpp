@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace tuvo {
@@ -42,6 +43,42 @@ TEST(NoteDocumentTest, TransactionsTellOneChangeCoveringEveryReplacement) {
     EXPECT_EQ(appliedChange(before, doc.text(), *change), doc.text()) << round;
     EXPECT_EQ(before.size() + change->shift(), doc.text().size()) << round;
   }
+}
+
+// The change since an earlier revision holds every edit made after it: outside it the texts
+// then and now agree. Revisions older than the kept changes give none.
+TEST(NoteDocumentTest, ChangeSinceHoldsEveryLaterEdit) {
+  QRandomGenerator random(9);
+  NoteText doc;
+  doc.reset(EditorTextValue::withCaret(QStringLiteral("alpha beta\ngamma delta\nepsilon"), 0));
+  QHash<quint64, QString> texts{{doc.revision(), doc.text()}};
+  for (int step = 0; step < 600; ++step) {
+    const qsizetype n = doc.text().size();
+    const qsizetype a = random.bounded(int(n + 1));
+    const qsizetype b = a + random.bounded(int(std::min<qsizetype>(n - a, 4) + 1));
+    if (random.bounded(3) == 0) {
+      QString next = doc.text();
+      next.replace(a, b - a, QString(random.bounded(3), u'a'));
+      (void)doc.assign(EditorTextValue::withCaret(next, a));
+    } else {
+      doc.replace(a, b, QString(random.bounded(3), u'a'));
+    }
+    texts.insert(doc.revision(), doc.text());
+    const quint64 since = doc.revision() - std::min<quint64>(doc.revision(), random.bounded(20));
+    const std::optional<ChangedRange> c = doc.changeSince(since);
+    ASSERT_EQ(!c, doc.revision() - since > 16) << step;
+    if (!c) continue;
+    const QString &then = texts.value(since);
+    const QString &now = doc.text();
+    ASSERT_EQ(then.size() - c->oldEnd, now.size() - c->newEnd) << step;
+    ASSERT_EQ(then.first(c->start), now.first(c->start)) << step;
+    ASSERT_EQ(then.sliced(c->oldEnd), now.sliced(c->newEnd)) << step;
+  }
+  const quint64 before = doc.revision();
+  doc.reset(EditorTextValue::withCaret(QStringLiteral("new"), 0));
+  EXPECT_EQ(doc.changeSince(before), (ChangedRange{0, doc.lastChange().oldEnd, 3}));
+  EXPECT_EQ(doc.changeSince(doc.revision()), (ChangedRange{3, 3, 3}));
+  EXPECT_FALSE(doc.changeSince(doc.revision() + 1));
 }
 
 TEST(NoteDocumentTest, ValuesFromOutside) {

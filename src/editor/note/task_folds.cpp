@@ -1,6 +1,7 @@
 #include "editor/note/task_folds.h"
 
 #include "core/text/changed_range.h"
+#include "editor/markdown/editing/note_text.h"
 #include "tasks/task_hints.h"
 
 #include <algorithm>
@@ -45,9 +46,10 @@ void TaskFolds::setHints(TaskHints *hints) {
   m_storedRevision.reset();
 }
 
-bool TaskFolds::reparseAroundChange(const QString &text, const QList<Attachment> &attachments) {
+bool TaskFolds::reparseAroundChange(const QString &text, const QList<Attachment> &attachments,
+                                    std::optional<ChangedRange> known) {
   const QString &old = m_text;
-  const ChangedRange change = changedRange(old, text);
+  const ChangedRange change = known ? tightenedRange(old, text, *known) : changedRange(old, text);
   const qsizetype prefix = change.start;
   const qsizetype oldEnd = change.oldEnd;
   const qsizetype delta = change.shift();
@@ -105,9 +107,19 @@ bool TaskFolds::reparseAroundChange(const QString &text, const QList<Attachment>
 }
 
 const QList<TaskLine> &TaskFolds::taskLines(const QString &text, const QList<Attachment> &attachments) {
-  if (m_parsed && (text.isSharedWith(m_text) || text == m_text)) return m_lines;
-  if (!m_parsed || !reparseAroundChange(text, attachments)) m_lines = parseTaskLines(text, attachments);
+  if (m_parsed && text.isSharedWith(m_text)) return m_lines;
+  std::optional<quint64> revision;
+  if (m_document && text.isSharedWith(m_document->text())) revision = m_document->revision();
+  const std::optional<ChangedRange> known =
+      revision && m_revision && m_parsed ? m_document->changeSince(*m_revision) : std::nullopt;
+  if (m_parsed && (known ? known->start == known->oldEnd && known->start == known->newEnd : text == m_text)) {
+    m_text = text;
+    m_revision = revision;
+    return m_lines;
+  }
+  if (!m_parsed || !reparseAroundChange(text, attachments, known)) m_lines = parseTaskLines(text, attachments);
   m_text = text;
+  m_revision = revision;
   m_parsed = true;
   m_folds.reset();
   return m_lines;

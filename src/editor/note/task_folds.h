@@ -1,6 +1,7 @@
 #pragma once
 
 #include "attachments/attachment.h"
+#include "core/text/changed_range.h"
 #include "editor/markdown/lines/task_lines.h"
 
 #include <QHash>
@@ -12,6 +13,9 @@
 namespace tuvo {
 
 class TaskHints;
+namespace markdown {
+class NoteText;
+}
 
 // The folds of the task details of one note: the parsed task lines of the current text, and
 // which of them are folded. A task without a stored flag is folded when ticked. Flags live in
@@ -20,6 +24,9 @@ class TaskFolds {
 public:
   void setNoteId(const QString &noteId);
   void setHints(TaskHints *hints);
+  // The note's document, which outlives these folds: a text that is its own is known by its
+  // revision, and the change since the last parsed one is the document's, not a diff.
+  void setDocument(const markdown::NoteText *document) { m_document = document; }
   [[nodiscard]] TaskHints *hints() const { return m_hints.data(); }
 
   // Parsed again only when the text changed, and then only around the change: task lines at
@@ -40,13 +47,17 @@ public:
 private:
   [[nodiscard]] QString taskText(const TaskLine &line) const;
   [[nodiscard]] QString keyOf(const TaskLine &line);
-  [[nodiscard]] bool reparseAroundChange(const QString &text, const QList<Attachment> &attachments);
+  [[nodiscard]] bool reparseAroundChange(const QString &text, const QList<Attachment> &attachments,
+                                         std::optional<ChangedRange> known);
   void readStoredFolds();
 
   QString m_noteId;
   QPointer<TaskHints> m_hints;
   QString m_text;
   bool m_parsed = false;
+  const markdown::NoteText *m_document = nullptr;
+  // The document's revision whose text m_text is, when it is one.
+  std::optional<quint64> m_revision;
   QList<TaskLine> m_lines;
   std::optional<QList<TaskFoldState>> m_folds;
   // Fingerprints of task words seen lately, and this note's stored flags by fingerprint.

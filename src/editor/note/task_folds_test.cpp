@@ -1,12 +1,16 @@
 // Folds of task details: defaults, stored flags and which lines a fold hides.
 #include "editor/note/task_folds.h"
 
+#include "editor/markdown/editing/note_text.h"
+
 #include "tasks/task_hints.h"
 #include "testing/wait_for.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +131,36 @@ TEST(TaskFoldsParse, EditsParsedAroundTheChangeMatchAWholeParse) {
         for (const TaskLine &t : whole) detail += " w" + std::to_string(t.line.lineStart) + "/" + std::to_string(t.line.textStart) + (t.details ? "d" + std::to_string(t.details->start) + "-" + std::to_string(t.details->end) : "");
         FAIL() << round << " " << step << detail << "\n" << QString(text).replace(u'\n', u'|').toStdString();
       }
+    }
+  }
+}
+
+// The same through the note's document: the folds take its changes since the text they parsed
+// last (one edit, several, or more than it keeps) instead of comparing texts.
+TEST(TaskFoldsParse, DocumentChangesMatchAWholeParse) {
+  const QStringList pieces{u"☐ a\n"_s, u"☑ b\n"_s, u"  detail\n"_s, u"\n"_s, u"  ☐ sub\n"_s, u"text\n"_s, u"- [ ] md\n"_s};
+  const QStringList inserts{u"\n"_s, u" "_s, u"☐ "_s, u"x"_s, u"  "_s, u"- [ ] "_s};
+  QRandomGenerator random(77);
+  for (int round = 0; round < 200; ++round) {
+    QString text;
+    for (int i = 0; i < 20; ++i) text += pieces[random.bounded(int(pieces.size()))];
+    markdown::NoteText doc;
+    doc.reset(markdown::EditorTextValue::withCaret(text, 0));
+    TaskFolds folds;
+    folds.setDocument(&doc);
+    (void)folds.taskLines(doc.text());
+    for (int step = 0; step < 40; ++step) {
+      for (int edits = random.bounded(4) == 0 ? random.bounded(1, 20) : 1; edits > 0; --edits) {
+        const qsizetype n = doc.text().size();
+        const qsizetype at = random.bounded(int(n + 1));
+        if (random.bounded(2) == 0 && at < n) {
+          doc.replace(at, at + 1 + random.bounded(int(std::min<qsizetype>(6, n - at))), {});
+        } else {
+          doc.replace(at, at, inserts[random.bounded(int(inserts.size()))]);
+        }
+      }
+      ASSERT_TRUE(sameTasks(folds.taskLines(doc.text()), parseTaskLines(doc.text())))
+          << round << " " << step << " " << QString(doc.text()).replace(u'\n', u'|').toStdString();
     }
   }
 }

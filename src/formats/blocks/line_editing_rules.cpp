@@ -114,10 +114,12 @@ std::optional<EditorTextValue> editAroundConcealedPrefix(const EditorTextValue &
 std::optional<EditorTextValue> backspaceInEmptyChecklistItem(const EditorTextValue &oldValue,
                                                              const EditorTextValue &proposed) {
   const auto caret = caretOf(oldValue);
-  if (!caret || *caret == 0 || keyOf(oldValue.text, *caret, proposed.text) != Key::backspace) return std::nullopt;
+  if (!caret || *caret == 0 || proposed.text.size() != oldValue.text.size() - 1) return std::nullopt;
   const qsizetype e = *caret;
+  // The caret's line first: comparing the texts for a Backspace reads them whole.
   const LinePrefix p = LinePrefix::analyse(oldValue.text, e);
   if (!p.hasCheckbox() || !p.isItemTextBlank() || e < p.markerStart || p.contentStart < e) return std::nullopt;
+  if (keyOf(oldValue.text, e, proposed.text) != Key::backspace) return std::nullopt;
   const auto q = p.previousChecklistItem();
   if (!q) return std::nullopt;
   QString t = oldValue.text;

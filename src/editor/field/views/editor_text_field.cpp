@@ -57,6 +57,13 @@ EditorSelection clampSelection(EditorSelection selection, const QString &text) {
   return selection;
 }
 
+// Whether the texts differ, reading only the known range when there is one.
+bool textsDiffer(const QString &a, const QString &b, const std::optional<ChangedRange> &known) {
+  if (a.size() != b.size()) return true;
+  if (a.isSharedWith(b)) return false;
+  return known ? !sameUnits(a, b, *known, 0, 0, a.size()) : a != b;
+}
+
 // The x of a caret snapped to the device's pixel grid.
 double snapToPixel(double x, double ratio) {
   const double q = 1.0 / std::max(ratio, 1e-6);
@@ -168,6 +175,21 @@ void EditorTextField::applyEditingValue(const Value &value, SelectionCause cause
   commitValue(value, cause);
 }
 
+void EditorTextField::applyEdit(const Value &value, const ChangedRange &known, SelectionCause cause) {
+  if (value == m_value) {
+    if (!QWidget::hasFocus()) {
+      setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
+  commitValue(value, cause, known);
+}
+
+std::optional<ChangedRange> EditorTextField::editRange(const QString &before, const QString &after) const {
+  if (!d->edit || !before.isSharedWith(d->edit->before) || !after.isSharedWith(d->edit->after)) return std::nullopt;
+  return d->edit->range;
+}
+
 void EditorTextField::setSelection(const EditorSelection &selection, SelectionCause cause) {
   Value next = m_value;
   next.selection = selection;
@@ -185,32 +207,43 @@ void EditorTextField::insertText(const QString &text) {
   next.text.replace(start, end - start, text);
   next.selection = EditorSelection::caret(start + text.size());
   next.composing = {-1, -1};
-  applyEditingValue(next, SelectionCause::keyboard);
+  applyEdit(next, {start, end, start + text.size()}, SelectionCause::keyboard);
 }
 
-void EditorTextField::commitValue(Value value, SelectionCause cause) {
+void EditorTextField::commitValue(Value value, SelectionCause cause, std::optional<ChangedRange> known) {
   const Value old = m_value;
+  d->edit.reset();
+  if (known) d->edit = Private::Edit{old.text, value.text, *known};
+  const auto range = [this]() -> std::optional<ChangedRange> {
+    return d->edit ? std::optional(d->edit->range) : std::nullopt;
+  };
   const bool compositionEnded = old.hasComposing() && !value.hasComposing();
-  if (value.text != old.text || compositionEnded) {
+  if (textsDiffer(value.text, old.text, range()) || compositionEnded) {
     for (const Formatter &formatter : m_formatters) {
       value = formatter(old, value);
     }
   }
+  // A formatter's rewrite leaves the range of the change unknown.
+  if (d->edit && !value.text.isSharedWith(d->edit->after)) d->edit.reset();
+  const bool changedText = textsDiffer(value.text, old.text, range());
   value.selection = clampSelection(value.selection, value.text);
   const bool selectionMoved = old.selection != value.selection;
-  if (cause == SelectionCause::keyboard && value.text != old.text && d->overlay) {
+  if (cause == SelectionCause::keyboard && changedText && d->overlay) {
     // Typing hides the context toolbar; the handles stay.
     d->overlay->hideToolbar(false);
   }
   m_value = value;
-  if (value.text != old.text) {
-    textWasReplaced(old.text);
+  if (changedText) {
+    textWasReplaced(old.text, range());
   }
   if (m_controller != nullptr) {
     d->echo = true;
-    m_controller->setValue({value.text, {value.selection.base, value.selection.extent}, value.composing});
+    // The range is the controller's too while it holds the text the edit started from.
+    const std::optional<ChangedRange> change = m_controller->text().isSharedWith(old.text) ? range() : std::nullopt;
+    m_controller->setValue({value.text, {value.selection.base, value.selection.extent}, value.composing}, change);
     d->echo = false;
   }
+  d->edit.reset();
   if (d->source) {
     // Styling follows the caret (markers show around it): the lines it restyled are asked again.
     m_layout->restyleLines();
@@ -229,8 +262,8 @@ void EditorTextField::commitValue(Value value, SelectionCause cause) {
   if (!d->restoring && !d->historyOwner) {
     d->undo.record(m_value);
   }
-  notifyFieldAccessibility(this, value.text != old.text);
-  if (value.text != old.text) {
+  notifyFieldAccessibility(this, changedText);
+  if (changedText) {
     emit textChanged();
   }
 }
@@ -292,9 +325,9 @@ void EditorTextField::selectionChanged(SelectionCause cause) {
   emit selectionChangedBy(cause);
 }
 
-void EditorTextField::textWasReplaced(const QString &old) {
+void EditorTextField::textWasReplaced(const QString &old, std::optional<ChangedRange> known) {
   const QString &now = m_value.text;
-  const ChangedRange changed = changedRange(old, now);
+  const ChangedRange changed = known ? tightenedRange(old, now, *known) : changedRange(old, now);
   const qsizetype j = changed.start;
   const qsizetype l = old.size() - changed.oldEnd;
   const LineSplice splice = m_lines->adopt(now, j, old.size() - l);

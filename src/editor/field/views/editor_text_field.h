@@ -115,6 +115,10 @@ public:
   [[nodiscard]] markdown::TextRange composingRange() const { return m_value.composing; }
   // The one entry for edits by the user and by editor commands: formatters, store, reveal.
   void applyEditingValue(const Value &value, SelectionCause cause) override;
+  void applyEdit(const Value &value, const ChangedRange &known, SelectionCause cause) override;
+  // While the field commits an edit whose range it knows (its formatters run, the controller
+  // hears of it): that range, when `before` and `after` are the texts this edit joins.
+  [[nodiscard]] std::optional<ChangedRange> editRange(const QString &before, const QString &after) const;
   void setSelection(const markdown::EditorSelection &selection, SelectionCause cause);
   void insertText(const QString &text);  // replaces the selection; refused when read-only
   // The field's own history (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y); the caret lands after what changed.
@@ -234,10 +238,10 @@ protected:
 
 private:
   struct Private;
-  void commitValue(Value value, SelectionCause cause);
+  void commitValue(Value value, SelectionCause cause, std::optional<ChangedRange> known = std::nullopt);
   void selectionChanged(SelectionCause cause);
   void restore(const std::optional<Value> &restored);
-  void textWasReplaced(const QString &old);
+  void textWasReplaced(const QString &old, std::optional<ChangedRange> known = std::nullopt);
   void controllerChanged();
   void rebuildLayout();
   void syncScrollBar();

@@ -66,6 +66,13 @@ struct EditorTextField::Private {
   std::function<void(bool redo)> historyOwner;
   bool restoring = false;
   std::optional<PaintedFrame> painted;
+  // The edit being committed and the texts it joins (held by the commit anyway).
+  struct Edit {
+    QString before;
+    QString after;
+    ChangedRange range;
+  };
+  std::optional<Edit> edit;
   bool changePending = false;
 
   // The frame the field would paint now (its visible lines laid out).

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -305,6 +306,47 @@ TEST_F(FieldTest, UndoRestoresTheTextWithTheCaretAfterTheChange) {
   EXPECT_EQ(field.selection(), EditorSelection::caret(1));
   QTest::keyClick(&field, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(field.text(), QStringLiteral("xa"));
+}
+
+// Random keys, one formatter rewriting "--" to a dash: the range the field tells its
+// formatters holds the key's whole change, and its line index matches the text after each key.
+TEST_F(FieldTest, KeysTellTheirRangeAndKeepTheLineIndex) {
+  field.setText(fixtureNote());
+  showFocused();
+  int told = 0;
+  field.setInputFormatters({[&](const EditorTextField::Value &old, const EditorTextField::Value &next) {
+    if (const std::optional<ChangedRange> range = field.editRange(old.text, next.text)) {
+      ++told;
+      EXPECT_EQ(tightenedRange(old.text, next.text, *range), changedRange(old.text, next.text));
+    }
+    const qsizetype dash = next.text.indexOf(QStringLiteral("--"));
+    if (dash < 0) return next;
+    EditorTextField::Value out = next;
+    out.text.replace(dash, 2, QStringLiteral("—"));
+    out.selection = EditorSelection::caret(std::min(next.selection.extent, out.text.size()));
+    return out;
+  }});
+  const QList<std::pair<int, Qt::KeyboardModifiers>> keys = {
+      {Qt::Key_A, Qt::NoModifier},         {Qt::Key_Minus, Qt::NoModifier},    {Qt::Key_Return, Qt::NoModifier},
+      {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier},   {Qt::Key_Backspace, Qt::ControlModifier},
+      {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Space, Qt::NoModifier}};
+  QRandomGenerator random(17);
+  for (int step = 0; step < 300; ++step) {
+    if (random.bounded(10) == 0)
+      field.setSelection(EditorSelection::caret(random.bounded(int(field.text().size() + 1))),
+                         SelectionCause::keyboard);
+    const auto [key, modifiers] = keys[random.bounded(int(keys.size()))];
+    QTest::keyClick(&field, Qt::Key(key), modifiers);
+    const QString &text = field.text();
+    const LineIndex &lines = field.lineIndex();
+    ASSERT_NO_THROW(lines.checkInvariants()) << step;
+    ASSERT_EQ(lines.lineCount(), text.count(u'\n') + 1) << step;
+    for (qsizetype line = 0, at = 0; line < lines.lineCount(); ++line) {
+      ASSERT_EQ(lines.lineStart(line), at) << step << " " << line;
+      at = text.indexOf(u'\n', at) + 1;
+    }
+  }
+  EXPECT_GT(told, 100);
 }
 
 TEST_F(FieldTest, OnlyTheCurrentFindMatchTakesTheFindTextColour) {

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 namespace tuvo::markdown {
+namespace {
+
+constexpr qsizetype kLogged = 16;
+
+}  // namespace
 
 void NoteText::begin() {
   if (m_depth++ == 0) {
@@ -47,15 +52,24 @@ std::optional<TextChange> NoteText::end() {
   return change;
 }
 
-std::optional<TextChange> NoteText::assign(const EditorTextValue &value, std::optional<ChangedRange> hint) {
-  if (value.text.isSharedWith(m_value.text) || value.text == m_value.text) {
+std::optional<TextChange> NoteText::assign(const EditorTextValue &value, std::optional<ChangedRange> hint,
+                                           std::optional<ChangedRange> within) {
+  std::optional<ChangedRange> r;
+  if (!value.text.isSharedWith(m_value.text)) {
+    if (within) {
+      r = changedRangeWithin(m_value.text, value.text, *within, hint);
+      if (r->start == r->oldEnd && r->start == r->newEnd) r.reset();
+    } else if (value.text != m_value.text) {
+      r = changedRange(m_value.text, value.text, hint);
+    }
+  }
+  if (!r) {
     m_value.selection = value.selection;
     m_value.composing = value.composing;
     return std::nullopt;
   }
-  const ChangedRange r = changedRange(m_value.text, value.text, hint);
   m_value = value;
-  TextChange change{++m_revision, r.start, r.oldEnd, r.newEnd - r.start};
+  TextChange change{++m_revision, r->start, r->oldEnd, r->newEnd - r->start};
   m_last = change;
   tell(change);
   return change;
@@ -94,7 +108,27 @@ void NoteText::unlisten(int token) {
   m_listeners.removeIf([token](const auto &entry) { return entry.first == token; });
 }
 
+std::optional<ChangedRange> NoteText::changeSince(quint64 revision) const {
+  const qsizetype size = m_value.text.size();
+  if (revision == m_revision) return ChangedRange{size, size, size};
+  if (revision > m_revision || m_log.isEmpty() || m_log.front().first.revision > revision + 1) return std::nullopt;
+  std::optional<ChangedRange> out;
+  qsizetype sizeThen = 0;
+  for (const auto &[change, before] : m_log) {
+    if (change.revision <= revision) continue;
+    if (!out) {
+      out = change.range();
+      sizeThen = before;
+      continue;
+    }
+    *out = composedRange(*out, sizeThen, change.range());
+  }
+  return out;
+}
+
 void NoteText::tell(const TextChange &change) {
+  m_log.append({change, m_value.text.size() - change.shift()});
+  if (m_log.size() > kLogged) m_log.removeFirst();
   // A listener may remove itself while told.
   const auto listeners = m_listeners;
   for (const auto &entry : listeners) entry.second(change);

@@ -48,6 +48,9 @@ public:
   [[nodiscard]] quint64 revision() const { return m_revision; }
   // The last change of the text (revision 0: none yet).
   [[nodiscard]] const TextChange &lastChange() const { return m_last; }
+  // What changed from the text at `revision` to the current one, from the last few changes;
+  // none when the revision is older than they reach (a reader then compares texts).
+  [[nodiscard]] std::optional<ChangedRange> changeSince(quint64 revision) const;
 
   void begin();
   // Replaces [start, end) (clamped into the text) inside the open transaction, or as one of
@@ -58,8 +61,10 @@ public:
   [[nodiscard]] bool inTransaction() const { return m_depth > 0; }
 
   // A whole value arriving from outside (a proposal of the field, a merge): the one place
-  // a diff is made, starting from `hint` when it fits both texts.
-  std::optional<TextChange> assign(const EditorTextValue &value, std::optional<ChangedRange> hint = std::nullopt);
+  // a diff is made, starting from `hint` when it fits both texts. `within`, a range known to
+  // hold the whole change (the edit's own), gives the same change reading only around it.
+  std::optional<TextChange> assign(const EditorTextValue &value, std::optional<ChangedRange> hint = std::nullopt,
+                                   std::optional<ChangedRange> within = std::nullopt);
   // A whole value whose change from the current text is known: taken without a diff.
   std::optional<TextChange> adopt(const EditorTextValue &value, const ChangedRange &known);
   // The text from scratch (a new note): readers start over.
@@ -86,6 +91,8 @@ private:
   // The union of the open transaction's replacements, in the text before it.
   std::optional<ChangedRange> m_open;
   qsizetype m_sizeBefore = 0;
+  // The last changes, oldest first, with the text's size before each.
+  QList<std::pair<TextChange, qsizetype>> m_log;
   QList<std::pair<int, Listener>> m_listeners;
   int m_nextToken = 1;
 };

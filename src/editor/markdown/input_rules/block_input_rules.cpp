@@ -18,15 +18,6 @@ const Regex &codeFencePattern() {
   return kPattern;
 }
 
-// The text inserted at `at` when `newer` is `older` with one insertion there.
-std::optional<QString> insertionAt(const QString &older, const QString &newer, qsizetype at) {
-  const qsizetype added = newer.size() - older.size();
-  if (added <= 0 || at < 0 || at > older.size()) return std::nullopt;
-  if (QStringView(newer).left(at) != QStringView(older).left(at)) return std::nullopt;
-  if (QStringView(newer).mid(at + added) != QStringView(older).mid(at)) return std::nullopt;
-  return newer.mid(at, added);
-}
-
 EditorTextValue inserted(const QString &text, qsizetype at, const QString &what, qsizetype caret) {
   QString out = text;
   out.insert(at, what);
@@ -168,9 +159,16 @@ QString escapeBlockMarker(const QString &marker) {
 }
 
 std::optional<EditorTextValue> listContinuationRule(const EditorTextValue &oldValue, const EditorTextValue &newValue) {
+  return listContinuationRule(oldValue, newValue, ProposedEdit(oldValue.text, newValue.text));
+}
+
+std::optional<EditorTextValue> listContinuationRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
+                                                    const ProposedEdit &edit) {
   if (!oldValue.selection.isValid() || !oldValue.selection.isCollapsed()) return std::nullopt;
   const qsizetype c = oldValue.selection.base;
-  const std::optional<QString> typed = insertionAt(oldValue.text, newValue.text, c);
+  // Only one unit more can be a typed line break: the texts are not compared otherwise.
+  if (newValue.text.size() != oldValue.text.size() + 1) return std::nullopt;
+  const std::optional<QString> typed = edit.insertionAt(c);
   if (!typed || QStringView(*typed) != u"\n") return std::nullopt;
   const QString &text = oldValue.text;
   const LinePrefix line = LinePrefix::analyse(text, c);
@@ -206,6 +204,12 @@ std::optional<EditorTextValue> listContinuationRule(const EditorTextValue &oldVa
 
 std::optional<EditorTextValue> blockPrefixRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
                                                const ParseAccess &parse, AutoFormatMemo &memo) {
+  return blockPrefixRule(oldValue, newValue, parse, memo, ProposedEdit(oldValue.text, newValue.text));
+}
+
+std::optional<EditorTextValue> blockPrefixRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
+                                               const ParseAccess &parse, AutoFormatMemo &memo,
+                                               const ProposedEdit &edit) {
   const std::optional<EditorTextValue> literal = memo.literalFor(oldValue);
   const bool fencePending = AutoFormatMemo::matches(memo.fence, oldValue);
   memo.reset();
@@ -213,11 +217,8 @@ std::optional<EditorTextValue> blockPrefixRule(const EditorTextValue &oldValue, 
   if (!oldValue.selection.isValid() || !oldValue.selection.isCollapsed()) return std::nullopt;
   const qsizetype c = oldValue.selection.base;
   if (c > oldValue.text.size()) return std::nullopt;
-  if (literal && c > 0 && newValue.text.size() == oldValue.text.size() - 1 &&
-      QStringView(newValue.text).left(c - 1) == QStringView(oldValue.text).left(c - 1) &&
-      QStringView(newValue.text).mid(c - 1) == QStringView(oldValue.text).mid(c))
-    return literal;
-  const std::optional<QString> typed = insertionAt(oldValue.text, newValue.text, c);
+  if (literal && c > 0 && edit.removes(c - 1, c)) return literal;
+  const std::optional<QString> typed = edit.insertionAt(c);
   if (!typed) return std::nullopt;
   const QStringView t = *typed;
   const qsizetype g = c + t.size();
@@ -238,10 +239,15 @@ std::optional<EditorTextValue> blockPrefixRule(const EditorTextValue &oldValue, 
 
 std::optional<EditorTextValue> tableBoundaryRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
                                                  const ParsedNote &oldParse) {
+  return tableBoundaryRule(oldValue, newValue, oldParse, ProposedEdit(oldValue.text, newValue.text));
+}
+
+std::optional<EditorTextValue> tableBoundaryRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
+                                                 const ParsedNote &oldParse, const ProposedEdit &edit) {
   const QList<TableSpan> &tables = oldParse.spans().tables;
   if (tables.isEmpty() || !oldValue.selection.isValid() || !oldValue.selection.isCollapsed()) return std::nullopt;
   const qsizetype b = oldValue.selection.base;
-  const std::optional<QString> typed = insertionAt(oldValue.text, newValue.text, b);
+  const std::optional<QString> typed = edit.insertionAt(b);
   if (!typed || typed->contains(u'\n') || typed->contains(u'|')) return std::nullopt;
   const qsizetype ls = lineStartAt(oldValue.text, b);
   const qsizetype le = lineEndAt(oldValue.text, b);
@@ -273,25 +279,29 @@ std::optional<EditorTextValue> tableBoundaryRule(const EditorTextValue &oldValue
 }
 
 EditorTextValue attachmentLineRule(const QString &oldText, const EditorTextValue &newValue) {
+  if (!newValue.text.contains(QChar(kAttachmentChar))) return newValue;
+  return attachmentLineRule(newValue, ProposedEdit(oldText, newValue.text));
+}
+
+// Only the lines around the change can come to mix: a text without attachment characters
+// there is left as it is, whatever the rest holds.
+EditorTextValue attachmentLineRule(const EditorTextValue &newValue, const ProposedEdit &edit) {
+  const QString &oldText = edit.before();
   const QString &text = newValue.text;
-  if (!text.contains(QChar(kAttachmentChar))) return newValue;
-  qsizetype p = 0;
-  while (p < oldText.size() && p < text.size() && oldText[p] == text[p]) ++p;
-  qsizetype k = 0;
-  while (k < oldText.size() - p && k < text.size() - p && oldText[oldText.size() - 1 - k] == text[text.size() - 1 - k])
-    ++k;
-  const qsizetype oldEnd = oldText.size() - k;
-  const qsizetype newEnd = text.size() - k;
+  const ChangedRange &changed = edit.range();
+  const qsizetype p = changed.start;
+  const qsizetype oldEnd = changed.oldEnd;
+  const qsizetype newEnd = changed.newEnd;
   if (QStringView(text).mid(p, newEnd - p).contains(QChar(kAttachmentChar))) return newValue;
+  const qsizetype from = lineStartAt(text, p);
+  const qsizetype to = lineEndAt(text, newEnd);
+  const QList<QStringView> lines = QStringView(text).mid(from, to - from).split(u'\n');
+  if (std::none_of(lines.begin(), lines.end(), mixes)) return newValue;
   const qsizetype oldFrom = lineStartAt(oldText, p);
   const qsizetype oldTo = lineEndAt(oldText, oldEnd);
   for (const QStringView line : QStringView(oldText).mid(oldFrom, oldTo - oldFrom).split(u'\n')) {
     if (mixes(line)) return newValue;
   }
-  const qsizetype from = lineStartAt(text, p);
-  const qsizetype to = lineEndAt(text, newEnd);
-  const QList<QStringView> lines = QStringView(text).mid(from, to - from).split(u'\n');
-  if (std::none_of(lines.begin(), lines.end(), mixes)) return newValue;
 
   const qsizetype caret =
       newValue.selection.isValid() ? std::clamp<qsizetype>(newValue.selection.extent, 0, text.size()) : -1;

@@ -76,14 +76,17 @@ std::optional<EditorTextValue> emphasisInsertRule(const QString &text, qsizetype
     }
   }
   if (!marker.isPendingAt(at)) {
+    // What is typed first: only a break or a blank goes behind closing markers, and finding
+    // them reads the spans before the caret.
+    if (QStringView(t) != u"\n" && !isInlineWhitespace(t)) return std::nullopt;
     const qsizetype f = skipClosingMarkers(parse, at);
     if (at >= f) return std::nullopt;
-    if (QStringView(t) != u"\n" && !isInlineWhitespace(t)) return std::nullopt;
     marker.reset();
     if (QStringView(t) == u"\n") {
       const EditorTextValue base = EditorTextValue::withCaret(text, f);
       const EditorTextValue next = withInsert(text, f, t, f + 1);
-      return listContinuationRule(base, next).value_or(next);
+      return listContinuationRule(base, next, ProposedEdit(base.text, next.text, ChangedRange{f, f, f + 1}))
+          .value_or(next);
     }
     marker.closeStart = at;
     marker.closeEnd = f;
@@ -118,7 +121,14 @@ std::optional<EditorTextValue> emphasisInsertRule(const QString &text, qsizetype
 
 std::optional<EditorTextValue> emphasisTypingRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
                                                   const ParsedNote &oldParse, EmphasisMarker &marker) {
-  if (!oldValue.selection.isValid() || oldParse.text() != oldValue.text) {
+  return emphasisTypingRule(oldValue, newValue, oldParse, marker, ProposedEdit(oldValue.text, newValue.text));
+}
+
+std::optional<EditorTextValue> emphasisTypingRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
+                                                  const ParsedNote &oldParse, EmphasisMarker &marker,
+                                                  const ProposedEdit &edit) {
+  if (!oldValue.selection.isValid() ||
+      !(oldParse.text().isSharedWith(oldValue.text) || oldParse.text() == oldValue.text)) {
     marker.reset();
     return std::nullopt;
   }
@@ -127,19 +137,17 @@ std::optional<EditorTextValue> emphasisTypingRule(const EditorTextValue &oldValu
   const QString &newer = newValue.text;
   if (oldValue.selection.isCollapsed() && newer.size() > older.size()) {
     const qsizetype a = oldValue.selection.base;
-    const qsizetype added = newer.size() - older.size();
-    if (a <= older.size() && QStringView(newer).left(a) == QStringView(older).left(a) &&
-        QStringView(newer).mid(a + added) == QStringView(older).mid(a)) {
-      auto result = emphasisInsertRule(older, a, newer.mid(a, added), oldParse, marker);
+    if (const std::optional<QString> typed = edit.insertionAt(a)) {
+      auto result = emphasisInsertRule(older, a, *typed, oldParse, marker);
       if (!result) marker.reset();
       return result;
     }
   }
   if (newer.size() < older.size()) {
-    qsizetype j = 0;
-    while (j < newer.size() && older[j] == newer[j]) ++j;
+    // The longest common prefix, then whether the rest is the old text's after the removal.
+    const qsizetype j = edit.range().start;
     const qsizetype g = j + older.size() - newer.size();
-    if (QStringView(newer).mid(j) == QStringView(older).mid(g)) {
+    if (edit.removes(j, g)) {
       for (const MarkdownConceal &c : oldParse.conceals()) {
         if (c.reveal == MarkdownReveal::Edges && c.contentStart == j && c.contentEnd == g && c.ownerStart < j &&
             c.ownerEnd >= g && ownsMarkersOnly(older, c)) {

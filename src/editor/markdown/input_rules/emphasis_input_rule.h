@@ -2,6 +2,7 @@
 
 #include "editor/markdown/editing/editor_text_value.h"
 #include "editor/markdown/editing/emphasis_marker.h"
+#include "editor/markdown/input_rules/proposed_edit.h"
 
 #include <optional>
 
@@ -20,6 +21,11 @@ class ParsedNote;
 [[nodiscard]] std::optional<EditorTextValue> emphasisTypingRule(const EditorTextValue &oldValue,
                                                                 const EditorTextValue &newValue,
                                                                 const ParsedNote &oldParse, EmphasisMarker &marker);
+// The same reading only what lies around the change of `edit` (the two values' texts).
+[[nodiscard]] std::optional<EditorTextValue> emphasisTypingRule(const EditorTextValue &oldValue,
+                                                                const EditorTextValue &newValue,
+                                                                const ParsedNote &oldParse, EmphasisMarker &marker,
+                                                                const ProposedEdit &edit);
 // The typed-insertion part: `inserted` typed at caret `at` of `text`.
 [[nodiscard]] std::optional<EditorTextValue> emphasisInsertRule(const QString &text, qsizetype at,
                                                                 const QString &inserted, const ParsedNote &parse,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include "testing/test_environment.h"
 
 namespace tuvo::markdown {
@@ -199,6 +201,58 @@ TEST(InputRules, DeletingARunsContent) {
     QString text = c.text;
     text.remove(c.from, c.to - c.from);
     EXPECT_EQ(shown(rules.apply(old, EditorTextValue::withCaret(text, c.from))), c.expected) << c.text.toStdString();
+  }
+}
+
+// Random keys over markdown with lists, tables, fences, emphasis and attachments: the chain
+// told the range of each key's edit (as the field knows it, sometimes wider) answers exactly
+// what it answers comparing the whole texts, keystroke after keystroke.
+TEST(InputRules, KnownRangeAnswersAsWholeTexts) {
+  const QStringList pieces = {
+      u"- a\n"_s,         u"12. b\n"_s,      u"> q\n"_s,     u"| a | b |\n|---|---|\n"_s, u"```\ncode\n```\n"_s,
+      u"**bold** x\n"_s,  u"*it* y\n"_s,     kAtt + u"\n"_s, u"see "_s + kAtt + u"\n"_s,  u"\n"_s,
+      u"plain words\n"_s, u"- [ ] task\n"_s, u"# h\n"_s};
+  const QStringList typed = {u"a"_s, u" "_s, u"-"_s, u"\n"_s, u"*"_s, u"|"_s, u"`"_s, u"["_s,
+                             u"]"_s, u"x"_s, u"1"_s, u"."_s,  u"#"_s, u">"_s, kAtt,   u"ab "_s};
+  QRandomGenerator random(41);
+  for (int round = 0; round < 60; ++round) {
+    QString start;
+    for (int i = random.bounded(1, 8); i > 0; --i) start += pieces[random.bounded(int(pieces.size()))];
+    MarkdownInputRules whole;
+    MarkdownInputRules known;
+    EditorTextValue value = EditorTextValue::withCaret(start, random.bounded(int(start.size() + 1)));
+    for (int step = 0; step < 40; ++step) {
+      const QString &text = value.text;
+      const qsizetype n = text.size();
+      qsizetype from = std::clamp<qsizetype>(value.selection.start(), 0, n);
+      qsizetype to = std::clamp<qsizetype>(value.selection.end(), from, n);
+      QString inserted;
+      switch (random.bounded(6)) {
+        case 0:  // Backspace
+          if (from == to && from > 0) --from;
+          break;
+        case 1:  // Delete
+          if (from == to && to < n) ++to;
+          break;
+        case 2:  // the caret moves or a range is selected
+          from = random.bounded(int(n + 1));
+          to = std::min<qsizetype>(n, from + random.bounded(3));
+          value.selection = EditorSelection::range(from, to);
+          continue;
+        default:
+          inserted = typed[random.bounded(int(typed.size()))];
+      }
+      QString next = text;
+      next.replace(from, to - from, inserted);
+      const EditorTextValue proposed = EditorTextValue::withCaret(next, from + inserted.size());
+      const qsizetype before = random.bounded(int(from + 1)) / 2;
+      const qsizetype after = random.bounded(int(n - to + 1)) / 2;
+      const ChangedRange range{from - before, to + after, from + inserted.size() + after};
+      const EditorTextValue expected = whole.apply(value, proposed);
+      ASSERT_EQ(known.apply(value, proposed, range), expected)
+          << round << ":" << step << " " << shown(value).toStdString() << " -> " << shown(proposed).toStdString();
+      value = expected;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/editing/emphasis_marker.h"
 #include "editor/markdown/input_rules/auto_format_memo.h"
 #include "editor/markdown/markdown_parse_cache.h"
@@ -14,6 +15,10 @@ public:
   MarkdownInputRules();
 
   [[nodiscard]] EditorTextValue apply(const EditorTextValue &oldValue, const EditorTextValue &newValue);
+  // The same for a proposal whose whole change from the old text lies in `known` (the range
+  // of the key's edit): the rules read only the lines around it.
+  [[nodiscard]] EditorTextValue apply(const EditorTextValue &oldValue, const EditorTextValue &newValue,
+                                      std::optional<ChangedRange> known);
 
   [[nodiscard]] EmphasisMarker &emphasis() { return m_emphasis; }
   [[nodiscard]] AutoFormatMemo &memo() { return m_memo; }

@@ -26,8 +26,27 @@ void LineMarks::scan(const QString &text, qsizetype from, qsizetype to) {
   }
 }
 
+void LineMarks::noteChange(const QString &before, const QString &after, std::optional<ChangedRange> change) {
+  if (!m_text || !change) {
+    m_pending.reset();
+    return;
+  }
+  if (!m_pending && m_text->isSharedWith(before)) {
+    m_pending = change;
+  } else if (m_pending && m_latest.isSharedWith(before)) {
+    m_pending = composedRange(*m_pending, m_text->size(), *change);
+  } else {
+    m_pending.reset();
+  }
+  m_latest = m_pending ? after : QString();
+}
+
 void LineMarks::update(const QString &text) {
-  if (m_text && *m_text == text) return;
+  std::optional<ChangedRange> known;
+  if (m_pending && text.isSharedWith(m_latest)) known = m_pending;
+  m_pending.reset();
+  m_latest = QString();
+  if (m_text && (text.isSharedWith(*m_text) || (!known && *m_text == text))) return;
   if (!m_text) {
     m_checkboxes.clear();
     m_doneLines.clear();
@@ -35,7 +54,11 @@ void LineMarks::update(const QString &text) {
     m_text = text;
     return;
   }
-  const ChangedRange diff = changedRange(*m_text, text);
+  const ChangedRange diff = known ? tightenedRange(*m_text, text, *known) : changedRange(*m_text, text);
+  if (diff.start == diff.oldEnd && diff.start == diff.newEnd) {
+    m_text = text;
+    return;
+  }
   const qsizetype from = diff.start == 0 ? 0 : text.lastIndexOf(u'\n', diff.start - 1) + 1;
   qsizetype to = text.indexOf(u'\n', diff.newEnd);
   if (to < 0) to = text.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/markdown_spans.h"
 
 #include <optional>
@@ -11,6 +12,9 @@ namespace tuvo::markdown {
 // the marks of the other lines are kept or moved.
 class LineMarks {
 public:
+  // The text changed from `before` to `after` by `change` (none: unknown). The marks read
+  // the change at their next update instead of comparing texts.
+  void noteChange(const QString &before, const QString &after, std::optional<ChangedRange> change);
   void update(const QString &text);
 
   [[nodiscard]] const QList<InlineGlyphSpan> &checkboxes() const { return m_checkboxes; }
@@ -20,6 +24,9 @@ private:
   void scan(const QString &text, qsizetype from, qsizetype to);
 
   std::optional<QString> m_text;
+  // What changed from m_text to m_latest, while every change since is known.
+  std::optional<ChangedRange> m_pending;
+  QString m_latest;
   QList<InlineGlyphSpan> m_checkboxes;
   QList<TextRange> m_doneLines;
 };

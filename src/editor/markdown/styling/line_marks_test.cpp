@@ -48,5 +48,36 @@ TEST(LineMarks, EditedTextEqualsAFreshScan) {
   }
 }
 
+// The same with each edit's range told: several between updates, some unknown.
+TEST(LineMarks, ToldChangesEqualAFreshScan) {
+  static const QStringList kPieces = {u"\u2610 "_s, u"\u2611 "_s, u"\n"_s, u" "_s, u"x"_s, u"\u2611 done\n"_s};
+  QRandomGenerator rng(78);
+  for (int round = 0; round < 30; ++round) {
+    QString text;
+    for (int i = 0; i < 40; ++i) text += kPieces[rng.bounded(static_cast<int>(kPieces.size()))];
+    LineMarks marks;
+    marks.update(text);
+    for (int edit = 0; edit < 30; ++edit) {
+      for (int told = rng.bounded(1, 4); told > 0; --told) {
+        const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+        const qsizetype removed = at < text.size() && rng.bounded(3) == 0
+                                      ? 1 + rng.bounded(int(std::min<qsizetype>(4, text.size() - at)))
+                                      : 0;
+        const QString inserted = removed ? QString() : kPieces[rng.bounded(static_cast<int>(kPieces.size()))];
+        QString next = text;
+        next.replace(at, removed, inserted);
+        const bool known = rng.bounded(8) != 0;
+        marks.noteChange(text, next,
+                         known ? std::optional(ChangedRange{at, at + removed, at + inserted.size()}) : std::nullopt);
+        text = next;
+      }
+      marks.update(text);
+      const LineMarks fresh = freshScan(text);
+      ASSERT_EQ(marks.checkboxes(), fresh.checkboxes()) << round << ":" << edit << " " << text.toStdString();
+      ASSERT_EQ(marks.doneLines(), fresh.doneLines()) << round << ":" << edit << " " << text.toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::markdown

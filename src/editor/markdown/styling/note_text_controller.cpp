@@ -51,13 +51,14 @@ NoteTextController::NoteTextController(const QString &text, QList<FormatSpan> fo
 
 NoteTextController::~NoteTextController() = default;
 
-void NoteTextController::setValue(const NoteTextValue &value) {
+void NoteTextController::setValue(const NoteTextValue &value, std::optional<ChangedRange> change) {
   const std::optional<qsizetype> held = heldLineFor(m_value, value);
   if (held != m_heldLineStart) {
     m_heldLineStart = held;
     resetDerived();
   }
   if (value == m_value) return;
+  if (!value.text.isSharedWith(m_value.text)) m_lineMarks.noteChange(m_value.text, value.text, change);
   m_value = value;
   notifyChanged();
 }

@@ -84,7 +84,8 @@ public:
   [[nodiscard]] const NoteTextValue &value() const { return m_value; }
   [[nodiscard]] const QString &text() const { return m_value.text; }
   [[nodiscard]] TextSelection selection() const { return m_value.selection; }
-  void setValue(const NoteTextValue &value);
+  // `change`: what changed from the current text to value's, when the caller knows it.
+  void setValue(const NoteTextValue &value, std::optional<ChangedRange> change = std::nullopt);
 
   [[nodiscard]] const QList<FormatSpan> &formatSpans() const { return m_formatSpans; }
   void setFormatSpans(const QList<FormatSpan> &spans);

@@ -379,7 +379,11 @@ struct NoteEditor::Private final : NoteEditorView {
       if (next.selection.base == core->value().selection.base && next.selection.extent == core->value().selection.extent)
         next.selection = core->value().selection;
       syncing = true;
-      core->setValue(next);
+      // A key's edit comes with its range: the core takes it without comparing the texts.
+      if (const std::optional<ChangedRange> within = field ? field->editRange(core->value().text, next.text) : std::nullopt)
+        core->setValueWithin(next, *within);
+      else
+        core->setValue(next);
       syncing = false;
       unfoldAtCaret();
     }
@@ -398,7 +402,7 @@ struct NoteEditor::Private final : NoteEditorView {
     if (!core || !core->isAlive()) return next;
     const bool compositionEnded = old.hasComposing() && !next.hasComposing();
     if (next.text == old.text && !compositionEnded) return next;
-    return core->runFormatters(old, next);
+    return core->runFormatters(old, next, field ? field->editRange(old.text, next.text) : std::nullopt);
   }
 
   void scheduleBuild() {
@@ -1354,6 +1358,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->overlays = std::make_unique<NoteOverlays>(*this, *d->core, *d->bridge, *d->field, std::move(lines),
                                                [this] { d->scheduleFrame(); });
 
+  d->folds.setDocument(&d->core->document());
   d->core->start();
   d->controller->setFormatSpans(d->core->formatSpans());
   d->controller->setValue(toStylingValue(d->core->value()));
