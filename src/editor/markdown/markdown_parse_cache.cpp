@@ -447,6 +447,18 @@ ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
 }
 
 ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
+  const std::weak_ptr<const ParsedNote> before = m_reparse.after;
+  const ChangedRange whole{0, m_pieceText.size(), text.size()};
+  m_reparse.stretch = whole;
+  ParsedNotePtr out = spliced(text);
+  // A text too long to parse starts the cache over.
+  if (text.size() > kMaxMarkdownText) m_reparse.stretch = whole;
+  m_reparse.before = before;
+  m_reparse.after = out;
+  return out;
+}
+
+ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   // Chunks are short, but their spans are moved to offsets in the whole text.
   if (text.size() > kMaxMarkdownText) {
     *this = MarkdownParseCache(std::move(m_parser), m_maxExtensions);
@@ -517,6 +529,8 @@ ParsedNotePtr MarkdownParseCache::reparse(const QString &text) {
   } else {
     joined = Splice{m_joined ? *m_joined : *MarkdownSpans::empty(), m_pieces, m_profiles, head, tail, middle, shift}.run();
   }
+  m_reparse.stretch = {from, tail < m_pieces.size() ? m_pieces[tail].start : old.size(),
+                       middle.isEmpty() ? from : middle.last().end};
   std::vector<Piece> replaced;
   replaced.reserve(middle.size());
   for (const MiddlePiece &p : middle) {

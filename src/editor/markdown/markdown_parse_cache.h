@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/markdown_spans.h"
 
 #include <array>
@@ -26,6 +27,16 @@ public:
 
   [[nodiscard]] ParsedNotePtr parse(const QString &text);
   [[nodiscard]] ParsedNotePtr reparse(const QString &text);
+
+  // What the last reparse made anew against the parse made before it: the items of its lists
+  // that start before `stretch.start` are that parse's, those from `stretch.newEnd` on are
+  // its items from `stretch.oldEnd` on, moved by the length change.
+  struct Reparse {
+    std::weak_ptr<const ParsedNote> before;
+    std::weak_ptr<const ParsedNote> after;
+    ChangedRange stretch;
+  };
+  [[nodiscard]] const Reparse &lastReparse() const { return m_reparse; }
 
   // Offset 0 and every line start where a new chunk may begin.
   [[nodiscard]] static QList<qsizetype> chunkStarts(QStringView text);
@@ -74,6 +85,7 @@ public:
   };
 
 private:
+  [[nodiscard]] ParsedNotePtr spliced(const QString &text);
   [[nodiscard]] ChunkSpans reusedOrParsed(const QString &text, qsizetype start, qsizetype end, qsizetype shift) const;
   // The spans of old chunk `k` on their own, relative to its start.
   [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
@@ -89,6 +101,7 @@ private:
   CountProfiles m_profiles;
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references
+  Reparse m_reparse;
 };
 
 // The note's real text with the spans of a copy whose [start, end) is blanked, so that a

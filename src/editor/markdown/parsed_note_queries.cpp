@@ -18,10 +18,6 @@ void blank(QString &units, qsizetype start, qsizetype end) {
     if (data[i] != u'\n' && data[i] != u'\r') data[i] = u' ';
 }
 
-size_t combine(size_t seed, size_t value) {
-  return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
-
 bool isInlineStyle(MarkdownStyle s) {
   switch (s) {
     case MarkdownStyle::Strong:
@@ -182,7 +178,8 @@ QList<StyledRun> spansInRange(const ParsedNote &note, qsizetype a, qsizetype d) 
 
   std::set<qsizetype> cuts{a, d};
   for (const TextRange &c : conceals) cuts.insert({std::clamp(c.start, a, d), std::clamp(c.end, a, d)});
-  for (const MarkdownSpan &x : spans) cuts.insert({std::clamp<qsizetype>(x.start, a, d), std::clamp<qsizetype>(x.end, a, d)});
+  for (const MarkdownSpan &x : spans)
+    cuts.insert({std::clamp<qsizetype>(x.start, a, d), std::clamp<qsizetype>(x.end, a, d)});
   for (const TextRange &b : breaks) cuts.insert({b.start, b.end});
 
   const auto covers = [](const TextRange &r, qsizetype g, qsizetype f) { return r.start <= g && r.end >= f; };
@@ -338,6 +335,10 @@ LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDet
   return out;
 }
 
+size_t combineSignature(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
+}
+
 bool isEditing(const MarkdownMath &math, TextSelection sel, bool editing, bool revealAtCaret) {
   if (!editing || !sel.isValid()) return false;
   const auto inside = [&](qsizetype o) { return math.start < o && o < math.end; };
@@ -392,7 +393,7 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
     if (hide)
       *out++ = {x.start, x.end};
     else
-      mask.signature = combine(mask.signature, static_cast<size_t>(i));
+      mask.signature = combineSignature(mask.signature, static_cast<size_t>(i));
   }
   for (qsizetype i = 0; i < s.maths.size(); ++i) {
     const MarkdownMath &m = s.maths[i];
@@ -400,7 +401,7 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
       mask.renderedMaths.append(m);
       *out++ = {m.start, m.end};
     } else {
-      mask.signature = combine(mask.signature, static_cast<size_t>(i + s.conceals.size()));
+      mask.signature = combineSignature(mask.signature, static_cast<size_t>(i + s.conceals.size()));
     }
   }
   QList<TextRange> ornaments;
@@ -410,7 +411,7 @@ ConcealMask concealMask(const ParsedNote &note, TextSelection sel, const Formula
   for (const TableSpan &t : s.tables) {
     // A table nothing draws shows as its text.
     if (tableDrawn && !tableDrawn(t)) {
-      mask.signature = combine(mask.signature, static_cast<size_t>(t.start) + 1);
+      mask.signature = combineSignature(mask.signature, static_cast<size_t>(t.start) + 1);
       continue;
     }
     // The delimiter row goes in its place among the rows, keeping the list sorted.

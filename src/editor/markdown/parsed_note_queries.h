@@ -70,6 +70,8 @@ using LinkDetector = std::function<LinkList(QStringView)>;
 [[nodiscard]] ConcealMask concealMask(const ParsedNote &note, TextSelection selection,
                                       const FormulaPredicate &canRender, bool editing, bool revealAtCaret,
                                       const std::function<bool(const TableSpan &)> &tableDrawn = {});
+// One shown item folded into a mask's signature, as `concealMask` folds them.
+[[nodiscard]] size_t combineSignature(size_t seed, size_t value);
 [[nodiscard]] bool isEditing(const MarkdownMath &math, TextSelection selection, bool editing, bool revealAtCaret);
 
 }  // namespace tuvo::markdown

@@ -2,6 +2,7 @@
 
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
+#include "editor/markdown/styling/kept_conceal_mask.h"
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr qsizetype kFormulaValidityBound = 512;
 constexpr qsizetype kDestinationMemoBound = 4096;
+// Formatters parse a few proposals of a key before the controller styles the one kept.
+constexpr qsizetype kParseStepsKept = 16;
 
 qsizetype lineStartOf(const QString &text, qsizetype offset) {
   if (offset <= 0) return 0;
@@ -132,13 +135,69 @@ std::optional<qsizetype> NoteTextController::heldLineFor(const NoteTextValue &ol
     if (held && lineStart == *held) return held;
   }
   if (!changed || !sel.isCollapsed()) return std::nullopt;
-  if (!tableCrosses(*m_parseCache.parse(text), lineStart)) return std::nullopt;
-  if (!tableCrosses(*m_parseCache.parse(old.text), lineStart)) return lineStart;
+  if (!tableCrosses(*parseOf(text), lineStart)) return std::nullopt;
+  if (!tableCrosses(*parseOf(old.text), lineStart)) return lineStart;
   return std::nullopt;
 }
 
-ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
+namespace {
+
+bool sameOwner(const std::weak_ptr<const ParsedNote> &a, const std::weak_ptr<const ParsedNote> &b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+ParsedNotePtr NoteTextController::parseOf(const QString &text) {
   ParsedNotePtr result = m_parseCache.parse(text);
+  const MarkdownParseCache::Reparse &last = m_parseCache.lastReparse();
+  if (m_parseSteps.isEmpty() || !sameOwner(m_parseSteps.last().reparse.after, last.after)) {
+    if (const ParsedNotePtr made = last.after.lock()) {
+      if (m_parseSteps.size() >= kParseStepsKept) m_parseSteps.removeFirst();
+      m_parseSteps.append({last, made->text().size()});
+    }
+  }
+  return result;
+}
+
+std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNotePtr &from,
+                                                               const ParsedNotePtr &to) const {
+  if (!from || !to) return std::nullopt;
+  if (from == to) return ChangedRange{to->text().size(), to->text().size(), to->text().size()};
+  const std::weak_ptr<const ParsedNote> target = to;
+  qsizetype k = m_parseSteps.size() - 1;
+  while (k >= 0 && !sameOwner(m_parseSteps[k].reparse.after, target)) --k;
+  // The same object, not another reading sharing its owner (the tables-only parse).
+  if (k < 0 || m_parseSteps[k].reparse.after.lock() != to) return std::nullopt;
+  // Composed backwards: what stays before the earliest start and after the shortest kept
+  // tail is the same in both parses.
+  ChangedRange out = m_parseSteps[k].reparse.stretch;
+  const qsizetype size = m_parseSteps[k].afterSize;
+  qsizetype suffix = size - out.newEnd;
+  qsizetype beforeSize = size - out.shift();
+  for (;;) {
+    const ParseStep &step = m_parseSteps[k];
+    if (sameOwner(step.reparse.before, std::weak_ptr<const ParsedNote>(from))) {
+      if (step.reparse.before.lock() != from) return std::nullopt;
+      out.start = std::min(out.start, step.reparse.stretch.start);
+      suffix = std::min(suffix, beforeSize - step.reparse.stretch.oldEnd);
+      break;
+    }
+    if (k == 0 || !sameOwner(m_parseSteps[k - 1].reparse.after, step.reparse.before)) return std::nullopt;
+    --k;
+    const ChangedRange &earlier = m_parseSteps[k].reparse.stretch;
+    out.start = std::min(out.start, earlier.start);
+    suffix = std::min(suffix, m_parseSteps[k].afterSize - earlier.newEnd);
+    beforeSize = m_parseSteps[k].afterSize - earlier.shift();
+  }
+  if (beforeSize != from->text().size()) return std::nullopt;
+  out.newEnd = size - suffix;
+  out.oldEnd = beforeSize - suffix;
+  return out;
+}
+
+ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
+  ParsedNotePtr result = parseOf(text);
   if (m_heldLineStart && text == m_value.text) {
     const qsizetype start = std::min(*m_heldLineStart, text.size());
     if (m_heldParse.base != result || m_heldParse.start != start) {
@@ -202,8 +261,7 @@ bool sameRangeMoved(const T &old, const T &now, qsizetype shift) {
 template <typename T>
 void spliceLinks(QList<T> &list, qsizetype from, qsizetype oldTo, qsizetype shift, QList<T> fresh) {
   const auto startsBefore = [&list](qsizetype at) {
-    return std::partition_point(list.cbegin(), list.cend(), [at](const T &l) { return l.start < at; }) -
-           list.cbegin();
+    return std::partition_point(list.cbegin(), list.cend(), [at](const T &l) { return l.start < at; }) - list.cbegin();
   };
   const qsizetype a = startsBefore(from);
   const qsizetype b = oldTo < 0 ? list.size() : startsBefore(oldTo);
@@ -235,8 +293,7 @@ void sortByStartIfNeeded(LinkList &links) {
 
 }  // namespace
 
-LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from,
-                                     qsizetype to) {
+LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to) {
   const LinkDetector detect = [this](QStringView t) {
     const QString key = t.toString();
     if (m_destinationLinks.contains(key)) return m_destinationLinks.value(key);
@@ -249,35 +306,39 @@ LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &d
   return linksIn(parsed, detected, detect, from, to);
 }
 
-void NoteTextController::refreshLinksAfterEdit(const ParsedNote &old, const ParsedNote &parsed) {
-  const QString &text = parsed.text();
-  const ChangedRange edit = changedRange(old.text(), text);
+void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed) {
+  const QString &text = parsed->text();
+  // The stretch the parse made anew holds the edit and every item that changed with it.
+  const std::optional<ChangedRange> stretch = stretchBetween(oldParse, parsed);
+  const ChangedRange edit = stretch ? *stretch : changedRange(oldParse->text(), text);
   qsizetype lo = edit.start;
   qsizetype hi = edit.newEnd;
-  const MarkdownSpans &was = old.spans();
-  const MarkdownSpans &now = parsed.spans();
-  const auto sameRange = [](const auto &x, const auto &y, qsizetype shift) { return sameRangeMoved(x, y, shift); };
-  // What the plain reading blanks, and what keeps a detected link from counting.
-  widenToChangedItems(was.tables, now.tables, edit, sameRange, lo, hi);
-  widenToChangedItems(was.codeBlockRanges, now.codeBlockRanges, edit, sameRange, lo, hi);
-  widenToChangedItems(was.strippedRanges, now.strippedRanges, edit, sameRange, lo, hi);
-  widenToChangedItems(was.maths, now.maths, edit, sameRange, lo, hi);
-  widenToChangedItems(was.blockMarkers, now.blockMarkers, edit, sameRange, lo, hi);
-  widenToChangedItems(was.verbatimRanges, now.verbatimRanges, edit, sameRange, lo, hi);
-  widenToChangedItems(was.linkDestinations, now.linkDestinations, edit, sameRange, lo, hi);
-  widenToChangedItems(
-      was.links, now.links, edit,
-      [](const LinkSpan &x, const LinkSpan &y, qsizetype shift) {
-        return sameRangeMoved(x, y, shift) && x.destination == y.destination;
-      },
-      lo, hi);
+  if (!stretch) {
+    const MarkdownSpans &was = oldParse->spans();
+    const MarkdownSpans &now = parsed->spans();
+    const auto sameRange = [](const auto &x, const auto &y, qsizetype shift) { return sameRangeMoved(x, y, shift); };
+    // What the plain reading blanks, and what keeps a detected link from counting.
+    widenToChangedItems(was.tables, now.tables, edit, sameRange, lo, hi);
+    widenToChangedItems(was.codeBlockRanges, now.codeBlockRanges, edit, sameRange, lo, hi);
+    widenToChangedItems(was.strippedRanges, now.strippedRanges, edit, sameRange, lo, hi);
+    widenToChangedItems(was.maths, now.maths, edit, sameRange, lo, hi);
+    widenToChangedItems(was.blockMarkers, now.blockMarkers, edit, sameRange, lo, hi);
+    widenToChangedItems(was.verbatimRanges, now.verbatimRanges, edit, sameRange, lo, hi);
+    widenToChangedItems(was.linkDestinations, now.linkDestinations, edit, sameRange, lo, hi);
+    widenToChangedItems(
+        was.links, now.links, edit,
+        [](const LinkSpan &x, const LinkSpan &y, qsizetype shift) {
+          return sameRangeMoved(x, y, shift) && x.destination == y.destination;
+        },
+        lo, hi);
+  }
   // Whole lines: an address never spans a line break.
   const qsizetype from = lineStartOf(text, std::clamp<qsizetype>(lo, 0, text.size()));
   const qsizetype lineBreak = text.indexOf(u'\n', std::clamp<qsizetype>(hi, from, text.size()));
   const qsizetype to = lineBreak < 0 ? text.size() + 1 : lineBreak + 1;
   const qsizetype oldTo = lineBreak < 0 ? -1 : to - edit.shift();
 
-  const QString plain = plainTextIn(parsed, from, to);
+  const QString plain = plainTextIn(*parsed, from, to);
   if (m_scanner && m_plain) m_plain->replace(from, (oldTo < 0 ? m_plain->size() : oldTo) - from, plain);
   LinkList detected = detectLinks(plain);
   for (LinkMatch &l : detected) {
@@ -285,7 +346,7 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNote &old, const Pars
     l.end += from;
   }
   sortByStartIfNeeded(detected);
-  LinkList links = linksOf(parsed, detected, from, to);
+  LinkList links = linksOf(*parsed, detected, from, to);
   spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), detectedAmong(links, detected));
   spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), std::move(detected));
   spliceLinks(m_links, from, oldTo, edit.shift(), std::move(links));
@@ -295,7 +356,7 @@ const LinkList &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedText == text) return m_links;
   const ParsedNotePtr parsed = parsedNote(text);
   if (m_derivedParse) {
-    refreshLinksAfterEdit(*m_derivedParse, *parsed);
+    refreshLinksAfterEdit(m_derivedParse, parsed);
   } else {
     QString plain = plainTextIn(*parsed, 0, parsed->text().size());
     m_detectedLinks = detectLinks(plain);
@@ -331,34 +392,11 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return out;
 }
 
-// Whether a selection shows no marker and no formula source of the memo's parse: no owner of
-// a conceal that reveals and no formula touches it.
-bool NoteTextController::showsNothing(ConcealMemo &memo, TextSelection selection) {
-  if (!selection.isValid()) return true;
-  if (!memo.revealers) {
-    const MarkdownSpans &s = memo.parsed->spans();
-    QList<TextRange> owners;
-    for (const MarkdownConceal &x : s.conceals)
-      if (x.reveal == MarkdownReveal::Block || x.reveal == MarkdownReveal::Edges)
-        owners.append({x.ownerStart, x.ownerEnd + 1});
-    for (const MarkdownMath &m : s.maths) owners.append({m.start, m.end + 1});
-    memo.revealers = std::make_shared<const SpanIndex<TextRange>>(std::move(owners));
-  }
-  return memo.revealers->query(selection.start(), selection.end() + 1).isEmpty();
-}
-
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
-  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->flags == m_reveal &&
-      m_concealMemo->tableRowHeights == m_tableRowHeights) {
-    if (m_concealMemo->selection == m_value.selection) return m_concealMemo->mask;
-    // A caret moving through text that shows nothing, from text that showed nothing, keeps the
-    // mask: every marker and formula is hidden for both.
-    if (showsNothing(*m_concealMemo, m_concealMemo->selection) && showsNothing(*m_concealMemo, m_value.selection)) {
-      m_concealMemo->selection = m_value.selection;
-      return m_concealMemo->mask;
-    }
-  }
+  if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
+      m_concealMemo->flags == m_reveal && m_concealMemo->tableRowHeights == m_tableRowHeights)
+    return m_concealMemo->kept.mask();
   // A table is drawn over its rows once the editor has laid it out (every row has a height).
   // Tables and their rows come in text order, as the heights do: the walk seldom searches.
   auto next = m_tableRowHeights.constBegin();
@@ -371,14 +409,23 @@ const ConcealMask &NoteTextController::concealMask() {
     }
     return true;
   };
-  ConcealMask mask = markdown::concealMask(
-      *parsed, m_value.selection, [this](const MarkdownMath &m) { return canRenderFormula(m); }, m_reveal.editing,
-      m_reveal.revealAtCaret, drawn);
-  std::shared_ptr<const SpanIndex<TextRange>> revealers =
-      m_concealMemo && m_concealMemo->parsed == parsed ? m_concealMemo->revealers : nullptr;
-  m_concealMemo =
-      ConcealMemo{parsed, m_value.selection, m_reveal, m_tableRowHeights, std::move(mask), std::move(revealers)};
-  return m_concealMemo->mask;
+  const FormulaPredicate canRender = [this](const MarkdownMath &m) { return canRenderFormula(m); };
+  if (!m_concealMemo) m_concealMemo.emplace();
+  ConcealMemo &memo = *m_concealMemo;
+  const std::optional<ChangedRange> stretch = stretchBetween(memo.parsed, parsed);
+  // Heights are kept by row start: a table the edit moved may no longer find its own.
+  const bool tablesChanged = !(memo.tableRowHeights == m_tableRowHeights) ||
+                             (stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty());
+  if (stretch)
+    memo.kept.update(*parsed, *stretch, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn,
+                     tablesChanged);
+  else
+    memo.kept.rebuild(*parsed, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn);
+  memo.parsed = parsed;
+  memo.selection = m_value.selection;
+  memo.flags = m_reveal;
+  memo.tableRowHeights = m_tableRowHeights;
+  return memo.kept.mask();
 }
 
 QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
@@ -458,8 +505,13 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
   const QString &text = parsed->text();
   const CodeMemo *old = m_codeMemo && m_codeMemo->parsed ? m_codeMemo.get() : nullptr;
   const qsizetype shift = old ? text.size() - old->parsed->text().size() : 0;
+  // Blocks outside the stretch the parse made anew are the old ones: their code is not compared.
+  const std::optional<ChangedRange> stretch = old ? stretchBetween(old->parsed, parsed) : std::nullopt;
+  const qsizetype stretchStart = stretch ? stretch->start : 0,
+                  stretchEnd = stretch ? stretch->newEnd : std::numeric_limits<qsizetype>::max();
   QList<qsizetype> reused;
   QList<CodeBlockSpan> fresh;
+  reused.reserve(all.size());
   memo->blocks.reserve(all.size());
   qsizetype cursor = 0;  // the first old block that may still pair
   // The old block starting at `from`, searched forward from the cursor, or -1.
@@ -482,11 +534,13 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
     if (b.language.isEmpty() || b.lines.isEmpty()) continue;
     const qsizetype start = b.lines.first().start;
     qsizetype found = -1;
+    const bool kept = start < stretchStart || start >= stretchEnd;
     for (const qsizetype from : {start, start - shift}) {
+      if (kept && from != (start < stretchStart ? start : start - shift)) continue;
       const qsizetype k = oldAt(from);
       if (k < 0) continue;
       const CodeMemo::Block &o = old->blocks[k];
-      if (sameCodeAs(old->parsed->spans().codeBlocks[o.index], old->parsed->text(), b, text)) {
+      if (kept || sameCodeAs(old->parsed->spans().codeBlocks[o.index], old->parsed->text(), b, text)) {
         found = k;
         break;
       }

@@ -4,6 +4,7 @@
 #include "core/observable.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
+#include "editor/markdown/styling/kept_conceal_mask.h"
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/styling/line_marks.h"
 #include "editor/markdown/styling/styled_text.h"
@@ -109,7 +110,7 @@ public:
 
   [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
   // The parse of a text as it is: no held line, markdown display or not.
-  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return m_parseCache.parse(text); }
+  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return parseOf(text); }
   [[nodiscard]] const LinkList &refreshDerived(const QString &text);
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   // The scanner's tokens on lines with a result, and every comment.
@@ -161,17 +162,23 @@ public:
                                                               const ChangedRange &edit, const QList<TextRange> &scopes);
 
 private:
+  // Every parse of m_parseCache goes through here, so that the stretches its reparses made
+  // anew are kept.
+  [[nodiscard]] ParsedNotePtr parseOf(const QString &text);
+  // What differs between two parses of the cache (see MarkdownParseCache::Reparse), or none
+  // when `to` was not made from `from` by the last few reparses.
+  [[nodiscard]] std::optional<ChangedRange> stretchBetween(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
   // Links again only on the lines whose plain reading an edit from the last parse changed.
-  void refreshLinksAfterEdit(const ParsedNote &old, const ParsedNote &parsed);
+  void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                      const LinkList &links, const LinkList &detected,
-                                      const RunStyle &style, double textScale, TextRange within);
+                                      const LinkList &links, const LinkList &detected, const RunStyle &style,
+                                      double textScale, TextRange within);
   [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
                                                  const TableRowHeights &rowHeights, TextRange within) const;
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
@@ -186,6 +193,11 @@ private:
   StylingServices m_services;
   MarkdownParseCache m_parseCache;
   MarkdownParseCache m_heldLineParseCache;
+  struct ParseStep {
+    MarkdownParseCache::Reparse reparse;
+    qsizetype afterSize = 0;
+  };
+  QList<ParseStep> m_parseSteps;  // the latest last
   EmbedMap m_embeds;
   double m_layoutWidth = 0;
   TableRowHeights m_tableRowHeights;
@@ -217,12 +229,8 @@ private:
     TextSelection selection;
     RevealFlags flags;
     TableRowHeights tableRowHeights;
-    ConcealMask mask;
-    // The owners of the conceals a selection may show and the formulas, made on the first
-    // caret move over this parse.
-    std::shared_ptr<const SpanIndex<TextRange>> revealers;
+    KeptConcealMask kept;
   };
-  [[nodiscard]] bool showsNothing(ConcealMemo &memo, TextSelection selection);
   std::optional<ConcealMemo> m_concealMemo;
   LineMarks m_lineMarks;
   std::shared_ptr<CodeMemo> m_codeMemo;

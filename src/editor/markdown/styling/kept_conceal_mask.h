@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/text/changed_range.h"
+#include "editor/markdown/parsed_note_queries.h"
+
+namespace tuvo::markdown {
+
+// A conceal mask carried from one parse and selection to the next. Only the stretch the parse
+// made anew, the conceals and formulas the old and the new selection show and the tables whose
+// drawing changed are worked out again; the rest is the old mask moved by the edit. Always
+// equal to `concealMask` of the same inputs.
+class KeptConcealMask {
+public:
+  using TableDrawn = std::function<bool(const TableSpan &)>;
+
+  // From scratch.
+  void rebuild(const ParsedNote &parsed, TextSelection selection, const FormulaPredicate &canRender, bool editing,
+               bool revealAtCaret, const TableDrawn &tableDrawn);
+  // From the last mask: `stretch` is what differs between its parse and `parsed` (see
+  // MarkdownParseCache::Reparse); `tablesChanged` whether `tableDrawn` may now answer
+  // otherwise for a table outside it.
+  void update(const ParsedNote &parsed, const ChangedRange &stretch, TextSelection selection,
+              const FormulaPredicate &canRender, bool editing, bool revealAtCaret, const TableDrawn &tableDrawn,
+              bool tablesChanged);
+
+  [[nodiscard]] const ConcealMask &mask() const { return m_mask; }
+
+private:
+  // An item the mask shows rather than hides: its range and its index in its list.
+  struct Shown {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype index = 0;
+    bool bySelection = false;
+  };
+  struct Work;
+
+  ConcealMask m_mask;
+  QList<Shown> m_shownConceals;
+  QList<Shown> m_shownMaths;
+  QList<TextRange> m_undrawnTables;
+  // No conceal lies further than this from the bounds of its owner and content, and no
+  // formula is longer: what a selection shows is found near it. Only ever grows.
+  qsizetype m_reach = 0;
+  qsizetype m_conceals = 0;
+  qsizetype m_maths = 0;
+  qsizetype m_textSize = 0;
+  bool m_editing = false;
+  bool m_revealAtCaret = false;
+};
+
+}  // namespace tuvo::markdown
