@@ -15,6 +15,8 @@ constexpr qsizetype kFormulaValidityBound = 512;
 constexpr qsizetype kDestinationMemoBound = 4096;
 // Formatters parse a few proposals of a key before the controller styles the one kept.
 constexpr qsizetype kParseStepsKept = 16;
+// A stretch made anew that is longer than this is not searched whole for links.
+constexpr qsizetype kSearchedStretch = 1024;
 
 qsizetype lineStartOf(const QString &text, qsizetype offset) {
   if (offset <= 0) return 0;
@@ -310,10 +312,15 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   const QString &text = parsed->text();
   // The stretch the parse made anew holds the edit and every item that changed with it.
   const std::optional<ChangedRange> stretch = stretchBetween(oldParse, parsed);
-  const ChangedRange edit = stretch ? *stretch : changedRange(oldParse->text(), text);
+  // A stretch made anew in a long paragraph can be most of the note: searching it all for
+  // links costs far more than finding the items that changed around the edit within it.
+  const bool searchStretch = stretch && stretch->newEnd - stretch->start <= kSearchedStretch;
+  const ChangedRange edit = searchStretch ? *stretch
+                            : stretch     ? tightenedRange(oldParse->text(), text, *stretch)
+                                          : changedRange(oldParse->text(), text);
   qsizetype lo = edit.start;
   qsizetype hi = edit.newEnd;
-  if (!stretch) {
+  if (!searchStretch) {
     const MarkdownSpans &was = oldParse->spans();
     const MarkdownSpans &now = parsed->spans();
     const auto sameRange = [](const auto &x, const auto &y, qsizetype shift) { return sameRangeMoved(x, y, shift); };
