@@ -11,27 +11,14 @@
 #include <QWindow>
 
 #include "editor/field/views/testdata/field_views_test_support.h"
+#include "testing/editor/paint_recorder.h"
 
 namespace tuvo {
 namespace {
 
 using markdown::EditorSelection;
 
-// Collects the regions the field's viewport paints.
-class PaintRecorder : public QObject {
-public:
-  QRegion painted;
-  int paints = 0;
-
-protected:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint) {
-      painted += static_cast<QPaintEvent *>(event)->region();
-      ++paints;
-    }
-    return false;
-  }
-};
+using testsupport::PaintRecorder;
 
 QString longNote(int lines) {
   QStringList text;
@@ -143,4 +130,3 @@ TEST_F(FieldRepaintTest, PartialRepaintsShowWhatAWholeRepaintPaints) {
 
 }  // namespace
 }  // namespace tuvo
-

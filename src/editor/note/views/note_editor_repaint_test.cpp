@@ -5,6 +5,7 @@
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/views/code_block_header_bar.h"
 #include "editor/note/views/note_editor.h"
+#include "testing/editor/paint_recorder.h"
 #include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
@@ -24,25 +25,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-// Collects the regions a widget paints.
-class KeyPaintRecorder : public QObject {
-public:
-  QRegion painted;
-  int paints = 0;
-  void reset() {
-    painted = {};
-    paints = 0;
-  }
-
-protected:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint) {
-      painted += static_cast<QPaintEvent *>(event)->region();
-      ++paints;
-    }
-    return false;
-  }
-};
+using testsupport::PaintRecorder;
 
 QString keyRepaintNote(qsizetype size) {
   static const QStringList kBlocks = {
@@ -104,9 +87,9 @@ protected:
   QString text;
   std::unique_ptr<NoteEditor> editor;
   markdown::DecorationLayer *layer = nullptr;
-  KeyPaintRecorder rows;
-  KeyPaintRecorder decorations;
-  KeyPaintRecorder headers;
+  PaintRecorder rows;
+  PaintRecorder decorations;
+  PaintRecorder headers;
 };
 
 TEST_F(NoteEditorRepaintTest, AKeyInAParagraphPaintsItsRowAndNoBlockAroundIt) {
