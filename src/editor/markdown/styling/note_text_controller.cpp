@@ -162,6 +162,10 @@ ParsedNotePtr NoteTextController::parseOf(const QString &text) {
   return result;
 }
 
+std::optional<ChangedRange> NoteTextController::parseStretch(const ParsedNotePtr &from, const ParsedNotePtr &to) const {
+  return stretchBetween(from, to);
+}
+
 std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNotePtr &from,
                                                                const ParsedNotePtr &to) const {
   if (!from || !to) return std::nullopt;

@@ -111,6 +111,9 @@ public:
   [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
   // The parse of a text as it is: no held line, markdown display or not.
   [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return parseOf(text); }
+  // What the parses between `from` and `to` made anew (see MarkdownParseCache::Reparse);
+  // none when the controller cannot tell.
+  [[nodiscard]] std::optional<ChangedRange> parseStretch(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
   [[nodiscard]] const LinkList &refreshDerived(const QString &text);
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   // The scanner's tokens on lines with a result, and every comment.

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <tuple>
 
 namespace tuvo {
 namespace {
@@ -145,6 +146,29 @@ bool sameRowsMoved(const HeightRow *a, const HeightRow *b, const HeightRow *c, c
   return true;
 }
 
+// How many tables at the head and at the tail the parse took over from the last one
+// (before the stretch it made anew, and after it, moved), less those the edit reaches.
+std::pair<qsizetype, qsizetype> keptByParse(const QList<markdown::TableSpan> &oldTables,
+                                            const QList<markdown::TableSpan> &tables, const ChangedRange &stretch,
+                                            const ChangedRange &edit) {
+  const qsizetype oldCount = oldTables.size(), newCount = tables.size();
+  const auto leading = [&tables](auto &&test) {
+    return qsizetype(std::partition_point(tables.cbegin(), tables.cend(), test) - tables.cbegin());
+  };
+  const qsizetype head =
+      leading([&](const markdown::TableSpan &t) { return t.start < stretch.start && t.end <= edit.start; });
+  const qsizetype tailFrom =
+      leading([&](const markdown::TableSpan &t) { return t.start < stretch.newEnd || t.start <= edit.newEnd; });
+  const qsizetype tail = newCount - tailFrom;
+  // Both parses hold them, in the same places: anything else is left to the comparisons.
+  if (head + tail > std::min(oldCount, newCount)) return {0, 0};
+  if (head > 0 && oldTables[head - 1].start != tables[head - 1].start) return {0, 0};
+  if (tail > 0 && (oldTables[oldCount - tail].start < stretch.oldEnd ||
+                   oldTables[oldCount - tail].start + edit.shift() != tables[tailFrom].start))
+    return {0, 0};
+  return {head, tail};
+}
+
 }  // namespace
 
 bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth, double minRowHeight,
@@ -180,12 +204,16 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   const qsizetype oldCount = oldTables.size(), newCount = tables.size();
 
   // Tables before and after the edit whose text and rows it left alone keep their layouts.
-  // Any of them may parse otherwise (a fence or a quote the edit opened or closed): each is
-  // compared, the text is not.
+  // Any of them may parse otherwise (a fence or a quote the edit opened or closed): those
+  // outside what the parse made anew are the old ones, moved; the others are compared.
   qsizetype head = 0;
+  qsizetype tail = 0;
+  if (const std::optional<ChangedRange> stretch =
+          sameSettings ? m_controller.parseStretch(m_parsed, parsed) : std::nullopt;
+      stretch && stretch->shift() == edit.shift())
+    std::tie(head, tail) = keptByParse(oldTables, tables, *stretch, edit);
   while (head < oldCount && head < newCount && tables[head].end <= edit.start && oldTables[head] == tables[head])
     ++head;
-  qsizetype tail = 0;
   while (tail < oldCount - head && tail < newCount - head) {
     const markdown::TableSpan &now = tables[newCount - 1 - tail];
     if (now.start <= edit.newEnd || !sameTableMoved(oldTables[oldCount - 1 - tail], now, edit.shift())) break;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -192,6 +193,81 @@ TEST(NoteTableLayouts, FollowingTheDocumentTakesItsEditsAndComparesNoText) {
     NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
     (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
     EXPECT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
+  }
+}
+
+// Whole blocks edited one after another, each laid out from the last: tables edited,
+// removed, added, moved, turned into code by a fence opened above them and back, quoted,
+// joined. Each lay-out equals a fresh one and says a height changed when one did.
+TEST(NoteTableLayouts, BlockEditsLayOutAsAFreshLayoutWould) {
+  const auto nth = [](const QString &text, const QString &what, int n) {
+    qsizetype at = -1;
+    for (int i = 0; i <= n; ++i) at = text.indexOf(what, at + 1);
+    EXPECT_GE(at, 0) << what.toStdString() << " #" << n;
+    return std::max<qsizetype>(at, 0);
+  };
+  const auto tableAt = [](const QString &text, qsizetype from) {
+    const qsizetype start = text.lastIndexOf(u"\n\n"_s, from) + 2;
+    const qsizetype end = text.indexOf(u"\n\n"_s, from);
+    return std::pair{start, end < 0 ? text.size() : end + 2};
+  };
+  using Step = std::function<void(QString &)>;
+  const QList<std::pair<const char *, Step>> steps = {
+      {"a cell of a middle table edited", [&](QString &t) { t.insert(nth(t, u"Apples"_s, 2) + 3, u" and more"_s); }},
+      {"a middle table removed",
+       [&](QString &t) {
+         const auto [a, b] = tableAt(t, nth(t, u"| Item"_s, 3));
+         t.remove(a, b - a);
+       }},
+      {"a table pasted after another",
+       [&](QString &t) {
+         const auto [a, b] = tableAt(t, nth(t, u"| x | y"_s, 1));
+         t.insert(nth(t, u"Some **prose**"_s, 3), t.mid(a, b - a));
+       }},
+      {"a table moved to the top",
+       [&](QString &t) {
+         const auto [a, b] = tableAt(t, nth(t, u"| head"_s, 2));
+         const QString block = t.mid(a, b - a);
+         t.remove(a, b - a);
+         t.insert(7, block);
+       }},
+      {"a fence opened above half the tables",
+       [&](QString &t) { t.insert(nth(t, u"Some **prose**"_s, 2), u"```\n"_s); }},
+      {"a cell typed in inside the code", [&](QString &t) { t.insert(nth(t, u"| 1 | $x^2$"_s, 12) + 3, u"7"_s); }},
+      {"the fence closed again further down", [&](QString &t) { t.insert(nth(t, u"- item"_s, 3), u"```\n\n"_s); }},
+      {"the fence removed", [&](QString &t) { t.remove(t.indexOf(u"```\n"_s), 4); }},
+      {"a table quoted", [&](QString &t) { t.insert(nth(t, u"| Item"_s, 1), u"> "_s); }},
+      {"two tables joined",
+       [&](QString &t) {
+         const qsizetype at = nth(t, u"| 1 | $x^2$ |\n\n| head"_s, 0);
+         t.remove(t.indexOf(u"\n\n"_s, at), 1);
+       }},
+      {"every table's last row removed at once",
+       [&](QString &t) {
+         const QString row = u"\n| Pears | 12 | |"_s;
+         for (qsizetype at = t.indexOf(row); at >= 0; at = t.indexOf(row)) t.remove(at, row.size());
+       }},
+  };
+  QString text = tableNote();
+  Laid kept = layOutAfresh(text, 0);
+  for (const auto &[name, step] : steps) {
+    SCOPED_TRACE(name);
+    const QString before = text;
+    step(text);
+    ASSERT_NE(text, before);
+    const TableRowHeights was = kept.controller->tableRowHeights();
+    kept.controller->setValue({text, {0, 0}, {-1, -1}});
+    const bool changed =
+        kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+    const TableRowHeights now = kept.controller->tableRowHeights();
+    NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
+    (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+    ASSERT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
+    kept.controller->setTableRowHeights(now);
+    const auto moved = movedBy(was, changedRange(before, text));
+    EXPECT_EQ(changed, !moved || *moved != rowsOf(now));
+    expectSameLayouts(*kept.layouts, fresh, *kept.controller->parsedNote(text));
+    if (HasFatalFailure()) return;
   }
 }
 
