@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -32,8 +34,13 @@ EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &re
                                               std::optional<EditorSelection> newSelection) const {
   if (!rangeFits(range, text.size())) return *this;
   EditorTextValue out;
-  out.text = text;
-  out.text.replace(range.start, range.end - range.start, replacement);
+  // Made in one pass: the text is shared, so replacing in a copy would copy it and then
+  // move its tail again.
+  out.text = QString(text.size() - (range.end - range.start) + replacement.size(), Qt::Uninitialized);
+  QChar *to = out.text.data();
+  to = std::copy_n(text.constData(), range.start, to);
+  to = std::copy_n(replacement.constData(), replacement.size(), to);
+  std::copy_n(text.constData() + range.end, text.size() - range.end, to);
   out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
   return out;
 }

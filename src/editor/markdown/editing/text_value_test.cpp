@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor/markdown/editing/marked_text.h"
 
 #include "testing/test_environment.h"
@@ -140,6 +142,34 @@ TEST(EditorTextValue, ReplaceRangeAndInsertBlock) {
   EditorTextValue composing = ab;
   composing.composing = {0, 1};
   EXPECT_FALSE(composing.replaceRange({0, 0}, u"x"_s).hasComposing());
+}
+
+// Replacements anywhere, of any length, on a text other values still hold: the result is
+// what QString::replace gives and the value it came from keeps its text.
+TEST(EditorTextValue, RandomReplacementsMatchTheModelAndLeaveTheSourceAlone) {
+  std::mt19937 random(1234);
+  const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+  EditorTextValue value = EditorTextValue::withCaret(u"# Title\n\nsome *text* here\n"_s, 0);
+  QList<std::pair<EditorTextValue, QString>> kept;
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const qsizetype size = value.text.size();
+    const qsizetype a = below(size + 1);
+    const qsizetype b = a + below(std::min<qsizetype>(size - a, 6) + 1);
+    const QString replacement = u"xyz\n\u00e9\U0001F600"_s.left(below(8));
+    const QString before = value.text;
+    QString model = before;
+    model.replace(a, b - a, replacement);
+    const EditorTextValue next = value.replaceRange({a, b}, replacement);
+    ASSERT_EQ(next.text, model);
+    EXPECT_EQ(next.selection, EditorSelection::caret(a + replacement.size()));
+    EXPECT_EQ(value.text, before);
+    if (below(20) == 0) kept.append({value, before});
+    // Emptied now and then, and out-of-range requests left unchanged.
+    value = below(50) == 0 ? next.replaceRange({0, next.text.size()}, QString()) : next;
+    EXPECT_EQ(value.replaceRange({0, value.text.size() + 1}, u"x"_s), value);
+  }
+  for (const auto &[old, text] : kept) EXPECT_EQ(old.text, text);
 }
 
 TEST(EditorTextValue, ToggleWrap) {
