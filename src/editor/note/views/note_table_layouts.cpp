@@ -222,10 +222,10 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
 
   // The tables in between: a layout of the same text is taken over, else the table is built,
   // with the unchanged rows of the edited table at the same place.
-  std::vector<Laid> old = std::move(m_laid);
-  std::vector<Laid> laid;
-  laid.reserve(size_t(newCount));
-  for (qsizetype i = 0; i < head; ++i) laid.push_back(std::move(old[size_t(i)]));
+  // Those before and after them stay where they are: the middle is spliced in.
+  std::vector<Laid> &old = m_laid;
+  std::vector<Laid> middle;
+  middle.reserve(size_t(newCount - tail - head));
   const qsizetype oldEnd = oldCount - tail;
   std::vector<bool> taken(size_t(std::max<qsizetype>(0, oldEnd - head)), false);
   QMultiHash<size_t, qsizetype> oldByText;  // old index by its table text's hash
@@ -242,7 +242,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
       const size_t hash = qHash(source);
       for (auto it = newByText.constFind(hash); it != newByText.cend() && it.key() == hash; ++it) {
         if (tableTextOf(text, tables[*it]) != source) continue;
-        Laid &twin = laid[size_t(*it)];
+        Laid &twin = middle[size_t(*it - head)];
         twin.shared = next.shared = true;
         next.layout = twin.layout;
         break;
@@ -272,13 +272,17 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
     }
     next.measured = next.layout && next.layout->columnCount() > 0;
     next.drawn = next.measured && next.layout->rowHeights.size() >= table.rows.size();
-    laid.push_back(std::move(next));
+    middle.push_back(std::move(next));
   }
   for (qsizetype j = head; j < oldEnd; ++j) {
     Laid &gone = old[size_t(j)];
     if (gone.layout && !gone.shared && !taken[size_t(j - head)]) gone.layout->dispose();
   }
-  for (qsizetype j = oldEnd; j < oldCount; ++j) laid.push_back(std::move(old[size_t(j)]));
+  const auto from = old.begin() + ptrdiff_t(head);
+  const qsizetype grown = qsizetype(middle.size()) - (oldEnd - head);
+  if (grown > 0) old.insert(from + ptrdiff_t(oldEnd - head), size_t(grown), Laid{});
+  if (grown < 0) old.erase(from + ptrdiff_t(middle.size()), from + ptrdiff_t(oldEnd - head));
+  std::move(middle.begin(), middle.end(), old.begin() + ptrdiff_t(head));
 
   // The heights: those of the tables before the edit as they were, the rebuilt ones', and
   // those after the edit moved by it.
@@ -295,7 +299,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   rows.insert(rows.end(), wasBegin, wasMiddle);
   const size_t middleStart = rows.size();
   for (qsizetype i = head; i < newCount - tail; ++i) {
-    const Laid &l = laid[size_t(i)];
+    const Laid &l = m_laid[size_t(i)];
     if (!l.measured) continue;
     const markdown::TableSpan &table = tables[i];
     for (qsizetype r = 0; r < table.rows.size() && r < l.layout->rowHeights.size(); ++r)
@@ -309,7 +313,6 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   m_settings = settings;
   m_unit = unit;
   m_parsed = parsed;
-  m_laid = std::move(laid);
   m_heights = markdown::TableRowHeights(std::move(rows));
   m_controller.setTableRowHeights(m_heights);
   noteLaidText(text);
@@ -367,6 +370,13 @@ std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLa
 
 namespace {
 
+// The first table ending at or after `offset`: tables come in text order and apart.
+const markdown::TableSpan *firstTableReaching(const QList<markdown::TableSpan> &tables, qsizetype offset) {
+  const auto it = std::partition_point(tables.cbegin(), tables.cend(),
+                                       [offset](const markdown::TableSpan &t) { return t.end < offset; });
+  return it == tables.cend() ? nullptr : &*it;
+}
+
 RowBand rowBandOf(const markdown::FieldLineLayout &lines, double yOffset, const markdown::TableSpan &table, int row) {
   if (row < 0 || row >= table.rows.size()) return std::nullopt;
   const markdown::TableRowSpan &span = table.rows[row];
@@ -411,8 +421,9 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
                                                                  double yOffset, double left, qsizetype lineStart,
                                                                  qsizetype from, qsizetype to) {
   if (!m_parsed) return std::nullopt;
-  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
-    if (lineStart < table.start || lineStart >= table.end) continue;
+  if (const markdown::TableSpan *found = firstTableReaching(m_parsed->spans().tables, lineStart + 1)) {
+    const markdown::TableSpan &table = *found;
+    if (lineStart < table.start) return std::nullopt;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
     if (!layout) return std::nullopt;
     const auto it = std::find_if(table.rows.begin(), table.rows.end(),
@@ -451,8 +462,9 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
 std::optional<QRectF> NoteTableLayouts::caretRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
                                                   qsizetype offset) {
   if (!m_parsed) return std::nullopt;
-  for (const markdown::TableSpan &table : m_parsed->spans().tables) {
-    if (offset < table.start || offset > table.end) continue;
+  if (const markdown::TableSpan *found = firstTableReaching(m_parsed->spans().tables, offset)) {
+    const markdown::TableSpan &table = *found;
+    if (offset < table.start) return std::nullopt;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
     if (!layout) return std::nullopt;
     const markdown::CellRef ref = table.cellAt(offset).value_or(markdown::CellRef{0, 0});
