@@ -35,6 +35,13 @@ constexpr double kBulletInset = 8;
 // Antialiased edges and pens reach this far outside an item's shape.
 constexpr double kItemMargin = 3;
 
+// Inline items come in text order and do not overlap, so their ends rise with their starts:
+// those ending above the screen are skipped unread.
+template <typename T>
+typename QList<T>::const_iterator firstReaching(const QList<T> &items, qsizetype from) {
+  return std::partition_point(items.cbegin(), items.cend(), [from](const T &x) { return x.end < from; });
+}
+
 }  // namespace
 
 bool paintsSameTable(const TableLayoutCache *a, const TableLayoutCache *b) {
@@ -120,7 +127,10 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
     item.bounds = bounds.adjusted(-kItemMargin, -kItemMargin, kItemMargin, kItemMargin);
     frame.items.append(std::move(item));
   };
+  // Blocks nest, so those above the screen are read; they come by their starts, so those
+  // below it are not.
   for (const BlockDecorationSpan &block : m_config.parsed->spans().blocks) {
+    if (block.start > field->lastVisible) break;
     if (!onScreen(block.start, block.end)) continue;
     // Nested quotes show the one bar of the outermost.
     if (block.kind == MarkdownBlockKind::Quote && block.quoteDepth > 1) continue;
@@ -271,9 +281,6 @@ void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, c
 void DecorationLayer::collectInline(const FieldPlacement &field, QList<DecorationItem> &items) const {
   const QPointF origin(field.left, field.yOffset);
   const double indent = m_config.listIndent;
-  const auto onScreen = [&](qsizetype start, qsizetype end) {
-    return end >= field.firstVisible && start <= field.lastVisible;
-  };
   const auto boxesOf = [&](qsizetype start, qsizetype end) {
     QList<QRectF> boxes = field.textBoxes(start, end);
     for (QRectF &box : boxes) box.translate(origin);
@@ -284,8 +291,9 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
     items.append(std::move(item));
   };
 
-  for (const TextRange &link : m_config.linkRanges) {
-    if (!onScreen(link.start, link.end)) continue;
+  const QList<TextRange> &links = m_config.linkRanges;
+  for (auto it = firstReaching(links, field.firstVisible); it != links.cend() && it->start <= field.lastVisible; ++it) {
+    const TextRange &link = *it;
     DecorationItem item;
     item.kind = DecorationItem::Kind::LinkChip;
     item.boxes = boxesOf(link.start, link.end);
@@ -299,8 +307,10 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
     add(std::move(item), bounds);
   }
 
-  for (const InlineGlyphSpan &box : m_config.checkboxes) {
-    if (!onScreen(box.start, box.end)) continue;
+  const QList<InlineGlyphSpan> &checkboxes = m_config.checkboxes;
+  for (auto it = firstReaching(checkboxes, field.firstVisible);
+       it != checkboxes.cend() && it->start <= field.lastVisible; ++it) {
+    const InlineGlyphSpan &box = *it;
     const QList<QRectF> boxes = boxesOf(box.start, box.end + 1);
     if (boxes.isEmpty()) continue;
     const double right = boxes.last().right();
@@ -312,8 +322,10 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
     add(std::move(item), shape);
   }
 
-  for (const InlineGlyphSpan &glyph : m_config.parsed->spans().ornaments) {
-    if (!onScreen(glyph.start, glyph.end)) continue;
+  const QList<InlineGlyphSpan> &ornaments = m_config.parsed->spans().ornaments;
+  for (auto it = firstReaching(ornaments, field.firstVisible); it != ornaments.cend() && it->start <= field.lastVisible;
+       ++it) {
+    const InlineGlyphSpan &glyph = *it;
     const QList<QRectF> boxes = boxesOf(glyph.start, glyph.end);
     if (boxes.isEmpty()) continue;
     DecorationItem item;

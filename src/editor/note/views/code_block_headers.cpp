@@ -34,10 +34,14 @@ bool insideOneRange(const QList<markdown::TextRange> &ranges, const markdown::Te
 QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed, const QList<markdown::TextRange> &rendered,
                                         markdown::TextRange fencesIn) {
   QList<CodeBlockRecord> out;
-  for (const markdown::BlockDecorationSpan &span : parsed.spans().blocks) {
-    // The opening fence lies inside its block: blocks away from the range are skipped unread.
-    if (span.kind != markdown::MarkdownBlockKind::Code || span.end < fencesIn.start || span.start >= fencesIn.end)
-      continue;
+  // A block's opening fence starts where it does, and blocks come by their starts: only
+  // those starting in the range are read.
+  const QList<markdown::BlockDecorationSpan> &blocks = parsed.spans().blocks;
+  const auto first = std::partition_point(
+      blocks.cbegin(), blocks.cend(), [&](const markdown::BlockDecorationSpan &b) { return b.start < fencesIn.start; });
+  for (auto it = first; it != blocks.cend() && it->start < fencesIn.end; ++it) {
+    const markdown::BlockDecorationSpan &span = *it;
+    if (span.kind != markdown::MarkdownBlockKind::Code) continue;
     const std::optional<markdown::CodeFences> fences = markdown::codeFences(parsed, span);
     if (!fences || fences->opening.start < fencesIn.start || fences->opening.start >= fencesIn.end ||
         !insideOneRange(rendered, fences->opening))
