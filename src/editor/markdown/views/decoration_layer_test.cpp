@@ -209,6 +209,66 @@ TEST_F(DecorationPainting, BulletsCycleDotRingSquareByLevel) {
   EXPECT_EQ(levels.size(), 4);
 }
 
+// A frame built for a window of the text paints, inside that window, what the frame of the
+// whole text paints there: blocks and inline items reaching into it from above (a quote
+// begun lines before, a link broken over lines) are kept, and nothing inside is lost.
+TEST_F(DecorationPainting, AWindowOfTheTextPaintsWhatTheWholeTextPaintsThere) {
+  QStringList lines;
+  for (int i = 0; i < 40; ++i) {
+    if (i >= 6 && i < 16)
+      lines.append(u"> quoted `code` line"_s);
+    else
+      lines.append(i % 3 ? u"- item with `code` in it"_s : u"plain text here"_s);
+  }
+  const QString text = lines.join(u'\n');
+  const auto lineStart = [&](int line) { return qsizetype(lines.mid(0, line).join(u'\n').size() + (line ? 1 : 0)); };
+  const ParsedNotePtr parsed = cache.parse(text);
+  // A link from line 11 into line 12 and a box on each line from 10 to 29.
+  const QList<TextRange> links = {{lineStart(3), lineStart(3) + 5}, {lineStart(11) + 4, lineStart(12) + 6}};
+  QList<InlineGlyphSpan> boxes;
+  for (int line = 10; line < 30; ++line)
+    boxes.append({MarkdownOrnamentKind::Checkbox, SpanOffset(lineStart(line)), SpanOffset(lineStart(line) + 1), 0,
+                  line % 2 == 0});
+  const auto render = [&](qsizetype first, qsizetype last) {
+    auto grid = std::make_shared<GridLines>(text, 20);
+    DecorationLayerConfig config;
+    config.parsed = parsed;
+    config.mask = concealMask(*parsed, TextSelection{}, {}, false, false);
+    config.colours = colours;
+    config.colours.decorationLine = Colour::fromArgb(0xffa02040);
+    config.colours.decorationFillAlt = Colour::fromArgb(0xff20a040);
+    config.colours.chipFill = Colour::fromArgb(0xff4040c0);
+    config.listIndent = 27;
+    config.checkboxes = boxes;
+    config.linkRanges = links;
+    config.fieldLayout = [grid, first, last]() -> std::optional<FieldPlacement> {
+      FieldPlacement p;
+      p.lines = grid;
+      p.left = kLeft;
+      p.textWidth = 500;
+      p.textBoxes = [grid](qsizetype s, qsizetype e) { return grid->boxes(s, e); };
+      p.firstVisible = first;
+      p.lastVisible = last;
+      return p;
+    };
+    DecorationLayer layer;
+    layer.resize(600, 40 * 20);
+    layer.setConfig(std::move(config));
+    QImage image(layer.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    layer.render(&image);
+    return image;
+  };
+  const QImage whole = render(0, text.size());
+  for (const auto &[top, bottom] : {std::pair{12, 20}, std::pair{0, 8}, std::pair{30, 40}, std::pair{9, 13}}) {
+    SCOPED_TRACE(::testing::Message() << "lines " << top << " to " << bottom);
+    const QImage window = render(lineStart(top), lineStart(bottom) - 1);
+    // The rows of the window, less the half line at each edge that items beyond it reach.
+    const QRect rows(0, top * 20 + 6, 600, (bottom - top) * 20 - 12);
+    EXPECT_EQ(window.copy(rows), whole.copy(rows));
+  }
+}
+
 // A layer in a window: a new configuration repaints only where its items differ from the
 // last frame, and what is left on screen is what a whole repaint paints.
 class DecorationRepaint : public ::testing::Test, public QObject {

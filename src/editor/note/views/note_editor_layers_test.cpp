@@ -306,6 +306,44 @@ TEST(CodeBlockHeaders, RenderedFencesOnlyAndTheCopiedText) {
   }
 }
 
+// The headed blocks of a stretch are those of the whole note whose opening fence starts in
+// it, blocks in quotes and lists among them, at every stretch edge.
+TEST(CodeBlockHeaders, AStretchHeadsTheBlocksWhoseFenceStartsInIt) {
+  QString text;
+  for (int i = 0; i < 12; ++i) {
+    switch (i % 4) {
+      case 0:
+        text += u"```js\nconst a = 1;\n```\n\n"_s;
+        break;
+      case 1:
+        text += u"> ```\n> quoted\n> ```\n\n"_s;
+        break;
+      case 2:
+        text += u"- item\n\n  ```\n  listed\n  ```\n\n"_s;
+        break;
+      default:
+        text += u"Prose between the blocks.\n\n"_s;
+        break;
+    }
+  }
+  markdown::MarkdownParseCache cache;
+  const markdown::ParsedNotePtr parsed = cache.parse(text);
+  const QList<markdown::TextRange> rendered = {{0, text.size()}};
+  const QList<CodeBlockRecord> all = headedCodeBlocks(*parsed, rendered);
+  ASSERT_GE(all.size(), 6);
+  QList<qsizetype> edges = {0, text.size()};
+  for (const CodeBlockRecord &block : all) edges << block.fenceStart - 1 << block.fenceStart << block.fenceStart + 1;
+  for (const qsizetype from : edges)
+    for (const qsizetype to : edges) {
+      if (from < 0 || to < from) continue;
+      SCOPED_TRACE(::testing::Message() << from << " to " << to);
+      QList<CodeBlockRecord> expected;
+      for (const CodeBlockRecord &block : all)
+        if (block.fenceStart >= from && block.fenceStart < to) expected.append(block);
+      EXPECT_EQ(headedCodeBlocks(*parsed, rendered, {from, to}), expected);
+    }
+}
+
 TEST(NoteEditorLayers, LocationStripShowsTheFolderPathAndFollowsTheScroll) {
   auto editor = showNote(layersNote());
   editor->setFolderPath({});
