@@ -35,8 +35,9 @@ EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &re
   if (!rangeFits(range, text.size())) return *this;
   EditorTextValue out;
   // Made in one pass: the text is shared, so replacing in a copy would copy it and then
-  // move its tail again.
-  out.text = QString(text.size() - (range.end - range.start) + replacement.size(), Qt::Uninitialized);
+  // move its tail again. Sized as a grown string: a long note's keys then reuse blocks of
+  // one size from the heap, where blocks a character longer each would be mapped afresh.
+  out.text.resize(text.size() - (range.end - range.start) + replacement.size());
   QChar *to = out.text.data();
   to = std::copy_n(text.constData(), range.start, to);
   to = std::copy_n(replacement.constData(), replacement.size(), to);
