@@ -14,8 +14,9 @@
 //    paragraph of plain lines), as bytes per byte of its UTF-16 text: the editor's whole heap
 //    with its window, and the note's share of it beside the same window on a short note
 //    (goal: at most 6);
-//  - BM_KeyToPaintedFrame: key press to painted frame with 5,000 notes in the store, p95
-//    (goal: 8 ms).
+//  - BM_KeyToPaintedFrame: key press to the painted frame with 5,000 notes in the store, a
+//    100 KB note, p95 (goal: 8 ms): timed until the event loop has painted what the key
+//    damaged, with no forced repaint of the whole window.
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/note_editor_core.h"
@@ -106,7 +107,10 @@ struct EditorBench {
     const qsizetype middle = text.indexOf(QStringLiteral("paragraph"), text.size() / 2);
     field.setSelection(markdown::EditorSelection::caret(middle < 0 ? text.size() / 2 : middle + 4),
                        SelectionCause::tap);
-    settle();
+    // Opening leaves timed work behind (focus, caret, task hints): done before the first key.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 
   static void settle() {
@@ -131,6 +135,31 @@ struct EditorBench {
     QApplication::sendEvent(&editor->textField(), &press);
     settle();
     if (repaintAll) editor->repaint();
+  }
+
+  // Counts the paint events of every widget while it lives.
+  struct PaintCounter : QObject {
+    int paints = 0;
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+
+  // One key, from the press until the frame its damage asks for is painted; the milliseconds.
+  [[gnu::noinline]] double keyToFrame(bool type, const PaintCounter &painted) {
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                    type ? QStringLiteral("a") : QString());
+    QApplication::sendEvent(&editor->textField(), &press);
+    const int before = painted.paints;
+    for (int i = 0; i < 1000 && painted.paints == before; ++i) QCoreApplication::processEvents();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    settle();
+    return ms;
   }
 
   [[gnu::noinline]] void type(QChar c) {
@@ -254,13 +283,11 @@ BENCHMARK(BM_OpenMegabyteNote)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::k
 
 void BM_KeyToPaintedFrame(benchmark::State &state) {
   EditorBench bench(markdownNote(100'000), 5000);
+  const EditorBench::PaintCounter painted;
   QList<double> samples;
   bool type = true;
   for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    bench.key(type);
-    samples.append(double(timer.nsecsElapsed()) / 1e6);
+    samples.append(bench.keyToFrame(type, painted));
     type = !type;
   }
   std::sort(samples.begin(), samples.end());
@@ -269,6 +296,7 @@ void BM_KeyToPaintedFrame(benchmark::State &state) {
     state.counters["max_ms"] = samples.back();
   }
   state.counters["notes"] = double(bench.store.notes().size());
+  state.counters["paints_per_key"] = double(painted.paints) / double(std::max<qsizetype>(1, samples.size()));
 }
 BENCHMARK(BM_KeyToPaintedFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
