@@ -389,7 +389,7 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   LinkPlaces links = placesOf(text, linksOf(*parsed, detected, from, to), detected);
   spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), bareRangesOf(links));
   spliceLinks(m_linkSchemes, from, oldTo, edit.shift(), schemesOf(links));
-  spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), placesOf(text, detected));
+  if (m_scanner && m_plain) spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), placesOf(text, detected));
   spliceLinks(m_links, from, oldTo, edit.shift(), std::move(links));
 }
 
@@ -403,10 +403,12 @@ const LinkPlaces &NoteTextController::refreshDerived(const QString &text) {
     LinkList detected = detectLinks(plain);
     sortByStartIfNeeded(detected);
     m_links = placesOf(parsed->text(), linksOf(*parsed, detected, 0, parsed->text().size() + 1), detected);
-    m_detectedLinks = placesOf(parsed->text(), detected);
     m_detectedLinkRanges = bareRangesOf(m_links);
     m_linkSchemes = schemesOf(m_links);
-    if (m_scanner) m_plain = std::move(plain);
+    if (m_scanner) {
+      m_detectedLinks = placesOf(parsed->text(), detected);
+      m_plain = std::move(plain);
+    }
   }
   // The scanner finds the lines that changed itself.
   m_calculationTokens = m_scanner && m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};

@@ -217,7 +217,8 @@ private:
   std::optional<QSet<int>> m_calculationResultLines;
   // Places, not strings: the last basis shares these lists, so an edit's splice copies them.
   LinkPlaces m_links;
-  // Every address in the plain reading, those ruled out as links too, sorted by start.
+  // Every address in the plain reading, those ruled out as links too, sorted by start: kept
+  // with m_plain, for the calculation scanner.
   LinkPlaces m_detectedLinks;
   // The links of m_links shown as addresses, and the schemes of those that have one.
   QList<TextRange> m_detectedLinkRanges;
