@@ -49,9 +49,14 @@ const QStringList kPieces = {
 };
 
 // Pasted links for the controller's edits: schemes hidden or not, autolinks, a markdown
-// link on an address, an address in code.
+// link on an address, an address in code, an image link inside a link.
 const QStringList kLinkPieces = {
-    u"http://f.io/a?b=1 "_s, u"HTTPS://G.IO"_s, u"<www.h.org>"_s, u"[www.i.org](www.i.org)"_s, u"`https://j.io`"_s,
+    u"http://f.io/a?b=1 "_s,
+    u"HTTPS://G.IO"_s,
+    u"<www.h.org>"_s,
+    u"[www.i.org](www.i.org)"_s,
+    u"`https://j.io`"_s,
+    u"[![i](https://k.io/a.png) l](https://l.io)"_s,
 };
 const QStringList kEditPieces = kPieces + kLinkPieces;
 

@@ -419,13 +419,21 @@ const LinkPlaces &NoteTextController::refreshDerived(const QString &text) {
 
 LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizetype to) {
   const LinkPlaces &links = refreshDerived(text);
-  // Links do not overlap: their ends come in the order of their starts.
-  const auto first =
-      std::partition_point(links.cbegin(), links.cend(), [from](const LinkPlace &l) { return l.end < from; });
+  // Walked back from the last link starting by `to`: an image's link may lie inside a
+  // markdown link, but nothing overlaps an address, so one ending before `from` ends the walk.
+  auto first = std::partition_point(links.cbegin(), links.cend(), [to](const LinkPlace &l) { return l.start <= to; });
+  QList<const LinkPlace *> met;
+  while (first != links.cbegin()) {
+    const LinkPlace &l = *--first;
+    if (l.end >= from)
+      met.prepend(&l);
+    else if (!l.markdown)
+      break;
+  }
   const QString &found = m_derivedParse->text();
   const QList<LinkSpan> &spans = m_derivedParse->spans().links;
   LinkList out;
-  for (auto it = first; it != links.cend() && it->start <= to; ++it) {
+  for (const LinkPlace *it : std::as_const(met)) {
     if (!it->markdown) {
       out.append(addressAt(found, *it));
       continue;
@@ -499,19 +507,20 @@ const ConcealMask &NoteTextController::concealMask() {
 QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
   const QList<TextRange> &masked = concealMask().hidden;
   const qsizetype firstLineEnd = lineEndOf(text, 0);
-  const LinkPlaces &links = refreshDerived(text);
+  (void)refreshDerived(text);
   const TextSelection sel = m_value.selection;
-  // Only the schemes off the first line and away from the selection are hidden: the links
-  // the selection meets are found by bisection (links do not overlap), not by a walk.
+  // Only the schemes off the first line and away from the selection are hidden: the
+  // addresses the selection meets are found by bisection (they do not overlap), not by a walk.
   const auto startsBefore = [this](qsizetype at) {
     return std::partition_point(m_linkSchemes.cbegin(), m_linkSchemes.cend(),
                                 [at](const TextRange &r) { return r.start < at; }) -
            m_linkSchemes.cbegin();
   };
   const qsizetype shownFrom = startsBefore(firstLineEnd);
+  const QList<TextRange> &bare = m_detectedLinkRanges;
   const auto met =
-      std::partition_point(links.cbegin(), links.cend(), [&sel](const LinkPlace &l) { return l.end < sel.start(); });
-  const qsizetype keptFrom = std::max(shownFrom, startsBefore(met == links.cend() ? text.size() + 1 : met->start));
+      std::partition_point(bare.cbegin(), bare.cend(), [&sel](const TextRange &l) { return l.end < sel.start(); });
+  const qsizetype keptFrom = std::max(shownFrom, startsBefore(met == bare.cend() ? text.size() + 1 : met->start));
   const qsizetype keptTo = std::max(keptFrom, startsBefore(sel.end() + 1));
   if (m_hiddenMemo && m_hiddenMemo->masked.constData() == masked.constData() &&
       m_hiddenMemo->masked.size() == masked.size() && m_hiddenMemo->schemes.constData() == m_linkSchemes.constData() &&

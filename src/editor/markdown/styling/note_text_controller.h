@@ -111,7 +111,7 @@ public:
   [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
   // The parse of a text as it is: no held line, markdown display or not.
   [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return parseOf(text); }
-  // The links of a text by place, sorted by start; they do not overlap.
+  // The links of a text by place, sorted by start.
   [[nodiscard]] const LinkPlaces &refreshDerived(const QString &text);
   // The links that meet [from, to], a link ending at `from` or starting at `to` included,
   // with their strings.
