@@ -22,7 +22,7 @@ bool isPhraseKeyword(const QString &lower) {
 QString blankOutLinks(const QString &text, const LinkPlaces &links) {
   QString out = text;
   for (const LinkPlace &l : links)
-    for (qsizetype i = std::max<qsizetype>(0, l.start); i < std::min(l.end, out.size()); ++i) out[i] = u' ';
+    for (qsizetype i = std::max<qsizetype>(0, l.start); i < std::min<qsizetype>(l.end, out.size()); ++i) out[i] = u' ';
   return out;
 }
 
@@ -52,7 +52,7 @@ void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
 QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<LinkMatch> &links) {
   LinkPlaces places;
   places.reserve(links.size());
-  for (const LinkMatch &l : links) places.append({l.start, l.end});
+  for (const LinkMatch &l : links) places.append({qint32(l.start), qint32(l.end)});
   return scan(text, places);
 }
 

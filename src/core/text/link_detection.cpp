@@ -199,7 +199,7 @@ LinkList detectLinks(QStringView text) {
 LinkPlace placeOf(QStringView text, const LinkMatch &link, bool markdown, bool bare) {
   const QStringView written = text.mid(link.start, std::max<qsizetype>(link.end - link.start, 0));
   const qint8 scheme = written.startsWith(u"https://") ? 8 : written.startsWith(u"http://") ? 7 : 0;
-  return LinkPlace{link.start, link.end, scheme, markdown, bare};
+  return LinkPlace{qint32(link.start), qint32(link.end), scheme, markdown, bare};
 }
 
 LinkMatch addressAt(QStringView text, const LinkPlace &place) {

@@ -21,9 +21,10 @@ using LinkList = QList<LinkMatch>;
 
 // Where a link lies and how its strings follow from the note, without the strings: a list
 // of these copies and frees as plain memory, so a long note's links can be kept per key.
+// Offsets are 32-bit, as the editor's parse keeps them.
 struct LinkPlace {
-  qsizetype start = 0;
-  qsizetype end = 0;
+  qint32 start = 0;
+  qint32 end = 0;
   // The units of a lower-case "http://" or "https://" the text starts with, else 0.
   qint8 scheme = 0;
   // A markdown link (its strings come from its destination), else an address in the text.
