@@ -19,15 +19,15 @@ bool isPhraseKeyword(const QString &lower) {
   return words.contains(lower);
 }
 
-QString blankOutLinks(const QString &text, const QList<LinkMatch> &links) {
+QString blankOutLinks(const QString &text, const LinkPlaces &links) {
   QString out = text;
-  for (const LinkMatch &l : links)
-    for (qsizetype i = std::max<qsizetype>(0, l.start); i < std::min(l.end, out.size()); ++i) out[i] = u' ';
+  for (const LinkPlace &l : links)
+    for (qsizetype i = std::max<qsizetype>(0, l.start); i < std::min<qsizetype>(l.end, out.size()); ++i) out[i] = u' ';
   return out;
 }
 
 // Where a comment starts outside any link, or -1: "//" inside an address starts nothing.
-qsizetype commentStartOutsideLinks(const QString &line, const QList<LinkMatch> &links) {
+qsizetype commentStartOutsideLinks(const QString &line, const LinkPlaces &links) {
   for (const CalcToken &t : tokenize(blankOutLinks(line, links)))
     if (t.type == TokenType::Comment) return t.start;
   return -1;
@@ -50,6 +50,13 @@ void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
 }  // namespace
 
 QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<LinkMatch> &links) {
+  LinkPlaces places;
+  places.reserve(links.size());
+  for (const LinkMatch &l : links) places.append({qint32(l.start), qint32(l.end)});
+  return scan(text, places);
+}
+
+QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces &links) {
   m_linesScanned = 0;
   bool region = false;
   qsizetype start = 0;
@@ -90,13 +97,16 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<Link
     for (const HighlightSpan &s : m_lastSpans)
       if (s.start < start) out.append(s);
   qsizetype offset = from;
-  qsizetype linkIndex = 0;
+  // Addresses do not overlap: their ends come in the order of their starts.
+  qsizetype linkIndex =
+      std::partition_point(links.cbegin(), links.cend(), [from](const LinkPlace &l) { return l.end <= from; }) -
+      links.cbegin();
   for (QStringView line : QStringView(text).mid(from, to - from).split(u'\n')) {
     const qsizetype lineEnd = offset + line.size();
     while (linkIndex < links.size() && links[linkIndex].end <= offset) ++linkIndex;
-    QList<LinkMatch> lineLinks;
+    LinkPlaces lineLinks;
     for (qsizetype k = linkIndex; k < links.size() && links[k].start < lineEnd; ++k) {
-      LinkMatch l = links[k];
+      LinkPlace l = links[k];
       l.start -= offset;
       l.end -= offset;
       lineLinks.append(l);
@@ -116,7 +126,7 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<Link
   return out;
 }
 
-void CalcLineScanner::scanLine(const QString &line, const QList<LinkMatch> &links, qsizetype offset,
+void CalcLineScanner::scanLine(const QString &line, const LinkPlaces &links, qsizetype offset,
                                QList<HighlightSpan> &out) {
   ++m_linesScanned;
   const qsizetype c = commentStartOutsideLinks(line, links);

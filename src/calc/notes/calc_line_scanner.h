@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/text/calc_lexer.h"
-#include "core/text/link_detection.h"  // LinkMatch only (header-only struct)
+#include "core/text/link_detection.h"  // LinkMatch and LinkPlace only
 
 #include <QHash>
 #include <QList>
@@ -41,13 +41,15 @@ class CalcLineScanner {
 public:
   explicit CalcLineScanner(const UnitTable &catalogue) : m_catalogue(catalogue) {}
 
-  [[nodiscard]] QList<HighlightSpan> scan(const QString &text, const QList<LinkMatch> &links = {});
+  // `links`: the addresses in the text, sorted by start; "//" inside one starts no comment.
+  [[nodiscard]] QList<HighlightSpan> scan(const QString &text, const LinkPlaces &links = {});
+  [[nodiscard]] QList<HighlightSpan> scan(const QString &text, const QList<LinkMatch> &links);
 
   // Lines scanned by the last call (for tests of the incremental path).
   [[nodiscard]] int linesScanned() const { return m_linesScanned; }
 
 private:
-  void scanLine(const QString &line, const QList<LinkMatch> &links, qsizetype offset, QList<HighlightSpan> &out);
+  void scanLine(const QString &line, const LinkPlaces &links, qsizetype offset, QList<HighlightSpan> &out);
   [[nodiscard]] qsizetype labelEnd(const QString &body) const;
   void classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const;
   [[nodiscard]] HighlightKind identifierKind(const QList<CalcToken> &tokens, qsizetype j) const;

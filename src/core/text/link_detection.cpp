@@ -196,6 +196,18 @@ LinkList detectLinks(QStringView text) {
   return links.isEmpty() ? kEmpty : links;
 }
 
+LinkPlace placeOf(QStringView text, const LinkMatch &link, bool markdown, bool bare) {
+  const QStringView written = text.mid(link.start, std::max<qsizetype>(link.end - link.start, 0));
+  const qint8 scheme = written.startsWith(u"https://") ? 8 : written.startsWith(u"http://") ? 7 : 0;
+  return LinkPlace{qint32(link.start), qint32(link.end), scheme, markdown, bare};
+}
+
+LinkMatch addressAt(QStringView text, const LinkPlace &place) {
+  const QString written = text.mid(place.start, std::max<qsizetype>(place.end - place.start, 0)).toString();
+  return LinkMatch{place.start, place.end, written,
+                   startsWithScheme(written) ? written : QStringLiteral("https://") + written};
+}
+
 QString maskLinks(const QString &text, const LinkList &links) {
   QString masked;
   bool replaced = false;

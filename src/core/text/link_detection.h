@@ -19,6 +19,31 @@ struct LinkMatch {
 
 using LinkList = QList<LinkMatch>;
 
+// Where a link lies and how its strings follow from the note, without the strings: a list
+// of these copies and frees as plain memory, so a long note's links can be kept per key.
+// Offsets are 32-bit, as the editor's parse keeps them.
+struct LinkPlace {
+  qint32 start = 0;
+  qint32 end = 0;
+  // The units of a lower-case "http://" or "https://" the text starts with, else 0.
+  qint8 scheme = 0;
+  // A markdown link (its strings come from its destination), else an address in the text.
+  bool markdown = false;
+  // Shown as an address in the text: true for those, and for a markdown link at the very
+  // place of one.
+  bool bare = true;
+
+  friend bool operator==(const LinkPlace &, const LinkPlace &) = default;
+};
+
+using LinkPlaces = QList<LinkPlace>;
+
+// The place of a link found in `text` (a markdown one when `markdown`).
+[[nodiscard]] LinkPlace placeOf(QStringView text, const LinkMatch &link, bool markdown, bool bare);
+
+// The link an address found in `text` at `place` stands for.
+[[nodiscard]] LinkMatch addressAt(QStringView text, const LinkPlace &place);
+
 // Every address in the text, sorted by start, with or without a scheme or "www.".
 [[nodiscard]] LinkList detectLinks(QStringView text);
 

@@ -48,6 +48,18 @@ const QStringList kPieces = {
     u"(mailto:a@b.io)"_s,
 };
 
+// Pasted links for the controller's edits: schemes hidden or not, autolinks, a markdown
+// link on an address, an address in code, an image link inside a link.
+const QStringList kLinkPieces = {
+    u"http://f.io/a?b=1 "_s,
+    u"HTTPS://G.IO"_s,
+    u"<www.h.org>"_s,
+    u"[www.i.org](www.i.org)"_s,
+    u"`https://j.io`"_s,
+    u"[![i](https://k.io/a.png) l](https://l.io)"_s,
+};
+const QStringList kEditPieces = kPieces + kLinkPieces;
+
 const QString kBase =
     u"Title\n\nSome prose with www.one.org and [two](https://two.io).\n\n"
     u"```\ncode https://not.io\n```\n\n| a | b |\n| - | - |\n| c.io | 2 |\n\n"
@@ -89,6 +101,34 @@ TEST(DerivedLinks, StretchesEqualTheWholeReading) {
   }
 }
 
+// The link lists a controller keeps and every reading of them, as a fresh controller on the
+// same value has them.
+void expectSameLinks(NoteTextController &kept, NoteTextController &fresh, const QString &text, TextSelection sel,
+                     const std::string &where) {
+  ASSERT_EQ(kept.refreshDerived(text), fresh.refreshDerived(text)) << where;
+  ASSERT_EQ(kept.detectedLinkRanges(text), fresh.detectedLinkRanges(text)) << where;
+  ASSERT_EQ(kept.hiddenRanges(text), fresh.hiddenRanges(text)) << where;
+  // The scheme of every address off the first line that the selection does not meet is hidden.
+  QList<TextRange> hidden = kept.concealMask().hidden;
+  const LinkList detected = wholeDetected(*kept.parsedNote(text));
+  const qsizetype firstLineEnd = text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n');
+  for (const LinkMatch &l : kept.linksAt(text, 0, text.size())) {
+    if (l.start < firstLineEnd || (l.start <= sel.end() && l.end >= sel.start())) continue;
+    const QStringView written = QStringView(text).mid(l.start, l.end - l.start);
+    const qsizetype scheme = written.startsWith(u"https://") ? 8 : written.startsWith(u"http://") ? 7 : 0;
+    if (scheme > 0 && holdsLink(detected, l.start, l.end)) hidden.append({l.start, l.start + scheme});
+  }
+  std::stable_sort(hidden.begin(), hidden.end(),
+                   [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
+  ASSERT_EQ(kept.hiddenRanges(text), hidden) << where;
+  ASSERT_EQ(kept.linksAt(text, sel.start(), sel.end()), fresh.linksAt(text, sel.start(), sel.end())) << where;
+  const LinkList around = kept.linksAt(text, sel.start(), sel.end());
+  LinkList meeting;
+  for (const LinkMatch &l : kept.linksAt(text, 0, text.size()))
+    if (l.start <= sel.end() && l.end >= sel.start()) meeting.append(l);
+  ASSERT_EQ(around, meeting) << where;
+}
+
 TEST(DerivedLinks, RandomEditsEqualAWholePass) {
   const UnitTable table = buildUnitTable(calctest::pinnedRates());
   for (const unsigned seed : {4141u, 7u, 99u, 2026u}) {
@@ -105,14 +145,14 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
         caret = at;
       } else {
         const qsizetype at = pick(text.size() + 1);
-        const QString piece = kPieces[pick(kPieces.size())];
+        const QString piece = kEditPieces[pick(kEditPieces.size())];
         text.insert(at, piece);
         caret = at + piece.size();
       }
       if (text.size() > 1500) text.remove(pick(text.size() - 300), 300);
       caret = std::min(caret, text.size());
       c->setValue({text, {caret, caret}, {-1, -1}});
-      const LinkList links = c->refreshDerived(text);
+      const LinkList links = c->linksAt(text, 0, text.size());
       const QList<TextRange> shown = c->detectedLinkRanges(text);
       const QList<HighlightSpan> tokens = c->calculationTokens(text);
 
@@ -128,6 +168,27 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
       for (const LinkMatch &l : links)
         if (l.start >= firstLineEnd && holdsLink(detected, l.start, l.end)) expectedShown.append({l.start, l.end});
       ASSERT_EQ(shown, expectedShown) << "seed " << seed << " step " << step;
+      ASSERT_EQ(c->refreshDerived(text).size(), links.size()) << "seed " << seed << " step " << step;
+
+      // A held table line is the kept controller's alone; otherwise a fresh one agrees,
+      // for the caret and for a selection moved without an edit.
+      if (c->heldLineStart()) continue;
+      const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      auto again = makeController(text, caret);
+      expectSameLinks(*c, *again, text, {caret, caret}, where);
+      qsizetype from = pick(text.size() + 1), to = pick(text.size() + 1);
+      if (from > to) std::swap(from, to);
+      c->setValue({text, {from, to}, {-1, -1}});
+      again->setValue({text, {from, to}, {-1, -1}});
+      expectSameLinks(*c, *again, text, {from, to}, where + " selected");
+      // The caret at either end of a link still meets it.
+      if (links.isEmpty()) continue;
+      const LinkMatch &met = links[pick(links.size())];
+      for (const qsizetype at : {met.start, met.end}) {
+        c->setValue({text, {at, at}, {-1, -1}});
+        again->setValue({text, {at, at}, {-1, -1}});
+        expectSameLinks(*c, *again, text, {at, at}, where + " at a link's end");
+      }
     }
   }
 }

@@ -163,14 +163,14 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
 }
 
 QList<Gap> NoteTextController::checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                                   const LinkList &links, const RunStyle &style, double textScale,
+                                                   const LinkPlaces &links, const RunStyle &style, double textScale,
                                                    TextRange within) {
-  return linkGapsOf(text, checkboxes, links, m_detectedLinks, style, textScale, within);
+  return linkGapsOf(text, checkboxes, links, style, textScale, within);
 }
 
 QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                          const LinkList &links, const LinkList &detected,
-                                          const RunStyle &style, double textScale, TextRange within) {
+                                          const LinkPlaces &links, const RunStyle &style, double textScale,
+                                          TextRange within) {
   QList<Gap> gaps;
   const double g = listIndentWidth(style, textScale);
   const auto boxStart = [](const InlineGlyphSpan &b) { return qsizetype(b.start); };
@@ -183,13 +183,11 @@ QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<Inlin
     gaps.append({e, e + 1, (g - w) / d});
   }
   const double r = 28 * textScale;
-  const auto linkStart = [](const LinkMatch &l) { return l.start; };
+  const auto linkStart = [](const LinkPlace &l) { return l.start; };
   for (qsizetype i = firstAtOrAfter(links, linkStart, within.start + 1); i < links.size(); ++i) {
-    const LinkMatch &l = links[i];
+    const LinkPlace &l = links[i];
     if (l.start - 1 >= within.end) break;
-    if (l.start < 1 || l.start > text.size() || !startsWithin(l.start - 1, within) ||
-        !holdsLink(detected, l.start, l.end))
-      continue;
+    if (l.start < 1 || l.start > text.size() || !startsWithin(l.start - 1, within) || !l.bare) continue;
     if (detail::isSpaceOrTab(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});
   }
   return gaps;

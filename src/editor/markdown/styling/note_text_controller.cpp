@@ -73,6 +73,8 @@ void NoteTextController::resetDerived() {
   m_links.clear();
   m_detectedLinks.clear();
   m_detectedLinkRanges.clear();
+  m_linkSchemes.clear();
+  m_hiddenMemo.reset();
   m_basisMemo.reset();
 }
 
@@ -284,11 +286,38 @@ void spliceLinks(QList<T> &list, qsizetype from, qsizetype oldTo, qsizetype shif
     list.remove(a + kept, b - a - kept);
 }
 
-// The links of `links` that are detected addresses rather than markdown links.
-QList<TextRange> detectedAmong(const LinkList &links, const LinkList &detected) {
+// The places of links found in `text`, where `detected` holds every address found there.
+LinkPlaces placesOf(const QString &text, const LinkList &links, const LinkList &detected) {
+  LinkPlaces out;
+  out.reserve(links.size());
+  for (const LinkMatch &l : links) {
+    auto it = std::lower_bound(detected.cbegin(), detected.cend(), l.start,
+                               [](const LinkMatch &d, qsizetype v) { return d.start < v; });
+    while (it != detected.cend() && it->start == l.start && !(*it == l)) ++it;
+    const bool address = it != detected.cend() && it->start == l.start;
+    out.append(placeOf(text, l, !address, address || holdsLink(detected, l.start, l.end)));
+  }
+  return out;
+}
+
+LinkPlaces placesOf(const QString &text, const LinkList &detected) {
+  LinkPlaces out;
+  out.reserve(detected.size());
+  for (const LinkMatch &l : detected) out.append(placeOf(text, l, false, true));
+  return out;
+}
+
+QList<TextRange> bareRangesOf(const LinkPlaces &links) {
   QList<TextRange> out;
-  for (const LinkMatch &l : links)
-    if (holdsLink(detected, l.start, l.end)) out.append({l.start, l.end});
+  for (const LinkPlace &l : links)
+    if (l.bare) out.append({l.start, l.end});
+  return out;
+}
+
+QList<TextRange> schemesOf(const LinkPlaces &links) {
+  QList<TextRange> out;
+  for (const LinkPlace &l : links)
+    if (l.bare && l.scheme > 0) out.append({l.start, l.start + l.scheme});
   return out;
 }
 
@@ -299,8 +328,8 @@ void sortByStartIfNeeded(LinkList &links) {
 
 }  // namespace
 
-LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to) {
-  const LinkDetector detect = [this](QStringView t) {
+LinkDetector NoteTextController::destinationDetector() {
+  return [this](QStringView t) {
     const QString key = t.toString();
     if (m_destinationLinks.contains(key)) return m_destinationLinks.value(key);
     if (m_destinationLinks.size() > kDestinationMemoBound) m_destinationLinks.clear();
@@ -308,6 +337,10 @@ LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &d
     m_destinationLinks.insert(key, found);
     return found;
   };
+}
+
+LinkList NoteTextController::linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to) {
+  const LinkDetector detect = destinationDetector();
   if (from <= 0 && to > parsed.text().size()) return linksIn(parsed, detected, detect);
   return linksIn(parsed, detected, detect, from, to);
 }
@@ -357,30 +390,66 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
     l.end += from;
   }
   sortByStartIfNeeded(detected);
-  LinkList links = linksOf(*parsed, detected, from, to);
-  spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), detectedAmong(links, detected));
-  spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), std::move(detected));
+  LinkPlaces links = placesOf(text, linksOf(*parsed, detected, from, to), detected);
+  spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), bareRangesOf(links));
+  spliceLinks(m_linkSchemes, from, oldTo, edit.shift(), schemesOf(links));
+  if (m_scanner && m_plain) spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), placesOf(text, detected));
   spliceLinks(m_links, from, oldTo, edit.shift(), std::move(links));
 }
 
-const LinkList &NoteTextController::refreshDerived(const QString &text) {
+const LinkPlaces &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedText == text) return m_links;
   const ParsedNotePtr parsed = parsedNote(text);
   if (m_derivedParse) {
     refreshLinksAfterEdit(m_derivedParse, parsed);
   } else {
     QString plain = plainTextIn(*parsed, 0, parsed->text().size());
-    m_detectedLinks = detectLinks(plain);
-    sortByStartIfNeeded(m_detectedLinks);
-    m_links = linksOf(*parsed, m_detectedLinks, 0, parsed->text().size() + 1);
-    m_detectedLinkRanges = detectedAmong(m_links, m_detectedLinks);
-    if (m_scanner) m_plain = std::move(plain);
+    LinkList detected = detectLinks(plain);
+    sortByStartIfNeeded(detected);
+    m_links = placesOf(parsed->text(), linksOf(*parsed, detected, 0, parsed->text().size() + 1), detected);
+    m_detectedLinkRanges = bareRangesOf(m_links);
+    m_linkSchemes = schemesOf(m_links);
+    if (m_scanner) {
+      m_detectedLinks = placesOf(parsed->text(), detected);
+      m_plain = std::move(plain);
+    }
   }
   // The scanner finds the lines that changed itself.
   m_calculationTokens = m_scanner && m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
   m_derivedParse = parsed;
   m_derivedText = text;
   return m_links;
+}
+
+LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizetype to) {
+  const LinkPlaces &links = refreshDerived(text);
+  // Walked back from the last link starting by `to`: an image's link may lie inside a
+  // markdown link, but nothing overlaps an address, so one ending before `from` ends the walk.
+  auto first = std::partition_point(links.cbegin(), links.cend(), [to](const LinkPlace &l) { return l.start <= to; });
+  QList<const LinkPlace *> met;
+  while (first != links.cbegin()) {
+    const LinkPlace &l = *--first;
+    if (l.end >= from)
+      met.prepend(&l);
+    else if (!l.markdown)
+      break;
+  }
+  const QString &found = m_derivedParse->text();
+  const QList<LinkSpan> &spans = m_derivedParse->spans().links;
+  LinkList out;
+  for (const LinkPlace *it : std::as_const(met)) {
+    if (!it->markdown) {
+      out.append(addressAt(found, *it));
+      continue;
+    }
+    auto span = std::lower_bound(spans.cbegin(), spans.cend(), it->start,
+                                 [](const LinkSpan &s, qsizetype v) { return s.start < v; });
+    while (span != spans.cend() && span->start == it->start && span->end != it->end) ++span;
+    if (span == spans.cend() || span->start != it->start) continue;
+    if (const auto target = linkTargetOf(span->destination, destinationDetector()))
+      out.append({it->start, it->end, span->destination.trimmed(), *target});
+  }
+  return out;
 }
 
 const QList<HighlightSpan> &NoteTextController::calculationTokens(const QString &text) {
@@ -440,25 +509,48 @@ const ConcealMask &NoteTextController::concealMask() {
 }
 
 QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
-  QList<TextRange> out = concealMask().hidden;
-  const qsizetype first = lineEndOf(text, 0);
-  const LinkList &links = refreshDerived(text);
+  const QList<TextRange> &masked = concealMask().hidden;
+  const qsizetype firstLineEnd = lineEndOf(text, 0);
+  (void)refreshDerived(text);
   const TextSelection sel = m_value.selection;
-  bool added = false;
-  for (const LinkMatch &link : links) {
-    // The cheap tests first: most links are markdown links or have no scheme to hide.
-    if (link.start < first) continue;
-    if (!(sel.end() < link.start || link.end < sel.start())) continue;
-    const qsizetype end = std::min(link.end, text.size());
-    if (link.start >= end || text[link.start] != u'h') continue;
-    const QStringView linkText = QStringView(text).sliced(link.start, end - link.start);
-    const qsizetype scheme = linkText.startsWith(u"https://") ? 8 : linkText.startsWith(u"http://") ? 7 : 0;
-    if (scheme == 0 || !holdsLink(m_detectedLinks, link.start, link.end)) continue;
-    out.append({link.start, link.start + scheme});
-    added = true;
+  // Only the schemes off the first line and away from the selection are hidden: the
+  // addresses the selection meets are found by bisection (they do not overlap), not by a walk.
+  const auto startsBefore = [this](qsizetype at) {
+    return std::partition_point(m_linkSchemes.cbegin(), m_linkSchemes.cend(),
+                                [at](const TextRange &r) { return r.start < at; }) -
+           m_linkSchemes.cbegin();
+  };
+  const qsizetype shownFrom = startsBefore(firstLineEnd);
+  const QList<TextRange> &bare = m_detectedLinkRanges;
+  const auto met =
+      std::partition_point(bare.cbegin(), bare.cend(), [&sel](const TextRange &l) { return l.end < sel.start(); });
+  const qsizetype keptFrom = std::max(shownFrom, startsBefore(met == bare.cend() ? text.size() + 1 : met->start));
+  const qsizetype keptTo = std::max(keptFrom, startsBefore(sel.end() + 1));
+  if (m_hiddenMemo && m_hiddenMemo->masked.constData() == masked.constData() &&
+      m_hiddenMemo->masked.size() == masked.size() && m_hiddenMemo->schemes.constData() == m_linkSchemes.constData() &&
+      m_hiddenMemo->schemes.size() == m_linkSchemes.size() && m_hiddenMemo->firstLineEnd == firstLineEnd &&
+      m_hiddenMemo->keptFrom == keptFrom && m_hiddenMemo->keptTo == keptTo)
+    return m_hiddenMemo->hidden;
+  QList<TextRange> out;
+  const qsizetype n = m_linkSchemes.size();
+  if (shownFrom + (keptTo - keptFrom) == n) {
+    out = masked;
+  } else {
+    // Merged by start, a hidden range before a scheme of the same start.
+    out.reserve(masked.size() + n - shownFrom - (keptTo - keptFrom));
+    const TextRange *schemes = m_linkSchemes.constData();
+    auto m = masked.cbegin();
+    qsizetype k = shownFrom == keptFrom ? keptTo : shownFrom;
+    while (m != masked.cend() || k < n) {
+      if (k >= n || (m != masked.cend() && m->start <= schemes[k].start)) {
+        out.append(*m++);
+        continue;
+      }
+      out.append(schemes[k++]);
+      if (k == keptFrom) k = keptTo;
+    }
   }
-  if (added)
-    std::stable_sort(out.begin(), out.end(), [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
+  m_hiddenMemo = HiddenMemo{masked, m_linkSchemes, firstLineEnd, keptFrom, keptTo, out};
   return out;
 }
 

@@ -114,7 +114,11 @@ public:
   // What the parses between `from` and `to` made anew (see MarkdownParseCache::Reparse);
   // none when the controller cannot tell.
   [[nodiscard]] std::optional<ChangedRange> parseStretch(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
-  [[nodiscard]] const LinkList &refreshDerived(const QString &text);
+  // The links of a text by place, sorted by start.
+  [[nodiscard]] const LinkPlaces &refreshDerived(const QString &text);
+  // The links that meet [from, to], a link ending at `from` or starting at `to` included,
+  // with their strings.
+  [[nodiscard]] LinkList linksAt(const QString &text, qsizetype from, qsizetype to);
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   // The scanner's tokens on lines with a result, and every comment.
   [[nodiscard]] QList<HighlightSpan> shownCalculationTokens(const QString &text);
@@ -136,7 +140,7 @@ public:
   [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale,
                                     TextRange within = kWholeText);
   [[nodiscard]] QList<Gap> checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                               const LinkList &links, const RunStyle &style, double textScale,
+                                               const LinkPlaces &links, const RunStyle &style, double textScale,
                                                TextRange within = kWholeText);
   [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
                                         TextRange within = kWholeText) const;
@@ -173,6 +177,7 @@ private:
   [[nodiscard]] std::optional<ChangedRange> stretchBetween(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
+  [[nodiscard]] LinkDetector destinationDetector();
   [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
   // Links again only on the lines whose plain reading an edit from the last parse changed.
   void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
@@ -180,8 +185,8 @@ private:
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                      const LinkList &links, const LinkList &detected, const RunStyle &style,
-                                      double textScale, TextRange within);
+                                      const LinkPlaces &links, const RunStyle &style, double textScale,
+                                      TextRange within);
   [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
                                                  const TableRowHeights &rowHeights, TextRange within) const;
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
@@ -213,11 +218,23 @@ private:
   std::optional<QString> m_plain;
   QList<HighlightSpan> m_calculationTokens;
   std::optional<QSet<int>> m_calculationResultLines;
-  LinkList m_links;
-  // Sorted by start: looked up by bisection, no key set rebuilt per keystroke.
-  LinkList m_detectedLinks;
-  // The links of m_links that are detected addresses, sorted by start.
+  // Places, not strings: the last basis shares these lists, so an edit's splice copies them.
+  LinkPlaces m_links;
+  // Every address in the plain reading, those ruled out as links too, sorted by start: kept
+  // with m_plain, for the calculation scanner.
+  LinkPlaces m_detectedLinks;
+  // The links of m_links shown as addresses, and the schemes of those that have one.
   QList<TextRange> m_detectedLinkRanges;
+  QList<TextRange> m_linkSchemes;
+  struct HiddenMemo {
+    QList<TextRange> masked;
+    QList<TextRange> schemes;
+    qsizetype firstLineEnd = 0;
+    qsizetype keptFrom = 0;  // the schemes of [keptFrom, keptTo) stay shown: the selection meets their links
+    qsizetype keptTo = 0;
+    QList<TextRange> hidden;
+  };
+  std::optional<HiddenMemo> m_hiddenMemo;
   // Markdown link destinations rarely change between keystrokes; detection is costly.
   QHash<QString, LinkList> m_destinationLinks;
   std::optional<qsizetype> m_heldLineStart;

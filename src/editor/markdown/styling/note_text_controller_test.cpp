@@ -101,7 +101,7 @@ TEST(NoteTextController, SchemeOfDetectedAddressHiddenAwayFromCaret) {
 TEST(NoteTextController, AddressAsLinkTextGivesOneLink) {
   const QString text = u"title\n[https://example.com](https://example.com) after"_s;
   auto c = makeController(text, 0);
-  const LinkList &links = c->refreshDerived(text);
+  const LinkList links = c->linksAt(text, 0, text.size());
   ASSERT_EQ(links.size(), 1);
   EXPECT_EQ(links[0].start, 7);
   EXPECT_EQ(links[0].end, 26);

@@ -96,7 +96,6 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->mask = mask;
   basis->checkboxes = checkboxes;
   basis->linkList = m_links;
-  basis->detectedLinks = m_detectedLinks;
   basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
   basis->calculationTokens = indexOf(old(&StylingBasis::calculationTokens), shownCalculationTokens(text));
@@ -152,7 +151,7 @@ const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsi
   const TextRange within{start, end};
   const RunStyle &style = basis.baseStyle;
   QList<Gap> gaps = listGaps(basis.parsed, style, basis.textScale, within);
-  gaps += linkGapsOf(text, basis.checkboxes, basis.linkList, basis.detectedLinks, style, basis.textScale, within);
+  gaps += linkGapsOf(text, basis.checkboxes, basis.linkList, style, basis.textScale, within);
   gaps += codeSpanGaps(text, *basis.parsed, basis.textScale, within);
   auto window = std::make_shared<StylingWindow>();
   window->start = start;
@@ -186,7 +185,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   if (a >= d) return out;
 
   const QList<HighlightSpan> calc = basis.calculationTokens.query(a, d);
-  const QList<LinkMatch> links = basis.links.query(a, d);
+  const QList<LinkPlace> links = basis.links.query(a, d);
   const QList<MarkdownSpan> spans = basis.spans.query(a, d);
   const QList<TextRange> hidden = basis.hidden.query(a, d);
   const QList<TextRange> ornaments = basis.ornaments.query(a, d);
@@ -242,7 +241,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   const StyleContext ctx{theme, font};
   const RunStyle &base = basis.baseStyle;
   Cursor<HighlightSpan> calcAt(calc);
-  Cursor<LinkMatch> linkAt(links);
+  Cursor<LinkPlace> linkAt(links);
   Cursor<Gap> gapAt(gaps);
   Cursor<CodeRun> codeAt(code);
   Cursor<MarkdownMath> mathAt(maths);
@@ -287,7 +286,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
     }
 
     const HighlightSpan *calcToken = calcAt.at(p);
-    const LinkMatch *link = linkAt.at(p);
+    const LinkPlace *link = linkAt.at(p);
     const bool isDone = doneAt.contains(p);
     const StyleTest test = has;
     RunStyle style = base;
@@ -330,7 +329,7 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
     }
     if (onFirstLine) style.text = applyWritingFont(style.text, font);
     if (link) {
-      if (!holdsLink(basis.detectedLinks, link->start, link->end) || onFirstLine) {
+      if (!link->bare || onFirstLine) {
         style.text.colour = linkColour;
         style.decorationColour = linkColour;
         style.decoration = kUnderline;
@@ -593,8 +592,6 @@ std::optional<QList<TextRange>> NoteTextController::stylingDamage(const StylingB
     indexed([](const StylingBasis &b) -> const auto & { return b.spans; });
     indexed([](const StylingBasis &b) -> const auto & { return b.hidden; });
     indexed([](const StylingBasis &b) -> const auto & { return b.ornaments; });
-    addUnpaired(apartIn(was.detectedLinks, old.start, old.end), apartIn(now.detectedLinks, scope.start, scope.end),
-                move, out);
     addUnpaired(apartIn(was.checkboxes, old.start, old.end), apartIn(now.checkboxes, scope.start, scope.end), move,
                 out);
     addUnpaired(apartIn(was.doneLines, old.start, old.end), apartIn(now.doneLines, scope.start, scope.end), move, out);

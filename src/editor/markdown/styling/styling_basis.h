@@ -24,8 +24,7 @@ struct StylingBasis {
   ParsedNotePtr parsed;
   ConcealMask mask;
   QList<InlineGlyphSpan> checkboxes;  // sorted by start
-  LinkList linkList;
-  LinkList detectedLinks;  // sorted by start
+  LinkPlaces linkList;
   TableRowHeights tableRowHeights;
   // The last windows asked for, the latest first.
   mutable QList<std::shared_ptr<const StylingWindow>> windows;
@@ -38,7 +37,7 @@ struct StylingBasis {
   SpanIndex<MarkdownMath> renderedMaths;
   SpanIndex<TextRange> hidden;
   Colour linkColour;
-  SpanIndex<LinkMatch> links;
+  SpanIndex<LinkPlace> links;
   SpanIndex<MarkdownSpan> spans;
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;

@@ -42,7 +42,7 @@ struct Reference {
 // What the basis held before it was windowed: everything measured over the whole note.
 Reference wholeReference(NoteTextController &c, const RunStyle &style) {
   const QString text = c.text();
-  const LinkList links = c.refreshDerived(text);
+  const LinkPlaces links = c.refreshDerived(text);
   const ParsedNotePtr parsed = c.parsedNote(text);
   QList<Gap> gaps = c.listGaps(parsed, style, 1);
   gaps += c.checkboxAndLinkGaps(text, c.plainCheckboxes(text), links, style, 1);

@@ -266,7 +266,8 @@ QList<ContextMenuItem> NoteClipboardView::contextMenu(QPointF anchor) {
                    guarded([](NoteClipboardView &v) { v.m_parts.field->fieldClipboard().selectAll(SelectionCause::toolbar); })});
   }
   QList<ContextMenuItem> links;
-  for (const NoteEditorCore::LinkAction &action : core.linkMenuActions(clipLinkUnder(m_parts.links(), s))) {
+  const std::optional<LinkMatch> linkUnder = clipLinkUnder(m_parts.links(s.start(), s.end()), s);
+  for (const NoteEditorCore::LinkAction &action : core.linkMenuActions(linkUnder)) {
     links.append({K::custom, action.label, action.run});
   }
   QList<ContextMenuItem> plainCopy;

@@ -40,7 +40,8 @@ public:
     QWidget *body = nullptr;  // the layer the paste options sit on
     MediaAdding *adding = nullptr;
     std::function<markdown::ParsedNotePtr(const QString &)> parse;
-    std::function<QList<LinkMatch>()> links;
+    // The links that meet [from, to].
+    std::function<QList<LinkMatch>(qsizetype from, qsizetype to)> links;
     // The core's value to the field, and a new build of the body.
     std::function<void()> refresh;
   };

@@ -539,10 +539,8 @@ void NoteEditor::Private::showHelpCard(const CalculationHelpTarget &target) {
 }
 
 std::optional<LinkMatch> NoteEditor::Private::linkAt(QPointF p, qsizetype offset) {
-  for (const LinkMatch &link : controller->refreshDerived(controller->text())) {
-    if (link.start > offset || offset > link.end) continue;
+  for (const LinkMatch &link : controller->linksAt(controller->text(), offset, offset))
     if (hitBox(*field, link.start, link.end, p, 2)) return link;
-  }
   return std::nullopt;
 }
 
@@ -1319,7 +1317,9 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   clipboardParts.body = d->bodyHost;
   clipboardParts.adding = &d->adding->adding();
   clipboardParts.parse = [this](const QString &text) { return d->controller->wholeParse(text); };
-  clipboardParts.links = [this] { return d->controller->refreshDerived(d->controller->text()); };
+  clipboardParts.links = [this](qsizetype from, qsizetype to) {
+    return d->controller->linksAt(d->controller->text(), from, to);
+  };
   clipboardParts.refresh = [this] {
     d->pushCoreValue();
     d->scheduleBuild();
