@@ -353,6 +353,15 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   for (const TextRange &t : std::as_const(undrawnTables))
     out.signature = combineSignature(out.signature, static_cast<size_t>(t.start) + 1);
 
+  // Each list changed over the stretches it worked out again, from the first to the last.
+  const auto changeOf = [&](const QList<Dirty> &list, const QList<TextRange> &was) {
+    const qsizetype end = list.last().end;
+    const ChangedRange change = end == kToTheEnd ? ChangedRange{list.first().start, m_textSize, parsed.text().size()}
+                                                 : ChangedRange{list.first().start, end, end + shift};
+    return ListChange{was.constData(), change};
+  };
+  m_hiddenChange = changeOf(dirty, m_mask.hidden);
+  m_ornamentsChange = changeOf(ornamentDirty, m_mask.ornaments);
   m_mask = std::move(out);
   m_shownConceals = std::move(shownConceals);
   m_shownMaths = std::move(shownMaths);

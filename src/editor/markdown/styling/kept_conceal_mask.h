@@ -25,6 +25,16 @@ public:
 
   [[nodiscard]] const ConcealMask &mask() const { return m_mask; }
 
+  // What the last update changed in the lists of the mask before it, whose data it names: the
+  // ranges that start before `start` are the old ones, those from `newEnd` on the old ones from
+  // `oldEnd` on moved, but for the neighbours an update joined to a range of the stretch.
+  struct ListChange {
+    const TextRange *before = nullptr;
+    ChangedRange stretch;
+  };
+  [[nodiscard]] const ListChange &hiddenChange() const { return m_hiddenChange; }
+  [[nodiscard]] const ListChange &ornamentsChange() const { return m_ornamentsChange; }
+
 private:
   // An item the mask shows rather than hides: its range and its index in its list.
   struct Shown {
@@ -36,6 +46,8 @@ private:
   struct Work;
 
   ConcealMask m_mask;
+  ListChange m_hiddenChange;
+  ListChange m_ornamentsChange;
   QList<Shown> m_shownConceals;
   QList<Shown> m_shownMaths;
   QList<TextRange> m_undrawnTables;

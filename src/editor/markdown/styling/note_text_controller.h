@@ -179,8 +179,13 @@ private:
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
                                       const LinkList &links, const LinkList &detected, const RunStyle &style,
                                       double textScale, TextRange within);
-  [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
-                                                 const TableRowHeights &rowHeights, TextRange within) const;
+  // `blocks`: those of the parse's blocks that may reach into `within`.
+  [[nodiscard]] static QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
+                                                        const TableRowHeights &rowHeights, TextRange within,
+                                                        const QList<BlockDecorationSpan> &blocks);
+  // `ornaments`: those of the parse's ornaments that may reach into `within`.
+  [[nodiscard]] static QList<Gap> codeSpanGapsOf(const QString &text, const QList<InlineGlyphSpan> &ornaments,
+                                                 double textScale, TextRange within);
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
                                          double x, int occurrence);
 

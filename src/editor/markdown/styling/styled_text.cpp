@@ -68,6 +68,16 @@ SpanIndex<T> indexOf(const SpanIndex<T> *old, QList<T> items) {
   return SpanIndex<T>(std::move(items));
 }
 
+// The index of a list that differs from `changedFrom` as `change` says, spliced from the old
+// index when that indexes `changedFrom`.
+template <typename T>
+SpanIndex<T> splicedIndexOf(const SpanIndex<T> *old, QList<T> items, const T *changedFrom,
+                            const std::optional<ChangedRange> &change) {
+  if (old && change && old->items().constData() == changedFrom && old->items().constData() != items.constData())
+    return SpanIndex<T>(*old, std::move(items), *change);
+  return indexOf(old, std::move(items));
+}
+
 }  // namespace
 
 std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
@@ -103,14 +113,24 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->code = codeMemoFor(parsed);
+  // The parse's lists differ from the old basis's only over the stretch the parse made anew.
+  const std::optional<ChangedRange> stretch = was ? stretchBetween(was->parsed, parsed) : std::nullopt;
+  const auto parseList = [was](auto list) { return was ? (was->parsed->spans().*list).constData() : nullptr; };
+  const KeptConcealMask &kept = m_concealMemo->kept;
   basis->composing = composing;
   basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
   basis->hidden = indexOf(old(&StylingBasis::hidden), hidden);
   basis->linkColour = m_theme->accentText;
   basis->links = indexOf(old(&StylingBasis::links), m_links);
-  basis->spans = indexOf(old(&StylingBasis::spans), parsed->spans().spans);
+  basis->spans = splicedIndexOf(old(&StylingBasis::spans), parsed->spans().spans, parseList(&MarkdownSpans::spans),
+                                stretch);
+  basis->blocks = splicedIndexOf(old(&StylingBasis::blocks), parsed->spans().blocks,
+                                 parseList(&MarkdownSpans::blocks), stretch);
+  basis->glyphs = splicedIndexOf(old(&StylingBasis::glyphs), parsed->spans().ornaments,
+                                 parseList(&MarkdownSpans::ornaments), stretch);
   basis->firstLineEnd = firstLineEndOf(text);
-  basis->ornaments = indexOf(old(&StylingBasis::ornaments), mask.ornaments);
+  basis->ornaments = splicedIndexOf(old(&StylingBasis::ornaments), mask.ornaments, kept.ornamentsChange().before,
+                                    std::optional(kept.ornamentsChange().stretch));
   basis->theme = m_theme;
   basis->font = m_font;
   basis->formatSpans = m_formatSpans;
@@ -153,14 +173,17 @@ const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsi
   const RunStyle &style = basis.baseStyle;
   QList<Gap> gaps = listGaps(basis.parsed, style, basis.textScale, within);
   gaps += linkGapsOf(text, basis.checkboxes, basis.linkList, basis.detectedLinks, style, basis.textScale, within);
-  gaps += codeSpanGaps(text, *basis.parsed, basis.textScale, within);
+  // Code spans may run over lines: those reaching into the window are looked up, not walked to.
+  const qsizetype past = within.end > std::numeric_limits<qsizetype>::max() - 2 ? within.end : within.end + 2;
+  gaps += codeSpanGapsOf(text, basis.glyphs.query(within.start, past), basis.textScale, within);
   auto window = std::make_shared<StylingWindow>();
   window->start = start;
   window->end = end;
   window->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
   window->codeRuns = SpanIndex<CodeRun>(basis.code ? basis.code->runsIn(within) : QList<CodeRun>{});
   window->lineMetrics =
-      SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within));
+      SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within,
+                                           basis.blocks.query(within.start - 1, within.end)));
   basis.windows.prepend(std::move(window));
   if (basis.windows.size() > kStylingWindowsKept) basis.windows.removeLast();
   return *basis.windows.first();
