@@ -175,6 +175,11 @@ private:
   void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
+  // Where the hidden ranges of a new basis differ from those of `was`, or none when unknown.
+  [[nodiscard]] std::optional<ChangedRange> hiddenChange(const StylingBasis &was,
+                                                         const std::optional<ChangedRange> &stretch,
+                                                         const KeptConcealMask::ListChange &mask,
+                                                         TextSelection oldSelection) const;
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
                                       const LinkList &links, const LinkList &detected, const RunStyle &style,

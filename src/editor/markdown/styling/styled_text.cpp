@@ -80,6 +80,36 @@ SpanIndex<T> splicedIndexOf(const SpanIndex<T> *old, QList<T> items, const T *ch
 
 }  // namespace
 
+// The hidden ranges are the mask's and the schemes of detected links that the selection does
+// not meet. Besides the stretch the mask worked out again they change only on the lines the
+// parse made anew (where links are found again) and on those of the old and the new selection.
+std::optional<ChangedRange> NoteTextController::hiddenChange(const StylingBasis &was,
+                                                             const std::optional<ChangedRange> &stretch,
+                                                             const KeptConcealMask::ListChange &mask,
+                                                             TextSelection oldSelection) const {
+  if (!stretch || was.mask.hidden.constData() != mask.before || mask.stretch.shift() != stretch->shift())
+    return std::nullopt;
+  const QString &text = m_value.text;
+  const qsizetype shift = stretch->shift();
+  const auto moved = [&stretch, shift](qsizetype p) {
+    return p < stretch->start ? p : p >= stretch->oldEnd ? p + shift : stretch->start;
+  };
+  qsizetype lo = std::min(mask.stretch.start, stretch->start);
+  qsizetype hi = std::max(mask.stretch.newEnd, stretch->newEnd);
+  for (const TextSelection sel : {TextSelection{moved(oldSelection.base), moved(oldSelection.extent)},
+                                  m_value.selection}) {
+    if (!sel.isValid()) continue;
+    lo = std::min(lo, sel.start());
+    hi = std::max(hi, sel.end());
+  }
+  lo = std::clamp<qsizetype>(lo, 0, text.size());
+  lo = lo == 0 ? 0 : text.lastIndexOf(u'\n', lo - 1) + 1;
+  const qsizetype lineBreak = text.indexOf(u'\n', std::clamp<qsizetype>(hi, lo, text.size()));
+  hi = lineBreak < 0 ? text.size() : lineBreak + 1;
+  if (hi - shift < stretch->oldEnd) return std::nullopt;
+  return ChangedRange{lo, hi - shift, hi};
+}
+
 std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
                                                                      std::optional<TextRange> composing) {
   const QString text = m_value.text;
@@ -119,7 +149,10 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   const KeptConcealMask &kept = m_concealMemo->kept;
   basis->composing = composing;
   basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
-  basis->hidden = indexOf(old(&StylingBasis::hidden), hidden);
+  basis->hidden = splicedIndexOf(old(&StylingBasis::hidden), hidden,
+                                 was ? was->hidden.items().constData() : nullptr,
+                                 was ? hiddenChange(*was, stretch, kept.hiddenChange(), m_basisMemo->selection)
+                                     : std::nullopt);
   basis->linkColour = m_theme->accentText;
   basis->links = indexOf(old(&StylingBasis::links), m_links);
   basis->spans = splicedIndexOf(old(&StylingBasis::spans), parsed->spans().spans, parseList(&MarkdownSpans::spans),
@@ -139,7 +172,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
 
   m_basisMemo = std::make_shared<BasisMemo>(BasisMemo{text, parsed, hidden, mask.renderedMaths, style, composing,
                                                       textScale, m_theme, m_font, m_embeds, m_tableRowHeights,
-                                                      m_formatSpans, m_layoutWidth, basis});
+                                                      m_formatSpans, m_layoutWidth, basis, m_value.selection});
   return basis;
 }
 

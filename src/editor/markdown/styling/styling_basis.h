@@ -115,6 +115,8 @@ struct NoteTextController::BasisMemo {
   QList<FormatSpan> formatSpans;
   double layoutWidth = 0;
   std::shared_ptr<const StylingBasis> basis;
+  // The selection the basis's hidden ranges were found for.
+  TextSelection selection;
 };
 
 }  // namespace tuvo::markdown

@@ -138,12 +138,14 @@ TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
     return n <= 0 ? 0 : std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
   };
   static const QStringList kTyped = {u"w"_s, u" "_s, u"*"_s, u"`"_s, u"\n"_s, u"- "_s, u"|"_s, u"```js\n"_s,
-                                     u"$x$"_s, u"> "_s, u"[ ] "_s, u"](https://a.io)"_s, u"www.b.org "_s};
+                                     u"$x$"_s, u"> "_s, u"[ ] "_s, u"](https://a.io)"_s, u"www.b.org "_s,
+                                     u" https://c.io/x "_s, u"http://d.io "_s};
   qsizetype caret = text.size() / 2;
   c->setValue({text, {caret, caret}, {-1, -1}});
+  int schemes = 0;
   for (int step = 0; step < 250; ++step) {
     TextSelection sel{caret, caret};
-    const qsizetype op = below(12);
+    const qsizetype op = below(14);
     if (op < 7) {
       const QString piece = kTyped[below(op < 4 ? 2 : kTyped.size())];
       text.insert(caret, piece);
@@ -157,11 +159,18 @@ TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
     } else if (op == 10) {
       caret = std::min(text.size(), caret + below(5));
       sel = {caret, std::min(text.size(), caret + below(80))};
+    } else if (op == 11) {
+      // Onto an address, far from the last edit: its scheme shows.
+      const qsizetype at = text.indexOf(u"://"_s, below(text.size()));
+      if (at >= 0) caret = at - below(6);
+    } else if (op == 12) {
+      caret = std::clamp<qsizetype>(caret + below(9) - 4, 0, text.size());
     }
     if (sel.isCollapsed()) sel = {caret, caret};
     c->setValue({text, sel, {-1, -1}});
     const std::shared_ptr<const StylingBasis> basis = c->stylingBasis(style, 1, std::nullopt);
     const Reference whole = wholeReference(*c, style);
+    schemes += c->hiddenRanges(text).size() > c->concealMask().hidden.size() ? 1 : 0;
     for (int q = 0; q < 12; ++q) {
       const qsizetype near = std::clamp<qsizetype>(caret + below(4000) - 2000, 0, text.size());
       qsizetype a = q % 3 == 0 ? below(text.size() + 1) : near;
@@ -179,6 +188,8 @@ TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
       ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh.codeRuns(fresh.parsedNote(text))) << "step " << step;
     }
   }
+  // Addresses typed hide their schemes: the hidden ranges are more than the mask's.
+  EXPECT_GT(schemes, 100);
 }
 
 bool operator==(const ConcealMask &x, const ConcealMask &y) {
