@@ -219,8 +219,8 @@ QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, con
 }
 
 QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
-                                                    const TableRowHeights &rowHeights, TextRange within,
-                                                    const QList<BlockDecorationSpan> &blocks) {
+                                                     const TableRowHeights &rowHeights, TextRange within,
+                                                     const QList<BlockDecorationSpan> &blocks) {
   QList<LineMetrics> out;
   for (const BlockDecorationSpan &block : blocks) {
     if (block.kind != MarkdownBlockKind::Code || !reachesInto(block.start, block.end, within)) continue;

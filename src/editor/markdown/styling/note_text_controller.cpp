@@ -508,9 +508,10 @@ QList<CodeRun> NoteTextController::CodeMemo::runsIn(TextRange within) const {
     return (*p.blocks)[p.to - 1].end + p.shift < within.start;
   });
   if (piece == pieces.cend()) return out;
-  qsizetype k = std::partition_point(piece->blocks->cbegin() + piece->from, piece->blocks->cbegin() + piece->to,
-                                     [&piece, &within](const Block &b) { return b.end + piece->shift < within.start; }) -
-                piece->blocks->cbegin();
+  qsizetype k =
+      std::partition_point(piece->blocks->cbegin() + piece->from, piece->blocks->cbegin() + piece->to,
+                           [&piece, &within](const Block &b) { return b.end + piece->shift < within.start; }) -
+      piece->blocks->cbegin();
   for (; piece != pieces.cend(); ++piece, k = piece == pieces.cend() ? 0 : piece->from) {
     for (; k < piece->to; ++k) {
       const Block &b = (*piece->blocks)[k];
@@ -542,9 +543,8 @@ using CodePiece = NoteTextController::CodeMemo::Piece;
 
 // The place of the first block of `pieces` that starts at or after `at`: its piece and index.
 std::pair<qsizetype, qsizetype> firstCodeBlockFrom(const std::vector<CodePiece> &pieces, qsizetype at) {
-  const auto piece = std::partition_point(pieces.cbegin(), pieces.cend(), [at](const CodePiece &p) {
-    return (*p.blocks)[p.to - 1].start + p.shift < at;
-  });
+  const auto piece = std::partition_point(
+      pieces.cbegin(), pieces.cend(), [at](const CodePiece &p) { return (*p.blocks)[p.to - 1].start + p.shift < at; });
   if (piece == pieces.cend()) return {qsizetype(pieces.size()), 0};
   const qsizetype k = std::partition_point(piece->blocks->cbegin() + piece->from, piece->blocks->cbegin() + piece->to,
                                            [&piece, at](const CodeBlock &b) { return b.start + piece->shift < at; }) -

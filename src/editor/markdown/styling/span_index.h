@@ -143,9 +143,8 @@ private:
     const QList<T> &was = old.m_items;
     // Read only: a write would detach the list shared with the parse and copy it.
     const QList<T> &items = m_items;
-    if (old.m_sortedCopy || old.m_runs.empty() || items.isEmpty() || change.start < 0 ||
-        change.oldEnd < change.start || change.newEnd < change.start ||
-        qsizetype(old.m_runs.size()) >= kMaxRuns)
+    if (old.m_sortedCopy || old.m_runs.empty() || items.isEmpty() || change.start < 0 || change.oldEnd < change.start ||
+        change.newEnd < change.start || qsizetype(old.m_runs.size()) >= kMaxRuns)
       return false;
     const qsizetype shift = change.shift();
     const auto firstFrom = [](const QList<T> &list, qsizetype at) {
@@ -160,8 +159,7 @@ private:
       if (k == 4) return false;
       --head;
     }
-    for (int k = 0; tail < was.size() && !(tail + delta >= 0 && items[tail + delta] == moved(was[tail], shift));
-         ++k) {
+    for (int k = 0; tail < was.size() && !(tail + delta >= 0 && items[tail + delta] == moved(was[tail], shift)); ++k) {
       if (k == 4) return false;
       ++tail;
     }
@@ -180,8 +178,8 @@ private:
         // Where the next bucket of the old index starts: in the same run, or the next one.
         const qsizetype at = qsizetype(runs.size()) - 1;
         const Run &last = runs.back();
-        keptTo = last.to < old.m_runs[at].to ? last.at(last.to).first
-                                              : old.m_runs[at + 1].at(old.m_runs[at + 1].from).first;
+        keptTo =
+            last.to < old.m_runs[at].to ? last.at(last.to).first : old.m_runs[at + 1].at(old.m_runs[at + 1].from).first;
       }
     }
     qsizetype tailRun = qsizetype(old.m_runs.size()), tailBucket = 0;

@@ -96,8 +96,8 @@ std::optional<ChangedRange> NoteTextController::hiddenChange(const StylingBasis 
   };
   qsizetype lo = std::min(mask.stretch.start, stretch->start);
   qsizetype hi = std::max(mask.stretch.newEnd, stretch->newEnd);
-  for (const TextSelection sel : {TextSelection{moved(oldSelection.base), moved(oldSelection.extent)},
-                                  m_value.selection}) {
+  for (const TextSelection sel :
+       {TextSelection{moved(oldSelection.base), moved(oldSelection.extent)}, m_value.selection}) {
     if (!sel.isValid()) continue;
     lo = std::min(lo, sel.start());
     hi = std::max(hi, sel.end());
@@ -149,16 +149,15 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   const KeptConcealMask &kept = m_concealMemo->kept;
   basis->composing = composing;
   basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
-  basis->hidden = splicedIndexOf(old(&StylingBasis::hidden), hidden,
-                                 was ? was->hidden.items().constData() : nullptr,
-                                 was ? hiddenChange(*was, stretch, kept.hiddenChange(), m_basisMemo->selection)
-                                     : std::nullopt);
+  basis->hidden =
+      splicedIndexOf(old(&StylingBasis::hidden), hidden, was ? was->hidden.items().constData() : nullptr,
+                     was ? hiddenChange(*was, stretch, kept.hiddenChange(), m_basisMemo->selection) : std::nullopt);
   basis->linkColour = m_theme->accentText;
   basis->links = indexOf(old(&StylingBasis::links), m_links);
-  basis->spans = splicedIndexOf(old(&StylingBasis::spans), parsed->spans().spans, parseList(&MarkdownSpans::spans),
-                                stretch);
-  basis->blocks = splicedIndexOf(old(&StylingBasis::blocks), parsed->spans().blocks,
-                                 parseList(&MarkdownSpans::blocks), stretch);
+  basis->spans =
+      splicedIndexOf(old(&StylingBasis::spans), parsed->spans().spans, parseList(&MarkdownSpans::spans), stretch);
+  basis->blocks =
+      splicedIndexOf(old(&StylingBasis::blocks), parsed->spans().blocks, parseList(&MarkdownSpans::blocks), stretch);
   basis->glyphs = splicedIndexOf(old(&StylingBasis::glyphs), parsed->spans().ornaments,
                                  parseList(&MarkdownSpans::ornaments), stretch);
   basis->firstLineEnd = firstLineEndOf(text);
@@ -214,9 +213,8 @@ const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsi
   window->end = end;
   window->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
   window->codeRuns = SpanIndex<CodeRun>(basis.code ? basis.code->runsIn(within) : QList<CodeRun>{});
-  window->lineMetrics =
-      SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within,
-                                           basis.blocks.query(within.start - 1, within.end)));
+  window->lineMetrics = SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within,
+                                                             basis.blocks.query(within.start - 1, within.end)));
   basis.windows.prepend(std::move(window));
   if (basis.windows.size() > kStylingWindowsKept) basis.windows.removeLast();
   return *basis.windows.first();

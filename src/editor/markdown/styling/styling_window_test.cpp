@@ -137,9 +137,14 @@ TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
   const auto below = [&random](qsizetype n) {
     return n <= 0 ? 0 : std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
   };
-  static const QStringList kTyped = {u"w"_s, u" "_s, u"*"_s, u"`"_s, u"\n"_s, u"- "_s, u"|"_s, u"```js\n"_s,
-                                     u"$x$"_s, u"> "_s, u"[ ] "_s, u"](https://a.io)"_s, u"www.b.org "_s,
-                                     u" https://c.io/x "_s, u"http://d.io "_s};
+  static const QStringList kTyped = {u"w"_s,           u" "_s,
+                                     u"*"_s,           u"`"_s,
+                                     u"\n"_s,          u"- "_s,
+                                     u"|"_s,           u"```js\n"_s,
+                                     u"$x$"_s,         u"> "_s,
+                                     u"[ ] "_s,        u"](https://a.io)"_s,
+                                     u"www.b.org "_s,  u" https://c.io/x "_s,
+                                     u"http://d.io "_s};
   qsizetype caret = text.size() / 2;
   c->setValue({text, {caret, caret}, {-1, -1}});
   int schemes = 0;
