@@ -17,11 +17,11 @@ public:
   void rebuild(const ParsedNote &parsed, TextSelection selection, const FormulaPredicate &canRender, bool editing,
                bool revealAtCaret, const TableDrawn &tableDrawn);
   // From the last mask: `stretch` is what differs between its parse and `parsed` (see
-  // MarkdownParseCache::Reparse); `tablesChanged` whether `tableDrawn` may now answer
-  // otherwise for a table outside it.
+  // MarkdownParseCache::Reparse); `tablesChangedFrom` where in `parsed` the tables outside it
+  // begin that `tableDrawn` may now answer otherwise for (past the text: none).
   void update(const ParsedNote &parsed, const ChangedRange &stretch, TextSelection selection,
               const FormulaPredicate &canRender, bool editing, bool revealAtCaret, const TableDrawn &tableDrawn,
-              bool tablesChanged);
+              qsizetype tablesChangedFrom);
 
   [[nodiscard]] const ConcealMask &mask() const { return m_mask; }
 

@@ -420,12 +420,15 @@ const ConcealMask &NoteTextController::concealMask() {
   if (!m_concealMemo) m_concealMemo.emplace();
   ConcealMemo &memo = *m_concealMemo;
   const std::optional<ChangedRange> stretch = stretchBetween(memo.parsed, parsed);
-  // Heights are kept by row start: a table the edit moved may no longer find its own.
-  const bool tablesChanged = !(memo.tableRowHeights == m_tableRowHeights) ||
-                             (stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty());
+  // Heights are kept by row start: a table the edit moved may no longer find its own. Those
+  // before the edit keep their rows and, under the same heights, their drawing.
+  const qsizetype tablesChangedFrom = !(memo.tableRowHeights == m_tableRowHeights) ? 0
+                                      : stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty()
+                                          ? stretch->newEnd
+                                          : std::numeric_limits<qsizetype>::max();
   if (stretch)
     memo.kept.update(*parsed, *stretch, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn,
-                     tablesChanged);
+                     tablesChangedFrom);
   else
     memo.kept.rebuild(*parsed, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn);
   memo.parsed = parsed;
