@@ -87,15 +87,19 @@ std::optional<ChangedRange> NoteTextController::hiddenChange(const StylingBasis 
                                                              const std::optional<ChangedRange> &stretch,
                                                              const KeptConcealMask::ListChange &mask,
                                                              TextSelection oldSelection) const {
-  if (!stretch || was.mask.hidden.constData() != mask.before || mask.stretch.shift() != stretch->shift())
+  if (!stretch) return std::nullopt;
+  // A caret move that shows nothing new keeps the mask itself.
+  const bool sameMask = was.mask.hidden.constData() == m_concealMemo->kept.mask().hidden.constData();
+  if (!sameMask && (was.mask.hidden.constData() != mask.before || mask.stretch.shift() != stretch->shift()))
     return std::nullopt;
+  const ChangedRange maskStretch = sameMask ? *stretch : mask.stretch;
   const QString &text = m_value.text;
   const qsizetype shift = stretch->shift();
   const auto moved = [&stretch, shift](qsizetype p) {
     return p < stretch->start ? p : p >= stretch->oldEnd ? p + shift : stretch->start;
   };
-  qsizetype lo = std::min(mask.stretch.start, stretch->start);
-  qsizetype hi = std::max(mask.stretch.newEnd, stretch->newEnd);
+  qsizetype lo = std::min(maskStretch.start, stretch->start);
+  qsizetype hi = std::max(maskStretch.newEnd, stretch->newEnd);
   for (const TextSelection sel :
        {TextSelection{moved(oldSelection.base), moved(oldSelection.extent)}, m_value.selection}) {
     if (!sel.isValid()) continue;
