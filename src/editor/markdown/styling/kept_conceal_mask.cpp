@@ -157,12 +157,13 @@ struct KeptConcealMask::Work {
 void KeptConcealMask::rebuild(const ParsedNote &parsed, TextSelection selection, const FormulaPredicate &canRender,
                               bool editing, bool revealAtCaret, const TableDrawn &tableDrawn) {
   *this = KeptConcealMask();
-  update(parsed, {0, 0, parsed.text().size()}, selection, canRender, editing, revealAtCaret, tableDrawn, false);
+  update(parsed, {0, 0, parsed.text().size()}, selection, canRender, editing, revealAtCaret, tableDrawn,
+         std::numeric_limits<qsizetype>::max());
 }
 
 void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stretch, TextSelection selection,
                              const FormulaPredicate &canRender, bool editing, bool revealAtCaret,
-                             const TableDrawn &tableDrawn, bool tablesChanged) {
+                             const TableDrawn &tableDrawn, qsizetype tablesChangedFrom) {
   // Reveal flags act as a selection does: what the old ones showed is known, what the new
   // ones show is found near the selection.
   m_editing = editing;
@@ -202,11 +203,14 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
         dirty.append(toOld(m.start, m.end));
     }
   }
-  if (tablesChanged) {
-    qsizetype u = 0;
-    for (const TableSpan &t : s.tables) {
+  if (tablesChangedFrom <= parsed.text().size()) {
+    const auto wasAt = [&](qsizetype p) { return p < stretch.start ? p : p - shift; };
+    const qsizetype from = firstFrom(s.tables, tablesChangedFrom);
+    qsizetype u = from < s.tables.size() ? firstFrom(m_undrawnTables, wasAt(s.tables[from].start)) : 0;
+    for (qsizetype i = from; i < s.tables.size(); ++i) {
+      const TableSpan &t = s.tables[i];
       if (t.start >= stretch.start && t.start < stretch.newEnd) continue;
-      const qsizetype was = t.start < stretch.start ? t.start : t.start - shift;
+      const qsizetype was = wasAt(t.start);
       while (u < m_undrawnTables.size() && m_undrawnTables[u].start < was) ++u;
       const bool undrawn = u < m_undrawnTables.size() && m_undrawnTables[u].start == was;
       if (undrawn == w.drawn(t)) dirty.append(toOld(t.start, t.end));
@@ -353,6 +357,15 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   for (const TextRange &t : std::as_const(undrawnTables))
     out.signature = combineSignature(out.signature, static_cast<size_t>(t.start) + 1);
 
+  // Each list changed over the stretches it worked out again, from the first to the last.
+  const auto changeOf = [&](const QList<Dirty> &list, const QList<TextRange> &was) {
+    const qsizetype end = list.last().end;
+    const ChangedRange change = end == kToTheEnd ? ChangedRange{list.first().start, m_textSize, parsed.text().size()}
+                                                 : ChangedRange{list.first().start, end, end + shift};
+    return ListChange{was.constData(), change};
+  };
+  m_hiddenChange = changeOf(dirty, m_mask.hidden);
+  m_ornamentsChange = changeOf(ornamentDirty, m_mask.ornaments);
   m_mask = std::move(out);
   m_shownConceals = std::move(shownConceals);
   m_shownMaths = std::move(shownMaths);

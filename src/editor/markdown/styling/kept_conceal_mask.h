@@ -17,13 +17,23 @@ public:
   void rebuild(const ParsedNote &parsed, TextSelection selection, const FormulaPredicate &canRender, bool editing,
                bool revealAtCaret, const TableDrawn &tableDrawn);
   // From the last mask: `stretch` is what differs between its parse and `parsed` (see
-  // MarkdownParseCache::Reparse); `tablesChanged` whether `tableDrawn` may now answer
-  // otherwise for a table outside it.
+  // MarkdownParseCache::Reparse); `tablesChangedFrom` where in `parsed` the tables outside it
+  // begin that `tableDrawn` may now answer otherwise for (past the text: none).
   void update(const ParsedNote &parsed, const ChangedRange &stretch, TextSelection selection,
               const FormulaPredicate &canRender, bool editing, bool revealAtCaret, const TableDrawn &tableDrawn,
-              bool tablesChanged);
+              qsizetype tablesChangedFrom);
 
   [[nodiscard]] const ConcealMask &mask() const { return m_mask; }
+
+  // What the last update changed in the lists of the mask before it, whose data it names: the
+  // ranges that start before `start` are the old ones, those from `newEnd` on the old ones from
+  // `oldEnd` on moved, but for the neighbours an update joined to a range of the stretch.
+  struct ListChange {
+    const TextRange *before = nullptr;
+    ChangedRange stretch;
+  };
+  [[nodiscard]] const ListChange &hiddenChange() const { return m_hiddenChange; }
+  [[nodiscard]] const ListChange &ornamentsChange() const { return m_ornamentsChange; }
 
 private:
   // An item the mask shows rather than hides: its range and its index in its list.
@@ -36,6 +46,8 @@ private:
   struct Work;
 
   ConcealMask m_mask;
+  ListChange m_hiddenChange;
+  ListChange m_ornamentsChange;
   QList<Shown> m_shownConceals;
   QList<Shown> m_shownMaths;
   QList<TextRange> m_undrawnTables;

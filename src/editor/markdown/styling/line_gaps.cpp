@@ -195,9 +195,14 @@ QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<Inlin
 
 QList<Gap> NoteTextController::codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
                                             TextRange within) const {
+  return codeSpanGapsOf(text, parsed.spans().ornaments, textScale, within);
+}
+
+QList<Gap> NoteTextController::codeSpanGapsOf(const QString &text, const QList<InlineGlyphSpan> &ornaments,
+                                              double textScale, TextRange within) {
   QList<Gap> gaps;
   const double r = 6 * textScale;
-  for (const InlineGlyphSpan &o : parsed.spans().ornaments) {
+  for (const InlineGlyphSpan &o : ornaments) {
     if (o.kind != MarkdownOrnamentKind::CodeSpan || o.start >= o.end) continue;
     if (o.start > 1 && o.start - 2 < text.size() && text[o.start - 2] != u'\n' && startsWithin(o.start - 2, within))
       gaps.append({o.start - 2, o.start - 1, r});
@@ -208,14 +213,14 @@ QList<Gap> NoteTextController::codeSpanGaps(const QString &text, const ParsedNot
 
 QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, const ConcealMask &mask,
                                                   TextRange within) const {
-  return lineMetricsOf(parsed, mask, m_tableRowHeights, within);
+  return lineMetricsOf(parsed, mask, m_tableRowHeights, within, parsed.spans().blocks);
 }
 
 QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
-                                                    const TableRowHeights &rowHeights,
-                                                    TextRange within) const {
+                                                     const TableRowHeights &rowHeights, TextRange within,
+                                                     const QList<BlockDecorationSpan> &blocks) {
   QList<LineMetrics> out;
-  for (const BlockDecorationSpan &block : parsed.spans().blocks) {
+  for (const BlockDecorationSpan &block : blocks) {
     if (block.kind != MarkdownBlockKind::Code || !reachesInto(block.start, block.end, within)) continue;
     const std::optional<CodeFences> fences = codeFences(parsed, block);
     if (!fences) continue;
@@ -231,16 +236,19 @@ QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, c
   // Tables and their rows come in text order, as the heights do: one walk finds them all.
   auto h = rowHeights.constBegin();
   const auto heightsEnd = rowHeights.constEnd();
-  for (const TableSpan &t : parsed.spans().tables) {
-    if (!reachesInto(t.start, t.end, within)) continue;
-    for (const TableRowSpan &row : t.rows) {
+  // Tables lie apart in text order: the first reaching into the window is found by bisection.
+  const QList<TableSpan> &tables = parsed.spans().tables;
+  for (auto t = std::partition_point(tables.cbegin(), tables.cend(),
+                                     [&within](const TableSpan &x) { return x.end < within.start; });
+       t != tables.cend() && t->start < within.end; ++t) {
+    for (const TableRowSpan &row : t->rows) {
       if (h == heightsEnd || h.key() != row.start) h = rowHeights.lowerBound(row.start);
       if (h == heightsEnd || h.key() != row.start) continue;
       out.append({row.start, row.end, 0.0, *h});
       ++h;
     }
-    if (rangeListCovers(mask.hidden, t.delimiterStart, t.delimiterEnd))
-      out.append({t.delimiterStart, t.delimiterEnd, 0.0, 0.01});
+    if (rangeListCovers(mask.hidden, t->delimiterStart, t->delimiterEnd))
+      out.append({t->delimiterStart, t->delimiterEnd, 0.0, 0.01});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const LineMetrics &x, const LineMetrics &y) { return x.start < y.start; });

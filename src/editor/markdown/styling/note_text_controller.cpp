@@ -493,12 +493,15 @@ const ConcealMask &NoteTextController::concealMask() {
   if (!m_concealMemo) m_concealMemo.emplace();
   ConcealMemo &memo = *m_concealMemo;
   const std::optional<ChangedRange> stretch = stretchBetween(memo.parsed, parsed);
-  // Heights are kept by row start: a table the edit moved may no longer find its own.
-  const bool tablesChanged = !(memo.tableRowHeights == m_tableRowHeights) ||
-                             (stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty());
+  // Heights are kept by row start: a table the edit moved may no longer find its own. Those
+  // before the edit keep their rows and, under the same heights, their drawing.
+  const qsizetype tablesChangedFrom = !(memo.tableRowHeights == m_tableRowHeights) ? 0
+                                      : stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty()
+                                          ? stretch->newEnd
+                                          : std::numeric_limits<qsizetype>::max();
   if (stretch)
     memo.kept.update(*parsed, *stretch, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn,
-                     tablesChanged);
+                     tablesChangedFrom);
   else
     memo.kept.rebuild(*parsed, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn);
   memo.parsed = parsed;
@@ -597,9 +600,63 @@ QList<CodeRun> NoteTextController::codeRuns(const ParsedNotePtr &parsed) {
   return codeMemoFor(parsed)->runsIn(kWholeText);
 }
 
-// Blocks come in note order in both parses: one walk pairs each block with the old block at
-// its place or moved by the edit's length change, and reads the blocks where the parse
-// keeps them rather than copying them.
+QList<CodeRun> NoteTextController::CodeMemo::runsIn(TextRange within) const {
+  QList<CodeRun> out;
+  // Blocks do not overlap: the first that may reach into `within` is found by bisection.
+  auto piece = std::partition_point(pieces.cbegin(), pieces.cend(), [&within](const Piece &p) {
+    return (*p.blocks)[p.to - 1].end + p.shift < within.start;
+  });
+  if (piece == pieces.cend()) return out;
+  qsizetype k =
+      std::partition_point(piece->blocks->cbegin() + piece->from, piece->blocks->cbegin() + piece->to,
+                           [&piece, &within](const Block &b) { return b.end + piece->shift < within.start; }) -
+      piece->blocks->cbegin();
+  for (; piece != pieces.cend(); ++piece, k = piece == pieces.cend() ? 0 : piece->from) {
+    for (; k < piece->to; ++k) {
+      const Block &b = (*piece->blocks)[k];
+      if (b.start + piece->shift >= within.end) return out;
+      const qsizetype delta = b.delta + piece->shift;
+      for (qsizetype r = b.firstRun; r < b.firstRun + b.runCount; ++r) {
+        const CodeRun &run = b.runs->at(r);
+        out.append(CodeRun{SpanOffset(run.start + delta), SpanOffset(run.end + delta), run.kind});
+      }
+    }
+  }
+  return out;
+}
+
+QList<NoteTextController::CodeMemo::Block> NoteTextController::CodeMemo::allBlocks() const {
+  QList<Block> out;
+  for (const Piece &p : pieces)
+    for (qsizetype k = p.from; k < p.to; ++k) out.append(p.at(k));
+  return out;
+}
+
+namespace {
+
+// A memo read through more pieces than this is made again in one.
+constexpr qsizetype kCodePiecesKept = 16;
+
+using CodeBlock = NoteTextController::CodeMemo::Block;
+using CodePiece = NoteTextController::CodeMemo::Piece;
+
+// The place of the first block of `pieces` that starts at or after `at`: its piece and index.
+std::pair<qsizetype, qsizetype> firstCodeBlockFrom(const std::vector<CodePiece> &pieces, qsizetype at) {
+  const auto piece = std::partition_point(
+      pieces.cbegin(), pieces.cend(), [at](const CodePiece &p) { return (*p.blocks)[p.to - 1].start + p.shift < at; });
+  if (piece == pieces.cend()) return {qsizetype(pieces.size()), 0};
+  const qsizetype k = std::partition_point(piece->blocks->cbegin() + piece->from, piece->blocks->cbegin() + piece->to,
+                                           [&piece, at](const CodeBlock &b) { return b.start + piece->shift < at; }) -
+                      piece->blocks->cbegin();
+  return {piece - pieces.cbegin(), k};
+}
+
+}  // namespace
+
+// Only the blocks of the stretch the parse made anew are walked: those before it are the old
+// memo's, those after it its blocks moved. Blocks come in note order in both parses: one walk
+// pairs each walked block with the old block at its place or moved by the edit's length
+// change, and reads the blocks where the parse keeps them rather than copying them.
 std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemoFor(const ParsedNotePtr &parsed) {
   if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo;
   const QList<CodeBlockSpan> &all = parsed->spans().codeBlocks;
@@ -612,37 +669,67 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
   const std::optional<ChangedRange> stretch = old ? stretchBetween(old->parsed, parsed) : std::nullopt;
   const qsizetype stretchStart = stretch ? stretch->start : 0,
                   stretchEnd = stretch ? stretch->newEnd : std::numeric_limits<qsizetype>::max();
+
+  // The old blocks [head, tail) may pair with the walked blocks [from, to) of the parse.
+  std::pair<qsizetype, qsizetype> head{0, 0}, tail{0, 0};
+  qsizetype from = 0, to = all.size();
+  QList<CodeBlock> was;
+  const bool splice = stretch && qsizetype(old->pieces.size()) < kCodePiecesKept;
+  if (splice) {
+    const std::vector<CodePiece> &pieces = old->pieces;
+    head = firstCodeBlockFrom(pieces, stretch->start);
+    tail = firstCodeBlockFrom(pieces, stretch->oldEnd);
+    const qsizetype countDelta = all.size() - old->parsed->spans().codeBlocks.size();
+    if (head.second > (head.first < qsizetype(pieces.size()) ? pieces[head.first].from : 0))
+      from = pieces[head.first].at(head.second - 1).index + 1;
+    else if (head.first > 0)
+      from = pieces[head.first - 1].at(pieces[head.first - 1].to - 1).index + 1;
+    if (tail.first < qsizetype(pieces.size())) to = pieces[tail.first].at(tail.second).index + countDelta;
+    for (auto at = head; at != tail;) {
+      was.append(pieces[at.first].at(at.second));
+      if (++at.second == pieces[at.first].to) {
+        ++at.first;
+        at.second = at.first < qsizetype(pieces.size()) ? pieces[at.first].from : 0;
+      }
+    }
+  } else if (old) {
+    was = old->allBlocks();
+  }
+  if (from < 0 || to < from || to > all.size()) {
+    // Not the lists the stretch speaks of: colour the whole parse again.
+    m_codeMemo.reset();
+    return codeMemoFor(parsed);
+  }
+
   QList<qsizetype> reused;
   QList<CodeBlockSpan> fresh;
-  reused.reserve(all.size());
-  memo->blocks.reserve(all.size());
+  std::vector<CodeBlock> blocks;
+  blocks.reserve(to - from);
   qsizetype cursor = 0;  // the first old block that may still pair
-  // The old block starting at `from`, searched forward from the cursor, or -1.
-  const auto oldAt = [&](qsizetype from) -> qsizetype {
-    if (!old) return -1;
-    const QList<CodeMemo::Block> &was = old->blocks;
+  // The old block starting at `at`, searched forward from the cursor, or -1.
+  const auto oldAt = [&](qsizetype at) -> qsizetype {
     qsizetype k = cursor;
     // Gallop: the pair is most often the next block, else far ahead past an edit.
-    if (k < was.size() && was[k].start < from) {
+    if (k < was.size() && was[k].start < at) {
       qsizetype step = 1;
-      while (k + step < was.size() && was[k + step].start < from) step *= 2;
-      k = std::lower_bound(was.cbegin() + k + step / 2, was.cbegin() + std::min(was.size(), k + step), from,
-                           [](const CodeMemo::Block &b, qsizetype v) { return b.start < v; }) -
+      while (k + step < was.size() && was[k + step].start < at) step *= 2;
+      k = std::lower_bound(was.cbegin() + k + step / 2, was.cbegin() + std::min(was.size(), k + step), at,
+                           [](const CodeBlock &b, qsizetype v) { return b.start < v; }) -
           was.cbegin();
     }
-    return k < was.size() && was[k].start == from ? k : -1;
+    return k < was.size() && was[k].start == at ? k : -1;
   };
-  for (qsizetype i = 0; i < all.size(); ++i) {
+  for (qsizetype i = from; i < to; ++i) {
     const CodeBlockSpan &b = all[i];
     if (b.language.isEmpty() || b.lines.isEmpty()) continue;
     const qsizetype start = b.lines.first().start;
     qsizetype found = -1;
     const bool kept = start < stretchStart || start >= stretchEnd;
-    for (const qsizetype from : {start, start - shift}) {
-      if (kept && from != (start < stretchStart ? start : start - shift)) continue;
-      const qsizetype k = oldAt(from);
+    for (const qsizetype at : {start, start - shift}) {
+      if (kept && at != (start < stretchStart ? start : start - shift)) continue;
+      const qsizetype k = oldAt(at);
       if (k < 0) continue;
-      const CodeMemo::Block &o = old->blocks[k];
+      const CodeBlock &o = was[k];
       if (kept || sameCodeAs(old->parsed->spans().codeBlocks[o.index], old->parsed->text(), b, text)) {
         found = k;
         break;
@@ -651,28 +738,51 @@ std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemo
     if (found >= 0) cursor = found + 1;
     reused.append(found);
     if (found < 0) fresh.append(b);
-    memo->blocks.append(CodeMemo::Block{nullptr, SpanOffset(i), SpanOffset(start), SpanOffset(b.lines.last().end)});
+    blocks.push_back(CodeBlock{nullptr, SpanOffset(i), SpanOffset(start), SpanOffset(b.lines.last().end)});
   }
   // Kept as long as a block coloured now stays unedited: no room for runs never added.
   QList<CodeRun> colours = fresh.isEmpty() ? QList<CodeRun>{} : m_services.highlighter->colourBlocks(text, fresh);
   if (colours.capacity() > colours.size()) colours.squeeze();
-  memo->blocks.squeeze();
+  blocks.shrink_to_fit();
   const auto freshRuns = std::make_shared<const QList<CodeRun>>(std::move(colours));
   qsizetype next = 0;
-  for (qsizetype i = 0; i < memo->blocks.size(); ++i) {
-    CodeMemo::Block &entry = memo->blocks[i];
+  for (qsizetype i = 0; i < qsizetype(blocks.size()); ++i) {
+    CodeBlock &entry = blocks[i];
     if (reused[i] >= 0) {
-      const CodeMemo::Block &was = old->blocks[reused[i]];
-      entry.runs = was.runs;
-      entry.firstRun = was.firstRun;
-      entry.runCount = was.runCount;
-      entry.delta = was.delta + entry.start - was.start;
+      const CodeBlock &w = was[reused[i]];
+      entry.runs = w.runs;
+      entry.firstRun = w.firstRun;
+      entry.runCount = w.runCount;
+      entry.delta = SpanOffset(w.delta + entry.start - w.start);
     } else {
       entry.runs = freshRuns;
       entry.firstRun = SpanOffset(next);
       while (next < freshRuns->size() && freshRuns->at(next).start < entry.end) ++next;
       entry.runCount = SpanOffset(next - entry.firstRun);
     }
+  }
+
+  const qsizetype walked = qsizetype(blocks.size());
+  const auto middle = std::make_shared<const std::vector<CodeBlock>>(std::move(blocks));
+  if (splice) {
+    const std::vector<CodePiece> &pieces = old->pieces;
+    for (qsizetype p = 0; p <= head.first && p < qsizetype(pieces.size()); ++p) {
+      CodePiece piece = pieces[p];
+      if (p == head.first) piece.to = head.second;
+      if (piece.to > piece.from) memo->pieces.push_back(std::move(piece));
+    }
+    if (walked > 0) memo->pieces.push_back({middle, 0, walked, 0, 0});
+    const qsizetype countDelta = all.size() - old->parsed->spans().codeBlocks.size();
+    for (qsizetype p = tail.first; p < qsizetype(pieces.size()); ++p) {
+      CodePiece piece = pieces[p];
+      if (p == tail.first) piece.from = tail.second;
+      if (piece.to <= piece.from) continue;
+      piece.shift += shift;
+      piece.indexDelta += countDelta;
+      memo->pieces.push_back(std::move(piece));
+    }
+  } else if (walked > 0) {
+    memo->pieces.push_back({middle, 0, walked, 0, 0});
   }
   m_codeMemo = std::move(memo);
   return m_codeMemo;

@@ -183,12 +183,22 @@ private:
   void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
   [[nodiscard]] StyleContext styleContext() const { return {*m_theme, m_font}; }
   [[nodiscard]] std::shared_ptr<const CodeMemo> codeMemoFor(const ParsedNotePtr &parsed);
+  // Where the hidden ranges of a new basis differ from those of `was`, or none when unknown.
+  [[nodiscard]] std::optional<ChangedRange> hiddenChange(const StylingBasis &was,
+                                                         const std::optional<ChangedRange> &stretch,
+                                                         const KeptConcealMask::ListChange &mask,
+                                                         TextSelection oldSelection) const;
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
                                       const LinkPlaces &links, const RunStyle &style, double textScale,
                                       TextRange within);
-  [[nodiscard]] QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
-                                                 const TableRowHeights &rowHeights, TextRange within) const;
+  // `blocks`: those of the parse's blocks that may reach into `within`.
+  [[nodiscard]] static QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
+                                                        const TableRowHeights &rowHeights, TextRange within,
+                                                        const QList<BlockDecorationSpan> &blocks);
+  // `ornaments`: those of the parse's ornaments that may reach into `within`.
+  [[nodiscard]] static QList<Gap> codeSpanGapsOf(const QString &text, const QList<InlineGlyphSpan> &ornaments,
+                                                 double textScale, TextRange within);
   [[nodiscard]] StyledPiece formulaPiece(const StylingBasis &basis, const MarkdownMath &math, const RunStyle &style,
                                          double x, int occurrence);
 

@@ -68,7 +68,51 @@ SpanIndex<T> indexOf(const SpanIndex<T> *old, QList<T> items) {
   return SpanIndex<T>(std::move(items));
 }
 
+// The index of a list that differs from `changedFrom` as `change` says, spliced from the old
+// index when that indexes `changedFrom`.
+template <typename T>
+SpanIndex<T> splicedIndexOf(const SpanIndex<T> *old, QList<T> items, const T *changedFrom,
+                            const std::optional<ChangedRange> &change) {
+  if (old && change && old->items().constData() == changedFrom && old->items().constData() != items.constData())
+    return SpanIndex<T>(*old, std::move(items), *change);
+  return indexOf(old, std::move(items));
+}
+
 }  // namespace
+
+// The hidden ranges are the mask's and the schemes of detected links that the selection does
+// not meet. Besides the stretch the mask worked out again they change only on the lines the
+// parse made anew (where links are found again) and on those of the old and the new selection.
+std::optional<ChangedRange> NoteTextController::hiddenChange(const StylingBasis &was,
+                                                             const std::optional<ChangedRange> &stretch,
+                                                             const KeptConcealMask::ListChange &mask,
+                                                             TextSelection oldSelection) const {
+  if (!stretch) return std::nullopt;
+  // A caret move that shows nothing new keeps the mask itself.
+  const bool sameMask = was.mask.hidden.constData() == m_concealMemo->kept.mask().hidden.constData();
+  if (!sameMask && (was.mask.hidden.constData() != mask.before || mask.stretch.shift() != stretch->shift()))
+    return std::nullopt;
+  const ChangedRange maskStretch = sameMask ? *stretch : mask.stretch;
+  const QString &text = m_value.text;
+  const qsizetype shift = stretch->shift();
+  const auto moved = [&stretch, shift](qsizetype p) {
+    return p < stretch->start ? p : p >= stretch->oldEnd ? p + shift : stretch->start;
+  };
+  qsizetype lo = std::min(maskStretch.start, stretch->start);
+  qsizetype hi = std::max(maskStretch.newEnd, stretch->newEnd);
+  for (const TextSelection sel :
+       {TextSelection{moved(oldSelection.base), moved(oldSelection.extent)}, m_value.selection}) {
+    if (!sel.isValid()) continue;
+    lo = std::min(lo, sel.start());
+    hi = std::max(hi, sel.end());
+  }
+  lo = std::clamp<qsizetype>(lo, 0, text.size());
+  lo = lo == 0 ? 0 : text.lastIndexOf(u'\n', lo - 1) + 1;
+  const qsizetype lineBreak = text.indexOf(u'\n', std::clamp<qsizetype>(hi, lo, text.size()));
+  hi = lineBreak < 0 ? text.size() : lineBreak + 1;
+  if (hi - shift < stretch->oldEnd) return std::nullopt;
+  return ChangedRange{lo, hi - shift, hi};
+}
 
 std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunStyle &style, double textScale,
                                                                      std::optional<TextRange> composing) {
@@ -102,14 +146,26 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->code = codeMemoFor(parsed);
+  // The parse's lists differ from the old basis's only over the stretch the parse made anew.
+  const std::optional<ChangedRange> stretch = was ? stretchBetween(was->parsed, parsed) : std::nullopt;
+  const auto parseList = [was](auto list) { return was ? (was->parsed->spans().*list).constData() : nullptr; };
+  const KeptConcealMask &kept = m_concealMemo->kept;
   basis->composing = composing;
   basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
-  basis->hidden = indexOf(old(&StylingBasis::hidden), hidden);
+  basis->hidden =
+      splicedIndexOf(old(&StylingBasis::hidden), hidden, was ? was->hidden.items().constData() : nullptr,
+                     was ? hiddenChange(*was, stretch, kept.hiddenChange(), m_basisMemo->selection) : std::nullopt);
   basis->linkColour = m_theme->accentText;
   basis->links = indexOf(old(&StylingBasis::links), m_links);
-  basis->spans = indexOf(old(&StylingBasis::spans), parsed->spans().spans);
+  basis->spans =
+      splicedIndexOf(old(&StylingBasis::spans), parsed->spans().spans, parseList(&MarkdownSpans::spans), stretch);
+  basis->blocks =
+      splicedIndexOf(old(&StylingBasis::blocks), parsed->spans().blocks, parseList(&MarkdownSpans::blocks), stretch);
+  basis->glyphs = splicedIndexOf(old(&StylingBasis::glyphs), parsed->spans().ornaments,
+                                 parseList(&MarkdownSpans::ornaments), stretch);
   basis->firstLineEnd = firstLineEndOf(text);
-  basis->ornaments = indexOf(old(&StylingBasis::ornaments), mask.ornaments);
+  basis->ornaments = splicedIndexOf(old(&StylingBasis::ornaments), mask.ornaments, kept.ornamentsChange().before,
+                                    std::optional(kept.ornamentsChange().stretch));
   basis->theme = m_theme;
   basis->font = m_font;
   basis->formatSpans = m_formatSpans;
@@ -118,7 +174,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
 
   m_basisMemo = std::make_shared<BasisMemo>(BasisMemo{text, parsed, hidden, mask.renderedMaths, style, composing,
                                                       textScale, m_theme, m_font, m_embeds, m_tableRowHeights,
-                                                      m_formatSpans, m_layoutWidth, basis});
+                                                      m_formatSpans, m_layoutWidth, basis, m_value.selection});
   return basis;
 }
 
@@ -152,14 +208,16 @@ const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsi
   const RunStyle &style = basis.baseStyle;
   QList<Gap> gaps = listGaps(basis.parsed, style, basis.textScale, within);
   gaps += linkGapsOf(text, basis.checkboxes, basis.linkList, style, basis.textScale, within);
-  gaps += codeSpanGaps(text, *basis.parsed, basis.textScale, within);
+  // Code spans may run over lines: those reaching into the window are looked up, not walked to.
+  const qsizetype past = within.end > std::numeric_limits<qsizetype>::max() - 2 ? within.end : within.end + 2;
+  gaps += codeSpanGapsOf(text, basis.glyphs.query(within.start, past), basis.textScale, within);
   auto window = std::make_shared<StylingWindow>();
   window->start = start;
   window->end = end;
   window->gaps = SpanIndex<Gap>(joinGaps(std::move(gaps)));
   window->codeRuns = SpanIndex<CodeRun>(basis.code ? basis.code->runsIn(within) : QList<CodeRun>{});
-  window->lineMetrics =
-      SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within));
+  window->lineMetrics = SpanIndex<LineMetrics>(lineMetricsOf(*basis.parsed, basis.mask, basis.tableRowHeights, within,
+                                                             basis.blocks.query(within.start - 1, within.end)));
   basis.windows.prepend(std::move(window));
   if (basis.windows.size() > kStylingWindowsKept) basis.windows.removeLast();
   return *basis.windows.first();

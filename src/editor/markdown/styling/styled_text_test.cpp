@@ -9,6 +9,8 @@
 #include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
 
+#include <random>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -237,6 +239,56 @@ TEST(SpanIndex, ManyNestedItemsGiveWhatAWalkGives) {
       for (const TextRange &r : items)
         if (r.start < d && r.end > a) walked.append(r);
       ASSERT_EQ(index.query(a, d), walked) << a << ".." << d;
+    }
+  }
+}
+
+// An index spliced edit after edit from the old one answers every query as a walk over the
+// new items does: items nested and long, stretches anywhere, neighbours of a stretch joined
+// to it as a merged list joins them.
+TEST(SpanIndex, SplicedAfterRandomEditsGivesWhatAWalkGives) {
+  for (const unsigned seed : {41u, 5u, 777u}) {
+    std::mt19937 rng(seed);
+    const auto below = [&rng](qsizetype n) { return n <= 0 ? 0 : qsizetype(rng() % std::uint32_t(n)); };
+    qsizetype size = 20'000;
+    // Items sorted by start: some long ones over many others.
+    const auto randomItems = [&](qsizetype from, qsizetype to) {
+      QList<TextRange> out;
+      for (qsizetype p = from; p < to; p += 1 + below(12))
+        out.append({p, std::min(size, p + (below(40) == 0 ? below(3000) : below(8)))});
+      return out;
+    };
+    QList<TextRange> items = randomItems(0, size);
+    SpanIndex<TextRange> index(items);
+    for (int step = 0; step < 400; ++step) {
+      // Mostly next to the last edit, as typing goes; now and then anywhere.
+      const qsizetype start = step % 7 == 0 ? below(size) : std::clamp<qsizetype>(size / 2 + below(200), 0, size);
+      const qsizetype oldEnd = std::min(size, start + below(step % 5 == 0 ? 2000 : 30));
+      const qsizetype newEnd = start + below(60);
+      const qsizetype shift = newEnd - oldEnd;
+      const auto startsBefore = [&items](qsizetype at) {
+        return std::partition_point(items.cbegin(), items.cend(), [at](const TextRange &r) { return r.start < at; }) -
+               items.cbegin();
+      };
+      size += shift;
+      QList<TextRange> next = items.mid(0, startsBefore(start));
+      next += randomItems(start, newEnd);
+      for (qsizetype k = startsBefore(oldEnd); k < items.size(); ++k) next.append(items[k].shiftedBy(shift));
+      const qsizetype joined = below(4);
+      const qsizetype head = startsBefore(start);
+      if (joined == 1 && head > 0) next[head - 1].end = std::max(next[head - 1].end, newEnd);
+      if (joined == 2 && head < next.size() - 1 && next.size() > 2) next.remove(head);
+      const ChangedRange change{start, oldEnd, newEnd};
+      index = SpanIndex<TextRange>(index, next, change);
+      items = next;
+      for (int q = 0; q < 40; ++q) {
+        const qsizetype a = q % 3 == 0 ? std::clamp<qsizetype>(start + below(100) - 50, 0, size) : below(size + 1);
+        const qsizetype d = a + below(q % 4 == 0 ? 3000 : 50);
+        QList<TextRange> walked;
+        for (const TextRange &r : std::as_const(items))
+          if (r.start < d && r.end > a) walked.append(r);
+        ASSERT_EQ(index.query(a, d), walked) << "seed " << seed << " step " << step << " range " << a << ".." << d;
+      }
     }
   }
 }

@@ -42,6 +42,9 @@ struct StylingBasis {
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;
   SpanIndex<TextRange> ornaments;
+  // The parse's blocks and ornaments, for the windows' line metrics and code span gaps.
+  SpanIndex<BlockDecorationSpan> blocks;
+  SpanIndex<InlineGlyphSpan> glyphs;
   // What else the lines read, kept with the basis so that its lines depend on nothing else.
   UiThemePtr theme;
   WritingFont font;
@@ -65,22 +68,27 @@ struct NoteTextController::CodeMemo {
     SpanOffset runCount = 0;
     SpanOffset delta = 0;
   };
-  QList<Block> blocks;
-  // The runs of the blocks that reach into `within`, in note offsets.
-  [[nodiscard]] QList<CodeRun> runsIn(TextRange within) const {
-    QList<CodeRun> out;
-    // Blocks do not overlap: the first that may reach into `within` is found by bisection.
-    auto it = std::lower_bound(blocks.cbegin(), blocks.cend(), within.start,
-                               [](const Block &b, qsizetype v) { return b.end < v; });
-    for (; it != blocks.cend() && it->start < within.end; ++it) {
-      const Block &b = *it;
-      for (qsizetype k = b.firstRun; k < b.firstRun + b.runCount; ++k) {
-        const CodeRun &r = b.runs->at(k);
-        out.append(CodeRun{SpanOffset(r.start + b.delta), SpanOffset(r.end + b.delta), r.kind});
-      }
+  // Blocks [from, to) of an array shared with earlier memos, read moved by `shift` and with
+  // their indexes moved by `indexDelta`: the blocks after an edit are moved, not copied.
+  struct Piece {
+    std::shared_ptr<const std::vector<Block>> blocks;
+    qsizetype from = 0;
+    qsizetype to = 0;
+    qsizetype shift = 0;
+    qsizetype indexDelta = 0;
+    [[nodiscard]] Block at(qsizetype k) const {
+      Block b = (*blocks)[k];
+      b.index = SpanOffset(b.index + indexDelta);
+      b.start = SpanOffset(b.start + shift);
+      b.end = SpanOffset(b.end + shift);
+      b.delta = SpanOffset(b.delta + shift);
+      return b;
     }
-    return out;
-  }
+  };
+  std::vector<Piece> pieces;  // in note order, none empty
+  // The runs of the blocks that reach into `within`, in note offsets.
+  [[nodiscard]] QList<CodeRun> runsIn(TextRange within) const;
+  [[nodiscard]] QList<Block> allBlocks() const;
 };
 
 struct NoteTextController::ListGapMemo {
@@ -106,6 +114,8 @@ struct NoteTextController::BasisMemo {
   QList<FormatSpan> formatSpans;
   double layoutWidth = 0;
   std::shared_ptr<const StylingBasis> basis;
+  // The selection the basis's hidden ranges were found for.
+  TextSelection selection;
 };
 
 }  // namespace tuvo::markdown

@@ -51,6 +51,16 @@ Reference wholeReference(NoteTextController &c, const RunStyle &style) {
           SpanIndex<CodeRun>(c.codeRuns(parsed))};
 }
 
+// The indexes a basis splices from the last basis's answer as indexes of its own lists do.
+void expectIndexesMadeAfresh(NoteTextController &c, const StylingBasis &basis, qsizetype a, qsizetype d) {
+  const MarkdownSpans &s = basis.parsed->spans();
+  ASSERT_EQ(basis.spans.query(a, d), SpanIndex<MarkdownSpan>(s.spans).query(a, d));
+  ASSERT_EQ(basis.blocks.query(a, d), SpanIndex<BlockDecorationSpan>(s.blocks).query(a, d));
+  ASSERT_EQ(basis.glyphs.query(a, d), SpanIndex<InlineGlyphSpan>(s.ornaments).query(a, d));
+  ASSERT_EQ(basis.ornaments.query(a, d), SpanIndex<TextRange>(c.concealMask().ornaments).query(a, d));
+  ASSERT_EQ(basis.hidden.query(a, d), SpanIndex<TextRange>(c.hiddenRanges(c.text())).query(a, d));
+}
+
 TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   QString text = longNote(60'000);
   StylingServices services;
@@ -99,6 +109,7 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
       ASSERT_EQ(c->gapsIn(*basis, a, d), whole.gaps.query(a, d));
       ASSERT_EQ(c->lineMetricsIn(*basis, a, d), whole.metrics.query(a, d));
       ASSERT_EQ(c->codeRunsIn(*basis, a, d), whole.code.query(a, d));
+      expectIndexesMadeAfresh(*c, *basis, a, d);
       gapHits += whole.gaps.query(a, d).isEmpty() ? 0 : 1;
       metricHits += whole.metrics.query(a, d).isEmpty() ? 0 : 1;
       codeHits += whole.code.query(a, d).isEmpty() ? 0 : 1;
@@ -108,6 +119,82 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   EXPECT_GT(gapHits, 500);
   EXPECT_GT(metricHits, 500);
   EXPECT_GT(codeHits, 500);
+}
+
+// Typing words at a caret, deleting, jumping the caret and selecting, as a person does: every
+// basis is made from the last one, and its indexes, windows and code runs equal those of a
+// note opened on the text.
+TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
+  QString text = longNote(80'000);
+  StylingServices services;
+  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
+  services.highlighter = std::make_shared<FirstWordColours>();
+  auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, true,
+                                                ThemePalettes::riverbankDark(), WritingFont::clean, services);
+  c->setRevealFlags({true, true});
+  const RunStyle style = bodyStyle(c->theme());
+  std::mt19937 random(4141);
+  const auto below = [&random](qsizetype n) {
+    return n <= 0 ? 0 : std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
+  };
+  static const QStringList kTyped = {u"w"_s,           u" "_s,
+                                     u"*"_s,           u"`"_s,
+                                     u"\n"_s,          u"- "_s,
+                                     u"|"_s,           u"```js\n"_s,
+                                     u"$x$"_s,         u"> "_s,
+                                     u"[ ] "_s,        u"](https://a.io)"_s,
+                                     u"www.b.org "_s,  u" https://c.io/x "_s,
+                                     u"http://d.io "_s};
+  qsizetype caret = text.size() / 2;
+  c->setValue({text, {caret, caret}, {-1, -1}});
+  int schemes = 0;
+  for (int step = 0; step < 250; ++step) {
+    TextSelection sel{caret, caret};
+    const qsizetype op = below(14);
+    if (op < 7) {
+      const QString piece = kTyped[below(op < 4 ? 2 : kTyped.size())];
+      text.insert(caret, piece);
+      caret += piece.size();
+    } else if (op < 9 && caret > 0) {
+      const qsizetype n = std::min(caret, 1 + below(op == 8 ? 30 : 2));
+      text.remove(caret - n, n);
+      caret -= n;
+    } else if (op == 9) {
+      caret = below(text.size() + 1);
+    } else if (op == 10) {
+      caret = std::min(text.size(), caret + below(5));
+      sel = {caret, std::min(text.size(), caret + below(80))};
+    } else if (op == 11) {
+      // Onto an address, far from the last edit: its scheme shows.
+      const qsizetype at = text.indexOf(u"://"_s, below(text.size()));
+      if (at >= 0) caret = at - below(6);
+    } else if (op == 12) {
+      caret = std::clamp<qsizetype>(caret + below(9) - 4, 0, text.size());
+    }
+    if (sel.isCollapsed()) sel = {caret, caret};
+    c->setValue({text, sel, {-1, -1}});
+    const std::shared_ptr<const StylingBasis> basis = c->stylingBasis(style, 1, std::nullopt);
+    const Reference whole = wholeReference(*c, style);
+    schemes += c->hiddenRanges(text).size() > c->concealMask().hidden.size() ? 1 : 0;
+    for (int q = 0; q < 12; ++q) {
+      const qsizetype near = std::clamp<qsizetype>(caret + below(4000) - 2000, 0, text.size());
+      qsizetype a = q % 3 == 0 ? below(text.size() + 1) : near;
+      a = a == 0 ? 0 : text.lastIndexOf(u'\n', a - 1) + 1;
+      const qsizetype d = a + 1 + below(q % 4 == 0 ? 20'000 : 300);
+      SCOPED_TRACE(::testing::Message() << "step " << step << " range " << a << ',' << d);
+      expectIndexesMadeAfresh(*c, *basis, a, d);
+      ASSERT_EQ(c->gapsIn(*basis, a, d), whole.gaps.query(a, d));
+      ASSERT_EQ(c->lineMetricsIn(*basis, a, d), whole.metrics.query(a, d));
+      ASSERT_EQ(c->codeRunsIn(*basis, a, d), whole.code.query(a, d));
+    }
+    if (step % 25 == 0) {
+      NoteTextController fresh(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(),
+                               WritingFont::clean, services);
+      ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh.codeRuns(fresh.parsedNote(text))) << "step " << step;
+    }
+  }
+  // Addresses typed hide their schemes: the hidden ranges are more than the mask's.
+  EXPECT_GT(schemes, 100);
 }
 
 bool operator==(const ConcealMask &x, const ConcealMask &y) {
