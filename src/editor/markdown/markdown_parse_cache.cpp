@@ -439,6 +439,37 @@ SpansPtr MarkdownParseCache::oldChunkSpans(qsizetype k) const {
   return out;
 }
 
+namespace {
+
+// The same units by their storage: a buffer held by a QString is not changed in place while
+// another QString shares it.
+bool sameBuffer(const QString &a, const QString &b) {
+  return a.size() == b.size() && a.constData() == b.constData();
+}
+
+}  // namespace
+
+void MarkdownParseCache::noteChange(const QString &before, const QString &after, std::optional<ChangedRange> change) {
+  if (!change) {
+    m_noted.reset();
+  } else if (m_noted && sameBuffer(m_notedAfter, before)) {
+    m_noted = composedRange(*m_noted, m_pieceText.size(), *change);
+  } else {
+    m_noted = sameBuffer(m_pieceText, before) ? change : std::nullopt;
+  }
+  m_notedAfter = m_noted ? after : QString();
+}
+
+std::optional<ChangedRange> MarkdownParseCache::knownChangeTo(const QString &text) const {
+  if (!m_noted || !sameBuffer(m_notedAfter, text)) return std::nullopt;
+  const ChangedRange &c = *m_noted;
+  const qsizetype n = m_pieceText.size();
+  if (c.start < 0 || c.oldEnd < c.start || c.newEnd < c.start || c.oldEnd > n || c.newEnd > text.size() ||
+      n - c.oldEnd != text.size() - c.newEnd)
+    return std::nullopt;
+  return c;
+}
+
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
   if (m_lastText && *m_lastText == text) return m_lastParse;
   m_lastParse = reparse(text);
@@ -469,8 +500,12 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   const qsizetype shift = text.size() - old.size();
   qsizetype head = 0;
   qsizetype syncFrom = text.size() + 1;  // where a chunk may be an old one moved by shift
+  const std::optional<ChangedRange> known = knownChangeTo(text);
+  m_noted.reset();
+  m_notedAfter = QString();
   if (incremental) {
-    const ChangedRange diff = changedRange(old, text);
+    // A text from outside the editor's edits is compared whole.
+    const ChangedRange diff = known ? tightenedRange(old, text, *known) : changedRange(old, text);
     // An old chunk is kept when its text and the test past its end lie before the edit.
     while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
     // A restart point inside a paragraph holds only while the whole paragraph allows it:

@@ -28,6 +28,11 @@ public:
   [[nodiscard]] ParsedNotePtr parse(const QString &text);
   [[nodiscard]] ParsedNotePtr reparse(const QString &text);
 
+  // The edit that took `before` to `after`, when the caller knows it (none: not known). The
+  // next parse of `after`, or of the text further noted edits lead to, then takes it from the
+  // last parsed text instead of comparing the two; one that does not fit them is not used.
+  void noteChange(const QString &before, const QString &after, std::optional<ChangedRange> change);
+
   // What the last reparse made anew against the parse made before it: the items of its lists
   // that start before `stretch.start` are that parse's, those from `stretch.newEnd` on are
   // its items from `stretch.oldEnd` on, moved by the length change.
@@ -91,6 +96,9 @@ private:
   [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
   [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
+  // The noted edit from m_pieceText to the text it leads to, if that text is `text`.
+  [[nodiscard]] std::optional<ChangedRange> knownChangeTo(const QString &text) const;
+
   SpansParser m_parser;
   int m_maxExtensions;
   std::optional<QString> m_lastText;
@@ -102,6 +110,8 @@ private:
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references
   Reparse m_reparse;
+  std::optional<ChangedRange> m_noted;
+  QString m_notedAfter;
 };
 
 // The note's real text with the spans of a copy whose [start, end) is blanked, so that a

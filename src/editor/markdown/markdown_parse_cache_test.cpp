@@ -267,6 +267,86 @@ TEST(MarkdownParseCache, KeptParserGivesTheSpansOfAFreshParser) {
   }
 }
 
+// Edits noted by the caller, one or a few before each parse: the parse takes the noted range
+// from the last parsed text instead of comparing the texts and still equals a whole parse.
+TEST(MarkdownParseCache, NotedEditsEqualWholeParseAfterRandomEdits) {
+  static const QStringList kInserts = {u"\n"_s, u"\n\n"_s, u"- "_s, u"```"_s, u"x"_s, u"*"_s, u"|"_s, u"# "_s, u"$"_s};
+  for (const int limit : {1, 8}) {
+    QRandomGenerator rng(4321 + limit);
+    MarkdownParseCache cache({}, limit);
+    for (int round = 0; round < 30; ++round) {
+      QStringList blocks;
+      const int count = 2 + rng.bounded(8);
+      for (int i = 0; i < count; ++i) blocks << randomBlock(rng);
+      QString text = blocks.join(u"\n\n"_s);
+      (void)cache.parse(text);
+      for (int edit = 0; edit < 12; ++edit) {
+        // Up to three edits noted one after the other, then one parse of the last text.
+        const int noted = 1 + rng.bounded(3);
+        for (int k = 0; k < noted; ++k) {
+          const QString before = text;
+          const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+          const qsizetype removed = rng.bounded(3) == 0 ? std::min<qsizetype>(1 + rng.bounded(3), text.size() - at) : 0;
+          const QString inserted =
+              removed > 0 && rng.bounded(2) == 0 ? QString() : kInserts[rng.bounded(static_cast<int>(kInserts.size()))];
+          text.replace(at, removed, inserted);
+          cache.noteChange(before, text, ChangedRange{at, at + removed, at + inserted.size()});
+        }
+        const ParsedNotePtr note = cache.parse(text);
+        ASSERT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text))) << "limit " << limit << " text:\n"
+                                                                        << text.toStdString();
+      }
+    }
+  }
+}
+
+// A noted range that does not belong to the texts parsed is not used: the texts are
+// compared. Each noted range here would, if taken, put the edit at the end of the text.
+TEST(MarkdownParseCache, NotedRangesThatDoNotFitAreNotUsed) {
+  QString base;
+  for (int i = 0; i < 20; ++i)
+    base += u"Para %1 with **b** and [l](http://x.io).\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n"_s.arg(i);
+  const qsizetype at = base.indexOf(u"Para 10"_s);
+  QString edited = base;
+  edited.insert(at, u"# "_s);
+  const qsizetype n = base.size();
+  const ChangedRange atEnd{n, n, n + 2};
+  const auto deepCopy = [](const QString &s) { return QString(s.constData(), s.size()); };
+  const struct {
+    const char *name;
+    std::function<void(MarkdownParseCache &)> note;
+  } cases[] = {
+      {"noted from a text the cache did not parse",
+       [&](MarkdownParseCache &c) { c.noteChange(deepCopy(base), edited, atEnd); }},
+      {"noted to another text than the one parsed",
+       [&](MarkdownParseCache &c) { c.noteChange(base, deepCopy(edited), atEnd); }},
+      {"lengths that do not fit the texts",
+       [&](MarkdownParseCache &c) {
+         c.noteChange(base, edited, ChangedRange{n - 1, n, n});
+       }},
+      {"a range past the end of the text",
+       [&](MarkdownParseCache &c) {
+         c.noteChange(base, edited, ChangedRange{n + 1, n + 1, n + 3});
+       }},
+      {"noted before another text was parsed",
+       [&](MarkdownParseCache &c) {
+         c.noteChange(base, edited, atEnd);
+         (void)c.parse(base + u"!"_s);
+       }},
+  };
+  for (const auto &c : cases) {
+    MarkdownParseCache cache;
+    (void)cache.parse(base);
+    c.note(cache);
+    EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited))) << c.name;
+  }
+  // The same edit noted right gives the same parse.
+  MarkdownParseCache cache;
+  (void)cache.parse(base);
+  cache.noteChange(base, edited, ChangedRange{at, at, at + 2});
+  EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited)));
+}
+
 // A paragraph of plain lines: made of the same three lines over and over, or of varied ones.
 QString plainParagraph(int lines, bool varied) {
   static const QStringList kLines = {u"Groceries for the week and the weekend"_s,
