@@ -92,10 +92,6 @@ public:
   [[nodiscard]] T last() const { return moved(m_items.last()); }
   [[nodiscard]] T constFirst() const { return first(); }
   [[nodiscard]] T constLast() const { return last(); }
-  // Items to change in place: the distance moved is first applied to the stored items.
-  [[nodiscard]] T &operator[](qsizetype i) { return settled()[i]; }
-  [[nodiscard]] T &first() { return settled().first(); }
-  [[nodiscard]] T &last() { return settled().last(); }
   [[nodiscard]] const_iterator begin() const { return {m_items.constData(), m_shift}; }
   [[nodiscard]] const_iterator end() const { return {m_items.constData() + m_items.size(), m_shift}; }
   [[nodiscard]] const_iterator cbegin() const { return begin(); }
@@ -123,13 +119,6 @@ public:
 
 private:
   [[nodiscard]] T moved(const T &item) const { return m_shift == 0 ? item : item.shiftedBy(m_shift); }
-  QList<T> &settled() {
-    if (m_shift != 0) {
-      for (T &x : m_items) x = x.shiftedBy(m_shift);
-      m_shift = 0;
-    }
-    return m_items;
-  }
 
   QList<T> m_items;
   SpanOffset m_shift = 0;  // offsets are 32-bit, so is any distance between two of them
@@ -150,9 +139,7 @@ struct TableRowSpan {
   SpanOffset end = 0;
   [[no_unique_address]] ShiftableList<TableCellSpan> cells;  // isHeader fits in its padding
   bool isHeader = false;
-  [[nodiscard]] TableRowSpan shiftedBy(qsizetype d) const {
-    return {SpanOffset(start + d), SpanOffset(end + d), cells.shiftedBy(d), isHeader};
-  }
+  [[nodiscard]] TableRowSpan shiftedBy(qsizetype d) const;
   // Compared by value so that table layouts survive a re-parse that left the row alone.
   friend bool operator==(const TableRowSpan &, const TableRowSpan &) = default;
 };
@@ -168,7 +155,7 @@ struct CellRef {
 struct TableSpan {
   SpanOffset start = 0;
   SpanOffset end = 0;
-  ShiftableList<TableRowSpan> rows;  // moved with the table in one step
+  QList<TableRowSpan> rows;
   QList<MarkdownCellAlign> alignments;
   SpanOffset delimiterStart = 0;
   SpanOffset delimiterEnd = 0;

@@ -4,9 +4,16 @@
 
 namespace tuvo::markdown {
 
+TableRowSpan TableRowSpan::shiftedBy(qsizetype d) const {
+  return {SpanOffset(start + d), SpanOffset(end + d), cells.shiftedBy(d), isHeader};
+}
+
 TableSpan TableSpan::shiftedBy(qsizetype d) const {
   const auto at = [d](SpanOffset v) { return SpanOffset(v + d); };
-  return {at(start), at(end), rows.shiftedBy(d), alignments, at(delimiterStart), at(delimiterEnd)};
+  TableSpan out{at(start), at(end), {}, alignments, at(delimiterStart), at(delimiterEnd)};
+  out.rows.reserve(rows.size());
+  for (const TableRowSpan &r : rows) out.rows.append(r.shiftedBy(d));
+  return out;
 }
 
 int TableSpan::columnCount() const {

@@ -399,9 +399,7 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
     input.top = band->first;
     input.rowHeight = band->second - band->first;
     input.rowLength = it->end - it->start;
-    const markdown::TableRowSpan found = *it;
-    for (const markdown::TableCellSpan &cell : found.cells)
-      input.cells.append({cell.start - found.start, cell.end - found.start});
+    for (const markdown::TableCellSpan &cell : it->cells) input.cells.append({cell.start - it->start, cell.end - it->start});
     const std::shared_ptr<const markdown::TableRowLayout> cells = layout->rows[row];
     input.cellTextBoxes = [&](int column, qsizetype a, qsizetype b) {
       QList<QRectF> boxes;
