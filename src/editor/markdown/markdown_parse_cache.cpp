@@ -283,10 +283,21 @@ void subtractCounts(ItemCounts &from, const ItemCounts &less) {
 
 using CountProfiles = MarkdownParseCache::CountProfiles;
 
+// Most pieces share a few profiles: each is counted, then added as often as it occurs.
 ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles, qsizetype from, qsizetype to) {
   ItemCounts sum{};
-  for (qsizetype k = from; k < to; ++k)
-    if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
+  if (to - from < qsizetype(profiles.size())) {
+    for (qsizetype k = from; k < to; ++k)
+      if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
+    return sum;
+  }
+  std::vector<quint32> uses(profiles.size(), 0);
+  for (qsizetype k = from; k < to; ++k) ++uses[pieces[k].counts];
+  for (size_t id = 1; id < uses.size(); ++id) {
+    if (uses[id] == 0) continue;
+    const ItemCounts &c = profiles[quint32(id)];
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] += c[i] * uses[id];
+  }
   return sum;
 }
 
@@ -470,6 +481,26 @@ std::optional<ChangedRange> MarkdownParseCache::knownChangeTo(const QString &tex
   return c;
 }
 
+SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
+  if (spans->links.isEmpty() && spans->codeBlocks.isEmpty() && spans->maths.isEmpty()) return spans;
+  // Strings of records no parse holds any more are let go now and then.
+  const qsizetype held = m_joined ? m_joined->links.size() + m_joined->codeBlocks.size() + m_joined->maths.size() : 0;
+  if (m_strings.size() > 2 * held + 1024) m_strings.clear();
+  const auto shared = [this](QString &s) {
+    if (s.isEmpty()) return;
+    const auto it = m_strings.constFind(s);
+    if (it == m_strings.cend())
+      m_strings.insert(s);
+    else
+      s = *it;
+  };
+  auto out = std::make_shared<MarkdownSpans>(*spans);
+  for (LinkSpan &x : out->links) shared(x.destination);
+  for (CodeBlockSpan &x : out->codeBlocks) shared(x.language);
+  for (MarkdownMath &x : out->maths) shared(x.latex);
+  return out;
+}
+
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
   if (m_lastText && *m_lastText == text) return m_lastParse;
   m_lastParse = reparse(text);
@@ -554,6 +585,7 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
       m_whole = true;
       return std::make_shared<const ParsedNote>(text, std::move(joined));
     }
+    if (spans.fresh) spans.fresh = withSharedStrings(std::move(spans.fresh));
     middle.append({start, endOf(last), std::move(spans)});
     i = last + 1;
   }
@@ -573,18 +605,19 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
     replaced.push_back({p.start, p.end, c.fresh ? m_profiles.intern(itemCountsOf(*c.fresh)) : m_pieces[c.old].counts,
                         c.tail, c.hasLinkReferences});
   }
-  for (qsizetype k = tail; k < m_pieces.size(); ++k) {
-    m_pieces[k].start += shift;
-    m_pieces[k].end += shift;
-  }
   // A new list, made after the joined lists: freeing the old lists then leaves a hole below
   // it that the next keystroke's lists fill, rather than a heap top that is returned to the
   // system and faulted in again on every other key.
   QList<Piece> pieces;
   pieces.reserve(head + qsizetype(replaced.size()) + m_pieces.size() - tail);
-  pieces.append(m_pieces.mid(0, head));
+  pieces.append(m_pieces.cbegin(), m_pieces.cbegin() + head);
   for (const Piece &p : replaced) pieces.append(p);
-  pieces.append(m_pieces.mid(tail));
+  const qsizetype moved = pieces.size();
+  pieces.append(m_pieces.cbegin() + tail, m_pieces.cend());
+  for (Piece *p = pieces.data() + moved, *stop = pieces.data() + pieces.size(); p != stop; ++p) {
+    p->start += shift;
+    p->end += shift;
+  }
   m_pieces = std::move(pieces);
   // Profiles no piece uses any more are dropped now and then.
   if (m_profiles.size() > size_t(2 * m_pieces.size() + 256)) {

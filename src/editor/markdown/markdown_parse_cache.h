@@ -3,6 +3,8 @@
 #include "core/text/changed_range.h"
 #include "editor/markdown/markdown_spans.h"
 
+#include <QSet>
+
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +98,9 @@ private:
   [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
   [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
+  // A freshly parsed chunk's spans with each string shared with an equal one the cache
+  // already holds.
+  [[nodiscard]] SpansPtr withSharedStrings(SpansPtr spans);
   // The noted edit from m_pieceText to the text it leads to, if that text is `text`.
   [[nodiscard]] std::optional<ChangedRange> knownChangeTo(const QString &text) const;
 
@@ -110,6 +115,9 @@ private:
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references
   Reparse m_reparse;
+  // The strings of the records, each kept once: moving or dropping a record then changes
+  // the count of a string many records share, not of one of its own somewhere on the heap.
+  QSet<QString> m_strings;
   std::optional<ChangedRange> m_noted;
   QString m_notedAfter;
 };

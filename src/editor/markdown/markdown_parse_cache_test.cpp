@@ -347,6 +347,27 @@ TEST(MarkdownParseCache, NotedRangesThatDoNotFitAreNotUsed) {
   EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited)));
 }
 
+// Equal strings of records from different chunks are one string: moving the records with an
+// edit then counts references on one copy, not on one copy per record.
+TEST(MarkdownParseCache, EqualStringsOfRecordsAreShared) {
+  QString text;
+  for (int i = 0; i < 5; ++i) text += u"[l](http://x.io) $a^2$\n\n```js\nx\n```\n\n"_s;
+  MarkdownParseCache cache;
+  (void)cache.parse(text);
+  text.insert(text.indexOf(u"[l]"_s, text.size() / 2), u"word "_s);
+  const ParsedNotePtr note = cache.parse(text);
+  const MarkdownSpans &s = note->spans();
+  ASSERT_TRUE(s.sameLists(*parseMarkdownSpans(text)));
+  ASSERT_EQ(s.links.size(), 5);
+  ASSERT_EQ(s.maths.size(), 5);
+  ASSERT_EQ(s.codeBlocks.size(), 5);
+  for (qsizetype i = 1; i < 5; ++i) {
+    EXPECT_TRUE(s.links[i].destination.isSharedWith(s.links[0].destination)) << i;
+    EXPECT_TRUE(s.maths[i].latex.isSharedWith(s.maths[0].latex)) << i;
+    EXPECT_TRUE(s.codeBlocks[i].language.isSharedWith(s.codeBlocks[0].language)) << i;
+  }
+}
+
 // A paragraph of plain lines: made of the same three lines over and over, or of varied ones.
 QString plainParagraph(int lines, bool varied) {
   static const QStringList kLines = {u"Groceries for the week and the weekend"_s,
