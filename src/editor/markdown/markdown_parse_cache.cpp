@@ -3,6 +3,8 @@
 #include "editor/markdown/markdown_span_parse.h"
 #include "core/text/changed_range.h"
 
+#include <QThreadPool>
+
 #include <array>
 #include <type_traits>
 #include <vector>
@@ -317,6 +319,20 @@ void appendMovedItems(QList<T> &into, typename QList<T>::const_iterator begin, t
   }
 }
 
+// Long joined lists are freed on another thread when their last parse goes: their records
+// hold strings and lists all over the heap, and the next keystroke is waiting. Nothing else
+// reaches an object whose last owner went, and the counts it drops on shared parts are atomic.
+SpansPtr freedOffThreadWhenLong(std::unique_ptr<MarkdownSpans> spans) {
+  constexpr qsizetype kFreedHere = 4096;  // items; handing fewer over costs more than freeing them
+  qsizetype items = 0;
+  MarkdownSpans::forEachList([&](int, auto member) { items += ((*spans).*member).size(); });
+  if (items < kFreedHere) return SpansPtr(std::move(spans));
+  return SpansPtr(spans.release(), [](const MarkdownSpans *s) {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool || !pool->tryStart([s] { delete s; })) delete s;
+  });
+}
+
 // The joined lists of an edited text from the last joined lists: the items of the old
 // pieces before `head` copied, the new middle pieces moved to their starts (old ones read
 // from the old joined lists), and the items of the old pieces from `tail` on moved by
@@ -365,7 +381,7 @@ struct Splice {
       addCounts(middleItems, profiles[oldPieces[c.old].counts]);
     }
 
-    auto out = std::make_shared<MarkdownSpans>();
+    auto out = std::make_unique<MarkdownSpans>();
     MarkdownSpans::forEachList([&](int i, auto member) {
       const auto &from = old.*member;
       auto &into = (*out).*member;
@@ -386,7 +402,7 @@ struct Splice {
       }
       appendMovedItems(into, from.cend() - tailItems[i], from.cend(), shift);
     });
-    return out;
+    return freedOffThreadWhenLong(std::move(out));
   }
 };
 

@@ -368,6 +368,27 @@ TEST(MarkdownParseCache, EqualStringsOfRecordsAreShared) {
   }
 }
 
+// A long note's replaced lists are freed on another thread once no parse holds them; the
+// parses made from them, sharing their strings and cells, read on as a whole parse does.
+TEST(MarkdownParseCache, LongNoteReadsOnWhileReplacedListsAreFreed) {
+  QString text;
+  for (int i = 0; i < 400; ++i)
+    text +=
+        u"Para %1 **b** [l](http://x.io/%2) $a^2$\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n```js\nx\n```\n\n"_s.arg(i).arg(
+            i % 7);
+  MarkdownParseCache cache;
+  ParsedNotePtr note = cache.parse(text);
+  qsizetype items = 0;
+  MarkdownSpans::forEachList([&](int, auto member) { items += (note->spans().*member).size(); });
+  ASSERT_GT(items, 4096);
+  QRandomGenerator rng(5);
+  for (int edit = 0; edit < 20; ++edit) {
+    text.insert(rng.bounded(static_cast<int>(text.size())), edit % 3 == 0 ? u"\n\n"_s : u"x"_s);
+    note = cache.parse(text);  // the last holder of the parse before goes
+    ASSERT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text))) << edit;
+  }
+}
+
 // A paragraph of plain lines: made of the same three lines over and over, or of varied ones.
 QString plainParagraph(int lines, bool varied) {
   static const QStringList kLines = {u"Groceries for the week and the weekend"_s,
