@@ -3,6 +3,8 @@
 #include "editor/markdown/markdown_span_parse.h"
 #include "core/text/changed_range.h"
 
+#include <QThreadPool>
+
 #include <array>
 #include <type_traits>
 #include <vector>
@@ -283,10 +285,21 @@ void subtractCounts(ItemCounts &from, const ItemCounts &less) {
 
 using CountProfiles = MarkdownParseCache::CountProfiles;
 
+// Most pieces share a few profiles: each is counted, then added as often as it occurs.
 ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles, qsizetype from, qsizetype to) {
   ItemCounts sum{};
-  for (qsizetype k = from; k < to; ++k)
-    if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
+  if (to - from < qsizetype(profiles.size())) {
+    for (qsizetype k = from; k < to; ++k)
+      if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
+    return sum;
+  }
+  std::vector<quint32> uses(profiles.size(), 0);
+  for (qsizetype k = from; k < to; ++k) ++uses[pieces[k].counts];
+  for (size_t id = 1; id < uses.size(); ++id) {
+    if (uses[id] == 0) continue;
+    const ItemCounts &c = profiles[quint32(id)];
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] += c[i] * uses[id];
+  }
   return sum;
 }
 
@@ -304,6 +317,20 @@ void appendMovedItems(QList<T> &into, typename QList<T>::const_iterator begin, t
   } else {
     for (auto it = begin; it != end; ++it) into.emplaceBack(it->shiftedBy(d));
   }
+}
+
+// Long joined lists are freed on another thread when their last parse goes: their records
+// hold strings and lists all over the heap, and the next keystroke is waiting. Nothing else
+// reaches an object whose last owner went, and the counts it drops on shared parts are atomic.
+SpansPtr freedOffThreadWhenLong(std::unique_ptr<MarkdownSpans> spans) {
+  constexpr qsizetype kFreedHere = 4096;  // items; handing fewer over costs more than freeing them
+  qsizetype items = 0;
+  MarkdownSpans::forEachList([&](int, auto member) { items += ((*spans).*member).size(); });
+  if (items < kFreedHere) return SpansPtr(std::move(spans));
+  return SpansPtr(spans.release(), [](const MarkdownSpans *s) {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool || !pool->tryStart([s] { delete s; })) delete s;
+  });
 }
 
 // The joined lists of an edited text from the last joined lists: the items of the old
@@ -354,7 +381,7 @@ struct Splice {
       addCounts(middleItems, profiles[oldPieces[c.old].counts]);
     }
 
-    auto out = std::make_shared<MarkdownSpans>();
+    auto out = std::make_unique<MarkdownSpans>();
     MarkdownSpans::forEachList([&](int i, auto member) {
       const auto &from = old.*member;
       auto &into = (*out).*member;
@@ -375,7 +402,7 @@ struct Splice {
       }
       appendMovedItems(into, from.cend() - tailItems[i], from.cend(), shift);
     });
-    return out;
+    return freedOffThreadWhenLong(std::move(out));
   }
 };
 
@@ -439,6 +466,57 @@ SpansPtr MarkdownParseCache::oldChunkSpans(qsizetype k) const {
   return out;
 }
 
+namespace {
+
+// The same units by their storage: a buffer held by a QString is not changed in place while
+// another QString shares it.
+bool sameBuffer(const QString &a, const QString &b) {
+  return a.size() == b.size() && a.constData() == b.constData();
+}
+
+}  // namespace
+
+void MarkdownParseCache::noteChange(const QString &before, const QString &after, std::optional<ChangedRange> change) {
+  if (!change) {
+    m_noted.reset();
+  } else if (m_noted && sameBuffer(m_notedAfter, before)) {
+    m_noted = composedRange(*m_noted, m_pieceText.size(), *change);
+  } else {
+    m_noted = sameBuffer(m_pieceText, before) ? change : std::nullopt;
+  }
+  m_notedAfter = m_noted ? after : QString();
+}
+
+std::optional<ChangedRange> MarkdownParseCache::knownChangeTo(const QString &text) const {
+  if (!m_noted || !sameBuffer(m_notedAfter, text)) return std::nullopt;
+  const ChangedRange &c = *m_noted;
+  const qsizetype n = m_pieceText.size();
+  if (c.start < 0 || c.oldEnd < c.start || c.newEnd < c.start || c.oldEnd > n || c.newEnd > text.size() ||
+      n - c.oldEnd != text.size() - c.newEnd)
+    return std::nullopt;
+  return c;
+}
+
+SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
+  if (spans->links.isEmpty() && spans->codeBlocks.isEmpty() && spans->maths.isEmpty()) return spans;
+  // Strings of records no parse holds any more are let go now and then.
+  const qsizetype held = m_joined ? m_joined->links.size() + m_joined->codeBlocks.size() + m_joined->maths.size() : 0;
+  if (m_strings.size() > 2 * held + 1024) m_strings.clear();
+  const auto shared = [this](QString &s) {
+    if (s.isEmpty()) return;
+    const auto it = m_strings.constFind(s);
+    if (it == m_strings.cend())
+      m_strings.insert(s);
+    else
+      s = *it;
+  };
+  auto out = std::make_shared<MarkdownSpans>(*spans);
+  for (LinkSpan &x : out->links) shared(x.destination);
+  for (CodeBlockSpan &x : out->codeBlocks) shared(x.language);
+  for (MarkdownMath &x : out->maths) shared(x.latex);
+  return out;
+}
+
 ParsedNotePtr MarkdownParseCache::parse(const QString &text) {
   if (m_lastText && *m_lastText == text) return m_lastParse;
   m_lastParse = reparse(text);
@@ -469,8 +547,12 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   const qsizetype shift = text.size() - old.size();
   qsizetype head = 0;
   qsizetype syncFrom = text.size() + 1;  // where a chunk may be an old one moved by shift
+  const std::optional<ChangedRange> known = knownChangeTo(text);
+  m_noted.reset();
+  m_notedAfter = QString();
   if (incremental) {
-    const ChangedRange diff = changedRange(old, text);
+    // A text from outside the editor's edits is compared whole.
+    const ChangedRange diff = known ? tightenedRange(old, text, *known) : changedRange(old, text);
     // An old chunk is kept when its text and the test past its end lie before the edit.
     while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
     // A restart point inside a paragraph holds only while the whole paragraph allows it:
@@ -519,6 +601,7 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
       m_whole = true;
       return std::make_shared<const ParsedNote>(text, std::move(joined));
     }
+    if (spans.fresh) spans.fresh = withSharedStrings(std::move(spans.fresh));
     middle.append({start, endOf(last), std::move(spans)});
     i = last + 1;
   }
@@ -538,18 +621,19 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
     replaced.push_back({p.start, p.end, c.fresh ? m_profiles.intern(itemCountsOf(*c.fresh)) : m_pieces[c.old].counts,
                         c.tail, c.hasLinkReferences});
   }
-  for (qsizetype k = tail; k < m_pieces.size(); ++k) {
-    m_pieces[k].start += shift;
-    m_pieces[k].end += shift;
-  }
   // A new list, made after the joined lists: freeing the old lists then leaves a hole below
   // it that the next keystroke's lists fill, rather than a heap top that is returned to the
   // system and faulted in again on every other key.
   QList<Piece> pieces;
   pieces.reserve(head + qsizetype(replaced.size()) + m_pieces.size() - tail);
-  pieces.append(m_pieces.mid(0, head));
+  pieces.append(m_pieces.cbegin(), m_pieces.cbegin() + head);
   for (const Piece &p : replaced) pieces.append(p);
-  pieces.append(m_pieces.mid(tail));
+  const qsizetype moved = pieces.size();
+  pieces.append(m_pieces.cbegin() + tail, m_pieces.cend());
+  for (Piece *p = pieces.data() + moved, *stop = pieces.data() + pieces.size(); p != stop; ++p) {
+    p->start += shift;
+    p->end += shift;
+  }
   m_pieces = std::move(pieces);
   // Profiles no piece uses any more are dropped now and then.
   if (m_profiles.size() > size_t(2 * m_pieces.size() + 256)) {

@@ -3,6 +3,8 @@
 #include "core/text/changed_range.h"
 #include "editor/markdown/markdown_spans.h"
 
+#include <QSet>
+
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,11 @@ public:
 
   [[nodiscard]] ParsedNotePtr parse(const QString &text);
   [[nodiscard]] ParsedNotePtr reparse(const QString &text);
+
+  // The edit that took `before` to `after`, when the caller knows it (none: not known). The
+  // next parse of `after`, or of the text further noted edits lead to, then takes it from the
+  // last parsed text instead of comparing the two; one that does not fit them is not used.
+  void noteChange(const QString &before, const QString &after, std::optional<ChangedRange> change);
 
   // What the last reparse made anew against the parse made before it: the items of its lists
   // that start before `stretch.start` are that parse's, those from `stretch.newEnd` on are
@@ -91,6 +98,12 @@ private:
   [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
   [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
+  // A freshly parsed chunk's spans with each string shared with an equal one the cache
+  // already holds.
+  [[nodiscard]] SpansPtr withSharedStrings(SpansPtr spans);
+  // The noted edit from m_pieceText to the text it leads to, if that text is `text`.
+  [[nodiscard]] std::optional<ChangedRange> knownChangeTo(const QString &text) const;
+
   SpansParser m_parser;
   int m_maxExtensions;
   std::optional<QString> m_lastText;
@@ -102,6 +115,11 @@ private:
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references
   Reparse m_reparse;
+  // The strings of the records, each kept once: moving or dropping a record then changes
+  // the count of a string many records share, not of one of its own somewhere on the heap.
+  QSet<QString> m_strings;
+  std::optional<ChangedRange> m_noted;
+  QString m_notedAfter;
 };
 
 // The note's real text with the spans of a copy whose [start, end) is blanked, so that a

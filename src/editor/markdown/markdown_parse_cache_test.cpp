@@ -267,6 +267,128 @@ TEST(MarkdownParseCache, KeptParserGivesTheSpansOfAFreshParser) {
   }
 }
 
+// Edits noted by the caller, one or a few before each parse: the parse takes the noted range
+// from the last parsed text instead of comparing the texts and still equals a whole parse.
+TEST(MarkdownParseCache, NotedEditsEqualWholeParseAfterRandomEdits) {
+  static const QStringList kInserts = {u"\n"_s, u"\n\n"_s, u"- "_s, u"```"_s, u"x"_s, u"*"_s, u"|"_s, u"# "_s, u"$"_s};
+  for (const int limit : {1, 8}) {
+    QRandomGenerator rng(4321 + limit);
+    MarkdownParseCache cache({}, limit);
+    for (int round = 0; round < 30; ++round) {
+      QStringList blocks;
+      const int count = 2 + rng.bounded(8);
+      for (int i = 0; i < count; ++i) blocks << randomBlock(rng);
+      QString text = blocks.join(u"\n\n"_s);
+      (void)cache.parse(text);
+      for (int edit = 0; edit < 12; ++edit) {
+        // Up to three edits noted one after the other, then one parse of the last text.
+        const int noted = 1 + rng.bounded(3);
+        for (int k = 0; k < noted; ++k) {
+          const QString before = text;
+          const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+          const qsizetype removed = rng.bounded(3) == 0 ? std::min<qsizetype>(1 + rng.bounded(3), text.size() - at) : 0;
+          const QString inserted =
+              removed > 0 && rng.bounded(2) == 0 ? QString() : kInserts[rng.bounded(static_cast<int>(kInserts.size()))];
+          text.replace(at, removed, inserted);
+          cache.noteChange(before, text, ChangedRange{at, at + removed, at + inserted.size()});
+        }
+        const ParsedNotePtr note = cache.parse(text);
+        ASSERT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text))) << "limit " << limit << " text:\n"
+                                                                        << text.toStdString();
+      }
+    }
+  }
+}
+
+// A noted range that does not belong to the texts parsed is not used: the texts are
+// compared. Each noted range here would, if taken, put the edit at the end of the text.
+TEST(MarkdownParseCache, NotedRangesThatDoNotFitAreNotUsed) {
+  QString base;
+  for (int i = 0; i < 20; ++i)
+    base += u"Para %1 with **b** and [l](http://x.io).\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n"_s.arg(i);
+  const qsizetype at = base.indexOf(u"Para 10"_s);
+  QString edited = base;
+  edited.insert(at, u"# "_s);
+  const qsizetype n = base.size();
+  const ChangedRange atEnd{n, n, n + 2};
+  const auto deepCopy = [](const QString &s) { return QString(s.constData(), s.size()); };
+  const struct {
+    const char *name;
+    std::function<void(MarkdownParseCache &)> note;
+  } cases[] = {
+      {"noted from a text the cache did not parse",
+       [&](MarkdownParseCache &c) { c.noteChange(deepCopy(base), edited, atEnd); }},
+      {"noted to another text than the one parsed",
+       [&](MarkdownParseCache &c) { c.noteChange(base, deepCopy(edited), atEnd); }},
+      {"lengths that do not fit the texts",
+       [&](MarkdownParseCache &c) {
+         c.noteChange(base, edited, ChangedRange{n - 1, n, n});
+       }},
+      {"a range past the end of the text",
+       [&](MarkdownParseCache &c) {
+         c.noteChange(base, edited, ChangedRange{n + 1, n + 1, n + 3});
+       }},
+      {"noted before another text was parsed",
+       [&](MarkdownParseCache &c) {
+         c.noteChange(base, edited, atEnd);
+         (void)c.parse(base + u"!"_s);
+       }},
+  };
+  for (const auto &c : cases) {
+    MarkdownParseCache cache;
+    (void)cache.parse(base);
+    c.note(cache);
+    EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited))) << c.name;
+  }
+  // The same edit noted right gives the same parse.
+  MarkdownParseCache cache;
+  (void)cache.parse(base);
+  cache.noteChange(base, edited, ChangedRange{at, at, at + 2});
+  EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited)));
+}
+
+// Equal strings of records from different chunks are one string: moving the records with an
+// edit then counts references on one copy, not on one copy per record.
+TEST(MarkdownParseCache, EqualStringsOfRecordsAreShared) {
+  QString text;
+  for (int i = 0; i < 5; ++i) text += u"[l](http://x.io) $a^2$\n\n```js\nx\n```\n\n"_s;
+  MarkdownParseCache cache;
+  (void)cache.parse(text);
+  text.insert(text.indexOf(u"[l]"_s, text.size() / 2), u"word "_s);
+  const ParsedNotePtr note = cache.parse(text);
+  const MarkdownSpans &s = note->spans();
+  ASSERT_TRUE(s.sameLists(*parseMarkdownSpans(text)));
+  ASSERT_EQ(s.links.size(), 5);
+  ASSERT_EQ(s.maths.size(), 5);
+  ASSERT_EQ(s.codeBlocks.size(), 5);
+  for (qsizetype i = 1; i < 5; ++i) {
+    EXPECT_TRUE(s.links[i].destination.isSharedWith(s.links[0].destination)) << i;
+    EXPECT_TRUE(s.maths[i].latex.isSharedWith(s.maths[0].latex)) << i;
+    EXPECT_TRUE(s.codeBlocks[i].language.isSharedWith(s.codeBlocks[0].language)) << i;
+  }
+}
+
+// A long note's replaced lists are freed on another thread once no parse holds them; the
+// parses made from them, sharing their strings and cells, read on as a whole parse does.
+TEST(MarkdownParseCache, LongNoteReadsOnWhileReplacedListsAreFreed) {
+  QString text;
+  for (int i = 0; i < 400; ++i)
+    text +=
+        u"Para %1 **b** [l](http://x.io/%2) $a^2$\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n```js\nx\n```\n\n"_s.arg(i).arg(
+            i % 7);
+  MarkdownParseCache cache;
+  ParsedNotePtr note = cache.parse(text);
+  qsizetype items = 0;
+  MarkdownSpans::forEachList([&](int, auto member) { items += (note->spans().*member).size(); });
+  ASSERT_GT(items, 4096);
+  QRandomGenerator rng(5);
+  for (int edit = 0; edit < 20; ++edit) {
+    text.insert(rng.bounded(static_cast<int>(text.size())), edit % 3 == 0 ? u"\n\n"_s : u"x"_s);
+    note = cache.parse(text);  // the last holder of the parse before goes
+    ASSERT_TRUE(note->spans().sameLists(*parseMarkdownSpans(text))) << edit;
+  }
+}
+
 // A paragraph of plain lines: made of the same three lines over and over, or of varied ones.
 QString plainParagraph(int lines, bool varied) {
   static const QStringList kLines = {u"Groceries for the week and the weekend"_s,

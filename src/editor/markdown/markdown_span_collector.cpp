@@ -2,6 +2,7 @@
 #include "editor/markdown/parser_support.h"
 
 #include <QMap>
+#include <QVarLengthArray>
 
 #include "core/regex/regex.h"
 
@@ -415,6 +416,15 @@ void MarkdownSpanCollector::link(const Node &n) {
 
 void MarkdownSpanCollector::table(const Node &n) {
   TableSpan t;
+  // The cells of all rows in one list that the rows share.
+  QList<TableCellSpan> cells;
+  struct Row {
+    SpanOffset start;
+    SpanOffset end;
+    bool head;
+    qsizetype firstCell;
+  };
+  QVarLengthArray<Row, 16> rows;
   for (NodeId g = n.firstChild; g != kNoNode; g = m_tree.node(g).next) {
     const Node &group = m_tree.node(g);
     if (!group.isElement()) continue;
@@ -422,11 +432,11 @@ void MarkdownSpanCollector::table(const Node &n) {
     for (NodeId r = group.firstChild; r != kNoNode; r = m_tree.node(r).next) {
       const Node &row = m_tree.node(r);
       if (row.kind != Kind::TableRow) continue;
-      TableRowSpan rs{offsetAt(row.start), offsetAt(row.end), {}, head};
+      rows.append({offsetAt(row.start), offsetAt(row.end), head, cells.size()});
       for (NodeId x = row.firstChild; x != kNoNode; x = m_tree.node(x).next) {
         const Node &cell = m_tree.node(x);
         if (!cell.isElement()) continue;
-        rs.cells.append({offsetAt(cell.start), offsetAt(cell.end)});
+        cells.append({offsetAt(cell.start), offsetAt(cell.end)});
         if (head) {
           const QString align = cell.attribute(u"textAlign");
           t.alignments.append(align == u"center"  ? MarkdownCellAlign::Center
@@ -434,8 +444,12 @@ void MarkdownSpanCollector::table(const Node &n) {
                                                   : MarkdownCellAlign::Start);
         }
       }
-      t.rows.append(std::move(rs));
     }
+  }
+  t.rows.reserve(rows.size());
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const qsizetype end = r + 1 < rows.size() ? rows[r + 1].firstCell : cells.size();
+    t.rows.append({rows[r].start, rows[r].end, {cells, rows[r].firstCell, end - rows[r].firstCell}, rows[r].head});
   }
   if (t.rows.isEmpty()) return;
   t.start = offsetAt(n.start);

@@ -79,30 +79,46 @@ public:
   using iterator = const_iterator;
 
   ShiftableList() = default;
-  ShiftableList(std::initializer_list<T> items) : m_items(items) {}
-  ShiftableList(QList<T> items) : m_items(std::move(items)) {}  // NOLINT(google-explicit-constructor)
+  ShiftableList(std::initializer_list<T> items) : m_items(items), m_count(SpanOffset(m_items.size())) {}
+  ShiftableList(QList<T> items)  // NOLINT(google-explicit-constructor)
+      : m_items(std::move(items)), m_count(SpanOffset(m_items.size())) {}
+  // Items [from, from + count) of `items`, sharing them: the rows of a table share one list
+  // of cells, so copying the rows counts references on one list, not on one per row.
+  ShiftableList(QList<T> items, qsizetype from, qsizetype count)
+      : m_items(std::move(items)), m_from(SpanOffset(from)), m_count(SpanOffset(count)) {}
 
-  [[nodiscard]] qsizetype size() const { return m_items.size(); }
-  [[nodiscard]] qsizetype count() const { return m_items.size(); }
-  [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
-  [[nodiscard]] bool empty() const { return m_items.isEmpty(); }
-  [[nodiscard]] T operator[](qsizetype i) const { return moved(m_items[i]); }
-  [[nodiscard]] T at(qsizetype i) const { return moved(m_items.at(i)); }
-  [[nodiscard]] T first() const { return moved(m_items.first()); }
-  [[nodiscard]] T last() const { return moved(m_items.last()); }
+  [[nodiscard]] qsizetype size() const { return m_count; }
+  [[nodiscard]] qsizetype count() const { return m_count; }
+  [[nodiscard]] bool isEmpty() const { return m_count == 0; }
+  [[nodiscard]] bool empty() const { return m_count == 0; }
+  [[nodiscard]] T operator[](qsizetype i) const { return moved(m_items[m_from + i]); }
+  [[nodiscard]] T at(qsizetype i) const { return moved(m_items.at(m_from + i)); }
+  [[nodiscard]] T first() const { return (*this)[0]; }
+  [[nodiscard]] T last() const { return (*this)[m_count - 1]; }
   [[nodiscard]] T constFirst() const { return first(); }
   [[nodiscard]] T constLast() const { return last(); }
-  [[nodiscard]] const_iterator begin() const { return {m_items.constData(), m_shift}; }
-  [[nodiscard]] const_iterator end() const { return {m_items.constData() + m_items.size(), m_shift}; }
+  [[nodiscard]] const_iterator begin() const { return {m_items.constData() + m_from, m_shift}; }
+  [[nodiscard]] const_iterator end() const { return {m_items.constData() + m_from + m_count, m_shift}; }
   [[nodiscard]] const_iterator cbegin() const { return begin(); }
   [[nodiscard]] const_iterator cend() const { return end(); }
   [[nodiscard]] QList<T> toList() const { return QList<T>(begin(), end()); }
 
-  void append(const T &item) { m_items.append(item.shiftedBy(-m_shift)); }
+  void append(const T &item) {
+    own();
+    m_items.append(item.shiftedBy(-m_shift));
+    ++m_count;
+  }
   void push_back(const T &item) { append(item); }
-  void reserve(qsizetype n) { m_items.reserve(n); }
-  void clear() { m_items.clear(); }
-  void removeLast() { m_items.removeLast(); }
+  void reserve(qsizetype n) {
+    own();
+    m_items.reserve(n);
+  }
+  void clear() { *this = ShiftableList(); }
+  void removeLast() {
+    own();
+    m_items.removeLast();
+    --m_count;
+  }
 
   // The same items moved by d; shares the stored items.
   [[nodiscard]] ShiftableList shiftedBy(qsizetype d) const {
@@ -113,14 +129,23 @@ public:
 
   friend bool operator==(const ShiftableList &a, const ShiftableList &b) {
     if (a.size() != b.size()) return false;
-    if (a.m_shift == b.m_shift && a.m_items.constData() == b.m_items.constData()) return true;
+    if (a.m_shift == b.m_shift && a.begin() == b.begin()) return true;
     return std::equal(a.begin(), a.end(), b.begin());
   }
 
 private:
   [[nodiscard]] T moved(const T &item) const { return m_shift == 0 ? item : item.shiftedBy(m_shift); }
+  // A slice of a shared list becomes a list of its own before it changes.
+  void own() {
+    if (m_from != 0 || m_count != m_items.size()) {
+      m_items = m_items.mid(m_from, m_count);
+      m_from = 0;
+    }
+  }
 
   QList<T> m_items;
+  SpanOffset m_from = 0;
+  SpanOffset m_count = 0;
   SpanOffset m_shift = 0;  // offsets are 32-bit, so is any distance between two of them
 };
 
@@ -143,7 +168,7 @@ struct TableRowSpan {
   // Compared by value so that table layouts survive a re-parse that left the row alone.
   friend bool operator==(const TableRowSpan &, const TableRowSpan &) = default;
 };
-static_assert(sizeof(TableRowSpan) <= 40, "a table row is one of many in a long note");
+static_assert(sizeof(TableRowSpan) <= 48, "a table row is one of many in a long note");
 
 // The address of a cell: row 0 is the head row; the delimiter row has no index.
 struct CellRef {

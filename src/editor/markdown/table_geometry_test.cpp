@@ -96,6 +96,34 @@ TEST(TableGeometry, MovedCellsReadAsCopiedOnes) {
   EXPECT_EQ(heights.value(moved), 5);
 }
 
+// The rows of a parsed table share one list of cells: each row reads only its own cells,
+// moved or not, and a row whose cells change leaves the others' as they were.
+TEST(TableGeometry, RowsSharingTheirTablesCellsReadAndChangeAlone) {
+  const Fixture f = tableOf(u"| a | bb | c |\n| - | - | - |\n| d | e | f |\n| g | h | i |"_s);
+  ASSERT_EQ(f.table.rows.size(), 3);
+  const QList<qsizetype> sizes = {3, 3, 3};
+  for (qsizetype r = 0; r < 3; ++r) {
+    const TableRowSpan &row = f.table.rows[r];
+    ASSERT_EQ(row.cells.size(), sizes[r]) << r;
+    EXPECT_EQ(row.cells.toList().size(), sizes[r]) << r;
+    for (const TableCellSpan &cell : row.cells) {
+      EXPECT_GE(cell.start, row.start) << r;
+      EXPECT_LE(cell.end, row.end) << r;
+    }
+    EXPECT_EQ(row.cells.first().start, f.text.indexOf(u'|', row.start) + 2) << r;
+    EXPECT_EQ(row.shiftedBy(5).cells.last(), row.cells.last().shiftedBy(5)) << r;
+  }
+  TableSpan changed = f.table;
+  changed.rows[1].cells.append({90, 91});
+  changed.rows[0].cells.removeLast();
+  EXPECT_EQ(changed.rows[1].cells.size(), 4);
+  EXPECT_EQ(changed.rows[1].cells.last(), (TableCellSpan{90, 91}));
+  EXPECT_EQ(changed.rows[0].cells.size(), 2);
+  EXPECT_EQ(changed.rows[2], f.table.rows[2]);
+  for (qsizetype r = 0; r < 3; ++r) EXPECT_EQ(f.table.rows[r].cells.size(), sizes[r]) << r;
+  EXPECT_EQ(f.table, tableOf(f.text).table);
+}
+
 TEST(TableGeometry, CellTextOffset) {
   TableLayoutSizes layout;
   layout.table = tableOf(u"| a | b | c |\n| - | :-: | -: |"_s).table;

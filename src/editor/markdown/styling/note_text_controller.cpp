@@ -60,7 +60,10 @@ void NoteTextController::setValue(const NoteTextValue &value, std::optional<Chan
     resetDerived();
   }
   if (value == m_value) return;
-  if (!value.text.isSharedWith(m_value.text)) m_lineMarks.noteChange(m_value.text, value.text, change);
+  if (!value.text.isSharedWith(m_value.text)) {
+    m_lineMarks.noteChange(m_value.text, value.text, change);
+    m_parseCache.noteChange(m_value.text, value.text, change);
+  }
   m_value = value;
   notifyChanged();
 }
