@@ -30,9 +30,11 @@ inline RunStyle bodyStyle(const UiTheme &theme) {
 
 // A controller on the fixed-width measurer (8 px a unit), caret placed, editing.
 inline std::unique_ptr<NoteTextController> makeController(const QString &text, qsizetype caret = 0,
-                                                          bool markdown = true) {
+                                                          bool markdown = true,
+                                                          std::shared_ptr<CodeHighlighter> highlighter = nullptr) {
   StylingServices services;
   services.measurer = std::make_shared<FixedWidthMeasurer>(8);
+  services.highlighter = std::move(highlighter);
   auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, markdown,
                                                 ThemePalettes::riverbankDark(), WritingFont::clean, services);
   c->setRevealFlags({true, true});

@@ -63,13 +63,7 @@ void expectIndexesMadeAfresh(NoteTextController &c, const StylingBasis &basis, q
 
 TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
   QString text = longNote(60'000);
-  StylingServices services;
-  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
-  services.highlighter = std::make_shared<FirstWordColours>();
-  auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, true,
-                                                ThemePalettes::riverbankDark(), WritingFont::clean, services);
-  c->setRevealFlags({true, true});
-  c->setValue({text, {0, 0}, {-1, -1}});
+  auto c = makeController(text, 0, true, std::make_shared<FirstWordColours>());
   const RunStyle style = bodyStyle(c->theme());
   std::mt19937 random(41);
   const auto below = [&random](qsizetype n) {
@@ -97,9 +91,8 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
 
     const Reference whole = wholeReference(*c, style);
     // Code colours kept across edits equal those of a note opened on this text.
-    NoteTextController fresh(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(),
-                             WritingFont::clean, services);
-    ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh.codeRuns(fresh.parsedNote(text))) << "step " << step;
+    const auto fresh = makeController(text, 0, true, std::make_shared<FirstWordColours>());
+    ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh->codeRuns(fresh->parsedNote(text))) << "step " << step;
     const std::shared_ptr<const StylingBasis> basis = c->stylingBasis(style, 1, std::nullopt);
     for (int q = 0; q < 30; ++q) {
       qsizetype a = below(text.size() + 1);
@@ -126,12 +119,7 @@ TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
 // note opened on the text.
 TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
   QString text = longNote(80'000);
-  StylingServices services;
-  services.measurer = std::make_shared<FixedWidthMeasurer>(8);
-  services.highlighter = std::make_shared<FirstWordColours>();
-  auto c = std::make_unique<NoteTextController>(text, QList<FormatSpan>{}, nullptr, true,
-                                                ThemePalettes::riverbankDark(), WritingFont::clean, services);
-  c->setRevealFlags({true, true});
+  auto c = makeController(text, 0, true, std::make_shared<FirstWordColours>());
   const RunStyle style = bodyStyle(c->theme());
   std::mt19937 random(4141);
   const auto below = [&random](qsizetype n) {
@@ -188,9 +176,8 @@ TEST(StylingWindow, BasesKeptWhileTypingEqualThoseMadeAfresh) {
       ASSERT_EQ(c->codeRunsIn(*basis, a, d), whole.code.query(a, d));
     }
     if (step % 25 == 0) {
-      NoteTextController fresh(text, QList<FormatSpan>{}, nullptr, true, ThemePalettes::riverbankDark(),
-                               WritingFont::clean, services);
-      ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh.codeRuns(fresh.parsedNote(text))) << "step " << step;
+      const auto fresh = makeController(text, 0, true, std::make_shared<FirstWordColours>());
+      ASSERT_EQ(c->codeRuns(c->parsedNote(text)), fresh->codeRuns(fresh->parsedNote(text))) << "step " << step;
     }
   }
   // Addresses typed hide their schemes: the hidden ranges are more than the mask's.

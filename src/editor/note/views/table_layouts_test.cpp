@@ -93,6 +93,25 @@ std::vector<TableRowHeights::Row> rowsOf(const TableRowHeights &heights) {
   return {heights.data(), heights.data() + heights.size()};
 }
 
+// The kept layouts after `before` became `text` with the caret at `caret`: the same as
+// layouts made afresh, and told to style again exactly when a height changed other than by
+// moving with the text.
+void expectEditLaidOutAsAfresh(Laid &kept, const QString &before, const QString &text, qsizetype caret) {
+  const TableRowHeights was = kept.controller->tableRowHeights();
+  kept.controller->setValue({text, {caret, caret}, {-1, -1}});
+  const bool changed =
+      kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+  const TableRowHeights now = kept.controller->tableRowHeights();
+  // Laid out afresh from the same controller: the line being typed parses as it does there.
+  NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
+  (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
+  ASSERT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
+  kept.controller->setTableRowHeights(now);
+  const auto moved = movedBy(was, changedRange(before, text));
+  EXPECT_EQ(changed, !moved || *moved != rowsOf(now));
+  expectSameLayouts(*kept.layouts, fresh, *kept.controller->parsedNote(text));
+}
+
 TEST(NoteTableLayouts, RandomEditsLayOutAsAFreshLayoutWould) {
   static const QString kTyped = u"|||-- :ab1\n\n>*`$"_s;
   for (const unsigned seed : {7u, 41u, 2026u}) {
@@ -119,21 +138,7 @@ TEST(NoteTableLayouts, RandomEditsLayOutAsAFreshLayoutWould) {
         default: text = history.takeLast(); break;  // undo
       }
       if (text != before && history.size() < 8 && below(2) == 0) history.append(before);
-      const qsizetype caret = std::min(at, text.size());
-      const TableRowHeights was = kept.controller->tableRowHeights();
-      kept.controller->setValue({text, {caret, caret}, {-1, -1}});
-      const bool changed =
-          kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
-      const TableRowHeights now = kept.controller->tableRowHeights();
-      // Laid out afresh from the same controller: the line being typed parses as it does there.
-      NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
-      (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
-      ASSERT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
-      kept.controller->setTableRowHeights(now);
-      // Told to style again exactly when a height changed other than by moving with the text.
-      const auto moved = movedBy(was, changedRange(before, text));
-      EXPECT_EQ(changed, !moved || *moved != rowsOf(now));
-      expectSameLayouts(*kept.layouts, fresh, *kept.controller->parsedNote(text));
+      expectEditLaidOutAsAfresh(kept, before, text, std::min(at, text.size()));
       if (HasFatalFailure()) return;
     }
   }
@@ -255,18 +260,7 @@ TEST(NoteTableLayouts, BlockEditsLayOutAsAFreshLayoutWould) {
     const QString before = text;
     step(text);
     ASSERT_NE(text, before);
-    const TableRowHeights was = kept.controller->tableRowHeights();
-    kept.controller->setValue({text, {0, 0}, {-1, -1}});
-    const bool changed =
-        kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
-    const TableRowHeights now = kept.controller->tableRowHeights();
-    NoteTableLayouts fresh(*kept.controller, std::make_shared<markdown::FixedWidthMeasurer>(8));
-    (void)fresh.layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1);
-    ASSERT_EQ(rowsOf(now), rowsOf(kept.controller->tableRowHeights()));
-    kept.controller->setTableRowHeights(now);
-    const auto moved = movedBy(was, changedRange(before, text));
-    EXPECT_EQ(changed, !moved || *moved != rowsOf(now));
-    expectSameLayouts(*kept.layouts, fresh, *kept.controller->parsedNote(text));
+    expectEditLaidOutAsAfresh(kept, before, text, 0);
     if (HasFatalFailure()) return;
   }
 }
