@@ -6,7 +6,6 @@
 #include <QThreadPool>
 
 #include <array>
-#include <type_traits>
 #include <vector>
 
 namespace tuvo::markdown {
@@ -303,17 +302,14 @@ ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles
   return sum;
 }
 
-// Appends [begin, end) moved by d. Plain records are copied as a block and moved in place;
-// the others are built once, moved, rather than made empty and assigned.
+// Appends [begin, end) moved by d. Each record is read once and written once, built moved
+// in the reserved list: a tail of a long note's list is larger than the caches, and a copy
+// moved in a second pass would go through it twice.
 template <typename T>
 void appendMovedItems(QList<T> &into, typename QList<T>::const_iterator begin, typename QList<T>::const_iterator end,
                       qsizetype d) {
   if (d == 0) {
     into.append(begin, end);
-  } else if constexpr (std::is_trivially_copyable_v<T>) {
-    const qsizetype at = into.size();
-    into.append(begin, end);
-    for (T *x = into.data() + at, *stop = into.data() + into.size(); x != stop; ++x) *x = x->shiftedBy(d);
   } else {
     for (auto it = begin; it != end; ++it) into.emplaceBack(it->shiftedBy(d));
   }
@@ -498,7 +494,8 @@ std::optional<ChangedRange> MarkdownParseCache::knownChangeTo(const QString &tex
 }
 
 SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
-  if (spans->links.isEmpty() && spans->codeBlocks.isEmpty() && spans->maths.isEmpty()) return spans;
+  if (spans->links.isEmpty() && spans->codeBlocks.isEmpty() && spans->maths.isEmpty() && spans->tables.isEmpty())
+    return spans;
   // Strings of records no parse holds any more are let go now and then.
   const qsizetype held = m_joined ? m_joined->links.size() + m_joined->codeBlocks.size() + m_joined->maths.size() : 0;
   if (m_strings.size() > 2 * held + 1024) m_strings.clear();
@@ -514,6 +511,14 @@ SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
   for (LinkSpan &x : out->links) shared(x.destination);
   for (CodeBlockSpan &x : out->codeBlocks) shared(x.language);
   for (MarkdownMath &x : out->maths) shared(x.latex);
+  constexpr qsizetype kMaxAlignments = 32;  // searched one by one; tables rarely differ in more
+  for (TableSpan &x : out->tables) {
+    const auto it = std::find(m_alignments.cbegin(), m_alignments.cend(), x.alignments);
+    if (it != m_alignments.cend())
+      x.alignments = *it;
+    else if (m_alignments.size() < kMaxAlignments)
+      m_alignments.append(x.alignments);
+  }
   return out;
 }
 
