@@ -6,7 +6,9 @@
 #include <QThreadPool>
 
 #include <array>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tuvo::markdown {
@@ -303,21 +305,44 @@ ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles
   return sum;
 }
 
-// Appends [begin, end) moved by d. Plain records are copied as a block and moved in place;
-// the others are built once, moved, rather than made empty and assigned.
+// A list built in a block of the size known up front: each record is constructed moved
+// where it stays, so it is read once and written once, with no growth check per record.
 template <typename T>
-void appendMovedItems(QList<T> &into, typename QList<T>::const_iterator begin, typename QList<T>::const_iterator end,
-                      qsizetype d) {
-  if (d == 0) {
-    into.append(begin, end);
-  } else if constexpr (std::is_trivially_copyable_v<T>) {
-    const qsizetype at = into.size();
-    into.append(begin, end);
-    for (T *x = into.data() + at, *stop = into.data() + into.size(); x != stop; ++x) *x = x->shiftedBy(d);
-  } else {
-    for (auto it = begin; it != end; ++it) into.emplaceBack(it->shiftedBy(d));
+class MovedItems {
+public:
+  explicit MovedItems(qsizetype capacity) {
+    if (capacity > 0) m_data = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(capacity));
   }
-}
+
+  void append(const QList<T> &from, qsizetype at, qsizetype count, qsizetype d) {
+    if (count <= 0) return;
+    // The counts the capacity came from are the pieces' own; a wrong one costs a copy only.
+    if (m_data.needsDetach() || m_data.freeSpaceAtEnd() < count)
+      m_data.detachAndGrow(QArrayData::GrowsAtEnd, count, nullptr, nullptr);
+    const T *in = from.constData() + at;
+    const T *const stop = in + count;
+    T *out = m_data.data() + m_data.size;
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      if (d == 0)
+        std::memcpy(static_cast<void *>(out), in, size_t(count) * sizeof(T));
+      else
+        for (; in != stop; ++in, ++out) new (out) T(in->shiftedBy(d));
+      m_data.size += count;
+    } else {
+      for (; in != stop; ++in, ++out, ++m_data.size) {
+        if (d == 0)
+          new (out) T(*in);
+        else
+          new (out) T(in->shiftedBy(d));
+      }
+    }
+  }
+
+  [[nodiscard]] QList<T> take() { return QList<T>(std::exchange(m_data, {})); }
+
+private:
+  QArrayDataPointer<T> m_data;
+};
 
 // Long joined lists are freed on another thread when their last parse goes: their records
 // hold strings and lists all over the heap, and the next keystroke is waiting. Nothing else
@@ -384,23 +409,23 @@ struct Splice {
     auto out = std::make_unique<MarkdownSpans>();
     MarkdownSpans::forEachList([&](int i, auto member) {
       const auto &from = old.*member;
-      auto &into = (*out).*member;
-      // Reserved first: a growing list rounds its block up to a power of two, and the joined
+      // Sized first: a growing list rounds its block up to a power of two, and the joined
       // lists of a long note are its largest.
-      into.reserve(qsizetype(headItems[i]) + middleItems[i] + tailItems[i]);
-      appendMovedItems(into, from.cbegin(), from.cbegin() + headItems[i], 0);
+      MovedItems<typename std::decay_t<decltype(from)>::value_type> into(qsizetype(headItems[i]) + middleItems[i] +
+                                                                         tailItems[i]);
+      into.append(from, 0, headItems[i], 0);
       for (qsizetype m = 0; m < middle.size(); ++m) {
         const MiddlePiece &p = middle[m];
         if (p.spans.fresh) {
           const auto &own = (*p.spans.fresh).*member;
-          appendMovedItems(into, own.cbegin(), own.cend(), p.start);
+          into.append(own, 0, own.size(), p.start);
         } else {
           const Piece &was = oldPieces[p.spans.old];
-          const auto begin = from.cbegin() + reusedAt[m][i];
-          appendMovedItems(into, begin, begin + profiles[was.counts][i], p.start - was.start);
+          into.append(from, reusedAt[m][i], profiles[was.counts][i], p.start - was.start);
         }
       }
-      appendMovedItems(into, from.cend() - tailItems[i], from.cend(), shift);
+      into.append(from, from.size() - tailItems[i], tailItems[i], shift);
+      (*out).*member = into.take();
     });
     return freedOffThreadWhenLong(std::move(out));
   }
@@ -498,7 +523,8 @@ std::optional<ChangedRange> MarkdownParseCache::knownChangeTo(const QString &tex
 }
 
 SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
-  if (spans->links.isEmpty() && spans->codeBlocks.isEmpty() && spans->maths.isEmpty()) return spans;
+  if (spans->links.isEmpty() && spans->codeBlocks.isEmpty() && spans->maths.isEmpty() && spans->tables.isEmpty())
+    return spans;
   // Strings of records no parse holds any more are let go now and then.
   const qsizetype held = m_joined ? m_joined->links.size() + m_joined->codeBlocks.size() + m_joined->maths.size() : 0;
   if (m_strings.size() > 2 * held + 1024) m_strings.clear();
@@ -514,6 +540,14 @@ SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
   for (LinkSpan &x : out->links) shared(x.destination);
   for (CodeBlockSpan &x : out->codeBlocks) shared(x.language);
   for (MarkdownMath &x : out->maths) shared(x.latex);
+  constexpr qsizetype kMaxAlignments = 32;  // searched one by one; tables rarely differ in more
+  for (TableSpan &x : out->tables) {
+    const auto it = std::find(m_alignments.cbegin(), m_alignments.cend(), x.alignments);
+    if (it != m_alignments.cend())
+      x.alignments = *it;
+    else if (m_alignments.size() < kMaxAlignments)
+      m_alignments.append(x.alignments);
+  }
   return out;
 }
 

@@ -98,8 +98,8 @@ private:
   [[nodiscard]] SpansPtr oldChunkSpans(qsizetype k) const;
   [[nodiscard]] qsizetype oldPieceAt(qsizetype start) const;
 
-  // A freshly parsed chunk's spans with each string shared with an equal one the cache
-  // already holds.
+  // A freshly parsed chunk's spans with each string and table alignment list shared with an
+  // equal one the cache already holds.
   [[nodiscard]] SpansPtr withSharedStrings(SpansPtr spans);
   // The noted edit from m_pieceText to the text it leads to, if that text is `text`.
   [[nodiscard]] std::optional<ChangedRange> knownChangeTo(const QString &text) const;
@@ -118,6 +118,8 @@ private:
   // The strings of the records, each kept once: moving or dropping a record then changes
   // the count of a string many records share, not of one of its own somewhere on the heap.
   QSet<QString> m_strings;
+  // The few column alignments the tables have, kept once the same way.
+  QList<QList<MarkdownCellAlign>> m_alignments;
   std::optional<ChangedRange> m_noted;
   QString m_notedAfter;
 };

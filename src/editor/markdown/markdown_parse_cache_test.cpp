@@ -368,6 +368,24 @@ TEST(MarkdownParseCache, EqualStringsOfRecordsAreShared) {
   }
 }
 
+// Tables with the same column alignments share one list of them, also across chunks parsed
+// apart and after an edit; tables that differ keep their own.
+TEST(MarkdownParseCache, EqualTableAlignmentsAreShared) {
+  QString text;
+  for (int i = 0; i < 4; ++i) text += u"| a | b |\n| - | :-: |\n| 1 | 2 |\n\npara\n\n"_s;
+  text += u"| a | b |\n| --: | - |\n| 1 | 2 |\n"_s;
+  MarkdownParseCache cache;
+  (void)cache.parse(text);
+  text.insert(text.indexOf(u"para"_s, text.size() / 2), u"word "_s);
+  const ParsedNotePtr note = cache.parse(text);
+  const MarkdownSpans &s = note->spans();
+  ASSERT_TRUE(s.sameLists(*parseMarkdownSpans(text)));
+  ASSERT_EQ(s.tables.size(), 5);
+  for (qsizetype i = 1; i < 4; ++i) EXPECT_TRUE(s.tables[i].alignments.isSharedWith(s.tables[0].alignments)) << i;
+  EXPECT_FALSE(s.tables[4].alignments.isSharedWith(s.tables[0].alignments));
+  EXPECT_EQ(s.tables[4].alignments, (QList{MarkdownCellAlign::End, MarkdownCellAlign::Start}));
+}
+
 // A long note's replaced lists are freed on another thread once no parse holds them; the
 // parses made from them, sharing their strings and cells, read on as a whole parse does.
 TEST(MarkdownParseCache, LongNoteReadsOnWhileReplacedListsAreFreed) {
