@@ -49,6 +49,26 @@ inline QString noteOfBlocks(const QStringList &blocks, qsizetype size) {
   return text;
 }
 
+// A note of every kind of block the styling reads, `size` long: headings, inline marks,
+// links and addresses, lists and boxes, quotes, code, tables, formulas, rules.
+inline QString richNote(qsizetype size) {
+  static const QStringList kBlocks = {
+      QStringLiteral("# A heading with `code`"),
+      QStringLiteral("A setext heading\n---"),
+      QStringLiteral("A paragraph with **bold**, *italic*, ~~struck~~, `code`, a [link](https://example.org), "
+                     "www.example.com and $x^2$ in it."),
+      QStringLiteral("- item one\n- [ ] a box\n- [x] done\n  - nested `x` item\n1. first\n10. tenth"),
+      QStringLiteral("> a quote\n> > nested, see https://example.net"),
+      QStringLiteral("```js\nconst a = 1;\nlet b = a;\n```"),
+      QStringLiteral("| a | b |\n| - | :-: |\n| 1 | **2** |"),
+      QStringLiteral("\u2610 plain box\n  \u2611 done box"),
+      QStringLiteral("$$\nx = \\frac{1}{2}\n$$"),
+      QStringLiteral("***"),
+      QStringLiteral("A code span `that runs\nover a line` and $bad$ source."),
+  };
+  return noteOfBlocks(kBlocks, size);
+}
+
 // Colours the first word of every code line as a keyword.
 inline QList<CodeRun> firstWordRuns(const QString &text, const QList<CodeBlockSpan> &blocks) {
   QList<CodeRun> runs;

@@ -22,24 +22,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using markdown::EditorSelection;
 
-QString richNote(qsizetype size) {
-  static const QStringList kBlocks = {
-      u"# A heading with `code`"_s,
-      u"A setext heading\n---"_s,
-      u"A paragraph with **bold**, *italic*, ~~struck~~, `code`, a [link](https://example.org), "
-      u"www.example.com and $x^2$ in it."_s,
-      u"- item one\n- [ ] a box\n- [x] done\n  - nested `x` item\n1. first\n10. tenth"_s,
-      u"> a quote\n> > nested, see https://example.net"_s,
-      u"```js\nconst a = 1;\nlet b = a;\n```"_s,
-      u"| a | b |\n| - | :-: |\n| 1 | **2** |"_s,
-      u"\u2610 plain box\n  \u2611 done box"_s,
-      u"$$\nx = \\frac{1}{2}\n$$"_s,
-      u"***"_s,
-      u"A code span `that runs\nover a line` and $bad$ source."_s,
-  };
-  return markdown::testsupport::noteOfBlocks(kBlocks, size);
-}
-
 // Every formula renders as a box as wide as its source, unless it holds "bad".
 class BoxFormulas final : public markdown::FormulaRenderer {
 public:
@@ -57,7 +39,7 @@ void settle() {
 }
 
 TEST(FieldLineStyling, KeptLineInfosEqualFreshOnesUnderRandomEditsAndCaretMoves) {
-  QString text = richNote(12'000);
+  QString text = markdown::testsupport::richNote(12'000);
   markdown::StylingServices services;
   services.measurer = std::make_shared<markdown::FixedWidthMeasurer>(8);
   services.formulas = std::make_shared<BoxFormulas>();

@@ -16,22 +16,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using testsupport::bodyStyle;
 
-QString mixedNote(qsizetype size) {
-  static const QStringList kBlocks = {
-      u"# A heading with `code`"_s,
-      u"A paragraph with **bold**, *italic*, `code`, a [link](https://example.org), www.example.com, $x^2$."_s,
-      u"- item one\n- [ ] a box\n- [x] done\n  - nested `x` item\n1. first\n10. tenth"_s,
-      u"> a quote\n> > nested, see https://example.net"_s,
-      u"```js\nconst a = 1;\nlet b = a;\n```"_s,
-      u"| a | b |\n| - | :-: |\n| 1 | **2** |"_s,
-      u"\u2610 plain box\n  \u2611 done box"_s,
-      u"$$\nx = \\frac{1}{2}\n$$"_s,
-      u"A setext heading\n---"_s,
-      u"A code span `that runs\nover a line` and $bad$ source."_s,
-  };
-  return testsupport::noteOfBlocks(kBlocks, size);
-}
-
 class CountedBoxFormulas final : public FormulaRenderer {
 public:
   bool canRender(const QString &latex) override { return !latex.contains(u"bad"_s); }
@@ -58,7 +42,7 @@ void expectSameLine(LineLayout was, const LineLayout &now, qsizetype shift) {
 }
 
 TEST(StylingDamage, LinesOutsideTheDamageStyleAsBefore) {
-  QString text = mixedNote(30'000);
+  QString text = testsupport::richNote(30'000);
   StylingServices services;
   services.measurer = std::make_shared<FixedWidthMeasurer>(8);
   services.formulas = std::make_shared<CountedBoxFormulas>();
