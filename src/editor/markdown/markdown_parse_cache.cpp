@@ -1,7 +1,7 @@
 #include "editor/markdown/markdown_parse_cache.h"
 
-#include "editor/markdown/markdown_span_parse.h"
 #include "core/text/changed_range.h"
+#include "editor/markdown/markdown_span_parse.h"
 
 #include <QThreadPool>
 
@@ -305,45 +305,6 @@ ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles
   return sum;
 }
 
-// A list built in a block of the size known up front: each record is constructed moved
-// where it stays, so it is read once and written once, with no growth check per record.
-template <typename T>
-class MovedItems {
-public:
-  explicit MovedItems(qsizetype capacity) {
-    if (capacity > 0) m_data = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(capacity));
-  }
-
-  void append(const QList<T> &from, qsizetype at, qsizetype count, qsizetype d) {
-    if (count <= 0) return;
-    // The counts the capacity came from are the pieces' own; a wrong one costs a copy only.
-    if (m_data.needsDetach() || m_data.freeSpaceAtEnd() < count)
-      m_data.detachAndGrow(QArrayData::GrowsAtEnd, count, nullptr, nullptr);
-    const T *in = from.constData() + at;
-    const T *const stop = in + count;
-    T *out = m_data.data() + m_data.size;
-    if constexpr (std::is_trivially_copyable_v<T>) {
-      if (d == 0)
-        std::memcpy(static_cast<void *>(out), in, size_t(count) * sizeof(T));
-      else
-        for (; in != stop; ++in, ++out) new (out) T(in->shiftedBy(d));
-      m_data.size += count;
-    } else {
-      for (; in != stop; ++in, ++out, ++m_data.size) {
-        if (d == 0)
-          new (out) T(*in);
-        else
-          new (out) T(in->shiftedBy(d));
-      }
-    }
-  }
-
-  [[nodiscard]] QList<T> take() { return QList<T>(std::exchange(m_data, {})); }
-
-private:
-  QArrayDataPointer<T> m_data;
-};
-
 // Long joined lists are freed on another thread when their last parse goes: their records
 // hold strings and lists all over the heap, and the next keystroke is waiting. Nothing else
 // reaches an object whose last owner went, and the counts it drops on shared parts are atomic.
@@ -409,16 +370,12 @@ struct Splice {
     auto out = std::make_unique<MarkdownSpans>();
     MarkdownSpans::forEachList([&](int i, auto member) {
       const auto &from = old.*member;
-      // Sized first: a growing list rounds its block up to a power of two, and the joined
-      // lists of a long note are its largest.
-      MovedItems<typename std::decay_t<decltype(from)>::value_type> into(qsizetype(headItems[i]) + middleItems[i] +
-                                                                         tailItems[i]);
+      typename std::decay_t<decltype(from)>::Builder into;
       into.append(from, 0, headItems[i], 0);
       for (qsizetype m = 0; m < middle.size(); ++m) {
         const MiddlePiece &p = middle[m];
         if (p.spans.fresh) {
-          const auto &own = (*p.spans.fresh).*member;
-          into.append(own, 0, own.size(), p.start);
+          into.append((*p.spans.fresh).*member, p.start);
         } else {
           const Piece &was = oldPieces[p.spans.old];
           into.append(from, reusedAt[m][i], profiles[was.counts][i], p.start - was.start);
@@ -481,10 +438,9 @@ SpansPtr MarkdownParseCache::oldChunkSpans(qsizetype k) const {
   auto out = std::make_shared<MarkdownSpans>();
   MarkdownSpans::forEachList([&](int i, auto member) {
     const auto &from = (*m_joined).*member;
-    auto &into = (*out).*member;
-    into.reserve(own[i]);
-    for (auto it = from.cbegin() + before[i]; it != from.cbegin() + before[i] + own[i]; ++it)
-      into.append(it->shiftedBy(-piece.start));
+    typename std::decay_t<decltype(from)>::Builder into;
+    into.append(from, before[i], own[i], -piece.start);
+    (*out).*member = into.take();
   });
   out->tail = piece.tail;
   out->hasLinkReferences = piece.hasLinkReferences;
@@ -536,18 +492,23 @@ SpansPtr MarkdownParseCache::withSharedStrings(SpansPtr spans) {
     else
       s = *it;
   };
+  const auto eachOf = [](auto &list, auto &&f) {
+    auto items = list.toList();
+    for (auto &x : items) f(x);
+    list = std::move(items);
+  };
   auto out = std::make_shared<MarkdownSpans>(*spans);
-  for (LinkSpan &x : out->links) shared(x.destination);
-  for (CodeBlockSpan &x : out->codeBlocks) shared(x.language);
-  for (MarkdownMath &x : out->maths) shared(x.latex);
+  eachOf(out->links, [&](LinkSpan &x) { shared(x.destination); });
+  eachOf(out->codeBlocks, [&](CodeBlockSpan &x) { shared(x.language); });
+  eachOf(out->maths, [&](MarkdownMath &x) { shared(x.latex); });
   constexpr qsizetype kMaxAlignments = 32;  // searched one by one; tables rarely differ in more
-  for (TableSpan &x : out->tables) {
+  eachOf(out->tables, [&](TableSpan &x) {
     const auto it = std::find(m_alignments.cbegin(), m_alignments.cend(), x.alignments);
     if (it != m_alignments.cend())
       x.alignments = *it;
     else if (m_alignments.size() < kMaxAlignments)
       m_alignments.append(x.alignments);
-  }
+  });
   return out;
 }
 
@@ -644,7 +605,8 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   if (head == 0 && tail == m_pieces.size() && middle.size() == 1 && middle[0].spans.fresh) {
     joined = middle[0].spans.fresh;  // one piece at 0 is its own join
   } else {
-    joined = Splice{m_joined ? *m_joined : *MarkdownSpans::empty(), m_pieces, m_profiles, head, tail, middle, shift}.run();
+    joined =
+        Splice{m_joined ? *m_joined : *MarkdownSpans::empty(), m_pieces, m_profiles, head, tail, middle, shift}.run();
   }
   m_reparse.stretch = {from, tail < m_pieces.size() ? m_pieces[tail].start : old.size(),
                        middle.isEmpty() ? from : middle.last().end};

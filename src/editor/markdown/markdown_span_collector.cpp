@@ -562,7 +562,7 @@ SpansPtr MarkdownSpanCollector::finish(bool hasLinkReferences, Tail tail) {
   m_out.linePrefixes = computeLinePrefixes();
   m_out.tail = tail;
   m_out.hasLinkReferences = hasLinkReferences;
-  return std::make_shared<const MarkdownSpans>(std::move(m_out));
+  return std::make_shared<const MarkdownSpans>(MarkdownSpans(std::move(m_out)));
 }
 
 }  // namespace tuvo::markdown

@@ -56,7 +56,7 @@ private:
 
   QStringView m_text;
   const Document &m_tree;
-  MarkdownSpans m_out;
+  BasicMarkdownSpans<QList> m_out;
   QList<TextRange> m_orderedMarkers;
   QSet<qsizetype> m_pairedTagStarts;
   QSet<qsizetype> m_handled;

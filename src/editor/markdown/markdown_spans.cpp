@@ -20,44 +20,21 @@ SpansPtr MarkdownSpans::empty() {
   return kEmpty;
 }
 
-namespace {
-
-template <typename T>
-void appendShifted(QList<T> &into, const QList<T> &from, qsizetype d) {
-  for (const T &x : from) into.append(x.shiftedBy(d));
+MarkdownSpans::MarkdownSpans(BasicMarkdownSpans<QList> &&built) {
+  std::apply([&](auto &...into) { std::apply([&](auto &...from) { ((into = std::move(from)), ...); }, built.lists()); },
+             lists());
+  tail = built.tail;
+  hasLinkReferences = built.hasLinkReferences;
 }
-
-}  // namespace
 
 SpansPtr MarkdownSpans::merge(const QList<Piece> &pieces) {
   if (pieces.size() == 1 && pieces[0].first == 0) return pieces[0].second;
   auto out = std::make_shared<MarkdownSpans>();
-  // Reserved up front: a keystroke in a long note joins every chunk's lists again.
-  const auto join = [&](auto member) {
-    qsizetype total = 0;
-    for (const Piece &p : pieces) total += ((*p.second).*member).size();
-    auto &into = (*out).*member;
-    into.reserve(total);
-    for (const auto &[d, p] : pieces) appendShifted(into, (*p).*member, d);
-  };
-  join(&MarkdownSpans::spans);
-  join(&MarkdownSpans::links);
-  join(&MarkdownSpans::taskBoxes);
-  join(&MarkdownSpans::blocks);
-  join(&MarkdownSpans::conceals);
-  join(&MarkdownSpans::ornaments);
-  join(&MarkdownSpans::tables);
-  join(&MarkdownSpans::listItems);
-  join(&MarkdownSpans::linePrefixes);
-  join(&MarkdownSpans::codeBlockRanges);
-  join(&MarkdownSpans::codeBlocks);
-  join(&MarkdownSpans::maths);
-  join(&MarkdownSpans::tableBreaks);
-  join(&MarkdownSpans::strippedRanges);
-  join(&MarkdownSpans::verbatimRanges);
-  join(&MarkdownSpans::linkDestinations);
-  join(&MarkdownSpans::autolinkRanges);
-  join(&MarkdownSpans::blockMarkers);
+  forEachList([&](int, auto member) {
+    typename std::decay_t<decltype((*out).*member)>::Builder into;
+    for (const auto &[d, p] : pieces) into.append((*p).*member, d);
+    (*out).*member = into.take();
+  });
   return out;
 }
 
@@ -71,9 +48,12 @@ bool MarkdownSpans::sameLists(const MarkdownSpans &o) const {
 }
 
 std::optional<TableSpan> ParsedNote::tableAt(qsizetype offset) const {
-  for (const TableSpan &t : m_spans->tables)
-    if (t.start <= offset && offset <= t.end) return t;
-  return std::nullopt;
+  // Tables come in text order and apart.
+  const auto &tables = m_spans->tables;
+  const auto it =
+      std::partition_point(tables.cbegin(), tables.cend(), [offset](const TableSpan &t) { return t.end < offset; });
+  if (it == tables.cend() || it->start > offset) return std::nullopt;
+  return *it;
 }
 
 const QString &ParsedNote::plainText() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/markdown/markdown_table_span.h"
+#include "editor/markdown/span_list.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace tuvo::markdown {
 
@@ -140,28 +142,68 @@ struct MarkdownMath {
   friend bool operator==(const MarkdownMath &, const MarkdownMath &) = default;
 };
 
-// The result table. Lists are sorted by their start key (codeBlocks in text order).
-struct MarkdownSpans {
-  QList<MarkdownSpan> spans;
-  QList<LinkSpan> links;
-  QList<TaskBoxSpan> taskBoxes;
-  QList<BlockDecorationSpan> blocks;
-  QList<MarkdownConceal> conceals;
-  QList<InlineGlyphSpan> ornaments;
-  QList<TableSpan> tables;
-  QList<MarkdownListItem> listItems;
-  QList<SpanRange> linePrefixes;
-  QList<SpanRange> codeBlockRanges;
-  QList<CodeBlockSpan> codeBlocks;
-  QList<MarkdownMath> maths;
-  QList<SpanRange> tableBreaks;
-  QList<SpanRange> strippedRanges;
-  QList<SpanRange> verbatimRanges;
-  QList<SpanRange> linkDestinations;
-  QList<SpanRange> autolinkRanges;
-  QList<SpanRange> blockMarkers;
+// The result table. Lists are sorted by their start key (codeBlocks in text order). The
+// parse builds it in QLists; what it hands on keeps them as SpanLists.
+template <template <typename> class List>
+struct BasicMarkdownSpans {
+  List<MarkdownSpan> spans;
+  List<LinkSpan> links;
+  List<TaskBoxSpan> taskBoxes;
+  List<BlockDecorationSpan> blocks;
+  List<MarkdownConceal> conceals;
+  List<InlineGlyphSpan> ornaments;
+  List<TableSpan> tables;
+  List<MarkdownListItem> listItems;
+  List<SpanRange> linePrefixes;
+  List<SpanRange> codeBlockRanges;
+  List<CodeBlockSpan> codeBlocks;
+  List<MarkdownMath> maths;
+  List<SpanRange> tableBreaks;
+  List<SpanRange> strippedRanges;
+  List<SpanRange> verbatimRanges;
+  List<SpanRange> linkDestinations;
+  List<SpanRange> autolinkRanges;
+  List<SpanRange> blockMarkers;
   Tail tail = Tail::Closed;
   bool hasLinkReferences = false;
+
+  // The lists in the order of forEachList.
+  auto lists() {
+    return std::tie(spans, links, taskBoxes, blocks, conceals, ornaments, tables, listItems, linePrefixes,
+                    codeBlockRanges, codeBlocks, maths, tableBreaks, strippedRanges, verbatimRanges, linkDestinations,
+                    autolinkRanges, blockMarkers);
+  }
+
+  // Calls f(index, member) for each of the lists.
+  static constexpr int kListCount = 18;
+  template <typename F>
+  static void forEachList(F &&f) {
+    using S = BasicMarkdownSpans;
+    f(0, &S::spans);
+    f(1, &S::links);
+    f(2, &S::taskBoxes);
+    f(3, &S::blocks);
+    f(4, &S::conceals);
+    f(5, &S::ornaments);
+    f(6, &S::tables);
+    f(7, &S::listItems);
+    f(8, &S::linePrefixes);
+    f(9, &S::codeBlockRanges);
+    f(10, &S::codeBlocks);
+    f(11, &S::maths);
+    f(12, &S::tableBreaks);
+    f(13, &S::strippedRanges);
+    f(14, &S::verbatimRanges);
+    f(15, &S::linkDestinations);
+    f(16, &S::autolinkRanges);
+    f(17, &S::blockMarkers);
+  }
+};
+
+struct MarkdownSpans : BasicMarkdownSpans<SpanList> {
+  MarkdownSpans() = default;
+  // Takes over the lists a parse built.
+  explicit MarkdownSpans(BasicMarkdownSpans<QList> &&built);
 
   // The one shared empty table.
   [[nodiscard]] static std::shared_ptr<const MarkdownSpans> empty();
@@ -172,30 +214,6 @@ struct MarkdownSpans {
 
   // The eighteen lists equal (tail and hasLinkReferences not compared).
   [[nodiscard]] bool sameLists(const MarkdownSpans &other) const;
-
-  // Calls f(index, member) for each of the lists, in the order above.
-  static constexpr int kListCount = 18;
-  template <typename F>
-  static void forEachList(F &&f) {
-    f(0, &MarkdownSpans::spans);
-    f(1, &MarkdownSpans::links);
-    f(2, &MarkdownSpans::taskBoxes);
-    f(3, &MarkdownSpans::blocks);
-    f(4, &MarkdownSpans::conceals);
-    f(5, &MarkdownSpans::ornaments);
-    f(6, &MarkdownSpans::tables);
-    f(7, &MarkdownSpans::listItems);
-    f(8, &MarkdownSpans::linePrefixes);
-    f(9, &MarkdownSpans::codeBlockRanges);
-    f(10, &MarkdownSpans::codeBlocks);
-    f(11, &MarkdownSpans::maths);
-    f(12, &MarkdownSpans::tableBreaks);
-    f(13, &MarkdownSpans::strippedRanges);
-    f(14, &MarkdownSpans::verbatimRanges);
-    f(15, &MarkdownSpans::linkDestinations);
-    f(16, &MarkdownSpans::autolinkRanges);
-    f(17, &MarkdownSpans::blockMarkers);
-  }
 };
 
 using SpansPtr = std::shared_ptr<const MarkdownSpans>;
@@ -208,7 +226,7 @@ public:
   [[nodiscard]] const QString &text() const { return m_text; }
   [[nodiscard]] const MarkdownSpans &spans() const { return *m_spans; }
   [[nodiscard]] const SpansPtr &spansPtr() const { return m_spans; }
-  [[nodiscard]] const QList<MarkdownConceal> &conceals() const { return m_spans->conceals; }
+  [[nodiscard]] const SpanList<MarkdownConceal> &conceals() const { return m_spans->conceals; }
 
   // The first table with start <= offset <= end (a caret right after a table finds it).
   [[nodiscard]] std::optional<TableSpan> tableAt(qsizetype offset) const;

@@ -63,18 +63,18 @@ QString computePlainText(const ParsedNote &note) {
 namespace {
 
 // The items of a list sorted by start that start before `to`.
-template <typename T>
-qsizetype countStartingBefore(const QList<T> &list, qsizetype to) {
+template <typename List, typename T = typename List::value_type>
+qsizetype countStartingBefore(const List &list, qsizetype to) {
   return std::partition_point(list.cbegin(), list.cend(), [to](const T &x) { return qsizetype(x.start) < to; }) -
          list.cbegin();
 }
 
 // Calls f(start, end) for each item of a list sorted by start that reaches into [from, to).
-template <typename T, typename F>
-void forEachReaching(const QList<T> &list, qsizetype from, qsizetype to, F &&f) {
-  const qsizetype n = countStartingBefore(list, to);
-  for (qsizetype i = 0; i < n; ++i)
-    if (qsizetype(list[i].end) > from) f(qsizetype(list[i].start), qsizetype(list[i].end));
+template <typename List, typename F>
+void forEachReaching(const List &list, qsizetype from, qsizetype to, F &&f) {
+  const auto stop = list.cbegin() + countStartingBefore(list, to);
+  for (auto it = std::min(list.firstReaching(from), stop); it != stop; ++it)
+    if (const auto x = *it; qsizetype(x.end) > from) f(qsizetype(x.start), qsizetype(x.end));
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(ParsedNoteQueries, CodeFences) {
 
 TEST(ParsedNoteQueries, SpansInRangeOfTableCells) {
   const ParsedNote n = note(u"| a<br>b | **c** |    |\n| - | - | - |"_s);
-  const TableRowSpan &row = n.spans().tables[0].rows[0];
+  const TableSpan table = n.spans().tables[0];
+  const TableRowSpan &row = table.rows[0];
   const TableCellSpan &first = row.cells[0];
   EXPECT_EQ(spansInRange(n, first.start, first.end), (QList<StyledRun>{{{}, u"a\nb"_s}}));
   const TableCellSpan &second = row.cells[1];

@@ -91,7 +91,7 @@ qsizetype emptyTaskTextStart(QStringView text, qsizetype offset) {
 
 QList<markdown::TaskBoxSpan> taskBoxesNear(const markdown::ParsedNote &parsed, qsizetype offset) {
   QList<markdown::TaskBoxSpan> out;
-  const QList<markdown::TaskBoxSpan> &boxes = parsed.spans().taskBoxes;
+  const auto &boxes = parsed.spans().taskBoxes;
   auto it = std::lower_bound(boxes.cbegin(), boxes.cend(), offset - 4,
                              [](const markdown::TaskBoxSpan &b, qsizetype o) { return b.offset < o; });
   for (; it != boxes.cend() && it->offset <= offset + 1; ++it) out.append(*it);

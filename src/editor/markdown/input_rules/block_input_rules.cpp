@@ -87,7 +87,7 @@ std::optional<EditorTextValue> codeFenceCloseRule(const EditorTextValue &oldValu
                                                   const ParseAccess &parse, AutoFormatMemo &memo) {
   const ParsedNotePtr parsed = parse ? parse(oldValue.text) : nullptr;
   if (!parsed) return std::nullopt;
-  const QList<SpanRange> &ranges = parsed->spans().codeBlockRanges;
+  const auto &ranges = parsed->spans().codeBlockRanges;
   if (std::none_of(ranges.begin(), ranges.end(), [s](const SpanRange &r) { return r.start >= s && r.start <= s + 3; }))
     return std::nullopt;
   const QString &text = oldValue.text;
@@ -244,14 +244,18 @@ std::optional<EditorTextValue> tableBoundaryRule(const EditorTextValue &oldValue
 
 std::optional<EditorTextValue> tableBoundaryRule(const EditorTextValue &oldValue, const EditorTextValue &newValue,
                                                  const ParsedNote &oldParse, const ProposedEdit &edit) {
-  const QList<TableSpan> &tables = oldParse.spans().tables;
+  const auto &tables = oldParse.spans().tables;
   if (tables.isEmpty() || !oldValue.selection.isValid() || !oldValue.selection.isCollapsed()) return std::nullopt;
   const qsizetype b = oldValue.selection.base;
   const std::optional<QString> typed = edit.insertionAt(b);
   if (!typed || typed->contains(u'\n') || typed->contains(u'|')) return std::nullopt;
   const qsizetype ls = lineStartAt(oldValue.text, b);
   const qsizetype le = lineEndAt(oldValue.text, b);
-  for (const TableSpan &table : tables) {
+  // Only a table ending on the line above or on this one, or starting at the caret, can
+  // apply; tables come in text order and apart.
+  auto t = std::partition_point(tables.cbegin(), tables.cend(), [ls](const TableSpan &x) { return x.end + 1 < ls; });
+  for (; t != tables.cend() && t->start <= b; ++t) {
+    const TableSpan table = *t;
     const bool below = ls == le && ls == table.end + 1;
     // Only a finished last row sends what follows out of the table: one still being typed
     // (a delimiter row is already a table after the first "-" of its last column) keeps it.

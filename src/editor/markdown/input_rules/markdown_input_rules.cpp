@@ -10,7 +10,7 @@ namespace tuvo::markdown {
 namespace {
 
 bool inCodeBlock(const ParsedNote &parse, qsizetype offset) {
-  const QList<SpanRange> &ranges = parse.spans().codeBlockRanges;
+  const auto &ranges = parse.spans().codeBlockRanges;
   return std::any_of(ranges.begin(), ranges.end(),
                      [offset](const SpanRange &r) { return r.start <= offset && offset <= r.end; });
 }

@@ -17,8 +17,8 @@ qsizetype reachOf(const MarkdownConceal &x) {
 }
 
 // The first item of a list sorted by start that starts at or after `at`.
-template <typename T>
-qsizetype firstFrom(const QList<T> &list, qsizetype at) {
+template <typename List, typename T = typename List::value_type>
+qsizetype firstFrom(const List &list, qsizetype at) {
   return std::partition_point(list.cbegin(), list.cend(), [at](const T &x) { return qsizetype(x.start) < at; }) -
          list.cbegin();
 }
@@ -309,22 +309,23 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
     }
     auto t = std::partition_point(s.tables.cbegin(), s.tables.cend(), [a](const TableSpan &x) { return x.end <= a; });
     for (; t != s.tables.cend() && t->start < b; ++t) {
-      const bool drawn = w.drawn(*t);
-      if (t->start >= a && !drawn) undrawnTables.append({t->start, t->end});
+      const TableSpan table = *t;  // read by value: its rows must outlive the loop
+      const bool drawn = w.drawn(table);
+      if (table.start >= a && !drawn) undrawnTables.append({table.start, table.end});
       if (!drawn) continue;
       // The delimiter row in its place among the rows, keeping the list sorted.
       const auto take = [&](qsizetype start, qsizetype end) {
         if (start >= a && start < b) raw.push_back({start, end});
       };
       bool delimiterTaken = false;
-      for (const TableRowSpan &r : t->rows) {
-        if (!delimiterTaken && r.start >= t->delimiterStart) {
-          take(t->delimiterStart, t->delimiterEnd);
+      for (const TableRowSpan &r : table.rows) {
+        if (!delimiterTaken && r.start >= table.delimiterStart) {
+          take(table.delimiterStart, table.delimiterEnd);
           delimiterTaken = true;
         }
         take(r.start, r.end);
       }
-      if (!delimiterTaken) take(t->delimiterStart, t->delimiterEnd);
+      if (!delimiterTaken) take(table.delimiterStart, table.delimiterEnd);
     }
     appendRaw(out.hidden);
   };

@@ -27,8 +27,8 @@ bool reachesInto(qsizetype a, qsizetype b, TextRange within) {
 
 // The index of the first item of a list in text order whose `key` is at least `v`: a window
 // of lines walks its own stretch of a long note's lists, not the lists whole.
-template <typename T, typename Key>
-qsizetype firstAtOrAfter(const QList<T> &items, Key key, qsizetype v) {
+template <typename List, typename Key, typename T = typename List::value_type>
+qsizetype firstAtOrAfter(const List &items, Key key, qsizetype v) {
   if (v <= 0) return 0;
   return std::lower_bound(items.cbegin(), items.cend(), v, [&key](const T &x, qsizetype at) { return key(x) < at; }) -
          items.cbegin();
@@ -195,7 +195,7 @@ QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<Inlin
 
 QList<Gap> NoteTextController::codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
                                             TextRange within) const {
-  return codeSpanGapsOf(text, parsed.spans().ornaments, textScale, within);
+  return codeSpanGapsOf(text, parsed.spans().ornaments.toList(), textScale, within);
 }
 
 QList<Gap> NoteTextController::codeSpanGapsOf(const QString &text, const QList<InlineGlyphSpan> &ornaments,
@@ -212,8 +212,8 @@ QList<Gap> NoteTextController::codeSpanGapsOf(const QString &text, const QList<I
 }
 
 QList<LineMetrics> NoteTextController::lineMetrics(const ParsedNote &parsed, const ConcealMask &mask,
-                                                  TextRange within) const {
-  return lineMetricsOf(parsed, mask, m_tableRowHeights, within, parsed.spans().blocks);
+                                                   TextRange within) const {
+  return lineMetricsOf(parsed, mask, m_tableRowHeights, within, parsed.spans().blocks.toList());
 }
 
 QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
@@ -237,11 +237,12 @@ QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, c
   auto h = rowHeights.constBegin();
   const auto heightsEnd = rowHeights.constEnd();
   // Tables lie apart in text order: the first reaching into the window is found by bisection.
-  const QList<TableSpan> &tables = parsed.spans().tables;
+  const auto &tables = parsed.spans().tables;
   for (auto t = std::partition_point(tables.cbegin(), tables.cend(),
                                      [&within](const TableSpan &x) { return x.end < within.start; });
        t != tables.cend() && t->start < within.end; ++t) {
-    for (const TableRowSpan &row : t->rows) {
+    const TableSpan table = *t;  // read by value: its rows must outlive the loop
+    for (const TableRowSpan &row : table.rows) {
       if (h == heightsEnd || h.key() != row.start) h = rowHeights.lowerBound(row.start);
       if (h == heightsEnd || h.key() != row.start) continue;
       out.append({row.start, row.end, 0.0, *h});

@@ -234,8 +234,8 @@ namespace {
 // Widens the stretch [lo, hi) of the new text to the items of a list (sorted by start) that
 // an edit did not leave as they were: the same items before the edit, the same moved by its
 // length change after it. Outside the stretch the old and the new items cover the same text.
-template <typename T, typename Same>
-void widenToChangedItems(const QList<T> &old, const QList<T> &now, const ChangedRange &edit, Same same, qsizetype &lo,
+template <typename List, typename Same, typename T = typename List::value_type>
+void widenToChangedItems(const List &old, const List &now, const ChangedRange &edit, Same same, qsizetype &lo,
                          qsizetype &hi) {
   const qsizetype shift = edit.shift();
   const qsizetype n = std::min(old.size(), now.size());
@@ -438,7 +438,7 @@ LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizet
       break;
   }
   const QString &found = m_derivedParse->text();
-  const QList<LinkSpan> &spans = m_derivedParse->spans().links;
+  const auto &spans = m_derivedParse->spans().links;
   LinkList out;
   for (const LinkPlace *it : std::as_const(met)) {
     if (!it->markdown) {
@@ -662,7 +662,7 @@ std::pair<qsizetype, qsizetype> firstCodeBlockFrom(const std::vector<CodePiece> 
 // change, and reads the blocks where the parse keeps them rather than copying them.
 std::shared_ptr<const NoteTextController::CodeMemo> NoteTextController::codeMemoFor(const ParsedNotePtr &parsed) {
   if (m_codeMemo && m_codeMemo->parsed == parsed) return m_codeMemo;
-  const QList<CodeBlockSpan> &all = parsed->spans().codeBlocks;
+  const auto &all = parsed->spans().codeBlocks;
   auto memo = std::make_shared<CodeMemo>();
   memo->parsed = parsed;
   const QString &text = parsed->text();

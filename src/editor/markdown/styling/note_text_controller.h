@@ -30,7 +30,7 @@ class TextMeasurer;
 struct StylingBasis;
 struct StylingWindow;
 struct CodeRun;
-template <typename T>
+template <typename T, typename List>
 class SpanIndex;
 
 // The editor's text value: text, selection and the input method's composing range.

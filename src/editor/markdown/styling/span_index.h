@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/changed_range.h"
+#include "editor/markdown/span_list.h"
 
 #include <QList>
 
@@ -11,6 +12,12 @@
 
 namespace tuvo::markdown {
 
+// What a list's items are stored in, to tell whether two lists are the very same one.
+template <typename T>
+[[nodiscard]] const void *storageOf(const QList<T> &list) {
+  return list.constData();
+}
+
 // Items sorted by start with the running maximum of their ends, so that the items
 // overlapping a range are found with two bisections even when items nest. The maximum is
 // kept once per bucket of items: a long note's spans are many, and a query reads a few.
@@ -20,14 +27,18 @@ namespace tuvo::markdown {
 // run's moves (items moved by the edit, maxima moved and raised to what comes before), and
 // only the buckets around the stretch are counted again. A maximum kept so may be larger
 // than the true one, which only makes a query look at a few more items.
-template <typename T>
+//
+// `List` is a QList or a parse's SpanList: what the parse hands on is indexed without a copy.
+template <typename T, typename List = QList<T>>
 class SpanIndex {
 public:
   SpanIndex() = default;
-  explicit SpanIndex(QList<T> items) : m_items(std::move(items)) {
+  explicit SpanIndex(List items) : m_items(std::move(items)) {
     const auto byStart = [](const T &x, const T &y) { return x.start < y.start; };
     if (!std::is_sorted(m_items.cbegin(), m_items.cend(), byStart)) {
-      std::stable_sort(m_items.begin(), m_items.end(), byStart);
+      QList<T> sorted(m_items.cbegin(), m_items.cend());
+      std::stable_sort(sorted.begin(), sorted.end(), byStart);
+      m_items = List(std::move(sorted));
       m_sortedCopy = true;
     }
     buildWhole();
@@ -37,11 +48,11 @@ public:
   // start before change.start are old's, those from change.newEnd on are old's from
   // change.oldEnd on moved by its length change. A neighbour of the stretch that differs
   // anyway (joined to an item of it) widens the stretch to itself.
-  SpanIndex(const SpanIndex &old, QList<T> items, const ChangedRange &change) : m_items(std::move(items)) {
+  SpanIndex(const SpanIndex &old, List items, const ChangedRange &change) : m_items(std::move(items)) {
     if (!splice(old, change)) *this = SpanIndex(std::move(m_items));
   }
 
-  [[nodiscard]] const QList<T> &items() const { return m_items; }
+  [[nodiscard]] const List &items() const { return m_items; }
 
   // The items with start < d and end > a, in list order.
   [[nodiscard]] QList<T> query(qsizetype a, qsizetype d) const {
@@ -140,14 +151,14 @@ private:
   }
 
   bool splice(const SpanIndex &old, const ChangedRange &change) {
-    const QList<T> &was = old.m_items;
+    const List &was = old.m_items;
     // Read only: a write would detach the list shared with the parse and copy it.
-    const QList<T> &items = m_items;
+    const List &items = m_items;
     if (old.m_sortedCopy || old.m_runs.empty() || items.isEmpty() || change.start < 0 || change.oldEnd < change.start ||
         change.newEnd < change.start || qsizetype(old.m_runs.size()) >= kMaxRuns)
       return false;
     const qsizetype shift = change.shift();
-    const auto firstFrom = [](const QList<T> &list, qsizetype at) {
+    const auto firstFrom = [](const List &list, qsizetype at) {
       return std::partition_point(list.cbegin(), list.cend(), [at](const T &x) { return x.start < at; }) -
              list.cbegin();
     };
@@ -218,10 +229,14 @@ private:
     return true;
   }
 
-  QList<T> m_items;
+  List m_items;
   std::vector<Run> m_runs;  // in item order; their maxima never fall
   // The items were sorted here, not given in order: they are not the caller's list.
   bool m_sortedCopy = false;
 };
+
+// The index of one of the parse's lists.
+template <typename T>
+using ParseIndex = SpanIndex<T, SpanList<T>>;
 
 }  // namespace tuvo::markdown

@@ -1,7 +1,7 @@
 #include "editor/markdown/styling/styled_text.h"
 
-#include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/lines/line_prefix.h"
+#include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "ui/theme/writing_font.h"
@@ -23,10 +23,12 @@ qsizetype firstLineEndOf(const QString &text) {
 }
 
 // Walks a list sorted by start whose items do not overlap, for increasing positions.
-template <typename T>
+template <typename List>
 class Cursor {
+  using T = typename List::value_type;
+
 public:
-  explicit Cursor(const QList<T> &items) : m_items(items) {}
+  explicit Cursor(const List &items) : m_items(items) {}
   // The item containing p, or none.
   const T *at(qsizetype p) {
     while (m_i < m_items.size() && m_items[m_i].end <= p) ++m_i;
@@ -34,7 +36,7 @@ public:
   }
 
 private:
-  const QList<T> &m_items;
+  const List &m_items;
   qsizetype m_i = 0;
 };
 
@@ -62,19 +64,19 @@ bool checkboxStartsAt(const QList<InlineGlyphSpan> &boxes, qsizetype p) {
 
 // The index of a list, or the old one when it indexes the very same list: a caret move or
 // measured rows make a new basis over lists that did not change.
-template <typename T>
-SpanIndex<T> indexOf(const SpanIndex<T> *old, QList<T> items) {
-  if (old && old->items().constData() == items.constData() && old->items().size() == items.size()) return *old;
-  return SpanIndex<T>(std::move(items));
+template <typename T, typename List>
+SpanIndex<T, List> indexOf(const SpanIndex<T, List> *old, List items) {
+  if (old && storageOf(old->items()) == storageOf(items) && old->items().size() == items.size()) return *old;
+  return SpanIndex<T, List>(std::move(items));
 }
 
 // The index of a list that differs from `changedFrom` as `change` says, spliced from the old
 // index when that indexes `changedFrom`.
-template <typename T>
-SpanIndex<T> splicedIndexOf(const SpanIndex<T> *old, QList<T> items, const T *changedFrom,
-                            const std::optional<ChangedRange> &change) {
-  if (old && change && old->items().constData() == changedFrom && old->items().constData() != items.constData())
-    return SpanIndex<T>(*old, std::move(items), *change);
+template <typename T, typename List>
+SpanIndex<T, List> splicedIndexOf(const SpanIndex<T, List> *old, List items, const void *changedFrom,
+                                  const std::optional<ChangedRange> &change) {
+  if (old && change && storageOf(old->items()) == changedFrom && storageOf(old->items()) != storageOf(items))
+    return SpanIndex<T, List>(*old, std::move(items), *change);
   return indexOf(old, std::move(items));
 }
 
@@ -148,7 +150,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->code = codeMemoFor(parsed);
   // The parse's lists differ from the old basis's only over the stretch the parse made anew.
   const std::optional<ChangedRange> stretch = was ? stretchBetween(was->parsed, parsed) : std::nullopt;
-  const auto parseList = [was](auto list) { return was ? (was->parsed->spans().*list).constData() : nullptr; };
+  const auto parseList = [was](auto list) { return was ? storageOf(was->parsed->spans().*list) : nullptr; };
   const KeptConcealMask &kept = m_concealMemo->kept;
   basis->composing = composing;
   basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
@@ -185,8 +187,7 @@ constexpr qsizetype kStylingWindowAfter = 4096;
 constexpr qsizetype kStylingWindowsKept = 4;
 }  // namespace
 
-const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsizetype a,
-                                                                      qsizetype d) {
+const StylingWindow &NoteTextController::windowOf(const StylingBasis &basis, qsizetype a, qsizetype d) {
   for (qsizetype i = 0; i < basis.windows.size(); ++i) {
     const auto &w = basis.windows[i];
     if (w->start <= a && d <= w->end) {
@@ -298,11 +299,11 @@ StyledText NoteTextController::buildStyledText(const StylingBasis &basis, qsizet
   const WritingFont font = basis.font;
   const StyleContext ctx{theme, font};
   const RunStyle &base = basis.baseStyle;
-  Cursor<HighlightSpan> calcAt(calc);
-  Cursor<LinkPlace> linkAt(links);
-  Cursor<Gap> gapAt(gaps);
-  Cursor<CodeRun> codeAt(code);
-  Cursor<MarkdownMath> mathAt(maths);
+  Cursor calcAt(calc);
+  Cursor linkAt(links);
+  Cursor gapAt(gaps);
+  Cursor codeAt(code);
+  Cursor mathAt(maths);
   Coverage hiddenAt(hidden), ornamentAt(ornaments), doneAt(done);
   qsizetype nextSpan = 0;
   QList<MarkdownSpan> active;

@@ -38,13 +38,13 @@ struct StylingBasis {
   SpanIndex<TextRange> hidden;
   Colour linkColour;
   SpanIndex<LinkPlace> links;
-  SpanIndex<MarkdownSpan> spans;
+  ParseIndex<MarkdownSpan> spans;
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;
   SpanIndex<TextRange> ornaments;
   // The parse's blocks and ornaments, for the windows' line metrics and code span gaps.
-  SpanIndex<BlockDecorationSpan> blocks;
-  SpanIndex<InlineGlyphSpan> glyphs;
+  ParseIndex<BlockDecorationSpan> blocks;
+  ParseIndex<InlineGlyphSpan> glyphs;
   // What else the lines read, kept with the basis so that its lines depend on nothing else.
   UiThemePtr theme;
   WritingFont font;

@@ -54,9 +54,9 @@ Reference wholeReference(NoteTextController &c, const RunStyle &style) {
 // The indexes a basis splices from the last basis's answer as indexes of its own lists do.
 void expectIndexesMadeAfresh(NoteTextController &c, const StylingBasis &basis, qsizetype a, qsizetype d) {
   const MarkdownSpans &s = basis.parsed->spans();
-  ASSERT_EQ(basis.spans.query(a, d), SpanIndex<MarkdownSpan>(s.spans).query(a, d));
-  ASSERT_EQ(basis.blocks.query(a, d), SpanIndex<BlockDecorationSpan>(s.blocks).query(a, d));
-  ASSERT_EQ(basis.glyphs.query(a, d), SpanIndex<InlineGlyphSpan>(s.ornaments).query(a, d));
+  ASSERT_EQ(basis.spans.query(a, d), ParseIndex<MarkdownSpan>(s.spans).query(a, d));
+  ASSERT_EQ(basis.blocks.query(a, d), ParseIndex<BlockDecorationSpan>(s.blocks).query(a, d));
+  ASSERT_EQ(basis.glyphs.query(a, d), ParseIndex<InlineGlyphSpan>(s.ornaments).query(a, d));
   ASSERT_EQ(basis.ornaments.query(a, d), SpanIndex<TextRange>(c.concealMask().ornaments).query(a, d));
   ASSERT_EQ(basis.hidden.query(a, d), SpanIndex<TextRange>(c.hiddenRanges(c.text())).query(a, d));
 }

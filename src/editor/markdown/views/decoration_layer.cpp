@@ -37,9 +37,10 @@ constexpr double kItemMargin = 3;
 
 // Inline items come in text order and do not overlap, so their ends rise with their starts:
 // those ending above the screen are skipped unread.
-template <typename T>
-typename QList<T>::const_iterator firstReaching(const QList<T> &items, qsizetype from) {
-  return std::partition_point(items.cbegin(), items.cend(), [from](const T &x) { return x.end < from; });
+template <typename List>
+auto firstReaching(const List &items, qsizetype from) {
+  return std::partition_point(items.cbegin(), items.cend(),
+                              [from](const typename List::value_type &x) { return x.end < from; });
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
   }
   if (m_config.tableLayout) {
     // Tables are in text order and apart: the search skips those above the screen.
-    const QList<TableSpan> &tables = m_config.parsed->spans().tables;
+    const auto &tables = m_config.parsed->spans().tables;
     const auto firstShown = std::partition_point(tables.cbegin(), tables.cend(),
                                                  [&](const TableSpan &t) { return t.end < field->firstVisible; });
     for (auto it = firstShown; it != tables.cend() && it->start <= field->lastVisible; ++it) {
@@ -322,7 +323,7 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
     add(std::move(item), shape);
   }
 
-  const QList<InlineGlyphSpan> &ornaments = m_config.parsed->spans().ornaments;
+  const auto &ornaments = m_config.parsed->spans().ornaments;
   for (auto it = firstReaching(ornaments, field.firstVisible); it != ornaments.cend() && it->start <= field.lastVisible;
        ++it) {
     const InlineGlyphSpan &glyph = *it;

@@ -36,7 +36,7 @@ QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed, cons
   QList<CodeBlockRecord> out;
   // A block's opening fence starts where it does, and blocks come by their starts: only
   // those starting in the range are read.
-  const QList<markdown::BlockDecorationSpan> &blocks = parsed.spans().blocks;
+  const auto &blocks = parsed.spans().blocks;
   const auto first = std::partition_point(
       blocks.cbegin(), blocks.cend(), [&](const markdown::BlockDecorationSpan &b) { return b.start < fencesIn.start; });
   for (auto it = first; it != blocks.cend() && it->start < fencesIn.end; ++it) {

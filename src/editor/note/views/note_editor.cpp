@@ -580,7 +580,7 @@ EditorLineInfo NoteEditor::Private::withRuleRoom(qsizetype start, EditorLineInfo
   if (info.hidden || info.rowHeight || !core->pane().markdownInNotes) return info;
   const QString &text = controller->text();
   const markdown::ParsedNotePtr parsed = controller->parsedNote(text);
-  const QList<markdown::BlockDecorationSpan> &blocks = parsed->spans().blocks;
+  const auto &blocks = parsed->spans().blocks;
   const qsizetype lineBreak = text.indexOf(u'\n', start);
   const qsizetype end = lineBreak < 0 ? text.size() : lineBreak;
   auto it = std::lower_bound(blocks.cbegin(), blocks.cend(), start,

@@ -36,17 +36,18 @@ bool gridShowsAll(const QString &text, const markdown::TableSpan &table) {
 NoteTableLayouts::NoteTableLayouts(markdown::NoteTextController &controller,
                                    std::shared_ptr<const markdown::TextMeasurer> measurer)
     : m_controller(controller),
-      m_registry(std::move(measurer),
-                 [&controller](const markdown::RunStyle &base, const QList<markdown::MarkdownStyle> &styles,
-                               const QString &text) {
-                   const UiTheme &theme = controller.theme();
-                   // The code string colour is the theme's sage made readable: the positive colour.
-                   return numericCellStyle(
-                       markdown::styleFor(base, styles, theme.accentText, {theme, controller.writingFont()}, text),
-                       styles, text, {theme.codeString, theme.textSecondary});
-                 }) {}
+      m_registry(std::move(measurer), [&controller](const markdown::RunStyle &base,
+                                                    const QList<markdown::MarkdownStyle> &styles, const QString &text) {
+        const UiTheme &theme = controller.theme();
+        // The code string colour is the theme's sage made readable: the positive colour.
+        return numericCellStyle(
+            markdown::styleFor(base, styles, theme.accentText, {theme, controller.writingFont()}, text), styles, text,
+            {theme.codeString, theme.textSecondary});
+      }) {}
 
-NoteTableLayouts::~NoteTableLayouts() { dispose(); }
+NoteTableLayouts::~NoteTableLayouts() {
+  dispose();
+}
 
 void NoteTableLayouts::follow(markdown::NoteText *document) {
   unfollow();
@@ -148,9 +149,9 @@ bool sameRowsMoved(const HeightRow *a, const HeightRow *b, const HeightRow *c, c
 
 // How many tables at the head and at the tail the parse took over from the last one
 // (before the stretch it made anew, and after it, moved), less those the edit reaches.
-std::pair<qsizetype, qsizetype> keptByParse(const QList<markdown::TableSpan> &oldTables,
-                                            const QList<markdown::TableSpan> &tables, const ChangedRange &stretch,
-                                            const ChangedRange &edit) {
+std::pair<qsizetype, qsizetype> keptByParse(const markdown::SpanList<markdown::TableSpan> &oldTables,
+                                            const markdown::SpanList<markdown::TableSpan> &tables,
+                                            const ChangedRange &stretch, const ChangedRange &edit) {
   const qsizetype oldCount = oldTables.size(), newCount = tables.size();
   const auto leading = [&tables](auto &&test) {
     return qsizetype(std::partition_point(tables.cbegin(), tables.cend(), test) - tables.cbegin());
@@ -183,8 +184,8 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   // Line heights go to the styling in units of the body's line, as its other metrics do.
   const double unit = markdown::lineScale(body);
   const markdown::ParsedNotePtr parsed = m_controller.parsedNote(m_controller.text());
-  const bool sameSettings = m_parsed && settings == m_settings && unit == m_unit &&
-                            m_laid.size() == size_t(m_parsed->spans().tables.size());
+  const bool sameSettings =
+      m_parsed && settings == m_settings && unit == m_unit && m_laid.size() == size_t(m_parsed->spans().tables.size());
   if (sameSettings && parsed == m_parsed) {
     noteLaidText(parsed->text());
     return false;
@@ -195,11 +196,11 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
     m_laid.clear();
   }
 
-  static const QList<markdown::TableSpan> kNoTables;
+  static const markdown::SpanList<markdown::TableSpan> kNoTables;
   const QString &text = parsed->text();
   const QString oldText = m_parsed ? m_parsed->text() : QString();
-  const QList<markdown::TableSpan> &tables = parsed->spans().tables;
-  const QList<markdown::TableSpan> &oldTables = sameSettings ? m_parsed->spans().tables : kNoTables;
+  const auto &tables = parsed->spans().tables;
+  const auto &oldTables = sameSettings ? m_parsed->spans().tables : kNoTables;
   const ChangedRange edit = editSinceLastLayOut(oldText, text);
   const qsizetype oldCount = oldTables.size(), newCount = tables.size();
 
@@ -307,8 +308,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
   }
   const size_t middleEnd = rows.size();
   for (const HeightRow *r = wasTail; r != wasEnd; ++r) rows.emplace_back(r->first + edit.shift(), r->second);
-  const bool changed =
-      !sameRowsMoved(wasMiddle, wasTail, rows.data() + middleStart, rows.data() + middleEnd, edit);
+  const bool changed = !sameRowsMoved(wasMiddle, wasTail, rows.data() + middleStart, rows.data() + middleEnd, edit);
 
   m_settings = settings;
   m_unit = unit;
@@ -321,7 +321,7 @@ bool NoteTableLayouts::layOut(const markdown::RunStyle &body, double columnWidth
 
 const NoteTableLayouts::Laid *NoteTableLayouts::laidOf(const markdown::TableSpan &table) const {
   if (!m_parsed) return nullptr;
-  const QList<markdown::TableSpan> &tables = m_parsed->spans().tables;
+  const auto &tables = m_parsed->spans().tables;
   const auto it = std::partition_point(tables.cbegin(), tables.cend(),
                                        [&table](const markdown::TableSpan &t) { return t.start < table.start; });
   if (it == tables.cend() || *it != table) return nullptr;
@@ -347,8 +347,8 @@ NoteTableLayouts::layoutSource() {
   };
 }
 
-std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLayout &lines, double yOffset, double left,
-                                                     QPointF point) {
+std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLayout &lines, double yOffset,
+                                                     double left, QPointF point) {
   if (!m_parsed) return std::nullopt;
   for (const markdown::TableSpan &table : m_parsed->spans().tables) {
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
@@ -371,10 +371,12 @@ std::optional<TableCellHit> NoteTableLayouts::cellAt(const markdown::FieldLineLa
 namespace {
 
 // The first table ending at or after `offset`: tables come in text order and apart.
-const markdown::TableSpan *firstTableReaching(const QList<markdown::TableSpan> &tables, qsizetype offset) {
+std::optional<markdown::TableSpan> firstTableReaching(const markdown::SpanList<markdown::TableSpan> &tables,
+                                                      qsizetype offset) {
   const auto it = std::partition_point(tables.cbegin(), tables.cend(),
                                        [offset](const markdown::TableSpan &t) { return t.end < offset; });
-  return it == tables.cend() ? nullptr : &*it;
+  if (it == tables.cend()) return std::nullopt;
+  return *it;
 }
 
 RowBand rowBandOf(const markdown::FieldLineLayout &lines, double yOffset, const markdown::TableSpan &table, int row) {
@@ -405,7 +407,7 @@ double cellTextShift(const markdown::TableLayoutCache &layout, const markdown::T
   const markdown::MarkdownCellAlign align = table.alignmentOf(column);
   const double shift = align == markdown::MarkdownCellAlign::Center ? free / 2
                        : align == markdown::MarkdownCellAlign::End  ? free
-                                                                     : 0;
+                                                                    : 0;
   return markdown::TableLayoutCache::kCellInset / 2 + shift;
 }
 
@@ -417,11 +419,11 @@ qsizetype paintedOffset(const QList<qsizetype> &sourceOffsets, qsizetype offset)
 
 }  // namespace
 
-std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown::FieldLineLayout &lines,
-                                                                 double yOffset, double left, qsizetype lineStart,
-                                                                 qsizetype from, qsizetype to) {
+std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown::FieldLineLayout &lines, double yOffset,
+                                                                 double left, qsizetype lineStart, qsizetype from,
+                                                                 qsizetype to) {
   if (!m_parsed) return std::nullopt;
-  if (const markdown::TableSpan *found = firstTableReaching(m_parsed->spans().tables, lineStart + 1)) {
+  if (const std::optional<markdown::TableSpan> found = firstTableReaching(m_parsed->spans().tables, lineStart + 1)) {
     const markdown::TableSpan &table = *found;
     if (lineStart < table.start) return std::nullopt;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
@@ -438,7 +440,8 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
     input.top = band->first;
     input.rowHeight = band->second - band->first;
     input.rowLength = it->end - it->start;
-    for (const markdown::TableCellSpan &cell : it->cells) input.cells.append({cell.start - it->start, cell.end - it->start});
+    for (const markdown::TableCellSpan &cell : it->cells)
+      input.cells.append({cell.start - it->start, cell.end - it->start});
     const std::shared_ptr<const markdown::TableRowLayout> cells = layout->rows[row];
     input.cellTextBoxes = [&](int column, qsizetype a, qsizetype b) {
       QList<QRectF> boxes;
@@ -462,7 +465,7 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
 std::optional<QRectF> NoteTableLayouts::caretRect(const markdown::FieldLineLayout &lines, double yOffset, double left,
                                                   qsizetype offset) {
   if (!m_parsed) return std::nullopt;
-  if (const markdown::TableSpan *found = firstTableReaching(m_parsed->spans().tables, offset)) {
+  if (const std::optional<markdown::TableSpan> found = firstTableReaching(m_parsed->spans().tables, offset)) {
     const markdown::TableSpan &table = *found;
     if (offset < table.start) return std::nullopt;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);
@@ -484,15 +487,14 @@ std::optional<QRectF> NoteTableLayouts::caretRect(const markdown::FieldLineLayou
   return std::nullopt;
 }
 
-QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset,
-                                                   double left, qsizetype firstVisible, qsizetype lastVisible) {
+QList<TableGeometry> NoteTableLayouts::tableBounds(const markdown::FieldLineLayout &lines, double yOffset, double left,
+                                                   qsizetype firstVisible, qsizetype lastVisible) {
   QList<TableGeometry> bounds;
   if (!m_parsed) return bounds;
   // Tables are in text order and apart: only those on screen are measured.
-  const QList<markdown::TableSpan> &tables = m_parsed->spans().tables;
-  const auto first = std::partition_point(tables.cbegin(), tables.cend(), [firstVisible](const markdown::TableSpan &t) {
-    return t.end < firstVisible;
-  });
+  const auto &tables = m_parsed->spans().tables;
+  const auto first = std::partition_point(
+      tables.cbegin(), tables.cend(), [firstVisible](const markdown::TableSpan &t) { return t.end < firstVisible; });
   for (auto it = first; it != tables.cend() && it->start <= lastVisible; ++it) {
     const markdown::TableSpan &table = *it;
     const std::shared_ptr<const markdown::TableLayoutCache> layout = layoutOf(table);

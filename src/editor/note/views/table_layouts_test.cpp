@@ -293,7 +293,7 @@ TEST(NoteTableLayouts, TypingOutsideTablesKeepsTheirLayoutsAndOnlyMovesTheirRows
 TEST(NoteTableLayouts, ATableGrowingARowStylesAgainAndAWiderColumnReMeasures) {
   QString text = u"Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter\n\n| c | d |\n|---|---|\n| 3 | 4 |\n"_s;
   Laid kept = layOutAfresh(text, 0);
-  const QList<TableSpan> tables = kept.controller->parsedNote(text)->spans().tables;
+  const QList<TableSpan> tables = kept.controller->parsedNote(text)->spans().tables.toList();
   ASSERT_EQ(tables.size(), 2);
   const double rowHeight = kept.controller->tableRowHeights().value(tables[0].rows[1].start);
   // Long enough to wrap at the column's width: the row grows.
@@ -301,7 +301,7 @@ TEST(NoteTableLayouts, ATableGrowingARowStylesAgainAndAWiderColumnReMeasures) {
   text.insert(at, QString(u" word"_s).repeated(30));
   kept.controller->setValue({text, {at, at}, {-1, -1}});
   EXPECT_TRUE(kept.layouts->layOut(markdown::testsupport::bodyStyle(kept.controller->theme()), kColumn, kMinRow, 1));
-  const QList<TableSpan> now = kept.controller->parsedNote(text)->spans().tables;
+  const QList<TableSpan> now = kept.controller->parsedNote(text)->spans().tables.toList();
   EXPECT_GT(kept.controller->tableRowHeights().value(now[0].rows[1].start), rowHeight);
   // The table after it only moved.
   EXPECT_EQ(kept.controller->tableRowHeights().value(now[1].rows[1].start), rowHeight);
