@@ -3,9 +3,11 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace tuvo::markdown {
 
@@ -17,10 +19,10 @@ namespace tuvo::markdown {
 template <typename T>
 class SpanList {
   struct Block {
-    QList<T> items;  // never empty, never changed while shared
+    QList<T> items;     // never empty, never changed while shared
     qsizetype end = 0;  // the items in this block and the blocks before it
-    qint32 shift = 0;  // offsets are 32-bit, so is any distance between two of them
-    qint32 reach = 0;  // the largest end of its items as stored, for records with an end
+    qint32 shift = 0;   // offsets are 32-bit, so is any distance between two of them
+    qint32 reach = 0;   // the largest end of its items as stored, for records with an end
   };
   static constexpr bool kHasEnd = requires(const T &x) { x.end; };
   [[nodiscard]] static qint32 reachOf(const QList<T> &items) {
@@ -35,7 +37,7 @@ public:
   using size_type = qsizetype;
   // Large enough that a long note's lists have few blocks, small enough that the one or two
   // blocks an edit touches are copied quickly.
-  static constexpr qsizetype kBlockSize = 512;
+  static constexpr qsizetype kBlockSize = 256;
 
   class const_iterator {
   public:
@@ -186,9 +188,7 @@ public:
   // An item from which on every item that ends after `at` is found: the first of the first
   // block with an item that does. Items sorted by start may nest, so their ends do not rise
   // with their starts; each block keeps how far its items reach.
-  [[nodiscard]] const_iterator firstReaching(qsizetype at) const
-    requires kHasEnd
-  {
+  [[nodiscard]] const_iterator firstReaching(qsizetype at) const requires kHasEnd {
     qsizetype b = 0;
     while (b < m_blocks.size() && qsizetype(m_blocks[b].reach) + m_blocks[b].shift <= at) ++b;
     return {m_blocks.constData(), m_blocks.size(), b == 0 ? 0 : m_blocks[b - 1].end};
@@ -258,23 +258,37 @@ public:
     }
 
   private:
+    // Items are built moved in a block of full size, each read once and written once: a
+    // growing QList would check its capacity per item, and Qt 6.4 cannot size one uninitialised.
     void copy(const T *in, const T *stop, qint32 shift) {
       while (in != stop) {
-        if (m_pending.isEmpty()) m_pending.reserve(kBlockSize);
-        const qsizetype n = std::min<qsizetype>(stop - in, kBlockSize - m_pending.size());
-        for (const T *to = in + n; in != to; ++in) m_pending.append(shift == 0 ? *in : in->shiftedBy(shift));
-        if (m_pending.size() >= kBlockSize) flush();
+        if (!m_pending.data()) m_pending = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(kBlockSize));
+        const qsizetype n = std::min<qsizetype>(stop - in, kBlockSize - m_pending.size);
+        T *out = m_pending.data() + m_pending.size;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+          if (shift == 0)
+            std::memcpy(static_cast<void *>(out), in, size_t(n) * sizeof(T));
+          else
+            for (const T *to = in + n; in != to; ++in, ++out) new (out) T(in->shiftedBy(shift));
+          in += shift == 0 ? n : 0;
+          m_pending.size += n;
+        } else {
+          for (const T *to = in + n; in != to; ++in, ++out, ++m_pending.size)
+            new (out) T(shift == 0 ? *in : in->shiftedBy(shift));
+        }
+        if (m_pending.size >= kBlockSize) flush();
       }
     }
     void flush() {
-      if (m_pending.isEmpty()) return;
-      m_size += m_pending.size();
-      const qint32 reach = reachOf(m_pending);
-      m_out.m_blocks.append({std::exchange(m_pending, {}), m_size, 0, reach});
+      if (m_pending.size == 0) return;
+      m_size += m_pending.size;
+      QList<T> items(std::exchange(m_pending, {}));
+      const qint32 reach = reachOf(items);
+      m_out.m_blocks.append({std::move(items), m_size, 0, reach});
     }
 
     SpanList m_out;
-    QList<T> m_pending;
+    QArrayDataPointer<T> m_pending;
     qsizetype m_size = 0;
   };
 
