@@ -446,12 +446,14 @@ void MarkdownSpanCollector::table(const Node &n) {
       }
     }
   }
-  t.rows.reserve(rows.size());
+  if (rows.isEmpty()) return;
+  QList<TableRowSpan> spans;
+  spans.reserve(rows.size());
   for (qsizetype r = 0; r < rows.size(); ++r) {
     const qsizetype end = r + 1 < rows.size() ? rows[r + 1].firstCell : cells.size();
-    t.rows.append({rows[r].start, rows[r].end, {cells, rows[r].firstCell, end - rows[r].firstCell}, rows[r].head});
+    spans.append({rows[r].start, rows[r].end, {cells, rows[r].firstCell, end - rows[r].firstCell}, rows[r].head});
   }
-  if (t.rows.isEmpty()) return;
+  t.rows = std::move(spans);
   t.start = offsetAt(n.start);
   t.end = offsetAt(n.end);
   t.delimiterStart = n.markers.isEmpty() ? t.start : offsetAt(n.markers.first().start);

@@ -180,7 +180,7 @@ struct CellRef {
 struct TableSpan {
   SpanOffset start = 0;
   SpanOffset end = 0;
-  QList<TableRowSpan> rows;
+  ShiftableList<TableRowSpan> rows;  // moving the table shares them
   QList<MarkdownCellAlign> alignments;
   SpanOffset delimiterStart = 0;
   SpanOffset delimiterEnd = 0;
@@ -196,6 +196,7 @@ struct TableSpan {
   [[nodiscard]] std::optional<CellRef> neighbourCell(bool backwards, int column, int row) const;
   [[nodiscard]] qsizetype rowEnd(int row) const;
 };
+static_assert(sizeof(TableSpan) <= 80, "a long note holds thousands of tables");
 
 [[nodiscard]] size_t qHash(const TableCellSpan &cell, size_t seed = 0);
 [[nodiscard]] size_t qHash(const TableRowSpan &row, size_t seed = 0);
