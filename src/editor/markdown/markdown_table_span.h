@@ -97,6 +97,8 @@ public:
   [[nodiscard]] T last() const { return (*this)[m_count - 1]; }
   [[nodiscard]] T constFirst() const { return first(); }
   [[nodiscard]] T constLast() const { return last(); }
+  // Where item i starts, read without copying the item (a row without its cells).
+  [[nodiscard]] qsizetype startAt(qsizetype i) const { return qsizetype(m_items[m_from + i].start) + m_shift; }
   [[nodiscard]] const_iterator begin() const { return {m_items.constData() + m_from, m_shift}; }
   [[nodiscard]] const_iterator end() const { return {m_items.constData() + m_from + m_count, m_shift}; }
   [[nodiscard]] const_iterator cbegin() const { return begin(); }

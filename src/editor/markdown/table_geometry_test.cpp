@@ -84,6 +84,7 @@ TEST(TableGeometry, MovedTableSharesItsRowsAndReadsAsParsedThere) {
     for (qsizetype r = 0; r < moved.rows.size(); ++r) {
       EXPECT_EQ(moved.rows[r].cells.toList(), there.table.rows[r].cells.toList()) << first << " row " << r;
       EXPECT_EQ(moved.rowEnd(int(r)), there.table.rowEnd(int(r))) << first << " row " << r;
+      EXPECT_EQ(moved.rows.startAt(r), there.table.rows[r].start) << first << " row " << r;
     }
     for (qsizetype at = 0; at <= there.text.size(); ++at) EXPECT_EQ(moved.cellAt(at), there.table.cellAt(at)) << at;
   }
