@@ -152,6 +152,17 @@ TEST(TableGeometry, RowsSharingTheirTablesCellsReadAndChangeAlone) {
   EXPECT_EQ(changed.rows[2], f.table.rows[2]);
   for (qsizetype r = 0; r < 3; ++r) EXPECT_EQ(f.table.rows[r].cells.size(), sizes[r]) << r;
   EXPECT_EQ(f.table, tableOf(f.text).table);
+
+  // A row left as the only holder of its table's cells changes them where they are.
+  TableRowSpan alone = tableOf(f.text).table.rows[0].shiftedBy(3);
+  const QList<TableCellSpan> own = alone.cells.toList();
+  for (const TableCellSpan cell : {TableCellSpan{90, 91}, TableCellSpan{92, 95}}) alone.cells.append(cell);
+  EXPECT_EQ(alone.cells.toList(), (own + QList<TableCellSpan>{{90, 91}, {92, 95}}));
+  alone.cells.removeLast();
+  alone.cells.removeLast();
+  alone.cells.removeLast();
+  EXPECT_EQ(alone.cells.toList(), own.first(2));
+  EXPECT_EQ(alone.shiftedBy(-3).cells.last(), f.table.rows[0].cells[1]);
 }
 
 TEST(TableGeometry, CellTextOffset) {
