@@ -446,12 +446,13 @@ void MarkdownSpanCollector::table(const Node &n) {
       }
     }
   }
+  if (rows.isEmpty()) return;
+  const ShiftableList<TableCellSpan> shared(cells);
   t.rows.reserve(rows.size());
   for (qsizetype r = 0; r < rows.size(); ++r) {
     const qsizetype end = r + 1 < rows.size() ? rows[r + 1].firstCell : cells.size();
-    t.rows.append({rows[r].start, rows[r].end, {cells, rows[r].firstCell, end - rows[r].firstCell}, rows[r].head});
+    t.rows.append({rows[r].start, rows[r].end, shared.mid(rows[r].firstCell, end - rows[r].firstCell), rows[r].head});
   }
-  if (t.rows.isEmpty()) return;
   t.start = offsetAt(n.start);
   t.end = offsetAt(n.end);
   t.delimiterStart = n.markers.isEmpty() ? t.start : offsetAt(n.markers.first().start);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace tuvo::markdown {
 
@@ -79,45 +80,50 @@ public:
   using iterator = const_iterator;
 
   ShiftableList() = default;
-  ShiftableList(std::initializer_list<T> items) : m_items(items), m_count(SpanOffset(m_items.size())) {}
-  ShiftableList(QList<T> items)  // NOLINT(google-explicit-constructor)
-      : m_items(std::move(items)), m_count(SpanOffset(m_items.size())) {}
-  // Items [from, from + count) of `items`, sharing them: the rows of a table share one list
-  // of cells, so copying the rows counts references on one list, not on one per row.
-  ShiftableList(QList<T> items, qsizetype from, qsizetype count)
-      : m_items(std::move(items)), m_from(SpanOffset(from)), m_count(SpanOffset(count)) {}
+  ShiftableList(std::initializer_list<T> items) : ShiftableList(items.begin(), qsizetype(items.size())) {}
+  ShiftableList(const QList<T> &items)  // NOLINT(google-explicit-constructor)
+      : ShiftableList(items.constData(), items.size()) {}
 
-  [[nodiscard]] qsizetype size() const { return m_count; }
-  [[nodiscard]] qsizetype count() const { return m_count; }
-  [[nodiscard]] bool isEmpty() const { return m_count == 0; }
-  [[nodiscard]] bool empty() const { return m_count == 0; }
-  [[nodiscard]] T operator[](qsizetype i) const { return moved(m_items[m_from + i]); }
-  [[nodiscard]] T at(qsizetype i) const { return moved(m_items.at(m_from + i)); }
+  [[nodiscard]] qsizetype size() const { return m_items.size; }
+  [[nodiscard]] qsizetype count() const { return size(); }
+  [[nodiscard]] bool isEmpty() const { return size() == 0; }
+  [[nodiscard]] bool empty() const { return size() == 0; }
+  [[nodiscard]] T operator[](qsizetype i) const { return moved(m_items.data()[i]); }
+  [[nodiscard]] T at(qsizetype i) const { return (*this)[i]; }
   [[nodiscard]] T first() const { return (*this)[0]; }
-  [[nodiscard]] T last() const { return (*this)[m_count - 1]; }
+  [[nodiscard]] T last() const { return (*this)[size() - 1]; }
   [[nodiscard]] T constFirst() const { return first(); }
   [[nodiscard]] T constLast() const { return last(); }
-  [[nodiscard]] const_iterator begin() const { return {m_items.constData() + m_from, m_shift}; }
-  [[nodiscard]] const_iterator end() const { return {m_items.constData() + m_from + m_count, m_shift}; }
+  // Where item i starts, read without copying the item (a row without its cells).
+  [[nodiscard]] qsizetype startAt(qsizetype i) const { return qsizetype(m_items.data()[i].start) + m_shift; }
+  [[nodiscard]] const_iterator begin() const { return {m_items.data(), m_shift}; }
+  [[nodiscard]] const_iterator end() const { return {m_items.data() + size(), m_shift}; }
   [[nodiscard]] const_iterator cbegin() const { return begin(); }
   [[nodiscard]] const_iterator cend() const { return end(); }
   [[nodiscard]] QList<T> toList() const { return QList<T>(begin(), end()); }
 
-  void append(const T &item) {
-    own();
-    m_items.append(item.shiftedBy(-m_shift));
-    ++m_count;
+  // Items [from, from + count), sharing them: the rows of a table share one list of cells,
+  // so copying the rows counts references on one list, not on one per row. A slice never
+  // destroys the items around it, so only plain records are sliced.
+  [[nodiscard]] ShiftableList mid(qsizetype from, qsizetype count) const requires std::is_trivially_copyable_v<T> {
+    if (count <= 0) return ShiftableList();
+    ShiftableList out = *this;
+    out.m_items.ptr += from;
+    out.m_items.size = count;
+    return out;
   }
+
+  // A shared list is copied (its slice only) before it changes, as a QList is.
+  void append(const T &item) { m_items->emplace(m_items.size, m_shift == 0 ? item : item.shiftedBy(-m_shift)); }
   void push_back(const T &item) { append(item); }
   void reserve(qsizetype n) {
-    own();
-    m_items.reserve(n);
+    if (m_items.needsDetach() || m_items.freeSpaceAtEnd() < n - size())
+      m_items.detachAndGrow(QArrayData::GrowsAtEnd, std::max<qsizetype>(0, n - size()), nullptr, nullptr);
   }
   void clear() { *this = ShiftableList(); }
   void removeLast() {
-    own();
-    m_items.removeLast();
-    --m_count;
+    m_items.detach();
+    m_items->eraseLast();
   }
 
   // The same items moved by d; shares the stored items.
@@ -134,18 +140,15 @@ public:
   }
 
 private:
-  [[nodiscard]] T moved(const T &item) const { return m_shift == 0 ? item : item.shiftedBy(m_shift); }
-  // A slice of a shared list becomes a list of its own before it changes.
-  void own() {
-    if (m_from != 0 || m_count != m_items.size()) {
-      m_items = m_items.mid(m_from, m_count);
-      m_from = 0;
-    }
+  ShiftableList(const T *items, qsizetype n) {
+    if (n <= 0) return;
+    m_items = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(n));
+    m_items->copyAppend(items, items + n);
   }
+  [[nodiscard]] T moved(const T &item) const { return m_shift == 0 ? item : item.shiftedBy(m_shift); }
 
-  QList<T> m_items;
-  SpanOffset m_from = 0;
-  SpanOffset m_count = 0;
+  // Held without a QList so that a slice can point into a list it shares.
+  QArrayDataPointer<T> m_items;
   SpanOffset m_shift = 0;  // offsets are 32-bit, so is any distance between two of them
 };
 
@@ -168,7 +171,7 @@ struct TableRowSpan {
   // Compared by value so that table layouts survive a re-parse that left the row alone.
   friend bool operator==(const TableRowSpan &, const TableRowSpan &) = default;
 };
-static_assert(sizeof(TableRowSpan) <= 48, "a table row is one of many in a long note");
+static_assert(sizeof(TableRowSpan) <= 40, "a table row is one of many in a long note");
 
 // The address of a cell: row 0 is the head row; the delimiter row has no index.
 struct CellRef {
@@ -180,7 +183,7 @@ struct CellRef {
 struct TableSpan {
   SpanOffset start = 0;
   SpanOffset end = 0;
-  QList<TableRowSpan> rows;
+  ShiftableList<TableRowSpan> rows;  // moving the table shares them
   QList<MarkdownCellAlign> alignments;
   SpanOffset delimiterStart = 0;
   SpanOffset delimiterEnd = 0;
@@ -196,6 +199,7 @@ struct TableSpan {
   [[nodiscard]] std::optional<CellRef> neighbourCell(bool backwards, int column, int row) const;
   [[nodiscard]] qsizetype rowEnd(int row) const;
 };
+static_assert(sizeof(TableSpan) <= 72, "a long note holds thousands of tables");
 
 [[nodiscard]] size_t qHash(const TableCellSpan &cell, size_t seed = 0);
 [[nodiscard]] size_t qHash(const TableRowSpan &row, size_t seed = 0);

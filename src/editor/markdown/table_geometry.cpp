@@ -10,10 +10,7 @@ TableRowSpan TableRowSpan::shiftedBy(qsizetype d) const {
 
 TableSpan TableSpan::shiftedBy(qsizetype d) const {
   const auto at = [d](SpanOffset v) { return SpanOffset(v + d); };
-  // Each row is built moved where it stays, in a list allocated once.
-  const ShiftableList<TableRowSpan>::const_iterator moved(rows.constData(), SpanOffset(d));
-  QList<TableRowSpan> out(moved, moved + rows.size());
-  return {at(start), at(end), std::move(out), alignments, at(delimiterStart), at(delimiterEnd)};
+  return {at(start), at(end), rows.shiftedBy(d), alignments, at(delimiterStart), at(delimiterEnd)};
 }
 
 int TableSpan::columnCount() const {

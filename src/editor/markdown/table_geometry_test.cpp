@@ -45,7 +45,9 @@ TEST(TableGeometry, DelimiterWidthsRoundTrip) {
   EXPECT_EQ(delimiterWidths(f.text, f.table), (QList<int>{3, 1, 2}));
   // A fourth column that only a wider row has: start alignment and the default width.
   TableSpan wider = f.table;
-  wider.rows.last().cells.append(TableCellSpan{});
+  QList<TableRowSpan> widerRows = wider.rows.toList();
+  widerRows.last().cells.append(TableCellSpan{});
+  wider.rows = widerRows;
   EXPECT_EQ(delimiterWidths(f.text, wider), (QList<int>{3, 1, 2, 3}));
   EXPECT_EQ(wider.alignmentOf(3), MarkdownCellAlign::Start);
   EXPECT_EQ(wider.alignmentsFor(4).size(), 4);
@@ -61,6 +63,32 @@ TEST(TableGeometry, ValueEqualityAndShift) {
   EXPECT_EQ(moved.rows[1].cells[0].start, a.table.rows[1].cells[0].start + 100);
   EXPECT_EQ(moved.rows[1].cells[0].end, a.table.rows[1].cells[0].end + 100);
   EXPECT_EQ(moved.shiftedBy(-100), a.table);
+}
+
+// A table moved with the text keeps its rows where they were and moves them as they are
+// read: in any number of steps it reads, compares and hashes as the table parsed there.
+TEST(TableGeometry, MovedTableSharesItsRowsAndReadsAsParsedThere) {
+  const QString table = u"| a | bb |\n| :-: | - |\n| c | d |\n| e |"_s;
+  const QString before = u"para\n\n"_s;
+  const Fixture here = tableOf(table);
+  const Fixture there = tableOf(before + table);
+  ASSERT_EQ(there.table.rows.size(), 3);
+  const qsizetype d = before.size();
+  const QList<std::pair<qsizetype, qsizetype>> steps = {{d, 0}, {2, d - 2}, {d + 40, -40}, {-3, d + 3}};
+  for (const auto &[first, second] : steps) {
+    const TableSpan moved = here.table.shiftedBy(first).shiftedBy(second);
+    EXPECT_TRUE(moved.rows.begin() == here.table.rows.begin()) << first << " copied the rows";
+    EXPECT_EQ(moved, there.table) << first;
+    EXPECT_EQ(qHash(moved), qHash(there.table)) << first;
+    EXPECT_EQ(moved.shiftedBy(-d), here.table) << first;
+    for (qsizetype r = 0; r < moved.rows.size(); ++r) {
+      EXPECT_EQ(moved.rows[r].cells.toList(), there.table.rows[r].cells.toList()) << first << " row " << r;
+      EXPECT_EQ(moved.rowEnd(int(r)), there.table.rowEnd(int(r))) << first << " row " << r;
+      EXPECT_EQ(moved.rows.startAt(r), there.table.rows[r].start) << first << " row " << r;
+    }
+    for (qsizetype at = 0; at <= there.text.size(); ++at) EXPECT_EQ(moved.cellAt(at), there.table.cellAt(at)) << at;
+  }
+  EXPECT_EQ(here.table, tableOf(table).table);
 }
 
 // A moved table shares its cell lists: reading, appending, comparing and hashing must
@@ -114,14 +142,27 @@ TEST(TableGeometry, RowsSharingTheirTablesCellsReadAndChangeAlone) {
     EXPECT_EQ(row.shiftedBy(5).cells.last(), row.cells.last().shiftedBy(5)) << r;
   }
   TableSpan changed = f.table;
-  changed.rows[1].cells.append({90, 91});
-  changed.rows[0].cells.removeLast();
+  QList<TableRowSpan> changedRows = changed.rows.toList();
+  changedRows[1].cells.append({90, 91});
+  changedRows[0].cells.removeLast();
+  changed.rows = changedRows;
   EXPECT_EQ(changed.rows[1].cells.size(), 4);
   EXPECT_EQ(changed.rows[1].cells.last(), (TableCellSpan{90, 91}));
   EXPECT_EQ(changed.rows[0].cells.size(), 2);
   EXPECT_EQ(changed.rows[2], f.table.rows[2]);
   for (qsizetype r = 0; r < 3; ++r) EXPECT_EQ(f.table.rows[r].cells.size(), sizes[r]) << r;
   EXPECT_EQ(f.table, tableOf(f.text).table);
+
+  // A row left as the only holder of its table's cells changes them where they are.
+  TableRowSpan alone = tableOf(f.text).table.rows[0].shiftedBy(3);
+  const QList<TableCellSpan> own = alone.cells.toList();
+  for (const TableCellSpan cell : {TableCellSpan{90, 91}, TableCellSpan{92, 95}}) alone.cells.append(cell);
+  EXPECT_EQ(alone.cells.toList(), (own + QList<TableCellSpan>{{90, 91}, {92, 95}}));
+  alone.cells.removeLast();
+  alone.cells.removeLast();
+  alone.cells.removeLast();
+  EXPECT_EQ(alone.cells.toList(), own.first(2));
+  EXPECT_EQ(alone.shiftedBy(-3).cells.last(), f.table.rows[0].cells[1]);
 }
 
 TEST(TableGeometry, CellTextOffset) {

@@ -485,9 +485,10 @@ const ConcealMask &NoteTextController::concealMask() {
   auto next = m_tableRowHeights.constBegin();
   const auto drawn = [this, &next](const TableSpan &t) {
     const auto end = m_tableRowHeights.constEnd();
-    for (const TableRowSpan &row : t.rows) {
-      if (next == end || next.key() != row.start) next = std::as_const(m_tableRowHeights).lowerBound(row.start);
-      if (next == end || next.key() != row.start) return false;
+    for (qsizetype r = 0; r < t.rows.size(); ++r) {
+      const qsizetype start = t.rows.startAt(r);
+      if (next == end || next.key() != start) next = std::as_const(m_tableRowHeights).lowerBound(start);
+      if (next == end || next.key() != start) return false;
       ++next;
     }
     return true;

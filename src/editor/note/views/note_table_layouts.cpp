@@ -108,18 +108,10 @@ namespace {
 // `a` moved by `shift` is `b`: a table after the edit that the edit left alone.
 bool sameTableMoved(const markdown::TableSpan &a, const markdown::TableSpan &b, qsizetype shift) {
   if (a.start + shift != b.start || a.end + shift != b.end || a.delimiterStart + shift != b.delimiterStart ||
-      a.delimiterEnd + shift != b.delimiterEnd || a.rows.size() != b.rows.size() || a.alignments != b.alignments)
+      a.delimiterEnd + shift != b.delimiterEnd || a.alignments != b.alignments)
     return false;
-  for (qsizetype i = 0; i < a.rows.size(); ++i) {
-    const markdown::TableRowSpan &x = a.rows[i];
-    const markdown::TableRowSpan &y = b.rows[i];
-    if (x.start + shift != y.start || x.end + shift != y.end || x.isHeader != y.isHeader ||
-        x.cells.size() != y.cells.size())
-      return false;
-    for (qsizetype j = 0; j < x.cells.size(); ++j)
-      if (x.cells[j].start + shift != y.cells[j].start || x.cells[j].end + shift != y.cells[j].end) return false;
-  }
-  return true;
+  // Rows the parse moved with the text share their list: compared without reading a row.
+  return a.rows.shiftedBy(shift) == b.rows;
 }
 
 QStringView tableTextOf(const QString &text, const markdown::TableSpan &table) {
@@ -432,6 +424,7 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
                                  [lineStart](const markdown::TableRowSpan &r) { return r.start == lineStart; });
     if (it == table.rows.end()) return QList<QRectF>{};
     const int row = int(it - table.rows.begin());
+    const markdown::TableRowSpan span = *it;  // rows are read by value
     const RowBand band = rowBandOf(lines, yOffset, table, row);
     if (!band || row >= layout->rows.size()) return QList<QRectF>{};
     TableRowSelectionInput input;
@@ -439,9 +432,9 @@ std::optional<QList<QRectF>> NoteTableLayouts::rowSelectionRects(const markdown:
     input.left = left;
     input.top = band->first;
     input.rowHeight = band->second - band->first;
-    input.rowLength = it->end - it->start;
-    for (const markdown::TableCellSpan &cell : it->cells)
-      input.cells.append({cell.start - it->start, cell.end - it->start});
+    input.rowLength = span.end - span.start;
+    for (const markdown::TableCellSpan &cell : span.cells)
+      input.cells.append({cell.start - span.start, cell.end - span.start});
     const std::shared_ptr<const markdown::TableRowLayout> cells = layout->rows[row];
     input.cellTextBoxes = [&](int column, qsizetype a, qsizetype b) {
       QList<QRectF> boxes;
