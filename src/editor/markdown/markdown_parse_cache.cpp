@@ -288,15 +288,18 @@ void subtractCounts(ItemCounts &from, const ItemCounts &less) {
 using CountProfiles = MarkdownParseCache::CountProfiles;
 
 // Most pieces share a few profiles: each is counted, then added as often as it occurs.
-ItemCounts sumOfCounts(const QList<Piece> &pieces, const CountProfiles &profiles, qsizetype from, qsizetype to) {
+ItemCounts sumOfCounts(const MarkdownParseCache::Pieces &pieces, const CountProfiles &profiles, qsizetype from,
+                       qsizetype to) {
   ItemCounts sum{};
+  const auto first = pieces.cbegin() + from;
+  const auto stop = pieces.cbegin() + to;
   if (to - from < qsizetype(profiles.size())) {
-    for (qsizetype k = from; k < to; ++k)
-      if (pieces[k].counts != 0) addCounts(sum, profiles[pieces[k].counts]);
+    for (auto it = first; it != stop; ++it)
+      if (const quint32 c = it->counts; c != 0) addCounts(sum, profiles[c]);
     return sum;
   }
   std::vector<quint32> uses(profiles.size(), 0);
-  for (qsizetype k = from; k < to; ++k) ++uses[pieces[k].counts];
+  for (auto it = first; it != stop; ++it) ++uses[it->counts];
   for (size_t id = 1; id < uses.size(); ++id) {
     if (uses[id] == 0) continue;
     const ItemCounts &c = profiles[quint32(id)];
@@ -326,7 +329,7 @@ SpansPtr freedOffThreadWhenLong(std::unique_ptr<MarkdownSpans> spans) {
 // the cut points.
 struct Splice {
   const MarkdownSpans &old;
-  const QList<Piece> &oldPieces;
+  const MarkdownParseCache::Pieces &oldPieces;
   const CountProfiles &profiles;
   qsizetype head;
   qsizetype tail;
@@ -362,7 +365,9 @@ struct Splice {
         cursor = 0;
         at = {};
       }
-      for (; cursor < c.old; ++cursor) addCounts(at, profiles[oldPieces[cursor].counts]);
+      for (auto it = oldPieces.cbegin() + cursor, stop = oldPieces.cbegin() + c.old; it != stop; ++it)
+        addCounts(at, profiles[it->counts]);
+      cursor = c.old;
       reusedAt[m] = at;
       addCounts(middleItems, profiles[oldPieces[c.old].counts]);
     }
@@ -414,7 +419,7 @@ ChunkSpans MarkdownParseCache::reusedOrParsed(const QString &text, qsizetype sta
   for (const qsizetype from : {start, start - shift}) {
     const qsizetype k = oldPieceAt(from);
     if (k < 0) continue;
-    const Piece &old = m_pieces[k];
+    const Piece old = m_pieces[k];
     if (old.end - old.start == chunk.size() && QStringView(m_pieceText).mid(old.start, chunk.size()) == chunk)
       return {nullptr, k, old.tail, old.hasLinkReferences};
   }
@@ -431,7 +436,7 @@ quint32 MarkdownParseCache::CountProfiles::intern(const ItemCounts &counts) {
 }
 
 SpansPtr MarkdownParseCache::oldChunkSpans(qsizetype k) const {
-  const Piece &piece = m_pieces[k];
+  const Piece piece = m_pieces[k];
   if (m_pieces.size() == 1 && piece.start == 0) return m_joined;
   const ItemCounts before = sumOfCounts(m_pieces, m_profiles, 0, k);
   const ItemCounts &own = m_profiles[piece.counts];
@@ -549,7 +554,9 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
     // A text from outside the editor's edits is compared whole.
     const ChangedRange diff = known ? tightenedRange(old, text, *known) : changedRange(old, text);
     // An old chunk is kept when its text and the test past its end lie before the edit.
-    while (head < m_pieces.size() && m_pieces[head].end + kLookahead <= diff.start) ++head;
+    head = std::partition_point(m_pieces.cbegin(), m_pieces.cend(),
+                                [&diff](const Piece &p) { return p.end + kLookahead <= diff.start; }) -
+           m_pieces.cbegin();
     // A restart point inside a paragraph holds only while the whole paragraph allows it:
     // the scan starts again at the paragraph's beginning; its unchanged chunks are reused.
     while (head > 0 && head < m_pieces.size() && startsInsideParagraph(old, m_pieces[head].start)) --head;
@@ -617,24 +624,17 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
     replaced.push_back({p.start, p.end, c.fresh ? m_profiles.intern(itemCountsOf(*c.fresh)) : m_pieces[c.old].counts,
                         c.tail, c.hasLinkReferences});
   }
-  // A new list, made after the joined lists: freeing the old lists then leaves a hole below
-  // it that the next keystroke's lists fill, rather than a heap top that is returned to the
-  // system and faulted in again on every other key.
-  QList<Piece> pieces;
-  pieces.reserve(head + qsizetype(replaced.size()) + m_pieces.size() - tail);
-  pieces.append(m_pieces.cbegin(), m_pieces.cbegin() + head);
-  for (const Piece &p : replaced) pieces.append(p);
-  const qsizetype moved = pieces.size();
-  pieces.append(m_pieces.cbegin() + tail, m_pieces.cend());
-  for (Piece *p = pieces.data() + moved, *stop = pieces.data() + pieces.size(); p != stop; ++p) {
-    p->start += shift;
-    p->end += shift;
-  }
-  m_pieces = std::move(pieces);
+  Pieces::Builder pieces;
+  pieces.append(m_pieces, 0, head, 0);
+  pieces.append(Pieces(QList<Piece>(replaced.cbegin(), replaced.cend())), 0);
+  pieces.append(m_pieces, tail, m_pieces.size() - tail, shift);
+  m_pieces = pieces.take();
   // Profiles no piece uses any more are dropped now and then.
   if (m_profiles.size() > size_t(2 * m_pieces.size() + 256)) {
     CountProfiles kept;
-    for (Piece &p : m_pieces) p.counts = kept.intern(m_profiles[p.counts]);
+    QList<Piece> renumbered = m_pieces.toList();
+    for (Piece &p : renumbered) p.counts = kept.intern(m_profiles[p.counts]);
+    m_pieces = Pieces(std::move(renumbered));
     m_profiles = std::move(kept);
   }
   m_pieceText = text;

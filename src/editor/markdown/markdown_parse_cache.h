@@ -61,7 +61,10 @@ public:
     quint32 counts = 0;  // in m_profiles
     Tail tail = Tail::Closed;
     bool hasLinkReferences = false;
+    [[nodiscard]] Piece shiftedBy(qsizetype d) const { return {start + d, end + d, counts, tail, hasLinkReferences}; }
   };
+  // A long note has tens of thousands of pieces: kept in shared blocks like the joined lists.
+  using Pieces = SpanList<Piece>;
 
   // The distinct item counts of the pieces, each kept once: most chunks of a note look alike.
   class CountProfiles {
@@ -110,7 +113,7 @@ private:
   ParsedNotePtr m_lastParse;
   // The chunks of m_pieceText and the table they were joined into.
   QString m_pieceText;
-  QList<Piece> m_pieces;
+  Pieces m_pieces;
   CountProfiles m_profiles;
   SpansPtr m_joined;
   bool m_whole = false;  // one piece for a note with link references

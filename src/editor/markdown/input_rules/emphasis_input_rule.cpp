@@ -46,7 +46,9 @@ qsizetype skipClosingMarkers(const ParsedNote &parse, qsizetype offset) {
   bool moved = true;
   while (moved) {
     moved = false;
-    for (const MarkdownSpan &span : parse.spans().spans) {
+    const auto &spans = parse.spans().spans;
+    for (auto it = spans.firstReaching(offset); it != spans.cend(); ++it) {
+      const MarkdownSpan span = *it;
       if (span.start >= offset) break;
       const int m = closingLength(span.style);
       if (m > 0 && offset < span.end && span.end - m == offset) {

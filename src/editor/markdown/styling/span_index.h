@@ -61,8 +61,8 @@ public:
         std::lower_bound(m_items.begin(), m_items.end(), d, [](const T &x, qsizetype v) { return x.start < v; }) -
         m_items.begin();
     QList<T> out;
-    for (qsizetype i = lo; i < hi; ++i)
-      if (m_items[i].end > a) out.append(m_items[i]);
+    for (auto it = m_items.cbegin() + lo, stop = m_items.cbegin() + hi; it != stop; ++it)
+      if (const T x = *it; x.end > a) out.append(x);
     return out;
   }
 
@@ -105,9 +105,10 @@ private:
     if (from >= to) return;
     auto buckets = std::make_shared<std::vector<Bucket>>();
     buckets->reserve((to - from) / kStride + 1);
+    auto it = m_items.cbegin() + from;
     for (qsizetype i = from; i < to; i += kStride) {
       const qsizetype end = std::min(to, i + kStride);
-      for (qsizetype k = i; k < end; ++k) running = std::max<qsizetype>(running, m_items.at(k).end);
+      for (qsizetype k = i; k < end; ++k, ++it) running = std::max<qsizetype>(running, (*it).end);
       buckets->push_back({i, running});
     }
     const qsizetype n = qsizetype(buckets->size());
@@ -212,8 +213,16 @@ private:
       if (r < qsizetype(old.m_runs.size())) countedTo = old.m_runs[r].at(b).first + delta;
     }
     const qsizetype running = runs.empty() ? kNoFloor : runs.back().at(runs.back().to - 1).maxEnd;
-    for (qsizetype k = std::max<qsizetype>(keptTo, 1); k < std::min(countedTo + 1, items.size()); ++k)
-      if (items[k].start < items[k - 1].start) return false;
+    if (const qsizetype first = std::max<qsizetype>(keptTo, 1), stop = std::min(countedTo + 1, items.size());
+        first < stop) {
+      auto it = items.cbegin() + (first - 1);
+      const auto end = items.cbegin() + stop;
+      for (auto previous = (*it).start; ++it != end;) {
+        const auto start = (*it).start;
+        if (start < previous) return false;
+        previous = start;
+      }
+    }
     m_runs = std::move(runs);
     appendCounted(keptTo, countedTo, running);
     qsizetype floor = m_runs.empty() ? kNoFloor : m_runs.back().at(m_runs.back().to - 1).maxEnd;
