@@ -33,6 +33,12 @@ struct LinkPlace {
   // place of one.
   bool bare = true;
 
+  [[nodiscard]] LinkPlace shiftedBy(qsizetype d) const {
+    LinkPlace out = *this;
+    out.start = qint32(start + d);
+    out.end = qint32(end + d);
+    return out;
+  }
   friend bool operator==(const LinkPlace &, const LinkPlace &) = default;
 };
 

@@ -163,13 +163,13 @@ QList<Gap> NoteTextController::listGaps(const ParsedNotePtr &parsed, const RunSt
 }
 
 QList<Gap> NoteTextController::checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                                   const LinkPlaces &links, const RunStyle &style, double textScale,
+                                                   const LinkPlaceList &links, const RunStyle &style, double textScale,
                                                    TextRange within) {
   return linkGapsOf(text, checkboxes, links, style, textScale, within);
 }
 
 QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                          const LinkPlaces &links, const RunStyle &style, double textScale,
+                                          const LinkPlaceList &links, const RunStyle &style, double textScale,
                                           TextRange within) {
   QList<Gap> gaps;
   const double g = listIndentWidth(style, textScale);
@@ -184,8 +184,8 @@ QList<Gap> NoteTextController::linkGapsOf(const QString &text, const QList<Inlin
   }
   const double r = 28 * textScale;
   const auto linkStart = [](const LinkPlace &l) { return l.start; };
-  for (qsizetype i = firstAtOrAfter(links, linkStart, within.start + 1); i < links.size(); ++i) {
-    const LinkPlace &l = links[i];
+  for (auto it = links.cbegin() + firstAtOrAfter(links, linkStart, within.start + 1); it != links.cend(); ++it) {
+    const LinkPlace l = *it;
     if (l.start - 1 >= within.end) break;
     if (l.start < 1 || l.start > text.size() || !startsWithin(l.start - 1, within) || !l.bare) continue;
     if (detail::isSpaceOrTab(text[l.start - 1])) gaps.append({l.start - 1, l.start, r});

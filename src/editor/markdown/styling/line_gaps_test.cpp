@@ -57,7 +57,7 @@ TEST(LineGaps, CheckboxesAndDetectedAddresses) {
   const QString text = u"t\n\u2610 a\n  \u2610 b\nsee www.a.org and [l](https://b.org)"_s;
   auto c = makeController(text, 0);
   const RunStyle style = bodyStyle(c->theme());
-  const LinkPlaces &links = c->refreshDerived(text);
+  const LinkPlaceList &links = c->refreshDerived(text);
   const QList<Gap> gaps = c->checkboxAndLinkGaps(text, c->plainCheckboxes(text), links, style, 1);
   const qsizetype blank = text.indexOf(u"www"_s) - 1;
   expectGaps(gaps, {{2, 3, (27 - 16) / 1.5}, {8, 9, (27 - 16) / 2.0}, {blank, blank + 1, 28}});

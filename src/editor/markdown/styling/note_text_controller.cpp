@@ -74,6 +74,7 @@ void NoteTextController::resetDerived() {
   m_plain.reset();
   m_calculationTokens.clear();
   m_links.clear();
+  m_linksChange.reset();
   m_detectedLinks.clear();
   m_detectedLinkRanges.clear();
   m_linkSchemes.clear();
@@ -268,7 +269,22 @@ bool sameRangeMoved(const T &old, const T &now, qsizetype shift) {
 }
 
 // Puts `fresh` in place of the links of a list sorted by start that start in [from, oldTo)
-// and moves those after by `shift`; `oldTo` < 0: up to the end.
+// and moves those after by `shift`; `oldTo` < 0: up to the end. The blocks of links away
+// from the edit are shared with the old list.
+void spliceLinks(LinkPlaceList &list, qsizetype from, qsizetype oldTo, qsizetype shift, const QList<LinkPlace> &fresh) {
+  const auto startsBefore = [&list](qsizetype at) {
+    return std::partition_point(list.cbegin(), list.cend(), [at](const LinkPlace &l) { return l.start < at; }) -
+           list.cbegin();
+  };
+  const qsizetype a = startsBefore(from);
+  const qsizetype b = oldTo < 0 ? list.size() : startsBefore(oldTo);
+  LinkPlaceList::Builder into;
+  into.append(list, 0, a, 0);
+  into.append(LinkPlaceList(fresh), 0);
+  into.append(list, b, list.size() - b, shift);
+  list = into.take();
+}
+
 template <typename T>
 void spliceLinks(QList<T> &list, qsizetype from, qsizetype oldTo, qsizetype shift, QList<T> fresh) {
   const auto startsBefore = [&list](qsizetype at) {
@@ -397,10 +413,16 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   spliceLinks(m_detectedLinkRanges, from, oldTo, edit.shift(), bareRangesOf(links));
   spliceLinks(m_linkSchemes, from, oldTo, edit.shift(), schemesOf(links));
   if (m_scanner && m_plain) spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), placesOf(text, detected));
-  spliceLinks(m_links, from, oldTo, edit.shift(), std::move(links));
+  const void *before = storageOf(m_links);
+  spliceLinks(m_links, from, oldTo, edit.shift(), links);
+  // In text offsets: the links that start before `from` are the old ones, those from the end
+  // of the lines searched on the old ones moved.
+  const qsizetype end = to > text.size() ? std::numeric_limits<qsizetype>::max() / 2 : to;
+  const qsizetype oldEnd = oldTo < 0 ? std::numeric_limits<qsizetype>::max() / 2 - edit.shift() : oldTo;
+  m_linksChange = std::pair{before, ChangedRange{from, oldEnd, end}};
 }
 
-const LinkPlaces &NoteTextController::refreshDerived(const QString &text) {
+const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedText == text) return m_links;
   const ParsedNotePtr parsed = parsedNote(text);
   if (m_derivedParse) {
@@ -409,9 +431,12 @@ const LinkPlaces &NoteTextController::refreshDerived(const QString &text) {
     QString plain = plainTextIn(*parsed, 0, parsed->text().size());
     LinkList detected = detectLinks(plain);
     sortByStartIfNeeded(detected);
-    m_links = placesOf(parsed->text(), linksOf(*parsed, detected, 0, parsed->text().size() + 1), detected);
-    m_detectedLinkRanges = bareRangesOf(m_links);
-    m_linkSchemes = schemesOf(m_links);
+    const LinkPlaces links =
+        placesOf(parsed->text(), linksOf(*parsed, detected, 0, parsed->text().size() + 1), detected);
+    m_links = links;
+    m_linksChange.reset();
+    m_detectedLinkRanges = bareRangesOf(links);
+    m_linkSchemes = schemesOf(links);
     if (m_scanner) {
       m_detectedLinks = placesOf(parsed->text(), detected);
       m_plain = std::move(plain);
@@ -425,18 +450,20 @@ const LinkPlaces &NoteTextController::refreshDerived(const QString &text) {
 }
 
 LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizetype to) {
-  const LinkPlaces &links = refreshDerived(text);
+  const LinkPlaceList &links = refreshDerived(text);
   // Walked back from the last link starting by `to`: an image's link may lie inside a
   // markdown link, but nothing overlaps an address, so one ending before `from` ends the walk.
   auto first = std::partition_point(links.cbegin(), links.cend(), [to](const LinkPlace &l) { return l.start <= to; });
-  QList<const LinkPlace *> met;
+  QList<LinkPlace> metPlaces;
   while (first != links.cbegin()) {
-    const LinkPlace &l = *--first;
+    const LinkPlace l = *--first;
     if (l.end >= from)
-      met.prepend(&l);
+      metPlaces.prepend(l);
     else if (!l.markdown)
       break;
   }
+  QList<const LinkPlace *> met;
+  for (const LinkPlace &l : std::as_const(metPlaces)) met.append(&l);
   const QString &found = m_derivedParse->text();
   const auto &spans = m_derivedParse->spans().links;
   LinkList out;

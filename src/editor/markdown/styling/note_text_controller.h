@@ -24,6 +24,9 @@ struct ChangedRange;
 
 namespace tuvo::markdown {
 
+// The note's links, kept in shared blocks: an edit replaces those on its lines.
+using LinkPlaceList = SpanList<LinkPlace>;
+
 class CodeHighlighter;
 class FormulaRenderer;
 class TextMeasurer;
@@ -115,7 +118,7 @@ public:
   // none when the controller cannot tell.
   [[nodiscard]] std::optional<ChangedRange> parseStretch(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
   // The links of a text by place, sorted by start.
-  [[nodiscard]] const LinkPlaces &refreshDerived(const QString &text);
+  [[nodiscard]] const LinkPlaceList &refreshDerived(const QString &text);
   // The links that meet [from, to], a link ending at `from` or starting at `to` included,
   // with their strings.
   [[nodiscard]] LinkList linksAt(const QString &text, qsizetype from, qsizetype to);
@@ -140,7 +143,7 @@ public:
   [[nodiscard]] QList<Gap> listGaps(const ParsedNotePtr &parsed, const RunStyle &style, double textScale,
                                     TextRange within = kWholeText);
   [[nodiscard]] QList<Gap> checkboxAndLinkGaps(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                               const LinkPlaces &links, const RunStyle &style, double textScale,
+                                               const LinkPlaceList &links, const RunStyle &style, double textScale,
                                                TextRange within = kWholeText);
   [[nodiscard]] QList<Gap> codeSpanGaps(const QString &text, const ParsedNote &parsed, double textScale,
                                         TextRange within = kWholeText) const;
@@ -190,7 +193,7 @@ private:
                                                          TextSelection oldSelection) const;
   [[nodiscard]] const StylingWindow &windowOf(const StylingBasis &basis, qsizetype a, qsizetype d);
   [[nodiscard]] QList<Gap> linkGapsOf(const QString &text, const QList<InlineGlyphSpan> &checkboxes,
-                                      const LinkPlaces &links, const RunStyle &style, double textScale,
+                                      const LinkPlaceList &links, const RunStyle &style, double textScale,
                                       TextRange within);
   // `blocks`: those of the parse's blocks that may reach into `within`.
   [[nodiscard]] static QList<LineMetrics> lineMetricsOf(const ParsedNote &parsed, const ConcealMask &mask,
@@ -229,7 +232,9 @@ private:
   QList<HighlightSpan> m_calculationTokens;
   std::optional<QSet<int>> m_calculationResultLines;
   // Places, not strings: the last basis shares these lists, so an edit's splice copies them.
-  LinkPlaces m_links;
+  LinkPlaceList m_links;
+  // What the last refresh changed in m_links: the list it started from and the stretch.
+  std::optional<std::pair<const void *, ChangedRange>> m_linksChange;
   // Every address in the plain reading, those ruled out as links too, sorted by start: kept
   // with m_plain, for the calculation scanner.
   LinkPlaces m_detectedLinks;

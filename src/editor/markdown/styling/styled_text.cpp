@@ -158,7 +158,8 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
       splicedIndexOf(old(&StylingBasis::hidden), hidden, was ? was->hidden.items().constData() : nullptr,
                      was ? hiddenChange(*was, stretch, kept.hiddenChange(), m_basisMemo->selection) : std::nullopt);
   basis->linkColour = m_theme->accentText;
-  basis->links = indexOf(old(&StylingBasis::links), m_links);
+  basis->links = splicedIndexOf(old(&StylingBasis::links), m_links, m_linksChange ? m_linksChange->first : nullptr,
+                                m_linksChange ? std::optional(m_linksChange->second) : std::nullopt);
   basis->spans =
       splicedIndexOf(old(&StylingBasis::spans), parsed->spans().spans, parseList(&MarkdownSpans::spans), stretch);
   basis->blocks =

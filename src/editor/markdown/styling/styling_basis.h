@@ -24,7 +24,7 @@ struct StylingBasis {
   ParsedNotePtr parsed;
   ConcealMask mask;
   QList<InlineGlyphSpan> checkboxes;  // sorted by start
-  LinkPlaces linkList;
+  LinkPlaceList linkList;
   TableRowHeights tableRowHeights;
   // The last windows asked for, the latest first.
   mutable QList<std::shared_ptr<const StylingWindow>> windows;
@@ -37,7 +37,7 @@ struct StylingBasis {
   SpanIndex<MarkdownMath> renderedMaths;
   SpanIndex<TextRange> hidden;
   Colour linkColour;
-  SpanIndex<LinkPlace> links;
+  SpanIndex<LinkPlace, LinkPlaceList> links;
   ParseIndex<MarkdownSpan> spans;
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;

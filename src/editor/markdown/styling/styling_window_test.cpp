@@ -42,7 +42,7 @@ struct Reference {
 // What the basis held before it was windowed: everything measured over the whole note.
 Reference wholeReference(NoteTextController &c, const RunStyle &style) {
   const QString text = c.text();
-  const LinkPlaces links = c.refreshDerived(text);
+  const LinkPlaceList links = c.refreshDerived(text);
   const ParsedNotePtr parsed = c.parsedNote(text);
   QList<Gap> gaps = c.listGaps(parsed, style, 1);
   gaps += c.checkboxAndLinkGaps(text, c.plainCheckboxes(text), links, style, 1);
@@ -59,6 +59,7 @@ void expectIndexesMadeAfresh(NoteTextController &c, const StylingBasis &basis, q
   ASSERT_EQ(basis.glyphs.query(a, d), ParseIndex<InlineGlyphSpan>(s.ornaments).query(a, d));
   ASSERT_EQ(basis.ornaments.query(a, d), SpanIndex<TextRange>(c.concealMask().ornaments).query(a, d));
   ASSERT_EQ(basis.hidden.query(a, d), SpanIndex<TextRange>(c.hiddenRanges(c.text())).query(a, d));
+  ASSERT_EQ(basis.links.query(a, d), (SpanIndex<LinkPlace>(c.refreshDerived(c.text()).toList()).query(a, d)));
 }
 
 TEST(StylingWindow, WindowedGapsAndMetricsEqualTheWholeNoteUnderRandomEdits) {
