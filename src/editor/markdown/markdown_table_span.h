@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/markdown/span_list.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -45,16 +47,9 @@ public:
   using value_type = T;
   using size_type = qsizetype;
 
-  class const_iterator {
+  class const_iterator : public ByValueIteratorTypes<T> {
   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = T;
-    using difference_type = qsizetype;
-    using reference = T;
-    struct pointer {
-      T value;
-      const T *operator->() const { return &value; }
-    };
+    using typename ByValueIteratorTypes<T>::pointer;
     const_iterator() = default;
     const_iterator(const T *at, SpanOffset shift) : m_at(at), m_shift(shift) {}
     T operator*() const { return m_shift == 0 ? *m_at : m_at->shiftedBy(m_shift); }

@@ -11,6 +11,19 @@
 
 namespace tuvo::markdown {
 
+// The member types of an iterator that reads records by value, moved as they are read.
+template <typename T>
+struct ByValueIteratorTypes {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = qsizetype;
+  using reference = T;
+  struct pointer {
+    T value;
+    const T *operator->() const { return &value; }
+  };
+};
+
 // A parse's long list of records, kept in blocks that lists share. The list a keystroke's
 // parse makes shares the blocks before and after the edit with the last parse's; the blocks
 // after it keep the distance they moved and apply it as they are read, so the edit costs the
@@ -39,16 +52,9 @@ public:
   // blocks an edit touches are copied quickly.
   static constexpr qsizetype kBlockSize = 256;
 
-  class const_iterator {
+  class const_iterator : public ByValueIteratorTypes<T> {
   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = T;
-    using difference_type = qsizetype;
-    using reference = T;
-    struct pointer {
-      T value;
-      const T *operator->() const { return &value; }
-    };
+    using typename ByValueIteratorTypes<T>::pointer;
 
     const_iterator() = default;
     const_iterator(const Block *blocks, qsizetype blockCount, qsizetype index)
