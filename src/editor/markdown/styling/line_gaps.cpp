@@ -36,7 +36,7 @@ qsizetype firstAtOrAfter(const List &items, Key key, qsizetype v) {
 
 }  // namespace
 
-bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
+bool rangeListCovers(const SpanList<TextRange> &ranges, qsizetype a, qsizetype d) {
   const auto it =
       std::upper_bound(ranges.begin(), ranges.end(), a, [](qsizetype v, const TextRange &r) { return v < r.end; });
   return it != ranges.end() && it->start <= a && it->end >= d;

@@ -515,8 +515,8 @@ const ConcealMask &NoteTextController::concealMask() {
   return memo.kept.mask();
 }
 
-QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
-  const QList<TextRange> &masked = concealMask().hidden;
+RangeList NoteTextController::hiddenRanges(const QString &text) {
+  const RangeList &masked = concealMask().hidden;
   const qsizetype firstLineEnd = lineEndOf(text, 0);
   (void)refreshDerived(text);
   const TextSelection sel = m_value.selection;
@@ -533,29 +533,31 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
       std::partition_point(bare.cbegin(), bare.cend(), [&sel](const TextRange &l) { return l.end < sel.start(); });
   const qsizetype keptFrom = std::max(shownFrom, startsBefore(met == bare.cend() ? text.size() + 1 : met->start));
   const qsizetype keptTo = std::max(keptFrom, startsBefore(sel.end() + 1));
-  if (m_hiddenMemo && m_hiddenMemo->masked.constData() == masked.constData() &&
+  if (m_hiddenMemo && storageOf(m_hiddenMemo->masked) == storageOf(masked) &&
       m_hiddenMemo->masked.size() == masked.size() && m_hiddenMemo->schemes.constData() == m_linkSchemes.constData() &&
       m_hiddenMemo->schemes.size() == m_linkSchemes.size() && m_hiddenMemo->firstLineEnd == firstLineEnd &&
       m_hiddenMemo->keptFrom == keptFrom && m_hiddenMemo->keptTo == keptTo)
     return m_hiddenMemo->hidden;
-  QList<TextRange> out;
+  RangeList out;
   const qsizetype n = m_linkSchemes.size();
   if (shownFrom + (keptTo - keptFrom) == n) {
     out = masked;
   } else {
-    // Merged by start, a hidden range before a scheme of the same start.
-    out.reserve(masked.size() + n - shownFrom - (keptTo - keptFrom));
-    const TextRange *schemes = m_linkSchemes.constData();
-    auto m = masked.cbegin();
-    qsizetype k = shownFrom == keptFrom ? keptTo : shownFrom;
-    while (m != masked.cend() || k < n) {
-      if (k >= n || (m != masked.cend() && m->start <= schemes[k].start)) {
-        out.append(*m++);
-        continue;
-      }
-      out.append(schemes[k++]);
-      if (k == keptFrom) k = keptTo;
+    // Merged by start, a hidden range before a scheme of the same start: the mask's ranges
+    // between two schemes are found by bisection and share the mask's blocks.
+    RangeList::Builder merged;
+    qsizetype m = 0;
+    for (qsizetype k = shownFrom == keptFrom ? keptTo : shownFrom; k < n; k = k + 1 == keptFrom ? keptTo : k + 1) {
+      const qsizetype at = m_linkSchemes[k].start;
+      const qsizetype upTo =
+          std::partition_point(masked.cbegin() + m, masked.cend(), [at](const TextRange &r) { return r.start <= at; }) -
+          masked.cbegin();
+      merged.append(masked, m, upTo - m, 0);
+      merged.append(m_linkSchemes[k]);
+      m = upTo;
     }
+    merged.append(masked, m, masked.size() - m, 0);
+    out = merged.take();
   }
   m_hiddenMemo = HiddenMemo{masked, m_linkSchemes, firstLineEnd, keptFrom, keptTo, out};
   return out;
