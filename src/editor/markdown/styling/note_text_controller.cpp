@@ -475,6 +475,37 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return out;
 }
 
+namespace {
+
+// Whether the row starts of `now` are those of `was` outside a reparse's stretch, those after
+// it moved by its length change, with no table reaching across the stretch's ends: then no
+// table outside the stretch is drawn otherwise. The heights themselves do not decide it.
+bool rowsMovedWith(const TableRowHeights &was, const TableRowHeights &now, const ChangedRange &stretch,
+                   const SpanList<TableSpan> &tables) {
+  using Row = TableRowHeights::Row;
+  const auto from = [](const Row *first, const Row *last, qsizetype at) {
+    return std::lower_bound(first, last, at, [](const Row &r, qsizetype v) { return r.first < v; });
+  };
+  const Row *a = was.data(), *aEnd = a + was.size();
+  const Row *b = now.data(), *bEnd = b + now.size();
+  const Row *aMid = from(a, aEnd, stretch.start), *bMid = from(b, bEnd, stretch.start);
+  const auto sameStart = [](const Row &x, const Row &y) { return x.first == y.first; };
+  if (aMid - a != bMid - b || !std::equal(a, aMid, b, sameStart)) return false;
+  const Row *aTail = from(aMid, aEnd, stretch.oldEnd), *bTail = from(bMid, bEnd, stretch.newEnd);
+  if (aEnd - aTail != bEnd - bTail) return false;
+  const qsizetype shift = stretch.shift();
+  for (; aTail != aEnd; ++aTail, ++bTail)
+    if (aTail->first + shift != bTail->first) return false;
+  const auto crosses = [&tables](qsizetype at) {
+    const auto t = std::partition_point(tables.cbegin(), tables.cend(),
+                                        [at](const TableSpan &x) { return qsizetype(x.end) <= at; });
+    return t != tables.cend() && qsizetype(t->start) < at;
+  };
+  return !crosses(stretch.start) && !crosses(stretch.newEnd);
+}
+
+}  // namespace
+
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
   if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
@@ -498,11 +529,13 @@ const ConcealMask &NoteTextController::concealMask() {
   ConcealMemo &memo = *m_concealMemo;
   const std::optional<ChangedRange> stretch = stretchBetween(memo.parsed, parsed);
   // Heights are kept by row start: a table the edit moved may no longer find its own. Those
-  // before the edit keep their rows and, under the same heights, their drawing.
-  const qsizetype tablesChangedFrom = !(memo.tableRowHeights == m_tableRowHeights) ? 0
-                                      : stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty()
-                                          ? stretch->newEnd
-                                          : std::numeric_limits<qsizetype>::max();
+  // before the edit keep their rows and, under the same heights, their drawing; heights the
+  // table layouts moved with the edit keep the drawing of every table outside it.
+  const qsizetype tablesChangedFrom =
+      !stretch || rowsMovedWith(memo.tableRowHeights, m_tableRowHeights, *stretch, parsed->spans().tables)
+          ? std::numeric_limits<qsizetype>::max()
+      : !(memo.tableRowHeights == m_tableRowHeights) ? 0
+                                                     : stretch->newEnd;
   if (stretch)
     memo.kept.update(*parsed, *stretch, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn,
                      tablesChangedFrom);
