@@ -61,8 +61,9 @@ public:
         std::lower_bound(m_items.begin(), m_items.end(), d, [](const T &x, qsizetype v) { return x.start < v; }) -
         m_items.begin();
     QList<T> out;
-    for (qsizetype i = lo; i < hi; ++i)
-      if (m_items[i].end > a) out.append(m_items[i]);
+    // Walked, not indexed: a SpanList finds an index by bisection.
+    for (auto it = m_items.begin() + lo, stop = m_items.begin() + hi; it != stop; ++it)
+      if (const T x = *it; x.end > a) out.append(x);
     return out;
   }
 
@@ -105,9 +106,10 @@ private:
     if (from >= to) return;
     auto buckets = std::make_shared<std::vector<Bucket>>();
     buckets->reserve((to - from) / kStride + 1);
+    auto it = m_items.begin() + from;
     for (qsizetype i = from; i < to; i += kStride) {
       const qsizetype end = std::min(to, i + kStride);
-      for (qsizetype k = i; k < end; ++k) running = std::max<qsizetype>(running, m_items.at(k).end);
+      for (qsizetype k = i; k < end; ++k, ++it) running = std::max<qsizetype>(running, (*it).end);
       buckets->push_back({i, running});
     }
     const qsizetype n = qsizetype(buckets->size());
@@ -212,8 +214,16 @@ private:
       if (r < qsizetype(old.m_runs.size())) countedTo = old.m_runs[r].at(b).first + delta;
     }
     const qsizetype running = runs.empty() ? kNoFloor : runs.back().at(runs.back().to - 1).maxEnd;
-    for (qsizetype k = std::max<qsizetype>(keptTo, 1); k < std::min(countedTo + 1, items.size()); ++k)
-      if (items[k].start < items[k - 1].start) return false;
+    const qsizetype checkedFrom = std::max<qsizetype>(keptTo, 1), checkedTo = std::min(countedTo + 1, items.size());
+    if (checkedFrom < checkedTo) {
+      auto it = items.begin() + (checkedFrom - 1);
+      qsizetype last = (*it).start;
+      for (qsizetype k = checkedFrom; k < checkedTo; ++k) {
+        const qsizetype start = (*++it).start;
+        if (start < last) return false;
+        last = start;
+      }
+    }
     m_runs = std::move(runs);
     appendCounted(keptTo, countedTo, running);
     qsizetype floor = m_runs.empty() ? kNoFloor : m_runs.back().at(m_runs.back().to - 1).maxEnd;
