@@ -32,10 +32,14 @@ struct StyledRun {
   friend bool operator==(const StyledRun &, const StyledRun &) = default;
 };
 
+// A long list of ranges sorted by start, kept in blocks that the masks of one edit and the
+// next share.
+using RangeList = SpanList<TextRange>;
+
 // What the editor does not show as text for one selection.
 struct ConcealMask {
-  QList<TextRange> hidden;     // sorted, touching ranges merged
-  QList<TextRange> ornaments;  // bullets and check boxes drawn as glyphs
+  RangeList hidden;     // sorted, touching ranges merged
+  RangeList ornaments;  // bullets and check boxes drawn as glyphs
   QList<MarkdownMath> renderedMaths;
   size_t signature = 17;  // changes whenever the set of shown conceals and formulas does
 };

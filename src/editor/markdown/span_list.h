@@ -256,6 +256,27 @@ public:
       }
     }
     void append(const SpanList &list, qsizetype d) { append(list, 0, list.size(), d); }
+    void append(const T &item) { copy(&item, &item + 1, 0); }
+
+    [[nodiscard]] bool isEmpty() const { return m_size == 0 && m_pending.size == 0; }
+    // The item appended last; the builder holds one.
+    [[nodiscard]] T last() const {
+      if (m_pending.size > 0) return m_pending.data()[m_pending.size - 1];
+      const Block &block = m_out.m_blocks.constLast();
+      return block.shift == 0 ? block.items.constLast() : block.items.constLast().shiftedBy(block.shift);
+    }
+    // Puts `item` in place of the item appended last: a shared block holding that one is
+    // copied, as a list joining its items at the seams of stretches needs now and then.
+    void replaceLast(const T &item) {
+      if (m_pending.size > 0) {
+        m_pending.data()[m_pending.size - 1] = item;
+        return;
+      }
+      const Block block = m_out.m_blocks.takeLast();
+      m_size -= block.items.size();
+      copy(block.items.constData(), block.items.constData() + block.items.size() - 1, block.shift);
+      append(item);
+    }
 
     [[nodiscard]] SpanList take() {
       flush();

@@ -89,6 +89,31 @@ TEST(SpanList, AnEditSharesTheBlocksItDoesNotCut) {
   EXPECT_EQ(now[middle], (SpanRange{1 + old[middle - 1].end, 2 + old[middle - 1].end}));
 }
 
+// The last item of a builder replaced, wherever it is held: among items copied, or in a block
+// shared with another list (moved or not), which must stay as it was.
+TEST(SpanList, ABuilderReplacesItsLastItem) {
+  const SpanList<SpanRange> old = rangesFrom(0, 4 * SpanList<SpanRange>::kBlockSize);
+  const QList<SpanRange> oldItems = old.toList();
+  for (const qsizetype d : {qsizetype(0), qsizetype(7)}) {
+    for (const qsizetype count : {qsizetype(1), qsizetype(100), 2 * SpanList<SpanRange>::kBlockSize}) {
+      SpanList<SpanRange>::Builder into;
+      EXPECT_TRUE(into.isEmpty());
+      into.append(old, 0, count, d);
+      ASSERT_EQ(into.last(), old[count - 1].shiftedBy(d));
+      const SpanRange joined{old[count - 1].start + SpanOffset(d), 100000};
+      into.replaceLast(joined);
+      into.append(SpanRange{200000, 200001});
+      into.append(old, 3 * SpanList<SpanRange>::kBlockSize, SpanList<SpanRange>::kBlockSize, 300000);
+      QList<SpanRange> model = shifted(oldItems.mid(0, count), d);
+      model.last() = joined;
+      model.append({200000, 200001});
+      model += shifted(oldItems.mid(3 * SpanList<SpanRange>::kBlockSize), 300000);
+      expectReadsAs(into.take(), model);
+      EXPECT_EQ(old.toList(), oldItems);
+    }
+  }
+}
+
 // Binary searches over a list of blocks, as the readers' windows use them.
 TEST(SpanList, FindsByBisectionAndByReach) {
   // Ranges sorted by start whose ends do not rise with them: one long range early on.

@@ -69,7 +69,7 @@ bool FindInNoteState::refresh(markdown::NoteTextController &controller) {
   const markdown::ParsedNotePtr parsed = controller.parsedNote(text);
   if (!parsed) return false;
   const markdown::TextSelection selection = controller.selection();
-  return refresh(*parsed, controller.hiddenRanges(text), selection.isValid() ? selection.start() : 0);
+  return refresh(*parsed, controller.hiddenRanges(text).toList(), selection.isValid() ? selection.start() : 0);
 }
 
 bool FindInNoteState::step(bool backwards) {

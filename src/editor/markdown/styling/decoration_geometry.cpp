@@ -27,7 +27,7 @@ std::optional<LineBox> lineBox(const FieldLineLayout &layout, const TextRange &r
 
 }  // namespace
 
-CodeBlockBox codeBlockBox(const ParsedNote &parsed, const QList<TextRange> &hidden, const BlockDecorationSpan &block,
+CodeBlockBox codeBlockBox(const ParsedNote &parsed, const SpanList<TextRange> &hidden, const BlockDecorationSpan &block,
                           const FieldLineLayout &layout, double yOffset, double left, double right, double top,
                           double bottom) {
   const std::optional<CodeFences> fences = codeFences(parsed, block);

@@ -32,7 +32,7 @@ inline constexpr double kCodeBoxRadius = 10;
 
 // `yOffset` converts a field y into layer coordinates; left, right, top and bottom are the
 // block's line box in layer coordinates.
-[[nodiscard]] CodeBlockBox codeBlockBox(const ParsedNote &parsed, const QList<TextRange> &hidden,
+[[nodiscard]] CodeBlockBox codeBlockBox(const ParsedNote &parsed, const SpanList<TextRange> &hidden,
                                         const BlockDecorationSpan &block, const FieldLineLayout &layout, double yOffset,
                                         double left, double right, double top, double bottom);
 

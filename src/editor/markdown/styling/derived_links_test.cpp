@@ -109,7 +109,7 @@ void expectSameLinks(NoteTextController &kept, NoteTextController &fresh, const 
   ASSERT_EQ(kept.detectedLinkRanges(text), fresh.detectedLinkRanges(text)) << where;
   ASSERT_EQ(kept.hiddenRanges(text), fresh.hiddenRanges(text)) << where;
   // The scheme of every address off the first line that the selection does not meet is hidden.
-  QList<TextRange> hidden = kept.concealMask().hidden;
+  QList<TextRange> hidden = kept.concealMask().hidden.toList();
   const LinkList detected = wholeDetected(*kept.parsedNote(text));
   const qsizetype firstLineEnd = text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n');
   for (const LinkMatch &l : kept.linksAt(text, 0, text.size())) {

@@ -12,7 +12,7 @@ using testsupport::makeController;
 
 QList<TextRange> find(const QString &text, const QString &query, qsizetype caret = 0) {
   auto c = makeController(text, caret);
-  return findMatches(text, query, c->hiddenRanges(text));
+  return findMatches(text, query, c->hiddenRanges(text).toList());
 }
 
 TEST(FindInNote, MatchesWhatIsShown) {
@@ -47,31 +47,31 @@ TEST(FindInNote, TableCellHitsMapIntoCellSource) {
   EXPECT_EQ(tableCellMatches(*parsed, u"a\nb"_s), (QList<TextRange>{{2, 10}}));
   // A table shown as text is searched as text; once drawn, its text is hidden from the
   // plain search.
-  EXPECT_EQ(findMatches(text, u"bold"_s, c->hiddenRanges(text)).size(), 2);
+  EXPECT_EQ(findMatches(text, u"bold"_s, c->hiddenRanges(text).toList()).size(), 2);
   QMap<qsizetype, double> heights;
   for (const TableRowSpan &row : parsed->spans().tables[0].rows) heights.insert(row.start, 36);
   c->setTableRowHeights(heights);
-  EXPECT_TRUE(findMatches(text, u"bold"_s, c->hiddenRanges(text)).isEmpty());
+  EXPECT_TRUE(findMatches(text, u"bold"_s, c->hiddenRanges(text).toList()).isEmpty());
 }
 
 TEST(FindState, RecomputesOnlyOnChangeAndKeepsTheCurrentOccurrence) {
   const QString text = u"t\none two one three one"_s;
   auto c = makeController(text, 0);
   FindState state;
-  EXPECT_TRUE(state.update(*c->parsedNote(text), c->hiddenRanges(text), 0));
+  EXPECT_TRUE(state.update(*c->parsedNote(text), c->hiddenRanges(text).toList(), 0));
   EXPECT_TRUE(state.matches.isEmpty());
   EXPECT_EQ(state.current, -1);
 
   state.query = u"one"_s;
-  ASSERT_TRUE(state.update(*c->parsedNote(text), c->hiddenRanges(text), 10));
+  ASSERT_TRUE(state.update(*c->parsedNote(text), c->hiddenRanges(text).toList(), 10));
   EXPECT_EQ(state.matches.size(), 3);
   EXPECT_EQ(state.current, 1);
-  EXPECT_FALSE(state.update(*c->parsedNote(text), c->hiddenRanges(text), 0));
+  EXPECT_FALSE(state.update(*c->parsedNote(text), c->hiddenRanges(text).toList(), 0));
 
   // Typing before the current match: the same occurrence stays current.
   const QString typed = u"t\none one two one three one"_s;
   c->setValue({typed, {6, 6}, {-1, -1}});
-  ASSERT_TRUE(state.update(*c->parsedNote(typed), c->hiddenRanges(typed), 6));
+  ASSERT_TRUE(state.update(*c->parsedNote(typed), c->hiddenRanges(typed).toList(), 6));
   EXPECT_EQ(state.matches.size(), 4);
   EXPECT_EQ(state.matches[state.current].start, typed.indexOf(u"one three"_s));
 }

@@ -24,27 +24,27 @@ qsizetype firstFrom(const List &list, qsizetype at) {
 }
 
 // Appends a range to a merged list, joining it to the last one it touches.
-void appendMerged(QList<TextRange> &out, TextRange r) {
-  if (!out.isEmpty() && r.start <= out.last().end)
-    out.last().end = std::max(out.last().end, r.end);
-  else
-    out.append(r);
+void appendMerged(RangeList::Builder &out, TextRange r) {
+  if (!out.isEmpty()) {
+    const TextRange last = out.last();
+    if (r.start <= last.end) {
+      if (r.end > last.end) out.replaceLast({last.start, r.end});
+      return;
+    }
+  }
+  out.append(r);
 }
 
 // Appends the ranges [from, to) of a merged list moved by `shift`: the first may join the
-// last range of `out`, the rest are apart from it and copied in one go.
-void appendKept(QList<TextRange> &out, const TextRange *from, const TextRange *to, qsizetype shift) {
+// last range of `out`, the rest are apart from it and share the list's blocks.
+void appendKept(RangeList::Builder &out, const RangeList &list, qsizetype from, qsizetype to, qsizetype shift) {
   if (from == to) return;
-  appendMerged(out, from->shiftedBy(shift));
-  ++from;
-  const qsizetype at = out.size();
-  out.resize(at + (to - from));
-  TextRange *into = out.data() + at;
-  for (; from != to; ++from, ++into) *into = {from->start + shift, from->end + shift};
+  appendMerged(out, list.at(from).shiftedBy(shift));
+  out.append(list, from + 1, to - from - 1, shift);
 }
 
 // The first range of a list sorted by start, from `at` on, that starts at or after `before`.
-qsizetype firstStartingFrom(const QList<TextRange> &list, qsizetype at, qsizetype before) {
+qsizetype firstStartingFrom(const RangeList &list, qsizetype at, qsizetype before) {
   return std::partition_point(list.cbegin() + at, list.cend(),
                               [before](const TextRange &r) { return r.start < before; }) -
          list.cbegin();
@@ -73,7 +73,7 @@ void joinTouching(QList<Dirty> &list) {
 }
 
 // Widens each stretch to the merged ranges of `merged` (old offsets) it overlaps.
-void widenTo(QList<Dirty> &list, const QList<TextRange> &merged) {
+void widenTo(QList<Dirty> &list, const RangeList &merged) {
   for (Dirty &d : list) {
     auto it =
         std::partition_point(merged.cbegin(), merged.cend(), [&d](const TextRange &r) { return r.end <= d.start; });
@@ -238,19 +238,19 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   };
 
   ConcealMask out;
+  RangeList::Builder hidden, ornaments;
   QList<Shown> shownConceals, shownMaths;
   QList<TextRange> undrawnTables;
-  out.hidden.reserve(m_mask.hidden.size() + 16);
   qsizetype hiddenAt = 0, mathAt = 0, concealAt = 0, shownMathAt = 0, tableAt = 0;
   // Kept ranges lie wholly before or wholly after the stretch.
-  const auto keepRanges = [&](QList<TextRange> &into, const QList<TextRange> &from, qsizetype &at, qsizetype before) {
+  const auto keepRanges = [&](RangeList::Builder &into, const RangeList &from, qsizetype &at, qsizetype before) {
     const qsizetype to = firstStartingFrom(from, at, before);
     const qsizetype split = std::max(at, std::min(to, firstStartingFrom(from, at, stretch.start)));
-    appendKept(into, from.constData() + at, from.constData() + split, 0);
-    appendKept(into, from.constData() + split, from.constData() + to, shift);
+    appendKept(into, from, at, split, 0);
+    appendKept(into, from, split, to, shift);
     at = to;
   };
-  const auto keepHiddenUntil = [&](qsizetype before) { keepRanges(out.hidden, m_mask.hidden, hiddenAt, before); };
+  const auto keepHiddenUntil = [&](qsizetype before) { keepRanges(hidden, m_mask.hidden, hiddenAt, before); };
   const auto keepShownUntil = [&](QList<Shown> &into, const QList<Shown> &from, qsizetype &at, qsizetype before,
                                   qsizetype delta) {
     for (; at < from.size() && from[at].start < before; ++at) {
@@ -283,7 +283,7 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
   };
   // The items that start in [a, b) of the new text, decided as `concealMask` decides them.
   std::vector<TextRange> raw;
-  const auto appendRaw = [&](QList<TextRange> &into) {
+  const auto appendRaw = [&](RangeList::Builder &into) {
     const auto byStart = [](const TextRange &x, const TextRange &y) { return x.start < y.start; };
     if (!std::is_sorted(raw.cbegin(), raw.cend(), byStart)) std::stable_sort(raw.begin(), raw.end(), byStart);
     for (const TextRange &r : raw) appendMerged(into, r);
@@ -327,7 +327,7 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
       }
       if (!delimiterTaken) take(table.delimiterStart, table.delimiterEnd);
     }
-    appendRaw(out.hidden);
+    appendRaw(hidden);
   };
   for (const Dirty &d : std::as_const(dirty)) {
     keepUntil(d.start);
@@ -335,11 +335,11 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
     fresh(newFrom(d), newEnd(d));
   }
   keepUntil(kToTheEnd);
+  out.hidden = hidden.take();
 
   qsizetype ornamentAt = 0;
-  out.ornaments.reserve(m_mask.ornaments.size() + 4);
   const auto keepOrnamentsUntil = [&](qsizetype before) {
-    keepRanges(out.ornaments, m_mask.ornaments, ornamentAt, before);
+    keepRanges(ornaments, m_mask.ornaments, ornamentAt, before);
   };
   for (const Dirty &d : std::as_const(ornamentDirty)) {
     keepOrnamentsUntil(d.start);
@@ -347,9 +347,10 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
     for (qsizetype i = firstFrom(s.ornaments, newFrom(d)), n = firstFrom(s.ornaments, newEnd(d)); i < n; ++i)
       if (s.ornaments[i].kind != MarkdownOrnamentKind::CodeSpan)
         raw.push_back({s.ornaments[i].start, s.ornaments[i].end});
-    appendRaw(out.ornaments);
+    appendRaw(ornaments);
   }
   keepOrnamentsUntil(kToTheEnd);
+  out.ornaments = ornaments.take();
 
   for (const Shown &x : std::as_const(shownConceals))
     out.signature = combineSignature(out.signature, static_cast<size_t>(x.index));
@@ -359,11 +360,11 @@ void KeptConcealMask::update(const ParsedNote &parsed, const ChangedRange &stret
     out.signature = combineSignature(out.signature, static_cast<size_t>(t.start) + 1);
 
   // Each list changed over the stretches it worked out again, from the first to the last.
-  const auto changeOf = [&](const QList<Dirty> &list, const QList<TextRange> &was) {
+  const auto changeOf = [&](const QList<Dirty> &list, const RangeList &was) {
     const qsizetype end = list.last().end;
     const ChangedRange change = end == kToTheEnd ? ChangedRange{list.first().start, m_textSize, parsed.text().size()}
                                                  : ChangedRange{list.first().start, end, end + shift};
-    return ListChange{was.constData(), change};
+    return ListChange{storageOf(was), change};
   };
   m_hiddenChange = changeOf(dirty, m_mask.hidden);
   m_ornamentsChange = changeOf(ornamentDirty, m_mask.ornaments);

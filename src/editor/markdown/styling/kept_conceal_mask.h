@@ -25,11 +25,11 @@ public:
 
   [[nodiscard]] const ConcealMask &mask() const { return m_mask; }
 
-  // What the last update changed in the lists of the mask before it, whose data it names: the
+  // What the last update changed in the lists of the mask before it, whose storage it names: the
   // ranges that start before `start` are the old ones, those from `newEnd` on the old ones from
   // `oldEnd` on moved, but for the neighbours an update joined to a range of the stretch.
   struct ListChange {
-    const TextRange *before = nullptr;
+    const void *before = nullptr;
     ChangedRange stretch;
   };
   [[nodiscard]] const ListChange &hiddenChange() const { return m_hiddenChange; }

@@ -97,10 +97,10 @@ void expectWholeMask(NoteTextController &c, const TableRowHeights &heights, Reve
       *c.parsedNote(c.text()), c.selection(),
       [&formulas](const MarkdownMath &m) { return formulas.canRender(m.latex); }, flags.editing, flags.revealAtCaret,
       drawn);
-  const auto firstDifference = [](const QList<TextRange> &a, const QList<TextRange> &b) {
+  const auto firstDifference = [](const RangeList &a, const RangeList &b) {
     qsizetype k = 0;
     while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
-    const auto at = [k](const QList<TextRange> &l) {
+    const auto at = [k](const RangeList &l) {
       return k < l.size() ? std::to_string(l[k].start) + "-" + std::to_string(l[k].end) : std::string("none");
     };
     return "first difference at " + std::to_string(k) + ": " + at(a) + " against " + at(b) + "\n";
@@ -177,6 +177,60 @@ TEST(KeptConcealMask, RandomEditsAndSelectionsEqualTheWholeMask) {
       expectWholeMask(*c, heights, flags,
                       "seed " + std::to_string(seed) + " step " + std::to_string(step) + ":\n" + text.toStdString());
     }
+  }
+}
+
+// The heights after an edit at `at` that took `removed` characters out and put `inserted` in,
+// as the table layouts hand them on when they rebuild no table: rows before it kept, rows in
+// it gone, those after it moved.
+TableRowHeights movedWithEdit(const TableRowHeights &heights, qsizetype at, qsizetype removed, qsizetype inserted) {
+  std::vector<TableRowHeights::Row> rows;
+  for (auto it = heights.begin(); it != heights.end(); ++it) {
+    if (it.key() < at)
+      rows.emplace_back(it.key(), *it);
+    else if (it.key() >= at + removed)
+      rows.emplace_back(it.key() - removed + inserted, *it);
+  }
+  return TableRowHeights(std::move(rows));
+}
+
+// A note long enough that the mask's lists span many blocks: kept stretches share some, and
+// ranges joined at their seams reach into shared ones. The row heights move with each edit,
+// as the table layouts move them, and now and then the tables are measured again.
+TEST(KeptConcealMask, RandomEditsInALongNoteEqualTheWholeMask) {
+  for (const unsigned seed : {5u, 77u}) {
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(std::max<qsizetype>(n, 1))); };
+    QString text = kMarkedNote.repeated(120);
+    auto c = controllerFor(text);
+    const RevealFlags flags{true, true};
+    c->setRevealFlags(flags);
+    TableRowHeights heights = someHeights(*c->wholeParse(text), rng);
+    qsizetype caret = text.size() / 2;
+    for (int step = 0; step < 120; ++step) {
+      const qsizetype op = pick(7);
+      if (op < 3) {
+        const QString piece = kMarkerPieces[pick(kMarkerPieces.size())];
+        text.insert(caret, piece);
+        heights = movedWithEdit(heights, caret, 0, piece.size());
+        caret += piece.size();
+      } else if (op == 3 && caret > 0) {
+        const qsizetype n = std::min<qsizetype>(caret, 1 + pick(3));
+        text.remove(caret - n, n);
+        caret -= n;
+        heights = movedWithEdit(heights, caret, n, 0);
+      } else if (op == 4) {
+        heights = someHeights(*c->wholeParse(text), rng);
+      } else {
+        caret = pick(text.size() + 1);
+      }
+      // The text first, as a key reaches the styling before the tables are laid out again.
+      c->setValue({text, {caret, caret}, {-1, -1}});
+      if (pick(2) == 0) expectWholeMask(*c, c->tableRowHeights(), flags, "before heights, step " + std::to_string(step));
+      c->setTableRowHeights(heights);
+      expectWholeMask(*c, heights, flags, "seed " + std::to_string(seed) + " step " + std::to_string(step));
+    }
+    EXPECT_GT(c->concealMask().hidden.blockCount(), 4);
   }
 }
 

@@ -34,9 +34,43 @@ qsizetype firstAtOrAfter(const List &items, Key key, qsizetype v) {
          items.cbegin();
 }
 
+// `rangeListCovers` for offsets that rise from one question to the next: each range is found
+// from the last one by strides that double, mostly within the block the last one lies in,
+// rather than by a bisection of the whole list.
+class RisingCover {
+public:
+  explicit RisingCover(const SpanList<TextRange> &ranges)
+      : m_ranges(ranges), m_at(ranges.begin()), m_end(ranges.end()) {}
+  bool covers(qsizetype a, qsizetype d) {
+    if (a < m_last) return rangeListCovers(m_ranges, a, d);
+    m_last = a;
+    const auto endsAfter = [a](const TextRange &r) { return r.end > a; };
+    qsizetype step = 1;
+    auto lo = m_at;
+    while (lo != m_end && !endsAfter(*lo)) {
+      const qsizetype left = m_end - lo;
+      auto probe = lo + std::min(step, left - 1);
+      if (endsAfter(*probe)) {
+        lo = std::partition_point(lo + 1, probe, [&](const TextRange &r) { return !endsAfter(r); });
+        break;
+      }
+      lo = probe + 1;
+      step *= 2;
+    }
+    m_at = lo;
+    return lo != m_end && (*lo).start <= a && (*lo).end >= d;
+  }
+
+private:
+  const SpanList<TextRange> &m_ranges;
+  qsizetype m_last = std::numeric_limits<qsizetype>::min();
+  SpanList<TextRange>::const_iterator m_at;
+  SpanList<TextRange>::const_iterator m_end;
+};
+
 }  // namespace
 
-bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d) {
+bool rangeListCovers(const SpanList<TextRange> &ranges, qsizetype a, qsizetype d) {
   const auto it =
       std::upper_bound(ranges.begin(), ranges.end(), a, [](qsizetype v, const TextRange &r) { return v < r.end; });
   return it != ranges.end() && it->start <= a && it->end >= d;
@@ -220,13 +254,13 @@ QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, c
                                                      const TableRowHeights &rowHeights, TextRange within,
                                                      const QList<BlockDecorationSpan> &blocks) {
   QList<LineMetrics> out;
+  RisingCover fenceHidden(mask.hidden);
   for (const BlockDecorationSpan &block : blocks) {
     if (block.kind != MarkdownBlockKind::Code || !reachesInto(block.start, block.end, within)) continue;
     const std::optional<CodeFences> fences = codeFences(parsed, block);
     if (!fences) continue;
-    const bool openHidden = rangeListCovers(mask.hidden, fences->opening.start, fences->opening.end);
-    const bool closeHidden =
-        fences->closing && rangeListCovers(mask.hidden, fences->closing->start, fences->closing->end);
+    const bool openHidden = fenceHidden.covers(fences->opening.start, fences->opening.end);
+    const bool closeHidden = fences->closing && fenceHidden.covers(fences->closing->start, fences->closing->end);
     if (openHidden) out.append({fences->opening.start, fences->opening.end, 0.0, 44.0});
     const qsizetype bodyStart = openHidden ? fences->opening.end + 1 : block.start;
     const qsizetype bodyEnd = closeHidden ? fences->closing->start : block.end;
@@ -238,6 +272,7 @@ QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, c
   const auto heightsEnd = rowHeights.constEnd();
   // Tables lie apart in text order: the first reaching into the window is found by bisection.
   const auto &tables = parsed.spans().tables;
+  RisingCover delimiterHidden(mask.hidden);
   for (auto t = std::partition_point(tables.cbegin(), tables.cend(),
                                      [&within](const TableSpan &x) { return x.end < within.start; });
        t != tables.cend() && t->start < within.end; ++t) {
@@ -248,7 +283,7 @@ QList<LineMetrics> NoteTextController::lineMetricsOf(const ParsedNote &parsed, c
       out.append({row.start, row.end, 0.0, *h});
       ++h;
     }
-    if (rangeListCovers(mask.hidden, t->delimiterStart, t->delimiterEnd))
+    if (delimiterHidden.covers(t->delimiterStart, t->delimiterEnd))
       out.append({t->delimiterStart, t->delimiterEnd, 0.0, 0.01});
   }
   std::stable_sort(out.begin(), out.end(),

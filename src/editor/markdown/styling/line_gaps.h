@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/markdown/markdown_table_span.h"
+#include "editor/markdown/span_list.h"
 
 #include <QList>
 
@@ -29,7 +30,7 @@ struct LineMetrics {
 inline constexpr TextRange kWholeText{0, std::numeric_limits<qsizetype>::max()};
 
 // Whether one range of a sorted, non-overlapping list covers [a, d].
-[[nodiscard]] bool rangeListCovers(const QList<TextRange> &ranges, qsizetype a, qsizetype d);
+[[nodiscard]] bool rangeListCovers(const SpanList<TextRange> &ranges, qsizetype a, qsizetype d);
 
 // Gap lists joined, sorted by start, and entries that start inside the one before dropped.
 [[nodiscard]] QList<Gap> joinGaps(QList<Gap> gaps);

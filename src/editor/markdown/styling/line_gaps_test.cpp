@@ -111,6 +111,25 @@ TEST(LineMetrics, AFenceWithALanguageHidesWholeAndBecomesTheHead) {
   }
 }
 
+// Many blocks among many hidden ranges, whose list spans many blocks of its own: the fences
+// of each are found hidden but for those of the block the caret is in.
+TEST(LineMetrics, FencesOfManyBlocksAreFoundHiddenOneByOne) {
+  const QString piece = u"Some **bold** and *it* and `c`.\n\n```\nx\n```\n\n"_s;
+  const QString text = piece.repeated(400);
+  const qsizetype shown = 137;
+  const qsizetype caret = shown * piece.size() + piece.indexOf(u"x\n"_s);
+  auto c = makeController(text, caret);
+  ASSERT_GT(c->concealMask().hidden.blockCount(), 4);
+  const QList<LineMetrics> metrics = c->lineMetrics(*c->parsedNote(text), c->concealMask());
+  qsizetype heads = 0;
+  for (const LineMetrics &m : metrics) {
+    if (m.lineHeight != 44) continue;
+    ++heads;
+    EXPECT_NE(m.start / piece.size(), shown) << m.start;
+  }
+  EXPECT_EQ(heads, 399);
+}
+
 TEST(LineMetrics, LineLayoutCarriesMetricsOrHangingIndent) {
   const QString text = u"t\n```\nx\n```\n- item"_s;
   auto c = makeController(text, 0);

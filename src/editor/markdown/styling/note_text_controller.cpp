@@ -502,6 +502,37 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return out;
 }
 
+namespace {
+
+// Whether the row starts of `now` are those of `was` outside a reparse's stretch, those after
+// it moved by its length change, with no table reaching across the stretch's ends: then no
+// table outside the stretch is drawn otherwise. The heights themselves do not decide it.
+bool rowsMovedWith(const TableRowHeights &was, const TableRowHeights &now, const ChangedRange &stretch,
+                   const SpanList<TableSpan> &tables) {
+  using Row = TableRowHeights::Row;
+  const auto from = [](const Row *first, const Row *last, qsizetype at) {
+    return std::lower_bound(first, last, at, [](const Row &r, qsizetype v) { return r.first < v; });
+  };
+  const Row *a = was.data(), *aEnd = a + was.size();
+  const Row *b = now.data(), *bEnd = b + now.size();
+  const Row *aMid = from(a, aEnd, stretch.start), *bMid = from(b, bEnd, stretch.start);
+  const auto sameStart = [](const Row &x, const Row &y) { return x.first == y.first; };
+  if (aMid - a != bMid - b || !std::equal(a, aMid, b, sameStart)) return false;
+  const Row *aTail = from(aMid, aEnd, stretch.oldEnd), *bTail = from(bMid, bEnd, stretch.newEnd);
+  if (aEnd - aTail != bEnd - bTail) return false;
+  const qsizetype shift = stretch.shift();
+  for (; aTail != aEnd; ++aTail, ++bTail)
+    if (aTail->first + shift != bTail->first) return false;
+  const auto crosses = [&tables](qsizetype at) {
+    const auto t = std::partition_point(tables.cbegin(), tables.cend(),
+                                        [at](const TableSpan &x) { return qsizetype(x.end) <= at; });
+    return t != tables.cend() && qsizetype(t->start) < at;
+  };
+  return !crosses(stretch.start) && !crosses(stretch.newEnd);
+}
+
+}  // namespace
+
 const ConcealMask &NoteTextController::concealMask() {
   const ParsedNotePtr parsed = parsedNote(m_value.text);
   if (m_concealMemo && m_concealMemo->parsed == parsed && m_concealMemo->selection == m_value.selection &&
@@ -525,11 +556,13 @@ const ConcealMask &NoteTextController::concealMask() {
   ConcealMemo &memo = *m_concealMemo;
   const std::optional<ChangedRange> stretch = stretchBetween(memo.parsed, parsed);
   // Heights are kept by row start: a table the edit moved may no longer find its own. Those
-  // before the edit keep their rows and, under the same heights, their drawing.
-  const qsizetype tablesChangedFrom = !(memo.tableRowHeights == m_tableRowHeights) ? 0
-                                      : stretch && stretch->shift() != 0 && !m_tableRowHeights.isEmpty()
-                                          ? stretch->newEnd
-                                          : std::numeric_limits<qsizetype>::max();
+  // before the edit keep their rows and, under the same heights, their drawing; heights the
+  // table layouts moved with the edit keep the drawing of every table outside it.
+  const qsizetype tablesChangedFrom =
+      !stretch || rowsMovedWith(memo.tableRowHeights, m_tableRowHeights, *stretch, parsed->spans().tables)
+          ? std::numeric_limits<qsizetype>::max()
+      : !(memo.tableRowHeights == m_tableRowHeights) ? 0
+                                                     : stretch->newEnd;
   if (stretch)
     memo.kept.update(*parsed, *stretch, m_value.selection, canRender, m_reveal.editing, m_reveal.revealAtCaret, drawn,
                      tablesChangedFrom);
@@ -542,8 +575,8 @@ const ConcealMask &NoteTextController::concealMask() {
   return memo.kept.mask();
 }
 
-QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
-  const QList<TextRange> &masked = concealMask().hidden;
+RangeList NoteTextController::hiddenRanges(const QString &text) {
+  const RangeList &masked = concealMask().hidden;
   const qsizetype firstLineEnd = lineEndOf(text, 0);
   (void)refreshDerived(text);
   const TextSelection sel = m_value.selection;
@@ -560,29 +593,31 @@ QList<TextRange> NoteTextController::hiddenRanges(const QString &text) {
       std::partition_point(bare.cbegin(), bare.cend(), [&sel](const TextRange &l) { return l.end < sel.start(); });
   const qsizetype keptFrom = std::max(shownFrom, startsBefore(met == bare.cend() ? text.size() + 1 : met->start));
   const qsizetype keptTo = std::max(keptFrom, startsBefore(sel.end() + 1));
-  if (m_hiddenMemo && m_hiddenMemo->masked.constData() == masked.constData() &&
+  if (m_hiddenMemo && storageOf(m_hiddenMemo->masked) == storageOf(masked) &&
       m_hiddenMemo->masked.size() == masked.size() && m_hiddenMemo->schemes.constData() == m_linkSchemes.constData() &&
       m_hiddenMemo->schemes.size() == m_linkSchemes.size() && m_hiddenMemo->firstLineEnd == firstLineEnd &&
       m_hiddenMemo->keptFrom == keptFrom && m_hiddenMemo->keptTo == keptTo)
     return m_hiddenMemo->hidden;
-  QList<TextRange> out;
+  RangeList out;
   const qsizetype n = m_linkSchemes.size();
   if (shownFrom + (keptTo - keptFrom) == n) {
     out = masked;
   } else {
-    // Merged by start, a hidden range before a scheme of the same start.
-    out.reserve(masked.size() + n - shownFrom - (keptTo - keptFrom));
-    const TextRange *schemes = m_linkSchemes.constData();
-    auto m = masked.cbegin();
-    qsizetype k = shownFrom == keptFrom ? keptTo : shownFrom;
-    while (m != masked.cend() || k < n) {
-      if (k >= n || (m != masked.cend() && m->start <= schemes[k].start)) {
-        out.append(*m++);
-        continue;
-      }
-      out.append(schemes[k++]);
-      if (k == keptFrom) k = keptTo;
+    // Merged by start, a hidden range before a scheme of the same start: the mask's ranges
+    // between two schemes are found by bisection and share the mask's blocks.
+    RangeList::Builder merged;
+    qsizetype m = 0;
+    for (qsizetype k = shownFrom == keptFrom ? keptTo : shownFrom; k < n; k = k + 1 == keptFrom ? keptTo : k + 1) {
+      const qsizetype at = m_linkSchemes[k].start;
+      const qsizetype upTo =
+          std::partition_point(masked.cbegin() + m, masked.cend(), [at](const TextRange &r) { return r.start <= at; }) -
+          masked.cbegin();
+      merged.append(masked, m, upTo - m, 0);
+      merged.append(m_linkSchemes[k]);
+      m = upTo;
     }
+    merged.append(masked, m, masked.size() - m, 0);
+    out = merged.take();
   }
   m_hiddenMemo = HiddenMemo{masked, m_linkSchemes, firstLineEnd, keptFrom, keptTo, out};
   return out;

@@ -126,7 +126,7 @@ public:
   // The scanner's tokens on lines with a result, and every comment.
   [[nodiscard]] QList<HighlightSpan> shownCalculationTokens(const QString &text);
   [[nodiscard]] const ConcealMask &concealMask();
-  [[nodiscard]] QList<TextRange> hiddenRanges(const QString &text);
+  [[nodiscard]] RangeList hiddenRanges(const QString &text);
   [[nodiscard]] QList<TextRange> detectedLinkRanges(const QString &text);
   [[nodiscard]] const QList<InlineGlyphSpan> &plainCheckboxes(const QString &text);
   [[nodiscard]] bool canRenderFormula(const MarkdownMath &math);
@@ -242,12 +242,12 @@ private:
   QList<TextRange> m_detectedLinkRanges;
   QList<TextRange> m_linkSchemes;
   struct HiddenMemo {
-    QList<TextRange> masked;
+    RangeList masked;
     QList<TextRange> schemes;
     qsizetype firstLineEnd = 0;
     qsizetype keptFrom = 0;  // the schemes of [keptFrom, keptTo) stay shown: the selection meets their links
     qsizetype keptTo = 0;
-    QList<TextRange> hidden;
+    RangeList hidden;
   };
   std::optional<HiddenMemo> m_hiddenMemo;
   // Markdown link destinations rarely change between keystrokes; detection is costly.

@@ -91,8 +91,8 @@ std::optional<ChangedRange> NoteTextController::hiddenChange(const StylingBasis 
                                                              TextSelection oldSelection) const {
   if (!stretch) return std::nullopt;
   // A caret move that shows nothing new keeps the mask itself.
-  const bool sameMask = was.mask.hidden.constData() == m_concealMemo->kept.mask().hidden.constData();
-  if (!sameMask && (was.mask.hidden.constData() != mask.before || mask.stretch.shift() != stretch->shift()))
+  const bool sameMask = storageOf(was.mask.hidden) == storageOf(m_concealMemo->kept.mask().hidden);
+  if (!sameMask && (storageOf(was.mask.hidden) != mask.before || mask.stretch.shift() != stretch->shift()))
     return std::nullopt;
   const ChangedRange maskStretch = sameMask ? *stretch : mask.stretch;
   const QString &text = m_value.text;
@@ -122,7 +122,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   (void)refreshDerived(text);
   const ParsedNotePtr parsed = parsedNote(text);
   const ConcealMask &mask = concealMask();
-  const QList<TextRange> hidden = hiddenRanges(text);
+  const RangeList hidden = hiddenRanges(text);
   if (m_basisMemo && m_basisMemo->parsed == parsed && m_basisMemo->text == text && m_basisMemo->hidden == hidden &&
       m_basisMemo->renderedMaths == mask.renderedMaths && m_basisMemo->style == style &&
       m_basisMemo->composing == composing && m_basisMemo->textScale == textScale && m_basisMemo->theme == m_theme &&
@@ -155,7 +155,7 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->composing = composing;
   basis->renderedMaths = indexOf(old(&StylingBasis::renderedMaths), mask.renderedMaths);
   basis->hidden =
-      splicedIndexOf(old(&StylingBasis::hidden), hidden, was ? was->hidden.items().constData() : nullptr,
+      splicedIndexOf(old(&StylingBasis::hidden), hidden, was ? storageOf(was->hidden.items()) : nullptr,
                      was ? hiddenChange(*was, stretch, kept.hiddenChange(), m_basisMemo->selection) : std::nullopt);
   basis->linkColour = m_theme->accentText;
   basis->links = splicedIndexOf(old(&StylingBasis::links), m_links, m_linksChange ? m_linksChange->first : nullptr,

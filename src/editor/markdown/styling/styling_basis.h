@@ -35,13 +35,13 @@ struct StylingBasis {
   std::optional<TextRange> composing;
   QHash<qsizetype, int> formulaOccurrences;
   SpanIndex<MarkdownMath> renderedMaths;
-  SpanIndex<TextRange> hidden;
+  SpanIndex<TextRange, RangeList> hidden;
   Colour linkColour;
   SpanIndex<LinkPlace, LinkPlaceList> links;
   ParseIndex<MarkdownSpan> spans;
   SpanIndex<HighlightSpan> calculationTokens;
   qsizetype firstLineEnd = 0;
-  SpanIndex<TextRange> ornaments;
+  SpanIndex<TextRange, RangeList> ornaments;
   // The parse's blocks and ornaments, for the windows' line metrics and code span gaps.
   ParseIndex<BlockDecorationSpan> blocks;
   ParseIndex<InlineGlyphSpan> glyphs;
@@ -101,7 +101,7 @@ struct NoteTextController::ListGapMemo {
 struct NoteTextController::BasisMemo {
   QString text;
   ParsedNotePtr parsed;
-  QList<TextRange> hidden;
+  RangeList hidden;
   QList<MarkdownMath> renderedMaths;
   RunStyle style;
   std::optional<TextRange> composing;

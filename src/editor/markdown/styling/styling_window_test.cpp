@@ -57,8 +57,8 @@ void expectIndexesMadeAfresh(NoteTextController &c, const StylingBasis &basis, q
   ASSERT_EQ(basis.spans.query(a, d), ParseIndex<MarkdownSpan>(s.spans).query(a, d));
   ASSERT_EQ(basis.blocks.query(a, d), ParseIndex<BlockDecorationSpan>(s.blocks).query(a, d));
   ASSERT_EQ(basis.glyphs.query(a, d), ParseIndex<InlineGlyphSpan>(s.ornaments).query(a, d));
-  ASSERT_EQ(basis.ornaments.query(a, d), SpanIndex<TextRange>(c.concealMask().ornaments).query(a, d));
-  ASSERT_EQ(basis.hidden.query(a, d), SpanIndex<TextRange>(c.hiddenRanges(c.text())).query(a, d));
+  ASSERT_EQ(basis.ornaments.query(a, d), SpanIndex<TextRange>(c.concealMask().ornaments.toList()).query(a, d));
+  ASSERT_EQ(basis.hidden.query(a, d), SpanIndex<TextRange>(c.hiddenRanges(c.text()).toList()).query(a, d));
   ASSERT_EQ(basis.links.query(a, d), (SpanIndex<LinkPlace>(c.refreshDerived(c.text()).toList()).query(a, d)));
 }
 

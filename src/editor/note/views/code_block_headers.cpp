@@ -23,7 +23,7 @@ constexpr double kBarInset = 15;
 
 // The ranges are sorted and never overlap: only the last one starting at or before the
 // line can hold it (a note has many of them; every key asks for every block).
-bool insideOneRange(const QList<markdown::TextRange> &ranges, const markdown::TextRange &line) {
+bool insideOneRange(const markdown::RangeList &ranges, const markdown::TextRange &line) {
   const auto after = std::upper_bound(ranges.begin(), ranges.end(), line.start,
                                       [](qsizetype start, const markdown::TextRange &r) { return start < r.start; });
   return after != ranges.begin() && line.end <= std::prev(after)->end;
@@ -31,7 +31,7 @@ bool insideOneRange(const QList<markdown::TextRange> &ranges, const markdown::Te
 
 }  // namespace
 
-QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed, const QList<markdown::TextRange> &rendered,
+QList<CodeBlockRecord> headedCodeBlocks(const markdown::ParsedNote &parsed, const markdown::RangeList &rendered,
                                         markdown::TextRange fencesIn) {
   QList<CodeBlockRecord> out;
   // A block's opening fence starts where it does, and blocks come by their starts: only
@@ -78,7 +78,7 @@ QList<CodeBlockHeaderBar *> CodeBlockHeaders::bars() const {
   return out;
 }
 
-void CodeBlockHeaders::setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
+void CodeBlockHeaders::setSource(markdown::ParsedNotePtr parsed, markdown::RangeList rendered,
                                  std::shared_ptr<const UiTheme> theme) {
   if (!parsed || m_theme != theme) {
     for (const QPointer<CodeBlockHeaderBar> &bar : std::as_const(m_bars)) delete bar.data();

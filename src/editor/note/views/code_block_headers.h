@@ -29,7 +29,7 @@ struct CodeBlockRecord {
 // The fenced blocks of a parse whose opening fence line lies wholly in one rendered range,
 // of those whose fence starts in `fencesIn`.
 [[nodiscard]] QList<CodeBlockRecord> headedCodeBlocks(
-    const markdown::ParsedNote &parsed, const QList<markdown::TextRange> &rendered,
+    const markdown::ParsedNote &parsed, const markdown::RangeList &rendered,
     markdown::TextRange fencesIn = {0, std::numeric_limits<qsizetype>::max()});
 // What "Copy" puts on the clipboard: the lines between the fences (to the block's end when
 // unclosed), less one trailing line break.
@@ -56,7 +56,7 @@ public:
   ~CodeBlockHeaders();
 
   // No parse: no bars (the bars are made again, in the theme's colours, when next placed).
-  void setSource(markdown::ParsedNotePtr parsed, QList<markdown::TextRange> rendered,
+  void setSource(markdown::ParsedNotePtr parsed, markdown::RangeList rendered,
                  std::shared_ptr<const UiTheme> theme);
   void place(EditorTextField *field, double fieldTop, double sidePadding, double columnWidth, const QRectF &clip);
   // The headed blocks placed last, one per bar from the first.
@@ -67,7 +67,7 @@ private:
   QWidget &m_host;
   CopyAction m_copy;
   markdown::ParsedNotePtr m_parsed;
-  QList<markdown::TextRange> m_rendered;
+  markdown::RangeList m_rendered;
   std::shared_ptr<const UiTheme> m_theme;
   QList<CodeBlockRecord> m_blocks;
   QList<QPointer<CodeBlockHeaderBar>> m_bars;

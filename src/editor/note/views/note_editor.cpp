@@ -281,7 +281,7 @@ struct NoteEditor::Private final : NoteEditorView {
   }
   void revealMatch(TextRange) override { scrollToCurrentMatch(3); }
   [[nodiscard]] QList<TextRange> findHiddenRanges(const QString &text) override {
-    return controller ? controller->hiddenRanges(text) : QList<TextRange>{};
+    return controller ? controller->hiddenRanges(text).toList() : QList<TextRange>{};
   }
   [[nodiscard]] FindInNoteState *findState() const { return core ? core->findState() : nullptr; }
 

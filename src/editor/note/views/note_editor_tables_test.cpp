@@ -164,7 +164,7 @@ TEST(NoteEditorTables, ATableOpenedNarrowStillShowsItsText) {
   pane.text = kTableNote;
   pane.markdownInNotes = true;
   NoteEditor editor(std::move(pane));
-  const QList<markdown::TextRange> hidden = editor.controller().hiddenRanges(kTableNote);
+  const markdown::RangeList hidden = editor.controller().hiddenRanges(kTableNote);
   const qsizetype apples = kTableNote.indexOf(u"Apples"_s);
   for (const markdown::TextRange &r : hidden) EXPECT_FALSE(r.start <= apples && apples < r.end);
 }
