@@ -92,7 +92,7 @@ public:
     const_iterator &operator+=(qsizetype n) {
       if (n != 0) {
         const qsizetype to = m_index + n;
-        if (m_at != m_stop && to >= m_first && to < m_first + (m_stop - (m_at - (m_index - m_first)))) {
+        if (to >= m_first && to < m_index + (m_stop - m_at)) {  // within the current block
           m_at += n;
           m_index = to;
         } else {
@@ -221,7 +221,6 @@ public:
     last.reach = std::max(last.reach, reachOf({item}));
   }
   void push_back(const T &item) { append(item); }
-  void reserve(qsizetype) {}
   void clear() { m_blocks.clear(); }
 
   friend bool operator==(const SpanList &a, const SpanList &b) {

@@ -415,11 +415,9 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   if (m_scanner && m_plain) spliceLinks(m_detectedLinks, from, oldTo, edit.shift(), placesOf(text, detected));
   const void *before = storageOf(m_links);
   spliceLinks(m_links, from, oldTo, edit.shift(), links);
-  // In text offsets: the links that start before `from` are the old ones, those from the end
-  // of the lines searched on the old ones moved.
-  const qsizetype end = to > text.size() ? std::numeric_limits<qsizetype>::max() / 2 : to;
-  const qsizetype oldEnd = oldTo < 0 ? std::numeric_limits<qsizetype>::max() / 2 - edit.shift() : oldTo;
-  m_linksChange = std::pair{before, ChangedRange{from, oldEnd, end}};
+  // The links that start before `from` are the old ones, those from the end of the lines
+  // searched on the old ones moved (past the end of the text when the search reached it).
+  m_linksChange = std::pair{before, ChangedRange{from, to - edit.shift(), to}};
 }
 
 const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
