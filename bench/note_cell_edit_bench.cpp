@@ -6,9 +6,9 @@
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -10,9 +10,9 @@
 #include "editor/note/task_folds.h"
 #include "editor/note/views/note_editor.h"
 #include "tasks/task_hints.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

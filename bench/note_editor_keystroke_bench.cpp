@@ -23,9 +23,9 @@
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

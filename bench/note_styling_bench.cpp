@@ -4,7 +4,7 @@
 // measured beside it.
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "ui/settings/views/settings_page.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QCoreApplication>

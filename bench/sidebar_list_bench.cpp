@@ -2,9 +2,9 @@
 // hands the whole list on every change) and the repaint that follows. Goal: < 16 ms.
 #include "ui/sidebar/views/sidebar.h"
 
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QCoreApplication>
 

@@ -13,9 +13,9 @@
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

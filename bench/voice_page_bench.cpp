@@ -1,9 +1,9 @@
 // One keystroke in the voice note page's transcript search over a 2-hour recording (goal
 // < 16 ms): the matches alone, and the page with its find bar and highlighted rows (argument
 // 1: painted as well).
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/voice_note_view.h"
 #include "voice/view/voice_page_model.h"
 

@@ -64,7 +64,7 @@ class Layers:
             base = folder[: -len("/views")]
             if folder not in self.listed:
                 result = {base} | self.allowed(base)
-            result |= {f + "/views" for f in result} | {"ui/theme/views", "ui/kit/views"}
+            result |= {f + "/views" for f in result} | {"kit/theme/views", "kit/views"}
             result.discard(folder)
         self.closed[folder] = result
         return result

@@ -23,9 +23,10 @@ class LayeringCheckTest(unittest.TestCase):
         problems = run("planted")
         expected = [
             'src/core/value.h:3: core may not use model ("model/record.h")',
-            'src/ui/kit/badge.cpp:1: tuvo_kit includes "core/value.h" of tuvo_core without linking it',
-            'src/ui/kit/badge.cpp:2: ui/kit may not use model ("model/record.h")',
-            'src/ui/kit/badge.cpp:4: logic in ui/kit includes the widget header <QWidget>',
+            'src/kit/badge.cpp:1: tuvo_kit includes "core/value.h" of tuvo_core without linking it',
+            'src/kit/badge.cpp:2: kit may not use model ("model/record.h")',
+            'src/kit/badge.cpp:4: logic in kit includes the widget header <QWidget>',
+            'src/kit/badge.cpp:6: kit may not use ui/home ("ui/home/pane.h")',
             "include cycle between folders: core -> model",
             "link cycle between libraries: tuvo_core -> tuvo_model",
         ]

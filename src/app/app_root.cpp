@@ -14,7 +14,7 @@
 #include "settings/app_settings.h"
 #include "settings/window_placement.h"
 #include "store/json_file_store.h"
-#include "ui/theme/night_schedule.h"
+#include "kit/theme/night_schedule.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -17,7 +17,7 @@
 #include "store/json_file_store.h"
 #include "store/store_files.h"
 #include "testing/platform/fake_platform_channels.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 #include <QCoreApplication>
 #include <atomic>

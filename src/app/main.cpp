@@ -4,7 +4,7 @@
 #include "platform/desktop/link_router.h"
 #include "platform/single_instance.h"
 #include "platform/system_shutdown.h"
-#include "ui/theme/font_library.h"
+#include "kit/theme/font_library.h"
 #include "voice/noise/mufflet_library.h"
 
 #include <QApplication>

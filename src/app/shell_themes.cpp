@@ -2,7 +2,7 @@
 
 #include "app/app_root.h"
 #include "settings/app_settings.h"
-#include "ui/theme/toolkit_theme.h"
+#include "kit/theme/toolkit_theme.h"
 
 namespace tuvo {
 

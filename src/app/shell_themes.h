@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/theme_choice.h"
+#include "kit/theme/theme_choice.h"
 
 #include <QMarginsF>
 #include <QSizeF>

@@ -1,4 +1,4 @@
-#include "ui/kit/back_forward_router.h"
+#include "kit/back_forward_router.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/back_forward_router.h"
+#include "kit/back_forward_router.h"
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"

@@ -1,6 +1,6 @@
-#include "ui/kit/celebration.h"
+#include "kit/celebration.h"
 
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/colours.h"
+#include "kit/colours.h"
 
 #include <gtest/gtest.h>
 

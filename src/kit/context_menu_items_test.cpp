@@ -1,4 +1,4 @@
-#include "ui/kit/context_menu_items.h"
+#include "kit/context_menu_items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/field_outline.h"
+#include "kit/field_outline.h"
 
 namespace tuvo {
 namespace {

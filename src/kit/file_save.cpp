@@ -1,4 +1,4 @@
-#include "ui/kit/file_save.h"
+#include "kit/file_save.h"
 
 #include "core/log.h"
 

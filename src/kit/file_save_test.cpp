@@ -1,9 +1,9 @@
-#include "ui/kit/file_save.h"
+#include "kit/file_save.h"
 
-#include "ui/kit/theme_styles.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme_styles.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <QChar>
 #include <QHash>

@@ -30,4 +30,4 @@ inline constexpr double kIconStrokeWidth = 1.5;
 
 }  // namespace tuvo
 
-#include "ui/kit/icon_set.h"  // IWYU pragma: export
+#include "kit/icon_set.h"  // IWYU pragma: export

@@ -1,6 +1,6 @@
 // The icon set: outline glyphs on the 24 x 24 grid, stroked at 1.5 px with round caps.
 // Several code points carry more than one glyph, so glyphs are only ever named, never looked up.
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 namespace tuvo {
 

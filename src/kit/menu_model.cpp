@@ -1,4 +1,4 @@
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 namespace tuvo {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 namespace tuvo {
 

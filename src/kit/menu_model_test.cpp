@@ -1,10 +1,10 @@
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
-#include "ui/kit/menu_placement.h"
-#include "ui/kit/overlay_stack.h"
+#include "kit/menu_placement.h"
+#include "kit/overlay_stack.h"
 
 namespace tuvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/kit/menu_placement.h"
+#include "kit/menu_placement.h"
 
 #include <algorithm>
 

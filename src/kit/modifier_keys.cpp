@@ -1,4 +1,4 @@
-#include "ui/kit/modifier_keys.h"
+#include "kit/modifier_keys.h"
 
 #include <QGuiApplication>
 

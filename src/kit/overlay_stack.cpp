@@ -1,4 +1,4 @@
-#include "ui/kit/overlay_stack.h"
+#include "kit/overlay_stack.h"
 
 namespace tuvo {
 

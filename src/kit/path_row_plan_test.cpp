@@ -1,4 +1,4 @@
-#include "ui/kit/path_row_plan.h"
+#include "kit/path_row_plan.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/popover_placement.h"
+#include "kit/popover_placement.h"
 
 #include <algorithm>
 

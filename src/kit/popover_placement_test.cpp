@@ -1,8 +1,8 @@
-#include "ui/kit/popover_placement.h"
+#include "kit/popover_placement.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/kit/button_states.h"
+#include "kit/button_states.h"
 
 namespace tuvo {
 namespace {

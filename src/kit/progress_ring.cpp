@@ -1,4 +1,4 @@
-#include "ui/kit/progress_ring.h"
+#include "kit/progress_ring.h"
 
 #include <QEasingCurve>
 

@@ -1,5 +1,5 @@
-#include "ui/kit/celebration.h"
-#include "ui/kit/progress_ring.h"
+#include "kit/celebration.h"
+#include "kit/progress_ring.h"
 
 #include "testing/test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kit/save_indicator.h"
+#include "kit/save_indicator.h"
 
 namespace tuvo {
 

@@ -6,7 +6,7 @@
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "store/json_file_store.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/shared_predicates.h"
+#include "kit/shared_predicates.h"
 
 #include "core/regex/regex.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kit/tag_filter_menu_model.h"
+#include "kit/tag_filter_menu_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/kit/theme_styles.h"
+#include "kit/theme_styles.h"
 
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <algorithm>
 

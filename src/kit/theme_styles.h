@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/theme/colour.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/toolkit_theme.h"
+#include "kit/theme/colour.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/toolkit_theme.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 #include "core/time/clock.h"
 

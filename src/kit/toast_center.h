@@ -10,7 +10,7 @@
 #include "core/observable.h"
 #include "core/time/instant.h"
 #include "core/time/scheduler.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 namespace tuvo {
 

@@ -1,10 +1,10 @@
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 #include <gtest/gtest.h>
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
-#include "ui/kit/toast_placement.h"
+#include "kit/toast_placement.h"
 
 namespace tuvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/kit/toast_placement.h"
+#include "kit/toast_placement.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/menu_view.h"
 
 #include <QStringList>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 // The secrets the account screens hand over: a new passphrase, and the text files a person
 // may keep them in.
-#include "ui/kit/file_save.h"
+#include "kit/file_save.h"
 
 #include <QString>
 

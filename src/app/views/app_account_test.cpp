@@ -24,8 +24,8 @@
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
 
 #include <QLineEdit>

@@ -7,11 +7,11 @@
 #include "ui/home/import_choice.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/import_dialog.h"
-#include "ui/kit/save_indicator.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/save_state_label.h"
-#include "ui/kit/views/sync_status_badge.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/save_indicator.h"
+#include "kit/toast_center.h"
+#include "kit/views/save_state_label.h"
+#include "kit/views/sync_status_badge.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
 
 #include <QAbstractButton>

@@ -12,7 +12,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
-#include "ui/kit/views/editor_context_menu_bar.h"
+#include "kit/views/editor_context_menu_bar.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,8 +5,8 @@
 #include "ui/home/views/focus_ring.h"
 #include "app/views/keyboard_reveal_view.h"
 #include "settings/app_settings.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QLocale>

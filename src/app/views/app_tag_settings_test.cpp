@@ -4,9 +4,9 @@
 #include "model/note_store.h"
 #include "model/records/tag_store.h"
 #include "testing/kit/menu_probe.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/tag_settings.h"
 

@@ -14,7 +14,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/tasks_page.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/popover_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>

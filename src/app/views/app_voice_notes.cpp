@@ -7,7 +7,7 @@
 #include "editor/note/views/note_editor.h"
 #include "formats/blocks/format_span_edits.h"
 #include "model/note_store.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 #include "voice/noise/noise_removal_service.h"
 #include "voice/playback_pipeline.h"
 #include "voice/save_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "editor/note/views/media_tiles_layer.h"
 #include "ui/home/voice_note_opening.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include "ui/days/views/month_calendar_view.h"
 #include "ui/home/views/confirm_dialog.h"
 #include "ui/home/views/folder_move_picker.h"
-#include "ui/kit/views/entrance_animation.h"
-#include "ui/kit/shared_predicates.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/entrance_animation.h"
+#include "kit/shared_predicates.h"
+#include "kit/views/popover.h"
 #include "ui/sidebar/views/folder_picker.h"
 
 #include <QFileDialog>

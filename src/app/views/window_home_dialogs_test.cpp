@@ -1,10 +1,10 @@
 #include "app/views/window_home_dialogs.h"
 
 #include "ui/days/views/month_calendar_view.h"
-#include "ui/kit/views/popover.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "attachments/views/file_attachment_menu.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
 
 namespace tuvo {
 

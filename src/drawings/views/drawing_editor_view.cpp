@@ -4,13 +4,13 @@
 #include "drawings/views/drawing_style_panel.h"
 #include "drawings/views/drawing_toolbar_card.h"
 #include "editor/note/views/note_body_style.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "drawings/views/drawing_canvas_view.h"
 #include "drawings/views/drawing_style_panel.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "drawings/views/drawing_style_panel.h"
 
-#include "ui/kit/views/colour_dot.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/colour_dot.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

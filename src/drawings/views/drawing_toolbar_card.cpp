@@ -1,7 +1,7 @@
 #include "drawings/views/drawing_toolbar_card.h"
 
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

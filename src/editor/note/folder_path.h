@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/records/folder_tree.h"
-#include "ui/kit/path_row_plan.h"
+#include "kit/path_row_plan.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/markdown/styling/formula_renderer.h"
-#include "ui/theme/colour.h"
+#include "kit/theme/colour.h"
 
 #include <QByteArray>
 #include <QHash>

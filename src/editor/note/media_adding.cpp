@@ -6,7 +6,7 @@
 #include "editor/markdown/editing/attachment_placeholders.h"
 #include "editor/note/note_editor_core.h"
 #include "tasks/task_hints.h"
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <exception>
 #include <utility>

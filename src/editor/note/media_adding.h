@@ -8,7 +8,7 @@
 #include "attachments/file_attacher.h"
 #include "attachments/images/image_optimiser.h"
 #include "attachments/video/video_intake.h"
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 #include <QList>
 #include <QString>

@@ -15,7 +15,7 @@
 #include "formats/blocks/paste_planner.h"
 #include "formats/clipboard/pasted_image_fetcher.h"
 #include "platform/rich_clipboard_channel.h"
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <QFuture>
 #include <QPromise>

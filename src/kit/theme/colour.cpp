@@ -1,4 +1,4 @@
-#include "ui/theme/colour.h"
+#include "kit/theme/colour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/theme/colour.h"
+#include "kit/theme/colour.h"
 
 #include <gtest/gtest.h>
 

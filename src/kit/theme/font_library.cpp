@@ -1,4 +1,4 @@
-#include "ui/theme/font_library.h"
+#include "kit/theme/font_library.h"
 
 #include "core/log.h"
 

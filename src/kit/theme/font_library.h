@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/text_style.h"
+#include "kit/theme/text_style.h"
 
 #include <QFont>
 #include <QStringList>

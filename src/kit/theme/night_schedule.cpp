@@ -1,4 +1,4 @@
-#include "ui/theme/night_schedule.h"
+#include "kit/theme/night_schedule.h"
 
 #include "core/time/zones.h"
 

@@ -1,6 +1,6 @@
-#include "ui/theme/night_schedule.h"
-#include "ui/theme/theme_choice.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/night_schedule.h"
+#include "kit/theme/theme_choice.h"
+#include "kit/theme/theme_palettes.h"
 
 #include "core/time/zones.h"
 #include "testing/test_environment.h"

@@ -1,4 +1,4 @@
-#include "ui/theme/text_style.h"
+#include "kit/theme/text_style.h"
 
 #include <atomic>
 #include <cmath>

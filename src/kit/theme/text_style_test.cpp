@@ -1,6 +1,6 @@
-#include "ui/theme/text_style.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/writing_font.h"
 
 #include "testing/test_environment.h"
 

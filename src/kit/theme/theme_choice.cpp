@@ -1,6 +1,6 @@
-#include "ui/theme/theme_choice.h"
+#include "kit/theme/theme_choice.h"
 
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 namespace tuvo {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settings_enums.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
-#include "ui/theme/theme_palette.h"
+#include "kit/theme/theme_palette.h"
 
 #include <algorithm>
 #include <array>

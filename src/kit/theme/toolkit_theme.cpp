@@ -1,4 +1,4 @@
-#include "ui/theme/toolkit_theme.h"
+#include "kit/theme/toolkit_theme.h"
 
 namespace tuvo {
 

@@ -1,5 +1,5 @@
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/theme_palettes.h"
 
 #include "testing/test_environment.h"
 

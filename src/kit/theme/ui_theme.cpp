@@ -1,7 +1,7 @@
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
-#include "ui/theme/theme_palette.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/theme/writing_font.h"
 
 #include <algorithm>
 #include <cmath>

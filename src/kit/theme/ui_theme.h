@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/tag_colour.h"
-#include "ui/theme/colour.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/theme_decoration.h"
-#include "ui/theme/ui_theme_roles.h"
+#include "kit/theme/colour.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/theme_decoration.h"
+#include "kit/theme/ui_theme_roles.h"
 
 #include <functional>
 #include <memory>

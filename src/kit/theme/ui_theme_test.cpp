@@ -1,6 +1,6 @@
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/theme_palette.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/theme/theme_palettes.h"
 
 #include "testing/test_environment.h"
 

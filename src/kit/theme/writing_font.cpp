@@ -1,4 +1,4 @@
-#include "ui/theme/writing_font.h"
+#include "kit/theme/writing_font.h"
 
 namespace tuvo {
 

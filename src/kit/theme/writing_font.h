@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settings_enums.h"
-#include "ui/theme/text_style.h"
+#include "kit/theme/text_style.h"
 
 #include <optional>
 

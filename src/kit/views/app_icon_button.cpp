@@ -1,14 +1,14 @@
-#include "ui/kit/views/app_icon_button.h"
+#include "kit/views/app_icon_button.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

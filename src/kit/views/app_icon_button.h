@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "ui/kit/button_states.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/kit_style.h"
+#include "kit/button_states.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/kit_style.h"
 
 namespace tuvo {
 

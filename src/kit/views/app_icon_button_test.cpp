@@ -1,4 +1,4 @@
-#include "ui/kit/views/app_icon_button.h"
+#include "kit/views/app_icon_button.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <QTest>
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/info_tile.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/sharing_privacy_card.h"
-#include "ui/kit/views/small_icon_button.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/info_tile.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/sharing_privacy_card.h"
+#include "kit/views/small_icon_button.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

@@ -1,7 +1,7 @@
-#include "ui/kit/views/brand_header.h"
+#include "kit/views/brand_header.h"
 
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

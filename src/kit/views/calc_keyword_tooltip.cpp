@@ -1,15 +1,15 @@
-#include "ui/kit/views/calc_keyword_tooltip.h"
+#include "kit/views/calc_keyword_tooltip.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/kit/popover_placement.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/popover_placement.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

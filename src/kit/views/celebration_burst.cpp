@@ -1,8 +1,8 @@
-#include "ui/kit/views/celebration_burst.h"
+#include "kit/views/celebration_burst.h"
 
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/celebration.h"
+#include "kit/celebration.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/progress_ring.h"
+#include "kit/progress_ring.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/kit/views/editor_context_menu_bar.h"
+#include "kit/views/editor_context_menu_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "ui/kit/menu_placement.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/menu_placement.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/kit/context_menu_items.h"
+#include "kit/context_menu_items.h"
 
 class QLineEdit;
 

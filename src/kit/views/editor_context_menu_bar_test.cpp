@@ -1,4 +1,4 @@
-#include "ui/kit/views/editor_context_menu_bar.h"
+#include "kit/views/editor_context_menu_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <QTest>
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/calc_keyword_tooltip.h"
-#include "ui/kit/views/link_popup_card.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/calc_keyword_tooltip.h"
+#include "kit/views/link_popup_card.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

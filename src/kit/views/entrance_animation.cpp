@@ -1,10 +1,10 @@
-#include "ui/kit/views/entrance_animation.h"
+#include "kit/views/entrance_animation.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/popover_card.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/focus_kinds.h"
+#include "kit/views/focus_kinds.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

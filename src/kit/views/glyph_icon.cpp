@@ -1,4 +1,4 @@
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QPainter>
 

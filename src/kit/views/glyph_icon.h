@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 class QPainter;
 

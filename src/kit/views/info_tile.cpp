@@ -1,12 +1,12 @@
-#include "ui/kit/views/info_tile.h"
+#include "kit/views/info_tile.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
 
 namespace tuvo {
 

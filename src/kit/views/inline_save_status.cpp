@@ -1,4 +1,4 @@
-#include "ui/kit/views/inline_save_status.h"
+#include "kit/views/inline_save_status.h"
 
 #include <QWidget>
 

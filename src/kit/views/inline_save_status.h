@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/observable.h"
-#include "ui/kit/save_indicator.h"
+#include "kit/save_indicator.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/link_popup_card.h"
+#include "kit/views/link_popup_card.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -8,14 +8,14 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/entrance_animation.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/entrance_animation.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

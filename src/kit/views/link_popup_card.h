@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-#include "ui/kit/popover_placement.h"
+#include "kit/popover_placement.h"
 
 class QLabel;
 class QPushButton;

@@ -1,11 +1,11 @@
-#include "ui/kit/views/menu_accessibility.h"
+#include "kit/views/menu_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
 
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/menu_view.h"
 
 namespace tuvo {
 

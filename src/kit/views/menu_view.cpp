@@ -1,4 +1,4 @@
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/menu_view.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -7,14 +7,14 @@
 #include <QPainterPath>
 #include <memory>
 
-#include "ui/kit/views/entrance_animation.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_accessibility.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/entrance_animation.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_accessibility.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "ui/kit/menu_model.h"
-#include "ui/kit/menu_placement.h"
-#include "ui/kit/views/kit_style.h"
+#include "kit/menu_model.h"
+#include "kit/menu_placement.h"
+#include "kit/views/kit_style.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/menu_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/kit/views/observed_builder.h"
+#include "kit/views/observed_builder.h"
 
 #include "core/observable.h"
 

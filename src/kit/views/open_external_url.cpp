@@ -1,4 +1,4 @@
-#include "ui/kit/views/open_external_url.h"
+#include "kit/views/open_external_url.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "ui/kit/views/overlay_layer.h"
+#include "kit/views/overlay_layer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/kit/overlay_stack.h"
+#include "kit/overlay_stack.h"
 
 namespace tuvo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/path_row_plan.h"
+#include "kit/icon_glyph.h"
+#include "kit/path_row_plan.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ui/kit/views/palette_text.h"
+#include "kit/views/palette_text.h"
 
 #include "core/text/search_terms.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

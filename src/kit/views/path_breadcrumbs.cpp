@@ -1,9 +1,9 @@
-#include "ui/kit/views/path_breadcrumbs.h"
+#include "kit/views/path_breadcrumbs.h"
 
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/views/page_title.h"
+#include "kit/views/page_title.h"
 
 #include <QAbstractButton>
 #include <QPointer>

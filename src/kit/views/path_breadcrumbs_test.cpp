@@ -1,4 +1,4 @@
-#include "ui/kit/views/path_breadcrumbs.h"
+#include "kit/views/path_breadcrumbs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <QTest>
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

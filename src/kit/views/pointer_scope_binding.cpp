@@ -1,4 +1,4 @@
-#include "ui/kit/views/pointer_scope_binding.h"
+#include "kit/views/pointer_scope_binding.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

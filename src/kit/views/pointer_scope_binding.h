@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/back_forward_router.h"
+#include "kit/back_forward_router.h"
 
 #include <QObject>
 #include <QPointer>

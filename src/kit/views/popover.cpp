@@ -1,4 +1,4 @@
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/kit/menu_placement.h"
+#include "kit/menu_placement.h"
 
 namespace tuvo {
 

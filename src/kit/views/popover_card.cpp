@@ -1,10 +1,10 @@
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/popover_card.h"
 
 #include <QPainter>
 #include <functional>
 
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

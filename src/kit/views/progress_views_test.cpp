@@ -1,11 +1,11 @@
-#include "ui/kit/views/celebration_burst.h"
-#include "ui/kit/views/done_progress_ring.h"
+#include "kit/views/celebration_burst.h"
+#include "kit/views/done_progress_ring.h"
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "testing/wait_for.h"
 
 #include <gtest/gtest.h>

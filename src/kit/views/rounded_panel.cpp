@@ -1,8 +1,8 @@
-#include "ui/kit/views/rounded_panel.h"
+#include "kit/views/rounded_panel.h"
 
-#include "ui/kit/theme_styles.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme_styles.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
-#include "ui/kit/views/save_state_label.h"
+#include "kit/views/save_state_label.h"
 
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>

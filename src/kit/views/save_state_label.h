@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "ui/kit/save_indicator.h"
-#include "ui/theme/text_style.h"
+#include "kit/save_indicator.h"
+#include "kit/theme/text_style.h"
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;

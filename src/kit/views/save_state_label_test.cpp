@@ -1,15 +1,15 @@
 // The save-state label and the header's save-and-sync slot over one save indicator on a
 // fake clock.
 
-#include "ui/kit/views/save_state_label.h"
-#include "ui/kit/views/sync_status_badge.h"
+#include "kit/views/save_state_label.h"
+#include "kit/views/sync_status_badge.h"
 
 #include "testing/fake_clock.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 

@@ -1,11 +1,11 @@
-#include "ui/kit/views/search_field_suffix.h"
+#include "kit/views/search_field_suffix.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/icon_set.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/palette_text.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QLabel>
 

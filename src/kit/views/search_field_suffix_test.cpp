@@ -1,15 +1,15 @@
 // The search box's trailing part and the view that rebuilds from an observable.
 
-#include "ui/kit/views/search_field_suffix.h"
+#include "kit/views/search_field_suffix.h"
 
 #include "core/observable.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/observed_builder.h"
-#include "ui/kit/views/open_external_url.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/observed_builder.h"
+#include "kit/views/open_external_url.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
 #include <QUrl>

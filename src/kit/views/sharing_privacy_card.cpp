@@ -1,15 +1,15 @@
-#include "ui/kit/views/sharing_privacy_card.h"
+#include "kit/views/sharing_privacy_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

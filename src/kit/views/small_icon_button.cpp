@@ -1,4 +1,4 @@
-#include "ui/kit/views/small_icon_button.h"
+#include "kit/views/small_icon_button.h"
 
 namespace tuvo {
 

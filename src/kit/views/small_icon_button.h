@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ui/kit/views/app_icon_button.h"
+#include "kit/views/app_icon_button.h"
 
 namespace tuvo {
 

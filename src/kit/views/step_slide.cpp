@@ -1,9 +1,9 @@
-#include "ui/kit/views/step_slide.h"
+#include "kit/views/step_slide.h"
 
-#include "ui/kit/back_forward_router.h"
-#include "ui/kit/progress_ring.h"
-#include "ui/kit/views/pointer_scope_binding.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/back_forward_router.h"
+#include "kit/progress_ring.h"
+#include "kit/views/pointer_scope_binding.h"
+#include "kit/views/popover_card.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>

@@ -1,9 +1,9 @@
-#include "ui/kit/views/sync_status_badge.h"
+#include "kit/views/sync_status_badge.h"
 
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/save_state_label.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/save_state_label.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <cmath>
 

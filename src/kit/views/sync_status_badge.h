@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "ui/kit/save_indicator.h"
+#include "kit/save_indicator.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/tag_filter_menu_view.h"
+#include "kit/views/tag_filter_menu_view.h"
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -12,14 +12,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

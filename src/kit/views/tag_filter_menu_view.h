@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/kit/tag_filter_menu_model.h"
+#include "kit/tag_filter_menu_model.h"
 
 class QLineEdit;
 class QScrollArea;

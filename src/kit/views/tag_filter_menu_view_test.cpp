@@ -1,4 +1,4 @@
-#include "ui/kit/views/tag_filter_menu_view.h"
+#include "kit/views/tag_filter_menu_view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "testing/test_environment.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

@@ -1,12 +1,12 @@
-#include "ui/kit/views/tag_picker_rows.h"
+#include "kit/views/tag_picker_rows.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

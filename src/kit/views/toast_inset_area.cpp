@@ -1,12 +1,12 @@
-#include "ui/kit/views/toast_inset_area.h"
+#include "kit/views/toast_inset_area.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
 
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/entrance_animation.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/entrance_animation.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
 
 namespace tuvo {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/kit/toast_placement.h"
+#include "kit/toast_placement.h"
 
 class QVariantAnimation;
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/toast_view.h"
+#include "kit/views/toast_view.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -7,14 +7,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/kit/toast_placement.h"
-#include "ui/kit/views/entrance_animation.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/theme/colour.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/toast_placement.h"
+#include "kit/views/entrance_animation.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/theme/colour.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 

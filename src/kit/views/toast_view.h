@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/kit/toast_center.h"
-#include "ui/kit/toast_placement.h"
-#include "ui/kit/views/kit_style.h"
+#include "kit/toast_center.h"
+#include "kit/toast_placement.h"
+#include "kit/views/kit_style.h"
 
 class QVariantAnimation;
 

@@ -1,4 +1,4 @@
-#include "ui/kit/views/toast_view.h"
+#include "kit/views/toast_view.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
-#include "ui/kit/views/entrance_animation.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_inset_area.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/entrance_animation.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_inset_area.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
 namespace {

@@ -1,8 +1,8 @@
 #include "tasks/views/do_now_card.h"
 
 #include "tasks/views/task_card_texts.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

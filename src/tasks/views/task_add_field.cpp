@@ -2,9 +2,9 @@
 
 #include "tasks/views/task_cards.h"
 #include "tasks/views/tasks_screen_rules.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

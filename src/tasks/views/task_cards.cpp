@@ -2,7 +2,7 @@
 
 #include "core/text/formatters.h"
 #include "tasks/views/task_card_texts.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "tasks/views/task_controls.h"
 
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

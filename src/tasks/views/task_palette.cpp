@@ -1,7 +1,7 @@
 #include "tasks/views/task_palette.h"
 
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/theme/colour.h"
-#include "ui/theme/text_style.h"
+#include "kit/theme/colour.h"
+#include "kit/theme/text_style.h"
 
 namespace tuvo {
 

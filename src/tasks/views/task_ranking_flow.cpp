@@ -1,8 +1,8 @@
 #include "tasks/views/task_ranking_flow.h"
 
 #include "core/text/formatters.h"
-#include "ui/kit/views/done_progress_ring.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/done_progress_ring.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

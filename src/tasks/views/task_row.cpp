@@ -2,8 +2,8 @@
 
 #include "core/time/clock.h"
 #include "tasks/views/task_card_texts.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "tasks/views/task_surface.h"
 
 #include "tasks/views/task_view_env.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/views/palette_text.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

@@ -11,7 +11,7 @@ class QPainter;
 #include <optional>
 #include <utility>
 
-#include "ui/theme/text_style.h"
+#include "kit/theme/text_style.h"
 
 namespace tuvo {
 

@@ -6,7 +6,7 @@
 #include "core/time/instant.h"
 #include "tasks/task_list.h"
 #include "tasks/views/task_palette.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QList>
 #include <QString>

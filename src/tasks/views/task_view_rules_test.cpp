@@ -2,7 +2,7 @@
 #include "tasks/views/task_palette.h"
 #include "tasks/views/task_view_rules.h"
 #include "tasks/views/testdata/task_view_fixtures.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 #include <gtest/gtest.h>
 

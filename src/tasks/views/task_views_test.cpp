@@ -5,12 +5,12 @@
 #include "tasks/views/testdata/task_view_fixtures.h"
 #include "testing/fake_clock.h"
 #include "testing/kit/menu_probe.h"
-#include "ui/kit/views/done_progress_ring.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/done_progress_ring.h"
+#include "kit/views/menu_view.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <gtest/gtest.h>
 

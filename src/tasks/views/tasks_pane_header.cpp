@@ -3,9 +3,9 @@
 #include "tasks/task_list_controller.h"
 #include "tasks/views/task_card_texts.h"
 #include "tasks/views/tasks_screen_rules.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/done_progress_ring.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_set.h"
+#include "kit/views/done_progress_ring.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QHBoxLayout>
 

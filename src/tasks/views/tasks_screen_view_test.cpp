@@ -9,14 +9,14 @@
 #include "tasks/views/tasks_view.h"
 #include "testing/kit/menu_probe.h"
 #include "testing/tasks/task_list_fixture.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

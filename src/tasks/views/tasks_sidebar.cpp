@@ -1,8 +1,8 @@
 #include "tasks/views/tasks_sidebar.h"
 
 #include "tasks/views/tasks_screen_rules.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -5,10 +5,10 @@
 #include "tasks/views/task_add_field.h"
 #include "tasks/views/task_details_sheet.h"
 #include "tasks/views/task_ranking_flow.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/step_slide.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/step_slide.h"
+#include "kit/views/toast_view.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/note.h"
-#include "ui/kit/tag_filter_menu_model.h"
+#include "kit/tag_filter_menu_model.h"
 
 #include <QDate>
 #include <QSet>

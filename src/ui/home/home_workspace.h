@@ -10,7 +10,7 @@
 #include "ui/home/workspace_selection.h"
 #include "ui/home/workspace/editor_workspace.h"
 #include "ui/home/workspace/pane_drop.h"
-#include "ui/kit/back_forward_router.h"
+#include "kit/back_forward_router.h"
 #include "tasks/task_list.h"
 #include "ui/palette/palette_entry.h"
 

@@ -1,7 +1,7 @@
 #include "ui/home/notes_filter.h"
 
 #include "ui/days/day_texts.h"
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "settings/settings_enums.h"
 #include "ui/home/home_list_filters.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <QDate>
 #include <QList>

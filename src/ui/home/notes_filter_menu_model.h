@@ -2,7 +2,7 @@
 
 #include "ui/home/notes_filter.h"
 #include "model/records/tag_filter_entries.h"
-#include "ui/kit/tag_filter_menu_model.h"
+#include "kit/tag_filter_menu_model.h"
 
 #include <QDate>
 #include <QList>

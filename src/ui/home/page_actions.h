@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/home/home_list_filters.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "model/note_store.h"
 #include "model/records/folder_tree.h"
 #include "ui/days/day_labels.h"
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <algorithm>
 

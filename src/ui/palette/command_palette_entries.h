@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/tag_filter_menu_model.h"
+#include "kit/tag_filter_menu_model.h"
 #include "ui/palette/palette_entry.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "model/records/folder_tree.h"
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <gtest/gtest.h>
 

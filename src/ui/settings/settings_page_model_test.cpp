@@ -1,6 +1,6 @@
 #include "ui/settings/settings_page_model.h"
 
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <gtest/gtest.h>
 

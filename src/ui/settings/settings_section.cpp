@@ -1,6 +1,6 @@
 #include "ui/settings/settings_section.h"
 
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 namespace tuvo {
 

@@ -2,7 +2,7 @@
 
 #include "model/note.h"
 #include "model/records/folder_tree.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QList>
 #include <QString>

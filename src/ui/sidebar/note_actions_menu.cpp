@@ -1,6 +1,6 @@
 #include "ui/sidebar/note_actions_menu.h"
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 #include "ui/sidebar/note_card_layout.h"
 
 using namespace Qt::StringLiterals;

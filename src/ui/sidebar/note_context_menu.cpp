@@ -1,6 +1,6 @@
 #include "ui/sidebar/note_context_menu.h"
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 using namespace Qt::StringLiterals;
 

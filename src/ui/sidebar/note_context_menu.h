@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 #include "ui/sidebar/sidebar_model.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #include "ui/sidebar/note_context_menu.h"
 #include "ui/sidebar/selection_bar.h"
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/sidebar/selection_bar.h"
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 using namespace Qt::StringLiterals;
 

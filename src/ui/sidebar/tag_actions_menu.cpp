@@ -2,7 +2,7 @@
 
 #include "core/tag_colour.h"
 #include "model/records/tag_store.h"
-#include "ui/kit/icon_set.h"
+#include "kit/icon_set.h"
 
 #include <QPointer>
 

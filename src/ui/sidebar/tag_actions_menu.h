@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/records/tag.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "voice/views/voice_note_card.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/small_icon_button.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/small_icon_button.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/views/voice_note_tile.h"
 
 #include <QMouseEvent>

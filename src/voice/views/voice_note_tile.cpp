@@ -1,7 +1,7 @@
 #include "voice/views/voice_note_tile.h"
 
-#include "ui/kit/menu_model.h"
-#include "ui/kit/views/menu_view.h"
+#include "kit/menu_model.h"
+#include "kit/views/menu_view.h"
 #include "voice/views/voice_note_card.h"
 
 #include <QApplication>

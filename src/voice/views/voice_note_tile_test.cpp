@@ -2,10 +2,10 @@
 
 #include "testing/kit/menu_probe.h"
 #include "testing/test_environment.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/menu_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/views/voice_note_card.h"
 #include "testing/wait_for.h"
 

@@ -1,10 +1,10 @@
 #include "account/hidden/views/hidden_pin_dialogs.h"
 
 #include "core/time/scheduler.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

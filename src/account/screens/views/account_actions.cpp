@@ -3,7 +3,7 @@
 #include "account/screens/views/delete_account_dialog.h"
 #include "account/screens/views/key_change_flow.h"
 #include "account/session/controller/session_controller.h"
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 using namespace Qt::StringLiterals;
 

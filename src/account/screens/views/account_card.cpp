@@ -1,11 +1,11 @@
 #include "account/screens/views/account_card.h"
 
 #include "account/session/keyring_warning.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
-#include "ui/kit/file_save.h"
+#include "kit/file_save.h"
 
 #include <QApplication>
 #include <QDir>

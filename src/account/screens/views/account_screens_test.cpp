@@ -21,14 +21,14 @@
 #include "testing/account/memory_secure_storage.h"
 #include "testing/session/session_device.h"
 #include "testing/stand_in/stand_in_server.h"
-#include "ui/kit/file_save.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/brand_header.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/file_save.h"
+#include "kit/toast_center.h"
+#include "kit/views/brand_header.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QBuffer>

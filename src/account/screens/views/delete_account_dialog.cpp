@@ -1,9 +1,9 @@
 #include "account/screens/views/delete_account_dialog.h"
 
 #include "account/session/controller/session_controller.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/toast_center.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

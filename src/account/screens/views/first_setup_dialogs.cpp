@@ -3,7 +3,7 @@
 #include "account/screens/secret_files.h"
 #include "account/screens/views/secret_sheets.h"
 #include "account/session/controller/session_controller.h"
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 #include <QCoroFuture>
 #include <QVBoxLayout>

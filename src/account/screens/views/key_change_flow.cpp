@@ -3,10 +3,10 @@
 #include "account/screens/account_texts.h"
 #include "account/screens/secret_files.h"
 #include "account/screens/views/secret_sheets.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_rows.h"
 
 #include <QCoroFuture>

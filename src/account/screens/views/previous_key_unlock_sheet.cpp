@@ -2,9 +2,9 @@
 
 #include "account/screens/account_texts.h"
 #include "account/session/controller/session_controller.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "account/screens/profile_photo.h"
 #include "account/session/controller/session_controller.h"
 #include "core/log.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
 #include "ui/sidebar/views/avatar_views.h"
 
 #include <QFile>

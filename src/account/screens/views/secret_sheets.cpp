@@ -3,11 +3,11 @@
 #include "account/crypto/recovery_key.h"
 #include "account/screens/secret_files.h"
 #include "account/screens/views/account_card.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QClipboard>

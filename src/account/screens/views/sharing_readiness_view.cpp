@@ -2,8 +2,8 @@
 
 #include "account/screens/account_texts.h"
 #include "account/session/controller/session_controller.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "account/screens/views/sign_in_screen.h"
 
 #include "account/session/controller/session_controller.h"
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -7,10 +7,10 @@
 #include "account/screens/views/profile_editor.h"
 #include "account/session/controller/session_controller.h"
 #include "sync/store/sync_state.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_rows.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 #include "account/screens/account_texts.h"
 #include "account/screens/views/account_actions.h"
 #include "account/session/controller/session_controller.h"
-#include "ui/kit/toast_center.h"
+#include "kit/toast_center.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "attachments/views/camera/camera_pieces.h"
 
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // The small pieces of the camera page: round buttons, the shutter with its progress ring,
 // the recording timer, the mode switch, notices, the problem view and the scrim.
 #include "attachments/camera/camera_session.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

@@ -5,9 +5,9 @@
 #include "attachments/views/camera/media_picker.h"
 #include "attachments/views/camera/platform_camera_channel.h"
 #include "attachments/views/camera/qt_camera_backend.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "attachments/images/image_decoding.h"
 #include "attachments/views/camera/camera_pieces.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QFile>
 #include <QHBoxLayout>

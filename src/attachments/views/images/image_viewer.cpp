@@ -2,9 +2,9 @@
 
 #include "attachments/images/image_decoding.h"
 #include "attachments/images/stored_image.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_set.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QFuture>
 #include <QGraphicsOpacityEffect>

@@ -6,8 +6,8 @@
 #include "editor/field/views/editor_text_field_private.h"
 #include "editor/field/views/text_field_accessible.h"
 #include "editor/markdown/styling/note_text_controller.h"
-#include "ui/kit/views/editor_context_menu_bar.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/views/editor_context_menu_bar.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -16,7 +16,7 @@
 // added, so line 0 starts at y = 0; toViewport()/toContent() convert.
 
 #include "editor/field/field_host.h"
-#include "ui/kit/context_menu_items.h"
+#include "kit/context_menu_items.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>

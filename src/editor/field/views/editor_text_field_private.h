@@ -11,7 +11,7 @@
 #include "editor/field/views/line_layout.h"
 #include "editor/field/views/qt_plain_clipboard.h"
 #include "editor/field/views/selection_overlay.h"
-#include "ui/kit/views/editor_context_menu_bar.h"
+#include "kit/views/editor_context_menu_bar.h"
 
 #include <QPointer>
 #include <QRegion>

@@ -2,8 +2,8 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/views/qt_text_measurer.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/ui_theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "editor/field/views/selection_overlay.h"
 #include "testing/editor/field_test_support.h"
 #include "testing/test_environment.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <gtest/gtest.h>
 

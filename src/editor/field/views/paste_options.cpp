@@ -2,13 +2,13 @@
 
 #include "editor/field/views/editor_text_field.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,7 +1,7 @@
 #include "editor/field/views/selection_overlay.h"
 
 #include "editor/field/field_clipboard.h"
-#include "ui/kit/views/editor_context_menu_bar.h"
+#include "kit/views/editor_context_menu_bar.h"
 
 namespace tuvo {
 

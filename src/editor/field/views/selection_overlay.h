@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/field/selection_handles.h"
-#include "ui/kit/context_menu_items.h"
+#include "kit/context_menu_items.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "editor/field/views/overlay_tap_region.h"
 #include "editor/field/views/slash_command_views.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

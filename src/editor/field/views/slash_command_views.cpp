@@ -1,12 +1,12 @@
 #include "editor/field/views/slash_command_views.h"
 
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/kit_style.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/kit_style.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

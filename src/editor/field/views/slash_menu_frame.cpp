@@ -3,10 +3,10 @@
 #include "editor/field/slash_command_menu.h"
 #include "editor/field/views/overlay_tap_region.h"
 #include "editor/field/views/slash_command_views.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>

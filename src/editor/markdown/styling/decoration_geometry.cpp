@@ -3,7 +3,7 @@
 #include "core/regex/regex.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/line_gaps.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/markdown/markdown_spans.h"
-#include "ui/theme/colour.h"
+#include "kit/theme/colour.h"
 
 #include <QPointF>
 #include <QRectF>

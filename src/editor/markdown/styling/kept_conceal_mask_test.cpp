@@ -6,7 +6,7 @@
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "testing/test_environment.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 #include <random>
 

@@ -10,7 +10,7 @@
 #include "editor/markdown/styling/styled_text.h"
 #include "editor/markdown/styling/table_row_heights.h"
 #include "model/format_span.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QMap>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "calc/notes/calc_line_scanner.h"
 #include "editor/markdown/styling/code_highlighter.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/writing_font.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "editor/markdown/markdown_spans.h"
 #include "model/format_span.h"
 #include "settings/settings_enums.h"
-#include "ui/theme/text_style.h"
+#include "kit/theme/text_style.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "editor/markdown/styling/code_highlighter.h"
 #include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 namespace tuvo::markdown {
 namespace {

@@ -4,7 +4,7 @@
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/writing_font.h"
 
 #include "core/text/changed_range.h"
 

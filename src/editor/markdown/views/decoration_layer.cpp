@@ -3,7 +3,7 @@
 #include "editor/markdown/styling/line_gaps.h"
 #include "editor/markdown/table_layout_cache.h"
 #include "editor/markdown/views/table_block_painter.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/field/views/line_layout.h"
 #include "editor/note/views/calc_result_chip.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QFontMetricsF>
 

@@ -12,11 +12,11 @@
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QClipboard>

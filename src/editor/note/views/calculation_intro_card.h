@@ -2,7 +2,7 @@
 
 #include "editor/note/views/runs_layout.h"
 #include "settings/settings_enums.h"
-#include "ui/theme/colour.h"
+#include "kit/theme/colour.h"
 
 #include <QWidget>
 

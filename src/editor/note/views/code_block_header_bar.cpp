@@ -1,9 +1,9 @@
 #include "editor/note/views/code_block_header_bar.h"
 
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/writing_font.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/writing_font.h"
 
 #include <QMouseEvent>
 #include <QPainter>

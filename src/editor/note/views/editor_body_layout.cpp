@@ -1,6 +1,6 @@
 #include "editor/note/views/editor_body_layout.h"
 
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <algorithm>
 

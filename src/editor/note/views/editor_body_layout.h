@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/colour.h"
+#include "kit/theme/colour.h"
 
 #include <QRectF>
 

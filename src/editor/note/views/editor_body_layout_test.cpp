@@ -5,8 +5,8 @@
 #include "editor/note/views/note_body_style.h"
 #include "editor/note/views/title_measure.h"
 #include "testing/test_environment.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "editor/note/views/editor_info_row.h"
 
 #include "core/text/formatters.h"
-#include "ui/kit/views/inline_save_status.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/save_state_label.h"
-#include "ui/theme/font_library.h"
+#include "kit/views/inline_save_status.h"
+#include "kit/views/popover.h"
+#include "kit/views/save_state_label.h"
+#include "kit/theme/font_library.h"
 
 #include <QHelpEvent>
 #include <QLocale>

@@ -3,11 +3,11 @@
 #include "editor/note/views/editor_info_row.h"
 
 #include "testing/fake_clock.h"
-#include "ui/kit/views/inline_save_status.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/save_state_label.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
+#include "kit/views/inline_save_status.h"
+#include "kit/views/popover.h"
+#include "kit/views/save_state_label.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
 
 #include <QDateTime>
 

@@ -19,11 +19,11 @@
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "testing/wait_for.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "editor/note/views/editor_paper_layer.h"
 
 #include "editor/note/views/editor_body_layout.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QPainter>
 

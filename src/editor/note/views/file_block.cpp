@@ -5,12 +5,12 @@
 #include "attachments/views/file_attachment_menu.h"
 #include "voice/voice_player.h"
 #include "core/text/formatters.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/small_icon_button.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/small_icon_button.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,11 +2,11 @@
 
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/find_in_note_state.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/icon_set.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

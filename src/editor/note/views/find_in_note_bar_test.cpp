@@ -5,10 +5,10 @@
 #include "editor/note/find_in_note_state.h"
 #include "testing/editor/styling_test_support.h"
 #include "testing/test_environment.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

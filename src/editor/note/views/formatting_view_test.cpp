@@ -11,13 +11,13 @@
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "testing/wait_for.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/link_popup_card.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/link_popup_card.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QClipboard>

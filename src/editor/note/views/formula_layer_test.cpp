@@ -9,9 +9,9 @@
 #include "testing/calc/calc_notes_testing.h"
 #include "testing/fake_clock.h"
 #include "testing/wait_for.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QDir>
 #include <QElapsedTimer>

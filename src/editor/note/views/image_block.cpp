@@ -4,7 +4,7 @@
 #include "attachments/images/stored_image.h"
 #include "editor/field/views/embedded_block_support.h"
 #include "editor/field/views/image_line_menu.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/voice_player.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "editor/note/views/image_viewer_page.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "editor/note/views/line_command_buttons.h"
 
 #include "editor/field/views/editor_text_field.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "editor/field/slash_command_menu.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/views/toast_view.h"
 
 #include <QFileDialog>
 #include <QPointer>

@@ -13,9 +13,9 @@
 #include "tasks/task_hints.h"
 #include "testing/attachments/media_fixtures.h"
 #include "testing/wait_for.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "editor/note/views/video_block.h"
 #include "editor/note/views/image_viewer_page.h"
 #include "editor/note/views/note_editor.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/views/voice_note_tile.h"
 #include "voice/voice_player.h"
 

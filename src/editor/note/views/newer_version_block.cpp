@@ -1,7 +1,7 @@
 #include "editor/note/views/newer_version_block.h"
 
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QPainter>
 #include <QTextLayout>

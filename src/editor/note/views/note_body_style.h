@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/settings_enums.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/writing_font.h"
 
 namespace tuvo {
 

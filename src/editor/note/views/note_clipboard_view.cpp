@@ -12,8 +12,8 @@
 #include "platform/desktop/key_combo.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "platform/rich_clipboard_channel.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/toast_view.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "editor/markdown/markdown_spans.h"
 #include "editor/note/note_paste.h"
 #include "editor/note/note_rich_clipboard.h"
-#include "ui/kit/context_menu_items.h"
+#include "kit/context_menu_items.h"
 
 #include <QObject>
 #include <QPointer>

@@ -16,10 +16,10 @@
 #include "tasks/task_hints.h"
 #include "testing/app_process.h"
 #include "testing/wait_for.h"
-#include "ui/kit/views/celebration_burst.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/celebration_burst.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

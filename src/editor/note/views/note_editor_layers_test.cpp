@@ -15,10 +15,10 @@
 #include "model/records/folder_tree.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -13,7 +13,7 @@
 #include "store/json_file_store.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
-#include "ui/theme/theme_palettes.h"
+#include "kit/theme/theme_palettes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 #include "editor/note/note_editor_core.h"
 #include "platform/desktop/key_combo.h"
 #include "platform/desktop/shortcut_settings.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/link_popup_card.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_glyph.h"
+#include "kit/toast_center.h"
+#include "kit/views/link_popup_card.h"
+#include "kit/views/toast_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "editor/note/views/note_location_strip.h"
 
-#include "ui/kit/views/menu_view.h"  // completes the row's menu handle
+#include "kit/views/menu_view.h"  // completes the row's menu handle
 #include "editor/note/folder_path.h"
-#include "ui/kit/views/path_breadcrumbs.h"
+#include "kit/views/path_breadcrumbs.h"
 
 #include <QMouseEvent>
 

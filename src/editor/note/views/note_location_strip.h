@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/path_row_plan.h"
+#include "kit/path_row_plan.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "model/records/folder_tree.h"
 #include "testing/test_environment.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/path_breadcrumbs.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/path_breadcrumbs.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <gtest/gtest.h>
 

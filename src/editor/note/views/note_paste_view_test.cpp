@@ -17,13 +17,13 @@
 #include "store/json_file_store.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/editor_context_menu_bar.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "kit/views/editor_context_menu_bar.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QBuffer>

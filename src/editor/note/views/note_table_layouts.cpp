@@ -7,7 +7,7 @@
 #include "editor/markdown/styling/text_measurer.h"
 #include "editor/markdown/views/table_block_painter.h"
 #include "editor/note/cell_styles.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "editor/note/views/table_menu.h"
 
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/menu_view.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/menu_view.h"
 
 namespace tuvo {
 namespace {

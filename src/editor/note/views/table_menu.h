@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/note/note_table_editor.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QPointer>
 

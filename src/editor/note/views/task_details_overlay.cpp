@@ -3,9 +3,9 @@
 #include "editor/field/line_index.h"
 #include "editor/note/checklist_taps.h"
 #include "editor/field/views/editor_text_field.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QPainter>
 

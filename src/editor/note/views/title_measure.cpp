@@ -2,7 +2,7 @@
 
 #include "core/text/text.h"
 #include "editor/markdown/styling/note_text_controller.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/writing_font.h"
 
 #include <algorithm>
 

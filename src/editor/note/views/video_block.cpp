@@ -2,10 +2,10 @@
 
 #include "voice/voice_player.h"
 #include "editor/note/video_files.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "editor/note/views/voice_status_glyph.h"
 
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

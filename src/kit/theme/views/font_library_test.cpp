@@ -1,5 +1,5 @@
-#include "ui/theme/font_library.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/writing_font.h"
 
 #include "testing/test_environment.h"
 

@@ -1,6 +1,6 @@
-#include "ui/theme/views/theme_transition.h"
+#include "kit/theme/views/theme_transition.h"
 
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QVariantAnimation>

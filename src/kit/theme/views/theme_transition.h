@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/ui_theme.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
-#include "ui/theme/font_library.h"
+#include "kit/theme/font_library.h"
 
 #include <QApplication>
 #include <QToolTip>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/toolkit_theme.h"
+#include "kit/theme/toolkit_theme.h"
 
 #include <QPalette>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
-#include "ui/theme/views/theme_transition.h"
+#include "kit/theme/views/theme_transition.h"
 
-#include "ui/theme/font_library.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/writing_font.h"
 
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"

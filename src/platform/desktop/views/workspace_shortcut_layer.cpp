@@ -1,7 +1,7 @@
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 
 #include "platform/desktop/shortcut_settings.h"
-#include "ui/kit/views/focus_kinds.h"
+#include "kit/views/focus_kinds.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,17 +2,17 @@
 
 #include "ui/days/day_labels.h"
 #include "ui/days/views/month_calendar_view.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/menu_placement.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/pointer_scope_binding.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/step_slide.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/menu_placement.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/pointer_scope_binding.h"
+#include "kit/views/popover.h"
+#include "kit/views/step_slide.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/days/day_strip_model.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -3,13 +3,13 @@
 #include "testing/test_environment.h"
 #include "ui/days/day_labels.h"
 #include "ui/days/views/month_calendar_view.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/step_slide.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/step_slide.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "ui/days/views/month_calendar_view.h"
 
 #include "ui/days/day_labels.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/pointer_scope_binding.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/step_slide.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/pointer_scope_binding.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/step_slide.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
 #include <QPainter>

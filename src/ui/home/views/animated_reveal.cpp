@@ -1,6 +1,6 @@
 #include "ui/home/views/animated_reveal.h"
 
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/popover_card.h"
 
 #include <QEasingCurve>
 #include <QEvent>

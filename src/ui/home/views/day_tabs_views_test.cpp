@@ -6,10 +6,10 @@
 #include "ui/home/views/day_strip_slot.h"
 #include "ui/home/note_tab_items.h"
 #include "ui/home/views/note_tab_strip.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/menu_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/records/folder_tree.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 #include "ui/palette/command_palette_entries.h"
 #include "ui/palette/views/command_palette_panel.h"
 #include "ui/palette/views/palette_row_list.h"

@@ -1,9 +1,9 @@
 #include "ui/home/views/focus_ring.h"
 
-#include "ui/kit/views/focus_kinds.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/focus_kinds.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

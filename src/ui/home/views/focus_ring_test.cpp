@@ -3,10 +3,10 @@
 #include "ui/home/focus_ring_geometry.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/rail_destination_button.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/home/views/folder_move_picker.h"
 
 #include "ui/home/views/home_view_helpers.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

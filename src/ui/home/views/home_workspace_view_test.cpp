@@ -1,5 +1,5 @@
 #include "ui/home/views/home_workspace_view.h"
-#include "ui/kit/views/brand_header.h"
+#include "kit/views/brand_header.h"
 #include "settings/settings_rules.h"
 
 #include "testing/home/fake_home_ports.h"
@@ -16,15 +16,15 @@
 #include "ui/home/views/workspace_empty_state.h"
 #include "ui/home/views/note_tab_strip.h"
 #include "ui/home/workspace/workspace_storage.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/path_breadcrumbs.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/path_breadcrumbs.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

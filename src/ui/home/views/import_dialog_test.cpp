@@ -3,14 +3,14 @@
 #include "ui/home/views/import_dialog.h"
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/home/views/workspace_attention.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
 #include "ui/sidebar/views/notes_page_header.h"
 #include "ui/sidebar/views/sidebar.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QDateTime>

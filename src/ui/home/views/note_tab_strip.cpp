@@ -1,12 +1,12 @@
 #include "ui/home/views/note_tab_strip.h"
 
 #include "ui/home/views/home_view_helpers.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

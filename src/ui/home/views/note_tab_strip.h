@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/home/note_tab_layout.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 
 #include <QFrame>
 #include <QPointer>

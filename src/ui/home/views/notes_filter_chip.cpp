@@ -1,12 +1,12 @@
 #include "ui/home/views/notes_filter_chip.h"
 
 #include "ui/home/notes_filter.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
-#include "ui/kit/views/palette_text.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/views/palette_text.h"
 
 #include <QKeyEvent>
 #include <QPainter>

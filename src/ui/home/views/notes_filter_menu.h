@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/home/notes_filter_menu_model.h"
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <QAbstractButton>
 #include <QWidget>

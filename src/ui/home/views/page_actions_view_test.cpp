@@ -6,13 +6,13 @@
 #include "ui/home/views/home_editors_relay.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/workspace/workspace_storage.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/popover.h"
 #include "ui/sidebar/views/notes_page_header.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "ui/home/pane_rules.h"
 #include "ui/home/views/pane_drop_targets.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
 #include <QPainter>

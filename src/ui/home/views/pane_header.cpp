@@ -2,10 +2,10 @@
 
 #include "ui/home/views/note_drag_badge.h"
 #include "ui/home/views/note_drag_mime.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAbstractButton>

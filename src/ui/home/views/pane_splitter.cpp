@@ -1,8 +1,8 @@
 #include "ui/home/views/pane_splitter.h"
 
 #include "ui/home/pane_splitter_math.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -15,9 +15,9 @@
 #include "ui/home/views/recently_deleted_banner.h"
 #include "ui/home/views/workspace_empty_state.h"
 
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "testing/wait_for.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "ui/home/views/recently_deleted_banner.h"
 
 #include "ui/home/views/home_view_helpers.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ui/home/views/recording_bar.h"
 
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/recorder/voice_recorder.h"
 
 #include <QApplication>

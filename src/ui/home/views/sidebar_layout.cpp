@@ -1,10 +1,10 @@
 #include "ui/home/views/sidebar_layout.h"
 
 #include "ui/home/sidebar_layout_rules.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/kit/views/toast_inset_area.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_inset_area.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QEasingCurve>

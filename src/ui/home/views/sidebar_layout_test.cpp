@@ -2,7 +2,7 @@
 
 #include "core/observable.h"
 #include "ui/home/sidebar_layout_rules.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/popover_card.h"
 #include "ui/home/views/testdata/workspace_view_fixture.h"
 
 #include "sync/engine/sync_engine.h"

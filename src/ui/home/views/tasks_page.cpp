@@ -7,7 +7,7 @@
 #include "tasks/views/tasks_sidebar.h"
 #include "ui/home/home_workspace.h"
 #include "ui/sidebar/views/notes_list_header.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "ui/home/notes_filter_menu_model.h"
 #include "ui/home/view_menu_layout.h"
-#include "ui/kit/views/app_icon_button.h"
+#include "kit/views/app_icon_button.h"
 
 #include <QPointer>
 

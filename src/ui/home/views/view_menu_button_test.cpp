@@ -2,13 +2,13 @@
 
 #include "ui/home/views/notes_filter_chip.h"
 #include "ui/home/views/notes_filter_menu.h"
-#include "ui/kit/views/tag_filter_menu_view.h"
+#include "kit/views/tag_filter_menu_view.h"
 #include "ui/home/views/view_menu_slot.h"
 #include "model/records/tag_store.h"
 #include "testing/model/record_store_fixture.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

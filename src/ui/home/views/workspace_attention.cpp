@@ -1,6 +1,6 @@
 #include "ui/home/views/workspace_attention.h"
 
-#include "ui/kit/views/overlay_layer.h"
+#include "kit/views/overlay_layer.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 #include "ui/home/views/workspace_empty_state.h"
 
 #include "ui/home/views/home_view_helpers.h"
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/brand_header.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/brand_header.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

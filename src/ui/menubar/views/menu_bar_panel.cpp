@@ -5,13 +5,13 @@
 #include "platform/menu_bar_panel_channel.h"
 #include "tasks/task_list_controller.h"
 #include "voice/recorder/voice_recorder.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/pointer_scope_binding.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/pointer_scope_binding.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

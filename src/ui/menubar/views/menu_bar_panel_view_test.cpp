@@ -6,9 +6,9 @@
 #include "platform/menu_bar_panel_channel.h"
 #include "settings/app_settings.h"
 #include "testing/tasks/task_list_fixture.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

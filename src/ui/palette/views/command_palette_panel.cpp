@@ -1,15 +1,15 @@
 #include "ui/palette/views/command_palette_panel.h"
 
 #include "core/text/search_terms.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/shared_predicates.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/shared_predicates.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

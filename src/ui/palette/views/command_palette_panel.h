@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/views/popover.h"
+#include "kit/views/popover.h"
 #include "ui/palette/command_palette_entries.h"
 #include "ui/palette/command_palette_state.h"
 #include "ui/palette/views/palette_row_list.h"

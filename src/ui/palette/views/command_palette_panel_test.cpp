@@ -2,12 +2,12 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/tag_picker_rows.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
+#include "kit/views/tag_picker_rows.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "ui/palette/views/palette_row_list.h"
 
 #include "core/text/search_terms.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/key_cap_label.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/palette_text.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QMouseEvent>
 #include <QPainter>

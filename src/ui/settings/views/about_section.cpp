@@ -1,15 +1,15 @@
 #include "ui/settings/views/about_section.h"
 
 #include "settings/app_settings.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/settings_updates.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/settings/views/settings_sections.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

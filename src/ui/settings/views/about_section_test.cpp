@@ -3,13 +3,13 @@
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "testing/wait_for.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/settings_updates.h"
 #include "ui/settings/views/settings_page.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

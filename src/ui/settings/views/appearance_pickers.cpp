@@ -1,16 +1,16 @@
 #include "ui/settings/views/appearance_pickers.h"
 
 #include "settings/app_settings.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/popover.h"
 #include "ui/settings/settings_page_model.h"
 #include "ui/settings/views/settings_sections.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/writing_font.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

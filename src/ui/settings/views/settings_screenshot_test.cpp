@@ -5,12 +5,12 @@
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
 #include "testing/wait_for.h"
-#include "ui/kit/theme_styles.h"
-#include "ui/kit/views/rounded_panel.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme_styles.h"
+#include "kit/views/rounded_panel.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,17 +4,17 @@
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
 #include "settings/settings_rules.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/settings_page_inputs.h"
 #include "ui/settings/views/appearance_pickers.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/sidebar/views/tag_actions_menu_view.h"
 #include "ui/sidebar/views/tag_settings.h"
-#include "ui/theme/night_schedule.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/views/toolkit_style.h"
-#include "ui/theme/writing_font.h"
+#include "kit/theme/night_schedule.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/writing_font.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "ui/settings/views/shortcuts_section_view.h"
 
 #include "platform/desktop/shortcut_titles.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_rows.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,13 +2,13 @@
 
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/popover_card.h"
 #include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/navigation_rail.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>

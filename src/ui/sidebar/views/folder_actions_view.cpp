@@ -1,15 +1,15 @@
 #include "ui/sidebar/views/folder_actions_view.h"
 
 #include "model/records/folder_store.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
 #include "ui/sidebar/folder_actions.h"
 #include "ui/sidebar/views/folder_name_field.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "model/note.h"
 #include "model/records/folder_refusal.h"
 #include "model/records/folder_tree.h"
-#include "ui/kit/menu_placement.h"
+#include "kit/menu_placement.h"
 #include "ui/sidebar/folder_operations.h"
 
 #include <QList>

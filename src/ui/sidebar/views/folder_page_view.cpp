@@ -1,16 +1,16 @@
 #include "ui/sidebar/views/folder_page_view.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
 #include "ui/sidebar/folder_tree_entries.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/views/add_notes_panel.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/plain_label.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/kit/menu_probe.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/kit/menu_placement.h"
-#include "ui/kit/views/popover.h"
+#include "kit/menu_placement.h"
+#include "kit/views/popover.h"
 #include "ui/sidebar/folder_picker.h"
 
 #include <QPointer>

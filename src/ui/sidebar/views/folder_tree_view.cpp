@@ -1,17 +1,17 @@
 #include "ui/sidebar/views/folder_tree_view.h"
 
 #include "model/records/folder_store.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/views/folder_name_field.h"
 #include "ui/sidebar/views/folder_tree_view_accessibility.h"
 #include "ui/sidebar/views/note_row_painter.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/note.h"
-#include "ui/kit/menu_placement.h"
+#include "kit/menu_placement.h"
 #include "ui/sidebar/folder_operations.h"
 #include "ui/sidebar/folder_tree_entries.h"
 #include "ui/sidebar/views/folder_actions_view.h"

@@ -1,7 +1,7 @@
 #include "ui/sidebar/views/folder_tree_view.h"
 
 #include "model/records/folder_store.h"
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/menu_view.h"
 #include "ui/sidebar/views/folder_actions_view.h"
 #include "ui/sidebar/views/folder_name_field.h"
 #include "ui/sidebar/views/folder_tree_view_switch.h"
@@ -17,10 +17,10 @@
 #include <QTimer>
 
 #include "testing/model/record_store_fixture.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 #include "ui/sidebar/views/invitation_cards.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/toast_center.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QFontMetrics>
 #include <QFutureWatcher>

@@ -1,13 +1,13 @@
 // The invitation cards of the sidebar over a scripted sharing controller.
 #include "ui/sidebar/views/invitation_cards.h"
 
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/toast_view.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/kit/views/overlay_layer.h"
+#include "kit/views/overlay_layer.h"
 #include "ui/sidebar/views/notes_list_view.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "ui/sidebar/views/navigation_rail.h"
 
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 #include "ui/sidebar/views/account_button.h"
 #include "ui/sidebar/views/rail_destination_button.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QKeyEvent>
 #include <QPainter>

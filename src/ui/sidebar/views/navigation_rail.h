@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 #include "account/session/session_user.h"
 #include "model/writing_streak.h"
 #include "ui/sidebar/account_button_model.h"

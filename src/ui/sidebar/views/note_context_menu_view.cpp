@@ -1,8 +1,8 @@
 #include "ui/sidebar/views/note_context_menu_view.h"
 
 #include "platform/desktop/key_combo.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/popover.h"
 #include "ui/sidebar/note_actions_menu.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar.h"

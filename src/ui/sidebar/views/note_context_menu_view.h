@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/menu_placement.h"
+#include "kit/menu_placement.h"
 #include "ui/sidebar/note_context_menu.h"
 
 #include <QPoint>

@@ -1,12 +1,12 @@
 #include "ui/sidebar/views/note_row_painter.h"
 
 #include "drawings/drawing_renderer.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/done_progress_ring.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
+#include "kit/icon_set.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/done_progress_ring.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

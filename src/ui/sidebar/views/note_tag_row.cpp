@@ -1,17 +1,17 @@
 #include "ui/sidebar/views/note_tag_row.h"
 
 #include "model/records/tag_store.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/menu_placement.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/popover.h"
+#include "kit/icon_set.h"
+#include "kit/menu_placement.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/popover.h"
 #include "ui/sidebar/views/tag_chip.h"
 #include "ui/sidebar/views/tag_picker_list.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

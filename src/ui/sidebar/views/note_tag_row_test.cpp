@@ -2,8 +2,8 @@
 #include "ui/sidebar/views/note_tag_row.h"
 
 #include "model/records/tag_store.h"
-#include "ui/kit/views/overlay_layer.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
 #include "ui/sidebar/tag_chips.h"
 #include "ui/sidebar/views/tag_chip.h"
 #include "ui/sidebar/views/tag_picker_list.h"
@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "testing/model/record_store_fixture.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 using namespace Qt::StringLiterals;
 

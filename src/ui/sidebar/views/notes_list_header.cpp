@@ -1,10 +1,10 @@
 #include "ui/sidebar/views/notes_list_header.h"
 
-#include "ui/kit/views/app_icon_button.h"
+#include "kit/views/app_icon_button.h"
 #include "ui/sidebar/sidebar_texts.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

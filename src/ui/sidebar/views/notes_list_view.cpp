@@ -1,7 +1,7 @@
 #include "ui/sidebar/views/notes_list_view.h"
 
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/overlay_layer.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/overlay_layer.h"
 #include "ui/sidebar/note_context_menu.h"
 #include "ui/sidebar/views/notes_list_accessibility.h"
 #include "ui/sidebar/views/sidebar_note_row.h"

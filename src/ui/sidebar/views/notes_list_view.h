@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/time/scheduler.h"
-#include "ui/kit/menu_model.h"
+#include "kit/menu_model.h"
 #include "ui/sidebar/drag_selection.h"
 
 #include <QKeySequence>

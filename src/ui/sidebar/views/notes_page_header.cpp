@@ -1,13 +1,13 @@
 #include "ui/sidebar/views/notes_page_header.h"
 
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/menu_view.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
 #include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/banners.h"
 #include "ui/sidebar/views/update_button.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

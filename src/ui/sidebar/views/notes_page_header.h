@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/kit/menu_model.h"
-#include "ui/kit/views/path_breadcrumbs.h"
+#include "kit/menu_model.h"
+#include "kit/views/path_breadcrumbs.h"
 #include "ui/sidebar/member_avatars.h"
 #include "ui/sidebar/notes_page_header_rules.h"
 #include "ui/sidebar/page_header_layout.h"

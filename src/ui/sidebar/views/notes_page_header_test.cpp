@@ -2,18 +2,18 @@
 // small views it places.
 #include "ui/sidebar/views/notes_page_header.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/toast_center.h"
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/toast_center.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/toast_view.h"
 #include "ui/sidebar/banners.h"
 #include "ui/sidebar/update_button_state.h"
 #include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/banners.h"
 #include "ui/sidebar/views/update_button.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QLabel>

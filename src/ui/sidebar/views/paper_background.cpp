@@ -1,10 +1,10 @@
 #include "ui/sidebar/views/paper_background.h"
 
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 #include "ui/sidebar/paper_layout.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

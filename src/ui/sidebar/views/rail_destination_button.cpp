@@ -1,9 +1,9 @@
 #include "ui/sidebar/views/rail_destination_button.h"
 
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/views/glyph_icon.h"
 #include "ui/sidebar/rail_model.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

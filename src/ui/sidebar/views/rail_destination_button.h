@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/icon_glyph.h"
+#include "kit/icon_glyph.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "ui/sidebar/views/recap_cover_card.h"
 
-#include "ui/kit/views/palette_text.h"
-#include "ui/theme/text_style.h"
+#include "kit/views/palette_text.h"
+#include "kit/theme/text_style.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ui/sidebar/views/recap_cover_card.h"
 
 #include "testing/test_environment.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <gtest/gtest.h>
 

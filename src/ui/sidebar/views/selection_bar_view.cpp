@@ -1,12 +1,12 @@
 #include "ui/sidebar/views/selection_bar_view.h"
 
-#include "ui/kit/icon_glyph.h"
-#include "ui/kit/views/popover.h"
-#include "ui/kit/views/small_icon_button.h"
+#include "kit/icon_glyph.h"
+#include "kit/views/popover.h"
+#include "kit/views/small_icon_button.h"
 #include "ui/sidebar/views/sidebar.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

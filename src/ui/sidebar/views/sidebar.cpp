@@ -7,9 +7,9 @@
 #include "ui/sidebar/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/note.h"
-#include "ui/kit/menu_placement.h"
+#include "kit/menu_placement.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/views/folder_tree_view.h"
 #include "ui/sidebar/views/note_context_menu_view.h"

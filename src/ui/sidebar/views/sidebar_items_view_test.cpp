@@ -1,13 +1,13 @@
 // The notes list's items in a widget: pinned cards, shared groups with their faces, the recap
 // timeline, and the clicks on headings, period cards and recap marks.
-#include "ui/kit/views/overlay_layer.h"
+#include "kit/views/overlay_layer.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/recap_sheet.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 #include "ui/sidebar/views/sidebar.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
 #include <QAbstractButton>

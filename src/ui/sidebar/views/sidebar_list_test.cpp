@@ -3,10 +3,10 @@
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
 
-#include "ui/kit/views/app_icon_button.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,13 +6,13 @@
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
 #include "ui/sidebar/views/avatar_views.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
 #include "ui/sidebar/views/note_row_painter.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

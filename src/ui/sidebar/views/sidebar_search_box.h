@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ui/kit/views/search_field_suffix.h"
+#include "kit/views/search_field_suffix.h"
 
 class QHBoxLayout;
 class QLabel;

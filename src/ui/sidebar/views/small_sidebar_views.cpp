@@ -1,13 +1,13 @@
 #include "ui/sidebar/views/small_sidebar_views.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/popover_card.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/views/plain_label.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/sidebar/views/tag_actions_menu_view.h"
 
 #include "model/records/tag_store.h"
-#include "ui/kit/views/menu_view.h"
-#include "ui/kit/views/popover.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/popover.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,9 +11,9 @@
 
 #include "testing/kit/menu_probe.h"
 #include "testing/model/record_store_fixture.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
 #include "ui/sidebar/views/tag_chip.h"
 
 #include "model/records/tag_store.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/glyph_icon.h"
+#include "kit/icon_set.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/glyph_icon.h"
 #include "ui/sidebar/tag_chips.h"
-#include "ui/theme/font_library.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/font_library.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QDrag>

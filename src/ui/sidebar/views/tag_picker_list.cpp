@@ -1,15 +1,15 @@
 #include "ui/sidebar/views/tag_picker_list.h"
 
 #include "model/records/tag_store.h"
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/colour_dot.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/palette_text.h"
-#include "ui/kit/views/popover_card.h"
+#include "kit/icon_set.h"
+#include "kit/views/colour_dot.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/palette_text.h"
+#include "kit/views/popover_card.h"
 #include "ui/sidebar/tag_chips.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "testing/model/record_store_fixture.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "model/records/tag_store.h"
 #include "ui/sidebar/tag_chips.h"
-#include "ui/theme/ui_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/views/tag_picker_rows.h"
+#include "kit/views/tag_picker_rows.h"
 #include "ui/palette/views/command_palette_panel.h"
 #include "ui/sidebar/tag_picker_controller.h"
 

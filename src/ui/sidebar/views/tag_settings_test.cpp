@@ -2,9 +2,9 @@
 
 #include "model/records/tag_store.h"
 #include "ui/sidebar/tag_settings_model.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QLabel>

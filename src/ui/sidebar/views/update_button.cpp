@@ -1,7 +1,7 @@
 #include "ui/sidebar/views/update_button.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/toast_view.h"
+#include "kit/icon_set.h"
+#include "kit/views/toast_view.h"
 #include "ui/sidebar/update_button_state.h"
 
 #include <QFutureWatcher>

@@ -1,7 +1,7 @@
 #include "voice/view/views/transcript_list.h"
 
 #include "attachments/voice_helpers.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/speaker_chip.h"
 #include "voice/view/views/voice_page_style.h"
 #include "voice/view/voice_note_controller.h"

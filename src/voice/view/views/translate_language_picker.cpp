@@ -1,9 +1,9 @@
 #include "voice/view/views/translate_language_picker.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/popover.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/popover.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QAbstractButton>

@@ -2,9 +2,9 @@
 
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
 #include <QDir>

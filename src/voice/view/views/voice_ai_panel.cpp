@@ -1,9 +1,9 @@
 #include "voice/view/views/voice_ai_panel.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/kit/views/small_icon_button.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/small_icon_button.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/voice_note_controller.h"
 #include "voice/view/views/voice_page_style.h"
 

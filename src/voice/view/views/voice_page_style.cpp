@@ -1,8 +1,8 @@
 #include "voice/view/views/voice_page_style.h"
 
-#include "ui/kit/views/palette_text.h"
-#include "ui/theme/text_style.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/palette_text.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #include "voice/view/views/voice_player_bar.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/glyph_icon.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/noise_removal_row.h"
 #include "voice/view/views/waveform_scrubber.h"
 #include "voice/view/voice_page_model.h"

@@ -1,8 +1,8 @@
 #include "voice/view/views/voice_section_bar.h"
 
-#include "ui/kit/icon_set.h"
-#include "ui/kit/views/small_icon_button.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/icon_set.h"
+#include "kit/views/small_icon_button.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QButtonGroup>

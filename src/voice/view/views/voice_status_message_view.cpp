@@ -1,8 +1,8 @@
 #include "voice/view/views/voice_status_message_view.h"
 
-#include "ui/kit/views/done_progress_ring.h"
-#include "ui/kit/views/popover_card.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/views/done_progress_ring.h"
+#include "kit/views/popover_card.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "voice/view/views/waveform_scrubber.h"
 
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
 #include <QMouseEvent>

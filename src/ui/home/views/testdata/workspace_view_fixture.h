@@ -9,9 +9,9 @@
 #include "ui/home/views/pane_header.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/workspace/workspace_storage.h"
-#include "ui/theme/theme_palettes.h"
-#include "ui/theme/toolkit_theme.h"
-#include "ui/theme/views/toolkit_style.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 
 #include <QMap>
 #include <QPlainTextEdit>

@@ -1,6 +1,0 @@
-#include "core/value.h"
-#include "model/record.h"
-
-#include <QWidget>
-
-int kitValue() { return modelValue(); }
