@@ -4,8 +4,9 @@
 #   tuvo_add_feature(model LIBS tuvo::core)
 #       -> tuvo_model (alias tuvo::model): every .cpp below the folder except
 #          *_test.cpp, *_fuzz.cpp, views/ and testdata/.
-#   tuvo_add_feature_views(model LIBS Qt6::Widgets)
-#       -> tuvo_model_views (alias tuvo::model_views) from views/.
+#   tuvo_add_feature_views(model LIBS Qt6::Widgets [VIEW_DIRS wiring ...])
+#       -> tuvo_model_views (alias tuvo::model_views) from views/ and the other folders named,
+#          which tuvo_add_feature(... VIEW_DIRS ...) then leaves out of the logic library.
 #   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [GUI] [LIBS ...])
 #       -> tuvo_model[_suffix]_tests; without FILES every *_test.cpp outside views/.
 #          GUI selects the QApplication test main and includes views/ tests.
@@ -193,9 +194,12 @@ function(_tuvo_glob out dir)
 endfunction()
 
 function(tuvo_add_feature name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;VIEW_DIRS" ${ARGN})
   _tuvo_glob(_src "${CMAKE_CURRENT_SOURCE_DIR}")
   list(FILTER _src EXCLUDE REGEX "/views/")
+  foreach(_dir IN LISTS ARG_VIEW_DIRS)
+    list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/")
+  endforeach()
   add_library(tuvo_${name} STATIC ${_src})
   add_library(tuvo::${name} ALIAS tuvo_${name})
   target_include_directories(tuvo_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
@@ -205,8 +209,12 @@ function(tuvo_add_feature name)
 endfunction()
 
 function(tuvo_add_feature_views name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;VIEW_DIRS" ${ARGN})
   _tuvo_glob(_src "${CMAKE_CURRENT_SOURCE_DIR}/views")
+  foreach(_dir IN LISTS ARG_VIEW_DIRS)
+    _tuvo_glob(_more "${CMAKE_CURRENT_SOURCE_DIR}/${_dir}")
+    list(APPEND _src ${_more})
+  endforeach()
   add_library(tuvo_${name}_views STATIC ${_src})
   add_library(tuvo::${name}_views ALIAS tuvo_${name}_views)
   target_link_libraries(tuvo_${name}_views PUBLIC tuvo::${name} Qt6::Widgets ${ARG_LIBS}

@@ -7,7 +7,8 @@ Fails (exit 1) on:
   - an #include "..." whose folder the including folder may not use (an upward or sideways edge);
   - an #include of a library's header by a target that does not link that library;
   - a cycle between libraries, through includes or through links;
-  - a Qt Widgets header in a file outside views/ (with --qt-widgets, the folder of its headers).
+  - a Qt Widgets header in a file outside views/ (with --qt-widgets, the folder of its headers);
+    the composition root's wiring/ counts as its views/.
 
 The targets file is written by CMake at configure time (cmake/TuvoLayering.cmake): for each
 target its source folder, its sources and its direct link libraries.
@@ -26,6 +27,9 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.MULTILINE)
 SYSTEM_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*<([^>]+)>', re.MULTILINE)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 CHECKED_TREES = ("src", "testing")
+# Folders built into a views library, held to that library's rules: the composition root's
+# units connect views to stores.
+BUILT_WITH_VIEWS = {"app/wiring": "app/views"}
 
 
 @dataclass
@@ -39,6 +43,9 @@ class Layers:
         parts = rel.split("/")
         if parts[0] == "src":
             parts = parts[1:]
+        for folder, views in BUILT_WITH_VIEWS.items():
+            if "/".join(parts[:2]) == folder:
+                parts = views.split("/") + parts[2:]
         if parts[-1] == "main.cpp":
             # A program's entry point assembles its folder's views.
             parts = parts[:-1] + ["views", "main.cpp"]

@@ -12,60 +12,57 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
+#include <vector>
 
 namespace tuvo {
 
 class AppAccount;
-class AppRoot;
 class AppHomeSession;
+class AppRoot;
 class AppSettings;
 struct AppTransferParts;
-class AppVoiceServices;
-class SpeechServiceClient;
-class AttachmentImageBlobs;
-class NoteTaskImages;
-class AppVoiceRecorder;
 class AppVoiceNotes;
+class AppVoiceRecorder;
+class AppVoiceServices;
 class AppShellView;
-class SessionRoot;
 class AutostartEntry;
 class DayTabsStore;
 class DesktopShell;
-class HotkeyFacility;
-class QtTrayHost;
-class LinkRouter;
-class QtPanelHost;
-class MenuBarPanelChannel;
-class TaskListController;
 class FolderStore;
+class HiddenNotesLock;
 class HomeImporter;
 struct FileHandoff;
 class HomeWorkspace;
 class HomeWorkspaceView;
 class JsonFileStore;
+class KeychainSecureStorage;
+class LinkRouter;
 class NoteDayStore;
+class NotePaneEditors;
 class NoteStore;
 class PaneEditorFactory;
-class QtWindowManager;
-class SecureStorage;
-struct SettingsPageInputs;
 class PlatformChannels;
+class QtWindowManager;
 class SaveIndicator;
 class Scheduler;
+class SecureStorage;
+struct SettingsPageInputs;
+class ShortcutSettings;
+class SpeechServiceClient;
 class StoreFiles;
+class StoredExchangeRates;
 class SyncState;
+class SystemShutdownChannel;
+class TagStore;
 class TaskTracker;
 class UnsavedQuitPrompt;
-class ShortcutSettings;
-class SystemShutdownChannel;
-class SettingsUpdates;
-class StoredExchangeRates;
-class TagStore;
 class UpdateChecker;
-class UpdateCheckerButtonState;
 class VoiceSettings;
+class WindowHomeDialogs;
+class WindowHomeToasts;
+class WiringUnit;
+class HomeAssembly;
+struct AppContext;
 
 namespace sync {
 class AttachmentTransfer;
@@ -144,7 +141,7 @@ public:
   // Voice notes in the window: the player and the page; null before the window is built.
   [[nodiscard]] AppVoiceNotes *voiceNotes() const;
   [[nodiscard]] AppVoiceRecorder *voiceRecorder() const { return m_voiceRecorder.get(); }
-  [[nodiscard]] DesktopShell *shell() const { return m_shell.get(); }
+  [[nodiscard]] DesktopShell *shell() const;
   // Join links opened with the application, for the sharing flow (which gives the parser).
   [[nodiscard]] LinkRouter &links() const { return *m_links; }
   [[nodiscard]] AppRoot *root() const { return m_root.get(); }
@@ -170,85 +167,68 @@ public:
   // someone is signed in, the desktop's opener and the save dialog.
   [[nodiscard]] FileHandoff fileHandoff() const;
   // The root's own transfer and the session it reads; null when the root was handed a session.
-  [[nodiscard]] AppTransferParts *transferParts() const { return m_transferParts.get(); }
+  [[nodiscard]] AppTransferParts *transferParts() const;
   [[nodiscard]] SyncState &syncState() const { return *m_syncState; }
   // Follows the settings file's writes and the edits; null before the home is built.
   [[nodiscard]] SaveIndicator *saveIndicator() const;
   // The account session the settings' "Account & sync" section shows; null when the root
   // was handed a session of its own, or before the window opened.
-  [[nodiscard]] AppAccount *account() const { return m_account.get(); }
+  [[nodiscard]] AppAccount *account() const;
 
-protected:
-  // The window's width decides the workspace's layout rule.
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  // What the other units ask of the one that holds it; null or empty before it is made.
+  [[nodiscard]] NotePaneEditors *paneEditors() const;
+  [[nodiscard]] HiddenNotesLock *hiddenLock() const;
+  [[nodiscard]] SettingsPageInputs settingsPageInputs();
+  [[nodiscard]] bool isWayland() const { return m_isWayland; }
+  // The find palette over the window.
+  void openFinder();
 
 private:
   QFuture<bool> saveSettingsBeforeQuit();
-  struct Home;
   void openWindow(std::shared_ptr<QPromise<void>> started);
-  // The account session on the service address, driven by the root; skipped when the
-  // root was handed a session.
-  void buildAccount();
+  void buildVoiceServices();
+  // The features' wiring, in the order they are made and run; torn down in reverse.
+  void makeUnits();
+  template <typename Unit>
+  [[nodiscard]] Unit *unit() const;
   void buildRoot();
-  void buildHome();
-  // Someone may have signed in or out: the badges follow the transfer of the moment, and a
-  // sign-in loads the pictures that were missing and starts the uploads that waited.
-  void transferMayHaveChanged();
-  // The workspace's session states follow the account session.
-  void followAccount();
-  [[nodiscard]] SettingsPageInputs settingsInputs();
   void askAboutUnsaved(QuitDone done);
-  void tellKeptAside();
   // Minimum size for the interface zoom; a smaller window grows, kept on its display.
   void fitWindowToZoomLevel();
-  // The menu-bar panel's content for one showing, inside the panel's window.
-  void buildMenuBarPanel(QWidget &window);
 
   QStringList m_arguments;
   AppEntryOptions m_options;
   std::unique_ptr<PlatformChannels> m_ownChannels;
   PlatformChannels *m_channels = nullptr;
+  std::unique_ptr<KeychainSecureStorage> m_keychain;
   std::unique_ptr<JsonFileStore> m_settingsFile;
   std::unique_ptr<NoteStore> m_notes;
   std::unique_ptr<AppSettings> m_settings;
   std::unique_ptr<ShortcutSettings> m_shortcuts;
   std::unique_ptr<StoredExchangeRates> m_rates;
   std::unique_ptr<UpdateChecker> m_updates;
-  std::unique_ptr<UpdateCheckerButtonState> m_updateButton;
   std::unique_ptr<SyncState> m_syncState;
-  std::unique_ptr<AppTransferParts> m_transferParts;
-  std::unique_ptr<HomeImporter> m_importer;
   std::unique_ptr<TaskTracker> m_tasks;
-  // The menu-bar panel's task list; it outlives the panel's window.
-  std::unique_ptr<TaskListController> m_panelTasks;
   std::unique_ptr<VoiceSettings> m_voiceSettings;
   std::unique_ptr<RootRefreshers> m_refreshers;
-  std::unique_ptr<QNetworkAccessManager> m_speechHttp;
-  std::shared_ptr<SpeechServiceClient> m_speechClient;
   std::unique_ptr<AppVoiceServices> m_voiceServices;
-  // The task screens' pictures from the attachment store; they outlive the window.
-  std::unique_ptr<AttachmentImageBlobs> m_taskImageBlobs;
-  std::unique_ptr<NoteTaskImages> m_taskImages;
   std::unique_ptr<AppVoiceRecorder> m_voiceRecorder;
-  std::unique_ptr<SettingsUpdates> m_updatesForSettings;
   std::unique_ptr<TagStore> m_tags;
   std::unique_ptr<FolderStore> m_folders;
   std::unique_ptr<NoteDayStore> m_noteDays;
   std::unique_ptr<DayTabsStore> m_dayTabs;
   std::unique_ptr<LinkRouter> m_links;
-  std::unique_ptr<QtTrayHost> m_trayHost;
-  std::unique_ptr<QtPanelHost> m_panelHost;
-  std::unique_ptr<MenuBarPanelChannel> m_panel;
-  std::unique_ptr<HotkeyFacility> m_hotkeyFacility;
-  std::unique_ptr<DesktopShell> m_shell;
-  // Outlives the window: the account screens hold its controller.
-  std::unique_ptr<AppAccount> m_account;
-  std::unique_ptr<SessionRoot> m_sessionRoot;
+  std::unique_ptr<WindowHomeToasts> m_toasts;
+  std::unique_ptr<WindowHomeDialogs> m_dialogs;
+  std::unique_ptr<AppContext> m_context;
+  // The units made before the root come first; the root goes between them and the rest.
+  std::vector<std::unique_ptr<WiringUnit>> m_units;
+  std::size_t m_unitsBeforeRoot = 0;
   std::unique_ptr<AppRoot> m_root;
   std::unique_ptr<QWidget> m_window;
   AppShellView *m_shellView = nullptr;
   std::unique_ptr<QtWindowManager> m_windowManager;
-  std::unique_ptr<Home> m_home;
+  std::unique_ptr<HomeAssembly> m_home;
   bool m_started = false;
   bool m_isWayland = false;
   std::optional<double> m_fittedZoom;

@@ -1,0 +1,97 @@
+#include "app/wiring/account_wiring.h"
+
+#include "account/screens/views/key_change_flow.h"
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/app_attachment_transfer.h"
+#include "app/app_home_session.h"
+#include "app/app_voice_services.h"
+#include "app/session_root.h"
+#include "app/views/app_entry.h"
+#include "sync/engine/sync_engine.h"
+
+namespace tuvo {
+
+AccountWiring::AccountWiring(AppContext &context) : m_context(context) {}
+
+AccountWiring::~AccountWiring() = default;
+
+void AccountWiring::beforeRoot() {
+  AppContext &c = m_context;
+  if (c.options.services.session) return;
+  AppAccountOptions account;
+  account.serviceAddress = c.serviceHost;
+  account.keyring = c.options.keyring;  // its own keyring handle otherwise
+  account.settings = &c.settingsFile;
+  account.notes = &c.notes;
+  account.syncState = &c.syncState;
+  account.tasks = &c.tasks;
+  account.tags = &c.tags;
+  account.folders = &c.folders;
+  account.noteDays = &c.noteDays;
+  account.dayTabs = &c.dayTabs;
+  account.attachments = c.voiceServices ? &c.voiceServices->blobs() : nullptr;
+  m_account = std::make_unique<AppAccount>(account);
+  // The root restores once the notes are loaded and the keyring probe answered; a device
+  // nobody signed in on leaves the keyring alone.
+  AppAccount *built = m_account.get();
+  m_sessionRoot = std::make_unique<SessionRoot>(m_account->controller(), c.syncState,
+                                                [built] { return built->hasSessionToRestore(); });
+  c.options.services.session = m_sessionRoot.get();
+  session::SessionController *controller = &m_account->controller();
+  // A sign-out deletes the stored token too: the transfer over it ends at once.
+  connect(controller, &Observable::changed, this, [&entry = c.entry, controller, was = controller->state()]() mutable {
+    const session::AccountState now = controller->state();
+    if (std::exchange(was, now) == now || now != session::AccountState::signedOut) return;
+    if (AppTransferParts *parts = entry.transferParts()) parts->session->forget();
+  });
+  // A new signed-in session takes up the cloud work that waited for one.
+  if (AppVoiceServices *voice = c.voiceServices) connect(controller, &Observable::changed, this, [voice] { voice->sessionChanged(); });
+}
+
+void AccountWiring::addPorts(HomeBuild &home) {
+  AppEntry &entry = m_context.entry;
+  m_homeSession = std::make_unique<AppHomeSession>([&entry] { entry.openSettings(QStringLiteral("account")); });
+  home.ports.session = m_homeSession.get();
+}
+
+void AccountWiring::workspaceMade(HomeBuild &home) {
+  connect(m_homeSession.get(), &Observable::changed, home.workspace, &HomeWorkspace::sessionChanged);
+}
+
+void AccountWiring::addViewServices(HomeBuild &home) {
+  if (!m_account) return;
+  session::SessionController *controller = &m_account->controller();
+  home.view.accountUser = [controller] { return controller->user(); };
+  home.view.accountSyncStatus = [controller]() -> std::optional<sync::SyncStatus> {
+    if (controller->state() == session::AccountState::keysChanged) return sync::SyncStatus::keysChanged;
+    if (sync::SyncEngine *engine = controller->engine()) return engine->status();
+    return std::nullopt;
+  };
+  home.view.railNotifiers.append(controller);
+}
+
+void AccountWiring::started() {
+  if (m_account) followAccount();
+}
+
+void AccountWiring::followAccount() {
+  session::SessionController *controller = &m_account->controller();
+  AppHomeSession *holder = m_homeSession.get();
+  auto publish = [controller, holder] { holder->setState(homeSessionStateOf(*controller)); };
+  connect(controller, &Observable::changed, holder, publish);
+  AppHomeSession::Actions actions;
+  actions.setRecoveryNudged = [controller] { controller->setRecoveryNudged(); };
+  actions.openRecoveryKeyFlow = [&window = m_context.window, controller] {
+    accountui::runKeyChange(&window, controller, sync::KeyProofAction::recoveryKey, accountui::AccountScreenEnv{});
+  };
+  actions.openSharing = [&entry = m_context.entry] { entry.openSettings(QStringLiteral("sharing")); };
+  holder->setActions(std::move(actions));
+  publish();
+  // The nudge waits a minute after the window opened, then asks again at every change of the
+  // session, not only of what the workspace shows of it.
+  if (HomeWorkspace *workspace = m_context.entry.home())
+    connect(controller, &Observable::changed, workspace, &HomeWorkspace::recoveryNudge);
+}
+
+}  // namespace tuvo

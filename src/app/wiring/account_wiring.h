@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/wiring/app_context.h"
+#include "app/wiring/wiring_unit.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tuvo {
+
+class AppAccount;
+class AppHomeSession;
+class SessionRoot;
+
+// Account and sync: the account session on the service address, driven by the root (unless
+// the root was handed a session of its own), and what the workspace and the rail show of it.
+class AccountWiring final : public QObject, public WiringUnit {
+public:
+  explicit AccountWiring(AppContext &context);
+  ~AccountWiring() override;
+
+  void beforeRoot() override;
+  void addPorts(HomeBuild &home) override;
+  void workspaceMade(HomeBuild &home) override;
+  void addViewServices(HomeBuild &home) override;
+  void started() override;
+
+  // Null when the root was handed a session.
+  [[nodiscard]] AppAccount *account() const { return m_account.get(); }
+  [[nodiscard]] AppHomeSession *homeSession() const { return m_homeSession.get(); }
+
+private:
+  // The workspace's session states follow the account session.
+  void followAccount();
+
+  AppContext &m_context;
+  // Outlives the window: the account screens hold its controller.
+  std::unique_ptr<AppAccount> m_account;
+  std::unique_ptr<SessionRoot> m_sessionRoot;
+  std::unique_ptr<AppHomeSession> m_homeSession;
+};
+
+}  // namespace tuvo

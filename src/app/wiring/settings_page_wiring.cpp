@@ -1,0 +1,160 @@
+#include "app/wiring/settings_page_wiring.h"
+
+#include "account/screens/views/account_section.h"
+#include "account/screens/views/sharing_readiness_view.h"
+#include "account/hidden/hidden_notes_lock.h"
+#include "app/app_account.h"
+#include "app/app_root.h"
+#include "app/app_voice_services.h"
+#include "app/desktop_shell.h"
+#include "app/update_checker.h"
+#include "app/update_settings_bridge.h"
+#include "app/views/app_entry.h"
+#include "app/views/app_importer.h"
+#include "model/records/tag_store.h"
+#include "platform/desktop/autostart_entry.h"
+#include "settings/app_settings.h"
+#include "sync/client/cloud_speech_client.h"
+#include "ui/home/tag_picker_scope.h"
+#include "ui/home/views/import_dialog.h"
+#include "ui/settings/settings_section.h"
+#include "ui/settings/shortcuts_section.h"
+#include "ui/settings/views/settings_page.h"
+#include "voice/speech/transcriber_registry.h"
+
+#include <QPointer>
+
+namespace tuvo {
+
+// The shell's system-wide hotkeys for the shortcuts section.
+class ShellHotkeysBridge final : public ShortcutHotkeys {
+public:
+  explicit ShellHotkeysBridge(DesktopShell &shell) : m_shell(&shell) {}
+  std::optional<QString> reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo) override {
+    DesktopShell *shell = m_shell.data();
+    return shell ? shell->reregisterHotkey(action, combo) : std::nullopt;
+  }
+  [[nodiscard]] bool isHotkeyTaken(ShortcutAction action) const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->isHotkeyTaken(action);
+  }
+  [[nodiscard]] std::optional<QString> hotkeyError() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell ? shell->hotkeyError() : std::nullopt;
+  }
+  [[nodiscard]] bool isWayland() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->isWayland();
+  }
+
+private:
+  QPointer<DesktopShell> m_shell;
+};
+
+// The desktop shell as the settings page sees it. Whether the desktop has a tray host is
+// not known here: the page then keeps its tray row.
+class ShellSettingsBridge final : public SettingsShell {
+public:
+  explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell), m_hotkeys(shell) {}
+  ShortcutHotkeys *hotkeys() override { return &m_hotkeys; }
+  [[nodiscard]] QString systemShortcutCommand() const override {
+    const AutostartEntry entry;
+    return tuvo::systemShortcutCommand(entry.isFlatpak(), entry.launchCommand());
+  }
+  [[nodiscard]] std::optional<bool> hasTrayHost() const override { return std::nullopt; }
+  [[nodiscard]] bool autostartSupported() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->autostartSupported();
+  }
+  [[nodiscard]] bool autostartEnabled() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell && shell->autostartEnabled();
+  }
+  void setAutostart(bool on, std::function<void(std::optional<QString>)> done) override {
+    DesktopShell *shell = m_shell.data();
+    done(shell ? shell->setAutostart(on) : std::nullopt);
+  }
+
+private:
+  QPointer<DesktopShell> m_shell;
+  ShellHotkeysBridge m_hotkeys;
+};
+
+SettingsPageWiring::SettingsPageWiring(AppContext &context)
+    : m_context(context), m_updates(std::make_unique<UpdateSettingsBridge>(context.updates, context.options.openUrl)) {}
+
+SettingsPageWiring::~SettingsPageWiring() = default;
+
+void SettingsPageWiring::addPorts(HomeBuild &home) {
+  home.ports.openSettings = [this](const QString &section, const std::optional<QString> &rowKey) { open(section, rowKey); };
+}
+
+void SettingsPageWiring::addViewServices(HomeBuild &home) {
+  home.view.openSettings = [this](const QString &section) { open(section, std::nullopt); };
+  home.keys.openSettings = [this] { open(QString(), std::nullopt); };
+}
+
+void SettingsPageWiring::open(const QString &section, const std::optional<QString> &revealKey) {
+  SettingsPageInputs in = inputs();
+  in.initialSection = settingsSectionNamed(section);
+  in.revealKey = revealKey;
+  showSettingsPage(&m_context.window, std::move(in));
+}
+
+SettingsPageInputs SettingsPageWiring::inputs() {
+  AppContext &c = m_context;
+  AppEntry &entry = c.entry;
+  SettingsPageInputs in;
+  in.settings = &c.settings;
+  in.shortcuts = &c.shortcuts;
+  HomeWorkspace *workspace = entry.home();
+  if (DesktopShell *shell = entry.shell(); shell && workspace) {
+    if (!m_shell) m_shell = std::make_unique<ShellSettingsBridge>(*shell);
+    in.shell = m_shell.get();
+  }
+  in.updatePending = [&updates = c.updates] { return updates.hasUpdate(); };
+  if (AppAccount *account = entry.account()) {
+    in.accountSection = [account](QWidget *parent) -> QWidget * {
+      return new accountui::AccountSection(account->controller(), accountui::AccountScreenEnv{}, parent);
+    };
+    // No sharing service runs yet: the section says what the account still needs.
+    in.sharingSection = [account](QWidget *parent) -> QWidget * {
+      return new accountui::SharingReadinessView(account->controller(), parent);
+    };
+  }
+  if (HiddenNotesLock *lock = entry.hiddenLock()) in.hiddenPinExists = [lock] { return lock->hasPin(); };
+  if (workspace) {
+    in.tagStore = &c.tags;
+    in.tagEntries = [shown = QPointer<HomeWorkspace>(workspace), tags = QPointer<TagStore>(&c.tags)]() -> QList<TagFilterEntry> {
+      const HomeWorkspace *w = shown.data();
+      const TagStore *store = tags.data();
+      return w && store ? workspaceTagEntries(*w, *store) : QList<TagFilterEntry>{};
+    };
+  }
+  in.updates = m_updates.get();
+  in.voice.settings = &c.voiceSettings;
+  in.voice.failures = sync::readSpeechFailure;
+  if (AppVoiceServices *voice = c.voiceServices) {
+    in.voice.policy = &voice->policy();
+    in.voice.queue = voice->queue();
+    in.voice.models = &voice->sharedModels();
+    in.voice.noise = voice->noiseRemoval();
+    in.voice.transcriberReadiness = [voice] { return voice->transcribers().readiness(); };
+  }
+  if (AppAccount *account = entry.account()) {
+    in.voice.client = [account] { return account->speechClient(); };
+    in.voice.session = &account->controller();
+  }
+  in.systemHighContrast = [root = c.root] { return root && root->systemContrast(); };
+  in.importNotes = [this](QWidget *context) {
+    AppEntryOptions &options = m_context.options;
+    if (!options.importer) {
+      if (!m_importer) m_importer = std::make_unique<AppImporter>();
+      options.importer = m_importer.get();
+    }
+    importNotes(context, *options.importer);
+  };
+  return in;
+}
+
+}  // namespace tuvo
