@@ -10,6 +10,7 @@
 #include "voice/view/views/voice_note_view.h"
 #include "editor/note/views/media_tiles_layer.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 #include "platform/rich_clipboard_channel.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -70,14 +71,7 @@ class AppAttachmentsTest : public sync::testing::SyncClientTest {
 protected:
   void startApp(bool signedIn) {
     if (signedIn) keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    options.keyring = &keyring;
-    ServiceEndpoints endpoints;
-    endpoints.serviceHost = server.baseUrl();
-    endpoints.downloadHost = endpoints.frankfurter = endpoints.exchangeRateApi = server.baseUrl();
-    options.endpoints = endpoints;
+    AppEntryOptions options = standInAppOptions(channels, keyring, server.baseUrl());
     options.openUrl = [this](const QUrl &url) {
       opened.append(url);
       return true;

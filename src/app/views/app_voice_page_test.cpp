@@ -3,6 +3,7 @@
 #include "app/app_attachment_transfer.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
 #include "app/views/app_voice_notes.h"
 #include "attachments/attachment_store.h"
 #include "attachments/voice_helpers.h"
@@ -43,14 +44,7 @@ class AppVoicePageTest : public sync::testing::SyncClientTest {
 protected:
   void startApp(bool signedIn) {
     if (signedIn) keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    options.keyring = &keyring;
-    ServiceEndpoints endpoints;
-    endpoints.serviceHost = server.baseUrl();
-    endpoints.downloadHost = endpoints.frankfurter = endpoints.exchangeRateApi = server.baseUrl();
-    options.endpoints = endpoints;
+    AppEntryOptions options = standInAppOptions(channels, keyring, server.baseUrl());
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     if (signedIn) {

@@ -22,6 +22,19 @@ inline void spinEvents(int ms = 50) {
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The application's options over fake channels and a keyring of the test's, with every
+// service address at `base` (a stand-in's).
+inline AppEntryOptions standInAppOptions(FakePlatformChannels &channels, SecureStorage &keyring, const QUrl &base) {
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  options.keyring = &keyring;
+  ServiceEndpoints endpoints;
+  endpoints.serviceHost = endpoints.downloadHost = endpoints.frankfurter = endpoints.exchangeRateApi = base;
+  options.endpoints = endpoints;
+  return options;
+}
+
 // The whole application started in this process, offscreen, over fake platform channels.
 inline std::unique_ptr<AppEntry> launchInProcessApp(FakePlatformChannels &channels,
                                                     const std::function<void(AppEntryOptions &)> &adjust = {}) {
