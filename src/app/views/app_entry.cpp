@@ -150,30 +150,22 @@ Unit *AppEntry::unit() const {
   return nullptr;
 }
 
-DesktopShell *AppEntry::shell() const {
-  const auto *shell = unit<DesktopShellWiring>();
-  return shell ? shell->shell() : nullptr;
+template <typename Unit, typename Member>
+auto AppEntry::held(Member member) const {
+  Unit *found = unit<Unit>();
+  using Held = decltype((found->*member)());
+  return found ? (found->*member)() : Held{};
 }
 
-AppAccount *AppEntry::account() const {
-  const auto *account = unit<AccountWiring>();
-  return account ? account->account() : nullptr;
-}
+DesktopShell *AppEntry::shell() const { return held<DesktopShellWiring>(&DesktopShellWiring::shell); }
 
-AppHomeSession *AppEntry::homeSession() const {
-  const auto *account = unit<AccountWiring>();
-  return account ? account->homeSession() : nullptr;
-}
+AppAccount *AppEntry::account() const { return held<AccountWiring>(&AccountWiring::account); }
 
-AppTransferParts *AppEntry::transferParts() const {
-  const auto *attachments = unit<AttachmentsWiring>();
-  return attachments ? attachments->transferParts() : nullptr;
-}
+AppHomeSession *AppEntry::homeSession() const { return held<AccountWiring>(&AccountWiring::homeSession); }
 
-FileHandoff AppEntry::fileHandoff() const {
-  const auto *attachments = unit<AttachmentsWiring>();
-  return attachments ? attachments->fileHandoff() : FileHandoff{};
-}
+AppTransferParts *AppEntry::transferParts() const { return held<AttachmentsWiring>(&AttachmentsWiring::transferParts); }
+
+FileHandoff AppEntry::fileHandoff() const { return held<AttachmentsWiring>(&AttachmentsWiring::fileHandoff); }
 
 RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
   if (const auto *attachments = unit<AttachmentsWiring>()) return attachments->attachmentTransfer();
@@ -182,24 +174,16 @@ RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
 }
 
 sync::AttachmentTransfer *AppEntry::pictureUploadTransfer() const {
-  const auto *attachments = unit<AttachmentsWiring>();
-  return attachments ? attachments->pictureUploadTransfer() : nullptr;
+  return held<AttachmentsWiring>(&AttachmentsWiring::pictureUploadTransfer);
 }
 
 std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
-  auto *voice = unit<VoiceWiring>();
-  return voice ? voice->signedInSpeechClient() : nullptr;
+  return held<VoiceWiring>(&VoiceWiring::signedInSpeechClient);
 }
 
-AppVoiceNotes *AppEntry::voiceNotes() const {
-  const auto *voice = unit<VoiceWiring>();
-  return voice ? voice->voiceNotes() : nullptr;
-}
+AppVoiceNotes *AppEntry::voiceNotes() const { return held<VoiceWiring>(&VoiceWiring::voiceNotes); }
 
-HiddenNotesLock *AppEntry::hiddenLock() const {
-  const auto *hidden = unit<HiddenLockWiring>();
-  return hidden ? hidden->lock() : nullptr;
-}
+HiddenNotesLock *AppEntry::hiddenLock() const { return held<HiddenLockWiring>(&HiddenLockWiring::lock); }
 
 HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace() : nullptr; }
 
@@ -209,10 +193,7 @@ NotePaneEditors *AppEntry::paneEditors() const { return m_home ? m_home->paneEdi
 
 SaveIndicator *AppEntry::saveIndicator() const { return m_home ? m_home->saveIndicator() : nullptr; }
 
-SettingsPageInputs AppEntry::settingsPageInputs() {
-  auto *page = unit<SettingsPageWiring>();
-  return page ? page->inputs() : SettingsPageInputs{};
-}
+SettingsPageInputs AppEntry::settingsPageInputs() { return held<SettingsPageWiring>(&SettingsPageWiring::inputs); }
 
 void AppEntry::openSettings(const QString &section, const std::optional<QString> &revealKey) {
   if (auto *page = unit<SettingsPageWiring>()) page->open(section, revealKey);

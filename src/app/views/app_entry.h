@@ -191,6 +191,9 @@ private:
   void makeUnits();
   template <typename Unit>
   [[nodiscard]] Unit *unit() const;
+  // What `member` of the unit gives, or nothing while the unit is not made.
+  template <typename Unit, typename Member>
+  [[nodiscard]] auto held(Member member) const;
   void buildRoot();
   void askAboutUnsaved(QuitDone done);
   // Minimum size for the interface zoom; a smaller window grows, kept on its display.
