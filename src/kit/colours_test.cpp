@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 namespace tuvo {
 namespace {
 
@@ -12,6 +15,22 @@ TEST(PersonColour, PaletteByHashLightenedWhenDark) {
   EXPECT_NEAR(dark.redF(), 0x9C / 255.0 + (1 - 0x9C / 255.0) * 0.18, 1e-3);
   EXPECT_NEAR(dark.blueF(), 0xB5 / 255.0 + (1 - 0xB5 / 255.0) * 0.18, 1e-3);
   EXPECT_EQ(dark.alpha(), 255);
+}
+
+TEST(PersonColour, PaletteInOrderAndItsDarkShadeOnEightBits) {
+  const QRgb palette[] = {0x1971C2, 0xC2410C, 0x2B8A3E, 0x9C36B5, 0xC2255C, 0x0B7285, 0xA16207, 0x6741D9};
+  ASSERT_EQ(std::size(palette), std::size_t(kPersonPaletteSize));
+  for (int i = 0; i < kPersonPaletteSize; ++i) {
+    const QColor light = personPaletteColour(i, false);
+    EXPECT_EQ(light, QColor(palette[i])) << i;
+    EXPECT_EQ(personPaletteColour(i + kPersonPaletteSize, false), light) << "wraps";
+    // Painted rings are eight-bit: each channel goes 18 % of the way to white, rounded.
+    const QColor dark = personPaletteColour(i, true);
+    const auto towardWhite = [](int c) { return int(std::lround(c + (255 - c) * 0.18)); };
+    EXPECT_EQ(dark.red(), towardWhite(light.red())) << i;
+    EXPECT_EQ(dark.green(), towardWhite(light.green())) << i;
+    EXPECT_EQ(dark.blue(), towardWhite(light.blue())) << i;
+  }
 }
 
 TEST(ScaleOpacity, ClampsAlpha) {

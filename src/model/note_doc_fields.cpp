@@ -88,4 +88,28 @@ NoteDocFields docFieldsOf(const Note &note) {
   return fields;
 }
 
+QList<FormatSpan> noteFormatsOf(const NoteDocFields &fields) {
+  QList<FormatSpan> out;
+  for (const DocFormatSpan &span : fields.formats)
+    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
+      out.append(FormatSpan{span.start, span.end, *format});
+  return out;
+}
+
+QList<Attachment> noteAttachmentsOf(const NoteDocFields &fields) {
+  QList<Attachment> out;
+  for (const json::Object &object : fields.attachments)
+    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object))) out.append(*attachment);
+  return out;
+}
+
+std::optional<Drawing> noteDrawingOf(const NoteDocFields &fields) {
+  if (!fields.drawing) return std::nullopt;
+  QList<DrawingElement> elements;
+  for (const DocDrawingElement &element : *fields.drawing)
+    if (std::optional<DrawingElement> read = DrawingElement::fromJson(element.id, json::Value(element.json)))
+      elements.append(*read);
+  return Drawing::create(elements);
+}
+
 }  // namespace tuvo

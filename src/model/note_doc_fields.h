@@ -68,4 +68,13 @@ class Note;
 // The fields of a note as its document holds them.
 [[nodiscard]] NoteDocFields docFieldsOf(const Note &note);
 
+struct FormatSpan;
+class Attachment;
+class Drawing;
+// The fields' formats, attachments and drawing as a note keeps them, leaving out what does
+// not read: a format of an unknown name, an attachment or drawing element from a newer app.
+[[nodiscard]] QList<FormatSpan> noteFormatsOf(const NoteDocFields &fields);
+[[nodiscard]] QList<Attachment> noteAttachmentsOf(const NoteDocFields &fields);
+[[nodiscard]] std::optional<Drawing> noteDrawingOf(const NoteDocFields &fields);
+
 }  // namespace tuvo

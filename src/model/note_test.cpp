@@ -1,4 +1,5 @@
 #include "model/note.h"
+#include "model/note_doc_fields.h"
 
 #include "core/json/json.h"
 
@@ -200,6 +201,35 @@ TEST(NoteRecord, VoiceTitleAndMedia) {
   const Note n(d);
   EXPECT_EQ(n.displayTitle(), u"Standup"_s);
   EXPECT_EQ(n.attachmentKinds(), QSet<NoteMedia>{NoteMedia::voice});
+}
+
+TEST(NoteRecord, ReadsBackItsDocumentFieldsLeavingOutWhatDoesNotRead) {
+  const auto voice = Attachment::fromJson(json::parse(
+      uR"({"kind":"voice","offset":0,"hash":"h","key":")"_s + key32() + uR"(","mime":"audio/mp4","durationMs":5})"_s));
+  ASSERT_TRUE(voice);
+  const DrawingElement line(u"e1"_s, DrawKind::line, {0, 0, 10, 10}, 1, std::nullopt, 2);
+  NoteData d;
+  d.id = u"n"_s;
+  d.body = u"▣ bold"_att;
+  d.formats = {FormatSpan{2, 6, NoteFormat::bold}};
+  d.attachments = {*voice};
+  d.drawing = Drawing::create({line});
+  NoteDocFields fields = docFieldsOf(Note(d));
+  EXPECT_EQ(noteFormatsOf(fields), d.formats);
+  EXPECT_EQ(noteAttachmentsOf(fields), d.attachments);
+  EXPECT_EQ(noteDrawingOf(fields), d.drawing);
+
+  fields.formats.append({0, 1, u"sparkle"_s});
+  fields.attachments.append(json::Object{{u"offset"_s, 0}});
+  fields.drawing->append({u"e2"_s, json::Object{{u"kind"_s, u"nothing"_s}}});
+  EXPECT_EQ(noteFormatsOf(fields), d.formats) << "an unknown format is left out";
+  EXPECT_EQ(noteAttachmentsOf(fields), d.attachments) << "an attachment without its key is left out";
+  EXPECT_EQ(noteDrawingOf(fields), d.drawing) << "an element that does not read is left out";
+
+  fields.drawing = QList<DocDrawingElement>{};
+  EXPECT_EQ(noteDrawingOf(fields), Drawing::create()) << "an empty drawing is still a drawing";
+  fields.drawing.reset();
+  EXPECT_FALSE(noteDrawingOf(fields));
 }
 
 TEST(NoteRecord, SyncAndCopies) {

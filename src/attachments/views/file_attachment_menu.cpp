@@ -6,6 +6,15 @@
 
 namespace tuvo {
 
+void showFileHandoffToast(QWidget *over, const FileHandoffToast &toast) {
+  ToastConfig config;
+  config.message = toast.text;
+  config.error = true;
+  if (toast.icon == FileHandoffToast::Icon::cloudOff) config.icon = iconCloudOff();
+  if (toast.icon == FileHandoffToast::Icon::warning) config.icon = iconWarning();
+  showToast(over, config);
+}
+
 MenuEntry fileMenuEntry(const FileMenuEntry &entry) {
   MenuEntry out;
   out.key = entry.id;
@@ -76,14 +85,8 @@ QCoro::Task<void> FileAttachmentMenu::openOrSave(QWidget *context, Attachment fi
   m_blocks[key] = {false, outcome == FileHandoffOutcome::notDownloaded};
   QWidget *over = shownOver.data();
   if (!over) co_return;
-  const std::optional<FileHandoffToast> toast = fileHandoffToast(outcome, hasFetch, save, file.file()->name);
-  if (!toast) co_return;
-  ToastConfig config;
-  config.message = toast->text;
-  config.error = true;
-  if (toast->icon == FileHandoffToast::Icon::cloudOff) config.icon = iconCloudOff();
-  if (toast->icon == FileHandoffToast::Icon::warning) config.icon = iconWarning();
-  showToast(over, config);
+  if (const std::optional<FileHandoffToast> toast = fileHandoffToast(outcome, hasFetch, save, file.file()->name))
+    showFileHandoffToast(over, *toast);
 }
 
 }  // namespace tuvo

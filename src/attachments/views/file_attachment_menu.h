@@ -24,6 +24,9 @@ struct MenuEntry;
 // The kit menu's entry for one of the file menu's entries; "remove" reads as destructive.
 [[nodiscard]] MenuEntry fileMenuEntry(const FileMenuEntry &entry);
 
+// The outcome's error toast over the window of `over`.
+void showFileHandoffToast(QWidget *over, const FileHandoffToast &toast);
+
 // The moves and removal the block offers; each is left out of the menu when empty.
 struct FileBlockActions {
   std::function<void()> moveUp;

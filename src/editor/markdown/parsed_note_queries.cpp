@@ -238,6 +238,17 @@ void sortByStart(QList<TextRange> &ranges) {
     std::inplace_merge(ranges.begin(), runEnds[static_cast<size_t>(r - 1)], runEnds[static_cast<size_t>(r)], byStart);
 }
 
+// The detected links (the first `detectedCount`) and the written ones, by start.
+void sortLinksByStart(LinkList &links, qsizetype detectedCount) {
+  const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
+  // Both parts come sorted as a rule: merging them keeps the order a stable sort gives.
+  if (std::is_sorted(links.cbegin(), links.cbegin() + detectedCount, byStart) &&
+      std::is_sorted(links.cbegin() + detectedCount, links.cend(), byStart))
+    std::inplace_merge(links.begin(), links.begin() + detectedCount, links.end(), byStart);
+  else
+    std::stable_sort(links.begin(), links.end(), byStart);
+}
+
 }  // namespace
 
 QList<TextRange> mergeRanges(QList<TextRange> ranges) {
@@ -291,13 +302,7 @@ LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDet
   for (const LinkSpan &l : s.links)
     if (const auto target = linkTargetOf(l.destination, detect))
       out.append({l.start, l.end, l.destination.trimmed(), *target});
-  const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
-  // Both parts come sorted as a rule: merging them keeps the order a stable sort gives.
-  if (std::is_sorted(out.cbegin(), out.cbegin() + detectedCount, byStart) &&
-      std::is_sorted(out.cbegin() + detectedCount, out.cend(), byStart))
-    std::inplace_merge(out.begin(), out.begin() + detectedCount, out.end(), byStart);
-  else
-    std::stable_sort(out.begin(), out.end(), byStart);
+  sortLinksByStart(out, detectedCount);
   return out;
 }
 
@@ -326,12 +331,7 @@ LinkList linksIn(const ParsedNote &note, const LinkList &detected, const LinkDet
     if (const auto target = linkTargetOf(l.destination, detect))
       out.append({l.start, l.end, l.destination.trimmed(), *target});
   }
-  const auto byStart = [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; };
-  if (std::is_sorted(out.cbegin(), out.cbegin() + detectedCount, byStart) &&
-      std::is_sorted(out.cbegin() + detectedCount, out.cend(), byStart))
-    std::inplace_merge(out.begin(), out.begin() + detectedCount, out.end(), byStart);
-  else
-    std::stable_sort(out.begin(), out.end(), byStart);
+  sortLinksByStart(out, detectedCount);
   return out;
 }
 

@@ -83,19 +83,9 @@ Note archivedNoteOf(const QString &noteId, NoteDoc &doc, Instant now) {
   NoteData data;
   data.id = noteId;
   data.body = fields.text;
-  for (const DocFormatSpan &span : fields.formats)
-    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
-      data.formats.append(FormatSpan{span.start, span.end, *format});
-  for (const json::Object &object : fields.attachments)
-    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object)))
-      data.attachments.append(*attachment);
-  if (fields.drawing) {
-    QList<DrawingElement> elements;
-    for (const DocDrawingElement &element : *fields.drawing)
-      if (std::optional<DrawingElement> read = DrawingElement::fromJson(element.id, json::Value(element.json)))
-        elements.append(*read);
-    data.drawing = Drawing::create(elements);
-  }
+  data.formats = noteFormatsOf(fields);
+  data.attachments = noteAttachmentsOf(fields);
+  data.drawing = noteDrawingOf(fields);
   data.createdAt = fields.createdMs ? Instant::fromMillis(*fields.createdMs) : now;
   data.updatedAt = now;
   data.archivedAt = fields.archivedMs ? std::optional(Instant::fromMillis(*fields.archivedMs)) : std::nullopt;

@@ -34,12 +34,8 @@ namespace {
 NoteContent recordContentOf(const NoteDocFields &fields) {
   NoteContent content;
   content.text = fields.text;
-  for (const DocFormatSpan &span : fields.formats)
-    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
-      content.formats.append(FormatSpan{span.start, span.end, *format});
-  for (const json::Object &object : fields.attachments)
-    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object)))
-      content.attachments.append(*attachment);
+  content.formats = noteFormatsOf(fields);
+  content.attachments = noteAttachmentsOf(fields);
   return content;
 }
 
@@ -654,23 +650,9 @@ void SyncEngine::materializeNote(const QString &noteId, const ApplyOptions &opti
   NoteData data = current ? current->data() : NoteData{};
   data.id = noteId;
   data.body = fields.text;
-  data.formats.clear();
-  for (const DocFormatSpan &span : fields.formats)
-    if (const std::optional<NoteFormat> format = noteFormatFromName(span.format))
-      data.formats.append(FormatSpan{span.start, span.end, *format});
-  data.attachments.clear();
-  for (const json::Object &object : fields.attachments)
-    if (std::optional<Attachment> attachment = Attachment::fromJson(json::Value(object)))
-      data.attachments.append(*attachment);
-  if (fields.drawing) {
-    QList<DrawingElement> elements;
-    for (const DocDrawingElement &element : *fields.drawing)
-      if (std::optional<DrawingElement> read = DrawingElement::fromJson(element.id, json::Value(element.json)))
-        elements.append(*read);
-    data.drawing = Drawing::create(elements);
-  } else {
-    data.drawing.reset();
-  }
+  data.formats = noteFormatsOf(fields);
+  data.attachments = noteAttachmentsOf(fields);
+  data.drawing = noteDrawingOf(fields);
   data.createdAt = fields.createdMs ? Instant::fromMillis(*fields.createdMs) : current ? (*current)->createdAt : at;
   data.updatedAt = at;
   data.archivedAt = fields.archivedMs ? std::optional(Instant::fromMillis(*fields.archivedMs)) : std::nullopt;

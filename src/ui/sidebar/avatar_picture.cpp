@@ -103,16 +103,6 @@ AvatarStackLayout avatarStackLayout(int entries, double size, int maxItems, bool
   return out;
 }
 
-int memberRingIndex(const QString &userId) {
-  // FNV-1a over UTF-16: stable across runs, unlike qHash's seeded hashing.
-  quint32 h = 2166136261u;
-  for (QChar c : userId) {
-    h ^= c.unicode();
-    h *= 16777619u;
-  }
-  return int(h % 8u);
-}
-
 double overflowCountFontSize(double size, const QString &text) {
   return size * (text.size() < 4 ? 0.44 : 0.36);
 }

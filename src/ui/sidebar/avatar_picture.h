@@ -65,7 +65,4 @@ struct AvatarStackLayout {
 // The "+N" circle's text: 0.44 × the size below four characters, else 0.36 × the size.
 [[nodiscard]] double overflowCountFontSize(double size, const QString &text);
 
-// A member's ring colour while present: a stable pick from eight by the user id.
-[[nodiscard]] int memberRingIndex(const QString &userId);
-
 }  // namespace tuvo

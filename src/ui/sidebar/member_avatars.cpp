@@ -1,12 +1,9 @@
 #include "ui/sidebar/member_avatars.h"
 
-#include "ui/sidebar/avatar_picture.h"
+#include "kit/colours.h"
 
 #include <QHash>
 #include <QStringList>
-
-#include <array>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,15 +25,6 @@ QString memberRoleLabel(sharing::SpaceRole role) {
 
 }  // namespace
 
-QColor memberRingColour(const QString &userId, bool dark) {
-  static constexpr std::array<QRgb, 8> kRings = {0x1971C2, 0xC2410C, 0x2B8A3E, 0x9C36B5,
-                                                 0xC2255C, 0x0B7285, 0xA16207, 0x6741D9};
-  const QColor base(kRings[std::size_t(memberRingIndex(userId))]);
-  if (!dark) return base;
-  const auto toWhite = [](int v) { return int(std::lround(v + (255 - v) * 0.18)); };
-  return QColor(toWhite(base.red()), toWhite(base.green()), toWhite(base.blue()));
-}
-
 MemberAvatarsModel memberAvatarsOf(const QList<sharing::SpaceMember> &members, const QString &myUserId,
                                    const QList<CoEditor> &present, bool dark) {
   QHash<QString, bool> typingById;
@@ -54,7 +42,7 @@ MemberAvatarsModel memberAvatarsOf(const QList<sharing::SpaceMember> &members, c
     p.present = typingById.contains(m.userId);
     p.tooltip = p.name + u'\n' + memberRoleLabel(m.role);
     if (p.present) {
-      p.ring = memberRingColour(m.userId, dark);
+      p.ring = personColour(m.userId, dark);
       p.tooltip += u" · "_s + (typingById.value(m.userId) ? u"Typing"_s : u"Here now"_s);
     }
     (p.present ? here : away).append(p);

@@ -31,10 +31,9 @@ struct MemberAvatarsModel {
   QString accessibleLabel;           // "Shared with Ann, Bo. Ann here now"
 };
 
-// The other members of a note's space, those in the note first, each ringed in a colour of
-// their own that stays the same for a user id.
+// The other members of a note's space, those in the note first, each ringed in the person
+// palette's colour for their user id.
 [[nodiscard]] MemberAvatarsModel memberAvatarsOf(const QList<sharing::SpaceMember> &members, const QString &myUserId,
                                                  const QList<CoEditor> &present, bool dark);
-[[nodiscard]] QColor memberRingColour(const QString &userId, bool dark);
 
 }  // namespace tuvo

@@ -1,22 +1,12 @@
 #include "ui/sidebar/share_group_heading.h"
 
+#include "kit/colours.h"
 #include "ui/sidebar/avatar_picture.h"
 #include "ui/sidebar/note_row_texts.h"
-
-#include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
-
-QColor presencePaletteColour(int index, bool dark) {
-  static constexpr std::array<QRgb, 8> kPresencePalette = {0x1971C2, 0xC2410C, 0x2B8A3E, 0x9C36B5,
-                                                           0xC2255C, 0x0B7285, 0xA16207, 0x6741D9};
-  const QColor base = QColor::fromRgb(kPresencePalette[size_t(index) % kPresencePalette.size()]);
-  if (!dark) return base;
-  const auto toward = [](float c) { return c + (1.0f - c) * 0.18f; };
-  return QColor::fromRgbF(toward(base.redF()), toward(base.greenF()), toward(base.blueF()), 1.0f);
-}
 
 ShareHeadingLook shareHeadingLook(const ShareHeadingInputs &in) {
   ShareHeadingLook look;
@@ -30,7 +20,7 @@ ShareHeadingLook shareHeadingLook(const ShareHeadingInputs &in) {
     face.invited = !p.userId;
     face.tooltip = p.name + u'\n' + (face.invited ? u"Invited"_s : p.email);
     if (p.userId && in.presentIds.contains(*p.userId)) {
-      face.paletteIndex = presencePaletteIndex(*p.userId);
+      face.paletteIndex = personPaletteIndex(*p.userId);
       presentNames.append(shortPersonName(p.name));
     }
     look.faces.append(std::move(face));

@@ -2,7 +2,6 @@
 
 #include "ui/sidebar/sidebar_model.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -16,7 +15,7 @@ struct ShareHeadingFace {
   QString name;
   std::optional<QString> image;
   QString tooltip;
-  std::optional<int> paletteIndex;  // present people only
+  std::optional<int> paletteIndex;  // into the person palette; present people only
   bool invited = false;
 };
 
@@ -35,7 +34,4 @@ struct ShareHeadingLook {
 inline constexpr int kShareHeadingPlaces = 4;
 
 [[nodiscard]] ShareHeadingLook shareHeadingLook(const ShareHeadingInputs &in);
-// The presence palette's colour: index 0 … 7, lightened on a dark theme.
-[[nodiscard]] QColor presencePaletteColour(int index, bool dark);
-
 }  // namespace tuvo

@@ -1,5 +1,7 @@
 #include "ui/sidebar/sidebar_model.h"
 
+#include "kit/colours.h"
+#include "ui/sidebar/member_avatars.h"
 #include "ui/sidebar/share_group_heading.h"
 
 
@@ -346,9 +348,9 @@ TEST(ShareHeading, PaletteFacesAndPresence) {
   const std::pair<QString, int> golden[] = {{u"u-ann"_s, 6}, {u"u-bo"_s, 0}, {u"user_1"_s, 2}, {u"user_2"_s, 7},
                                             {u"8f14e45f-ceea-467f-a0e6-1e3b5a1c2d4e"_s, 7}, {u"zo\u00eb"_s, 7},
                                             {u"\u674e\u96f7"_s, 2}, {u"a"_s, 4}};
-  for (const auto &[id, index] : golden) EXPECT_EQ(presencePaletteIndex(id), index) << id.toStdString();
-  EXPECT_EQ(presencePaletteColour(0, false), QColor(0x19, 0x71, 0xC2));
-  EXPECT_EQ(presencePaletteColour(7, false), QColor(0x67, 0x41, 0xD9));
+  for (const auto &[id, index] : golden) EXPECT_EQ(personPaletteIndex(id), index) << id.toStdString();
+  EXPECT_EQ(personPaletteColour(0, false), QColor(0x19, 0x71, 0xC2));
+  EXPECT_EQ(personPaletteColour(7, false), QColor(0x67, 0x41, 0xD9));
 
   ShareHeadingInputs in;
   in.title = u"With Ann"_s;
@@ -365,7 +367,7 @@ TEST(ShareHeading, PaletteFacesAndPresence) {
   EXPECT_EQ(look.overflow, 2) << "five people: three faces and \"+2\"";
   EXPECT_TRUE(look.warning);
   EXPECT_FALSE(look.peopleGlyph);
-  EXPECT_EQ(look.faces[0].paletteIndex, presencePaletteIndex(u"u0"));
+  EXPECT_EQ(look.faces[0].paletteIndex, personPaletteIndex(u"u0"));
   EXPECT_FALSE(look.faces[2].paletteIndex);
   EXPECT_EQ(look.presence, u"Dr. Annabel Lee and Maximiliane are here"_s);
   EXPECT_EQ(look.spokenLabel,
@@ -389,6 +391,35 @@ TEST(ShareHeading, PaletteFacesAndPresence) {
   ShareHeadingInputs nobody;
   nobody.title = u"Shared"_s;
   EXPECT_TRUE(shareHeadingLook(nobody).peopleGlyph);
+}
+
+TEST(ShareHeading, APersonTakesTheSameColourInTheHeadingAndTheNoteHeader) {
+  const QStringList ids{u"u-ann"_s, u"u-bo"_s, u"user_1"_s, u"user_2"_s, u"zo\u00eb"_s, u"a"_s};
+  ShareHeadingInputs in;
+  in.group = ShareGroup{ShareGroupKind::sharedWith, {}};
+  QList<sharing::SpaceMember> members;
+  QList<CoEditor> present;
+  for (const QString &id : ids) {
+    in.group->people.append({id + u"@x.org"_s, id, id, {}});
+    in.presentIds.insert(id);
+    sharing::SpaceMember m;
+    m.userId = id;
+    m.name = id;
+    m.email = id + u"@x.org"_s;
+    members.append(m);
+    present.append({id, false});
+  }
+  const ShareHeadingLook look = shareHeadingLook(in);
+  for (const bool dark : {false, true}) {
+    const MemberAvatarsModel avatars = memberAvatarsOf(members, u"me"_s, present, dark);
+    ASSERT_EQ(look.faces.size(), ids.size());
+    ASSERT_EQ(avatars.people.size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+      ASSERT_TRUE(look.faces[i].paletteIndex && avatars.people[i].ring) << ids[i].toStdString();
+      EXPECT_EQ(personPaletteColour(*look.faces[i].paletteIndex, dark), personColour(ids[i], dark));
+      EXPECT_EQ(*avatars.people[i].ring, personColour(ids[i], dark)) << ids[i].toStdString();
+    }
+  }
 }
 
 // A schedule of three days, the oldest two inside an unopened week.

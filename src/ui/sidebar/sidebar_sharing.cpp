@@ -1,7 +1,5 @@
 #include "ui/sidebar/sidebar_sharing.h"
 
-#include "core/text/formatters.h"
-
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -57,7 +55,5 @@ QString shareGroupKey(const ShareGroup &group) {
   for (const ShareGroupMember &p : group.people) emails.append(p.email);
   return shareGroupKindName(group.kind) + u':' + emails.join(u'+');
 }
-
-int presencePaletteIndex(QStringView userId) { return int(fnv1aHash(userId) % 8u); }
 
 }  // namespace tuvo

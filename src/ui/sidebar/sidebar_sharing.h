@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
 
 #include <optional>
 
@@ -53,8 +52,5 @@ public:
   // The space's name as the account sees it ("My notes", "Shared by Ann").
   [[nodiscard]] virtual QString spaceLabel(const sharing::Space &space) const = 0;
 };
-
-// The presence palette's index of a user id: FNV-1a over its UTF-16 units, modulo 8.
-[[nodiscard]] int presencePaletteIndex(QStringView userId);
 
 }  // namespace tuvo

@@ -9,7 +9,6 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
 #include "kit/views/small_icon_button.h"
-#include "kit/views/toast_view.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
@@ -263,14 +262,8 @@ QCoro::Task<void> FileBlock::openOrSave(bool save) {
   m_busy = false;
   m_notDownloaded = outcome == FileHandoffOutcome::notDownloaded;
   refresh();
-  const std::optional<FileHandoffToast> toast = fileHandoffToast(outcome, hasFetch, save, fileName);
-  if (!toast) co_return;
-  ToastConfig config;
-  config.message = toast->text;
-  config.error = true;
-  if (toast->icon == FileHandoffToast::Icon::cloudOff) config.icon = iconCloudOff();
-  if (toast->icon == FileHandoffToast::Icon::warning) config.icon = iconWarning();
-  showToast(this, config);
+  if (const std::optional<FileHandoffToast> toast = fileHandoffToast(outcome, hasFetch, save, fileName))
+    showFileHandoffToast(this, *toast);
 }
 
 }  // namespace tuvo

@@ -6,15 +6,8 @@
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "ui/sidebar/folder_actions.h"
+#include "ui/sidebar/views/delete_confirmation.h"
 #include "ui/sidebar/views/folder_name_field.h"
-#include "kit/theme/text_style.h"
-#include "kit/theme/ui_theme.h"
-#include "kit/theme/views/toolkit_style.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -23,14 +16,6 @@ namespace tuvo {
 namespace {
 
 constexpr int kFolderPopoverWidth = 248;
-
-QLabel *folderDialogText(const QString &text, double size, int weight, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight)));
-  return label;
-}
 
 bool folderContextShown(const QPointer<QWidget> &context) {
   QWidget *w = context.data();
@@ -182,45 +167,14 @@ QPointer<PopoverRoute> deleteFolderWithConfirmation(QWidget *context, FolderStor
 
 QPointer<PopoverRoute> confirmFolderDeletion(QWidget *context, FolderStore &store, const FolderNode &node,
                                              const QString &body, FolderToast toast) {
-  AppModalConfig config;
-  config.routeName = u"delete-folder"_s;
-  config.builder = [store = QPointer<FolderStore>(&store), node, body, toast = std::move(toast)](PopoverRoute &route) {
-    QPointer<PopoverRoute> weak(&route);
-    auto *panel = new RoutePanel(weak);
-    panel->setObjectName(u"delete-folder-dialog"_s);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(10);
-    QLabel *title = folderDialogText(folderDeletionTitle(node.name), 16, 600, panel);
-    title->setObjectName(u"delete-folder-title"_s);
-    column->addWidget(title);
-    QLabel *text = folderDialogText(body, 13, 400, panel);
-    text->setObjectName(u"delete-folder-body"_s);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(u"Cancel"_s, panel);
-    cancel->setObjectName(u"folder-delete-cancel"_s);
-    auto *remove = new QPushButton(u"Delete"_s, panel);
-    remove->setObjectName(u"folder-delete-confirm"_s);
-    remove->setProperty("danger", true);
-    remove->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(remove);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, panel, [weak] {
-      if (PopoverRoute *r = weak.data()) r->close();
-    });
-    QObject::connect(remove, &QPushButton::clicked, panel, [weak, store, id = node.id, toast] {
-      if (FolderStore *s = store.data()) deleteFolderWithUndo(*s, id, toast);
-      if (PopoverRoute *r = weak.data()) r->close();
-    });
-    auto *card = new PopoverCard(panel, QMargins(), 360, nullptr, 360);
-    card->setObjectName(u"delete-folder-card"_s);
-    card->setFocusProxy(cancel);
-    return static_cast<QWidget *>(card);
+  DeleteConfirmationConfig config;
+  config.subject = u"folder"_s;
+  config.title = folderDeletionTitle(node.name);
+  config.body = body;
+  config.onDelete = [store = QPointer<FolderStore>(&store), id = node.id, toast = std::move(toast)] {
+    if (FolderStore *s = store.data()) deleteFolderWithUndo(*s, id, toast);
   };
-  return showAppModal(context, std::move(config));
+  return showDeleteConfirmation(context, std::move(config));
 }
 
 }  // namespace tuvo

@@ -1,12 +1,8 @@
 #include "ui/sidebar/views/folder_tree_view_accessibility.h"
 
+#include "kit/views/accessible_list.h"
 #include "ui/sidebar/folder_tree_entries.h"
 #include "ui/sidebar/views/folder_tree_view.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QHash>
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -16,110 +12,75 @@ namespace {
 
 const QString kFolderTreeMenuAction = u"Folder actions"_s;
 
-class AccessibleFolderTreeRow final : public QAccessibleInterface, public QAccessibleActionInterface {
+class AccessibleFolderTreeRow final : public AccessibleActionListRow {
 public:
-  AccessibleFolderTreeRow(FolderTreeView *tree, int row) : m_tree(tree), m_row(row) {}
+  AccessibleFolderTreeRow(FolderTreeView *tree, int row) : AccessibleActionListRow(tree, row) {}
 
   [[nodiscard]] bool isValid() const override {
-    const FolderTreeView *t = m_tree.data();
-    return t && m_row < t->rows().rows.size();
+    const FolderTreeView *t = tree();
+    return t && row() < t->rows().rows.size();
   }
-  [[nodiscard]] QObject *object() const override { return nullptr; }
-  [[nodiscard]] QWindow *window() const override {
-    const FolderTreeView *t = m_tree.data();
-    return t ? t->window()->windowHandle() : nullptr;
-  }
-  [[nodiscard]] QAccessibleInterface *parent() const override {
-    return QAccessible::queryAccessibleInterface(m_tree.data());
-  }
-  [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-  [[nodiscard]] QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-  void setText(QAccessible::Text, const QString &) override {}
   [[nodiscard]] QString text(QAccessible::Text t) const override {
-    const FolderTreeView *tree = m_tree.data();
-    if (!tree || t != QAccessible::Name) return {};
-    return tree->rowAccessibleName(m_row);
+    const FolderTreeView *view = tree();
+    if (!view || t != QAccessible::Name) return {};
+    return view->rowAccessibleName(row());
   }
   [[nodiscard]] QRect rect() const override {
-    const FolderTreeView *t = m_tree.data();
+    const FolderTreeView *t = tree();
     if (!t) return {};
-    const QRect local = t->rowRect(m_row);
-    return {t->viewport()->mapToGlobal(local.topLeft()), local.size()};
+    return onScreen(*t->viewport(), t->rowRect(row()));
   }
   [[nodiscard]] QAccessible::Role role() const override {
-    const FolderTreeView *t = m_tree.data();
-    return t && t->rowIsFolder(m_row) ? QAccessible::Button : QAccessible::ListItem;
+    const FolderTreeView *t = tree();
+    return t && t->rowIsFolder(row()) ? QAccessible::Button : QAccessible::ListItem;
   }
   [[nodiscard]] QAccessible::State state() const override {
     QAccessible::State s;
-    const FolderTreeView *t = m_tree.data();
+    const FolderTreeView *t = tree();
     if (!t) return s;
     s.selectable = true;
-    s.selected = t->rowSelected(m_row);
-    s.focused = t->hasFocus() && t->focusedRow() == m_row;
-    if (t->rowExpandable(m_row)) {
+    s.selected = t->rowSelected(row());
+    s.focused = t->hasFocus() && t->focusedRow() == row();
+    if (t->rowExpandable(row())) {
       s.expandable = true;
-      s.expanded = t->rowExpanded(m_row);
+      s.expanded = t->rowExpanded(row());
       s.collapsed = !s.expanded;
     }
     return s;
   }
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface *>(this);
-    return nullptr;
-  }
   [[nodiscard]] QStringList actionNames() const override {
-    const FolderTreeView *t = m_tree.data();
+    const FolderTreeView *t = tree();
     if (!t) return {};
     QStringList names{pressAction()};
-    if (t->rowExpandable(m_row)) names << toggleAction();
-    if (t->rowIsFolder(m_row)) names << kFolderTreeMenuAction;
+    if (t->rowExpandable(row())) names << toggleAction();
+    if (t->rowIsFolder(row())) names << kFolderTreeMenuAction;
     return names;
   }
   [[nodiscard]] QString localizedActionDescription(const QString &name) const override {
-    const FolderTreeView *t = m_tree.data();
+    const FolderTreeView *t = tree();
     if (t && name == toggleAction()) {
-      const QString folder = t->rowAccessibleName(m_row).section(u", "_s, 0, 0);
-      return folderChevronLabel(folder, t->rowExpanded(m_row));
+      const QString folder = t->rowAccessibleName(row()).section(u", "_s, 0, 0);
+      return folderChevronLabel(folder, t->rowExpanded(row()));
     }
     return QAccessibleActionInterface::localizedActionDescription(name);
   }
   void doAction(const QString &name) override {
-    FolderTreeView *t = m_tree.data();
+    FolderTreeView *t = tree();
     if (!t) return;
-    if (name == pressAction()) t->activateRow(m_row, false);
-    else if (name == toggleAction()) t->toggleRow(m_row);
-    else if (name == kFolderTreeMenuAction) t->openRowMenu(m_row);
+    if (name == pressAction()) t->activateRow(row(), false);
+    else if (name == toggleAction()) t->toggleRow(row());
+    else if (name == kFolderTreeMenuAction) t->openRowMenu(row());
   }
-  [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-  QPointer<FolderTreeView> m_tree;
-  int m_row;
+  [[nodiscard]] FolderTreeView *tree() const { return listAs<FolderTreeView>(); }
 };
 
-class AccessibleFolderTree final : public QAccessibleWidget {
+class AccessibleFolderTree final : public AccessibleList {
 public:
-  explicit AccessibleFolderTree(FolderTreeView *tree) : QAccessibleWidget(tree, QAccessible::Tree) {}
-  ~AccessibleFolderTree() override {
-    for (QAccessible::Id id : std::as_const(m_children)) QAccessible::deleteAccessibleInterface(id);
-  }
+  explicit AccessibleFolderTree(FolderTreeView *tree) : AccessibleList(tree, QAccessible::Tree) {}
 
   [[nodiscard]] int childCount() const override { return int(tree()->rows().rows.size()); }
-  [[nodiscard]] QAccessibleInterface *child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (auto it = m_children.constFind(index); it != m_children.cend()) return QAccessible::accessibleInterface(*it);
-    auto *row = new AccessibleFolderTreeRow(tree(), index);
-    m_children.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
-  }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override {
-    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
   [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override {
     FolderTreeView *t = tree();
     for (int i = 0; i < childCount(); ++i) {
@@ -132,10 +93,13 @@ public:
     return t->hasFocus() && t->focusedRow() >= 0 ? child(t->focusedRow()) : nullptr;
   }
 
+protected:
+  [[nodiscard]] QAccessibleInterface *makeRow(int index) const override {
+    return new AccessibleFolderTreeRow(tree(), index);
+  }
+
 private:
   [[nodiscard]] FolderTreeView *tree() const { return static_cast<FolderTreeView *>(widget()); }
-
-  mutable QHash<int, QAccessible::Id> m_children;
 };
 
 QAccessibleInterface *folderTreeFactory(const QString &, QObject *object) {
@@ -145,12 +109,6 @@ QAccessibleInterface *folderTreeFactory(const QString &, QObject *object) {
 
 }  // namespace
 
-void installFolderTreeAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(folderTreeFactory);
-    return true;
-  }();
-  (void)installed;
-}
+void installFolderTreeAccessibility() { installAccessibleFactoryOnce<folderTreeFactory>(); }
 
 }  // namespace tuvo

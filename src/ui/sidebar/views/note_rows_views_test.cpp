@@ -1,3 +1,4 @@
+#include "kit/colours.h"
 #include "model/records/tag_store.h"
 #include "ui/sidebar/paper_layout.h"
 #include "ui/sidebar/tag_chips.h"
@@ -369,11 +370,11 @@ TEST(MemberAvatarsTest, OthersOnlyPresentFirstWithRolesAndRings) {
   EXPECT_EQ(m.people[2].tooltip, u"Ann\nOwner"_s);
   EXPECT_FALSE(m.people[2].ring);
   ASSERT_TRUE(m.people[1].ring);
-  EXPECT_EQ(*m.people[1].ring, memberRingColour(u"u3"_s, false));
-  EXPECT_EQ(memberRingColour(u"u3"_s, false), memberRingColour(u"u3"_s, false)) << "stable per id";
+  EXPECT_EQ(*m.people[1].ring, personColour(u"u3"_s, false));
+  EXPECT_EQ(personColour(u"u3"_s, false), personColour(u"u3"_s, false)) << "stable per id";
   EXPECT_EQ(m.accessibleLabel, u"Shared with bo, Cy, Ann. bo, Cy here now"_s);
-  const QColor dark = memberRingColour(u"u3"_s, true);
-  const QColor light = memberRingColour(u"u3"_s, false);
+  const QColor dark = personColour(u"u3"_s, true);
+  const QColor light = personColour(u"u3"_s, false);
   EXPECT_EQ(dark.red(), int(std::lround(light.red() + (255 - light.red()) * 0.18)));
 
   EXPECT_TRUE(memberAvatarsOf({members[0]}, u"me"_s, {}, false).people.isEmpty()) << "alone: nothing";

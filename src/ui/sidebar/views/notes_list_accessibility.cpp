@@ -1,14 +1,10 @@
 #include "ui/sidebar/views/notes_list_accessibility.h"
 
+#include "kit/views/accessible_list.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QHash>
-#include <QPointer>
 
 namespace tuvo {
 
@@ -35,76 +31,57 @@ bool listItemPressable(const SidebarItem &item) {
 }
 
 // The pinned heading's "View all" link, a button of its own inside the heading.
-class AccessibleViewAllLink final : public QAccessibleInterface, public QAccessibleActionInterface {
+class AccessibleViewAllLink final : public AccessibleActionListRow {
 public:
   AccessibleViewAllLink(NotesListView *list, int row, QAccessibleInterface *heading)
-      : m_list(list), m_row(row), m_heading(heading) {}
+      : AccessibleActionListRow(list, row), m_heading(heading) {}
 
   [[nodiscard]] bool isValid() const override {
-    const SidebarItem *it = listItemAt(m_list.data(), m_row);
+    const SidebarItem *it = listItemAt(list(), row());
     return it != nullptr && it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned;
   }
-  [[nodiscard]] QObject *object() const override { return nullptr; }
   [[nodiscard]] QWindow *window() const override { return m_heading->window(); }
   [[nodiscard]] QAccessibleInterface *parent() const override { return m_heading; }
-  [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-  [[nodiscard]] QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-  void setText(QAccessible::Text, const QString &) override {}
   [[nodiscard]] QString text(QAccessible::Text t) const override {
-    const SidebarItem *it = listItemAt(m_list.data(), m_row);
+    const SidebarItem *it = listItemAt(list(), row());
     if (t != QAccessible::Name || it == nullptr || !it->viewAllPinned) return {};
     return QStringLiteral("View all %1 pinned notes").arg(*it->viewAllPinned);
   }
   [[nodiscard]] QRect rect() const override {
-    const NotesListView *l = m_list.data();
-    const SidebarItem *it = listItemAt(l, m_row);
+    const NotesListView *l = list();
+    const SidebarItem *it = listItemAt(l, row());
     if (it == nullptr || !it->viewAllPinned) return {};
-    const QRect local = viewAllLinkRect(QRectF(l->visualRect(l->model()->index(m_row, 0))), *it->viewAllPinned).toRect();
-    return {l->viewport()->mapToGlobal(local.topLeft()), local.size()};
+    return onScreen(*l->viewport(),
+                    viewAllLinkRect(QRectF(l->visualRect(l->model()->index(row(), 0))), *it->viewAllPinned).toRect());
   }
   [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Button; }
   [[nodiscard]] QAccessible::State state() const override { return {}; }
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface *>(this);
-    return nullptr;
-  }
   [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString &name) override {
-    NotesListView *l = m_list.data();
-    const SidebarItem *it = listItemAt(l, m_row);
+    NotesListView *l = list();
+    const SidebarItem *it = listItemAt(l, row());
     if (it != nullptr && name == pressAction() && l->keys().onItem) l->keys().onItem(it->viewKey());
   }
-  [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-  QPointer<NotesListView> m_list;
-  int m_row;
+  [[nodiscard]] NotesListView *list() const { return listAs<NotesListView>(); }
+
   QAccessibleInterface *m_heading;
 };
 
-class AccessibleListItem final : public QAccessibleInterface, public QAccessibleActionInterface {
+class AccessibleListItem final : public AccessibleActionListRow {
 public:
-  AccessibleListItem(NotesListView *list, int row) : m_list(list), m_row(row) {}
+  AccessibleListItem(NotesListView *list, int row) : AccessibleActionListRow(list, row) {}
   ~AccessibleListItem() override {
     if (m_link != 0) QAccessible::deleteAccessibleInterface(m_link);
   }
 
   [[nodiscard]] bool isValid() const override { return item() != nullptr; }
-  [[nodiscard]] QObject *object() const override { return nullptr; }
-  [[nodiscard]] QWindow *window() const override {
-    const NotesListView *l = m_list.data();
-    return l != nullptr ? l->window()->windowHandle() : nullptr;
-  }
-  [[nodiscard]] QAccessibleInterface *parent() const override {
-    return QAccessible::queryAccessibleInterface(m_list.data());
-  }
   [[nodiscard]] QAccessibleInterface *child(int index) const override {
     if (index != 0 || childCount() == 0) return nullptr;
     if (m_link == 0) {
       auto *self = const_cast<AccessibleListItem *>(this);
-      m_link = QAccessible::registerAccessibleInterface(new AccessibleViewAllLink(self->m_list.data(), m_row, self));
+      m_link = QAccessible::registerAccessibleInterface(new AccessibleViewAllLink(list(), row(), self));
     }
     return QAccessible::accessibleInterface(m_link);
   }
@@ -119,14 +96,13 @@ public:
     QAccessibleInterface *link = child(0);
     return link != nullptr && link->rect().contains(x, y) ? link : nullptr;
   }
-  void setText(QAccessible::Text, const QString &) override {}
 
   [[nodiscard]] QString text(QAccessible::Text t) const override {
     const SidebarItem *it = item();
-    const NotesListView *l = m_list.data();
+    const NotesListView *l = list();
     if (it == nullptr || l == nullptr) return {};
     if (t == QAccessible::Name) {
-      const QString spoken = l->model()->index(m_row, 0).data(Qt::AccessibleTextRole).toString();
+      const QString spoken = l->model()->index(row(), 0).data(Qt::AccessibleTextRole).toString();
       if (it->kind == SidebarItemKind::timelineCard && it->entry)
         return spoken + QStringLiteral(", ") + formatNoteCount(it->entry->noteCount);
       return spoken;
@@ -134,10 +110,9 @@ public:
     return {};
   }
   [[nodiscard]] QRect rect() const override {
-    const NotesListView *l = m_list.data();
+    const NotesListView *l = list();
     if (l == nullptr) return {};
-    const QRect local = l->visualRect(l->model()->index(m_row, 0));
-    return {l->viewport()->mapToGlobal(local.topLeft()), local.size()};
+    return onScreen(*l->viewport(), l->visualRect(l->model()->index(row(), 0)));
   }
   [[nodiscard]] QAccessible::Role role() const override {
     const SidebarItem *it = item();
@@ -162,7 +137,7 @@ public:
   [[nodiscard]] QAccessible::State state() const override {
     QAccessible::State s;
     const SidebarItem *it = item();
-    const NotesListView *l = m_list.data();
+    const NotesListView *l = list();
     if (it == nullptr || l == nullptr) return s;
     if (it->kind == SidebarItemKind::timelineCard && it->entry) {
       s.expandable = true;
@@ -170,7 +145,7 @@ public:
       s.collapsed = !it->entry->open;
     }
     if (it->kind == SidebarItemKind::row) {
-      const QModelIndex at = l->model()->index(m_row, 0);
+      const QModelIndex at = l->model()->index(row(), 0);
       s.selectable = true;
       s.active = at.data(SidebarNoteRowModel::ActiveRole).toBool();
       // Selected: picked while selecting, else the note being edited.
@@ -180,10 +155,6 @@ public:
       s.focused = s.active && l->hasFocus();
     }
     return s;
-  }
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface *>(this);
-    return nullptr;
   }
 
   [[nodiscard]] QStringList actionNames() const override {
@@ -200,7 +171,7 @@ public:
   }
   void doAction(const QString &name) override {
     const SidebarItem *it = item();
-    NotesListView *l = m_list.data();
+    NotesListView *l = list();
     if (it == nullptr || l == nullptr) return;
     const NotesListKeys &keys = l->keys();
     if (name != pressAction()) {
@@ -217,43 +188,26 @@ public:
       keys.onItem(it->viewKey());
     }
   }
-  [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-  [[nodiscard]] const SidebarItem *item() const { return listItemAt(m_list.data(), m_row); }
+  [[nodiscard]] NotesListView *list() const { return listAs<NotesListView>(); }
+  [[nodiscard]] const SidebarItem *item() const { return listItemAt(list(), row()); }
   [[nodiscard]] QList<MenuAction> menuEntries(const SidebarItem &it) const {
-    const NotesListView *l = m_list.data();
+    const NotesListView *l = list();
     if (l == nullptr || it.noteIds.isEmpty() || !l->keys().menuEntries) return {};
     return l->keys().menuEntries(it.noteIds.first());
   }
 
-  QPointer<NotesListView> m_list;
-  int m_row;
   mutable QAccessible::Id m_link = 0;
 };
 
-class AccessibleNotesList final : public QAccessibleWidget {
+class AccessibleNotesList final : public AccessibleList {
 public:
-  explicit AccessibleNotesList(NotesListView *list) : QAccessibleWidget(list, QAccessible::List) {}
-  ~AccessibleNotesList() override {
-    for (QAccessible::Id id : std::as_const(m_children)) QAccessible::deleteAccessibleInterface(id);
-  }
+  explicit AccessibleNotesList(NotesListView *list) : AccessibleList(list, QAccessible::List) {}
 
   [[nodiscard]] int childCount() const override {
     const QAbstractItemModel *m = list()->model();
     return m != nullptr ? m->rowCount() : 0;
-  }
-  [[nodiscard]] QAccessibleInterface *child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (auto it = m_children.constFind(index); it != m_children.cend()) return QAccessible::accessibleInterface(*it);
-    auto *entry = new AccessibleListItem(list(), index);
-    m_children.insert(index, QAccessible::registerAccessibleInterface(entry));
-    return entry;
-  }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override {
-    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
   }
   [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override {
     NotesListView *l = list();
@@ -266,10 +220,13 @@ public:
     return l->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
   }
 
+protected:
+  [[nodiscard]] QAccessibleInterface *makeRow(int index) const override {
+    return new AccessibleListItem(list(), index);
+  }
+
 private:
   [[nodiscard]] NotesListView *list() const { return static_cast<NotesListView *>(widget()); }
-
-  mutable QHash<int, QAccessible::Id> m_children;
 };
 
 QAccessibleInterface *notesListFactory(const QString &, QObject *object) {
@@ -279,12 +236,6 @@ QAccessibleInterface *notesListFactory(const QString &, QObject *object) {
 
 }  // namespace
 
-void installNotesListAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(notesListFactory);
-    return true;
-  }();
-  (void)installed;
-}
+void installNotesListAccessibility() { installAccessibleFactoryOnce<notesListFactory>(); }
 
 }  // namespace tuvo

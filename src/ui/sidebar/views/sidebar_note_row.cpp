@@ -6,6 +6,7 @@
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
 #include "ui/sidebar/views/avatar_views.h"
+#include "kit/colours.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "ui/sidebar/views/note_row_painter.h"
@@ -469,7 +470,7 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
       avatar.name = face.name;
       avatar.picture = face.image;
       if (face.paletteIndex) {
-        avatar.ringColour = presencePaletteColour(*face.paletteIndex, ui.isDark());
+        avatar.ringColour = personPaletteColour(*face.paletteIndex, ui.isDark());
         avatar.ringWidth = 2;
       } else {
         avatar.ringColour = ring;
