@@ -2,7 +2,6 @@
 
 #include "app/desktop_shell.h"
 #include "app/views/app_entry.h"
-#include "app/views/app_shell_view.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/system_hotkeys.h"
 #include "platform/desktop/tray_icon.h"
@@ -86,11 +85,11 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
 
 void DesktopShellWiring::viewMade(HomeBuild &home) {
   HomeWorkspace &workspace = *home.workspace;
-  auto *keys = new WorkspaceShortcutLayer(home.homeView, workspaceKeyHandlers(workspace, home.keys), m_context.shortcuts);
+  auto *keys = new WorkspaceShortcutLayer(home.shown, workspaceKeyHandlers(workspace, home.keys), m_context.shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&workspace, &HomeWorkspace::changed, keys,
           [keys, &workspace, hooks = home.keys] { keys->setActions(workspaceKeyHandlers(workspace, hooks)); });
-  m_context.shellView->setHome(keys);
+  home.shown = keys;
 }
 
 void DesktopShellWiring::started() {

@@ -64,7 +64,9 @@ void HomeAssembly::build() {
   auto *view = new HomeWorkspaceView(*m_workspace, home.view);
   m_view = view;
   home.homeView = view;
+  home.shown = view;
   run([&](WiringUnit &unit) { unit.viewMade(home); });
+  c.shellView->setHome(home.shown);
   m_workspace->start();
   m_wiring = std::make_unique<HomeWiring>(*m_workspace, c.folders, c.dayTabs, c.root);
   m_wiring->setWindowWidth(c.window.width());

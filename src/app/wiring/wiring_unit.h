@@ -22,6 +22,8 @@ struct HomeBuild {
   HomeWorkspace *workspace = nullptr;
   NotePaneEditors *paneEditors = nullptr;
   HomeWorkspaceView *homeView = nullptr;
+  // What the shell view shows: the view itself, or a unit's widget around it (the key layer).
+  QWidget *shown = nullptr;
 };
 
 // One feature's wiring: made from the AppContext, it connects the feature's views to its
