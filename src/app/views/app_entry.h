@@ -100,7 +100,8 @@ struct AppEntryOptions {
 
 // The composition root of the application: builds every long-lived store on the one
 // settings file in a fixed order, waits for the notes and the window, opens the window,
-// builds the desktop shell and the root, and starts the loads that need no waiting.
+// makes the features' wiring units in their one order, builds the root and the home
+// between their phases, and starts the loads that need no waiting.
 class AppEntry : public QObject {
   Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "model/records/folder_store.h"
 #include "model/records/tag_store.h"
 #include "settings/app_settings.h"
+#include "ui/home/views/folder_page_view_binding.h"
 #include "ui/sidebar/views/folder_picker.h"
 
 #include <QPointer>

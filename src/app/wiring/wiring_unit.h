@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/home/home_workspace.h"
-#include "ui/home/views/folder_page_view_binding.h"
 #include "ui/home/views/home_sidebar_binding.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_pane_editors.h"
