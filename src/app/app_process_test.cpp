@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "testing/app_process.h"
 #include "testing/wait_for.h"
 
@@ -68,14 +70,7 @@ protected:
     }
     return true;
   }
-  void TearDown() override {
-    for (QProcess *p : {&manager, &server}) {
-      if (p->state() == QProcess::NotRunning) continue;
-      p->terminate();
-      if (!p->waitForFinished(5000)) p->kill();
-      p->waitForFinished(2000);
-    }
-  }
+  void TearDown() override { stopDisplay(); }
   // Runs a tool on the test's display and answers what it printed.
   QString run(const QString &tool, const QStringList &arguments, int ms = 15000) {
     QProcess p;
@@ -88,7 +83,31 @@ protected:
     }
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
+  // Says which step of the display's start failed, for the test's log.
+  bool failedAt(const std::string &step) {
+    std::cerr << "the test display: " << step << std::endl;
+    return false;
+  }
+  void stopDisplay() {
+    for (QProcess *p : {&manager, &server}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill();
+      p->waitForFinished(2000);
+    }
+  }
+  // Xvfb servers started at the same moment by parallel tests can both be told one display
+  // number; the loser's clients then reach the other server, which may be gone a moment
+  // later. A fresh server is then told another number.
   bool startDisplay() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (startDisplayOnce()) return true;
+      stopDisplay();
+    }
+    ADD_FAILURE() << "the test display did not come up in three tries";
+    return false;
+  }
+  bool startDisplayOnce() {
     // On a loaded machine the server and the window manager can take many seconds to come up;
     // each wait ends as soon as its step is done.
     // The server picks a free display number and tells it: a number chosen here could be
@@ -97,27 +116,38 @@ protected:
     server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp")});
-    if (!server.waitForStarted(5000)) return false;
+    if (!server.waitForStarted(5000)) return failedAt("Xvfb did not start");
     QByteArray number;
     if (!waitLong([&] {
           server.waitForReadyRead(100);
           number += server.readAllStandardOutput();
           return number.contains('\n');
         }, 30000)) {
-      return false;
+      return failedAt("Xvfb told no display number");
     }
     const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (!waitLong([this] { return !run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}, 2000).isEmpty(); },
                   30000)) {
-      return false;
+      return failedAt("display " + display.toStdString() + " did not answer");
     }
     manager.setProcessEnvironment(environment);
+    manager.setProcessChannelMode(QProcess::ForwardedChannels);
     manager.start(QStringLiteral("openbox"), {});
-    if (!manager.waitForStarted(5000)) return false;
-    // openbox owns the screen once it advertises its supported hints on the root window.
-    return waitLong([this] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).contains(QLatin1Char('#')); }, 30000);
+    if (!manager.waitForStarted(5000)) return failedAt("openbox did not start");
+    // openbox owns the screen once it advertises its supported hints on the root window; one
+    // that could not open the display has exited, and waiting longer does not help.
+    bool managed = false;
+    waitLong([&] {
+      managed = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1Char('#'));
+      return managed || manager.state() == QProcess::NotRunning || server.state() == QProcess::NotRunning;
+    }, 30000);
+    if (!managed)
+      return failedAt("openbox did not manage display " + display.toStdString() +
+                      (manager.state() == QProcess::NotRunning ? " (it exited)" : ""));
+    return true;
   }
   // The window state of the application's window, read by the window manager's atoms.
   QString windowState() {
