@@ -33,7 +33,7 @@ TEST(IconSet, EveryGlyphParsesWhollyOnTheGrid) {
     EXPECT_TRUE(box.left() >= 0 && box.top() >= 0 && box.right() <= 24 && box.bottom() <= 24)
         << g->name.toString().toStdString();
   }
-  EXPECT_EQ(names.size(), 125);
+  EXPECT_EQ(names.size(), 126);
 }
 
 TEST(IconSet, SharedCodePointsAreDifferentGlyphs) {

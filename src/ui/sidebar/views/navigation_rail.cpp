@@ -18,11 +18,8 @@ namespace {
 
 constexpr int kDotDiameter = 8;
 
-const IconGlyph &glyphAt(int codePoint) {
-  for (const IconGlyph *glyph : allIcons()) {
-    if (glyph->codePoint == codePoint) return *glyph;
-  }
-  return iconNote();
+const IconGlyph &glyphOf(const RailDestination &d) {
+  return d.icon ? *d.icon : iconNote();
 }
 
 }  // namespace
@@ -143,7 +140,7 @@ void NavigationRail::rebuildDestinations() {
     const RailDestination &d = wanted[i];
     RailDestinationConfig tile;
     tile.key = d.key;
-    tile.icon = glyphAt(d.glyph);
+    tile.icon = glyphOf(d);
     tile.label = d.label;
     tile.spokenLabel = d.spokenLabel;
     tile.selected = d.space == m_config.space;

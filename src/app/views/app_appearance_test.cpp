@@ -1,0 +1,144 @@
+// The appearance settings in the running application: each change shows on screen at once and
+// again after a restart.
+#include "app/desktop_shell.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/editor_paper_layer.h"
+#include "editor/note/views/note_editor.h"
+#include "kit/icon_set.h"
+#include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/rail_destination_button.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppAppearanceTest : public InProcessAppTest {
+protected:
+  void restart() {
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+    app = launchInProcessApp(channels);
+  }
+  QString makeNote(const QString &body) {
+    const Note note = app->notes().createNote();
+    app->notes().updateContent(note->id, body, {}, {}, std::nullopt, false);
+    return note->id;
+  }
+  NoteEditor *show(const QString &noteId) {
+    app->home()->openNoteById(noteId);
+    NoteEditor *editor = nullptr;
+    waitUntil([&] {
+      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(noteId));
+      return editor && editor->isVisible();
+    });
+    spinEvents(100);
+    return editor;
+  }
+  // The workspace's keys as the person presses them, wherever the focus is.
+  void press(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : app->window();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    spinEvents(100);
+  }
+  static int shownChips(NoteEditor *editor) {
+    int shown = 0;
+    for (CalcResultChip *chip : editor->findChildren<CalcResultChip *>()) shown += chip->isVisible() ? 1 : 0;
+    return shown;
+  }
+  SettingsPage *openSettingsAt(const QString &section) {
+    app->openSettings(section);
+    spinEvents(100);
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
+      if (page->isVisible()) return page;
+    }
+    return nullptr;
+  }
+};
+
+// What a setting shows in an open note, as text, so that one table covers them all.
+struct NoteLook {
+  const char *name;
+  QString body;
+  std::function<void()> change;
+  std::function<std::string(NoteEditor *)> look;
+  std::string before;
+  std::string after;
+};
+
+TEST_F(AppAppearanceTest, NoteSettingsShowInTheOpenNoteAtOnceAndAfterARestart) {
+  const auto paper = [](NoteEditor *editor) {
+    EditorPaperLayer *layer = editor->findChild<EditorPaperLayer *>();
+    return layer ? valueName(layer->style()).toStdString() : "no paper";
+  };
+  const auto font = [](NoteEditor *editor) { return valueName(editor->controller().writingFont()).toStdString(); };
+  const auto chips = [](NoteEditor *editor) { return std::to_string(shownChips(editor)); };
+  const std::vector<NoteLook> cases{
+      {"paper", u"Shopping\nmilk\n"_s, [this] { app->settings().setPaper(PaperStyle::notepad); },
+       paper, "plain", "notepad"},
+      {"writing font", u"Shopping\nmilk\n"_s,
+       [this] { app->settings().setWritingFont(WritingFont::handwritten); }, font, "clean",
+       "handwritten"},
+      {"results key", u"Sums\n2 + 3\n"_s, [this] { press(Qt::Key_R, Qt::ControlModifier); },
+       chips, "1", "0"},
+  };
+  for (const NoteLook &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = makeNote(c.body);
+    NoteEditor *editor = show(id);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(c.look(editor), c.before);
+    c.change();
+    spinEvents(100);
+    EXPECT_EQ(c.look(editor), c.after);
+    // Another note and back: the setting holds for every note shown.
+    const QString other = makeNote(c.body);
+    EXPECT_EQ(c.look(show(other)), c.after);
+    EXPECT_EQ(c.look(show(id)), c.after);
+    restart();
+    editor = show(id);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(c.look(editor), c.after);
+    // Each case starts from the defaults.
+    app->settings().setPaper(PaperStyle::plain);
+    app->settings().setWritingFont(WritingFont::clean);
+    app->settings().setResultsVisible(true);
+  }
+}
+
+TEST_F(AppAppearanceTest, TheDrawingsDestinationShowsTheShapesGlyph) {
+  auto *rail = app->window()->findChild<NavigationRail *>();
+  ASSERT_TRUE(rail);
+  RailDestinationButton *drawings = rail->destination(LibrarySpace::drawings);
+  ASSERT_TRUE(drawings);
+  EXPECT_EQ(drawings->config().icon.name.toString().toStdString(), "iconShapes");
+}
+
+TEST_F(AppAppearanceTest, TheTrayRowIsLeftOutWhenTheDesktopHasNoTrayHost) {
+  ASSERT_TRUE(app->shell());
+  // The offscreen desktop has no tray.
+  ASSERT_FALSE(app->shell()->hasTrayHost());
+  SettingsPage *page = openSettingsAt(u"window"_s);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->findRowByKey(u"keep-running-toggle"_s), nullptr);
+  EXPECT_NE(page->findRowByKey(u"panel-widths-setting"_s), nullptr);
+}
+
+}  // namespace
+}  // namespace tuvo
