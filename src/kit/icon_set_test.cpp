@@ -19,7 +19,7 @@ int moveCount(const QPainterPath &path) {
 // Every glyph parses to the end of its data and stays on the 24 x 24 grid.
 TEST(IconSet, EveryGlyphParsesWhollyOnTheGrid) {
   const auto icons = allIcons();
-  ASSERT_EQ(icons.size(), 125);
+  ASSERT_EQ(icons.size(), 126);
   QSet<QString> names;
   for (const IconGlyph *g : icons) {
     names.insert(g->name.toString());
