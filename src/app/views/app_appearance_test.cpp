@@ -8,16 +8,26 @@
 #include "editor/note/views/editor_paper_layer.h"
 #include "editor/note/views/note_editor.h"
 #include "kit/icon_set.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
+#include "tasks/task_list_controller.h"
+#include "tasks/views/task_add_field.h"
+#include "tasks/views/task_ranking_flow.h"
+#include "tasks/views/tasks_view.h"
+#include "testing/kit/screen_probe.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/home/views/tasks_page.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,6 +148,67 @@ TEST_F(AppAppearanceTest, TheTrayRowIsLeftOutWhenTheDesktopHasNoTrayHost) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->findRowByKey(u"keep-running-toggle"_s), nullptr);
   EXPECT_NE(page->findRowByKey(u"panel-widths-setting"_s), nullptr);
+}
+
+TasksPage *openTasks(AppEntry &app) {
+  auto *rail = app.window()->findChild<QAbstractButton *>(u"rail-tasks"_s);
+  if (!rail) return nullptr;
+  rail->click();
+  spinEvents(100);
+  TasksPage *page = app.homeView()->tasksPage();
+  return page && page->isVisible() ? page : nullptr;
+}
+
+void addTask(TasksPage &page, const QString &text) {
+  QLineEdit *field = page.view()->addField()->field();
+  field->setFocus();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+  spinEvents(50);
+}
+
+// Dark mode turned on before the Tasks screen is first shown, and while it is on screen.
+TEST_F(AppAppearanceTest, TheTasksScreenIsReadableInDarkMode) {
+  for (const bool darkFirst : {true, false}) {
+    SCOPED_TRACE(darkFirst ? "dark before Tasks" : "dark while Tasks shows");
+    app->window()->resize(1000, 720);
+    app->window()->show();
+    spinEvents();
+    if (darkFirst) app->settings().setAppearance(AppearanceMode::dark);
+    TasksPage *page = openTasks(*app);
+    ASSERT_TRUE(page);
+    addTask(*page, u"Buy paint"_s);
+    addTask(*page, u"Call the plumber"_s);
+    addTask(*page, u"Water the plants"_s);
+    if (!darkFirst) app->settings().setAppearance(AppearanceMode::dark);
+    spinEvents(300);
+    page = app->homeView()->tasksPage();
+    ASSERT_TRUE(page && page->isVisible());
+    page->view()->addField()->field()->clearFocus();
+    spinEvents(50);
+    const UiTheme &theme = currentUiTheme();
+    ASSERT_TRUE(theme.isDark());
+
+    TaskAddField *add = page->view()->addField();
+    EXPECT_EQ(testing::dominantColour(testing::shownImage(*add)).name(), theme.surface.toQColor().name());
+    // The placeholder is the field's only ink while it is empty.
+    EXPECT_GE(testing::inkContrast(testing::shownImage(*add->field())), 3.0);
+    int cards = 0;
+    for (PickCard *card : page->findChildren<PickCard *>()) {
+      if (!card->isVisible()) continue;
+      ++cards;
+      EXPECT_LT(testing::dominantColour(testing::shownImage(*card)).lightnessF(), 0.3);
+      EXPECT_GE(testing::inkContrast(testing::shownImage(*card)), 4.5);
+    }
+    for (TaskSectionHeader *header : page->findChildren<TaskSectionHeader *>()) {
+      if (!header->isVisible()) continue;
+      SCOPED_TRACE(header->text()->text().toStdString());
+      EXPECT_GE(testing::inkContrast(testing::shownImage(*header)), 3.0);
+    }
+    EXPECT_EQ(cards, 2) << "the chooser shows two tasks";
+    app->settings().setAppearance(AppearanceMode::light);
+    restart();
+  }
 }
 
 }  // namespace

@@ -32,6 +32,10 @@
 #include "ui/sidebar/views/notes_page_header.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "tasks/views/task_add_field.h"
+#include "tasks/views/tasks_view.h"
+
+#include <QLineEdit>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -251,6 +255,32 @@ bool HomeWorkspaceView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_content && event->type() == QEvent::Resize) layoutSidebar();
   if (watched == m_panes && event->type() == QEvent::Resize) updateInlineStatus();
   return QWidget::eventFilter(watched, event);
+}
+
+void HomeWorkspaceView::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // Queued: the palette arrives before the theme's style sheet.
+  if (event->type() == QEvent::PaletteChange && m_tasksPage)
+    QMetaObject::invokeMethod(this, &HomeWorkspaceView::rethemeTasks, Qt::QueuedConnection);
+}
+
+void HomeWorkspaceView::rethemeTasks() {
+  TasksPage *old = m_tasksPage.data();
+  if (!old || old->theme() == currentUiThemePtr()) return;
+  // What was being typed and where the focus was outlive the page.
+  QLineEdit *oldField = old->view()->addField()->field();
+  const QString typed = oldField->text();
+  const bool focused = oldField->hasFocus();
+  if (QWidget *sidebar = old->sidebar()) sidebar->hide();
+  old->hide();
+  old->deleteLater();
+  m_tasksPage = nullptr;
+  rebuildTasks();
+  if (TasksPage *page = m_tasksPage.data()) {
+    QLineEdit *field = page->view()->addField()->field();
+    field->setText(typed);
+    if (focused) field->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void HomeWorkspaceView::resizeEvent(QResizeEvent *event) {

@@ -152,6 +152,7 @@ public:
 protected:
   void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   // The recording bar along the window's foot, where the workspace records voice notes.
@@ -186,6 +187,8 @@ private:
   AnimatedReveal *m_tabReveal = nullptr;
   void rebuildTabs();
   void rebuildTasks();
+  // The task pieces hold the theme they were built with: a new theme builds the page again.
+  void rethemeTasks();
   PanesArea *m_panes = nullptr;
   RecordingBar *m_recordingBar = nullptr;
   QPointer<TasksPage> m_tasksPage;
