@@ -23,6 +23,7 @@
 #include "ui/home/views/tasks_page.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/notes_page_header.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 
 #include <QAbstractButton>
@@ -129,6 +130,56 @@ TEST_F(AppAppearanceTest, NoteSettingsShowInTheOpenNoteAtOnceAndAfterARestart) {
     app->settings().setPaper(PaperStyle::plain);
     app->settings().setWritingFont(WritingFont::clean);
     app->settings().setResultsVisible(true);
+  }
+}
+
+// What the interface's size settings show outside the note: the rail, the header and its
+// new-note button.
+struct WindowLook {
+  const char *name;
+  std::function<void()> change;
+  std::string after;
+};
+
+TEST_F(AppAppearanceTest, InterfaceTextSizeAndZoomScaleTheRailAndHeaderAtOnceAndAfterARestart) {
+  const auto look = [this] {
+    spinEvents(100);
+    auto *rail = app->window()->findChild<NavigationRail *>();
+    NotesPageHeader *header = app->homeView()->header();
+    RailDestinationButton *notes = rail ? rail->destination(LibrarySpace::notes) : nullptr;
+    if (!rail || !header || !notes || !header->newButton()) return std::string("missing");
+    return "rail " + std::to_string(rail->width()) + " tile " + std::to_string(notes->height()) + " header " +
+           std::to_string(header->height()) + " new " + std::to_string(header->newButton()->font().pixelSize());
+  };
+  const auto larger = [this](const QString &row) {
+    SettingsPage *page = openSettingsAt(u"appearance"_s);
+    QWidget *found = page ? page->findRowByKey(row) : nullptr;
+    auto *up = found ? found->findChild<QAbstractButton *>(u"stepper-up"_s) : nullptr;
+    ASSERT_TRUE(up) << row.toStdString();
+    up->click();
+    spinEvents(100);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(), Qt::Key_Escape);
+  };
+  const std::string plain = "rail 76 tile 64 header 52 new 13";
+  const std::vector<WindowLook> cases{
+      {"interface text large", [this] { app->settings().setAppTextSize(AppTextSize::large); },
+       "rail 76 tile 64 header 52 new 16"},
+      {"zoom key", [this] { press(Qt::Key_Equal, Qt::ControlModifier); }, "rail 84 tile 70 header 57 new 14"},
+      {"zoom row", [&] { larger(u"zoom-setting"_s); }, "rail 84 tile 70 header 57 new 14"},
+  };
+  for (const WindowLook &c : cases) {
+    SCOPED_TRACE(c.name);
+    app->window()->show();
+    spinEvents();
+    EXPECT_EQ(look(), plain);
+    c.change();
+    EXPECT_EQ(look(), c.after);
+    restart();
+    app->window()->show();
+    EXPECT_EQ(look(), c.after);
+    app->settings().setAppTextSize(AppTextSize::standard);
+    app->settings().setZoom(1.0);
+    EXPECT_EQ(look(), plain);
   }
 }
 

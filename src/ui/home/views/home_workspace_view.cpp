@@ -31,6 +31,7 @@
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "tasks/views/task_add_field.h"
 #include "tasks/views/tasks_view.h"
@@ -161,6 +162,8 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
     m_headerEnd = m_assistantToggle;
   }
   m_header = new NotesPageHeader({}, m_main);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &HomeWorkspaceView::rethemeTasks,
+          Qt::QueuedConnection);
   column->addWidget(m_header);
   m_tabs = new NoteTabStrip(m_main);
   // The strip opens and closes smoothly as tabs come and go.
@@ -266,7 +269,7 @@ void HomeWorkspaceView::changeEvent(QEvent *event) {
 
 void HomeWorkspaceView::rethemeTasks() {
   TasksPage *old = m_tasksPage.data();
-  if (!old || old->theme() == currentUiThemePtr()) return;
+  if (!old || (old->theme() == currentUiThemePtr() && old->textScale() == interfaceScale().textFactor())) return;
   // What was being typed and where the focus was outlive the page.
   QLineEdit *oldField = old->view()->addField()->field();
   const QString typed = oldField->text();
@@ -425,7 +428,7 @@ void HomeWorkspaceView::rebuildTasks() {
     tasks.findShortcut = m_services.findShortcut;
     tasks.openFinder = m_services.openFinder;
     tasks.scheduler = m_services.scheduler;
-    tasks.textScale = m_services.textScale;
+    tasks.textScale = interfaceScale().textFactor();
     m_tasksPage = new TasksPage(m_home, *controller, std::move(tasks), m_main);
     static_cast<QVBoxLayout *>(m_main->layout())->addWidget(m_tasksPage, 1);
     m_sidebar->layout()->addWidget(m_tasksPage->sidebar());

@@ -187,7 +187,8 @@ private:
   AnimatedReveal *m_tabReveal = nullptr;
   void rebuildTabs();
   void rebuildTasks();
-  // The task pieces hold the theme they were built with: a new theme builds the page again.
+  // The task pieces hold the theme and text scale they were built with: new ones build the
+  // page again.
   void rethemeTasks();
   PanesArea *m_panes = nullptr;
   RecordingBar *m_recordingBar = nullptr;

@@ -41,6 +41,7 @@ public:
   [[nodiscard]] TasksView *view() const { return m_view; }
   // The theme the page was built with.
   [[nodiscard]] const UiThemePtr &theme() const { return m_theme; }
+  [[nodiscard]] double textScale() const { return m_services.textScale; }
   // Owned by the page; the workspace view places it in the sidebar.
   [[nodiscard]] TasksSidebar *sidebar() const { return m_sidebar; }
   [[nodiscard]] TasksBandTitle *bandTitle() const { return m_band; }

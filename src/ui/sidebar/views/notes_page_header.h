@@ -67,6 +67,9 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  void applyScale();
 };
 
 // The toolbar at the top of a page: where the person is, "Show notes" and the new-item
