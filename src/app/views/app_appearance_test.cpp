@@ -16,6 +16,7 @@
 #include "tasks/views/task_add_field.h"
 #include "tasks/views/task_ranking_flow.h"
 #include "tasks/views/tasks_view.h"
+#include "testing/kit/layout_check.h"
 #include "testing/kit/screen_probe.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -260,6 +261,43 @@ TEST_F(AppAppearanceTest, TheTasksScreenIsReadableInDarkMode) {
     app->settings().setAppearance(AppearanceMode::light);
     restart();
   }
+}
+
+// Every screen laid out at the window's smallest size, at both interface text sizes: nothing is
+// cut off and no text loses letters, except where it is meant to end in an ellipsis.
+TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
+  const QString noteId = makeNote(u"Shopping list for the weekend\nmilk, eggs and bread\n2 + 3\n"_s);
+  testing::LayoutCheck rules;
+  const auto screens = [&](const char *size) {
+    const auto checkScreen = [&](const std::string &name) {
+      SCOPED_TRACE(std::string(size) + " text, " + name);
+      spinEvents(300);
+      const QStringList clipped = testing::clippedViews(*app->window(), rules);
+      EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    };
+    show(noteId);
+    checkScreen("notes");
+    for (const char *space : {"rail-tasks", "rail-drawings", "rail-notes"}) {
+      auto *tile = app->window()->findChild<QAbstractButton *>(QString::fromLatin1(space));
+      ASSERT_TRUE(tile) << space;
+      tile->click();
+      checkScreen(space);
+    }
+    for (const char *section : {"appearance", "notes", "voice", "window", "shortcuts", "account", "about"}) {
+      ASSERT_TRUE(openSettingsAt(QString::fromLatin1(section))) << section;
+      checkScreen(std::string("settings ") + section);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(), Qt::Key_Escape);
+      spinEvents(300);
+    }
+  };
+  app->window()->show();
+  const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
+  ASSERT_EQ(smallest, QSize(400, 520));
+  app->window()->resize(smallest);
+  screens("standard");
+  app->settings().setAppTextSize(AppTextSize::large);
+  app->window()->resize(smallest);
+  screens("large");
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+namespace tuvo {
+
+// One line of plain text that ends in an ellipsis when its room is narrower than the text, so
+// it may shrink without widening what holds it. The whole text stays its accessible name.
+class ElidedLabel final : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
+
+  [[nodiscard]] QSize minimumSizeHint() const override;
+  // The text as it is drawn now.
+  [[nodiscard]] QString shownText() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+};
+
+}  // namespace tuvo
