@@ -55,7 +55,7 @@ inline bool scrollsAway(const QWidget &w, Qt::Orientation direction) {
 
 inline bool textFits(const QWidget &w, const LayoutCheck &rules, QString *why) {
   // Text meant to end in an ellipsis.
-  if (rules.elides.contains(w.objectName()) || qobject_cast<const ElidedLabel *>(&w)) return true;
+  if (rules.elides.contains(w.objectName()) || w.property(kElidesTextProperty).toBool()) return true;
   if (const auto *label = qobject_cast<const QLabel *>(&w)) {
     if (label->text().isEmpty() || !label->pixmap().isNull()) return true;
     const QRect room = label->contentsRect();

@@ -283,12 +283,13 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
       tile->click();
       checkScreen(space);
     }
-    for (const char *section : {"appearance", "notes", "voice", "window", "shortcuts", "account", "about"}) {
-      ASSERT_TRUE(openSettingsAt(QString::fromLatin1(section))) << section;
-      checkScreen(std::string("settings ") + section);
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(), Qt::Key_Escape);
-      spinEvents(300);
-    }
+    // A window this narrow shows every section in one column.
+    SettingsPage *page = openSettingsAt(u"appearance"_s);
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->twoPane());
+    checkScreen("settings");
+    page->close();
+    spinEvents(300);
   };
   app->window()->show();
   const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));

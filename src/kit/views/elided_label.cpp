@@ -8,6 +8,7 @@ namespace tuvo {
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
+  setProperty(kElidesTextProperty, true);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

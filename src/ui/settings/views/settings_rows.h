@@ -35,6 +35,7 @@ public:
               std::optional<QColor> titleColour = std::nullopt, bool changed = false, QWidget *parent = nullptr);
   [[nodiscard]] QLabel *titleLabel() const { return m_title; }
   [[nodiscard]] QLabel *subtitleLabel() const { return m_subtitle; }
+  void setSubtitleLines(int lines);
 
 private:
   QLabel *m_title;
@@ -79,6 +80,8 @@ private:
   QHBoxLayout *m_firstLine = nullptr;
   QVBoxLayout *m_column = nullptr;
   QWidget *m_stackSlot = nullptr;
+  SettingsRow *m_row = nullptr;
+  int m_lines = 2;
   bool m_stacked = false;
 };
 

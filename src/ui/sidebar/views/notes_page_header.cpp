@@ -119,10 +119,14 @@ NotesPageHeader::NotesPageHeader(NotesPageHeaderConfig config, QWidget *parent, 
   if (!m_window) m_window = std::make_shared<QtHeaderWindow>(this);
   setObjectName(QStringLiteral("page-toolbar"));
   setFixedHeight(interfaceScale().lengthPx(kHeaderHeight));
-  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
-    setFixedHeight(interfaceScale().lengthPx(kHeaderHeight));
-    layoutSlots();
-  });
+  // Queued: the buttons take their new fonts from the same signal first.
+  connect(
+      &interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this,
+      [this] {
+        setFixedHeight(interfaceScale().lengthPx(kHeaderHeight));
+        layoutSlots();
+      },
+      Qt::QueuedConnection);
   m_actions = new QWidget(this);
   auto *row = new QHBoxLayout(m_actions);
   row->setContentsMargins(0, 0, 0, 0);
