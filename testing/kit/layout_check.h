@@ -109,11 +109,17 @@ inline void check(const QWidget &w, const LayoutCheck &rules, QStringList &found
     const bool cutDown = shown.height() < whole.height() && !scrollsAway(w, Qt::Vertical);
     if (!shown.isEmpty() && (cutAcross || cutDown) && !insideCut) {
       cut = true;
-      found << describe(w) + QStringLiteral(": cut off, %1x%2 shown of %3x%4")
+      const QWidget *holder = w.parentWidget();
+      found << describe(w) + QStringLiteral(": cut off, %1x%2 shown of %3x%4 at %5,%6 in %7 %8x%9")
                                  .arg(shown.width())
                                  .arg(shown.height())
                                  .arg(whole.width())
-                                 .arg(whole.height());
+                                 .arg(whole.height())
+                                 .arg(w.x())
+                                 .arg(w.y())
+                                 .arg(holder ? describe(*holder) : QString())
+                                 .arg(holder ? holder->width() : 0)
+                                 .arg(holder ? holder->height() : 0);
     }
     QString why;
     if (!textFits(w, rules, &why)) found << describe(w) + QStringLiteral(": ") + why;

@@ -28,8 +28,11 @@
 #include "ui/sidebar/views/rail_destination_button.h"
 
 #include <QAbstractButton>
+#include <QAbstractAnimation>
 #include <QApplication>
+#include <QVariantAnimation>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -287,6 +290,9 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
     SettingsPage *page = openSettingsAt(u"appearance"_s);
     ASSERT_TRUE(page);
     ASSERT_FALSE(page->twoPane());
+    // Laid out for good once it has come in.
+    const QPointer<QVariantAnimation> reveal = page->revealAnimation();
+    waitUntil([&reveal] { return !reveal || reveal->state() == QAbstractAnimation::Stopped; });
     checkScreen("settings");
     page->close();
     spinEvents(300);

@@ -283,12 +283,17 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
                   Qt::AlignRight);
   side->addStretch(1);
   line->addWidget(m_side, 0, Qt::AlignTop);
-  // Shown from 360 px on; counted before the first layout it would hold a narrow page wide.
   m_side->hide();
 }
 
 bool AppearancePreview::showsSideColumn() const {
   return !m_side->isHidden();
+}
+
+QSize AppearancePreview::minimumSizeHint() const {
+  QSize least = QWidget::minimumSizeHint();
+  if (!m_side->isHidden()) least.rwidth() -= m_side->minimumSizeHint().width() + layout()->spacing();
+  return least;
 }
 
 void AppearancePreview::resizeEvent(QResizeEvent *event) {

@@ -112,7 +112,9 @@ SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *par
     }
     m_firstLine->addWidget(slot);
   }
-  const int lines = window() && window()->width() >= 600 ? 2 : 3;
+  // Three lines until the window is known (at the first resize): a row that only shrinks later
+  // never cuts a line while its column is laid out.
+  const int lines = 3;
   m_lines = lines;
   m_row = new SettingsRow(m_spec.title, m_spec.description, lines,
                               m_spec.danger ? std::optional<QColor>(rowsColour(t.dangerColour())) : std::nullopt,
@@ -167,6 +169,10 @@ QSize SettingsControlRow::minimumSizeHint() const {
   QSize s = QWidget::minimumSizeHint();
   s.setHeight(std::max(s.height(), m_spec.description ? 56 : 40));
   return s;
+}
+
+int SettingsControlRow::heightForWidth(int width) const {
+  return std::max(layout()->totalHeightForWidth(width), minimumSizeHint().height());
 }
 
 void SettingsControlRow::resizeEvent(QResizeEvent *event) {

@@ -65,6 +65,9 @@ public:
   [[nodiscard]] bool stacked() const { return m_stacked; }
   [[nodiscard]] QWidget *control() const { return m_control; }
   [[nodiscard]] QSize minimumSizeHint() const override;
+  // Wrapped titles and descriptions: the row is as tall as its lines at its width.
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
   void resizeEvent(QResizeEvent *event) override;

@@ -60,8 +60,17 @@ void PageNewButton::applyScale() {
 
 QSize PageNewButton::sizeHint() const {
   const InterfaceScale &k = interfaceScale();
+  const int height = std::max(k.lengthPx(kButtonHeight), fontMetrics().height());
+  if (m_compact) return {k.lengthPx(8 + 16 + 8), height};
   const double label = QFontMetricsF(font()).horizontalAdvance(text());
-  return {int(std::ceil(label)) + k.lengthPx(16 + 6 + 16), std::max(k.lengthPx(kButtonHeight), fontMetrics().height())};
+  return {int(std::ceil(label)) + k.lengthPx(16 + 6 + 16), height};
+}
+
+void PageNewButton::setCompact(bool compact) {
+  if (compact == m_compact) return;
+  m_compact = compact;
+  updateGeometry();
+  update();
 }
 
 void PageNewButton::keyPressEvent(QKeyEvent *event) {
@@ -84,6 +93,7 @@ void PageNewButton::paintEvent(QPaintEvent *) {
   paintGlyph(p, iconAdd(), QRectF(k.length(8), (height() - icon) / 2.0, icon, icon), ink);
   p.setPen(ink);
   p.setFont(font());
+  if (m_compact) return;
   const double textLeft = k.length(8 + 16 + 6);
   p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
@@ -286,16 +296,29 @@ void NotesPageHeader::layoutSlots() {
   placeWidthDependent(decideWidth);
   if (m_path) m_path->setForm(headerPathForm(decideWidth, int(m_config.pageTitle->parts.size())));
 
-  double buttons = 0;
-  for (QWidget *b : {static_cast<QWidget *>(m_showNotes), static_cast<QWidget *>(m_new)}) {
-    if (b) buttons += b->sizeHint().width() + kLeadGap;
-  }
   QWidget *title = titleView();
+  const auto leadButtons = [this] {
+    double sum = 0;
+    for (QWidget *b : {static_cast<QWidget *>(m_showNotes), static_cast<QWidget *>(m_new)}) {
+      if (b) sum += b->sizeHint().width() + kLeadGap;
+    }
+    return sum;
+  };
   // A day strip takes whatever room the lead gets; a path only what it needs.
   const double titleWidth = !title ? 0 : (m_dayTitle ? w : title->sizeHint().width());
   const QSize actions = m_actions->sizeHint();
-  const HeaderSlots placed = layoutHeaderSlots(size(), headerLeadInset(m_config.sidebarShown, m_dayTitle != nullptr),
-                                              QSizeF(buttons + titleWidth, kButtonHeight), QSizeF(actions));
+  const auto place = [&] {
+    return layoutHeaderSlots(size(), headerLeadInset(m_config.sidebarShown, m_dayTitle != nullptr),
+                             QSizeF(leadButtons() + titleWidth, kButtonHeight), QSizeF(actions));
+  };
+  if (m_new) m_new->setCompact(false);
+  HeaderSlots placed = place();
+  // The new button's label goes before the buttons or the title's least room are cut.
+  const double least = title ? title->minimumSizeHint().width() : 0;
+  if (m_new && leadButtons() + least > placed.lead.width() + 0.5) {
+    m_new->setCompact(true);
+    placed = place();
+  }
   m_actions->setGeometry(placed.actions.toRect());
   double x = placed.lead.left();
   const double right = placed.lead.right();
