@@ -274,8 +274,14 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
   const auto screens = [&](const char *size) {
     const auto checkScreen = [&](const std::string &name) {
       SCOPED_TRACE(std::string(size) + " text, " + name);
-      spinEvents(300);
-      const QStringList clipped = testing::clippedViews(*app->window(), rules);
+      // Layouts settle over a few turns of the event loop (rows re-wrap once a scroll bar
+      // shows); what stays cut off after that is what the person sees.
+      QStringList clipped;
+      for (int turn = 0; turn < 10; ++turn) {
+        spinEvents(200);
+        clipped = testing::clippedViews(*app->window(), rules);
+        if (clipped.isEmpty()) break;
+      }
       EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
     };
     show(noteId);
