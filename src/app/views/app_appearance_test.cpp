@@ -2,6 +2,7 @@
 // again after a restart.
 #include "app/desktop_shell.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/views/calc_result_chip.h"
@@ -77,14 +78,7 @@ protected:
     for (CalcResultChip *chip : editor->findChildren<CalcResultChip *>()) shown += chip->isVisible() ? 1 : 0;
     return shown;
   }
-  SettingsPage *openSettingsAt(const QString &section) {
-    app->openSettings(section);
-    spinEvents(100);
-    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
-      if (page->isVisible()) return page;
-    }
-    return nullptr;
-  }
+  SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
 };
 
 // What a setting shows in an open note, as text, so that one table covers them all.
@@ -205,14 +199,6 @@ TEST_F(AppAppearanceTest, TheTrayRowIsLeftOutWhenTheDesktopHasNoTrayHost) {
   EXPECT_NE(page->findRowByKey(u"panel-widths-setting"_s), nullptr);
 }
 
-TasksPage *openTasks(AppEntry &app) {
-  auto *rail = app.window()->findChild<QAbstractButton *>(u"rail-tasks"_s);
-  if (!rail) return nullptr;
-  rail->click();
-  spinEvents(100);
-  TasksPage *page = app.homeView()->tasksPage();
-  return page && page->isVisible() ? page : nullptr;
-}
 
 void addTask(TasksPage &page, const QString &text) {
   QLineEdit *field = page.view()->addField()->field();
@@ -230,7 +216,7 @@ TEST_F(AppAppearanceTest, TheTasksScreenIsReadableInDarkMode) {
     app->window()->show();
     spinEvents();
     if (darkFirst) app->settings().setAppearance(AppearanceMode::dark);
-    TasksPage *page = openTasks(*app);
+    TasksPage *page = openTasksFromRail(*app);
     ASSERT_TRUE(page);
     addTask(*page, u"Buy paint"_s);
     addTask(*page, u"Call the plumber"_s);
