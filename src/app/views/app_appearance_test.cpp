@@ -12,6 +12,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "model/note_store.h"
+#include "testing/account/memory_secure_storage.h"
 #include "settings/app_settings.h"
 #include "tasks/task_list_controller.h"
 #include "tasks/views/task_add_field.h"
@@ -34,6 +35,7 @@
 #include <QVariantAnimation>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ protected:
   void restart() {
     waitFor(app->saveBeforeQuit());
     app.reset();
-    app = launchInProcessApp(channels);
+    app = launchInProcessApp(channels, [this](AppEntryOptions &options) { adjustOptions(options); });
   }
   QString makeNote(const QString &body) {
     const Note note = app->notes().createNote();
@@ -297,6 +299,71 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
   app->settings().setAppTextSize(AppTextSize::large);
   app->window()->resize(smallest);
   screens("large");
+}
+
+class AppPinDialogLayoutTest : public AppAppearanceTest {
+protected:
+  MemorySecureStorage keyring;
+  void adjustOptions(AppEntryOptions &options) override { options.keyring = &keyring; }
+
+  QLineEdit *shownField(const QString &name) {
+    QLineEdit *field = nullptr;
+    waitUntil([&] { return (field = app->window()->findChild<QLineEdit *>(name)) && field->isVisible(); });
+    return field;
+  }
+  void enter(const QString &name, const QString &pin) {
+    QLineEdit *field = shownField(name);
+    ASSERT_TRUE(field) << name.toStdString();
+    field->clear();
+    field->setFocus();
+    QTest::keyClicks(field, pin);
+    QTest::keyClick(field, Qt::Key_Return);
+    spinEvents(200);
+  }
+};
+
+// A wrong PIN adds its line to the lock's dialog, in the smallest window and the default one.
+TEST_F(AppPinDialogLayoutTest, TheWrongPinLineFitsTheDialog) {
+  for (const QSize size : {QSize(400, 520), QSize(600, 720)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    app->window()->resize(size);
+    app->window()->show();
+    HomeWorkspace *workspace = app->home();
+    workspace->showCollection(NotesShow::hidden);
+    if (!keyring.entries.contains(u"veverized.hiddenNotesCredential"_s)) {
+      enter(u"hidden-pin-create"_s, u"2468"_s);
+      enter(u"hidden-pin-confirm"_s, u"2468"_s);
+      waitUntil([&] { return workspace->collection() == NotesShow::hidden; });
+      workspace->showCollection(NotesShow::all);
+      waitUntil([&] { return workspace->collection() != NotesShow::hidden; });
+      workspace->showCollection(NotesShow::hidden);
+    }
+    enter(u"hidden-pin-unlock"_s, u"1111"_s);
+    const auto errorShown = [this] {
+      for (auto *dialog : app->window()->findChildren<QWidget *>(u"hidden-pin-unlock-dialog"_s)) {
+        auto *line = dialog->findChild<QLabel *>(u"hidden-pin-error"_s);
+        if (dialog->isVisible() && line && line->isVisible()) return true;
+      }
+      return false;
+    };
+    waitUntil(errorShown);
+    ASSERT_TRUE(errorShown());
+    QStringList clipped;
+    for (int turn = 0; turn < 10; ++turn) {
+      spinEvents(200);
+      clipped = testing::clippedViews(*app->window());
+      if (clipped.isEmpty()) break;
+    }
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    // Closed before the restart: the lock's check must not outlive the application.
+    for (auto *dialog : app->window()->findChildren<QWidget *>(u"hidden-pin-unlock-dialog"_s)) {
+      for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (dialog->isVisible() && button->text() == u"Cancel"_s) button->click();
+      }
+    }
+    spinEvents(500);
+    restart();
+  }
 }
 
 }  // namespace
