@@ -410,12 +410,7 @@ void HomeWorkspaceView::rebuildTasks() {
   }
   m_tasksPageShown = page;
   if (m_services.notesList) m_services.notesList->setVisible(!page);
-  if (page) {
-    m_tabs->setVisible(false);
-    m_panes->setVisible(false);
-  } else {
-    m_panes->setVisible(true);
-  }
+  m_panes->setVisible(!page);
 }
 
 void HomeWorkspaceView::rebuildTabs() {
