@@ -69,16 +69,94 @@ protected:
   }
 };
 
-TEST_F(AppKeysTest, AltDigitInANoteSwitchesTheDestinationAndTypesNothing) {
+enum class Where { noteText, drawingTitle };
+
+struct WindowKeyCase {
+  Where where;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  std::optional<LibrarySpace> shows;  // none: the destination stays
+  bool opensPanel = false;
+};
+
+// The menu-bar panel's own window, when it is on screen.
+QWidget *shownPanel() {
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->findChild<QWidget *>(u"menu-bar-field"_s)) return window;
+  }
+  return nullptr;
+}
+
+// The workspace's keys act wherever the focus is, and the focused text stays as it was.
+TEST_F(AppKeysTest, WindowKeysActFromInsideTextAndTypeNothing) {
+  const WindowKeyCase cases[] = {
+      {Where::noteText, Qt::Key_2, Qt::AltModifier, LibrarySpace::tasks},
+      {Where::noteText, Qt::Key_3, Qt::AltModifier, LibrarySpace::drawings},
+      {Where::noteText, Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, std::nullopt, true},
+      {Where::drawingTitle, Qt::Key_1, Qt::AltModifier, LibrarySpace::notes},
+      {Where::drawingTitle, Qt::Key_2, Qt::AltModifier, LibrarySpace::tasks},
+      {Where::drawingTitle, Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, std::nullopt, true},
+  };
+  for (const WindowKeyCase &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << c.key << " in " << (c.where == Where::noteText ? "note" : "title"));
+    std::function<QString()> text;
+    if (c.where == Where::noteText) {
+      app->home()->showSpace(LibrarySpace::notes);
+      const QString id = app->home()->createNote();
+      ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+      EditorTextField *field = focusedEditorOf(id);
+      ASSERT_NE(field, nullptr);
+      QTest::keyClicks(field, u"Milk"_s);
+      text = [this, id] { return bodyOf(id); };
+    } else {
+      app->home()->showSpace(LibrarySpace::drawings);
+      (void)app->home()->newNote({.drawing = true});
+      DrawingEditorView *drawing = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        for (DrawingEditorView *d : app->window()->findChildren<DrawingEditorView *>()) {
+          if (d->isVisible()) drawing = d;
+        }
+        return drawing != nullptr;
+      }));
+      const QString id = app->home()->activeNoteId();
+      QLineEdit *title = drawing->titleField();
+      title->setFocus(Qt::OtherFocusReason);
+      title->selectAll();
+      QTest::keyClicks(title, u"Sketch one"_s);
+      ASSERT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Sketch one"_s); })) << bodyOf(id).toStdString();
+      text = [this, id] { return bodyOf(id); };
+    }
+    spinEvents(300);
+    const QString before = text();
+    const LibrarySpace space = app->home()->currentSpace();
+    pressInFocus(c.key, c.modifiers);
+    spinEvents(300);
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(app->home()->currentSpace(), c.shows.value_or(space));
+    QWidget *panel = shownPanel();
+    EXPECT_EQ(panel != nullptr, c.opensPanel);
+    if (panel) {
+      panel->hide();
+      app->window()->activateWindow();
+      spinEvents(100);
+    }
+  }
+}
+
+// The note's own editing keys stay with it, though Shift+Delete is also the window's key.
+TEST_F(AppKeysTest, TheNotesOwnEditingKeysStayWithIt) {
   const QString id = app->home()->createNote();
   ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
-  QTest::keyClicks(focusedEditorOf(id), u"Milk"_s);
-  spinEvents(300);
-  const QString before = bodyOf(id);
-  ASSERT_TRUE(focusedEditorOf(id));
-  pressInFocus(Qt::Key_2, Qt::AltModifier);
-  EXPECT_TRUE(app->home()->tasksShown());
-  EXPECT_EQ(bodyOf(id), before);
+  EditorTextField *field = focusedEditorOf(id);
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, u"Milk"_s);
+  QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+  pressInFocus(Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_TRUE(spinUntil([&] { return bodyOf(id).startsWith(u"Mil"_s) && !bodyOf(id).contains(u'k'); }))
+      << bodyOf(id).toStdString();
+  const std::optional<Note> note = app->notes().findNote(id);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_FALSE((*note)->archivedAt.has_value());
 }
 
 // However the rail went before, the Notes destination shows the strip of its two tabs.

@@ -81,6 +81,9 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
   home.keys.resetZoom = [&settings] { (void)settings.resetZoom(); };
   home.keys.toggleResults = [&settings] { (void)settings.toggleResultsVisible(); };
   home.keys.toggleAlwaysOnTop = [&settings] { settings.setAlwaysOnTop(!settings.alwaysOnTop()); };
+  home.keys.openMenuBarPanel = [shell = m_shell.get()] {
+    if (shell) shell->toggleMenuBarPanel();
+  };
 }
 
 void DesktopShellWiring::viewMade(HomeBuild &home) {
