@@ -11,6 +11,9 @@
 #include "ui/home/views/note_tab_strip.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/sidebar.h"
+#include "ui/sidebar/views/sidebar_note_row.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 
 #include <QApplication>
@@ -60,6 +63,39 @@ protected:
     field->setFocus(Qt::OtherFocusReason);
     spinEvents(30);
     return field;
+  }
+  // Notes of the list, newest first.
+  QStringList seedNotes(int count) {
+    const Instant now = Instant::fromDateTime(QDateTime::currentDateTimeUtc());
+    QList<Note> notes;
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+      NoteData d;
+      d.id = u"seeded-%1"_s.arg(i);
+      d.body = u"Seeded %1\nA line"_s.arg(i);
+      d.updatedAt = Instant::fromMillis(now.toMillis() - qint64(i + 1) * 60'000);
+      d.createdAt = d.updatedAt;
+      ids.append(d.id);
+      notes.append(Note(std::move(d)));
+    }
+    app->notes().applyImport(notes);
+    app->home()->setNotesListOpen(true);
+    spinEvents(150);
+    return ids;
+  }
+  // A click on the note's row in the notes list.
+  void clickRow(const QString &id) {
+    Sidebar *sidebar = nullptr;
+    for (Sidebar *s : app->window()->findChildren<Sidebar *>()) {
+      if (s->isVisible()) sidebar = s;
+    }
+    ASSERT_NE(sidebar, nullptr);
+    NotesListView *list = sidebar->list();
+    const int row = sidebar->rows()->rowOf(id);
+    ASSERT_GE(row, 0) << id.toStdString();
+    const QRect box = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    spinEvents(150);
   }
   RailDestinationButton *rail(LibrarySpace space) {
     for (NavigationRail *r : app->window()->findChildren<NavigationRail *>()) {
@@ -157,6 +193,37 @@ TEST_F(AppKeysTest, TheNotesOwnEditingKeysStayWithIt) {
   const std::optional<Note> note = app->notes().findNote(id);
   ASSERT_TRUE(note.has_value());
   EXPECT_FALSE((*note)->archivedAt.has_value());
+}
+
+// Back and forward walk the notes opened from the list and the tabs chosen, from wherever
+// the focus is.
+TEST_F(AppKeysTest, BackAndForwardWalkTheNotesOpenedFromTheListAndTheTabs) {
+  const QStringList ids = seedNotes(3);
+  clickRow(ids[0]);
+  clickRow(ids[1]);
+  clickRow(ids[2]);
+  ASSERT_EQ(app->home()->activeNoteId(), ids[2]);
+  pressInFocus(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(app->home()->activeNoteId(), ids[1]);
+  pressInFocus(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(app->home()->activeNoteId(), ids[0]);
+  pressInFocus(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(app->home()->activeNoteId(), ids[1]);
+
+  // A second tab, then a click back on the first tab: back returns to the second tab's note.
+  app->home()->newNoteInTab();
+  spinEvents(200);
+  const QString fresh = app->home()->activeNoteId();
+  ASSERT_NE(fresh, ids[1]);
+  NoteTabStrip *strip = app->homeView()->tabStrip();
+  ASSERT_TRUE(spinUntil([&] { return strip->isVisible() && strip->tabViews().size() == 2; }));
+  QTest::mouseClick(strip->tabViews().first(), Qt::LeftButton, {}, QPoint(12, 12));
+  spinEvents(200);
+  ASSERT_EQ(app->home()->activeNoteId(), ids[1]);
+  pressInFocus(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(app->home()->activeNoteId(), fresh);
+  pressInFocus(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(app->home()->activeNoteId(), ids[1]);
 }
 
 // However the rail went before, the Notes destination shows the strip of its two tabs.
