@@ -2,6 +2,7 @@
 // holds the focus in the real window, as a person's keyboard would send them.
 #include "app/views/testdata/in_process_app.h"
 
+#include "attachments/views/camera/camera_screen.h"
 #include "drawings/views/drawing_editor_view.h"
 #include "editor/field/views/editor_text_field.h"
 #include "model/note_store.h"
@@ -17,6 +18,7 @@
 #include "ui/sidebar/views/rail_destination_button.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 
@@ -224,6 +226,47 @@ TEST_F(AppKeysTest, BackAndForwardWalkTheNotesOpenedFromTheListAndTheTabs) {
   EXPECT_EQ(app->home()->activeNoteId(), fresh);
   pressInFocus(Qt::Key_Right, Qt::AltModifier);
   EXPECT_EQ(app->home()->activeNoteId(), ids[1]);
+}
+
+struct MediaKeyCase {
+  Qt::Key key;
+  QString chooserFilter;  // how its type group begins; empty: the camera screen
+};
+
+// Each key for adding media opens its chooser (or the camera) for the note being written.
+TEST_F(AppKeysTest, TheMediaKeysOpenTheirChooserFromTheNote) {
+  const MediaKeyCase cases[] = {
+      {Qt::Key_I, u"Images ("_s},
+      {Qt::Key_M, u"Videos ("_s},
+      {Qt::Key_A, u"All Files (*)"_s},
+      {Qt::Key_P, QString()},
+  };
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  for (const MediaKeyCase &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "Ctrl+Shift+" << char(c.key));
+    // The window manager gives the window back its activation after a chooser.
+    app->window()->activateWindow();
+    ASSERT_NE(focusedEditorOf(id), nullptr);
+    pressInFocus(c.key, Qt::ControlModifier | Qt::ShiftModifier);
+    if (c.chooserFilter.isEmpty()) {
+      CameraScreen *camera = nullptr;
+      EXPECT_TRUE(spinUntil([&] { return (camera = app->window()->findChild<CameraScreen *>()) != nullptr; }));
+      if (camera) camera->close();
+      spinEvents(100);
+      delete app->window()->findChild<CameraScreen *>();
+      continue;
+    }
+    QFileDialog *dialog = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+      dialog = app->window()->findChild<QFileDialog *>();
+      return dialog && dialog->isVisible();
+    }));
+    if (!dialog) continue;
+    EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(c.chooserFilter)) << dialog->nameFilters().value(0).toStdString();
+    dialog->reject();
+    spinUntil([&] { return app->window()->findChild<QFileDialog *>() == nullptr; });
+  }
 }
 
 // However the rail went before, the Notes destination shows the strip of its two tabs.
