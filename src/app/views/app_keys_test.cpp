@@ -8,6 +8,8 @@
 #include "model/note_store.h"
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "ui/home/home_workspace.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/settings/views/settings_rows.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_tab_strip.h"
 #include "ui/home/views/panes_area.h"
@@ -98,6 +100,12 @@ protected:
     const QRect box = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     spinEvents(150);
+  }
+  SettingsPage *shownSettings() {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
+      if (page->isVisible()) return page;
+    }
+    return nullptr;
   }
   RailDestinationButton *rail(LibrarySpace space) {
     for (NavigationRail *r : app->window()->findChildren<NavigationRail *>()) {
@@ -267,6 +275,43 @@ TEST_F(AppKeysTest, TheMediaKeysOpenTheirChooserFromTheNote) {
     dialog->reject();
     spinUntil([&] { return app->window()->findChild<QFileDialog *>() == nullptr; });
   }
+}
+
+// A switch row flips its setting and leaves the page open; only the close button, a tap
+// outside the panel or its dismissal end it.
+TEST_F(AppKeysTest, SwitchRowsFlipAndKeepTheSettingsPageOpen) {
+  for (const QString &section : {u"window"_s, u"appearance"_s, u"voice"_s}) {
+    app->openSettings(section);
+    ASSERT_TRUE(spinUntil([&] { return shownSettings() != nullptr; }));
+    QStringList keys;
+    for (SettingsSwitchRow *row : shownSettings()->findChildren<SettingsSwitchRow *>()) {
+      if (row->isVisible() && row->isEnabled()) keys.append(row->objectName());
+    }
+    ASSERT_FALSE(keys.isEmpty()) << section.toStdString();
+    for (const QString &key : keys) {
+      SCOPED_TRACE(key.toStdString());
+      SettingsPage *page = shownSettings();
+      ASSERT_NE(page, nullptr);
+      auto *row = page->findChild<SettingsSwitchRow *>(key);
+      if (!row || !row->isVisible()) continue;  // a flip may hide the rows that depend on it
+      const bool before = row->value();
+      QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+      spinEvents(150);
+      page = shownSettings();
+      ASSERT_NE(page, nullptr) << "the page closed";
+      auto *after = page->findChild<SettingsSwitchRow *>(key);
+      if (after && after->isVisible()) {
+        EXPECT_NE(after->value(), before);
+      }
+    }
+    shownSettings()->close();
+    ASSERT_TRUE(spinUntil([&] { return shownSettings() == nullptr; }));
+  }
+  // A tap beside the panel still ends the page.
+  app->openSettings();
+  ASSERT_TRUE(spinUntil([&] { return shownSettings() != nullptr; }));
+  QTest::mouseClick(shownSettings()->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_TRUE(spinUntil([&] { return shownSettings() == nullptr; }));
 }
 
 // However the rail went before, the Notes destination shows the strip of its two tabs.

@@ -38,6 +38,8 @@ private:
   friend class OverlayLayer;
   OverlayLayerConfig m_config;
   int m_layerId = 0;
+  // Where the keyboard focus was when the barrier opened; it goes back there on closing.
+  QPointer<QWidget> m_focusBefore;
 };
 
 // The overlay of one window: its stack of open menus, popovers and dialogs.
