@@ -314,6 +314,33 @@ TEST_F(AppKeysTest, SwitchRowsFlipAndKeepTheSettingsPageOpen) {
   EXPECT_TRUE(spinUntil([&] { return shownSettings() == nullptr; }));
 }
 
+// Opened without a section, the page's search field has the keys typed next.
+TEST_F(AppKeysTest, TheSettingsSearchTakesTheKeysWhenThePageOpens) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  ASSERT_NE(focusedEditorOf(id), nullptr);
+  pressInFocus(Qt::Key_Comma, Qt::ControlModifier);
+  ASSERT_TRUE(spinUntil([&] { return shownSettings() != nullptr; }));
+  spinEvents(100);
+  QTest::keyClicks(QApplication::focusWidget(), u"font"_s);
+  EXPECT_EQ(shownSettings()->searchField()->text(), u"font"_s);
+}
+
+// Escape from the find palette gives the keys back to the note they came from.
+TEST_F(AppKeysTest, EscapeFromTheFindPaletteGivesTheKeysBackToTheNote) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  EditorTextField *field = focusedEditorOf(id);
+  ASSERT_NE(field, nullptr);
+  pressInFocus(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() != field; })) << "the palette takes the keys";
+  pressInFocus(Qt::Key_Escape, {});
+  spinEvents(200);
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  if (QWidget *focused = QApplication::focusWidget()) QTest::keyClicks(focused, u"Eggs"_s);
+  EXPECT_TRUE(spinUntil([&] { return bodyOf(id).startsWith(u"Eggs"_s); })) << bodyOf(id).toStdString();
+}
+
 // However the rail went before, the Notes destination shows the strip of its two tabs.
 TEST_F(AppKeysTest, TheTabStripComesBackAfterTheRailVisitsOtherDestinations) {
   const QList<QList<LibrarySpace>> routes = {
