@@ -238,4 +238,34 @@ TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {
   endApp(app);
 }
 
+// A later plain start while the window is minimised brings it back in front.
+TEST_F(X11SessionTest, ASecondStartShowsTheMinimisedWindow) {
+  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
+  if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
+  ASSERT_TRUE(startDisplay());
+  QProcess first;
+  launch(first);
+  ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+  QString window;
+  ASSERT_TRUE(waitLong([&] {
+    window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+                 .section(QLatin1Char('\n'), 0, 0);
+    return !window.isEmpty();
+  }, 15000));
+  const auto state = [&] { return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}); };
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+  ASSERT_TRUE(waitLong([&] { return state().contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 10000)) << state().toStdString();
+
+  QProcess second;
+  launch(second);
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(waitLong([&] { return !state().contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 10000))
+      << state().toStdString();
+  const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+  EXPECT_EQ(active, window);
+  endApp(first);
+}
+
 }  // namespace

@@ -42,7 +42,8 @@ void DesktopShellWiring::beforeRoot() {
   m_shell->setShowWindow([window] {
     QWidget *shown = window.data();
     if (!shown) return;
-    if (shown->isMinimized()) shown->showNormal();
+    // Restored from minimised as it was: a maximised window stays maximised.
+    if (shown->isMinimized()) shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
     shown->raise();
     shown->activateWindow();
