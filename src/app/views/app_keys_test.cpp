@@ -3,6 +3,7 @@
 #include "app/views/testdata/app_keys_fixture.h"
 
 #include "attachments/views/camera/camera_screen.h"
+#include "core/time/scheduler.h"
 #include "drawings/views/drawing_editor_view.h"
 #include "editor/field/views/editor_text_field.h"
 #include "model/note_store.h"
@@ -22,10 +23,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -279,6 +282,87 @@ TEST_F(AppKeysTest, TheTabStripComesBackAfterTheRailVisitsOtherDestinations) {
       spinEvents(200);
     }
     EXPECT_TRUE(spinUntil([&] { return strip->isVisible(); })) << "route of " << route.size();
+  }
+}
+
+// A clock the test moves, with real timers.
+class MovedClock final : public Clock {
+public:
+  [[nodiscard]] Instant now() const override { return m_now; }
+  void set(const QDateTime &at) { m_now = Instant::fromDateTime(at); }
+  void advance(std::chrono::milliseconds by) { m_now += by; }
+
+private:
+  Instant m_now = Instant::fromDateTime(QDateTime::currentDateTime());
+};
+
+class AppMidnightTest : public AppKeysTest {
+protected:
+  MovedClock clock;
+  QtScheduler scheduler{&clock};
+  const QDate day{2026, 12, 27};
+
+  void SetUp() override {
+    clock.set(QDateTime(day, QTime(23, 59, 58)));
+    AppKeysTest::SetUp();
+  }
+  void adjustOptions(AppEntryOptions &options) override { options.scheduler = &scheduler; }
+  // The window left and came back to, as when the person looks at another window.
+  // The offscreen platform has no other application to switch to: its state change is told.
+  static void leaveAndComeBack() {
+    auto *gui = static_cast<QGuiApplication *>(QCoreApplication::instance());
+    emit gui->applicationStateChanged(Qt::ApplicationInactive);
+    spinEvents(50);
+    emit gui->applicationStateChanged(Qt::ApplicationActive);
+    spinEvents(200);
+  }
+};
+
+struct MidnightCase {
+  const char *name;
+  int secondsBeforeNewNote;  // from 23:59:58
+  bool comeBackBeforeTyping;
+};
+
+// "Sixth" typed a second after New note, across midnight and after it, is kept, and the
+// strip shows the day the clock is on.
+TEST_F(AppMidnightTest, TextTypedAfterNewNoteAroundMidnightIsKept) {
+  const MidnightCase cases[] = {
+      {"new note before midnight, typed after it", 1, false},
+      {"new note before midnight, window left and back after it", 1, true},
+      {"new note after midnight", 4, false},
+      {"new note after midnight, window left and back", 4, true},
+  };
+  qint64 done = 0;
+  for (const MidnightCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.set(QDateTime(day, QTime(23, 59, 58)).addSecs(c.secondsBeforeNewNote + done * 86400));
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    // A blank note on screen (the new day's draft) is reused rather than a second one made.
+    QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+    spinEvents(200);
+    const QString id = app->home()->activeNoteId();
+    ASSERT_TRUE(spinUntil([&] {
+      QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+      QWidget *now = QApplication::focusWidget();
+      return editor && now && editor->isAncestorOf(now);
+    }));
+    clock.advance(std::chrono::milliseconds(1000));
+    if (c.comeBackBeforeTyping) leaveAndComeBack();
+    spinEvents(200);
+    if (QWidget *now = QApplication::focusWidget()) QTest::keyClicks(now, u"Sixth"_s);
+    spinEvents(400);
+    leaveAndComeBack();
+    EXPECT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Sixth"_s); })) << bodyOf(id).toStdString();
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
+    ASSERT_TRUE(strip.has_value());
+    EXPECT_EQ(strip->today, today);
+    if (strip->shownDay) {
+      EXPECT_EQ(*strip->shownDay, today);
+    }
+    ++done;
   }
 }
 
