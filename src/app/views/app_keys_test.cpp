@@ -261,6 +261,14 @@ TEST_F(AppKeysTest, EscapeFromTheFindPaletteGivesTheKeysBackToTheNote) {
   EXPECT_EQ(QApplication::focusWidget(), field);
   if (QWidget *focused = QApplication::focusWidget()) QTest::keyClicks(focused, u"Eggs"_s);
   EXPECT_TRUE(spinUntil([&] { return bodyOf(id).startsWith(u"Eggs"_s); })) << bodyOf(id).toStdString();
+
+  // Opened while no view had the keys: the workspace takes them back, so its keys still act.
+  QApplication::focusWidget()->clearFocus();
+  app->openFinder();
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() != nullptr; }));
+  pressInFocus(Qt::Key_Escape, {});
+  spinEvents(200);
+  EXPECT_EQ(QApplication::focusWidget(), app->window()->findChild<WorkspaceShortcutLayer *>());
 }
 
 // However the rail went before, the Notes destination shows the strip of its two tabs.

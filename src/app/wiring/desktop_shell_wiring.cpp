@@ -1,6 +1,7 @@
 #include "app/wiring/desktop_shell_wiring.h"
 
 #include "app/desktop_shell.h"
+#include "kit/views/overlay_layer.h"
 #include "app/views/app_entry.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/system_hotkeys.h"
@@ -94,6 +95,7 @@ void DesktopShellWiring::viewMade(HomeBuild &home) {
   connect(&workspace, &HomeWorkspace::changed, keys,
           [keys, &workspace, hooks = home.keys] { keys->setActions(workspaceKeyHandlers(workspace, hooks)); });
   home.shown = keys;
+  OverlayLayer::of(&m_context.window)->setRestingFocus(keys);
 }
 
 void DesktopShellWiring::started() {

@@ -81,10 +81,11 @@ void OverlayLayer::close(OverlayBarrier *barrier) {
     next->setFocus(Qt::PopupFocusReason);
     return;
   }
+  if (!focusInside) return;
   // Keys typed after a dialog closes go where they went before it opened.
-  QWidget *back = before.data();
-  if (focusInside && back && back->window() == m_window && back->isVisible() && back->isEnabled())
-    back->setFocus(Qt::PopupFocusReason);
+  const auto usable = [this](const QWidget *w) { return w && w->window() == m_window && w->isVisible() && w->isEnabled(); };
+  QWidget *back = usable(before.data()) ? before.data() : m_resting.data();
+  if (usable(back)) back->setFocus(Qt::PopupFocusReason);
 }
 
 OverlayBarrier *OverlayLayer::top() const {

@@ -61,6 +61,8 @@ public:
   [[nodiscard]] int depth() const { return m_stack.size(); }
   [[nodiscard]] OverlayBarrier *top() const;
   [[nodiscard]] QWidget *window() const { return m_window; }
+  // Where the keys go after the last overlay closes when the view that had them before is gone.
+  void setRestingFocus(QWidget *widget) { m_resting = widget; }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +73,7 @@ private:
   QWidget *m_window;
   OverlayStack m_stack;
   QList<QPointer<OverlayBarrier>> m_barriers;
+  QPointer<QWidget> m_resting;
 };
 
 // Safe-area padding of the window: none on a desktop window.
