@@ -291,6 +291,17 @@ TEST_F(AppKeysTest, TheTabStripComesBackAfterTheRailVisitsOtherDestinations) {
     }
     EXPECT_TRUE(spinUntil([&] { return strip->isVisible(); })) << "route of " << route.size();
   }
+  // A drawing made on the way, then a new tab by its key: the strip shows it too.
+  QTest::mouseClick(rail(LibrarySpace::drawings), Qt::LeftButton);
+  spinEvents(200);
+  (void)app->home()->newNote({.drawing = true});
+  spinEvents(200);
+  QTest::mouseClick(rail(LibrarySpace::notes), Qt::LeftButton);
+  spinEvents(200);
+  const qsizetype tabs = app->home()->workspace().tabs().size();
+  pressInFocus(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(app->home()->workspace().tabs().size(), tabs + 1);
+  EXPECT_TRUE(spinUntil([&] { return strip->isVisible() && strip->inputs().tabs.size() == tabs + 1; }));
 }
 
 // A clock the test moves, with real timers.
