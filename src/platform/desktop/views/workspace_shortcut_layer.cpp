@@ -62,6 +62,7 @@ bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
   auto *key = static_cast<QKeyEvent *>(event);
   const WorkspaceShortcut *entry = bindingFor(*key);
   if (!entry || claimedBelow(target, *key)) return false;
+  // A callback that declines (Ctrl+Return outside a comparison) leaves the key to the views.
   if (!entry->run()) return false;
   key->accept();
   return true;
@@ -74,8 +75,8 @@ const WorkspaceShortcut *WorkspaceShortcutLayer::bindingFor(const QKeyEvent &eve
   return nullptr;
 }
 
-// A view that wants the key as its own (a field's copy or Delete, an editor's rebound
-// format key) says so as Qt asks every view before a shortcut: by accepting the override.
+// A view that wants the key as its own (a field's copy, Delete or Ctrl+Z) says so as Qt asks
+// every view before a shortcut: by accepting the override.
 bool WorkspaceShortcutLayer::claimedBelow(QWidget *target, const QKeyEvent &event) {
   QKeyEvent probe(QEvent::ShortcutOverride, event.key(), event.modifiers(), event.nativeScanCode(),
                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
