@@ -9,21 +9,21 @@
 #include "model/note_store.h"
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "ui/home/home_workspace.h"
-#include "ui/settings/views/settings_page.h"
-#include "ui/settings/views/settings_rows.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/note_tab_strip.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/settings/views/settings_rows.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/rail_destination_button.h"
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
-#include "ui/sidebar/views/rail_destination_button.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
 
 enum class Where { noteText, drawingTitle };
 
@@ -193,7 +192,8 @@ TEST_F(AppKeysTest, TheMediaKeysOpenTheirChooserFromTheNote) {
       return dialog && dialog->isVisible();
     }));
     if (!dialog) continue;
-    EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(c.chooserFilter)) << dialog->nameFilters().value(0).toStdString();
+    EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(c.chooserFilter))
+        << dialog->nameFilters().value(0).toStdString();
     dialog->reject();
     spinUntil([&] { return app->window()->findChild<QFileDialog *>() == nullptr; });
   }

@@ -70,7 +70,9 @@ TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
     const QPoint from = rowCentre(ids[1]);
     const QPoint to = empty->mapToGlobal(QPoint(int(empty->width() * share), empty->height() / 2));
     ASSERT_FALSE(from.isNull());
-    const auto at = [](QPoint p) { return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())}; };
+    const auto at = [](QPoint p) {
+      return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
+    };
     QStringList steps = at(from);
     steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.1"_s;
     // Sideways, as a drag to a pane goes, in small steps.

@@ -1,8 +1,8 @@
 #include "app/wiring/desktop_shell_wiring.h"
 
 #include "app/desktop_shell.h"
-#include "kit/views/overlay_layer.h"
 #include "app/views/app_entry.h"
+#include "kit/views/overlay_layer.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/system_hotkeys.h"
 #include "platform/desktop/tray_icon.h"

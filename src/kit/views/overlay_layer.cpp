@@ -83,7 +83,9 @@ void OverlayLayer::close(OverlayBarrier *barrier) {
   }
   if (!focusInside) return;
   // Keys typed after a dialog closes go where they went before it opened.
-  const auto usable = [this](const QWidget *w) { return w && w->window() == m_window && w->isVisible() && w->isEnabled(); };
+  const auto usable = [this](const QWidget *w) {
+    return w && w->window() == m_window && w->isVisible() && w->isEnabled();
+  };
   QWidget *back = usable(before.data()) ? before.data() : m_resting.data();
   if (usable(back)) back->setFocus(Qt::PopupFocusReason);
 }
