@@ -160,23 +160,32 @@ TEST_F(AppKeysTest, BackAndForwardWalkTheNotesOpenedFromTheListAndTheTabs) {
 struct MediaKeyCase {
   Qt::Key key;
   QString chooserFilter;  // how its type group begins; empty: the camera screen
+  bool fromList = false;  // pressed in the notes list instead of the note
 };
 
 // Each key for adding media opens its chooser (or the camera) for the note being written.
 TEST_F(AppKeysTest, TheMediaKeysOpenTheirChooserFromTheNote) {
   const MediaKeyCase cases[] = {
-      {Qt::Key_I, u"Images ("_s},
-      {Qt::Key_M, u"Videos ("_s},
-      {Qt::Key_A, u"All Files (*)"_s},
-      {Qt::Key_P, QString()},
+      {Qt::Key_I, u"Images ("_s}, {Qt::Key_M, u"Videos ("_s},       {Qt::Key_A, u"All Files (*)"_s},
+      {Qt::Key_P, QString()},     {Qt::Key_I, u"Images ("_s, true},
   };
+  app->home()->setNotesListOpen(true);
   const QString id = app->home()->createNote();
   ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
   for (const MediaKeyCase &c : cases) {
-    SCOPED_TRACE(::testing::Message() << "Ctrl+Shift+" << char(c.key));
+    SCOPED_TRACE(::testing::Message() << "Ctrl+Shift+" << char(c.key) << (c.fromList ? " in the list" : ""));
     // The window manager gives the window back its activation after a chooser.
     app->window()->activateWindow();
     ASSERT_NE(focusedEditorOf(id), nullptr);
+    if (c.fromList) {
+      NotesListView *list = nullptr;
+      for (NotesListView *l : app->window()->findChildren<NotesListView *>()) {
+        if (l->isVisible()) list = l;
+      }
+      ASSERT_NE(list, nullptr);
+      list->setFocus(Qt::OtherFocusReason);
+      spinEvents(30);
+    }
     pressInFocus(c.key, Qt::ControlModifier | Qt::ShiftModifier);
     if (c.chooserFilter.isEmpty()) {
       CameraScreen *camera = nullptr;
