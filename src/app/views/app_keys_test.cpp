@@ -380,9 +380,9 @@ TEST_F(AppMidnightTest, TextTypedAfterNewNoteAroundMidnightIsKept) {
     if (c.comeBackBeforeTyping) leaveAndComeBack();
     spinEvents(200);
     if (QWidget *now = QApplication::focusWidget()) QTest::keyClicks(now, u"Sixth"_s);
-    spinEvents(400);
-    leaveAndComeBack();
     EXPECT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Sixth"_s); })) << bodyOf(id).toStdString();
+    leaveAndComeBack();
+    EXPECT_TRUE(bodyOf(id).contains(u"Sixth"_s)) << "after the day changed: " << bodyOf(id).toStdString();
     const QDate today = clock.now().toDateTime().toLocalTime().date();
     const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
     ASSERT_TRUE(strip.has_value());
