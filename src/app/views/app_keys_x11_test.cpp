@@ -89,5 +89,22 @@ TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
   }
 }
 
+// Keys pressed on the X keyboard while the caret is in a note: the window's keys act and
+// type nothing; the note's own keys still type.
+TEST_F(AppKeysOnXTest, WindowKeysFromTheXKeyboardActInsideANote) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  ASSERT_NE(focusedEditorOf(id), nullptr);
+  ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"Milk"_s}));
+  ASSERT_TRUE(spinUntil([&] { return bodyOf(id).startsWith(u"Milk"_s); })) << bodyOf(id).toStdString();
+  const QString before = bodyOf(id);
+  ASSERT_TRUE(xdotool({u"key"_s, u"alt+2"_s}));
+  EXPECT_TRUE(spinUntil([&] { return app->home()->tasksShown(); }));
+  ASSERT_TRUE(xdotool({u"key"_s, u"alt+1"_s}));
+  EXPECT_TRUE(spinUntil([&] { return !app->home()->tasksShown(); }));
+  spinEvents(300);
+  EXPECT_EQ(bodyOf(id), before);
+}
+
 }  // namespace
 }  // namespace tuvo
