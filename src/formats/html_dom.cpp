@@ -28,6 +28,70 @@ QString tagNameOf(const GumboElement &e) {
   return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
 }
 
+bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The input with every start tag's attributes past `cap` left out, in one pass; all else is
+// copied byte for byte. Tags are read as the tokenizer reads them: quoted values may hold
+// ">", and comments are skipped whole.
+QByteArray withCappedAttributes(const QByteArray &in, qsizetype cap) {
+  const char *s = in.constData();
+  const qsizetype n = in.size();
+  QByteArray out;
+  qsizetype copiedTo = 0;  // in[copiedTo, i) is still to be copied
+  qsizetype i = 0;
+  while (i < n) {
+    if (s[i] != '<') {
+      ++i;
+      continue;
+    }
+    if (i + 3 < n && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
+      const qsizetype end = in.indexOf("-->", i + 4);
+      i = end < 0 ? n : end + 3;
+      continue;
+    }
+    if (i + 1 >= n || !isAsciiLetter(s[i + 1])) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < n && !isHtmlSpace(s[j]) && s[j] != '/' && s[j] != '>') ++j;
+    qsizetype count = 0;
+    while (j < n && s[j] != '>') {
+      if (isHtmlSpace(s[j]) || s[j] == '/') {
+        ++j;
+        continue;
+      }
+      const qsizetype start = j;
+      // A name, then an optional "=" and value.
+      ++j;
+      while (j < n && !isHtmlSpace(s[j]) && s[j] != '/' && s[j] != '>' && s[j] != '=') ++j;
+      qsizetype k = j;
+      while (k < n && isHtmlSpace(s[k])) ++k;
+      if (k < n && s[k] == '=') {
+        ++k;
+        while (k < n && isHtmlSpace(s[k])) ++k;
+        if (k < n && (s[k] == '"' || s[k] == '\'')) {
+          const qsizetype close = in.indexOf(s[k], k + 1);
+          k = close < 0 ? n : close + 1;
+        } else {
+          while (k < n && !isHtmlSpace(s[k]) && s[k] != '>') ++k;
+        }
+        j = k;
+      }
+      if (++count > cap) {
+        out.append(s + copiedTo, start - copiedTo);
+        copiedTo = j;
+      }
+    }
+    i = j;
+  }
+  if (copiedTo == 0) return in;
+  out.append(s + copiedTo, n - copiedTo);
+  return out;
+}
+
 // Attribute names as shared strings where common (gumbo gives them lower-cased).
 QString attributeNameOf(const char *name) {
   static const char *const kCommon[] = {"class", "style", "href", "src", "alt", "title", "id", "type",
@@ -281,7 +345,7 @@ HtmlNode *HtmlDocument::head() const {
 
 HtmlDocument HtmlDocument::parse(QStringView html) {
   HtmlDocument doc;
-  const QByteArray utf8 = html.toUtf8();
+  const QByteArray utf8 = withCappedAttributes(html.toUtf8(), kMaxAttributesPerElement);
   // Parse errors are not used; recording them copies the stack of open elements each
   // time, which makes deeply nested input quadratic.
   GumboOptions options = kGumboDefaultOptions;
