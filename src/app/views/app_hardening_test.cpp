@@ -1,10 +1,32 @@
 // What the running application keeps on disk stays this user's alone.
 #include "app/views/testdata/in_process_app.h"
 
-#include "attachments/attachment_store.h"
-#include "testing/voice/await_task.h"
+#include "app/process_end.h"
 
+#include "attachments/attachment_store.h"
+#include "attachments/images/testdata/image_fixtures.h"
+#include "editor/field/field_clipboard.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
+#include "model/note_store.h"
+#include "testing/child_run.h"
+#include "testing/voice/await_task.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +34,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
@@ -76,6 +99,138 @@ TEST_F(AppPrivateFilesTest, EarlierFilesAreNarrowedAtStartAndNewBlobsArePrivate)
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(modeOf(*file), 0600) << file->toStdString();
     EXPECT_EQ(modeOf(QFileInfo(*file).absolutePath()), 0700) << file->toStdString();
+  }
+}
+
+// What a paste brings, by name, so that the child process builds the same clipboard.
+QMimeData *clipboardFor(const QString &name) {
+  auto *data = new QMimeData;
+  const qsizetype over = FieldClipboard::kMaxPasteLength + 1;
+  if (name == u"longText") {
+    data->setText(QString(over, u'x'));
+  } else if (name == u"longHtml") {
+    data->setHtml(u"<p>"_s + QString(over, u'y') + u"</p>"_s);
+    data->setText(QString(over, u'y'));
+  } else if (name == u"imageBomb") {
+    // 20000 x 20000 pixels declared in a file of 1 MiB: 1.6 GB once decoded.
+    data->setData(u"image/png"_s, testing::declaredPng(20000, 20000, 1 << 20));
+  } else if (name == u"htmlImageBomb") {
+    const QByteArray bomb = testing::declaredPng(20000, 20000, 1 << 20).toBase64();
+    data->setHtml(u"<p>Look</p><img src=\"data:image/png;base64,"_s + QString::fromLatin1(bomb) + u"\">"_s);
+    data->setText(u"Look"_s);
+  } else if (name == u"heavyHtml") {
+    QString html;
+    const QString cell = u"<b class=\"c\">ab</b><i>cd</i> "_s;
+    while (html.size() + cell.size() < FieldClipboard::kMaxPasteLength) html += cell;
+    data->setHtml(html);
+    data->setText(u"abcd"_s);
+  } else if (name == u"manyAttributes") {
+    QString html = u"<p><span"_s;
+    for (int i = 0; i < 200'000; ++i) html += u" a"_s + QString::number(i) + u"=\"v\""_s;
+    data->setHtml(html + u">kept</span></p>"_s);
+    data->setText(u"kept"_s);
+  }
+  return data;
+}
+
+class AppPasteLimitsChild : public InProcessAppTest {};
+
+// Run by AppPasteLimitsTest in a child process: pastes one clipboard into a new note, then
+// reports what the note grew by, the toast, and how long a save before quitting took.
+TEST_F(AppPasteLimitsChild, PastesOnce) {
+  const QString name = qEnvironmentVariable("TUVO_PASTE_CASE");
+  if (name.isEmpty()) GTEST_SKIP() << "run by AppPasteLimitsTest";
+  const Note note = app->notes().createNote(u"Start"_s);
+  app->home()->openNoteById(note->id);
+  NoteEditor *editor = nullptr;
+  waitUntil([&] {
+    editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+    return editor && editor->isVisible() && editor->textField().caretRectFor({0}).has_value();
+  });
+  ASSERT_NE(editor, nullptr);
+  editor->textField().setFocus();
+  const QString before = editor->core().value().text;
+  QGuiApplication::clipboard()->setMimeData(clipboardFor(name));
+  const auto toast = [&] {
+    const ToastCenter *center = toastCenterFor(editor);
+    return center && center->current() ? center->current()->message : QString();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(&editor->textField(), Qt::Key_V, Qt::ControlModifier);
+  const bool quitNow = qEnvironmentVariableIsSet("TUVO_PASTE_QUIT");
+  if (!quitNow) {
+    while (clock.elapsed() < 20000 && toast().isEmpty() && editor->core().value().text == before)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  const qint64 pasted = clock.elapsed();
+  clock.restart();
+  waitFor(app->saveBeforeQuit());
+  std::printf("pasted after %lld ms\nsaved after %lld ms\ngrew %lld\ntoast %s\n", static_cast<long long>(pasted),
+              static_cast<long long>(clock.elapsed()),
+              static_cast<long long>(editor->core().value().text.size() - before.size()), qPrintable(toast()));
+  std::fflush(stdout);
+  if (quitNow) {
+    // As the application's entry point ends once its window has gone.
+    app.reset();
+    endProcess(0);
+  }
+}
+
+struct PasteCase {
+  const char *name;
+  const char *toast;  // empty: none
+  qsizetype grew;     // the note's length by the paste
+};
+
+constexpr char kTooLong[] = "That is too much text to paste at once (the limit is 8,388,608 characters)";
+
+class AppPasteLimitsTest : public ::testing::TestWithParam<PasteCase> {};
+
+// The offscreen application alone peaks near 70 MiB, and near 110 MiB with an 8 Mi character
+// clipboard (16 MiB in each of its few copies). An image bomb decoded would take 1.6 GB.
+constexpr qint64 kPastePeakBound = 256LL << 20;
+
+TEST_P(AppPasteLimitsTest, ARefusalSaysWhyAndTheChildStaysUnderTheBound) {
+  const PasteCase &c = GetParam();
+  const testing::ChildRun run = testing::runThisProgram(u"AppPasteLimitsChild.*"_s, {{"TUVO_PASTE_CASE", c.name}}, 60s,
+                                                        2 * kPastePeakBound);
+  const std::string output = run.output.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << output;
+  EXPECT_FALSE(run.overMemory) << output;
+  EXPECT_LT(run.peakBytes, kPastePeakBound) << output;
+  EXPECT_TRUE(run.output.contains("grew " + QByteArray::number(c.grew) + "\n")) << output;
+  EXPECT_TRUE(run.output.contains("toast " + QByteArray(c.toast) + "\n")) << output;
+  const QRegularExpressionMatch took = QRegularExpression(u"pasted after (\\d+) ms"_s).match(QString::fromUtf8(run.output));
+  ASSERT_TRUE(took.hasMatch()) << output;
+  EXPECT_LT(took.captured(1).toInt(), 10000) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboards, AppPasteLimitsTest,
+    ::testing::Values(PasteCase{"longText", kTooLong, 0}, PasteCase{"longHtml", kTooLong, 0},
+                      PasteCase{"imageBomb", "pasted.png is not an image we can read", 0},
+                      PasteCase{"htmlImageBomb", "pasted.png is not an image we can read", 7},
+                      PasteCase{"manyAttributes", "", 4}),
+    [](const ::testing::TestParamInfo<PasteCase> &row) { return std::string(row.param.name); });
+
+// A paste still being read must not hold up the end of the session: the child saves and ends
+// right after pasting.
+TEST(AppPasteQuit, TheEndOfTheSessionDoesNotWaitForAPaste) {
+  for (const char *name : {"manyAttributes", "heavyHtml"}) {
+  QElapsedTimer clock;
+  clock.start();
+  const testing::ChildRun run = testing::runThisProgram(
+      u"AppPasteLimitsChild.*"_s, {{"TUVO_PASTE_CASE", name}, {"TUVO_PASTE_QUIT", "1"}}, 60s,
+      2 * kPastePeakBound);
+  const qint64 ran = clock.elapsed();
+  const std::string output = run.output.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << output;
+  // Starting the application takes well under a second; reading the paste took seconds.
+  EXPECT_LT(ran, 3000) << name;
+  const QRegularExpressionMatch saved = QRegularExpression(u"saved after (\\d+) ms"_s).match(QString::fromUtf8(run.output));
+  ASSERT_TRUE(saved.hasMatch()) << output;
+  EXPECT_LT(saved.captured(1).toInt(), 3000) << output;
   }
 }
 
