@@ -62,5 +62,30 @@ TEST(HtmlDomLimits, OnlyTheAttributesPastTheCapAreDropped) {
   }
 }
 
+// Inputs that read differently to a scan that does not follow the parser's states: each hides
+// a span of 200,000 attributes where the parser sees it.
+TEST(HtmlDomLimits, NoReadingOfTheInputHidesAnElementFromTheCap) {
+  QString attributes;
+  for (int i = 0; i < 200'000; ++i) attributes += u" a"_s + QString::number(i);
+  const QString span = u"<span"_s + attributes + u">text</span>"_s;
+  const QString cases[] = {
+      u"<!DOCTYPE <a x=\"> "_s + span + u"\""_s,
+      u"<!-- --!><a x=\""_s + span + u"\""_s,
+      u"<!--><a x=\""_s + span + u"\""_s,
+      u"<script><!--<script></script><a x=\"</script>"_s + span + u"\""_s,
+      u"<textarea><a x=\"</textarea>"_s + span + u"\""_s,
+      u"<p>"_s + span + u"</p>"_s,
+  };
+  for (const QString &html : cases) {
+    SCOPED_TRACE(html.left(60).toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    const HtmlDocument doc = HtmlDocument::parse(html);
+    EXPECT_LT(clock.elapsed(), 2000);
+    for (const HtmlNode *node : doc.document()->querySelectorAll(u"*"_s))
+      EXPECT_LE(node->attributes().size(), HtmlDocument::kMaxAttributesPerElement);
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::formats
