@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "testing/other_user.h"
 #include "testing/wait_for.h"
 
 using namespace tuvo;
@@ -82,64 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RuntimeCase{"OpenToTheGroup", true, kOwner | QFile::ReadGroup | QFile::ExeGroup, false}),
     [](const ::testing::TestParamInfo<RuntimeCase> &row) { return std::string(row.param.name); });
 
-// A second user on this machine, as `setpriv` makes one from root: a plain listener or client
-// on a local socket written in Python, which reports what it received.
 class OtherUserTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user (nobody); this run is not root";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() || !QFile::exists(kPython))
-      GTEST_SKIP() << "needs setpriv and " << kPython.toStdString() << " to act as a second user";
+    if (const QString why = tuvo::testing::OtherUser::unavailableBecause(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     // The other user must reach the socket: the folders on the way are open to all.
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
-  }
-  void TearDown() override {
-    if (other.state() != QProcess::NotRunning) {
-      other.kill();
-      other.waitForFinished(2000);
-    }
-  }
-
-  void startAsNobody(const QString &script, const QStringList &arguments) {
-    other.setProcessChannelMode(QProcess::MergedChannels);
-    other.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                      QStringLiteral("--clear-groups"), kPython, QStringLiteral("-c"),
-                                                      script} +
-                                              arguments);
-    ASSERT_TRUE(other.waitForStarted(5000));
-  }
-  QByteArray finish() {
-    other.waitForFinished(10000);
-    return other.readAll();
   }
 
   [[nodiscard]] QString socketPath() const { return dir.filePath(QStringLiteral("instance")); }
 
-  inline static const QString kPython = QStringLiteral("/usr/bin/python3");
   QTemporaryDir dir;
-  QProcess other;
+  tuvo::testing::OtherUser other;
 };
-
-const QString kListener = QStringLiteral(R"(
-import os, socket, sys
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-os.chmod(sys.argv[1], 0o777)
-s.listen(4)
-print("ready", flush=True)
-s.settimeout(3)
-try:
-    c, _ = s.accept()
-    c.settimeout(2)
-    got = b""
-    while True:
-        piece = c.recv(65536)
-        if not piece: break
-        got += piece
-    print("received", got, flush=True)
-except Exception as e:
-    print("nothing", type(e).__name__, flush=True)
-)");
 
 struct ForeignSocketCase {
   const char *name;
@@ -149,14 +105,12 @@ struct ForeignSocketCase {
 class ForeignSocketTest : public OtherUserTest, public ::testing::WithParamInterface<ForeignSocketCase> {};
 
 TEST_P(ForeignSocketTest, NoArgumentReachesIt) {
-  startAsNobody(kListener, {socketPath()});
-  ASSERT_TRUE(other.waitForReadyRead(5000));
-  ASSERT_TRUE(other.readLine().startsWith("ready"));
+  ASSERT_TRUE(other.listenOn(socketPath()));
   if (GetParam().handedToUs) {
     ASSERT_EQ(::lchown(QFile::encodeName(socketPath()).constData(), ::geteuid(), ::getegid()), 0);
   }
   EXPECT_FALSE(SingleInstance(socketPath()).handOver(QStringLiteral("tuvo://join/secret-token"), 1000));
-  const QByteArray heard = finish();
+  const QByteArray heard = other.finish();
   EXPECT_FALSE(heard.contains("secret-token")) << heard.toStdString();
   if (!GetParam().handedToUs) {
     // Never taken over either: the other user's file stays as it was.
@@ -177,7 +131,7 @@ TEST_F(OtherUserTest, TheRunningInstanceTakesNothingFromAnotherUser) {
   // Opened up so that only the peer check stands between the other user and the instance.
   ASSERT_TRUE(QFile::setPermissions(socketPath(), QFile::Permissions(0x7777)));
   QSignalSpy spy(&running, &SingleInstance::received);
-  startAsNobody(QStringLiteral(R"(
+  ASSERT_TRUE(other.start(QStringLiteral(R"(
 import socket, sys
 c = socket.socket(socket.AF_UNIX)
 c.connect(sys.argv[1])
@@ -190,10 +144,10 @@ except ConnectionResetError:
 except Exception as e:
     print("open", type(e).__name__, flush=True)
 )"),
-                {socketPath()});
-  waitUntil([&] { return other.state() == QProcess::NotRunning; });
+                          {socketPath()}));
+  waitUntil([&] { return other.process.state() == QProcess::NotRunning; });
   settleEvents();
-  const QByteArray said = other.readAll();
+  const QByteArray said = other.process.readAll();
   EXPECT_TRUE(said.startsWith("closed")) << said.toStdString();
   EXPECT_EQ(spy.count(), 0);
 }

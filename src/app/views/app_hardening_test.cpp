@@ -12,7 +12,9 @@
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
+#include "testing/app_process.h"
 #include "testing/child_run.h"
+#include "testing/other_user.h"
 #include "testing/voice/await_task.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -232,6 +234,37 @@ TEST(AppPasteQuit, TheEndOfTheSessionDoesNotWaitForAPaste) {
   ASSERT_TRUE(saved.hasMatch()) << output;
   EXPECT_LT(saved.captured(1).toInt(), 3000) << output;
   }
+}
+
+// The program as a person starts it with no runtime folder set, while another user listens
+// where the instance socket used to be.
+TEST(AppInstanceSocket, AnotherUsersSocketNeverGetsTheLaunchArgument) {
+  if (const QString why = testing::OtherUser::unavailableBecause(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  if (AppProcessHome::program().isEmpty()) GTEST_SKIP() << "bin/tuvo-notes is not built";
+  const QString planted = QDir::tempPath() + u"/tuvo-notes-%1.instance"_s.arg(::getuid());
+  if (QFileInfo::exists(planted)) GTEST_SKIP() << planted.toStdString() << " is there already; another run owns it";
+  AppProcessHome home;
+  home.environment.remove(u"XDG_RUNTIME_DIR"_s);
+  home.environment.insert(u"XDG_CACHE_HOME"_s, home.folder("home") + u"/cache"_s);
+  testing::OtherUser other;
+  ASSERT_TRUE(other.listenOn(planted));
+  QProcess first;
+  home.launch(first, {u"tuvo://join/secret-token"_s});
+  const QString heard = QString::fromUtf8(other.finish());
+  QFile::remove(planted);
+  EXPECT_FALSE(heard.contains(u"secret-token"_s)) << heard.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running) << "the start ended as if another instance had taken over";
+
+  // Later starts still find this one, through a folder only this user may enter.
+  const QString folder = home.folder("home") + u"/cache/tuvo-notes/instance"_s;
+  ASSERT_TRUE(AppProcessHome::waitLong([&] { return QFileInfo::exists(folder + u"/tuvo-notes.instance"_s); }));
+  EXPECT_EQ(modeOf(folder), 0700);
+  QProcess second;
+  home.launch(second, {u"--new-note"_s});
+  EXPECT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(20000));
 }
 
 }  // namespace
