@@ -29,7 +29,15 @@ using namespace std::chrono_literals;
 namespace tuvo::sync {
 namespace {
 
-enum class Hostility { endlessHeaders, endlessChunkedBody, hugeFrame, endlessMessage, silentUpgrade, tricklingHeaders };
+enum class Hostility {
+  endlessHeaders,
+  endlessChunkedBody,
+  endlessRefusalBody,
+  hugeFrame,
+  endlessMessage,
+  silentUpgrade,
+  tricklingHeaders
+};
 
 QByteArray upgradeAnswer(const QByteArray &request) {
   QByteArray key;
@@ -117,6 +125,14 @@ private:
       case Hostility::endlessChunkedBody:
         if (!sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
         while (sendAll(fd, "10000\r\n" + piece + "\r\n")) {
+        }
+        return;
+      case Hostility::endlessRefusalBody:
+        // A challenge the client could answer only by reading a body it was told is endless.
+        if (!sendAll(fd, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
+                         "Content-Length: 100000000000\r\n\r\n"))
+          return;
+        while (sendAll(fd, piece)) {
         }
         return;
       case Hostility::hugeFrame:
@@ -227,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     HostileServers, SyncSocketCapsTest,
     ::testing::Values(CapCase{"EndlessHeaders", Hostility::endlessHeaders, "connect failed"},
                       CapCase{"EndlessChunkedBody", Hostility::endlessChunkedBody, "connect failed"},
+                      CapCase{"EndlessRefusalBody", Hostility::endlessRefusalBody, "connect failed"},
                       CapCase{"HugeFrame", Hostility::hugeFrame, "frame"},
                       CapCase{"EndlessMessage", Hostility::endlessMessage, "message"},
                       CapCase{"SilentUpgrade", Hostility::silentUpgrade, "timed out"},
