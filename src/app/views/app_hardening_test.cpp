@@ -65,8 +65,8 @@ void writeWithMode(const QString &path, const QByteArray &bytes, int mode) {
 
 const QString kBlob = u"images/ab/ab"_s + QString(62, u'0') + u".png"_s;
 
-// A data folder as an earlier version left it: folders 0755, files 0644, and a link to a
-// file outside that must be left as it is.
+// A data folder as an earlier version left it: folders 0755, files 0644, and links to a file
+// and a folder outside that must be left as they are.
 class AppPrivateFilesTest : public InProcessAppTest {
 protected:
   void adjustOptions(AppEntryOptions &) override {
@@ -79,6 +79,9 @@ protected:
                                  support + u"/models"_s, support + u"/models/noise"_s})
       ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     ASSERT_TRUE(QFile::link(outside.filePath(u"shared.txt"_s), support + u"/images/ab/link"_s));
+    writeWithMode(outside.filePath(u"folder/inside.txt"_s), "shared too", 0644);
+    ASSERT_EQ(::chmod(QFile::encodeName(outside.filePath(u"folder"_s)).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(outside.filePath(u"folder"_s), support + u"/linked-folder"_s));
   }
   QString support;
   QTemporaryDir outside;
@@ -96,7 +99,9 @@ TEST_F(AppPrivateFilesTest, EarlierFilesAreNarrowedAtStartAndNewBlobsArePrivate)
     SCOPED_TRACE(row.path.toStdString());
     EXPECT_EQ(modeOf(support + u'/' + row.path), row.mode);
   }
-  EXPECT_EQ(modeOf(outside.filePath(u"shared.txt"_s)), 0644);
+  for (const QString &name : {u"shared.txt"_s, u"folder/inside.txt"_s})
+    EXPECT_EQ(modeOf(outside.filePath(name)), 0644) << name.toStdString();
+  EXPECT_EQ(modeOf(outside.filePath(u"folder"_s)), 0755);
 
   AttachmentStore store(support);
   QTemporaryDir elsewhere;
