@@ -27,14 +27,46 @@ FugueTree::Node nodeAt(FugueTree &tree, const json::Array &entry, qsizetype at) 
   return counter ? tree.nodeById(entry[at].stringView(), *counter) : FugueTree::kNone;
 }
 
+
+// Whether the places take oldText to newText: sizes add up and the units between them agree.
+bool placesFit(QStringView oldText, QStringView newText, const QList<ChangedRange> &places) {
+  qsizetype shift = 0;  // new offset minus old offset before the current place
+  qsizetype from = 0;   // in the new text, where the agreeing stretch starts
+  for (const ChangedRange &p : places) {
+    if (p.start < from || p.oldEnd < p.start || p.newEnd < p.start || p.newEnd > newText.size()) return false;
+    if (p.start - shift + (p.oldEnd - p.start) > oldText.size()) return false;
+    if (newText.sliced(from, p.start - from) != oldText.sliced(from - shift, p.start - from)) return false;
+    shift += (p.newEnd - p.start) - (p.oldEnd - p.start);
+    from = p.newEnd;
+  }
+  if (newText.size() - shift != oldText.size()) return false;
+  return newText.sliced(from) == oldText.sliced(from - shift);
+}
+
 }  // namespace
 
 json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs) {
+  if (hint && placesFit(text(), note.text, {*hint})) return update(note, QList<ChangedRange>{*hint}, nowMs);
+  return update(note, QList<ChangedRange>{changedRange(text(), note.text, hint)}, nowMs);
+}
+
+json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange> &placesIn, qint64 nowMs) {
   json::Array made;
   const QString oldText = text();
-  const ChangedRange range = changedRange(oldText, note.text, hint);
-  made.append(localReplace(range.start, range.oldEnd - range.start,
-                           QStringView(note.text).sliced(range.start, range.newEnd - range.start)));
+  QList<ChangedRange> places = placesIn;
+  if (places.isEmpty() || !placesFit(oldText, note.text, places)) places = {changedRange(oldText, note.text)};
+  // Ascending: the text before each place already has its new offsets.
+  qsizetype shift = 0;
+  for (const ChangedRange &p : places) {
+    const QStringView before = QStringView(oldText).sliced(p.start - shift, p.oldEnd - p.start);
+    const QStringView after = QStringView(note.text).sliced(p.start, p.newEnd - p.start);
+    const ChangedRange inner = changedRange(before, after);
+    if (inner.oldEnd > inner.start || inner.newEnd > inner.start) {
+      made.append(localReplace(p.start + inner.start, inner.oldEnd - inner.start,
+                               after.sliced(inner.start, inner.newEnd - inner.start)));
+    }
+    shift += (p.newEnd - p.oldEnd);
+  }
   const auto write = [&](const QString &name, const json::Value &value) {
     made.append(json::Value(writeRegister(name, value, nowMs)));
   };

@@ -136,3 +136,55 @@ TEST(NoteDocUpdateTest, RemoteDeletesShrinkSpansAndDropAttachments) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Two replicas change one text at several places each, apart; the places reach the document
+// as they are, so the merge holds each side's units once.
+TEST(NoteDocUpdateTest, ChangesAtSeveralPlacesMergeOnce) {
+  const QString base = u"Second merge\nalpha line\nbeta line\ngamma line\n"_s;
+  const struct {
+    const char *name;
+    QString ours, theirs;
+    QList<ChangedRange> ourPlaces, theirPlaces;
+    QString merged;
+  } cases[] = {
+      {"a line and the end each",
+       u"Second merge\nalpha line\nbeta line ONE\ngamma line\n\n"_s,
+       u"Second merge\nalpha line TWO\nbeta line\ngamma line\n\n"_s,
+       {{33, 33, 37}, {49, 49, 50}},
+       {{23, 23, 27}, {49, 49, 50}},
+       u"Second merge\nalpha line TWO\nbeta line ONE\ngamma line\n\n\n"_s},
+      {"start and end",
+       u"A Second merge\nalpha line\nbeta line\ngamma line\nB"_s,
+       u"Second merge\nalpha line\nbeta line\ngamma line\nC"_s,
+       {{0, 0, 2}, {47, 47, 48}},
+       {{45, 45, 46}},
+       u"A Second merge\nalpha line\nbeta line\ngamma line\nBC"_s},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    NoteDoc a(u"a"_s), b(u"b"_s);
+    const Array seed = a.update(note(base), std::nullopt, 1);
+    ASSERT_TRUE(b.applyOps(seed));
+    const Array fromA = a.update(note(c.ours), c.ourPlaces, 2);
+    const Array fromB = b.update(note(c.theirs), c.theirPlaces, 2);
+    EXPECT_EQ(a.text(), c.ours);
+    EXPECT_EQ(b.text(), c.theirs);
+    a.applyOps(fromB);
+    b.applyOps(fromA);
+    EXPECT_EQ(a.text(), b.text());
+    // Both ends got a newline: the merged text keeps both, each side's words once.
+    EXPECT_EQ(a.text().size(), c.merged.size()) << a.text().toStdString();
+    EXPECT_EQ(a.text().count(u"gamma line"_s), 1);
+  }
+  // Places that do not fit the texts are not trusted: the texts are compared whole.
+  NoteDoc doc(u"me"_s);
+  doc.update(note(u"abc"_s), std::nullopt, 1);
+  doc.update(note(u"abXc"_s), QList<ChangedRange>{{0, 0, 1}}, 2);
+  EXPECT_EQ(doc.text(), u"abXc"_s);
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -351,6 +351,8 @@ QList<NoteFormat> NoteEditorCore::typingFormats(const EditorTextValue &previous,
 void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTextValue &next,
                                  const markdown::TextChange &change) {
   m_typedSinceCaretMove = true;
+  const QList<FormatSpan> spansBefore = m_formatSpans;
+  const QList<Attachment> attachmentsBefore = m_attachments;
   const bool restoring = m_restoring;
   const bool insertedHasNewline = QStringView(next.text).sliced(change.start, change.inserted).contains(u'\n');
   const QList<NoteFormat> formats = typingFormats(previous, insertedHasNewline);
@@ -383,6 +385,16 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
   recalculate();
   refreshFind();
   m_view.rebuild();
+  // The text made ready for typing (a blank line at the end) reaches the store as its own
+  // change first, so that the key's change keeps its own small range.
+  if (!previous.text.isSharedWith(m_reportedText) && previous.text != m_reportedText) {
+    const NoteContent store = storeContent();
+    if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
+      const ChangedRange made = changedRange(m_reportedText, previous.text);
+      report(previous.text, normalizeFormatSpans(spansBefore, previous.text.size()), attachmentsBefore,
+             EditRange{made.start, made.oldEnd, made.newEnd});
+    }
+  }
   // The document's change is the store's range when the store holds the text before it.
   std::optional<EditRange> range;
   if (previous.text.isSharedWith(m_reportedText) || previous.text == m_reportedText) {

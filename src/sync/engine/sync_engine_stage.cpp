@@ -39,10 +39,8 @@ QString SyncEngine::newOutboxId() {
 }
 
 json::Array SyncEngine::updateDocument(DocRecord &record, const Note &note) {
-  std::optional<ChangedRange> hint;
-  if (const std::optional<EditRange> range = m_options.notes->takeEditRange(note->id))
-    hint = ChangedRange{range->start, range->oldEnd, range->newEnd};
-  return record.document().update(docFieldsOf(note), hint, m_scheduler.clock().now().toMillis());
+  return record.document().update(docFieldsOf(note), changedPlaces(m_options.notes->takeEditRanges(note->id)),
+                                  m_scheduler.clock().now().toMillis());
 }
 
 void SyncEngine::seedNote(const Note &note, const QString &spaceId, DocRecord *record) {

@@ -107,8 +107,10 @@ inline void typeText(NoteEditor &editor, const QString &text) {
   for (const QChar c : text) {
     if (c == u'\n')
       QTest::keyClick(&editor.textField(), Qt::Key_Return);
-    else
+    else if (c.unicode() < 0x80)
       QTest::keyClicks(&editor.textField(), QString(c));
+    else
+      QTest::sendKeyEvent(QTest::Click, &editor.textField(), Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 }
 
