@@ -206,16 +206,15 @@ bool isSubsequence(QStringView part, QStringView whole) {
   return true;
 }
 
-// Random keys on both sides, one side offline, round after round on one note. Every typed
-// character is new to the note, so each that its side kept must be in the merge once, and
-// the note's older text is never doubled.
+// Random keys on both sides of ten notes while one side is offline, twenty times: 200
+// scripts. Every typed character is new to its note, so each that its side kept must be in
+// the merge once, and the note's older text is never doubled.
 TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
   startBoth();
-  const QString id = first->notes().createNote(u"Random merges\nfirst line\nsecond line\nthird line\n"_s)->id;
-  ASSERT_FALSE(converged(id).isEmpty());
-  NoteEditor *one = first->open(id);
-  NoteEditor *two = second->open(id);
-  ASSERT_TRUE(one && two);
+  QStringList ids;
+  for (int n = 0; n < 10; ++n)
+    ids.append(first->notes().createNote(u"Random merges %1\nfirst line\nsecond line\nthird line\n"_s.arg(n))->id);
+  for (const QString &id : ids) ASSERT_FALSE(converged(id).isEmpty());
   QRandomGenerator random(20261228);
   char16_t next = 0x4E00;  // typed characters: CJK ideographs, each used once
   const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
@@ -235,30 +234,37 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
     }
     return steps;
   };
-  for (int round = 0; round < 200 && !HasFailure(); ++round) {
+  const auto olderOf = [](const QString &text, char16_t from) {
+    QString older;
+    for (const QChar c : text)
+      if (c != u'\n' && c.unicode() < from) older += c;
+    return older;
+  };
+  for (int round = 0; round < 20 && !HasFailure(); ++round) {
     SCOPED_TRACE(round);
     second->setOnline(false);
     const char16_t from = next;
-    play(*two, script());
-    play(*one, script());
-    const QString mine = first->body(id);
-    const QString theirs = second->body(id);
-    second->setOnline(true);
-    const QString merged = converged(id);
-    for (char16_t c = from; c < next; ++c) {
-      const qsizetype kept = mine.count(QChar(c)) + theirs.count(QChar(c));
-      ASSERT_EQ(merged.count(QChar(c)), kept) << show(merged);
+    QList<std::pair<QString, QString>> sides;  // each note's text on the two devices
+    for (const QString &id : ids) {
+      NoteEditor *two = second->open(id);
+      NoteEditor *one = first->open(id);
+      ASSERT_TRUE(one && two);
+      play(*two, script());
+      play(*one, script());
+      sides.append({first->body(id), second->body(id)});
     }
-    // Nothing older is doubled: what the merge keeps of the text before this round is in
-    // both sides' texts, in their order (newlines aside: the editor may add one).
-    const auto olderOf = [from](const QString &text) {
-      QString older;
-      for (const QChar c : text)
-        if (c != u'\n' && c.unicode() < from) older += c;
-      return older;
-    };
-    const QString older = olderOf(merged);
-    ASSERT_TRUE(isSubsequence(older, olderOf(mine)) && isSubsequence(older, olderOf(theirs))) << show(merged);
+    second->setOnline(true);
+    for (qsizetype n = 0; n < ids.size(); ++n) {
+      const auto &[mine, theirs] = sides[n];
+      const QString merged = converged(ids[n]);
+      for (char16_t c = from; c < next; ++c)
+        ASSERT_EQ(merged.count(QChar(c)), mine.count(QChar(c)) + theirs.count(QChar(c))) << show(merged);
+      // What the merge keeps of the text before this round is in both sides' texts, in their
+      // order (newlines aside: the editor may add one).
+      const QString older = olderOf(merged, from);
+      ASSERT_TRUE(isSubsequence(older, olderOf(mine, from)) && isSubsequence(older, olderOf(theirs, from)))
+          << show(merged);
+    }
   }
 }
 
