@@ -1,6 +1,9 @@
 // Two devices of one account, each the whole application, syncing through the stand-in over
 // real HTTP and the socket: edits made apart merge once, whatever their shape.
+#include "account/screens/views/unlock_screen.h"
 #include "app/onboarding.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "ui/settings/views/settings_page.h"
 #include "app/views/testdata/app_devices.h"
 #include "core/text/attachment_char.h"
 #include "ui/home/home_workspace.h"
@@ -266,6 +269,49 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
           << show(merged);
     }
   }
+}
+
+qsizetype welcomeNotes(const AppDevice &device) {
+  qsizetype n = 0;
+  for (const Note &note : device.notes().live()) n += note->body == kWelcomeNoteText;
+  return n;
+}
+
+// The welcome note is the account's, not each device's: the second device's unedited one
+// goes when it signs into an account that has notes.
+TEST_F(AppSyncTest, AnAccountHasOneWelcomeNote) {
+  startBoth();
+  const QString id = first->notes().createNote(u"A note of the account\n"_s)->id;
+  ASSERT_FALSE(converged(id).isEmpty());
+  spinEvents(500);
+  EXPECT_EQ(welcomeNotes(*first), 1);
+  EXPECT_EQ(welcomeNotes(*second), 1);
+  EXPECT_EQ(first->notes().live().size(), second->notes().live().size());
+}
+
+// A wrong passphrase on the unlock screen is said in the error colour.
+TEST_F(AppSyncTest, TheWrongPassphraseSentenceUsesTheErrorColour) {
+  first = std::make_unique<AppDevice>(server);
+  second = std::make_unique<AppDevice>(server);
+  first->start();
+  first->signIn(server, kEmail, true);
+  second->start();
+  session::SessionController &c = second->controller();
+  waitUntil([&] { return c.state() == session::AccountState::signedOut; });
+  ASSERT_TRUE(testing::awaitTask(c.sendSignInCode(kEmail)));
+  testing::awaitTask(c.signInWithCode(server.service().latestCode(kEmail), kEmail));
+  second->app->openSettings(u"account"_s);
+  spinEvents();
+  accountui::UnlockScreen *screen = nullptr;
+  waitUntil([&] { return (screen = second->app->window()->findChild<accountui::UnlockScreen *>()) != nullptr; });
+  ASSERT_NE(screen, nullptr);
+  screen->secretField()->setText(u"not the passphrase"_s);
+  screen->unlock();
+  waitUntil([&] { return !screen->busy() && screen->error().has_value(); });
+  auto *line = screen->findChild<QLabel *>(u"account-error"_s);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"That passphrase does not open this account."_s);
+  EXPECT_EQ(line->palette().color(QPalette::WindowText), currentUiTheme(line).dangerColour().toQColor());
 }
 
 }  // namespace
