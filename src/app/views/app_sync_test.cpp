@@ -14,7 +14,10 @@
 #include "sync/client/sync_api_client.h"
 #include "sync/engine/attachment_transfer.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -312,6 +315,47 @@ TEST_F(AppSyncTest, TheWrongPassphraseSentenceUsesTheErrorColour) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text(), u"That passphrase does not open this account."_s);
   EXPECT_EQ(line->palette().color(QPalette::WindowText), currentUiTheme(line).dangerColour().toQColor());
+}
+
+// The stand-in program says each code it mails on its standard error, so that a person can
+// sign in by hand; an address with control characters cannot write to the terminal.
+TEST(StandInProgram, PrintsEachMailedCode) {
+  QString program;
+  QDir up(QCoreApplication::applicationDirPath());
+  for (int level = 0; level < 6 && program.isEmpty(); ++level) {
+    const QString candidate = up.filePath(u"testing/stand_in/tuvo-stand-in"_s);
+    if (QFile::exists(candidate)) program = candidate;
+    if (!up.cdUp()) break;
+  }
+  ASSERT_FALSE(program.isEmpty());
+  QProcess stand;
+  stand.start(program, {});
+  ASSERT_TRUE(stand.waitForStarted());
+  ASSERT_TRUE(stand.waitForReadyRead(5000));
+  const QByteArray port = stand.readLine().trimmed();
+  QNetworkAccessManager nam;
+  const auto send = [&](const QByteArray &body) {
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/auth/email-otp/send-verification-otp"_s.arg(
+        QString::fromLatin1(port))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    QNetworkReply *reply = nam.post(request, body);
+    waitUntil([&] { return reply->isFinished(); });
+    reply->deleteLater();
+  };
+  send(R"({"email":"Ann@Example.org","type":"sign-in"})");
+  send(R"({"email":"x\u001b[2J@b.c","type":"sign-in"})");
+  QByteArray said;
+  waitUntil([&] {
+    said += stand.readAllStandardError();
+    return said.count('\n') >= 2;
+  });
+  stand.kill();
+  stand.waitForFinished();
+  const QList<QByteArray> lines = said.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << said.toStdString();
+  EXPECT_TRUE(QRegularExpression(u"^code for ann@example\\.org: \\d{6}$"_s).match(QString::fromUtf8(lines[0])).hasMatch())
+      << lines[0].toStdString();
+  EXPECT_FALSE(lines[1].contains('\x1b')) << lines[1].toStdString();
 }
 
 }  // namespace
