@@ -1,7 +1,9 @@
 // Two devices of one account, each the whole application, syncing through the stand-in over
 // real HTTP and the socket: edits made apart merge once, whatever their shape.
 #include "account/screens/views/unlock_screen.h"
+#include "app/app_voice_services.h"
 #include "app/onboarding.h"
+#include "editor/note/views/file_block.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "ui/settings/views/settings_page.h"
 #include "app/views/testdata/app_devices.h"
@@ -315,6 +317,45 @@ TEST_F(AppSyncTest, TheWrongPassphraseSentenceUsesTheErrorColour) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text(), u"That passphrase does not open this account."_s);
   EXPECT_EQ(line->palette().color(QPalette::WindowText), currentUiTheme(line).dangerColour().toQColor());
+}
+
+// A file added on one device opens on the other once its attachment synced.
+TEST_F(AppSyncTest, AFileCardOpensOnTheOtherDevice) {
+  startBoth();
+  const QByteArray bytes = QByteArray("%PDF-1.7 figures of the first device ").repeated(40);
+  const QString hash = testing::awaitTask(first->app->voiceServices()->blobs().saveBytes(bytes, u".pdf"_s));
+  // The note is open on the second device while the file arrives.
+  const QString id = first->notes().createNote(u"Report\n"_s)->id;
+  ASSERT_FALSE(converged(id).isEmpty());
+  NoteEditor *editor = second->open(id);
+  ASSERT_NE(editor, nullptr);
+  first->notes().updateContent(id, u"Report \uFFFC\n"_s, {},
+                               QList<Attachment>{Attachment(7, hash, QByteArray(32, 'k'), u"application/pdf"_s,
+                                                            bytes.size(), std::nullopt, FileAttachment{u"report.pdf"_s})},
+                               std::nullopt, false);
+  ASSERT_FALSE(converged(id).isEmpty());
+  waitUntil([&] {
+    const std::optional<Note> note = second->notes().findNote(id);
+    return note && !(*note)->attachments.isEmpty() && (*note)->attachments.first().attachmentId();
+  });
+  spinEvents(200);
+  FileBlock *card = nullptr;
+  waitUntil([&] { return (card = editor->findChild<FileBlock *>()) != nullptr; });
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->name(), u"report.pdf"_s);
+  EXPECT_TRUE(card->openable());
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_GT(card->height(), 0);
+  // A click on the card, as a person makes it: the tile frame around it takes the press.
+  QWidget *frame = card->parentWidget();
+  const QPoint at = card->geometry().center();
+  QTest::mousePress(frame, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(frame, Qt::LeftButton, {}, at, 50);
+  waitUntil([&] { return !second->opened.isEmpty(); });
+  ASSERT_EQ(second->opened.size(), 1);
+  QFile copy(second->opened.first().toLocalFile());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copy.fileName().toStdString();
+  EXPECT_EQ(copy.readAll(), bytes);
 }
 
 // The stand-in program says each code it mails on its standard error, so that a person can

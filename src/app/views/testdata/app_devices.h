@@ -40,6 +40,10 @@ struct AppDevice {
   void start() {
     AppEntryOptions options = standInAppOptions(channels, keyring, link.baseUrl());
     options.folder = dir.path();
+    options.openUrl = [this](const QUrl &url) {
+      opened.append(url);
+      return true;
+    };
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     spinEvents();
@@ -97,6 +101,7 @@ struct AppDevice {
   MemorySecureStorage keyring;
   standin::SwitchableLink link;
   std::unique_ptr<AppEntry> app;
+  QList<QUrl> opened;  // what the desktop was asked to open
 };
 
 // Keys into a note's text field, as typed: a key with modifiers, or text character by character.
