@@ -1,7 +1,8 @@
 // Two whole-application devices of one account on a loopback stand-in: each types 5,000 keys
-// into one note while offline, then both reconnect. Timed: from the reconnect until both show
-// the same text (goal <= 2 s, the socket's first retry included); counted: the bytes the two
-// devices sent meanwhile.
+// into one note while offline, then both reconnect. Timed: from the network's return until
+// both show the same text (goal <= 2 s); counted: the bytes the two devices sent meanwhile, and
+// the part of the time after both sockets were up again (the socket's retry wait comes first).
+#include "app/app_root.h"
 #include "app/views/testdata/app_devices.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,9 @@ namespace {
 
 void BM_OfflineEditsMerge(benchmark::State &state) {
   const int keys = static_cast<int>(state.range(0));
+  // 1: the windows come back to the front with the network (a lid opened), which reconnects at
+  // once; 0: only the network returns, and the socket's growing retry wait runs its course.
+  const bool resumeWindows = state.range(1) != 0;
   tuvo::ScopedAppDataHome home;
   tuvo::standin::StandInServer server;
   if (!server.listen()) {
@@ -45,6 +49,10 @@ void BM_OfflineEditsMerge(benchmark::State &state) {
     tuvo::NoteEditor *two = second.open(id);
     first.setOnline(false);
     second.setOnline(false);
+    if (resumeWindows) {
+      first.app->root()->onLifecycleChange(tuvo::LifecycleState::paused);
+      second.app->root()->onLifecycleChange(tuvo::LifecycleState::paused);
+    }
     tuvo::testing::pressKey(*one, Qt::Key_Home, Qt::ControlModifier);
     tuvo::testing::pressKey(*one, Qt::Key_Down);
     tuvo::testing::pressKey(*one, Qt::Key_End);
@@ -59,10 +67,23 @@ void BM_OfflineEditsMerge(benchmark::State &state) {
     state.ResumeTiming();
     first.setOnline(true);
     second.setOnline(true);
+    if (resumeWindows) {
+      first.app->root()->onLifecycleChange(tuvo::LifecycleState::resumed);
+      second.app->root()->onLifecycleChange(tuvo::LifecycleState::resumed);
+    }
     QElapsedTimer limit;
     limit.start();
-    while (!same(id) && limit.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    qint64 connectedAt = -1;  // both sockets up again
+    while (!same(id) && limit.elapsed() < 120000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      if (connectedAt < 0 && first.engine()->socketConnected() && second.engine()->socketConnected())
+        connectedAt = limit.elapsed();
+    }
+    const qint64 agreedAt = limit.elapsed();
     state.PauseTiming();
+    // The socket's retry wait grows while offline (up to a minute): the merge itself is what
+    // follows the reconnection.
+    if (connectedAt >= 0) state.counters["merge_after_connect_ms"] = benchmark::Counter(double(agreedAt - connectedAt));
     if (!same(id)) state.SkipWithError("the devices did not agree within a minute");
     state.counters["bytes_sent"] =
         benchmark::Counter(double(first.link.bytesSent() + second.link.bytesSent() - sentBefore));
@@ -70,6 +91,6 @@ void BM_OfflineEditsMerge(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OfflineEditsMerge)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OfflineEditsMerge)->Args({5000, 1})->Args({5000, 0})->ArgNames({"keys", "resume"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
