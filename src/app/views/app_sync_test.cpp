@@ -7,6 +7,7 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "ui/settings/views/settings_page.h"
 #include "app/views/testdata/app_devices.h"
+#include "app/views/testdata/upload_from_another_device.h"
 #include "core/text/attachment_char.h"
 #include "ui/home/home_workspace.h"
 
@@ -92,32 +93,10 @@ void play(NoteEditor &editor, const QList<Step> &steps) {
 
 std::string show(const QString &text) { return text.toStdString(); }
 
-QCoro::Task<std::optional<QString>> tokenOf(QString token) { co_return token; }
-
 // A file another device of the account put on the service; gives its attachment record.
 Attachment uploadedFile(const QUrl &base, const QString &token, const QByteArray &bytes) {
   const QByteArray fileKey(32, 'f');
-  QNetworkAccessManager nam;
-  sync::SyncApiClientConfig config;
-  config.baseAddress = base;
-  config.tokenSource = [token] { return tokenOf(token); };
-  config.deviceId = [] { return u"a-third-device-of-the-account"_s; };
-  config.keyGenerationSource = [] { return qint64(1); };
-  config.httpClient = &nam;
-  sync::SyncApiClient api(config);
-  QTemporaryDir dir;
-  AttachmentStore blobs{dir.path()};
-  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
-  NoteStore notes(file);
-  waitFor(notes.load());
-  sync::AttachmentTransfer::Options options;
-  options.api = &api;
-  options.store = &blobs;
-  options.notes = &notes;
-  sync::AttachmentTransfer transfer(options);
-  testing::awaitTask(blobs.saveBytes(bytes, u".pdf"_s));
-  const Note note = notes.createNote(QString(QChar(kAttachmentChar)));
-  const QString id = testing::awaitTask(transfer.upload(note, sha256Hex(bytes), fileKey, [](double) {})).value_or(QString());
+  const QString id = uploadFromAnotherDevice(base, token, bytes, fileKey);
   EXPECT_FALSE(id.isEmpty());
   return Attachment(0, sha256Hex(bytes), fileKey, u"application/pdf"_s, bytes.size(), id,
                     FileAttachment{u"report.pdf"_s});
