@@ -96,6 +96,8 @@ public:
   // else the texts are compared whole.
   json::Array update(const NoteDocFields &note, const QList<ChangedRange> &places, qint64 nowMs);
   [[nodiscard]] NoteDocFields fields();
+  // Offsets of attachment characters no attachment of the register sits on.
+  [[nodiscard]] QList<qsizetype> strayAttachmentChars();
   [[nodiscard]] QList<DocFormatSpan> formats();
   [[nodiscard]] QList<json::Object> attachments();
   [[nodiscard]] std::optional<QList<DocDrawingElement>> drawing() const;

@@ -6,6 +6,8 @@
 #include "core/json/json_read.h"
 #include "core/text/attachment_char.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -215,11 +217,45 @@ std::optional<qint64> NoteDoc::timeRegister(QStringView name) const {
   return qint64(std::trunc(d));
 }
 
+QList<qsizetype> NoteDoc::strayAttachmentChars() {
+  QList<qsizetype> stray;
+  const DocRegister *r = reg(kAttachments);
+  if (!r || !r->value.isArray()) return stray;
+  QSet<qsizetype> held;
+  for (const json::Value &item : r->value.toArray()) {
+    if (!item.isArray() || item.toArray().size() < 3) continue;
+    const FugueTree::Node node = nodeAt(body(), item.toArray(), 0);
+    if (node != FugueTree::kNone && !body().isDeleted(node)) held.insert(body().indexOf(node));
+  }
+  const QString t = text();
+  for (qsizetype at = t.indexOf(kAttachmentChar); at >= 0; at = t.indexOf(kAttachmentChar, at + 1))
+    if (!held.contains(at)) stray.append(at);
+  return stray;
+}
+
 NoteDocFields NoteDoc::fields() {
   NoteDocFields f;
   f.text = text();
   f.formats = formats();
   f.attachments = attachments();
+  // An attachment moved on two devices at once leaves its character twice; the register names
+  // the one that stays, and the other copy is not shown.
+  const QList<qsizetype> stray = strayAttachmentChars();
+  for (qsizetype i = stray.size() - 1; i >= 0; --i) {
+    const qsizetype at = stray[i];
+    f.text.remove(at, 1);
+    QList<DocFormatSpan> spans;
+    for (DocFormatSpan span : std::as_const(f.formats)) {
+      if (span.start > at) --span.start;
+      if (span.end > at) --span.end;
+      if (span.end > span.start) spans.append(span);
+    }
+    f.formats = spans;
+    for (json::Object &attachment : f.attachments) {
+      const qint64 offset = json::readOptionalInt(attachment, u"offset").value_or(0);
+      if (offset > at) attachment.insert(QStringLiteral("offset"), offset - 1);
+    }
+  }
   f.drawing = drawing();
   f.createdMs = createdAt();
   f.archivedMs = archivedAt();

@@ -1,6 +1,7 @@
 #include "model/note_doc.h"
 
 #include "core/json/json.h"
+#include "core/json/json_read.h"
 #include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
@@ -184,6 +185,37 @@ TEST(NoteDocUpdateTest, ChangesAtSeveralPlacesMergeOnce) {
   doc.update(note(u"abc"_s), std::nullopt, 1);
   doc.update(note(u"abXc"_s), QList<ChangedRange>{{0, 0, 1}}, 2);
   EXPECT_EQ(doc.text(), u"abXc"_s);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Both sides move one attachment concurrently (its character deleted and written again): the
+// merge holds two attachment characters for it; the document gives the note one.
+TEST(NoteDocUpdateTest, AnAttachmentMovedOnBothSidesStaysOne) {
+  const QString base = u"Title\n\uFFFC\nline one\nline two\n"_s;
+  NoteDoc a(u"a"_s), b(u"b"_s);
+  NoteDocFields start = note(base);
+  start.attachments = {attachment(6, u"h1"_s)};
+  ASSERT_TRUE(b.applyOps(a.update(start, std::nullopt, 1)));
+  NoteDocFields ours = note(u"Title\nline one\n\uFFFC\nline two\n"_s);
+  ours.attachments = {attachment(15, u"h1"_s)};
+  NoteDocFields theirs = note(u"Title\nline one\nline two\n\uFFFC\n"_s);
+  theirs.attachments = {attachment(24, u"h1"_s)};
+  const Array fromA = a.update(ours, std::nullopt, 2);
+  const Array fromB = b.update(theirs, std::nullopt, 3);
+  a.applyOps(fromB);
+  b.applyOps(fromA);
+  for (NoteDoc *doc : {&a, &b}) {
+    const NoteDocFields merged = doc->fields();
+    EXPECT_EQ(merged.text.count(QChar(u'\uFFFC')), 1) << merged.text.toStdString();
+    ASSERT_EQ(merged.attachments.size(), 1);
+    EXPECT_EQ(merged.text[json::readOptionalInt(merged.attachments.first(), u"offset").value_or(-1)], QChar(u'\uFFFC'));
+  }
+  EXPECT_EQ(a.fields().text, b.fields().text);
 }
 
 }  // namespace
