@@ -3,6 +3,7 @@
 #include "account/screens/views/unlock_screen.h"
 #include "app/app_voice_services.h"
 #include "app/onboarding.h"
+#include "editor/note/note_editor_core.h"
 #include "editor/note/views/file_block.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "ui/settings/views/settings_page.h"
@@ -253,6 +254,37 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
           << show(merged);
     }
   }
+}
+
+// Both devices move the file's line while apart (its character deleted and written again on
+// each): the merged note holds the file once, on one character.
+TEST_F(AppSyncTest, AnAttachmentMovedOnBothDevicesStaysOnce) {
+  startBoth();
+  const Attachment file =
+      uploadedFile(server.baseUrl(), *first->controller().token(), QByteArray("%PDF-1.7 moved ").repeated(50));
+  const QString base = u"Report\n\uFFFC\nline two\nline three\n"_s;
+  const QString id = first->notes().createNote()->id;
+  first->notes().updateContent(id, base, {}, QList<Attachment>{file.withOffset(7)}, std::nullopt, false);
+  ASSERT_EQ(show(converged(id)), show(base));
+  NoteEditor *one = first->open(id);
+  NoteEditor *two = second->open(id);
+  ASSERT_TRUE(one && two);
+  second->setOnline(false);
+  two->core().moveAttachmentLine(1, 4);
+  one->core().moveAttachmentLine(1, 3);
+  spinEvents(100);
+  EXPECT_NE(second->body(id), first->body(id));
+  second->setOnline(true);
+  const QString merged = converged(id);
+  spinEvents(500);
+  for (AppDevice *device : {first.get(), second.get()}) {
+    const Note note = *device->notes().findNote(id);
+    EXPECT_EQ(note->body.count(QChar(kAttachmentChar)), 1) << show(note->body);
+    ASSERT_EQ(note->attachments.size(), 1);
+    EXPECT_EQ(note->body[note->attachments.first().offset()], QChar(kAttachmentChar));
+  }
+  EXPECT_EQ(show(first->body(id)), show(second->body(id)));
+  EXPECT_FALSE(merged.isEmpty());
 }
 
 qsizetype welcomeNotes(const AppDevice &device) {
