@@ -241,7 +241,10 @@ QFuture<void> AppEntry::start() {
   updateOptions.scheduler = m_options.scheduler;
   m_updates = std::make_unique<UpdateChecker>(*m_settingsFile, UpdateChecker::PackageInfo{}, updateOptions);
   m_syncState = std::make_unique<SyncState>(*m_settingsFile);
-  m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile);
+  // The documents live beside the settings file, in the folder the application was given.
+  TaskTrackerOptions taskOptions;
+  if (!m_options.folder.isEmpty()) taskOptions.docFolder = m_options.folder + QStringLiteral("/tuvo-docs");
+  m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile, taskOptions);
   m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
   if (!m_options.services.voice && !m_options.services.files) buildVoiceServices();
   if (!m_options.services.refreshers) {
