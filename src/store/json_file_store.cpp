@@ -22,6 +22,7 @@ struct Decoded {
   Kind kind = Kind::blank;
   json::Object object;
   QString error;
+  QString repaired;  // what the reader left out of an object it could read
 };
 
 Decoded decode(const QByteArray &bytes) {
@@ -35,10 +36,13 @@ Decoded decode(const QByteArray &bytes) {
   }
   if (text::isBlank(text)) return out;
   try {
-    const json::Value value = json::parse(text);
+    // One repeated key or one over-deep value must not cost every other note in the file.
+    json::ParseReport report;
+    const json::Value value = json::parse(text, json::ParseOptions{true, true}, report);
     if (value.isObject()) {
       out.kind = Decoded::Kind::object;
       out.object = value.toObject();
+      out.repaired = report.describe();
     } else {
       out.kind = Decoded::Kind::notObject;
       out.error = QStringLiteral("the file holds JSON that is not an object");
@@ -110,28 +114,44 @@ QFuture<void> JsonFileStore::load() {
   m_path = folder + QLatin1Char('/') + m_name;
 
   std::optional<QByteArray> bytes;
+  bool linked = false;
   try {
+    linked = m_files->isLink(m_path);
+    // A link is still read through: what it leads to may be the person's notes.
     bytes = m_files->read(m_path);
   } catch (const std::exception &error) {
-    keepUnreadableAside(QString::fromUtf8(error.what()));
+    if (linked) {
+      logFailure(QStringLiteral("could not read %1: ").arg(m_name), QString::fromUtf8(error.what()));
+      keepInTheWayAside(InTheWay::link);
+    } else {
+      keepUnreadableAside(QString::fromUtf8(error.what()));
+    }
     promise->finish();
     return *m_loading;
   }
-  auto apply = [this, promise](const Decoded &decoded) {
+  auto apply = [this, promise, linked](const Decoded &decoded) {
     switch (decoded.kind) {
       case Decoded::Kind::blank:
         break;
       case Decoded::Kind::object:
         m_data = decoded.object;
+        if (!decoded.repaired.isEmpty() && !linked) keepOriginalAside(decoded.repaired);
         break;
       case Decoded::Kind::notObject:
       case Decoded::Kind::failed:
-        keepUnreadableAside(decoded.error);
+        // A linked file is not ours to move: only the link goes aside.
+        if (linked) {
+          logFailure(QStringLiteral("could not read %1: ").arg(m_name), decoded.error);
+        } else {
+          keepUnreadableAside(decoded.error);
+        }
         break;
     }
+    if (linked) keepInTheWayAside(InTheWay::link);
     promise->finish();
   };
   if (!bytes) {
+    if (linked) keepInTheWayAside(InTheWay::link);  // a link to nothing yet
     promise->finish();
   } else if (bytes->size() < kWorkerThreshold) {
     observe(CodecStep::decode);
@@ -152,9 +172,14 @@ QFuture<void> JsonFileStore::load() {
 
 void JsonFileStore::keepUnreadableAside(const QString &error) {
   logFailure(QStringLiteral("could not read %1: ").arg(m_name), error);
-  m_unreadable = true;
+  keepInTheWayAside(InTheWay::unreadable);
+}
+
+void JsonFileStore::keepInTheWayAside(InTheWay what) {
+  m_inTheWay = what;
   if (!tryMoveAside()) {
-    logFailure(QStringLiteral("could not keep the unreadable %1 aside, so it will not be replaced").arg(m_name));
+    logFailure(QStringLiteral("could not keep the %1 %2 aside, so it will not be replaced")
+                   .arg(what == InTheWay::link ? QStringLiteral("linked") : QStringLiteral("unreadable"), m_name));
   }
 }
 
@@ -162,7 +187,7 @@ bool JsonFileStore::tryMoveAside() { return tryKeepAside(true); }
 
 void JsonFileStore::keepOriginalAside(const QString &reason) {
   logFailure(QStringLiteral("repaired %1 while reading it: ").arg(m_name), reason);
-  if (m_path.isEmpty() || m_unreadable || !m_asidePath.isEmpty()) return;
+  if (m_path.isEmpty() || m_inTheWay != InTheWay::nothing || !m_asidePath.isEmpty()) return;
   m_copyPending = true;
   if (!tryKeepAside(false)) {
     logFailure(QStringLiteral("could not keep the original %1 aside, so it will not be replaced").arg(m_name));
@@ -170,36 +195,23 @@ void JsonFileStore::keepOriginalAside(const QString &reason) {
 }
 
 bool JsonFileStore::tryKeepAside(bool move) {
-  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString lastError;
+  const QString what = move && m_inTheWay == InTheWay::link ? QStringLiteral("link")
+                       : move                               ? QStringLiteral("unreadable")
+                                                            : QStringLiteral("original");
   try {
-    // Beside the file itself when the store's name is a link to it.
-    const QString from = m_files->resolve(m_path);
-    for (int attempt = 1; attempt <= 20; ++attempt) {
-      QString aside = from + (move ? QStringLiteral(".unreadable-") : QStringLiteral(".original-")) + stamp;
-      if (attempt > 1) aside += QLatin1Char('-') + QString::number(attempt);
-      try {
-        if (move) {
-          m_files->moveAside(from, aside);
-        } else {
-          m_files->keepCopy(from, aside);
-        }
-        (move ? m_unreadable : m_copyPending) = false;
-        m_asidePath = aside;
-        const QString what = move ? QStringLiteral("unreadable") : QStringLiteral("original");
-        logFailure(QStringLiteral("kept the %1 %2 as ").arg(what, m_name), aside);
-        return true;
-      } catch (const std::exception &error) {
-        lastError = QString::fromUtf8(error.what());
-        // Only a name clash is worth another name.
-        if (!lastError.contains(QStringLiteral("exists"))) break;
-      }
-    }
+    // The name itself goes aside, never what a link leads to: that may lie outside the folder.
+    m_asidePath = keepAsideStamped(*m_files, m_path, what, move);
   } catch (const std::exception &error) {
-    lastError = QString::fromUtf8(error.what());
+    logFailure(QStringLiteral("could not keep %1 aside: ").arg(m_name), error);
+    return false;
   }
-  logFailure(QStringLiteral("could not keep %1 aside: ").arg(m_name), lastError);
-  return false;
+  if (move) {
+    m_inTheWay = InTheWay::nothing;
+  } else {
+    m_copyPending = false;
+  }
+  logFailure(QStringLiteral("kept the %1 %2 as ").arg(what, m_name), m_asidePath);
+  return true;
 }
 
 void JsonFileStore::saveCopyTo(const QString &path) const {
@@ -281,9 +293,8 @@ QFuture<bool> JsonFileStore::flush() {
 
 void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   write->started = true;
-  if (m_unreadable && !tryMoveAside()) {
-    finishWrite(write,
-                {false, QStringLiteral("the unreadable file could not be kept aside, so it is not replaced"), -1});
+  if (m_inTheWay != InTheWay::nothing && !tryMoveAside()) {
+    finishWrite(write, {false, QStringLiteral("the file in the way could not be kept aside, so it is not replaced"), -1});
     return;
   }
   if (m_copyPending && !tryKeepAside(false)) {

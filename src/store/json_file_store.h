@@ -27,6 +27,9 @@ enum class StoreWrite { written, pending, failed };
 //
 // A file that exists but cannot be read or is not a JSON object is renamed aside before
 // anything is written, so a failed read never leads to the person's data being replaced.
+// A link in the file's place is read through, then the link itself is renamed aside: the
+// store writes only a regular file of its own. A file read only in part (a repeated key,
+// a value nested too deep) is copied aside as it was.
 enum class StoreCodecStep { decode, encode };
 
 struct JsonFileStoreOptions {
@@ -83,7 +86,8 @@ public:
   [[nodiscard]] const QString &name() const { return m_name; }
   // Empty until a load has found the folder.
   [[nodiscard]] const QString &path() const { return m_path; }
-  // Where an unreadable or repaired file was kept, once that happened.
+  // Where an unreadable, linked or repaired file was kept, once that happened: the name
+  // ends in ".unreadable-", ".link-" or ".original-" and the time.
   [[nodiscard]] const QString &keptAsidePath() const { return m_asidePath; }
   // A reader that dropped or changed part of what it read calls this before anything is
   // written: the file as loaded is kept as "<name>.original-<time>" and the reason is
@@ -105,7 +109,9 @@ private:
   void setStatus(StoreWrite status);
   void startWrite(const std::shared_ptr<Write> &write);
   void finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result);
+  enum class InTheWay { nothing, unreadable, link };
   void keepUnreadableAside(const QString &error);
+  void keepInTheWayAside(InTheWay what);
   [[nodiscard]] bool tryMoveAside();
   [[nodiscard]] bool tryKeepAside(bool move);
   void observe(CodecStep step) const;
@@ -118,7 +124,7 @@ private:
   json::Object m_data;
   bool m_dirty = false;
   bool m_disposed = false;
-  bool m_unreadable = false;  // the file on disk was not read and is still in the way
+  InTheWay m_inTheWay = InTheWay::nothing;  // must be moved aside before any write
   bool m_copyPending = false;  // a repaired file whose original is not yet kept
   QString m_asidePath;
   StoreWrite m_status = StoreWrite::written;
