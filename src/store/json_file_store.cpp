@@ -6,12 +6,17 @@
 #include "store/store_files.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 namespace tuvo {
 
@@ -126,6 +131,7 @@ QFuture<void> JsonFileStore::load() {
     } else {
       keepUnreadableAside(QString::fromUtf8(error.what()));
     }
+    restoreUnsavedCopy(false);
     promise->finish();
     return *m_loading;
   }
@@ -148,10 +154,12 @@ QFuture<void> JsonFileStore::load() {
         break;
     }
     if (linked) keepInTheWayAside(InTheWay::link);
+    restoreUnsavedCopy(true);
     promise->finish();
   };
   if (!bytes) {
     if (linked) keepInTheWayAside(InTheWay::link);  // a link to nothing yet
+    restoreUnsavedCopy(false);
     promise->finish();
   } else if (bytes->size() < kWorkerThreshold) {
     observe(CodecStep::decode);
@@ -168,6 +176,67 @@ QFuture<void> JsonFileStore::load() {
     }));
   }
   return *m_loading;
+}
+
+std::optional<QString> JsonFileStore::keepUnsavedCopy() const {
+  QByteArray bytes;
+  try {
+    bytes = json::encodeUtf8(m_data);
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not keep the unsaved changes of %1: ").arg(m_name), error);
+    return std::nullopt;
+  }
+  for (const QString &folder : m_options.unsavedCopyFolders) {
+    const QString path = folder + QLatin1Char('/') + m_name + QStringLiteral(".unsaved");
+    try {
+      // Only this person may read the notes in it.
+      if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+        throw StoreFileError(("could not make " + folder).toStdString());
+      PosixStoreFiles().writeAtomically(path, bytes);
+      logFailure(QStringLiteral("kept the unsaved changes of %1 in ").arg(m_name), path);
+      return path;
+    } catch (const std::exception &error) {
+      logFailure(QStringLiteral("could not keep the unsaved changes of %1 in %2: ").arg(m_name, folder), error);
+    }
+  }
+  return std::nullopt;
+}
+
+void JsonFileStore::restoreUnsavedCopy(bool fileRead) {
+  PosixStoreFiles disk;
+  QString newest;
+  QDateTime newestTime;
+  for (const QString &folder : m_options.unsavedCopyFolders) {
+    const QFileInfo copy(folder + QLatin1Char('/') + m_name + QStringLiteral(".unsaved"));
+    if (copy.isFile() && (newest.isEmpty() || copy.lastModified() > newestTime)) {
+      newest = copy.filePath();
+      newestTime = copy.lastModified();
+    }
+  }
+  if (newest.isEmpty()) return;
+  // A file written after the copy already holds newer changes than the copy.
+  if (fileRead && QFileInfo(m_path).lastModified() > newestTime) {
+    logFailure(QStringLiteral("left the older unsaved changes of %1 in ").arg(m_name), newest);
+    return;
+  }
+  Decoded decoded;
+  try {
+    const std::optional<QByteArray> bytes = disk.read(newest);
+    if (!bytes) return;
+    decoded = decode(*bytes);
+  } catch (const std::exception &error) {
+    decoded.kind = Decoded::Kind::failed;
+    decoded.error = QString::fromUtf8(error.what());
+  }
+  if (decoded.kind != Decoded::Kind::object) {
+    logFailure(QStringLiteral("could not read the unsaved changes of %1 in %2: ").arg(m_name, newest), decoded.error);
+    return;
+  }
+  if (fileRead) keepOriginalAside(QStringLiteral("the unsaved changes of the last run were put back from ") + newest);
+  for (const auto &[key, value] : decoded.object) put(key, value);
+  m_restoredFrom = newest;
+  m_restoredPending = true;
+  logFailure(QStringLiteral("put back the unsaved changes of %1 from ").arg(m_name), newest);
 }
 
 void JsonFileStore::keepUnreadableAside(const QString &error) {
@@ -350,6 +419,11 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
 
 void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result) {
   if (result.encodedLength >= 0) m_lastEncodedLength = result.encodedLength;
+  // Every write after the load holds the changes put back, so the copy has done its work.
+  if (result.ok && m_restoredPending && !m_path.isEmpty()) {
+    m_restoredPending = false;
+    QFile::remove(m_restoredFrom);
+  }
   if (!m_disposed) {
     if (!result.ok) {
       m_dirty = true;

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <deque>
@@ -38,6 +39,9 @@ struct JsonFileStoreOptions {
   std::shared_ptr<StoreFiles> files;  // the POSIX file layer when null
   // Test seam: told where each JSON decode and encode runs.
   std::function<void(StoreCodecStep, bool onWorker)> codecObserver;
+  // Where the data goes when the file cannot take it at quit, first that works; the newest
+  // copy found at load is put back into the data before any reader sees it.
+  QStringList unsavedCopyFolders = {};
 };
 
 class JsonFileStore : public QObject {
@@ -93,6 +97,12 @@ public:
   // written: the file as loaded is kept as "<name>.original-<time>" and the reason is
   // logged. Until the copy exists no write replaces the file.
   void keepOriginalAside(const QString &reason);
+  // At a quit whose last write failed: the data into "<name>.unsaved" in the first of the
+  // unsaved-copy folders that takes it (a 0700 folder). Gives its path; logged either way.
+  [[nodiscard]] std::optional<QString> keepUnsavedCopy() const;
+  // The unsaved copy the load put back into the data, once that happened. It is removed
+  // after the first write that succeeds.
+  [[nodiscard]] const QString &restoredFrom() const { return m_restoredFrom; }
   // Writes the current data to another file (a copy the person chose when this file
   // cannot be written). Throws StoreFileError.
   void saveCopyTo(const QString &path) const;
@@ -112,6 +122,7 @@ private:
   enum class InTheWay { nothing, unreadable, link };
   void keepUnreadableAside(const QString &error);
   void keepInTheWayAside(InTheWay what);
+  void restoreUnsavedCopy(bool fileRead);
   [[nodiscard]] bool tryMoveAside();
   [[nodiscard]] bool tryKeepAside(bool move);
   void observe(CodecStep step) const;
@@ -127,6 +138,8 @@ private:
   InTheWay m_inTheWay = InTheWay::nothing;  // must be moved aside before any write
   bool m_copyPending = false;  // a repaired file whose original is not yet kept
   QString m_asidePath;
+  QString m_restoredFrom;
+  bool m_restoredPending = false;
   StoreWrite m_status = StoreWrite::written;
   TimerHandle m_writeTimer;
   TimerHandle m_retryTimer;
