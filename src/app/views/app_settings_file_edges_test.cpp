@@ -35,16 +35,6 @@ void putBytes(const QString &path, const QByteArray &bytes) {
   f.write(bytes);
 }
 
-std::unique_ptr<AppEntry> launch(FakePlatformChannels &channels) {
-  AppEntryOptions options;
-  options.channels = &channels;
-  options.testHarness = true;
-  auto app = std::make_unique<AppEntry>(QStringList{}, options);
-  waitFor(app->start());
-  spinEvents();
-  return app;
-}
-
 bool hasNote(const AppEntry &app, const QString &body) {
   for (const Note &n : app.notes().notes())
     if (n->body == body) return true;
@@ -93,13 +83,13 @@ TEST(AppSettingsFileEdges, WhatStandsInTheFilesPlaceIsToldAndSavingWorks) {
     FakePlatformChannels channels;
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/tuvo-notes.json"_s;
     {
-      auto app = launch(channels);
+      auto app = launchInProcessApp(channels);
       app->notes().createNote(kept);
       EXPECT_TRUE(resultOf(app->saveBeforeQuit()));
     }
     c.damage(path, fileBytes(path), outside);
 
-    auto app = launch(channels);
+    auto app = launchInProcessApp(channels);
     EXPECT_EQ(hasNote(*app, kept), c.notesLoaded);
     ToastCenter *toasts = toastCenterFor(app->window());
     ASSERT_NE(toasts, nullptr);

@@ -1,6 +1,7 @@
 // The end of a session while the disk is full: SIGTERM through the real signal handler, the
 // unsaved notes kept elsewhere, and the next start puts them back and says so.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/full_disk_files.h"
 #include "app/views/testdata/in_process_app.h"
 
 #include "kit/views/toast_view.h"
@@ -31,21 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-// Every write of the settings file fails as on a full disk while `full` holds.
-class FullDiskFiles final : public StoreFiles {
-public:
-  std::atomic<bool> full{false};
-  std::optional<QByteArray> read(const QString &path) override { return m_real.read(path); }
-  void writeAtomically(const QString &path, const QByteArray &bytes) override {
-    if (full) throw StoreFileError("could not write tuvo-notes.json.tmp: No space left on device");
-    m_real.writeAtomically(path, bytes);
-  }
-  void moveAside(const QString &from, const QString &to) override { m_real.moveAside(from, to); }
-
-private:
-  PosixStoreFiles m_real;
-};
 
 class ScopedEnv {
 public:
@@ -94,17 +80,13 @@ TEST(AppUnsavedAtQuit, SigtermOnAFullDiskKeepsTheNotesAndTheNextStartPutsThemBac
     const QString typed = u"typed while the disk was full"_s;
 
     {
-      auto files = std::make_shared<FullDiskFiles>();
+      auto files = std::make_shared<FullOnDemandFiles>();
       std::optional<int> ended;
       LinuxSystemShutdown shutdown([&](int status) { ended = status; });
-      AppEntryOptions options;
-      options.channels = &channels;
-      options.testHarness = true;
-      options.files = files;
-      options.shutdown = &shutdown;
-      auto app = std::make_unique<AppEntry>(QStringList{}, options);
-      waitFor(app->start());
-      spinEvents();
+      auto app = launchInProcessApp(channels, [&](AppEntryOptions &options) {
+        options.files = files;
+        options.shutdown = &shutdown;
+      });
       waitFor(app->saveBeforeQuit());  // the file exists, without the note
       files->full = true;
       app->notes().createNote(typed);
@@ -127,12 +109,7 @@ TEST(AppUnsavedAtQuit, SigtermOnAFullDiskKeepsTheNotesAndTheNextStartPutsThemBac
 
     // The next start: the note is back, the person is told where it was kept, and once the
     // file holds it the copy goes.
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    auto app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    spinEvents();
+    auto app = launchInProcessApp(channels);
     bool found = false;
     for (const Note &n : app->notes().notes()) found |= n->body == typed;
     EXPECT_TRUE(found);
