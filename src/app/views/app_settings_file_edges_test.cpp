@@ -6,6 +6,7 @@
 
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 #include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 
