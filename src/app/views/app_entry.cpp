@@ -226,6 +226,10 @@ QFuture<void> AppEntry::start() {
   storeOptions.folder = m_options.folder;
   storeOptions.scheduler = m_options.scheduler;
   storeOptions.files = m_options.files;
+  // Other places than the data folder, so that a full disk there still leaves one of them.
+  storeOptions.unsavedCopyFolders = {
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/unsaved"),
+      QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tuvo-notes-unsaved")};
   m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
   // The order the stores are built in is the order they read their keys in.
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
