@@ -30,7 +30,7 @@ protected:
       return false;
     }
     environment = session.environment();
-    launch(app);
+    start(app);
     if (!shownWithin(30000)) {
       ADD_FAILURE() << "the window did not show";
       return false;
@@ -41,6 +41,10 @@ protected:
       return false;
     }
     return true;
+  }
+  void start(QProcess &app) {
+    DesktopSession::endWithThisProcess(app);
+    launch(app);
   }
   bool shown() const { return !session.visibleWindow(QStringLiteral("Tuvo Notes")).isEmpty(); }
   bool shownWithin(int ms) const { return waitLong([this] { return shown(); }, ms); }
@@ -139,7 +143,7 @@ TEST_F(TraySessionTest, UnderATrayHostTheCloseHidesAndTheMenuMakesANoteAndQuits)
 
   // Quit from the menu saves and ends cleanly, also with a note typed just before.
   QProcess again;
-  launch(again);
+  start(again);
   ASSERT_TRUE(shownWithin(30000));
   ASSERT_TRUE(waitLong([this] { return iconInTray(); }, 15000));
   chooseFromTrayMenu(2);
@@ -173,7 +177,7 @@ TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {
   StatusNotifierWatcher watcher(session.busAddress());
   ASSERT_TRUE(watcher.isServing());
   QProcess app;
-  launch(app);
+  start(app);
   ASSERT_TRUE(DesktopSession::waitFor([&] { return !watcher.items().isEmpty(); }, 30000, true))
       << "no item registered";
   ASSERT_TRUE(shownWithin(30000));

@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace tuvo {
 
 QString DesktopSession::missingTools(const Parts &parts) {
@@ -15,6 +18,10 @@ QString DesktopSession::missingTools(const Parts &parts) {
   for (const QString &tool : tools)
     if (QStandardPaths::findExecutable(tool).isEmpty()) missing << tool;
   return missing.join(u", ");
+}
+
+void DesktopSession::endWithThisProcess(QProcess &process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 DesktopSession::DesktopSession(QProcessEnvironment base) : m_base(std::move(base)), m_environment(m_base) {}
@@ -40,6 +47,7 @@ QProcess &DesktopSession::spawn(const QString &program, const QStringList &argum
   process->setProcessEnvironment(m_environment);
   process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setStandardErrorFile(QProcess::nullDevice());
+  endWithThisProcess(*process);
   process->start(program, arguments);
   m_processes.push_back(std::move(process));
   return *m_processes.back();

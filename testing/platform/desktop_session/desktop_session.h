@@ -45,6 +45,8 @@ public:
   // with the session.
   bool startHelper(const QString &program, const QStringList &arguments, const QByteArray &ready);
 
+  // A test that crashes or is stopped takes the process with it instead of leaving it behind.
+  static void endWithThisProcess(QProcess &process);
   // Polls `done` every 50 ms, running this process's events when `events` is set.
   static bool waitFor(const std::function<bool()> &done, int ms = 30000, bool events = false);
 

@@ -30,34 +30,55 @@ QVariantMap readProperties(const QDBusArgument &argument) {
 
 }  // namespace
 
+QStringList StatusNotifierWatcherObject::items() const {
+  QMutexLocker locked(&m_lock);
+  return m_items;
+}
+
 StatusNotifierWatcher::StatusNotifierWatcher(const QString &busAddress)
-    : m_bus(QDBusConnection::connectToBus(busAddress, kConnectionName)) {
+    : m_bus(QDBusConnection::connectToBus(busAddress, kConnectionName)), m_object(new StatusNotifierWatcherObject) {
+  m_object->moveToThread(&m_thread);
+  QObject::connect(&m_thread, &QThread::finished, m_object, &QObject::deleteLater);
+  m_thread.start();
   if (!m_bus.isConnected()) return;
-  m_serving = m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-                                       QDBusConnection::ExportAllProperties) &&
-              m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+  // Registered on the object's thread: the bus makes helper objects as its children.
+  bool registered = false;
+  QMetaObject::invokeMethod(
+      m_object,
+      [this, &registered] {
+        registered = m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_object,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                              QDBusConnection::ExportAllProperties);
+      },
+      Qt::BlockingQueuedConnection);
+  m_serving = registered && m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
 }
 
 StatusNotifierWatcher::~StatusNotifierWatcher() {
   m_bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
   m_bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
   QDBusConnection::disconnectFromBus(kConnectionName);
+  m_thread.quit();
+  m_thread.wait();
 }
 
-void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message) {
+void StatusNotifierWatcherObject::RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message) {
   // An item names its bus name, or only its path (then the caller's name is the bus name).
   const bool isPath = service.startsWith(QLatin1Char('/'));
   const QString busName = isPath ? message.service() : service;
   const QString path = isPath ? service : QStringLiteral("/StatusNotifierItem");
   const QString item = busName + path;
-  if (!m_items.contains(item)) m_items.append(item);
+  {
+    QMutexLocker locked(&m_lock);
+    if (!m_items.contains(item)) m_items.append(item);
+  }
   emit StatusNotifierItemRegistered(item);
 }
 
 std::pair<QString, QString> StatusNotifierWatcher::firstItem() const {
-  if (m_items.isEmpty()) return {};
-  const QString item = m_items.first();
+  const QStringList all = items();
+  if (all.isEmpty()) return {};
+  const QString item = all.first();
   const qsizetype slash = item.indexOf(QLatin1Char('/'));
   return {item.left(slash), item.mid(slash)};
 }
@@ -71,7 +92,7 @@ QDBusMessage StatusNotifierWatcher::callItem(const QString &interface, const QSt
 }
 
 std::optional<QVariant> StatusNotifierWatcher::itemProperty(const QString &name) {
-  if (m_items.isEmpty()) return std::nullopt;
+  if (items().isEmpty()) return std::nullopt;
   const QDBusMessage reply = callItem(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                                       {kItemInterface, name});
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
@@ -104,7 +125,7 @@ std::optional<QString> StatusNotifierWatcher::tooltipTitle() {
 }
 
 bool StatusNotifierWatcher::activate() {
-  if (m_items.isEmpty()) return false;
+  if (items().isEmpty()) return false;
   return callItem(kItemInterface, QStringLiteral("Activate"), {0, 0}).type() == QDBusMessage::ReplyMessage;
 }
 
