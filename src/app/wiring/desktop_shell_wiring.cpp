@@ -12,6 +12,7 @@
 #include "settings/window_placement.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/workspace_key_handlers.h"
+#include "platform/desktop/views/keyboard_router.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -118,6 +119,8 @@ void DesktopShellWiring::started() {
   };
   m_shell->setWorkspaceCommands(std::move(commands));
   m_shell->setNewNoteHook([ws] {
+    // The new note's editor takes the focus a frame later; what is typed meanwhile goes there.
+    KeyboardRouter::install();
     if (HomeWorkspace *w = ws.data()) (void)w->newNote();
   });
   m_shell->start(m_context.options.shutdown, m_context.options.autostart, &m_context.shortcuts);
