@@ -106,6 +106,10 @@ void KeyboardRouter::checkFrame() {
     nextFrame([this] { checkFrame(); });
     return;
   }
+  replay();
+}
+
+void KeyboardRouter::replay() {
   m_replaying = true;
   m_steps = m_buffer.replaySteps();
   runSteps(0);
@@ -148,6 +152,18 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
   if (m_replaying || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)) return false;
   if (!watched->isWidgetType() && !qobject_cast<QWindow *>(watched)) return false;
+  // A key on its way to the field that already has the focus: what was held goes first,
+  // then this key as usual. Keys still aimed at the view that had the focus are held.
+  QWidget *focus = QApplication::focusWidget();
+  // A window that is not active still knows which of its views is to get its keys.
+  if (!focus && watched->isWidgetType()) focus = static_cast<QWidget *>(watched)->window()->focusWidget();
+  if (focus && focus != m_focusAtInstall.data()) {
+    const auto *window = qobject_cast<QWindow *>(watched);
+    if (watched == focus || (window && window == focus->window()->windowHandle())) {
+      replay();
+      return false;
+    }
+  }
   const auto *key = static_cast<QKeyEvent *>(event);
   const TypedKey typed{key->key(), key->modifiers(), key->text()};
   if (type == QEvent::ShortcutOverride) {

@@ -13,8 +13,9 @@ namespace tuvo {
 
 // Keeps what is typed while the focus moves to a field that is made a frame later: a screen
 // installs the router just before it opens and focuses its field. Until the focus has moved
-// (at most four frames) every key press is held (text, Enter, Backspace, Escape, paste), then
-// replayed into the field that has the focus, and the router removes itself.
+// (at most four frames, or until a key is on its way to the new field) every key press is held
+// (text, Enter, Backspace, Escape, paste), then replayed into the field that has the focus, and
+// the router removes itself.
 class KeyboardRouter final : public QObject {
   Q_OBJECT
 
@@ -34,6 +35,7 @@ private:
   explicit KeyboardRouter(AfterFrame afterFrame);
   void nextFrame(std::function<void()> task);
   void checkFrame();
+  void replay();
   void runSteps(std::size_t from);
   void uninstall();
 

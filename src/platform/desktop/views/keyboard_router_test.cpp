@@ -190,5 +190,14 @@ TEST_F(KeyboardRouterTest, FocusThatNeverMovesGetsTheKeysAfterTheFourthFrame) {
   KeyboardRouter::install([](QObject *, std::function<void()>) { ADD_FAILURE() << "a second router was made"; });
 }
 
+TEST_F(KeyboardRouterTest, AKeyForTheNewFieldBeforeTheFrameSendsWhatWasHeldFirst) {
+  type(QStringLiteral("ab"));
+  line->setFocus();  // the field is there before the frame comes
+  press(Qt::Key_Left);  // an arrow the buffer would drop: it reaches the field
+  type(QStringLiteral("c"));
+  EXPECT_FALSE(KeyboardRouter::isInstalled());
+  EXPECT_EQ(line->text(), QStringLiteral("acb"));
+}
+
 }  // namespace
 }  // namespace tuvo
