@@ -231,9 +231,6 @@ void DesktopShell::onWindowEvent(WindowEvent event) {
     case WindowEvent::moved:
     case WindowEvent::resized:
       m_boundsTimer.cancel();
-  disconnect(&m_settings, nullptr, this, nullptr);
-  if (m_tray) m_tray->teardown();
-  if (m_hotkeys) m_hotkeys->unregisterAll();
       rememberBounds();
       return;
   }
