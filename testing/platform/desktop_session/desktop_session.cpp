@@ -90,14 +90,18 @@ QString DesktopSession::visibleWindow(const QString &title) const {
 bool DesktopSession::startHelper(const QString &program, const QStringList &arguments, const QByteArray &ready) {
   QProcess &helper = spawn(program, arguments);
   if (!helper.waitForStarted(5000)) return failedAt(program + QStringLiteral(" did not start"));
+  if (firstLine(helper) != ready) return failedAt(program + QStringLiteral(" did not get ready"));
+  return true;
+}
+
+QByteArray DesktopSession::firstLine(QProcess &process) {
   QByteArray said;
   const bool told = waitFor([&] {
-    helper.waitForReadyRead(100);
-    said += helper.readAllStandardOutput();
-    return said.contains(ready) || helper.state() == QProcess::NotRunning;
-  }, 15000);
-  if (!told || !said.contains(ready)) return failedAt(program + QStringLiteral(" did not get ready"));
-  return true;
+    process.waitForReadyRead(100);
+    said += process.readAllStandardOutput();
+    return said.contains('\n') || process.state() == QProcess::NotRunning;
+  });
+  return told && said.contains('\n') ? said.left(said.indexOf('\n')).trimmed() : QByteArray();
 }
 
 bool DesktopSession::start(const Parts &parts) {
@@ -118,15 +122,9 @@ bool DesktopSession::startOnce(const Parts &parts) {
                                                    QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
                                                    QStringLiteral("tcp")});
   if (!server.waitForStarted(5000)) return failedAt(QStringLiteral("Xvfb did not start"));
-  QByteArray number;
-  if (!waitFor([&] {
-        server.waitForReadyRead(100);
-        number += server.readAllStandardOutput();
-        return number.contains('\n') || server.state() == QProcess::NotRunning;
-      }) || !number.contains('\n')) {
-    return failedAt(QStringLiteral("Xvfb told no display number"));
-  }
-  const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+  const QByteArray number = firstLine(server);
+  if (number.isEmpty()) return failedAt(QStringLiteral("Xvfb told no display number"));
+  const QString display = QLatin1Char(':') + QString::fromLatin1(number);
   m_environment.insert(QStringLiteral("DISPLAY"), display);
   m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   if (!waitFor([this] { return !run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}, 2000).isEmpty(); }))
@@ -137,15 +135,9 @@ bool DesktopSession::startOnce(const Parts &parts) {
   QProcess &bus = spawn(QStringLiteral("dbus-daemon"),
                         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!bus.waitForStarted(5000)) return failedAt(QStringLiteral("dbus-daemon did not start"));
-  QByteArray address;
-  if (!waitFor([&] {
-        bus.waitForReadyRead(100);
-        address += bus.readAllStandardOutput();
-        return address.contains('\n') || bus.state() == QProcess::NotRunning;
-      }, 15000) || !address.contains('\n')) {
-    return failedAt(QStringLiteral("dbus-daemon told no address"));
-  }
-  m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+  const QByteArray address = firstLine(bus);
+  if (address.isEmpty()) return failedAt(QStringLiteral("dbus-daemon told no address"));
+  m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
 
   QProcess &manager = spawn(QStringLiteral("openbox"), {});
   if (!manager.waitForStarted(5000)) return failedAt(QStringLiteral("openbox did not start"));

@@ -41,8 +41,8 @@ public:
   QString xdotool(const QStringList &arguments) const { return run(QStringLiteral("xdotool"), arguments); }
   // The first visible window with this title; empty when there is none.
   [[nodiscard]] QString visibleWindow(const QString &title) const;
-  // Starts a helper program on the display and waits until it prints `ready`; it is ended
-  // with the session.
+  // Starts a helper program on the display and waits until its first line is `ready`; it is
+  // ended with the session.
   bool startHelper(const QString &program, const QStringList &arguments, const QByteArray &ready);
 
   // A test that crashes or is stopped takes the process with it instead of leaving it behind.
@@ -52,6 +52,8 @@ public:
 
 private:
   bool startOnce(const Parts &parts);
+  // What the process prints first (a display number, a bus address); empty when it ends first.
+  static QByteArray firstLine(QProcess &process);
   bool failedAt(const QString &step);
   QProcess &spawn(const QString &program, const QStringList &arguments);
 
