@@ -185,7 +185,8 @@ public:
   void openFinder();
 
 private:
-  QFuture<bool> saveSettingsBeforeQuit();
+  // What the shell writes before the settings file, whichever way the application quits.
+  QFuture<void> saveOwnFilesBeforeQuit();
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildVoiceServices();
   // The features' wiring, in the order they are made and run; torn down in reverse.
