@@ -104,14 +104,16 @@ protected:
     }
     return true;
   }
-  // The tray host embeds the icon as a window of the application's.
+  // The tray host embeds the icon as a window of the application's, at the tray's icon size.
   [[nodiscard]] bool iconInTray() const {
     const QStringList trays =
         session.xdotool({QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}).split(u'\n');
     for (const QString &tray : trays) {
-      if (!tray.isEmpty() && session.run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), tray})
-                                 .contains(QStringLiteral("\"tuvo-notes\"")))
-        return true;
+      if (tray.isEmpty()) continue;
+      const QStringList windows =
+          session.run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), tray}).split(u'\n');
+      for (const QString &window : windows)
+        if (window.contains(QStringLiteral("\"tuvo-notes\"")) && window.contains(QStringLiteral(" 22x22+"))) return true;
     }
     return false;
   }
