@@ -203,7 +203,18 @@ QFuture<void> DesktopShell::quit() {
 bool DesktopShell::onCloseRequested() {
   if (m_trayVisible) {
     rememberBounds();
-    if (m_hideWindow) m_hideWindow();
+    // A recording is not left running behind a hidden window.
+    const auto hide = [this] {
+      if (m_hideWindow && !m_disposed) m_hideWindow();
+    };
+    if (!m_stopRecording) {
+      hide();
+      return false;
+    }
+    m_stopRecording().then(this, hide).onFailed(this, [hide](const std::exception &error) {
+      logFailure(QStringLiteral("could not finish the recording: "), error);
+      hide();
+    });
     return false;
   }
   (void)quit();
@@ -264,6 +275,7 @@ void DesktopShell::dispose() {
   if (m_shutdown) disconnect(m_shutdown, nullptr, this, nullptr);
   m_saveBeforeQuit = {};
   m_beforeSaving = {};
+  m_stopRecording = {};
   m_newNoteHook = {};
   m_windowShownHook = {};
   m_workspaceCommands.reset();

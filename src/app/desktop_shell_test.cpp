@@ -369,6 +369,28 @@ TEST_F(ShellDesktopTest, AFinishedMoveOrResizeKeepsTheTrayAndTheKeys) {
   EXPECT_EQ(newNotes, 2);
 }
 
+TEST_F(ShellDesktopTest, HidingToTheTrayFinishesARunningRecordingFirst) {
+  wire();
+  settings->setKeepRunningInBackground(true);
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  ASSERT_TRUE(shell->trayVisible());
+  auto recording = std::make_shared<QPromise<void>>();
+  recording->start();
+  int stops = 0;
+  shell->setStopRecording([&] {
+    ++stops;
+    return recording->future();
+  });
+  EXPECT_FALSE(shell->onCloseRequested());
+  settleEvents();
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(visible) << "hidden while the recording still runs";
+  recording->finish();
+  settleEvents();
+  EXPECT_FALSE(visible);
+  EXPECT_TRUE(shutdown.quits.isEmpty());
+}
+
 TEST_F(ShellDesktopTest, AFirstRefusalAtStartStopsTheRest) {
   wire();
   keys.heldElsewhere.insert({0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}});
