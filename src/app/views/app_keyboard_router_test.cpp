@@ -4,6 +4,7 @@
 #include "core/text/attachment_char.h"
 #include "editor/field/views/editor_text_field.h"
 #include "platform/desktop/views/keyboard_router.h"
+#include "ui/home/home_workspace.h"
 #include "settings/app_settings.h"
 #include "ui/palette/views/command_palette_panel.h"
 
@@ -53,6 +54,30 @@ TEST_F(AppKeyboardRouterTest, TheFindShortcutAndAWordInOneBurstFillTheFindField)
   EXPECT_EQ(palette->field()->text(), QStringLiteral("milk"));
   QTest::keyClick(palette->field(), Qt::Key_Escape);
   spinEvents(300);
+}
+
+TEST_F(AppKeyboardRouterTest, TheNewNoteShortcutAndAWordInOneBurstFillTheNewNote) {
+  QWidget *window = app->window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  spinEvents(200);
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  const QString before = app->home()->activeNoteId();
+  postPress(focus, Qt::Key_N, Qt::ControlModifier, 57, QStringLiteral("\x0e"));
+  for (const char c : {'h', 'e', 'y'}) {
+    const auto key = static_cast<Qt::Key>(Qt::Key_A + (c - 'a'));
+    postPress(focus, key, Qt::NoModifier, 0, QString(QLatin1Char(c)));
+  }
+  spinEvents(100);
+  waitUntil([&] { return !KeyboardRouter::isInstalled(); });
+  spinEvents(300);
+  ASSERT_NE(app->home()->activeNoteId(), before) << "Ctrl+N made no note";
+  EditorTextField *field = nullptr;
+  for (EditorTextField *f : window->findChildren<EditorTextField *>(QStringLiteral("note-editor-field")))
+    if (f->isVisible() && f->hasFocus()) field = f;
+  ASSERT_NE(field, nullptr) << "the new note's editor has no focus";
+  EXPECT_TRUE(field->text().startsWith(QStringLiteral("hey"))) << field->text().toStdString();
 }
 
 // The bounding box of the pixels that differ between two pictures of one size.

@@ -22,6 +22,21 @@
 
 namespace tuvo {
 
+namespace {
+
+// A new note's editor takes the focus a frame later: what is typed meanwhile goes there.
+WorkspaceShortcutActions withTypeAhead(WorkspaceShortcutActions actions) {
+  if (actions.newNote) {
+    actions.newNote = [next = std::move(actions.newNote)] {
+      KeyboardRouter::install();
+      next();
+    };
+  }
+  return actions;
+}
+
+}  // namespace
+
 DesktopShellWiring::DesktopShellWiring(AppContext &context) : m_context(context) {}
 
 DesktopShellWiring::~DesktopShellWiring() = default;
@@ -86,10 +101,11 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
 
 void DesktopShellWiring::viewMade(HomeBuild &home) {
   HomeWorkspace &workspace = *home.workspace;
-  auto *keys = new WorkspaceShortcutLayer(home.shown, workspaceKeyHandlers(workspace, home.keys), m_context.shortcuts);
+  auto *keys =
+      new WorkspaceShortcutLayer(home.shown, withTypeAhead(workspaceKeyHandlers(workspace, home.keys)), m_context.shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&workspace, &HomeWorkspace::changed, keys,
-          [keys, &workspace, hooks = home.keys] { keys->setActions(workspaceKeyHandlers(workspace, hooks)); });
+          [keys, &workspace, hooks = home.keys] { keys->setActions(withTypeAhead(workspaceKeyHandlers(workspace, hooks))); });
   home.shown = keys;
 }
 
