@@ -43,11 +43,11 @@ int main(int argc, char **argv) {
   }
   uint16_t modifiers = 0;
   xcb_keysym_t keysym = 0;
-  std::string spec = argv[1];
+  const std::string combination = argv[1];
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    const std::size_t end = spec.find('+', start);
-    const std::string part = spec.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  while (start <= combination.size()) {
+    const std::size_t end = combination.find('+', start);
+    const std::string part = combination.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (part == "alt") modifiers |= XCB_MOD_MASK_1;
     else if (part == "ctrl") modifiers |= XCB_MOD_MASK_CONTROL;
     else if (part == "shift") modifiers |= XCB_MOD_MASK_SHIFT;
