@@ -393,6 +393,10 @@ void AppEntry::newNoteFromOutside() {
   if (DesktopShell *desktop = shell()) desktop->newNoteAnywhere();
 }
 
+void AppEntry::showFromOutside() {
+  if (DesktopShell *desktop = shell()) desktop->showAndFocus();
+}
+
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!shell()) return QtFuture::makeReadyFuture(false);
   return shell()->saveBeforeQuit();
