@@ -21,7 +21,17 @@
 namespace tuvo {
 namespace {
 
-class AppKeyboardRouterTest : public InProcessAppTest {};
+class AppKeyboardRouterTest : public InProcessAppTest {
+protected:
+  // The view of the active window that has the keys; null when there is none.
+  QWidget *activeFocus() {
+    QWidget *window = app->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return nullptr;
+    spinEvents(200);
+    return QApplication::focusWidget();
+  }
+};
 
 // X key codes, as the platform gives them with each press.
 void postPress(QObject *to, Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 scanCode, const QString &text) {
@@ -31,10 +41,7 @@ void postPress(QObject *to, Qt::Key key, Qt::KeyboardModifiers modifiers, quint3
 
 TEST_F(AppKeyboardRouterTest, TheFindShortcutAndAWordInOneBurstFillTheFindField) {
   QWidget *window = app->window();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  spinEvents(200);
-  QWidget *focus = QApplication::focusWidget();
+  QWidget *focus = activeFocus();
   ASSERT_NE(focus, nullptr) << "something in the window has the keys";
 
   // All of it is queued for the view that has the focus before any of it is handled.
@@ -58,11 +65,8 @@ TEST_F(AppKeyboardRouterTest, TheFindShortcutAndAWordInOneBurstFillTheFindField)
 
 TEST_F(AppKeyboardRouterTest, TheNewNoteShortcutAndAWordInOneBurstFillTheNewNote) {
   QWidget *window = app->window();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  spinEvents(200);
-  QWidget *focus = QApplication::focusWidget();
-  ASSERT_NE(focus, nullptr);
+  QWidget *focus = activeFocus();
+  ASSERT_NE(focus, nullptr) << "something in the window has the keys";
   const QString before = app->home()->activeNoteId();
   postPress(focus, Qt::Key_N, Qt::ControlModifier, 57, QStringLiteral("\x0e"));
   for (const char c : {'h', 'e', 'y'}) {
