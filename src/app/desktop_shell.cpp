@@ -49,6 +49,7 @@ void DesktopShell::start(SystemShutdownChannel *shutdown, AutostartEntry *autost
     }
   }
   m_hasTrayHost = m_trayHost && m_trayHost->isAvailable();
+  m_trayHostAsked = true;
   applyTray();
   connect(&m_settings, &Observable::changed, this, &DesktopShell::applyTray, Qt::UniqueConnection);
   notifyChanged();

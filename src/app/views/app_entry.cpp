@@ -33,6 +33,7 @@
 #include "app/wiring/voice_wiring.h"
 #include "attachments/file_handoff.h"
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/time/clock.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
@@ -217,6 +218,9 @@ QFuture<void> AppEntry::start() {
   registerLicences(m_options.noiseRemoverAvailable);
   applyImageCacheLimits();
 
+  // Earlier versions left attachments readable by other users: all kept here is private.
+  if (!narrowTree(supportFolder())) logFailure(QStringLiteral("could not make every file private in "), supportFolder());
+
   const Clock &clock = m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance();
   JsonFileStoreOptions storeOptions;
   storeOptions.folder = m_options.folder;
@@ -265,11 +269,14 @@ QFuture<void> AppEntry::start() {
   return result;
 }
 
+QString AppEntry::supportFolder() const {
+  return m_options.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                    : m_options.folder;
+}
+
 void AppEntry::buildVoiceServices() {
   AppVoiceServicesOptions voiceOptions;
-  voiceOptions.supportFolder = m_options.folder.isEmpty()
-                                   ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                   : m_options.folder;
+  voiceOptions.supportFolder = supportFolder();
   voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
   voiceOptions.transfer = [this] { return attachmentTransfer(); };
   voiceOptions.notes = m_notes.get();

@@ -191,6 +191,7 @@ private:
   QFuture<void> saveOwnFilesBeforeQuit();
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildVoiceServices();
+  [[nodiscard]] QString supportFolder() const;
   // The features' wiring, in the order they are made and run; torn down in reverse.
   void makeUnits();
   template <typename Unit>
