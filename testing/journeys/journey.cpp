@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "model/note_file_reader.h"
 #include "store/json_file_store.h"
+#include "testing/journeys/script_keys.h"
 #include "testing/wait_for.h"
 
 #include <QCoreApplication>
@@ -389,6 +390,16 @@ void Journey::chord(const KeyCombo &combo) {
   if (combo.meta) codes.append(XDisplay::kSuper);
   codes.append(uint8_t(info->evdevCode + 8));
   m_x.pressChord(codes);
+}
+
+void Journey::write(const QString &script) {
+  for (const ScriptPart &part : parseScript(script)) {
+    if (part.isKey) {
+      key(part.text);
+    } else {
+      type(part.text);
+    }
+  }
 }
 
 void Journey::click(const QPoint &inWindow, int button) {

@@ -75,6 +75,8 @@ public:
   void chord(const KeyCombo &combo);                // by the product's own key table
   void click(const QPoint &inWindow, int button = 1);
   void activateWindow();
+  // Types a script (see script_keys.h): text key by key, named keys in braces.
+  void write(const QString &script);
 
   // Waits on a condition, polling; false when it did not hold within `ms`.
   bool waitUntil(const std::function<bool()> &done, int ms = 10000);

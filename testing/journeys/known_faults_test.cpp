@@ -1,4 +1,5 @@
 #include "testing/journeys/known_faults.h"
+#include "testing/journeys/script_keys.h"
 
 #include <QFile>
 
@@ -34,4 +35,25 @@ TEST(KnownFaults, StrictModeListsNothing) {
   qunsetenv("TUVO_JOURNEYS_STRICT");
   EXPECT_FALSE(KnownFaults::load(file.fileName()).faultOf(QStringLiteral("quit.tray-quit")).isEmpty());
   file.remove();
+}
+
+TEST(ScriptKeys, SplitsTypedTextFromNamedKeys) {
+  using tuvo::journeys::parseScript;
+  struct Case {
+    const char *script;
+    const char *parts;  // "t:" typed, "k:" keys, joined by "|"
+  } cases[] = {
+      {"# Title{Return}body", "t:# Title|k:Return|t:body"},
+      {"{ctrl+z}{ctrl+shift+z}", "k:ctrl+z|k:ctrl+shift+z"},
+      {"a {{b} c", "t:a {b} c"},
+      {"open {brace", "t:open {brace"},
+      {"{ Tab }x", "k:Tab|t:x"},
+      {"", ""},
+  };
+  for (const Case &c : cases) {
+    QStringList got;
+    for (const auto &part : parseScript(QString::fromUtf8(c.script)))
+      got.append((part.isKey ? QStringLiteral("k:") : QStringLiteral("t:")) + part.text);
+    EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromUtf8(c.parts)) << c.script;
+  }
 }
