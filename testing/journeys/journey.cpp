@@ -392,6 +392,12 @@ void Journey::chord(const KeyCombo &combo) {
   m_x.pressChord(codes);
 }
 
+bool Journey::minimise() {
+  if (!m_window) return false;
+  run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(m_window)});
+  return waitUntil([&] { return m_x.windowStates(m_window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 5000);
+}
+
 void Journey::write(const QString &script) {
   for (const ScriptPart &part : parseScript(script)) {
     if (part.isKey) {
@@ -501,6 +507,7 @@ bool Journey::step(const QString &id, bool ok, const QString &detail) {
   }
   const QString picture = shot(id);
   if (!fault.isEmpty()) {
+    m_keepShots = true;  // the picture the line below names
     std::cout << "KNOWN FAULT: " << id.toStdString() << ": " << fault.toStdString() << std::endl;
     note(QStringLiteral("  saw: %1 (%2)").arg(detail, picture));
     return false;

@@ -54,7 +54,8 @@ public:
   // The app as a person starts it; its drawn window is waited for unless `expectWindow` is false.
   bool startApp(const QStringList &arguments = {}, bool expectWindow = true);
   QProcess &app() { return *m_app; }
-  [[nodiscard]] bool appRunning() const { return m_app && m_app->state() == QProcess::Running; }
+  // Asks the process itself: without an event loop QProcess learns of an end only when asked.
+  [[nodiscard]] bool appRunning() { return m_app && m_app->state() != QProcess::NotRunning && !m_app->waitForFinished(1); }
   // Another start of the app while it runs (a second instance), ended within `ms`.
   int runSecondStart(const QStringList &arguments, int ms);
   // Sends SIGTERM and waits for the end; the exit code, or -1 when it did not end normally.
@@ -75,6 +76,8 @@ public:
   void chord(const KeyCombo &combo);                // by the product's own key table
   void click(const QPoint &inWindow, int button = 1);
   void activateWindow();
+  // Minimises the window as its title bar button would; true once the manager says so.
+  bool minimise();
   // Types a script (see script_keys.h): text key by key, named keys in braces.
   void write(const QString &script);
 

@@ -86,6 +86,46 @@ std::optional<uint32_t> XDisplay::windowOf(qint64 pid) {
   return std::nullopt;
 }
 
+std::optional<uint32_t> XDisplay::popupOf(qint64 pid) {
+  if (!m_connection) return std::nullopt;
+  Freed tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+  if (!tree) return std::nullopt;
+  const uint32_t pidAtom = atom("_NET_WM_PID");
+  const xcb_window_t *children = xcb_query_tree_children(tree.reply);
+  // Topmost first: the newest pop-up is the last child.
+  for (int i = xcb_query_tree_children_length(tree.reply) - 1; i >= 0; --i) {
+    Freed attributes(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+    if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    if (cardinal(children[i], pidAtom) == std::optional<uint32_t>(uint32_t(pid))) return children[i];
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> XDisplay::windowOfClass(const QString &name, uint32_t under, int depth) {
+  if (!m_connection || depth <= 0) return std::nullopt;
+  Freed tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, under ? under : m_root), nullptr));
+  if (!tree) return std::nullopt;
+  const xcb_window_t *children = xcb_query_tree_children(tree.reply);
+  const QByteArray wanted = name.toUtf8();
+  const int count = xcb_query_tree_children_length(tree.reply);
+  for (int i = 0; i < count; ++i) {
+    Freed attributes(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    Freed reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        nullptr));
+    if (reply) {
+      const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.reply)),
+                             xcb_get_property_value_length(reply.reply));
+      if (value.split('\0').contains(wanted)) return children[i];
+    }
+    if (const std::optional<uint32_t> inside = windowOfClass(name, children[i], depth - 1)) return inside;
+  }
+  return std::nullopt;
+}
+
 QRect XDisplay::geometry(uint32_t window, bool withFrame) {
   Freed geometry(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
   if (!geometry) return {};

@@ -27,6 +27,11 @@ public:
 
   // The managed, viewable top-level window of the process `pid`; none while there is none.
   [[nodiscard]] std::optional<uint32_t> windowOf(qint64 pid);
+  // A shown pop-up (a menu: not managed by the window manager) of the process `pid`.
+  [[nodiscard]] std::optional<uint32_t> popupOf(qint64 pid);
+  // A shown window under `under` (the root when 0), a few levels deep, whose WM_CLASS holds
+  // `name`: a top-level client inside its frame, or an icon inside a tray.
+  [[nodiscard]] std::optional<uint32_t> windowOfClass(const QString &name, uint32_t under = 0, int depth = 4);
   // The window's client area in root coordinates; its frame too when `withFrame`.
   [[nodiscard]] QRect geometry(uint32_t window, bool withFrame = false);
   [[nodiscard]] QRect screen() const { return m_screenRect; }
