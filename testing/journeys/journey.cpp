@@ -350,6 +350,13 @@ int Journey::runSecondStart(const QStringList &arguments, int ms) {
   return ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
 }
 
+QString Journey::endDescription() {
+  if (!m_app) return QStringLiteral("not started");
+  if (appRunning()) return QStringLiteral("running");
+  return m_app->exitStatus() == QProcess::NormalExit ? QStringLiteral("the app ended with exit %1").arg(m_app->exitCode())
+                                                     : QStringLiteral("the app crashed");
+}
+
 int Journey::endApp(int ms) {
   if (!m_app) return -1;
   if (m_app->state() != QProcess::NotRunning) m_app->terminate();
@@ -475,14 +482,30 @@ QImage Journey::grab(const QRect &inWindow) {
   return m_x.grab(area);
 }
 
-bool Journey::waitPixelsChange(const QImage &before, const QRect &inWindow, int ms) {
-  return waitUntil([&] { return grab(inWindow) != before; }, ms);
+namespace {
+
+int differingPixels(const QImage &a, const QImage &b, int enough) {
+  if (a.size() != b.size()) return enough + 1;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+    const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      if (p[x] != q[x] && ++count > enough) return count;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool Journey::waitPixelsChange(const QImage &before, const QRect &inWindow, int ms, int minPixels) {
+  return waitUntil([&] { return differingPixels(grab(inWindow), before, minPixels) > minPixels; }, ms);
 }
 
 bool Journey::waitPixelsSettle(const QRect &inWindow, int ms) {
   QImage last = grab(inWindow);
   return waitUntil([&] {
-    QThread::msleep(100);
+    QThread::msleep(60);
     QImage now = grab(inWindow);
     const bool same = now == last;
     last = std::move(now);

@@ -63,6 +63,8 @@ public:
   // Waits for the app to end by itself; the exit code or -1.
   int waitAppEnd(int ms);
   [[nodiscard]] uint32_t window() const { return m_window; }
+  // How the app ended ("exit 0", "crashed"), or "running".
+  [[nodiscard]] QString endDescription();
   bool waitWindow(int ms = 30000);
   // Waits until the window shows something drawn.
   bool waitPainted(int ms = 20000);
@@ -86,9 +88,10 @@ public:
   [[nodiscard]] Stored stored() const;
   bool waitStored(const std::function<bool(const Stored &)> &done, int ms = 10000);
   [[nodiscard]] QImage grab(const QRect &inWindow = {});
-  // Waits until the window's pixels inside `inWindow` (all of it when empty) differ from `before`.
-  bool waitPixelsChange(const QImage &before, const QRect &inWindow = {}, int ms = 5000);
-  // Waits until two looks 150 ms apart show the same pixels.
+  // Waits until the window's pixels inside `inWindow` (all of it when empty) differ from `before`
+  // in more than `minPixels` places (a blinking caret is fewer).
+  bool waitPixelsChange(const QImage &before, const QRect &inWindow = {}, int ms = 5000, int minPixels = 0);
+  // Waits until two looks 60 ms apart show the same pixels.
   bool waitPixelsSettle(const QRect &inWindow = {}, int ms = 5000);
 
   // A checkpoint's picture of the window; answers the PNG's path.
