@@ -372,13 +372,20 @@ int Journey::waitAppEnd(int ms) {
   return m_app->exitStatus() == QProcess::NormalExit ? m_app->exitCode() : -1;
 }
 
+void Journey::waitStoreQuiet() {
+  waitUntil([&] { return m_clock.elapsed() - m_lastInputMs >= 400; }, 1000);
+}
+
 void Journey::type(const QString &text, int delayMs) {
+  m_lastInputMs = m_clock.elapsed();
   run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
                                   QStringLiteral("--"), text},
       60000);
+  m_lastInputMs = m_clock.elapsed();
 }
 
 void Journey::key(const QString &xdotoolKeys) {
+  m_lastInputMs = m_clock.elapsed();
   QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
   arguments += xdotoolKeys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   run(QStringLiteral("xdotool"), arguments);
@@ -397,6 +404,7 @@ void Journey::chord(const KeyCombo &combo) {
   if (combo.meta) codes.append(XDisplay::kSuper);
   codes.append(uint8_t(info->evdevCode + 8));
   m_x.pressChord(codes);
+  m_lastInputMs = m_clock.elapsed();
 }
 
 bool Journey::minimise() {
@@ -416,6 +424,7 @@ void Journey::write(const QString &script) {
 }
 
 void Journey::click(const QPoint &inWindow, int button) {
+  m_lastInputMs = m_clock.elapsed();
   m_x.click(windowRect().topLeft() + inWindow, button);
 }
 

@@ -86,6 +86,9 @@ public:
   // Waits on a condition, polling; false when it did not hold within `ms`.
   bool waitUntil(const std::function<bool()> &done, int ms = 10000);
   [[nodiscard]] Stored stored() const;
+  // Waits until the store has written what the last input changed (its write follows 250 ms
+  // after the last change).
+  void waitStoreQuiet();
   bool waitStored(const std::function<bool(const Stored &)> &done, int ms = 10000);
   [[nodiscard]] QImage grab(const QRect &inWindow = {});
   // Waits until the window's pixels inside `inWindow` (all of it when empty) differ from `before`
@@ -133,6 +136,7 @@ private:
   XDisplay m_x;
   QString m_display;
   QElapsedTimer m_clock;
+  qint64 m_lastInputMs = 0;
   qint64 m_startMs = 0;
   bool m_failed = false;
   struct Watchdog;

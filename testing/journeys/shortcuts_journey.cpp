@@ -270,6 +270,7 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       j.write(QString::fromUtf8(row.before));
       j.waitPixelsSettle();
     }
+    j.waitStoreQuiet();
     Before before{j.stored(), j.grab(), j.x().windowStates(j.window())};
     const QString selected = before.stored.settings.value(u"selectedNote.v1").toString();
     press(row.action);
