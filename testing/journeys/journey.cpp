@@ -512,14 +512,21 @@ bool Journey::waitPixelsChange(const QImage &before, const QRect &inWindow, int 
 }
 
 bool Journey::waitPixelsSettle(const QRect &inWindow, int ms) {
+  // Three looks alike over 120 ms: a frame of an animation on a loaded machine can take longer
+  // than one gap.
   QImage last = grab(inWindow);
+  int alike = 0;
   return waitUntil([&] {
     QThread::msleep(60);
     QImage now = grab(inWindow);
-    const bool same = now == last;
+    alike = now == last ? alike + 1 : 0;
     last = std::move(now);
-    return same;
+    return alike >= 2;
   }, ms);
+}
+
+int Journey::patience(const QString &stepId, int ms) const {
+  return m_known.faultOf(stepId).isEmpty() ? ms : std::min(ms, 1000);
 }
 
 QString Journey::shot(const QString &name) {

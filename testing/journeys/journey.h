@@ -94,7 +94,7 @@ public:
   // Waits until the window's pixels inside `inWindow` (all of it when empty) differ from `before`
   // in more than `minPixels` places (a blinking caret is fewer).
   bool waitPixelsChange(const QImage &before, const QRect &inWindow = {}, int ms = 5000, int minPixels = 0);
-  // Waits until two looks 60 ms apart show the same pixels.
+  // Waits until three looks 60 ms apart show the same pixels.
   bool waitPixelsSettle(const QRect &inWindow = {}, int ms = 5000);
 
   // A checkpoint's picture of the window; answers the PNG's path.
@@ -103,6 +103,9 @@ public:
   // known fault (then it is told and the journey goes on; TUVO_JOURNEYS_STRICT=1 ignores the list).
   bool step(const QString &id, bool ok, const QString &detail = {});
   [[nodiscard]] bool failed() const { return m_failed; }
+  // How long to wait for a step's effect: `ms`, or a second for a listed known fault, whose
+  // effect is not expected to come.
+  [[nodiscard]] int patience(const QString &stepId, int ms) const;
 
   // The shortcut table as the app loads it from its settings file.
   [[nodiscard]] std::map<ShortcutAction, KeyCombo> shortcutTable() const;

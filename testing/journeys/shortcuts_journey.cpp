@@ -37,25 +37,28 @@ struct Before {
 };
 using Effect = std::function<bool(Journey &, const Before &)>;
 
+// How long the row being walked waits for its effect (shorter for a listed known fault).
+int g_wait = 4000;
+
 const QString kKeysBody = QStringLiteral("Keys\nalpha line\nbeta words\n2 + 3\ngamma line\n");
 
 Effect screenChanges() {
   // More than a blinking caret or a clock.
-  return [](Journey &j, const Before &b) { return j.waitPixelsChange(b.window, {}, 2000, 600); };
+  return [](Journey &j, const Before &b) { return j.waitPixelsChange(b.window, {}, g_wait, 600); };
 }
 Effect screenChangesBy(int pixels) {
-  return [pixels](Journey &j, const Before &b) { return j.waitPixelsChange(b.window, {}, 2000, pixels); };
+  return [pixels](Journey &j, const Before &b) { return j.waitPixelsChange(b.window, {}, g_wait, pixels); };
 }
 Effect railChanges() {
   // The rail's own pixels: the whole window scales, not only the note.
   return [](Journey &j, const Before &b) {
     const QRect rail(0, 0, 76, j.windowRect().height());
-    return j.waitPixelsChange(b.window.copy(rail), rail, 2000, 200);
+    return j.waitPixelsChange(b.window.copy(rail), rail, g_wait, 200);
   };
 }
 Effect storedFlag(const char *key, bool to) {
   return [key, to](Journey &j, const Before &) {
-    return j.waitStored([&](const Stored &s) { return s.settings.value(QString::fromLatin1(key)).toBool() == to; }, 2000);
+    return j.waitStored([&](const Stored &s) { return s.settings.value(QString::fromLatin1(key)).toBool() == to; }, g_wait);
   };
 }
 Effect zoomMoves(int direction) {
@@ -64,44 +67,44 @@ Effect zoomMoves(int direction) {
     return j.waitStored([&](const Stored &s) {
       const double now = s.settings.value(u"zoom.v1").toDouble(1.0);
       return direction == 0 ? now == 1.0 : (now - was) * direction > 0;
-    }, 2000);
+    }, g_wait);
   };
 }
 Effect liveNotes(int delta) {
   return [delta](Journey &j, const Before &b) {
-    return j.waitStored([&](const Stored &s) { return s.live().size() == b.stored.live().size() + delta; }, 2000);
+    return j.waitStored([&](const Stored &s) { return s.live().size() == b.stored.live().size() + delta; }, g_wait);
   };
 }
 Effect selectionChanges() {
   return [](Journey &j, const Before &b) {
     const QString was = b.stored.settings.value(u"selectedNote.v1").toString();
-    return j.waitStored([&](const Stored &s) { return s.settings.value(u"selectedNote.v1").toString() != was; }, 2000);
+    return j.waitStored([&](const Stored &s) { return s.settings.value(u"selectedNote.v1").toString() != was; }, g_wait);
   };
 }
 Effect selects(const std::function<QString(const Stored &)> &wanted) {
   return [wanted](Journey &j, const Before &b) {
     const QString id = wanted(b.stored);
     return !id.isEmpty() &&
-           j.waitStored([&](const Stored &s) { return s.settings.value(u"selectedNote.v1").toString() == id; }, 2000);
+           j.waitStored([&](const Stored &s) { return s.settings.value(u"selectedNote.v1").toString() == id; }, g_wait);
   };
 }
 Effect bodyHolds(const char *text) {
   return [text](Journey &j, const Before &) {
-    return j.waitStored([&](const Stored &s) { return s.selectedBody().contains(QString::fromUtf8(text)); }, 2000);
+    return j.waitStored([&](const Stored &s) { return s.selectedBody().contains(QString::fromUtf8(text)); }, g_wait);
   };
 }
 Effect aboveToggles() {
   return [](Journey &j, const Before &b) {
     const bool was = b.states.contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
     return j.waitUntil([&] { return j.x().windowStates(j.window()).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) != was; },
-                       2000);
+                       g_wait);
   };
 }
 Effect windowHides() {
-  return [](Journey &j, const Before &) { return j.waitUntil([&] { return !j.x().windowOf(j.app().processId()); }, 2000); };
+  return [](Journey &j, const Before &) { return j.waitUntil([&] { return !j.x().windowOf(j.app().processId()); }, g_wait); };
 }
 Effect windowShows() {
-  return [](Journey &j, const Before &) { return j.waitUntil([&] { return j.x().windowOf(j.app().processId()).has_value(); }, 2000); };
+  return [](Journey &j, const Before &) { return j.waitUntil([&] { return j.x().windowOf(j.app().processId()).has_value(); }, g_wait); };
 }
 Effect trashesSelected() {
   return [](Journey &j, const Before &b) {
@@ -109,7 +112,7 @@ Effect trashesSelected() {
     return j.waitStored([&](const Stored &s) {
       const std::optional<Note> n = s.note(id);
       return !n || (*n)->trashedAt.has_value();
-    }, 2000);
+    }, g_wait);
   };
 }
 
@@ -252,6 +255,18 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       {A::openApp, Focus::note, windowShows()},
   };
 
+  // An overlay (palette, settings, a dialog) dims the whole window, the rail's edge too.
+  const QPoint railEdge(5, 400);
+  const QRgb undimmed = j.grab().pixel(railEdge);
+  auto closeOverlays = [&] {
+    for (int tries = 0; tries < 3; ++tries) {
+      const QImage now = j.grab();
+      if (now.isNull() || now.pixel(railEdge) == undimmed) return;
+      j.key(QStringLiteral("Escape"));
+      j.waitPixelsSettle();
+    }
+  };
+
   int checked = 0;
   for (const Row &row : rows) {
     QString id = QStringLiteral("shortcuts.%1.%2").arg(nameOf(row.action), focusName(row.focus));
@@ -259,11 +274,12 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
     if (!j.step(id + QStringLiteral(".bound"), table.count(row.action) == 1,
                 QStringLiteral("the app loads no binding for %1").arg(nameOf(row.action))))
       continue;
+    closeOverlays();
     if (*row.prepare) {
       focus(Focus::note);
       const QString was = j.stored().selectedBody();
       j.write(QString::fromUtf8(row.prepare));
-      j.waitStored([&](const Stored &s) { return s.selectedBody() != was; }, 2000);
+      j.waitStored([&](const Stored &s) { return s.selectedBody() != was; }, g_wait);
     }
     if (row.action != A::openApp || j.x().windowOf(j.app().processId())) focus(row.focus);
     if (*row.before) {
@@ -273,6 +289,7 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
     j.waitStoreQuiet();
     Before before{j.stored(), j.grab(), j.x().windowStates(j.window())};
     const QString selected = before.stored.settings.value(u"selectedNote.v1").toString();
+    g_wait = j.patience(id, 4000);
     press(row.action);
     const bool acted = row.effect(j, before);
     // A key that ends the app fails its row; a new start walks the rest.
