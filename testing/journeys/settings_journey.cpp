@@ -93,6 +93,7 @@ TEST(Settings, AppearanceChangesAreStoredShownAndKeepThePageOpen) {
   };
   for (const Change &c : changes) {
     const QString id = QString::fromUtf8(c.id);
+    j.waitPixelsSettle({}, 3000);  // a change of mode repaints the whole page first
     j.click(c.at);
     const bool stored = j.waitStored(c.stored, 3000);
     j.waitPixelsSettle();

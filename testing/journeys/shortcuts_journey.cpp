@@ -169,13 +169,20 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
         j.key(QStringLiteral("ctrl+Home"));
         break;
       case Focus::list:
-        if (!listOpen()) press(A::toggleSidebar);
+        if (!listOpen()) {
+          const QImage closed = j.grab();
+          press(A::toggleSidebar);
+          j.waitPixelsChange(closed, {}, 3000, 2000);
+        }
         j.waitPixelsSettle();
         j.click(QPoint(250, 210));  // the list's first row
         break;
-      case Focus::palette:
+      case Focus::palette: {
+        const QImage closed = j.grab();
         press(A::findNotes);
+        j.waitPixelsChange(closed, {}, 3000, 2000);
         break;
+      }
     }
     j.waitPixelsSettle();
   };
@@ -262,7 +269,12 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
     for (int tries = 0; tries < 3; ++tries) {
       const QImage now = j.grab();
       if (now.isNull() || now.pixel(railEdge) == undimmed) return;
-      j.key(QStringLiteral("Escape"));
+      // Escape, then a tap outside: an overlay that lost its focus may not hear Escape.
+      if (tries == 0) {
+        j.key(QStringLiteral("Escape"));
+      } else {
+        j.click(railEdge);
+      }
       j.waitPixelsSettle();
     }
   };
