@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "model/note_file_reader.h"
 #include "store/json_file_store.h"
+#include "testing/app_process.h"
 #include "testing/journeys/script_keys.h"
 #include "testing/wait_for.h"
 
@@ -253,15 +254,7 @@ bool Journey::startTray() {
 
 namespace {
 
-QString appProgram() {
-  QDir up(QCoreApplication::applicationDirPath());
-  for (int level = 0; level < 6; ++level) {
-    const QString candidate = up.filePath(QStringLiteral("bin/tuvo-notes"));
-    if (QFile::exists(candidate)) return candidate;
-    if (!up.cdUp()) break;
-  }
-  return {};
-}
+QString appProgram() { return AppProcessHome::program(); }
 
 }  // namespace
 

@@ -59,22 +59,36 @@ QRect tableHeaderBox(const QImage &window) {
   return {};
 }
 
+// New notes made with Ctrl+N, each titled as it is made; a note counts once the store selects it.
+class NewNotes {
+public:
+  explicit NewNotes(Journey &j) : m_j(j) {
+    if (m_j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000))
+      m_previous = (*m_j.stored().selected())->id;
+  }
+  [[nodiscard]] bool ready() const { return !m_previous.isEmpty(); }
+  bool make(const QString &title) {
+    m_j.key(QStringLiteral("ctrl+n"));
+    const bool made = m_j.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id != m_previous; }, 5000);
+    if (made) m_previous = (*m_j.stored().selected())->id;
+    m_j.write(title + QStringLiteral("{Return}"));
+    return made;
+  }
+
+private:
+  Journey &m_j;
+  QString m_previous;
+};
+
 }  // namespace
 
 TEST(Writing, EveryBlockKindKeyByKey) {
   Journey j(QStringLiteral("writing"), {}, 110);
   ASSERT_TRUE(j.start());
   ASSERT_TRUE(j.startApp());
-  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
-  QString previous = (*j.stored().selected())->id;
-
-  auto newNote = [&](const QString &title) {
-    j.key(QStringLiteral("ctrl+n"));
-    const bool made = j.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id != previous; }, 5000);
-    if (made) previous = (*j.stored().selected())->id;
-    j.write(title + QStringLiteral("{Return}"));
-    return made;
-  };
+  NewNotes notes(j);
+  ASSERT_TRUE(notes.ready());
+  auto newNote = [&](const QString &title) { return notes.make(title); };
   for (const WritingCase &c : kCases) {
     const QString id = QString::fromUtf8(c.id);
     QString title = id.section(QLatin1Char('.'), 1).replace(QLatin1Char('-'), QLatin1Char(' '));
@@ -92,15 +106,9 @@ TEST(Writing, TablesUndoAndFind) {
   Journey j(QStringLiteral("writing_tables"), {}, 90);
   ASSERT_TRUE(j.start());
   ASSERT_TRUE(j.startApp());
-  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
-  QString previous = (*j.stored().selected())->id;
-  auto newNote = [&](const QString &title) {
-    j.key(QStringLiteral("ctrl+n"));
-    const bool made = j.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id != previous; }, 5000);
-    if (made) previous = (*j.stored().selected())->id;
-    j.write(title + QStringLiteral("{Return}"));
-    return made;
-  };
+  NewNotes notes(j);
+  ASSERT_TRUE(notes.ready());
+  auto newNote = [&](const QString &title) { return notes.make(title); };
   auto body = [&] { return QString::fromUtf8(json::encodeUtf8(j.stored().selectedBody())); };
 
   // Typing in a cell of a typed table: every key reaches the cell.
