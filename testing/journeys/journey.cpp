@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -366,7 +368,19 @@ int Journey::waitAppEnd(int ms) {
 }
 
 void Journey::waitStoreQuiet() {
-  waitUntil([&] { return m_clock.elapsed() - m_lastInputMs >= 400; }, 1000);
+  // The last input is a write's delay old and the file has not changed for a while: a slow,
+  // loaded app may write later than the delay.
+  const QString path = settingsPath();
+  QDateTime seen = QFileInfo(path).lastModified();
+  qint64 sameSince = m_clock.elapsed();
+  waitUntil([&] {
+    const QDateTime now = QFileInfo(path).lastModified();
+    if (now != seen) {
+      seen = now;
+      sameSince = m_clock.elapsed();
+    }
+    return m_clock.elapsed() - m_lastInputMs >= 400 && m_clock.elapsed() - sameSince >= 300;
+  }, 3000);
 }
 
 void Journey::type(const QString &text, int delayMs) {

@@ -87,7 +87,7 @@ public:
   bool waitUntil(const std::function<bool()> &done, int ms = 10000);
   [[nodiscard]] Stored stored() const;
   // Waits until the store has written what the last input changed (its write follows 250 ms
-  // after the last change).
+  // after a change) and the file has been still for a moment.
   void waitStoreQuiet();
   bool waitStored(const std::function<bool(const Stored &)> &done, int ms = 10000);
   [[nodiscard]] QImage grab(const QRect &inWindow = {});
