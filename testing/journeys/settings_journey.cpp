@@ -19,7 +19,7 @@ const QRect kPageTitle(204, 35, 150, 30);
 const QRect kSectionList(36, 80, 140, 200);
 const QPoint kDarkMode(367, 128);
 const QPoint kSystemMode(270, 128);
-const QPoint kContrastSwitch(560, 254);
+const int kContrastRowY = 254;
 const QPoint kNotepadPaper(338, 608);
 const QPoint kCloseButton(549, 50);
 
@@ -79,6 +79,18 @@ TEST(Settings, AppearanceChangesAreStoredShownAndKeepThePageOpen) {
   };
   auto titleReadable = [&] { return sameInk(j.grab(kPageTitle), pageTitle); };
 
+  // The row's switch sits at its right end: the first pixels off the page's colour from the right.
+  QPoint contrastSwitch(530, kContrastRowY);
+  {
+    const QImage w = j.grab();
+    const QRgb page = w.pixel(575, kContrastRowY);
+    for (int x = 574; x > 400; --x) {
+      if (w.pixel(x, kContrastRowY) != page) {
+        contrastSwitch.setX(x - 12);
+        break;
+      }
+    }
+  }
   struct Change {
     const char *id;
     QPoint at;
@@ -88,7 +100,7 @@ TEST(Settings, AppearanceChangesAreStoredShownAndKeepThePageOpen) {
       {"settings.mode-dark", kDarkMode, [](const Stored &s) { return s.settings.value(u"appearance.v1").toString() == u"dark"; }},
       {"settings.mode-system", kSystemMode,
        [](const Stored &s) { return s.settings.value(u"appearance.v1").toString() == u"system"; }},
-      {"settings.contrast-switch", kContrastSwitch,
+      {"settings.contrast-switch", contrastSwitch,
        [](const Stored &s) { return s.settings.value(u"increaseContrast.v1").toBool(); }},
   };
   for (const Change &c : changes) {
