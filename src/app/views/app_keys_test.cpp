@@ -313,6 +313,38 @@ TEST_F(AppKeysTest, TheTabStripComesBackAfterTheRailVisitsOtherDestinations) {
   EXPECT_TRUE(spinUntil([&] { return strip->isVisible() && strip->inputs().tabs.size() == tabs + 1; }));
 }
 
+struct FromTasksCase {
+  const char *name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  std::optional<NotesShow> collection;  // none: whatever the folder's lock answers
+};
+
+// A key whose command first leaves Tasks changes the bindings while it still runs: it goes on
+// to its folder, the app lives.
+TEST_F(AppKeysTest, KeysThatLeaveTasksFinishTheirCommand) {
+  const FromTasksCase cases[] = {
+      {"hidden folder", Qt::Key_H, Qt::ControlModifier, std::nullopt},
+      {"archive", Qt::Key_5, Qt::AltModifier, NotesShow::archive},
+  };
+  for (const FromTasksCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    app->home()->showCollection(NotesShow::all);
+    app->home()->showSpace(LibrarySpace::notes);
+    const QString id = app->home()->createNote();
+    ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+    ASSERT_NE(focusedEditorOf(id), nullptr);
+    pressInFocus(Qt::Key_2, Qt::AltModifier);
+    ASSERT_TRUE(app->home()->tasksShown());
+    pressInFocus(c.key, c.modifiers);
+    EXPECT_FALSE(app->home()->tasksShown());
+    EXPECT_EQ(app->home()->currentSpace(), LibrarySpace::notes);
+    if (c.collection) {
+      EXPECT_EQ(app->home()->currentCollection(), *c.collection);
+    }
+  }
+}
+
 // A clock the test moves, with real timers.
 class MovedClock final : public Clock {
 public:

@@ -9,6 +9,17 @@
 
 namespace tuvo {
 
+namespace {
+
+// A command that changes the workspace gets the layer's callbacks replaced while it runs: the
+// one running is a copy, so what it holds outlives the swap.
+bool runHeld(const WorkspaceShortcutActions::KeyAction &callback) {
+  const WorkspaceShortcutActions::KeyAction held = callback;
+  return held();
+}
+
+}  // namespace
+
 WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcutActions actions,
                                                ShortcutSettings &settings, QWidget *parent)
     : QWidget(parent), m_child(child), m_actions(std::move(actions)), m_settings(&settings) {
@@ -63,7 +74,7 @@ bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
   const WorkspaceShortcut *entry = bindingFor(*key);
   if (!entry || claimedBelow(target, *key)) return false;
   // A callback that declines (Ctrl+Return outside a comparison) leaves the key to the views.
-  if (!entry->run()) return false;
+  if (!runHeld(entry->run)) return false;
   key->accept();
   return true;
 }
@@ -100,7 +111,7 @@ bool WorkspaceShortcutLayer::event(QEvent *event) {
 bool WorkspaceShortcutLayer::runBinding(const QKeyEvent &event) const {
   // The first match decides, whatever it answers: a later entry on the same keys never runs.
   const WorkspaceShortcut *entry = bindingFor(event);
-  return entry && entry->run();
+  return entry && runHeld(entry->run);
 }
 
 bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
@@ -119,7 +130,7 @@ bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
   const QWidget *focused = QApplication::focusWidget();
   if (isTextInput(focused)) return false;
   if (event.key() != Qt::Key_Escape && focused != this && offersActivation(focused)) return false;
-  return (*callback)();
+  return runHeld(*callback);
 }
 
 WorkspaceShortcutLayer *homeFocusNode(const QWidget *context) {
