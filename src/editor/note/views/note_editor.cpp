@@ -258,6 +258,12 @@ struct NoteEditor::Private final : NoteEditorView {
   // --- what the core asks of its view ---
   [[nodiscard]] bool hasFocus() const override { return field && fieldFocused; }
   void requestFocus() override {
+    // While a cell is open the note's keys belong to it: an edit written back from the cell
+    // must not take them away to the note's own text.
+    if (NoteCellEditor *cells = cellEditor.data(); cells && cells->isOpen()) {
+      cells->field()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
     if (field) field->setFocus(Qt::OtherFocusReason);
   }
   void releaseFocus() override {

@@ -1,0 +1,107 @@
+// The note editor in the assembled application (offscreen, in this process): real key and
+// pointer events into the window, and the note as the store keeps it.
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+
+#include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
+#include "model/note_store.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppHourEditorTest : public InProcessAppTest {
+protected:
+  // A note with this body, open in the window with its editor laid out; gives the editor.
+  NoteEditor *openNote(const QString &body) {
+    app->window()->resize(1000, 720);
+    const Note note = app->notes().createNote();
+    m_noteId = note->id;
+    app->notes().updateContent(note->id, body, {}, {}, std::nullopt, false);
+    app->home()->openNoteById(note->id);
+    NoteEditor *editor = nullptr;
+    waitUntil([&] {
+      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+      return editor && editor->isVisible() && editor->textField().caretRectFor({body.size()}).has_value();
+    });
+    spinEvents(100);
+    return editor;
+  }
+  [[nodiscard]] QString stored() const {
+    const std::optional<Note> note = app->notes().findNote(m_noteId);
+    return note ? (*note)->body : QString();
+  }
+  // Each key goes to whatever holds the focus then, as the keyboard's would.
+  static void typeSlowly(const QString &keys, int pauseMs) {
+    for (const QChar ch : keys) {
+      QWidget *focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      QTest::keyClicks(focused, QString(ch));
+      spinEvents(pauseMs);
+    }
+  }
+  static void pressKey(Qt::Key key) {
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, key);
+    spinEvents(100);
+  }
+  static EditorTextField *cellEditor(NoteEditor &editor) {
+    return editor.findChild<EditorTextField *>(u"table-cell-editor"_s);
+  }
+
+  QString m_noteId;
+};
+
+TEST_F(AppHourEditorTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
+  NoteEditor *editor = openNote(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2 |"_s);
+  ASSERT_NE(editor, nullptr);
+  const markdown::TableSpan table = editor->controller().parsedNote(editor->core().value().text)->spans().tables.value(0);
+  const std::optional<QRectF> cell = editor->cellRect(table, 1, 1);
+  ASSERT_TRUE(cell);
+  QTest::mouseClick(editor->textField().viewport(), Qt::LeftButton, {}, cell->center().toPoint());
+  spinEvents(200);
+  ASSERT_TRUE(cellEditor(*editor) && cellEditor(*editor)->hasFocus());
+  // As slowly as a person types: the note is saved between the keys.
+  typeSlowly(u"xyz"_s, 800);
+  const QString body = stored();
+  EXPECT_TRUE(body.startsWith(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2xyz |"_s)) << body.toStdString();
+  EXPECT_EQ(editor->controller().parsedNote(body)->spans().tables.size(), 1);
+  EXPECT_TRUE(cellEditor(*editor)->isVisible());
+  EXPECT_EQ(cellEditor(*editor)->text().toStdString(), "2xyz");
+}
+
+TEST_F(AppHourEditorTest, ATableFromTheSlashMenuTakesEveryKeyAndTab) {
+  NoteEditor *editor = openNote(u"People\n"_s);
+  ASSERT_NE(editor, nullptr);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  editor->core().setSelection(markdown::EditorSelection::caret(7));
+  spinEvents(100);
+  typeSlowly(u"/table"_s, 60);
+  pressKey(Qt::Key_Return);  // the size picker, 2 by 2
+  pressKey(Qt::Key_Return);
+  spinEvents(300);
+  ASSERT_TRUE(cellEditor(*editor) && cellEditor(*editor)->hasFocus()) << stored().toStdString();
+  typeSlowly(u"Name"_s, 300);
+  pressKey(Qt::Key_Tab);
+  typeSlowly(u"Age"_s, 300);
+  const QString body = stored();
+  // Tab puts the caret at the end of the next cell's text.
+  EXPECT_TRUE(body.startsWith(u"People\n| Name | Column 2Age |\n"_s)) << body.toStdString();
+  EXPECT_EQ(editor->controller().parsedNote(body)->spans().tables.size(), 1);
+}
+
+}  // namespace
+}  // namespace tuvo
