@@ -103,5 +103,36 @@ TEST_F(AppHourEditorTest, ATableFromTheSlashMenuTakesEveryKeyAndTab) {
   EXPECT_EQ(editor->controller().parsedNote(body)->spans().tables.size(), 1);
 }
 
+// Another window takes the focus and gives it back: the person goes on where they were.
+TEST_F(AppHourEditorTest, TheFirstKeyAfterTheWindowComesBackGoesOnWhereTheCaretWas) {
+  struct Case {
+    const char *name;
+    qsizetype caret;      // where the person was typing, in the note as opened
+    const char *written;  // what the stored note holds afterwards, from its start
+  };
+  const QString opened = u"Plan\nfirst line\nsecond line"_s;
+  const Case cases[] = {
+      {"inside a line", 10, "Plan\nfirstXg1 line\nsecond line"},
+      {"at the end", -1, "Plan\nfirst line\nsecond line\n\nXg1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    NoteEditor *editor = openNote(opened);
+    ASSERT_NE(editor, nullptr);
+    if (c.caret >= 0) editor->core().setSelection(markdown::EditorSelection::caret(c.caret));
+    typeSlowly(u"X"_s, 100);
+    ASSERT_TRUE(editor->textField().hasFocus());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    spinEvents(200);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    spinEvents(300);
+    EXPECT_TRUE(stored().startsWith(QString::fromUtf8(c.written).remove(u"g1"_s))) << "focus alone changes nothing";
+    typeSlowly(u"g1"_s, 100);
+    const QString body = stored();
+    EXPECT_TRUE(body.startsWith(QString::fromUtf8(c.written))) << body.toStdString();
+    EXPECT_FALSE(body.contains(u"\n\ng1"_s)) << body.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tuvo
