@@ -134,5 +134,30 @@ TEST_F(AppHourEditorTest, TheFirstKeyAfterTheWindowComesBackGoesOnWhereTheCaretW
   }
 }
 
+// A tick is a click on the box: the note stays where it is, so the next click lands where aimed.
+TEST_F(AppHourEditorTest, TickingABoxLeavesTheNoteWhereItIs) {
+  QString body = u"Errands"_s;
+  for (int i = 0; i < 40; ++i) body += u"\nline %1"_s.arg(i);
+  const qsizetype box = body.size() + 1;
+  body += u"\n☐ buy milk"_s;
+  for (int i = 40; i < 80; ++i) body += u"\nline %1"_s.arg(i);
+  NoteEditor *editor = openNote(body);
+  ASSERT_NE(editor, nullptr);
+  EditorTextField &field = editor->textField();
+  // The box in the middle of the view, the caret far below it (the note opens at its end).
+  const std::optional<QRectF> glyph = field.caretRectFor({box});
+  ASSERT_TRUE(glyph);
+  field.jumpTo(glyph->top() - field.viewportHeight() / 2);
+  spinEvents(200);
+  const double before = field.scrollOffset();
+  ASSERT_GT(before, 0);
+  const QPointF at = field.toViewport(field.caretRectFor({box})->center() + QPointF(4, 0));
+  // A quick click: the release comes before the press's own work after it has run.
+  QTest::mouseClick(field.viewport(), Qt::LeftButton, {}, at.toPoint());
+  spinEvents(300);
+  EXPECT_TRUE(stored().contains(u"☑ buy milk"_s)) << "the box is ticked";
+  EXPECT_NEAR(field.scrollOffset(), before, 1.0);
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -250,6 +250,13 @@ void EditorTextField::commitValue(Value value, SelectionCause cause, std::option
   }
   if (selectionMoved || cause == SelectionCause::keyboard || cause == SelectionCause::longPress) {
     d->revealBase = cause == SelectionCause::drag && value.selection.base != old.selection.base;
+    // A pointer puts the caret where the person looks: the selection a handler makes of the
+    // same press afterwards (a tick putting back the caret from before it) is not chased.
+    const bool pointer = cause == SelectionCause::tap || cause == SelectionCause::doubleTap ||
+                         cause == SelectionCause::longPress || cause == SelectionCause::drag;
+    d->revealAt = pointer ? std::optional(TextPosition{d->revealBase ? value.selection.base : value.selection.extent,
+                                                       value.selection.affinity})
+                          : std::nullopt;
     scheduleCaretReveal(3);
     selectionChanged(cause);
   }
@@ -634,7 +641,8 @@ void EditorTextField::scheduleCaretReveal(int attempts) {
     if (!s.isValid()) {
       return;
     }
-    const TextPosition position{d->revealBase ? s.base : s.extent, s.affinity};
+    const TextPosition position =
+        d->revealAt ? *d->revealAt : TextPosition{d->revealBase ? s.base : s.extent, s.affinity};
     if (tryRevealPosition(position)) {
       scheduleCaretReveal(attempts - 1);
     }
@@ -992,6 +1000,7 @@ void EditorTextField::focusInEvent(QFocusEvent *event) {
   }
   m_inputWindow = {-1, -1};
   refreshInputWindow();
+  d->revealAt.reset();
   scheduleCaretReveal(3);
   restartCaretBlink();
   viewport()->update();
