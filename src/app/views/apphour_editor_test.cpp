@@ -6,6 +6,10 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
+#include "editor/note/views/image_block.h"
+#include "kit/views/save_state_label.h"
+#include "editor/note/views/media_adding_view.h"
+#include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
 #include "ui/home/home_workspace.h"
@@ -13,6 +17,8 @@
 #include "ui/home/views/panes_area.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +163,60 @@ TEST_F(AppHourEditorTest, TickingABoxLeavesTheNoteWhereItIs) {
   spinEvents(300);
   EXPECT_TRUE(stored().contains(u"☑ buy milk"_s)) << "the box is ticked";
   EXPECT_NEAR(field.scrollOffset(), before, 1.0);
+}
+
+// Names every widget painted while it lives.
+class PaintCounter final : public QObject {
+public:
+  PaintCounter() { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  QStringList painted;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      painted.append(QString::fromLatin1(watched->metaObject()->className()) + u' ' + watched->objectName());
+    return false;
+  }
+};
+
+// Nobody is signed in: a picture added to a note is shown as it is, and nothing on screen
+// keeps painting while the person does nothing.
+TEST_F(AppHourEditorTest, APictureAddedWhileSignedOutShowsSharpAndTheWindowRestsWhenIdle) {
+  NoteEditor *editor = openNote(u"Photo\n"_s);
+  ASSERT_NE(editor, nullptr);
+  QTemporaryDir dir;
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  const QString path = dir.filePath(u"photo.png"_s);
+  ASSERT_TRUE(image.save(path));
+  editor->mediaAdding().insertFiles({path});
+  ImageBlock *block = nullptr;
+  waitUntil([&] {
+    for (QWidget *tile : editor->mediaTiles().tiles()) block = tile->findChild<ImageBlock *>();
+    const std::optional<Note> note = app->notes().findNote(m_noteId);
+    const bool stored = note && (*note)->attachments.size() == 1 && (*note)->attachments.first().image() &&
+                        !(*note)->attachments.first().image()->preparing;
+    return stored && block && block->loadState() == ImageBlock::Load::shown;
+  });
+  ASSERT_NE(block, nullptr);
+  spinEvents(300);
+  EXPECT_FALSE(block->uploadBadgeShown());
+  EXPECT_EQ(block->blurSigma(), std::nullopt);
+  const ImageUploadBadge *badge = block->findChild<ImageUploadBadge *>();
+  EXPECT_FALSE(badge && badge->isVisible()) << badge->text().toStdString();
+
+  // Without a blinking caret nothing has a reason to paint.
+  editor->textField().clearFocus();
+  // "Saved" fades out once, after the note was saved; then everything rests.
+  waitUntil([&] {
+    const QList<SaveStateLabel *> labels = app->window()->findChildren<SaveStateLabel *>();
+    return std::none_of(labels.cbegin(), labels.cend(), [](SaveStateLabel *l) { return l->entry().has_value(); });
+  });
+  spinEvents(200);
+  PaintCounter counter;
+  spinEvents(1000);
+  EXPECT_TRUE(counter.painted.isEmpty()) << counter.painted.size() << " " << counter.painted.join(u", "_s).toStdString();
 }
 
 }  // namespace
