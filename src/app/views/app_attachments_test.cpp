@@ -289,7 +289,8 @@ TEST_F(AppAttachmentsTest, APictureAddedToANoteUploadsAtSignInAndItsBadgeFollows
   ImageBlock *block = nullptr;
   waitUntil([&] {
     for (QWidget *tile : editor->mediaTiles().tiles()) block = tile->findChild<ImageBlock *>();
-    return block && block->loadState() == ImageBlock::Load::shown;
+    const ImageAttachment *shown = block ? block->config().attachment.image() : nullptr;
+    return block && block->loadState() == ImageBlock::Load::shown && shown && !shown->preparing;
   });
   // No account is ready: there is no upload to wait for, and the picture shows sharp.
   EXPECT_EQ(block->config().uploadProgress, nullptr);

@@ -165,6 +165,20 @@ TEST_F(AppHourEditorTest, TickingABoxLeavesTheNoteWhereItIs) {
   EXPECT_NEAR(field.scrollOffset(), before, 1.0);
 }
 
+// A link shown as its text: what follows it sits right after the text, as after any word.
+TEST_F(AppHourEditorTest, AHiddenLinkLeavesNoGapBeforeWhatFollowsIt) {
+  const QString body = u"Links\nRead [docs](https://example.com/a/long/path). Next\nend"_s;
+  NoteEditor *editor = openNote(body);
+  ASSERT_NE(editor, nullptr);
+  EditorTextField &field = editor->textField();
+  const auto x = [&](qsizetype offset) { return field.caretRectFor({offset})->left(); };
+  const qsizetype textEnd = body.indexOf(u"]("_s);
+  const qsizetype after = body.indexOf(u"). "_s) + 1;
+  ASSERT_TRUE(field.caretRectFor({after}).has_value());
+  // The caret is on the last line: the link's markers are hidden.
+  EXPECT_NEAR(x(after), x(textEnd), 1.0);
+}
+
 // Names every widget painted while it lives.
 class PaintCounter final : public QObject {
 public:
@@ -197,7 +211,8 @@ TEST_F(AppHourEditorTest, APictureAddedWhileSignedOutShowsSharpAndTheWindowRests
     const std::optional<Note> note = app->notes().findNote(m_noteId);
     const bool stored = note && (*note)->attachments.size() == 1 && (*note)->attachments.first().image() &&
                         !(*note)->attachments.first().image()->preparing;
-    return stored && block && block->loadState() == ImageBlock::Load::shown;
+    const ImageAttachment *shown = block ? block->config().attachment.image() : nullptr;
+    return stored && block && block->loadState() == ImageBlock::Load::shown && shown && !shown->preparing;
   });
   ASSERT_NE(block, nullptr);
   spinEvents(300);
