@@ -3,6 +3,7 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
 
+#include "editor/field/line_index.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
@@ -177,6 +178,26 @@ TEST_F(AppHourEditorTest, AHiddenLinkLeavesNoGapBeforeWhatFollowsIt) {
   ASSERT_TRUE(field.caretRectFor({after}).has_value());
   // The caret is on the last line: the link's markers are hidden.
   EXPECT_NEAR(x(after), x(textEnd), 1.0);
+}
+
+// Typing at the foot of a long note keeps the caret's line clear of the view's bottom edge.
+TEST_F(AppHourEditorTest, TheCaretLineKeepsAMarginAboveTheBottomEdge) {
+  QString body = u"Long"_s;
+  for (int i = 0; i < 80; ++i) body += u"\nline %1"_s.arg(i);
+  NoteEditor *editor = openNote(body);
+  ASSERT_NE(editor, nullptr);
+  EditorTextField &field = editor->textField();
+  field.setFocus(Qt::OtherFocusReason);
+  typeSlowly(u"ab"_s, 60);
+  pressKey(Qt::Key_Return);
+  typeSlowly(u"cd"_s, 60);
+  spinEvents(200);
+  const qsizetype line = field.lineIndex().lineOf(editor->core().value().selection.extent);
+  const std::optional<double> top = field.lineTop(line), bottom = field.lineTop(line + 1);
+  ASSERT_TRUE(top && bottom);
+  const double below = field.viewportHeight() - (*bottom - field.scrollOffset());
+  EXPECT_GE(below, 11.0) << "the caret line's bottom is " << below << " px above the edge";
+  EXPECT_LE(below, 40.0) << "and the view follows it";
 }
 
 // Names every widget painted while it lives.

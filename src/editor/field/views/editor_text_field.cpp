@@ -474,7 +474,12 @@ double EditorTextField::scrollOffset() const {
 }
 
 double EditorTextField::maxScrollOffset() const {
-  return std::max(0.0, contentHeight() + tailSpacerHeight() - viewportHeight());
+  return std::max(0.0, contentHeight() + roomAfterText() - viewportHeight());
+}
+
+// The last line can rise by the reveal margin, as any other line does.
+double EditorTextField::roomAfterText() const {
+  return std::max(tailSpacerHeight(), contentHeight() > 0 ? std::max(0.0, m_style.revealMargin) : 0.0);
 }
 
 double tailSpacerHeightFor(double tailSpace, std::optional<double> measuredViewport, double viewport) {
@@ -548,7 +553,7 @@ void EditorTextField::layoutViewport() {
   }
   BlockHeightIndex &heights = m_layout->heights();
   const double vh = viewportHeight();
-  const double tail = tailSpacerHeight();
+  const double tail = roomAfterText();
   // Twice at most: a viewport past the end is pulled back once, after the lines it then
   // shows were measured.
   for (int pass = 0; pass < 3; ++pass) {
@@ -649,6 +654,12 @@ void EditorTextField::scheduleCaretReveal(int attempts) {
   });
 }
 
+// The margin fits only a view taller than the line with room on both sides.
+double EditorTextField::revealMarginFor(double viewport, double lineHeight) const {
+  const double margin = std::max(0.0, m_style.revealMargin);
+  return viewport > lineHeight + 2 * margin ? margin : 0.0;
+}
+
 void EditorTextField::revealPosition(TextPosition position) {
   tryRevealPosition(position);
 }
@@ -663,7 +674,7 @@ bool EditorTextField::tryRevealPosition(TextPosition position) {
   const double p = scrollOffset();
   const double vh = viewportHeight();
   if (position.offset >= m_value.text.size()) {
-    const double end = m_layout->endScrollOffset(vh, 0);
+    const double end = std::min(m_layout->endScrollOffset(vh, revealMarginFor(vh, 0)), maxScrollOffset());
     if (std::abs(end - p) < 1e-10) {
       return false;
     }
@@ -686,6 +697,8 @@ bool EditorTextField::tryRevealPosition(TextPosition position) {
   QRectF rect = caret->united(*row).translated(0, -scrollOffset());
   rect.setLeft(caret->left());
   rect.setWidth(caret->width());
+  const double margin = revealMarginFor(vh, rect.height());
+  rect.adjust(0, -margin, 0, margin);
   std::optional<double> delta;
   if (vh <= rect.height()) {
     delta = rect.center().y() - vh / 2;

@@ -98,6 +98,7 @@ constexpr double kLocationGap = 12;
 
 // Caret height as a factor of the scaled body font size.
 constexpr double kCaretHeightFactor = 1.28;
+constexpr double kCaretRevealMargin = 12;
 
 constexpr std::chrono::milliseconds kHelpHoverDelay{500};
 
@@ -1088,8 +1089,10 @@ void NoteEditor::Private::buildBody() {
   style.font = markdown::runFormat(body, 1).font();
   style.sidePadding = g.sidePadding;
   style.caretHeight = kCaretHeightFactor * noteFontSize(pane.writingFont) * zoom();
+  // The line being written never sits flush against the view's edge.
+  style.revealMargin = kCaretRevealMargin;
   if (style.font != field->fieldStyle().font || style.sidePadding != field->fieldStyle().sidePadding ||
-      style.caretHeight != field->fieldStyle().caretHeight) {
+      style.caretHeight != field->fieldStyle().caretHeight || style.revealMargin != field->fieldStyle().revealMargin) {
     field->setFieldStyle(style);
   }
   field->setWrapWidth(g.columnWidth);
