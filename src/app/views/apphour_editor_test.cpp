@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,6 +201,38 @@ TEST_F(AppHourEditorTest, TheCaretLineKeepsAMarginAboveTheBottomEdge) {
   const double below = field.viewportHeight() - (*bottom - field.scrollOffset());
   EXPECT_GE(below, 11.0) << "the caret line's bottom is " << below << " px above the edge";
   EXPECT_LE(below, 40.0) << "and the view follows it";
+}
+
+// The link editor at the window's smallest width shows its whole hint and its whole field.
+TEST_F(AppHourEditorTest, TheLinkEditorShowsItsWholeHint) {
+  NoteEditor *editor = openNote(u"Links\nread the docs today"_s);
+  ASSERT_NE(editor, nullptr);
+  app->window()->resize(app->window()->minimumSizeHint().width(), 720);
+  spinEvents(200);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  const qsizetype docs = editor->core().value().text.indexOf(u"docs"_s);
+  editor->core().setSelection(markdown::EditorSelection::range(docs, docs + 4));
+  spinEvents(100);
+  editor->core().startLink();
+  QLineEdit *field = nullptr;
+  waitUntil([&] {
+    field = app->window()->findChild<QLineEdit *>(u"selection-link-field"_s);
+    return field && field->isVisible();
+  });
+  ASSERT_NE(field, nullptr);
+  spinEvents(100);
+  // The room QLineEdit gives its text: its contents less the frame's and the text margins.
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.rect = field->contentsRect();
+  option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+  const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                         .marginsRemoved(field->textMargins());
+  const QFontMetrics metrics(field->font());
+  const int hint = metrics.horizontalAdvance(field->placeholderText());
+  EXPECT_LE(hint, text.width() - 4) << "the hint needs " << hint << " px of " << text.width();
+  EXPECT_GE(text.height(), metrics.height()) << "a line of " << metrics.height() << " px in " << text.height();
+  EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << "the field is not cut by the bubble";
 }
 
 // Names every widget painted while it lives.
