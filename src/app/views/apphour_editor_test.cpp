@@ -235,6 +235,37 @@ TEST_F(AppHourEditorTest, TheLinkEditorShowsItsWholeHint) {
   EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << "the field is not cut by the bubble";
 }
 
+// A web address long enough to wrap: its chip stays inside the text column on every line.
+TEST_F(AppHourEditorTest, AWrappedLinkChipStaysInTheTextColumn) {
+  const QString address = u"https://example.com/"_s + u"segment/"_s.repeated(30) + u"end"_s;
+  const QString body = u"Links\nplain words here\nsee "_s + address + u"\nend"_s;
+  NoteEditor *editor = openNote(body);
+  ASSERT_NE(editor, nullptr);
+  EditorTextField &field = editor->textField();
+  const qsizetype start = body.indexOf(address);
+  const auto caretAt = [&](qsizetype offset) {
+    const std::optional<QRectF> caret = field.caretRectFor({offset});
+    return caret ? *caret : QRectF();
+  };
+  ASSERT_FALSE(caretAt(start).isNull());
+  ASSERT_GT(caretAt(start + address.size() - 1).top(), caretAt(start).top()) << "the address wraps";
+  spinEvents(200);
+  auto *layer = editor->findChild<QWidget *>(u"note-decorations"_s);
+  ASSERT_NE(layer, nullptr);
+  const QImage shown = layer->grab().toImage();
+  const auto pixelAt = [&](double fieldX, double contentY) {
+    const QPoint at =
+        layer->mapFromGlobal(field.viewport()->mapToGlobal(field.toViewport(QPointF(fieldX, contentY)).toPoint()));
+    const double ratio = shown.devicePixelRatio();
+    return shown.pixelColor(int(at.x() * ratio), int(at.y() * ratio)).name(QColor::HexArgb).toStdString();
+  };
+  const double column = field.fieldStyle().sidePadding;
+  const double plainMiddle = caretAt(body.indexOf(u"plain"_s)).center().y();
+  const double wrappedMiddle = caretAt(start + address.size() - 1).center().y();
+  // Left of the column a wrapped line looks as a plain line does there.
+  EXPECT_EQ(pixelAt(column - 4, wrappedMiddle), pixelAt(column - 4, plainMiddle));
+}
+
 // Names every widget painted while it lives.
 class PaintCounter final : public QObject {
 public:
