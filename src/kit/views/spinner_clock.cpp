@@ -62,8 +62,8 @@ void SpinnerClock::refresh() {
 
 void SpinnerClock::watchWindow() {
   QWidget *window = m_owner->window();
-  if (window == m_window) return;
-  if (m_window) m_window->removeEventFilter(this);
+  if (window == m_window.data()) return;
+  if (QWidget *before = m_window.data()) before->removeEventFilter(this);
   m_window = window;
   if (window && window != m_owner) window->installEventFilter(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 
@@ -35,7 +36,7 @@ private:
   void watchWindow();
 
   QWidget *m_owner;
-  QObject *m_window = nullptr;
+  QPointer<QWidget> m_window;
   QVariantAnimation *m_animation;
   bool m_wanted = false;
 };
