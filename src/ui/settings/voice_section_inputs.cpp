@@ -32,6 +32,10 @@ LocalModelLine localModelLine(const LocalModel &model, const ModelStatus &status
   using S = LocalModelStatus;
   using A = LocalModelLine::Action;
   LocalModelLine line;
+  if (!model.isAvailable() && status.state != S::ready) {
+    line.label = model.label + u" · not available in this build"_s;
+    return line;
+  }
   const QString download = model.label + u" · "_s + formatDownloadSize(model.size()) + u" download"_s;
   switch (status.state) {
     case S::ready:

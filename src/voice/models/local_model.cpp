@@ -31,6 +31,10 @@ qint64 LocalModel::size() const {
   return sum;
 }
 
+bool LocalModel::isAvailable() const {
+  return !files.isEmpty() && std::ranges::all_of(files, [](const ModelFile &f) { return !f.digest.isEmpty(); });
+}
+
 QString localModelStatusText(LocalModelStatus status) {
   static const char *const names[] = {"absent", "downloading", "verifying", "fetchingRuntime",
                                       "waitingForWifi", "ready", "failed"};

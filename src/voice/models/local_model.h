@@ -26,6 +26,8 @@ struct LocalModel {
   int tokenLimit = 0;     // the summary model's
 
   [[nodiscard]] qint64 size() const;
+  // A model can be installed only when every file's digest is known.
+  [[nodiscard]] bool isAvailable() const;
 };
 
 enum class LocalModelStatus { absent, downloading, verifying, fetchingRuntime, waitingForWifi, ready, failed };

@@ -34,6 +34,7 @@ constexpr qint64 kChunkBytes = 1 << 20;
 constexpr char kWrongFile[] = "The download server sent the wrong file. Try again later.";
 constexpr char kDropped[] = "The connection dropped. Try again.";
 constexpr char kChecksum[] = "The download did not match its checksum. Try again.";
+constexpr char kNotInThisBuild[] = "This model is not available in this build.";
 
 QString downloadFailureText(DownloadFailureKind kind, const QString &own) {
   switch (kind) {
@@ -163,16 +164,81 @@ qint64 ModelDownloadManager::bytesPresent(const LocalModel &model) const {
   return sum;
 }
 
+bool ModelDownloadManager::filesInPlace(const LocalModel &model) const {
+  if (!model.isAvailable()) return false;
+  for (const ModelFile &f : model.files) {
+    const QFileInfo info(fileOf(model, f));
+    if (!info.isFile() || info.size() != f.size) return false;
+  }
+  return true;
+}
+
 void ModelDownloadManager::refreshQuietly() {
   for (const LocalModel &model : std::as_const(m_catalogue)) {
     if (m_running.contains(model.id) || m_wifiWaits.contains(model.id)) continue;
     try {
       const bool installed = isInstalled(model);
+      if (!installed && filesInPlace(model)) {
+        adoptInPlace(model);
+        continue;
+      }
       const qint64 received = installed ? model.size() : bytesPresent(model);
       setStatus(model, {installed ? LocalModelStatus::ready : LocalModelStatus::absent, received, model.size(), {}});
     } catch (...) {
     }
   }
+}
+
+void ModelDownloadManager::adoptInPlace(const LocalModel &model) {
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  m_running.insert(model.id, done->future());
+  runAdoption(model, done);
+}
+
+// Files put in place by hand, or left by a download whose record was lost: they count once
+// their digests match. Nothing is deleted here, the person may still want those files.
+QCoro::Task<void> ModelDownloadManager::runAdoption(LocalModel model, std::shared_ptr<QPromise<void>> done) {
+  QPointer<ModelDownloadManager> self(this);
+  const qint64 size = model.size();
+  setStatus(model, {LocalModelStatus::verifying, size, size, {}});
+  QHash<QString, QString> verified;
+  for (const ModelFile &file : std::as_const(model.files)) {
+    QString digest;
+    try {
+      digest = co_await sha256OfFile(fileOf(model, file));
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (digest != file.digest) break;
+    verified.insert(file.name, digest);
+  }
+  const bool recorded = verified.size() == model.files.size() && co_await recordInstalled(model, verified);
+  if (!self) co_return;
+  if (!m_disposed) {
+    setStatus(model, {recorded ? LocalModelStatus::ready : LocalModelStatus::absent,
+                      recorded ? size : bytesPresent(model), size, {}});
+  }
+  m_running.remove(model.id);
+  done->finish();
+}
+
+QCoro::Task<bool> ModelDownloadManager::recordInstalled(const LocalModel &model,
+                                                        const QHash<QString, QString> &verified) {
+  json::Object files;
+  for (const ModelFile &file : model.files) files.insert(file.name, verified.value(file.name));
+  // Off this thread: the atomic write waits for the disk, which may still be taking the model.
+  const QString path = folderOf(model) + u"/installed.json"_qs;
+  const QByteArray record = json::encodeUtf8(json::Object{{u"version"_qs, 1}, {u"files"_qs, std::move(files)}});
+  QFuture<bool> written = QtConcurrent::run([path, record] {
+    try {
+      writeFileAtomically(path, record);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  });
+  co_return co_await written;
 }
 
 QFuture<void> ModelDownloadManager::download(const LocalModel &model) {
@@ -193,6 +259,8 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
   try {
     m_cancelled.remove(model.id);
     m_lastNotified = Instant::fromMicros(0);
+    // Without known digests nothing could ever verify: say so rather than fetch in vain.
+    if (!model.isAvailable()) throw Failure(DownloadFailureKind::own, QString::fromLatin1(kNotInThisBuild));
     setStatus(model, {LocalModelStatus::downloading, bytesPresent(model), size, {}});
     if (!QDir().mkpath(folderOf(model))) throw Failure(DownloadFailureKind::fileSystem);
     QHash<QString, QString> verified;
@@ -242,20 +310,7 @@ QCoro::Task<void> ModelDownloadManager::runDownload(LocalModel model, std::share
       }
     }
     if (!stopped) {
-      json::Object files;
-      for (const ModelFile &file : std::as_const(model.files)) files.insert(file.name, verified.value(file.name));
-      // Off this thread: the atomic write waits for the disk, which may still be taking the model.
-      const QString path = folderOf(model) + u"/installed.json"_qs;
-      const QByteArray record = json::encodeUtf8(json::Object{{u"version"_qs, 1}, {u"files"_qs, std::move(files)}});
-      QFuture<bool> written = QtConcurrent::run([path, record] {
-        try {
-          writeFileAtomically(path, record);
-          return true;
-        } catch (...) {
-          return false;
-        }
-      });
-      const bool recorded = co_await written;
+      const bool recorded = co_await recordInstalled(model, verified);
       if (!self) co_return;
       if (!recorded) throw Failure(DownloadFailureKind::fileSystem);
       setStatus(model, {LocalModelStatus::ready, size, size, {}});

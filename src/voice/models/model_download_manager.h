@@ -59,6 +59,10 @@ public:
 private:
   class Failure;
   QCoro::Task<void> runDownload(LocalModel model, std::shared_ptr<QPromise<void>> done);
+  void adoptInPlace(const LocalModel &model);
+  QCoro::Task<void> runAdoption(LocalModel model, std::shared_ptr<QPromise<void>> done);
+  QCoro::Task<bool> recordInstalled(const LocalModel &model, const QHash<QString, QString> &verified);
+  [[nodiscard]] bool filesInPlace(const LocalModel &model) const;
   // Both give the digest of the fetched file; none when cancelled.
   QCoro::Task<QString> fetchWithFallback(LocalModel model, ModelFile file, int firstAddress, qint64 earlierBytes);
   QCoro::Task<QString> fetchOne(LocalModel model, ModelFile file, QString url, qint64 earlierBytes);

@@ -160,8 +160,10 @@ TEST_F(ModelDownloadTest, DownloadOutcomesAgainstTheMirror) {
        LocalModelStatus::failed, "The download server answered 503. Try again later.", nullptr},
       {"no server", [](ModelDownloadTest &t) { t.model.files[1].urls = {u"http://127.0.0.1:1/b.bin"_s}; },
        LocalModelStatus::failed, "Could not reach the download server. Check your connection.", nullptr},
-      {"an unknown digest never installs", [](ModelDownloadTest &t) { t.model.files[1].digest.clear(); },
-       LocalModelStatus::failed, "The download did not match its checksum. Try again.", nullptr},
+      {"an unknown digest never installs, and nothing is fetched in vain",
+       [](ModelDownloadTest &t) { t.model.files[1].digest.clear(); }, LocalModelStatus::failed,
+       "This model is not available in this build.",
+       [](ModelDownloadTest &t) { EXPECT_TRUE(t.mirror.requestLog().isEmpty()); }},
   };
   for (const DownloadCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,10 +288,13 @@ TEST_F(ModelDownloadTest, RefreshReadsTheDiskQuietly) {
   m.refreshQuietly();
   EXPECT_EQ(m.status(model).state, LocalModelStatus::ready);
 
+  // A record that disagrees with the files is not trusted: the files are checked again.
   writeModelFile(pathOf(u"installed.json"_s),
                  "{\"version\":1,\"files\":{\"a.bin\":\"00\",\"b.bin\":\"" + model.files[1].digest.toLatin1() + "\"}}");
   m.refreshQuietly();
-  EXPECT_EQ(m.status(model), (ModelStatus{LocalModelStatus::absent, model.size(), model.size(), {}}));
+  EXPECT_EQ(m.status(model).state, LocalModelStatus::verifying);
+  waitUntil([&] { return !m.isRunning(model); });
+  EXPECT_TRUE(m.isInstalled(model));
 
   QFile::remove(pathOf(u"installed.json"_s));
   QFile::rename(pathOf(u"a.bin"_s), pathOf(u"a.bin.part"_s));
@@ -297,6 +302,28 @@ TEST_F(ModelDownloadTest, RefreshReadsTheDiskQuietly) {
   m.refreshQuietly();
   EXPECT_EQ(m.status(model).received, 777 + b.size());
   EXPECT_EQ(m.status(model).state, LocalModelStatus::absent);
+}
+
+TEST_F(ModelDownloadTest, FilesAlreadyInPlaceAreRecognisedByTheirDigests) {
+  writeModelFile(pathOf(u"a.bin"_s), a);
+  writeModelFile(pathOf(u"b.bin"_s), b);
+  ModelDownloadManager &m = manager();
+  m.refreshQuietly();
+  waitUntil([&] { return m.status(model).state == LocalModelStatus::ready; });
+  EXPECT_TRUE(m.isInstalled(model));
+  EXPECT_TRUE(mirror.requestLog().isEmpty());
+
+  // The same sizes with other bytes stay absent, and the files stay where the person put them.
+  QDir(dir.path() + u"/speech-models"_s).removeRecursively();
+  QByteArray wrong = a;
+  wrong[0] = char(wrong[0] ^ 1);
+  writeModelFile(pathOf(u"a.bin"_s), wrong);
+  writeModelFile(pathOf(u"b.bin"_s), b);
+  ModelDownloadManager &again = manager();
+  again.refreshQuietly();
+  waitUntil([&] { return !again.isRunning(model); });
+  EXPECT_EQ(again.status(model).state, LocalModelStatus::absent);
+  EXPECT_EQ(readModelFile(pathOf(u"a.bin"_s)), wrong);
 }
 
 TEST(ModelCatalogueTest, ShippedCatalogueHasTheThreeModels) {
@@ -312,6 +339,11 @@ TEST(ModelCatalogueTest, ShippedCatalogueHasTheThreeModels) {
   EXPECT_EQ(models[2].size(), 10178747);
   for (const LocalModel &m : models)
     for (const ModelFile &f : m.files) EXPECT_EQ(f.urls.size(), 2) << f.name.toStdString();
+  // Speech and noise removal can be installed; the summary model has no published digest.
+  EXPECT_TRUE(models[0].isAvailable());
+  EXPECT_FALSE(models[1].isAvailable());
+  EXPECT_TRUE(models[2].isAvailable());
+  for (const LocalModel &m : models) EXPECT_FALSE(m.licence.isEmpty()) << m.id.toStdString();
   // A name that could leave the models' folder is refused.
   EXPECT_TRUE(ModelCatalogue::parse(R"({"models":[{"id":"../x","files":[{"name":"a","size":1,"urls":["u"]}]}]})")
                   .isEmpty());

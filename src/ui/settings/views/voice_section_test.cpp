@@ -28,7 +28,7 @@ TEST(VoiceSectionTexts, AModelsLineFollowsItsStatus) {
   LocalModel model;
   model.id = u"speech"_s;
   model.label = u"Speech model"_s;
-  model.files = {ModelFile{u"a"_s, {}, 670'478'772, {}}};
+  model.files = {ModelFile{u"a"_s, {}, 670'478'772, QString(64, u'0')}};
   using S = LocalModelStatus;
   using A = LocalModelLine::Action;
   const struct {
@@ -71,6 +71,12 @@ TEST(VoiceSectionTexts, AModelsLineFollowsItsStatus) {
     }
     EXPECT_EQ(line.error, c.error);
   }
+  // Without a known digest the model could never verify: no button, and no word of a connection.
+  model.files[0].digest.clear();
+  const LocalModelLine unavailable = localModelLine(model, {S::failed, 0, 0, u"anything"_s});
+  EXPECT_EQ(unavailable.label, u"Speech model · not available in this build"_s);
+  EXPECT_FALSE(unavailable.button);
+  EXPECT_FALSE(unavailable.error);
 }
 
 }  // namespace
