@@ -153,9 +153,7 @@ protected:
   QString windowState() {
     QString window;
     waitLong([&] {
-      window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
-                   .section(QLatin1Char('\n'), 0, 0);
+      window = visibleWindow();
       return !window.isEmpty();
     });
     if (window.isEmpty()) return QStringLiteral("no window");
@@ -167,16 +165,30 @@ protected:
     ASSERT_TRUE(app.waitForFinished(20000));
     EXPECT_EQ(app.exitCode(), 0);
   }
+  // Why the test cannot run here; null when it can.
+  [[nodiscard]] static const char *missingParts() {
+    if (!QFile::exists(program())) return "the application is not built";
+    if (!haveTools()) return "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
+    return nullptr;
+  }
+  // The application started on the test's display, once it has written its settings.
+  [[nodiscard]] bool launchOnDisplay(QProcess &app) {
+    if (!startDisplay()) return false;
+    launch(app);
+    return waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); });
+  }
+  // The id of the application's visible window; empty while there is none.
+  QString visibleWindow() {
+    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
+        .section(QLatin1Char('\n'), 0, 0);
+  }
 };
 
 TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
-  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
-  if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
-  ASSERT_TRUE(startDisplay());
-
+  if (const char *why = missingParts()) GTEST_SKIP() << why;
   QProcess first;
-  launch(first);
-  ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
+  ASSERT_TRUE(launchOnDisplay(first));
   const QString before = windowState();
   EXPECT_FALSE(before.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << before.toStdString();
   endApp(first);
@@ -212,21 +224,12 @@ TEST_F(X11SessionTest, TheSettingPutsTheWindowAboveOthers) {
 }
 
 TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {
-  if (!QFile::exists(program())) GTEST_SKIP() << "the application is not built";
-  if (!haveTools()) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
-  ASSERT_TRUE(startDisplay());
+  if (const char *why = missingParts()) GTEST_SKIP() << why;
   QProcess app;
-  launch(app);
-  ASSERT_TRUE(waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); }));
-  const auto shown = [this] {
-    return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
-                .isEmpty();
-  };
+  ASSERT_TRUE(launchOnDisplay(app));
+  const auto shown = [this] { return !visibleWindow().isEmpty(); };
   ASSERT_TRUE(waitLong(shown, 15000));
-  const QString window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                         QStringLiteral("--name"), QStringLiteral("Tuvo Notes")})
-                             .section(QLatin1Char('\n'), 0, 0);
+  const QString window = visibleWindow();
   (void)run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
   QThread::msleep(300);
   (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+l")});
@@ -236,6 +239,28 @@ TEST_F(X11SessionTest, TheOpenHotkeyTogglesTheWindowFromAnywhere) {
   (void)run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+l")});
   EXPECT_TRUE(waitLong(shown, 5000)) << "Alt+Shift+L did not bring the window back";
   endApp(app);
+}
+
+// A later plain start while the window is minimised brings it back in front.
+TEST_F(X11SessionTest, ASecondStartShowsTheMinimisedWindow) {
+  if (const char *why = missingParts()) GTEST_SKIP() << why;
+  QProcess first;
+  ASSERT_TRUE(launchOnDisplay(first));
+  QString window;
+  ASSERT_TRUE(waitLong([&] { return !(window = visibleWindow()).isEmpty(); }, 15000));
+  const auto state = [&] { return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}); };
+  (void)run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+  ASSERT_TRUE(waitLong([&] { return state().contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 10000)) << state().toStdString();
+
+  QProcess second;
+  launch(second);
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(waitLong([&] { return !state().contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 10000))
+      << state().toStdString();
+  const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+  EXPECT_EQ(active, window);
+  endApp(first);
 }
 
 }  // namespace

@@ -46,7 +46,13 @@ int main(int argc, char **argv) {
       entry.links().receive(argument);
     }
   };
-  QObject::connect(&instance, &tuvo::SingleInstance::received, &entry, takeArgument);
+  // A later start is the person asking for the window: shown and raised, also from the
+  // taskbar's minimised state, before its argument is taken.
+  QObject::connect(&instance, &tuvo::SingleInstance::received, &entry,
+                   [&entry, &started, takeArgument](const QString &argument) {
+                     if (started) entry.showFromOutside();
+                     takeArgument(argument);
+                   });
   entry.start().then(&entry, [&started, &takeArgument, &arguments] {
     started = true;
     takeArgument(arguments.value(0));

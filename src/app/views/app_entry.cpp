@@ -392,6 +392,10 @@ void AppEntry::newNoteFromOutside() {
   if (DesktopShell *desktop = shell()) desktop->newNoteAnywhere();
 }
 
+void AppEntry::showFromOutside() {
+  if (DesktopShell *desktop = shell()) desktop->showAndFocus();
+}
+
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!shell()) return QtFuture::makeReadyFuture(false);
   if (HomeWorkspace *workspace = home()) workspace->rememberSelection(false);

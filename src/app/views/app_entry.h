@@ -124,6 +124,8 @@ public:
   QFuture<void> quit();
   // "newNote" from outside (a second start with "--new-note").
   void newNoteFromOutside();
+  // A second start: the window shown, restored from minimised, raised and focused.
+  void showFromOutside();
   // The settings page over the window: at a section ("window"; empty: where it starts) and a
   // row to reveal. Also what the tray's settings item opens.
   void openSettings(const QString &section = {}, const std::optional<QString> &revealKey = {});

@@ -19,7 +19,9 @@
 #include "model/note_store.h"
 #include "platform/rich_clipboard_channel.h"
 #include "sharing/space_store.h"
+#include "ui/home/home_workspace.h"
 #include "ui/home/note_pickers.h"
+#include "ui/home/views/home_workspace_view.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -171,6 +173,12 @@ void AttachmentsWiring::openCamera(QWidget *window, const CameraRequest &request
 void AttachmentsWiring::addEditorOptions(HomeBuild &home) {
   AppContext &c = m_context;
   NotePaneEditors::Options &options = home.editors;
+  options.openCamera = [&entry = c.entry](const QString &noteId) {
+    if (HomeWorkspace *workspace = entry.home()) workspace->openCameraForNote(noteId);
+  };
+  home.keys.insertImage = [&entry = c.entry] {
+    if (HomeWorkspaceView *shown = entry.homeView()) (void)shown->insertImageInActiveNote();
+  };
   if (c.voiceServices) {
     m_fileMenu = std::make_unique<FileAttachmentMenu>([this] { return fileHandoff(); });
     options.context.fileAttachmentMenu = [menu = m_fileMenu.get()](QWidget *over, const Attachment &file, QPoint at,

@@ -2,6 +2,7 @@
 
 #include "app/desktop_shell.h"
 #include "app/views/app_entry.h"
+#include "kit/views/overlay_layer.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/system_hotkeys.h"
 #include "platform/desktop/tray_icon.h"
@@ -42,7 +43,8 @@ void DesktopShellWiring::beforeRoot() {
   m_shell->setShowWindow([window] {
     QWidget *shown = window.data();
     if (!shown) return;
-    if (shown->isMinimized()) shown->showNormal();
+    // Restored from minimised as it was: a maximised window stays maximised.
+    if (shown->isMinimized()) shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
     shown->raise();
     shown->activateWindow();
@@ -81,6 +83,9 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
   home.keys.resetZoom = [&settings] { (void)settings.resetZoom(); };
   home.keys.toggleResults = [&settings] { (void)settings.toggleResultsVisible(); };
   home.keys.toggleAlwaysOnTop = [&settings] { settings.setAlwaysOnTop(!settings.alwaysOnTop()); };
+  home.keys.openMenuBarPanel = [shell = m_shell.get()] {
+    if (shell) shell->toggleMenuBarPanel();
+  };
 }
 
 void DesktopShellWiring::viewMade(HomeBuild &home) {
@@ -90,6 +95,7 @@ void DesktopShellWiring::viewMade(HomeBuild &home) {
   connect(&workspace, &HomeWorkspace::changed, keys,
           [keys, &workspace, hooks = home.keys] { keys->setActions(workspaceKeyHandlers(workspace, hooks)); });
   home.shown = keys;
+  OverlayLayer::of(&m_context.window)->setRestingFocus(keys);
 }
 
 void DesktopShellWiring::started() {

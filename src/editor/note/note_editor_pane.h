@@ -68,6 +68,8 @@ struct NoteEditorPane {
   // The person turned Markdown on from the prompt ("markdownInNotes.v1").
   std::function<void(bool on)> turnOnMarkdown;
   std::function<void()> recordVoiceNote;
+  // Takes photos or videos into this note; absent where there is no camera screen.
+  std::function<void()> openCamera;
   // The label of the person's binding for a shortcut action's value name; empty when unbound.
   std::function<QString(const QString &action)> shortcutLabel;
 };

@@ -1,5 +1,6 @@
 #include "kit/views/overlay_layer.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,9 +20,14 @@ void OverlayBarrier::paintEvent(QPaintEvent *) {
   QPainter(this).fillRect(rect(), *m_config.barrierColour);
 }
 
-// Presses on the content are accepted there; what arrives here fell outside it.
+// What the content leaves unaccepted bubbles up to here too: only a press beside every
+// panel is a tap outside.
 void OverlayBarrier::mousePressEvent(QMouseEvent *event) {
   event->accept();
+  const QPoint at = event->position().toPoint();
+  for (const QWidget *panel : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (panel->isVisible() && panel->geometry().contains(at)) return;
+  }
   if (OverlayLayer *layer = OverlayLayer::of(this)) layer->tapOutside(this);
 }
 
@@ -49,6 +55,7 @@ OverlayLayer *OverlayLayer::of(QWidget *context) {
 
 OverlayBarrier *OverlayLayer::push(const OverlayLayerConfig &config, std::function<void()> onDismiss) {
   auto *barrier = new OverlayBarrier(config, m_window);
+  barrier->m_focusBefore = QApplication::focusWidget();
   QPointer<OverlayBarrier> weak(barrier);
   barrier->m_layerId = m_stack.push(config.barrierDismissible, [this, weak, onDismiss = std::move(onDismiss)] {
     if (onDismiss) onDismiss();
@@ -65,9 +72,22 @@ void OverlayLayer::close(OverlayBarrier *barrier) {
   m_stack.remove(barrier->layerId());
   m_barriers.removeAll(QPointer<OverlayBarrier>(barrier));
   m_barriers.removeAll(QPointer<OverlayBarrier>());
+  const QPointer<QWidget> before = barrier->m_focusBefore;
+  const QWidget *focused = QApplication::focusWidget();
+  const bool focusInside = !focused || focused == barrier || barrier->isAncestorOf(focused);
   barrier->hide();
   barrier->deleteLater();
-  if (OverlayBarrier *next = top()) next->setFocus(Qt::PopupFocusReason);
+  if (OverlayBarrier *next = top()) {
+    next->setFocus(Qt::PopupFocusReason);
+    return;
+  }
+  if (!focusInside) return;
+  // Keys typed after a dialog closes go where they went before it opened.
+  const auto usable = [this](const QWidget *w) {
+    return w && w->window() == m_window && w->isVisible() && w->isEnabled();
+  };
+  QWidget *back = usable(before.data()) ? before.data() : m_resting.data();
+  if (usable(back)) back->setFocus(Qt::PopupFocusReason);
 }
 
 OverlayBarrier *OverlayLayer::top() const {

@@ -38,6 +38,8 @@ private:
   friend class OverlayLayer;
   OverlayLayerConfig m_config;
   int m_layerId = 0;
+  // Where the keyboard focus was when the barrier opened; it goes back there on closing.
+  QPointer<QWidget> m_focusBefore;
 };
 
 // The overlay of one window: its stack of open menus, popovers and dialogs.
@@ -59,6 +61,8 @@ public:
   [[nodiscard]] int depth() const { return m_stack.size(); }
   [[nodiscard]] OverlayBarrier *top() const;
   [[nodiscard]] QWidget *window() const { return m_window; }
+  // Where the keys go after the last overlay closes when the view that had them before is gone.
+  void setRestingFocus(QWidget *widget) { m_resting = widget; }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +73,7 @@ private:
   QWidget *m_window;
   OverlayStack m_stack;
   QList<QPointer<OverlayBarrier>> m_barriers;
+  QPointer<QWidget> m_resting;
 };
 
 // Safe-area padding of the window: none on a desktop window.

@@ -1,5 +1,6 @@
 #include "kit/views/popover.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,8 +50,12 @@ PopoverRoute *pushRoute(QWidget *context, const OverlayLayerConfig &layerConfig,
     panel->resize(preferredSize(panel));
     panel->show();
     route->setPanel(panel);
-    panel->setFocus(Qt::PopupFocusReason);
-    if (!panel->hasFocus()) barrier->setFocus(Qt::PopupFocusReason);
+    // A panel that put the focus on one of its own fields (a search) keeps it there.
+    const QWidget *chosen = QApplication::focusWidget();
+    if (!chosen || !panel->isAncestorOf(chosen)) {
+      panel->setFocus(Qt::PopupFocusReason);
+      if (!panel->hasFocus()) barrier->setFocus(Qt::PopupFocusReason);
+    }
   }
   return route;
 }

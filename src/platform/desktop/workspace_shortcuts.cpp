@@ -15,7 +15,7 @@ struct BoundAction {
 
 // Ctrl+Return sits between the first two rows; the destinations that may be missing are
 // checked on the way.
-constexpr std::array<BoundAction, 33> kBoundActions{{
+constexpr std::array<BoundAction, 34> kBoundActions{{
     {ShortcutAction::newNote, &WorkspaceShortcutActions::newNote},
     {ShortcutAction::findNotes, &WorkspaceShortcutActions::findNotes},
     {ShortcutAction::findInNote, &WorkspaceShortcutActions::findInNote},
@@ -49,6 +49,7 @@ constexpr std::array<BoundAction, 33> kBoundActions{{
     {ShortcutAction::toggleAlwaysOnTop, &WorkspaceShortcutActions::toggleAlwaysOnTop},
     {ShortcutAction::deleteNote, &WorkspaceShortcutActions::deleteNote},
     {ShortcutAction::toggleTuvoAi, &WorkspaceShortcutActions::toggleTuvoAi},
+    {ShortcutAction::openMenuBarPanel, &WorkspaceShortcutActions::openMenuBarPanel},
 }};
 
 const WorkspaceShortcutActions::Action &callbackFor(const WorkspaceShortcutActions &actions, const BoundAction &row) {

@@ -52,6 +52,9 @@ struct WorkspaceShortcutActions {
   Action toggleAlwaysOnTop;
   Action deleteNote;
   Action toggleTuvoAi;
+  // The panel's key from anywhere is never grabbed system-wide here; in the window it opens
+  // the panel rather than typing a blank.
+  Action openMenuBarPanel;
 
   // Bare keys, only when no text field or other control wants them.
   KeyAction arrowLeft;

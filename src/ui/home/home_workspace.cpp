@@ -322,17 +322,7 @@ void HomeWorkspace::handleLaunchIntent() {
       }
       return;
     }
-    if (kind != LaunchIntent::Kind::capture || !m_ports.dialogs) return;
-    const QString target = m_activeNoteId;
-    const std::optional<HomeNote> note = m_ports.library->note(target);
-    if (!note || note->trashed || note->readOnly || !isEditable(target)) return;
-    const std::shared_ptr<bool> alive = m_alive;
-    openCamera(target, [this, alive, target](const QStringList &files) {
-      if (!*alive || !m_onScreen || files.isEmpty() || m_activeNoteId != target) return;
-      const std::optional<HomeNote> still = m_ports.library->note(target);
-      if (!still || still->trashed || still->readOnly) return;
-      m_ports.editors->insertFiles(target, files);
-    });
+    if (kind == LaunchIntent::Kind::capture) openCameraForNote(m_activeNoteId);
   };
   if (m_ports.library->onlyWelcomeNote()) {
     createNote();

@@ -370,6 +370,8 @@ public:
   void pickForNote(NotePicker kind, const QString &noteId, std::function<void(QStringList)> done);
   // The camera page for the note: the captured files, none when the note is gone.
   void openCamera(const QString &noteId, std::function<void(QStringList)> done);
+  // The camera for an editable note; what it takes lands in that note while it is active.
+  void openCameraForNote(const QString &noteId);
   // The largest camera recording the note takes: its space's limit, else 25 MiB.
   [[nodiscard]] qint64 attachmentLimit(const QString &noteId) const;
 

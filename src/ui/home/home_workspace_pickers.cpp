@@ -41,6 +41,19 @@ qint64 HomeWorkspace::attachmentLimit(const QString &noteId) const {
   return attachmentLimitOf(m_ports.attachmentLimits ? m_ports.attachmentLimits(noteId) : AttachmentLimits{});
 }
 
+void HomeWorkspace::openCameraForNote(const QString &noteId) {
+  if (!m_ports.dialogs) return;
+  const std::optional<HomeNote> note = m_ports.library->note(noteId);
+  if (!note || note->trashed || note->readOnly || !isEditable(noteId)) return;
+  const std::shared_ptr<bool> alive = m_alive;
+  openCamera(noteId, [this, alive, noteId](const QStringList &files) {
+    if (!*alive || !m_onScreen || files.isEmpty() || m_activeNoteId != noteId) return;
+    const std::optional<HomeNote> still = m_ports.library->note(noteId);
+    if (!still || still->trashed || still->readOnly) return;
+    m_ports.editors->insertFiles(noteId, files);
+  });
+}
+
 void HomeWorkspace::openCamera(const QString &noteId, std::function<void(QStringList)> done) {
   if (!m_ports.dialogs || noteId.isEmpty() || !m_ports.library->note(noteId)) {
     if (done) done({});

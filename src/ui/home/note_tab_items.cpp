@@ -50,7 +50,8 @@ NoteTabStripInputs noteTabStripInputs(HomeWorkspace &home, const HomeLibrary &li
 }
 
 bool noteTabStripShown(const HomeWorkspace &home, qsizetype itemCount) {
-  return home.currentCollection() == NotesShow::all && itemCount >= 2;
+  // The Tasks page takes the panes' place, and the strip with them.
+  return home.currentCollection() == NotesShow::all && !home.tasksShown() && itemCount >= 2;
 }
 
 void openNotePathLink(HomeWorkspace &home, const QString &noteId, bool controlHeld) {

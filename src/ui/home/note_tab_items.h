@@ -15,7 +15,8 @@ class HomeWorkspace;
                                                     const QString &closeTabLabel = {},
                                                     const QString &newTabLabel = {});
 
-// The strip shows while the notes list shows all notes and there are two tabs or more.
+// The strip shows while the notes list shows all notes, outside the Tasks destination, and
+// there are two tabs or more.
 [[nodiscard]] bool noteTabStripShown(const HomeWorkspace &home, qsizetype itemCount);
 
 // Control-click on a note named in a path line opens it beside the active note; a plain

@@ -91,6 +91,7 @@ WorkspaceShortcutActions workspaceKeyHandlers(HomeWorkspace &home, const Workspa
     };
   }
   keys.toggleTuvoAi = hooks.toggleTuvoAi;
+  keys.openMenuBarPanel = hooks.openMenuBarPanel;
   if (inTasks) {
     const std::function<TaskComparison *()> view = hooks.taskComparison;
     const auto viewNow = [view]() -> TaskComparison * { return view ? view() : nullptr; };

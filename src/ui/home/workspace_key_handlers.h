@@ -51,6 +51,7 @@ struct WorkspaceKeyHooks {
   std::function<void()> toggleResults;
   std::function<void()> toggleAlwaysOnTop;
   std::function<void()> toggleTuvoAi;  // only when the assistant exists
+  std::function<void()> openMenuBarPanel;
   std::function<bool()> tasksCtrlReturn;
   std::function<TaskComparison *()> taskComparison;
 };

@@ -145,13 +145,35 @@ void EditorTextField::inputMethodEvent(QInputMethodEvent *event) {
 
 // --- keys and pointer: the field's editing logic, after the editor's own hooks ---
 
+namespace {
+
+bool isUndoOrRedoKey(const QKeyEvent &event) {
+  return event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo) ||
+         (event.key() == Qt::Key_Y && event.modifiers() == Qt::ControlModifier);
+}
+
+}  // namespace
+
+bool EditorTextField::event(QEvent *event) {
+  // The field's own editing keys (Shift+Delete cuts, Ctrl+Z undoes) stay with it even where
+  // the window binds them.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (isUndoOrRedoKey(*key) || KeyboardActions::keyOperation(key->key(), key->modifiers())) {
+      key->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
 void EditorTextField::keyPressEvent(QKeyEvent *event) {
   if (event == QKeySequence::Undo) {
     undo();
     event->accept();
     return;
   }
-  if (event == QKeySequence::Redo || (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier)) {
+  if (isUndoOrRedoKey(*event)) {
     redo();
     event->accept();
     return;

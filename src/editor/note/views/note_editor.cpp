@@ -27,6 +27,7 @@
 #include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/note_clipboard_view.h"
 #include "editor/note/views/task_details_overlay.h"
+#include "platform/desktop/shortcut_settings.h"
 #include "tasks/task_hints.h"
 #include "kit/views/celebration_burst.h"
 #include "kit/views/popover_card.h"
@@ -479,6 +480,8 @@ struct NoteEditor::Private final : NoteEditorView {
   [[nodiscard]] double placeFindBar(double width);
   void buildDecorations(const markdown::RunStyle &body);
   void openFind();
+  // The person's keys for adding media and recording into an editable note.
+  bool handleMediaKey(const QKeyEvent &event);
   void findNext(bool backwards);
   void closeFind();
   void findQueryChanged();
@@ -991,6 +994,31 @@ double NoteEditor::Private::placeFindBar(double width) {
     applyFindHighlights(*field, *find, *theme);
   }
   return bodyHost->height();
+}
+
+bool NoteEditor::Private::handleMediaKey(const QKeyEvent &event) {
+  if (!core->isEditable()) return false;
+  const NoteEditorPane &pane = core->pane();
+  const auto picker = [this](SlashCommandType type) -> std::function<void()> {
+    return [this, type] {
+      if (adding) adding->pick(type);
+    };
+  };
+  const std::pair<ShortcutAction, std::function<void()>> keys[] = {
+      {ShortcutAction::insertImage, picker(SlashCommandType::image)},
+      {ShortcutAction::insertVideo, picker(SlashCommandType::video)},
+      {ShortcutAction::insertFile, picker(SlashCommandType::file)},
+      {ShortcutAction::openCamera, pane.openCamera},
+      {ShortcutAction::recordVoiceNote, pane.recordVoiceNote},
+  };
+  for (const auto &[action, run] : keys) {
+    const std::optional<KeyCombo> combo =
+        context.shortcutBinding ? context.shortcutBinding(action) : ShortcutSettings::defaultFor(action);
+    if (!run || !combo || !combo->matches(event)) continue;
+    run();
+    return true;
+  }
+  return false;
 }
 
 void NoteEditor::Private::openFind() {
@@ -1732,6 +1760,8 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return true;
   } else if (inBar) {
     return false;
+  } else if (d->handleMediaKey(*key)) {
+    return true;
   } else if ((key->key() == Qt::Key_Escape && mods == Qt::NoModifier && d->overlays->escapeToolbar()) ||
              d->bridge->handleSlashKey(*d->core, *key) ||
              NoteFormattingBridge::handleFormattingKey(*d->core, *key, d->context.shortcutBinding)) {

@@ -20,6 +20,12 @@ WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcut
   column->addWidget(m_child);
   connect(&settings, &Observable::changed, this, &WorkspaceShortcutLayer::rebuild);
   rebuild();
+  // Bindings come before the focused view: a text field would otherwise type Alt+1 as "1".
+  qApp->installEventFilter(this);
+}
+
+WorkspaceShortcutLayer::~WorkspaceShortcutLayer() {
+  if (qApp) qApp->removeEventFilter(this);
 }
 
 void WorkspaceShortcutLayer::setActions(WorkspaceShortcutActions actions) {
@@ -48,12 +54,53 @@ void WorkspaceShortcutLayer::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
-bool WorkspaceShortcutLayer::runBinding(const QKeyEvent &event) const {
+bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress || m_probing) return false;
+  auto *target = qobject_cast<QWidget *>(watched);
+  // The layer's own keys reach keyPressEvent; other windows and overlays keep theirs.
+  if (!target || target == this || !isAncestorOf(target)) return false;
+  auto *key = static_cast<QKeyEvent *>(event);
+  const WorkspaceShortcut *entry = bindingFor(*key);
+  if (!entry || claimedBelow(target, *key)) return false;
+  // A callback that declines (Ctrl+Return outside a comparison) leaves the key to the views.
+  if (!entry->run()) return false;
+  key->accept();
+  return true;
+}
+
+const WorkspaceShortcut *WorkspaceShortcutLayer::bindingFor(const QKeyEvent &event) const {
   for (const WorkspaceShortcut &entry : m_entries) {
-    // The first match decides, whatever it answers: a later entry on the same keys never runs.
-    if (entry.combo.matches(event)) return entry.run();
+    if (entry.combo.matches(event)) return &entry;
   }
-  return false;
+  return nullptr;
+}
+
+// A view that wants the key as its own (a field's copy, Delete or Ctrl+Z) says so as Qt asks
+// every view before a shortcut: by accepting the override.
+bool WorkspaceShortcutLayer::claimedBelow(QWidget *target, const QKeyEvent &event) {
+  QKeyEvent probe(QEvent::ShortcutOverride, event.key(), event.modifiers(), event.nativeScanCode(),
+                  event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                  event.count());
+  probe.ignore();
+  m_probing = true;
+  QCoreApplication::sendEvent(target, &probe);
+  m_probing = false;
+  return probe.isAccepted();
+}
+
+bool WorkspaceShortcutLayer::event(QEvent *event) {
+  // The probe climbs to here when nothing below claimed it; the layer claims nothing.
+  if (event->type() == QEvent::ShortcutOverride && m_probing) {
+    event->ignore();
+    return false;
+  }
+  return QWidget::event(event);
+}
+
+bool WorkspaceShortcutLayer::runBinding(const QKeyEvent &event) const {
+  // The first match decides, whatever it answers: a later entry on the same keys never runs.
+  const WorkspaceShortcut *entry = bindingFor(event);
+  return entry && entry->run();
 }
 
 bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {

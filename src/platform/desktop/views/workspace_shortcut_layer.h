@@ -8,7 +8,8 @@
 namespace tuvo {
 
 // Sits around the whole workspace: turns the person's in-window bindings into the
-// workspace's operations, and the bare arrows, Escape and Return into its key callbacks
+// workspace's operations wherever the focus is inside it (a view below keeps a key only by
+// claiming it as Qt's shortcut override), and the bare arrows, Escape and Return into its key callbacks
 // when no text field or control inside wants them. It holds the workspace's keyboard focus
 // when nothing inside has it.
 class WorkspaceShortcutLayer final : public QWidget {
@@ -17,6 +18,7 @@ class WorkspaceShortcutLayer final : public QWidget {
 public:
   WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcutActions actions, ShortcutSettings &settings,
                          QWidget *parent = nullptr);
+  ~WorkspaceShortcutLayer() override;
 
   void setActions(WorkspaceShortcutActions actions);
   [[nodiscard]] const WorkspaceShortcutActions &actions() const { return m_actions; }
@@ -24,11 +26,15 @@ public:
   [[nodiscard]] const QList<WorkspaceShortcut> &entries() const { return m_entries; }
 
 protected:
+  bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void showEvent(QShowEvent *event) override;
 
 private:
   void rebuild();
+  [[nodiscard]] const WorkspaceShortcut *bindingFor(const QKeyEvent &event) const;
+  [[nodiscard]] bool claimedBelow(QWidget *target, const QKeyEvent &event);
   [[nodiscard]] bool runBinding(const QKeyEvent &event) const;
   [[nodiscard]] bool runBareKey(const QKeyEvent &event) const;
 
@@ -37,6 +43,7 @@ private:
   QPointer<ShortcutSettings> m_settings;
   QList<WorkspaceShortcut> m_entries;
   bool m_focusAsked = false;
+  bool m_probing = false;
 };
 
 // The workspace's focus holder around `context`, to give the keyboard focus back to the main

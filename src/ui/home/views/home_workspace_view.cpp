@@ -6,6 +6,8 @@
 
 #include "ui/home/views/animated_reveal.h"
 
+#include "editor/field/slash_command_menu.h"
+#include "editor/note/views/media_adding_view.h"
 #include "editor/note/views/note_editor.h"
 
 #include "core/observable.h"
@@ -372,16 +374,27 @@ void HomeWorkspaceView::rebuild() {
 
 TasksPage *HomeWorkspaceView::tasksPage() const { return m_tasksPage.data(); }
 
-bool HomeWorkspaceView::openFindInActiveNote() {
+NoteEditor *HomeWorkspaceView::activeEditor() const {
   const QString id = m_home.activeNoteId();
-  if (id.isEmpty() || m_home.tasksShown()) return false;
+  if (id.isEmpty() || m_home.tasksShown()) return nullptr;
   for (NoteEditor *editor : m_panes->findChildren<NoteEditor *>()) {
-    if (editor->isVisible() && editor->noteId() == id) {
-      editor->openFind();
-      return true;
-    }
+    if (editor->isVisible() && editor->noteId() == id) return editor;
   }
-  return false;
+  return nullptr;
+}
+
+bool HomeWorkspaceView::openFindInActiveNote() {
+  NoteEditor *editor = activeEditor();
+  if (!editor) return false;
+  editor->openFind();
+  return true;
+}
+
+bool HomeWorkspaceView::insertImageInActiveNote() {
+  NoteEditor *editor = activeEditor();
+  if (!editor || !m_home.isEditable(editor->noteId())) return false;
+  editor->mediaAdding().pick(SlashCommandType::image);
+  return true;
 }
 
 void HomeWorkspaceView::rebuildTasks() {
@@ -410,12 +423,7 @@ void HomeWorkspaceView::rebuildTasks() {
   }
   m_tasksPageShown = page;
   if (m_services.notesList) m_services.notesList->setVisible(!page);
-  if (page) {
-    m_tabs->setVisible(false);
-    m_panes->setVisible(false);
-  } else {
-    m_panes->setVisible(true);
-  }
+  m_panes->setVisible(!page);
 }
 
 void HomeWorkspaceView::rebuildTabs() {

@@ -27,6 +27,7 @@ class SidebarLayout;
 class HomeEditorsRelay;
 class HomeWorkspace;
 class NavigationRail;
+class NoteEditor;
 class NotesPageHeader;
 class Observable;
 class SaveIndicator;
@@ -132,6 +133,8 @@ public:
   [[nodiscard]] TasksPage *tasksPage() const;
   // Opens the find bar of the active note's editor; false when no note is shown.
   bool openFindInActiveNote();
+  // The image chooser of the active note's editor; false when no editable note is active.
+  bool insertImageInActiveNote();
   // The window is wide from 720 logical pixels.
   [[nodiscard]] bool isWide() const;
   // The open notes list lies over the page rather than beside it.
@@ -154,6 +157,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  [[nodiscard]] NoteEditor *activeEditor() const;
   // The recording bar along the window's foot, where the workspace records voice notes.
   void addRecordingBar(QVBoxLayout &outer);
   [[nodiscard]] bool listOpen() const;

@@ -96,6 +96,7 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
 
   const QString id = note->id;
   if (m_options.recordVoiceNote) pane.recordVoiceNote = [record = m_options.recordVoiceNote, id] { record(id); };
+  if (m_options.openCamera) pane.openCamera = [open = m_options.openCamera, id] { open(id); };
   pane.onChanged = [this, id](const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
                               std::optional<EditRange> range) { onContentChanged(id, text, spans, attachments, range); };
   pane.currentContent = [this, id]() -> std::optional<NoteContent> {

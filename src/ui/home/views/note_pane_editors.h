@@ -41,6 +41,7 @@ public:
     // The pane's record button and command: starts or stops a voice note in the note; none:
     // voice notes are not offered. While busy a start or stop is under way.
     std::function<void(const QString &noteId)> recordVoiceNote;
+    std::function<void(const QString &noteId)> openCamera;
     std::function<bool()> recordingBusy;
     // The workspace's file, image and video choosers for a note; `done` gets the chosen files
     // (none when cancelled or failed) exactly once. Empty: the editor's own dialogs.

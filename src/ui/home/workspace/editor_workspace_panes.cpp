@@ -37,7 +37,10 @@ std::optional<PaneDrop> EditorWorkspace::dropAction(const QString &noteId, int t
   if (target < 0 || target >= tab.panes.size()) return std::nullopt;
   const int source = tab.paneIndexOf(noteId);
   if (source == target) return std::nullopt;
-  if (zone != PaneDropZone::center) {
+  // An empty pane takes a note from outside the tab wherever it lands: a new pane beside it
+  // would leave it empty and the note seemingly not opened.
+  const bool fillsEmptyPane = source < 0 && tab.panes[target].noteId.isEmpty();
+  if (zone != PaneDropZone::center && !fillsEmptyPane) {
     if (source >= 0) {
       const bool alreadyThere = (zone == PaneDropZone::left && source == target - 1) ||
                                 (zone == PaneDropZone::right && source == target + 1);

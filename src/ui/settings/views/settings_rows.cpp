@@ -179,6 +179,15 @@ void SettingsControlRow::resizeEvent(QResizeEvent *event) {
   }
 }
 
+// A tappable row keeps its press, so that the release that taps it comes back here.
+void SettingsControlRow::mousePressEvent(QMouseEvent *event) {
+  if (m_spec.onTap && isEnabled() && event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void SettingsControlRow::mouseReleaseEvent(QMouseEvent *event) {
   if (m_spec.onTap && isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     const auto tap = m_spec.onTap;
