@@ -1,7 +1,7 @@
 // The note editor in the assembled application (offscreen, in this process): real key and
 // pointer events into the window, and the note as the store keeps it.
 #include "app/views/app_entry.h"
-#include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/apphour_editor_fixture.h"
 
 #include "editor/field/line_index.h"
 #include "editor/field/views/editor_text_field.h"
@@ -31,49 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-class AppHourEditorTest : public InProcessAppTest {
-protected:
-  // A note with this body, open in the window with its editor laid out; gives the editor.
-  NoteEditor *openNote(const QString &body) {
-    app->window()->resize(1000, 720);
-    const Note note = app->notes().createNote();
-    m_noteId = note->id;
-    app->notes().updateContent(note->id, body, {}, {}, std::nullopt, false);
-    app->home()->openNoteById(note->id);
-    NoteEditor *editor = nullptr;
-    waitUntil([&] {
-      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
-      return editor && editor->isVisible() && editor->textField().caretRectFor({body.size()}).has_value();
-    });
-    spinEvents(100);
-    return editor;
-  }
-  [[nodiscard]] QString stored() const {
-    const std::optional<Note> note = app->notes().findNote(m_noteId);
-    return note ? (*note)->body : QString();
-  }
-  // Each key goes to whatever holds the focus then, as the keyboard's would.
-  static void typeSlowly(const QString &keys, int pauseMs) {
-    for (const QChar ch : keys) {
-      QWidget *focused = QApplication::focusWidget();
-      ASSERT_NE(focused, nullptr);
-      QTest::keyClicks(focused, QString(ch));
-      spinEvents(pauseMs);
-    }
-  }
-  static void pressKey(Qt::Key key) {
-    QWidget *focused = QApplication::focusWidget();
-    ASSERT_NE(focused, nullptr);
-    QTest::keyClick(focused, key);
-    spinEvents(100);
-  }
-  static EditorTextField *cellEditor(NoteEditor &editor) {
-    return editor.findChild<EditorTextField *>(u"table-cell-editor"_s);
-  }
-
-  QString m_noteId;
-};
 
 TEST_F(AppHourEditorTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
   NoteEditor *editor = openNote(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2 |"_s);
@@ -146,11 +103,7 @@ TEST_F(AppHourEditorTest, TheFirstKeyAfterTheWindowComesBackGoesOnWhereTheCaretW
 
 // A tick is a click on the box: the note stays where it is, so the next click lands where aimed.
 TEST_F(AppHourEditorTest, TickingABoxLeavesTheNoteWhereItIs) {
-  QString body = u"Errands"_s;
-  for (int i = 0; i < 40; ++i) body += u"\nline %1"_s.arg(i);
-  const qsizetype box = body.size() + 1;
-  body += u"\n☐ buy milk"_s;
-  for (int i = 40; i < 80; ++i) body += u"\nline %1"_s.arg(i);
+  const auto [body, box] = longNoteWithABox();
   NoteEditor *editor = openNote(body);
   ASSERT_NE(editor, nullptr);
   EditorTextField &field = editor->textField();

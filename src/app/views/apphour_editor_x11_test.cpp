@@ -2,15 +2,9 @@
 // (scripts/on-xvfb.sh): keys and clicks come from xdotool through the X server, and another
 // program's window takes the focus, as on a person's desktop.
 #include "app/views/app_entry.h"
-#include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/apphour_editor_fixture.h"
 
-#include "editor/field/views/editor_text_field.h"
 #include "editor/note/note_editor_core.h"
-#include "editor/note/views/note_editor.h"
-#include "model/note_store.h"
-#include "ui/home/home_workspace.h"
-#include "ui/home/views/home_workspace_view.h"
-#include "ui/home/views/panes_area.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -23,13 +17,12 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-class AppHourEditorOnXTest : public InProcessAppTest {
+class AppHourEditorOnXTest : public AppHourEditorTest {
 protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
       GTEST_SKIP() << "needs an X display and xdotool: run through scripts/on-xvfb.sh";
-    InProcessAppTest::SetUp();
-    app->window()->resize(1000, 720);
+    AppHourEditorTest::SetUp();
     activate();
   }
   void activate() {
@@ -38,34 +31,21 @@ protected:
     waitUntil([&] { return app->window()->isActiveWindow(); });
     ASSERT_TRUE(app->window()->isActiveWindow());
   }
-  NoteEditor *openNote(const QString &body) {
-    const Note note = app->notes().createNote();
-    m_noteId = note->id;
-    app->notes().updateContent(note->id, body, {}, {}, std::nullopt, false);
-    app->home()->openNoteById(note->id);
-    NoteEditor *editor = nullptr;
-    waitUntil([&] {
-      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
-      return editor && editor->isVisible() && editor->textField().hasFocus() &&
-             editor->textField().caretRectFor({body.size()}).has_value();
-    });
-    spinEvents(200);
+  // Opened and with the keyboard's focus in its text.
+  NoteEditor *openFocused(const QString &body) {
+    NoteEditor *editor = openNote(body);
+    if (editor) waitUntil([&] { return editor->textField().hasFocus(); });
+    spinEvents(100);
     return editor;
   }
-  [[nodiscard]] QString stored() const {
-    const std::optional<Note> note = app->notes().findNote(m_noteId);
-    return note ? (*note)->body : QString();
-  }
   static bool type(const QString &text) { return runXdotool({u"type"_s, u"--delay"_s, u"120"_s, text}); }
-
-  QString m_noteId;
 };
 
 // Another program's window takes the focus and gives it back; the next keys go on where the
 // person was, and the note gains no paragraph.
 TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretWas) {
   if (QStandardPaths::findExecutable(u"xlogo"_s).isEmpty()) GTEST_SKIP() << "needs xlogo for another window";
-  NoteEditor *editor = openNote(u"Plan\nfirst line\nsecond line"_s);
+  NoteEditor *editor = openFocused(u"Plan\nfirst line\nsecond line"_s);
   ASSERT_NE(editor, nullptr);
   editor->core().setSelection(markdown::EditorSelection::caret(10));  // after "first"
   spinEvents(100);
@@ -87,12 +67,8 @@ TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretW
 
 // A click on a box with the X pointer ticks it, and the note stays where it was.
 TEST_F(AppHourEditorOnXTest, ClickingABoxTicksItWithoutScrolling) {
-  QString body = u"Errands"_s;
-  for (int i = 0; i < 40; ++i) body += u"\nline %1"_s.arg(i);
-  const qsizetype box = body.size() + 1;
-  body += u"\n☐ buy milk"_s;
-  for (int i = 40; i < 80; ++i) body += u"\nline %1"_s.arg(i);
-  NoteEditor *editor = openNote(body);
+  const auto [body, box] = longNoteWithABox();
+  NoteEditor *editor = openFocused(body);
   ASSERT_NE(editor, nullptr);
   EditorTextField &field = editor->textField();
   field.jumpTo(field.caretRectFor({box})->top() - field.viewportHeight() / 2);
