@@ -4,6 +4,7 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/apphour_editor_fixture.h"
 
+#include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,22 @@ protected:
   }
   static bool type(const QString &text) { return runXdotool({u"type"_s, u"--delay"_s, u"120"_s, text}); }
 };
+
+// A cell clicked with the X pointer takes every key typed on the X keyboard.
+TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
+  NoteEditor *editor = openFocused(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2 |"_s);
+  ASSERT_NE(editor, nullptr);
+  const markdown::TableSpan table = editor->controller().parsedNote(editor->core().value().text)->spans().tables.value(0);
+  const std::optional<QRectF> cell = editor->cellRect(table, 1, 1);
+  ASSERT_TRUE(cell);
+  const QPoint at = editor->textField().viewport()->mapToGlobal(cell->center().toPoint());
+  ASSERT_TRUE(runXdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+                          u"1"_s}));
+  waitUntil([&] { return cellEditor(*editor) && cellEditor(*editor)->hasFocus(); });
+  ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"800"_s, u"xyz"_s}));
+  spinEvents(300);
+  EXPECT_TRUE(stored().startsWith(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2xyz |"_s)) << stored().toStdString();
+}
 
 // Another program's window takes the focus and gives it back; the next keys go on where the
 // person was, and the note gains no paragraph.
