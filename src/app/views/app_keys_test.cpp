@@ -280,6 +280,23 @@ TEST_F(AppKeysTest, EscapeFromTheFindPaletteGivesTheKeysBackToTheNote) {
   EXPECT_EQ(QApplication::focusWidget(), app->window()->findChild<WorkspaceShortcutLayer *>());
 }
 
+// The new-note key the palette's "New note" row shows makes the note from inside the palette.
+TEST_F(AppKeysTest, TheNewNoteKeyActsInTheFindPalette) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  EditorTextField *field = focusedEditorOf(id);
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, u"Written"_s);
+  ASSERT_TRUE(spinUntil([&] { return bodyOf(id).startsWith(u"Written"_s); }));
+  pressInFocus(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() != field; })) << "the palette takes the keys";
+  const qsizetype notes = app->notes().notes().size();
+  pressInFocus(Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(spinUntil([&] { return app->home()->activeNoteId() != id; }));
+  EXPECT_EQ(app->notes().notes().size(), notes + 1);
+  EXPECT_TRUE(bodyOf(id).startsWith(u"Written"_s));
+}
+
 // However the rail went before, the Notes destination shows the strip of its two tabs.
 TEST_F(AppKeysTest, TheTabStripComesBackAfterTheRailVisitsOtherDestinations) {
   const QList<QList<LibrarySpace>> routes = {

@@ -97,6 +97,11 @@ void NotesListWiring::openFinder() {
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
   };
   sources.isShortcutAction = [](const QString &name) { return shortcutActionNamed(name).has_value(); };
+  sources.isNewNoteKey = [shortcuts = QPointer<ShortcutSettings>(&c.shortcuts)](const QKeyEvent &event) {
+    const std::optional<KeyCombo> binding =
+        shortcuts ? shortcuts->bindingFor(ShortcutAction::newNote) : std::optional<KeyCombo>();
+    return binding && binding->matches(event);
+  };
   sources.settingsIndex = settingsPaletteIndex(c.entry.settingsPageInputs());
   sources.tagPicker = [&tags = c.tags, shown = QPointer<HomeWorkspace>(workspace)](
                           const Note &note) -> std::unique_ptr<PaletteTagPickerView> {

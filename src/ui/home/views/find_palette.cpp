@@ -51,6 +51,7 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   options.noteTags = sources.noteTags;
   options.settingsProvider = sources.settingsIndex;
   options.tagPicker = sources.tagPicker;
+  options.isNewNoteKey = sources.isNewNoteKey;
 
   QPointer<HomeWorkspace> target(&home);
   auto onPick = [target, data](const PaletteTarget &pick) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QWidget;
 
 namespace tuvo {
@@ -31,6 +32,8 @@ struct FindPaletteSources {
   // The label of an action's binding by value name; none: no key hints.
   std::function<std::optional<QString>(const QString &action)> shortcutLabel;
   std::function<bool(const QString &name)> isShortcutAction;
+  // Whether a key press is the new-note binding; none: the key types into the field.
+  std::function<bool(const QKeyEvent &)> isNewNoteKey;
   // The settings page's search index, read on every search; none: no settings results.
   std::function<QList<PaletteSettingsEntry>()> settingsIndex;
   // The tag mode's picker for a note; none: "Tag note…" does nothing.

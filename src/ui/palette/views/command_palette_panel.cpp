@@ -70,6 +70,7 @@ CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<voi
   inputs.startTagging = [this](const Note &note) { startTagging(note); };
   m_entries = std::make_unique<CommandPaletteEntries>(std::move(inputs));
   if (m_options.settingsProvider) m_entries->registerSettingsProvider(m_options.settingsProvider);
+  m_pick = onPick;
   m_state = std::make_unique<CommandPaletteState>(*m_entries, std::move(onPick));
 
   const UiTheme &ui = currentUiTheme(this);
@@ -204,6 +205,12 @@ void CommandPalettePanel::onQueryChanged(const QString &text) {
 
 bool CommandPalettePanel::handleKey(const QKeyEvent &event) {
   if (event.type() != QEvent::KeyPress) return false;
+  if (!m_picker && m_pick && m_options.isNewNoteKey && m_options.isNewNoteKey(event)) {
+    // The pick closes the palette: the callback runs from a copy.
+    const std::function<void(const PaletteTarget &)> pick = m_pick;
+    pick(NewNoteTarget{});
+    return true;
+  }
   PaletteKey key = PaletteKey::other;
   switch (event.key()) {
     case Qt::Key_Down: key = PaletteKey::down; break;

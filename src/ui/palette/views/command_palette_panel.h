@@ -36,6 +36,8 @@ struct CommandPaletteOptions {
   NoteTagsFn noteTags;         // the NoteListScope placed around the palette
   std::function<QString(const Note &)> noteLabel;
   std::function<QList<PaletteSettingsEntry>()> settingsProvider;
+  // The person's new-note binding: in the field it picks "New note", whose row shows that key.
+  std::function<bool(const QKeyEvent &)> isNewNoteKey;
 };
 
 struct CommandPaletteStyle {
@@ -100,6 +102,7 @@ private:
   std::unique_ptr<CommandPaletteEntries> m_entries;
   std::unique_ptr<CommandPaletteState> m_state;
   std::unique_ptr<PaletteTagPickerView> m_picker;
+  std::function<void(const PaletteTarget &)> m_pick;
   QWidget *m_header;
   QLabel *m_chip;
   QLineEdit *m_field;
