@@ -243,7 +243,8 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       {A::goForward, Focus::note, selectionChanges()},
       {A::nextTab, Focus::note, selectionChanges()},
       {A::previousTab, Focus::note, selectionChanges()},
-      {A::closeTab, Focus::note, selectionChanges()},
+      // A tab of an untouched blank note closes for good; one with writing comes back.
+      {A::closeTab, Focus::note, selectionChanges(), "", "", false, "", " written"},
       {A::reopenTab, Focus::note, selectionChanges(), "", ""},
       {A::newNote, Focus::title, liveNotes(1), "", "", false, "", " written"},
       {A::newNote, Focus::list, liveNotes(1), "", "", false, "", " written"},
