@@ -78,6 +78,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -1264,6 +1265,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->bodyHost->setObjectName(QStringLiteral("note-body"));
   d->dropTarget = new FileDropTarget(
       d->bodyHost, [this](const QList<QUrl> &files) { emit filesDropped(files); }, d->core->isEditable(), this);
+  d->dropTarget->installEventFilter(this);
   d->scroll.setAfterFrame([this](std::function<void()> task) {
     d->tasks->afterFrame(std::move(task));
     d->scheduleFrame();
@@ -1702,6 +1704,16 @@ ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
 void NoteEditor::resizeEvent(QResizeEvent *) { d->buildBody(); }
 
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == d->dropTarget && event->type() == QEvent::Drop && d->field && d->core->isEditable()) {
+    // Files go where they were dropped, not where the caret happened to be.
+    const QPoint at = static_cast<QDropEvent *>(event)->position().toPoint();
+    const QPoint inViewport = d->field->viewport()->mapFrom(d->dropTarget, at);
+    if (d->field->viewport()->rect().contains(inViewport)) {
+      const TextPosition under = d->field->positionAt(d->field->toContent(QPointF(inViewport)));
+      d->field->setSelection(markdown::EditorSelection::caret(under.offset), SelectionCause::tap);
+    }
+    return false;
+  }
   if (d->field && watched == d->field->viewport()) {
     if (event->type() == QEvent::Leave) d->onPointerExit();
     if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());
