@@ -100,6 +100,7 @@ constexpr double kLocationGap = 12;
 
 // Caret height as a factor of the scaled body font size.
 constexpr double kCaretHeightFactor = 1.28;
+constexpr double kCaretRevealMargin = 12;
 
 constexpr std::chrono::milliseconds kHelpHoverDelay{500};
 
@@ -260,6 +261,12 @@ struct NoteEditor::Private final : NoteEditorView {
   // --- what the core asks of its view ---
   [[nodiscard]] bool hasFocus() const override { return field && fieldFocused; }
   void requestFocus() override {
+    // While a cell is open the note's keys belong to it: an edit written back from the cell
+    // must not take them away to the note's own text.
+    if (NoteCellEditor *cells = cellEditor.data(); cells && cells->isOpen()) {
+      cells->field()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
     if (field) field->setFocus(Qt::OtherFocusReason);
   }
   void releaseFocus() override {
@@ -1111,8 +1118,10 @@ void NoteEditor::Private::buildBody() {
   style.font = markdown::runFormat(body, 1).font();
   style.sidePadding = g.sidePadding;
   style.caretHeight = kCaretHeightFactor * noteFontSize(pane.writingFont) * zoom();
+  // The line being written never sits flush against the view's edge.
+  style.revealMargin = kCaretRevealMargin;
   if (style.font != field->fieldStyle().font || style.sidePadding != field->fieldStyle().sidePadding ||
-      style.caretHeight != field->fieldStyle().caretHeight) {
+      style.caretHeight != field->fieldStyle().caretHeight || style.revealMargin != field->fieldStyle().revealMargin) {
     field->setFieldStyle(style);
   }
   field->setWrapWidth(g.columnWidth);
