@@ -80,7 +80,29 @@ QString collapseBlanks(QStringView text) {
   return blanks.replace(text.trimmed(), u" ");
 }
 
+namespace {
+
+// Every phrase needs a digit, a percent sign or one of these words, so a line with none of
+// them is turned away before the patterns run over it. Only plain ASCII is judged here: other
+// letters may fold to ASCII ones under the patterns' case rules, so they go to the patterns.
+bool mayHoldPhrase(QStringView text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80 || (u >= u'0' && u <= u'9') || u == u'%') return true;
+  }
+  static constexpr QLatin1StringView words[] = {
+      QLatin1StringView("square"), QLatin1StringView("power"),    QLatin1StringView("fraction"),
+      QLatin1StringView("improper"), QLatin1StringView("mixed"),  QLatin1StringView("timespan"),
+      QLatin1StringView("years"),  QLatin1StringView("days")};
+  for (const QLatin1StringView w : words)
+    if (text.contains(w, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool matchesRewritePhrase(QStringView text) {
+  if (!mayHoldPhrase(text)) return false;
   const QString collapsed = collapseBlanks(text);
   for (const Regex &re : rewritePatterns())
     if (re.test(collapsed)) return true;
