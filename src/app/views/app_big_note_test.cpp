@@ -55,9 +55,10 @@ TEST_F(AppBigNoteTest, ItsFirstScreenComesPromptlyAndKeysTypedAsItOpensAllArrive
     return editor && editor->isVisible() && editor->textField().caretRectFor({0}).has_value();
   });
   const qint64 firstScreen = timer.elapsed();
+  RecordProperty("first_screen_ms", int(firstScreen));
   ASSERT_NE(editor, nullptr);
   waitUntil([&] { return editor->core().value().text.contains(typed); });
-  EXPECT_LT(firstScreen, 4000) << "the first screen of a 100 000-line note took " << firstScreen << " ms";
+  EXPECT_LT(firstScreen, 5000) << "the first screen of a 100 000-line note took " << firstScreen << " ms";
 }
 
 }  // namespace

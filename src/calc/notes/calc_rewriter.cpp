@@ -5,6 +5,8 @@
 #include "core/text/number_text.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace tuvo {
 namespace {
@@ -86,16 +88,17 @@ namespace {
 // them is turned away before the patterns run over it. Only plain ASCII is judged here: other
 // letters may fold to ASCII ones under the patterns' case rules, so they go to the patterns.
 bool mayHoldPhrase(QStringView text) {
+  std::string lower;
+  lower.reserve(size_t(text.size()));
   for (const QChar c : text) {
     const char16_t u = c.unicode();
     if (u >= 0x80 || (u >= u'0' && u <= u'9') || u == u'%') return true;
+    lower.push_back(char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u));
   }
-  static constexpr QLatin1StringView words[] = {
-      QLatin1StringView("square"), QLatin1StringView("power"),    QLatin1StringView("fraction"),
-      QLatin1StringView("improper"), QLatin1StringView("mixed"),  QLatin1StringView("timespan"),
-      QLatin1StringView("years"),  QLatin1StringView("days")};
-  for (const QLatin1StringView w : words)
-    if (text.contains(w, Qt::CaseInsensitive)) return true;
+  static constexpr std::string_view words[] = {"square", "power", "fraction", "improper",
+                                               "mixed",  "timespan", "years", "days"};
+  for (const std::string_view w : words)
+    if (lower.find(w) != std::string::npos) return true;
   return false;
 }
 

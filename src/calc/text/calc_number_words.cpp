@@ -293,7 +293,7 @@ bool mayHoldMoneyWords(QStringView text) {
     if (word.isEmpty()) return;
     number = number || numbers.contains(word);
     moneyWord = moneyWord || money.contains(word);
-    word.clear();
+    word.resize(0);  // keeps its buffer for the next word
   };
   for (const QChar c : text) {
     if (c.isLetterOrNumber())
