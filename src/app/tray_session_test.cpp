@@ -162,13 +162,17 @@ TEST_F(TraySessionTest, WithoutATrayHostTheCloseSavesAndEnds) {
   if (!ready(parts)) GTEST_SKIP();
   QProcess app;
   ASSERT_TRUE(startApp(app, parts));
-  const QDateTime before = QFileInfo(settingsPath()).lastModified();
-  QThread::msleep(1100);  // the file's time has whole seconds on some file systems
+  // Moved first, so that the close has bounds of its own to remember, whatever was written at the start.
+  const QString window = session.visibleWindow(QStringLiteral("Tuvo Notes"));
+  ASSERT_FALSE(window.isEmpty());
+  (void)session.xdotool({QStringLiteral("windowmove"), window, QStringLiteral("137"), QStringLiteral("91")});
+  QThread::msleep(300);
+  const json::Value before = settingsFile().value(u"windowX.v1");
   closeWithAltF4();
   expectCleanEnd(app);
-  // The close remembered the window's bounds in the file.
-  EXPECT_GT(QFileInfo(settingsPath()).lastModified(), before);
-  EXPECT_TRUE(settingsFile().value(u"windowX.v1").isNumber());
+  const json::Value after = settingsFile().value(u"windowX.v1");
+  ASSERT_TRUE(after.isNumber());
+  if (before.isNumber()) EXPECT_NE(after.toDouble(), before.toDouble()) << "the close kept the bounds from before the move";
 }
 
 TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {

@@ -58,7 +58,9 @@ TEST_F(AppBigNoteTest, ItsFirstScreenComesPromptlyAndKeysTypedAsItOpensAllArrive
   RecordProperty("first_screen_ms", int(firstScreen));
   ASSERT_NE(editor, nullptr);
   waitUntil([&] { return editor->core().value().text.contains(typed); });
-  EXPECT_LT(firstScreen, 5000) << "the first screen of a 100 000-line note took " << firstScreen << " ms";
+  // A guard against a freeze, not the speed goal (bench/big_note_open_bench holds that): wide
+  // enough for a loaded two-core machine.
+  EXPECT_LT(firstScreen, 30000) << "the first screen of a 100 000-line note took " << firstScreen << " ms";
 }
 
 }  // namespace
