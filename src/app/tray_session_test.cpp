@@ -172,7 +172,9 @@ TEST_F(TraySessionTest, WithoutATrayHostTheCloseSavesAndEnds) {
   expectCleanEnd(app);
   const json::Value after = settingsFile().value(u"windowX.v1");
   ASSERT_TRUE(after.isNumber());
-  if (before.isNumber()) EXPECT_NE(after.toDouble(), before.toDouble()) << "the close kept the bounds from before the move";
+  if (before.isNumber()) {
+    EXPECT_NE(after.toDouble(), before.toDouble()) << "the close kept the bounds from before the move";
+  }
 }
 
 TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {
