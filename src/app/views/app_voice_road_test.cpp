@@ -1,0 +1,201 @@
+// A voice note on its whole road in the running application: recorded from a note on a
+// private PulseAudio with the record key, transcribed and summarised by the stand-in over
+// HTTP, kept on its attachment, and played from its block in the note.
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/app_voice_recorder.h"
+#include "app/app_voice_services.h"
+#include "app/views/app_entry.h"
+#include "app/views/app_voice_notes.h"
+#include "app/views/testdata/in_process_app.h"
+#include "attachments/attachment_store.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/views/media_tiles_layer.h"
+#include "editor/note/views/note_editor.h"
+#include "model/note_store.h"
+#include "testing/account/memory_secure_storage.h"
+#include "testing/stand_in/stand_in_server.h"
+#include "testing/voice/audio_tools.h"
+#include "testing/voice/await_task.h"
+#include "testing/voice/pulse_server.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+#include "voice/recorder/voice_recorder.h"
+#include "voice/transcription/transcription_queue.h"
+#include "voice/views/voice_note_card.h"
+#include "voice/views/voice_note_tile.h"
+#include "voice/voice_player.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tuvo {
+namespace {
+
+const QString kAnn = u"ann@example.org"_s;
+
+class AppVoiceRoadTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!testing::hasProgram(u"ffmpeg"_s)) GTEST_SKIP() << "ffmpeg not installed";
+    pulse = std::make_unique<testing::PulseServer>(QStringLiteral(TUVO_PULSE_RIG));
+    if (!pulse->running()) GTEST_SKIP() << "pulseaudio not installed or did not start";
+    ASSERT_TRUE(pulse->addMicrophone());
+    // The sound server holds the reading end, so this opens at once.
+    m_fifo = ::open(QFile::encodeName(pulse->fifo()).constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(m_fifo, 0);
+    ASSERT_TRUE(server.listen());
+    startApp();
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+    if (m_fifo >= 0) ::close(m_fifo);
+  }
+  void startApp() {
+    app = launchInProcessApp(channels, [this](AppEntryOptions &options) {
+      options = standInAppOptions(channels, keyring, server.baseUrl());
+      options.endpoints->deadline = 5s;
+    });
+    app->window()->resize(1100, 720);
+    spinEvents(100);
+  }
+  void restartApp() {
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+    startApp();
+  }
+  session::SessionController &controller() { return app->account()->controller(); }
+  // Signs in inside the running application and sets the account up, as the account screens do.
+  void signInHere() {
+    waitUntil([this] { return controller().state() == session::AccountState::signedOut; });
+    ASSERT_TRUE(testing::awaitTask(controller().sendSignInCode(kAnn)));
+    testing::awaitTask(controller().signInWithCode(server.service().latestCode(kAnn), kAnn));
+    ASSERT_EQ(controller().state(), session::AccountState::needsProfile);
+    ASSERT_TRUE(testing::awaitTask(controller().updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+    ASSERT_TRUE(testing::awaitTask(controller().createKeys(u"correct horse battery staple"_s)).has_value());
+    ASSERT_EQ(controller().state(), session::AccountState::ready);
+    spinEvents(200);
+  }
+  VoiceRecorder &recorder() { return app->voiceRecorder()->recorder(); }
+
+  // Feeds a tone into the microphone at the pace of real time while the events run.
+  bool speakUntil(const std::function<bool()> &done, int ms = 15000) {
+    static const QByteArray tone = testing::sinePcm(16000, 330);  // 1 s at 16 kHz
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 start = m_spoken;
+    while (!done() && timer.elapsed() < ms) {
+      // A little ahead of the clock, so the sound server never runs dry.
+      const qint64 due = start + timer.elapsed() * 32 + 6400;
+      while (m_spoken < due) {
+        const qsizetype at = qsizetype(m_spoken % tone.size());
+        const qsizetype n = std::min<qsizetype>(tone.size() - at, due - m_spoken);
+        const ssize_t wrote = ::write(m_fifo, tone.constData() + at, size_t(n & ~qsizetype(1)));
+        if (wrote <= 0) break;
+        m_spoken += wrote;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+  }
+  void speakFor(int ms) {
+    speakUntil([] { return false; }, ms);
+  }
+  // The record key, pressed where the keyboard focus is.
+  void pressRecord() {
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+  }
+  // Opens the note in the active tab and puts the keyboard focus in its text.
+  void focusNote(const QString &noteId) {
+    app->home()->openNoteById(noteId);
+    EditorTextField *field = nullptr;
+    waitUntil([&] {
+      QWidget *editor = app->homeView()->panesArea()->editorOf(noteId);
+      field = editor ? editor->findChild<EditorTextField *>() : nullptr;
+      return field && field->isVisible();
+    });
+    if (!field) return;
+    field->setFocus(Qt::OtherFocusReason);
+    spinEvents(50);
+  }
+  // Records into the note with the focus: the key, two seconds of speech, the key again.
+  void recordHere(const QString &noteId) {
+    pressRecord();
+    ASSERT_TRUE(speakUntil([&] { return recorder().state() && !recorder().state()->starting; }));
+    EXPECT_EQ(recorder().state()->noteId, noteId);
+    speakFor(2000);
+    pressRecord();
+    ASSERT_TRUE(speakUntil([&] { return !recorder().state() && !app->home()->voiceBusy(); }));
+  }
+  [[nodiscard]] QList<Attachment> voicesOf(const QString &noteId) const {
+    QList<Attachment> out;
+    const std::optional<Note> note = app->notes().findNote(noteId);
+    if (!note) return out;
+    for (const Attachment &a : (*note)->attachments)
+      if (a.voice()) out.append(a);
+    return out;
+  }
+  VoiceNoteTile *tileOf(const QString &noteId, const Attachment &voice) {
+    auto *editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(noteId));
+    QWidget *frame = editor ? editor->mediaTiles().tile(u"note-voice-"_s + voice.hash() + u"-"_s +
+                                                        QString::number(voice.offset()))
+                            : nullptr;
+    return frame ? frame->findChild<VoiceNoteTile *>() : nullptr;
+  }
+
+  ScopedAppDataHome home;
+  std::unique_ptr<testing::PulseServer> pulse;
+  standin::StandInServer server;
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  std::unique_ptr<AppEntry> app;
+  int m_fifo = -1;
+  qint64 m_spoken = 0;
+};
+
+// Signed in from the running application, a recording's transcript and summary land on its
+// attachment and stay there while the account syncs, and after a restart.
+TEST_F(AppVoiceRoadTest, TheTranscriptAndSummaryOfARecordingAfterASignInHereStayOnTheAttachment) {
+  signInHere();
+  const QString noteId = app->notes().createNote(u"Standup\n"_s)->id;
+  focusNote(noteId);
+  recordHere(noteId);
+  ASSERT_EQ(voicesOf(noteId).size(), 1);
+  const QString hash = voicesOf(noteId).first().hash();
+  const auto done = [&] {
+    const QList<Attachment> voices = voicesOf(noteId);
+    return voices.size() == 1 && voices.first().voice()->transcript && voices.first().voice()->summary;
+  };
+  waitUntil(done);
+  AppVoiceServices *voice = app->voiceServices();
+  waitUntil([&] { return voice->queue()->jobs().isEmpty() && !voice->queue()->isPumping(); });
+  // Long enough for the edits to go up and come back over the live connection.
+  spinEvents(3000);
+  ASSERT_TRUE(done()) << "the result went from the attachment";
+  EXPECT_EQ(voicesOf(noteId).first().hash(), hash);
+  EXPECT_EQ(voicesOf(noteId).first().voice()->transcript->engine, u"stand-in/speech"_s);
+  EXPECT_EQ(voicesOf(noteId).first().voice()->summary->points,
+            (QStringList{u"Hello there."_s, u"This is the stand-in."_s}));
+
+  restartApp();
+  waitUntil([this] { return controller().state() == session::AccountState::ready; });
+  spinEvents(1000);
+  EXPECT_TRUE(done()) << "the result is gone after a restart";
+}
+
+}  // namespace
+}  // namespace tuvo
