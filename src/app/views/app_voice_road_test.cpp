@@ -197,5 +197,50 @@ TEST_F(AppVoiceRoadTest, TheTranscriptAndSummaryOfARecordingAfterASignInHereStay
   EXPECT_TRUE(done()) << "the result is gone after a restart";
 }
 
+// The block in the note follows the playing position, as the voice page's own player does.
+TEST_F(AppVoiceRoadTest, TheVoiceBlockInTheNoteFollowsThePositionWhilePlaying) {
+  const QString tone = home.filePath(u"tone.m4a"_s);
+  ASSERT_EQ(testing::runTool(u"ffmpeg"_s, {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=16000:duration=4", "-c:a", "aac",
+                                           "-f", "ipod", "-y", tone})
+                .exitCode,
+            0);
+  const QByteArray bytes = testing::readBytes(tone);
+  const QString hash = testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".m4a"_s));
+  VoiceAttachment voice;
+  voice.durationMs = 4000;
+  const Attachment recording(6, hash, QByteArray(32, 'k'), u"audio/mp4"_s, bytes.size(), std::nullopt, voice);
+  const QString noteId = app->notes().createNote()->id;
+  app->notes().updateContent(noteId, u"Title\n\uFFFC"_s, {}, QList<Attachment>{recording}, std::nullopt, false);
+  focusNote(noteId);
+  VoiceNoteTile *tile = nullptr;
+  waitUntil([&] {
+    tile = tileOf(noteId, recording);
+    return tile && tile->isVisible();
+  });
+  ASSERT_NE(tile, nullptr);
+  ASSERT_NE(tile->card(), nullptr);
+  EXPECT_EQ(tile->card()->metaLine(), u"0:04"_s);
+
+  QPointer<VoiceNoteTile> shown(tile);
+  VoicePlayer &player = app->voiceNotes()->player();
+  tile->playButton()->click();
+  QStringList whilePlaying;
+  QElapsedTimer timer;
+  timer.start();
+  while (!player.ended() && timer.elapsed() < 12000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!shown) break;
+    const QString line = shown->card()->metaLine();
+    if (player.playing() && (whilePlaying.isEmpty() || whilePlaying.last() != line)) whilePlaying.append(line);
+  }
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(player.ended()) << "never played to its end";
+  // Every second of the recording shows on its block on the way.
+  for (const QString &at : {u"0:01 / 0:04"_s, u"0:02 / 0:04"_s, u"0:03 / 0:04"_s})
+    EXPECT_TRUE(whilePlaying.contains(at)) << at.toStdString() << " not among " << whilePlaying.join(u", "_s).toStdString();
+  EXPECT_EQ(shown->card()->metaLine(), u"0:04 / 0:04"_s);
+}
+
 }  // namespace
 }  // namespace tuvo
