@@ -21,6 +21,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/home/workspace/editor_workspace.h"
 #include "voice/recorder/voice_recorder.h"
 #include "voice/transcription/transcription_queue.h"
 #include "voice/views/voice_note_card.h"
@@ -195,6 +196,60 @@ TEST_F(AppVoiceRoadTest, TheTranscriptAndSummaryOfARecordingAfterASignInHereStay
   waitUntil([this] { return controller().state() == session::AccountState::ready; });
   spinEvents(1000);
   EXPECT_TRUE(done()) << "the result is gone after a restart";
+}
+
+// A recording belongs to its note: switching tabs leaves it running; the record key in another
+// note stops it first, and the next recording there hears the microphone.
+TEST_F(AppVoiceRoadTest, ARecordingGoesOnAcrossTabsUntilTheRecordKeyStopsIt) {
+  const QString first = app->notes().createNote(u"First\n"_s)->id;
+  const QString second = app->notes().createNote(u"Second\n"_s)->id;
+  focusNote(first);
+  app->home()->openInNewTabs({second});
+  spinEvents(100);
+  const EditorWorkspace &tabs = app->home()->workspace();
+  ASSERT_EQ(tabs.tabs().size(), 2);
+  const int secondTab = tabs.tabIndexOfNote(second);
+  ASSERT_GE(secondTab, 0);
+  ASSERT_NE(secondTab, tabs.activeIndex());
+
+  pressRecord();
+  ASSERT_TRUE(speakUntil([&] { return recorder().state() && !recorder().state()->starting; }));
+  speakFor(1000);
+  app->home()->focusTab(QString::number(tabs.tabs()[secondTab].id));
+  speakFor(1500);
+  EXPECT_EQ(tabs.activeIndex(), secondTab);
+  ASSERT_TRUE(recorder().state()) << "switching tabs stopped the recording";
+  EXPECT_EQ(recorder().state()->noteId, first);
+  EXPECT_TRUE(voicesOf(first).isEmpty());
+
+  // The key in the other note stops the running recording into its own note.
+  focusNote(second);
+  pressRecord();
+  ASSERT_TRUE(speakUntil([&] { return !recorder().state() && !app->home()->voiceBusy(); }));
+  ASSERT_EQ(voicesOf(first).size(), 1);
+  EXPECT_GE(voicesOf(first).first().voice()->durationMs, 2000);
+  EXPECT_TRUE(voicesOf(second).isEmpty());
+
+  recordHere(second);
+  ASSERT_EQ(voicesOf(second).size(), 1) << "the second recording was not kept";
+  EXPECT_GE(voicesOf(second).first().voice()->durationMs, 1500);
+  EXPECT_EQ(voicesOf(first).size(), 1);
+
+  // A new tab stops a recording on its way; the key pressed while that one is being saved
+  // starts the next once the microphone is free, and it hears the microphone.
+  focusNote(second);
+  pressRecord();
+  ASSERT_TRUE(speakUntil([&] { return recorder().state() && !recorder().state()->starting; }));
+  speakFor(1500);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+  pressRecord();
+  ASSERT_TRUE(speakUntil([&] { return recorder().state() && !recorder().state()->starting; }));
+  const QString next = recorder().state()->noteId;
+  speakFor(2000);
+  pressRecord();
+  ASSERT_TRUE(speakUntil([&] { return !recorder().state() && !app->home()->voiceBusy(); }));
+  ASSERT_EQ(voicesOf(next).size(), next == second ? 3 : 1) << "the recording after the new tab was not kept";
+  EXPECT_GE(voicesOf(next).last().voice()->durationMs, 1500);
 }
 
 // The block in the note follows the playing position, as the voice page's own player does.
