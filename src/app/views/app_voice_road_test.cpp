@@ -8,6 +8,7 @@
 #include "app/views/app_entry.h"
 #include "app/views/app_voice_notes.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
 #include "attachments/attachment_store.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/media_tiles_layer.h"
@@ -80,12 +81,7 @@ protected:
   // Signs in inside the running application and sets the account up, as the account screens do.
   void signInHere() {
     waitUntil([this] { return controller().state() == session::AccountState::signedOut; });
-    ASSERT_TRUE(testing::awaitTask(controller().sendSignInCode(kAnn)));
-    testing::awaitTask(controller().signInWithCode(server.service().latestCode(kAnn), kAnn));
-    ASSERT_EQ(controller().state(), session::AccountState::needsProfile);
-    ASSERT_TRUE(testing::awaitTask(controller().updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
-    ASSERT_TRUE(testing::awaitTask(controller().createKeys(u"correct horse battery staple"_s)).has_value());
-    ASSERT_EQ(controller().state(), session::AccountState::ready);
+    signInOnStandIn(controller(), server, kAnn);
     spinEvents(200);
   }
   VoiceRecorder &recorder() { return app->voiceRecorder()->recorder(); }

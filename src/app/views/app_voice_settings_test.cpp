@@ -6,6 +6,7 @@
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
 #include "model/note_store.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/stand_in/stand_in_server.h"
@@ -57,12 +58,7 @@ protected:
   session::SessionController &controller() { return app->account()->controller(); }
   // Signs in on the stand-in and sets the account up, as the account screens do.
   void signInReady() {
-    ASSERT_TRUE(testing::awaitTask(controller().sendSignInCode(kAnn)));
-    testing::awaitTask(controller().signInWithCode(server.service().latestCode(kAnn), kAnn));
-    ASSERT_EQ(controller().state(), session::AccountState::needsProfile);
-    ASSERT_TRUE(testing::awaitTask(controller().updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
-    ASSERT_TRUE(testing::awaitTask(controller().createKeys(u"correct horse battery staple"_s)).has_value());
-    ASSERT_EQ(controller().state(), session::AccountState::ready);
+    signInOnStandIn(controller(), server, kAnn);
     spinEvents();
   }
   SettingsPage *openVoiceSettings() {
