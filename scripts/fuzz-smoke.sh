@@ -22,12 +22,25 @@ if (($#)); then names=("$@"); fi
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_fuzzer"); done
 cmake --build "$build" -j "$TUVO_JOBS" --target "${targets[@]}"
+# A corpus that a test makes (the noise remover's model fixtures) is missing from a clean
+# build folder: those tests make it first.
+for name in "${names[@]}"; do
+  dir="${corpus[$name]:-}"
+  if [[ -n "$dir" && ! -d "$dir" ]]; then
+    ctest --test-dir "$build" -R '\.fixtures$' >/dev/null || true
+    break
+  fi
+done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for name in "${names[@]}"; do
   # libFuzzer adds what it finds to the first folder: a scratch copy keeps the tree clean.
   mkdir -p "$work/$name"
-  if [[ -n "${corpus[$name]:-}" ]]; then cp -r "${corpus[$name]}/." "$work/$name/"; fi
+  if [[ -d "${corpus[$name]:-}" ]]; then
+    cp -r "${corpus[$name]}/." "$work/$name/"
+  elif [[ -n "${corpus[$name]:-}" ]]; then
+    echo "fuzz smoke: $name has no corpus at ${corpus[$name]}; it starts from none"
+  fi
   echo "fuzz smoke: $name for ${seconds}s"
   "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$build/${name}-" "$work/$name" 2>"$work/$name.log" || {

@@ -13,7 +13,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTUVO_SANITIZE=address,undefined -DTUVO_BUILD_BENCH=OFF >/dev/null
 regex="$(IFS='|'; echo "^(${labels[*]})\$")"
 # A test program's target is named after its test ("model.doc" → tuvo_model_doc_tests).
-known="$(ninja -C "$build" -t targets all | cut -d: -f1)"
+# Only the programs' own names: the whole target list outgrew what one variable of the
+# environment may hold.
+known="$(ninja -C "$build" -t targets all | cut -d: -f1 | grep -E '^tuvo_[A-Za-z0-9_]+_tests$' || true)"
 mapfile -t targets < <(ctest --test-dir "$build" -L "$regex" -LE fuzz --show-only=json-v1 | KNOWN="$known" python3 -c '
 import json, os, sys
 known = set(os.environ["KNOWN"].split())

@@ -1,5 +1,8 @@
 #include "app/app_account.h"
 
+#include "app/onboarding.h"
+#include "sync/engine/sync_engine.h"
+
 #include "account/session/auth_client.h"
 #include "account/session/controller/session_controller.h"
 #include "account/session/key_vault.h"
@@ -50,6 +53,11 @@ AppAccount::AppAccount(const AppAccountOptions &options) : m_network(std::make_u
   o.noteDays = options.noteDays;
   o.dayTabs = options.dayTabs;
   o.attachments = options.attachments;
+  o.tuneEngine = [](sync::SyncEngineOptions &engine) {
+    engine.introductory = [](const Note &note) {
+      return note->body == kWelcomeNoteText && note->formats.isEmpty() && note->attachments.isEmpty() && !note->drawing;
+    };
+  };
   SyncState *state = options.syncState;
   QNetworkAccessManager *http = m_network.get();
   const QUrl base = options.serviceAddress;

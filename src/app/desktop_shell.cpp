@@ -49,6 +49,7 @@ void DesktopShell::start(SystemShutdownChannel *shutdown, AutostartEntry *autost
     }
   }
   m_hasTrayHost = m_trayHost && m_trayHost->isAvailable();
+  m_trayHostAsked = true;
   applyTray();
   connect(&m_settings, &Observable::changed, this, &DesktopShell::applyTray, Qt::UniqueConnection);
   notifyChanged();
@@ -188,6 +189,8 @@ QFuture<void> DesktopShell::quit() {
   m_quitting = promise->future();
   // Quitting never stops at a failed step: "quit" is always sent.
   saveBeforeQuit().then(this, [this, promise](bool saved) {
+    // Nobody is asked at the end of a session: the changes go where the next start finds them.
+    if (!saved) (void)m_store.keepUnsavedCopy();
     if (m_tray) m_tray->teardown();
     if (m_shutdown) m_shutdown->quit(saved ? 0 : 1);
     promise->finish();

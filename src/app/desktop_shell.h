@@ -106,6 +106,10 @@ public:
   void applyTray();
   [[nodiscard]] bool trayVisible() const { return m_trayVisible; }
   [[nodiscard]] bool hasTrayHost() const { return m_hasTrayHost; }
+  // Nothing until the shell has asked the desktop at start.
+  [[nodiscard]] std::optional<bool> trayHostAnswer() const {
+    return m_trayHostAsked ? std::optional<bool>(m_hasTrayHost) : std::nullopt;
+  }
   // Nothing, or "That shortcut is already used by your desktop or another app.".
   std::optional<QString> registerHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo);
   // From the shortcut settings: keeps the answer as the shell's hotkey error.
@@ -140,6 +144,7 @@ private:
   std::optional<QString> m_hotkeyError;
   std::optional<bool> m_trayWanted;
   bool m_hasTrayHost = false;
+  bool m_trayHostAsked = false;
   bool m_isWayland = false;
   TimerHandle m_boundsTimer;
   std::function<void()> m_showWindow;

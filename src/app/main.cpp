@@ -1,3 +1,4 @@
+#include "app/process_end.h"
 #include "app/views/app_entry.h"
 #include "app/views/unsaved_quit_dialog.h"
 #include "platform/desktop/autostart_entry.h"
@@ -13,9 +14,7 @@ namespace {
 
 const QString kNewNoteArgument = QStringLiteral("--new-note");
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int runApplication(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tuvo-notes"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tuvo Notes"));
@@ -64,4 +63,11 @@ int main(int argc, char **argv) {
   // the person chooses: try again, save a copy elsewhere, or quit without saving.
   new tuvo::CloseWhenSaved(entry, entry.window());
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // Everything is saved and the application is gone when this returns.
+  tuvo::endProcess(runApplication(argc, argv));
 }

@@ -2,6 +2,7 @@
 
 #include "attachments/attachment.h"
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/sha256.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -48,13 +50,25 @@ void renameInto(const QString &from, const QString &to) {
     throw storeFailure(u"could not rename"_s, from, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// Blobs are the person's own pictures and recordings: only this user may read them.
+constexpr QFile::Permissions kBlobPermissions = QFile::ReadOwner | QFile::WriteOwner;
+
+void openPrivately(QFile &file) {
+  // A file left from an earlier version keeps its mode through Truncate, hence the fchmod.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kBlobPermissions) || ::fchmod(file.handle(), 0600) != 0)
+    throw storeFailure(u"could not write"_s, file.fileName(), file.errorString());
+}
+
+void makePrivateFolder(const QString &path) {
+  if (!ensurePrivateFolder(path)) throw storeFailure(u"could not create"_s, path, u"not a private folder"_s);
+}
+
 // Written to "<target>.tmp", flushed to disk and renamed, so a blob under its final name is
 // always whole.
 void writeBlobAtomically(const QString &target, const QByteArray &bytes) {
   const QString temporary = target + u".tmp"_s;
   QFile file(temporary);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw storeFailure(u"could not write"_s, temporary, file.errorString());
+  openPrivately(file);
   if (file.write(bytes) != bytes.size()) {
     const QString why = file.errorString();
     file.remove();
@@ -68,8 +82,7 @@ void copyFileSynced(const QString &from, const QString &to) {
   QFile in(from);
   if (!in.open(QIODevice::ReadOnly)) throw storeFailure(u"could not read"_s, from, in.errorString());
   QFile out(to);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw storeFailure(u"could not write"_s, to, out.errorString());
+  openPrivately(out);
   QByteArray chunk;
   while (!(chunk = in.read(kStoreChunkBytes)).isEmpty())
     if (out.write(chunk) != chunk.size()) throw storeFailure(u"could not write"_s, to, out.errorString());
@@ -178,7 +191,7 @@ AttachmentStore::AttachmentStore(QString supportFolder, const Clock &clock, std:
 }
 
 QCoro::Task<QString> AttachmentStore::directory() {
-  if (!QDir().mkpath(m_folder)) throw storeFailure(u"could not create"_s, m_folder, u"mkdir failed"_s);
+  makePrivateFolder(m_folder);
   co_return QString(m_folder);
 }
 
@@ -247,9 +260,10 @@ QCoro::Task<QString> AttachmentStore::saveBytes(QByteArray bytes, QString extens
   const QString name = hash + extension;
   const QString shard = shardDirectory(hash);
   const QString target = shard + u'/' + name;
-  const auto write = [shard, target, bytes] {
+  const auto write = [folder = m_folder, shard, target, bytes] {
     if (QFileInfo::exists(target)) return;
-    if (!QDir().mkpath(shard)) throw storeFailure(u"could not create"_s, shard, u"mkdir failed"_s);
+    makePrivateFolder(folder);
+    makePrivateFolder(shard);
     writeBlobAtomically(target, bytes);
   };
   if (onWorker) {
@@ -274,8 +288,13 @@ QCoro::Task<QString> AttachmentStore::adoptFile(QString file, QString extension)
   const QString name = hash + extension;
   const QString shard = shardDirectory(hash);
   const QString target = shard + u'/' + name;
-  if (!QDir().mkpath(shard)) throw storeFailure(u"could not create"_s, shard, u"mkdir failed"_s);
-  if (!m_ops.rename(file, target)) {
+  makePrivateFolder(m_folder);
+  makePrivateFolder(shard);
+  if (m_ops.rename(file, target)) {
+    // A file moved in keeps the mode it was made with elsewhere.
+    if (::chmod(QFile::encodeName(target).constData(), 0600) != 0)
+      logFailure(u"could not make an attachment private: "_s, target);
+  } else {
     // Another file system: a whole copy under a temporary name, so that an interrupted
     // copy never sits under the blob's final name.
     const QString temporary = target + u".tmp"_s;

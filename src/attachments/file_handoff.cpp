@@ -3,6 +3,7 @@
 #include "attachments/file_attacher.h"
 #include "core/error.h"
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/sha256.h"
 
 #include <QDir>
@@ -39,16 +40,8 @@ QString systemError() {
 
 // Made when missing; refused unless it is a real folder of this user that nobody else may
 // enter (a link planted in its place is never followed).
-void ensurePrivateFolder(const QString &path) {
-  const QByteArray native = QFile::encodeName(path);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-    throw handoffError(u"could not create "_s + path + u": "_s + systemError());
-  struct stat st {};
-  if (::lstat(native.constData(), &st) != 0) throw handoffError(u"could not read "_s + path + u": "_s + systemError());
-  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    throw handoffError(path + u" is not a private folder"_s);
-  if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-    throw handoffError(u"could not make "_s + path + u" private: "_s + systemError());
+void requirePrivateFolder(const QString &path) {
+  if (!ensurePrivateFolder(path)) throw handoffError(path + u" is not a private folder"_s);
 }
 
 bool isPlainFile(const QString &path, struct stat *st) {
@@ -129,12 +122,12 @@ QString openedCopy(const Attachment &attachment, const QString &storedFile, cons
   if (!file || !isAttachmentHash(attachment.hash())) throw handoffError(u"not a stored file attachment"_s);
   const QString folder = handoff.openedFiles ? handoff.openedFiles() : openedFilesDirectory();
   tidyOpenedFiles(folder, attachment.hash(), (handoff.clock ? *handoff.clock : SystemClock::instance()).now());
-  ensurePrivateFolder(folder);
+  requirePrivateFolder(folder);
   const QString sub = folder + u'/' + attachment.hash().left(16);
   struct stat st {};
   if (::lstat(QFile::encodeName(sub).constData(), &st) == 0 && (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)))
     ::unlink(QFile::encodeName(sub).constData());
-  ensurePrivateFolder(sub);
+  requirePrivateFolder(sub);
   const QString target = sub + u'/' + fileSystemName(sanitizeFileName(file->name), 8);
   const qint64 storedSize = QFileInfo(storedFile).size();
   // Reused only when it is still exactly the attachment's content.

@@ -1,10 +1,12 @@
 #include "formats/html_dom.h"
 
+#include "core/log.h"
 #include "formats/html_selector.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -26,6 +28,142 @@ QString tagNameOf(const GumboElement &e) {
   GumboStringPiece piece = e.original_tag;
   gumbo_tag_from_original_text(&piece);
   return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
+}
+
+bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The input with every start tag's attributes past `cap` left out, in one pass; all else is
+// copied byte for byte. Tags are read as the tokenizer reads them: quoted values may hold
+// ">", and comments are skipped whole.
+QByteArray withCappedAttributes(const QByteArray &in, qsizetype cap) {
+  const char *s = in.constData();
+  const qsizetype n = in.size();
+  QByteArray out;
+  qsizetype copiedTo = 0;  // in[copiedTo, i) is still to be copied
+  qsizetype i = 0;
+  while (i < n) {
+    if (s[i] != '<') {
+      ++i;
+      continue;
+    }
+    if (i + 3 < n && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
+      // Ends at "-->" (also "<!-->" and "<!--->") or "--!>", as the tokenizer ends it.
+      const qsizetype dashes = in.indexOf("-->", i + 2);
+      const qsizetype bang = in.indexOf("--!>", i + 4);
+      const qsizetype end = dashes < 0 ? bang : bang < 0 ? dashes : std::min(dashes, bang);
+      i = end < 0 ? n : end + (end == bang ? 4 : 3);
+      continue;
+    }
+    if (i + 1 >= n || !isAsciiLetter(s[i + 1])) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < n && !isHtmlSpace(s[j]) && s[j] != '/' && s[j] != '>') ++j;
+    qsizetype count = 0;
+    while (j < n && s[j] != '>') {
+      if (isHtmlSpace(s[j]) || s[j] == '/') {
+        ++j;
+        continue;
+      }
+      const qsizetype start = j;
+      // A name, then an optional "=" and value.
+      ++j;
+      while (j < n && !isHtmlSpace(s[j]) && s[j] != '/' && s[j] != '>' && s[j] != '=') ++j;
+      qsizetype k = j;
+      while (k < n && isHtmlSpace(s[k])) ++k;
+      if (k < n && s[k] == '=') {
+        ++k;
+        while (k < n && isHtmlSpace(s[k])) ++k;
+        if (k < n && (s[k] == '"' || s[k] == '\'')) {
+          const qsizetype close = in.indexOf(s[k], k + 1);
+          k = close < 0 ? n : close + 1;
+        } else {
+          while (k < n && !isHtmlSpace(s[k]) && s[k] != '>') ++k;
+        }
+        j = k;
+      }
+      if (++count > cap) {
+        out.append(s + copiedTo, start - copiedTo);
+        copiedTo = j;
+      }
+    }
+    i = j;
+  }
+  if (copiedTo == 0) return in;
+  out.append(s + copiedTo, n - copiedTo);
+  return out;
+}
+
+// Whether any start or end tag, read from any "<" that could begin one, has more than `limit`
+// attributes. Every possible reading runs at once, one state machine of the tokenizer's tag
+// states with the largest count in each state (readings in the same state go on alike), so
+// this is linear and holds whatever state the parser is in around a tag.
+bool mayHoldTagWithMoreAttributes(const QByteArray &in, int limit) {
+  enum State { name, beforeAttribute, attribute, afterAttribute, beforeValue, doubleQuoted, singleQuoted, unquoted,
+               afterQuoted, selfClosing, stateCount };
+  std::array<int, stateCount> count;
+  count.fill(-1);
+  const char *s = in.constData();
+  const qsizetype n = in.size();
+  for (qsizetype j = 0; j < n; ++j) {
+    const char c = s[j];
+    if (isAsciiLetter(c) && j >= 1 && (s[j - 1] == '<' || (j >= 2 && s[j - 1] == '/' && s[j - 2] == '<')))
+      count[name] = std::max(count[name], 0);
+    std::array<int, stateCount> next;
+    next.fill(-1);
+    const auto go = [&next](State to, int value) { next[to] = std::max(next[to], value); };
+    const bool space = isHtmlSpace(c);
+    for (int from = 0; from < stateCount; ++from) {
+      const int k = count[size_t(from)];
+      if (k < 0) continue;
+      switch (State(from)) {
+        case name:
+          if (space) go(beforeAttribute, k);
+          else if (c == '/') go(selfClosing, k);
+          else if (c != '>') go(name, k);
+          break;
+        case afterQuoted:
+        case selfClosing:
+        case beforeAttribute:
+        case afterAttribute:
+          if (space) go(from == afterAttribute ? afterAttribute : beforeAttribute, k);
+          else if (c == '/') go(selfClosing, k);
+          else if (c == '=' && from == afterAttribute) go(beforeValue, k);
+          else if (c != '>') go(attribute, k + 1);
+          break;
+        case attribute:
+          if (space) go(afterAttribute, k);
+          else if (c == '/') go(selfClosing, k);
+          else if (c == '=') go(beforeValue, k);
+          else if (c != '>') go(attribute, k);
+          break;
+        case beforeValue:
+          if (space) go(beforeValue, k);
+          else if (c == '"') go(doubleQuoted, k);
+          else if (c == '\'') go(singleQuoted, k);
+          else if (c != '>') go(unquoted, k);
+          break;
+        case doubleQuoted:
+          go(c == '"' ? afterQuoted : doubleQuoted, k);
+          break;
+        case singleQuoted:
+          go(c == '\'' ? afterQuoted : singleQuoted, k);
+          break;
+        case unquoted:
+          if (space) go(beforeAttribute, k);
+          else if (c != '>') go(unquoted, k);
+          break;
+        case stateCount:
+          break;
+      }
+    }
+    count = next;
+    if (*std::max_element(count.begin(), count.end()) > limit) return true;
+  }
+  return false;
 }
 
 // Attribute names as shared strings where common (gumbo gives them lower-cased).
@@ -281,7 +419,13 @@ HtmlNode *HtmlDocument::head() const {
 
 HtmlDocument HtmlDocument::parse(QStringView html) {
   HtmlDocument doc;
-  const QByteArray utf8 = html.toUtf8();
+  const QByteArray utf8 = withCappedAttributes(html.toUtf8(), kMaxAttributesPerElement);
+  // The cap reads tags where the parser would; input made to read otherwise is not parsed.
+  if (mayHoldTagWithMoreAttributes(utf8, 2 * kMaxAttributesPerElement)) {
+    logFailure(u"HTML not read: an element with more than "_s + QString::number(2 * kMaxAttributesPerElement) +
+               u" attributes"_s);
+    return doc;
+  }
   // Parse errors are not used; recording them copies the stack of open elements each
   // time, which makes deeply nested input quadratic.
   GumboOptions options = kGumboDefaultOptions;

@@ -71,6 +71,10 @@ private:
 // changed.
 class HtmlDocument {
 public:
+  // Attributes of one element past this are dropped before parsing: the parser compares
+  // each new attribute with all before it.
+  static constexpr qsizetype kMaxAttributesPerElement = 64;
+
   HtmlDocument();
   HtmlDocument(HtmlDocument &&) noexcept = default;
   HtmlDocument &operator=(HtmlDocument &&) noexcept = default;

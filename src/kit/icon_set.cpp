@@ -380,6 +380,8 @@ const IconGlyph kShared{57590, u"iconShared",
     u"M8 5C9.66 5 11 6.34 11 8C11 9.66 9.66 11 8 11C6.34 11 5 9.66 5 8C5 6.34 6.34 5 8 5ZM16 5C17.66 5"
     u" 19 6.34 19 8C19 9.66 17.66 11 16 11C14.34 11 13 9.66 13 8C13 6.34 14.34 5 16 5ZM2.5 19C2.5 16.2"
     u" 5 14 8 14C9.6 14 11 14.7 12 15.8C13 14.7 14.4 14 16 14C19 14 21.5 16.2 21.5 19"};
+// Shares its code point with the people glyph, so it is only ever reached by name.
+const IconGlyph kShapes{57590, u"iconShapes", u"M16.5 3.5L20.5 10.5H12.5ZM13.5 13.5H20.5V20.5H13.5Z", 7, 7.5, 3.75};
 
 }  // namespace
 
@@ -758,6 +760,9 @@ const IconGlyph &iconPieChart() {
 const IconGlyph &iconShared() {
   return kShared;
 }
+const IconGlyph &iconShapes() {
+  return kShapes;
+}
 const IconGlyph &iconMore() {
   return kMoreHorizontal;
 }
@@ -889,6 +894,7 @@ QList<const IconGlyph *> allIcons() {
       &kImageInsert,
       &kPieChart,
       &kShared,
+      &kShapes,
   };
 }
 

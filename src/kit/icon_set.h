@@ -132,6 +132,7 @@ struct IconGlyph;
 [[nodiscard]] const IconGlyph &iconImageInsert();
 [[nodiscard]] const IconGlyph &iconPieChart();
 [[nodiscard]] const IconGlyph &iconShared();
+[[nodiscard]] const IconGlyph &iconShapes();
 // The "more" button of rows and toolbars: the horizontal dots.
 [[nodiscard]] const IconGlyph &iconMore();
 // Every glyph once, for tests and the gallery.

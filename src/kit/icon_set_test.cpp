@@ -19,7 +19,7 @@ int moveCount(const QPainterPath &path) {
 // Every glyph parses to the end of its data and stays on the 24 x 24 grid.
 TEST(IconSet, EveryGlyphParsesWhollyOnTheGrid) {
   const auto icons = allIcons();
-  ASSERT_EQ(icons.size(), 125);
+  ASSERT_EQ(icons.size(), 126);
   QSet<QString> names;
   for (const IconGlyph *g : icons) {
     names.insert(g->name.toString());
@@ -33,7 +33,7 @@ TEST(IconSet, EveryGlyphParsesWhollyOnTheGrid) {
     EXPECT_TRUE(box.left() >= 0 && box.top() >= 0 && box.right() <= 24 && box.bottom() <= 24)
         << g->name.toString().toStdString();
   }
-  EXPECT_EQ(names.size(), 125);
+  EXPECT_EQ(names.size(), 126);
 }
 
 TEST(IconSet, SharedCodePointsAreDifferentGlyphs) {

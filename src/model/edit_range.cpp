@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tuvo {
 namespace {
 
@@ -39,6 +41,45 @@ bool isDividerLine(QStringView line) {
 EditRange mergeEditRange(const EditRange &s, const EditRange &e) {
   const qsizetype end = std::max(s.newEnd, e.oldEnd);
   return EditRange{std::min(s.start, e.start), end + s.oldEnd - s.newEnd, end + e.newEnd - e.oldEnd};
+}
+
+EditRanges addEditRange(const EditRanges &ranges, const EditRange &next) {
+  EditRanges out;
+  out.reserve(ranges.size() + 1);
+  const qsizetype shift = next.newEnd - next.oldEnd;
+  // A range touching the edit (sharing an end counts) joins it: the units between them are
+  // the same in both texts, so the joined range holds them once on each side.
+  EditRange joined = next;
+  qsizetype joinedShift = 0;  // what the joined stored ranges added to the text
+  bool placed = false;
+  for (const EditRange &r : ranges) {
+    if (r.newEnd < next.start) {
+      out.append(r);
+    } else if (r.start > next.oldEnd) {
+      if (!placed) {
+        out.append({joined.start, joined.oldEnd - joinedShift, joined.newEnd});
+        placed = true;
+      }
+      out.append({r.start + shift, r.oldEnd + shift, r.newEnd + shift});
+    } else {
+      const qsizetype start = std::min(joined.start, r.start);
+      const qsizetype end = std::max(joined.oldEnd, r.newEnd);  // in the text before `next`
+      joinedShift += r.newEnd - r.oldEnd;
+      joined = {start, end, end + shift};
+    }
+  }
+  if (!placed) out.append({joined.start, joined.oldEnd - joinedShift, joined.newEnd});
+  if (out.size() <= kMaxEditRanges) return out;
+  EditRange all{out.first().start, out.last().newEnd, out.last().newEnd};
+  for (const EditRange &r : out) all.oldEnd -= r.newEnd - r.oldEnd;
+  return {all};
+}
+
+QList<ChangedRange> changedPlaces(const std::optional<EditRanges> &ranges) {
+  QList<ChangedRange> places;
+  if (!ranges) return places;
+  for (const EditRange &r : *ranges) places.append({r.start, r.oldEnd, r.newEnd});
+  return places;
 }
 
 QString dropTrailingDivider(QStringView body) {

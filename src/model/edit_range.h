@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/text/changed_range.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 namespace tuvo {
 
@@ -17,6 +22,18 @@ struct EditRange {
 
 // One range taking the text before `stored` to the text after `next`.
 [[nodiscard]] EditRange mergeEditRange(const EditRange &stored, const EditRange &next);
+
+// The changed places of a text since sync last took it, as disjoint ranges sorted by start, in
+// the current text's offsets: [start, newEnd) of the current text replaced oldEnd - start units
+// of the text sync took; between them both texts agree. Edits at two places stay two ranges,
+// so that the document receives only the units that changed.
+using EditRanges = QList<EditRange>;
+// `ranges` followed by `next`, an edit of the current text in its offsets. Past `kMaxEditRanges`
+// the ranges become one.
+[[nodiscard]] EditRanges addEditRange(const EditRanges &ranges, const EditRange &next);
+inline constexpr qsizetype kMaxEditRanges = 256;
+// The places as the document takes them; none or empty gives none (compare the texts whole).
+[[nodiscard]] QList<ChangedRange> changedPlaces(const std::optional<EditRanges> &ranges);
 
 // The one check for a dated divider line: the trimmed line matches "^// ─+ .+ ─+$" (a blank
 // after "//" and after the first run of rules, some text, a blank, a final run of rules).

@@ -91,7 +91,13 @@ public:
 
   // The note fields (note_doc_update.cpp).
   json::Array update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs);
+  // `places`: where the text changed, as disjoint ranges sorted by start in the new text's
+  // offsets (oldEnd - start units of the old text each); used only when they fit both texts,
+  // else the texts are compared whole.
+  json::Array update(const NoteDocFields &note, const QList<ChangedRange> &places, qint64 nowMs);
   [[nodiscard]] NoteDocFields fields();
+  // Offsets of attachment characters no attachment of the register sits on.
+  [[nodiscard]] QList<qsizetype> strayAttachmentChars();
   [[nodiscard]] QList<DocFormatSpan> formats();
   [[nodiscard]] QList<json::Object> attachments();
   [[nodiscard]] std::optional<QList<DocDrawingElement>> drawing() const;

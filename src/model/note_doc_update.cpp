@@ -6,6 +6,8 @@
 #include "core/json/json_read.h"
 #include "core/text/attachment_char.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,14 +29,46 @@ FugueTree::Node nodeAt(FugueTree &tree, const json::Array &entry, qsizetype at) 
   return counter ? tree.nodeById(entry[at].stringView(), *counter) : FugueTree::kNone;
 }
 
+
+// Whether the places take oldText to newText: sizes add up and the units between them agree.
+bool placesFit(QStringView oldText, QStringView newText, const QList<ChangedRange> &places) {
+  qsizetype shift = 0;  // new offset minus old offset before the current place
+  qsizetype from = 0;   // in the new text, where the agreeing stretch starts
+  for (const ChangedRange &p : places) {
+    if (p.start < from || p.oldEnd < p.start || p.newEnd < p.start || p.newEnd > newText.size()) return false;
+    if (p.start - shift + (p.oldEnd - p.start) > oldText.size()) return false;
+    if (newText.sliced(from, p.start - from) != oldText.sliced(from - shift, p.start - from)) return false;
+    shift += (p.newEnd - p.start) - (p.oldEnd - p.start);
+    from = p.newEnd;
+  }
+  if (newText.size() - shift != oldText.size()) return false;
+  return newText.sliced(from) == oldText.sliced(from - shift);
+}
+
 }  // namespace
 
 json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs) {
+  if (hint && placesFit(text(), note.text, {*hint})) return update(note, QList<ChangedRange>{*hint}, nowMs);
+  return update(note, QList<ChangedRange>{changedRange(text(), note.text, hint)}, nowMs);
+}
+
+json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange> &placesIn, qint64 nowMs) {
   json::Array made;
   const QString oldText = text();
-  const ChangedRange range = changedRange(oldText, note.text, hint);
-  made.append(localReplace(range.start, range.oldEnd - range.start,
-                           QStringView(note.text).sliced(range.start, range.newEnd - range.start)));
+  QList<ChangedRange> places = placesIn;
+  if (places.isEmpty() || !placesFit(oldText, note.text, places)) places = {changedRange(oldText, note.text)};
+  // Ascending: the text before each place already has its new offsets.
+  qsizetype shift = 0;
+  for (const ChangedRange &p : places) {
+    const QStringView before = QStringView(oldText).sliced(p.start - shift, p.oldEnd - p.start);
+    const QStringView after = QStringView(note.text).sliced(p.start, p.newEnd - p.start);
+    const ChangedRange inner = changedRange(before, after);
+    if (inner.oldEnd > inner.start || inner.newEnd > inner.start) {
+      made.append(localReplace(p.start + inner.start, inner.oldEnd - inner.start,
+                               after.sliced(inner.start, inner.newEnd - inner.start)));
+    }
+    shift += (p.newEnd - p.oldEnd);
+  }
   const auto write = [&](const QString &name, const json::Value &value) {
     made.append(json::Value(writeRegister(name, value, nowMs)));
   };
@@ -183,11 +217,45 @@ std::optional<qint64> NoteDoc::timeRegister(QStringView name) const {
   return qint64(std::trunc(d));
 }
 
+QList<qsizetype> NoteDoc::strayAttachmentChars() {
+  QList<qsizetype> stray;
+  const DocRegister *r = reg(kAttachments);
+  if (!r || !r->value.isArray()) return stray;
+  QSet<qsizetype> held;
+  for (const json::Value &item : r->value.toArray()) {
+    if (!item.isArray() || item.toArray().size() < 3) continue;
+    const FugueTree::Node node = nodeAt(body(), item.toArray(), 0);
+    if (node != FugueTree::kNone && !body().isDeleted(node)) held.insert(body().indexOf(node));
+  }
+  const QString t = text();
+  for (qsizetype at = t.indexOf(kAttachmentChar); at >= 0; at = t.indexOf(kAttachmentChar, at + 1))
+    if (!held.contains(at)) stray.append(at);
+  return stray;
+}
+
 NoteDocFields NoteDoc::fields() {
   NoteDocFields f;
   f.text = text();
   f.formats = formats();
   f.attachments = attachments();
+  // An attachment moved on two devices at once leaves its character twice; the register names
+  // the one that stays, and the other copy is not shown.
+  const QList<qsizetype> stray = strayAttachmentChars();
+  for (qsizetype i = stray.size() - 1; i >= 0; --i) {
+    const qsizetype at = stray[i];
+    f.text.remove(at, 1);
+    QList<DocFormatSpan> spans;
+    for (DocFormatSpan span : std::as_const(f.formats)) {
+      if (span.start > at) --span.start;
+      if (span.end > at) --span.end;
+      if (span.end > span.start) spans.append(span);
+    }
+    f.formats = spans;
+    for (json::Object &attachment : f.attachments) {
+      const qint64 offset = json::readOptionalInt(attachment, u"offset").value_or(0);
+      if (offset > at) attachment.insert(QStringLiteral("offset"), offset - 1);
+    }
+  }
   f.drawing = drawing();
   f.createdMs = createdAt();
   f.archivedMs = archivedAt();

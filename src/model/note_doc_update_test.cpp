@@ -1,6 +1,7 @@
 #include "model/note_doc.h"
 
 #include "core/json/json.h"
+#include "core/json/json_read.h"
 #include "testing/attachment_text.h"
 #include "testing/test_environment.h"
 
@@ -132,6 +133,89 @@ TEST(NoteDocUpdateTest, RemoteDeletesShrinkSpansAndDropAttachments) {
   doc.applyOps(other.localReplace(3, 2, {}));  // removes "d" and the placeholder
   EXPECT_EQ(doc.formats(), (QList<DocFormatSpan>{{0, 3, u"bold"_s}}));
   EXPECT_TRUE(doc.attachments().isEmpty());
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Two replicas change one text at several places each, apart; the places reach the document
+// as they are, so the merge holds each side's units once.
+TEST(NoteDocUpdateTest, ChangesAtSeveralPlacesMergeOnce) {
+  const QString base = u"Second merge\nalpha line\nbeta line\ngamma line\n"_s;
+  const struct {
+    const char *name;
+    QString ours, theirs;
+    QList<ChangedRange> ourPlaces, theirPlaces;
+    QString merged;
+  } cases[] = {
+      {"a line and the end each",
+       u"Second merge\nalpha line\nbeta line ONE\ngamma line\n\n"_s,
+       u"Second merge\nalpha line TWO\nbeta line\ngamma line\n\n"_s,
+       {{33, 33, 37}, {49, 49, 50}},
+       {{23, 23, 27}, {49, 49, 50}},
+       u"Second merge\nalpha line TWO\nbeta line ONE\ngamma line\n\n\n"_s},
+      {"start and end",
+       u"A Second merge\nalpha line\nbeta line\ngamma line\nB"_s,
+       u"Second merge\nalpha line\nbeta line\ngamma line\nC"_s,
+       {{0, 0, 2}, {47, 47, 48}},
+       {{45, 45, 46}},
+       u"A Second merge\nalpha line\nbeta line\ngamma line\nBC"_s},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    NoteDoc a(u"a"_s), b(u"b"_s);
+    const Array seed = a.update(note(base), std::nullopt, 1);
+    ASSERT_TRUE(b.applyOps(seed));
+    const Array fromA = a.update(note(c.ours), c.ourPlaces, 2);
+    const Array fromB = b.update(note(c.theirs), c.theirPlaces, 2);
+    EXPECT_EQ(a.text(), c.ours);
+    EXPECT_EQ(b.text(), c.theirs);
+    a.applyOps(fromB);
+    b.applyOps(fromA);
+    EXPECT_EQ(a.text(), b.text());
+    // Both ends got a newline: the merged text keeps both, each side's words once.
+    EXPECT_EQ(a.text().size(), c.merged.size()) << a.text().toStdString();
+    EXPECT_EQ(a.text().count(u"gamma line"_s), 1);
+  }
+  // Places that do not fit the texts are not trusted: the texts are compared whole.
+  NoteDoc doc(u"me"_s);
+  doc.update(note(u"abc"_s), std::nullopt, 1);
+  doc.update(note(u"abXc"_s), QList<ChangedRange>{{0, 0, 1}}, 2);
+  EXPECT_EQ(doc.text(), u"abXc"_s);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Both sides move one attachment concurrently (its character deleted and written again): the
+// merge holds two attachment characters for it; the document gives the note one.
+TEST(NoteDocUpdateTest, AnAttachmentMovedOnBothSidesStaysOne) {
+  const QString base = u"Title\n\uFFFC\nline one\nline two\n"_s;
+  NoteDoc a(u"a"_s), b(u"b"_s);
+  NoteDocFields start = note(base);
+  start.attachments = {attachment(6, u"h1"_s)};
+  ASSERT_TRUE(b.applyOps(a.update(start, std::nullopt, 1)));
+  NoteDocFields ours = note(u"Title\nline one\n\uFFFC\nline two\n"_s);
+  ours.attachments = {attachment(15, u"h1"_s)};
+  NoteDocFields theirs = note(u"Title\nline one\nline two\n\uFFFC\n"_s);
+  theirs.attachments = {attachment(24, u"h1"_s)};
+  const Array fromA = a.update(ours, std::nullopt, 2);
+  const Array fromB = b.update(theirs, std::nullopt, 3);
+  a.applyOps(fromB);
+  b.applyOps(fromA);
+  for (NoteDoc *doc : {&a, &b}) {
+    const NoteDocFields merged = doc->fields();
+    EXPECT_EQ(merged.text.count(QChar(u'\uFFFC')), 1) << merged.text.toStdString();
+    ASSERT_EQ(merged.attachments.size(), 1);
+    EXPECT_EQ(merged.text[json::readOptionalInt(merged.attachments.first(), u"offset").value_or(-1)], QChar(u'\uFFFC'));
+  }
+  EXPECT_EQ(a.fields().text, b.fields().text);
 }
 
 }  // namespace

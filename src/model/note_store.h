@@ -63,14 +63,15 @@ public:
   // derived from the notes can follow that note alone.
   [[nodiscard]] quint64 changeCount() const { return m_changeCount; }
   [[nodiscard]] const QString &lastReplacedId() const { return m_lastReplacedId; }
-  [[nodiscard]] const QHash<QString, EditRange> &editRanges() const { return m_editRanges; }
-  // Whoever brings the note's document up to date first takes the range of its last change.
-  std::optional<EditRange> takeEditRange(const QString &id) {
+  [[nodiscard]] const QHash<QString, EditRanges> &editRanges() const { return m_editRanges; }
+  // Whoever brings the note's document up to date first takes the places of its changes since;
+  // none: the whole text is compared.
+  std::optional<EditRanges> takeEditRanges(const QString &id) {
     const auto it = m_editRanges.find(id);
     if (it == m_editRanges.end()) return std::nullopt;
-    const EditRange range = *it;
+    EditRanges ranges = *it;
     m_editRanges.erase(it);
-    return range;
+    return ranges;
   }
   [[nodiscard]] const QSet<QString> &stagedIds() const { return m_stagedIds; }
   // The sync engine's hand-over: the note is saved without syncedAt from now on and its
@@ -217,7 +218,7 @@ private:
   QString m_lastReplacedId;
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;
-  QHash<QString, EditRange> m_editRanges;
+  QHash<QString, EditRanges> m_editRanges;
 };
 
 // Space id (empty for none), ":" and note id: the store keeps one tombstone per key.

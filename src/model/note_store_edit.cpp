@@ -33,9 +33,9 @@ Note NoteStore::createNote(const QString &body, bool withDrawing, bool hidden, b
 void NoteStore::mergeRange(const QString &id, const EditRange &range) {
   auto it = m_editRanges.find(id);
   if (it != m_editRanges.end())
-    *it = mergeEditRange(*it, range);
+    *it = addEditRange(*it, range);
   else
-    m_editRanges.insert(id, range);
+    m_editRanges.insert(id, EditRanges{range});
 }
 
 void NoteStore::updateContent(const QString &id, const QString &body, const QList<FormatSpan> &formats,

@@ -145,7 +145,8 @@ TEST_F(NoteStoreTest, UpdateContentMergesRangesNormalisesAndMovesToFront) {
                   {{0, 2, NoteFormat::bold}, {2, 40, NoteFormat::bold}, {1, 1, NoteFormat::italic}}, std::nullopt,
                   EditRange{2, 2, 5}, true);
   s.updateContent(a->id, u"01abc2345689"_s, {}, std::nullopt, EditRange{9, 10, 10}, true);
-  EXPECT_EQ(s.editRanges().value(a->id), (EditRange{2, 7, 10}));
+  // Two places apart stay two ranges.
+  EXPECT_EQ(s.editRanges().value(a->id), (EditRanges{{2, 2, 5}, {9, 10, 10}}));
   EXPECT_EQ(s.notes().first()->id, a->id);
   EXPECT_EQ(s.notes().first()->updatedAt, clock.now());
 
@@ -362,7 +363,7 @@ TEST_F(NoteStoreTest, PlaceholderBodySwaps) {
   const Note a = s.createNote(u"New Note"_s);
   s.restorePlaceholderBody(a->id);
   EXPECT_EQ(s.findNote(a->id).value()->body, kPlaceholderBody.toString());
-  EXPECT_EQ(s.editRanges().value(a->id), (EditRange{0, 8, 9}));
+  EXPECT_EQ(s.editRanges().value(a->id), (EditRanges{{0, 8, 9}}));
   s.clearPlaceholderBody(a->id);
   QSignalSpy changed(&s, &Observable::changed);
   s.clearPlaceholderBody(a->id);
@@ -410,6 +411,56 @@ TEST(NoteDays, DayNumbersAndDayStart) {
   EXPECT_FALSE(isAfterDayStart(midnight, day));
   EXPECT_TRUE(isAfterDayStart(midnight + 1us, day));
   EXPECT_FALSE(isAfterDayStart(std::nullopt, day));
+}
+
+// Edits replayed on a text: the kept ranges rebuild the final text from the first one,
+// taking only the places that changed.
+TEST(EditRanges, EditsAtSeveralPlacesStayApart) {
+  struct Edit {
+    qsizetype start, removed;
+    QString inserted;
+  };
+  const struct {
+    const char *name;
+    QList<Edit> edits;
+    EditRanges want;
+  } cases[] = {
+      {"two lines", {{11, 0, u"X"_s}, {25, 0, u"Y"_s}}, {{11, 11, 12}, {25, 25, 26}}},
+      {"later edit first", {{25, 0, u"Y"_s}, {11, 0, u"X"_s}}, {{11, 11, 12}, {26, 26, 27}}},
+      {"typing on", {{5, 0, u"a"_s}, {6, 0, u"b"_s}, {7, 0, u"c"_s}}, {{5, 5, 8}}},
+      {"delete back into a place", {{5, 0, u"ab"_s}, {6, 1, u""_s}, {4, 1, u""_s}}, {{4, 5, 5}}},
+      {"join two places", {{2, 0, u"x"_s}, {9, 0, u"y"_s}, {3, 6, u""_s}}, {{2, 8, 4}}},
+      {"start and end", {{0, 0, u"S"_s}, {31, 0, u"\n"_s}}, {{0, 0, 1}, {31, 31, 32}}},
+  };
+  const QString base = u"first line\nsecond line\nthird\n"_s;  // 30 units
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text = base;
+    EditRanges ranges;
+    for (const Edit &e : c.edits) {
+      text.replace(e.start, e.removed, e.inserted);
+      const EditRange r{e.start, e.start + e.removed, e.start + e.inserted.size()};
+      ranges = ranges.isEmpty() ? EditRanges{r} : addEditRange(ranges, r);
+    }
+    EXPECT_EQ(ranges, c.want);
+    QString rebuilt;
+    qsizetype oldAt = 0, newAt = 0;
+    for (const EditRange &r : ranges) {
+      rebuilt += base.mid(oldAt, r.start - newAt) + text.mid(r.start, r.newEnd - r.start);
+      oldAt += r.start - newAt + (r.oldEnd - r.start);
+      newAt = r.newEnd;
+    }
+    rebuilt += base.mid(oldAt);
+    EXPECT_EQ(rebuilt, text);
+  }
+  // Past the limit the places become one range over all of them.
+  EditRanges many;
+  for (qsizetype i = 0; i <= kMaxEditRanges; ++i) {
+    const EditRange r{2 * i, 2 * i, 2 * i + 1};
+    many = many.isEmpty() ? EditRanges{r} : addEditRange(many, r);
+  }
+  ASSERT_EQ(many.size(), 1);
+  EXPECT_EQ(many.first(), (EditRange{0, kMaxEditRanges, 2 * kMaxEditRanges + 1}));
 }
 
 TEST(EditRanges, MergeAndTrailingLines) {

@@ -1,31 +1,79 @@
 #include "platform/single_instance.h"
 
 #include "core/log.h"
+#include "core/private_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tuvo {
 
-SingleInstance::SingleInstance(QString socketPath, QObject *parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)) {
-  if (m_socketPath.isEmpty()) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    m_socketPath = runtime.startsWith(u'/')
-                       ? runtime + QStringLiteral("/tuvo-notes.instance")
-                       : QDir::tempPath() + QStringLiteral("/tuvo-notes-%1.instance").arg(::getuid());
+namespace {
+
+const QString kSocketName = QStringLiteral("tuvo-notes.instance");
+
+// The uid of the process at the other end of a connected local socket, or -1.
+qint64 peerUid(qintptr descriptor) {
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return -1;
+  return credentials.uid;
+}
+
+enum class SocketFile { missing, own, foreign };
+
+SocketFile socketFileAt(const QString &path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return SocketFile::missing;
+  return info.st_uid == ::geteuid() ? SocketFile::own : SocketFile::foreign;
+}
+
+bool fitsASocketAddress(const QString &path) {
+  return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+}  // namespace
+
+QString SingleInstance::defaultSocketPath() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.startsWith(u'/') && isPrivateFolder(runtime)) {
+    const QString path = runtime + u'/' + kSocketName;
+    if (fitsASocketAddress(path)) return path;
   }
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (!cache.startsWith(u'/')) return {};
+  const QString folder = cache + QStringLiteral("/tuvo-notes/instance");
+  const QString path = folder + u'/' + kSocketName;
+  if (!fitsASocketAddress(path) || !ensurePrivateFolder(folder)) return {};
+  return path;
+}
+
+SingleInstance::SingleInstance(QString socketPath, QObject *parent)
+    : QObject(parent), m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath)) {
+  if (m_socketPath.isEmpty()) logFailure(QStringLiteral("no private folder for the instance socket; starts run apart"));
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::handOver(const QString &argument, int timeoutMs) {
+  if (m_socketPath.isEmpty() || socketFileAt(m_socketPath) != SocketFile::own) return false;
   QLocalSocket socket;
   socket.connectToServer(m_socketPath);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  // The file may be ours while another user's process listens on it.
+  if (peerUid(socket.socketDescriptor()) != ::geteuid()) {
+    logFailure(QStringLiteral("the instance socket is held by another user: "), m_socketPath);
+    socket.abort();
+    return false;
+  }
   QByteArray message = argument.toUtf8().left(kMaxMessageBytes - 1);
   message.append('\n');
   socket.write(message);
@@ -36,15 +84,19 @@ bool SingleInstance::handOver(const QString &argument, int timeoutMs) {
 }
 
 bool SingleInstance::listen() {
+  if (m_socketPath.isEmpty()) return false;
+  const SocketFile existing = socketFileAt(m_socketPath);
+  if (existing == SocketFile::foreign) {
+    logFailure(QStringLiteral("the instance socket's path holds another user's file: "), m_socketPath);
+    return false;
+  }
+  // Nobody answered on it (handOver came first), so the file is left from a crash.
+  if (existing == SocketFile::own) QLocalServer::removeServer(m_socketPath);
   m_server = new QLocalServer(this);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!m_server->listen(m_socketPath)) {
-    // Nobody answered on it (handOver came first), so the socket is left from a crash.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
-      logFailure(QStringLiteral("could not listen for later starts: "), m_server->errorString());
-      return false;
-    }
+    logFailure(QStringLiteral("could not listen for later starts: "), m_server->errorString());
+    return false;
   }
   connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
   return true;
@@ -53,6 +105,11 @@ bool SingleInstance::listen() {
 void SingleInstance::onConnection() {
   while (QLocalSocket *socket = m_server->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (peerUid(socket->socketDescriptor()) != ::geteuid()) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       const QByteArray seen = socket->peek(kMaxMessageBytes);
       const qsizetype end = seen.indexOf('\n');

@@ -15,15 +15,21 @@ class SingleInstance : public QObject {
 public:
   static constexpr qsizetype kMaxMessageBytes = 8 * 1024;
 
-  // `socketPath` empty: "tuvo-notes.instance" in $XDG_RUNTIME_DIR (the temporary folder,
-  // with the user id in the name, when that is not set).
+  // `socketPath` empty: defaultSocketPath().
   explicit SingleInstance(QString socketPath = {}, QObject *parent = nullptr);
   ~SingleInstance() override;
 
+  // "tuvo-notes.instance" in $XDG_RUNTIME_DIR when that is a folder of this user's that only
+  // this user can enter; else in "tuvo-notes/instance" under the cache home, made so. Empty
+  // when neither can be had: then every start runs on its own.
+  [[nodiscard]] static QString defaultSocketPath();
+
   [[nodiscard]] QString socketPath() const { return m_socketPath; }
-  // True when a running instance took the argument within the time limit.
+  // True when a running instance took the argument within the time limit. Nothing is sent
+  // unless the socket and the process listening on it are this user's.
   [[nodiscard]] bool handOver(const QString &argument, int timeoutMs = 2000);
-  // Becomes the running instance; false when the socket cannot be made.
+  // Becomes the running instance; false when the socket cannot be made, or its path holds
+  // another user's file. Connections from other users are dropped unread.
   bool listen();
 
 signals:

@@ -6,12 +6,17 @@
 #include "store/store_files.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 namespace tuvo {
 
@@ -22,6 +27,7 @@ struct Decoded {
   Kind kind = Kind::blank;
   json::Object object;
   QString error;
+  QString repaired;  // what the reader left out of an object it could read
 };
 
 Decoded decode(const QByteArray &bytes) {
@@ -35,10 +41,13 @@ Decoded decode(const QByteArray &bytes) {
   }
   if (text::isBlank(text)) return out;
   try {
-    const json::Value value = json::parse(text);
+    // One repeated key or one over-deep value must not cost every other note in the file.
+    json::ParseReport report;
+    const json::Value value = json::parse(text, json::ParseOptions{true, true}, report);
     if (value.isObject()) {
       out.kind = Decoded::Kind::object;
       out.object = value.toObject();
+      out.repaired = report.describe();
     } else {
       out.kind = Decoded::Kind::notObject;
       out.error = QStringLiteral("the file holds JSON that is not an object");
@@ -110,28 +119,47 @@ QFuture<void> JsonFileStore::load() {
   m_path = folder + QLatin1Char('/') + m_name;
 
   std::optional<QByteArray> bytes;
+  bool linked = false;
   try {
+    linked = m_files->isLink(m_path);
+    // A link is still read through: what it leads to may be the person's notes.
     bytes = m_files->read(m_path);
   } catch (const std::exception &error) {
-    keepUnreadableAside(QString::fromUtf8(error.what()));
+    if (linked) {
+      logFailure(QStringLiteral("could not read %1: ").arg(m_name), QString::fromUtf8(error.what()));
+      keepInTheWayAside(InTheWay::link);
+    } else {
+      keepUnreadableAside(QString::fromUtf8(error.what()));
+    }
+    restoreUnsavedCopy(false);
     promise->finish();
     return *m_loading;
   }
-  auto apply = [this, promise](const Decoded &decoded) {
+  auto apply = [this, promise, linked](const Decoded &decoded) {
     switch (decoded.kind) {
       case Decoded::Kind::blank:
         break;
       case Decoded::Kind::object:
         m_data = decoded.object;
+        if (!decoded.repaired.isEmpty() && !linked) keepOriginalAside(decoded.repaired);
         break;
       case Decoded::Kind::notObject:
       case Decoded::Kind::failed:
-        keepUnreadableAside(decoded.error);
+        // A linked file is not ours to move: only the link goes aside.
+        if (linked) {
+          logFailure(QStringLiteral("could not read %1: ").arg(m_name), decoded.error);
+        } else {
+          keepUnreadableAside(decoded.error);
+        }
         break;
     }
+    if (linked) keepInTheWayAside(InTheWay::link);
+    restoreUnsavedCopy(true);
     promise->finish();
   };
   if (!bytes) {
+    if (linked) keepInTheWayAside(InTheWay::link);  // a link to nothing yet
+    restoreUnsavedCopy(false);
     promise->finish();
   } else if (bytes->size() < kWorkerThreshold) {
     observe(CodecStep::decode);
@@ -150,11 +178,77 @@ QFuture<void> JsonFileStore::load() {
   return *m_loading;
 }
 
+std::optional<QString> JsonFileStore::keepUnsavedCopy() const {
+  QByteArray bytes;
+  try {
+    bytes = json::encodeUtf8(m_data);
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not keep the unsaved changes of %1: ").arg(m_name), error);
+    return std::nullopt;
+  }
+  for (const QString &folder : m_options.unsavedCopyFolders) {
+    const QString path = folder + QLatin1Char('/') + m_name + QStringLiteral(".unsaved");
+    try {
+      // Only this person may read the notes in it.
+      if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+        throw StoreFileError(("could not make " + folder).toStdString());
+      PosixStoreFiles().writeAtomically(path, bytes);
+      logFailure(QStringLiteral("kept the unsaved changes of %1 in ").arg(m_name), path);
+      return path;
+    } catch (const std::exception &error) {
+      logFailure(QStringLiteral("could not keep the unsaved changes of %1 in %2: ").arg(m_name, folder), error);
+    }
+  }
+  return std::nullopt;
+}
+
+void JsonFileStore::restoreUnsavedCopy(bool fileRead) {
+  PosixStoreFiles disk;
+  QString newest;
+  QDateTime newestTime;
+  for (const QString &folder : m_options.unsavedCopyFolders) {
+    const QFileInfo copy(folder + QLatin1Char('/') + m_name + QStringLiteral(".unsaved"));
+    if (copy.isFile() && (newest.isEmpty() || copy.lastModified() > newestTime)) {
+      newest = copy.filePath();
+      newestTime = copy.lastModified();
+    }
+  }
+  if (newest.isEmpty()) return;
+  // A file written after the copy already holds newer changes than the copy.
+  if (fileRead && QFileInfo(m_path).lastModified() > newestTime) {
+    logFailure(QStringLiteral("left the older unsaved changes of %1 in ").arg(m_name), newest);
+    return;
+  }
+  Decoded decoded;
+  try {
+    const std::optional<QByteArray> bytes = disk.read(newest);
+    if (!bytes) return;
+    decoded = decode(*bytes);
+  } catch (const std::exception &error) {
+    decoded.kind = Decoded::Kind::failed;
+    decoded.error = QString::fromUtf8(error.what());
+  }
+  if (decoded.kind != Decoded::Kind::object) {
+    logFailure(QStringLiteral("could not read the unsaved changes of %1 in %2: ").arg(m_name, newest), decoded.error);
+    return;
+  }
+  if (fileRead) keepOriginalAside(QStringLiteral("the unsaved changes of the last run were put back from ") + newest);
+  for (const auto &[key, value] : decoded.object) put(key, value);
+  m_restoredFrom = newest;
+  m_restoredPending = true;
+  logFailure(QStringLiteral("put back the unsaved changes of %1 from ").arg(m_name), newest);
+}
+
 void JsonFileStore::keepUnreadableAside(const QString &error) {
   logFailure(QStringLiteral("could not read %1: ").arg(m_name), error);
-  m_unreadable = true;
+  keepInTheWayAside(InTheWay::unreadable);
+}
+
+void JsonFileStore::keepInTheWayAside(InTheWay what) {
+  m_inTheWay = what;
   if (!tryMoveAside()) {
-    logFailure(QStringLiteral("could not keep the unreadable %1 aside, so it will not be replaced").arg(m_name));
+    logFailure(QStringLiteral("could not keep the %1 %2 aside, so it will not be replaced")
+                   .arg(what == InTheWay::link ? QStringLiteral("linked") : QStringLiteral("unreadable"), m_name));
   }
 }
 
@@ -162,7 +256,7 @@ bool JsonFileStore::tryMoveAside() { return tryKeepAside(true); }
 
 void JsonFileStore::keepOriginalAside(const QString &reason) {
   logFailure(QStringLiteral("repaired %1 while reading it: ").arg(m_name), reason);
-  if (m_path.isEmpty() || m_unreadable || !m_asidePath.isEmpty()) return;
+  if (m_path.isEmpty() || m_inTheWay != InTheWay::nothing || !m_asidePath.isEmpty()) return;
   m_copyPending = true;
   if (!tryKeepAside(false)) {
     logFailure(QStringLiteral("could not keep the original %1 aside, so it will not be replaced").arg(m_name));
@@ -170,36 +264,23 @@ void JsonFileStore::keepOriginalAside(const QString &reason) {
 }
 
 bool JsonFileStore::tryKeepAside(bool move) {
-  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString lastError;
+  const QString what = move && m_inTheWay == InTheWay::link ? QStringLiteral("link")
+                       : move                               ? QStringLiteral("unreadable")
+                                                            : QStringLiteral("original");
   try {
-    // Beside the file itself when the store's name is a link to it.
-    const QString from = m_files->resolve(m_path);
-    for (int attempt = 1; attempt <= 20; ++attempt) {
-      QString aside = from + (move ? QStringLiteral(".unreadable-") : QStringLiteral(".original-")) + stamp;
-      if (attempt > 1) aside += QLatin1Char('-') + QString::number(attempt);
-      try {
-        if (move) {
-          m_files->moveAside(from, aside);
-        } else {
-          m_files->keepCopy(from, aside);
-        }
-        (move ? m_unreadable : m_copyPending) = false;
-        m_asidePath = aside;
-        const QString what = move ? QStringLiteral("unreadable") : QStringLiteral("original");
-        logFailure(QStringLiteral("kept the %1 %2 as ").arg(what, m_name), aside);
-        return true;
-      } catch (const std::exception &error) {
-        lastError = QString::fromUtf8(error.what());
-        // Only a name clash is worth another name.
-        if (!lastError.contains(QStringLiteral("exists"))) break;
-      }
-    }
+    // The name itself goes aside, never what a link leads to: that may lie outside the folder.
+    m_asidePath = keepAsideStamped(*m_files, m_path, what, move);
   } catch (const std::exception &error) {
-    lastError = QString::fromUtf8(error.what());
+    logFailure(QStringLiteral("could not keep %1 aside: ").arg(m_name), error);
+    return false;
   }
-  logFailure(QStringLiteral("could not keep %1 aside: ").arg(m_name), lastError);
-  return false;
+  if (move) {
+    m_inTheWay = InTheWay::nothing;
+  } else {
+    m_copyPending = false;
+  }
+  logFailure(QStringLiteral("kept the %1 %2 as ").arg(what, m_name), m_asidePath);
+  return true;
 }
 
 void JsonFileStore::saveCopyTo(const QString &path) const {
@@ -281,9 +362,8 @@ QFuture<bool> JsonFileStore::flush() {
 
 void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   write->started = true;
-  if (m_unreadable && !tryMoveAside()) {
-    finishWrite(write,
-                {false, QStringLiteral("the unreadable file could not be kept aside, so it is not replaced"), -1});
+  if (m_inTheWay != InTheWay::nothing && !tryMoveAside()) {
+    finishWrite(write, {false, QStringLiteral("the file in the way could not be kept aside, so it is not replaced"), -1});
     return;
   }
   if (m_copyPending && !tryKeepAside(false)) {
@@ -339,6 +419,11 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
 
 void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result) {
   if (result.encodedLength >= 0) m_lastEncodedLength = result.encodedLength;
+  // Every write after the load holds the changes put back, so the copy has done its work.
+  if (result.ok && m_restoredPending && !m_path.isEmpty()) {
+    m_restoredPending = false;
+    QFile::remove(m_restoredFrom);
+  }
   if (!m_disposed) {
     if (!result.ok) {
       m_dirty = true;

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <deque>
@@ -27,6 +28,9 @@ enum class StoreWrite { written, pending, failed };
 //
 // A file that exists but cannot be read or is not a JSON object is renamed aside before
 // anything is written, so a failed read never leads to the person's data being replaced.
+// A link in the file's place is read through, then the link itself is renamed aside: the
+// store writes only a regular file of its own. A file read only in part (a repeated key,
+// a value nested too deep) is copied aside as it was.
 enum class StoreCodecStep { decode, encode };
 
 struct JsonFileStoreOptions {
@@ -35,6 +39,9 @@ struct JsonFileStoreOptions {
   std::shared_ptr<StoreFiles> files;  // the POSIX file layer when null
   // Test seam: told where each JSON decode and encode runs.
   std::function<void(StoreCodecStep, bool onWorker)> codecObserver;
+  // Where the data goes when the file cannot take it at quit, first that works; the newest
+  // copy found at load is put back into the data before any reader sees it.
+  QStringList unsavedCopyFolders = {};
 };
 
 class JsonFileStore : public QObject {
@@ -83,12 +90,19 @@ public:
   [[nodiscard]] const QString &name() const { return m_name; }
   // Empty until a load has found the folder.
   [[nodiscard]] const QString &path() const { return m_path; }
-  // Where an unreadable or repaired file was kept, once that happened.
+  // Where an unreadable, linked or repaired file was kept, once that happened: the name
+  // ends in ".unreadable-", ".link-" or ".original-" and the time.
   [[nodiscard]] const QString &keptAsidePath() const { return m_asidePath; }
   // A reader that dropped or changed part of what it read calls this before anything is
   // written: the file as loaded is kept as "<name>.original-<time>" and the reason is
   // logged. Until the copy exists no write replaces the file.
   void keepOriginalAside(const QString &reason);
+  // At a quit whose last write failed: the data into "<name>.unsaved" in the first of the
+  // unsaved-copy folders that takes it (a 0700 folder). Gives its path; logged either way.
+  [[nodiscard]] std::optional<QString> keepUnsavedCopy() const;
+  // The unsaved copy the load put back into the data, once that happened. It is removed
+  // after the first write that succeeds.
+  [[nodiscard]] const QString &restoredFrom() const { return m_restoredFrom; }
   // Writes the current data to another file (a copy the person chose when this file
   // cannot be written). Throws StoreFileError.
   void saveCopyTo(const QString &path) const;
@@ -105,7 +119,10 @@ private:
   void setStatus(StoreWrite status);
   void startWrite(const std::shared_ptr<Write> &write);
   void finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result);
+  enum class InTheWay { nothing, unreadable, link };
   void keepUnreadableAside(const QString &error);
+  void keepInTheWayAside(InTheWay what);
+  void restoreUnsavedCopy(bool fileRead);
   [[nodiscard]] bool tryMoveAside();
   [[nodiscard]] bool tryKeepAside(bool move);
   void observe(CodecStep step) const;
@@ -118,9 +135,11 @@ private:
   json::Object m_data;
   bool m_dirty = false;
   bool m_disposed = false;
-  bool m_unreadable = false;  // the file on disk was not read and is still in the way
+  InTheWay m_inTheWay = InTheWay::nothing;  // must be moved aside before any write
   bool m_copyPending = false;  // a repaired file whose original is not yet kept
   QString m_asidePath;
+  QString m_restoredFrom;
+  bool m_restoredPending = false;
   StoreWrite m_status = StoreWrite::written;
   TimerHandle m_writeTimer;
   TimerHandle m_retryTimer;

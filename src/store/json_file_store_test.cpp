@@ -480,7 +480,7 @@ TEST_F(JsonFileStoreTest, FullDiskFailsTheWriteKeepsTheFileAndLeavesNoTemporaryF
   EXPECT_EQ(readFile(folder + QStringLiteral("/tuvo-notes.json")), QByteArray(R"({"a":1,"big":"small"})"));
 }
 
-TEST_F(JsonFileStoreTest, LinkedFileIsWrittenThroughToItsTarget) {
+TEST_F(JsonFileStoreTest, LinkedFileIsReadThroughThenTheStoreKeepsItsOwn) {
   const QString synced = dir.filePath(QStringLiteral("synced"));
   QDir().mkpath(synced);
   const QString target = synced + QStringLiteral("/notes.json");
@@ -501,8 +501,11 @@ TEST_F(JsonFileStoreTest, LinkedFileIsWrittenThroughToItsTarget) {
     EXPECT_EQ(store->getInt(u"a"), std::optional<qint64>(1));
     store->putNow(QStringLiteral("b"), QString::fromLatin1(c.label));
     EXPECT_TRUE(resultOf(store->flush()));
-    EXPECT_TRUE(QFileInfo(filePath()).isSymLink());
-    EXPECT_EQ(readFile(target), QByteArray(R"({"a":1,"b":")") + c.label + "\"}");
+    // The link is kept aside; what it led to keeps its bytes.
+    EXPECT_FALSE(QFileInfo(filePath()).isSymLink());
+    EXPECT_TRUE(QFileInfo(store->keptAsidePath()).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray(R"({"a":1})"));
+    EXPECT_EQ(readFile(), QByteArray(R"({"a":1,"b":")") + c.label + "\"}");
     EXPECT_TRUE(tmpFilesIn(dir.path()).isEmpty());
     EXPECT_TRUE(tmpFilesIn(synced).isEmpty());
   }

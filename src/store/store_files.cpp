@@ -1,5 +1,6 @@
 #include "store/store_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -81,7 +82,8 @@ QString resolveLinks(const QString &given) {
 
 std::optional<QByteArray> PosixStoreFiles::read(const QString &path) {
   const QByteArray native = QFile::encodeName(path);
-  Fd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO in the file's place cannot hang the start.
+  Fd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     fail("could not open", path, errno);
@@ -107,7 +109,9 @@ std::optional<QByteArray> PosixStoreFiles::read(const QString &path) {
 }
 
 void PosixStoreFiles::writeAtomically(const QString &path, const QByteArray &bytes) {
-  writeFileAtomically(path, bytes);
+  const AtomicFileWrite one{path, bytes, false};
+  const QStringList errors = writeFilesAtomically(std::span(&one, 1));
+  if (!errors.first().isEmpty()) throw StoreFileError(errors.first().toStdString());
 }
 
 void writeFileAtomically(const QString &givenPath, const QByteArray &bytes) {
@@ -149,7 +153,8 @@ QStringList writeFilesAtomically(std::span<const AtomicFileWrite> files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     QByteArray tmp;
     try {
-      const QString path = resolveLinks(files[i].path);
+      const bool follow = files[i].followLinks;
+      const QString path = follow ? resolveLinks(files[i].path) : QFileInfo(files[i].path).absoluteFilePath();
       const QString folderPath = QFileInfo(path).absolutePath();
       int folder = folderIndex.value(folderPath, -1);
       if (folder < 0) {
@@ -164,7 +169,13 @@ QStringList writeFilesAtomically(std::span<const AtomicFileWrite> files) {
       }
       const QString tmpPath = path + QStringLiteral(".tmp");
       tmp = QFile::encodeName(tmpPath);
-      Fd fd(::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+      // A leftover temporary name is replaced, never opened: it could be a link.
+      if (!follow && ::unlink(tmp.constData()) != 0 && errno != ENOENT) {
+        tmp.clear();
+        fail("could not replace", tmpPath, errno);
+      }
+      const int flags = follow ? O_TRUNC : O_EXCL | O_NOFOLLOW;
+      Fd fd(::open(tmp.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600));
       if (fd.get() < 0) {
         tmp.clear();
         fail("could not create", tmpPath, errno);
@@ -222,10 +233,36 @@ QStringList StoreFiles::writeAllAtomically(std::span<const AtomicFileWrite> file
 }
 
 QStringList PosixStoreFiles::writeAllAtomically(std::span<const AtomicFileWrite> files) {
-  return writeFilesAtomically(files);
+  std::vector<AtomicFileWrite> own(files.begin(), files.end());
+  for (AtomicFileWrite &file : own) file.followLinks = false;
+  return writeFilesAtomically(own);
 }
 
-QString StoreFiles::resolve(const QString &path) { return resolveLinks(path); }
+QString keepAsideStamped(StoreFiles &files, const QString &path, const QString &what, bool move) {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int attempt = 1;; ++attempt) {
+    QString aside = path + u'.' + what + u'-' + stamp;
+    if (attempt > 1) aside += u'-' + QString::number(attempt);
+    try {
+      if (move) {
+        files.moveAside(path, aside);
+      } else {
+        files.keepCopy(path, aside);
+      }
+      return aside;
+    } catch (const StoreFileError &error) {
+      // Only a name clash is worth another name.
+      if (attempt == 20 || !QString::fromUtf8(error.what()).contains(QStringLiteral("exists"))) throw;
+    }
+  }
+}
+
+bool StoreFiles::isLink(const QString &path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) == 0) return S_ISLNK(st.st_mode);
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  fail("could not look at", path, errno);
+}
 
 void StoreFiles::keepCopy(const QString &from, const QString &to) {
   const QByteArray source = QFile::encodeName(from);
@@ -263,7 +300,11 @@ void StoreFiles::keepCopy(const QString &from, const QString &to) {
 
 void PosixStoreFiles::moveAside(const QString &from, const QString &to) {
   const QByteArray target = QFile::encodeName(to);
-  // link + unlink never replaces an existing target, unlike rename(2).
+  // Never replaces an existing target, unlike rename(2); also moves a folder in the way.
+  if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return;
+  if (errno != EINVAL && errno != ENOSYS) fail("could not keep", from, errno);
+  // A file system without that flag: link + unlink, for files only.
   if (::link(QFile::encodeName(from).constData(), target.constData()) != 0) fail("could not keep", from, errno);
   if (::unlink(QFile::encodeName(from).constData()) != 0) {
     const int error = errno;

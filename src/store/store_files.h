@@ -22,6 +22,8 @@ public:
 struct AtomicFileWrite {
   QString path;
   QByteArray bytes;
+  // When false, a link at `path` is replaced by the regular file instead of written through.
+  bool followLinks = true;
 };
 
 // The file operations of a JsonFileStore, behind a seam so that tests can make the disk
@@ -36,20 +38,21 @@ public:
   [[nodiscard]] virtual std::optional<QByteArray> read(const QString &path) = 0;
   // Creates missing parent folders, writes "<path>.tmp", syncs it, renames it over `path`
   // and syncs the folder, so that `path` holds either the old or the new bytes after a
-  // crash at any moment. Throws StoreFileError.
+  // crash at any moment. A store writes only its own regular files: a link at `path` or at
+  // the temporary name is replaced, never written through. Throws StoreFileError.
   virtual void writeAtomically(const QString &path, const QByteArray &bytes) = 0;
   // Writes every file as writeAtomically does, each replaced in one step, but flushed
   // together. Gives one text per file: empty when written, else why not (that file keeps
   // its old bytes).
   [[nodiscard]] virtual QStringList writeAllAtomically(std::span<const AtomicFileWrite> files);
-  // Renames `from` to `to` without replacing an existing `to`. Throws StoreFileError.
+  // Renames `from` (whatever it is: file, folder or link) to `to` without replacing an
+  // existing `to`. Throws StoreFileError.
   virtual void moveAside(const QString &from, const QString &to) = 0;
   // Keeps the bytes of `from` also under `to` (never replacing it) while `from` stays;
   // a later atomic write of `from` leaves `to` alone. Throws StoreFileError.
   virtual void keepCopy(const QString &from, const QString &to);
-  // The file a write of `path` reaches: symbolic links followed, so that a linked file
-  // is written through rather than replaced by a regular file.
-  [[nodiscard]] virtual QString resolve(const QString &path);
+  // Whether `path` itself is a symbolic link. Throws StoreFileError.
+  [[nodiscard]] virtual bool isLink(const QString &path);
 };
 
 class PosixStoreFiles final : public StoreFiles {
@@ -60,8 +63,13 @@ public:
   void moveAside(const QString &from, const QString &to) override;
 };
 
-// The one atomic write: see StoreFiles::writeAtomically. Also for files that are not a
-// store's own (recordings, copies saved elsewhere).
+// Keeps `path` aside as "<path>.<what>-<UTC time>", numbered on a clash: moved, or copied
+// while `path` stays. Gives the name kept. Throws StoreFileError.
+QString keepAsideStamped(StoreFiles &files, const QString &path, const QString &what, bool move);
+
+// The one atomic write: see StoreFiles::writeAtomically, but a linked file is written
+// through to its target. For files that are not a store's own (recordings, copies saved
+// elsewhere).
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // The same for many files at once: every temporary file is written, then all are flushed
 // together, then each is renamed over its file and each folder is synced once. A crash at

@@ -215,11 +215,9 @@ bool TaskTracker::scanNote(const Note &note) {
     record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
     if (!record) return false;
   }
-  std::optional<ChangedRange> hint;
-  if (const std::optional<EditRange> range = m_notes.takeEditRange(note->id))
-    hint = ChangedRange{range->start, range->oldEnd, range->newEnd};
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
-  const json::Array ops = record->document().update(docFieldsOf(note), hint, clock.now().toMillis());
+  const json::Array ops =
+      record->document().update(docFieldsOf(note), changedPlaces(m_notes.takeEditRanges(note->id)), clock.now().toMillis());
   if (ops.isEmpty()) return false;
   record->offline = true;
   m_docs->markDirty(note->id);
@@ -317,7 +315,7 @@ bool TaskTracker::adoptNewDoc(NewNoteDoc &job) {
     job.hasTasks = job.changed = false;
     return false;
   }
-  (void)m_notes.takeEditRange(note->id);
+  (void)m_notes.takeEditRanges(note->id);
   // Left frozen: its text is all the pass needs, and a live document is thawed on demand.
   record->setDocument(nullptr);
   record->snapshotText = std::move(job.snapshot);

@@ -238,6 +238,8 @@ TEST(VoiceExport, Outcomes) {
   QTemporaryDir dir;
   const QString recording = dir.filePath(QStringLiteral("rec.m4a"));
   ASSERT_TRUE(testing::writeBytes(recording, "recording bytes"));
+  // Kept private, as the attachment store keeps it.
+  ASSERT_TRUE(QFile::setPermissions(recording, QFile::ReadOwner | QFile::WriteOwner));
   const QString target = dir.filePath(QStringLiteral("chosen.m4a"));
   ASSERT_TRUE(testing::writeBytes(target, "older file"));
   auto present = [recording]() -> QCoro::Task<std::optional<QString>> { co_return recording; };
@@ -260,6 +262,8 @@ TEST(VoiceExport, Outcomes) {
   dialog.answer = target;
   EXPECT_EQ(testing::awaitTask(exportVoiceRecording(present, QStringLiteral("T"), dialog)), VoiceExportOutcome::done);
   EXPECT_EQ(testing::readBytes(target), QByteArray("recording bytes"));
+  // The exported file is the person's to share: an ordinary file, not the store's private one.
+  EXPECT_EQ(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther);
 
   dialog.answer = dir.filePath(QStringLiteral("no/such/folder/x.m4a"));
   EXPECT_EQ(testing::awaitTask(exportVoiceRecording(present, QStringLiteral("T"), dialog)), VoiceExportOutcome::failed);

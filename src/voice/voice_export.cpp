@@ -31,6 +31,8 @@ void copyFile(const QString &from, const QString &to) {
     QFile::remove(part);
     throw ExportError("copy failed");
   }
+  // The copy took the private mode of the stored recording; the person's file is ordinary.
+  QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
     QFile::remove(part);
     throw ExportError("rename failed");

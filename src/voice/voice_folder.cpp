@@ -18,15 +18,6 @@ QString voiceWorkFolder() {
   return ensurePrivateFolder(path) ? path : QString();
 }
 
-bool ensurePrivateFolder(const QString &path) {
-  if (!QDir().mkpath(path)) return false;
-  const QByteArray native = QFile::encodeName(path);
-  struct stat info {};
-  if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
-  if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) return false;
-  return true;
-}
-
 bool isOwnFile(const QString &path) {
   struct stat info {};
   return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&

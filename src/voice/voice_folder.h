@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/private_files.h"
+
 #include <QString>
 
 namespace tuvo {
@@ -8,10 +10,6 @@ namespace tuvo {
 // can enter, not the shared temporary folder: other users could plant or read files there.
 // "<application data>/voice-work", created with mode 0700; empty when it cannot be made private.
 [[nodiscard]] QString voiceWorkFolder();
-
-// Creates `path` when missing and narrows it to 0700; false when it is not a folder of
-// this user afterwards.
-[[nodiscard]] bool ensurePrivateFolder(const QString &path);
 
 // Whether `path` is a regular file (not a link) owned by this user: recovery takes up
 // nothing else.

@@ -65,6 +65,11 @@ QString isoTime(const QDateTime &time) {
 
 Service::Service(QObject *parent) : QObject(parent) {}
 
+void Service::mail(const QString &email, const QString &code) {
+  m_mailbox.insert(email, code);
+  if (m_codeMailed) m_codeMailed(email, code);
+}
+
 Service::~Service() {
   for (const Socket &s : std::as_const(m_sockets)) {
     s.ws->disconnect(this);

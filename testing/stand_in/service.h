@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QWebSocket;
@@ -70,6 +71,10 @@ public:
   // Test hooks.
   ServiceLimits &limits() { return m_limits; }
   [[nodiscard]] QString latestCode(const QString &email) const { return m_mailbox.value(email.toLower()); }
+  // Told of every code the service mails: the program prints them so a person can sign in.
+  void setCodeMailed(std::function<void(const QString &email, const QString &code)> told) {
+    m_codeMailed = std::move(told);
+  }
   QString createAccount(const QString &email, const QString &password, bool verified = true, const QString &name = {});
   [[nodiscard]] QString userId(const QString &email) const;
   [[nodiscard]] QString personalSpaceId(const QString &userId) const;
@@ -107,6 +112,7 @@ public:
   [[nodiscard]] int socketCount() const { return static_cast<int>(m_sockets.size()); }
 
 private:
+  void mail(const QString &email, const QString &code);
   struct Caller {
     Account *account = nullptr;
     QString token;
@@ -175,6 +181,7 @@ private:
   QMap<QString, PendingCode> m_signInCodes;  // by lower-case e-mail
   QMap<QString, PendingCode> m_resetCodes;
   QMap<QString, QString> m_mailbox;  // lower-case e-mail → latest code
+  std::function<void(const QString &, const QString &)> m_codeMailed;
   QMap<QString, ProofToken> m_proofs;
   QMap<QString, Space> m_spaces;
   QMap<QString, Attachment> m_attachments;

@@ -72,7 +72,7 @@ HttpResponse Service::authRoute(const HttpRequest &request, const QStringList &p
       return authErrorReply(429, u"TOO_MANY_REQUESTS"_qs, u"Wait a moment before asking again."_qs);
     const PendingCode code{randomDigits(6), now(), now().addSecs(kCodeMinutes * 60), 0};
     codes.insert(email, code);
-    m_mailbox.insert(email, code.code);
+    mail(email, code.code);
     return jsonReply(json::Object{{u"success"_qs, true}});
   };
   // Gives an error reply, or nothing when the code is right; a right code is used up.

@@ -135,7 +135,7 @@ HttpResponse Service::keysRoute(const HttpRequest &request, const QStringList &p
       return errorReply(429, u"too soon"_qs);
     a.proofCode = PendingCode{randomDigits(6), now(), now().addSecs(kProofMinutes * 60), 0};
     a.proofAction = action;
-    m_mailbox.insert(a.email, a.proofCode->code);
+    mail(a.email, a.proofCode->code);
     return jsonReply(json::Object{});
   }
   if (op == u"proof/verify" && method == "POST") {

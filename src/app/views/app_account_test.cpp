@@ -10,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/upload_from_another_device.h"
 #include "attachments/attachment_store.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
@@ -106,34 +107,6 @@ TEST_F(AppAccountTest, TheSettingsSectionSignsInOnTheConfiguredService) {
     EXPECT_EQ(controller.state(), session::AccountState::needsProfile);
     waitFor(again.saveBeforeQuit());
   }
-}
-
-QCoro::Task<std::optional<QString>> otherDeviceToken(QString token) { co_return token; }
-
-// Another device of the account uploads a file; gives the blob's id.
-QString uploadFromAnotherDevice(const QUrl &base, const QString &token, const QByteArray &bytes,
-                                const QByteArray &fileKey) {
-  QNetworkAccessManager nam;
-  sync::SyncApiClientConfig config;
-  config.baseAddress = base;
-  config.tokenSource = [token] { return otherDeviceToken(token); };
-  config.deviceId = [] { return u"another-device-of-the-account"_s; };
-  config.keyGenerationSource = [] { return qint64(1); };
-  config.httpClient = &nam;
-  sync::SyncApiClient api(config);
-  QTemporaryDir dir;
-  AttachmentStore blobs{dir.path(), SystemClock::instance()};
-  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});
-  NoteStore notes(file);
-  waitFor(notes.load());
-  sync::AttachmentTransfer::Options options;
-  options.api = &api;
-  options.store = &blobs;
-  options.notes = &notes;
-  sync::AttachmentTransfer other(options);
-  tuvo::testing::awaitTask(blobs.saveBytes(bytes, u".pdf"_s));
-  const Note note = notes.createNote(QString(QChar(0xFFFC)));
-  return tuvo::testing::awaitTask(other.upload(note, sha256Hex(bytes), fileKey, [](double) {})).value_or(QString());
 }
 
 // The root drives the account session itself: its restore at start, the engine with the

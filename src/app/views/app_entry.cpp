@@ -33,6 +33,7 @@
 #include "app/wiring/voice_wiring.h"
 #include "attachments/file_handoff.h"
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/time/clock.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
@@ -217,11 +218,18 @@ QFuture<void> AppEntry::start() {
   registerLicences(m_options.noiseRemoverAvailable);
   applyImageCacheLimits();
 
+  // Earlier versions left attachments readable by other users: all kept here is private.
+  if (!narrowTree(supportFolder())) logFailure(QStringLiteral("could not make every file private in "), supportFolder());
+
   const Clock &clock = m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance();
   JsonFileStoreOptions storeOptions;
   storeOptions.folder = m_options.folder;
   storeOptions.scheduler = m_options.scheduler;
   storeOptions.files = m_options.files;
+  // Other places than the data folder, so that a full disk there still leaves one of them.
+  storeOptions.unsavedCopyFolders = {
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/unsaved"),
+      QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tuvo-notes-unsaved")};
   m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
   // The order the stores are built in is the order they read their keys in.
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
@@ -237,7 +245,10 @@ QFuture<void> AppEntry::start() {
   updateOptions.scheduler = m_options.scheduler;
   m_updates = std::make_unique<UpdateChecker>(*m_settingsFile, UpdateChecker::PackageInfo{}, updateOptions);
   m_syncState = std::make_unique<SyncState>(*m_settingsFile);
-  m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile);
+  // The documents live beside the settings file, in the folder the application was given.
+  TaskTrackerOptions taskOptions;
+  if (!m_options.folder.isEmpty()) taskOptions.docFolder = m_options.folder + QStringLiteral("/tuvo-docs");
+  m_tasks = std::make_unique<TaskTracker>(*m_notes, *m_syncState, *m_settingsFile, taskOptions);
   m_voiceSettings = std::make_unique<VoiceSettings>(*m_settingsFile);
   if (!m_options.services.voice && !m_options.services.files) buildVoiceServices();
   if (!m_options.services.refreshers) {
@@ -265,11 +276,14 @@ QFuture<void> AppEntry::start() {
   return result;
 }
 
+QString AppEntry::supportFolder() const {
+  return m_options.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                    : m_options.folder;
+}
+
 void AppEntry::buildVoiceServices() {
   AppVoiceServicesOptions voiceOptions;
-  voiceOptions.supportFolder = m_options.folder.isEmpty()
-                                   ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                   : m_options.folder;
+  voiceOptions.supportFolder = supportFolder();
   voiceOptions.noiseRemoverAvailable = m_options.noiseRemoverAvailable;
   voiceOptions.transfer = [this] { return attachmentTransfer(); };
   voiceOptions.notes = m_notes.get();

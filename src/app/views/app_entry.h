@@ -190,6 +190,7 @@ private:
   QFuture<bool> saveSettingsBeforeQuit();
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildVoiceServices();
+  [[nodiscard]] QString supportFolder() const;
   // The features' wiring, in the order they are made and run; torn down in reverse.
   void makeUnits();
   template <typename Unit>

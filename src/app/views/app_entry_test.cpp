@@ -2,6 +2,7 @@
 // note written, a second pane opened, quit, and a second start that finds it all back; the
 // find palette opened from the notes list.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/full_disk_files.h"
 #include "app/views/testdata/in_process_app.h"
 
 #include "app/app_root.h"
@@ -374,21 +375,6 @@ TEST_F(AppEntryTest, TheSearchBoxOpensThePaletteAndEnterOpensTheTypedNote) {
   waitFor(saved);
   app.reset();
 }
-
-// A disk that is full on demand: every write fails as ENOSPC does.
-class FullOnDemandFiles final : public StoreFiles {
-public:
-  std::atomic<bool> full{false};
-  std::optional<QByteArray> read(const QString &path) override { return m_real.read(path); }
-  void writeAtomically(const QString &path, const QByteArray &bytes) override {
-    if (full) throw StoreFileError("could not write tuvo-notes.json.tmp: No space left on device");
-    m_real.writeAtomically(path, bytes);
-  }
-  void moveAside(const QString &from, const QString &to) override { m_real.moveAside(from, to); }
-
-private:
-  PosixStoreFiles m_real;
-};
 
 // Answers the quit prompt from a script.
 class ScriptedQuitPrompt final : public UnsavedQuitPrompt {

@@ -5,6 +5,7 @@
 #include "ui/home/views/focus_ring.h"
 #include "app/views/keyboard_reveal_view.h"
 #include "settings/app_settings.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -70,13 +71,16 @@ void AppShellView::rebuild() {
   const bool opaque = !m_root.glassApplied() || highContrast;
   m_shown = screenTheme(tuvo::shownTheme(choice, systemPrefersDark()), m_settings.glass().value(), opaque);
   if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    const InterfaceScale scale{m_settings.zoom(), textScaleFactor(m_settings.appTextSize().value(), 1.0)};
+    m_textScale = scale.textFactor();
     installToolkitTheme(*app, toToolkitTheme(m_shown));
-    m_textScale = textScaleFactor(m_settings.appTextSize().value(), 1.0);
     if (m_textScale != 1.0) {
       QFont font = QApplication::font();
       font.setPointSizeF(font.pointSizeF() * m_textScale);
       QApplication::setFont(font);
     }
+    // After the style sheet: polishing puts back the fonts the views had before it.
+    setInterfaceScale(scale);
   }
   update();
   emit themeShown(m_shown);

@@ -26,6 +26,7 @@ public:
   void setHome(QWidget *home);
   [[nodiscard]] QWidget *home() const { return m_home; }
   [[nodiscard]] const UiThemePtr &shownTheme() const { return m_shown; }
+  // The interface text's factor: its size setting times the window's zoom.
   [[nodiscard]] double textScale() const { return m_textScale; }
   [[nodiscard]] FocusRing *focusRing() const { return m_ring; }
   [[nodiscard]] KeyboardRevealView *reveal() const { return m_reveal; }

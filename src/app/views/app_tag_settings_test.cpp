@@ -1,5 +1,6 @@
 // "Your tags" on the settings page of the running application, over its own tag store.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "model/records/tag_store.h"
@@ -25,14 +26,7 @@ namespace {
 
 class AppTagSettingsTest : public InProcessAppTest {
 protected:
-  SettingsPage *openSettingsAt(const QString &section) {
-    app->openSettings(section);
-    spinEvents(100);
-    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
-      if (page->isVisible()) return page;
-    }
-    return nullptr;
-  }
+  SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
   static TagSettings *tagSettingsOf(SettingsPage *page) {
     QWidget *row = page->findRowByKey(u"tags-setting"_s);
     return row ? row->findChild<TagSettings *>() : nullptr;

@@ -1,6 +1,7 @@
 // The Tasks screen end to end in the real window: reached from the rail, tasks typed into its
 // add field, chosen, finished, unticked in the Done list, and the same after a restart.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
 
 #include "model/note_store.h"
@@ -52,14 +53,6 @@ protected:
     waitFor(saved);
     EXPECT_TRUE(saved.result());
     entry.reset();
-  }
-  static TasksPage *openTasksFromRail(AppEntry &app) {
-    auto *rail = app.window()->findChild<QAbstractButton *>(u"rail-tasks"_s);
-    if (!rail) return nullptr;
-    rail->click();
-    spinEvents(100);
-    TasksPage *page = app.homeView()->tasksPage();
-    return page && page->isVisible() ? page : nullptr;
   }
   static QStringList openTexts(TaskListController &controller) {
     QStringList out;

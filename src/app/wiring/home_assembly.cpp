@@ -143,15 +143,27 @@ bool HomeAssembly::eventFilter(QObject *watched, QEvent *event) {
 
 void HomeAssembly::tellKeptAside() {
   const QString aside = m_context.settingsFile.keptAsidePath();
-  if (aside.isEmpty()) return;
+  const QString restored = m_context.settingsFile.restoredFrom();
+  if (aside.isEmpty() && restored.isEmpty()) return;
   HomeToast toast;
-  toast.text = aside.contains(QStringLiteral(".unreadable-"))
-                   ? QStringLiteral("Your notes file could not be read, so Tuvo Notes started without it. "
-                                    "The file is kept as %1.")
-                         .arg(aside)
-                   : QStringLiteral("Part of your notes file had to be repaired while reading it. "
-                                    "The file as it was is kept as %1.")
-                         .arg(aside);
+  if (!restored.isEmpty()) {
+    toast.text = QStringLiteral("Tuvo Notes could not save your last changes before it closed, so it kept them in "
+                                "%1. They are back in your notes.")
+                     .arg(restored);
+    if (!aside.isEmpty()) toast.text += QStringLiteral(" The notes file as it was is kept as %1.").arg(aside);
+  } else if (aside.contains(QStringLiteral(".unreadable-"))) {
+    toast.text = QStringLiteral("Your notes file could not be read, so Tuvo Notes started without it. "
+                                "The file is kept as %1.")
+                     .arg(aside);
+  } else if (aside.contains(QStringLiteral(".link-"))) {
+    toast.text = QStringLiteral("Your notes file was a link to another file. Tuvo Notes now saves to a file of "
+                                "its own and leaves that one alone; the link is kept as %1.")
+                     .arg(aside);
+  } else {
+    toast.text = QStringLiteral("Part of your notes file had to be repaired while reading it. "
+                                "The file as it was is kept as %1.")
+                     .arg(aside);
+  }
   toast.icon = QStringLiteral("warning");
   toast.error = true;
   toast.duration = std::chrono::seconds(15);

@@ -51,8 +51,7 @@ private:
   QPointer<DesktopShell> m_shell;
 };
 
-// The desktop shell as the settings page sees it. Whether the desktop has a tray host is
-// not known here: the page then keeps its tray row.
+// The desktop shell as the settings page sees it.
 class ShellSettingsBridge final : public SettingsShell {
 public:
   explicit ShellSettingsBridge(DesktopShell &shell) : m_shell(&shell), m_hotkeys(shell) {}
@@ -61,7 +60,10 @@ public:
     const AutostartEntry entry;
     return tuvo::systemShortcutCommand(entry.isFlatpak(), entry.launchCommand());
   }
-  [[nodiscard]] std::optional<bool> hasTrayHost() const override { return std::nullopt; }
+  [[nodiscard]] std::optional<bool> hasTrayHost() const override {
+    const DesktopShell *shell = m_shell.data();
+    return shell ? shell->trayHostAnswer() : std::nullopt;
+  }
   [[nodiscard]] bool autostartSupported() const override {
     const DesktopShell *shell = m_shell.data();
     return shell && shell->autostartSupported();

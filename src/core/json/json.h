@@ -47,6 +47,26 @@ public:
 // Strict RFC 8259 text; lone surrogates (raw or escaped) are kept. Duplicate keys: the last
 // value wins at the place of the first. Throws ParseError.
 [[nodiscard]] Value parse(QStringView text);
+
+// For a file whose every readable part counts: a reader that must not let one bad value
+// cost the rest.
+struct ParseOptions {
+  // A repeated key keeps the first value; a later one is left out and counted.
+  bool keepFirstKey = false;
+  // A value that nests past kMaxDepth is left out with the outermost member (or element)
+  // of the document that holds it, and counted, instead of failing the whole text. What is
+  // left out is only scanned for its end.
+  bool leaveOutTooDeep = false;
+};
+struct ParseReport {
+  qsizetype duplicateKeys = 0;
+  qsizetype tooDeep = 0;
+  QString firstDuplicateKey;
+  [[nodiscard]] bool clean() const { return duplicateKeys == 0 && tooDeep == 0; }
+  // One line for a log, empty when clean.
+  [[nodiscard]] QString describe() const;
+};
+[[nodiscard]] Value parse(QStringView text, const ParseOptions &options, ParseReport &report);
 // Refuses ill-formed UTF-8 before parsing.
 [[nodiscard]] Value parseUtf8(QByteArrayView bytes);
 

@@ -5,6 +5,7 @@
 #include <double-conversion/double-conversion.h>
 
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <array>
 #include <climits>
@@ -60,8 +61,9 @@ struct Frame {
 
 class Parser {
 public:
-  explicit Parser(QStringView text)
-      : m_begin(text.utf16()), m_p(text.utf16()), m_end(text.utf16() + text.size()) {}
+  explicit Parser(QStringView text, ParseOptions options = {}, ParseReport *report = nullptr)
+      : m_begin(text.utf16()), m_p(text.utf16()), m_end(text.utf16() + text.size()), m_options(options),
+        m_report(report) {}
 
   Value run() {
     skipSpace();
@@ -99,6 +101,7 @@ private:
       if (m_p == m_end) unexpected("a value");
       switch (*m_p) {
         case u'{':
+          if (leaveOutIfTooDeep()) return;
           openFrame(true);
           skipSpace();
           if (m_p < m_end && *m_p == u'}') {
@@ -109,6 +112,7 @@ private:
           parseKey();
           continue;
         case u'[':
+          if (leaveOutIfTooDeep()) return;
           openFrame(false);
           skipSpace();
           if (m_p < m_end && *m_p == u']') {
@@ -176,6 +180,43 @@ private:
     skipSpace();
   }
 
+  // A container that would nest too deep takes the whole outermost member (or element) that
+  // holds it along: a stub cut at the limit would read as data.
+  bool leaveOutIfTooDeep() {
+    if (!m_options.leaveOutTooDeep || m_frames.size() < static_cast<size_t>(kMaxDepth)) return false;
+    std::u16string closers;
+    for (size_t i = 1; i < m_frames.size(); ++i) closers.push_back(m_frames[i].isObject ? u'}' : u']');
+    skipPast(std::move(closers));
+    const Frame outermost = m_frames[1];
+    m_frames.resize(1);
+    m_values.resize(outermost.firstValue);
+    m_keys.resize(outermost.firstKey);
+    if (m_frames.front().isObject) m_keys.pop_back();
+    ++m_report->tooDeep;
+    return true;
+  }
+
+  // From an opening bracket to past the last of `closers` and its own, strings skipped whole;
+  // a stack instead of recursion, so that any depth costs only memory bounded by the text.
+  void skipPast(std::u16string closers) {
+    const char16_t *start = m_p;
+    for (;;) {
+      if (m_p == m_end) failAt(start, QStringLiteral("unterminated value"));
+      const char16_t c = *m_p++;
+      if (c == u'{' || c == u'[') {
+        closers.push_back(c == u'{' ? u'}' : u']');
+      } else if (c == u'}' || c == u']') {
+        if (c != closers.back()) failAt(m_p - 1, QStringLiteral("mismatched bracket"));
+        closers.pop_back();
+        if (closers.empty()) return;
+      } else if (c == u'"') {
+        while (m_p < m_end && *m_p != u'"') m_p += *m_p == u'\\' && m_end - m_p > 1 ? 2 : 1;
+        if (m_p == m_end) failAt(start, QStringLiteral("unterminated string"));
+        ++m_p;
+      }
+    }
+  }
+
   void openFrame(bool isObject) {
     if (m_frames.size() >= static_cast<size_t>(kMaxDepth)) fail(QStringLiteral("nesting deeper than 512 levels"));
     ++m_p;
@@ -190,7 +231,12 @@ private:
       auto *data = ObjectData::create(static_cast<qsizetype>(count));
       Object object = ObjectBuilder::adopt(data);
       for (size_t i = 0; i < count; ++i) {
-        data->appendOrReplace(std::move(m_keys[frame.firstKey + i]), std::move(m_values[frame.firstValue + i]));
+        QString &key = m_keys[frame.firstKey + i];
+        if (m_options.keepFirstKey && data->indexOf(key) >= 0) {
+          if (m_report->duplicateKeys++ == 0) m_report->firstDuplicateKey = key;
+          continue;
+        }
+        data->appendOrReplace(std::move(key), std::move(m_values[frame.firstValue + i]));
       }
       m_keys.resize(frame.firstKey);
       m_values.resize(frame.firstValue);
@@ -324,6 +370,8 @@ private:
   const char16_t *const m_begin;
   const char16_t *m_p;
   const char16_t *const m_end;
+  const ParseOptions m_options;
+  ParseReport *const m_report;
   std::vector<Value> m_values;
   std::vector<QString> m_keys;
   std::vector<Frame> m_frames;
@@ -392,6 +440,23 @@ ParseError::ParseError(QString message, qsizetype offset)
       m_what(QStringLiteral("json: %1 at offset %2").arg(m_message).arg(offset).toStdString()) {}
 
 Value parse(QStringView text) { return Parser(text).run(); }
+
+Value parse(QStringView text, const ParseOptions &options, ParseReport &report) {
+  return Parser(text, options, &report).run();
+}
+
+QString ParseReport::describe() const {
+  QStringList parts;
+  if (duplicateKeys > 0) {
+    parts.append(QStringLiteral("%1 repeated key(s), first \"%2\"; the first value of each was kept")
+                     .arg(duplicateKeys)
+                     .arg(firstDuplicateKey.left(80)));
+  }
+  if (tooDeep > 0) {
+    parts.append(QStringLiteral("%1 value(s) nested deeper than %2 levels were left out").arg(tooDeep).arg(kMaxDepth));
+  }
+  return parts.join(QStringLiteral("; "));
+}
 
 Value parseUtf8(QByteArrayView bytes) {
   // Qt's decoder flags the same ill-formed sequences; the slow scan only places the error.

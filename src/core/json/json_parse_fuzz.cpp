@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -39,9 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The same bytes read as UTF-16 reach lone surrogates and every unit value.
   std::u16string units(size / 2, u'\0');
   if (!units.empty()) std::memcpy(units.data(), data, units.size() * sizeof(char16_t));
+  std::optional<tuvo::json::Value> strict;
   try {
-    check(tuvo::json::parse(units));
+    strict = tuvo::json::parse(units);
+    check(*strict);
   } catch (const tuvo::json::ParseError &) {
+  }
+  // The reader that keeps first keys and leaves out what nests too deep: what it gives can be
+  // written back, and on text with neither it reads what the strict parser reads.
+  try {
+    tuvo::json::ParseReport report;
+    const tuvo::json::Value lenient = tuvo::json::parse(units, tuvo::json::ParseOptions{true, true}, report);
+    check(lenient);
+    if (strict && report.clean() && !(lenient == *strict)) failure("lenient reading differs", tuvo::json::encode(*strict));
+  } catch (const tuvo::json::ParseError &) {
+    if (strict) failure("lenient reading refused what the strict one read", tuvo::json::encode(*strict));
   }
   return 0;
 }

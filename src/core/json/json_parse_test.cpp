@@ -201,3 +201,73 @@ TEST(JsonParse, Utf8EntryPointRefusesIllFormedBytes) {
 
 }  // namespace
 }  // namespace tuvo::json
+
+namespace tuvo::json {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString brackets(int depth, const QString &inner = {}) {
+  return QString(depth, u'[') + inner + QString(depth, u']');
+}
+
+TEST(JsonParseLenient, RepeatedKeysKeepTheFirstAndDeepValuesAreLeftOut) {
+  struct Case {
+    const char *label;
+    QString text;
+    QString expected;  // the value read, encoded
+    qsizetype duplicates;
+    qsizetype tooDeep;
+  };
+  const QString wall = brackets(kMaxDepth - 1);  // the deepest value that still fits under a key
+  const Case cases[] = {
+      {"clean", uR"({"a":1,"b":[2]})"_s, uR"({"a":1,"b":[2]})"_s, 0, 0},
+      {"second value empty", uR"({"notes.v2":{"notes":[1]},"x":0,"notes.v2":{}})"_s,
+       uR"({"notes.v2":{"notes":[1]},"x":0})"_s, 1, 0},
+      {"repeat inside a value", uR"({"a":{"k":1,"k":2,"k":3}})"_s, uR"({"a":{"k":1}})"_s, 2, 0},
+      {"deepest that fits", u"{\"a\":"_s + wall + u"}"_s, u"{\"a\":"_s + wall + u"}"_s, 0, 0},
+      {"a million deep beside notes",
+       u"{\"deep\":"_s + brackets(1'000'000, uR"("]\"[")"_s) + uR"(,"notes.v2":{"n":[1]}})"_s,
+       uR"({"notes.v2":{"n":[1]}})"_s, 0, 1},
+      {"deep in a list goes with its outermost member", u"{\"a\":[1,"_s + brackets(kMaxDepth) + u"],\"b\":2}"_s,
+       uR"({"b":2})"_s, 0, 1},
+      {"deep element of a list document", u"[1,"_s + brackets(kMaxDepth) + u",2]"_s, u"[1,2]"_s, 0, 1},
+      {"two deep members", u"{\"a\":"_s + brackets(600) + u",\"b\":"_s + brackets(600) + u",\"c\":3}"_s,
+       uR"({"c":3})"_s, 0, 2},
+      {"deep objects", u"{\"a\":"_s + QString(600, u'{').replace(u"{"_s, u"{\"k\":"_s) + u"0"_s +
+                           QString(600, u'}') + u",\"b\":true}"_s,
+       uR"({"b":true})"_s, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    ParseReport report;
+    const Value value = parse(c.text, ParseOptions{true, true}, report);
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(encode(value), c.expected);
+    }
+    EXPECT_EQ(report.duplicateKeys, c.duplicates);
+    EXPECT_EQ(report.tooDeep, c.tooDeep);
+    EXPECT_EQ(report.clean(), c.duplicates == 0 && c.tooDeep == 0);
+    EXPECT_NO_THROW((void)encode(value));  // what was read can always be written back
+  }
+  ParseReport report;
+  (void)parse(uR"({"notes.v2":1,"notes.v2":2})"_s, ParseOptions{true, false}, report);
+  EXPECT_TRUE(report.describe().contains(u"\"notes.v2\""_s));
+}
+
+TEST(JsonParseLenient, BrokenTextStillFails) {
+  const QString cases[] = {
+      u"{\"a\":"_s + QString(600, u'['),                           // never closed
+      u"{\"a\":"_s + QString(600, u'[') + QString(600, u'}') + u"}"_s,  // wrong closers
+      u"{\"a\":"_s + QString(600, u'[') + u"\"x"_s,                   // string never closed
+      u"{\"a\":"_s + QString(600, u'[') + u"\"\\"_s,                  // escape at the very end
+      uR"({"a":1,})"_s,
+  };
+  for (const QString &text : cases) {
+    ParseReport report;
+    EXPECT_THROW((void)parse(text, ParseOptions{true, true}, report), ParseError) << text.right(20).toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::json

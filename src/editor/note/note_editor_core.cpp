@@ -77,6 +77,7 @@ void NoteEditorCore::start() {
     selection = EditorSelection::caret(std::clamp<qsizetype>(*saved, 0, initial.size()));
   }
   m_doc.reset({initial, selection, {-1, -1}});
+  if (initial != m_pane.text) m_unreportedPrepared = initial;
   m_lastValue = m_value;
   if (initial == m_pane.text) m_reportedRevision = m_doc.revision();
   m_listening = true;
@@ -250,6 +251,7 @@ void NoteEditorCore::prepareForTyping() {
   m_inputFormatters->setRemovedDivider(trailingDivider(m_value.text));
   const QString prepared = ensureTrailingBlankLine(m_value.text);
   if (prepared != m_value.text) {
+    if (m_value.text == m_reportedText) m_unreportedPrepared = prepared;
     setValueSilently(EditorTextValue::withCaret(prepared, prepared.size()));
     m_doc.setFormatSpans(normalizeFormatSpans(m_formatSpans, prepared.size()));
     m_lastValue = m_value;
@@ -351,6 +353,8 @@ QList<NoteFormat> NoteEditorCore::typingFormats(const EditorTextValue &previous,
 void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTextValue &next,
                                  const markdown::TextChange &change) {
   m_typedSinceCaretMove = true;
+  const QList<FormatSpan> spansBefore = m_formatSpans;
+  const QList<Attachment> attachmentsBefore = m_attachments;
   const bool restoring = m_restoring;
   const bool insertedHasNewline = QStringView(next.text).sliced(change.start, change.inserted).contains(u'\n');
   const QList<NoteFormat> formats = typingFormats(previous, insertedHasNewline);
@@ -383,6 +387,17 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
   recalculate();
   refreshFind();
   m_view.rebuild();
+  // The text made ready for typing (a blank line at the end) reaches the store as its own
+  // change first, so that the key's change keeps its own small range.
+  const std::optional<QString> prepared = std::exchange(m_unreportedPrepared, std::nullopt);
+  if (prepared && previous.text == *prepared && previous.text != m_reportedText) {
+    const NoteContent store = storeContent();
+    if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
+      const ChangedRange made = changedRange(m_reportedText, previous.text);
+      report(previous.text, normalizeFormatSpans(spansBefore, previous.text.size()), attachmentsBefore,
+             EditRange{made.start, made.oldEnd, made.newEnd});
+    }
+  }
   // The document's change is the store's range when the store holds the text before it.
   std::optional<EditRange> range;
   if (previous.text.isSharedWith(m_reportedText) || previous.text == m_reportedText) {

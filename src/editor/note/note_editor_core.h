@@ -279,6 +279,8 @@ private:
   markdown::NoteText m_doc;
   // Read-only views of the document's parts.
   const EditorTextValue &m_value = m_doc.value();
+  // The text made ready for typing without telling the store; it goes with the next key.
+  std::optional<QString> m_unreportedPrepared;
   const QList<FormatSpan> &m_formatSpans = m_doc.formatSpans();
   const QList<Attachment> &m_attachments = m_doc.attachments();
   EditorTextValue m_lastValue;

@@ -18,6 +18,7 @@
 #include "kit/icon_set.h"
 
 #include <QFuture>
+#include <QLocale>
 #include <QPromise>
 
 #include <vector>
@@ -44,9 +45,13 @@ bool pasteIsFenceLine(QStringView line) {
   return kFence.test(line);
 }
 
+bool isPastTheLimit(const std::optional<QString> &text) {
+  return text && text->size() > FieldClipboard::kMaxPasteLength;
+}
+
 // The pasted plain text as the note keeps it, or nothing past the field's paste limit.
 std::optional<QString> pastePlainForm(const std::optional<QString> &text) {
-  if (!text || text->size() > FieldClipboard::kMaxPasteLength) return std::nullopt;
+  if (!text || isPastTheLimit(text)) return std::nullopt;
   return normalisedPastedText(*text);
 }
 
@@ -151,6 +156,18 @@ void NotePaste::insertPlainText(const QString &text, SelectionCause, const Edito
   m_core.commitEdit(range.start, range.end, inserted, EditorSelection::caret(range.start + inserted.size()));
 }
 
+void NotePaste::showRefusal(const QString &message) {
+  ToastConfig toast;
+  toast.message = message;
+  toast.icon = iconAlertCircle();
+  if (m_toasts) m_toasts->show(toast);
+}
+
+void NotePaste::refuseTooLong() {
+  showRefusal(u"That is too much text to paste at once (the limit is "_s +
+              QLocale(QLocale::English).toString(FieldClipboard::kMaxPasteLength) + u" characters)"_s);
+}
+
 QCoro::Task<void> NotePaste::pastePlainText(SelectionCause cause) {
   if (!m_core.isEditable() || !m_ports.channel) co_return;
   const EditorTextValue remembered = m_core.value();
@@ -161,6 +178,10 @@ QCoro::Task<void> NotePaste::pastePlainText(SelectionCause cause) {
     logFailure(u"while capturing text for paste: "_s, e);
   }
   if (!shown()) co_return;
+  if (isPastTheLimit(text)) {
+    refuseTooLong();
+    co_return;
+  }
   if (const std::optional<QString> plain = pastePlainForm(text)) insertPlainText(*plain, cause, remembered);
 }
 
@@ -219,7 +240,11 @@ QCoro::Task<PasteRoute> NotePaste::paste(SelectionCause cause) {
   }
 
   const std::optional<QString> plain = pastePlainForm(textToPaste);
-  if (!plain || !shown()) co_return PasteRoute::none;
+  if (!shown()) co_return PasteRoute::none;
+  if (!plain) {
+    if (isPastTheLimit(textToPaste) || payload.tooLong) refuseTooLong();
+    co_return PasteRoute::none;
+  }
   if (document && document->kind == PasteKind::text) {
     pasteBlocks(document->body, cause, payload.resources, payload.files, textToPaste, remembered);
     co_return PasteRoute::blocks;
@@ -239,10 +264,7 @@ QCoro::Task<bool> NotePaste::pasteBitmap(QByteArray bytes) {
     ImageHeaderResult header = co_await readImageHeader(bytes, imageMimeForName(name));
     if (!*alive) co_return true;
     if (const ImageRejection *rejection = std::get_if<ImageRejection>(&header)) {
-      ToastConfig toast;
-      toast.message = imageRefusalMessage(ImageRefusal{name, *rejection});
-      toast.icon = iconAlertCircle();
-      if (m_toasts) m_toasts->show(toast);
+      showRefusal(imageRefusalMessage(ImageRefusal{name, *rejection}));
     } else if (AttachmentStore *store = m_ports.store; store && shown()) {
       const PreparedImage image = std::get<PreparedImage>(std::move(header));
       (void)co_await store->saveBytes(image.bytes);
@@ -330,6 +352,7 @@ QCoro::Task<void> NotePaste::resolvePastedImages(QList<std::pair<ImageRef, Attac
     requests.emplace_back();
     if (!url.isEmpty()) requests.back().emplace(pasteFetch(fetcher, url, allowedFiles));
   }
+  bool refused = false;
   for (qsizetype i = 0; i < pairs.size(); ++i) {
     const Attachment provisional = pairs[i].second;
     std::optional<FetchedImage> fetched = ready[i];
@@ -344,6 +367,11 @@ QCoro::Task<void> NotePaste::resolvePastedImages(QList<std::pair<ImageRef, Attac
         ImageHeaderResult header = co_await readImageHeader(fetched->bytes, fetched->mime);
         if (!*alive) co_return;
         if (PreparedImage *p = std::get_if<PreparedImage>(&header)) prepared = std::move(*p);
+        // The image keeps its place and address; the person learns why it shows no picture.
+        if (const ImageRejection *rejection = std::get_if<ImageRejection>(&header); rejection && !refused) {
+          refused = true;
+          showRefusal(imageRefusalMessage(ImageRefusal{PastedImage{}.name, *rejection}));
+        }
       }
       AttachmentStore *store = m_ports.store;
       if (!prepared || !store) {

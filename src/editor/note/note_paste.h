@@ -104,6 +104,9 @@ private:
   [[nodiscard]] bool shown() const;
   [[nodiscard]] markdown::ParsedNotePtr parsed(const QString &text) const;
   QCoro::Task<bool> pasteBitmap(QByteArray bytes);
+  // Says why nothing was pasted.
+  void showRefusal(const QString &message);
+  void refuseTooLong();
   QCoro::Task<void> pasteRich(RichClipboard content, markdown::EditorTextValue remembered);
   void dropChoice();
 

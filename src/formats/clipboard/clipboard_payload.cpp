@@ -10,6 +10,7 @@
 #include "platform/rich_clipboard_channel.h"
 
 #include <QByteArrayList>
+#include <QThreadPool>
 #include <QLoggingCategory>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -54,6 +55,10 @@ ClipboardPayload ClipboardPayload::fromMap(const QVariant &value) {
   const QVariantMap map = value.toMap();
   p.text = payloadText(map, QStringLiteral("text"));
   p.html = payloadText(map, QStringLiteral("html"));
+  for (const QString &key : {QStringLiteral("text"), QStringLiteral("html")}) {
+    const QVariant flavour = map.value(key);
+    if (flavour.typeId() == QMetaType::QString && flavour.toString().size() > kMaxTextChars) p.tooLong = true;
+  }
   p.sourceUrl = payloadText(map, QStringLiteral("sourceUrl"));
   p.rtfHtml = payloadText(map, QStringLiteral("rtfHtml"));
   p.vscode = payloadText(map, QStringLiteral("vscode"));
@@ -222,11 +227,17 @@ PasteContent ClipboardPayload::interpret() const {
   return {PasteKind::text, plainBody(*plain)};
 }
 
+QThreadPool &pasteWorkers() {
+  // Never deleted: deleting a pool waits for its threads.
+  static QThreadPool *const workers = new QThreadPool;
+  return *workers;
+}
+
 QFuture<PasteContent> interpretPayload(const ClipboardPayload &payload) {
   const qsizetype chars = (payload.html ? payload.html->size() : 0) + (payload.rtfHtml ? payload.rtfHtml->size() : 0) +
                           (payload.text ? payload.text->size() : 0);
   if (chars >= ClipboardPayload::kWorkerInterpretChars) {
-    return QtConcurrent::run([payload] { return payload.interpret(); });
+    return QtConcurrent::run(&pasteWorkers(), [payload] { return payload.interpret(); });
   }
   return QtFuture::makeReadyFuture(payload.interpret());
 }
@@ -240,7 +251,7 @@ QFuture<std::optional<RichClipboard>> readPrivateFlavour(const ClipboardPayload 
     }
     return RichClipboard::fromHtmlMarker(html);
   };
-  if (tuvo && tuvo->size() >= ClipboardPayload::kWorkerPrivateChars) return QtConcurrent::run(parse);
+  if (tuvo && tuvo->size() >= ClipboardPayload::kWorkerPrivateChars) return QtConcurrent::run(&pasteWorkers(), parse);
   return QtFuture::makeReadyFuture(parse());
 }
 

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 namespace tuvo {
 
 class RichClipboardChannel;
@@ -39,6 +41,8 @@ struct ClipboardPayload {
   QStringList files;
   std::optional<QByteArray> image;
   std::optional<QString> imageMime;
+  // A text or HTML flavour was left out for being past kMaxTextChars.
+  bool tooLong = false;
 
   // Anything but a map gives the empty payload; malformed entries are dropped.
   [[nodiscard]] static ClipboardPayload fromMap(const QVariant &value);
@@ -59,6 +63,10 @@ struct CfHtml {
 [[nodiscard]] bool blocksHaveImage(const Blocks &blocks);
 
 // On a worker for large payloads, otherwise at once.
+// The threads that read large pastes, apart from the global pool: the end of the application
+// waits for the global pool's work (writes among it) but never for a paste, whose result
+// would be dropped anyway.
+[[nodiscard]] QThreadPool &pasteWorkers();
 [[nodiscard]] QFuture<PasteContent> interpretPayload(const ClipboardPayload &payload);
 [[nodiscard]] QFuture<std::optional<RichClipboard>> readPrivateFlavour(const ClipboardPayload &payload);
 

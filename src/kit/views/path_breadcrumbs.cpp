@@ -1,5 +1,7 @@
 #include "kit/views/path_breadcrumbs.h"
 
+#include "kit/views/elided_label.h"
+
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
 #include "kit/theme/ui_theme.h"
@@ -34,6 +36,8 @@ PathCrumb::PathCrumb(const PathItem &item, const QString &pathKey, PathOpener op
   setFont(font);
   setText(m_name);
   setAccessibleName(m_name);
+  // A crumb squeezed by the header ends its name in an ellipsis.
+  setProperty(kElidesTextProperty, true);
   if (!m_placeId.isEmpty() && opener) {
     m_opener = std::move(opener);
     setObjectName(pathKey + QStringLiteral("-open-") + m_placeId);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -17,6 +18,44 @@ namespace tuvo {
 namespace {
 
 constexpr int kFolderNameWidth = 248;
+
+// Sizes a modal panel to its content and centres it over its barrier, then again whenever the
+// content asks for another size (a line that appears, such as an error) or the window resizes.
+class ModalFit final : public QObject {
+public:
+  ModalFit(QWidget *panel, QWidget *barrier) : QObject(panel), m_panel(panel), m_barrier(barrier) {
+    panel->installEventFilter(this);
+    barrier->installEventFilter(this);
+    fit();
+  }
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const bool asks = watched == m_panel && event->type() == QEvent::LayoutRequest;
+    const bool resized = watched == m_barrier && event->type() == QEvent::Resize;
+    if ((asks || resized) && !m_queued) {
+      m_queued = true;
+      QMetaObject::invokeMethod(this, [this] {
+        m_queued = false;
+        fit();
+      }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  void fit() {
+    QWidget *panel = m_panel.data();
+    QWidget *barrier = m_barrier.data();
+    if (!panel || !barrier) return;
+    const QRect area = barrier->rect();
+    panel->resize(preferredSize(panel).boundedTo(area.size()));
+    panel->move(area.x() + (area.width() - panel->width()) / 2, area.y() + (area.height() - panel->height()) / 2);
+  }
+
+  QPointer<QWidget> m_panel;
+  QPointer<QWidget> m_barrier;
+  bool m_queued = false;
+};
 
 QRectF toLocal(const QWidget *widget, const QRectF &global) {
   return {QPointF(widget->mapFromGlobal(global.topLeft().toPoint())),
@@ -156,11 +195,7 @@ QPointer<PopoverRoute> showAppModal(QWidget *context, AppModalConfig config) {
   PopoverRoute *route = pushRoute(context, layer, config.builder, std::move(config.onClosed));
   QWidget *panel = route ? route->panel() : nullptr;
   OverlayBarrier *barrier = route ? route->barrier() : nullptr;
-  if (panel && barrier) {
-    const QRect area = barrier->rect();
-    panel->resize(preferredSize(panel).boundedTo(area.size()));
-    panel->move(area.x() + (area.width() - panel->width()) / 2, area.y() + (area.height() - panel->height()) / 2);
-  }
+  if (panel && barrier) new ModalFit(panel, barrier);
   return route;
 }
 

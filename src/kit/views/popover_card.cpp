@@ -90,6 +90,13 @@ void PopoverCard::paintEvent(QPaintEvent *) {
   p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
 
+bool PopoverCard::event(QEvent *event) {
+  // The card has no layout: a child that asks for another size is passed on to whatever
+  // holds the card, so that it can grow (an error line appearing in a dialog).
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
+}
+
 void PopoverCard::resizeEvent(QResizeEvent *) {
   placeChild(m_child, m_border, rect().marginsRemoved(m_padding));
 }

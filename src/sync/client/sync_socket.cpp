@@ -14,6 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo::sync {
 
+namespace {
+
+constexpr qint64 kMaxFrameHeaderBytes = 14;
+
+}  // namespace
+
 SyncSocket::SyncSocket(SyncSocketOptions options, QObject *parent)
     : QObject(parent),
       m_options(std::move(options)),
@@ -70,6 +76,11 @@ QCoro::Task<void> SyncSocket::connectSocket() {
   for (const auto &[name, value] : m_options.headers) request.setRawHeader(name, value);
   request.setRawHeader("authorization", "Bearer " + token->toUtf8());
   auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  ws->setMaxAllowedIncomingFrameSize(quint64(m_options.maxFrameBytes));
+  ws->setMaxAllowedIncomingMessageSize(quint64(m_options.maxMessageBytes));
+  // Bytes wait in the connection's buffer until a whole frame is there; past one frame and its
+  // header the server is made to wait instead.
+  ws->setReadBufferSize(m_options.maxFrameBytes + kMaxFrameHeaderBytes);
   m_pending = ws;
   m_connecting = true;
   connect(ws, &QWebSocket::connected, this, [this, ws] { onOpened(ws); });
@@ -127,6 +138,9 @@ void SyncSocket::onFailed(QWebSocket *ws, const QString &error) {
 
 void SyncSocket::onLost(QWebSocket *ws) {
   if (ws != m_channel) return;
+  // Closed from this side for a frame or message over the caps, or by the server with a reason.
+  if (ws->closeCode() != QWebSocketProtocol::CloseCodeNormal || !ws->closeReason().isEmpty())
+    logFailure(u"socket closed: "_s, ws->closeReason().isEmpty() ? QString::number(ws->closeCode()) : ws->closeReason());
   dropChannel();
   reportDisconnected();
   reconnectLater();
@@ -222,6 +236,8 @@ std::unique_ptr<SyncSocket> SyncApiClient::openSocket() {
       {"x-veverized-protocol", "7"},
       {"x-veverized-key-generation",
        QByteArray::number(m_config.keyGenerationSource ? m_config.keyGenerationSource() : 1)}};
+  // The upgrade answer is a reply like any other: its headers get the reply time-out.
+  options.connectTimeout = std::min(options.connectTimeout, m_config.timeout);
   options.scheduler = m_config.scheduler;
   return std::make_unique<SyncSocket>(std::move(options));
 }

@@ -29,6 +29,8 @@ struct SyncSocketEvent {
   json::Object frame;  // message events only
 };
 
+inline constexpr qint64 kMaxSocketMessageBytes = SyncApiClient::kMaxJsonReplyBytes;
+
 struct SyncSocketOptions {
   QUrl url;
   TokenSource tokenProvider;
@@ -39,6 +41,10 @@ struct SyncSocketOptions {
   std::chrono::milliseconds maxDelay{60000};
   std::chrono::milliseconds pingInterval{25000};
   std::chrono::milliseconds connectTimeout{20000};
+  // A larger frame or message closes the connection: the server's frames are small JSON
+  // objects, and nothing it sends may hold more memory than one JSON reply of the client.
+  qint64 maxFrameBytes = kMaxSocketMessageBytes;
+  qint64 maxMessageBytes = kMaxSocketMessageBytes;
 };
 
 class SyncSocket : public QObject {

@@ -100,6 +100,9 @@ struct SyncEngineOptions {
   QString userId;
   // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
   std::function<std::unique_ptr<SyncSocket>()> openSocket;
+  // Whether the note is what this device made for a new account (its welcome): never sent and
+  // unedited, it is dropped when the account already holds notes, so an account has one.
+  std::function<bool(const Note &)> introductory;
   // How often runs start while the socket is down; tests shorten it.
   std::chrono::milliseconds pollInterval{std::chrono::seconds(60)};
 };

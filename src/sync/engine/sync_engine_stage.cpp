@@ -39,10 +39,8 @@ QString SyncEngine::newOutboxId() {
 }
 
 json::Array SyncEngine::updateDocument(DocRecord &record, const Note &note) {
-  std::optional<ChangedRange> hint;
-  if (const std::optional<EditRange> range = m_options.notes->takeEditRange(note->id))
-    hint = ChangedRange{range->start, range->oldEnd, range->newEnd};
-  return record.document().update(docFieldsOf(note), hint, m_scheduler.clock().now().toMillis());
+  return record.document().update(docFieldsOf(note), changedPlaces(m_options.notes->takeEditRanges(note->id)),
+                                  m_scheduler.clock().now().toMillis());
 }
 
 void SyncEngine::seedNote(const Note &note, const QString &spaceId, DocRecord *record) {
@@ -152,6 +150,7 @@ void SyncEngine::stageLocalChanges() {
   if (!m_caughtUpWithRecords) m_caughtUpWithRecords = catchUpNotesWithRecords();
 
   QList<Note> staged;
+  QStringList dropped;
   const QList<Note> snapshot = notes.notes();
   for (Note note : snapshot) {
     if (!note.needsSync()) continue;
@@ -180,6 +179,14 @@ void SyncEngine::stageLocalChanges() {
     }
     if (!record || (record->offline && !record->seeded)) {
       if (!m_pulledSpaces.contains(spaceId)) continue;
+      if (m_options.introductory && stagingNeverSent(record) && m_options.introductory(note) &&
+          std::any_of(notes.notes().begin(), notes.notes().end(), [&](const Note &other) {
+            const DocRecord *held = other->id == note->id ? nullptr : docs.cached(other->id);
+            return held && held->seeded;  // the account's own notes came from the server
+          })) {
+        dropped.append(note->id);
+        continue;
+      }
       seedNote(note, spaceId, record);
       record = docs.cached(note->id);
       if (!record) continue;
@@ -196,6 +203,8 @@ void SyncEngine::stageLocalChanges() {
     notes.markStaged(staged);
     if (m_options.recordSyncSoon) m_options.recordSyncSoon();
   }
+  // Its tombstone is never sent: nobody else saw the note.
+  for (const QString &id : std::as_const(dropped)) notes.deleteForever(id);
   if (stageTombstones() && m_options.recordSyncSoon) m_options.recordSyncSoon();
 }
 

@@ -27,8 +27,19 @@ struct LoadedDocs {
   QString failure;
 };
 
+// A record file that cannot be used would be replaced by the next record of that note:
+// its bytes go aside under a name the folder's reader skips, and the log says so once.
+void keepDamagedAside(StoreFiles &files, const QString &path, const QString &why) {
+  try {
+    logFailure(u"doc record file damaged ("_s + why + u"), kept as "_s, keepAsideStamped(files, path, u"damaged"_s, true));
+  } catch (const std::exception &error) {
+    logFailure(u"doc record file damaged ("_s + why + u") and could not be kept aside: "_s, error);
+  }
+}
+
 // Runs on a worker: nothing here touches the store. Shared, as futures copy their results.
-std::shared_ptr<LoadedDocs> readDocFolder(const QString &folder, const QString &replicaId) {
+std::shared_ptr<LoadedDocs> readDocFolder(const QString &folder, const QString &replicaId,
+                                          const std::shared_ptr<StoreFiles> &files) {
   auto loaded = std::make_shared<LoadedDocs>();
   LoadedDocs &out = *loaded;
   try {
@@ -42,17 +53,23 @@ std::shared_ptr<LoadedDocs> readDocFolder(const QString &folder, const QString &
         logFailure(u"doc record file refused: "_s, u"bad note id"_s);
         continue;
       }
-      QFile file(dir.filePath(name));
-      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QString path = dir.filePath(name);
       json::Value value;
       try {
-        value = json::parseUtf8(file.readAll());
-      } catch (const json::ParseError &) {
+        const std::optional<QByteArray> bytes = files->read(path);
+        if (!bytes) continue;  // gone since the listing
+        value = json::parseUtf8(*bytes);
+      } catch (const std::exception &error) {
+        keepDamagedAside(*files, path, QString::fromUtf8(error.what()));
         continue;
       }
-      if (!value.isObject()) continue;
-      if (std::unique_ptr<DocRecord> record = DocRecord::fromJson(noteId, value.toObject(), replicaId))
-        out.records.push_back(std::move(record));
+      std::unique_ptr<DocRecord> record =
+          value.isObject() ? DocRecord::fromJson(noteId, value.toObject(), replicaId) : nullptr;
+      if (!record) {
+        keepDamagedAside(*files, path, u"not a document record"_s);
+        continue;
+      }
+      out.records.push_back(std::move(record));
     }
   } catch (const std::exception &error) {
     out.failure = QString::fromUtf8(error.what());
@@ -91,7 +108,7 @@ QString DocStore::pathOf(const QString &noteId) const { return folder() + u"/"_s
 QFuture<void> DocStore::ready() {
   if (m_loading) return *m_loading;
   const QString dir = folder();
-  m_loading = QtConcurrent::run([dir, replica = m_replicaId] { return readDocFolder(dir, replica); })
+  m_loading = QtConcurrent::run([dir, replica = m_replicaId, files = m_files] { return readDocFolder(dir, replica, files); })
                   .then(this, [this](const std::shared_ptr<LoadedDocs> &docs) {
                     if (!docs->failure.isEmpty()) logFailure(u"doc store unreadable: "_s, docs->failure);
                     for (std::unique_ptr<DocRecord> &record : docs->records) {

@@ -98,9 +98,9 @@ TEST_F(DocStoreTest, LoadsOnlyWellFormedRecordFiles) {
   ASSERT_EQ(store->records().size(), 1u);
   ASSERT_NE(store->cached(u"a"_s), nullptr);
   EXPECT_EQ(store->cached(u"a"_s)->deviceSeq, 4);
-  EXPECT_EQ(log.count(u"unreadable"_s), 0);  // skipped without a message
+  EXPECT_EQ(log.count(u"doc record file damaged"_s), 3);  // no-doc, no-space, broken
   EXPECT_EQ(log.count(u"doc record file refused"_s), 1);
-  EXPECT_TRUE(QFile::exists(docs() + u"/no-doc.json"_s));  // left on disk
+  EXPECT_FALSE(QFile::exists(docs() + u"/no-doc.json"_s));  // kept aside, not in the way
 }
 
 TEST_F(DocStoreTest, RefusesNoteIdsThatWouldLeaveTheFolder) {

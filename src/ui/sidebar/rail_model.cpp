@@ -21,21 +21,22 @@ QString librarySpaceText(LibrarySpace space) {
 }
 
 QList<RailDestination> railDestinations(bool tasksAvailable, std::optional<int> invitations) {
-  const auto make = [](LibrarySpace space, const char *label, int glyph) {
+  const auto make = [](LibrarySpace space, const char *label, const IconGlyph &icon) {
     RailDestination d;
     d.space = space;
     d.key = QStringLiteral("rail-") + librarySpaceName(space);
     d.label = QString::fromLatin1(label);
-    d.glyph = glyph;
+    d.glyph = icon.codePoint;
+    d.icon = &icon;
     d.spokenLabel = d.label;
     return d;
   };
   QList<RailDestination> out;
-  out.append(make(LibrarySpace::notes, "Notes", 57409));
-  if (tasksAvailable) out.append(make(LibrarySpace::tasks, "Tasks", 57362));
-  out.append(make(LibrarySpace::drawings, "Drawings", 57590));
+  out.append(make(LibrarySpace::notes, "Notes", iconNote()));
+  if (tasksAvailable) out.append(make(LibrarySpace::tasks, "Tasks", iconChecklist()));
+  out.append(make(LibrarySpace::drawings, "Drawings", iconShapes()));
   if (invitations) {
-    RailDestination shared = make(LibrarySpace::shared, "Shared", 57490);
+    RailDestination shared = make(LibrarySpace::shared, "Shared", iconUsers());
     shared.badge = std::max(0, *invitations);
     shared.spokenLabel = sharedSpokenLabel(shared.badge);
     out.append(shared);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/icon_glyph.h"
 #include "ui/palette/palette_entry.h"
 
 #include <QList>
@@ -23,6 +24,8 @@ struct RailDestination {
   QString key;  // "rail-" + the value name
   QString label;
   int glyph = 0;  // code point in the icon set
+  // Code points are shared by several glyphs: the tile draws this one.
+  const IconGlyph *icon = nullptr;
   QString spokenLabel;
   int badge = 0;
 

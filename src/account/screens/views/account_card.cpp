@@ -90,12 +90,13 @@ QString AccountCard::title() const { return m_title->text(); }
 QString AccountCard::description() const { return m_description->text(); }
 void AccountCard::addChild(QWidget *child) { m_body->addWidget(child); }
 
-AccountNotice::AccountNotice(const QString &text, QWidget *parent) : QLabel(text, parent) {
+AccountNotice::AccountNotice(const QString &text, QWidget *parent, Tone tone) : QLabel(text, parent) {
   setWordWrap(true);
   setContentsMargins(0, 4, 0, 0);
   setTextInteractionFlags(Qt::TextSelectableByMouse);
   sizeLabel(this, 12);
-  tintLabel(this, currentUiTheme(this).textMuted.toQColor());
+  const UiTheme theme = currentUiTheme(this);
+  tintLabel(this, (tone == Tone::error ? theme.dangerColour() : theme.textMuted).toQColor());
   setVisible(!text.isEmpty());
 }
 

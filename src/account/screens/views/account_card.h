@@ -56,12 +56,14 @@ private:
   QVBoxLayout *m_body;
 };
 
-// A small muted paragraph with a little space above: hints, keyring warnings and errors.
+// A small paragraph with a little space above: hints and keyring warnings muted, errors in
+// the error colour.
 class AccountNotice final : public QLabel {
   Q_OBJECT
 
 public:
-  explicit AccountNotice(const QString &text = {}, QWidget *parent = nullptr);
+  enum class Tone { muted, error };
+  explicit AccountNotice(const QString &text = {}, QWidget *parent = nullptr, Tone tone = Tone::muted);
   // Shown with the text, hidden without one.
   void setNotice(const std::optional<QString> &text);
 };

@@ -45,7 +45,7 @@ DeleteAccountDialog::DeleteAccountDialog(session::SessionController &session, Po
   m_confirm = new AccountTextField(u"Your email address"_s, false, AccountTextField::Keyboard::email, this);
   m_confirm->setObjectName(u"delete-account-email"_s);
   column->addWidget(m_confirm);
-  m_errorLine = new AccountNotice(QString(), this);
+  m_errorLine = new AccountNotice(QString(), this, AccountNotice::Tone::error);
   m_errorLine->setObjectName(u"account-error"_s);
   column->addWidget(m_errorLine);
   const AccountDialogActions actions = addAccountDialogActions(

@@ -43,7 +43,7 @@ SavePassphraseDialog::SavePassphraseDialog(session::SessionController &session, 
   m_card->addChild(m_panel);
   m_confirm = accountButton(u"✓ I've saved my passphrase"_s, u"confirm-passphrase-saved"_s, true, m_card);
   m_card->addChild(m_confirm);
-  m_errorLine = new AccountNotice(QString(), m_card);
+  m_errorLine = new AccountNotice(QString(), m_card, AccountNotice::Tone::error);
   m_errorLine->setObjectName(u"account-error"_s);
   m_card->addChild(m_errorLine);
   connect(m_confirm, &QPushButton::clicked, this, &SavePassphraseDialog::finish);

@@ -86,7 +86,7 @@ void PasswordDialog::rebuild() {
   column->addWidget(title);
   auto problemLine = [this, column] {
     if (!m_problem) return;
-    auto *line = new AccountNotice(*m_problem, m_content);
+    auto *line = new AccountNotice(*m_problem, m_content, AccountNotice::Tone::error);
     line->setObjectName(u"password-problem"_s);
     column->addWidget(line);
   };

@@ -64,7 +64,7 @@ PreviousKeyUnlockSheet::PreviousKeyUnlockSheet(session::SessionController &sessi
   m_secret->setObjectName(u"restore-secret"_s);
   m_secret->setOnSubmit([this] { bringBack(); });
   column->addWidget(m_secret);
-  m_problemLine = new AccountNotice(QString(), this);
+  m_problemLine = new AccountNotice(QString(), this, AccountNotice::Tone::error);
   m_problemLine->setObjectName(u"restore-problem"_s);
   column->addWidget(m_problemLine);
   const AccountDialogActions actions =

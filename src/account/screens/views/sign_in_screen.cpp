@@ -59,7 +59,7 @@ SignInScreen::SignInScreen(session::SessionController &session, AccountScreenEnv
   linkRow->addWidget(m_trail);
   m_notice = new AccountNotice(QString(), m_card);
   m_notice->setObjectName(u"sign-in-notice"_s);
-  m_error = new AccountNotice(QString(), m_card);
+  m_error = new AccountNotice(QString(), m_card, AccountNotice::Tone::error);
   m_error->setObjectName(u"account-error"_s);
   for (QWidget *w : {static_cast<QWidget *>(m_keyring), static_cast<QWidget *>(m_email), static_cast<QWidget *>(m_code),
                      static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_primary), links,

@@ -48,7 +48,7 @@ UnlockScreen::UnlockScreen(session::SessionController &session, AccountScreenEnv
   m_card->addChild(row);
   m_reset = accountLink(u"Lost both? Reset encryption"_s, u"reset-encryption"_s, m_card);
   m_card->addChild(m_reset);
-  m_errorLine = new AccountNotice(QString(), m_card);
+  m_errorLine = new AccountNotice(QString(), m_card, AccountNotice::Tone::error);
   m_errorLine->setObjectName(u"account-error"_s);
   m_card->addChild(m_errorLine);
   m_delete = accountLink(u"Delete account"_s, u"unlock-delete-account"_s, m_card);

@@ -20,6 +20,7 @@ public:
   void setTheme(const UiTheme &theme);
   void setPaper(PaperStyle style, double spacing, double firstLine, double leftMargin);
   void setScrollOffset(double offset);
+  [[nodiscard]] PaperStyle style() const { return m_style; }
   [[nodiscard]] double firstLine() const { return m_firstLine; }
   [[nodiscard]] QColor background() const { return m_background; }
 

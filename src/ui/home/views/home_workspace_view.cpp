@@ -33,7 +33,12 @@
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "tasks/views/task_add_field.h"
+#include "tasks/views/tasks_view.h"
+
+#include <QLineEdit>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -159,6 +164,8 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
     m_headerEnd = m_assistantToggle;
   }
   m_header = new NotesPageHeader({}, m_main);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &HomeWorkspaceView::rethemeTasks,
+          Qt::QueuedConnection);
   column->addWidget(m_header);
   m_tabs = new NoteTabStrip(m_main);
   // The strip opens and closes smoothly as tabs come and go.
@@ -253,6 +260,32 @@ bool HomeWorkspaceView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_content && event->type() == QEvent::Resize) layoutSidebar();
   if (watched == m_panes && event->type() == QEvent::Resize) updateInlineStatus();
   return QWidget::eventFilter(watched, event);
+}
+
+void HomeWorkspaceView::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // Queued: the palette arrives before the theme's style sheet.
+  if (event->type() == QEvent::PaletteChange && m_tasksPage)
+    QMetaObject::invokeMethod(this, &HomeWorkspaceView::rethemeTasks, Qt::QueuedConnection);
+}
+
+void HomeWorkspaceView::rethemeTasks() {
+  TasksPage *old = m_tasksPage.data();
+  if (!old || (old->theme() == currentUiThemePtr() && old->textScale() == interfaceScale().textFactor())) return;
+  // What was being typed and where the focus was outlive the page.
+  QLineEdit *oldField = old->view()->addField()->field();
+  const QString typed = oldField->text();
+  const bool focused = oldField->hasFocus();
+  if (QWidget *sidebar = old->sidebar()) sidebar->hide();
+  old->hide();
+  old->deleteLater();
+  m_tasksPage = nullptr;
+  rebuildTasks();
+  if (TasksPage *page = m_tasksPage.data()) {
+    QLineEdit *field = page->view()->addField()->field();
+    field->setText(typed);
+    if (focused) field->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void HomeWorkspaceView::resizeEvent(QResizeEvent *event) {
@@ -408,7 +441,7 @@ void HomeWorkspaceView::rebuildTasks() {
     tasks.findShortcut = m_services.findShortcut;
     tasks.openFinder = m_services.openFinder;
     tasks.scheduler = m_services.scheduler;
-    tasks.textScale = m_services.textScale;
+    tasks.textScale = interfaceScale().textFactor();
     m_tasksPage = new TasksPage(m_home, *controller, std::move(tasks), m_main);
     static_cast<QVBoxLayout *>(m_main->layout())->addWidget(m_tasksPage, 1);
     m_sidebar->layout()->addWidget(m_tasksPage->sidebar());

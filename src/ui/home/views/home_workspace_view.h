@@ -155,6 +155,7 @@ public:
 protected:
   void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   [[nodiscard]] NoteEditor *activeEditor() const;
@@ -190,6 +191,9 @@ private:
   AnimatedReveal *m_tabReveal = nullptr;
   void rebuildTabs();
   void rebuildTasks();
+  // The task pieces hold the theme and text scale they were built with: new ones build the
+  // page again.
+  void rethemeTasks();
   PanesArea *m_panes = nullptr;
   RecordingBar *m_recordingBar = nullptr;
   QPointer<TasksPage> m_tasksPage;

@@ -81,6 +81,9 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.dailySeparators = m_settings.dailySeparators();
   // No window-wide zoom binding here: the note text carries the zoom on top of its own scale.
   pane.textScale = m_settings.editorTextScale() * m_settings.zoom();
+  pane.writingFont = m_settings.writingFont();
+  pane.paperStyle = m_settings.paper();
+  pane.showCalcResults = m_settings.resultsVisible();
   const bool focus = active && focusOnOpen(note);
   pane.focusOnOpen = focus;
   pane.readyToType = focus && !(m_options.holdingFocus && m_options.holdingFocus());

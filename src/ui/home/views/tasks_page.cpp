@@ -31,6 +31,7 @@ TasksPage::TasksPage(HomeWorkspace &home, TaskListController &controller, TasksP
                      QWidget *parent)
     : QWidget(parent), m_home(home), m_controller(controller), m_services(std::move(services)) {
   setObjectName(QStringLiteral("tasks-page"));
+  m_theme = currentUiThemePtr();
   m_env = TaskViewEnv::fromTheme(currentUiTheme(this), {m_services.textScale, m_services.textScale});
   m_env.images = m_services.images;
   m_env.animations = m_services.scheduler;

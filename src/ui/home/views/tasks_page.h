@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/theme/ui_theme.h"
 #include "tasks/views/task_details_sheet.h"
 #include "tasks/views/tasks_sidebar.h"
 #include "tasks/views/tasks_view.h"
@@ -38,6 +39,9 @@ public:
   ~TasksPage() override;
 
   [[nodiscard]] TasksView *view() const { return m_view; }
+  // The theme the page was built with.
+  [[nodiscard]] const UiThemePtr &theme() const { return m_theme; }
+  [[nodiscard]] double textScale() const { return m_services.textScale; }
   // Owned by the page; the workspace view places it in the sidebar.
   [[nodiscard]] TasksSidebar *sidebar() const { return m_sidebar; }
   [[nodiscard]] TasksBandTitle *bandTitle() const { return m_band; }
@@ -55,6 +59,7 @@ private:
   HomeWorkspace &m_home;
   TaskListController &m_controller;
   TasksPageServices m_services;
+  UiThemePtr m_theme;
   TaskViewEnv m_env;
   QWidget *m_headerRow;
   TasksBandTitle *m_band;

@@ -1,5 +1,7 @@
 #include "ui/settings/views/appearance_pickers.h"
 
+#include "kit/views/elided_label.h"
+
 #include "settings/app_settings.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
@@ -242,10 +244,9 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   line->setSpacing(24);
   auto *column = new QVBoxLayout;
   column->setSpacing(0);
-  auto label = [this](const QString &text, const QFont &f, const QColor &c, bool squeeze = true) {
-    auto *l = new QLabel(text, this);
-    // The card may be narrower than its lines: they are cut, never widen the page.
-    if (squeeze) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto label = [this](const QString &text, const QFont &f, const QColor &c, bool elide = true) {
+    // The card may be narrower than its lines: they end in an ellipsis, never widen the page.
+    QLabel *l = elide ? new ElidedLabel(text, this) : new QLabel(text, this);
     l->setFont(f);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, c);
@@ -261,8 +262,7 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   column->addSpacing(4);
   auto *calc = new QHBoxLayout;
   calc->setSpacing(10);
-  calc->addWidget(
-      label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor(), false));
+  calc->addWidget(label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor()));
   auto *pill = label(groupedNumber(12345678, settings.digitGrouping()), pickerFont(16), t.text.toQColor(), false);
   pill->setObjectName(QStringLiteral("appearance-preview-result"));
   pill->setContentsMargins(8, 2, 8, 2);
@@ -283,10 +283,17 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
                   Qt::AlignRight);
   side->addStretch(1);
   line->addWidget(m_side, 0, Qt::AlignTop);
+  m_side->hide();
 }
 
 bool AppearancePreview::showsSideColumn() const {
   return !m_side->isHidden();
+}
+
+QSize AppearancePreview::minimumSizeHint() const {
+  QSize least = QWidget::minimumSizeHint();
+  if (!m_side->isHidden()) least.rwidth() -= m_side->minimumSizeHint().width() + layout()->spacing();
+  return least;
 }
 
 void AppearancePreview::resizeEvent(QResizeEvent *event) {

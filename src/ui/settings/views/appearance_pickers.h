@@ -64,6 +64,8 @@ class AppearancePreview final : public QWidget {
 public:
   AppearancePreview(const AppSettings &settings, QWidget *parent = nullptr);
   [[nodiscard]] bool showsSideColumn() const;
+  // Without the side column, which only shows when there is room for it.
+  [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

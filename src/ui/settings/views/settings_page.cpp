@@ -621,6 +621,8 @@ QWidget *SettingsPage::shortcutsFooter(QWidget *parent) {
                                        : countLabel(changed, QStringLiteral("shortcut")) + QStringLiteral(" changed"),
                           12.5, t.textSecondary, bar);
   label->setObjectName(QStringLiteral("settings-shortcuts-changed"));
+  // A narrow page wraps the count rather than pushing the button out of it.
+  label->setWordWrap(true);
   line->addWidget(label, 1);
   auto *restore = new CompactButton(QStringLiteral("restore-shortcut-defaults"), QStringLiteral("Restore all shortcuts…"),
                                     changed > 0 ? std::function<void()>([this] { confirmRestoreShortcuts(); }) : nullptr,

@@ -1,6 +1,7 @@
 #include "ui/settings/views/settings_rows.h"
 
 #include "kit/icon_set.h"
+#include "kit/views/elided_label.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
@@ -66,7 +67,6 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   line->setSpacing(7);
   m_title = rowsLabel(title, 13, titleColour.value_or(rowsColour(t.text)), this);
   m_title->setWordWrap(true);
-  m_title->setMaximumHeight(36);
   if (changed) {
     line->addWidget(m_title, 0);
     line->addWidget(new SettingsChangedDot(this), 0, Qt::AlignVCenter);
@@ -78,9 +78,16 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   if (subtitle && !subtitle->isEmpty()) {
     m_subtitle = rowsLabel(*subtitle, 12, rowsColour(t.textMuted), this);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setMaximumHeight(16 * std::max(1, subtitleLines));
     column->addWidget(m_subtitle);
   }
+  setSubtitleLines(subtitleLines);
+}
+
+void SettingsRow::setSubtitleLines(int lines) {
+  lines = std::max(1, lines);
+  // A narrow window gives the title the subtitle's third line too, rather than cutting a word.
+  m_title->setMaximumHeight(std::max(2, lines) * m_title->fontMetrics().lineSpacing());
+  if (m_subtitle) m_subtitle->setMaximumHeight(lines * m_subtitle->fontMetrics().lineSpacing());
 }
 
 SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *parent)
@@ -105,11 +112,14 @@ SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *par
     }
     m_firstLine->addWidget(slot);
   }
-  const int lines = window() && window()->width() >= 600 ? 2 : 3;
-  auto *row = new SettingsRow(m_spec.title, m_spec.description, lines,
+  // Three lines until the window is known (at the first resize): a row that only shrinks later
+  // never cuts a line while its column is laid out.
+  const int lines = 3;
+  m_lines = lines;
+  m_row = new SettingsRow(m_spec.title, m_spec.description, lines,
                               m_spec.danger ? std::optional<QColor>(rowsColour(t.dangerColour())) : std::nullopt,
                               false, this);
-  m_firstLine->addWidget(row, 1);
+  m_firstLine->addWidget(m_row, 1);
   m_column->addLayout(m_firstLine);
   m_stackSlot = new QWidget(this);
   auto *stackLayout = new QHBoxLayout(m_stackSlot);
@@ -161,8 +171,22 @@ QSize SettingsControlRow::minimumSizeHint() const {
   return s;
 }
 
+int SettingsControlRow::heightForWidth(int width) const {
+  return std::max(layout()->totalHeightForWidth(width), minimumSizeHint().height());
+}
+
 void SettingsControlRow::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
+  // The row is made before it is placed: only now is its window known.
+  if (const QWidget *w = window(); w && w != this) {
+    const int lines = w->width() >= 600 ? 2 : 3;
+    if (lines != m_lines) {
+      m_lines = lines;
+      m_row->setSubtitleLines(lines);
+      updateGeometry();
+      if (QWidget *p = parentWidget()) QMetaObject::invokeMethod(p, [p] { p->updateGeometry(); }, Qt::QueuedConnection);
+    }
+  }
   if (!m_spec.responsive || !m_control) return;
   const bool want = width() < kStackWidth;
   if (want != m_stacked) {
@@ -386,6 +410,9 @@ public:
     setFont(rowsFont(12.5, 400, option.family.value_or(kInterfaceFamily)));
     setFixedHeight(22);
     setMinimumWidth(0);
+    // Segments may get narrower than their labels, which then end in an ellipsis.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setProperty(kElidesTextProperty, true);
   }
   QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 20, 22}; }
   QSize minimumSizeHint() const override { return {0, 22}; }

@@ -35,6 +35,7 @@ public:
               std::optional<QColor> titleColour = std::nullopt, bool changed = false, QWidget *parent = nullptr);
   [[nodiscard]] QLabel *titleLabel() const { return m_title; }
   [[nodiscard]] QLabel *subtitleLabel() const { return m_subtitle; }
+  void setSubtitleLines(int lines);
 
 private:
   QLabel *m_title;
@@ -64,6 +65,9 @@ public:
   [[nodiscard]] bool stacked() const { return m_stacked; }
   [[nodiscard]] QWidget *control() const { return m_control; }
   [[nodiscard]] QSize minimumSizeHint() const override;
+  // Wrapped titles and descriptions: the row is as tall as its lines at its width.
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -80,6 +84,8 @@ private:
   QHBoxLayout *m_firstLine = nullptr;
   QVBoxLayout *m_column = nullptr;
   QWidget *m_stackSlot = nullptr;
+  SettingsRow *m_row = nullptr;
+  int m_lines = 2;
   bool m_stacked = false;
 };
 

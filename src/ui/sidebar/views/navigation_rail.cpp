@@ -1,5 +1,6 @@
 #include "ui/sidebar/views/navigation_rail.h"
 
+#include "kit/theme/interface_scale.h"
 #include "kit/views/glyph_icon.h"
 #include "ui/sidebar/views/account_button.h"
 #include "ui/sidebar/views/rail_destination_button.h"
@@ -18,11 +19,8 @@ namespace {
 
 constexpr int kDotDiameter = 8;
 
-const IconGlyph &glyphAt(int codePoint) {
-  for (const IconGlyph *glyph : allIcons()) {
-    if (glyph->codePoint == codePoint) return *glyph;
-  }
-  return iconNote();
+const IconGlyph &glyphOf(const RailDestination &d) {
+  return d.icon ? *d.icon : iconNote();
 }
 
 }  // namespace
@@ -52,10 +50,17 @@ RailIconButton::RailIconButton(const IconGlyph &icon, const QString &key, std::f
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setFixedSize(sizeHint());
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] { setFixedSize(sizeHint()); });
   connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
 }
+
+QSize RailIconButton::sizeHint() const {
+  const int side = interfaceScale().lengthPx(40);
+  return {side, side};
+}
+
 
 void RailIconButton::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
@@ -67,20 +72,19 @@ void RailIconButton::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+  const InterfaceScale &k = interfaceScale();
+  shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), k.length(10), k.length(10));
   if (underMouse()) p.fillPath(shape, ui.hoverTint().toQColor());
   if (hasFocus()) p.strokePath(shape, QPen(ui.ringColour().toQColor(), 2));
-  paintGlyph(p, m_icon, QRectF(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22), ui.textMuted.toQColor());
+  const double icon = k.length(22);
+  paintGlyph(p, m_icon, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon), ui.textMuted.toQColor());
 }
 
 // ---- NavigationRail
 
 NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("navigation-rail"));
-  setFixedWidth(kWidth);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 10, 0, 12);
-  column->setSpacing(6);
 
   // The destinations scroll, without a bar, when the window is too short.
   auto *scroll = new QScrollArea(this);
@@ -107,14 +111,26 @@ NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : Q
   column->addWidget(m_settings, 0, Qt::AlignHCenter);
   m_updateDot = new StatusDot(currentUiTheme(this).dangerColour().toQColor(), kDotDiameter, m_settings);
   m_updateDot->setObjectName(QStringLiteral("rail-update-badge"));
-  m_updateDot->move(m_settings->width() - kDotDiameter - 4, 4);
   m_account = new AccountButton([this] {
     if (m_config.onAccount) m_config.onAccount();
   }, this);
   column->addWidget(m_account, 0, Qt::AlignHCenter);
 
+  applyScale();
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &NavigationRail::applyScale);
   setConfig(std::move(config));
 }
+
+void NavigationRail::applyScale() {
+  const InterfaceScale &k = interfaceScale();
+  setFixedWidth(k.lengthPx(kWidth));
+  auto *column = static_cast<QVBoxLayout *>(layout());
+  column->setContentsMargins(0, k.lengthPx(10), 0, k.lengthPx(12));
+  column->setSpacing(k.lengthPx(6));
+  m_destinationLayout->setSpacing(k.lengthPx(4));
+  m_updateDot->move(m_settings->sizeHint().width() - kDotDiameter - 4, 4);
+}
+
 
 void NavigationRail::setConfig(NavigationRailConfig config) {
   m_config = std::move(config);
@@ -143,7 +159,7 @@ void NavigationRail::rebuildDestinations() {
     const RailDestination &d = wanted[i];
     RailDestinationConfig tile;
     tile.key = d.key;
-    tile.icon = glyphAt(d.glyph);
+    tile.icon = glyphOf(d);
     tile.label = d.label;
     tile.spokenLabel = d.spokenLabel;
     tile.selected = d.space == m_config.space;

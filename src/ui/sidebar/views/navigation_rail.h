@@ -41,7 +41,7 @@ class RailIconButton final : public QAbstractButton {
 
 public:
   RailIconButton(const IconGlyph &icon, const QString &key, std::function<void()> onTap, QWidget *parent = nullptr);
-  [[nodiscard]] QSize sizeHint() const override { return {40, 40}; }
+  [[nodiscard]] QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -88,6 +88,8 @@ protected:
 
 private:
   void rebuildDestinations();
+  // Width and margins at the interface's zoom.
+  void applyScale();
 
   NavigationRailConfig m_config;
   QWidget *m_destinationColumn = nullptr;

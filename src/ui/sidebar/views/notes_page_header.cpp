@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/notes_page_header.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "kit/views/app_icon_button.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
@@ -40,18 +42,35 @@ PageNewButton::PageNewButton(const NewItemAction &action, QWidget *parent) : QAb
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
-  QFont f = font();
-  f.setPixelSize(kNewTextSize);
-  f.setWeight(QFont::Medium);
-  setFont(f);
+  applyScale();
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &PageNewButton::applyScale);
   connect(this, &QAbstractButton::clicked, this, [run = action.run] {
     if (run) run();
   });
 }
 
+void PageNewButton::applyScale() {
+  QFont f = font();
+  f.setPixelSize(int(std::lround(interfaceScale().textSize(kNewTextSize))));
+  f.setWeight(QFont::Medium);
+  setFont(f);
+  updateGeometry();
+}
+
+
 QSize PageNewButton::sizeHint() const {
+  const InterfaceScale &k = interfaceScale();
+  const int height = std::max(k.lengthPx(kButtonHeight), fontMetrics().height());
+  if (m_compact) return {k.lengthPx(8 + 16 + 8), height};
   const double label = QFontMetricsF(font()).horizontalAdvance(text());
-  return {int(std::ceil(label)) + 16 + 6 + 16, kButtonHeight};
+  return {int(std::ceil(label)) + k.lengthPx(16 + 6 + 16), height};
+}
+
+void PageNewButton::setCompact(bool compact) {
+  if (compact == m_compact) return;
+  m_compact = compact;
+  updateGeometry();
+  update();
 }
 
 void PageNewButton::keyPressEvent(QKeyEvent *event) {
@@ -69,10 +88,14 @@ void PageNewButton::paintEvent(QPaintEvent *) {
   else if (underMouse()) p.fillPath(shape, ui.hoverTint().toQColor());
   if (hasFocus()) p.strokePath(shape, QPen(ui.ringColour().toQColor(), 1.5));
   const QColor ink = ui.textSecondary.toQColor();
-  paintGlyph(p, iconAdd(), QRectF(8, (height() - 16) / 2.0, 16, 16), ink);
+  const InterfaceScale &k = interfaceScale();
+  const double icon = k.length(16);
+  paintGlyph(p, iconAdd(), QRectF(k.length(8), (height() - icon) / 2.0, icon, icon), ink);
   p.setPen(ink);
   p.setFont(font());
-  p.drawText(QRectF(8 + 16 + 6, 0, width() - 30, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+  if (m_compact) return;
+  const double textLeft = k.length(8 + 16 + 6);
+  p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---- NotesPageHeader
@@ -105,7 +128,15 @@ NotesPageHeader::NotesPageHeader(NotesPageHeaderConfig config, QWidget *parent, 
     : QWidget(parent), m_window(std::move(window)) {
   if (!m_window) m_window = std::make_shared<QtHeaderWindow>(this);
   setObjectName(QStringLiteral("page-toolbar"));
-  setFixedHeight(int(kHeaderHeight));
+  setFixedHeight(interfaceScale().lengthPx(kHeaderHeight));
+  // Queued: the buttons take their new fonts from the same signal first.
+  connect(
+      &interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this,
+      [this] {
+        setFixedHeight(interfaceScale().lengthPx(kHeaderHeight));
+        layoutSlots();
+      },
+      Qt::QueuedConnection);
   m_actions = new QWidget(this);
   auto *row = new QHBoxLayout(m_actions);
   row->setContentsMargins(0, 0, 0, 0);
@@ -239,8 +270,10 @@ void NotesPageHeader::rebuild() {
 }
 
 QSize NotesPageHeader::sizeHint() const {
-  return {400, int(kHeaderHeight)};
+  return {400, interfaceScale().lengthPx(kHeaderHeight)};
 }
+
+
 
 void NotesPageHeader::placeWidthDependent(double decisionWidth) {
   m_notice = headerNoticeFor(decisionWidth, m_config.picturesNoticeOn && !m_config.customActions,
@@ -263,16 +296,29 @@ void NotesPageHeader::layoutSlots() {
   placeWidthDependent(decideWidth);
   if (m_path) m_path->setForm(headerPathForm(decideWidth, int(m_config.pageTitle->parts.size())));
 
-  double buttons = 0;
-  for (QWidget *b : {static_cast<QWidget *>(m_showNotes), static_cast<QWidget *>(m_new)}) {
-    if (b) buttons += b->sizeHint().width() + kLeadGap;
-  }
   QWidget *title = titleView();
+  const auto leadButtons = [this] {
+    double sum = 0;
+    for (QWidget *b : {static_cast<QWidget *>(m_showNotes), static_cast<QWidget *>(m_new)}) {
+      if (b) sum += b->sizeHint().width() + kLeadGap;
+    }
+    return sum;
+  };
   // A day strip takes whatever room the lead gets; a path only what it needs.
   const double titleWidth = !title ? 0 : (m_dayTitle ? w : title->sizeHint().width());
   const QSize actions = m_actions->sizeHint();
-  const HeaderSlots placed = layoutHeaderSlots(size(), headerLeadInset(m_config.sidebarShown, m_dayTitle != nullptr),
-                                              QSizeF(buttons + titleWidth, kButtonHeight), QSizeF(actions));
+  const auto place = [&] {
+    return layoutHeaderSlots(size(), headerLeadInset(m_config.sidebarShown, m_dayTitle != nullptr),
+                             QSizeF(leadButtons() + titleWidth, kButtonHeight), QSizeF(actions));
+  };
+  if (m_new) m_new->setCompact(false);
+  HeaderSlots placed = place();
+  // The new button's label goes before the buttons or the title's least room are cut.
+  const double least = title ? title->minimumSizeHint().width() : 0;
+  if (m_new && leadButtons() + least > placed.lead.width() + 0.5) {
+    m_new->setCompact(true);
+    placed = place();
+  }
   m_actions->setGeometry(placed.actions.toRect());
   double x = placed.lead.left();
   const double right = placed.lead.right();

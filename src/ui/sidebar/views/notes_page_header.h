@@ -63,10 +63,18 @@ class PageNewButton final : public QAbstractButton {
 public:
   PageNewButton(const NewItemAction &action, QWidget *parent);
   [[nodiscard]] QSize sizeHint() const override;
+  // Only the plus, when the header has no room for the label; the label stays its name.
+  void setCompact(bool compact);
+  [[nodiscard]] bool compact() const { return m_compact; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  void applyScale();
+
+  bool m_compact = false;
 };
 
 // The toolbar at the top of a page: where the person is, "Show notes" and the new-item

@@ -3,6 +3,7 @@
 #include "kit/views/glyph_icon.h"
 #include "ui/sidebar/rail_model.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
@@ -119,6 +120,7 @@ RailDestinationButton::RailDestinationButton(RailDestinationConfig config, QWidg
   setConfig(std::move(config));
   m_fill = targetFill();
   setFixedSize(sizeHint());
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &RailDestinationButton::applyScale);
 }
 
 void RailDestinationButton::setConfig(RailDestinationConfig config) {
@@ -131,18 +133,21 @@ void RailDestinationButton::setConfig(RailDestinationConfig config) {
   if (m_config.badge > 0) {
     m_badge = new RailBadge(m_config.badge, this);
     m_badge->setObjectName(m_config.key + QStringLiteral("-badge"));
-    m_badge->move(squareRect().left() + kBadgeLeft, squareRect().top());
+    m_badge->move(squareRect().left() + interfaceScale().lengthPx(kBadgeLeft), squareRect().top());
     m_badge->show();
   }
   animateFill();
 }
 
 QSize RailDestinationButton::sizeHint() const {
-  return {kColumnWidth, kSquare + 4};
+  const InterfaceScale &k = interfaceScale();
+  return {k.lengthPx(kColumnWidth), k.lengthPx(kSquare + 4)};
 }
 
 QRect RailDestinationButton::squareRect() const {
-  return {(kColumnWidth - kSquare) / 2, 2, kSquare, kSquare};
+  const InterfaceScale &k = interfaceScale();
+  const int square = k.lengthPx(kSquare);
+  return {(k.lengthPx(kColumnWidth) - square) / 2, k.lengthPx(2), square, square};
 }
 
 QColor RailDestinationButton::targetFill() const {
@@ -196,13 +201,20 @@ void RailDestinationButton::changeEvent(QEvent *event) {
   }
 }
 
+void RailDestinationButton::applyScale() {
+  setFixedSize(sizeHint());
+  if (m_badge) m_badge->move(squareRect().left() + interfaceScale().lengthPx(kBadgeLeft), squareRect().top());
+  update();
+}
+
 void RailDestinationButton::paintEvent(QPaintEvent *) {
   const UiTheme &ui = currentUiTheme(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  const InterfaceScale &k = interfaceScale();
   const QRectF square(squareRect());
   QPainterPath shape;
-  shape.addRoundedRect(square, kCornerRadius, kCornerRadius);
+  shape.addRoundedRect(square, k.length(kCornerRadius), k.length(kCornerRadius));
   if (m_fill.alpha() > 0) p.fillPath(shape, m_fill);
   if (hasFocus()) {
     QPainterPath ring;
@@ -211,13 +223,15 @@ void RailDestinationButton::paintEvent(QPaintEvent *) {
   }
   const QColor ink = (m_config.selected ? ui.text : ui.textMuted).toQColor();
   QFont font = this->font();
-  font.setPointSizeF(kLabelSize * 72.0 / 96.0);
+  font.setPointSizeF(k.textSize(kLabelSize) * 72.0 / 96.0);
   font.setWeight(QFont::Normal);
-  const double contentHeight = kIconSize + kIconGap + kLabelLineHeight;
-  const double top = square.top() + (square.height() - contentHeight) / 2;
-  paintGlyph(p, m_config.icon, QRectF(square.center().x() - kIconSize / 2.0, top, kIconSize, kIconSize), ink);
+  const double icon = k.length(kIconSize);
+  const double gap = k.length(kIconGap);
+  const double lineHeight = k.textSize(kLabelLineHeight);
+  const double top = square.top() + (square.height() - (icon + gap + lineHeight)) / 2;
+  paintGlyph(p, m_config.icon, QRectF(square.center().x() - icon / 2.0, top, icon, icon), ink);
   // The label may run past the square into the column's margins, so common labels stay whole.
-  const QRectF labelRect(2, top + kIconSize + kIconGap, width() - 4, kLabelLineHeight);
+  const QRectF labelRect(2, top + icon + gap, width() - 4, lineHeight);
   p.setFont(font);
   const double textWidth = QFontMetricsF(font).horizontalAdvance(m_config.label);
   if (textWidth <= labelRect.width()) {

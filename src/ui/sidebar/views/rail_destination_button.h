@@ -38,7 +38,7 @@ struct RailDestinationConfig {
 };
 
 // One destination of the rail: an icon over a short label in a 60 px square, a column
-// 76 px wide. Its fill eases between plain, hovered and selected.
+// 76 px wide, both at the interface's zoom. Its fill eases between plain, hovered and selected.
 class RailDestinationButton final : public QAbstractButton {
   Q_OBJECT
 
@@ -65,6 +65,7 @@ protected:
 
 private:
   [[nodiscard]] QRect squareRect() const;
+  void applyScale();
   void animateFill();
 
   RailDestinationConfig m_config;

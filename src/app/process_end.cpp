@@ -1,0 +1,21 @@
+#include "app/process_end.h"
+
+#include "formats/clipboard/clipboard_payload.h"
+
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace tuvo {
+
+void endProcess(int status) {
+  if (pasteWorkers().activeThreadCount() > 0) {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  std::exit(status);
+}
+
+}  // namespace tuvo

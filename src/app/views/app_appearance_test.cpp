@@ -1,0 +1,370 @@
+// The appearance settings in the running application: each change shows on screen at once and
+// again after a restart.
+#include "app/desktop_shell.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/app_screens.h"
+#include "app/views/testdata/in_process_app.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/editor_paper_layer.h"
+#include "editor/note/views/note_editor.h"
+#include "kit/icon_set.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "model/note_store.h"
+#include "testing/account/memory_secure_storage.h"
+#include "settings/app_settings.h"
+#include "tasks/task_list_controller.h"
+#include "tasks/views/task_add_field.h"
+#include "tasks/views/task_ranking_flow.h"
+#include "tasks/views/tasks_view.h"
+#include "testing/kit/layout_check.h"
+#include "testing/kit/screen_probe.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+#include "ui/home/views/tasks_page.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/notes_page_header.h"
+#include "ui/sidebar/views/rail_destination_button.h"
+
+#include <QAbstractButton>
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QVariantAnimation>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppAppearanceTest : public InProcessAppTest {
+protected:
+  void restart() {
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+    app = launchInProcessApp(channels, [this](AppEntryOptions &options) { adjustOptions(options); });
+  }
+  QString makeNote(const QString &body) {
+    const Note note = app->notes().createNote();
+    app->notes().updateContent(note->id, body, {}, {}, std::nullopt, false);
+    return note->id;
+  }
+  NoteEditor *show(const QString &noteId) {
+    app->home()->openNoteById(noteId);
+    NoteEditor *editor = nullptr;
+    waitUntil([&] {
+      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(noteId));
+      return editor && editor->isVisible();
+    });
+    spinEvents(100);
+    return editor;
+  }
+  // The workspace's keys as the person presses them, wherever the focus is.
+  void press(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : app->window();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    spinEvents(100);
+  }
+  static int shownChips(NoteEditor *editor) {
+    int shown = 0;
+    for (CalcResultChip *chip : editor->findChildren<CalcResultChip *>()) shown += chip->isVisible() ? 1 : 0;
+    return shown;
+  }
+  SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
+};
+
+// What a setting shows in an open note, as text, so that one table covers them all.
+struct NoteLook {
+  const char *name;
+  QString body;
+  std::function<void()> change;
+  std::function<std::string(NoteEditor *)> look;
+  std::string before;
+  std::string after;
+};
+
+TEST_F(AppAppearanceTest, NoteSettingsShowInTheOpenNoteAtOnceAndAfterARestart) {
+  const auto paper = [](NoteEditor *editor) {
+    EditorPaperLayer *layer = editor->findChild<EditorPaperLayer *>();
+    return layer ? valueName(layer->style()).toStdString() : "no paper";
+  };
+  const auto font = [](NoteEditor *editor) { return valueName(editor->controller().writingFont()).toStdString(); };
+  const auto chips = [](NoteEditor *editor) { return std::to_string(shownChips(editor)); };
+  const std::vector<NoteLook> cases{
+      {"paper", u"Shopping\nmilk\n"_s, [this] { app->settings().setPaper(PaperStyle::notepad); },
+       paper, "plain", "notepad"},
+      {"writing font", u"Shopping\nmilk\n"_s,
+       [this] { app->settings().setWritingFont(WritingFont::handwritten); }, font, "clean",
+       "handwritten"},
+      {"results key", u"Sums\n2 + 3\n"_s, [this] { press(Qt::Key_R, Qt::ControlModifier); },
+       chips, "1", "0"},
+  };
+  for (const NoteLook &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = makeNote(c.body);
+    NoteEditor *editor = show(id);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(c.look(editor), c.before);
+    c.change();
+    spinEvents(100);
+    EXPECT_EQ(c.look(editor), c.after);
+    // Another note and back: the setting holds for every note shown.
+    const QString other = makeNote(c.body);
+    EXPECT_EQ(c.look(show(other)), c.after);
+    EXPECT_EQ(c.look(show(id)), c.after);
+    restart();
+    editor = show(id);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(c.look(editor), c.after);
+    // Each case starts from the defaults.
+    app->settings().setPaper(PaperStyle::plain);
+    app->settings().setWritingFont(WritingFont::clean);
+    app->settings().setResultsVisible(true);
+  }
+}
+
+// What the interface's size settings show outside the note: the rail, the header and its
+// new-note button.
+struct WindowLook {
+  const char *name;
+  std::function<void()> change;
+  std::string after;
+};
+
+TEST_F(AppAppearanceTest, InterfaceTextSizeAndZoomScaleTheRailAndHeaderAtOnceAndAfterARestart) {
+  const auto look = [this] {
+    spinEvents(100);
+    auto *rail = app->window()->findChild<NavigationRail *>();
+    NotesPageHeader *header = app->homeView()->header();
+    RailDestinationButton *notes = rail ? rail->destination(LibrarySpace::notes) : nullptr;
+    if (!rail || !header || !notes || !header->newButton()) return std::string("missing");
+    return "rail " + std::to_string(rail->width()) + " tile " + std::to_string(notes->height()) + " header " +
+           std::to_string(header->height()) + " new " + std::to_string(header->newButton()->font().pixelSize());
+  };
+  const auto larger = [this](const QString &row) {
+    SettingsPage *page = openSettingsAt(u"appearance"_s);
+    QWidget *found = page ? page->findRowByKey(row) : nullptr;
+    auto *up = found ? found->findChild<QAbstractButton *>(u"stepper-up"_s) : nullptr;
+    ASSERT_TRUE(up) << row.toStdString();
+    up->click();
+    spinEvents(100);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->window(), Qt::Key_Escape);
+  };
+  const std::string plain = "rail 76 tile 64 header 52 new 13";
+  const std::vector<WindowLook> cases{
+      {"interface text large", [this] { app->settings().setAppTextSize(AppTextSize::large); },
+       "rail 76 tile 64 header 52 new 16"},
+      {"zoom key", [this] { press(Qt::Key_Equal, Qt::ControlModifier); }, "rail 84 tile 70 header 57 new 14"},
+      {"zoom row", [&] { larger(u"zoom-setting"_s); }, "rail 84 tile 70 header 57 new 14"},
+  };
+  for (const WindowLook &c : cases) {
+    SCOPED_TRACE(c.name);
+    app->window()->show();
+    spinEvents();
+    EXPECT_EQ(look(), plain);
+    c.change();
+    EXPECT_EQ(look(), c.after);
+    restart();
+    app->window()->show();
+    EXPECT_EQ(look(), c.after);
+    app->settings().setAppTextSize(AppTextSize::standard);
+    app->settings().setZoom(1.0);
+    EXPECT_EQ(look(), plain);
+  }
+}
+
+TEST_F(AppAppearanceTest, TheDrawingsDestinationShowsTheShapesGlyph) {
+  auto *rail = app->window()->findChild<NavigationRail *>();
+  ASSERT_TRUE(rail);
+  RailDestinationButton *drawings = rail->destination(LibrarySpace::drawings);
+  ASSERT_TRUE(drawings);
+  EXPECT_EQ(drawings->config().icon.name.toString().toStdString(), "iconShapes");
+}
+
+TEST_F(AppAppearanceTest, TheTrayRowIsLeftOutWhenTheDesktopHasNoTrayHost) {
+  ASSERT_TRUE(app->shell());
+  // The offscreen desktop has no tray.
+  ASSERT_FALSE(app->shell()->hasTrayHost());
+  SettingsPage *page = openSettingsAt(u"window"_s);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->findRowByKey(u"keep-running-toggle"_s), nullptr);
+  EXPECT_NE(page->findRowByKey(u"panel-widths-setting"_s), nullptr);
+}
+
+
+void addTask(TasksPage &page, const QString &text) {
+  QLineEdit *field = page.view()->addField()->field();
+  field->setFocus();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+  spinEvents(50);
+}
+
+// Dark mode turned on before the Tasks screen is first shown, and while it is on screen.
+TEST_F(AppAppearanceTest, TheTasksScreenIsReadableInDarkMode) {
+  for (const bool darkFirst : {true, false}) {
+    SCOPED_TRACE(darkFirst ? "dark before Tasks" : "dark while Tasks shows");
+    app->window()->resize(1000, 720);
+    app->window()->show();
+    spinEvents();
+    if (darkFirst) app->settings().setAppearance(AppearanceMode::dark);
+    TasksPage *page = openTasksFromRail(*app);
+    ASSERT_TRUE(page);
+    addTask(*page, u"Buy paint"_s);
+    addTask(*page, u"Call the plumber"_s);
+    addTask(*page, u"Water the plants"_s);
+    if (!darkFirst) app->settings().setAppearance(AppearanceMode::dark);
+    spinEvents(300);
+    page = app->homeView()->tasksPage();
+    ASSERT_TRUE(page && page->isVisible());
+    page->view()->addField()->field()->clearFocus();
+    spinEvents(50);
+    const UiTheme &theme = currentUiTheme();
+    ASSERT_TRUE(theme.isDark());
+
+    TaskAddField *add = page->view()->addField();
+    EXPECT_EQ(testing::dominantColour(testing::shownImage(*add)).name(), theme.surface.toQColor().name());
+    // The placeholder is the field's only ink while it is empty.
+    EXPECT_GE(testing::inkContrast(testing::shownImage(*add->field())), 3.0);
+    int cards = 0;
+    for (PickCard *card : page->findChildren<PickCard *>()) {
+      if (!card->isVisible()) continue;
+      ++cards;
+      EXPECT_LT(testing::dominantColour(testing::shownImage(*card)).lightnessF(), 0.3);
+      EXPECT_GE(testing::inkContrast(testing::shownImage(*card)), 4.5);
+    }
+    for (TaskSectionHeader *header : page->findChildren<TaskSectionHeader *>()) {
+      if (!header->isVisible()) continue;
+      SCOPED_TRACE(header->text()->text().toStdString());
+      EXPECT_GE(testing::inkContrast(testing::shownImage(*header)), 3.0);
+    }
+    EXPECT_EQ(cards, 2) << "the chooser shows two tasks";
+    app->settings().setAppearance(AppearanceMode::light);
+    restart();
+  }
+}
+
+// Every screen laid out at the window's smallest size, at both interface text sizes: nothing is
+// cut off and no text loses letters, except where it is meant to end in an ellipsis.
+TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
+  const QString noteId = makeNote(u"Shopping list for the weekend\nmilk, eggs and bread\n2 + 3\n"_s);
+  testing::LayoutCheck rules;
+  const auto screens = [&](const char *size) {
+    const auto checkScreen = [&](const std::string &name) {
+      SCOPED_TRACE(std::string(size) + " text, " + name);
+      // Layouts settle over a few turns of the event loop (rows re-wrap once a scroll bar
+      // shows); what stays cut off after that is what the person sees.
+      QStringList clipped;
+      for (int turn = 0; turn < 10; ++turn) {
+        spinEvents(200);
+        clipped = testing::clippedViews(*app->window(), rules);
+        if (clipped.isEmpty()) break;
+      }
+      EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    };
+    show(noteId);
+    checkScreen("notes");
+    for (const char *space : {"rail-tasks", "rail-drawings", "rail-notes"}) {
+      auto *tile = app->window()->findChild<QAbstractButton *>(QString::fromLatin1(space));
+      ASSERT_TRUE(tile) << space;
+      tile->click();
+      checkScreen(space);
+    }
+    // A window this narrow shows every section in one column.
+    SettingsPage *page = openSettingsAt(u"appearance"_s);
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->twoPane());
+    // Laid out for good once it has come in.
+    const QPointer<QVariantAnimation> reveal = page->revealAnimation();
+    waitUntil([&reveal] { return !reveal || reveal->state() == QAbstractAnimation::Stopped; });
+    checkScreen("settings");
+    page->close();
+    spinEvents(300);
+  };
+  app->window()->show();
+  const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
+  ASSERT_EQ(smallest, QSize(400, 520));
+  app->window()->resize(smallest);
+  screens("standard");
+  app->settings().setAppTextSize(AppTextSize::large);
+  app->window()->resize(smallest);
+  screens("large");
+}
+
+class AppPinDialogLayoutTest : public AppAppearanceTest {
+protected:
+  MemorySecureStorage keyring;
+  void adjustOptions(AppEntryOptions &options) override { options.keyring = &keyring; }
+
+  QLineEdit *shownField(const QString &name) {
+    QLineEdit *field = nullptr;
+    waitUntil([&] { return (field = app->window()->findChild<QLineEdit *>(name)) && field->isVisible(); });
+    return field;
+  }
+  void enter(const QString &name, const QString &pin) {
+    QLineEdit *field = shownField(name);
+    ASSERT_TRUE(field) << name.toStdString();
+    field->clear();
+    field->setFocus();
+    QTest::keyClicks(field, pin);
+    QTest::keyClick(field, Qt::Key_Return);
+    spinEvents(200);
+  }
+};
+
+// A wrong PIN adds its line to the lock's dialog, in the smallest window and the default one.
+TEST_F(AppPinDialogLayoutTest, TheWrongPinLineFitsTheDialog) {
+  for (const QSize size : {QSize(400, 520), QSize(600, 720)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    app->window()->resize(size);
+    app->window()->show();
+    HomeWorkspace *workspace = app->home();
+    workspace->showCollection(NotesShow::hidden);
+    if (!keyring.entries.contains(u"veverized.hiddenNotesCredential"_s)) {
+      enter(u"hidden-pin-create"_s, u"2468"_s);
+      enter(u"hidden-pin-confirm"_s, u"2468"_s);
+      waitUntil([&] { return workspace->collection() == NotesShow::hidden; });
+      workspace->showCollection(NotesShow::all);
+      waitUntil([&] { return workspace->collection() != NotesShow::hidden; });
+      workspace->showCollection(NotesShow::hidden);
+    }
+    enter(u"hidden-pin-unlock"_s, u"1111"_s);
+    const auto errorShown = [this] {
+      for (auto *dialog : app->window()->findChildren<QWidget *>(u"hidden-pin-unlock-dialog"_s)) {
+        auto *line = dialog->findChild<QLabel *>(u"hidden-pin-error"_s);
+        if (dialog->isVisible() && line && line->isVisible()) return true;
+      }
+      return false;
+    };
+    waitUntil(errorShown);
+    ASSERT_TRUE(errorShown());
+    QStringList clipped;
+    for (int turn = 0; turn < 10; ++turn) {
+      spinEvents(200);
+      clipped = testing::clippedViews(*app->window());
+      if (clipped.isEmpty()) break;
+    }
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    // Closed before the restart: the lock's check must not outlive the application.
+    for (auto *dialog : app->window()->findChildren<QWidget *>(u"hidden-pin-unlock-dialog"_s)) {
+      for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (dialog->isVisible() && button->text() == u"Cancel"_s) button->click();
+      }
+    }
+    spinEvents(500);
+    restart();
+  }
+}
+
+}  // namespace
+}  // namespace tuvo
