@@ -8,11 +8,23 @@ source "$here/env.sh"
 "$here/build.sh"
 build="${BUILD_DIR:-$root/build}"
 rm -rf "$build/test-results"
+mkdir -p "$build/test-results"
+log="$build/test-results/ctest.log"
 status=0
-# Several programs drive real processes, sockets and audio; on a loaded machine one of them can
-# lose a race that is the machine's, not the code's. A program that fails runs once more, and
-# its first failure stays in the log above the second run.
-ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 --repeat until-pass:2 "$@" || status=$?
-# ctest counts test programs; this counts the cases in them.
-"$here/test-report" "$build" || true
+# Programs that drive real processes, displays, sockets or audio, each with its reason. Only
+# these run once more after a failure (a loaded machine can make them lose a race that is the
+# machine's); the report names every one that needed it "FLAKY", as a fault to mend.
+retry=(
+  app                      # the built app under Xvfb and a window manager
+  voice                    # ffmpeg recording and playing through a private PulseAudio
+  home.voicecapture_views  # recording from a private PulseAudio
+  stand_in                 # HTTP and websockets on the loopback
+  'journeys\..*'           # the built app on a real X server, window manager and tray
+)
+retry_regex="^($(IFS='|'; echo "${retry[*]}"))\$"
+run_ctest() { ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 "$@"; }
+run_ctest -R "$retry_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
+run_ctest -E "$retry_regex" "$@" 2>&1 | tee -a "$log" || status=1
+# ctest counts test programs; this counts the cases in them and names the flaky ones.
+"$here/test-report" "$build" --ctest-log "$log" || true
 exit "$status"

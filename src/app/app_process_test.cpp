@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 #include "testing/app_process.h"
+#include "testing/platform/desktop_session/desktop_session.h"
 #include "testing/wait_for.h"
 
 using namespace tuvo;
@@ -61,92 +61,20 @@ TEST_F(AppProcessTest, FirstStartSecondStartHandsOverAndTermSaves) {
 // xprop): the window's state as the manager sees it, and keys pressed anywhere.
 class X11SessionTest : public AppProcessTest {
 protected:
-  QProcess server;
-  QProcess manager;
+  DesktopSession session{environment};
 
-  static bool haveTools() {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
-    }
-    return true;
-  }
-  void TearDown() override { stopDisplay(); }
+  static bool haveTools() { return DesktopSession::missingTools({}).isEmpty(); }
+  void TearDown() override { session.stop(); }
   // Runs a tool on the test's display and answers what it printed.
   QString run(const QString &tool, const QStringList &arguments, int ms = 15000) {
-    QProcess p;
-    p.setProcessEnvironment(environment);
-    p.start(tool, arguments);
-    if (!p.waitForFinished(ms)) {
-      p.kill();
-      p.waitForFinished(2000);
-      return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return session.run(tool, arguments, ms);
   }
-  // Says which step of the display's start failed, for the test's log.
-  bool failedAt(const std::string &step) {
-    std::cerr << "the test display: " << step << std::endl;
-    return false;
-  }
-  void stopDisplay() {
-    for (QProcess *p : {&manager, &server}) {
-      if (p->state() == QProcess::NotRunning) continue;
-      p->terminate();
-      if (!p->waitForFinished(5000)) p->kill();
-      p->waitForFinished(2000);
-    }
-  }
-  // Xvfb servers started at the same moment by parallel tests can both be told one display
-  // number; the loser's clients then reach the other server, which may be gone a moment
-  // later. A fresh server is then told another number.
   bool startDisplay() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (startDisplayOnce()) return true;
-      stopDisplay();
+    if (!session.start({})) {
+      ADD_FAILURE() << "the test display: " << session.failure().toStdString();
+      return false;
     }
-    ADD_FAILURE() << "the test display did not come up in three tries";
-    return false;
-  }
-  bool startDisplayOnce() {
-    // On a loaded machine the server and the window manager can take many seconds to come up;
-    // each wait ends as soon as its step is done.
-    // The server picks a free display number and tells it: a number chosen here could be
-    // taken by a parallel run or by a stale lock file.
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
-    if (!server.waitForStarted(5000)) return failedAt("Xvfb did not start");
-    QByteArray number;
-    if (!waitLong([&] {
-          server.waitForReadyRead(100);
-          number += server.readAllStandardOutput();
-          return number.contains('\n');
-        }, 30000)) {
-      return failedAt("Xvfb told no display number");
-    }
-    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (!waitLong([this] { return !run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}, 2000).isEmpty(); },
-                  30000)) {
-      return failedAt("display " + display.toStdString() + " did not answer");
-    }
-    manager.setProcessEnvironment(environment);
-    manager.setProcessChannelMode(QProcess::ForwardedChannels);
-    manager.start(QStringLiteral("openbox"), {});
-    if (!manager.waitForStarted(5000)) return failedAt("openbox did not start");
-    // openbox owns the screen once it advertises its supported hints on the root window; one
-    // that could not open the display has exited, and waiting longer does not help.
-    bool managed = false;
-    waitLong([&] {
-      managed = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QLatin1Char('#'));
-      return managed || manager.state() == QProcess::NotRunning || server.state() == QProcess::NotRunning;
-    }, 30000);
-    if (!managed)
-      return failedAt("openbox did not manage display " + display.toStdString() +
-                      (manager.state() == QProcess::NotRunning ? " (it exited)" : ""));
+    environment = session.environment();
     return true;
   }
   // The window state of the application's window, read by the window manager's atoms.
@@ -168,7 +96,7 @@ protected:
   // Why the test cannot run here; null when it can.
   [[nodiscard]] static const char *missingParts() {
     if (!QFile::exists(program())) return "the application is not built";
-    if (!haveTools()) return "Xvfb, openbox, xdotool or xprop missing (scripts/packages.txt)";
+    if (!haveTools()) return "Xvfb, openbox, xdotool, xprop or dbus-daemon missing (scripts/packages.txt)";
     return nullptr;
   }
   // The application started on the test's display, once it has written its settings.

@@ -100,6 +100,7 @@ void AppRoot::init() {
   startContrast();
   if (m_view.shell) {
     m_view.shell->setSaveBeforeQuit([this] { return flushBeforeQuit(); });
+    m_view.shell->setStopRecording([this] { return m_services.recorder ? m_services.recorder->finishPending() : readyVoid(); });
   }
   onStoresLoaded();
 }

@@ -168,17 +168,22 @@ QFuture<bool> DesktopShell::saveBeforeQuit() {
   // Whatever the root's step says, the store's own last save retries once and logs a
   // failure, so that a full disk at quit is never reported as saved.
   auto lastSave = [this, finish](bool) { tuvo::saveBeforeQuit(m_store).then(this, finish); };
-  if (!m_saveBeforeQuit) {
-    lastSave(true);
+  auto flush = [this, lastSave] {
+    if (!m_saveBeforeQuit) return lastSave(true);
+    m_saveBeforeQuit()
+        .then(this, lastSave)
+        .onFailed(this, [lastSave](const std::exception &error) {
+          logFailure(QStringLiteral("could not finish saving before quit: "), error);
+          lastSave(false);
+        })
+        .onFailed(this, [lastSave] { lastSave(false); });
+  };
+  if (!m_beforeSaving) {
+    flush();
     return result;
   }
-  m_saveBeforeQuit()
-      .then(this, lastSave)
-      .onFailed(this, [lastSave](const std::exception &error) {
-        logFailure(QStringLiteral("could not finish saving before quit: "), error);
-        lastSave(false);
-      })
-      .onFailed(this, [lastSave] { lastSave(false); });
+  // A file of its own that fails is logged by its store and does not hold the quit up.
+  m_beforeSaving().then(this, flush).onFailed(this, flush);
   return result;
 }
 
@@ -201,7 +206,18 @@ QFuture<void> DesktopShell::quit() {
 bool DesktopShell::onCloseRequested() {
   if (m_trayVisible) {
     rememberBounds();
-    if (m_hideWindow) m_hideWindow();
+    // A recording is not left running behind a hidden window.
+    const auto hide = [this] {
+      if (m_hideWindow && !m_disposed) m_hideWindow();
+    };
+    if (!m_stopRecording) {
+      hide();
+      return false;
+    }
+    m_stopRecording().then(this, hide).onFailed(this, [hide](const std::exception &error) {
+      logFailure(QStringLiteral("could not finish the recording: "), error);
+      hide();
+    });
     return false;
   }
   (void)quit();
@@ -234,9 +250,6 @@ void DesktopShell::onWindowEvent(WindowEvent event) {
     case WindowEvent::moved:
     case WindowEvent::resized:
       m_boundsTimer.cancel();
-  disconnect(&m_settings, nullptr, this, nullptr);
-  if (m_tray) m_tray->teardown();
-  if (m_hotkeys) m_hotkeys->unregisterAll();
       rememberBounds();
       return;
   }
@@ -264,6 +277,8 @@ void DesktopShell::dispose() {
   if (m_hotkeys) m_hotkeys->unregisterAll();
   if (m_shutdown) disconnect(m_shutdown, nullptr, this, nullptr);
   m_saveBeforeQuit = {};
+  m_beforeSaving = {};
+  m_stopRecording = {};
   m_newNoteHook = {};
   m_windowShownHook = {};
   m_workspaceCommands.reset();

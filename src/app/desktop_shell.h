@@ -54,6 +54,11 @@ public:
 
   // The root's flush before quitting.
   void setSaveBeforeQuit(SaveStep step) { m_saveBeforeQuit = std::move(step); }
+  // Files written before the root's flush (the task documents before the settings file that
+  // anchors them), whoever quits: the window, the tray or the end of the session.
+  void setBeforeSaving(std::function<QFuture<void>()> step) { m_beforeSaving = std::move(step); }
+  // Finishes a running recording; the window hides to the tray only once it has.
+  void setStopRecording(std::function<QFuture<void>()> stop) { m_stopRecording = std::move(stop); }
   // Remembers the window's bounds (when given a way to read them) before saving.
   void setRememberBounds(std::function<void()> remember) { m_rememberBounds = std::move(remember); }
   void setNewNoteHook(std::function<void()> hook) { m_newNoteHook = std::move(hook); }
@@ -130,6 +135,8 @@ private:
   AppSettings &m_settings;
   JsonFileStore &m_store;
   SaveStep m_saveBeforeQuit;
+  std::function<QFuture<void>()> m_beforeSaving;
+  std::function<QFuture<void>()> m_stopRecording;
   std::function<void()> m_rememberBounds;
   std::function<void()> m_newNoteHook;
   std::function<void()> m_windowShownHook;

@@ -346,6 +346,51 @@ TEST_F(ShellDesktopTest, StartRegistersOpenAndNewNoteAndTheirKeysAct) {
   EXPECT_FALSE(keys.calls.contains(QStringLiteral("register veverized.openMenuBarPanel")));
 }
 
+TEST_F(ShellDesktopTest, AFinishedMoveOrResizeKeepsTheTrayAndTheKeys) {
+  wire();
+  settings->setKeepRunningInBackground(true);
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  ASSERT_TRUE(shell->trayVisible());
+  for (DesktopShell::WindowEvent ended : {DesktopShell::WindowEvent::moved, DesktopShell::WindowEvent::resized}) {
+    shell->onWindowEvent(ended);
+    EXPECT_NE(tray.calls.last(), QStringLiteral("destroyIcon"));
+    EXPECT_FALSE(keys.calls.contains(QStringLiteral("unregister veverized.openApp")));
+    // Still wired: the left click shows, the close only hides, the key makes a note.
+    visible = false;
+    tray.send(TrayEvent::Kind::leftPress);
+    EXPECT_TRUE(visible);
+    EXPECT_FALSE(shell->onCloseRequested());
+    EXPECT_TRUE(keys.press(0x70011, {HotkeyModifier::alt, HotkeyModifier::shift}));
+    settings->setKeepRunningInBackground(false);  // the setting is still followed
+    EXPECT_FALSE(shell->trayVisible());
+    settings->setKeepRunningInBackground(true);
+    EXPECT_TRUE(shell->trayVisible());
+  }
+  EXPECT_EQ(newNotes, 2);
+}
+
+TEST_F(ShellDesktopTest, HidingToTheTrayFinishesARunningRecordingFirst) {
+  wire();
+  settings->setKeepRunningInBackground(true);
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  ASSERT_TRUE(shell->trayVisible());
+  auto recording = std::make_shared<QPromise<void>>();
+  recording->start();
+  int stops = 0;
+  shell->setStopRecording([&] {
+    ++stops;
+    return recording->future();
+  });
+  EXPECT_FALSE(shell->onCloseRequested());
+  settleEvents();
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(visible) << "hidden while the recording still runs";
+  recording->finish();
+  settleEvents();
+  EXPECT_FALSE(visible);
+  EXPECT_TRUE(shutdown.quits.isEmpty());
+}
+
 TEST_F(ShellDesktopTest, AFirstRefusalAtStartStopsTheRest) {
   wire();
   keys.heldElsewhere.insert({0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}});

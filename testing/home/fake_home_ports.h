@@ -270,6 +270,11 @@ public:
   QString defaultNote() const override { return defaultId; }
   QString selectedNote() const override { return selectedId; }
   bool readyToTypeOnOpen() const override { return readyToType; }
+  QHash<QString, QDate> caretDays;
+  std::optional<QDate> caretDay(const QString &noteId) const override {
+    const auto it = caretDays.constFind(noteId);
+    return it == caretDays.cend() ? std::nullopt : std::optional<QDate>(*it);
+  }
   void clearDefaultNote() override { defaultId.clear(); }
   QSet<QString> existing;
   int forgets = 0;

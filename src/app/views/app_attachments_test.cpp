@@ -289,20 +289,24 @@ TEST_F(AppAttachmentsTest, APictureAddedToANoteUploadsAtSignInAndItsBadgeFollows
   ImageBlock *block = nullptr;
   waitUntil([&] {
     for (QWidget *tile : editor->mediaTiles().tiles()) block = tile->findChild<ImageBlock *>();
-    return block && block->loadState() == ImageBlock::Load::shown && block->config().uploadProgress;
+    const ImageAttachment *shown = block ? block->config().attachment.image() : nullptr;
+    return block && block->loadState() == ImageBlock::Load::shown && shown && !shown->preparing;
   });
-  ImageUploadBadge *badge = block->findChild<ImageUploadBadge *>();
-  ASSERT_NE(badge, nullptr);
-  EXPECT_TRUE(badge->isVisible());
-  EXPECT_EQ(badge->text(), u"Waiting to upload\u2026"_s);
+  // No account is ready: there is no upload to wait for, and the picture shows sharp.
+  EXPECT_EQ(block->config().uploadProgress, nullptr);
+  EXPECT_FALSE(block->uploadBadgeShown());
+  EXPECT_EQ(block->blurSigma(), std::nullopt);
   spin();
   EXPECT_FALSE(stored()->attachmentId()) << "no upload while nobody is signed in";
 
+  // Once the session is there the tile is built again with the upload's progress.
+  setSignedIn(true);
+  ASSERT_NE(block->config().uploadProgress, nullptr);
   std::vector<double> shown;
+  if (const std::optional<double> p = block->shownProgress()) shown.push_back(*p);
   block->config().uploadProgress->listen([&](const std::optional<double> &) {
     if (const std::optional<double> p = block->shownProgress()) shown.push_back(*p);
   });
-  setSignedIn(true);
   waitUntil([&] { return stored() && stored()->isUploaded(); });
   ASSERT_FALSE(shown.empty()) << "the badge heard the upload";
   EXPECT_EQ(shown.front(), 0.0);

@@ -353,6 +353,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
         m_voiceRecorder.get()});
     makeUnits();
     for (const std::unique_ptr<WiringUnit> &each : m_units) each->beforeRoot();
+    if (DesktopShell *desktop = shell()) desktop->setBeforeSaving([this] { return saveOwnFilesBeforeQuit(); });
     buildRoot();
     fitWindowToZoomLevel();
     connect(&m_settings->zoomValue(), &SettingsValueBase::changed, this, &AppEntry::fitWindowToZoomLevel);
@@ -412,25 +413,27 @@ void AppEntry::showFromOutside() {
 
 QFuture<bool> AppEntry::saveBeforeQuit() {
   if (!shell()) return QtFuture::makeReadyFuture(false);
+  return shell()->saveBeforeQuit();
+}
+
+QFuture<void> AppEntry::saveOwnFilesBeforeQuit() {
   if (HomeWorkspace *workspace = home()) workspace->rememberSelection(false);
+  QPointer<AppEntry> live(this);
+  // Task documents are written before the settings file that holds the entries anchored in them.
+  const auto flushDocs = [live]() -> QFuture<void> {
+    const AppEntry *self = live.data();
+    TaskTracker *tasks = self ? self->m_tasks.get() : nullptr;
+    DocStore *docs = tasks ? tasks->docs() : nullptr;
+    if (!docs) return QtFuture::makeReadyFuture();
+    return docs->flush();
+  };
   // A fold of task details chosen just before quitting is kept too; its file failing to save
   // does not hold the quit up.
   if (TaskHints *hints = madeTaskHints();
       hints && hints->isLoaded() && (hints->store().isDirty() || hints->store().status() == StoreWrite::pending)) {
-    QPointer<AppEntry> live(this);
-    return tuvo::saveBeforeQuit(hints->store())
-        .then(this, [live](bool) { return live ? live->saveSettingsBeforeQuit() : QtFuture::makeReadyFuture(false); })
-        .unwrap();
+    return tuvo::saveBeforeQuit(hints->store()).then(this, [flushDocs](bool) { return flushDocs(); }).unwrap();
   }
-  return saveSettingsBeforeQuit();
-}
-
-QFuture<bool> AppEntry::saveSettingsBeforeQuit() {
-  if (!shell()) return QtFuture::makeReadyFuture(false);
-  // Task documents are written before the settings file that holds the entries anchored in them.
-  if (DocStore *docs = m_tasks ? m_tasks->docs() : nullptr)
-    return docs->flush().then(this, [this] { return shell()->saveBeforeQuit(); }).unwrap();
-  return shell()->saveBeforeQuit();
+  return flushDocs();
 }
 
 void AppEntry::quitWhenSaved(QuitDone quit) {

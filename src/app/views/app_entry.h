@@ -187,7 +187,8 @@ public:
   void openFinder();
 
 private:
-  QFuture<bool> saveSettingsBeforeQuit();
+  // What the shell writes before the settings file, whichever way the application quits.
+  QFuture<void> saveOwnFilesBeforeQuit();
   void openWindow(std::shared_ptr<QPromise<void>> started);
   void buildVoiceServices();
   [[nodiscard]] QString supportFolder() const;

@@ -25,16 +25,7 @@ protected:
     spinUntil([&] { return app->window()->isActiveWindow(); });
   }
   // Runs xdotool with the steps and keeps the application answering while it acts.
-  bool xdotool(const QStringList &steps) {
-    QProcess tool;
-    tool.start(u"xdotool"_s, steps);
-    if (!tool.waitForStarted(5000)) return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (tool.state() != QProcess::NotRunning && timer.elapsed() < 20000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
-  }
+  bool xdotool(const QStringList &steps) { return runXdotool(steps); }
   QPoint rowCentre(const QString &id) {
     for (Sidebar *s : app->window()->findChildren<Sidebar *>()) {
       if (!s->isVisible()) continue;

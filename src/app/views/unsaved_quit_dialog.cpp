@@ -1,5 +1,6 @@
 #include "app/views/unsaved_quit_dialog.h"
 
+#include "app/desktop_shell.h"
 #include "app/views/app_entry.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,11 @@ CloseWhenSaved::CloseWhenSaved(AppEntry &entry, QWidget *window) : QObject(windo
 
 bool CloseWhenSaved::eventFilter(QObject *watched, QEvent *event) {
   if (watched != m_window || event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+  // With the tray icon shown the close only hides the window: the shell, which watches the
+  // window too, does that.
+  if (const DesktopShell *shell = m_entry.shell(); shell && shell->trayVisible()) {
+    return QObject::eventFilter(watched, event);
+  }
   event->ignore();
   if (m_quitting) return true;
   m_quitting = true;

@@ -22,7 +22,8 @@ private:
 };
 
 // Closing the window quits once everything is saved; until then the window stays, so that
-// a failed save can be retried or copied elsewhere.
+// a failed save can be retried or copied elsewhere. While the tray icon shows, the close is
+// left to the shell, which hides the window.
 class CloseWhenSaved final : public QObject {
   Q_OBJECT
 

@@ -103,9 +103,13 @@ FileHandoff AttachmentsWiring::fileHandoff() const {
 void AttachmentsWiring::transferMayHaveChanged() {
   if (m_uploadProgress) m_uploadProgress->follow();
   RootAttachmentTransfer *now = attachmentTransfer();
-  if (now == std::exchange(m_shownTransfer, now) || !now) return;
+  if (now == std::exchange(m_shownTransfer, now)) return;
+  NotePaneEditors *editors = m_context.entry.paneEditors();
+  // The tiles' upload badges follow the transfer of the account ready now, or go.
+  if (editors) editors->refreshMediaServices();
+  if (!now) return;
   // Someone signed in: what was not on this device may be had now, and what waited goes up.
-  if (NotePaneEditors *editors = m_context.entry.paneEditors()) editors->reloadMissingMedia();
+  if (editors) editors->reloadMissingMedia();
   if (m_imageUploads) m_imageUploads->retryFailed();
 }
 
@@ -188,7 +192,10 @@ void AttachmentsWiring::addEditorOptions(HomeBuild &home) {
     options.context.media.fetchAttachment = [this](QString hash) { return fetchSignedIn(attachmentTransfer(), std::move(hash)); };
     m_uploadProgress = std::make_unique<AppUploadProgress>([this] { return attachmentTransfer(); });
     AppUploadProgress *uploads = m_uploadProgress.get();
-    options.context.media.uploadProgress = [uploads](const QString &hash) { return uploads->progressOf(hash); };
+    // No account ready, no upload to show: a picture is not shown as waiting for one.
+    options.context.media.uploadProgress = [this, uploads](const QString &hash) -> AppUploadProgress::Value * {
+      return attachmentTransfer() ? uploads->progressOf(hash) : nullptr;
+    };
     if (AppHomeSession *session = c.entry.homeSession())
       connect(session, &Observable::changed, uploads, [this] { transferMayHaveChanged(); });
     if (m_transferParts) {

@@ -13,6 +13,7 @@
 #include "settings/window_placement.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/workspace_key_handlers.h"
+#include "platform/desktop/views/keyboard_router.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,6 +22,21 @@
 #include <QWidget>
 
 namespace tuvo {
+
+namespace {
+
+// A new note's editor takes the focus a frame later: what is typed meanwhile goes there.
+WorkspaceShortcutActions withTypeAhead(WorkspaceShortcutActions actions) {
+  if (actions.newNote) {
+    actions.newNote = [next = std::move(actions.newNote)] {
+      KeyboardRouter::install();
+      next();
+    };
+  }
+  return actions;
+}
+
+}  // namespace
 
 DesktopShellWiring::DesktopShellWiring(AppContext &context) : m_context(context) {}
 
@@ -90,10 +106,11 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
 
 void DesktopShellWiring::viewMade(HomeBuild &home) {
   HomeWorkspace &workspace = *home.workspace;
-  auto *keys = new WorkspaceShortcutLayer(home.shown, workspaceKeyHandlers(workspace, home.keys), m_context.shortcuts);
+  auto *keys =
+      new WorkspaceShortcutLayer(home.shown, withTypeAhead(workspaceKeyHandlers(workspace, home.keys)), m_context.shortcuts);
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&workspace, &HomeWorkspace::changed, keys,
-          [keys, &workspace, hooks = home.keys] { keys->setActions(workspaceKeyHandlers(workspace, hooks)); });
+          [keys, &workspace, hooks = home.keys] { keys->setActions(withTypeAhead(workspaceKeyHandlers(workspace, hooks))); });
   home.shown = keys;
   OverlayLayer::of(&m_context.window)->setRestingFocus(keys);
 }
@@ -124,6 +141,8 @@ void DesktopShellWiring::started() {
   };
   m_shell->setWorkspaceCommands(std::move(commands));
   m_shell->setNewNoteHook([ws] {
+    // The new note's editor takes the focus a frame later; what is typed meanwhile goes there.
+    KeyboardRouter::install();
     if (HomeWorkspace *w = ws.data()) (void)w->newNote();
   });
   m_shell->start(m_context.options.shutdown, m_context.options.autostart, &m_context.shortcuts);

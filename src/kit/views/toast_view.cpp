@@ -3,13 +3,13 @@
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QKeyEvent>
-#include <QVariantAnimation>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/toast_placement.h"
 #include "kit/views/entrance_animation.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/views/spinner_clock.h"
 #include "kit/views/overlay_layer.h"
 #include "kit/theme/colour.h"
 #include "kit/theme/toolkit_theme.h"
@@ -36,14 +36,9 @@ ToastView::ToastView(ToastCenter &center, QWidget *window, ToastStyle style)
       m_center(&center),
       m_style(style),
       m_entrance(new EntranceAnimation(this, kEntrance)),
-      m_spinner(new QVariantAnimation(this)) {
+      m_spinner(new SpinnerClock(this, std::chrono::milliseconds(1000))) {
   setObjectName(QStringLiteral("toast-surface"));
   setAttribute(Qt::WA_Hover);
-  m_spinner->setStartValue(0.0);
-  m_spinner->setEndValue(360.0);
-  m_spinner->setDuration(1000);
-  m_spinner->setLoopCount(-1);
-  connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
   connect(m_entrance, &EntranceAnimation::progressed, this, [this] { placeWithEntrance(); });
   hide();
   connect(&center, &ToastCenter::changed, this, [this] { sync(); });
@@ -103,7 +98,7 @@ void ToastView::sync() {
   QWidget *window = parentWidget();
   ToastCenter *const c = m_center.data();
   if (c == nullptr || !c->current() || c->menuOpen() || !window) {
-    m_spinner->stop();
+    m_spinner->setWanted(false);
     if (c == nullptr || !c->current()) m_shownId = -1;
     hide();
     return;
@@ -115,11 +110,7 @@ void ToastView::sync() {
   const ToastPlacement placement = computeToastPlacement(window->size(), activeInsetAreas());
   m_placed = toastGeometry(placement, window->size(), size).toRect();
   c->setLift(size.height() + kToastEdgeMargin);
-  if (toast.progress) {
-    if (m_spinner->state() != QAbstractAnimation::Running) m_spinner->start();
-  } else {
-    m_spinner->stop();
-  }
+  m_spinner->setWanted(toast.progress);
   const bool fresh = toast.id != m_shownId;
   m_shownId = toast.id;
   if (fresh) m_entrance->start();
@@ -189,6 +180,7 @@ QList<ToastInsetArea> ToastView::activeInsetAreas() const {
 }
 
 void ToastView::paintEvent(QPaintEvent *) {
+  m_spinner->painted();
   ToastCenter *const c = m_center.data();
   if (c == nullptr) return;
   const auto &toast = c->current();
@@ -215,7 +207,7 @@ void ToastView::paintEvent(QPaintEvent *) {
     const double inset = (m_style.badgeSize - kSpinnerSize) / 2.0;
     p.setPen(QPen(accent.toQColor(), kSpinnerStroke, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    const int start = -int(m_spinner->currentValue().toDouble() * 16);
+    const int start = -int(m_spinner->angle() * 16);
     p.drawArc(badge.adjusted(inset, inset, -inset, -inset), start, 270 * 16);
   } else {
     const double inset = (m_style.badgeSize - m_style.iconSize) / 2.0;

@@ -7,9 +7,9 @@
 #include "kit/toast_placement.h"
 #include "kit/views/kit_style.h"
 
-class QVariantAnimation;
-
 namespace tuvo {
+
+class SpinnerClock;
 
 // The painted toast of one window: renders the center's current toast near the bottom,
 // pauses its countdown while hovered and runs the action button through the center.
@@ -58,7 +58,7 @@ private:
   ToastStyle m_style;
   QList<Area> m_areas;
   EntranceAnimation *m_entrance;
-  QVariantAnimation *m_spinner;
+  SpinnerClock *m_spinner;
   qint64 m_shownId = -1;
   QRect m_placed;
 };

@@ -265,6 +265,11 @@ public:
   [[nodiscard]] virtual QString defaultNote() const = 0;
   [[nodiscard]] virtual QString selectedNote() const = 0;
   [[nodiscard]] virtual bool readyToTypeOnOpen() const = 0;
+  // The day of the caret last stored for a note; none when none is stored.
+  [[nodiscard]] virtual std::optional<QDate> caretDay(const QString &noteId) const {
+    (void)noteId;
+    return std::nullopt;
+  }
   virtual void clearDefaultNote() = 0;
   virtual void selectNote(const QString &noteId) = 0;
   // Drops remembered notes (recent list, selection) that no longer exist.

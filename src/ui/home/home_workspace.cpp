@@ -257,8 +257,13 @@ void HomeWorkspace::checkNewDay() {
     afterFrame([this] {
       m_focusCheckPending = false;
       const std::optional<HomeNote> note = m_ports.library->note(m_activeNoteId);
-      // Padding the text is an edit: a note shown read-only is left as it is.
-      if (note && !note->readOnly && !note->trashed) m_ports.editors->readyToType(m_activeNoteId);
+      if (!note || note->readOnly || note->trashed) return;  // padding the text is an edit
+      // Coming back to a note written in today: the caret stays where the person left it.
+      if (m_ports.settings->caretDay(m_activeNoteId) == m_ports.calendar->todayDate()) {
+        m_ports.editors->activate(m_activeNoteId);
+      } else {
+        m_ports.editors->readyToType(m_activeNoteId);
+      }
     });
   });
 }

@@ -332,6 +332,32 @@ TEST_F(HomeTest, NewDayClosesTabsAndOpensADraftOnce) {
   EXPECT_EQ(tabs(), "e");
 }
 
+// Coming back to the window: a note written in today keeps its caret, any other is made
+// ready to type at its end.
+TEST_F(HomeTest, ComingBackKeepsTheCaretOfANoteWrittenInToday) {
+  struct Case {
+    const char *what;
+    std::optional<qint64> caretDay;  // days from today
+    bool activated;
+  };
+  const Case cases[] = {{"a caret from today", 0, true}, {"one from yesterday", -1, false}, {"none", {}, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.caretDays.clear();
+    if (c.caretDay) settings.caretDays.insert("a", calendar.todayDate().addDays(*c.caretDay));
+    editors.activated.clear();
+    editors.ready.clear();
+    if (!home) start();
+    ASSERT_EQ(home->activeNoteId(), "a");
+    editors.activated.clear();
+    editors.ready.clear();
+    home->onLifecycleChanged(true);
+    frame();
+    EXPECT_EQ(editors.activated.contains("a"), c.activated);
+    EXPECT_EQ(editors.ready.contains("a"), !c.activated);
+  }
+}
+
 TEST_F(HomeTest, ReadyToTypeLeavesReadOnlyNotesAlone) {
   library.notes["a"].readOnly = true;
   start();

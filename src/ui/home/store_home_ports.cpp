@@ -451,6 +451,12 @@ QString AppSettingsHomeSettings::selectedNote() const { return m_settings.select
 
 bool AppSettingsHomeSettings::readyToTypeOnOpen() const { return m_settings.readyToTypeOnOpen(); }
 
+std::optional<QDate> AppSettingsHomeSettings::caretDay(const QString &noteId) const {
+  for (const auto &[id, caret] : m_settings.caretPositions())
+    if (id == noteId) return m_settings.dayOf(caret.at);
+  return std::nullopt;
+}
+
 void AppSettingsHomeSettings::clearDefaultNote() { m_settings.setDefaultNote(std::nullopt); }
 
 void AppSettingsHomeSettings::selectNote(const QString &noteId) {

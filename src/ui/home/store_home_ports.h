@@ -142,6 +142,7 @@ public:
   [[nodiscard]] QString defaultNote() const override;
   [[nodiscard]] QString selectedNote() const override;
   [[nodiscard]] bool readyToTypeOnOpen() const override;
+  [[nodiscard]] std::optional<QDate> caretDay(const QString &noteId) const override;
   void clearDefaultNote() override;
   void selectNote(const QString &noteId) override;
   void forgetMissingNotes(const QSet<QString> &existing) override;

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,19 @@ inline void spinEvents(int ms = 50) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs xdotool with the steps, keeping the application answering while it acts; false when
+// it did not run or failed.
+inline bool runXdotool(const QStringList &steps) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), steps);
+  if (!tool.waitForStarted(5000)) return false;
+  QElapsedTimer timer;
+  timer.start();
+  while (tool.state() != QProcess::NotRunning && timer.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
 }
 
 // The application's options over fake channels and a keyring of the test's, with every

@@ -250,6 +250,13 @@ void EditorTextField::commitValue(Value value, SelectionCause cause, std::option
   }
   if (selectionMoved || cause == SelectionCause::keyboard || cause == SelectionCause::longPress) {
     d->revealBase = cause == SelectionCause::drag && value.selection.base != old.selection.base;
+    // A pointer puts the caret where the person looks: the selection a handler makes of the
+    // same press afterwards (a tick putting back the caret from before it) is not chased.
+    const bool pointer = cause == SelectionCause::tap || cause == SelectionCause::doubleTap ||
+                         cause == SelectionCause::longPress || cause == SelectionCause::drag;
+    d->revealAt = pointer ? std::optional(TextPosition{d->revealBase ? value.selection.base : value.selection.extent,
+                                                       value.selection.affinity})
+                          : std::nullopt;
     scheduleCaretReveal(3);
     selectionChanged(cause);
   }
@@ -467,7 +474,12 @@ double EditorTextField::scrollOffset() const {
 }
 
 double EditorTextField::maxScrollOffset() const {
-  return std::max(0.0, contentHeight() + tailSpacerHeight() - viewportHeight());
+  return std::max(0.0, contentHeight() + roomAfterText() - viewportHeight());
+}
+
+// The last line can rise by the reveal margin, as any other line does.
+double EditorTextField::roomAfterText() const {
+  return std::max(tailSpacerHeight(), contentHeight() > 0 ? std::max(0.0, m_style.revealMargin) : 0.0);
 }
 
 double tailSpacerHeightFor(double tailSpace, std::optional<double> measuredViewport, double viewport) {
@@ -541,7 +553,7 @@ void EditorTextField::layoutViewport() {
   }
   BlockHeightIndex &heights = m_layout->heights();
   const double vh = viewportHeight();
-  const double tail = tailSpacerHeight();
+  const double tail = roomAfterText();
   // Twice at most: a viewport past the end is pulled back once, after the lines it then
   // shows were measured.
   for (int pass = 0; pass < 3; ++pass) {
@@ -634,11 +646,18 @@ void EditorTextField::scheduleCaretReveal(int attempts) {
     if (!s.isValid()) {
       return;
     }
-    const TextPosition position{d->revealBase ? s.base : s.extent, s.affinity};
+    const TextPosition position =
+        d->revealAt ? *d->revealAt : TextPosition{d->revealBase ? s.base : s.extent, s.affinity};
     if (tryRevealPosition(position)) {
       scheduleCaretReveal(attempts - 1);
     }
   });
+}
+
+// The margin fits only a view taller than the line with room on both sides.
+double EditorTextField::revealMarginFor(double viewport, double lineHeight) const {
+  const double margin = std::max(0.0, m_style.revealMargin);
+  return viewport > lineHeight + 2 * margin ? margin : 0.0;
 }
 
 void EditorTextField::revealPosition(TextPosition position) {
@@ -655,7 +674,7 @@ bool EditorTextField::tryRevealPosition(TextPosition position) {
   const double p = scrollOffset();
   const double vh = viewportHeight();
   if (position.offset >= m_value.text.size()) {
-    const double end = m_layout->endScrollOffset(vh, 0);
+    const double end = std::min(m_layout->endScrollOffset(vh, revealMarginFor(vh, 0)), maxScrollOffset());
     if (std::abs(end - p) < 1e-10) {
       return false;
     }
@@ -678,6 +697,8 @@ bool EditorTextField::tryRevealPosition(TextPosition position) {
   QRectF rect = caret->united(*row).translated(0, -scrollOffset());
   rect.setLeft(caret->left());
   rect.setWidth(caret->width());
+  const double margin = revealMarginFor(vh, rect.height());
+  rect.adjust(0, -margin, 0, margin);
   std::optional<double> delta;
   if (vh <= rect.height()) {
     delta = rect.center().y() - vh / 2;
@@ -992,6 +1013,7 @@ void EditorTextField::focusInEvent(QFocusEvent *event) {
   }
   m_inputWindow = {-1, -1};
   refreshInputWindow();
+  d->revealAt.reset();
   scheduleCaretReveal(3);
   restartCaretBlink();
   viewport()->update();

@@ -62,6 +62,7 @@ struct EditorTextFieldStyle {
   std::optional<double> caretHeight;  // none: the line's row height
   double caretMargin = 2.7;           // kept free at the right of every row
   double sidePadding = 0;             // left and right of the text column
+  double revealMargin = 0;            // kept between a revealed caret line and the view's edges
   Qt::Alignment alignment = Qt::AlignLeft;
 };
 
@@ -180,11 +181,14 @@ public:
   void revealPosition(TextPosition position) override;
   // Jumps so that the position's line is inside the viewport; true when it scrolled.
   bool tryRevealPosition(TextPosition position);
+  [[nodiscard]] double revealMarginFor(double viewport, double lineHeight) const;
   void scheduleCaretReveal(int attempts = 3);
   // Blank room after the last line; `measuredViewport` is the viewport height it was chosen
   // for: a viewport that grew since makes the room taller, one that shrank makes it shorter.
   void setTailSpace(double space, std::optional<double> measuredViewport = std::nullopt);
   [[nodiscard]] double tailSpacerHeight() const;
+  // Blank height the view may scroll into after the last line.
+  [[nodiscard]] double roomAfterText() const;
   // Lines [first, last] that the last layout of the viewport placed.
   [[nodiscard]] std::pair<qsizetype, qsizetype> visibleLines() const { return m_visible; }
   // Lays the visible lines out now (the paint event does it otherwise).

@@ -55,6 +55,8 @@ struct EditorTextField::Private {
   double anchorWithin = 0;
   bool echo = false;
   bool revealBase = false;
+  // Where a pending reveal goes when a pointer placed the caret; none: the selection then.
+  std::optional<TextPosition> revealAt;
 
   QtPlainClipboard systemClipboard;
   FieldClipboard clipboard;

@@ -59,7 +59,9 @@ struct LineContent {
 // so every offset of the line is an offset of the layout.
 class LineLayout {
 public:
-  static constexpr double kHiddenWidth = 0.125;
+  // The least advance the layout keeps apart (its positions are in 64ths of a pixel): hidden
+  // units stay separate caret stops, and a long hidden address still adds under a pixel or two.
+  static constexpr double kHiddenWidth = 1.0 / 64;
   static constexpr double kCaretWidth = 1.7;
 
   LineLayout(const QFont &baseFont, const QColor &baseColour);

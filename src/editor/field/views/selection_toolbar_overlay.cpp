@@ -307,6 +307,8 @@ LinkEditorPanelView::LinkEditorPanelView(LinkEditorPanel &panel, QWidget *parent
   m_field->setPlaceholderText(QStringLiteral("Paste or type a link"));
   m_field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   m_field->setFixedSize(230, 30);
+  // The fields' usual padding is for taller fields: in 30 px it would cut the line of text.
+  m_field->setStyleSheet(QStringLiteral("QLineEdit { padding-top: 0px; padding-bottom: 0px; }"));
   m_field->setText(panel.linkText());
   m_field->installEventFilter(this);
   connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { m_panel.setLinkText(text); });

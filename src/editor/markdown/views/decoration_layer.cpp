@@ -249,14 +249,13 @@ void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, c
                       c);
       break;
     case DecorationItem::Kind::LinkChip:
-      for (const QRectF &box : item.boxes) {
-        const double cy = box.center().y();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.chipFill.toQColor());
-        painter.drawRoundedRect(QRectF(QPointF(box.left() - kChipLead, cy - kChipRadius),
-                                       QPointF(box.right() + kChipTrail, cy + kChipRadius)),
-                                kChipRadius, kChipRadius);
-        paintLinkIcon(painter, QPointF(box.left() - kChipIconLead, cy - kChipIconSize / 2), c.textSubtle);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(c.chipFill.toQColor());
+      for (const QRectF &chip : item.boxes) painter.drawRoundedRect(chip, kChipRadius, kChipRadius);
+      if (item.value) {
+        const QRectF &first = item.boxes.first();
+        paintLinkIcon(painter, QPointF(first.left() + kChipLead - kChipIconLead, first.center().y() - kChipIconSize / 2),
+                      c.textSubtle);
       }
       break;
     case DecorationItem::Kind::Checkbox:
@@ -297,13 +296,19 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
     const TextRange &link = *it;
     DecorationItem item;
     item.kind = DecorationItem::Kind::LinkChip;
-    item.boxes = boxesOf(link.start, link.end);
-    if (item.boxes.isEmpty()) continue;
+    const QList<QRectF> boxes = boxesOf(link.start, link.end);
+    if (boxes.isEmpty()) continue;
     QRectF bounds;
-    for (const QRectF &box : item.boxes) {
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+      const QRectF &box = boxes[i];
       const double cy = box.center().y();
-      bounds = bounds.united(QRectF(QPointF(box.left() - kChipLead, cy - kChipRadius),
-                                    QPointF(box.right() + kChipTrail, cy + kChipRadius)));
+      // Room for the icon is kept only before the link's start; a line the link wrapped onto
+      // starts at the text column, and no chip reaches left of it.
+      const double left = std::max(origin.x(), box.left() - (i == 0 ? kChipLead : kChipTrail));
+      const QRectF chip(QPointF(left, cy - kChipRadius), QPointF(box.right() + kChipTrail, cy + kChipRadius));
+      if (i == 0 && box.left() - left >= kChipLead - 0.5) item.value = 1;  // the icon fits
+      item.boxes.append(chip);
+      bounds = bounds.united(chip);
     }
     add(std::move(item), bounds);
   }

@@ -119,7 +119,8 @@ protected:
   }
 
   // The layer painted over white for a text laid out `width` wide.
-  QImage paint(const QString &text, double lineHeight, double width = 500, QList<InlineGlyphSpan> checkboxes = {}) {
+  QImage paint(const QString &text, double lineHeight, double width = 500, QList<InlineGlyphSpan> checkboxes = {},
+              QList<TextRange> links = {}) {
     auto lines = std::make_shared<GridLines>(text, lineHeight);
     DecorationLayerConfig config;
     config.parsed = cache.parse(text);
@@ -127,6 +128,7 @@ protected:
     config.colours = colours;
     config.listIndent = 27;
     config.checkboxes = std::move(checkboxes);
+    config.linkRanges = std::move(links);
     config.fieldLayout = [lines, width]() -> std::optional<FieldPlacement> {
       FieldPlacement p;
       p.lines = lines;
@@ -176,6 +178,34 @@ TEST_F(DecorationPainting, CheckboxSideFollowsTheLineHeight) {
     const double middle = height / 2 + 0.5;
     EXPECT_TRUE(is(image, {left + side - 2, middle}, colours.accentFill));
     EXPECT_FALSE(is(image, {left + side + 2, middle}, colours.accentFill));
+  }
+}
+
+// A link chip keeps to the text column: its icon's room lies before the link's start, and
+// the lines it wraps onto (or a link at a line's start) begin at the column's edge.
+TEST_F(DecorationPainting, LinkChipsNeverReachLeftOfTheTextColumn) {
+  colours.chipFill = Colour::fromArgb(0xff4040c0);
+  struct Case {
+    const char *what;
+    QString text;
+    TextRange link;
+    int line;
+    bool iconRoom;  // the chip reaches 28 left of the link's first character
+  };
+  const Case cases[] = {
+      {"after a blank", u"see https://a.io"_s, {4, 16}, 0, true},
+      {"wrapped onto the next line", u"see https://a.io/\nlong/path"_s, {4, 26}, 1, false},
+      {"at a line's start", u"https://a.io"_s, {0, 12}, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage image = paint(c.text, 28, 500, {}, {c.link});
+    const double middle = c.line * 28 + 14;
+    const qsizetype lineStart = c.line == 0 ? 0 : c.text.lastIndexOf(u'\n') + 1;
+    const double first = kLeft + (std::max(c.link.start, lineStart) - lineStart) * GridLines::kCharWidth;
+    EXPECT_FALSE(is(image, {kLeft - 3, middle}, colours.chipFill));
+    EXPECT_TRUE(is(image, {first + 3, middle}, colours.chipFill));
+    EXPECT_EQ(is(image, {first - 26, middle}, colours.chipFill), c.iconRoom);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,23 @@ TEST(CellEditor, TapOpensTheCellAndEveryKeystrokeReachesTheStore) {
   settleEvents();
   EXPECT_TRUE(f.text().contains(u"| Apples!\\| | 3 |"_s)) << f.text().toStdString();
   EXPECT_EQ(f.table().columnCount(), 2);
+}
+
+// Keys go where the focus is, as the keyboard's do: after each change written back into the
+// note the focus is still the cell's.
+TEST(CellEditor, TheFocusStaysInTheCellWhileItsTextIsWrittenBack) {
+  CellFixture f;
+  QApplication::setActiveWindow(f.editor.get());
+  f.tap(1, 1);
+  ASSERT_EQ(f.at(), std::pair(1, 1));
+  for (const QString &key : {u"x"_s, u"y"_s, u"z"_s}) {
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, f.cell()) << "before " << key.toStdString();
+    QTest::keyClicks(focused, key);
+    f.settle();
+  }
+  EXPECT_TRUE(f.text().contains(u"| Apples | 3xyz |"_s)) << f.text().toStdString();
+  EXPECT_EQ(f.at(), std::pair(1, 1));
 }
 
 TEST(CellEditor, KeysMoveThroughOneTable) {

@@ -1,5 +1,7 @@
 #include "editor/note/views/image_block.h"
 
+#include "kit/views/spinner_clock.h"
+
 #include "attachments/images/image_decoding.h"
 #include "attachments/images/stored_image.h"
 #include "editor/field/views/embedded_block_support.h"
@@ -163,27 +165,24 @@ QCoro::Task<void> loadBlockPicture(std::shared_ptr<bool> alive, ImageBlockConfig
 
 // --- ImageUploadBadge ---
 
-ImageUploadBadge::ImageUploadBadge(QWidget *parent) : QWidget(parent), m_spin(new QTimer(this)) {
+ImageUploadBadge::ImageUploadBadge(QWidget *parent)
+    : QWidget(parent), m_spin(new SpinnerClock(this, std::chrono::milliseconds(1200))) {
   setObjectName(QStringLiteral("image-upload-badge"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  m_spin->setInterval(40);
-  connect(m_spin, &QTimer::timeout, this, [this] {
-    m_angle = (m_angle + 12) % 360;
-    update();
-  });
+  m_spin->setWanted(true);
 }
 
 void ImageUploadBadge::setState(bool preparing, std::optional<double> progress) {
   m_preparing = preparing;
   m_progress = progress;
-  const bool spins = !progress || preparing;
-  if (spins && !m_spin->isActive() && isVisible()) m_spin->start();
-  if (!spins) m_spin->stop();
+  m_spin->setWanted(!progress || preparing);
   update();
 }
 
+bool ImageUploadBadge::spinning() const { return m_spin->running(); }
+
 void ImageUploadBadge::paintEvent(QPaintEvent *) {
-  if ((!m_progress || m_preparing) && !m_spin->isActive()) m_spin->start();
+  m_spin->painted();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.18)));
@@ -204,7 +203,7 @@ void ImageUploadBadge::paintEvent(QPaintEvent *) {
   if (m_progress && !m_preparing) {
     p.drawArc(ring, 90 * 16, -int(std::clamp(*m_progress, 0.0, 1.0) * 360 * 16));
   } else {
-    p.drawArc(ring, -m_angle * 16, 90 * 16);
+    p.drawArc(ring, -int(m_spin->angle() * 16), 90 * 16);
   }
   p.setPen(Qt::white);
   p.drawText(QRectF(ring.right() + 1 + 8, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter, label);

@@ -15,12 +15,12 @@
 #include <optional>
 
 class QAbstractButton;
-class QTimer;
 
 namespace tuvo {
 
 template <typename T>
 class ObservableValue;
+class SpinnerClock;
 
 // Over a picture while it is prepared or uploaded.
 class ImageUploadBadge final : public QWidget {
@@ -30,6 +30,8 @@ public:
   explicit ImageUploadBadge(QWidget *parent = nullptr);
   void setState(bool preparing, std::optional<double> progress);
   [[nodiscard]] QString text() const { return uploadBadgeText(m_preparing, m_progress); }
+  // Whether its ring turns at this moment.
+  [[nodiscard]] bool spinning() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -37,8 +39,7 @@ protected:
 private:
   bool m_preparing = false;
   std::optional<double> m_progress;
-  QTimer *m_spin;
-  int m_angle = 0;
+  SpinnerClock *m_spin;
 };
 
 // In place of a picture whose bytes are not on this device.

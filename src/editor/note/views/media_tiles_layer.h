@@ -68,6 +68,8 @@ public:
   ~MediaTilesLayer() override;
 
   void setServices(NoteMediaServices services);
+  // The services answer differently now: every tile is built again at the next build.
+  void servicesChanged() { ++m_servicesGeneration; }
   [[nodiscard]] const NoteMediaServices &services() const { return m_services; }
 
   // Plans the tiles for the editor's current note and hands their room to the text

@@ -78,6 +78,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -99,6 +100,7 @@ constexpr double kLocationGap = 12;
 
 // Caret height as a factor of the scaled body font size.
 constexpr double kCaretHeightFactor = 1.28;
+constexpr double kCaretRevealMargin = 12;
 
 constexpr std::chrono::milliseconds kHelpHoverDelay{500};
 
@@ -259,6 +261,12 @@ struct NoteEditor::Private final : NoteEditorView {
   // --- what the core asks of its view ---
   [[nodiscard]] bool hasFocus() const override { return field && fieldFocused; }
   void requestFocus() override {
+    // While a cell is open the note's keys belong to it: an edit written back from the cell
+    // must not take them away to the note's own text.
+    if (NoteCellEditor *cells = cellEditor.data(); cells && cells->isOpen()) {
+      cells->field()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
     if (field) field->setFocus(Qt::OtherFocusReason);
   }
   void releaseFocus() override {
@@ -1110,8 +1118,10 @@ void NoteEditor::Private::buildBody() {
   style.font = markdown::runFormat(body, 1).font();
   style.sidePadding = g.sidePadding;
   style.caretHeight = kCaretHeightFactor * noteFontSize(pane.writingFont) * zoom();
+  // The line being written never sits flush against the view's edge.
+  style.revealMargin = kCaretRevealMargin;
   if (style.font != field->fieldStyle().font || style.sidePadding != field->fieldStyle().sidePadding ||
-      style.caretHeight != field->fieldStyle().caretHeight) {
+      style.caretHeight != field->fieldStyle().caretHeight || style.revealMargin != field->fieldStyle().revealMargin) {
     field->setFieldStyle(style);
   }
   field->setWrapWidth(g.columnWidth);
@@ -1264,6 +1274,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->bodyHost->setObjectName(QStringLiteral("note-body"));
   d->dropTarget = new FileDropTarget(
       d->bodyHost, [this](const QList<QUrl> &files) { emit filesDropped(files); }, d->core->isEditable(), this);
+  d->dropTarget->installEventFilter(this);
   d->scroll.setAfterFrame([this](std::function<void()> task) {
     d->tasks->afterFrame(std::move(task));
     d->scheduleFrame();
@@ -1702,6 +1713,16 @@ ImageViewerPage *NoteEditor::openImageViewer(const QImage &picture) {
 void NoteEditor::resizeEvent(QResizeEvent *) { d->buildBody(); }
 
 bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == d->dropTarget && event->type() == QEvent::Drop && d->field && d->core->isEditable()) {
+    // Files go where they were dropped, not where the caret happened to be.
+    const QPoint at = static_cast<QDropEvent *>(event)->position().toPoint();
+    const QPoint inViewport = d->field->viewport()->mapFrom(d->dropTarget, at);
+    if (d->field->viewport()->rect().contains(inViewport)) {
+      const TextPosition under = d->field->positionAt(d->field->toContent(QPointF(inViewport)));
+      d->field->setSelection(markdown::EditorSelection::caret(under.offset), SelectionCause::tap);
+    }
+    return false;
+  }
   if (d->field && watched == d->field->viewport()) {
     if (event->type() == QEvent::Leave) d->onPointerExit();
     if (event->type() == QEvent::Resize) d->scroll.setViewportExtent(d->field->viewport()->height());

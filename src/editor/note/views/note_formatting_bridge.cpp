@@ -10,6 +10,7 @@
 #include "kit/toast_center.h"
 #include "kit/views/link_popup_card.h"
 #include "kit/views/toast_view.h"
+#include "platform/desktop/views/keyboard_router.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,6 +235,8 @@ bool NoteFormattingBridge::handleFormattingKey(NoteEditorCore &core, const QKeyE
     core.toggleMarkdownWrap(QStringLiteral("`"), QStringLiteral("Inline code"));
   } else if (bound(ShortcutAction::formatLink)) {
     if (!core.isEditable() || !s.isValid() || s.isCollapsed()) return false;
+    // The link field takes the focus a frame later; the address typed meanwhile goes there.
+    KeyboardRouter::install();
     core.startLink();
   } else if (bound(ShortcutAction::cycleTextStyle)) {
     core.cycleTextStyle();

@@ -2,9 +2,9 @@
 
 #include "kit/icon_glyph.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/views/spinner_clock.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -27,12 +27,7 @@ VoiceStatusGlyph::VoiceStatusGlyph(double size, QColor colour, QWidget *parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
   const int side = int(std::ceil(size));
   setFixedSize(side, side);
-  m_spin = new QVariantAnimation(this);
-  m_spin->setStartValue(0.0);
-  m_spin->setEndValue(360.0);
-  m_spin->setDuration(900);
-  m_spin->setLoopCount(-1);
-  connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  m_spin = new SpinnerClock(this, std::chrono::milliseconds(900));
 }
 
 void VoiceStatusGlyph::setState(bool playing, bool busy, std::optional<VoicePlaybackFailure> problem) {
@@ -40,10 +35,7 @@ void VoiceStatusGlyph::setState(bool playing, bool busy, std::optional<VoicePlay
   m_problem = problem;
   if (busy != m_busy) {
     m_busy = busy;
-    if (busy)
-      m_spin->start();
-    else
-      m_spin->stop();
+    m_spin->setWanted(busy);
   }
   update();
 }
@@ -51,13 +43,14 @@ void VoiceStatusGlyph::setState(bool playing, bool busy, std::optional<VoicePlay
 const IconGlyph *VoiceStatusGlyph::glyph() const { return m_busy ? nullptr : voiceStatusGlyphFor(m_playing, m_problem); }
 
 void VoiceStatusGlyph::paintEvent(QPaintEvent *) {
+  m_spin->painted();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   if (m_busy) {
     const double side = 0.8 * m_size;
     const QRectF ring((width() - side) / 2, (height() - side) / 2, side, side);
     p.setPen(QPen(m_colour, 1.75, Qt::SolidLine, Qt::RoundCap));
-    const double angle = m_spin->currentValue().isValid() ? m_spin->currentValue().toDouble() : 0.0;
+    const double angle = m_spin->angle();
     p.drawArc(ring, int(-angle * 16), 270 * 16);
     return;
   }

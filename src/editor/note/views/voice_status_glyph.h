@@ -10,9 +10,9 @@
 
 #include <optional>
 
-class QVariantAnimation;
-
 namespace tuvo {
+
+class SpinnerClock;
 
 struct IconGlyph;
 
@@ -37,7 +37,7 @@ private:
   bool m_playing = false;
   bool m_busy = false;
   std::optional<VoicePlaybackFailure> m_problem;
-  QVariantAnimation *m_spin;
+  SpinnerClock *m_spin;
 };
 
 }  // namespace tuvo

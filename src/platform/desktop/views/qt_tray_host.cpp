@@ -30,6 +30,13 @@ QIcon drawnTrayIcon() {
   return QIcon(pixmap);
 }
 
+// The menu's click may be what leads here (Quit): deleting the menu or the icon while the
+// click is delivered corrupts the heap, so both go once the event loop is back.
+template <typename T>
+void dropLater(std::unique_ptr<T> object) {
+  if (object) object.release()->deleteLater();
+}
+
 }  // namespace
 
 QtTrayHost::QtTrayHost(QObject *parent) : QObject(parent) {}
@@ -81,6 +88,7 @@ void QtTrayHost::setMenu(const QList<TrayMenuItem> &items) {
     });
   }
   icon().setContextMenu(menu.get());
+  dropLater(std::move(m_menu));
   m_menu = std::move(menu);
 }
 
@@ -90,8 +98,8 @@ void QtTrayHost::popUpMenu() {
 
 void QtTrayHost::destroyIcon() {
   if (m_icon) m_icon->hide();
-  m_icon.reset();
-  m_menu.reset();
+  dropLater(std::move(m_icon));
+  dropLater(std::move(m_menu));
 }
 
 }  // namespace tuvo

@@ -226,6 +226,15 @@ void NotePaneEditors::reloadMissingMedia() {
   }
 }
 
+void NotePaneEditors::refreshMediaServices() {
+  for (const Live &l : std::as_const(m_live)) {
+    if (NoteEditor *editor = l.editor.data()) {
+      editor->mediaTiles().servicesChanged();
+      editor->rebuildNow();
+    }
+  }
+}
+
 void NotePaneEditors::refreshAll() {
   m_live.removeIf([](const Live &l) { return !l.editor; });
   for (const Live &l : std::as_const(m_live)) {

@@ -76,6 +76,9 @@ public:
   // Attachment bytes may be had now (someone signed in): pictures shown as not on this device
   // are loaded again.
   void reloadMissingMedia();
+  // The media services answer differently now (an account became ready or went): every
+  // editor's tiles are built again.
+  void refreshMediaServices();
 
   // The shown theme changed: new and live editors paint with it.
   void setTheme(std::shared_ptr<const UiTheme> theme);

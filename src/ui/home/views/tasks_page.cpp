@@ -8,6 +8,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "platform/desktop/views/keyboard_router.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -79,6 +80,8 @@ TasksPage::TasksPage(HomeWorkspace &home, TaskListController &controller, TasksP
   connect(&controller, &Observable::changed, this, [this] { syncSidebar(); });
   // Once the page is shown again, its add field takes the focus.
   connect(&home, &HomeWorkspace::taskEntryFocusRequested, this, [this] {
+    // What is typed before the field has the focus goes into it.
+    KeyboardRouter::install();
     QTimer::singleShot(0, this, [this] {
       if (m_view->addField()->isVisible()) m_view->addField()->field()->setFocus(Qt::OtherFocusReason);
     });

@@ -10,6 +10,7 @@
 #include "kit/views/popover_card.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "platform/desktop/views/keyboard_router.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -320,6 +321,8 @@ QPointer<PopoverRoute> showCommandPalette(QWidget *context, PaletteInputs inputs
     };
     return new CommandPalettePanel(std::move(inputs), pick, std::move(options));
   };
+  // Keys typed right after the shortcut that opened the palette belong in its field.
+  KeyboardRouter::install();
   QPointer<PopoverRoute> route = showAppModal(context, std::move(config));
   if (auto *panel = route ? qobject_cast<CommandPalettePanel *>(route->panel()) : nullptr) {
     QWidget *area = panel->parentWidget();

@@ -2,6 +2,7 @@
 
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/views/spinner_clock.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/noise_removal_row.h"
 #include "voice/view/views/waveform_scrubber.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +21,7 @@ namespace tuvo {
 PlayerBarButton::PlayerBarButton(QWidget *parent) : QAbstractButton(parent) {
   setFixedSize(36, 36);
   setCursor(Qt::PointingHandCursor);
-  m_spin = new QVariantAnimation(this);
-  m_spin->setStartValue(0.0);
-  m_spin->setEndValue(360.0);
-  m_spin->setDuration(900);
-  m_spin->setLoopCount(-1);
-  connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+  m_spin = new SpinnerClock(this, std::chrono::milliseconds(900));
   setLook(Look::play);
 }
 
@@ -37,15 +32,12 @@ void PlayerBarButton::setLook(Look look) {
   const QString tip = QString::fromUtf8(tips[static_cast<int>(look)]);
   setToolTip(tip);
   setAccessibleName(tip);
-  if (look == Look::opening) {
-    if (m_spin->state() != QAbstractAnimation::Running) m_spin->start();
-  } else {
-    m_spin->stop();
-  }
+  m_spin->setWanted(look == Look::opening);
   update();
 }
 
 void PlayerBarButton::paintEvent(QPaintEvent *) {
+  m_spin->painted();
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -64,7 +56,7 @@ void PlayerBarButton::paintEvent(QPaintEvent *) {
       const QRectF ring(18 - d / 2, 18 - d / 2, d, d);
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(ink, 1.75, Qt::SolidLine, Qt::RoundCap));
-      p.drawArc(ring, int(-m_spin->currentValue().toDouble() * 16), 270 * 16);
+      p.drawArc(ring, int(-m_spin->angle() * 16), 270 * 16);
       break;
     }
   }

@@ -9,11 +9,11 @@
 #include <optional>
 
 class QLabel;
-class QVariantAnimation;
 
 namespace tuvo {
 
 class NoiseRemovalRow;
+class SpinnerClock;
 class NoiseRemovalService;
 class VoicePlayer;
 class WaveformScrubber;
@@ -33,7 +33,7 @@ protected:
 
 private:
   Look m_look = Look::play;
-  QVariantAnimation *m_spin;
+  SpinnerClock *m_spin;
 };
 
 // Shows the player's speed and cycles it: 1×, 1.5×, 2×.

@@ -2,6 +2,7 @@
 
 #include "kit/views/done_progress_ring.h"
 #include "kit/views/popover_card.h"
+#include "kit/views/spinner_clock.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/voice_page_style.h"
 
@@ -10,50 +11,29 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace tuvo {
 
-SpinnerRing::SpinnerRing(QWidget *parent) : QWidget(parent) {
+SpinnerRing::SpinnerRing(QWidget *parent)
+    : QWidget(parent), m_clock(new SpinnerClock(this, std::chrono::milliseconds(1600))) {
   setFixedSize(14, 14);
-  m_animation = new QVariantAnimation(this);
-  m_animation->setStartValue(0.0);
-  m_animation->setEndValue(0.95);
-  m_animation->setDuration(1600);
-  m_animation->setLoopCount(-1);
-  connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-    m_value = v.toDouble();
-    update();
-  });
 }
 
-bool SpinnerRing::running() const { return m_animation->state() == QAbstractAnimation::Running; }
+bool SpinnerRing::running() const { return m_clock->running(); }
 
-void SpinnerRing::follow() {
-  if (animationsDisabled(this)) {
-    m_animation->stop();
-    m_animation->setCurrentTime(0);
-    m_value = 0.25;
-  } else if (!running()) {
-    m_animation->start();
-  }
-  update();
-}
+// With animations off the ring stands still at a quarter.
+double SpinnerRing::value() const { return m_clock->wanted() ? m_clock->angle() / 360 * 0.95 : 0.25; }
 
 void SpinnerRing::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  follow();
-}
-
-void SpinnerRing::hideEvent(QHideEvent *event) {
-  QWidget::hideEvent(event);
-  m_animation->stop();
+  m_clock->setWanted(!animationsDisabled(this));
 }
 
 void SpinnerRing::paintEvent(QPaintEvent *) {
+  m_clock->painted();
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
-  paintSmallRing(p, QRectF(rect()), m_value, theme.border.toQColor(), theme.accent.toQColor());
+  paintSmallRing(p, QRectF(rect()), value(), theme.border.toQColor(), theme.accent.toQColor());
 }
 
 VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message, QWidget *parent) : QWidget(parent) {

@@ -6,27 +6,25 @@
 
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 
 namespace tuvo {
+
+class SpinnerClock;
 
 // A ring that keeps filling while work goes on; a still quarter ring when motion is reduced.
 class SpinnerRing final : public QWidget {
   Q_OBJECT
 public:
   explicit SpinnerRing(QWidget *parent = nullptr);
-  [[nodiscard]] double value() const { return m_value; }
+  [[nodiscard]] double value() const;
   [[nodiscard]] bool running() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
   void showEvent(QShowEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
 
 private:
-  void follow();
-  QVariantAnimation *m_animation;
-  double m_value = 0;
+  SpinnerClock *m_clock;
 };
 
 // Stands in for the summary or transcript while there is nothing to show.

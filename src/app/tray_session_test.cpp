@@ -1,0 +1,213 @@
+// The application on a private desktop: its tray icon under a real tray host and under a
+// StatusNotifier watcher, and the window's close with and without a tray.
+#include "core/json/json.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "testing/app_process.h"
+#include "testing/platform/desktop_session/desktop_session.h"
+#include "testing/platform/desktop_session/status_notifier_watcher.h"
+
+using namespace tuvo;
+
+namespace {
+
+class TraySessionTest : public ::testing::Test, protected AppProcessHome {
+protected:
+  DesktopSession session{environment};
+
+  // Starts the desktop and the application on it; false (the test then fails) when either
+  // did not come up.
+  bool startApp(QProcess &app, const DesktopSession::Parts &parts) {
+    if (!session.start(parts)) {
+      ADD_FAILURE() << "the test desktop: " << session.failure().toStdString();
+      return false;
+    }
+    environment = session.environment();
+    start(app);
+    if (!shownWithin(30000)) {
+      ADD_FAILURE() << "the window did not show";
+      return false;
+    }
+    // The first settings file is written once the shell has started.
+    if (!waitLong([this] { return settingsFile().value(u"loginItemDefaulted.v1").toBool(); })) {
+      ADD_FAILURE() << "the application did not start its shell";
+      return false;
+    }
+    return true;
+  }
+  void start(QProcess &app) {
+    DesktopSession::endWithThisProcess(app);
+    launch(app);
+  }
+  bool shown() const { return !session.visibleWindow(QStringLiteral("Tuvo Notes")).isEmpty(); }
+  bool shownWithin(int ms) const { return waitLong([this] { return shown(); }, ms); }
+  bool hiddenWithin(int ms) const { return waitLong([this] { return !shown(); }, ms); }
+  void closeWithAltF4() {
+    const QString window = session.visibleWindow(QStringLiteral("Tuvo Notes"));
+    ASSERT_FALSE(window.isEmpty());
+    (void)session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    QThread::msleep(300);
+    (void)session.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+  }
+  // The tray host puts the one icon at its left end, in the screen's top-left corner.
+  void clickTrayIcon(const char *button) {
+    (void)session.xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12"),
+                           QStringLiteral("click"), QString::fromLatin1(button)});
+  }
+  // Picks an entry of the tray's menu by the keyboard: Down counts from the top.
+  void chooseFromTrayMenu(int downs) {
+    // A window that is still being shown and activated would close the menu at once.
+    QThread::msleep(1000);
+    clickTrayIcon("3");
+    QThread::msleep(700);
+    // Away from the menu, so that no entry is chosen by the pointer resting on it.
+    (void)session.xdotool({QStringLiteral("mousemove"), QStringLiteral("800"), QStringLiteral("900")});
+    QThread::msleep(200);
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+    for (int i = 0; i < downs; ++i) keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    (void)session.xdotool(keys);
+  }
+  [[nodiscard]] ::testing::AssertionResult holdsNoteWith(const QString &text) const {
+    QStringList bodies;
+    // Held here: the range of a loop keeps only the last of the chain's temporaries.
+    const json::Array notes = settingsFile().value(u"notes.v2").toObject().value(u"notes").toArray();
+    for (const json::Value &n : notes) {
+      const QString body = n.toObject().value(u"body").toString();
+      if (body.contains(text)) return ::testing::AssertionSuccess();
+      bodies << body.left(30);
+    }
+    return ::testing::AssertionFailure() << "notes: " << bodies.join(u" | ").toStdString();
+  }
+  static void expectCleanEnd(QProcess &app, int ms = 20000) {
+    if (app.state() != QProcess::NotRunning) {
+      ASSERT_TRUE(app.waitForFinished(ms)) << "the application did not end";
+    }
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "it crashed";
+    EXPECT_EQ(app.exitCode(), 0);
+  }
+  bool ready(const DesktopSession::Parts &parts) {
+    if (!QFile::exists(program())) {
+      GTEST_LOG_(INFO) << "the application is not built";
+      return false;
+    }
+    if (const QString missing = DesktopSession::missingTools(parts); !missing.isEmpty()) {
+      GTEST_LOG_(INFO) << "missing (scripts/packages.txt): " << missing.toStdString();
+      return false;
+    }
+    return true;
+  }
+  // The tray host embeds the icon as a window of the application's, at the tray's icon size.
+  [[nodiscard]] bool iconInTray() const {
+    const QStringList trays =
+        session.xdotool({QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}).split(u'\n');
+    for (const QString &tray : trays) {
+      if (tray.isEmpty()) continue;
+      const QStringList windows =
+          session.run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), tray}).split(u'\n');
+      for (const QString &window : windows)
+        if (window.contains(QStringLiteral("\"tuvo-notes\"")) && window.contains(QStringLiteral(" 22x22+"))) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(TraySessionTest, UnderATrayHostTheCloseHidesAndTheMenuMakesANoteAndQuits) {
+  const DesktopSession::Parts parts{.tray = true};
+  if (!ready(parts)) GTEST_SKIP();
+  QProcess app;
+  ASSERT_TRUE(startApp(app, parts));
+  ASSERT_TRUE(waitLong([this] { return iconInTray(); }, 15000)) << "the icon is not in the tray";
+
+  closeWithAltF4();
+  EXPECT_TRUE(hiddenWithin(5000)) << "Alt+F4 left the window shown";
+  QThread::msleep(1000);
+  ASSERT_EQ(app.state(), QProcess::Running) << "closing the window ended the application";
+
+  clickTrayIcon("1");
+  EXPECT_TRUE(shownWithin(5000)) << "a left click on the icon did not show the window";
+
+  chooseFromTrayMenu(2);  // Open, New Note
+  QThread::msleep(300);
+  (void)session.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                         QStringLiteral("tray note")});
+  QThread::msleep(500);
+  app.terminate();
+  expectCleanEnd(app);
+  EXPECT_TRUE(holdsNoteWith(QStringLiteral("tray note")));
+
+  // Quit from the menu saves and ends cleanly, also with a note typed just before.
+  QProcess again;
+  start(again);
+  ASSERT_TRUE(shownWithin(30000));
+  ASSERT_TRUE(waitLong([this] { return iconInTray(); }, 15000));
+  chooseFromTrayMenu(2);
+  QThread::msleep(300);
+  (void)session.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                         QStringLiteral("quit note")});
+  chooseFromTrayMenu(3);  // Open, New Note, Quit: the separator is passed over
+  expectCleanEnd(again);
+  EXPECT_TRUE(holdsNoteWith(QStringLiteral("quit note")));
+}
+
+TEST_F(TraySessionTest, WithoutATrayHostTheCloseSavesAndEnds) {
+  const DesktopSession::Parts parts{.tray = false};
+  if (!ready(parts)) GTEST_SKIP();
+  QProcess app;
+  ASSERT_TRUE(startApp(app, parts));
+  const QDateTime before = QFileInfo(settingsPath()).lastModified();
+  QThread::msleep(1100);  // the file's time has whole seconds on some file systems
+  closeWithAltF4();
+  expectCleanEnd(app);
+  // The close remembered the window's bounds in the file.
+  EXPECT_GT(QFileInfo(settingsPath()).lastModified(), before);
+  EXPECT_TRUE(settingsFile().value(u"windowX.v1").isNumber());
+}
+
+TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {
+  const DesktopSession::Parts parts{.tray = false};
+  if (!ready(parts)) GTEST_SKIP();
+  ASSERT_TRUE(session.start(parts)) << session.failure().toStdString();
+  environment = session.environment();
+  StatusNotifierWatcher watcher(session.busAddress());
+  ASSERT_TRUE(watcher.isServing());
+  QProcess app;
+  start(app);
+  ASSERT_TRUE(DesktopSession::waitFor([&] { return !watcher.items().isEmpty(); }, 30000, true))
+      << "no item registered";
+  ASSERT_TRUE(shownWithin(30000));
+  DesktopSession::waitFor([] { return false; }, 500, true);  // a second registration would come now
+  EXPECT_EQ(watcher.items().size(), 1) << watcher.items().join(u' ').toStdString();
+  EXPECT_EQ(watcher.tooltipTitle().value_or(QStringLiteral("(none)")), QStringLiteral("Tuvo Notes"));
+
+  const std::optional<QList<StatusNotifierWatcher::MenuItem>> menu = watcher.menu();
+  ASSERT_TRUE(menu.has_value());
+  QStringList entries;
+  int quitId = 0;
+  for (const StatusNotifierWatcher::MenuItem &item : *menu) {
+    if (!item.visible) continue;
+    entries << (item.type == u"separator" ? QStringLiteral("---") : item.label);
+    if (item.label == u"Quit Tuvo Notes") quitId = item.id;
+  }
+  EXPECT_EQ(entries, QStringList({QStringLiteral("Open Tuvo Notes"), QStringLiteral("New Note"), QStringLiteral("---"),
+                                  QStringLiteral("Quit Tuvo Notes")}));
+
+  closeWithAltF4();
+  ASSERT_TRUE(hiddenWithin(5000)) << "with the item shown the close should only hide the window";
+  EXPECT_TRUE(watcher.activate());
+  EXPECT_TRUE(DesktopSession::waitFor([this] { return shown(); }, 5000, true)) << "Activate did not show the window";
+
+  ASSERT_NE(quitId, 0);
+  EXPECT_TRUE(watcher.clickMenuItem(quitId));
+  EXPECT_TRUE(DesktopSession::waitFor([&] { return app.state() == QProcess::NotRunning; }, 20000, true));
+  expectCleanEnd(app, 1000);
+}
+
+}  // namespace

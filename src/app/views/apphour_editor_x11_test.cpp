@@ -1,0 +1,104 @@
+// The note editor of the whole application on a real X display with a window manager
+// (scripts/on-xvfb.sh): keys and clicks come from xdotool through the X server, and another
+// program's window takes the focus, as on a person's desktop.
+#include "app/views/app_entry.h"
+#include "app/views/testdata/apphour_editor_fixture.h"
+
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/note_editor_core.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppHourEditorOnXTest : public AppHourEditorTest {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+      GTEST_SKIP() << "needs an X display and xdotool: run through scripts/on-xvfb.sh";
+    AppHourEditorTest::SetUp();
+    activate();
+  }
+  void activate() {
+    const QString window = QString::number(app->window()->winId());
+    ASSERT_TRUE(runXdotool({u"windowactivate"_s, u"--sync"_s, window}));
+    waitUntil([&] { return app->window()->isActiveWindow(); });
+    ASSERT_TRUE(app->window()->isActiveWindow());
+  }
+  // Opened and with the keyboard's focus in its text.
+  NoteEditor *openFocused(const QString &body) {
+    NoteEditor *editor = openNote(body);
+    if (editor) waitUntil([&] { return editor->textField().hasFocus(); });
+    spinEvents(100);
+    return editor;
+  }
+  static bool type(const QString &text) { return runXdotool({u"type"_s, u"--delay"_s, u"120"_s, text}); }
+};
+
+// A cell clicked with the X pointer takes every key typed on the X keyboard.
+TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
+  NoteEditor *editor = openFocused(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2 |"_s);
+  ASSERT_NE(editor, nullptr);
+  const markdown::TableSpan table = editor->controller().parsedNote(editor->core().value().text)->spans().tables.value(0);
+  const std::optional<QRectF> cell = editor->cellRect(table, 1, 1);
+  ASSERT_TRUE(cell);
+  const QPoint at = editor->textField().viewport()->mapToGlobal(cell->center().toPoint());
+  ASSERT_TRUE(runXdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+                          u"1"_s}));
+  waitUntil([&] { return cellEditor(*editor) && cellEditor(*editor)->hasFocus(); });
+  ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"800"_s, u"xyz"_s}));
+  spinEvents(300);
+  EXPECT_TRUE(stored().startsWith(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2xyz |"_s)) << stored().toStdString();
+}
+
+// Another program's window takes the focus and gives it back; the next keys go on where the
+// person was, and the note gains no paragraph.
+TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretWas) {
+  if (QStandardPaths::findExecutable(u"xlogo"_s).isEmpty()) GTEST_SKIP() << "needs xlogo for another window";
+  NoteEditor *editor = openFocused(u"Plan\nfirst line\nsecond line"_s);
+  ASSERT_NE(editor, nullptr);
+  editor->core().setSelection(markdown::EditorSelection::caret(10));  // after "first"
+  spinEvents(100);
+  ASSERT_TRUE(type(u"X"_s));
+  QProcess other;
+  other.start(u"xlogo"_s, {});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  ASSERT_TRUE(runXdotool({u"search"_s, u"--sync"_s, u"--classname"_s, u"xlogo"_s, u"windowactivate"_s, u"--sync"_s}));
+  waitUntil([&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; });
+  EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive) << "the other window has the focus";
+  activate();
+  spinEvents(300);
+  ASSERT_TRUE(type(u"g1"_s));
+  spinEvents(300);
+  other.kill();
+  other.waitForFinished(5000);
+  EXPECT_TRUE(stored().startsWith(u"Plan\nfirstXg1 line\nsecond line"_s)) << stored().toStdString();
+}
+
+// A click on a box with the X pointer ticks it, and the note stays where it was.
+TEST_F(AppHourEditorOnXTest, ClickingABoxTicksItWithoutScrolling) {
+  const auto [body, box] = longNoteWithABox();
+  NoteEditor *editor = openFocused(body);
+  ASSERT_NE(editor, nullptr);
+  EditorTextField &field = editor->textField();
+  field.jumpTo(field.caretRectFor({box})->top() - field.viewportHeight() / 2);
+  spinEvents(200);
+  const double before = field.scrollOffset();
+  const QPoint at = field.viewport()->mapToGlobal(
+      field.toViewport(field.caretRectFor({box})->center() + QPointF(4, 0)).toPoint());
+  ASSERT_TRUE(runXdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+                          u"1"_s}));
+  spinEvents(400);
+  EXPECT_TRUE(stored().contains(u"☑ buy milk"_s)) << "the box is ticked";
+  EXPECT_NEAR(field.scrollOffset(), before, 1.0);
+}
+
+}  // namespace
+}  // namespace tuvo
