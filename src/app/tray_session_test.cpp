@@ -162,19 +162,14 @@ TEST_F(TraySessionTest, WithoutATrayHostTheCloseSavesAndEnds) {
   if (!ready(parts)) GTEST_SKIP();
   QProcess app;
   ASSERT_TRUE(startApp(app, parts));
-  // Moved first, so that the close has bounds of its own to remember, whatever was written at the start.
+  // The window's bounds, moved just before the close, are in the file when the process has ended.
   const QString window = session.visibleWindow(QStringLiteral("Tuvo Notes"));
   ASSERT_FALSE(window.isEmpty());
   (void)session.xdotool({QStringLiteral("windowmove"), window, QStringLiteral("137"), QStringLiteral("91")});
   QThread::msleep(300);
-  const json::Value before = settingsFile().value(u"windowX.v1");
   closeWithAltF4();
   expectCleanEnd(app);
-  const json::Value after = settingsFile().value(u"windowX.v1");
-  ASSERT_TRUE(after.isNumber());
-  if (before.isNumber()) {
-    EXPECT_NE(after.toDouble(), before.toDouble()) << "the close kept the bounds from before the move";
-  }
+  EXPECT_EQ(settingsFile().value(u"windowX.v1").toDouble(-1), 137);
 }
 
 TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {
