@@ -67,11 +67,7 @@ void AppImageUploads::scan() {
         // The stored picture may have been resized or moved meanwhile: only the ids change.
         m_notes.updateAttachment(
             noteId, hash,
-            [uploaded](const Attachment &stored) {
-              Attachment next = stored.withAttachmentId(uploaded->attachmentId());
-              if (const ImageAttachment *image = uploaded->image()) next = next.withThumbId(image->thumbId);
-              return next;
-            },
+            [uploaded](const Attachment &stored) { return stored.withUploadedIds(*uploaded); },
             false, key);
       }
       finished(hash, uploaded && uploaded->isUploaded());

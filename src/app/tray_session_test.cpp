@@ -162,13 +162,14 @@ TEST_F(TraySessionTest, WithoutATrayHostTheCloseSavesAndEnds) {
   if (!ready(parts)) GTEST_SKIP();
   QProcess app;
   ASSERT_TRUE(startApp(app, parts));
-  const QDateTime before = QFileInfo(settingsPath()).lastModified();
-  QThread::msleep(1100);  // the file's time has whole seconds on some file systems
+  // The window's bounds, moved just before the close, are in the file when the process has ended.
+  const QString window = session.visibleWindow(QStringLiteral("Tuvo Notes"));
+  ASSERT_FALSE(window.isEmpty());
+  (void)session.xdotool({QStringLiteral("windowmove"), window, QStringLiteral("137"), QStringLiteral("91")});
+  QThread::msleep(300);
   closeWithAltF4();
   expectCleanEnd(app);
-  // The close remembered the window's bounds in the file.
-  EXPECT_GT(QFileInfo(settingsPath()).lastModified(), before);
-  EXPECT_TRUE(settingsFile().value(u"windowX.v1").isNumber());
+  EXPECT_EQ(settingsFile().value(u"windowX.v1").toDouble(-1), 137);
 }
 
 TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {

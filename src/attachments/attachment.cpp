@@ -237,6 +237,12 @@ Attachment Attachment::withThumbId(std::optional<QString> id) const {
   return copy;
 }
 
+Attachment Attachment::withUploadedIds(const Attachment &uploaded) const {
+  Attachment copy = withAttachmentId(uploaded.attachmentId());
+  if (const ImageAttachment *image = uploaded.image()) copy = copy.withThumbId(image->thumbId);
+  return copy;
+}
+
 Attachment Attachment::withPreparing(bool preparing, std::optional<QByteArray> pendingBytes) const {
   Attachment copy = *this;
   copy.m_details = changed<ImageAttachment>(m_details, [&](ImageAttachment &i) {

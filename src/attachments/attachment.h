@@ -80,6 +80,9 @@ public:
   [[nodiscard]] Attachment withAttachmentId(std::optional<QString> id) const;
   // Image only (others are returned unchanged).
   [[nodiscard]] Attachment withThumbId(std::optional<QString> id) const;
+  // Only the ids an upload gave (the blob's, an image's thumbnail's): whatever else changed on
+  // the stored copy while it went up stays.
+  [[nodiscard]] Attachment withUploadedIds(const Attachment &uploaded) const;
   [[nodiscard]] Attachment withPreparing(bool preparing, std::optional<QByteArray> pendingBytes) const;
   // Image and video, through the width-factor rule.
   [[nodiscard]] Attachment withWidthFactor(double factor) const;

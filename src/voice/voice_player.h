@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -28,14 +29,26 @@ public:
   void set(T value) {
     if (value == m_value) return;
     m_value = std::move(value);
-    for (const auto &l : m_listeners) l(m_value);
+    // Views come and go with the notes opened: a gone view's listener goes with it.
+    m_listeners.removeIf([](const Entry &e) { return e.bound && !e.context; });
+    const QList<Entry> listeners = m_listeners;
+    for (const Entry &e : listeners) {
+      if (!e.bound || e.context) e.listener(m_value);
+    }
   }
-  void listen(Listener listener) { m_listeners.append(std::move(listener)); }
+  void listen(Listener listener) { m_listeners.append({std::move(listener), nullptr, false}); }
+  // Heard only while `context` lives.
+  void listen(QObject *context, Listener listener) { m_listeners.append({std::move(listener), context, true}); }
   void dispose() { m_listeners.clear(); }
 
 private:
+  struct Entry {
+    Listener listener;
+    QPointer<QObject> context;
+    bool bound = false;
+  };
   T m_value{};
-  QList<Listener> m_listeners;
+  QList<Entry> m_listeners;
 };
 
 struct PauseStretch {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/views/elided_label.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -88,6 +90,14 @@ inline bool textFits(const QWidget &w, const LayoutCheck &rules, QString *why) {
     }
     return true;
   }
+  // A menu paints its entries itself; its wanted width is what its longest entry needs.
+  if (const auto *menu = qobject_cast<const MenuView *>(&w)) {
+    if (menu->sizeHint().width() > menu->width() + 1) {
+      *why = QStringLiteral("its entries need %1 px, has %2").arg(menu->sizeHint().width()).arg(menu->width());
+      return false;
+    }
+    return true;
+  }
   if (const auto *button = qobject_cast<const QAbstractButton *>(&w)) {
     if (button->text().isEmpty()) return true;
     const QSize hint = button->sizeHint();
@@ -136,6 +146,28 @@ inline void check(const QWidget &w, const LayoutCheck &rules, QStringList &found
 inline QStringList clippedViews(const QWidget &root, const LayoutCheck &rules = {}) {
   QStringList found;
   detail::check(root, rules, found);
+  return found;
+}
+
+// Every control under `root` that the shown toast lies over: a toast must leave them usable.
+inline QStringList coveredByToast(const QWidget &root) {
+  QStringList found;
+  const auto windowRect = [](const QWidget &w) { return QRect(w.mapTo(w.window(), QPoint(0, 0)), w.size()); };
+  for (const ToastView *toast : root.findChildren<ToastView *>()) {
+    if (!toast->isVisible()) continue;
+    const QRect over = windowRect(*toast);
+    for (const QWidget *w : root.findChildren<QWidget *>()) {
+      if (!w->isVisible() || w == toast || toast->isAncestorOf(w) || w->isAncestorOf(toast)) continue;
+      const bool control = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+                           ((w->focusPolicy() & Qt::ClickFocus) != 0 && !qobject_cast<const QAbstractScrollArea *>(w) &&
+                            !qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) &&
+                            w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+      if (!control || w->isWindow()) continue;
+      const QRect shown = detail::shownRect(*w);
+      if (!shown.isEmpty() && shown.intersects(over))
+        found << detail::describe(*w) + QStringLiteral(": under the toast");
+    }
+  }
   return found;
 }
 

@@ -29,6 +29,15 @@ QFuture<T> futureOfTask(QCoro::Task<T> &&task) {
   return future;
 }
 
+// The future's answer, or none when it was dropped unanswered (its dialog or keyring call
+// went with the application): reading a cancelled future's result is undefined.
+template <typename T>
+QCoro::Task<std::optional<T>> settled(QFuture<T> future) {
+  co_await QFuture<void>(future);
+  if (future.isCanceled() || future.resultCount() == 0) co_return std::nullopt;
+  co_return future.result();
+}
+
 }  // namespace
 
 HiddenNotesLock::HiddenNotesLock(LockSecureStore &store, SystemAuthenticator &authenticator, const Clock &clock,
@@ -91,43 +100,54 @@ QFuture<bool> HiddenNotesLock::hasPin() {
   });
 }
 
+// Each run may outlive the lock and its window: after every wait it goes on only while
+// both are there, and a dropped answer counts as no.
+
 QCoro::Task<CredentialRead> HiddenNotesLock::runReadCredential(QPointer<HiddenLockView> view) {
-  const LockStoreResult result = co_await m_store.read(kCredentialEntry);
-  if (result.kind == LockStoreResult::Kind::absent) co_return CredentialRead{};
-  if (result.kind == LockStoreResult::Kind::ok) {
-    std::optional<HiddenNotesCredential> credential = HiddenNotesCredential::fromJson(result.value);
+  QPointer<HiddenNotesLock> self(this);
+  const CredentialRead broken{CredentialRead::Kind::broken, std::nullopt};
+  const std::optional<LockStoreResult> result = co_await settled(m_store.read(kCredentialEntry));
+  if (!self || !result) co_return broken;
+  if (result->kind == LockStoreResult::Kind::absent) co_return CredentialRead{};
+  if (result->kind == LockStoreResult::Kind::ok) {
+    std::optional<HiddenNotesCredential> credential = HiddenNotesCredential::fromJson(result->value);
     if (credential) co_return CredentialRead{CredentialRead::Kind::found, std::move(credential)};
     co_await tell(view, u"The Hidden Notes credential on this device is damaged. Hidden Notes stayed locked."_s);
-    co_return CredentialRead{CredentialRead::Kind::broken, std::nullopt};
+    co_return broken;
   }
   co_await tell(view, keyringOrStoreText(u"The secure credential store could not be read. Hidden Notes stayed locked."_s));
-  co_return CredentialRead{CredentialRead::Kind::broken, std::nullopt};
+  co_return broken;
 }
 
 QCoro::Task<bool> HiddenNotesLock::runSaveCredential(QPointer<HiddenLockView> view, HiddenNotesCredential credential) {
-  const LockStoreResult result = co_await m_store.write(kCredentialEntry, credential.toJson());
-  if (result.succeeded()) co_return true;
+  QPointer<HiddenNotesLock> self(this);
+  const std::optional<LockStoreResult> result = co_await settled(m_store.write(kCredentialEntry, credential.toJson()));
+  if (!self || !result) co_return false;
+  if (result->succeeded()) co_return true;
   co_await tell(view, keyringOrStoreText(u"The secure credential store could not save the Hidden Notes credential."_s));
   co_return false;
 }
 
 QCoro::Task<std::optional<HiddenNotesCredential>> HiddenNotesLock::newPinCredential(QPointer<HiddenLockView> view,
                                                                                    QString pin) {
+  QPointer<HiddenNotesLock> self(this);
   HiddenNotesCredential credential;
   credential.salt = crypto::randomBytes(HiddenNotesCredential::kSaltBytes);
-  credential.verifier = co_await m_hashPin(pin, credential.salt);
-  if (!view) co_return std::nullopt;
+  std::optional<QByteArray> verifier = co_await settled(m_hashPin(pin, credential.salt));
+  if (!self || !view || !verifier || verifier->isEmpty()) co_return std::nullopt;
+  credential.verifier = std::move(*verifier);
   co_return credential;
 }
 
 QCoro::Task<bool> HiddenNotesLock::runUnlock(QPointer<HiddenLockView> view) {
+  QPointer<HiddenNotesLock> self(this);
   const CredentialRead read = co_await runReadCredential(view);
-  if (read.kind == CredentialRead::Kind::broken || !view) co_return false;
+  if (!self || !view || read.kind == CredentialRead::Kind::broken) co_return false;
   if (read.kind == CredentialRead::Kind::none) co_return co_await runSetUp(view);
   if (read.credential->method == HiddenNotesCredential::Method::pin) co_return co_await runCheckPin(view, *read.credential);
-  const DeviceAuthenticationResult result = co_await m_authenticator.authenticate();
-  if (!view) co_return false;
-  switch (result) {
+  const std::optional<DeviceAuthenticationResult> result = co_await settled(m_authenticator.authenticate());
+  if (!self || !view || !result) co_return false;
+  switch (*result) {
   case DeviceAuthenticationResult::authenticated:
     co_return true;
   case DeviceAuthenticationResult::failed:
@@ -143,43 +163,50 @@ QCoro::Task<bool> HiddenNotesLock::runUnlock(QPointer<HiddenLockView> view) {
 }
 
 QCoro::Task<bool> HiddenNotesLock::runSetUp(QPointer<HiddenLockView> view) {
+  QPointer<HiddenNotesLock> self(this);
   const CredentialRead read = co_await runReadCredential(view);
-  if (read.kind == CredentialRead::Kind::broken || !view) co_return false;
+  if (!self || !view || read.kind == CredentialRead::Kind::broken) co_return false;
   if (read.kind == CredentialRead::Kind::found) co_return true;
-  const std::optional<QString> pin = co_await view->askNewPin(false);
-  if (!pin || !view) co_return false;
-  const std::optional<HiddenNotesCredential> credential = co_await newPinCredential(view, *pin);
-  if (!credential) co_return false;
+  const std::optional<std::optional<QString>> pin = co_await settled(view->askNewPin(false));
+  if (!self || !view || !pin || !*pin) co_return false;
+  const std::optional<HiddenNotesCredential> credential = co_await newPinCredential(view, **pin);
+  if (!self || !credential) co_return false;
   co_return co_await runSaveCredential(view, *credential);
 }
 
 QCoro::Task<bool> HiddenNotesLock::runCheckPin(QPointer<HiddenLockView> view, HiddenNotesCredential credential) {
-  co_await attempts().load();
-  if (!view) co_return false;
   QPointer<HiddenNotesLock> self(this);
+  co_await attempts().load();
+  if (!self || !view) co_return false;
   auto check = [self, credential](QString pin) {
     return self ? self->verifyPin(pin, credential) : QtFuture::makeReadyFuture(false);
   };
-  co_return co_await view->askPin(attempts(), check);
+  const std::optional<bool> right = co_await settled(view->askPin(attempts(), check));
+  co_return self && right.value_or(false);
 }
 
 QCoro::Task<bool> HiddenNotesLock::runChangePin(QPointer<HiddenLockView> view) {
+  QPointer<HiddenNotesLock> self(this);
   const CredentialRead read = co_await runReadCredential(view);
-  if (read.kind != CredentialRead::Kind::found || !view) co_return false;
+  if (!self || !view || read.kind != CredentialRead::Kind::found) co_return false;
   const HiddenNotesCredential old = *read.credential;
   if (old.method != HiddenNotesCredential::Method::pin) co_return false;
-  if (!co_await runCheckPin(view, old) || !view) co_return false;
-  const std::optional<QString> pin = co_await view->askNewPin(true);
-  if (!pin || !view) co_return false;
-  const std::optional<HiddenNotesCredential> credential = co_await newPinCredential(view, *pin);
-  if (!credential) co_return false;
+  const bool right = co_await runCheckPin(view, old);
+  if (!self || !view || !right) co_return false;
+  const std::optional<std::optional<QString>> pin = co_await settled(view->askNewPin(true));
+  if (!self || !view || !pin || !*pin) co_return false;
+  const std::optional<HiddenNotesCredential> credential = co_await newPinCredential(view, **pin);
+  if (!self || !credential) co_return false;
   const QString text = credential->toJson();
-  const LockStoreResult written = co_await m_store.write(kCredentialEntry, text);
-  if (written.succeeded()) {
-    const LockStoreResult back = co_await m_store.read(kCredentialEntry);
-    if (back.kind == LockStoreResult::Kind::ok && back.value == text) co_return true;
+  const std::optional<LockStoreResult> written = co_await settled(m_store.write(kCredentialEntry, text));
+  if (!self) co_return false;
+  if (written && written->succeeded()) {
+    const std::optional<LockStoreResult> back = co_await settled(m_store.read(kCredentialEntry));
+    if (!self) co_return false;
+    if (back && back->kind == LockStoreResult::Kind::ok && back->value == text) co_return true;
     // Whatever the keyring holds now, the old PIN must keep working.
-    (void)co_await m_store.write(kCredentialEntry, old.toJson());
+    (void)co_await settled(m_store.write(kCredentialEntry, old.toJson()));
+    if (!self) co_return false;
   }
   co_await tell(view, u"The new PIN could not be saved. Your old PIN still works."_s);
   co_return false;

@@ -19,6 +19,11 @@
 #include "tasks/views/task_ranking_flow.h"
 #include "tasks/views/tasks_view.h"
 #include "testing/kit/layout_check.h"
+#include "testing/kit/menu_probe.h"
+#include "kit/views/toast_view.h"
+#include "kit/toast_center.h"
+#include "ui/sidebar/views/folder_tree_view.h"
+#include "ui/sidebar/views/sidebar.h"
 #include "testing/kit/screen_probe.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -299,6 +304,120 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
   app->settings().setAppTextSize(AppTextSize::large);
   app->window()->resize(smallest);
   screens("large");
+}
+
+// One state of a screen that only some steps reach, laid out in a window of this width.
+struct LayoutState {
+  const char *name;
+  int width;
+  std::function<void()> enter;
+  std::function<void()> leave;
+};
+
+// The states that the screens' first look does not show: each fits the smallest window height
+// and the default width (Tasks: the width at which its header meets the open sidebar).
+TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
+  QStringList ids;
+  for (const QString &body : {u"Shopping list for the weekend\nmilk\n"_s, u"Meeting notes from Tuesday\nagenda\n"_s,
+                              u"Holiday packing list\nsocks\n"_s})
+    ids << makeNote(body);
+  const auto escape = [] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                    Qt::Key_Escape);
+    spinEvents(200);
+  };
+  const auto closeMenus = [this] {
+    while (MenuView *menu = testing::shownMenuIn(*app->window())) {
+      QTest::keyClick(menu, Qt::Key_Escape);
+      spinEvents(200);
+    }
+  };
+  const std::vector<LayoutState> states{
+      {"three notes picked", 600,
+       [&] {
+         app->home()->setNotesListOpen(true);
+         app->home()->setSelection(ids);
+       },
+       [&] {
+         app->home()->setSelection({});
+         app->home()->setNotesListOpen(false);
+       }},
+      {"the note's More menu", 600,
+       [&] {
+         auto *more = app->window()->findChild<QAbstractButton *>(u"page-more"_s);
+         ASSERT_TRUE(more && more->isVisible());
+         more->click();
+       },
+       closeMenus},
+      {"two panes", 600,
+       [&] {
+         ASSERT_TRUE(app->home()->canSplit());
+         app->home()->splitPane();
+       },
+       [&] { app->home()->closePane(1); }},
+      {"a toast with Undo", 600,
+       [&] {
+         app->home()->setNotesListOpen(true);
+         ToastCenter *toasts = toastCenterFor(app->window());
+         ASSERT_TRUE(toasts);
+         toasts->insertToast(u"3 notes moved to Archive"_s, std::chrono::minutes(1), std::nullopt, false, false,
+                             u"Undo"_s, [] {});
+       },
+       [&] {
+         toastCenterFor(app->window())->hideToast();
+         app->home()->setNotesListOpen(false);
+       }},
+      {"naming a new folder", 600,
+       [&] {
+         app->home()->setNotesListOpen(true);
+         spinEvents(300);
+         FolderTreeView *tree = nullptr;
+         for (FolderTreeView *t : app->window()->findChildren<FolderTreeView *>())
+           if (t->isVisible()) tree = t;
+         if (!tree) {
+           auto *toggle = app->window()->findChild<QWidget *>(u"notes-folders-switch"_s);
+           ASSERT_TRUE(toggle && toggle->isVisible());
+           QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(toggle->width() * 3 / 4, toggle->height() / 2));
+           spinEvents(200);
+           for (FolderTreeView *t : app->window()->findChildren<FolderTreeView *>())
+             if (t->isVisible()) tree = t;
+         }
+         ASSERT_TRUE(tree);
+         tree->startNewFolder(std::nullopt);
+       },
+       [&] {
+         escape();
+         app->home()->setNotesListOpen(false);
+       }},
+  };
+  const auto check = [&](const std::string &what) {
+    SCOPED_TRACE(what);
+    QStringList found;
+    for (int turn = 0; turn < 10; ++turn) {
+      spinEvents(200);
+      found = testing::clippedViews(*app->window()) + testing::coveredByToast(*app->window());
+      if (found.isEmpty()) break;
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    // The bar's title gives way to the fewer buttons first: it is cut only when even they leave no room.
+    for (auto *title : app->window()->findChildren<QLabel *>(u"selection-bar-title"_s)) {
+      if (title->isVisible()) {
+        EXPECT_EQ(title->text().toStdString(), "3 selected");
+      }
+    }
+  };
+  app->window()->show();
+  for (const AppTextSize size : {AppTextSize::standard, AppTextSize::large}) {
+    app->settings().setAppTextSize(size);
+    for (const LayoutState &state : states) {
+      app->window()->resize(state.width, 520);
+      show(ids.first());
+      state.enter();
+      check(std::string(size == AppTextSize::standard ? "standard" : "large") + " text, " + state.name);
+      state.leave();
+      spinEvents(200);
+    }
+  }
 }
 
 class AppPinDialogLayoutTest : public AppAppearanceTest {

@@ -72,7 +72,7 @@ protected:
   void adjustOptions(AppEntryOptions &) override {
     support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     writeWithMode(support + u'/' + kBlob, "png", 0644);
-    writeWithMode(support + u"/tuvo-docs/n1.json"_s, "{}", 0644);
+    writeWithMode(support + u"/tuvo-docs/n1.json.damaged-20200101-000000"_s, "{}", 0644);
     writeWithMode(support + u"/models/noise/model.onnx"_s, "onnx", 0664);
     writeWithMode(outside.filePath(u"shared.txt"_s), "shared", 0644);
     for (const QString &folder : {support, support + u"/images"_s, support + u"/images/ab"_s, support + u"/tuvo-docs"_s,
@@ -93,7 +93,7 @@ TEST_F(AppPrivateFilesTest, EarlierFilesAreNarrowedAtStartAndNewBlobsArePrivate)
     int mode;
   };
   const Row rows[] = {{u""_s, 0700},           {u"images"_s, 0700},         {u"images/ab"_s, 0700},
-                      {kBlob, 0600},           {u"tuvo-docs"_s, 0700},      {u"tuvo-docs/n1.json"_s, 0600},
+                      {kBlob, 0600},           {u"tuvo-docs"_s, 0700},      {u"tuvo-docs/n1.json.damaged-20200101-000000"_s, 0600},
                       {u"models/noise"_s, 0700}, {u"models/noise/model.onnx"_s, 0600}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.path.toStdString());

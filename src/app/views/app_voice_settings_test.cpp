@@ -6,6 +6,7 @@
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
 #include "model/note_store.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/stand_in/stand_in_server.h"
@@ -57,12 +58,7 @@ protected:
   session::SessionController &controller() { return app->account()->controller(); }
   // Signs in on the stand-in and sets the account up, as the account screens do.
   void signInReady() {
-    ASSERT_TRUE(testing::awaitTask(controller().sendSignInCode(kAnn)));
-    testing::awaitTask(controller().signInWithCode(server.service().latestCode(kAnn), kAnn));
-    ASSERT_EQ(controller().state(), session::AccountState::needsProfile);
-    ASSERT_TRUE(testing::awaitTask(controller().updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
-    ASSERT_TRUE(testing::awaitTask(controller().createKeys(u"correct horse battery staple"_s)).has_value());
-    ASSERT_EQ(controller().state(), session::AccountState::ready);
+    signInOnStandIn(controller(), server, kAnn);
     spinEvents();
   }
   SettingsPage *openVoiceSettings() {
@@ -166,7 +162,7 @@ TEST_F(AppVoiceSettingsTest, SignedOutTheSectionShowsThisDeviceAndItsRowsChangeT
   EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](QLabel *l) { return l->text() == u"Your own"_s; }));
 }
 
-TEST_F(AppVoiceSettingsTest, ChoosingTheCloudAsksForConsentAndWithdrawingShowsThisDeviceAgain) {
+TEST_F(AppVoiceSettingsTest, ChoosingTheCloudAsksForConsentAndWithdrawingSendsVersionZero) {
   signInReady();
   app->voiceSettings().setTranscriptEngine(TranscriptEngine::device);
   SettingsPage *page = openVoiceSettings();
@@ -225,7 +221,7 @@ TEST_F(AppVoiceSettingsTest, ChoosingTheCloudAsksForConsentAndWithdrawingShowsTh
   EXPECT_EQ(engineChoice(page)->selected(), 0);
   EXPECT_EQ(page->findRowByKey(u"voice-consent-error"_s), nullptr);
 
-  // Withdrawing sends version 0 and keeps the stored engine; the row shows this device.
+  // Withdrawing sends version 0 and keeps the stored engine, which the row still shows.
   auto *withdraw = qobject_cast<QAbstractButton *>(page->findRowByKey(u"voice-transcription-off"_s));
   ASSERT_NE(withdraw, nullptr);
   withdraw->click();
@@ -233,12 +229,54 @@ TEST_F(AppVoiceSettingsTest, ChoosingTheCloudAsksForConsentAndWithdrawingShowsTh
   spinEvents();
   EXPECT_EQ(app->voiceSettings().transcriptEngine(), TranscriptEngine::cloud);
   ASSERT_NE(engineChoice(page), nullptr);
-  EXPECT_EQ(engineChoice(page)->selected(), 1);
+  EXPECT_EQ(engineChoice(page)->selected(), 0);
   EXPECT_EQ(page->findRowByKey(u"voice-transcription-off"_s), nullptr);
   const auto &requests = server.service().speechRequests();
   ASSERT_GE(requests.size(), 2);
   EXPECT_EQ(requests.last().path, u"speech/consent"_s);
   EXPECT_EQ(requests.last().body, QByteArray(R"({"version":0})"));
+}
+
+// No consent recorded on a service that needs none: the cloud does the work, and the row says so.
+TEST_F(AppVoiceSettingsTest, TranscribeWithShowsTheEngineThatRuns) {
+  signInReady();
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->voiceSection(), nullptr);
+  TranscriptionSettings &transcription = page->voiceSection()->transcription();
+  waitUntil([&] { return transcription.speechConsent().has_value(); });
+  ASSERT_FALSE(transcription.consentGranted());
+  ASSERT_EQ(app->voiceSettings().transcriptEngine(), TranscriptEngine::cloud);
+  ASSERT_NE(engineChoice(page), nullptr);
+  EXPECT_EQ(engineChoice(page)->selected(), 0);
+  const auto shownValue = [&] {
+    const QList<SettingsSearchEntry> index = page->searchIndex();
+    const auto entry = std::find_if(index.begin(), index.end(),
+                                    [](const SettingsSearchEntry &e) { return e.key == u"transcribe-with"_s; });
+    return entry == index.end() ? QString() : entry->value;
+  };
+  EXPECT_EQ(shownValue(), u"Cloud"_s);
+
+  AppVoiceServices *voice = app->voiceServices();
+  ASSERT_NE(voice, nullptr);
+  const QString noteId = app->notes().createNote(u"Standup\n"_s)->id;
+  testing::awaitTask(voice->attachRecording(recording(), noteId));
+  waitUntil([&] {
+    const std::optional<Note> note = app->notes().findNote(noteId);
+    return note && !(*note)->attachments.isEmpty() && (*note)->attachments.last().voice() &&
+           (*note)->attachments.last().voice()->transcript;
+  });
+  const std::optional<Note> note = app->notes().findNote(noteId);
+  ASSERT_TRUE(note && !(*note)->attachments.isEmpty() && (*note)->attachments.last().voice());
+  ASSERT_TRUE((*note)->attachments.last().voice()->transcript);
+  EXPECT_EQ((*note)->attachments.last().voice()->transcript->engine, u"stand-in/speech"_s);
+
+  // The device, once chosen, shows.
+  app->voiceSettings().setTranscriptEngine(TranscriptEngine::device);
+  spinEvents();
+  ASSERT_NE(engineChoice(page), nullptr);
+  EXPECT_EQ(engineChoice(page)->selected(), 1);
+  EXPECT_EQ(shownValue(), u"This device"_s);
 }
 
 TEST_F(AppVoiceSettingsTest, ARecordingMadeSignedOutIsTranscribedOnceTheSessionIsReady) {

@@ -7,6 +7,7 @@
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,9 +28,17 @@ protected:
     activate();
   }
   void activate() {
+    // The window manager may not have taken the window yet on a loaded machine: ask until it has.
     const QString window = QString::number(app->window()->winId());
-    ASSERT_TRUE(runXdotool({u"windowactivate"_s, u"--sync"_s, window}));
-    waitUntil([&] { return app->window()->isActiveWindow(); });
+    QElapsedTimer timer;
+    timer.start();
+    while (!app->window()->isActiveWindow() && timer.elapsed() < 15000) {
+      (void)runXdotool({u"windowactivate"_s, window});
+      QElapsedTimer settle;
+      settle.start();
+      while (!app->window()->isActiveWindow() && settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     ASSERT_TRUE(app->window()->isActiveWindow());
   }
   // Opened and with the keyboard's focus in its text.

@@ -28,6 +28,8 @@ QString blankOutLinks(const QString &text, const LinkPlaces &links) {
 
 // Where a comment starts outside any link, or -1: "//" inside an address starts nothing.
 qsizetype commentStartOutsideLinks(const QString &line, const LinkPlaces &links) {
+  // A comment starts only at one of these; most lines have none and are not read twice.
+  if (!line.contains(u'/') && !line.contains(u'#') && !line.contains(u'"')) return -1;
   for (const CalcToken &t : tokenize(blankOutLinks(line, links)))
     if (t.type == TokenType::Comment) return t.start;
   return -1;

@@ -38,6 +38,9 @@ TEST_F(ScannerFixture, ClassifiesCalculationLinesOnly) {
       {u"10:30 meeting", u"10:number ::operator 30:number"},
       {u"meeting notes", u""},
       {u"meeting notes // later", u"// later:comment"},
+      {u"meeting notes # later", u"# later:comment"},
+      {u"meeting \"notes\"", u"\"notes\":comment"},
+      {u"five dollars", u"dollars:currency"},
       {u"10% increase from 50", u"10:number %:operator increase:keyword from:keyword 50:number"},
       {u"increase 5", u"5:number"},
   };

@@ -5,6 +5,8 @@
 #include "core/text/number_text.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace tuvo {
 namespace {
@@ -80,7 +82,30 @@ QString collapseBlanks(QStringView text) {
   return blanks.replace(text.trimmed(), u" ");
 }
 
+namespace {
+
+// Every phrase needs a digit, a percent sign or one of these words, so a line with none of
+// them is turned away before the patterns run over it. Only plain ASCII is judged here: other
+// letters may fold to ASCII ones under the patterns' case rules, so they go to the patterns.
+bool mayHoldPhrase(QStringView text) {
+  std::string lower;
+  lower.reserve(size_t(text.size()));
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80 || (u >= u'0' && u <= u'9') || u == u'%') return true;
+    lower.push_back(char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u));
+  }
+  static constexpr std::string_view words[] = {"square", "power", "fraction", "improper",
+                                               "mixed",  "timespan", "years", "days"};
+  for (const std::string_view w : words)
+    if (lower.find(w) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
 bool matchesRewritePhrase(QStringView text) {
+  if (!mayHoldPhrase(text)) return false;
   const QString collapsed = collapseBlanks(text);
   for (const Regex &re : rewritePatterns())
     if (re.test(collapsed)) return true;

@@ -104,5 +104,28 @@ TEST(CalcRewriter, LongBlankRunsStayFast) {
   EXPECT_LT(timer.elapsed(), 2000);
 }
 
+// Phrases reached without a digit must pass the quick check that turns plain prose away;
+// text the patterns might fold to these words (other scripts' letters) goes to them too.
+TEST(CalcRewriter, PhrasesWithoutDigitsStillMatchAndProseDoesNot) {
+  const struct {
+    const char16_t *line;
+    bool matches;
+  } cases[] = {
+      {u"price as %", true},
+      {u"SQUARE ROOT OF x", true},
+      {u"a power b", true},
+      {u"pi as improper", true},
+      {u"pi in mixed", true},
+      {u"t to timespan", true},
+      {u"age as years and months", true},
+      {u"Days until christmas", true},
+      {u"workdays left in this month", true},
+      {u"Shopping list for the weekend", false},
+      {u"", false},
+      {u"the root of the matter", false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(matchesRewritePhrase(QString::fromUtf16(c.line)), c.matches) << QString::fromUtf16(c.line).toStdString();
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -134,6 +134,9 @@ TEST(CalcLineTest, LooksLikeCalculation) {
       {u"today", true},    {u"sqrt(9)", true},     {u"20% vat in 120", true},
       {u"days until christmas", true}, {u"five dollars", true}, {u"total", true},
       {u"not five dollars", false},
+      // Money words past the quick check that turns prose away, in any case and script.
+      {u"Twenty-five Euros", true}, {u"ten CENTS", true}, {u"one hundred rupees", true},
+      {u"पाँच रुपये", true}, {u"someone paid in dollars", false},
   };
   for (const Row &row : rows)
     EXPECT_EQ(looksLikeCalculation(QString::fromUtf16(row.text), noVariables), row.expected)

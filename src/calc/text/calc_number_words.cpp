@@ -7,6 +7,7 @@
 #include "core/text/number_text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -266,7 +267,48 @@ std::optional<QString> normalizeNumberWords(QStringView text) {
   return out;
 }
 
+namespace {
+
+// A money phrase needs a number word and a money word, each standing alone. Plain ASCII text
+// without both is turned away before the pattern runs; other text goes to the pattern, whose
+// case rules may fold other letters to ASCII ones.
+bool mayHoldMoneyWords(QStringView text) {
+  static const QSet<QString> numbers = [] {
+    const WordTables &t = tables();
+    return QSet<QString>(t.numbers.keyBegin(), t.numbers.keyEnd()) + QSet<QString>(t.hundreds.cbegin(), t.hundreds.cend()) +
+           QSet<QString>(t.scales.keyBegin(), t.scales.keyEnd());
+  }();
+  static const QSet<QString> money = [] {
+    QSet<QString> words;
+    for (const auto &[k, code] : tables().money) words.insert(k.endsWith(u'.') ? k.chopped(1) : k);
+    for (const auto &[k, codes] : tables().cents) words.insert(k);
+    return words;
+  }();
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return true;
+  bool number = false;
+  bool moneyWord = false;
+  QString word;
+  const auto judge = [&] {
+    if (word.isEmpty()) return;
+    number = number || numbers.contains(word);
+    moneyWord = moneyWord || money.contains(word);
+    word.resize(0);  // keeps its buffer for the next word
+  };
+  for (const QChar c : text) {
+    if (c.isLetterOrNumber())
+      word.append(c.toLower());
+    else
+      judge();
+  }
+  judge();
+  return number && moneyWord;
+}
+
+}  // namespace
+
 bool hasMoneyWords(QStringView text) {
+  if (!mayHoldMoneyWords(text)) return false;
   const QString base = decomposeNukta(text);
   for (const RegexMatch &m : moneyWordsPattern().matchAll(base)) {
     if (moneyContextAllows(QStringView(base).left(m.capturedStart(0)), m.captured(2)) &&

@@ -195,7 +195,7 @@ QPointer<PopoverRoute> showAppModal(QWidget *context, AppModalConfig config) {
   PopoverRoute *route = pushRoute(context, layer, config.builder, std::move(config.onClosed));
   QWidget *panel = route ? route->panel() : nullptr;
   OverlayBarrier *barrier = route ? route->barrier() : nullptr;
-  if (panel && barrier) new ModalFit(panel, barrier);
+  if (panel && barrier && !config.placesItself) new ModalFit(panel, barrier);
   return route;
 }
 

@@ -71,6 +71,7 @@ struct AppModalConfig {
   bool barrierDismissible = true;
   std::optional<QColor> barrierColour = {};  // a black scrim when none
   QString routeName = {};                    // identifies a kind of dialog, such as the palette's
+  bool placesItself = false;                 // the panel keeps its own place; it is not centred again
 };
 
 // A modal dialog centred over the dimmed window.

@@ -132,7 +132,9 @@ void SyncEngine::startUpload(const Note &waiting) {
         allUploaded = false;
         continue;
       }
-      self->m_options.notes->updateAttachment(note->id, a.hash(), [a](const Attachment &) { return a; });
+      // The transcript or a resize may have landed on the stored copy while it went up.
+      self->m_options.notes->updateAttachment(
+          note->id, a.hash(), [a](const Attachment &stored) { return stored.withUploadedIds(a); }, false, a.key());
     }
     if (allUploaded) self->stageSoon();
     else self->scheduleRun();

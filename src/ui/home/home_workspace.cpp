@@ -178,13 +178,8 @@ void HomeWorkspace::afterRecordingStops(const QStringList &noteIds, std::functio
 void HomeWorkspace::openNote(const QString &noteId, bool preview, bool focus) {
   const quint64 request = ++m_openRequest;
   if (!preview) m_previewReturnNoteId.clear();
-  QStringList leaving;
-  if (noteId.isEmpty()) {
-    leaving = activeTabNotes();
-  } else if (noteId != m_activeNoteId && m_collection == NotesShow::all) {
-    const int tab = m_workspace.tabIndexOfNote(noteId);
-    if (tab >= 0 && tab != m_workspace.activeIndex()) leaving = activeTabNotes();
-  }
+  // Going to a note in another tab leaves this tab, and a recording in it, open behind.
+  const QStringList leaving = noteId.isEmpty() ? activeTabNotes() : QStringList();
   afterRecordingStops(leaving, [this, request, noteId, preview, focus] {
     if (!m_onScreen || request != m_openRequest) return;
     // The note may have gone while a recording was stopping.

@@ -70,7 +70,10 @@ void HomeWorkspace::leaveDayTabs(bool focusInStrip) {
   if (!m_workspace.dayInTabs()) return;
   // The person is stepping through days with the keyboard: the focus stays in the strip.
   if (focusInStrip) suppressAutofocus();
-  runTabChange(activeTabNotes(), [this] { return m_workspace.leaveDayInTabs(); }, !focusInStrip);
+  // Every tab gives way, the ones behind with their recordings too.
+  const QSet<QString> inTabs = m_workspace.noteIdsInTabs();
+  runTabChange(QStringList(inTabs.cbegin(), inTabs.cend()), [this] { return m_workspace.leaveDayInTabs(); },
+               !focusInStrip);
 }
 
 void HomeWorkspace::pickDayInTabs(QDate day, const QStringList &noteIds, bool focusInStrip) {

@@ -1,5 +1,6 @@
 // Tabs, panes and drops of the home workspace: each change runs after a recording into a
-// leaving note has stopped, and looks its tab or pane up again by id when it runs.
+// note that leaves the workspace has stopped, and looks its tab or pane up again by id when it
+// runs. A recording belongs to its note: a tab moved to the background keeps it running.
 #include "ui/home/home_workspace.h"
 
 namespace tuvo {
@@ -49,8 +50,7 @@ bool HomeWorkspace::isThrowawayTab(const WorkspaceTab &tab) const {
 void HomeWorkspace::focusTab(const QString &tabId) {
   const int index = tabIndexOf(tabId);
   if (index < 0) return;
-  const QStringList leaving = index == m_workspace.activeIndex() ? QStringList() : activeTabNotes();
-  runTabChange(leaving, [this, tabId] {
+  runTabChange({}, [this, tabId] {
     const int again = tabIndexOf(tabId);
     return again >= 0 && m_workspace.activateTab(again);
   });
@@ -60,8 +60,7 @@ void HomeWorkspace::closeTab(const QString &tabId) {
   const int index = tabIndexOf(tabId);
   if (index < 0) return;
   const QString title = tabTitle(m_workspace.tabs()[index]);
-  const QStringList leaving = index == m_workspace.activeIndex() ? activeTabNotes() : QStringList();
-  runTabChange(leaving, [this, tabId, title] {
+  runTabChange(m_workspace.tabs()[index].noteIds(), [this, tabId, title] {
     const int again = tabIndexOf(tabId);
     if (again < 0) return false;
     const bool throwaway = isThrowawayTab(m_workspace.tabs()[again]);
@@ -86,7 +85,10 @@ void HomeWorkspace::closeTab(const QString &tabId) {
 void HomeWorkspace::closeOtherTabs(const QString &tabId) {
   const int index = tabIndexOf(tabId);
   if (index < 0) return;
-  const QStringList leaving = index == m_workspace.activeIndex() ? QStringList() : activeTabNotes();
+  QStringList leaving;
+  for (int i = 0; i < m_workspace.tabs().size(); ++i) {
+    if (i != index) leaving += m_workspace.tabs()[i].noteIds();
+  }
   runTabChange(leaving, [this, tabId] {
     const int again = tabIndexOf(tabId);
     if (again < 0) return false;
@@ -98,7 +100,7 @@ void HomeWorkspace::closeOtherTabs(const QString &tabId) {
 void HomeWorkspace::reopenClosedTab() {
   if (m_collection != NotesShow::all || !m_workspace.canReopen()) return;
   if (m_ports.toasts) m_ports.toasts->dismiss(QStringLiteral("reopen-tab"));
-  runTabChange(activeTabNotes(), [this] { return m_workspace.reopenClosedTab(); });
+  runTabChange({}, [this] { return m_workspace.reopenClosedTab(); });
 }
 
 bool HomeWorkspace::stepTab(bool forward) {

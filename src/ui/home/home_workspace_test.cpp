@@ -142,9 +142,8 @@ TEST_F(HomeTest, OneChangedSignalPerOperation) {
 
 TEST_F(HomeTest, OnlyTheNewestOfTwoOpensApplies) {
   start();
-  ws().openInNewTab("d");
   recorder.recording = "a";
-  home->openNote("d");  // leaves a, which records: waits
+  home->openNote("");  // closes a, which records: waits
   EXPECT_EQ(recorder.stops, 1);
   home->openNote("e");  // opens at once into the active pane
   EXPECT_EQ(home->activeNoteId(), "e");
@@ -155,20 +154,24 @@ TEST_F(HomeTest, OnlyTheNewestOfTwoOpensApplies) {
 
 TEST_F(HomeTest, AnOpenWaitingForARecordingDropsANoteDeletedMeanwhile) {
   start();
-  ws().openInNewTab("d");
-  recorder.recording = "a";
-  home->openNote("d");
-  library.remove("d");
+  home->splitPane();
+  home->openBeside("c");
+  home->openBeside("d");
+  home->focusPane(0);
+  ASSERT_EQ(panes(), "a,c,d");
+  recorder.recording = "c";
+  home->openBeside("e");  // would replace c, which records: waits
+  EXPECT_EQ(recorder.stops, 1);
+  library.remove("e");
   recorder.finish();
+  EXPECT_EQ(panes(), "a,c,d");
   EXPECT_EQ(home->activeNoteId(), "a");
-  EXPECT_NE(settings.stored.last(), "d");
 }
 
 TEST_F(HomeTest, NothingRunsAfterTheWorkspaceLeftTheScreen) {
   start();
-  ws().openInNewTab("d");
   recorder.recording = "a";
-  home->openNote("d");
+  home->openNote("");
   home->dispose();
   recorder.finish();
   EXPECT_EQ(home->activeNoteId(), "a");
@@ -403,6 +406,53 @@ TEST_F(HomeTest, ATabGoneWhileARecordingStopsIsLeftAlone) {
   ws().closeTabAt(0, false);
   recorder.finish();
   EXPECT_TRUE(toasts.shown.isEmpty());
+  EXPECT_EQ(tabs(), "b");
+}
+
+// A recording belongs to its note: only a change that takes its note out of the tabs stops it.
+TEST_F(HomeTest, TabChangesStopARecordingOnlyWhenItsNoteLeavesTheTabs) {
+  struct Case {
+    const char *name;
+    std::function<void()> change;
+    int stops;
+  };
+  const QList<Case> cases = {
+      {"switch to the other tab", [this] { home->focusTab(tabId(1)); }, 0},
+      {"step to the next tab", [this] { home->stepTab(true); }, 0},
+      {"open the note of the other tab", [this] { home->openNote("b"); }, 0},
+      {"close the other tab", [this] { home->closeTab(tabId(1)); }, 0},
+      {"close the recording's tab", [this] { home->closeTab(tabId(0)); }, 1},
+      {"close the tabs but the other", [this] { home->closeOtherTabs(tabId(1)); }, 1},
+      {"close the tabs but this one", [this] { home->closeOtherTabs(tabId(0)); }, 0},
+  };
+  const auto fresh = [this] {
+    home.reset();
+    resetStorage();
+    recorder.recording.clear();
+    recorder.pending.clear();
+    recorder.stops = 0;
+    settings.selectedId = "a";
+    start();
+    ws().openInNewTab("b");
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(tabs(), "a b");
+    recorder.recording = "a";
+    c.change();
+    EXPECT_EQ(recorder.stops, c.stops);
+    recorder.finish();
+    frame();
+  }
+  // Behind another tab, the recording's tab closing stops it too.
+  fresh();
+  recorder.recording = "a";
+  home->focusTab(tabId(1));
+  EXPECT_EQ(recorder.stops, 0);
+  home->closeTab(tabId(0));
+  EXPECT_EQ(recorder.stops, 1);
+  recorder.finish();
   EXPECT_EQ(tabs(), "b");
 }
 

@@ -242,17 +242,17 @@ QStringList keysOf(const SelectionBarPlan &plan) {
 }
 
 TEST(SelectionBar, FullOrCompactByWidth) {
-  // "3 selected" (70) + margins 20 + 4 buttons 120 + gap 12 + "Done" (28 + 24) = 274.
+  // "3 selected" (70) + margins 20 + 4 buttons with their gaps 144 + gap 12 + "Done" (28 + 24) = 298.
   SidebarModelInputs in = inputs({note(u"a"_s), note(u"b"_s), note(u"c"_s)});
   in.selection = {u"a"_s, u"b"_s, u"c"_s};
   const SidebarModel normal(in);
-  SelectionBarInputs bar{{}, false, 274, 1, fakeMeasure};
+  SelectionBarInputs bar{{}, false, 298, 1, fakeMeasure};
   SelectionBarPlan plan = planSelectionBar(normal, bar);
   EXPECT_EQ(plan.title, u"3 selected"_s);
   EXPECT_FALSE(plan.compact);
   EXPECT_EQ(keysOf(plan), (QStringList{u"picked-pin"_s, u"picked-hide"_s, u"picked-archive"_s, u"picked-delete"_s,
                                        u"pick-done"_s}));
-  bar.availableWidth = 273;
+  bar.availableWidth = 297;
   plan = planSelectionBar(normal, bar);
   EXPECT_TRUE(plan.compact);
   EXPECT_EQ(keysOf(plan), (QStringList{u"picked-archive"_s, u"picked-delete"_s, u"pick-done"_s}));

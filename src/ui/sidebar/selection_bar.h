@@ -43,7 +43,8 @@ struct SelectionBarPlan {
   QList<SelectionBarButton> buttons;  // in order; "Done" last while selecting
 };
 
-inline constexpr double kSelectionBarButtonStep = 30;  // a button and the gap before it
+// A 30 px button and the 6 px gap before it: the bar lays out both.
+inline constexpr double kSelectionBarButtonStep = 36;
 inline constexpr double kSelectionBarMargins = 20;
 inline constexpr double kSelectionBarDoneGap = 12;
 inline constexpr double kSelectionBarTitleSize = 12;

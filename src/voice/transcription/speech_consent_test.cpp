@@ -225,10 +225,10 @@ TEST_F(TranscribeWithTest, ShownEngineAndEnabledChoices) {
   EXPECT_EQ(choices[0].label, u"Cloud"_s);
   EXPECT_EQ(choices[1].key, u"transcribe-with-device"_s);
   EXPECT_EQ(choices[1].label, u"This device"_s);
-  // Consent not fetched yet: the device engine is shown whatever is stored.
+  // Signed in, the stored engine is the one that runs and shows, consent known or not.
   EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
-  EXPECT_EQ(row.shownEngine(), TranscriptEngine::device);
-  EXPECT_EQ(row.valueText(), u"This device"_s);
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::cloud);
+  EXPECT_EQ(row.valueText(), u"Cloud"_s);
   EXPECT_EQ(row.subtitle(), u"Cloud is quicker. This device works offline"_s);
   EXPECT_EQ(enabled(row), (QList<bool>{true, false}));  // no speech model
   row.setDeviceReadiness(false, false);
@@ -303,11 +303,12 @@ TEST_F(TranscribeWithTest, ChoosingCloudAsksForConsentFirst) {
   EXPECT_EQ(m_asked, 3);
   EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
 
-  // Withdrawing keeps the stored engine but shows the device until consent is back.
+  // Withdrawing keeps the stored engine, which still runs and shows; the service decides.
   m_client->reply = json::Object{{u"acceptedVersion"_s, 0}};
   EXPECT_TRUE(testing::awaitTask(row.changeSpeechConsent(false)));
   EXPECT_EQ(m_settings->transcriptEngine(), TranscriptEngine::cloud);
-  EXPECT_EQ(row.shownEngine(), TranscriptEngine::device);
+  EXPECT_EQ(row.shownEngine(), TranscriptEngine::cloud);
+  EXPECT_FALSE(row.consentGranted());
 }
 
 // ---------------------------------------------------------------------------------------------

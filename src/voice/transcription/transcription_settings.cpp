@@ -28,8 +28,9 @@ void TranscriptionSettings::setDeviceReadiness(bool transcriberReady, std::optio
 }
 
 TranscriptEngine TranscriptionSettings::shownEngine() const {
-  // Withdrawing keeps the stored engine; it shows again once consent is back.
-  if (!signedIn() || !consentGranted()) return TranscriptEngine::device;
+  // Signed in, the chosen engine is the one the queue runs, whatever the consent reply says:
+  // the service itself refuses cloud work that needs a consent. Signed out, the cloud cannot run.
+  if (!signedIn()) return TranscriptEngine::device;
   return m_inputs.policy ? m_inputs.policy->effectiveTranscriber() : m_inputs.settings->transcriptEngine();
 }
 

@@ -55,7 +55,7 @@ public:
   // The device engine can run: the transcriber is ready, or its speech model is downloaded.
   void setDeviceReadiness(bool transcriberReady, std::optional<bool> speechModelReady);
 
-  // Without consent the device engine is shown whatever is stored.
+  // The engine that runs: the chosen one while signed in, else the device.
   [[nodiscard]] TranscriptEngine shownEngine() const;
   [[nodiscard]] QList<TranscribeWithChoice> choices() const;
   [[nodiscard]] QString subtitle() const;

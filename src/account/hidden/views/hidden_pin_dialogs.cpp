@@ -56,6 +56,48 @@ QPushButton *dialogButton(const QString &text, bool filled, QWidget *parent) {
   return button;
 }
 
+// A dialog's answer that is given once, and given as "none" when the dialog goes without
+// closing (its window torn down): whoever waits is never left with a cancelled future.
+template <typename T>
+class ModalAnswer {
+public:
+  explicit ModalAnswer(T none) : m_value(std::move(none)) { m_promise.start(); }
+  ~ModalAnswer() { give(); }
+  Q_DISABLE_COPY_MOVE(ModalAnswer)
+
+  [[nodiscard]] QFuture<T> future() { return m_promise.future(); }
+  void set(T value) { m_value = std::move(value); }
+  void give() {
+    if (m_given) return;
+    m_given = true;
+    m_promise.addResult(m_value);
+    m_promise.finish();
+  }
+
+private:
+  QPromise<T> m_promise;
+  T m_value;
+  bool m_given = false;
+};
+
+class ModalDone {
+public:
+  ModalDone() { m_promise.start(); }
+  ~ModalDone() { give(); }
+  Q_DISABLE_COPY_MOVE(ModalDone)
+
+  [[nodiscard]] QFuture<void> future() { return m_promise.future(); }
+  void give() {
+    if (m_given) return;
+    m_given = true;
+    m_promise.finish();
+  }
+
+private:
+  QPromise<void> m_promise;
+  bool m_given = false;
+};
+
 // Holds a dialog in the modal's card.
 QWidget *cardFor(QWidget *content, int width) {
   auto *panel = new QWidget;
@@ -195,10 +237,8 @@ WindowHiddenLockView::WindowHiddenLockView(QWidget *window, Scheduler &scheduler
     : HiddenLockView(window), m_window(window), m_scheduler(scheduler) {}
 
 QFuture<std::optional<QString>> WindowHiddenLockView::askNewPin(bool change) {
-  auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-  promise->start();
-  QFuture<std::optional<QString>> future = promise->future();
-  auto answer = std::make_shared<std::optional<QString>>();
+  auto answer = std::make_shared<ModalAnswer<std::optional<QString>>>(std::nullopt);
+  QFuture<std::optional<QString>> future = answer->future();
   AppModalConfig modal;
   modal.routeName = u"hidden-pin-setup"_s;
   modal.barrierDismissible = false;
@@ -206,21 +246,15 @@ QFuture<std::optional<QString>> WindowHiddenLockView::askNewPin(bool change) {
     auto *dialog = new HiddenPinSetupDialog(change);
     QPointer<PopoverRoute> weak(&route);
     QObject::connect(dialog, &HiddenPinSetupDialog::finished, dialog, [weak, answer](std::optional<QString> pin) {
-      *answer = std::move(pin);
+      answer->set(std::move(pin));
       if (weak) weak->close();
     });
     return cardFor(dialog, kSetupWidth);
   };
-  modal.onClosed = [promise, answer](std::optional<QVariant>) {
-    promise->addResult(*answer);
-    promise->finish();
-  };
+  modal.onClosed = [answer](std::optional<QVariant>) { answer->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
   if (!route) {
-    if (!future.isFinished()) {
-      promise->addResult(std::nullopt);
-      promise->finish();
-    }
+    answer->give();
   } else if (QWidget *panel = route->panel()) {
     if (auto *field = panel->findChild<QLineEdit *>(u"hidden-pin-create"_s)) field->setFocus();
   }
@@ -228,10 +262,8 @@ QFuture<std::optional<QString>> WindowHiddenLockView::askNewPin(bool change) {
 }
 
 QFuture<bool> WindowHiddenLockView::askPin(HiddenNotesAttempts &attempts, std::function<QFuture<bool>(QString)> check) {
-  auto promise = std::make_shared<QPromise<bool>>();
-  promise->start();
-  QFuture<bool> future = promise->future();
-  auto answer = std::make_shared<bool>(false);
+  auto answer = std::make_shared<ModalAnswer<bool>>(false);
+  QFuture<bool> future = answer->future();
   AppModalConfig modal;
   modal.routeName = u"hidden-pin-unlock"_s;
   modal.barrierDismissible = false;
@@ -240,21 +272,15 @@ QFuture<bool> WindowHiddenLockView::askPin(HiddenNotesAttempts &attempts, std::f
     auto *dialog = new HiddenPinUnlockDialog(attempts, check, *scheduler);
     QPointer<PopoverRoute> weak(&route);
     QObject::connect(dialog, &HiddenPinUnlockDialog::finished, dialog, [weak, answer](bool right) {
-      *answer = right;
+      answer->set(right);
       if (weak) weak->close();
     });
     return cardFor(dialog, kUnlockWidth);
   };
-  modal.onClosed = [promise, answer](std::optional<QVariant>) {
-    promise->addResult(*answer);
-    promise->finish();
-  };
+  modal.onClosed = [answer](std::optional<QVariant>) { answer->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
   if (!route) {
-    if (!future.isFinished()) {
-      promise->addResult(false);
-      promise->finish();
-    }
+    answer->give();
   } else if (QWidget *panel = route->panel()) {
     if (auto *field = panel->findChild<QLineEdit *>(u"hidden-pin-unlock"_s)) field->setFocus();
   }
@@ -262,9 +288,8 @@ QFuture<bool> WindowHiddenLockView::askPin(HiddenNotesAttempts &attempts, std::f
 }
 
 QFuture<void> WindowHiddenLockView::showLockMessage(const QString &message) {
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QFuture<void> future = promise->future();
+  auto done = std::make_shared<ModalDone>();
+  QFuture<void> future = done->future();
   AppModalConfig modal;
   modal.routeName = u"hidden-notes-message"_s;
   modal.barrierDismissible = true;
@@ -291,9 +316,9 @@ QFuture<void> WindowHiddenLockView::showLockMessage(const QString &message) {
     });
     return cardFor(content, kMessageWidth);
   };
-  modal.onClosed = [promise](std::optional<QVariant>) { promise->finish(); };
+  modal.onClosed = [done](std::optional<QVariant>) { done->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
-  if (!route && !future.isFinished()) promise->finish();
+  if (!route) done->give();
   return future;
 }
 

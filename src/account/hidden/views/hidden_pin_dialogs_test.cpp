@@ -120,5 +120,63 @@ TEST(HiddenPinDialogs, MessagesCloseWithOk) {
   EXPECT_FALSE(resultOf(opening));
 }
 
+// A dialog torn down with its window, as at quit, still answers, and answers no: a
+// cancelled future would leave whoever waits reading a result that is not there.
+TEST(HiddenPinDialogs, ADialogGoneWithItsWindowAnswersNo) {
+  struct Ask {
+    const char *name;
+    const char *shownName;
+    std::function<QFuture<void>(DialogFixture &, HiddenLockView &, std::function<void()> &check)> ask;
+  };
+  const Ask asks[] = {
+      {"new PIN", "hidden-pin-create",
+       [](DialogFixture &, HiddenLockView &view, std::function<void()> &check) {
+         QFuture<std::optional<QString>> asked = view.askNewPin(false);
+         check = [asked] {
+           ASSERT_FALSE(asked.isCanceled());
+           ASSERT_EQ(asked.resultCount(), 1);
+           EXPECT_EQ(asked.result(), std::nullopt);
+         };
+         return QFuture<void>(asked);
+       }},
+      {"PIN", "hidden-pin-unlock",
+       [](DialogFixture &f, HiddenLockView &view, std::function<void()> &check) {
+         QFuture<bool> asked = view.askPin(f.lock.attempts(), [](QString) { return QtFuture::makeReadyFuture(true); });
+         check = [asked] {
+           ASSERT_FALSE(asked.isCanceled());
+           ASSERT_EQ(asked.resultCount(), 1);
+           EXPECT_FALSE(asked.result());
+         };
+         return QFuture<void>(asked);
+       }},
+      {"message", "hidden-notes-message-ok",
+       [](DialogFixture &, HiddenLockView &view, std::function<void()> &check) {
+         QFuture<void> asked = view.showLockMessage(u"Hidden Notes stayed locked."_s);
+         check = [asked] { EXPECT_FALSE(asked.isCanceled()); };
+         return asked;
+       }},
+  };
+  DialogFixture f;
+  for (const Ask &a : asks) {
+    SCOPED_TRACE(a.name);
+    auto window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    window->show();
+    auto *view = new WindowHiddenLockView(window.get(), f.scheduler);
+    std::function<void()> check;
+    const QFuture<void> asked = a.ask(f, *view, check);
+    waitUntil([&] {
+      for (QWidget *each : window->findChildren<QWidget *>(QString::fromLatin1(a.shownName))) {
+        if (each->isVisible()) return true;
+      }
+      return false;
+    });
+    ASSERT_FALSE(asked.isFinished());
+    window.reset();
+    EXPECT_TRUE(asked.isFinished());
+    check();
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

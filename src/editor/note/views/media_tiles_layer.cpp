@@ -457,10 +457,13 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
         tile.voice->show();
         if (VoicePlayer *player = m_services.voicePlayer) {
           QPointer<VoiceNoteTile> voice = tile.voice;
-          connect(player, &VoicePlayer::changed, tile.voice, [this, voice, offset] {
+          const auto refresh = [this, voice, offset] {
             if (!voice) return;
             if (const std::optional<Attachment> a = attachmentAt(offset)) voice->setData(voiceData(*a));
-          });
+          };
+          connect(player, &VoicePlayer::changed, tile.voice, refresh);
+          // The position moves without a change of the player's state.
+          player->progressOf(key).listen(tile.voice, [refresh](const std::optional<double> &) { refresh(); });
         }
       } else {
         tile.voice->setData(c.data);

@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tuvo {
 
@@ -43,16 +46,18 @@ EmptyPane::EmptyPane(EmptyPaneConfig config, QWidget *parent) : QWidget(parent),
   auto *title = new QLabel(QStringLiteral("Choose a note"), m_focus);
   setTextSize(title, 15, false, 600);
   title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
   column->addWidget(title);
   m_hint = new QLabel(m_focus);
   setTextSize(m_hint, 13);
   m_hint->setAlignment(Qt::AlignCenter);
+  m_hint->setWordWrap(true);
   QPalette hintPalette = m_hint->palette();
   hintPalette.setColor(QPalette::WindowText, ui.textSecondary.toQColor());
   m_hint->setPalette(hintPalette);
   column->addWidget(m_hint);
   m_buttons = new QWidget(m_focus);
-  auto *row = new QHBoxLayout(m_buttons);
+  auto *row = new QBoxLayout(QBoxLayout::LeftToRight, m_buttons);
   row->setContentsMargins(0, 4, 0, 0);
   row->setSpacing(8);
   column->addWidget(m_buttons, 0, Qt::AlignHCenter);
@@ -98,6 +103,25 @@ void EmptyPane::build() {
                                    m_buttons);
   newNote->setObjectName(QStringLiteral("empty-pane-new-note"));
   row->addWidget(newNote);
+  fitButtons();
+}
+
+void EmptyPane::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  fitButtons();
+}
+
+// Side by side while both fit the pane's column, one above the other in a narrow pane.
+void EmptyPane::fitButtons() {
+  auto *row = static_cast<QBoxLayout *>(m_buttons->layout());
+  const QMargins margins = m_focus->layout()->contentsMargins();
+  const int room = width() - margins.left() - margins.right();
+  int wanted = 0;
+  const QList<QPushButton *> shown = buttons();
+  for (QPushButton *b : shown) wanted += b->sizeHint().width();
+  wanted += row->spacing() * std::max(0, int(shown.size()) - 1);
+  const auto direction = wanted > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (row->direction() != direction) row->setDirection(direction);
 }
 
 void EmptyPane::setConfig(EmptyPaneConfig config) {

@@ -30,8 +30,12 @@ public:
   [[nodiscard]] QString hintText() const;
   [[nodiscard]] QList<QPushButton *> buttons() const;
 
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
 private:
   void build();
+  void fitButtons();
 
   EmptyPaneConfig m_config;
   QWidget *m_focus = nullptr;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "testing/kit/menu_probe.h"
 #include "testing/test_environment.h"
 #include "ui/home/views/testdata/workspace_view_fixture.h"
@@ -35,9 +37,11 @@ class ListSelectWindowTest : public WorkspaceViewFixture {
 protected:
   Sidebar *sidebar = nullptr;
   NoteDragExec dragExec;  // how a note drag out of the list is carried out
+  std::optional<double> sidebarWidth;  // the stored width, when a test needs the full selection bar
 
   void startWithSidebar() {
     moreServices = [this](HomeViewServices &services) {
+      if (sidebarWidth) services.sidebarWidth = [width = *sidebarWidth] { return width; };
       HomeSidebarServices s;
       s.notes = [](const QStringList &ids) {
         QList<Note> out;
@@ -243,6 +247,8 @@ TEST_F(ListSelectWindowTest, HoverButtonLongPressAndAssistiveActions) {
 }
 
 TEST_F(ListSelectWindowTest, TagsAndFoldersOpenTheirPickersForTheRightNotes) {
+  // Wide enough for every button of two picked notes beside their whole title.
+  sidebarWidth = 400;
   startWithSidebar();
   QList<QStringList> tagged;
   new TagsScope(

@@ -330,6 +330,7 @@ QPointer<PopoverRoute> showCommandPalette(QWidget *context, PaletteInputs inputs
   };
   // Keys typed right after the shortcut that opened the palette belong in its field.
   KeyboardRouter::install();
+  config.placesItself = true;
   QPointer<PopoverRoute> route = showAppModal(context, std::move(config));
   if (auto *panel = route ? qobject_cast<CommandPalettePanel *>(route->panel()) : nullptr) {
     QWidget *area = panel->parentWidget();

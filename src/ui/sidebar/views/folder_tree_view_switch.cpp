@@ -2,6 +2,7 @@
 
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/views/toast_inset_area.h"
 #include "kit/views/palette_text.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "kit/theme/text_style.h"
@@ -64,6 +65,13 @@ NotesFoldersSwitch::NotesFoldersSwitch(bool showingFolders, std::function<void(b
         },
         scheduler ? *scheduler : QtScheduler::instance(), this);
   }
+}
+
+// At the foot of the sidebar: a toast that has to spread under the sidebar stays above it.
+// Joined once shown, when the switch is inside its window.
+void NotesFoldersSwitch::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  addToastInsetArea(this, ToastInsetArea::Kind::bottom);
 }
 
 QFont NotesFoldersSwitch::labelFont() const {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -106,8 +107,10 @@ void SelectionBarView::rebuild() {
       done->setObjectName(b.key);
       done->setProperty("buttonKind", u"filled"_s);
       done->setFont(barFont(13, 400));
-      // As wide as the bar's width test counted it: the label and its margins.
-      done->setFixedWidth(int(std::ceil(QFontMetricsF(done->font()).horizontalAdvance(b.label))) + 24);
+      // As wide as the bar's width test counted it, and never narrower than the style needs
+      // to draw the whole label.
+      done->setFixedWidth(std::max(int(std::ceil(QFontMetricsF(done->font()).horizontalAdvance(b.label))) + 24,
+                                   done->sizeHint().width()));
       done->setCursor(Qt::PointingHandCursor);
       connect(done, &QPushButton::clicked, this, [f = m_actions.done] {
         if (f) f();

@@ -1,0 +1,67 @@
+// A very long note in the running application: its first screen comes promptly and the keys
+// typed while it opens all reach it.
+#include "app/views/testdata/in_process_app.h"
+
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
+#include "model/note_store.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/panes_area.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+// Mostly prose, as a long journal or a pasted log is, with a calculation now and then.
+QString bigNote(int lines) {
+  static const char16_t *const kLines[] = {u"Groceries for the week and the weekend",
+                                           u"Meeting notes: plan the trip to the coast",
+                                           u"Remember to water the plants on Sunday",
+                                           u"Called the bank about the new card",
+                                           u"Coffee: 12.40"};
+  QString text = u"Journal"_s;
+  for (int i = 0; i < lines; ++i) text += u'\n' + QString::fromUtf16(kLines[i % 5]);
+  return text;
+}
+
+class AppBigNoteTest : public InProcessAppTest {};
+
+TEST_F(AppBigNoteTest, ItsFirstScreenComesPromptlyAndKeysTypedAsItOpensAllArrive) {
+  const Note note = app->notes().createNote(bigNote(100'000));
+  QWindow *window = app->homeView()->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QElapsedTimer timer;
+  timer.start();
+  app->home()->openNoteById(note->id);
+  // Queued as the window system queues keys typed at once: each goes where the focus is when
+  // its turn comes.
+  const QString typed = u"xyz"_s;
+  for (const QChar c : typed) {
+    const int key = Qt::Key_A + (c.unicode() - u'a');
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+  }
+  NoteEditor *editor = nullptr;
+  waitUntil([&] {
+    editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
+    return editor && editor->isVisible() && editor->textField().caretRectFor({0}).has_value();
+  });
+  const qint64 firstScreen = timer.elapsed();
+  RecordProperty("first_screen_ms", int(firstScreen));
+  ASSERT_NE(editor, nullptr);
+  waitUntil([&] { return editor->core().value().text.contains(typed); });
+  // A guard against a freeze, not the speed goal (bench/big_note_open_bench holds that): wide
+  // enough for a loaded two-core machine.
+  EXPECT_LT(firstScreen, 30000) << "the first screen of a 100 000-line note took " << firstScreen << " ms";
+}
+
+}  // namespace
+}  // namespace tuvo
