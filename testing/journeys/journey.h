@@ -117,9 +117,16 @@ public:
 
   void note(const QString &line) const;  // a line in the journey's log
 
-private:
+  // A helper process in the journey's environment, stopped with the journey (before the
+  // display) and by the watchdog; null when it did not start.
   QProcess *spawn(const QString &program, const QStringList &arguments, bool forwardErrors = true);
+  // Stops a process `spawn` gave, by its id, before the journey ends.
   void stop(QProcess *process, int ms = 5000);
+  // What the app and every later helper get in their environment.
+  void setEnvironment(const QString &name, const QString &value) { m_env.insert(name, value); }
+  [[nodiscard]] QString environment(const QString &name) const { return m_env.value(name); }
+
+private:
   bool startDisplay();
   bool startTray();
   QString run(const QString &tool, const QStringList &arguments, int ms = 10000);
