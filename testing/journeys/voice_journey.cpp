@@ -6,6 +6,7 @@
 #include "testing/journeys/audio_session.h"
 #include "testing/journeys/journey.h"
 #include "testing/journeys/service_session.h"
+#include "testing/journeys/sign_in_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@ namespace {
 const QRect kVoiceBlock(106, 452, 458, 60);
 const QPoint kPlayButton(135, 481);
 const QRect kVoiceTitle(165, 460, 120, 22);
-// On the settings page.
-const QPoint kAccountSection(108, 311);
-const QPoint kProfileName(386, 250);
-const QPoint kPassphraseSaved(386, 259);
-const QPoint kRecoveryKeySaved(363, 461);
-const QPoint kCloseButton(549, 50);
-const QRect kAccountPane(200, 80, 380, 560);
 
 const QString kEmail = QStringLiteral("ann@example.org");
 
@@ -96,46 +90,8 @@ TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   j.click(kPlayButton);
   j.waitUntil([&] { return audio.playingStreams() == 0; }, 5000);
 
-  // Signed in from the settings page: the code the service mailed, a name, the passphrase and
-  // the recovery key saved.
-  const auto paneChanges = [&](int ms) {
-    const QImage before = j.grab(kAccountPane);
-    const bool changed = j.waitPixelsChange(before, kAccountPane, ms, 200);
-    j.waitPixelsSettle({}, 3000);
-    return changed;
-  };
-  j.chord(table.at(ShortcutAction::openSettings));
-  j.waitPixelsSettle();
-  j.click(kAccountSection);
-  j.waitPixelsSettle();
-  j.shot(QStringLiteral("sign-in"));
-  j.type(kEmail);
-  j.key(QStringLiteral("Return"));
-  const QString code = service.mailedCode(kEmail);
-  ASSERT_TRUE(j.step(QStringLiteral("voice.code-mailed"), !code.isEmpty(), QStringLiteral("the service mailed no code")));
-  j.waitPixelsSettle();
-  const QImage codeStep = j.grab(kAccountPane);
-  j.type(code);
-  j.key(QStringLiteral("Return"));
-  j.waitPixelsChange(codeStep, kAccountPane, 10000, 200);
-  j.waitPixelsSettle({}, 3000);
-  j.shot(QStringLiteral("signed-in"));
-  j.click(kProfileName);
-  j.type(QStringLiteral("Ann Lee"));
-  const QImage named = j.grab(kAccountPane);
-  j.key(QStringLiteral("Return"));
-  ASSERT_TRUE(j.step(QStringLiteral("voice.profile-named"), j.waitPixelsChange(named, kAccountPane, 10000, 200),
-                     QStringLiteral("the name step stayed")));
-  j.waitPixelsSettle({}, 3000);
-  j.shot(QStringLiteral("passphrase"));
-  j.click(kPassphraseSaved);
-  ASSERT_TRUE(j.step(QStringLiteral("voice.passphrase-saved"), paneChanges(15000),
-                     QStringLiteral("the passphrase step stayed")));
-  j.shot(QStringLiteral("recovery-key"));
-  j.click(kRecoveryKeySaved);
-  paneChanges(5000);
-  j.click(kCloseButton);
-  j.waitPixelsSettle();
+  QString passphrase;
+  ASSERT_TRUE(signInFromSettings(j, service, kEmail, true, passphrase));
 
   const bool arrived = j.waitStored(heard, 20000);
   const bool titledNow = j.waitPixelsChange(untitled, kVoiceTitle, 3000, 20);
