@@ -80,7 +80,13 @@ bool signInFromSettings(Journey &j, ServiceSession &service, const QString &emai
     j.click(kRecoveryKeySaved);
     paneChanges(before, 5000);
   } else {
-    j.shot(QStringLiteral("unlock"));
+    // The passphrase field has the focus.
+    j.type(passphrase);
+    before = j.grab(kAccountPane);
+    j.key(QStringLiteral("Return"));
+    if (!j.step(id + QStringLiteral(".unlocked"), paneChanges(before, 15000), QStringLiteral("the unlock step stayed")))
+      return false;
+    j.shot(QStringLiteral("unlocked"));
   }
   j.click(kCloseButton);
   j.waitPixelsSettle();
