@@ -71,8 +71,7 @@ bool ServiceSession::start(int relays) {
 }
 
 void ServiceSession::pointAt(Journey &journey, int relay) const {
-  journey.setEnvironment(QStringLiteral("TUVO_SERVICE_ENDPOINTS"),
-                         QStringLiteral("http://127.0.0.1:%1/;5000").arg(m_ports.value(relay)));
+  journey.setEnvironment(QStringLiteral("TUVO_SERVICE_ENDPOINTS"), baseUrl(relay) + QStringLiteral(";5000"));
 }
 
 bool ServiceSession::setOnline(int relay, bool online) {

@@ -24,6 +24,10 @@ public:
   // Points the app `journey` starts next at the service, through relay `relay` (from 1; 0 is
   // the service itself).
   void pointAt(Journey &journey, int relay = 0) const;
+  // The address of relay `relay` (0: the service itself).
+  [[nodiscard]] QString baseUrl(int relay = 0) const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_ports.value(relay));
+  }
   // Cuts or restores relay `relay`; true once the relay says it holds.
   bool setOnline(int relay, bool online);
   // The last sign-in code the service mailed to `email` after `skip` earlier ones; empty when
