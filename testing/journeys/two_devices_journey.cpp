@@ -76,6 +76,7 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
                        one.waitStored([&](const Stored &s) { return bodyOf(s).startsWith(base); }, 5000),
                        QStringLiteral("the first device stored \"%1\"").arg(bodyOf(one.stored()))));
   const QString id = (*titled(one.stored()))->id;
+  const QString written = bodyOf(one.stored());
   ASSERT_TRUE(two.step(QStringLiteral("two_devices.arrives"),
                        two.waitStored([&](const Stored &s) { return bodyOf(s) == bodyOf(one.stored()); }, 15000),
                        QStringLiteral("the second device holds \"%1\"").arg(bodyOf(two.stored()))));
@@ -90,6 +91,9 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
                        two.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id == id; }, 5000),
                        QStringLiteral("the finder did not open the note")));
   two.waitPixelsSettle();
+  two.waitStoreQuiet();
+  two.step(QStringLiteral("two_devices.opened-unchanged"), bodyOf(two.stored()) == written,
+           QStringLiteral("opened, the note is \"%1\"").arg(bodyOf(two.stored())));
 
   // Apart: the second device offline writes on the first line, the first at the end.
   ASSERT_TRUE(service.setOnline(2, false));
@@ -103,6 +107,14 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
   one.step(QStringLiteral("two_devices.online-edit-kept"),
            one.waitStored([](const Stored &s) { return bodyOf(s).contains(u"ONE"); }, 5000),
            QStringLiteral("the online device stored \"%1\"").arg(bodyOf(one.stored())));
+  // Each side holds what it had with its own words in, nothing else; so does the merge.
+  const QString apartOne = bodyOf(one.stored());
+  const QString apartTwo = bodyOf(two.stored());
+  const auto without = [](QString text, const QString &typed) { return text.remove(typed); };
+  one.step(QStringLiteral("two_devices.online-edit-exact"), without(apartOne, QStringLiteral(" ONE")) == written,
+           QStringLiteral("\"%1\" from \"%2\"").arg(apartOne, written));
+  two.step(QStringLiteral("two_devices.offline-edit-exact"), without(apartTwo, QStringLiteral(" TWO")) == written,
+           QStringLiteral("\"%1\" from \"%2\"").arg(apartTwo, written));
   ASSERT_TRUE(service.setOnline(2, true));
   const auto agree = [&] {
     const QString a = bodyOf(one.stored());
@@ -114,10 +126,11 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
   const QString merged = bodyOf(one.stored());
   ASSERT_TRUE(one.step(QStringLiteral("two_devices.converge"), converged,
                        QStringLiteral("\"%1\" and \"%2\"").arg(merged, bodyOf(two.stored()))));
-  one.step(QStringLiteral("two_devices.each-once"),
-           merged.count(u"ONE") == 1 && merged.count(u"TWO") == 1 && merged.count(u"alpha line") == 1 &&
-               merged.count(u"beta line") == 1 && merged.startsWith(kTitle + QStringLiteral(" TWO\n")),
+  one.step(QStringLiteral("two_devices.each-once"), merged.count(u"ONE") == 1 && merged.count(u"TWO") == 1,
            QStringLiteral("merged \"%1\"").arg(merged));
+  one.step(QStringLiteral("two_devices.nothing-else"),
+           without(without(merged, QStringLiteral(" TWO")), QStringLiteral(" ONE")) == written,
+           QStringLiteral("merged \"%1\" from \"%2\"").arg(merged, written));
 
   // A task: a checklist line on the first device is a task on the second.
   one.key(QStringLiteral("ctrl+End Return"));
