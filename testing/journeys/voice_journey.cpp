@@ -69,12 +69,18 @@ TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   j.step(QStringLiteral("voice.record-stops"), j.waitUntil([&] { return audio.recordingStreams() == 0; }, 5000),
          QStringLiteral("the microphone is still recorded"));
   const bool kept = j.waitStored([](const Stored &s) { return voiceOf(s).has_value(); }, 10000);
-  const qint64 length = kept ? voiceOf(j.stored()).value_or(Recording{}).voice.durationMs : 0;
+  const Recording recorded = kept ? voiceOf(j.stored()).value_or(Recording{}) : Recording{};
+  const qint64 length = recorded.voice.durationMs;
+  // Speech makes a waveform; silence, or no sound at all, a flat one.
+  int loud = 0;
+  for (const char peak : recorded.voice.peaks.value_or(QByteArray())) loud += quint8(peak) > 10;
   j.waitPixelsSettle();
   j.shot(QStringLiteral("recorded"));
   ASSERT_TRUE(j.step(QStringLiteral("voice.recording-kept"), kept, QStringLiteral("no voice attachment on the note")));
   j.step(QStringLiteral("voice.five-seconds"), length >= 4500 && length <= 7000,
          QStringLiteral("the recording is %1 ms long").arg(length));
+  j.step(QStringLiteral("voice.heard-the-microphone"), loud >= 20,
+         QStringLiteral("%1 of the waveform's peaks are above silence").arg(loud));
 
   // The block plays: a stream to the speakers, and its position moves.
   const QImage untitled = j.grab(kVoiceTitle);
