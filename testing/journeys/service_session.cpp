@@ -87,20 +87,21 @@ void ServiceSession::readErrors() {
   m_errors += QString::fromUtf8(m_service->readAllStandardError());
 }
 
-QString ServiceSession::mailedCode(const QString &email, int skip, int ms) {
+QStringList ServiceSession::codesFor(const QString &email) {
+  readErrors();
   const QRegularExpression said(QStringLiteral("^code for %1: (\\d{6})$").arg(QRegularExpression::escape(email)),
                                 QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-  QString code;
-  m_journey.waitUntil([&] {
-    readErrors();
-    int seen = 0;
-    for (auto it = said.globalMatch(m_errors); it.hasNext();) {
-      const QString found = it.next().captured(1);
-      if (seen++ >= skip) code = found;
-    }
-    return !code.isEmpty();
-  }, ms);
-  return code;
+  QStringList codes;
+  for (auto it = said.globalMatch(m_errors); it.hasNext();) codes.append(it.next().captured(1));
+  return codes;
+}
+
+int ServiceSession::mailedCount(const QString &email) { return int(codesFor(email).size()); }
+
+QString ServiceSession::mailedCode(const QString &email, int skip, int ms) {
+  QStringList codes;
+  m_journey.waitUntil([&] { return (codes = codesFor(email)).size() > skip; }, ms);
+  return codes.size() > skip ? codes.last() : QString();
 }
 
 bool startKeyring(Journey &journey) {

@@ -30,12 +30,15 @@ public:
   }
   // Cuts or restores relay `relay`; true once the relay says it holds.
   bool setOnline(int relay, bool online);
-  // The last sign-in code the service mailed to `email` after `skip` earlier ones; empty when
-  // none came within `ms`.
+  // How many codes the service has mailed to `email` so far.
+  int mailedCount(const QString &email);
+  // The last code the service mailed to `email` after the first `skip`; empty when none came
+  // within `ms`.
   QString mailedCode(const QString &email, int skip = 0, int ms = 10000);
 
 private:
   void readErrors();
+  QStringList codesFor(const QString &email);
 
   Journey &m_journey;
   QProcess *m_service = nullptr;

@@ -49,9 +49,10 @@ bool signInFromSettings(Journey &j, ServiceSession &service, const QString &emai
   j.click(kAccountSection);
   j.waitPixelsSettle();
   j.shot(QStringLiteral("sign-in"));
+  const int earlier = service.mailedCount(email);
   j.type(email);
   j.key(QStringLiteral("Return"));
-  const QString code = service.mailedCode(email, firstDevice ? 0 : 1);
+  const QString code = service.mailedCode(email, earlier);
   if (!j.step(id + QStringLiteral(".code-mailed"), !code.isEmpty(), QStringLiteral("the service mailed no code"))) return false;
   j.waitPixelsSettle();
   QImage before = j.grab(kAccountPane);
