@@ -9,6 +9,7 @@
 
 #include "core/json/json.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 
@@ -41,10 +42,17 @@ QString writePicture(const QString &path) {
   return image.save(path, "PNG") ? path : QString();
 }
 
+// Whether the device's files hold the attachment whole: a file named by its hash, with bytes
+// of that hash.
 bool holdsFile(const QString &folder, const QString &hash) {
   QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext())
-    if (it.next().section(u'/', -1).startsWith(hash) && it.fileInfo().size() > 0) return true;
+  while (it.hasNext()) {
+    if (!it.next().section(u'/', -1).startsWith(hash)) continue;
+    QFile file(it.filePath());
+    if (file.open(QIODevice::ReadOnly) &&
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex() == hash.toLatin1())
+      return true;
+  }
   return false;
 }
 
