@@ -14,8 +14,8 @@ namespace tuvo::journeys {
 
 AudioSession::~AudioSession() {
   // The feeder first: the daemon holds the reading end of its pipe.
-  m_journey.stop(m_feeder);
-  m_journey.stop(m_daemon);
+  m_journey.stopHelper(m_feeder);
+  m_journey.stopHelper(m_daemon);
 }
 
 bool AudioSession::tool(const QString &program, const QStringList &arguments, QByteArray *out) const {
@@ -47,7 +47,7 @@ bool AudioSession::start(const QString &spoken) {
   }
   const QString rig = QStringLiteral(TUVO_PULSE_RIG);
   m_server = QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("run/native"));
-  m_daemon = m_journey.spawn(QStringLiteral("sh"), {rig, QStringLiteral("serve"), m_dir.path()}, false);
+  m_daemon = m_journey.startHelper(QStringLiteral("sh"), {rig, QStringLiteral("serve"), m_dir.path()}, false);
   const bool up = m_daemon && m_journey.waitUntil([&] {
     return m_daemon->state() != QProcess::NotRunning && tool(QStringLiteral("pactl"), {QStringLiteral("info")});
   }, 15000);
@@ -65,7 +65,7 @@ bool AudioSession::start(const QString &spoken) {
     return false;
   }
   // The microphone's format, at the pace of real time, round and round.
-  m_feeder = m_journey.spawn(QStringLiteral("ffmpeg"),
+  m_feeder = m_journey.startHelper(QStringLiteral("ffmpeg"),
                              {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-re"),
                               QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"), speech,
                               QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),

@@ -42,7 +42,7 @@ QString standInProgram() {
 
 }  // namespace
 
-ServiceSession::~ServiceSession() { m_journey.stop(m_service); }
+ServiceSession::~ServiceSession() { m_journey.stopHelper(m_service); }
 
 bool ServiceSession::start(int relays) {
   const QString program = standInProgram();
@@ -50,7 +50,7 @@ bool ServiceSession::start(int relays) {
     ADD_FAILURE() << "testing/stand_in/tuvo-stand-in is not built";
     return false;
   }
-  m_service = m_journey.spawn(program,
+  m_service = m_journey.startHelper(program,
                               {QStringLiteral("0"), QStringLiteral("--links"), QString::number(relays)}, false);
   if (!m_service) {
     ADD_FAILURE() << "the stand-in service did not start";
@@ -106,7 +106,7 @@ QString ServiceSession::mailedCode(const QString &email, int skip, int ms) {
 
 bool startKeyring(Journey &journey) {
   const QString socket = journey.homeFolder("runtime") + QStringLiteral("/bus");
-  QProcess *bus = journey.spawn(QStringLiteral("dbus-daemon"),
+  QProcess *bus = journey.startHelper(QStringLiteral("dbus-daemon"),
                                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                                  QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + socket},
                                 false);
@@ -116,7 +116,7 @@ bool startKeyring(Journey &journey) {
     return false;
   }
   journey.setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
-  QProcess *keyring = journey.spawn(QStringLiteral("gnome-keyring-daemon"),
+  QProcess *keyring = journey.startHelper(QStringLiteral("gnome-keyring-daemon"),
                                     {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"),
                                      QStringLiteral("--foreground")},
                                     false);

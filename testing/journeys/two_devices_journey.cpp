@@ -164,7 +164,7 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
   // An image pasted on the first device, its file on the second.
   const QString picture = writePicture(one.homeFolder("home") + QStringLiteral("/picture.png"));
   ASSERT_FALSE(picture.isEmpty());
-  QProcess *clipboard = one.spawn(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+  QProcess *clipboard = one.startHelper(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                                             QStringLiteral("clipboard"), QStringLiteral("-t"),
                                                             QStringLiteral("image/png"), QStringLiteral("-i"), picture},
                                   false);
@@ -178,7 +178,7 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
     return {};
   };
   const bool pasted = one.waitStored([&](const Stored &s) { return !imageOf(s).isEmpty(); }, 5000);
-  one.stop(clipboard);
+  one.stopHelper(clipboard);
   one.shot(QStringLiteral("image"));
   ASSERT_TRUE(one.step(QStringLiteral("two_devices.image-pasted"), pasted, QStringLiteral("no image on the note")));
   const QString hash = imageOf(one.stored());
