@@ -105,11 +105,26 @@ QString ServiceSession::mailedCode(const QString &email, int skip, int ms) {
 }
 
 bool startKeyring(Journey &journey) {
+  // A bus that starts nothing on demand: only what the journey started answers on it.
   const QString socket = journey.homeFolder("runtime") + QStringLiteral("/bus");
+  const QString config = journey.homeFolder("runtime") + QStringLiteral("/bus.conf");
+  QFile conf(config);
+  if (!conf.open(QIODevice::WriteOnly) ||
+      conf.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig><type>session</type><listen>unix:path=%1</listen>"
+                                "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                                "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
+                     .arg(socket.toHtmlEscaped())
+                     .toUtf8()) < 0) {
+    ADD_FAILURE() << "no configuration for the journey's session bus";
+    return false;
+  }
+  conf.close();
   QProcess *bus = journey.startHelper(QStringLiteral("dbus-daemon"),
-                                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                                 QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + socket},
-                                false);
+                                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")},
+                                      false);
   const QByteArray address = bus ? lineOf(journey, *bus, 10000) : QByteArray();
   if (address.isEmpty()) {
     ADD_FAILURE() << "the journey's session bus did not come up";

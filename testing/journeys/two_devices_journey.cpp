@@ -59,8 +59,8 @@ bool holdsFile(const QString &folder, const QString &hash) {
 }  // namespace
 
 TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
-  Journey one(QStringLiteral("two_devices.one"), {}, 150);
-  Journey two(QStringLiteral("two_devices.two"), {}, 150);
+  Journey one(QStringLiteral("two_devices.one"), {}, 130);
+  Journey two(QStringLiteral("two_devices.two"), {}, 130);
   ASSERT_TRUE(one.start());
   ASSERT_TRUE(two.start());
   ServiceSession service(one);

@@ -19,6 +19,7 @@ namespace {
 const QRect kVoiceBlock(106, 452, 458, 60);
 const QPoint kPlayButton(135, 481);
 const QRect kVoiceTitle(165, 460, 120, 22);
+const QRect kAccountButton(22, 670, 36, 36);  // the rail's foot: the profile's initial once signed in
 
 const QString kEmail = QStringLiteral("ann@example.org");
 
@@ -45,7 +46,7 @@ bool heard(const Stored &s) {
 }  // namespace
 
 TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
-  Journey j(QStringLiteral("voice"), {}, 100);
+  Journey j(QStringLiteral("voice"), {}, 85);
   ASSERT_TRUE(j.start());
   AudioSession audio(j);
   ASSERT_TRUE(audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")));
@@ -113,12 +114,17 @@ TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   j.waitStoreQuiet();
   const QImage titled = j.grab(kVoiceTitle);
 
-  // After a restart: still on the attachment and on the block, while the account syncs again.
+  const QImage account = j.grab(kAccountButton);
+
+  // After a restart: still signed in (the keyring kept the session), and the transcript and the
+  // summary still on the attachment and on the block while the account syncs again.
   ASSERT_EQ(j.endApp(), 0) << j.endDescription().toStdString();
   ASSERT_TRUE(j.startApp());
   j.waitPixelsSettle({}, 5000);
   const bool shown = j.waitUntil([&] { return j.grab(kVoiceTitle) == titled; }, 10000);
   j.shot(QStringLiteral("restarted"));
+  j.step(QStringLiteral("voice.still-signed-in"), j.waitUntil([&] { return j.grab(kAccountButton) == account; }, 5000),
+         QStringLiteral("the rail shows no profile after a restart"));
   j.step(QStringLiteral("voice.block-after-restart"), shown, QStringLiteral("the block no longer shows the summary's title"));
   const Stored again = j.stored();
   const std::optional<Recording> after = voiceOf(again);
