@@ -37,6 +37,7 @@
 #include "core/time/clock.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
+#include "ai/chats/chat_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
@@ -259,6 +260,7 @@ QFuture<void> AppEntry::start() {
   m_folders = std::make_unique<FolderStore>(*m_settingsFile, clock);
   m_noteDays = std::make_unique<NoteDayStore>(*m_settingsFile, clock);
   m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
+  m_chats = std::make_unique<ChatStore>(*m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
 
   // The notes load while the native window is made.
   m_window = std::make_unique<QWidget>();
@@ -348,7 +350,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_context = std::make_unique<AppContext>(AppContext{
         *this, m_options, scheduler, *m_channels, *keyring, *m_settingsFile, *m_notes, *m_settings, *m_shortcuts,
         *m_rates, *m_updates, *m_syncState, *m_tasks, *m_voiceSettings, *m_tags, *m_folders, *m_noteDays, *m_dayTabs,
-        *m_window, *m_windowManager, *m_toasts, *m_dialogs,
+        *m_chats, *m_window, *m_windowManager, *m_toasts, *m_dialogs,
         m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost, m_voiceServices.get(),
         m_voiceRecorder.get()});
     makeUnits();
