@@ -208,10 +208,13 @@ void ChatStore::readSyncState() {
 }
 
 QList<QString> ChatStore::knownKeysInOrder() const {
-  QList<QString> keys = m_known.keys();
-  std::sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
-    return m_known.value(a).seq < m_known.value(b).seq;
-  });
+  std::vector<std::pair<quint64, const QString *>> order;
+  order.reserve(size_t(m_known.size()));
+  for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) order.emplace_back(it->seq, &it.key());
+  std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  QList<QString> keys;
+  keys.reserve(qsizetype(order.size()));
+  for (const auto &[seq, key] : order) keys.append(*key);
   return keys;
 }
 
@@ -291,9 +294,15 @@ QList<sync::PendingChatRecord> ChatStore::pendingChanges() {
   if (!ensureLoaded(nullptr)) return {};
   const qint64 now = nowMs();
   qint64 budget = kMaxKnownRecords - m_known.size();
-  QSet<QString> knownMessages;  // chat id + ":" + message id of every known part
-  for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
-    if (it.key().startsWith(u"m:")) knownMessages.insert(chatIdOfKey(it.key()).toString() + u':' + messageOfKey(it.key()));
+  std::optional<QSet<QString>> knownMessages;  // chat id + ":" + message id of every known part
+  auto messageKnown = [&](const QString &chatId, const QString &messageId) {
+    if (!knownMessages) {
+      knownMessages.emplace();
+      for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
+        if (it.key().startsWith(u"m:")) knownMessages->insert(chatIdOfKey(it.key()).toString() + u':' + messageOfKey(it.key()));
+    }
+    return knownMessages->contains(chatId + u':' + messageId);
+  };
 
   QList<sync::PendingChatRecord> out;
   bool stampsSet = false;
@@ -313,8 +322,20 @@ QList<sync::PendingChatRecord> ChatStore::pendingChanges() {
     for (const ChatMessage &message : chat.messages) {
       // A push the service took in part completes later: each part whose own key is not known
       // is offered, not only messages with no known part.
-      const bool partlyKnown = knownMessages.contains(chat.id + u':' + message.id);
-      for (const ChatMessagePart &part : splitMessageParts(chat.id, message)) {
+      const bool partlyKnown = messageKnown(chat.id, message.id);
+      const QString messageKey = chat.id + u':' + message.id;
+      if (partlyKnown) {
+        // Messages never change, so their part count is worked out once.
+        const auto count = m_partCounts.constFind(messageKey);
+        if (count != m_partCounts.constEnd()) {
+          bool all = true;
+          for (int k = 0; k < *count && all; ++k) all = m_known.contains(messagePartKey(chat.id, message.id, k));
+          if (all) continue;
+        }
+      }
+      const QList<ChatMessagePart> parts = splitMessageParts(chat.id, message);
+      m_partCounts.insert(messageKey, int(parts.size()));
+      for (const ChatMessagePart &part : parts) {
         if (partlyKnown && m_known.contains(part.key())) continue;
         const json::Object partJson = part.toJson();
         offered.append({part.key(), partJson, recordSignature(partJson), message.at.toMillis()});
@@ -331,7 +352,9 @@ QList<sync::PendingChatRecord> ChatStore::pendingChanges() {
     budget -= fresh;
     out.append(offered);
   }
-  for (const QString &key : knownKeysInOrder()) {
+  const bool anyDeletion = std::any_of(m_deleted.keyBegin(), m_deleted.keyEnd(),
+                                      [this](const QString &id) { return !m_localDeleted.contains(id); });
+  for (const QString &key : anyDeletion ? knownKeysInOrder() : QList<QString>()) {
     const QStringView chatId = chatIdOfKey(key);
     if (!isPendingDeletion(chatId)) continue;
     const qint64 deletedAt = m_deleted.value(chatId.toString());

@@ -113,6 +113,7 @@ private:
   QSet<QString> m_localDeleted;
   bool m_skipped = false;
   std::optional<QHash<QString, QString>> m_idIndex;
+  QHash<QString, int> m_partCounts;  // chat id + ":" + message id → parts it splits into
   std::optional<Hooks> m_hooks;
 
   bool m_batching = false;

@@ -69,10 +69,13 @@ protected:
     testing::waitFor(file->load());
     start();
   }
-  // Pushes everything pending and has the service accept all of it.
+  // Pushes everything pending and has the service accept all of it, in one batch as record
+  // sync does.
   QList<sync::PendingChatRecord> pushAll() {
     const QList<sync::PendingChatRecord> records = store->pendingChanges();
+    store->beginBatch();
     for (const auto &r : records) store->onPushed(r);
+    store->endBatch();
     return records;
   }
 };
@@ -256,7 +259,9 @@ TEST_F(ChatStoreTest, ResetOffersEverythingAgainWithinTheBudget) {
   const QList<sync::PendingChatRecord> first = store->pendingChanges();
   EXPECT_LE(first.size(), ChatStore::kMaxKnownRecords);
   EXPECT_GT(first.size(), ChatStore::kMaxKnownRecords - 50) << "whole chats up to the budget";
+  store->beginBatch();
   for (const auto &r : first) store->onPushed(r);
+  store->endBatch();
   EXPECT_TRUE(store->pendingChanges().isEmpty()) << "nothing new past 8000 known records";
   store->resetSyncState();
   EXPECT_EQ(store->pendingChanges().size(), first.size()) << "offered again after a reset";

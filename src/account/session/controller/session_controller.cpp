@@ -8,6 +8,7 @@
 #include "model/records/tag_store.h"
 #include "sharing/space_store.h"
 #include "store/json_file_store.h"
+#include "sync/records/record_chats.h"
 #include "sync/client/service_error.h"
 #include "sync/records/trust_store.h"
 #include "sync/store/doc_store.h"
