@@ -209,7 +209,7 @@ bool ConnectorServer::listen(quint16 port) {
   const bool bound = m_o.listen ? m_o.listen(*server, port) : server->listen(QHostAddress::LocalHost, port);
   if (!bound) return false;
   connect(server.get(), &QTcpServer::newConnection, this, &ConnectorServer::onNewConnection);
-  m_port = server->serverPort();
+  m_port = port != 0 ? port : server->serverPort();
   m_server = std::move(server);
   return true;
 }
