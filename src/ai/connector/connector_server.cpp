@@ -46,6 +46,11 @@ QByteArray reason(int status) {
 
 }  // namespace
 
+ToolOutcome NoConnectorTools::call(const QString &name, const json::Object &, bool) {
+  return {u"Couldn’t use "_s + name + u": there’s no tool called "_s + name,
+          u"There’s no tool called "_s + name + u"."_s, std::nullopt, nullptr};
+}
+
 bool isWriteTool(QStringView name) { return std::find(kWriteTools.begin(), kWriteTools.end(), name) != kWriteTools.end(); }
 
 json::Object rpcResult(const json::Value &id, json::Value result) {

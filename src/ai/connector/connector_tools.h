@@ -33,6 +33,13 @@ public:
   [[nodiscard]] virtual ToolOutcome call(const QString &name, const json::Object &arguments, bool writesAllowed) = 0;
 };
 
+// The catalogue while no tool is built: every call names a tool there is none of.
+class NoConnectorTools final : public ConnectorTools {
+public:
+  [[nodiscard]] json::Array listedTools(bool) const override { return {}; }
+  [[nodiscard]] ToolOutcome call(const QString &name, const json::Object &arguments, bool writesAllowed) override;
+};
+
 // The twelve tools that change notes; the server charges them to the write window.
 [[nodiscard]] bool isWriteTool(QStringView name);
 

@@ -17,6 +17,7 @@
 #include "app/views/window_home_dialogs.h"
 #include "app/views/window_home_toasts.h"
 #include "app/wiring/account_wiring.h"
+#include "app/wiring/connector_wiring.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/attachments_wiring.h"
 #include "app/wiring/days_wiring.h"
@@ -125,10 +126,11 @@ AppEntry::~AppEntry() {
 // order, and they are torn down in reverse.
 void AppEntry::makeUnits() {
   AppContext &c = *m_context;
-  // What the root is built over.
+  // What the root is built over, and the assistant connector, which the settings page reads.
   m_units.push_back(std::make_unique<DesktopShellWiring>(c));
   m_units.push_back(std::make_unique<MenuBarPanelWiring>(c));
   m_units.push_back(std::make_unique<AccountWiring>(c));
+  m_units.push_back(std::make_unique<ConnectorWiring>(c));
   m_unitsBeforeRoot = m_units.size();
   // The home workspace's features. Voice comes before attachments: the voice notes give the
   // editors' media services, to which the attachments add the transfer's parts.
@@ -160,6 +162,8 @@ auto AppEntry::held(Member member) const {
 }
 
 DesktopShell *AppEntry::shell() const { return held<DesktopShellWiring>(&DesktopShellWiring::shell); }
+
+ConnectorSettings *AppEntry::connector() const { return held<ConnectorWiring>(&ConnectorWiring::settings); }
 
 AppAccount *AppEntry::account() const { return held<AccountWiring>(&AccountWiring::account); }
 

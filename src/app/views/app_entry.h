@@ -55,6 +55,7 @@ class SyncState;
 class SystemShutdownChannel;
 class TagStore;
 class ChatStore;
+class ConnectorSettings;
 class TaskTracker;
 class UnsavedQuitPrompt;
 class UpdateChecker;
@@ -135,6 +136,8 @@ public:
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] TagStore &tags() const { return *m_tags; }
   [[nodiscard]] ChatStore &chats() const { return *m_chats; }
+  // The assistant connector; null until the window opened.
+  [[nodiscard]] ConnectorSettings *connector() const;
   [[nodiscard]] FolderStore *folders() const { return m_folders.get(); }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
