@@ -97,7 +97,8 @@ QCoro::Task<void> ConnectorSettings::load() {
     }
 
   std::optional<QString> secret;
-  if (m_o.secrets) {
+  // Tokens exist only after "mcp.v1" was written; until then the keyring is left alone.
+  if (m_o.secrets && m_o.file->getObject(kSettingsKey)) {
     QFuture<std::optional<QString>> reading = m_o.secrets->read(kClientsEntry.toString());
     secret = co_await reading;
     if (!*alive) co_return;
