@@ -101,22 +101,48 @@ bool Calculator::isVariable(const QString &name) {
   return !calcwords::isTypographicName(name.toLower()) && m_sheet->hasVariable(name);
 }
 
+int Calculator::firstChange(const LineSplit &split, const QList<Cover> &covers) const {
+  const qsizetype common = std::min(split.lines.size(), m_lastLines.size());
+  int j = 0;
+  // The lines a split takes over from the last one share their text, so most compare at once.
+  while (j < common && covers[j] == m_lastCovers[j] && split.lines[j] == m_lastLines[j]) ++j;
+  return std::min(j, m_lastSteady);
+}
+
 CalcDocumentResult Calculator::evaluate(const QString &text) {
-  auto sheet = std::make_shared<CalcSheet>();
+  LineSplit split = m_cache.split(text);
+  const QList<Cover> covers = lineCovers(split.lines);
+  m_cache.reserveFor(int(split.lines.size()));
+  const int changed = firstChange(split, covers);
+
+  // Everything above the first changed line stands as it did: start from the sheet as it was
+  // there when a checkpoint at or above it is kept, else from the top.
+  std::shared_ptr<CalcSheet> sheet;
+  QMap<int, CalcLineResult> results;
+  int from = 0;
+  if (m_checkpoint && m_checkpoint->line <= changed) {
+    sheet = m_checkpoint->sheet->clone();
+    results = m_checkpoint->results;
+    from = m_checkpoint->line;
+  } else {
+    sheet = std::make_shared<CalcSheet>();
+    m_checkpoint.reset();
+  }
   CalcEvaluator evaluator(m_catalogue, *sheet, m_clock, m_timeZone);
   if (m_seed) evaluator.setRandomSeed(*m_seed);
   m_sheet = sheet.get();
   m_evaluator = &evaluator;
 
-  LineSplit split = m_cache.split(text);
-  const QList<Cover> covers = lineCovers(split.lines);
-  QMap<int, CalcLineResult> results;
-  for (int j = 0; j < split.lines.size(); ++j) {
+  int steady = int(split.lines.size());
+  for (int j = from; j < split.lines.size(); ++j) {
+    if (j == changed && (!m_checkpoint || m_checkpoint->line != j))
+      m_checkpoint = Checkpoint{j, sheet->clone(), results};
     const auto outcome = m_cache.outcome(split, j, covers[j], *sheet, [this](int line, const QString &raw, Cover c) {
       m_line = line;
       ++m_lineEvaluations;
       return oneLine(line, raw, c);
     });
+    if (m_cache.lastUncacheable()) steady = std::min(steady, j);
     if (!outcome || j == 0) continue;
     results.insert(j, outcome->result);
     if (outcome->aggregateReference) continue;
@@ -126,6 +152,11 @@ CalcDocumentResult Calculator::evaluate(const QString &text) {
         [&s](const QString &n) { return s.entriesFor(n); }, outcome->usesRunningState);
     sheet->addLine(j, outcome->result.value, analysis, outcome->salvaged);
   }
+  // A line above the start was steady (or it would have been the start).
+  m_lastSteady = std::max(steady, 0);
+  if (m_checkpoint && m_checkpoint->line > m_lastSteady) m_checkpoint.reset();
+  m_lastLines = split.lines;
+  m_lastCovers = covers;
   m_cache.remember(split);
   m_sheet = nullptr;
   m_evaluator = nullptr;

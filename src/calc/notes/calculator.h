@@ -48,6 +48,15 @@ private:
   [[nodiscard]] const TimeZoneResolver &resolver();
   [[nodiscard]] const CalcRewriter &rewriter();
 
+  // The sheet as it stood before one line of the last evaluation, and the results above it:
+  // an edit below that line starts there instead of at the top.
+  struct Checkpoint {
+    int line = 0;
+    std::unique_ptr<CalcSheet> sheet;
+    QMap<int, CalcLineResult> results;
+  };
+  [[nodiscard]] int firstChange(const LineSplit &split, const QList<Cover> &covers) const;
+
   DigitGrouping m_grouping;
   CalcClock m_clock;
   std::optional<QString> m_ratesDate;
@@ -58,6 +67,10 @@ private:
   CalcLineCache m_cache;
   std::optional<quint64> m_seed;
   int m_lineEvaluations = 0;
+  std::optional<Checkpoint> m_checkpoint;
+  QStringList m_lastLines;
+  QList<Cover> m_lastCovers;
+  int m_lastSteady = 0;  // lines before the first that may answer differently at another time
 
   // The evaluation in progress.
   CalcSheet *m_sheet = nullptr;

@@ -70,6 +70,21 @@ QString CalcSheet::namesSignature() {
   return *m_namesSignature;
 }
 
+std::unique_ptr<CalcSheet> CalcSheet::clone() const {
+  auto copy = std::make_unique<CalcSheet>(*this);
+  copy->m_recorder = nullptr;
+  QHash<const SheetEntry *, SheetEntryPtr> fresh;
+  fresh.reserve(m_entries.size());
+  for (SheetEntryPtr &e : copy->m_entries) {
+    auto own = std::make_shared<SheetEntry>(*e);
+    fresh.insert(e.get(), own);
+    e = std::move(own);
+  }
+  for (auto it = copy->m_byName.begin(); it != copy->m_byName.end(); ++it)
+    for (SheetEntryPtr &e : *it) e = fresh.value(e.get(), e);
+  return copy;
+}
+
 QList<SheetEntryPtr> CalcSheet::entriesFor(const QString &name) const {
   QList<SheetEntryPtr> out;
   for (const SheetEntryPtr &e : m_byName.value(name))
@@ -116,6 +131,7 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     added->value = *analysis.amount;
     added->name = analysis.name;
     added->loose = salvaged;
+    if (const Quantity *q = added->value.get<Quantity>()) added->dimension = q->unit.dimension();
     m_entries.append(added);
     if (!m_dirty) addToTotals(*added);
   }
@@ -136,8 +152,9 @@ void CalcSheet::addToTotals(SheetEntry &entry) {
   if (auto q = entry.value.get<Quantity>()) {
     if (!m_quantityTotal) {
       m_quantityTotal = *q;
+      m_quantityTotalDimension = entry.dimension;
       m_quantityCount = 1;
-    } else if (m_quantityTotal->unit.dimension() == q->unit.dimension()) {
+    } else if (m_quantityTotalDimension == entry.dimension) {
       m_quantityTotal = addValues(*m_quantityTotal, *q, 1).as<Quantity>();
       ++m_quantityCount;
     } else if (q->unit.isCurrency() && !m_quantityTotal->unit.isCurrency()) {
@@ -158,21 +175,22 @@ void CalcSheet::addToTotals(SheetEntry &entry) {
 void CalcSheet::rebuildTotals() {
   m_dirty = false;
   m_quantityTotal.reset();
+  m_quantityTotalDimension = Dimension();
   m_plainTotal.reset();
   m_joiningTotal.reset();
   m_quantityCount = m_plainCount = m_joiningCount = 0;
-  const Quantity *base = nullptr;
+  const SheetEntry *base = nullptr;
   for (const SheetEntryPtr &e : m_entries) {
     auto q = e->value.get<Quantity>();
     if (e->counted && q && q->unit.isCurrency()) {
-      base = q;
+      base = e.get();
       break;
     }
   }
   if (!base) {
     for (const SheetEntryPtr &e : m_entries) {
       if (e->counted && e->value.is<Quantity>()) {
-        base = e->value.get<Quantity>();
+        base = e.get();
         break;
       }
     }
@@ -181,7 +199,7 @@ void CalcSheet::rebuildTotals() {
     if (!e->counted) continue;
     e->added = true;
     auto q = e->value.get<Quantity>();
-    if (q && base && !(q->unit.dimension() == base->unit.dimension())) {
+    if (q && base && !(e->dimension == base->dimension)) {
       e->added = false;
     } else {
       addToTotals(*e);

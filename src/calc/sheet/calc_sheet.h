@@ -28,6 +28,7 @@ struct SheetEntry {
   bool counted = true;
   bool added = true;
   std::optional<CalcNote> note;
+  Dimension dimension;  // of a quantity's unit, kept: the totals compare it often
 };
 using SheetEntryPtr = std::shared_ptr<SheetEntry>;
 
@@ -52,6 +53,10 @@ public:
   void setLabel(const QString &name, bool on);
   [[nodiscard]] bool isLabel(const QString &name);
   [[nodiscard]] QString namesSignature();
+
+  // A copy that shares nothing that later lines change (entries are marked as later lines
+  // use them), without a recorder.
+  [[nodiscard]] std::unique_ptr<CalcSheet> clone() const;
 
   void addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged);
   [[nodiscard]] QList<SheetEntryPtr> entriesFor(const QString &name) const;
@@ -86,6 +91,7 @@ private:
   QHash<QString, QList<SheetEntryPtr>> m_byName;
   QMap<int, CalcNote> m_notes;
   std::optional<Quantity> m_quantityTotal;
+  Dimension m_quantityTotalDimension;
   int m_quantityCount = 0;
   std::optional<CalcValue> m_plainTotal;
   int m_plainCount = 0;
