@@ -14,9 +14,12 @@
 namespace tuvo {
 namespace {
 
-bool isTotalLine(const QString &trimmed) {
+bool isTotalLine(QStringView trimmed) {
   static const Regex re(uR"(^=?\s*(?:total|sum)(?:\s+(?:in|to|as|into)\s+\S+)?\s*=?$)", Regex::CaseInsensitive);
-  return trimmed.size() <= 24 && re.test(trimmed);
+  if (trimmed.size() > 24) return false;
+  // Most lines hold neither word: they need no match.
+  if (!trimmed.contains(u"total", Qt::CaseInsensitive) && !trimmed.contains(u"sum", Qt::CaseInsensitive)) return false;
+  return re.test(trimmed);
 }
 
 QString trimZeros(QString s) {
@@ -70,12 +73,12 @@ QList<Cover> lineCovers(const QStringList &lines) {
   QList<Cover> covers(lines.size(), Cover::None);
   bool below = false;
   for (qsizetype j = lines.size() - 1; j >= 0; --j) {
-    const QString trimmed = lines[j].trimmed();
+    const QStringView trimmed = QStringView(lines[j]).trimmed();
     if (trimmed.isEmpty()) {
       below = false;
       continue;
     }
-    if (below) covers[j] = (j <= 1 || lines[j - 1].trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
+    if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
     if (isTotalLine(trimmed)) below = true;
   }
   return covers;

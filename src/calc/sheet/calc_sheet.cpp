@@ -82,6 +82,7 @@ std::unique_ptr<CalcSheet> CalcSheet::clone() const {
   }
   for (auto it = copy->m_byName.begin(); it != copy->m_byName.end(); ++it)
     for (SheetEntryPtr &e : *it) e = fresh.value(e.get(), e);
+  if (m_foldBase) copy->m_foldBase = fresh.value(m_foldBase).get();
   return copy;
 }
 
@@ -106,21 +107,21 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     for (const SheetEntryPtr &e : entries) {
       e->counted = false;
       e->note = CalcNote{kLeftOut + u"used as a "_qs + word + u" by "_qs + who, false};
-      m_dirty = true;
+      markDirty(*e);
     }
   }
   if (analysis.name && analysis.replaces) {
     for (const SheetEntryPtr &e : entriesFor(*analysis.name)) {
       e->counted = false;
       e->note = CalcNote{kLeftOut + u"replaced by a later "_qs + *analysis.name, false};
-      m_dirty = true;
+      markDirty(*e);
     }
   }
   for (const QString &n : analysis.factors) {
     for (const SheetEntryPtr &e : entriesFor(n)) {
       if (!e->loose && !e->value.is<Quantity>()) {
         e->loose = true;
-        m_dirty = true;
+        markDirty(*e);
       }
     }
   }
@@ -131,9 +132,13 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     added->value = *analysis.amount;
     added->name = analysis.name;
     added->loose = salvaged;
+    added->index = m_entries.size();
     if (const Quantity *q = added->value.get<Quantity>()) added->dimension = q->unit.dimension();
     m_entries.append(added);
-    if (!m_dirty) addToTotals(*added);
+    if (!m_dirty) {
+      keepFoldMark(added->index);
+      addToTotals(*added);
+    }
   }
   if (analysis.name) {
     QList<SheetEntryPtr> list;
@@ -150,35 +155,44 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
 
 void CalcSheet::addToTotals(SheetEntry &entry) {
   if (auto q = entry.value.get<Quantity>()) {
-    if (!m_quantityTotal) {
-      m_quantityTotal = *q;
-      m_quantityTotalDimension = entry.dimension;
-      m_quantityCount = 1;
-    } else if (m_quantityTotalDimension == entry.dimension) {
-      m_quantityTotal = addValues(*m_quantityTotal, *q, 1).as<Quantity>();
-      ++m_quantityCount;
-    } else if (q->unit.isCurrency() && !m_quantityTotal->unit.isCurrency()) {
+    if (!m_fold.quantityTotal) {
+      m_fold.quantityTotal = *q;
+      m_fold.quantityDimension = entry.dimension;
+      m_fold.quantityCount = 1;
+    } else if (m_fold.quantityDimension == entry.dimension) {
+      m_fold.quantityTotal = addValues(*m_fold.quantityTotal, *q, 1).as<Quantity>();
+      ++m_fold.quantityCount;
+    } else if (q->unit.isCurrency() && !m_fold.quantityTotal->unit.isCurrency()) {
+      // A currency becomes the base: every entry is weighed again.
       m_dirty = true;
+      m_dirtyFrom = 0;
     } else {
       entry.added = false;
     }
     return;
   }
-  m_plainTotal = m_plainTotal ? addValues(*m_plainTotal, entry.value, 1) : entry.value;
-  ++m_plainCount;
+  m_fold.plainTotal = m_fold.plainTotal ? addValues(*m_fold.plainTotal, entry.value, 1) : entry.value;
+  ++m_fold.plainCount;
   if (!entry.loose) {
-    m_joiningTotal = m_joiningTotal ? addValues(*m_joiningTotal, entry.value, 1) : entry.value;
-    ++m_joiningCount;
+    m_fold.joiningTotal = m_fold.joiningTotal ? addValues(*m_fold.joiningTotal, entry.value, 1) : entry.value;
+    ++m_fold.joiningCount;
   }
+}
+
+void CalcSheet::markDirty(const SheetEntry &from) {
+  m_dirtyFrom = m_dirty ? std::min(m_dirtyFrom, from.index) : from.index;
+  m_dirty = true;
+}
+
+void CalcSheet::keepFoldMark(qsizetype index) {
+  if (index % kFoldStride != 0) return;
+  const qsizetype mark = index / kFoldStride;
+  m_foldMarks.resize(mark);
+  m_foldMarks.append(m_fold);
 }
 
 void CalcSheet::rebuildTotals() {
   m_dirty = false;
-  m_quantityTotal.reset();
-  m_quantityTotalDimension = Dimension();
-  m_plainTotal.reset();
-  m_joiningTotal.reset();
-  m_quantityCount = m_plainCount = m_joiningCount = 0;
   const SheetEntry *base = nullptr;
   for (const SheetEntryPtr &e : m_entries) {
     auto q = e->value.get<Quantity>();
@@ -195,7 +209,21 @@ void CalcSheet::rebuildTotals() {
       }
     }
   }
-  for (const SheetEntryPtr &e : m_entries) {
+  // The sums before the first changed entry stand when the base is the same one.
+  qsizetype from = 0;
+  Fold start;
+  if (base == m_foldBase && !m_foldMarks.isEmpty()) {
+    const qsizetype mark = std::min(m_dirtyFrom / kFoldStride, m_foldMarks.size() - 1);
+    from = mark * kFoldStride;
+    start = m_foldMarks[mark];
+  }
+  m_fold = std::move(start);
+  m_foldMarks.resize(from / kFoldStride);
+  m_foldBase = base;
+  m_dirtyFrom = 0;
+  for (qsizetype i = from; i < m_entries.size(); ++i) {
+    const SheetEntryPtr &e = m_entries[i];
+    keepFoldMark(i);
     if (!e->counted) continue;
     e->added = true;
     auto q = e->value.get<Quantity>();
@@ -213,16 +241,16 @@ void CalcSheet::rebuildIfDirty() {
 
 std::optional<CalcValue> CalcSheet::peekTotal() {
   rebuildIfDirty();
-  if (!m_quantityTotal) return m_plainTotal;
-  if (m_quantityTotal->unit.isCurrency() && m_joiningTotal) return addValues(*m_quantityTotal, *m_joiningTotal, 1);
-  return CalcValue(*m_quantityTotal);
+  if (!m_fold.quantityTotal) return m_fold.plainTotal;
+  if (m_fold.quantityTotal->unit.isCurrency() && m_fold.joiningTotal) return addValues(*m_fold.quantityTotal, *m_fold.joiningTotal, 1);
+  return CalcValue(*m_fold.quantityTotal);
 }
 
 int CalcSheet::peekCount() {
   rebuildIfDirty();
-  if (!m_quantityTotal) return m_plainCount;
-  if (m_quantityTotal->unit.isCurrency()) return m_quantityCount + m_joiningCount;
-  return m_quantityCount;
+  if (!m_fold.quantityTotal) return m_fold.plainCount;
+  if (m_fold.quantityTotal->unit.isCurrency()) return m_fold.quantityCount + m_fold.joiningCount;
+  return m_fold.quantityCount;
 }
 
 std::optional<CalcValue> CalcSheet::total() {

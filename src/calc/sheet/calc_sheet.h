@@ -29,6 +29,7 @@ struct SheetEntry {
   bool added = true;
   std::optional<CalcNote> note;
   Dimension dimension;  // of a quantity's unit, kept: the totals compare it often
+  qsizetype index = 0;  // in the sheet's entries
 };
 using SheetEntryPtr = std::shared_ptr<SheetEntry>;
 
@@ -90,14 +91,27 @@ private:
   QList<SheetEntryPtr> m_entries;
   QHash<QString, QList<SheetEntryPtr>> m_byName;
   QMap<int, CalcNote> m_notes;
-  std::optional<Quantity> m_quantityTotal;
-  Dimension m_quantityTotalDimension;
-  int m_quantityCount = 0;
-  std::optional<CalcValue> m_plainTotal;
-  int m_plainCount = 0;
-  std::optional<CalcValue> m_joiningTotal;
-  int m_joiningCount = 0;
+  // The running sums over the counted entries, in their order.
+  struct Fold {
+    std::optional<Quantity> quantityTotal;
+    Dimension quantityDimension;
+    int quantityCount = 0;
+    std::optional<CalcValue> plainTotal;
+    int plainCount = 0;
+    std::optional<CalcValue> joiningTotal;
+    int joiningCount = 0;
+  };
+  static constexpr qsizetype kFoldStride = 32;
+  void markDirty(const SheetEntry &from);
+  void keepFoldMark(qsizetype index);
+
+  Fold m_fold;
+  // m_foldMarks[k]: the fold before entry k × kFoldStride, under the base entry m_foldBase;
+  // a total that changes at one entry is summed again from the mark before it.
+  QList<Fold> m_foldMarks;
+  const SheetEntry *m_foldBase = nullptr;
   bool m_dirty = false;
+  qsizetype m_dirtyFrom = 0;
   QSet<QString> m_labels;
   std::optional<QString> m_namesSignature = QString();
   LineRecorder *m_recorder = nullptr;
