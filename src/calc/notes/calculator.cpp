@@ -137,6 +137,7 @@ CalcDocumentResult Calculator::evaluate(const QString &text) {
   m_evaluator = &evaluator;
 
   int steady = int(split.lines.size());
+  m_linesVisited = int(split.lines.size()) - from;
   for (int j = from; j < split.lines.size(); ++j) {
     if (j == changed && (!m_checkpoint || m_checkpoint->line != j))
       m_checkpoint = Checkpoint{j, sheet->clone(), results};

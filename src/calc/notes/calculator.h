@@ -30,6 +30,8 @@ public:
 
   // How many lines were evaluated rather than taken from the cache (for tests and benchmarks).
   [[nodiscard]] int lineEvaluations() const { return m_lineEvaluations; }
+  // How many lines the last evaluation went through, evaluated or not.
+  [[nodiscard]] int linesVisited() const { return m_linesVisited; }
   // Repeatable random() draws for tests.
   void setRandomSeed(quint64 seed) { m_seed = seed; }
 
@@ -67,6 +69,7 @@ private:
   CalcLineCache m_cache;
   std::optional<quint64> m_seed;
   int m_lineEvaluations = 0;
+  int m_linesVisited = 0;
   std::optional<Checkpoint> m_checkpoint;
   QStringList m_lastLines;
   QList<Cover> m_lastCovers;
