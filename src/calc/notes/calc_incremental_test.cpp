@@ -89,7 +89,16 @@ TEST(CalcIncremental, AfterRandomEditsTheResultsEqualAFreshEvaluation) {
       const QString text = lines.join(u'\n');
       Calculator fresh = pinnedCalculator();
       const QString expected = seen(fresh.evaluate(text));
-      const QString got = seen(kept.evaluate(text));
+      // Every other evaluation a few lines at a time, as a long note is.
+      QString got;
+      if (step % 2) {
+        kept.begin(text);
+        while (!kept.advance(7)) {
+        }
+        got = seen(kept.finish());
+      } else {
+        got = seen(kept.evaluate(text));
+      }
       ASSERT_EQ(got, expected) << "after " << step << " edits of\n" << text.toStdString();
       applyEdit(lines, rng);
     }

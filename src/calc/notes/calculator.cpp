@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace tuvo {
 namespace {
 
@@ -112,58 +114,97 @@ int Calculator::firstChange(const LineSplit &split, const QList<Cover> &covers) 
   return std::min(j, m_lastSteady);
 }
 
+struct Calculator::Run {
+  LineSplit split;
+  QList<Cover> covers;
+  int changed = 0;
+  std::shared_ptr<CalcSheet> sheet;
+  std::unique_ptr<CalcEvaluator> evaluator;
+  QMap<int, CalcLineResult> results;
+  int next = 0;
+  int steady = 0;
+};
+
+Calculator::~Calculator() = default;
+Calculator::Calculator(Calculator &&) noexcept = default;
+
 CalcDocumentResult Calculator::evaluate(const QString &text) {
-  LineSplit split = m_cache.split(text);
-  const QList<Cover> covers = lineCovers(split.lines);
-  m_cache.reserveFor(int(split.lines.size()));
-  const int changed = firstChange(split, covers);
+  begin(text);
+  (void)advance(std::numeric_limits<int>::max());
+  return finish();
+}
+
+void Calculator::begin(const QString &text) {
+  auto run = std::make_unique<Run>();
+  run->split = m_cache.split(text);
+  run->covers = lineCovers(run->split.lines);
+  m_cache.reserveFor(int(run->split.lines.size()));
+  run->changed = firstChange(run->split, run->covers);
 
   // Everything above the first changed line stands as it did: start from the sheet as it was
   // there when a checkpoint at or above it is kept, else from the top.
-  std::shared_ptr<CalcSheet> sheet;
-  QMap<int, CalcLineResult> results;
-  int from = 0;
-  if (m_checkpoint && m_checkpoint->line <= changed) {
-    sheet = m_checkpoint->sheet->clone();
-    results = m_checkpoint->results;
-    from = m_checkpoint->line;
+  if (m_checkpoint && m_checkpoint->line <= run->changed) {
+    run->sheet = m_checkpoint->sheet->clone();
+    run->results = m_checkpoint->results;
+    run->next = m_checkpoint->line;
   } else {
-    sheet = std::make_shared<CalcSheet>();
+    run->sheet = std::make_shared<CalcSheet>();
     m_checkpoint.reset();
   }
-  CalcEvaluator evaluator(m_catalogue, *sheet, m_clock, m_timeZone);
-  if (m_seed) evaluator.setRandomSeed(*m_seed);
-  m_sheet = sheet.get();
-  m_evaluator = &evaluator;
+  run->evaluator = std::make_unique<CalcEvaluator>(m_catalogue, *run->sheet, m_clock, m_timeZone);
+  if (m_seed) run->evaluator->setRandomSeed(*m_seed);
+  run->steady = int(run->split.lines.size());
+  m_linesVisited = int(run->split.lines.size()) - run->next;
+  m_run = std::move(run);
+}
 
-  int steady = int(split.lines.size());
-  m_linesVisited = int(split.lines.size()) - from;
-  for (int j = from; j < split.lines.size(); ++j) {
-    if (j == changed && (!m_checkpoint || m_checkpoint->line != j))
-      m_checkpoint = Checkpoint{j, sheet->clone(), results};
-    const auto outcome = m_cache.outcome(split, j, covers[j], *sheet, [this](int line, const QString &raw, Cover c) {
-      m_line = line;
-      ++m_lineEvaluations;
-      return oneLine(line, raw, c);
-    });
-    if (m_cache.lastUncacheable()) steady = std::min(steady, j);
+bool Calculator::advance(int lines) {
+  Run &run = *m_run;
+  m_sheet = run.sheet.get();
+  m_evaluator = run.evaluator.get();
+  CalcSheet &sheet = *run.sheet;
+  const int end = int(std::min<qsizetype>(run.split.lines.size(), qsizetype(run.next) + std::max(lines, 0)));
+  for (; run.next < end; ++run.next) {
+    const int j = run.next;
+    if (j == run.changed && (!m_checkpoint || m_checkpoint->line != j))
+      m_checkpoint = Checkpoint{j, sheet.clone(), run.results};
+    const auto outcome =
+        m_cache.outcome(run.split, j, run.covers[j], sheet, [this](int line, const QString &raw, Cover c) {
+          m_line = line;
+          ++m_lineEvaluations;
+          return oneLine(line, raw, c);
+        });
+    if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
     if (!outcome || j == 0) continue;
-    results.insert(j, outcome->result);
+    run.results.insert(j, outcome->result);
     if (outcome->aggregateReference) continue;
-    CalcSheet &s = *sheet;
     const LineAnalysis analysis = analyseLine(
-        outcome->tree, outcome->result.value, [&s](const QString &n) { return s.hasVariable(n); },
-        [&s](const QString &n) { return s.entriesFor(n); }, outcome->usesRunningState);
-    sheet->addLine(j, outcome->result.value, analysis, outcome->salvaged);
+        outcome->tree, outcome->result.value, [&sheet](const QString &n) { return sheet.hasVariable(n); },
+        [&sheet](const QString &n) { return sheet.entriesFor(n); }, outcome->usesRunningState);
+    sheet.addLine(j, outcome->result.value, analysis, outcome->salvaged);
   }
-  // A line above the start was steady (or it would have been the start).
-  m_lastSteady = std::max(steady, 0);
-  if (m_checkpoint && m_checkpoint->line > m_lastSteady) m_checkpoint.reset();
-  m_lastLines = split.lines;
-  m_lastCovers = covers;
-  m_cache.remember(split);
   m_sheet = nullptr;
   m_evaluator = nullptr;
+  return run.next >= run.split.lines.size();
+}
+
+int Calculator::linesDone() const { return m_run ? m_run->next : 0; }
+
+const QMap<int, CalcLineResult> &Calculator::resultsSoFar() const {
+  static const QMap<int, CalcLineResult> none;
+  return m_run ? m_run->results : none;
+}
+
+CalcDocumentResult Calculator::finish() {
+  const std::unique_ptr<Run> run = std::move(m_run);
+  // A line above the start was steady (or it would have been the start).
+  m_lastSteady = run->steady;
+  if (m_checkpoint && m_checkpoint->line > m_lastSteady) m_checkpoint.reset();
+  m_lastLines = run->split.lines;
+  m_lastCovers = run->covers;
+  m_cache.remember(run->split);
+  const std::shared_ptr<CalcSheet> sheet = run->sheet;
+  QMap<int, CalcLineResult> results = std::move(run->results);
 
   CalcDocumentResult doc;
   doc.grouping = m_grouping;

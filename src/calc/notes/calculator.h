@@ -20,7 +20,19 @@ public:
   Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QString> ratesDate, const CurrencyRates &rates,
              std::optional<QString> timeZone);
 
+  ~Calculator();
+  Calculator(Calculator &&) noexcept;
+
   [[nodiscard]] CalcDocumentResult evaluate(const QString &text);
+  // The same evaluation a slice of lines at a time: begin, advance until it answers true,
+  // finish. A new begin drops an unfinished one.
+  void begin(const QString &text);
+  [[nodiscard]] bool advance(int lines);
+  [[nodiscard]] CalcDocumentResult finish();
+  [[nodiscard]] bool running() const { return m_run != nullptr; }
+  // Lines of the evaluation in progress gone through, and their results so far.
+  [[nodiscard]] int linesDone() const;
+  [[nodiscard]] const QMap<int, CalcLineResult> &resultsSoFar() const;
   [[nodiscard]] QMap<int, CalcLineResult> lineResults(const QString &text) { return evaluate(text).lines; }
 
   [[nodiscard]] const UnitTable &catalogue() const { return m_catalogue; }
@@ -70,6 +82,8 @@ private:
   std::optional<quint64> m_seed;
   int m_lineEvaluations = 0;
   int m_linesVisited = 0;
+  struct Run;
+  std::unique_ptr<Run> m_run;
   std::optional<Checkpoint> m_checkpoint;
   QStringList m_lastLines;
   QList<Cover> m_lastCovers;
