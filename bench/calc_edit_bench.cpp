@@ -79,7 +79,7 @@ void BM_EditCalculationLineEditor(benchmark::State &state) {
     }
     typed = !typed;
     // A key is done when its results are there (a worker or slices may still be finishing).
-    //FINISH f.editor->finishCalculation();
+    f.editor->finishCalculation();
     benchmark::DoNotOptimize(f.editor->calcResult());
   }
 }

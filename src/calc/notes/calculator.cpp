@@ -156,6 +156,7 @@ void Calculator::begin(const QString &text) {
   run->steady = int(run->split.lines.size());
   m_linesVisited = int(run->split.lines.size()) - run->next;
   m_run = std::move(run);
+  ++m_runId;
 }
 
 bool Calculator::advance(int lines) {

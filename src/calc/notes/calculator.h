@@ -30,6 +30,8 @@ public:
   [[nodiscard]] bool advance(int lines);
   [[nodiscard]] CalcDocumentResult finish();
   [[nodiscard]] bool running() const { return m_run != nullptr; }
+  // Tells whose evaluation is in progress when several callers share the calculator.
+  [[nodiscard]] quint64 runId() const { return m_runId; }
   // Lines of the evaluation in progress gone through, and their results so far.
   [[nodiscard]] int linesDone() const;
   [[nodiscard]] const QMap<int, CalcLineResult> &resultsSoFar() const;
@@ -84,6 +86,7 @@ private:
   int m_linesVisited = 0;
   struct Run;
   std::unique_ptr<Run> m_run;
+  quint64 m_runId = 0;
   std::optional<Checkpoint> m_checkpoint;
   QStringList m_lastLines;
   QList<Cover> m_lastCovers;
