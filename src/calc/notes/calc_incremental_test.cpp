@@ -78,7 +78,7 @@ struct Script {
 };
 
 TEST(CalcIncremental, AfterRandomEditsTheResultsEqualAFreshEvaluation) {
-  const Script scripts[] = {{1, 12, 80}, {2, 30, 80}, {3, 60, 60}, {4, 8, 120}, {5, 45, 60}, {6, 90, 40}, {7, 25, 100}, {8, 400, 40}};
+  const Script scripts[] = {{1, 12, 80}, {2, 30, 80}, {3, 60, 60}, {4, 8, 120}, {5, 45, 60}, {6, 90, 40}, {7, 25, 100}, {8, 400, 40}, {9, 1500, 12}};
   for (const Script &script : scripts) {
     SCOPED_TRACE(::testing::Message() << "seed " << script.seed);
     std::mt19937 rng(script.seed);
@@ -126,26 +126,33 @@ TEST(CalcIncremental, TotalsLeaveOutEntriesUsedByLaterLinesAnywhereInALongNote) 
   }
 }
 
-TEST(CalcIncremental, AnEditReadsOnlyTheLinesBelowThatDependOnIt) {
+TEST(CalcIncremental, AnEditGoesThroughTheLinesBelowItNotThoseAbove) {
   QStringList lines{u"Budget"_qs};
-  for (int k = 1; k < 400; ++k) lines.append(k % 4 ? u"Coffee: %1"_qs.arg(k) : u"Call the bank"_qs);
+  for (int k = 1; k < 2000; ++k) lines.append(k % 4 ? u"Coffee: %1"_qs.arg(k) : u"Call the bank"_qs);
   lines.append(u"rent = 1200 EUR"_qs);
   lines.append(u"rent / 12"_qs);
   lines.append(u"total"_qs);
   Calculator calc = pinnedCalculator();
   (void)calc.evaluate(lines.join(u'\n'));
-  // The first key in a line goes through the note once; the next ones in it start there.
-  lines[400] = u"rent = 130 EUR"_qs;
+  EXPECT_EQ(calc.linesVisited(), 2003);
+  // The first key in a line starts from the nearest place a first evaluation kept above it.
+  lines[2000] = u"rent = 130 EUR"_qs;
   (void)calc.evaluate(lines.join(u'\n'));
+  EXPECT_LE(calc.linesVisited(), 2003 - 1500);
+  // The next keys in that line start at it.
   const int before = calc.lineEvaluations();
-  lines[400] = u"rent = 1300 EUR"_qs;
+  lines[2000] = u"rent = 1300 EUR"_qs;
   const CalcDocumentResult doc = calc.evaluate(lines.join(u'\n'));
-  // The edited line, the one reading its name and the total; the 400 above are not gone through.
+  // The edited line, the one reading its name and the total.
   EXPECT_EQ(calc.lineEvaluations() - before, 3);
   EXPECT_EQ(calc.linesVisited(), 3);
-  EXPECT_EQ(doc.lines.value(401).display, u"108.33 EUR"_qs);
+  EXPECT_EQ(doc.lines.value(2001).display, u"108.33 EUR"_qs);
   Calculator fresh = pinnedCalculator();
   EXPECT_EQ(seen(doc), seen(fresh.evaluate(lines.join(u'\n'))));
+  // Above it again: from a place kept above that line, not from the top.
+  lines[700] = u"Coffee: 1"_qs;
+  EXPECT_EQ(seen(calc.evaluate(lines.join(u'\n'))), seen(fresh.evaluate(lines.join(u'\n'))));
+  EXPECT_LE(calc.linesVisited(), 2003 - 512);
 }
 
 }  // namespace

@@ -123,6 +123,10 @@ struct Calculator::Run {
   QMap<int, CalcLineResult> results;
   int next = 0;
   int steady = 0;
+  bool along = false;
+  int stride = 0;
+  qsizetype kept = 0;
+  std::vector<Checkpoint> staged;
 };
 
 Calculator::~Calculator() = default;
@@ -143,14 +147,17 @@ void Calculator::begin(const QString &text) {
 
   // Everything above the first changed line stands as it did: start from the sheet as it was
   // there when a checkpoint at or above it is kept, else from the top.
-  if (m_checkpoint && m_checkpoint->line <= run->changed) {
-    run->sheet = m_checkpoint->sheet->clone();
-    run->results = m_checkpoint->results;
-    run->next = m_checkpoint->line;
+  std::erase_if(m_checkpoints, [&run](const Checkpoint &c) { return c.line > run->changed; });
+  if (!m_checkpoints.empty()) {
+    const Checkpoint &c = m_checkpoints.back();
+    run->sheet = c.sheet->clone();
+    run->results = c.results;
+    run->next = c.line;
   } else {
     run->sheet = std::make_shared<CalcSheet>();
-    m_checkpoint.reset();
   }
+  run->along = run->next == 0;
+  run->stride = std::max<int>(512, int(run->split.lines.size() / kCheckpointsAlong));
   run->evaluator = std::make_unique<CalcEvaluator>(m_catalogue, *run->sheet, m_clock, m_timeZone);
   if (m_seed) run->evaluator->setRandomSeed(*m_seed);
   run->steady = int(run->split.lines.size());
@@ -167,8 +174,14 @@ bool Calculator::advance(int lines) {
   const int end = int(std::min<qsizetype>(run.split.lines.size(), qsizetype(run.next) + std::max(lines, 0)));
   for (; run.next < end; ++run.next) {
     const int j = run.next;
-    if (j == run.changed && (!m_checkpoint || m_checkpoint->line != j))
-      m_checkpoint = Checkpoint{j, sheet.clone(), run.results};
+    if (j == run.changed && (m_checkpoints.empty() || m_checkpoints.back().line != j)) {
+      std::erase_if(m_checkpoints, [](const Checkpoint &c) { return !c.alongTheNote; });
+      m_checkpoints.push_back(Checkpoint{j, sheet.clone(), run.results, false});
+    } else if (run.along && j > run.changed && j % run.stride == 0 && run.kept + sheet.size() <= kCheckpointBudget) {
+      // Held back until the evaluation is finished: an unfinished one's text is no reference.
+      run.kept += sheet.size();
+      run.staged.push_back(Checkpoint{j, sheet.clone(), run.results, true});
+    }
     const auto outcome =
         m_cache.outcome(run.split, j, run.covers[j], sheet, [this](int line, const QString &raw, Cover c) {
           m_line = line;
@@ -200,7 +213,8 @@ CalcDocumentResult Calculator::finish() {
   const std::unique_ptr<Run> run = std::move(m_run);
   // A line above the start was steady (or it would have been the start).
   m_lastSteady = run->steady;
-  if (m_checkpoint && m_checkpoint->line > m_lastSteady) m_checkpoint.reset();
+  for (Checkpoint &c : run->staged) m_checkpoints.push_back(std::move(c));
+  std::erase_if(m_checkpoints, [this](const Checkpoint &c) { return c.line > m_lastSteady; });
   m_lastLines = run->split.lines;
   m_lastCovers = run->covers;
   m_cache.remember(run->split);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tuvo {
 
@@ -66,11 +67,16 @@ private:
 
   // The sheet as it stood before one line of the last evaluation, and the results above it:
   // an edit below that line starts there instead of at the top.
+  // Besides the one at the last edit, a first evaluation leaves a few along the note, so that
+  // the first key in another line does not go through the note from the top either.
   struct Checkpoint {
     int line = 0;
     std::unique_ptr<CalcSheet> sheet;
     QMap<int, CalcLineResult> results;
+    bool alongTheNote = false;
   };
+  static constexpr int kCheckpointsAlong = 8;
+  static constexpr qsizetype kCheckpointBudget = 100'000;  // sheet entries and names kept in those
   [[nodiscard]] int firstChange(const LineSplit &split, const QList<Cover> &covers) const;
 
   DigitGrouping m_grouping;
@@ -87,7 +93,7 @@ private:
   struct Run;
   std::unique_ptr<Run> m_run;
   quint64 m_runId = 0;
-  std::optional<Checkpoint> m_checkpoint;
+  std::vector<Checkpoint> m_checkpoints;  // by line
   QStringList m_lastLines;
   QList<Cover> m_lastCovers;
   int m_lastSteady = 0;  // lines before the first that may answer differently at another time

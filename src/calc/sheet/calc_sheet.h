@@ -58,6 +58,7 @@ public:
   // A copy that shares nothing that later lines change (entries are marked as later lines
   // use them), without a recorder.
   [[nodiscard]] std::unique_ptr<CalcSheet> clone() const;
+  [[nodiscard]] qsizetype size() const { return m_entries.size() + m_variables.size(); }
 
   void addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged);
   [[nodiscard]] QList<SheetEntryPtr> entriesFor(const QString &name) const;
