@@ -5,6 +5,20 @@
 namespace tuvo {
 namespace {
 
+// The lines joined by line breaks give the text, without making the joined text.
+bool joinsTo(const QStringList &lines, QStringView text) {
+  qsizetype at = 0;
+  for (qsizetype k = 0; k < lines.size(); ++k) {
+    if (k > 0) {
+      if (at >= text.size() || text[at] != u'\n') return false;
+      ++at;
+    }
+    if (text.mid(at, lines[k].size()) != lines[k]) return false;
+    at += lines[k].size();
+  }
+  return at == text.size() && !lines.isEmpty();
+}
+
 bool sameOptional(const std::optional<CalcValue> &a, const std::optional<CalcValue> &b) {
   if (!a || !b) return !a && !b;
   return valuesEqual(*a, *b);
@@ -68,7 +82,7 @@ LineSplit CalcLineCache::split(const QString &text) {
     if (refPrefix == 0 && refSuffixStart == -1) middle.clear();
   }
   out.lines = reference->lines.mid(0, refPrefix) + middle + reference->lines.mid(reference->lines.size() - refSuffix);
-  if (out.lines.join(u'\n') != text) {  // a split that would not give back the text is no reference
+  if (!joinsTo(out.lines, text)) {  // a split that would not give back the text is no reference
     out.lines = text.split(u'\n');
     out.cached = QList<CachedLinePtr>(out.lines.size());
     return out;

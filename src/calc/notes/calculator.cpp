@@ -19,8 +19,12 @@ namespace {
 bool isTotalLine(QStringView trimmed) {
   static const Regex re(uR"(^=?\s*(?:total|sum)(?:\s+(?:in|to|as|into)\s+\S+)?\s*=?$)", Regex::CaseInsensitive);
   if (trimmed.size() > 24) return false;
-  // Most lines hold neither word: they need no match.
-  if (!trimmed.contains(u"total", Qt::CaseInsensitive) && !trimmed.contains(u"sum", Qt::CaseInsensitive)) return false;
+  // Most lines start with neither word: they need no match.
+  qsizetype k = trimmed.startsWith(u'=') ? 1 : 0;
+  while (k < trimmed.size() && trimmed[k].isSpace()) ++k;
+  if (k == trimmed.size()) return false;
+  const char16_t first = trimmed[k].toCaseFolded().unicode();
+  if (first != u't' && first != u's') return false;
   return re.test(trimmed);
 }
 
