@@ -126,6 +126,25 @@ TEST(CalcIncremental, TotalsLeaveOutEntriesUsedByLaterLinesAnywhereInALongNote) 
   }
 }
 
+TEST(CalcIncremental, LinesThatAnswerByTheClockAreAskedAgainAfterAnEditBelow) {
+  Instant now = calctest::pinnedClock();
+  const auto make = [&now] {
+    return Calculator(DigitGrouping::international, [&now] { return now; }, u"20 Dec 2025"_qs,
+                      calctest::pinnedRates(), u"UTC"_qs);
+  };
+  QStringList lines{u"Day"_qs, u"start = now"_qs, u"time in Tokyo"_qs};
+  for (int k = 0; k < 600; ++k) lines.append(u"Coffee: %1"_qs.arg(k));
+  lines.append(u"now + 2 hours"_qs);
+  Calculator kept = make();
+  (void)kept.evaluate(lines.join(u'\n'));
+  lines[500] = u"Coffee: 7"_qs;
+  (void)kept.evaluate(lines.join(u'\n'));
+  now = now + std::chrono::minutes(90);
+  lines[500] = u"Coffee: 75"_qs;
+  Calculator fresh = make();
+  EXPECT_EQ(seen(kept.evaluate(lines.join(u'\n'))), seen(fresh.evaluate(lines.join(u'\n'))));
+}
+
 TEST(CalcIncremental, AnEditGoesThroughTheLinesBelowItNotThoseAbove) {
   QStringList lines{u"Budget"_qs};
   for (int k = 1; k < 2000; ++k) lines.append(k % 4 ? u"Coffee: %1"_qs.arg(k) : u"Call the bank"_qs);
