@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 QString budgetNote(int lines) {
@@ -63,6 +65,42 @@ void BM_EditCalculationLineEngine(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_EditCalculationLineEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What the interface thread pays for a key in a 1,000,000-line note: the start of the
+// evaluation and its first slice (the rest follows in slices between frames).
+void BM_KeyInMillionLineNoteFirstSlice(benchmark::State &state) {
+  const QString note = budgetNote(1'000'000);
+  const qsizetype at = middleDigit(note);
+  tuvo::Calculator calc = makeCalculator();
+  (void)calc.evaluate(note);
+  QString text = note;
+  bool typed = false;
+  double begun = 0;
+  double sliced = 0;
+  for (auto _ : state) {
+    if (typed) {
+      text.remove(at, 1);
+    } else {
+      text.insert(at, u'7');
+    }
+    typed = !typed;
+    const auto t0 = std::chrono::steady_clock::now();
+    calc.begin(text);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(calc.advance(1000));
+    const auto t2 = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    begun += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    sliced += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    while (!calc.advance(100'000)) {
+    }
+    (void)calc.finish();
+    state.ResumeTiming();
+  }
+  state.counters["begin_ms"] = benchmark::Counter(begun / double(state.iterations()));
+  state.counters["slice_ms"] = benchmark::Counter(sliced / double(state.iterations()));
+}
+BENCHMARK(BM_KeyInMillionLineNoteFirstSlice)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_EditCalculationLineEditor(benchmark::State &state) {
   const QString note = budgetNote(static_cast<int>(state.range(0)));

@@ -66,6 +66,8 @@ LineSplit CalcLineCache::split(const QString &text) {
       refPrefixEnd = prefixEnd;
       refSuffixStart = suffixStart;
     }
+    // All but one line matched (a key in a line): no other split can do better.
+    if (reference && refPrefix + refSuffix + 1 >= candidate.lines.size()) break;
   }
   LineSplit out;
   out.generation = ++m_generation;
