@@ -3,11 +3,17 @@
 #include "calc/eval/result_format.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tuvo {
 namespace {
 
 const QString kLeftOut = u"Not in the total: "_qs;
+
+quint64 nextSheetId() {
+  static std::atomic<quint64> next{1};
+  return next++;
+}
 
 }  // namespace
 
@@ -70,26 +76,38 @@ QString CalcSheet::namesSignature() {
   return *m_namesSignature;
 }
 
-std::unique_ptr<CalcSheet> CalcSheet::clone() const {
+CalcSheet::CalcSheet() : m_id(nextSheetId()) {}
+
+std::unique_ptr<CalcSheet> CalcSheet::clone() {
   auto copy = std::make_unique<CalcSheet>(*this);
   copy->m_recorder = nullptr;
-  QHash<const SheetEntry *, SheetEntryPtr> fresh;
-  fresh.reserve(m_entries.size());
-  for (SheetEntryPtr &e : copy->m_entries) {
-    auto own = std::make_shared<SheetEntry>(*e);
-    fresh.insert(e.get(), own);
-    e = std::move(own);
-  }
-  for (auto it = copy->m_byName.begin(); it != copy->m_byName.end(); ++it)
-    for (SheetEntryPtr &e : *it) e = fresh.value(e.get(), e);
-  if (m_foldBase) copy->m_foldBase = fresh.value(m_foldBase).get();
+  // Neither owns the entries made so far any more.
+  m_id = nextSheetId();
+  copy->m_id = nextSheetId();
   return copy;
+}
+
+SheetEntryPtr CalcSheet::own(SheetEntryPtr entry) {
+  if (entry->owner == m_id) return entry;
+  auto copy = std::make_shared<SheetEntry>(*entry);
+  copy->owner = m_id;
+  m_entries[copy->index] = copy;
+  m_owned.insert(entry.get(), {entry, copy});
+  return copy;
+}
+
+SheetEntryPtr CalcSheet::current(SheetEntryPtr entry) const {
+  for (auto it = m_owned.constFind(entry.get()); it != m_owned.cend(); it = m_owned.constFind(entry.get()))
+    entry = it->second;
+  return entry;
 }
 
 QList<SheetEntryPtr> CalcSheet::entriesFor(const QString &name) const {
   QList<SheetEntryPtr> out;
-  for (const SheetEntryPtr &e : m_byName.value(name))
-    if (e->counted) out.append(e);
+  for (const SheetEntryPtr &listed : m_byName.value(name)) {
+    SheetEntryPtr e = m_owned.isEmpty() ? listed : current(listed);
+    if (e->counted) out.append(std::move(e));
+  }
   return out;
 }
 
@@ -104,22 +122,25 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     const QList<SheetEntryPtr> entries = entriesFor(name);
     const QString word = entries.size() < 2 ? role : u"base"_qs;
     const QString who = analysis.name ? *analysis.name : u"line "_qs + QString::number(line + 1);
-    for (const SheetEntryPtr &e : entries) {
+    for (const SheetEntryPtr &listed : entries) {
+      const SheetEntryPtr e = own(listed);
       e->counted = false;
       e->note = CalcNote{kLeftOut + u"used as a "_qs + word + u" by "_qs + who, false};
       markDirty(*e);
     }
   }
   if (analysis.name && analysis.replaces) {
-    for (const SheetEntryPtr &e : entriesFor(*analysis.name)) {
+    for (const SheetEntryPtr &listed : entriesFor(*analysis.name)) {
+      const SheetEntryPtr e = own(listed);
       e->counted = false;
       e->note = CalcNote{kLeftOut + u"replaced by a later "_qs + *analysis.name, false};
       markDirty(*e);
     }
   }
   for (const QString &n : analysis.factors) {
-    for (const SheetEntryPtr &e : entriesFor(n)) {
-      if (!e->loose && !e->value.is<Quantity>()) {
+    for (const SheetEntryPtr &listed : entriesFor(n)) {
+      if (!listed->loose && !listed->value.is<Quantity>()) {
+        const SheetEntryPtr e = own(listed);
         e->loose = true;
         markDirty(*e);
       }
@@ -133,17 +154,19 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     added->name = analysis.name;
     added->loose = salvaged;
     added->index = m_entries.size();
+    added->owner = m_id;
     if (const Quantity *q = added->value.get<Quantity>()) added->dimension = q->unit.dimension();
     m_entries.append(added);
     if (!m_dirty) {
       keepFoldMark(added->index);
-      addToTotals(*added);
+      addToTotals(added);
     }
   }
   if (analysis.name) {
     QList<SheetEntryPtr> list;
-    for (const SheetEntryPtr &e : restated)
-      if (e->counted) list.append(e);
+    // The roles above may have marked a restated entry on a copy of its own.
+    for (const SheetEntryPtr &restatedEntry : restated)
+      if (SheetEntryPtr e = current(restatedEntry); e->counted) list.append(std::move(e));
     if (added) list.append(added);
     if (list.isEmpty()) {
       m_byName.remove(*analysis.name);
@@ -153,7 +176,8 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
   }
 }
 
-void CalcSheet::addToTotals(SheetEntry &entry) {
+void CalcSheet::addToTotals(const SheetEntryPtr &added) {
+  const SheetEntry &entry = *added;
   if (auto q = entry.value.get<Quantity>()) {
     if (!m_fold.quantityTotal) {
       m_fold.quantityTotal = *q;
@@ -166,8 +190,8 @@ void CalcSheet::addToTotals(SheetEntry &entry) {
       // A currency becomes the base: every entry is weighed again.
       m_dirty = true;
       m_dirtyFrom = 0;
-    } else {
-      entry.added = false;
+    } else if (entry.added) {
+      own(added)->added = false;
     }
     return;
   }
@@ -193,18 +217,18 @@ void CalcSheet::keepFoldMark(qsizetype index) {
 
 void CalcSheet::rebuildTotals() {
   m_dirty = false;
-  const SheetEntry *base = nullptr;
+  SheetEntryPtr base;  // held: a copy of its own may replace it below
   for (const SheetEntryPtr &e : m_entries) {
     auto q = e->value.get<Quantity>();
     if (e->counted && q && q->unit.isCurrency()) {
-      base = e.get();
+      base = e;
       break;
     }
   }
   if (!base) {
     for (const SheetEntryPtr &e : m_entries) {
       if (e->counted && e->value.is<Quantity>()) {
-        base = e.get();
+        base = e;
         break;
       }
     }
@@ -212,26 +236,24 @@ void CalcSheet::rebuildTotals() {
   // The sums before the first changed entry stand when the base is the same one.
   qsizetype from = 0;
   Fold start;
-  if (base == m_foldBase && !m_foldMarks.isEmpty()) {
+  if ((base ? base->index : -1) == m_foldBase && !m_foldMarks.isEmpty()) {
     const qsizetype mark = std::min(m_dirtyFrom / kFoldStride, m_foldMarks.size() - 1);
     from = mark * kFoldStride;
     start = m_foldMarks[mark];
   }
   m_fold = std::move(start);
   m_foldMarks.resize(from / kFoldStride);
-  m_foldBase = base;
+  m_foldBase = base ? base->index : -1;
   m_dirtyFrom = 0;
   for (qsizetype i = from; i < m_entries.size(); ++i) {
-    const SheetEntryPtr &e = m_entries[i];
+    const SheetEntryPtr e = m_entries[i];
     keepFoldMark(i);
     if (!e->counted) continue;
-    e->added = true;
     auto q = e->value.get<Quantity>();
-    if (q && base && !(e->dimension == base->dimension)) {
-      e->added = false;
-    } else {
-      addToTotals(*e);
-    }
+    const bool adds = !(q && base && !(e->dimension == base->dimension));
+    const SheetEntryPtr kept = e->added == adds ? e : own(e);
+    kept->added = adds;
+    if (adds) addToTotals(kept);
   }
 }
 

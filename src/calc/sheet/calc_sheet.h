@@ -30,6 +30,7 @@ struct SheetEntry {
   std::optional<CalcNote> note;
   Dimension dimension;  // of a quantity's unit, kept: the totals compare it often
   qsizetype index = 0;  // in the sheet's entries
+  quint64 owner = 0;    // the sheet that may change it; copies share the others
 };
 using SheetEntryPtr = std::shared_ptr<SheetEntry>;
 
@@ -47,6 +48,7 @@ struct LineAnalysis {
 // and why the others were left out.
 class CalcSheet {
 public:
+  CalcSheet();
   [[nodiscard]] bool hasVariable(const QString &name);
   [[nodiscard]] std::optional<CalcValue> variable(const QString &name);
   void setVariable(const QString &name, const CalcValue &value);
@@ -55,9 +57,9 @@ public:
   [[nodiscard]] bool isLabel(const QString &name);
   [[nodiscard]] QString namesSignature();
 
-  // A copy that shares nothing that later lines change (entries are marked as later lines
-  // use them), without a recorder.
-  [[nodiscard]] std::unique_ptr<CalcSheet> clone() const;
+  // A copy without a recorder. The two share their entries until either changes one (later
+  // lines mark the entries they use), which then gets a copy of its own.
+  [[nodiscard]] std::unique_ptr<CalcSheet> clone();
   [[nodiscard]] qsizetype size() const { return m_entries.size() + m_variables.size(); }
 
   void addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged);
@@ -83,7 +85,9 @@ public:
   }
 
 private:
-  void addToTotals(SheetEntry &entry);
+  void addToTotals(const SheetEntryPtr &entry);
+  [[nodiscard]] SheetEntryPtr own(SheetEntryPtr entry);
+  [[nodiscard]] SheetEntryPtr current(SheetEntryPtr entry) const;
   void rebuildTotals();
   void rebuildIfDirty();
 
@@ -110,7 +114,11 @@ private:
   // m_foldMarks[k]: the fold before entry k × kFoldStride, under the base entry m_foldBase;
   // a total that changes at one entry is summed again from the mark before it.
   QList<Fold> m_foldMarks;
-  const SheetEntry *m_foldBase = nullptr;
+  qsizetype m_foldBase = -1;
+  quint64 m_id = 0;
+  // Entries this sheet copied before changing them, by the entry the lists of names still hold
+  // (kept alive with its copy, so that no new entry takes its address).
+  QHash<const SheetEntry *, std::pair<SheetEntryPtr, SheetEntryPtr>> m_owned;
   bool m_dirty = false;
   qsizetype m_dirtyFrom = 0;
   QSet<QString> m_labels;
