@@ -72,7 +72,17 @@ void BM_KeyInMillionLineNoteFirstSlice(benchmark::State &state) {
   const QString note = budgetNote(1'000'000);
   const qsizetype at = middleDigit(note);
   tuvo::Calculator calc = makeCalculator();
-  (void)calc.evaluate(note);
+  // Opening: the start and the end of the first evaluation run on the interface thread too.
+  const auto o0 = std::chrono::steady_clock::now();
+  calc.begin(note);
+  const auto o1 = std::chrono::steady_clock::now();
+  while (!calc.advance(1000)) {
+  }
+  const auto o2 = std::chrono::steady_clock::now();
+  (void)calc.finish();
+  const auto o3 = std::chrono::steady_clock::now();
+  state.counters["open_begin_ms"] = std::chrono::duration<double, std::milli>(o1 - o0).count();
+  state.counters["open_finish_ms"] = std::chrono::duration<double, std::milli>(o3 - o2).count();
   QString text = note;
   bool typed = false;
   double begun = 0;
