@@ -40,6 +40,16 @@ qsizetype middleDigit(const QString &note) {
   return at + 13;
 }
 
+// One key: a digit typed, or the one typed before taken away again.
+void typeOrTakeBack(QString &text, qsizetype at, bool &typed) {
+  if (typed) {
+    text.remove(at, 1);
+  } else {
+    text.insert(at, u'7');
+  }
+  typed = !typed;
+}
+
 tuvo::Calculator makeCalculator() {
   return tuvo::Calculator(
       tuvo::DigitGrouping::international, [] { return tuvo::calctest::pinnedClock(); }, u"20 Dec 2025"_qs,
@@ -51,16 +61,10 @@ void BM_EditCalculationLineEngine(benchmark::State &state) {
   const qsizetype at = middleDigit(note);
   tuvo::Calculator calc = makeCalculator();
   (void)calc.evaluate(note);
-  // Each iteration is one key: a digit typed, then taken away again.
   QString text = note;
   bool typed = false;
   for (auto _ : state) {
-    if (typed) {
-      text.remove(at, 1);
-    } else {
-      text.insert(at, u'7');
-    }
-    typed = !typed;
+    typeOrTakeBack(text, at, typed);
     benchmark::DoNotOptimize(calc.evaluate(text));
   }
 }
@@ -88,12 +92,7 @@ void BM_KeyInMillionLineNoteFirstSlice(benchmark::State &state) {
   double begun = 0;
   double sliced = 0;
   for (auto _ : state) {
-    if (typed) {
-      text.remove(at, 1);
-    } else {
-      text.insert(at, u'7');
-    }
-    typed = !typed;
+    typeOrTakeBack(text, at, typed);
     const auto t0 = std::chrono::steady_clock::now();
     calc.begin(text);
     const auto t1 = std::chrono::steady_clock::now();
