@@ -74,6 +74,7 @@ TaskList HomeWorkspace::tasksOfToday() {
   };
   list.open.removeIf([&](const TaskItem &item) { return !placedToday(item); });
   list.done.removeIf([&](const TaskItem &item) { return !placedToday(item); });
+  list.picks.removeIf([&](const TaskItem &item) { return !placedToday(item); });
   return list;
 }
 
