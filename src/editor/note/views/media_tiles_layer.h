@@ -107,6 +107,7 @@ private:
   struct Drag;
   class Ghost;
   void buildTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment);
+  void moveTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment);
   void buildFileTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment, std::function<void()> remove,
                      std::function<void()> moveUp, std::function<void()> moveDown);
   void buildVideoTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment,
