@@ -140,7 +140,18 @@ TaskItems TaskListController::visibleItems(const std::optional<QString> &noteId)
   if (m_visible.listSerial == m_listSerial && m_visible.waitingSerial == m_waitingSerial && m_visible.noteId == noteId)
     return m_visible.items;
   TaskItems items = list.openItemsOfNote(noteId);
-  if (m_isWaiting) items.removeIf([this](const TaskItem &item) { return m_isWaiting(item); });
+  if (m_isWaiting) {
+    // The workspace's test looks at the task's note, and reading a note costs more than the
+    // lookup: each note is asked once however many tasks it holds.
+    QHash<QString, bool> verdicts;
+    items.removeIf([&](const TaskItem &item) {
+      const auto known = verdicts.constFind(item.note->id);
+      if (known != verdicts.cend()) return *known;
+      const bool waiting = m_isWaiting(item);
+      verdicts.insert(item.note->id, waiting);
+      return waiting;
+    });
+  }
   m_visible = VisibleItems{m_listSerial, m_waitingSerial, noteId, items};
   return items;
 }

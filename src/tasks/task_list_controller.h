@@ -55,6 +55,7 @@ public:
   [[nodiscard]] const TaskList &taskList();
   [[nodiscard]] NoteDoc *documentOf(const QString &noteId) const;
   [[nodiscard]] TaskItems visibleItems(const std::optional<QString> &noteId = std::nullopt);
+  // The test is asked once per note and build: it must read only the task's note.
   void setIsWaiting(std::function<bool(const TaskItem &)> isWaiting) {
     m_isWaiting = std::move(isWaiting);
     ++m_waitingSerial;

@@ -127,8 +127,11 @@ protected:
     EXPECT_EQ(described(kept.done), described(fresh.done)) << step.toStdString();
     EXPECT_EQ(described(kept.picks), described(fresh.picks)) << step.toStdString();
     EXPECT_EQ(kept.tasksNote ? (*kept.tasksNote)->id : QString(), fresh.tasksNote ? (*fresh.tasksNote)->id : QString());
-    EXPECT_EQ(described(controller->upNextView()), described(upNextByWalk(fresh.open, controller->scanAfter(),
-                                                                          controller->newSince())))
+    TaskItems visible = fresh.open;
+    visible.removeIf([&](const TaskItem &item) { return waiting.contains(item.note->id); });
+    EXPECT_EQ(described(controller->visibleItems()), described(visible)) << step.toStdString();
+    EXPECT_EQ(described(controller->upNextView()),
+              described(upNextByWalk(visible, controller->scanAfter(), controller->newSince())))
         << step.toStdString();
   }
 
@@ -137,6 +140,14 @@ protected:
     qsizetype at = 0;
     for (qsizetype i = 0; i < line; ++i) at = body.indexOf(u'\n', at) + 1;
     return at;
+  }
+
+  // Notes placed on a later day: their tasks wait, out of the visible items.
+  QSet<QString> waiting;
+  void placeLater(const QString &noteId) {
+    if (!waiting.remove(noteId)) waiting.insert(noteId);
+    // As the screen does at every build.
+    controller->setIsWaiting([this](const TaskItem &item) { return waiting.contains(item.note->id); });
   }
 
   std::mt19937 random{20261228};
@@ -155,10 +166,11 @@ TEST_F(TaskScaleTest, KeptListAndUpNextEqualARecomputationAfterRandomChanges) {
     if (n % 5 == 0) body += u"\n  ☐ a step\nlast words"_s;
     ids << makeNote(body)->id;
   }
+  placeLater(ids[3]);
   expectSameAsFresh(u"start"_s);
   for (int step = 0; step < 400 && !HasFatalFailure(); ++step) {
     clock.advance(std::chrono::seconds(1 + pick(90)));
-    const int what = pick(12);
+    const int what = pick(13);
     QString name = QString::number(step) + u": "_s;
     const TaskList &list = controller->taskList();
     if (list.open.isEmpty() && what > 0) {
@@ -244,6 +256,11 @@ TEST_F(TaskScaleTest, KeptListAndUpNextEqualARecomputationAfterRandomChanges) {
         TaskEntryChanges changes;
         changes.doNow = StampedValue<bool>{true, clock.now().toMillis() - pick(5000)};
         tracker->store().put(tracker->store().entryById(item.id())->copyWith(changes));
+        break;
+      }
+      case 11: {
+        name += u"place a note on a later day"_s;
+        placeLater(ids[pick(int(ids.size()))]);
         break;
       }
       default: {
