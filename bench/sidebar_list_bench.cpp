@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kNotes = 5000;
@@ -25,42 +27,41 @@ tuvo::Note makeNote(int i, int version) {
   return tuvo::Note(std::move(d));
 }
 
-void BM_SidebarRebuildAndPaint(benchmark::State &state) {
-  tuvo::installToolkitPalette(tuvo::toToolkitTheme(tuvo::ThemePalettes::riverbankLight()));
+// The shown sidebar over kNotes notes, and the config it was made from.
+struct ShownSidebar {
+  ShownSidebar() {
+    tuvo::installToolkitPalette(tuvo::toToolkitTheme(tuvo::ThemePalettes::riverbankLight()));
+    for (int i = 0; i < kNotes; ++i) config.notes.append(makeNote(i, 0));
+    config.rows.now = tuvo::Instant::fromMillis(1'700'000'000'000LL);
+    config.rows.activeNoteId = QStringLiteral("0");
+    config.openNote = [](const QString &) {};
+    sidebar = std::make_unique<tuvo::Sidebar>(config);
+    sidebar->resize(344, 900);
+    sidebar->show();
+    QCoreApplication::processEvents();
+  }
   tuvo::SidebarConfig config;
-  for (int i = 0; i < kNotes; ++i) config.notes.append(makeNote(i, 0));
-  config.rows.now = tuvo::Instant::fromMillis(1'700'000'000'000LL);
-  config.rows.activeNoteId = QStringLiteral("0");
-  config.openNote = [](const QString &) {};
-  tuvo::Sidebar sidebar(config);
-  sidebar.resize(344, 900);
-  sidebar.show();
-  QCoreApplication::processEvents();
+  std::unique_ptr<tuvo::Sidebar> sidebar;
+};
+
+void BM_SidebarRebuildAndPaint(benchmark::State &state) {
+  ShownSidebar s;
   int version = 0;
   for (auto _ : state) {
-    config.notes[0] = makeNote(0, ++version);
-    sidebar.setConfig(config);
-    sidebar.repaint();
+    s.config.notes[0] = makeNote(0, ++version);
+    s.sidebar->setConfig(s.config);
+    s.sidebar->repaint();
   }
   state.counters["notes"] = kNotes;
 }
 BENCHMARK(BM_SidebarRebuildAndPaint)->Unit(benchmark::kMillisecond);
 
 void BM_SidebarRebuildAndFrame(benchmark::State &state) {
-  tuvo::installToolkitPalette(tuvo::toToolkitTheme(tuvo::ThemePalettes::riverbankLight()));
-  tuvo::SidebarConfig config;
-  for (int i = 0; i < kNotes; ++i) config.notes.append(makeNote(i, 0));
-  config.rows.now = tuvo::Instant::fromMillis(1'700'000'000'000LL);
-  config.rows.activeNoteId = QStringLiteral("0");
-  config.openNote = [](const QString &) {};
-  tuvo::Sidebar sidebar(config);
-  sidebar.resize(344, 900);
-  sidebar.show();
-  QCoreApplication::processEvents();
+  ShownSidebar s;
   int version = 0;
   for (auto _ : state) {
-    config.notes[1] = makeNote(1, ++version);
-    sidebar.setConfig(config);
+    s.config.notes[1] = makeNote(1, ++version);
+    s.sidebar->setConfig(s.config);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }

@@ -117,10 +117,11 @@ double p95(std::vector<double> times) {
 // A person keeps choosing (a few picks and a Do now), then types one letter into a task's
 // words: the note changes, the tracker scans it, and Up next is asked for the new list. With
 // the argument 1 the screen's waiting test is set at every build, reading each task's note
-// from the store as the workspace's does.
+// from the store; with 2 it is the workspace's: the notes placed later, read once.
 void BM_TypeInTaskLineToUpNext(benchmark::State &state) {
   ListFixture f(5000);
-  const bool waitingTest = state.range(0) != 0;
+  const int64_t waitingTest = state.range(0);
+  const QSet<QString> later{u"note17"_s, u"note4000"_s};
   const tuvo::TaskItems open = f.controller->taskList().open;
   if (open.size() != 5000 * bench::kTaskLinesPerNote) state.SkipWithError("wrong number of tasks");
   for (int i = 0; i < 6; ++i) f.controller->addToUpNext(open[i * 2500]);
@@ -140,18 +141,20 @@ void BM_TypeInTaskLineToUpNext(benchmark::State &state) {
     clock.start();
     f.notes->updateContentFromEditor(id, body, {});
     f.tracker->scanNotes();
-    if (waitingTest)
+    if (waitingTest == 1)
       f.controller->setIsWaiting([&f](const tuvo::TaskItem &item) {
         const std::optional<tuvo::Note> stored = f.notes->findNote(item.note->id);
         return stored && (*stored).displayTitle().startsWith(u"Later"_s);
       });
+    if (waitingTest == 2)
+      f.controller->setIsWaiting([later](const tuvo::TaskItem &item) { return later.contains(item.note->id); });
     const tuvo::UpNextView view = f.controller->upNextView();
     benchmark::DoNotOptimize(view.rest.size());
     times.push_back(double(clock.nsecsElapsed()) / 1e6);
   }
   state.counters["p95_ms"] = p95(times);
 }
-BENCHMARK(BM_TypeInTaskLineToUpNext)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_TypeInTaskLineToUpNext)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The screen ticks the Do now task: the box in the note, the entry's registers, the rescan,
 // and the Up next view that follows.
