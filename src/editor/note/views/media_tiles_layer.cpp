@@ -313,6 +313,8 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
       std::sort(left.begin(), left.end(), [](const auto &a, const auto &b) { return a->plan.offset < b->plan.offset; });
       for (const std::shared_ptr<Tile> &t : std::as_const(left)) moved[movedTileIdentity(t->plan, t->attachment)].append(t);
     }
+    // A video's view names its place when made: it is made again, as before.
+    if (plan.kind == MediaTileKind::video || plan.kind == MediaTileKind::shrinkingVideo) return nullptr;
     const auto it = moved.find(movedTileIdentity(plan, attachment));
     if (it == moved.end() || it->isEmpty()) return nullptr;
     std::shared_ptr<Tile> tile = it->takeFirst();
@@ -325,6 +327,7 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
                                  [&](const Attachment &a) { return a.offset() == plan.offset; });
     if (at == in.attachments.cend()) continue;
     std::shared_ptr<Tile> tile = m_tiles.take(plan.key);
+    const bool fromElsewhere = !tile;
     if (!tile) tile = movedTile(plan, *at);
     if (!tile || !tile->frame) tile = std::make_shared<Tile>(Tile{{}, {}, {}, *at, plan});
     // A tile whose inputs are the same keeps its view as it is; one only moved is told its place.
@@ -332,11 +335,11 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
     const bool settled = same && tile->services == m_servicesGeneration && tile->availableWidth == columnWidth &&
                          hasPendingBytes(tile->attachment) == hasPendingBytes(*at);
     if (settled && tile->plan == plan && tile->attachment == *at) {
-    } else if (settled && onlyPlaceDiffers(tile->plan, plan) && tile->attachment.withOffset(at->offset()) == *at &&
-               plan.kind != MediaTileKind::video && plan.kind != MediaTileKind::shrinkingVideo) {
+    } else if (settled && onlyPlaceDiffers(tile->plan, plan) && tile->attachment.withOffset(at->offset()) == *at) {
       moveTile(*tile, plan, *at);
     } else {
       buildTile(*tile, plan, *at);
+      if (fromElsewhere) nameTile(*tile, plan);
     }
     tile->availableWidth = columnWidth;
     tile->services = m_servicesGeneration;
@@ -363,9 +366,15 @@ void MediaTilesLayer::moveTile(Tile &tile, const MediaTilePlan &plan, const Atta
   tile.attachment = attachment;
   tile.plan = plan;
   frame->plan = plan;
+  nameTile(tile, plan);
+}
+
+void MediaTilesLayer::nameTile(Tile &tile, const MediaTilePlan &plan) {
+  MediaTileFrame *frame = tile.frame.data();
+  if (!frame) return;
   frame->setObjectName(tile.voice ? plan.key + QStringLiteral("-frame") : plan.key);
   if (VoiceNoteTile *voice = tile.voice.data()) voice->setObjectName(plan.key);
-  if (ImageBlock *image = tile.image.data()) image->moveTo(attachment.offset());
+  if (ImageBlock *image = tile.image.data()) image->moveTo(plan.offset);
   if (QWidget *card = frame->content; card && plan.kind == MediaTileKind::other)
     card->setObjectName(plan.key + QStringLiteral("-card"));
 }
