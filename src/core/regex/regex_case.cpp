@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace tuvo::regex_detail {
 namespace {
@@ -14,7 +15,13 @@ using icu::UnicodeSet;
 struct CaseData {
   UnicodeSet changing;  // code points whose canonical form differs from themselves
   std::unordered_map<UChar32, UChar32> canonical;
+  // For each canonical form, the code points that change to it.
+  std::unordered_map<UChar32, std::vector<UChar32>> members;
 };
+
+// Up to this many code points a set is closed by looking up each member; a larger one by
+// one pass over every changing code point.
+constexpr int32_t kSmallSet = 256;
 
 CaseData buildCaseData(bool unicode) {
   CaseData d;
@@ -34,7 +41,10 @@ CaseData buildCaseData(bool unicode) {
       d.canonical.emplace(c, upper[0]);
     }
   }
-  for (const auto &entry : d.canonical) d.changing.add(entry.first);
+  for (const auto &entry : d.canonical) {
+    d.changing.add(entry.first);
+    d.members[entry.second].push_back(entry.first);
+  }
   return d;
 }
 
@@ -60,6 +70,14 @@ UnicodeSet caseClosure(const UnicodeSet &set, bool unicode) {
       canon.add(d.canonical.at(c));
   UnicodeSet result(canon);
   result.removeAll(d.changing);
+  // A regex of case-free literals closes thousands of one-letter sets while it compiles.
+  if (canon.size() <= kSmallSet) {
+    for (int32_t r = 0; r < canon.getRangeCount(); ++r)
+      for (UChar32 k = canon.getRangeStart(r); k <= canon.getRangeEnd(r); ++k)
+        if (const auto it = d.members.find(k); it != d.members.end())
+          for (const UChar32 c : it->second) result.add(c);
+    return result;
+  }
   for (const auto &[c, k] : d.canonical)
     if (canon.contains(k)) result.add(c);
   return result;
