@@ -41,6 +41,7 @@ TEST(RegexCase, ClosureEqualsTheDefinition) {
       {"sharp s", icu::UnicodeSet(0xDF, 0xDF)},
       {"Kelvin sign", icu::UnicodeSet(0x212A, 0x212A)},
       {"Greek sigma forms", icu::UnicodeSet(0x3C2, 0x3C3)},
+      {"Greek iota, also the prosgegrammeni", icu::UnicodeSet(0x3B9, 0x3B9)},
       {"Cyrillic range", icu::UnicodeSet(0x410, 0x44F)},
       {"Devanagari letters", icu::UnicodeSet(0x915, 0x939)},
       {"Deseret capital", icu::UnicodeSet(0x10400, 0x10400)},
@@ -56,6 +57,16 @@ TEST(RegexCase, ClosureEqualsTheDefinition) {
       SCOPED_TRACE(std::string(c.name) + (unicode ? " (u)" : ""));
       EXPECT_EQ(caseClosure(c.set, unicode), closureByDefinition(c.set, unicode));
     }
+  }
+}
+
+// The folding table is built from the letters that change when case-folded or case-mapped.
+TEST(RegexCase, EverySimplyFoldedLetterChangesWhenCaseFoldedOrMapped) {
+  for (UChar32 c = 0; c <= kMaxCodePoint; ++c) {
+    if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == c) continue;
+    ASSERT_TRUE(u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED) ||
+                u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEMAPPED))
+        << c;
   }
 }
 
