@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tuvo {
 namespace {
@@ -33,6 +35,22 @@ QStringList resolveFamilies(const QString &family, const QStringList &fallbacks,
   for (const QString &f : fallbacks) consider(f);
   return out;
 }
+
+namespace {
+
+// Asking the font database about a family it lacks walks fontconfig's aliases each time, and
+// every row of a list asks for its fonts as it lays out.
+struct FamilyAnswers {
+  std::mutex mutex;
+  QHash<QString, bool> known;
+};
+
+FamilyAnswers &familyAnswers() {
+  static FamilyAnswers answers;
+  return answers;
+}
+
+}  // namespace
 
 QString FontLibrary::defaultFolder() {
   const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
@@ -62,11 +80,24 @@ QStringList FontLibrary::registerFolder(const QString &folder) {
   if (families.isEmpty()) {
     logFailure(QStringLiteral("bundled fonts missing, using system fonts: "), folder);
   }
+  {
+    FamilyAnswers &answers = familyAnswers();
+    const std::lock_guard lock(answers.mutex);
+    answers.known.clear();
+  }
   return families;
 }
 
 bool FontLibrary::hasFamily(const QString &family) {
-  return QFontDatabase::hasFamily(family);
+  FamilyAnswers &answers = familyAnswers();
+  {
+    const std::lock_guard lock(answers.mutex);
+    if (const auto it = answers.known.constFind(family); it != answers.known.cend()) return *it;
+  }
+  const bool has = QFontDatabase::hasFamily(family);
+  const std::lock_guard lock(answers.mutex);
+  answers.known.insert(family, has);
+  return has;
 }
 
 QFont FontLibrary::fontFor(const TextStyle &style, double pixelsPerPoint) {
