@@ -1,6 +1,8 @@
 // Launch to the first painted frame, each launch a fresh process (goal < 200 ms at 10,000
 // notes): app_launch_probe starts as the application does, on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise, over a settings file of that many notes in private folders.
+#include "notes_settings_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,20 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QByteArray settingsFileWith(int notes) {
-  QByteArray text = R"({"onboarding.v1":1,"loginItemDefaulted.v1":true,"notes.v2":{"notes":[)";
-  const QByteArray body = QByteArray("Line of a note with some words in it. ").repeated(24);
-  for (int i = 0; i < notes; ++i) {
-    if (i) text += ',';
-    const qint64 at = 1'700'000'000'000LL - qint64(i) * 60'000;
-    text += R"({"id":")" + QByteArray::number(i).rightJustified(36, '0') + R"(","body":"Note )" +
-            QByteArray::number(i) + R"(\n)" + body + R"(","createdAt":)" + QByteArray::number(at) +
-            R"(,"updatedAt":)" + QByteArray::number(at) + '}';
-  }
-  text += R"(],"tombstones":[]}})";
-  return text;
-}
 
 // Fresh data, config and runtime folders per launch, so that no launch finds what the one
 // before it left (a single-instance socket, a rewritten settings file).
@@ -44,7 +32,7 @@ void BM_LaunchToFirstFrame(benchmark::State &state) {
   }
   QTemporaryDir dir;
   const QString root = dir.filePath(QStringLiteral("home"));
-  const QByteArray settings = settingsFileWith(int(state.range(0)));
+  const QByteArray settings = settingsFileWithNotes(int(state.range(0)));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char *name : {"TUVO_TEST_MODE", "FLATPAK_ID", "APPIMAGE", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"})
     env.remove(QString::fromLatin1(name));

@@ -5,6 +5,8 @@
 #include "kit/views/popover.h"
 #include "ui/palette/views/command_palette_panel.h"
 
+#include "notes_settings_file.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,19 +20,9 @@ namespace {
 constexpr int kNotes = 10000;
 
 void writeSettingsFile(const QString &folder) {
-  QByteArray text = R"({"onboarding.v1":1,"notes.v2":{"notes":[)";
-  const QByteArray body = QByteArray("Line of a note with some words in it. ").repeated(24);
-  for (int i = 0; i < kNotes; ++i) {
-    if (i) text += ',';
-    const qint64 at = 1'700'000'000'000LL - qint64(i) * 60'000;
-    text += R"({"id":")" + QByteArray::number(i).rightJustified(36, '0') + R"(","body":"Note )" +
-            QByteArray::number(i) + R"(\n)" + body + R"(","createdAt":)" + QByteArray::number(at) +
-            R"(,"updatedAt":)" + QByteArray::number(at) + '}';
-  }
-  text += R"(],"tombstones":[]}})";
   QFile f(folder + QStringLiteral("/tuvo-notes.json"));
   if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the settings file");
-  f.write(text);
+  f.write(settingsFileWithNotes(kNotes));
 }
 
 // Set once a widget inside the palette's panel has painted.
