@@ -1,68 +1,69 @@
-// Start-up to the first painted window with 5000 notes in the settings file: the notes
-// load, the settings, the window, the root and the home workspace, offscreen.
-#include "app/views/app_entry.h"
+// Launch to the first painted frame, each launch a fresh process (goal < 200 ms at 10,000
+// notes): app_launch_probe starts as the application does, on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise, over a settings file of that many notes in private folders.
+#include "notes_settings_file.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kNotes = 5000;
-
-void writeSettingsFile(const QString &folder) {
-  QByteArray text = R"({"onboarding.v1":1,"notes.v2":{"notes":[)";
-  const QByteArray body = QByteArray("Line of a note with some words in it. ").repeated(24);
-  for (int i = 0; i < kNotes; ++i) {
-    if (i) text += ',';
-    const qint64 at = 1'700'000'000'000LL - qint64(i) * 60'000;
-    text += R"({"id":")" + QByteArray::number(i).rightJustified(36, '0') + R"(","body":"Note )" +
-            QByteArray::number(i) + R"(\n)" + body + R"(","createdAt":)" + QByteArray::number(at) +
-            R"(,"updatedAt":)" + QByteArray::number(at) + '}';
-  }
-  text += R"(],"tombstones":[]}})";
-  QFile f(folder + QStringLiteral("/tuvo-notes.json"));
-  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the settings file");
-  f.write(text);
+// Fresh data, config and runtime folders per launch, so that no launch finds what the one
+// before it left (a single-instance socket, a rewritten settings file).
+void prepareHome(const QString &root, const QByteArray &settings) {
+  QDir(root).removeRecursively();
+  for (const char *sub : {"data/tuvo-notes", "config", "runtime", "home", "cache"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile f(root + QStringLiteral("/data/tuvo-notes/tuvo-notes.json"));
+  if (!f.open(QIODevice::WriteOnly) || f.write(settings) != settings.size()) qFatal("cannot write the settings file");
 }
 
-// Done once the window has painted for the first time.
-class FirstPaint final : public QObject {
-public:
-  bool painted = false;
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) painted = true;
-    return false;
+void BM_LaunchToFirstFrame(benchmark::State &state) {
+  const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/app_launch_probe");
+  if (!QFile::exists(probe)) {
+    state.SkipWithError("app_launch_probe is not built");
+    return;
   }
-};
-
-void BM_StartupToPaintedWindow(benchmark::State &state) {
   QTemporaryDir dir;
-  writeSettingsFile(dir.path());
+  const QString root = dir.filePath(QStringLiteral("home"));
+  const QByteArray settings = settingsFileWithNotes(int(state.range(0)));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"TUVO_TEST_MODE", "FLATPAK_ID", "APPIMAGE", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"})
+    env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
   for (auto _ : state) {
-    FirstPaint paint;
+    prepareHome(root, settings);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    tuvo::AppEntryOptions options;
-    options.folder = dir.path();
-    options.testHarness = true;
-    auto entry = std::make_unique<tuvo::AppEntry>(QStringList{}, options);
-    qApp->installEventFilter(&paint);
-    (void)entry->start();
-    while (!paint.painted && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    qApp->removeEventFilter(&paint);
-    state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    entry.reset();
-    QCoreApplication::processEvents();
+    app.start(probe, {});
+    bool painted = false;
+    while (!painted && timer.elapsed() < 20000 && app.waitForReadyRead(20000)) {
+      painted = app.readAllStandardOutput().contains("painted");
+    }
+    const qint64 ns = timer.nsecsElapsed();
+    app.kill();
+    app.waitForFinished(5000);
+    if (!painted) {
+      state.SkipWithError("the probe painted no frame");
+      return;
+    }
+    state.SetIterationTime(double(ns) / 1e9);
   }
-  state.counters["notes"] = kNotes;
+  state.counters["notes"] = double(state.range(0));
 }
-BENCHMARK(BM_StartupToPaintedWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LaunchToFirstFrame)->Arg(0)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -90,7 +90,7 @@ void homeKeystroke(benchmark::State &state) {
   const auto keystroke = [&] {
     const qsizetype at = body.size();
     body.append(QLatin1Char('x'));
-    h.notes->updateContentFromEditor(id, body, {}, std::nullopt, EditRange{at, at, 1});
+    h.notes->updateContentFromEditor(id, body, {}, std::nullopt, EditRange{at, at, at + 1});
     h.home->onNotesChanged();
     benchmark::DoNotOptimize(h.home->dayStripBar(false));
   };

@@ -229,12 +229,20 @@ qint64 liveHeapBytes() {
   return qint64(info.uordblks + info.hblkhd);
 }
 
-// The resident size, peaks of opening included.
-qint64 residentBytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+// The resident size now, and the highest it has been since the peak was last reset.
+qint64 statusKilobytes(QByteArrayView field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+qint64 residentBytes() { return statusKilobytes("VmRSS:") * 1024; }
+qint64 peakResidentBytes() { return statusKilobytes("VmHWM:") * 1024; }
+// The kernel starts the peak again from the present resident size.
+void resetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
 // What an editor holds on the heap once it has opened `text` and taken 20 keys, with the
@@ -264,13 +272,18 @@ void BM_OpenMegabyteNote(benchmark::State &state) {
     // The same window on a short note: what the editor holds whatever its note (the window's
     // backing store, widgets, fonts), so the difference is what the long note costs.
     const qint64 window = editorHeapBytes(small);
+    // Freed pages go back first, so that opening the note cannot hide in them.
+    malloc_trim(0);
+    resetPeakResident();
     const qint64 residentBefore = residentBytes();
     state.ResumeTiming();
     const qint64 editor = editorHeapBytes(text);
     state.PauseTiming();
     ratio = double(editor) / textBytes;
     noteRatio = double(editor - window) / textBytes;
-    residentRatio = double(residentBytes() - residentBefore - text.size() * 2) / textBytes;
+    // The peak while the editor was open, everything the process took to open the note: read
+    // after the editor is gone, less a copy of the text it may never have made, it went below zero.
+    residentRatio = double(peakResidentBytes() - residentBefore) / textBytes;
     state.ResumeTiming();
   }
   // The editor's whole heap for the note, its window included, and the note's share of it.

@@ -1,12 +1,17 @@
-// A typed query over a store of 10 000 generated notes (goal < 10 ms per query): the whole
-// search as the notes list runs it, with every line built and lower-cased again.
+// Search over a store of 10,000 generated notes as the notes list and the palette run it:
+// whole queries, every prefix of real queries as they are typed (goal p95 < 5 ms), and the
+// first query after the notes loaded and the search warmed up (goal < 10 ms).
 #include "core/json/json.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -38,60 +43,110 @@ tuvo::json::Object makeNote(QRandomGenerator &rng, int i) {
   return o;
 }
 
-void BM_SearchTenThousandNotes(benchmark::State &state) {
-  QTemporaryDir dir;
-  tuvo::JsonFileStore::Options options;
-  options.folder = dir.path();
-  tuvo::JsonFileStore file(u"tuvo-notes.json"_s, options);
-  auto loading = file.load();
-  while (!loading.isFinished()) QCoreApplication::processEvents();
+tuvo::json::Array generatedNotes() {
   QRandomGenerator rng(7);
   tuvo::json::Array notes;
   for (int i = 0; i < kNotes; ++i) notes.append(makeNote(rng, i));
-  file.put(u"notes.v2"_s, tuvo::json::Object{{u"notes"_s, notes}, {u"tombstones"_s, tuvo::json::Array{}}});
-  tuvo::NoteStore store(file);
-  auto storeLoading = store.load();
-  while (!storeLoading.isFinished()) QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
+  return notes;
+}
 
-  const QString query = state.range(0) == 0 ? u"budget7 \"plan3 trip\""_s : u"milk12 garden4"_s;
+template <typename T>
+void await(const QFuture<T> &future) {
+  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  QCoreApplication::processEvents();
+}
+
+// The settings file with the generated notes, and a store loaded from it as the app loads
+// it: the notes, then the search warmed up after the first frame.
+struct Library {
+  Library() : file(u"tuvo-notes.json"_s, optionsIn(dir)) {
+    await(file.load());
+    file.put(u"notes.v2"_s, tuvo::json::Object{{u"notes"_s, generatedNotes()}, {u"tombstones"_s, tuvo::json::Array{}}});
+  }
+  ~Library() { file.dispose(); }
+  std::unique_ptr<tuvo::NoteStore> loadStore() {
+    auto store = std::make_unique<tuvo::NoteStore>(file);
+    await(store->load());
+    await(store->warmSearch());
+    return store;
+  }
+  static tuvo::JsonFileStore::Options optionsIn(const QTemporaryDir &dir) {
+    tuvo::JsonFileStore::Options options;
+    options.folder = dir.path();
+    return options;
+  }
+
+  QTemporaryDir dir;
+  tuvo::JsonFileStore file;
+};
+
+// Whole queries, each after the other, so that neither searches within the other's hits.
+void BM_SearchTenThousandNotes(benchmark::State &state) {
+  Library library;
+  const auto store = library.loadStore();
+  const QString queries[] = {u"budget7 \"plan3 trip\""_s, u"milk12 garden4"_s};
+  const QString &query = queries[state.range(0)];
+  const QString &other = queries[1 - state.range(0)];
   qsizetype found = 0;
   for (auto _ : state) {
-    const auto results = store.search(query);
+    state.PauseTiming();
+    benchmark::DoNotOptimize(store->search(other).size());
+    state.ResumeTiming();
+    const auto results = store->search(query);
     found = results.size();
     benchmark::DoNotOptimize(found);
   }
-  state.counters["notes"] = double(store.live().size());
+  state.counters["notes"] = double(store->live().size());
   state.counters["results"] = double(found);
-  file.dispose();
 }
 BENCHMARK(BM_SearchTenThousandNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The first query after the notes were loaded, when every body is lower-cased for the first time.
+// Queries as a person types them, one key at a time: words of the notes, two-word queries, a
+// quoted phrase, and words the notes do not hold (every prefix past the first letters
+// matches nothing, which reads every note to its end).
+const QStringList kTypedQueries{u"budget7"_s,          u"milk12 garden4"_s, u"\"plan3 trip"_s, u"invoice friday"_s,
+                                u"review draft3"_s,    u"groceries"_s,      u"zebra"_s,        u"meeting49 budget"_s,
+                                u"lunch with sam"_s,   u"design ideas"_s,   u"quarterly"_s,    u"book13"_s};
+
+void BM_SearchEveryTypedPrefix(benchmark::State &state) {
+  Library library;
+  const auto store = library.loadStore();
+  std::vector<double> samples;
+  for (auto _ : state) {
+    QElapsedTimer round;
+    round.start();
+    for (const QString &query : kTypedQueries) {
+      for (qsizetype typed = 1; typed <= query.size(); ++typed) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(store->search(query.left(typed)).size());
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+      }
+    }
+    state.SetIterationTime(double(round.nsecsElapsed()) / 1e9);
+  }
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * double(samples.size())))]; };
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p95_ms"] = at(0.95);
+  state.counters["max_ms"] = samples.back();
+  state.counters["prefixes"] = double(samples.size()) / double(state.iterations());
+}
+BENCHMARK(BM_SearchEveryTypedPrefix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first query after the notes were loaded and the search warmed up, as the app does after
+// its first frame.
 void BM_FirstSearchAfterLoad(benchmark::State &state) {
-  QTemporaryDir dir;
-  tuvo::JsonFileStore::Options options;
-  options.folder = dir.path();
-  tuvo::JsonFileStore file(u"tuvo-notes.json"_s, options);
-  auto loading = file.load();
-  while (!loading.isFinished()) QCoreApplication::processEvents();
-  QRandomGenerator rng(7);
-  tuvo::json::Array notes;
-  for (int i = 0; i < kNotes; ++i) notes.append(makeNote(rng, i));
-  file.put(u"notes.v2"_s, tuvo::json::Object{{u"notes"_s, notes}, {u"tombstones"_s, tuvo::json::Array{}}});
+  Library library;
   for (auto _ : state) {
     state.PauseTiming();
-    auto store = std::make_unique<tuvo::NoteStore>(file);
-    auto storeLoading = store->load();
-    while (!storeLoading.isFinished()) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    auto store = library.loadStore();
     state.ResumeTiming();
     benchmark::DoNotOptimize(store->search(u"milk12 garden4").size());
     state.PauseTiming();
     store.reset();
     state.ResumeTiming();
   }
-  file.dispose();
 }
 BENCHMARK(BM_FirstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 

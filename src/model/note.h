@@ -29,13 +29,15 @@ enum class NoteMedia { image, video, voice };
   return ::qHash(int(m), seed);
 }
 
-// A value derived from a record and kept with it; copying the record leaves it behind, as a
-// copy is made to be changed. Filled on the interface thread only (by NoteStore's search).
-struct DerivedText {
-  DerivedText() = default;
-  DerivedText(const DerivedText &) {}
-  DerivedText &operator=(const DerivedText &) { return *this; }
-  mutable std::optional<QString> value;
+struct NoteSearchText;
+
+// The note as search reads it, kept with the record; copying the record leaves it behind, as
+// a copy is made to be changed. Filled on the interface thread only (by NoteStore's search).
+struct DerivedSearchText {
+  DerivedSearchText() = default;
+  DerivedSearchText(const DerivedSearchText &) {}
+  DerivedSearchText &operator=(const DerivedSearchText &) { return *this; }
+  mutable std::shared_ptr<const NoteSearchText> value;
 };
 
 // The title of a note, worked out once per Note: a Note never changes, and a copy made to
@@ -64,7 +66,7 @@ struct NoteData {
   std::optional<QByteArray> contentKey;  // exactly 32 bytes
   qint64 contentKeyEpoch = 1;
   qint64 contentKeyGeneration = 1;
-  DerivedText searchText;  // the body as search reads it
+  DerivedSearchText searchText;
   DerivedTitle title;
 };
 

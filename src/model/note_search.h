@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -19,6 +20,37 @@ struct SearchLine {
 };
 
 [[nodiscard]] QString normalizeSearchText(QStringView text);
+
+// Which letters and letter pairs a text holds: ASCII letters exactly, other letters and
+// the pairs hashed onto 1,024 bits. A word or phrase whose bits are not all there is not in
+// the text, so most notes are passed over without reading them; for a single ASCII letter
+// the answer is exact.
+class SearchSignature {
+public:
+  void addText(QStringView normalized);
+  [[nodiscard]] bool holds(const SearchSignature &needed) const {
+    for (size_t i = 0; i < m_ascii.size(); ++i)
+      if ((m_ascii[i] & needed.m_ascii[i]) != needed.m_ascii[i]) return false;
+    for (size_t i = 0; i < m_hashed.size(); ++i)
+      if ((m_hashed[i] & needed.m_hashed[i]) != needed.m_hashed[i]) return false;
+    return true;
+  }
+  // Whether holding this term's bits means holding the term.
+  [[nodiscard]] static bool isExactFor(QStringView term) { return term.size() == 1 && term[0].unicode() < 128; }
+
+private:
+  void setHashed(quint32 hash) { m_hashed[(hash >> 6) & 15] |= quint64(1) << (hash & 63); }
+  std::array<quint64, 2> m_ascii{};
+  std::array<quint64, 16> m_hashed{};
+};
+
+// A note's body normalised in one pass (line feeds kept as line ends), and the signature of
+// the body and its voice lines.
+struct NoteSearchText {
+  QString body;
+  SearchSignature signature;
+};
+[[nodiscard]] NoteSearchText makeNoteSearchText(const Note &note);
 // Body lines, then per voice attachment its summary, transcript and written posts.
 [[nodiscard]] QList<SearchLine> noteSearchText(const Note &note);
 // Visits the same lines without building them all; the visitor returns false to stop.

@@ -1,5 +1,7 @@
 #include "model/note_store.h"
 
+#include "model/note_search_index.h"
+
 #include "model/note_file_reader.h"
 #include "store/json_file_store.h"
 
@@ -40,7 +42,13 @@ json::Array idList(const QStringList &ids) {
 }  // namespace
 
 NoteStore::NoteStore(JsonFileStore &fileStore, const Clock &clock, QObject *parent)
-    : Observable(parent), m_fileStore(fileStore), m_clock(clock) {}
+    : Observable(parent),
+      m_fileStore(fileStore),
+      m_clock(clock),
+      m_liveIndex(std::make_unique<NoteSearchIndex>()),
+      m_archivedIndex(std::make_unique<NoteSearchIndex>()) {}
+
+NoteStore::~NoteStore() = default;
 
 QFuture<void> NoteStore::load() {
   if (!m_loading) m_loading = m_fileStore.load().then(this, [this] { finishLoad(); });

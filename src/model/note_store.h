@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 namespace tuvo {
 
 class JsonFileStore;
+class NoteSearchIndex;
 
 // Where a trashed note stood before the trash action, for its undo.
 struct TrashUndo {
@@ -39,6 +41,7 @@ public:
   static constexpr std::chrono::days kTrashPeriod{30};
 
   explicit NoteStore(JsonFileStore &fileStore, const Clock &clock = SystemClock::instance(), QObject *parent = nullptr);
+  ~NoteStore() override;
 
   // Runs once; every call returns the same future.
   QFuture<void> load();
@@ -126,6 +129,9 @@ public:
   // Search.
   [[nodiscard]] QList<Note> search(QStringView query) const;
   [[nodiscard]] QList<Note> searchArchive(QStringView query) const;
+  // Reads every note for search off the interface thread, so that the first query costs
+  // what later ones do; a note changed meanwhile is read again when a search meets it.
+  QFuture<void> warmSearch();
 
   // Deletion for good.
   void deleteForever(const QString &id);
@@ -177,8 +183,9 @@ private:
   [[nodiscard]] qsizetype indexOf(const QString &id) const;
   void mergeRange(const QString &id, const EditRange &range);
   [[nodiscard]] NoteTombstone tombstoneFor(const Note &note, Instant now) const;
-  // The note's body as search reads it, normalised once per Note object.
-  [[nodiscard]] const QString &searchTextOf(const Note &note) const;
+  // The note as search reads it, made once per Note object.
+  [[nodiscard]] const NoteSearchText &searchTextOf(const Note &note) const;
+  [[nodiscard]] std::function<const NoteSearchText &(const Note &)> textOf() const;
   [[nodiscard]] Note personalCopyOf(const Note &note, Instant now) const;
   void sortNewestFirst();
   // One note replaced in place or moved to the front: what replaceAt hands to save(), so
@@ -203,6 +210,8 @@ private:
   const Clock &m_clock;
   QList<Note> m_notes;
   QList<Note> m_live, m_archived, m_hidden, m_trashed, m_hiddenTrashed;
+  // Search's layout of the live and the archived notes, kept between the letters of a query.
+  std::unique_ptr<NoteSearchIndex> m_liveIndex, m_archivedIndex;
   QList<NoteTombstone> m_tombstones;
   QStringList m_pinnedIds;
   QSet<QString> m_erasedIds;

@@ -76,6 +76,16 @@ void NotesListWiring::addViewServices(HomeBuild &home) {
   }
 }
 
+void NotesListWiring::started() {
+  AppContext &c = m_context;
+  if (!c.root) return;
+  // Search reads every note once the window has shown, so that the first query is as quick
+  // as the next.
+  QObject::connect(
+      c.root, &AppRoot::startedUp, c.root, [&notes = c.notes] { (void)notes.warmSearch(); },
+      Qt::SingleShotConnection);
+}
+
 void NotesListWiring::openFinder() {
   AppContext &c = m_context;
   HomeWorkspace *workspace = c.entry.home();

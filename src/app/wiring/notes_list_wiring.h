@@ -13,6 +13,7 @@ public:
 
   void addListServices(HomeBuild &home) override;
   void addViewServices(HomeBuild &home) override;
+  void started() override;
 
   // The find palette over the window; nothing before the home is built.
   void openFinder();

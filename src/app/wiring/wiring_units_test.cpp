@@ -4,6 +4,7 @@
 #include "app/views/testdata/in_process_app.h"
 
 #include "core/time/clock.h"
+#include "model/note_search.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
 #include "ui/days/day_strip_model.h"
@@ -13,6 +14,9 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,6 +69,36 @@ TEST_F(WiringUnitsTest, TheDayStripStandsOverTheNotesPageAndPlacesANoteOnTheChos
     const DayChip *chip = wiredDayChip(yesterday);
     return chip && chip->data().noteCount >= 1;
   });
+}
+
+// Notes list: once the window has shown, search has read every note of the settings file, so
+// that the first query costs what later ones do.
+TEST(NotesListWiringStart, SearchReadsEveryNoteOnceTheWindowHasShown) {
+  ScopedAppDataHome home;
+  QTemporaryDir dir;
+  QByteArray text = R"({"onboarding.v1":1,"notes.v2":{"notes":[)";
+  for (int i = 0; i < 200; ++i) {
+    if (i) text += ',';
+    text += R"({"id":"n)" + QByteArray::number(i) + R"(","body":"Note )" + QByteArray::number(i) +
+            R"(\nmilk and tea","createdAt":1700000000000,"updatedAt":1700000000000})";
+  }
+  text += R"(],"tombstones":[]}})";
+  QFile file(dir.filePath(u"tuvo-notes.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  file.close();
+  FakePlatformChannels channels;
+  auto app = launchInProcessApp(channels, [&](AppEntryOptions &options) { options.folder = dir.path(); });
+  ASSERT_EQ(app->notes().live().size(), 200);
+  const auto allRead = [&] {
+    const QList<Note> &live = app->notes().live();
+    return std::all_of(live.begin(), live.end(), [](const Note &n) { return n->searchText.value != nullptr; });
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!allRead() && waited.elapsed() < 5000) spinEvents(20);
+  EXPECT_TRUE(allRead());
+  waitFor(app->saveBeforeQuit());
 }
 
 }  // namespace

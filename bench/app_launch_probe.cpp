@@ -1,0 +1,70 @@
+// The application started as main.cpp starts it, which prints "painted" on stdout once its
+// window's first frame is painted and flushed, then ends at once. app_startup_bench runs it
+// as a fresh process per launch.
+#include "app/views/app_entry.h"
+#include "kit/theme/font_library.h"
+#include "platform/desktop/autostart_entry.h"
+#include "platform/single_instance.h"
+#include "platform/system_shutdown.h"
+#include "voice/noise/mufflet_library.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A frame is done when the window's expose or update request has been handled and some
+// widget was painted while it was; the filter runs that handling itself to see its end.
+class FirstFrame final : public QObject {
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) m_painted = true;
+    if ((event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest) || m_inside) return false;
+    auto *window = qobject_cast<QWindow *>(watched);
+    if (!window || window->parent() || !window->isVisible()) return false;
+    m_inside = true;
+    static_cast<QObject *>(window)->event(event);
+    m_inside = false;
+    if (m_painted) {
+      std::fputs("painted\n", stdout);
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+    return true;
+  }
+
+private:
+  bool m_painted = false;
+  bool m_inside = false;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tuvo-notes"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tuvo Notes"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  FirstFrame frame;
+  app.installEventFilter(&frame);
+
+  tuvo::SingleInstance instance;
+  if (instance.handOver(QString())) return 1;
+  instance.listen();
+  tuvo::FontLibrary::registerFolder(tuvo::FontLibrary::defaultFolder());
+  tuvo::LinuxSystemShutdown shutdown;
+  tuvo::AutostartEntry autostart;
+  tuvo::AppEntryOptions options;
+  options.shutdown = &shutdown;
+  options.autostart = &autostart;
+  options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
+  tuvo::AppEntry entry(QStringList{}, std::move(options));
+  (void)entry.start();
+  return QApplication::exec();
+}

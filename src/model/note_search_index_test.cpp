@@ -1,0 +1,127 @@
+// The store's search index against a full search of every note afresh, over a seeded run of
+// edits and typed queries.
+#include "model/note_search.h"
+
+#include "core/json/json.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "testing/model/attachment_keys.h"
+#include "testing/test_environment.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+// Words that share letters and prefixes, a few beyond ASCII, and digits.
+const QStringList kWords{u"plan"_s,  u"planet"_s, u"plant3"_s, u"budget"_s, u"bud"_s, u"Äpfel"_s, u"straße"_s,
+                         u"café"_s,  u"x7"_s,     u"zebra"_s,  u"milk12"_s, u"mil"_s, u"tea"_s,   u"team"_s};
+
+QString words(QRandomGenerator &rng, int count) {
+  QStringList out;
+  for (int i = 0; i < count; ++i) out.append(kWords[int(rng.bounded(kWords.size()))]);
+  return out.join(rng.bounded(4) == 0 ? u"\n"_s : u" "_s);
+}
+
+Attachment voiceSaying(const QString &text) {
+  json::Object transcript{{u"lang"_s, u"en"_s},
+                          {u"engine"_s, u"e"_s},
+                          {u"at"_s, 1},
+                          {u"segments"_s, json::Array{json::Object{{u"s"_s, 0}, {u"e"_s, 1}, {u"t"_s, text}}}}};
+  return *Attachment::fromJson(json::Object{{u"kind"_s, u"voice"_s},
+                                            {u"offset"_s, 0},
+                                            {u"hash"_s, u"h"_s},
+                                            {u"key"_s, testing::key32()},
+                                            {u"mime"_s, u"audio/mp4"_s},
+                                            {u"durationMs"_s, 5},
+                                            {u"transcript"_s, transcript}});
+}
+
+QStringList idsOf(const QList<Note> &notes) {
+  QStringList out;
+  for (const Note &n : notes) out.append(n->id);
+  return out;
+}
+
+// Every note read afresh, in list order, pinned notes first when two or more match.
+QStringList freshSearch(const NoteStore &store, const QList<Note> &notes, const QString &query, bool pinsFirst) {
+  QList<Note> found;
+  for (const Note &n : notes)
+    if (query.trimmed().isEmpty() || noteMatchesQuery(n, query.trimmed())) found.append(n);
+  if (!pinsFirst || found.size() < 2) return idsOf(found);
+  QList<Note> pinned, rest;
+  for (const Note &n : found) (store.isPinned(n->id) ? pinned : rest).append(n);
+  return idsOf(pinned + rest);
+}
+
+TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler(clock);
+  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
+  NoteStore store(file, clock);
+  waitFor(store.load());
+  QRandomGenerator rng(20261228);
+  for (int i = 0; i < 120; ++i) store.createNote(words(rng, 1 + int(rng.bounded(8))));
+  waitFor(store.warmSearch());
+
+  const auto someNote = [&](const QList<Note> &notes) { return notes[int(rng.bounded(notes.size()))]; };
+  const auto edit = [&] {
+    const QList<Note> live = store.live();
+    switch (rng.bounded(7)) {
+      case 0:
+        store.createNote(words(rng, 1 + int(rng.bounded(6))));
+        break;
+      case 1:
+        store.trashNotes({someNote(live)->id});
+        break;
+      case 2:
+        store.archiveNotes({someNote(live)->id});
+        break;
+      case 3:
+        if (!store.archived().isEmpty()) store.unarchiveNotes({someNote(store.archived())->id});
+        break;
+      case 4:
+        store.setPinned({someNote(live)->id}, rng.bounded(2) == 0);
+        break;
+      case 5:
+        store.updateContentFromEditor(someNote(live)->id, words(rng, 2), {}, QList<Attachment>{voiceSaying(words(rng, 3))});
+        break;
+      default:
+        store.updateContentFromEditor(someNote(live)->id, words(rng, 1 + int(rng.bounded(8))), {});
+        break;
+    }
+  };
+
+  int compared = 0;
+  for (int round = 0; round < 60; ++round) {
+    // A query as typed, with a quoted phrase now and then, corrected with a backspace, and the
+    // notes changing between its letters.
+    QString query = words(rng, 1 + int(rng.bounded(3))).replace(u'\n', u' ');
+    if (rng.bounded(4) == 0) query = u"\""_s + query;
+    QString typed;
+    for (const QChar c : query) {
+      typed += c;
+      if (rng.bounded(6) == 0) typed.chop(1);
+      if (rng.bounded(8) == 0) edit();
+      if (rng.bounded(20) == 0) waitFor(store.warmSearch());
+      SCOPED_TRACE(typed.toStdString());
+      ASSERT_EQ(idsOf(store.search(typed)), freshSearch(store, store.live(), typed, true));
+      ASSERT_EQ(idsOf(store.searchArchive(typed)), freshSearch(store, store.archived(), typed, false));
+      ++compared;
+    }
+    edit();
+  }
+  EXPECT_GT(compared, 300);
+}
+
+}  // namespace
+}  // namespace tuvo
