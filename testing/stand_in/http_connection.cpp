@@ -1,5 +1,7 @@
 #include "testing/stand_in/http_connection.h"
 
+#include "core/net/http_request_parser.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -115,40 +117,33 @@ void HttpConnection::onReadyRead() {
 }
 
 bool HttpConnection::parseHead() {
-  const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-  if (end < 0) {
-    if (m_buffer.size() > m_limits.maxHeaderBytes) respond(plainError(431), true);
-    return false;
-  }
-  if (end > m_limits.maxHeaderBytes) {
+  // The one request parser of the product reads the head; the stand-in keeps its own body
+  // rules (no chunked bodies, limits per endpoint) and the websocket hand-over.
+  HttpRequestParser parser(HttpRequestParser::Limits{m_limits.maxHeaderBytes, 100});
+  parser.feed(m_buffer);
+  const HttpRequestParser::Status status = parser.readHead();
+  if (status == HttpRequestParser::Status::needMore) return false;
+  if (status == HttpRequestParser::Status::headTooLarge) {
     respond(plainError(431), true);
     return false;
   }
-  const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-  const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+  const HttpHead &head = parser.head();
   m_request = HttpRequest{};
-  m_keepAlive = true;
-  if (first.size() != 3 || !first[2].startsWith("HTTP/1.") || !first[1].startsWith('/')) {
+  m_keepAlive = head.keepAlive();
+  if (status != HttpRequestParser::Status::ready || !head.target.startsWith('/')) {
     respond(plainError(400), true);
     return false;
   }
-  if (first[2] == "HTTP/1.0") m_keepAlive = false;
-  m_request.method = first[0];
-  const QByteArray target = first[1];
+  const qsizetype headBytes = m_buffer.size() - parser.takeBuffered().size();
+  m_request.method = head.method;
+  const QByteArray target = head.target;
   const qsizetype q = target.indexOf('?');
   m_request.path = QUrl::fromPercentEncoding(target.left(q < 0 ? target.size() : q)).mid(1);
   if (q >= 0) m_request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) {
-      respond(plainError(400), true);
-      return false;
-    }
-    m_request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    m_request.headerList.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+  for (const auto &[name, value] : head.headers) {
+    m_request.headers.insert(name, value);
+    m_request.headerList.append({name, value});
   }
-  if (m_request.header("connection").toLower().contains("close")) m_keepAlive = false;
 
   if (m_request.header("upgrade").toLower() == "websocket") {
     HttpResponse refusal = plainError(400);
@@ -170,7 +165,7 @@ bool HttpConnection::parseHead() {
   }
   if (m_inTransaction) m_socket->commitTransaction();
   m_inTransaction = false;
-  m_buffer.remove(0, end + 4);
+  m_buffer.remove(0, headBytes);
   startBody();
   return m_phase != Phase::Closed && m_phase != Phase::Waiting;
 }

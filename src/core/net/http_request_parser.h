@@ -52,6 +52,9 @@ public:
 
   // Forgets the request; bytes of a following one stay buffered.
   void nextMessage();
+  // Hands over what is buffered past the head (or the body read so far), for a caller that
+  // reads the rest itself.
+  [[nodiscard]] QByteArray takeBuffered() { return std::exchange(m_buffer, QByteArray()); }
 
 private:
   enum class Phase { head, sized, chunkSize, chunkData, chunkEnd, trailers, done, failed };
