@@ -128,6 +128,8 @@ private:
     m_body.clear();
     // A kept connection idles 5 s at most; a started head then has 10 s from this answer.
     m_idle = m_server.m_scheduler.schedule(ConnectorServer::kIdle, this, [this] {
+      // A request that arrived but was not read yet is served, not cut off.
+      if (m_socket->bytesAvailable() > 0) return onReadyRead();
       if (!m_parser.hasBufferedBytes()) close();
     });
     armHeadWait();
