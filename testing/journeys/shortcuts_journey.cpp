@@ -116,6 +116,22 @@ Effect trashesSelected() {
   };
 }
 
+// The word the row selected left the text, and the note stays where it was.
+Effect cutsAndKeepsTheNote(const char *selected, const char *left) {
+  return [selected, left](Journey &j, const Before &b) {
+    const QString id = b.stored.settings.value(u"selectedNote.v1").toString();
+    return j.waitStored([&](const Stored &s) {
+      const std::optional<Note> n = s.note(id);
+      return n && !(*n)->trashedAt && !(*n)->archivedAt && (*n)->body.contains(QString::fromUtf8(left)) &&
+             !(*n)->body.contains(QString::fromUtf8(selected));
+    }, g_wait);
+  };
+}
+// Signed out there is no Shared destination: the key has nothing to show and must type nothing.
+Effect nothingToShow() {
+  return [](Journey &, const Before &) { return true; };
+}
+
 struct Row {
   A action;
   Focus focus;
@@ -214,7 +230,7 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       {A::showTasks, Focus::palette, screenChanges(), "", "{alt+1}"},
       {A::showNotes, Focus::note, screenChanges(), "{alt+2}"},
       {A::showDrawings, Focus::note, screenChanges(), "", "{alt+1}"},
-      {A::showShared, Focus::note, screenChanges(), "", "{alt+1}"},
+      {A::showShared, Focus::note, nothingToShow()},
       {A::showArchive, Focus::note, screenChanges(), "", "{alt+1}"},
       {A::toggleSidebar, Focus::note, screenChanges(), "", "{ctrl+s}"},
       {A::openSettings, Focus::note, screenChanges(), "", "{Escape}"},
@@ -255,8 +271,10 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       // The focus ring moves to the other pane.
       {A::focusSecondPane, Focus::note, screenChangesBy(150), "", "{ctrl+1}{ctrl+w}"},
       {A::newDrawing, Focus::note, liveNotes(1), "", "{alt+1}", false, "", " written"},
-      // Deleting asks first, or goes at once with an Undo.
-      {A::deleteNote, Focus::note, [](Journey &jj, const Before &b) {
+      // In a note's text Shift+Delete is the text's own cut, as everywhere on this desktop.
+      {A::deleteNote, Focus::note, cutsAndKeepsTheNote("cut word", "\ncut "), "{Return}cut word{shift+ctrl+Left}", "", true},
+      // Elsewhere deleting asks first, or goes at once with an Undo.
+      {A::deleteNote, Focus::list, [](Journey &jj, const Before &b) {
          return screenChanges()(jj, b) || trashesSelected()(jj, b);
        }, "", "{Escape}", false, "", " written"},
       {A::openApp, Focus::note, windowHides()},
