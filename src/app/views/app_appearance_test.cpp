@@ -1,7 +1,13 @@
 // The appearance settings in the running application: each change shows on screen at once and
 // again after a restart.
 #include "app/desktop_shell.h"
+#include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "attachments/attachment_store.h"
+#include "editor/note/views/media_tiles_layer.h"
+#include "voice/view/views/voice_note_view.h"
+#include "voice/views/voice_note_tile.h"
+#include "testing/voice/await_task.h"
 #include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -86,6 +92,41 @@ protected:
     return shown;
   }
   SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
+  // A long transcribed recording in a new note, its page opened by a click on its tile.
+  VoiceNoteView *openVoicePage() {
+    const QByteArray bytes("not really audio");
+    const QString hash = testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".m4a"_s));
+    VoiceAttachment voice;
+    voice.durationMs = (7 * 60 + 37) * 1000;
+    Transcript transcript;
+    transcript.lang = u"en"_s;
+    transcript.engine = u"stand-in/speech"_s;
+    transcript.segments = {TranscriptSegment{0, 4000, u"We ship the beta on Friday."_s, std::nullopt}};
+    voice.transcript = transcript;
+    const QString body = u"Home project call\n\uFFFC"_s;
+    const qsizetype at = body.indexOf(QChar(0xFFFC));
+    const Attachment recording(at, hash, QByteArray(32, 'f'), u"audio/mp4"_s, bytes.size(), std::nullopt, voice);
+    const QString id = makeNote(body);
+    app->notes().updateContent(id, body, {}, QList<Attachment>{recording}, std::nullopt, false);
+    NoteEditor *editor = show(id);
+    VoiceNoteTile *tile = nullptr;
+    waitUntil([&] {
+      QWidget *frame = editor ? editor->mediaTiles().tile(u"note-voice-"_s + hash + u'-' + QString::number(at)) : nullptr;
+      tile = frame ? frame->findChild<VoiceNoteTile *>() : nullptr;
+      return tile && tile->isVisible();
+    });
+    if (!tile) return nullptr;
+    const QPoint inTile(tile->width() * 2 / 3, tile->height() / 2);
+    QWidget *under = tile->childAt(inTile);
+    QWidget *target = under ? under : tile;
+    const QPoint point = target->mapFrom(tile, inTile);
+    QTest::mousePress(target, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, point, 20);
+    spinEvents(300);
+    for (VoiceNoteView *page : app->window()->findChildren<VoiceNoteView *>())
+      if (page->isVisible()) return page;
+    return nullptr;
+  }
 };
 
 // What a setting shows in an open note, as text, so that one table covers them all.
@@ -367,6 +408,22 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
          toastCenterFor(app->window())->hideToast();
          app->home()->setNotesListOpen(false);
        }},
+      {"a voice note's page", 600, [&] { ASSERT_TRUE(openVoicePage()); }, escape},
+      {"a voice note's More menu", 600,
+       [&] {
+         ASSERT_TRUE(openVoicePage());
+         QAbstractButton *more = nullptr;
+         for (auto *b : app->window()->findChildren<QAbstractButton *>(u"voice-more"_s))
+           if (b->isVisible()) more = b;
+         ASSERT_TRUE(more);
+         more->click();
+         spinEvents(200);
+         ASSERT_TRUE(testing::shownMenuIn(*app->window()));
+       },
+       [&] {
+         closeMenus();
+         escape();
+       }},
       {"naming a new folder", 600,
        [&] {
          app->home()->setNotesListOpen(true);
@@ -396,6 +453,10 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
     for (int turn = 0; turn < 10; ++turn) {
       spinEvents(200);
       found = testing::clippedViews(*app->window()) + testing::coveredByToast(*app->window());
+      // Menus and popups are windows of their own.
+      for (QWidget *popup : QApplication::topLevelWidgets()) {
+        if (popup != app->window() && popup->isVisible()) found += testing::clippedViews(*popup);
+      }
       if (found.isEmpty()) break;
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();

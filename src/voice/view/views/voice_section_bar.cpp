@@ -43,7 +43,6 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
   m_insert = new QPushButton(this);
   m_insert->setObjectName(QStringLiteral("voice-insert"));
   m_insert->setFlat(true);
-  m_insert->setFixedHeight(26);
   m_insert->setFont(voicePageFont(12.5));
   m_insert->setIconSize(QSize(16, 16));
   connect(m_insert, &QPushButton::clicked, this, [this] {
