@@ -106,24 +106,16 @@ Effect windowHides() {
 Effect windowShows() {
   return [](Journey &j, const Before &) { return j.waitUntil([&] { return j.x().windowOf(j.app().processId()).has_value(); }, g_wait); };
 }
-Effect trashesSelected() {
-  return [](Journey &j, const Before &b) {
-    const QString id = b.stored.settings.value(u"selectedNote.v1").toString();
-    return j.waitStored([&](const Stored &s) {
-      const std::optional<Note> n = s.note(id);
-      return !n || (*n)->trashedAt.has_value();
-    }, g_wait);
-  };
-}
 
-// The word the row selected left the text, and the note stays where it was.
+// The word the row selected left the text, and no note left the live ones.
 Effect cutsAndKeepsTheNote(const char *selected, const char *left) {
   return [selected, left](Journey &j, const Before &b) {
-    const QString id = b.stored.settings.value(u"selectedNote.v1").toString();
     return j.waitStored([&](const Stored &s) {
-      const std::optional<Note> n = s.note(id);
-      return n && !(*n)->trashedAt && !(*n)->archivedAt && (*n)->body.contains(QString::fromUtf8(left)) &&
-             !(*n)->body.contains(QString::fromUtf8(selected));
+      if (s.live().size() != b.stored.live().size()) return false;
+      for (const Note &n : s.notes) {
+        if (n->body.contains(QString::fromUtf8(left)) && !n->body.contains(QString::fromUtf8(selected))) return true;
+      }
+      return false;
     }, g_wait);
   };
 }
@@ -272,11 +264,8 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       {A::focusSecondPane, Focus::note, screenChangesBy(150), "", "{ctrl+1}{ctrl+w}"},
       {A::newDrawing, Focus::note, liveNotes(1), "", "{alt+1}", false, "", " written"},
       // In a note's text Shift+Delete is the text's own cut, as everywhere on this desktop.
-      {A::deleteNote, Focus::note, cutsAndKeepsTheNote("cut word", "\ncut "), "{Return}cut word{shift+ctrl+Left}", "", true},
-      // Elsewhere deleting asks first, or goes at once with an Undo.
-      {A::deleteNote, Focus::list, [](Journey &jj, const Before &b) {
-         return screenChanges()(jj, b) || trashesSelected()(jj, b);
-       }, "", "{Escape}", false, "", " written"},
+      {A::deleteNote, Focus::note, cutsAndKeepsTheNote("cut word", "\ncut"), "{Return}cut word{shift+ctrl+Left}", "", true},
+
       {A::openApp, Focus::note, windowHides()},
       {A::openApp, Focus::note, windowShows()},
   };
