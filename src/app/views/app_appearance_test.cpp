@@ -3,6 +3,7 @@
 #include "app/desktop_shell.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/tile_click.h"
 #include "attachments/attachment_store.h"
 #include "editor/note/views/media_tiles_layer.h"
 #include "voice/view/views/voice_note_view.h"
@@ -116,12 +117,7 @@ protected:
       return tile && tile->isVisible();
     });
     if (!tile) return nullptr;
-    const QPoint inTile(tile->width() * 2 / 3, tile->height() / 2);
-    QWidget *under = tile->childAt(inTile);
-    QWidget *target = under ? under : tile;
-    const QPoint point = target->mapFrom(tile, inTile);
-    QTest::mousePress(target, Qt::LeftButton, {}, point);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, point, 20);
+    clickIntoTile(*tile);
     spinEvents(300);
     for (VoiceNoteView *page : app->window()->findChildren<VoiceNoteView *>())
       if (page->isVisible()) return page;
