@@ -404,6 +404,15 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
          toastCenterFor(app->window())->hideToast();
          app->home()->setNotesListOpen(false);
        }},
+      {"Tasks with the sidebar open", 800,
+       [&] {
+         ASSERT_TRUE(openTasksFromRail(*app));
+         app->home()->setNotesListOpen(true);
+       },
+       [&] {
+         app->home()->setNotesListOpen(false);
+         app->home()->showSpace(LibrarySpace::notes);
+       }},
       {"a voice note's page", 600, [&] { ASSERT_TRUE(openVoicePage()); }, escape},
       {"a voice note's More menu", 600,
        [&] {
