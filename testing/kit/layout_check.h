@@ -55,6 +55,15 @@ inline bool scrollsAway(const QWidget &w, Qt::Orientation direction) {
   return false;
 }
 
+// A row of a list that scrolls can be brought out from under a toast; a fixed control cannot.
+inline bool scrollsOutFromUnder(const QWidget &w) {
+  for (const QWidget *p = w.parentWidget(); p; p = p->parentWidget()) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
+    if (area && area->viewport()->isAncestorOf(&w) && area->verticalScrollBar()->maximum() > 0) return true;
+  }
+  return false;
+}
+
 inline bool textFits(const QWidget &w, const LayoutCheck &rules, QString *why) {
   // Text meant to end in an ellipsis.
   if (rules.elides.contains(w.objectName()) || w.property(kElidesTextProperty).toBool()) return true;
@@ -162,7 +171,7 @@ inline QStringList coveredByToast(const QWidget &root) {
                            ((w->focusPolicy() & Qt::ClickFocus) != 0 && !qobject_cast<const QAbstractScrollArea *>(w) &&
                             !qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) &&
                             w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
-      if (!control || w->isWindow()) continue;
+      if (!control || w->isWindow() || detail::scrollsOutFromUnder(*w)) continue;
       const QRect shown = detail::shownRect(*w);
       if (!shown.isEmpty() && shown.intersects(over))
         found << detail::describe(*w) + QStringLiteral(": under the toast");

@@ -19,6 +19,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "model/note_store.h"
+#include "model/records/folder_store.h"
 #include "testing/account/memory_secure_storage.h"
 #include "settings/app_settings.h"
 #include "tasks/task_list_controller.h"
@@ -369,6 +370,7 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
       spinEvents(200);
     }
   };
+  QString folderId;
   const std::vector<LayoutState> states{
       {"three notes picked", 600,
        [&] {
@@ -404,6 +406,21 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
          toastCenterFor(app->window())->hideToast();
          app->home()->setNotesListOpen(false);
        }},
+      {"a folder's page under a toast", 600,
+       [&] {
+         if (folderId.isEmpty()) {
+           const std::optional<FolderNode> folder = app->folders()->createFolder(u"Home projects and repairs"_s, {});
+           ASSERT_TRUE(folder);
+           folderId = folder->id;
+         }
+         app->homeView()->openFolder(folderId, false);
+         spinEvents(200);
+         ASSERT_FALSE(app->home()->folderPage().isEmpty());
+         toastCenterFor(app->window())->insertToast(u"Moved 3 notes to Home projects and repairs"_s,
+                                                     std::chrono::minutes(1), std::nullopt, false, false, u"Undo"_s,
+                                                     [] {});
+       },
+       [&] { toastCenterFor(app->window())->hideToast(); }},
       {"Tasks with the sidebar open", 800,
        [&] {
          ASSERT_TRUE(openTasksFromRail(*app));

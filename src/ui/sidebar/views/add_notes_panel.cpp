@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/add_notes_panel.h"
 
+#include "kit/views/toast_inset_area.h"
+
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
@@ -231,6 +233,8 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   m_add->setObjectName(u"add-notes-add"_s);
   connect(m_add, &QPushButton::clicked, this, [this] { add(); });
   m_footer = new QWidget(this);
+  // Its Add button stays usable when a toast has no room beside the panel.
+  addToastInsetAreaWhenShown(m_footer, ToastInsetArea::Kind::bottom);
   auto *footerRow = new QHBoxLayout(m_footer);
   footerRow->setContentsMargins(kSheetPad, 0, kSheetPad, 0);
   footerRow->addWidget(m_add);

@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/folder_page_view.h"
 
+#include "kit/views/toast_inset_area.h"
+
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
@@ -107,7 +109,10 @@ protected:
 // The panel's surface: the page's fill when docked, a raised card when floating.
 class FolderPagePanelFrame final : public QWidget {
 public:
-  explicit FolderPagePanelFrame(QWidget *parent) : QWidget(parent) {}
+  // A panel along the page's side: the toast keeps out of its column.
+  explicit FolderPagePanelFrame(QWidget *parent) : QWidget(parent) {
+    addToastInsetAreaWhenShown(this, ToastInsetArea::Kind::side);
+  }
   bool floating = false;
 
 protected:
