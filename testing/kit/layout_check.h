@@ -70,6 +70,20 @@ inline bool textFits(const QWidget &w, const LayoutCheck &rules, QString *why) {
   if (const auto *label = qobject_cast<const QLabel *>(&w)) {
     if (label->text().isEmpty() || !label->pixmap().isNull()) return true;
     const QRect room = label->contentsRect();
+    // Cut to a width it no longer has: the whole text (its tooltip or spoken name) would fit.
+    if (const QString shown = label->text(); shown.endsWith(u'…') && !label->wordWrap()) {
+      for (const QString &whole : {label->toolTip(), label->accessibleName()}) {
+        if (whole.size() < shown.size() || !whole.startsWith(shown.chopped(1))) continue;
+        const int needed = label->fontMetrics().horizontalAdvance(whole);
+        if (needed <= room.width()) {
+          *why = QStringLiteral("cut short to \"%1\", though the whole \"%2\" needs %3 px of its %4")
+                     .arg(shown, whole)
+                     .arg(needed)
+                     .arg(room.width());
+          return false;
+        }
+      }
+    }
     if (label->wordWrap()) {
       const int needed = label->heightForWidth(label->width());
       if (needed > label->height() + 1) {

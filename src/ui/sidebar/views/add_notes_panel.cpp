@@ -1,5 +1,6 @@
 #include "ui/sidebar/views/add_notes_panel.h"
 
+#include "kit/views/elided_label.h"
 #include "kit/views/toast_inset_area.h"
 
 #include "kit/icon_set.h"
@@ -155,7 +156,7 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   auto *header = new QWidget(this);
   auto *headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(kSheetPad + 4, 0, kSheetPad, 0);
-  m_title = plainLabel({}, header);
+  m_title = new ElidedLabel({}, header);
   m_title->setObjectName(u"add-notes-title"_s);
   m_title->setFont(sheetFont(15, 600));
   m_title->setMinimumWidth(0);
@@ -338,7 +339,7 @@ void AddNotesToFolderSheet::appendRows(qsizetype upTo) {
 void AddNotesToFolderSheet::elideTitle() {
   const QString title = u"Add notes to "_s + m_in.folder.name;
   m_title->setToolTip(title);
-  m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, m_title->width()));
+  m_title->setText(title);
 }
 
 void AddNotesToFolderSheet::resizeEvent(QResizeEvent *event) {
