@@ -99,11 +99,14 @@ protected:
     const QByteArray bytes("not really audio");
     const QString hash = testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".m4a"_s));
     VoiceAttachment voice;
-    voice.durationMs = (7 * 60 + 37) * 1000;
+    // Over an hour: its later paragraphs start at times with hours.
+    voice.durationMs = (70 * 60 + 12) * 1000;
     Transcript transcript;
     transcript.lang = u"en"_s;
     transcript.engine = u"stand-in/speech"_s;
-    transcript.segments = {TranscriptSegment{0, 4000, u"We ship the beta on Friday."_s, std::nullopt}};
+    const qint64 late = (67 * 60 + 37) * 1000;
+    transcript.segments = {TranscriptSegment{0, 4000, u"We ship the beta on Friday."_s, std::nullopt},
+                           TranscriptSegment{late, late + 4000, u"Then the kitchen tiles."_s, std::nullopt}};
     voice.transcript = transcript;
     const QString body = u"Home project call\n\uFFFC"_s;
     const qsizetype at = body.indexOf(QChar(0xFFFC));
