@@ -46,6 +46,7 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QVariantAnimation>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -504,6 +505,85 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
       spinEvents(200);
     }
   }
+}
+
+// The largest text a screen shows, in pixels: what the whole window's zoom must scale.
+int largestText(const QWidget &root) {
+  int largest = 0;
+  const auto consider = [&largest](const QWidget &w) {
+    if (w.isVisible() && (qobject_cast<const QLabel *>(&w) || qobject_cast<const QAbstractButton *>(&w) ||
+                          qobject_cast<const QLineEdit *>(&w)))
+      largest = std::max(largest, QFontInfo(w.font()).pixelSize());
+  };
+  consider(root);
+  for (const QWidget *w : root.findChildren<QWidget *>()) consider(*w);
+  return largest;
+}
+
+// One screen reached as a person reaches it: the view that holds it, or null.
+struct ZoomedScreen {
+  const char *name;
+  std::function<QWidget *()> open;
+  std::function<void()> close;
+};
+
+TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
+  const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  const auto shownOf = [this](const char *className) -> QWidget * {
+    for (QWidget *w : app->window()->findChildren<QWidget *>()) {
+      if (w->isVisible() && w->inherits(className)) return w;
+    }
+    return nullptr;
+  };
+  const auto escape = [] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                    Qt::Key_Escape);
+    spinEvents(200);
+  };
+  const std::vector<ZoomedScreen> screens{
+      {"notes list",
+       [&] {
+         app->home()->setNotesListOpen(true);
+         spinEvents(300);
+         return shownOf("tuvo::Sidebar");
+       },
+       [&] { app->home()->setNotesListOpen(false); }},
+      {"settings", [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       }},
+      {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
+      {"note's More menu",
+       [&]() -> QWidget * {
+         for (auto *more : app->window()->findChildren<QAbstractButton *>(u"page-more"_s)) {
+           if (more->isVisible()) more->click();
+         }
+         spinEvents(200);
+         return testing::shownMenuIn(*app->window());
+       },
+       escape},
+  };
+  app->window()->resize(600, 720);
+  app->window()->show();
+  for (const ZoomedScreen &screen : screens) {
+    SCOPED_TRACE(screen.name);
+    int sizes[2] = {0, 0};
+    for (const int step : {0, 1}) {
+      app->settings().setZoom(step == 0 ? 1.0 : 1.25);
+      spinEvents(200);
+      show(noteId);
+      QWidget *root = screen.open();
+      ASSERT_TRUE(root) << "zoom step " << step;
+      spinEvents(300);
+      sizes[step] = qobject_cast<MenuView *>(root) ? root->sizeHint().height() : largestText(*root);
+      screen.close();
+      spinEvents(200);
+    }
+    EXPECT_GE(sizes[1], sizes[0] * 1.15) << sizes[0] << " px at 100 %, " << sizes[1] << " px at 125 %";
+  }
+  app->settings().setZoom(1.0);
 }
 
 class AppPinDialogLayoutTest : public AppAppearanceTest {

@@ -1,5 +1,6 @@
 #include "ui/sidebar/views/notes_list_header.h"
 
+#include "kit/theme/interface_scale.h"
 #include "kit/views/elided_label.h"
 #include "kit/views/app_icon_button.h"
 #include "ui/sidebar/sidebar_texts.h"
@@ -76,6 +77,7 @@ void NotesListHeader::rebuild() {
   m_title = new ElidedLabel({}, m_block);
   m_title->setObjectName(u"sidebar-space-title"_s);
   TextStyle style = ui.handwrittenStyle();
+  if (style.fontSize) style.fontSize = interfaceScale().textSize(*style.fontSize);
   m_title->setFont(FontLibrary::fontFor(style));
   QPalette palette = m_title->palette();
   palette.setColor(QPalette::WindowText, (style.colour ? *style.colour : ui.text).toQColor());
