@@ -555,6 +555,21 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          spinEvents(300);
        }},
       {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
+      {"find palette",
+       [&]() -> QWidget * {
+         app->openFinder();
+         spinEvents(300);
+         return shownOf("tuvo::CommandPalettePanel");
+       },
+       escape},
+      {"toast",
+       [&]() -> QWidget * {
+         toastCenterFor(app->window())->insertToast(u"3 notes moved to Archive"_s, std::chrono::minutes(1),
+                                                     std::nullopt, false, false, u"Undo"_s, [] {});
+         spinEvents(300);
+         return app->window()->findChild<ToastView *>();
+       },
+       [&] { toastCenterFor(app->window())->hideToast(); }},
       {"note's More menu",
        [&]() -> QWidget * {
          for (auto *more : app->window()->findChildren<QAbstractButton *>(u"page-more"_s)) {
@@ -577,7 +592,9 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
       QWidget *root = screen.open();
       ASSERT_TRUE(root) << "zoom step " << step;
       spinEvents(300);
-      sizes[step] = qobject_cast<MenuView *>(root) ? root->sizeHint().height() : largestText(*root);
+      // A menu and a toast paint their own text: their size tells.
+      const bool painted = qobject_cast<MenuView *>(root) || qobject_cast<ToastView *>(root);
+      sizes[step] = painted ? root->sizeHint().height() : largestText(*root);
       screen.close();
       spinEvents(200);
     }
