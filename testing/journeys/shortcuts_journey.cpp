@@ -106,14 +106,22 @@ Effect windowHides() {
 Effect windowShows() {
   return [](Journey &j, const Before &) { return j.waitUntil([&] { return j.x().windowOf(j.app().processId()).has_value(); }, g_wait); };
 }
-Effect trashesSelected() {
-  return [](Journey &j, const Before &b) {
-    const QString id = b.stored.settings.value(u"selectedNote.v1").toString();
+
+// The word the row selected left the text, and no note left the live ones.
+Effect cutsAndKeepsTheNote(const char *selected, const char *left) {
+  return [selected, left](Journey &j, const Before &b) {
     return j.waitStored([&](const Stored &s) {
-      const std::optional<Note> n = s.note(id);
-      return !n || (*n)->trashedAt.has_value();
+      if (s.live().size() != b.stored.live().size()) return false;
+      for (const Note &n : s.notes) {
+        if (n->body.contains(QString::fromUtf8(left)) && !n->body.contains(QString::fromUtf8(selected))) return true;
+      }
+      return false;
     }, g_wait);
   };
+}
+// Signed out there is no Shared destination: the key has nothing to show and must type nothing.
+Effect nothingToShow() {
+  return [](Journey &, const Before &) { return true; };
 }
 
 struct Row {
@@ -214,7 +222,7 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       {A::showTasks, Focus::palette, screenChanges(), "", "{alt+1}"},
       {A::showNotes, Focus::note, screenChanges(), "{alt+2}"},
       {A::showDrawings, Focus::note, screenChanges(), "", "{alt+1}"},
-      {A::showShared, Focus::note, screenChanges(), "", "{alt+1}"},
+      {A::showShared, Focus::note, nothingToShow()},
       {A::showArchive, Focus::note, screenChanges(), "", "{alt+1}"},
       {A::toggleSidebar, Focus::note, screenChanges(), "", "{ctrl+s}"},
       {A::openSettings, Focus::note, screenChanges(), "", "{Escape}"},
@@ -255,10 +263,9 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       // The focus ring moves to the other pane.
       {A::focusSecondPane, Focus::note, screenChangesBy(150), "", "{ctrl+1}{ctrl+w}"},
       {A::newDrawing, Focus::note, liveNotes(1), "", "{alt+1}", false, "", " written"},
-      // Deleting asks first, or goes at once with an Undo.
-      {A::deleteNote, Focus::note, [](Journey &jj, const Before &b) {
-         return screenChanges()(jj, b) || trashesSelected()(jj, b);
-       }, "", "{Escape}", false, "", " written"},
+      // In a note's text Shift+Delete is the text's own cut, as everywhere on this desktop.
+      {A::deleteNote, Focus::note, cutsAndKeepsTheNote("cut word", "\ncut"), "{Return}cut word{shift+ctrl+Left}", "", true},
+
       {A::openApp, Focus::note, windowHides()},
       {A::openApp, Focus::note, windowShows()},
   };

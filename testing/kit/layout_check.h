@@ -55,12 +55,35 @@ inline bool scrollsAway(const QWidget &w, Qt::Orientation direction) {
   return false;
 }
 
+// A row of a list that scrolls can be brought out from under a toast; a fixed control cannot.
+inline bool scrollsOutFromUnder(const QWidget &w) {
+  for (const QWidget *p = w.parentWidget(); p; p = p->parentWidget()) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
+    if (area && area->viewport()->isAncestorOf(&w) && area->verticalScrollBar()->maximum() > 0) return true;
+  }
+  return false;
+}
+
 inline bool textFits(const QWidget &w, const LayoutCheck &rules, QString *why) {
   // Text meant to end in an ellipsis.
   if (rules.elides.contains(w.objectName()) || w.property(kElidesTextProperty).toBool()) return true;
   if (const auto *label = qobject_cast<const QLabel *>(&w)) {
     if (label->text().isEmpty() || !label->pixmap().isNull()) return true;
     const QRect room = label->contentsRect();
+    // Cut to a width it no longer has: the whole text (its tooltip or spoken name) would fit.
+    if (const QString shown = label->text(); shown.endsWith(u'…') && !label->wordWrap()) {
+      for (const QString &whole : {label->toolTip(), label->accessibleName()}) {
+        if (whole.size() < shown.size() || !whole.startsWith(shown.chopped(1))) continue;
+        const int needed = label->fontMetrics().horizontalAdvance(whole);
+        if (needed <= room.width()) {
+          *why = QStringLiteral("cut short to \"%1\", though the whole \"%2\" needs %3 px of its %4")
+                     .arg(shown, whole)
+                     .arg(needed)
+                     .arg(room.width());
+          return false;
+        }
+      }
+    }
     if (label->wordWrap()) {
       const int needed = label->heightForWidth(label->width());
       if (needed > label->height() + 1) {
@@ -162,7 +185,7 @@ inline QStringList coveredByToast(const QWidget &root) {
                            ((w->focusPolicy() & Qt::ClickFocus) != 0 && !qobject_cast<const QAbstractScrollArea *>(w) &&
                             !qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) &&
                             w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
-      if (!control || w->isWindow()) continue;
+      if (!control || w->isWindow() || detail::scrollsOutFromUnder(*w)) continue;
       const QRect shown = detail::shownRect(*w);
       if (!shown.isEmpty() && shown.intersects(over))
         found << detail::describe(*w) + QStringLiteral(": under the toast");

@@ -1,7 +1,14 @@
 // The appearance settings in the running application: each change shows on screen at once and
 // again after a restart.
 #include "app/desktop_shell.h"
+#include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/tile_click.h"
+#include "attachments/attachment_store.h"
+#include "editor/note/views/media_tiles_layer.h"
+#include "voice/view/views/voice_note_view.h"
+#include "voice/views/voice_note_tile.h"
+#include "testing/voice/await_task.h"
 #include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -12,6 +19,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "model/note_store.h"
+#include "model/records/folder_store.h"
 #include "testing/account/memory_secure_storage.h"
 #include "settings/app_settings.h"
 #include "tasks/task_list_controller.h"
@@ -38,6 +46,7 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QVariantAnimation>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -86,6 +95,39 @@ protected:
     return shown;
   }
   SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
+  // A long transcribed recording in a new note, its page opened by a click on its tile.
+  VoiceNoteView *openVoicePage() {
+    const QByteArray bytes("not really audio");
+    const QString hash = testing::awaitTask(app->voiceServices()->blobs().saveBytes(bytes, u".m4a"_s));
+    VoiceAttachment voice;
+    // Over an hour: its later paragraphs start at times with hours.
+    voice.durationMs = (70 * 60 + 12) * 1000;
+    Transcript transcript;
+    transcript.lang = u"en"_s;
+    transcript.engine = u"stand-in/speech"_s;
+    const qint64 late = (67 * 60 + 37) * 1000;
+    transcript.segments = {TranscriptSegment{0, 4000, u"We ship the beta on Friday."_s, std::nullopt},
+                           TranscriptSegment{late, late + 4000, u"Then the kitchen tiles."_s, std::nullopt}};
+    voice.transcript = transcript;
+    const QString body = u"Home project call\n\uFFFC"_s;
+    const qsizetype at = body.indexOf(QChar(0xFFFC));
+    const Attachment recording(at, hash, QByteArray(32, 'f'), u"audio/mp4"_s, bytes.size(), std::nullopt, voice);
+    const QString id = makeNote(body);
+    app->notes().updateContent(id, body, {}, QList<Attachment>{recording}, std::nullopt, false);
+    NoteEditor *editor = show(id);
+    VoiceNoteTile *tile = nullptr;
+    waitUntil([&] {
+      QWidget *frame = editor ? editor->mediaTiles().tile(u"note-voice-"_s + hash + u'-' + QString::number(at)) : nullptr;
+      tile = frame ? frame->findChild<VoiceNoteTile *>() : nullptr;
+      return tile && tile->isVisible();
+    });
+    if (!tile) return nullptr;
+    clickIntoTile(*tile);
+    spinEvents(300);
+    for (VoiceNoteView *page : app->window()->findChildren<VoiceNoteView *>())
+      if (page->isVisible()) return page;
+    return nullptr;
+  }
 };
 
 // What a setting shows in an open note, as text, so that one table covers them all.
@@ -332,6 +374,7 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
       spinEvents(200);
     }
   };
+  QString folderId;
   const std::vector<LayoutState> states{
       {"three notes picked", 600,
        [&] {
@@ -367,6 +410,46 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
          toastCenterFor(app->window())->hideToast();
          app->home()->setNotesListOpen(false);
        }},
+      {"a folder's page under a toast", 600,
+       [&] {
+         if (folderId.isEmpty()) {
+           const std::optional<FolderNode> folder = app->folders()->createFolder(u"Home projects and repairs"_s, {});
+           ASSERT_TRUE(folder);
+           folderId = folder->id;
+         }
+         app->homeView()->openFolder(folderId, false);
+         spinEvents(200);
+         ASSERT_FALSE(app->home()->folderPage().isEmpty());
+         toastCenterFor(app->window())->insertToast(u"Moved 3 notes to Home projects and repairs"_s,
+                                                     std::chrono::minutes(1), std::nullopt, false, false, u"Undo"_s,
+                                                     [] {});
+       },
+       [&] { toastCenterFor(app->window())->hideToast(); }},
+      {"Tasks with the sidebar open", 800,
+       [&] {
+         ASSERT_TRUE(openTasksFromRail(*app));
+         app->home()->setNotesListOpen(true);
+       },
+       [&] {
+         app->home()->setNotesListOpen(false);
+         app->home()->showSpace(LibrarySpace::notes);
+       }},
+      {"a voice note's page", 600, [&] { ASSERT_TRUE(openVoicePage()); }, escape},
+      {"a voice note's More menu", 600,
+       [&] {
+         ASSERT_TRUE(openVoicePage());
+         QAbstractButton *more = nullptr;
+         for (auto *b : app->window()->findChildren<QAbstractButton *>(u"voice-more"_s))
+           if (b->isVisible()) more = b;
+         ASSERT_TRUE(more);
+         more->click();
+         spinEvents(200);
+         ASSERT_TRUE(testing::shownMenuIn(*app->window()));
+       },
+       [&] {
+         closeMenus();
+         escape();
+       }},
       {"naming a new folder", 600,
        [&] {
          app->home()->setNotesListOpen(true);
@@ -396,6 +479,10 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
     for (int turn = 0; turn < 10; ++turn) {
       spinEvents(200);
       found = testing::clippedViews(*app->window()) + testing::coveredByToast(*app->window());
+      // Menus and popups are windows of their own.
+      for (QWidget *popup : QApplication::topLevelWidgets()) {
+        if (popup != app->window() && popup->isVisible()) found += testing::clippedViews(*popup);
+      }
       if (found.isEmpty()) break;
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
@@ -418,6 +505,102 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
       spinEvents(200);
     }
   }
+}
+
+// The largest text a screen shows, in pixels: what the whole window's zoom must scale.
+int largestText(const QWidget &root) {
+  int largest = 0;
+  const auto consider = [&largest](const QWidget &w) {
+    if (w.isVisible() && (qobject_cast<const QLabel *>(&w) || qobject_cast<const QAbstractButton *>(&w) ||
+                          qobject_cast<const QLineEdit *>(&w)))
+      largest = std::max(largest, QFontInfo(w.font()).pixelSize());
+  };
+  consider(root);
+  for (const QWidget *w : root.findChildren<QWidget *>()) consider(*w);
+  return largest;
+}
+
+// One screen reached as a person reaches it: the view that holds it, or null.
+struct ZoomedScreen {
+  const char *name;
+  std::function<QWidget *()> open;
+  std::function<void()> close;
+};
+
+TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
+  const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  const auto shownOf = [this](const char *className) -> QWidget * {
+    for (QWidget *w : app->window()->findChildren<QWidget *>()) {
+      if (w->isVisible() && w->inherits(className)) return w;
+    }
+    return nullptr;
+  };
+  const auto escape = [] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                    Qt::Key_Escape);
+    spinEvents(200);
+  };
+  const std::vector<ZoomedScreen> screens{
+      {"notes list",
+       [&] {
+         app->home()->setNotesListOpen(true);
+         spinEvents(300);
+         return shownOf("tuvo::Sidebar");
+       },
+       [&] { app->home()->setNotesListOpen(false); }},
+      {"settings", [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       }},
+      {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
+      {"find palette",
+       [&]() -> QWidget * {
+         app->openFinder();
+         spinEvents(300);
+         return shownOf("tuvo::CommandPalettePanel");
+       },
+       escape},
+      {"toast",
+       [&]() -> QWidget * {
+         toastCenterFor(app->window())->insertToast(u"3 notes moved to Archive"_s, std::chrono::minutes(1),
+                                                     std::nullopt, false, false, u"Undo"_s, [] {});
+         spinEvents(300);
+         return app->window()->findChild<ToastView *>();
+       },
+       [&] { toastCenterFor(app->window())->hideToast(); }},
+      {"note's More menu",
+       [&]() -> QWidget * {
+         for (auto *more : app->window()->findChildren<QAbstractButton *>(u"page-more"_s)) {
+           if (more->isVisible()) more->click();
+         }
+         spinEvents(200);
+         return testing::shownMenuIn(*app->window());
+       },
+       escape},
+  };
+  app->window()->resize(600, 720);
+  app->window()->show();
+  for (const ZoomedScreen &screen : screens) {
+    SCOPED_TRACE(screen.name);
+    int sizes[2] = {0, 0};
+    for (const int step : {0, 1}) {
+      app->settings().setZoom(step == 0 ? 1.0 : 1.25);
+      spinEvents(200);
+      show(noteId);
+      QWidget *root = screen.open();
+      ASSERT_TRUE(root) << "zoom step " << step;
+      spinEvents(300);
+      // A menu and a toast paint their own text: their size tells.
+      const bool painted = qobject_cast<MenuView *>(root) || qobject_cast<ToastView *>(root);
+      sizes[step] = painted ? root->sizeHint().height() : largestText(*root);
+      screen.close();
+      spinEvents(200);
+    }
+    EXPECT_GE(sizes[1], sizes[0] * 1.15) << sizes[0] << " px at 100 %, " << sizes[1] << " px at 125 %";
+  }
+  app->settings().setZoom(1.0);
 }
 
 class AppPinDialogLayoutTest : public AppAppearanceTest {

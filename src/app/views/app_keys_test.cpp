@@ -59,9 +59,12 @@ TEST_F(AppKeysTest, WindowKeysActFromInsideTextAndTypeNothing) {
   const WindowKeyCase cases[] = {
       {Where::noteText, Qt::Key_2, Qt::AltModifier, LibrarySpace::tasks},
       {Where::noteText, Qt::Key_3, Qt::AltModifier, LibrarySpace::drawings},
+      // Signed out there is no Shared destination: the key is not bound, and still types nothing.
+      {Where::noteText, Qt::Key_4, Qt::AltModifier, std::nullopt},
       {Where::noteText, Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, std::nullopt, true},
       {Where::drawingTitle, Qt::Key_1, Qt::AltModifier, LibrarySpace::notes},
       {Where::drawingTitle, Qt::Key_2, Qt::AltModifier, LibrarySpace::tasks},
+      {Where::drawingTitle, Qt::Key_4, Qt::AltModifier, std::nullopt},
       {Where::drawingTitle, Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, std::nullopt, true},
   };
   for (const WindowKeyCase &c : cases) {

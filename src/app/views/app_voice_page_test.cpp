@@ -3,6 +3,7 @@
 #include "app/app_attachment_transfer.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "app/views/testdata/tile_click.h"
 #include "app/views/testdata/in_process_app.h"
 #include "app/views/app_voice_notes.h"
 #include "attachments/attachment_store.h"
@@ -83,12 +84,7 @@ protected:
       return tile && tile->isVisible();
     });
     if (!tile) return nullptr;
-    const QPoint inTile(tile->width() * 2 / 3, tile->height() / 2);
-    QWidget *under = tile->childAt(inTile);
-    QWidget *target = under ? under : tile;
-    const QPoint at = target->mapFrom(tile, inTile);
-    QTest::mousePress(target, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, at, 20);
+    clickIntoTile(*tile);
     settle();
     return app->window()->findChild<VoiceNoteView *>();
   }

@@ -334,8 +334,10 @@ bool KeyboardActions::handleKey(int key, Qt::KeyboardModifiers modifiers, const 
     return true;
   }
   if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
-  // Ctrl or Meta make a shortcut; Ctrl+Alt is AltGr on some layouts and types text.
-  const bool shortcut = (mods & Qt::MetaModifier) || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
+  // Ctrl, Alt or Meta make a shortcut; Ctrl+Alt is AltGr on some layouts and types text.
+  const bool ctrl = mods & Qt::ControlModifier;
+  const bool alt = mods & Qt::AltModifier;
+  const bool shortcut = (mods & Qt::MetaModifier) || ctrl != alt;
   if (shortcut || !isTypedText(text) || m_host.readOnly()) return false;
   insertTypedText(text);
   return true;

@@ -249,6 +249,8 @@ TEST(KeyboardActionsTest, TypesTextAndLeavesShortcutsAlone) {
   EXPECT_EQ(f.text(), "ab\nc");
   EXPECT_EQ(f.selection(), EditorSelection::caret(3));
   EXPECT_FALSE(f.key(Qt::Key_B, kCtrl, "\x02"));
+  EXPECT_FALSE(f.key(Qt::Key_4, Qt::AltModifier, "4")) << "an Alt chord is a command";
+  EXPECT_FALSE(f.key(Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier, " "));
   EXPECT_FALSE(f.key(Qt::Key_Tab, Qt::NoModifier, "\t"));
   EXPECT_TRUE(f.key(Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@")) << "AltGr types";
   EXPECT_EQ(f.text(), "ab\n@c");

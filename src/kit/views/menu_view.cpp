@@ -1,5 +1,6 @@
 #include "kit/views/menu_view.h"
 
+#include "kit/theme/interface_scale.h"
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,10 +27,24 @@ QFont menuFont(const MenuStyle &style) {
   return font;
 }
 
+// The style's lengths at the window's zoom and its text at the interface text size too.
+MenuStyle scaledMenuStyle(MenuStyle style) {
+  const InterfaceScale &scale = interfaceScale();
+  for (int *length : {&style.minWidth, &style.padding, &style.radius, &style.iconSize, &style.iconGap, &style.hintGap,
+                      &style.rowRadius})
+    *length = scale.lengthPx(*length);
+  style.textSize = int(std::lround(scale.textSize(style.textSize)));
+  return style;
+}
+
+int entryHeight(const MenuEntry &entry) {
+  return interfaceScale().lengthPx(entry.height());
+}
+
 }  // namespace
 
 MenuView::MenuView(QList<MenuEntry> entries, QWidget *parent, MenuStyle style)
-    : QWidget(parent), m_nav(std::move(entries)), m_style(style) {
+    : QWidget(parent), m_nav(std::move(entries)), m_style(scaledMenuStyle(style)) {
   installMenuAccessibility();
   setAccessibleName(QStringLiteral("Popup menu"));
   setFocusPolicy(Qt::StrongFocus);
@@ -42,10 +57,11 @@ QSize MenuView::sizeHint() const {
   int width = m_style.minWidth;
   int height = m_style.padding * 2;
   for (const MenuEntry &e : m_nav.entries()) {
-    height += int(e.height());
+    height += entryHeight(e);
     if (e.kind == MenuEntry::Kind::separator) continue;
     const QString text = e.kind == MenuEntry::Kind::header ? e.headerText : e.action.label;
-    int w = int(MenuEntry::kHorizontalPadding) * 2 + m_style.padding * 2 + fm.horizontalAdvance(text);
+    int w = interfaceScale().lengthPx(MenuEntry::kHorizontalPadding) * 2 + m_style.padding * 2 +
+            fm.horizontalAdvance(text);
     if (e.kind == MenuEntry::Kind::action) {
       w += m_style.iconSize + m_style.iconGap;
       if (e.action.hint) w += m_style.hintGap + fm.horizontalAdvance(*e.action.hint);
@@ -60,7 +76,7 @@ QRect MenuView::entryRect(int index) const {
   int y = m_style.padding;
   const auto &entries = m_nav.entries();
   for (int i = 0; i < entries.size(); ++i) {
-    const int h = int(entries[i].height());
+    const int h = entryHeight(entries[i]);
     if (i == index) return {m_style.padding, y, width() - m_style.padding * 2, h};
     y += h;
   }
@@ -95,7 +111,8 @@ void MenuView::paintEvent(QPaintEvent *) {
       p.drawLine(QPointF(r.left(), r.center().y() + 0.5), QPointF(r.right(), r.center().y() + 0.5));
       continue;
     }
-    const QRect content = r.adjusted(int(MenuEntry::kHorizontalPadding), 0, -int(MenuEntry::kHorizontalPadding), 0);
+    const int inset = interfaceScale().lengthPx(MenuEntry::kHorizontalPadding);
+    const QRect content = r.adjusted(inset, 0, -inset, 0);
     if (e.kind == MenuEntry::Kind::header) {
       p.setPen(ui.textMuted.toQColor());
       p.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, e.headerText);

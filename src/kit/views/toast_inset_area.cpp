@@ -1,5 +1,6 @@
 #include "kit/views/toast_inset_area.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -13,6 +14,33 @@ namespace tuvo {
 void addToastInsetArea(QWidget *area, ToastInsetArea::Kind kind) {
   if (!area) return;
   if (ToastView *view = toastViewFor(area)) view->addInsetArea(area, kind);
+}
+
+namespace {
+
+class InsetAreaOnShow final : public QObject {
+public:
+  InsetAreaOnShow(QWidget *area, ToastInsetArea::Kind kind) : QObject(area), m_area(area), m_kind(kind) {
+    area->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == m_area && event->type() == QEvent::Show) addToastInsetArea(m_area, m_kind);
+    return false;
+  }
+
+private:
+  QWidget *m_area;
+  ToastInsetArea::Kind m_kind;
+};
+
+}  // namespace
+
+void addToastInsetAreaWhenShown(QWidget *area, ToastInsetArea::Kind kind) {
+  if (!area) return;
+  new InsetAreaOnShow(area, kind);
+  if (area->isVisible()) addToastInsetArea(area, kind);
 }
 
 ToastDockArea::ToastDockArea(QWidget *parent) : QWidget(parent), m_grow(new QVariantAnimation(this)) {

@@ -14,6 +14,9 @@ class ToastCenter;
 // columns) or a bottom bar (the toast stays above it). The toast re-places itself whenever
 // the area moves, resizes, shows or hides, and forgets it when it goes.
 void addToastInsetArea(QWidget *area, ToastInsetArea::Kind kind);
+// The same, each time `area` is shown: a view made before it is inside its window joins the
+// toast of the window it ends up in.
+void addToastInsetAreaWhenShown(QWidget *area, ToastInsetArea::Kind kind);
 
 // The spacer at the end of a dialog's column: while it is active the toast is drawn inside
 // it, and it grows to the toast's height + 16 over 160 ms.

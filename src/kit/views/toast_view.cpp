@@ -1,5 +1,6 @@
 #include "kit/views/toast_view.h"
 
+#include "kit/theme/interface_scale.h"
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -29,12 +30,23 @@ constexpr double kEntranceSlide = 0.35;
 constexpr int kSpinnerSize = 12;
 constexpr double kSpinnerStroke = 1.75;
 
+// The style's lengths at the window's zoom and its text at the interface text size too.
+ToastStyle scaledToastStyle(ToastStyle style) {
+  const InterfaceScale &scale = interfaceScale();
+  for (int *length : {&style.maxWidth, &style.minHeight, &style.paddingX, &style.paddingY, &style.badgeSize,
+                      &style.iconSize, &style.badgeGap, &style.actionGap, &style.actionPadding})
+    *length = scale.lengthPx(*length);
+  style.textSize = int(std::lround(scale.textSize(style.textSize)));
+  return style;
+}
+
 }  // namespace
 
 ToastView::ToastView(ToastCenter &center, QWidget *window, ToastStyle style)
     : QWidget(window),
       m_center(&center),
-      m_style(style),
+      m_baseStyle(style),
+      m_style(scaledToastStyle(style)),
       m_entrance(new EntranceAnimation(this, kEntrance)),
       m_spinner(new SpinnerClock(this, std::chrono::milliseconds(1000))) {
   setObjectName(QStringLiteral("toast-surface"));
@@ -42,6 +54,11 @@ ToastView::ToastView(ToastCenter &center, QWidget *window, ToastStyle style)
   connect(m_entrance, &EntranceAnimation::progressed, this, [this] { placeWithEntrance(); });
   hide();
   connect(&center, &ToastCenter::changed, this, [this] { sync(); });
+  // Made once for its window: it follows the zoom and text size as they change.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_style = scaledToastStyle(m_baseStyle);
+    sync();
+  });
   window->installEventFilter(this);
   sync();
 }

@@ -55,6 +55,7 @@ private:
   [[nodiscard]] QRect textRect(int width) const;
 
   QPointer<ToastCenter> m_center;  // a sibling under the same window: may go first
+  ToastStyle m_baseStyle;
   ToastStyle m_style;
   QList<Area> m_areas;
   EntranceAnimation *m_entrance;

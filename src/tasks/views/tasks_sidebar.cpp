@@ -283,7 +283,11 @@ TasksSidebar::TasksSidebar(const TaskViewEnv &env, QWidget *header, Scheduler *s
 
 void TasksSidebar::setInputs(TasksSidebarInputs inputs) {
   while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    // Out of the layout it keeps its old width until it is deleted: gone from sight now.
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   // The search row.

@@ -18,6 +18,14 @@ bool runHeld(const WorkspaceShortcutActions::KeyAction &callback) {
   return held();
 }
 
+// Alt without Ctrl makes a command, never text (Ctrl+Alt is AltGr on some layouts and types).
+bool isAltChordText(const QKeyEvent &event) {
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+  const QString text = event.text();
+  return !text.isEmpty() && text.at(0).isPrint();
+}
+
 }  // namespace
 
 WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcutActions actions,
@@ -72,6 +80,11 @@ bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
   if (!target || target == this || !isAncestorOf(target)) return false;
   auto *key = static_cast<QKeyEvent *>(event);
   const WorkspaceShortcut *entry = bindingFor(*key);
+  // An Alt chord that no binding takes now (Alt+4 with no Shared destination) still types nothing.
+  if (!entry && isAltChordText(*key) && isTextInput(target)) {
+    key->accept();
+    return true;
+  }
   if (!entry || claimedBelow(target, *key)) return false;
   // A callback that declines (Ctrl+Return outside a comparison) leaves the key to the views.
   if (!runHeld(entry->run)) return false;

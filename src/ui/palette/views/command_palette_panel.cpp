@@ -1,5 +1,6 @@
 #include "ui/palette/views/command_palette_panel.h"
 
+#include "kit/theme/interface_scale.h"
 #include "core/text/search_terms.h"
 #include "kit/icon_set.h"
 #include "kit/shared_predicates.h"
@@ -26,7 +27,8 @@ namespace {
 
 QLabel *hintLabel(const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
-  label->setFont(fontOf(makeTextStyle(currentUiTheme().textMuted, std::nullopt, 12, 400)));
+  label->setFont(
+      fontOf(makeTextStyle(currentUiTheme().textMuted, std::nullopt, interfaceScale().textSize(12), 400)));
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, currentUiTheme().textMuted.toQColor());
   label->setPalette(pal);
@@ -82,13 +84,14 @@ CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<voi
   m_chip = new TaggingChip(m_header);
   m_chip->setObjectName(QStringLiteral("command-menu-tagging"));
   m_chip->setContentsMargins(8, 3, 8, 3);
-  m_chip->setFont(fontOf(makeTextStyle(ui.text, std::nullopt, 13, 400)));
+  m_chip->setFont(fontOf(makeTextStyle(ui.text, std::nullopt, interfaceScale().textSize(13), 400)));
   m_chip->hide();
   header->addWidget(m_chip);
   m_field = new QLineEdit(m_header);
   m_field->setObjectName(QStringLiteral("command-menu-field"));
   m_field->setFrame(false);
-  m_field->setFont(fontOf(makeTextStyle(ui.text, std::nullopt, m_style.fieldTextSize, 400)));
+  m_field->setFont(
+      fontOf(makeTextStyle(ui.text, std::nullopt, interfaceScale().textSize(m_style.fieldTextSize), 400)));
   m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
   QPalette fieldPalette = m_field->palette();
   fieldPalette.setColor(QPalette::Text, ui.text.toQColor());

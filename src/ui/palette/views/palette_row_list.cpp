@@ -1,5 +1,6 @@
 #include "ui/palette/views/palette_row_list.h"
 
+#include "kit/theme/interface_scale.h"
 #include "core/text/search_terms.h"
 #include "kit/views/colour_dot.h"
 #include "kit/views/glyph_icon.h"
@@ -22,13 +23,13 @@ constexpr int kTwoLines = 2;
 constexpr double kHintLine = 14;
 
 QFont titleFont() {
-  return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, 14, 400));
+  return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, interfaceScale().textSize(14), 400));
 }
 QFont smallFont() {
-  return fontOf(makeTextStyle(currentUiTheme().textSecondary, std::nullopt, 13, 400));
+  return fontOf(makeTextStyle(currentUiTheme().textSecondary, std::nullopt, interfaceScale().textSize(13), 400));
 }
 QFont labelFont() {
-  return fontOf(makeTextStyle(currentUiTheme().textMuted, std::nullopt, 12, 400));
+  return fontOf(makeTextStyle(currentUiTheme().textMuted, std::nullopt, interfaceScale().textSize(12), 400));
 }
 QFont hintFont() {
   return fontOf(shortcutHintStyle(currentUiTheme().textMuted, true));

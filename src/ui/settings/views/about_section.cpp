@@ -1,5 +1,6 @@
 #include "ui/settings/views/about_section.h"
 
+#include "ui/settings/views/settings_font.h"
 #include "settings/app_settings.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
@@ -25,12 +26,7 @@ namespace tuvo {
 
 namespace {
 
-QFont aboutFont(double px, int weight = 400) {
-  QFont f(kInterfaceFamily);
-  f.setPixelSize(qRound(px));
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
+QFont aboutFont(double px, int weight = 400) { return settingsFont(px, weight); }
 
 QLabel *aboutLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);

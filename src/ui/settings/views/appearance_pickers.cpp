@@ -1,5 +1,6 @@
 #include "ui/settings/views/appearance_pickers.h"
 
+#include "ui/settings/views/settings_font.h"
 #include "kit/views/elided_label.h"
 
 #include "settings/app_settings.h"
@@ -31,10 +32,7 @@ namespace tuvo {
 namespace {
 
 QFont pickerFont(double px, int weight = 400, const QString &family = kInterfaceFamily) {
-  QFont f(family);
-  f.setPixelSize(qRound(px));
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
+  return settingsFont(px, weight, family);
 }
 
 // A tappable surface that reports its own selected state.

@@ -1,5 +1,6 @@
 #include "ui/settings/views/settings_page.h"
 
+#include "ui/settings/views/settings_font.h"
 #include <QFutureWatcher>
 
 #include "platform/desktop/shortcut_settings.h"
@@ -37,12 +38,7 @@ namespace tuvo {
 
 namespace {
 
-QFont pageFont(double px, int weight = 400) {
-  QFont f(kInterfaceFamily);
-  f.setPixelSize(qRound(px));
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
+QFont pageFont(double px, int weight = 400) { return settingsFont(px, weight); }
 
 QLabel *pageLabel(const QString &text, double px, const Colour &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);

@@ -1,5 +1,6 @@
 #include "ui/settings/views/settings_rows.h"
 
+#include "ui/settings/views/settings_font.h"
 #include "kit/icon_set.h"
 #include "kit/views/elided_label.h"
 #include "kit/views/glyph_icon.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -21,10 +23,7 @@ namespace tuvo {
 namespace {
 
 QFont rowsFont(double px, int weight = 400, const QString &family = kInterfaceFamily) {
-  QFont f(family);
-  f.setPixelSize(qRound(px));
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
+  return settingsFont(px, weight, family);
 }
 
 QColor rowsColour(const Colour &c) {
@@ -83,11 +82,25 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   setSubtitleLines(subtitleLines);
 }
 
+namespace {
+
+// As tall as the label lays out that many whole lines, so the last one it keeps is never cut.
+int wholeLinesHeight(const QLabel &label, int lines) {
+  const QString rows = QStringList(lines, QStringLiteral("X")).join(u'\n');
+  return label.fontMetrics().boundingRect(QRect(0, 0, 1 << 16, 0), Qt::TextWordWrap, rows).height();
+}
+
+}  // namespace
+
 void SettingsRow::setSubtitleLines(int lines) {
   lines = std::max(1, lines);
   // A narrow window gives the title the subtitle's third line too, rather than cutting a word.
-  m_title->setMaximumHeight(std::max(2, lines) * m_title->fontMetrics().lineSpacing());
-  if (m_subtitle) m_subtitle->setMaximumHeight(lines * m_subtitle->fontMetrics().lineSpacing());
+  m_title->setMaximumHeight(wholeLinesHeight(*m_title, std::max(2, lines)));
+  if (m_subtitle) {
+    m_subtitle->setMaximumHeight(wholeLinesHeight(*m_subtitle, lines));
+    // Kept to its line limit: what does not fit there is left out, as rows are specified.
+    m_subtitle->setProperty(kElidesTextProperty, true);
+  }
 }
 
 SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "ui/settings/views/settings_sections.h"
 
+#include "ui/settings/views/settings_font.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
@@ -545,9 +546,7 @@ QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {
     running.after.append([text](QWidget *parent) -> QWidget * {
       auto *label = new QLabel(text, parent);
       label->setObjectName(QStringLiteral("login-item-error"));
-      QFont f(kInterfaceFamily);
-      f.setPixelSize(12);
-      label->setFont(f);
+      label->setFont(settingsFont(12));
       label->setContentsMargins(12, 8, 0, 0);
       QPalette pal = label->palette();
       pal.setColor(QPalette::WindowText, currentUiTheme(parent).dangerColour().toQColor());

@@ -1,5 +1,6 @@
 #include "ui/settings/views/shortcuts_section_view.h"
 
+#include "ui/settings/views/settings_font.h"
 #include "platform/desktop/shortcut_titles.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
@@ -77,9 +78,7 @@ QLabel *sectionLine(const QString &text, const QString &key, const Colour &colou
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  QFont f(kInterfaceFamily);
-  f.setPixelSize(12);
-  label->setFont(f);
+  label->setFont(settingsFont(12));
   label->setContentsMargins(12, 8, 0, 0);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());

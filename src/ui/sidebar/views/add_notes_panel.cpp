@@ -1,5 +1,8 @@
 #include "ui/sidebar/views/add_notes_panel.h"
 
+#include "kit/views/elided_label.h"
+#include "kit/views/toast_inset_area.h"
+
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
@@ -153,7 +156,7 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   auto *header = new QWidget(this);
   auto *headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(kSheetPad + 4, 0, kSheetPad, 0);
-  m_title = plainLabel({}, header);
+  m_title = new ElidedLabel({}, header);
   m_title->setObjectName(u"add-notes-title"_s);
   m_title->setFont(sheetFont(15, 600));
   m_title->setMinimumWidth(0);
@@ -231,6 +234,8 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   m_add->setObjectName(u"add-notes-add"_s);
   connect(m_add, &QPushButton::clicked, this, [this] { add(); });
   m_footer = new QWidget(this);
+  // Its Add button stays usable when a toast has no room beside the panel.
+  addToastInsetAreaWhenShown(m_footer, ToastInsetArea::Kind::bottom);
   auto *footerRow = new QHBoxLayout(m_footer);
   footerRow->setContentsMargins(kSheetPad, 0, kSheetPad, 0);
   footerRow->addWidget(m_add);
@@ -334,7 +339,7 @@ void AddNotesToFolderSheet::appendRows(qsizetype upTo) {
 void AddNotesToFolderSheet::elideTitle() {
   const QString title = u"Add notes to "_s + m_in.folder.name;
   m_title->setToolTip(title);
-  m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, m_title->width()));
+  m_title->setText(title);
 }
 
 void AddNotesToFolderSheet::resizeEvent(QResizeEvent *event) {

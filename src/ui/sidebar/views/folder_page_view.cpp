@@ -1,5 +1,8 @@
 #include "ui/sidebar/views/folder_page_view.h"
 
+#include "kit/views/elided_label.h"
+#include "kit/views/toast_inset_area.h"
+
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
@@ -107,7 +110,10 @@ protected:
 // The panel's surface: the page's fill when docked, a raised card when floating.
 class FolderPagePanelFrame final : public QWidget {
 public:
-  explicit FolderPagePanelFrame(QWidget *parent) : QWidget(parent) {}
+  // A panel along the page's side: the toast keeps out of its column.
+  explicit FolderPagePanelFrame(QWidget *parent) : QWidget(parent) {
+    addToastInsetAreaWhenShown(this, ToastInsetArea::Kind::side);
+  }
   bool floating = false;
 
 protected:
@@ -260,7 +266,8 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
   headerRow->setContentsMargins(0, 0, 0, 0);
   headerRow->setSpacing(10);
   headerRow->addWidget(new GlyphIcon(iconFolder(), 22, ui.textSecondary.toQColor(), m_header));
-  m_title = plainLabel({}, m_header);
+  // Elided when drawn, against the width it has then.
+  m_title = new ElidedLabel({}, m_header);
   m_title->setObjectName(u"folder-page-title"_s);
   m_title->setFont(pageFont(22, 600));
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -348,7 +355,7 @@ void FolderPage::rebuild() {
   }
   const FolderNode &node = *m_content.node;
   m_title->setToolTip(node.name);
-  m_title->setText(QFontMetrics(m_title->font()).elidedText(node.name, Qt::ElideRight, std::max(0, m_title->width())));
+  m_title->setText(node.name);
   m_title->setAccessibleName(node.name);
   m_summary->setText(m_content.summary.value_or(QString()));
   m_summary->setVisible(m_content.summary.has_value());
@@ -498,10 +505,6 @@ void FolderPage::place() {
   grid->place();
   if (m_controls) m_controls->setMaximumWidth(std::min(kPageControlsMax, available / 2));
   m_list->setFixedWidth(std::max(0, std::min(kPageRowMaxWidth, available)));
-  if (m_content.node) {
-    m_title->setText(QFontMetrics(m_title->font())
-                         .elidedText(m_content.node->name, Qt::ElideRight, std::max(0, m_title->width())));
-  }
 }
 
 void FolderPage::resizeEvent(QResizeEvent *event) {

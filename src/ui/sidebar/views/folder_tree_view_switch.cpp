@@ -57,6 +57,8 @@ NotesFoldersSwitch::NotesFoldersSwitch(bool showingFolders, std::function<void(b
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(showingFolders ? u"Notes"_s : u"Folders"_s);
   setAccessibleDescription(u"Switch between notes and folders"_s);
+  // At the foot of the sidebar: a toast that has to spread under the sidebar stays above it.
+  addToastInsetAreaWhenShown(this, ToastInsetArea::Kind::bottom);
   if (!showingFolders) {
     m_hoverOpen = new HoverOpenTarget(
         [this] {
@@ -65,13 +67,6 @@ NotesFoldersSwitch::NotesFoldersSwitch(bool showingFolders, std::function<void(b
         },
         scheduler ? *scheduler : QtScheduler::instance(), this);
   }
-}
-
-// At the foot of the sidebar: a toast that has to spread under the sidebar stays above it.
-// Joined once shown, when the switch is inside its window.
-void NotesFoldersSwitch::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  addToastInsetArea(this, ToastInsetArea::Kind::bottom);
 }
 
 QFont NotesFoldersSwitch::labelFont() const {

@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/notes_list_header.h"
 
+#include "kit/theme/interface_scale.h"
+#include "kit/views/elided_label.h"
 #include "kit/views/app_icon_button.h"
 #include "ui/sidebar/sidebar_texts.h"
 #include "kit/theme/font_library.h"
@@ -71,9 +73,11 @@ void NotesListHeader::rebuild() {
   auto *block = new QHBoxLayout(m_block);
   block->setContentsMargins(0, 0, 0, 0);
   block->setSpacing(8);
-  m_title = new QLabel(m_block);
+  // Elided when drawn, against the width it has then.
+  m_title = new ElidedLabel({}, m_block);
   m_title->setObjectName(u"sidebar-space-title"_s);
   TextStyle style = ui.handwrittenStyle();
+  if (style.fontSize) style.fontSize = interfaceScale().textSize(*style.fontSize);
   m_title->setFont(FontLibrary::fontFor(style));
   QPalette palette = m_title->palette();
   palette.setColor(QPalette::WindowText, (style.colour ? *style.colour : ui.text).toQColor());
@@ -81,8 +85,7 @@ void NotesListHeader::rebuild() {
   m_title->setAccessibleName(m_config.title);
   m_title->setMinimumWidth(0);
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  const int room = std::max(40, width() - 150);
-  m_title->setText(m_title->fontMetrics().elidedText(m_config.title, Qt::ElideRight, room));
+  m_title->setText(m_config.title);
   block->addWidget(m_title, 1);
   m_count = nullptr;
   if (m_config.onBack) {
@@ -108,12 +111,6 @@ void NotesListHeader::rebuild() {
   setFocusPolicy(m_config.onBack ? Qt::StrongFocus : Qt::NoFocus);
   if (!m_config.onBack) m_focusAsked = false;
   else if (isVisible() && !m_focusAsked) showEvent(nullptr);
-}
-
-void NotesListHeader::resizeEvent(QResizeEvent *event) {
-  QWidget::resizeEvent(event);
-  // The layout has placed the title by now: cut it to the width it got.
-  if (m_title) m_title->setText(m_title->fontMetrics().elidedText(m_config.title, Qt::ElideRight, m_title->width()));
 }
 
 void NotesListHeader::showEvent(QShowEvent *event) {

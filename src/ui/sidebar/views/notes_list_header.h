@@ -49,7 +49,6 @@ public:
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void showEvent(QShowEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void rebuild();

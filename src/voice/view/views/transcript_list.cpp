@@ -19,6 +19,16 @@
 #include <algorithm>
 
 namespace tuvo {
+
+namespace {
+
+// The column is as wide as the page's layout gives it, or as its time needs once a recording
+// runs past an hour.
+void fitTimeColumn(QLabel *time, int column) {
+  time->setFixedWidth(std::max(column, time->fontMetrics().horizontalAdvance(time->text()) + 2));
+}
+
+}  // namespace
 namespace {
 
 QString htmlColour(const QColor &c, double alpha) {
@@ -71,7 +81,7 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
   m_timeSpacer->setFixedWidth(0);
   m_time = new QLabel(formatDurationMs(p.start), this);
   m_time->setFont(voicePageFont(12, 400, true));
-  m_time->setFixedWidth(46);
+  fitTimeColumn(m_time, 46);
   m_time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_time->setContentsMargins(0, 2, 0, 0);
   m_text = new ParagraphText(this);
@@ -99,8 +109,8 @@ void TranscriptRow::setLook(Look look, const QString &html) {
   const bool current = look == Look::current || look == Look::currentMoment;
   const bool moment = look == Look::moment || look == Look::currentMoment;
   m_timeSpacer->setFixedWidth(moment ? 10 : 0);  // the 2 px bar and 8 px after it
-  m_time->setFixedWidth(moment ? 36 : 46);
   m_time->setFont(voicePageFont(12, current ? 600 : 400, true));
+  fitTimeColumn(m_time, moment ? 36 : 46);
   const QColor ink = (current || moment) ? theme.accentText.toQColor() : theme.textMuted.toQColor();
   m_time->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
   update();

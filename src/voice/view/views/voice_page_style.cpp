@@ -1,6 +1,7 @@
 #include "voice/view/views/voice_page_style.h"
 
 #include "kit/views/palette_text.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -11,7 +12,7 @@ namespace tuvo {
 QFont voicePageFont(double size, double weight, bool tabular) {
   TextStyleOptions options;
   options.tabularFigures(tabular);
-  return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight, options));
+  return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, interfaceScale().textSize(size), weight, options));
 }
 
 void setLabelColour(QLabel *label, const QColor &colour) {

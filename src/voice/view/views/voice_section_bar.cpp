@@ -43,6 +43,8 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
   m_insert = new QPushButton(this);
   m_insert->setObjectName(QStringLiteral("voice-insert"));
   m_insert->setFlat(true);
+  // A chip, not a full button: the toolkit's button height would overflow the bar.
+  m_insert->setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 0px 6px; }"));
   m_insert->setFixedHeight(26);
   m_insert->setFont(voicePageFont(12.5));
   m_insert->setIconSize(QSize(16, 16));
