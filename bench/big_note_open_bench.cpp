@@ -10,6 +10,8 @@
 #include "kit/theme/theme_palettes.h"
 #include "testing/calc/calc_harness.h"
 
+#include <QThreadPool>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -92,6 +94,8 @@ void BM_OpenFirstScreen(benchmark::State &state) {
     }
     state.PauseTiming();
     controller.reset();
+    // What a worker still does for it must not slow the next round.
+    QThreadPool::globalInstance()->waitForDone();
     state.ResumeTiming();
   }
 }

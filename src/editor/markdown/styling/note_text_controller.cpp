@@ -8,6 +8,9 @@
 
 #include "core/text/changed_range.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -17,6 +20,9 @@ constexpr qsizetype kDestinationMemoBound = 4096;
 constexpr qsizetype kParseStepsKept = 16;
 // A stretch made anew that is longer than this is not searched whole for links.
 constexpr qsizetype kSearchedStretch = 1024;
+// Past this many characters a whole-text calculation scan costs frames: the first one runs
+// on a worker and the note shows without calculation colours until it is done.
+constexpr qsizetype kBackgroundScanChars = 64 * 1024;
 
 qsizetype lineStartOf(const QString &text, qsizetype offset) {
   if (offset <= 0) return 0;
@@ -40,6 +46,7 @@ NoteTextController::NoteTextController(const QString &text, QList<FormatSpan> fo
                                        std::shared_ptr<CalcLineScanner> scanner, bool markdownDisplay, UiThemePtr theme,
                                        WritingFont font, StylingServices services)
     : m_formatSpans(std::move(formatSpans)),
+      m_scannerGiven(scanner),
       m_scanner(std::move(scanner)),
       m_markdownDisplay(markdownDisplay),
       m_theme(std::move(theme)),
@@ -80,6 +87,9 @@ void NoteTextController::resetDerived() {
   m_linkSchemes.clear();
   m_hiddenMemo.reset();
   m_basisMemo.reset();
+  // A scan still running answers for a text or a scanner that is gone.
+  delete m_scanWorker;
+  m_scanWorker = nullptr;
 }
 
 void NoteTextController::setFormatSpans(const QList<FormatSpan> &spans) {
@@ -89,7 +99,8 @@ void NoteTextController::setFormatSpans(const QList<FormatSpan> &spans) {
 }
 
 void NoteTextController::setCalculationScanner(std::shared_ptr<CalcLineScanner> scanner) {
-  if (scanner == m_scanner) return;
+  if (scanner == m_scannerGiven) return;
+  m_scannerGiven = scanner;
   m_scanner = std::move(scanner);
   resetDerived();
   notifyChanged();
@@ -440,12 +451,43 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
       m_plain = std::move(plain);
     }
   }
-  // The scanner finds the lines that changed itself.
-  m_calculationTokens = m_scanner && m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
+  const bool first = !m_derivedParse;
   m_derivedParse = parsed;
   m_derivedText = text;
+  if (!m_scanner || !m_plain)
+    m_calculationTokens.clear();
+  else if (first && m_plain->size() >= kBackgroundScanChars)
+    scanInBackground();
+  else if (!m_scanWorker)
+    // The scanner finds the lines that changed itself.
+    m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
   return m_links;
 }
+
+void NoteTextController::scanInBackground() {
+  m_calculationTokens.clear();
+  delete m_scanWorker;
+  // A scanner of this note's own, so that the shared one's memory of another text is not
+  // touched off the UI thread; it keeps the given one, and with it the unit table, alive.
+  const std::shared_ptr<CalcLineScanner> given = m_scanner;
+  auto own = std::shared_ptr<CalcLineScanner>(new CalcLineScanner(*given), [given](CalcLineScanner *s) { delete s; });
+  auto *watcher = new QFutureWatcher<QList<HighlightSpan>>(this);
+  m_scanWorker = watcher;
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, own] {
+    if (watcher != m_scanWorker) return;
+    m_scanWorker = nullptr;
+    watcher->deleteLater();
+    m_scanner = own;
+    // Keys typed meanwhile: the scanner takes the lines they changed from its last text.
+    m_calculationTokens = m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
+    m_basisMemo.reset();
+    notifyChanged();
+  });
+  watcher->setFuture(
+      QtConcurrent::run([own, plain = *m_plain, links = m_detectedLinks] { return own->scan(plain, links); }));
+}
+
+bool NoteTextController::settled() const { return !m_scanWorker; }
 
 LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizetype to) {
   const LinkPlaceList &links = refreshDerived(text);

@@ -134,6 +134,9 @@ public:
   // The highlighter finished colouring a block in the background: style again with its runs.
   void refreshCodeColours();
   [[nodiscard]] std::optional<qsizetype> heldLineStart() const { return m_heldLineStart; }
+  // False while work over the whole text runs off the UI thread; the controller tells its
+  // listeners when it is done.
+  [[nodiscard]] bool settled() const;
   void dispose();
 
   // Widths and gaps (line_gaps.cpp).
@@ -181,6 +184,7 @@ private:
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
+  void scanInBackground();
   [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
   // Links again only on the lines whose plain reading an edit from the last parse changed.
   void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
@@ -207,7 +211,10 @@ private:
 
   NoteTextValue m_value;
   QList<FormatSpan> m_formatSpans;
+  // The scanner as given, and the one in use: a note scanned in the background has its own.
+  std::shared_ptr<CalcLineScanner> m_scannerGiven;
   std::shared_ptr<CalcLineScanner> m_scanner;
+  QObject *m_scanWorker = nullptr;
   bool m_markdownDisplay = true;
   UiThemePtr m_theme;
   WritingFont m_font;
