@@ -23,6 +23,11 @@ constexpr qsizetype kSearchedStretch = 1024;
 // Past this many characters a whole-text calculation scan costs frames: the first one runs
 // on a worker and the note shows without calculation colours until it is done.
 constexpr qsizetype kBackgroundScanChars = 64 * 1024;
+// Past this many characters the first parse of a note, and its links, are made on a worker;
+// until they are done each text is read in two windows of kWindowChars: its start (the
+// title) and its end (where the caret opens).
+constexpr qsizetype kBackgroundParseChars = 256 * 1024;
+constexpr qsizetype kWindowChars = 32 * 1024;
 
 qsizetype lineStartOf(const QString &text, qsizetype offset) {
   if (offset <= 0) return 0;
@@ -76,6 +81,7 @@ void NoteTextController::setValue(const NoteTextValue &value, std::optional<Chan
 }
 
 void NoteTextController::resetDerived() {
+  ++m_derivedGeneration;
   m_derivedText.reset();
   m_derivedParse.reset();
   m_plain.reset();
@@ -168,6 +174,10 @@ bool sameOwner(const std::weak_ptr<const ParsedNote> &a, const std::weak_ptr<con
 }  // namespace
 
 ParsedNotePtr NoteTextController::parseOf(const QString &text) {
+  if (m_parseWorker || (m_parseCache.chunkCount() == 0 && text.size() >= kBackgroundParseChars)) {
+    if (!m_parseWorker) parseInBackground(text);
+    return windowedParseOf(text);
+  }
   ParsedNotePtr result = m_parseCache.parse(text);
   const MarkdownParseCache::Reparse &last = m_parseCache.lastReparse();
   if (m_parseSteps.isEmpty() || !sameOwner(m_parseSteps.last().reparse.after, last.after)) {
@@ -221,7 +231,8 @@ std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNoteP
 
 ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
   ParsedNotePtr result = parseOf(text);
-  if (m_heldLineStart && text == m_value.text) {
+  // The held line's parse is a whole-text one: it waits for the whole parse too.
+  if (m_heldLineStart && text == m_value.text && !m_parseWorker) {
     const qsizetype start = std::min(*m_heldLineStart, text.size());
     if (m_heldParse.base != result || m_heldParse.start != start) {
       const ParsedNotePtr held = withBlankedLine(m_heldLineParseCache, text, start, lineEndOf(text, start));
@@ -434,6 +445,10 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
 const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedText == text) return m_links;
   const ParsedNotePtr parsed = parsedNote(text);
+  if (m_parseWorker) {
+    deriveInWindows(parsed);
+    return m_links;
+  }
   if (m_derivedParse) {
     refreshLinksAfterEdit(m_derivedParse, parsed);
   } else {
@@ -487,7 +502,103 @@ void NoteTextController::scanInBackground() {
       QtConcurrent::run([own, plain = *m_plain, links = m_detectedLinks] { return own->scan(plain, links); }));
 }
 
-bool NoteTextController::settled() const { return !m_scanWorker; }
+bool NoteTextController::settled() const { return !m_scanWorker && !m_parseWorker; }
+
+ParsedNotePtr NoteTextController::windowedParseOf(const QString &text) {
+  if (m_windowed && m_windowed->text().isSharedWith(text)) return m_windowed;
+  const qsizetype headBreak = text.indexOf(u'\n', std::min(kWindowChars, text.size()));
+  const qsizetype headEnd = headBreak < 0 ? text.size() : headBreak + 1;
+  const qsizetype tailBreak = text.lastIndexOf(u'\n', std::max<qsizetype>(0, text.size() - kWindowChars));
+  const qsizetype tailStart = std::max(headEnd, tailBreak + 1);
+  m_windowed = windowedParse(text, headEnd, tailStart);
+  m_windows = {headEnd, tailStart};
+  return m_windowed;
+}
+
+void NoteTextController::deriveInWindows(const ParsedNotePtr &parsed) {
+  const QString &text = parsed->text();
+  LinkPlaces links;
+  for (const auto &[from, to] : {std::pair<qsizetype, qsizetype>{0, m_windows.first},
+                                 std::pair<qsizetype, qsizetype>{m_windows.second, text.size() + 1}}) {
+    LinkList detected = detectLinks(plainTextIn(*parsed, from, to));
+    for (LinkMatch &l : detected) {
+      l.start += from;
+      l.end += from;
+    }
+    sortByStartIfNeeded(detected);
+    links += placesOf(text, linksOf(*parsed, detected, from, to), detected);
+  }
+  m_links = links;
+  m_linksChange.reset();
+  m_detectedLinkRanges = bareRangesOf(links);
+  m_linkSchemes = schemesOf(links);
+  m_plain.reset();
+  m_detectedLinks.clear();
+  m_calculationTokens.clear();
+  m_derivedParse = parsed;
+  m_derivedText = text;
+}
+
+// Everything the whole parse of a text gives, made on a worker.
+struct NoteTextController::WholeParse {
+  MarkdownParseCache cache;
+  ParsedNotePtr parsed;
+  // The reading the links were found in: the parse, or its tables alone without markdown.
+  ParsedNotePtr read;
+  QString plain;
+  LinkList detected;
+  LinkPlaces links;
+};
+
+void NoteTextController::parseInBackground(const QString &text) {
+  auto *watcher = new QFutureWatcher<std::shared_ptr<WholeParse>>(this);
+  m_parseWorker = watcher;
+  const quint64 generation = m_derivedGeneration;
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    m_parseWorker = nullptr;
+    watcher->deleteLater();
+    adoptWholeParse(watcher->result(), generation);
+  });
+  watcher->setFuture(QtConcurrent::run([text, markdown = m_markdownDisplay] {
+    auto out = std::make_shared<WholeParse>();
+    out->parsed = out->cache.parse(text);
+    out->read = markdown ? out->parsed : ParsedNotePtr(out->parsed, &out->parsed->tablesOnly());
+    out->plain = plainTextIn(*out->read, 0, text.size());
+    out->detected = detectLinks(out->plain);
+    sortByStartIfNeeded(out->detected);
+    const LinkDetector detect = [](QStringView t) { return detectLinks(t); };
+    out->links = placesOf(text, linksIn(*out->read, out->detected, detect), out->detected);
+    return out;
+  }));
+}
+
+void NoteTextController::adoptWholeParse(const std::shared_ptr<WholeParse> &whole, quint64 generation) {
+  m_parseCache = std::move(whole->cache);
+  m_parseSteps.clear();
+  m_windowed.reset();
+  m_heldParse = {};
+  // A reading asked for since (another display mode, a held line) is found again on the UI
+  // thread; the parse stands either way.
+  const bool derivedStands = generation == m_derivedGeneration && !m_heldLineStart;
+  resetDerived();
+  if (derivedStands) {
+    const QString &text = whole->parsed->text();
+    m_links = whole->links;
+    m_detectedLinkRanges = bareRangesOf(whole->links);
+    m_linkSchemes = schemesOf(whole->links);
+    m_derivedParse = whole->read;
+    m_derivedText = text;
+    if (m_scanner) {
+      m_detectedLinks = placesOf(text, whole->detected);
+      m_plain = whole->plain;
+      if (m_plain->size() >= kBackgroundScanChars)
+        scanInBackground();
+      else
+        m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
+    }
+  }
+  notifyChanged();
+}
 
 LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizetype to) {
   const LinkPlaceList &links = refreshDerived(text);

@@ -185,6 +185,12 @@ private:
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
   void scanInBackground();
+  struct WholeParse;
+  void parseInBackground(const QString &text);
+  void adoptWholeParse(const std::shared_ptr<WholeParse> &whole, quint64 generation);
+  // While the whole parse is made: the reading of a text's two windows, and its links.
+  [[nodiscard]] ParsedNotePtr windowedParseOf(const QString &text);
+  void deriveInWindows(const ParsedNotePtr &parsed);
   [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
   // Links again only on the lines whose plain reading an edit from the last parse changed.
   void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
@@ -215,6 +221,11 @@ private:
   std::shared_ptr<CalcLineScanner> m_scannerGiven;
   std::shared_ptr<CalcLineScanner> m_scanner;
   QObject *m_scanWorker = nullptr;
+  QObject *m_parseWorker = nullptr;
+  ParsedNotePtr m_windowed;
+  std::pair<qsizetype, qsizetype> m_windows;  // the end of the first, the start of the last
+  // Counts the resets of the derived lists: a worker's links of an older reading are dropped.
+  quint64 m_derivedGeneration = 0;
   bool m_markdownDisplay = true;
   UiThemePtr m_theme;
   WritingFont m_font;
