@@ -647,17 +647,8 @@ ParsedNotePtr windowedParse(const QString &text, qsizetype headEnd, qsizetype ta
   headEnd = std::clamp<qsizetype>(headEnd, 0, text.size());
   tailStart = std::clamp<qsizetype>(tailStart, headEnd, text.size());
   const QStringView all(text);
-  const SpansPtr head = parseMarkdownSpans(all.first(headEnd));
-  const SpansPtr tail = parseMarkdownSpans(all.sliced(tailStart));
-  auto out = std::make_unique<MarkdownSpans>();
-  MarkdownSpans::forEachList([&](int, auto member) {
-    typename std::decay_t<decltype((*out).*member)>::Builder into;
-    into.append((*head).*member, 0);
-    into.append((*tail).*member, tailStart);
-    (*out).*member = into.take();
-  });
-  out->tail = tail->tail;
-  return std::make_shared<const ParsedNote>(text, freedOffThreadWhenLong(std::move(out)));
+  return std::make_shared<const ParsedNote>(text, MarkdownSpans::merge({{0, parseMarkdownSpans(all.first(headEnd))},
+                                                                        {tailStart, parseMarkdownSpans(all.sliced(tailStart))}}));
 }
 
 ParsedNotePtr withBlankedLine(MarkdownParseCache &cache, const QString &text, qsizetype start, qsizetype end) {

@@ -504,12 +504,45 @@ void NoteTextController::scanInBackground() {
 
 bool NoteTextController::settled() const { return !m_scanWorker && !m_parseWorker; }
 
+namespace {
+
+// The start of the fenced code block that holds line `from`, as the fences read from the top
+// of the text tell, or `from` itself: a window that began inside a block would read it
+// inside out.
+qsizetype outsideFences(QStringView text, qsizetype from) {
+  qsizetype open = -1;
+  QChar fence;
+  qsizetype fenceLength = 0;
+  for (qsizetype line = 0; line < from;) {
+    qsizetype k = line;
+    while (k < text.size() && k - line < 4 && text[k] == u' ') ++k;
+    if (k - line < 4 && k < text.size() && (text[k] == u'`' || text[k] == u'~')) {
+      const QChar c = text[k];
+      qsizetype n = 0;
+      while (k + n < text.size() && text[k + n] == c) ++n;
+      if (n >= 3 && open < 0) {
+        open = line;
+        fence = c;
+        fenceLength = n;
+      } else if (n >= 3 && c == fence && n >= fenceLength) {
+        open = -1;
+      }
+    }
+    const qsizetype lineBreak = text.indexOf(u'\n', line);
+    if (lineBreak < 0) break;
+    line = lineBreak + 1;
+  }
+  return open >= 0 ? open : from;
+}
+
+}  // namespace
+
 ParsedNotePtr NoteTextController::windowedParseOf(const QString &text) {
   if (m_windowed && m_windowed->text().isSharedWith(text)) return m_windowed;
   const qsizetype headBreak = text.indexOf(u'\n', std::min(kWindowChars, text.size()));
   const qsizetype headEnd = headBreak < 0 ? text.size() : headBreak + 1;
   const qsizetype tailBreak = text.lastIndexOf(u'\n', std::max<qsizetype>(0, text.size() - kWindowChars));
-  const qsizetype tailStart = std::max(headEnd, tailBreak + 1);
+  const qsizetype tailStart = std::max(headEnd, outsideFences(text, tailBreak + 1));
   m_windowed = windowedParse(text, headEnd, tailStart);
   m_windows = {headEnd, tailStart};
   return m_windowed;
