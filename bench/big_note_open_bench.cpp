@@ -66,6 +66,9 @@ void BM_OpenColours(benchmark::State &state) {
                                   WritingFont::clean,
                                   StylingServices{{}, {}, std::make_shared<FixedWidthMeasurer>(8)}};
     benchmark::DoNotOptimize(controller.calculationTokens(text).size());
+    state.PauseTiming();
+    QThreadPool::globalInstance()->waitForDone();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_OpenColours)->ArgName("calculations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
