@@ -70,25 +70,8 @@ protected:
 
 TEST_F(AppBigNoteTest, ItsFirstScreenComesPromptlyAndKeysTypedAsItOpensAllArrive) {
   const Note note = app->notes().createNote(bigNote(100'000));
-  QWindow *window = app->homeView()->window()->windowHandle();
-  ASSERT_NE(window, nullptr);
-  QElapsedTimer timer;
-  timer.start();
-  app->home()->openNoteById(note->id);
-  // Queued as the window system queues keys typed at once: each goes where the focus is when
-  // its turn comes.
   const QString typed = u"xyz"_s;
-  for (const QChar c : typed) {
-    const int key = Qt::Key_A + (c.unicode() - u'a');
-    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
-    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
-  }
-  NoteEditor *editor = nullptr;
-  waitUntil([&] {
-    editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
-    return editor && editor->isVisible() && editor->textField().caretRectFor({0}).has_value();
-  });
-  const qint64 firstScreen = timer.elapsed();
+  const auto [editor, firstScreen] = openTyping(note->id, typed);
   RecordProperty("first_screen_ms", int(firstScreen));
   ASSERT_NE(editor, nullptr);
   waitUntil([&] { return editor->core().value().text.contains(typed); });
