@@ -67,7 +67,7 @@ void BM_OpenColours(benchmark::State &state) {
                                   StylingServices{{}, {}, std::make_shared<FixedWidthMeasurer>(8)}};
     benchmark::DoNotOptimize(controller.calculationTokens(text).size());
     state.PauseTiming();
-    QThreadPool::globalInstance()->waitForDone();
+    longNoteWorkers().waitForDone();
     state.ResumeTiming();
   }
 }
@@ -98,7 +98,7 @@ void BM_OpenFirstScreen(benchmark::State &state) {
     state.PauseTiming();
     controller.reset();
     // What a worker still does for it must not slow the next round.
-    QThreadPool::globalInstance()->waitForDone();
+    longNoteWorkers().waitForDone();
     state.ResumeTiming();
   }
 }

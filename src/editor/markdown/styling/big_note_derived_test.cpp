@@ -123,6 +123,8 @@ TEST(BigNoteDerived, APassInWindowsThenOnAWorkerEqualsAWholePass) {
     auto c = makeController(text, text.size());
     (void)c->refreshDerived(text);
     ASSERT_FALSE(c->settled());
+    // In the pool the application does not wait for as it quits.
+    EXPECT_GT(longNoteWorkers().activeThreadCount(), 0);
     // What the window at the end shows at once: an address typed there is a link.
     text += u"\nwww.typed.org"_s;
     c->setValue({text, {text.size(), text.size()}, {-1, -1}});

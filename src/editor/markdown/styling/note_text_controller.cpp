@@ -479,6 +479,12 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
   return m_links;
 }
 
+QThreadPool &longNoteWorkers() {
+  // Never deleted: deleting a pool waits for its threads.
+  static QThreadPool *const workers = new QThreadPool;
+  return *workers;
+}
+
 void NoteTextController::scanInBackground() {
   m_calculationTokens.clear();
   delete m_scanWorker;
@@ -499,7 +505,7 @@ void NoteTextController::scanInBackground() {
     notifyChanged();
   });
   watcher->setFuture(
-      QtConcurrent::run([own, plain = *m_plain, links = m_detectedLinks] { return own->scan(plain, links); }));
+      QtConcurrent::run(&longNoteWorkers(), [own, plain = *m_plain, links = m_detectedLinks] { return own->scan(plain, links); }));
 }
 
 bool NoteTextController::settled() const { return !m_scanWorker && !m_parseWorker; }
@@ -592,7 +598,7 @@ void NoteTextController::parseInBackground(const QString &text) {
     watcher->deleteLater();
     adoptWholeParse(watcher->result(), generation);
   });
-  watcher->setFuture(QtConcurrent::run([text, markdown = m_markdownDisplay] {
+  watcher->setFuture(QtConcurrent::run(&longNoteWorkers(), [text, markdown = m_markdownDisplay] {
     auto out = std::make_shared<WholeParse>();
     out->parsed = out->cache.parse(text);
     out->read = markdown ? out->parsed : ParsedNotePtr(out->parsed, &out->parsed->tablesOnly());

@@ -13,6 +13,7 @@
 #include "kit/theme/ui_theme.h"
 
 #include <QMap>
+#include <QThreadPool>
 #include <QSet>
 
 #include <functional>
@@ -23,6 +24,10 @@ struct ChangedRange;
 }
 
 namespace tuvo::markdown {
+
+// The pool a long note's whole-text work runs in: not the global one, whose threads the
+// application waits for as it quits.
+[[nodiscard]] QThreadPool &longNoteWorkers();
 
 // The note's links, kept in shared blocks: an edit replaces those on its lines.
 using LinkPlaceList = SpanList<LinkPlace>;
