@@ -1,12 +1,16 @@
 // Opening a 100 000-line note: the calculation colours of the whole text through the note
 // text controller, and the evaluation of every line, for plain prose and for a note that
 // mixes prose with calculations. What the window pays before the first screen of a big note.
+// BM_OpenFirstScreen times what the editor needs before it can paint a plain note of 10 000,
+// 100 000 and 1 000 000 lines: the title line's layout and the first screen's lines.
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calculator.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "kit/theme/theme_palettes.h"
 #include "testing/calc/calc_harness.h"
+
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,24 @@ QString bigNote(bool withCalculations) {
   for (int i = 0; i < 100'000; ++i)
     text += u'\n' + QString::fromUtf16(withCalculations && i % 2 ? kSums[i % 3] : kProse[i % 3]);
   return text;
+}
+
+QString plainNote(int lines) {
+  static const char16_t *const kProse[] = {u"Groceries for the week and the weekend",
+                                           u"Meeting notes: plan the trip to the coast",
+                                           u"Remember to water the plants on Sunday",
+                                           u"Called the bank about the new card"};
+  QString text = u"Journal"_qs;
+  for (int i = 0; i < lines; ++i) text += u'\n' + QString::fromUtf16(kProse[i % 4]);
+  return text;
+}
+
+RunStyle bodyStyle(const UiTheme &theme) {
+  RunStyle s;
+  s.text.colour = theme.text;
+  s.text.fontSize = 15;
+  s.text.height = 1.6;
+  return s;
 }
 
 Calculator calculator() {
@@ -44,6 +66,9 @@ void BM_OpenColours(benchmark::State &state) {
                                   WritingFont::clean,
                                   StylingServices{{}, {}, std::make_shared<FixedWidthMeasurer>(8)}};
     benchmark::DoNotOptimize(controller.calculationTokens(text).size());
+    state.PauseTiming();
+    longNoteWorkers().waitForDone();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_OpenColours)->ArgName("calculations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -54,6 +79,30 @@ void BM_OpenEvaluation(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(calc.evaluate(text).lines.size());
 }
 BENCHMARK(BM_OpenEvaluation)->ArgName("calculations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenFirstScreen(benchmark::State &state) {
+  const QString text = plainNote(int(state.range(0)));
+  Calculator calc = calculator();
+  const auto scanner = std::make_shared<CalcLineScanner>(calc.catalogue());
+  for (auto _ : state) {
+    auto controller = std::make_unique<NoteTextController>(
+        text, QList<FormatSpan>{}, scanner, true, ThemePalettes::riverbankDark(), WritingFont::clean,
+        StylingServices{{}, {}, std::make_shared<FixedWidthMeasurer>(8)});
+    const NoteTextController::LineBuilder line = controller->lineLayoutFor(bodyStyle(controller->theme()), 1);
+    qsizetype start = 0;
+    for (int i = 0; i < 60; ++i) {
+      const qsizetype end = text.indexOf(u'\n', start);
+      benchmark::DoNotOptimize(line(start, end).runs.size());
+      start = end + 1;
+    }
+    state.PauseTiming();
+    controller.reset();
+    // What a worker still does for it must not slow the next round.
+    longNoteWorkers().waitForDone();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenFirstScreen)->ArgName("lines")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

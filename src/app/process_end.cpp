@@ -1,5 +1,6 @@
 #include "app/process_end.h"
 
+#include "editor/markdown/styling/note_text_controller.h"
 #include "formats/clipboard/clipboard_payload.h"
 
 #include <QThreadPool>
@@ -11,7 +12,7 @@
 namespace tuvo {
 
 void endProcess(int status) {
-  if (pasteWorkers().activeThreadCount() > 0) {
+  if (pasteWorkers().activeThreadCount() > 0 || markdown::longNoteWorkers().activeThreadCount() > 0) {
     std::fflush(nullptr);
     ::_exit(status);
   }

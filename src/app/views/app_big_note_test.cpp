@@ -32,35 +32,73 @@ QString bigNote(int lines) {
   return text;
 }
 
-class AppBigNoteTest : public InProcessAppTest {};
+// A million lines of plain prose, as a pasted log or a years-long journal is.
+QString plainNote(int lines) {
+  static const char16_t *const kLines[] = {u"Groceries for the week and the weekend",
+                                           u"Meeting notes: plan the trip to the coast",
+                                           u"Remember to water the plants on Sunday",
+                                           u"Called the bank about the new card"};
+  QString text = u"Journal"_s;
+  for (int i = 0; i < lines; ++i) text += u'\n' + QString::fromUtf16(kLines[i % 4]);
+  return text;
+}
+
+class AppBigNoteTest : public InProcessAppTest {
+protected:
+  // Opens the note with `typed` queued as keys, as the window system queues keys typed at
+  // once: each goes where the focus is when its turn comes. Gives the editor and the time to
+  // its first screen.
+  std::pair<NoteEditor *, qint64> openTyping(const QString &id, const QString &typed) {
+    QWindow *window = app->homeView()->window()->windowHandle();
+    EXPECT_NE(window, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    app->home()->openNoteById(id);
+    for (const QChar c : typed) {
+      const int key = Qt::Key_A + (c.unicode() - u'a');
+      QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+      QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+    }
+    NoteEditor *editor = nullptr;
+    waitUntil([&] {
+      editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(id));
+      return editor && editor->isVisible() && editor->textField().caretRectFor({0}).has_value();
+    });
+    return {editor, timer.elapsed()};
+  }
+};
 
 TEST_F(AppBigNoteTest, ItsFirstScreenComesPromptlyAndKeysTypedAsItOpensAllArrive) {
   const Note note = app->notes().createNote(bigNote(100'000));
-  QWindow *window = app->homeView()->window()->windowHandle();
-  ASSERT_NE(window, nullptr);
-  QElapsedTimer timer;
-  timer.start();
-  app->home()->openNoteById(note->id);
-  // Queued as the window system queues keys typed at once: each goes where the focus is when
-  // its turn comes.
   const QString typed = u"xyz"_s;
-  for (const QChar c : typed) {
-    const int key = Qt::Key_A + (c.unicode() - u'a');
-    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
-    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
-  }
-  NoteEditor *editor = nullptr;
-  waitUntil([&] {
-    editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(note->id));
-    return editor && editor->isVisible() && editor->textField().caretRectFor({0}).has_value();
-  });
-  const qint64 firstScreen = timer.elapsed();
+  const auto [editor, firstScreen] = openTyping(note->id, typed);
   RecordProperty("first_screen_ms", int(firstScreen));
   ASSERT_NE(editor, nullptr);
   waitUntil([&] { return editor->core().value().text.contains(typed); });
   // A guard against a freeze, not the speed goal (bench/big_note_open_bench holds that): wide
   // enough for a loaded two-core machine.
   EXPECT_LT(firstScreen, 30000) << "the first screen of a 100 000-line note took " << firstScreen << " ms";
+}
+
+TEST_F(AppBigNoteTest, AMillionPlainLinesOpenAtOnceAndTheKeysTypedMeanwhileAreStoredInOrder) {
+  const QString body = plainNote(1'000'000);
+  const Note note = app->notes().createNote(body);
+  const QString typed = u"qwerty"_s;
+  const auto [editor, firstScreen] = openTyping(note->id, typed);
+  ASSERT_NE(editor, nullptr);
+  RecordProperty("first_screen_ms", int(firstScreen));
+  const auto stored = [&] {
+    const std::optional<Note> now = app->notes().findNote(note->id);
+    return now ? (*now)->body : QString();
+  };
+  // The caret opens at the end of the note, below a blank line the editor keeps there.
+  waitUntil([&] { return stored().endsWith(typed); });
+  const QString now = stored();
+  ASSERT_TRUE(now.startsWith(body)) << "the keys went in before the end";
+  const QStringView between = QStringView(now).mid(body.size(), now.size() - body.size() - typed.size());
+  EXPECT_TRUE(between.count(u'\n') == between.size() && between.size() <= 2) << between.toString().toStdString();
+  // A guard against a freeze, not the speed goal (bench/big_note_open_bench holds that).
+  EXPECT_LT(firstScreen, 10000) << "the first screen of a 1 000 000-line note took " << firstScreen << " ms";
 }
 
 }  // namespace

@@ -643,6 +643,14 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   return std::make_shared<const ParsedNote>(text, std::move(joined));
 }
 
+ParsedNotePtr windowedParse(const QString &text, qsizetype headEnd, qsizetype tailStart) {
+  headEnd = std::clamp<qsizetype>(headEnd, 0, text.size());
+  tailStart = std::clamp<qsizetype>(tailStart, headEnd, text.size());
+  const QStringView all(text);
+  return std::make_shared<const ParsedNote>(text, MarkdownSpans::merge({{0, parseMarkdownSpans(all.first(headEnd))},
+                                                                        {tailStart, parseMarkdownSpans(all.sliced(tailStart))}}));
+}
+
 ParsedNotePtr withBlankedLine(MarkdownParseCache &cache, const QString &text, qsizetype start, qsizetype end) {
   QString copy = text;
   start = std::clamp<qsizetype>(start, 0, text.size());

@@ -132,4 +132,9 @@ private:
 [[nodiscard]] ParsedNotePtr withBlankedLine(MarkdownParseCache &cache, const QString &text, qsizetype start,
                                             qsizetype end);
 
+// The parse of only [0, headEnd) and [tailStart, end) of a text, each read as if it stood
+// alone; the lines between have no spans. What a long note's first screen shows while its
+// whole parse is made elsewhere.
+[[nodiscard]] ParsedNotePtr windowedParse(const QString &text, qsizetype headEnd, qsizetype tailStart);
+
 }  // namespace tuvo::markdown

@@ -8,6 +8,9 @@
 
 #include "core/text/changed_range.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tuvo::markdown {
 namespace {
 
@@ -17,6 +20,14 @@ constexpr qsizetype kDestinationMemoBound = 4096;
 constexpr qsizetype kParseStepsKept = 16;
 // A stretch made anew that is longer than this is not searched whole for links.
 constexpr qsizetype kSearchedStretch = 1024;
+// Past this many characters a whole-text calculation scan costs frames: the first one runs
+// on a worker and the note shows without calculation colours until it is done.
+constexpr qsizetype kBackgroundScanChars = 64 * 1024;
+// Past this many characters the first parse of a note, and its links, are made on a worker;
+// until they are done each text is read in two windows of kWindowChars: its start (the
+// title) and its end (where the caret opens).
+constexpr qsizetype kBackgroundParseChars = 256 * 1024;
+constexpr qsizetype kWindowChars = 32 * 1024;
 
 qsizetype lineStartOf(const QString &text, qsizetype offset) {
   if (offset <= 0) return 0;
@@ -40,6 +51,7 @@ NoteTextController::NoteTextController(const QString &text, QList<FormatSpan> fo
                                        std::shared_ptr<CalcLineScanner> scanner, bool markdownDisplay, UiThemePtr theme,
                                        WritingFont font, StylingServices services)
     : m_formatSpans(std::move(formatSpans)),
+      m_scannerGiven(scanner),
       m_scanner(std::move(scanner)),
       m_markdownDisplay(markdownDisplay),
       m_theme(std::move(theme)),
@@ -69,6 +81,7 @@ void NoteTextController::setValue(const NoteTextValue &value, std::optional<Chan
 }
 
 void NoteTextController::resetDerived() {
+  ++m_derivedGeneration;
   m_derivedText.reset();
   m_derivedParse.reset();
   m_plain.reset();
@@ -80,6 +93,9 @@ void NoteTextController::resetDerived() {
   m_linkSchemes.clear();
   m_hiddenMemo.reset();
   m_basisMemo.reset();
+  // A scan still running answers for a text or a scanner that is gone.
+  delete m_scanWorker;
+  m_scanWorker = nullptr;
 }
 
 void NoteTextController::setFormatSpans(const QList<FormatSpan> &spans) {
@@ -89,7 +105,8 @@ void NoteTextController::setFormatSpans(const QList<FormatSpan> &spans) {
 }
 
 void NoteTextController::setCalculationScanner(std::shared_ptr<CalcLineScanner> scanner) {
-  if (scanner == m_scanner) return;
+  if (scanner == m_scannerGiven) return;
+  m_scannerGiven = scanner;
   m_scanner = std::move(scanner);
   resetDerived();
   notifyChanged();
@@ -157,6 +174,10 @@ bool sameOwner(const std::weak_ptr<const ParsedNote> &a, const std::weak_ptr<con
 }  // namespace
 
 ParsedNotePtr NoteTextController::parseOf(const QString &text) {
+  if (m_parseWorker || (m_parseCache.chunkCount() == 0 && text.size() >= kBackgroundParseChars)) {
+    if (!m_parseWorker) parseInBackground(text);
+    return windowedParseOf(text);
+  }
   ParsedNotePtr result = m_parseCache.parse(text);
   const MarkdownParseCache::Reparse &last = m_parseCache.lastReparse();
   if (m_parseSteps.isEmpty() || !sameOwner(m_parseSteps.last().reparse.after, last.after)) {
@@ -210,7 +231,8 @@ std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNoteP
 
 ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
   ParsedNotePtr result = parseOf(text);
-  if (m_heldLineStart && text == m_value.text) {
+  // The held line's parse is a whole-text one: it waits for the whole parse too.
+  if (m_heldLineStart && text == m_value.text && !m_parseWorker) {
     const qsizetype start = std::min(*m_heldLineStart, text.size());
     if (m_heldParse.base != result || m_heldParse.start != start) {
       const ParsedNotePtr held = withBlankedLine(m_heldLineParseCache, text, start, lineEndOf(text, start));
@@ -423,6 +445,10 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
 const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
   if (m_derivedText == text) return m_links;
   const ParsedNotePtr parsed = parsedNote(text);
+  if (m_parseWorker) {
+    deriveInWindows(parsed);
+    return m_links;
+  }
   if (m_derivedParse) {
     refreshLinksAfterEdit(m_derivedParse, parsed);
   } else {
@@ -440,11 +466,177 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
       m_plain = std::move(plain);
     }
   }
-  // The scanner finds the lines that changed itself.
-  m_calculationTokens = m_scanner && m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
+  const bool first = !m_derivedParse;
   m_derivedParse = parsed;
   m_derivedText = text;
+  if (!m_scanner || !m_plain)
+    m_calculationTokens.clear();
+  else if (first && m_plain->size() >= kBackgroundScanChars)
+    scanInBackground();
+  else if (!m_scanWorker)
+    // The scanner finds the lines that changed itself.
+    m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
   return m_links;
+}
+
+QThreadPool &longNoteWorkers() {
+  // Never deleted: deleting a pool waits for its threads.
+  static QThreadPool *const workers = new QThreadPool;
+  return *workers;
+}
+
+void NoteTextController::scanInBackground() {
+  m_calculationTokens.clear();
+  delete m_scanWorker;
+  // A scanner of this note's own, so that the shared one's memory of another text is not
+  // touched off the UI thread; it keeps the given one, and with it the unit table, alive.
+  const std::shared_ptr<CalcLineScanner> given = m_scanner;
+  auto own = std::shared_ptr<CalcLineScanner>(new CalcLineScanner(*given), [given](CalcLineScanner *s) { delete s; });
+  auto *watcher = new QFutureWatcher<QList<HighlightSpan>>(this);
+  m_scanWorker = watcher;
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, own] {
+    if (watcher != m_scanWorker) return;
+    m_scanWorker = nullptr;
+    watcher->deleteLater();
+    m_scanner = own;
+    // Keys typed meanwhile: the scanner takes the lines they changed from its last text.
+    m_calculationTokens = m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
+    m_basisMemo.reset();
+    notifyChanged();
+  });
+  watcher->setFuture(
+      QtConcurrent::run(&longNoteWorkers(), [own, plain = *m_plain, links = m_detectedLinks] { return own->scan(plain, links); }));
+}
+
+bool NoteTextController::settled() const { return !m_scanWorker && !m_parseWorker; }
+
+namespace {
+
+// The start of the fenced code block that holds line `from`, as the fences read from the top
+// of the text tell, or `from` itself: a window that began inside a block would read it
+// inside out.
+qsizetype outsideFences(QStringView text, qsizetype from) {
+  qsizetype open = -1;
+  QChar fence;
+  qsizetype fenceLength = 0;
+  for (qsizetype line = 0; line < from;) {
+    qsizetype k = line;
+    while (k < text.size() && k - line < 4 && text[k] == u' ') ++k;
+    if (k - line < 4 && k < text.size() && (text[k] == u'`' || text[k] == u'~')) {
+      const QChar c = text[k];
+      qsizetype n = 0;
+      while (k + n < text.size() && text[k + n] == c) ++n;
+      if (n >= 3 && open < 0) {
+        open = line;
+        fence = c;
+        fenceLength = n;
+      } else if (n >= 3 && c == fence && n >= fenceLength) {
+        open = -1;
+      }
+    }
+    const qsizetype lineBreak = text.indexOf(u'\n', line);
+    if (lineBreak < 0) break;
+    line = lineBreak + 1;
+  }
+  return open >= 0 ? open : from;
+}
+
+}  // namespace
+
+ParsedNotePtr NoteTextController::windowedParseOf(const QString &text) {
+  if (m_windowed && m_windowed->text().isSharedWith(text)) return m_windowed;
+  const qsizetype headBreak = text.indexOf(u'\n', std::min(kWindowChars, text.size()));
+  const qsizetype headEnd = headBreak < 0 ? text.size() : headBreak + 1;
+  const qsizetype tailBreak = text.lastIndexOf(u'\n', std::max<qsizetype>(0, text.size() - kWindowChars));
+  const qsizetype tailStart = std::max(headEnd, outsideFences(text, tailBreak + 1));
+  m_windowed = windowedParse(text, headEnd, tailStart);
+  m_windows = {headEnd, tailStart};
+  return m_windowed;
+}
+
+void NoteTextController::deriveInWindows(const ParsedNotePtr &parsed) {
+  const QString &text = parsed->text();
+  LinkPlaces links;
+  for (const auto &[from, to] : {std::pair<qsizetype, qsizetype>{0, m_windows.first},
+                                 std::pair<qsizetype, qsizetype>{m_windows.second, text.size() + 1}}) {
+    LinkList detected = detectLinks(plainTextIn(*parsed, from, to));
+    for (LinkMatch &l : detected) {
+      l.start += from;
+      l.end += from;
+    }
+    sortByStartIfNeeded(detected);
+    links += placesOf(text, linksOf(*parsed, detected, from, to), detected);
+  }
+  m_links = links;
+  m_linksChange.reset();
+  m_detectedLinkRanges = bareRangesOf(links);
+  m_linkSchemes = schemesOf(links);
+  m_plain.reset();
+  m_detectedLinks.clear();
+  m_calculationTokens.clear();
+  m_derivedParse = parsed;
+  m_derivedText = text;
+}
+
+// Everything the whole parse of a text gives, made on a worker.
+struct NoteTextController::WholeParse {
+  MarkdownParseCache cache;
+  ParsedNotePtr parsed;
+  // The reading the links were found in: the parse, or its tables alone without markdown.
+  ParsedNotePtr read;
+  QString plain;
+  LinkList detected;
+  LinkPlaces links;
+};
+
+void NoteTextController::parseInBackground(const QString &text) {
+  auto *watcher = new QFutureWatcher<std::shared_ptr<WholeParse>>(this);
+  m_parseWorker = watcher;
+  const quint64 generation = m_derivedGeneration;
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    m_parseWorker = nullptr;
+    watcher->deleteLater();
+    adoptWholeParse(watcher->result(), generation);
+  });
+  watcher->setFuture(QtConcurrent::run(&longNoteWorkers(), [text, markdown = m_markdownDisplay] {
+    auto out = std::make_shared<WholeParse>();
+    out->parsed = out->cache.parse(text);
+    out->read = markdown ? out->parsed : ParsedNotePtr(out->parsed, &out->parsed->tablesOnly());
+    out->plain = plainTextIn(*out->read, 0, text.size());
+    out->detected = detectLinks(out->plain);
+    sortByStartIfNeeded(out->detected);
+    const LinkDetector detect = [](QStringView t) { return detectLinks(t); };
+    out->links = placesOf(text, linksIn(*out->read, out->detected, detect), out->detected);
+    return out;
+  }));
+}
+
+void NoteTextController::adoptWholeParse(const std::shared_ptr<WholeParse> &whole, quint64 generation) {
+  m_parseCache = std::move(whole->cache);
+  m_parseSteps.clear();
+  m_windowed.reset();
+  m_heldParse = {};
+  // A reading asked for since (another display mode, a held line) is found again on the UI
+  // thread; the parse stands either way.
+  const bool derivedStands = generation == m_derivedGeneration && !m_heldLineStart;
+  resetDerived();
+  if (derivedStands) {
+    const QString &text = whole->parsed->text();
+    m_links = whole->links;
+    m_detectedLinkRanges = bareRangesOf(whole->links);
+    m_linkSchemes = schemesOf(whole->links);
+    m_derivedParse = whole->read;
+    m_derivedText = text;
+    if (m_scanner) {
+      m_detectedLinks = placesOf(text, whole->detected);
+      m_plain = whole->plain;
+      if (m_plain->size() >= kBackgroundScanChars)
+        scanInBackground();
+      else
+        m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
+    }
+  }
+  notifyChanged();
 }
 
 LinkList NoteTextController::linksAt(const QString &text, qsizetype from, qsizetype to) {

@@ -13,6 +13,7 @@
 #include "kit/theme/ui_theme.h"
 
 #include <QMap>
+#include <QThreadPool>
 #include <QSet>
 
 #include <functional>
@@ -23,6 +24,10 @@ struct ChangedRange;
 }
 
 namespace tuvo::markdown {
+
+// The pool a long note's whole-text work runs in: not the global one, whose threads the
+// application waits for as it quits.
+[[nodiscard]] QThreadPool &longNoteWorkers();
 
 // The note's links, kept in shared blocks: an edit replaces those on its lines.
 using LinkPlaceList = SpanList<LinkPlace>;
@@ -134,6 +139,9 @@ public:
   // The highlighter finished colouring a block in the background: style again with its runs.
   void refreshCodeColours();
   [[nodiscard]] std::optional<qsizetype> heldLineStart() const { return m_heldLineStart; }
+  // False while work over the whole text runs off the UI thread; the controller tells its
+  // listeners when it is done.
+  [[nodiscard]] bool settled() const;
   void dispose();
 
   // Widths and gaps (line_gaps.cpp).
@@ -181,6 +189,13 @@ private:
   [[nodiscard]] std::optional<qsizetype> heldLineFor(const NoteTextValue &old, const NoteTextValue &next);
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
+  void scanInBackground();
+  struct WholeParse;
+  void parseInBackground(const QString &text);
+  void adoptWholeParse(const std::shared_ptr<WholeParse> &whole, quint64 generation);
+  // While the whole parse is made: the reading of a text's two windows, and its links.
+  [[nodiscard]] ParsedNotePtr windowedParseOf(const QString &text);
+  void deriveInWindows(const ParsedNotePtr &parsed);
   [[nodiscard]] LinkList linksOf(const ParsedNote &parsed, const LinkList &detected, qsizetype from, qsizetype to);
   // Links again only on the lines whose plain reading an edit from the last parse changed.
   void refreshLinksAfterEdit(const ParsedNotePtr &oldParse, const ParsedNotePtr &parsed);
@@ -207,7 +222,15 @@ private:
 
   NoteTextValue m_value;
   QList<FormatSpan> m_formatSpans;
+  // The scanner as given, and the one in use: a note scanned in the background has its own.
+  std::shared_ptr<CalcLineScanner> m_scannerGiven;
   std::shared_ptr<CalcLineScanner> m_scanner;
+  QObject *m_scanWorker = nullptr;
+  QObject *m_parseWorker = nullptr;
+  ParsedNotePtr m_windowed;
+  std::pair<qsizetype, qsizetype> m_windows;  // the end of the first, the start of the last
+  // Counts the resets of the derived lists: a worker's links of an older reading are dropped.
+  quint64 m_derivedGeneration = 0;
   bool m_markdownDisplay = true;
   UiThemePtr m_theme;
   WritingFont m_font;
