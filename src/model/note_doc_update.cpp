@@ -239,21 +239,23 @@ NoteDocFields NoteDoc::fields() {
   f.formats = formats();
   f.attachments = attachments();
   // An attachment moved on two devices at once leaves its character twice; the register names
-  // the one that stays, and the other copy is not shown.
+  // the one that stays, and the other copy is not shown, nor the line break of its own line.
   const QList<qsizetype> stray = strayAttachmentChars();
   for (qsizetype i = stray.size() - 1; i >= 0; --i) {
     const qsizetype at = stray[i];
-    f.text.remove(at, 1);
+    const bool ownLine = (at == 0 || f.text[at - 1] == u'\n') && at + 1 < f.text.size() && f.text[at + 1] == u'\n';
+    const qsizetype n = ownLine ? 2 : 1;
+    f.text.remove(at, n);
     QList<DocFormatSpan> spans;
     for (DocFormatSpan span : std::as_const(f.formats)) {
-      if (span.start > at) --span.start;
-      if (span.end > at) --span.end;
+      span.start -= std::clamp<qsizetype>(span.start - at, 0, n);
+      span.end -= std::clamp<qsizetype>(span.end - at, 0, n);
       if (span.end > span.start) spans.append(span);
     }
     f.formats = spans;
     for (json::Object &attachment : f.attachments) {
       const qint64 offset = json::readOptionalInt(attachment, u"offset").value_or(0);
-      if (offset > at) attachment.insert(QStringLiteral("offset"), offset - 1);
+      if (offset > at) attachment.insert(QStringLiteral("offset"), offset - std::min<qint64>(offset - at, n));
     }
   }
   f.drawing = drawing();
