@@ -220,3 +220,44 @@ TEST(NoteDocUpdateTest, AnAttachmentMovedOnBothSidesStaysOne) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Both sides move one attachment's line, each as its two places (written anew, then the old
+// copy removed): the note shows it once without the second copy's line, and edits made on that
+// text afterwards keep their places, so the lines between stay once.
+TEST(NoteDocUpdateTest, EditsAfterAMoveOnBothSidesKeepTheirPlaces) {
+  NoteDoc a(u"a"_s), b(u"b"_s);
+  NoteDocFields start = note(u"R\n\uFFFC\nfirst\nlast\n"_s);
+  start.attachments = {attachment(2, u"h1"_s)};
+  ASSERT_TRUE(b.applyOps(a.update(start, std::nullopt, 1)));
+  NoteDocFields top = note(u"\uFFFC\nR\nfirst\nlast\n"_s);
+  top.attachments = {attachment(0, u"h1"_s)};
+  NoteDocFields end = note(u"R\nfirst\nlast\n\uFFFC\n"_s);
+  end.attachments = {attachment(13, u"h1"_s)};
+  const Array movedA = a.update(top, QList<ChangedRange>{{0, 0, 2}, {4, 6, 4}}, 2);
+  const Array movedB = b.update(end, QList<ChangedRange>{{2, 4, 2}, {13, 13, 15}}, 3);
+  a.applyOps(movedB);
+  b.applyOps(movedA);
+  const QString shown = u"R\nfirst\nlast\n\uFFFC\n"_s;
+  ASSERT_EQ(a.fields().text, shown);
+  ASSERT_EQ(b.fields().text, shown);
+  // Each side types on the text it shows: " A" after "first", " B" after "R".
+  NoteDocFields typedA = a.fields();
+  typedA.text = u"R\nfirst A\nlast\n\uFFFC\n"_s;
+  typedA.attachments = {attachment(15, u"h1"_s)};
+  NoteDocFields typedB = b.fields();
+  typedB.text = u"R B\nfirst\nlast\n\uFFFC\n"_s;
+  typedB.attachments = {attachment(15, u"h1"_s)};
+  const Array editA = a.update(typedA, QList<ChangedRange>{{7, 7, 9}}, 4);
+  const Array editB = b.update(typedB, QList<ChangedRange>{{1, 1, 3}}, 5);
+  a.applyOps(editB);
+  b.applyOps(editA);
+  EXPECT_EQ(a.fields().text, u"R B\nfirst A\nlast\n\uFFFC\n"_s);
+  EXPECT_EQ(a.text(), b.text());
+  EXPECT_EQ(a.fields().text, b.fields().text);
+}
+
+}  // namespace
+}  // namespace tuvo

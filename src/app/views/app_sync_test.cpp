@@ -105,19 +105,23 @@ protected:
   }
 
   // A note holding a file another device of the account put on the service, the same on both
-  // devices and open in both windows, the second device then offline.
+  // devices (and, apart, open in both windows, the second device then offline).
   struct FileNoteApart {
     QString id;
     Attachment file;
     NoteEditor *one = nullptr;
     NoteEditor *two = nullptr;
   };
-  FileNoteApart fileNoteApart(const QString &base, const QByteArray &bytes) {
-    FileNoteApart apart{first->notes().createNote()->id,
-                        uploadedFile(server.baseUrl(), *first->controller().token(), bytes)};
-    first->notes().updateContent(apart.id, base, {}, QList<Attachment>{apart.file.withOffset(base.indexOf(QChar(kAttachmentChar)))},
+  FileNoteApart fileNote(const QString &base, const QByteArray &bytes) {
+    FileNoteApart note{first->notes().createNote()->id,
+                       uploadedFile(server.baseUrl(), *first->controller().token(), bytes)};
+    first->notes().updateContent(note.id, base, {}, QList<Attachment>{note.file.withOffset(base.indexOf(QChar(kAttachmentChar)))},
                                  std::nullopt, false);
-    EXPECT_EQ(converged(apart.id).toStdString(), base.toStdString());
+    EXPECT_EQ(converged(note.id).toStdString(), base.toStdString());
+    return note;
+  }
+  FileNoteApart fileNoteApart(const QString &base, const QByteArray &bytes) {
+    FileNoteApart apart = fileNote(base, bytes);
     apart.one = first->open(apart.id);
     apart.two = second->open(apart.id);
     EXPECT_TRUE(apart.one && apart.two);
@@ -258,15 +262,16 @@ bool isSubsequence(QStringView part, QStringView whole) {
   return true;
 }
 
-// Random keys on both sides of ten notes while one side is offline, twenty times: 200
-// scripts. Every typed character is new to its note, so each that its side kept must be in
-// the merge once, and the note's older text is never doubled.
+// Random keys and moves of a file's line on both sides of ten notes while one side is offline,
+// twenty times: 200 scripts. Every typed character is new to its note, so each that its side
+// kept must be in the merge once; the note's older text is never doubled, nor its file.
 TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
   startBoth();
   QStringList ids;
-  for (int n = 0; n < 10; ++n)
-    ids.append(first->notes().createNote(u"Random merges %1\nfirst line\nsecond line\nthird line\n"_s.arg(n))->id);
-  for (const QString &id : ids) ASSERT_FALSE(converged(id).isEmpty());
+  for (int n = 0; n < 10; ++n) {
+    const QString base = u"Random merges %1\n\uFFFC\nfirst line\nsecond line\nthird line\n"_s.arg(n);
+    ids.append(fileNote(base, base.toUtf8().repeated(30)).id);
+  }
   QRandomGenerator random(20261228);
   char16_t next = 0x4E00;  // typed characters: CJK ideographs, each used once
   const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
@@ -274,9 +279,10 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
     QList<Step> steps;
     const int count = 2 + random.bounded(5);
     for (int i = 0; i < count; ++i) {
-      switch (random.bounded(4)) {
+      switch (random.bounded(5)) {
         case 0: steps.append(key(moves[random.bounded(6)])); break;
         case 1: steps.append(key(random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete)); break;
+        case 2: steps.append(moveFileLine(random.bounded(7))); break;
         default: {
           QString typed;
           for (int n = 1 + random.bounded(3); n > 0; --n) typed += QChar(next++);
@@ -315,7 +321,12 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
       // order (newlines aside: the editor may add one).
       const QString older = olderOf(merged, from);
       ASSERT_TRUE(isSubsequence(older, olderOf(mine, from)) && isSubsequence(older, olderOf(theirs, from)))
-          << show(merged);
+          << show(merged) << "\nfrom\n" << show(mine) << "\nand\n" << show(theirs);
+      for (AppDevice *device : {first.get(), second.get()}) {
+        const Note note = *device->notes().findNote(ids[n]);
+        ASSERT_LE(note->body.count(QChar(kAttachmentChar)), 1) << show(note->body);
+        for (const Attachment &a : note->attachments) ASSERT_EQ(note->body[a.offset()], QChar(kAttachmentChar));
+      }
     }
   }
 }
