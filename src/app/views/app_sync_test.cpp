@@ -420,11 +420,12 @@ TEST_F(AppSyncTest, AFileCardOpensOnTheOtherDevice) {
   EXPECT_TRUE(card->openable());
   EXPECT_TRUE(card->isVisible());
   EXPECT_GT(card->height(), 0);
-  // A click on the card, as a person makes it: the tile frame around it takes the press.
-  QWidget *frame = card->parentWidget();
-  const QPoint at = card->geometry().center();
-  QTest::mousePress(frame, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(frame, Qt::LeftButton, {}, at, 50);
+  // A click on the card as a pointer makes it: given to the window at the card's place, so
+  // that the widgets under it pass the press and the release along as they would.
+  QWidget *window = second->app->window();
+  const QPoint at = card->mapTo(window, card->rect().center());
+  QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at, 50);
   waitUntil([&] { return !second->opened.isEmpty(); });
   ASSERT_EQ(second->opened.size(), 1);
   QFile copy(second->opened.first().toLocalFile());
