@@ -276,7 +276,9 @@ void NoteEditorCore::holdPadding(const QString &text, const QString &prepared) {
   if (appended) {
     m_heldPadding += prepared.size() - text.size();
   } else {
-    m_unreportedPrepared = prepared;  // a divider went too: the store takes it all with the next key
+    // A divider went too: the store takes it all with the next key, any held line with it.
+    m_heldPadding = 0;
+    m_unreportedPrepared = prepared;
   }
 }
 
