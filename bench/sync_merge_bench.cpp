@@ -1,7 +1,7 @@
 // Two whole-application devices of one account on a loopback stand-in: each types 5,000 keys
 // into one note while offline, then both reconnect. Timed: from the network's return until
 // both show the same text (goal <= 2 s); counted: the bytes the two devices sent meanwhile, and
-// the part of the time after both sockets were up again (the socket's retry wait comes first).
+// the part of the time after both sockets were up again.
 #include "app/app_root.h"
 #include "app/views/testdata/app_devices.h"
 
@@ -16,7 +16,7 @@ namespace {
 void BM_OfflineEditsMerge(benchmark::State &state) {
   const int keys = static_cast<int>(state.range(0));
   // 1: the windows come back to the front with the network (a lid opened), which reconnects at
-  // once; 0: only the network returns, and the socket's growing retry wait runs its course.
+  // once; 0: only the network returns, as the devices' network information tells sync.
   const bool resumeWindows = state.range(1) != 0;
   tuvo::ScopedAppDataHome home;
   tuvo::standin::StandInServer server;
@@ -81,8 +81,6 @@ void BM_OfflineEditsMerge(benchmark::State &state) {
     }
     const qint64 agreedAt = limit.elapsed();
     state.PauseTiming();
-    // The socket's retry wait grows while offline (up to a minute): the merge itself is what
-    // follows the reconnection.
     if (connectedAt >= 0) state.counters["merge_after_connect_ms"] = benchmark::Counter(double(agreedAt - connectedAt));
     if (!same(id)) state.SkipWithError("the devices did not agree within a minute");
     state.counters["bytes_sent"] =

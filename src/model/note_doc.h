@@ -97,7 +97,10 @@ public:
   json::Array update(const NoteDocFields &note, const QList<ChangedRange> &places, qint64 nowMs);
   [[nodiscard]] NoteDocFields fields();
   // Offsets of attachment characters no attachment of the register sits on.
-  [[nodiscard]] QList<qsizetype> strayAttachmentChars();
+  [[nodiscard]] QList<qsizetype> strayAttachmentChars(bool *allHeld = nullptr);
+  // The stray characters of the text with the line break of a line of their own: (at, units),
+  // ascending.
+  [[nodiscard]] QList<std::pair<qsizetype, qsizetype>> hiddenStrays(const QString &text, bool *allHeld = nullptr);
   [[nodiscard]] QList<DocFormatSpan> formats();
   [[nodiscard]] QList<json::Object> attachments();
   [[nodiscard]] std::optional<QList<DocDrawingElement>> drawing() const;

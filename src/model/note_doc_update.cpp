@@ -54,6 +54,17 @@ json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRang
 
 json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange> &placesIn, qint64 nowMs) {
   json::Array made;
+  // The note never showed the second copies of a moved attachment's line: they go for good
+  // first, so that the note's text and the document's agree and its edits keep their places.
+  // Only while every attachment sits on its own character (one whose character is not here
+  // yet keeps the copies), and when the note's text does not hold them after all.
+  bool allHeld = false;
+  const QString raw = text();
+  const QList<std::pair<qsizetype, qsizetype>> hidden = hiddenStrays(raw, &allHeld);
+  const bool drop = allHeld && !hidden.isEmpty() &&
+                    note.text.count(kAttachmentChar) <= raw.count(kAttachmentChar) - hidden.size();
+  for (qsizetype i = drop ? hidden.size() - 1 : -1; i >= 0; --i)
+    for (const json::Value &op : localReplace(hidden[i].first, hidden[i].second, {})) made.append(op);
   const QString oldText = text();
   QList<ChangedRange> places = placesIn;
   if (places.isEmpty() || !placesFit(oldText, note.text, places)) places = {changedRange(oldText, note.text)};
@@ -217,20 +228,34 @@ std::optional<qint64> NoteDoc::timeRegister(QStringView name) const {
   return qint64(std::trunc(d));
 }
 
-QList<qsizetype> NoteDoc::strayAttachmentChars() {
+QList<qsizetype> NoteDoc::strayAttachmentChars(bool *allHeld) {
   QList<qsizetype> stray;
   const DocRegister *r = reg(kAttachments);
   if (!r || !r->value.isArray()) return stray;
   QSet<qsizetype> held;
+  bool every = true;
   for (const json::Value &item : r->value.toArray()) {
     if (!item.isArray() || item.toArray().size() < 3) continue;
     const FugueTree::Node node = nodeAt(body(), item.toArray(), 0);
-    if (node != FugueTree::kNone && !body().isDeleted(node)) held.insert(body().indexOf(node));
+    if (node != FugueTree::kNone && !body().isDeleted(node))
+      held.insert(body().indexOf(node));
+    else
+      every = false;
   }
+  if (allHeld) *allHeld = every;
   const QString t = text();
   for (qsizetype at = t.indexOf(kAttachmentChar); at >= 0; at = t.indexOf(kAttachmentChar, at + 1))
     if (!held.contains(at)) stray.append(at);
   return stray;
+}
+
+QList<std::pair<qsizetype, qsizetype>> NoteDoc::hiddenStrays(const QString &t, bool *allHeld) {
+  QList<std::pair<qsizetype, qsizetype>> runs;
+  for (const qsizetype at : strayAttachmentChars(allHeld)) {
+    const bool ownLine = (at == 0 || t[at - 1] == u'\n') && at + 1 < t.size() && t[at + 1] == u'\n';
+    runs.append({at, ownLine ? 2 : 1});
+  }
+  return runs;
 }
 
 NoteDocFields NoteDoc::fields() {
@@ -239,21 +264,21 @@ NoteDocFields NoteDoc::fields() {
   f.formats = formats();
   f.attachments = attachments();
   // An attachment moved on two devices at once leaves its character twice; the register names
-  // the one that stays, and the other copy is not shown.
-  const QList<qsizetype> stray = strayAttachmentChars();
-  for (qsizetype i = stray.size() - 1; i >= 0; --i) {
-    const qsizetype at = stray[i];
-    f.text.remove(at, 1);
+  // the one that stays, and the other copy is not shown, nor the line break of its own line.
+  const QList<std::pair<qsizetype, qsizetype>> hidden = hiddenStrays(f.text);
+  for (qsizetype i = hidden.size() - 1; i >= 0; --i) {
+    const auto [at, n] = hidden[i];
+    f.text.remove(at, n);
     QList<DocFormatSpan> spans;
     for (DocFormatSpan span : std::as_const(f.formats)) {
-      if (span.start > at) --span.start;
-      if (span.end > at) --span.end;
+      span.start -= std::clamp<qsizetype>(span.start - at, 0, n);
+      span.end -= std::clamp<qsizetype>(span.end - at, 0, n);
       if (span.end > span.start) spans.append(span);
     }
     f.formats = spans;
     for (json::Object &attachment : f.attachments) {
       const qint64 offset = json::readOptionalInt(attachment, u"offset").value_or(0);
-      if (offset > at) attachment.insert(QStringLiteral("offset"), offset - 1);
+      if (offset > at) attachment.insert(QStringLiteral("offset"), offset - std::min<qint64>(offset - at, n));
     }
   }
   f.drawing = drawing();

@@ -193,28 +193,74 @@ TEST(NoteDocUpdateTest, ChangesAtSeveralPlacesMergeOnce) {
 namespace tuvo {
 namespace {
 
+// A text with one attachment at `at`; `places` as the editor gives them (none: compared whole).
+struct WithFile {
+  QString text;
+  qint64 at = 0;
+  QList<ChangedRange> places;
+};
+
+// Both replicas start from `base`; each moves the attachment as its side says, at times 2 and
+// 3, and takes the other's operations.
+void moveOnBoth(NoteDoc &a, NoteDoc &b, const WithFile &base, const WithFile &ours, const WithFile &theirs) {
+  const auto fields = [](const WithFile &w) {
+    NoteDocFields f = note(w.text);
+    f.attachments = {attachment(w.at, u"h1"_s)};
+    return f;
+  };
+  ASSERT_TRUE(b.applyOps(a.update(fields(base), std::nullopt, 1)));
+  const Array fromA = a.update(fields(ours), ours.places, 2);
+  const Array fromB = b.update(fields(theirs), theirs.places, 3);
+  a.applyOps(fromB);
+  b.applyOps(fromA);
+}
+
 // Both sides move one attachment concurrently (its character deleted and written again): the
 // merge holds two attachment characters for it; the document gives the note one.
 TEST(NoteDocUpdateTest, AnAttachmentMovedOnBothSidesStaysOne) {
   const QString base = u"Title\n\uFFFC\nline one\nline two\n"_s;
   NoteDoc a(u"a"_s), b(u"b"_s);
-  NoteDocFields start = note(base);
-  start.attachments = {attachment(6, u"h1"_s)};
-  ASSERT_TRUE(b.applyOps(a.update(start, std::nullopt, 1)));
-  NoteDocFields ours = note(u"Title\nline one\n\uFFFC\nline two\n"_s);
-  ours.attachments = {attachment(15, u"h1"_s)};
-  NoteDocFields theirs = note(u"Title\nline one\nline two\n\uFFFC\n"_s);
-  theirs.attachments = {attachment(24, u"h1"_s)};
-  const Array fromA = a.update(ours, std::nullopt, 2);
-  const Array fromB = b.update(theirs, std::nullopt, 3);
-  a.applyOps(fromB);
-  b.applyOps(fromA);
+  moveOnBoth(a, b, {base, 6, {}}, {u"Title\nline one\n\uFFFC\nline two\n"_s, 15, {}},
+             {u"Title\nline one\nline two\n\uFFFC\n"_s, 24, {}});
   for (NoteDoc *doc : {&a, &b}) {
     const NoteDocFields merged = doc->fields();
     EXPECT_EQ(merged.text.count(QChar(u'\uFFFC')), 1) << merged.text.toStdString();
     ASSERT_EQ(merged.attachments.size(), 1);
     EXPECT_EQ(merged.text[json::readOptionalInt(merged.attachments.first(), u"offset").value_or(-1)], QChar(u'\uFFFC'));
   }
+  EXPECT_EQ(a.fields().text, b.fields().text);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Both sides move one attachment's line, each as its two places (written anew, then the old
+// copy removed): the note shows it once without the second copy's line, and edits made on that
+// text afterwards keep their places, so the lines between stay once.
+TEST(NoteDocUpdateTest, EditsAfterAMoveOnBothSidesKeepTheirPlaces) {
+  NoteDoc a(u"a"_s), b(u"b"_s);
+  moveOnBoth(a, b, {u"R\n\uFFFC\nfirst\nlast\n"_s, 2, {}},
+             {u"\uFFFC\nR\nfirst\nlast\n"_s, 0, QList<ChangedRange>{{0, 0, 2}, {4, 6, 4}}},
+             {u"R\nfirst\nlast\n\uFFFC\n"_s, 13, QList<ChangedRange>{{2, 4, 2}, {13, 13, 15}}});
+  const QString shown = u"R\nfirst\nlast\n\uFFFC\n"_s;
+  ASSERT_EQ(a.fields().text, shown);
+  ASSERT_EQ(b.fields().text, shown);
+  // Each side types on the text it shows: " A" after "first", " B" after "R".
+  NoteDocFields typedA = a.fields();
+  typedA.text = u"R\nfirst A\nlast\n\uFFFC\n"_s;
+  typedA.attachments = {attachment(15, u"h1"_s)};
+  NoteDocFields typedB = b.fields();
+  typedB.text = u"R B\nfirst\nlast\n\uFFFC\n"_s;
+  typedB.attachments = {attachment(15, u"h1"_s)};
+  const Array editA = a.update(typedA, QList<ChangedRange>{{7, 7, 9}}, 4);
+  const Array editB = b.update(typedB, QList<ChangedRange>{{1, 1, 3}}, 5);
+  a.applyOps(editB);
+  b.applyOps(editA);
+  EXPECT_EQ(a.fields().text, u"R B\nfirst A\nlast\n\uFFFC\n"_s);
+  EXPECT_EQ(a.text(), b.text());
   EXPECT_EQ(a.fields().text, b.fields().text);
 }
 

@@ -8,7 +8,6 @@
 #include "testing/journeys/sign_in_steps.h"
 
 #include "core/json/json.h"
-#include "model/edit_range.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -122,11 +121,10 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
   const auto without = [](QString text, const QString &typed) { return text.remove(typed); };
   one.step(QStringLiteral("two_devices.online-edit-exact"), without(apartOne, QStringLiteral(" ONE")) == written,
            QStringLiteral("\"%1\" from \"%2\"").arg(apartOne, written));
-  // Opened there to type in, the note was padded to end with a blank line, kept with the first
-  // edit; that padding is the second side's too.
-  const QString padded = ensureTrailingBlankLine(written);
-  two.step(QStringLiteral("two_devices.offline-edit-exact"), without(apartTwo, QStringLiteral(" TWO")) == padded,
-           QStringLiteral("\"%1\" from \"%2\"").arg(apartTwo, padded));
+  // Opened there to type in, the note shows a blank line at its end; typed above it, the blank
+  // line stays the editor's and never reaches the stored note.
+  two.step(QStringLiteral("two_devices.offline-edit-exact"), without(apartTwo, QStringLiteral(" TWO")) == written,
+           QStringLiteral("\"%1\" from \"%2\"").arg(apartTwo, written));
   ASSERT_TRUE(service.setOnline(2, true));
   const auto agree = [&] {
     const QString a = bodyOf(one.stored());
@@ -141,8 +139,8 @@ TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
   one.step(QStringLiteral("two_devices.each-once"), merged.count(u"ONE") == 1 && merged.count(u"TWO") == 1,
            QStringLiteral("merged \"%1\"").arg(merged));
   one.step(QStringLiteral("two_devices.nothing-else"),
-           without(without(merged, QStringLiteral(" TWO")), QStringLiteral(" ONE")) == padded,
-           QStringLiteral("merged \"%1\" from \"%2\"").arg(merged, padded));
+           without(without(merged, QStringLiteral(" TWO")), QStringLiteral(" ONE")) == written,
+           QStringLiteral("merged \"%1\" from \"%2\"").arg(merged, written));
 
   // A task: a checklist line on the first device is a task on the second.
   one.key(QStringLiteral("ctrl+End Return"));

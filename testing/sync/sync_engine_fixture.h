@@ -137,7 +137,9 @@ public:
   QList<json::Object> frames;
   bool accepts = true;
   int closes = 0;
+  int reconnects = 0;
   void close() override { ++closes; }
+  void reconnectNow() override { ++reconnects; }
   bool send(const json::Object &frame) override {
     if (accepts) frames.append(frame);
     return accepts;

@@ -68,6 +68,7 @@ struct AppContext;
 
 namespace sync {
 class AttachmentTransfer;
+class NetworkWatch;
 }  // namespace sync
 
 struct AppEntryOptions {
@@ -98,6 +99,8 @@ struct AppEntryOptions {
   // Where a copy of a file attachment is saved, given its name; none when the person closed
   // the dialog. The system's save dialog when empty.
   std::function<std::optional<QString>(const QString &suggestedName)> chooseSaveLocation;
+  // Tells sync when the network comes back; the system's network information when null.
+  sync::NetworkWatch *network = nullptr;
 };
 
 // The composition root of the application: builds every long-lived store on the one

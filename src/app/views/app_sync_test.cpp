@@ -34,6 +34,43 @@ namespace {
 
 using testing::AppDevice;
 
+// One side's doings: a key with modifiers, text typed key by key, or the file's line moved
+// before another line (as its tile's drag does).
+struct Step {
+  Qt::Key key = Qt::Key_unknown;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  QString text;
+  qsizetype fileLineTo = -1;
+};
+Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return {k, m, {}}; }
+Step type(const QString &text) { return {Qt::Key_unknown, Qt::NoModifier, text}; }
+Step moveFileLine(qsizetype to) { return {Qt::Key_unknown, Qt::NoModifier, {}, to}; }
+
+void play(NoteEditor &editor, const QList<Step> &steps) {
+  for (const Step &s : steps) {
+    if (s.fileLineTo >= 0) {
+      const QString &text = editor.core().value().text;
+      const qsizetype at = text.indexOf(QChar(kAttachmentChar));
+      if (at >= 0) editor.core().moveAttachmentLine(text.first(at).count(u'\n'), s.fileLineTo);
+    } else if (s.text.isEmpty()) {
+      testing::pressKey(editor, s.key, s.modifiers);
+    } else {
+      testing::typeText(editor, s.text);
+    }
+  }
+}
+
+std::string show(const QString &text) { return text.toStdString(); }
+
+// A file another device of the account put on the service; gives its attachment record.
+Attachment uploadedFile(const QUrl &base, const QString &token, const QByteArray &bytes) {
+  const QByteArray fileKey(32, 'f');
+  const QString id = uploadFromAnotherDevice(base, token, bytes, fileKey);
+  EXPECT_FALSE(id.isEmpty());
+  return Attachment(0, sha256Hex(bytes), fileKey, u"application/pdf"_s, bytes.size(), id,
+                    FileAttachment{u"report.pdf"_s});
+}
+
 class AppSyncTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -67,6 +104,40 @@ protected:
     return {};
   }
 
+  // A note holding a file another device of the account put on the service, the same on both
+  // devices (and, apart, open in both windows, the second device then offline).
+  struct FileNoteApart {
+    QString id;
+    Attachment file;
+    NoteEditor *one = nullptr;
+    NoteEditor *two = nullptr;
+  };
+  FileNoteApart fileNote(const QString &base, const QByteArray &bytes) {
+    FileNoteApart note{first->notes().createNote()->id,
+                       uploadedFile(server.baseUrl(), *first->controller().token(), bytes)};
+    first->notes().updateContent(note.id, base, {}, QList<Attachment>{note.file.withOffset(base.indexOf(QChar(kAttachmentChar)))},
+                                 std::nullopt, false);
+    EXPECT_EQ(converged(note.id).toStdString(), base.toStdString());
+    return note;
+  }
+  FileNoteApart fileNoteApart(const QString &base, const QByteArray &bytes) {
+    FileNoteApart apart = fileNote(base, bytes);
+    apart.one = first->open(apart.id);
+    apart.two = second->open(apart.id);
+    EXPECT_TRUE(apart.one && apart.two);
+    second->setOnline(false);
+    return apart;
+  }
+  // Both devices hold the note with one attachment, on an attachment character, and no other.
+  void expectOneAttachment(const QString &id) {
+    for (AppDevice *device : {first.get(), second.get()}) {
+      const Note note = *device->notes().findNote(id);
+      EXPECT_EQ(note->body.count(QChar(kAttachmentChar)), 1) << note->body.toStdString();
+      ASSERT_EQ(note->attachments.size(), 1);
+      EXPECT_EQ(note->body[note->attachments.first().offset()], QChar(kAttachmentChar));
+    }
+  }
+
   const QString kEmail = u"ann@example.org"_s;
   standin::StandInServer server;
   ScopedAppDataHome home;
@@ -74,112 +145,109 @@ protected:
   std::unique_ptr<AppDevice> second;
 };
 
-// One side's keys: a key with modifiers, or text typed key by key.
-struct Step {
-  Qt::Key key = Qt::Key_unknown;
-  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-  QString text;
-};
-Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return {k, m, {}}; }
-Step type(const QString &text) { return {Qt::Key_unknown, Qt::NoModifier, text}; }
-
-void play(NoteEditor &editor, const QList<Step> &steps) {
-  for (const Step &s : steps) {
-    if (s.text.isEmpty())
-      testing::pressKey(editor, s.key, s.modifiers);
-    else
-      testing::typeText(editor, s.text);
-  }
-}
-
-std::string show(const QString &text) { return text.toStdString(); }
-
-// A file another device of the account put on the service; gives its attachment record.
-Attachment uploadedFile(const QUrl &base, const QString &token, const QByteArray &bytes) {
-  const QByteArray fileKey(32, 'f');
-  const QString id = uploadFromAnotherDevice(base, token, bytes, fileKey);
-  EXPECT_FALSE(id.isEmpty());
-  return Attachment(0, sha256Hex(bytes), fileKey, u"application/pdf"_s, bytes.size(), id,
-                    FileAttachment{u"report.pdf"_s});
-}
-
 TEST_F(AppSyncTest, ConcurrentOfflineEditsKeepEachSidesCharactersOnce) {
   startBoth();
-  const QString base = u"Second merge\nalpha line\nbeta line\ngamma line\n"_s;
+  const QString text = u"Second merge\nalpha line\nbeta line\ngamma line\n"_s;
+  const QString withFile = u"Report\n\uFFFC\nline two\nline three\n"_s;
   const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
   const struct {
     const char *name;
-    QList<Step> online, offline;  // the first device's keys, the second's while offline
+    QString base;                 // a base with U+FFFC holds a file there
+    QList<Step> online, offline;  // the first device's doings, the second's while offline
     QStringList want;             // inserts at one place merge in either order
+    QStringList once;             // each in the merge exactly once
   } cases[] = {
       {"two lines",
+       text,
        {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End), type(u" ONE"_s)},
        {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_End), type(u" TWO"_s)},
-       {u"Second merge\nalpha line TWO\nbeta line ONE\ngamma line\n\n\n"_s}},
+       {u"Second merge\nalpha line TWO\nbeta line ONE\ngamma line\n"_s},
+       {u"ONE"_s, u"TWO"_s, u"gamma line"_s}},
       {"start and end",
+       text,
        {key(Qt::Key_End, ctrl), type(u"ONE"_s)},
        {key(Qt::Key_Home, ctrl), type(u"TWO "_s)},
-       {u"TWO Second merge\nalpha line\nbeta line\ngamma line\n\nONE\n"_s,
-        u"TWO Second merge\nalpha line\nbeta line\ngamma line\n\n\nONE"_s}},
+       {u"TWO Second merge\nalpha line\nbeta line\ngamma line\n\nONE"_s},
+       {u"ONE"_s, u"TWO"_s, u"gamma line"_s}},
+      {"both at the end",
+       text,
+       {key(Qt::Key_End, ctrl), type(u"ONE"_s)},
+       {key(Qt::Key_End, ctrl), type(u"TWO"_s)},
+       {u"Second merge\nalpha line\nbeta line\ngamma line\n\nONE\nTWO"_s,
+        u"Second merge\nalpha line\nbeta line\ngamma line\n\nTWO\nONE"_s},
+       {u"ONE"_s, u"TWO"_s, u"gamma line"_s}},
       {"the same line",
+       text,
        {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_End), type(u" ONE"_s)},
        {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_Home), type(u"TWO "_s)},
-       {u"Second merge\nTWO alpha line ONE\nbeta line\ngamma line\n\n\n"_s}},
+       {u"Second merge\nTWO alpha line ONE\nbeta line\ngamma line\n"_s},
+       {u"ONE"_s, u"TWO"_s, u"gamma line"_s}},
       {"one side deletes the line the other edits",
+       text,
        {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End), type(u" ONE"_s)},
        {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End, Qt::ShiftModifier),
         key(Qt::Key_Backspace)},
-       {u"Second merge\nalpha line\n ONE\ngamma line\n\n\n"_s}},
+       {u"Second merge\nalpha line\n ONE\ngamma line\n"_s},
+       {u"ONE"_s, u"gamma line"_s}},
+      {"the file's line moved on both",
+       withFile,
+       {moveFileLine(3)},
+       {moveFileLine(4)},
+       {u"Report\nline two\n\uFFFC\nline three\n"_s, u"Report\nline two\nline three\n\uFFFC\n"_s},
+       {u"line two"_s, u"line three"_s}},
+      {"the file's line moved past a line the other side edits",
+       withFile,
+       {key(Qt::Key_Home, ctrl), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End), type(u" ONE"_s)},
+       {moveFileLine(4)},
+       {u"Report\nline two ONE\nline three\n\uFFFC\n"_s},
+       {u"ONE"_s, u"line two"_s, u"line three"_s}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const QString id = first->notes().createNote(base)->id;
-    ASSERT_EQ(show(converged(id)), show(base));
-    NoteEditor *one = first->open(id);
-    NoteEditor *two = second->open(id);
+    QString id;
+    NoteEditor *one = nullptr;
+    NoteEditor *two = nullptr;
+    if (c.base.contains(QChar(kAttachmentChar))) {
+      const FileNoteApart apart = fileNoteApart(c.base, c.base.toUtf8().repeated(40));
+      std::tie(id, one, two) = std::tuple(apart.id, apart.one, apart.two);
+    } else {
+      id = first->notes().createNote(c.base)->id;
+      ASSERT_EQ(show(converged(id)), show(c.base));
+      one = first->open(id);
+      two = second->open(id);
+      second->setOnline(false);
+    }
     ASSERT_TRUE(one && two);
-    second->setOnline(false);
     play(*two, c.offline);
     play(*one, c.online);
     spinEvents(100);
     second->setOnline(true);
     const QString merged = converged(id);
     EXPECT_TRUE(c.want.contains(merged)) << show(merged);
-    EXPECT_EQ(merged.count(u"ONE"_s), 1);
-    EXPECT_EQ(merged.count(u"TWO"_s), c.offline.last().text.isEmpty() ? 0 : 1);
-    EXPECT_EQ(merged.count(u"gamma line"_s), 1);
+    for (const QString &part : c.once) EXPECT_EQ(merged.count(part), 1) << show(part);
+    if (c.base.contains(QChar(kAttachmentChar))) expectOneAttachment(id);
   }
 }
 
 // A note with a file: edits on both sides around it keep one attachment character for it.
 TEST_F(AppSyncTest, ConcurrentEditsAroundAnAttachmentKeepItOnce) {
   startBoth();
-  const Attachment file =
-      uploadedFile(server.baseUrl(), *first->controller().token(), QByteArray("%PDF-1.7 a report ").repeated(50));
-  const QString base = u"Report\n\uFFFC\nline two\nend\n"_s;
-  const QString id = first->notes().createNote()->id;
-  first->notes().updateContent(id, base, {}, QList<Attachment>{file.withOffset(7)}, std::nullopt, false);
-  ASSERT_EQ(show(converged(id)), show(base));
-  NoteEditor *one = first->open(id);
-  NoteEditor *two = second->open(id);
-  ASSERT_TRUE(one && two);
-  second->setOnline(false);
-  play(*two, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End),
-              type(u" TWO"_s), key(Qt::Key_End, Qt::ControlModifier), type(u"LAST"_s)});
-  play(*one, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Down),
-              key(Qt::Key_End), type(u" ONE"_s)});
+  const FileNoteApart apart =
+      fileNoteApart(u"Report\n\uFFFC\nline two\nend\n"_s, QByteArray("%PDF-1.7 a report ").repeated(50));
+  ASSERT_TRUE(apart.one && apart.two);
+  play(*apart.two, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End),
+                    type(u" TWO"_s), key(Qt::Key_End, Qt::ControlModifier), type(u"LAST"_s)});
+  play(*apart.one, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down),
+                    key(Qt::Key_Down), key(Qt::Key_End), type(u" ONE"_s)});
   spinEvents(100);
   second->setOnline(true);
-  const QString merged = converged(id);
-  EXPECT_EQ(merged.count(u"ONE"_s), 1) << show(merged);
-  EXPECT_EQ(merged.count(u"TWO"_s), 1) << show(merged);
-  EXPECT_EQ(merged.count(u"LAST"_s), 1) << show(merged);
-  EXPECT_EQ(merged.count(u"line two"_s), 1) << show(merged);
-  for (AppDevice *device : {first.get(), second.get()}) {
-    const Note note = *device->notes().findNote(id);
-    EXPECT_EQ(note->body.count(QChar(kAttachmentChar)), 1) << show(note->body);
-    ASSERT_EQ(note->attachments.size(), 1);
-    EXPECT_EQ(note->attachments.first().hash(), file.hash());
+  const QString merged = converged(apart.id);
+  for (const QString &part : {u"ONE"_s, u"TWO"_s, u"LAST"_s, u"line two"_s})
+    EXPECT_EQ(merged.count(part), 1) << show(merged);
+  expectOneAttachment(apart.id);
+  const Note note = *first->notes().findNote(apart.id);
+  if (!note->attachments.isEmpty()) {
+    EXPECT_EQ(note->attachments.first().hash(), apart.file.hash());
   }
 }
 
@@ -194,15 +262,16 @@ bool isSubsequence(QStringView part, QStringView whole) {
   return true;
 }
 
-// Random keys on both sides of ten notes while one side is offline, twenty times: 200
-// scripts. Every typed character is new to its note, so each that its side kept must be in
-// the merge once, and the note's older text is never doubled.
+// Random keys and moves of a file's line on both sides of ten notes while one side is offline,
+// twenty times: 200 scripts. Every typed character is new to its note, so each that its side
+// kept must be in the merge once; the note's older text is never doubled, nor its file.
 TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
   startBoth();
   QStringList ids;
-  for (int n = 0; n < 10; ++n)
-    ids.append(first->notes().createNote(u"Random merges %1\nfirst line\nsecond line\nthird line\n"_s.arg(n))->id);
-  for (const QString &id : ids) ASSERT_FALSE(converged(id).isEmpty());
+  for (int n = 0; n < 10; ++n) {
+    const QString base = u"Random merges %1\n\uFFFC\nfirst line\nsecond line\nthird line\n"_s.arg(n);
+    ids.append(fileNote(base, base.toUtf8().repeated(30)).id);
+  }
   QRandomGenerator random(20261228);
   char16_t next = 0x4E00;  // typed characters: CJK ideographs, each used once
   const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
@@ -210,9 +279,10 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
     QList<Step> steps;
     const int count = 2 + random.bounded(5);
     for (int i = 0; i < count; ++i) {
-      switch (random.bounded(4)) {
+      switch (random.bounded(5)) {
         case 0: steps.append(key(moves[random.bounded(6)])); break;
         case 1: steps.append(key(random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete)); break;
+        case 2: steps.append(moveFileLine(random.bounded(7))); break;
         default: {
           QString typed;
           for (int n = 1 + random.bounded(3); n > 0; --n) typed += QChar(next++);
@@ -251,7 +321,12 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
       // order (newlines aside: the editor may add one).
       const QString older = olderOf(merged, from);
       ASSERT_TRUE(isSubsequence(older, olderOf(mine, from)) && isSubsequence(older, olderOf(theirs, from)))
-          << show(merged);
+          << show(merged) << "\nfrom\n" << show(mine) << "\nand\n" << show(theirs);
+      for (AppDevice *device : {first.get(), second.get()}) {
+        const Note note = *device->notes().findNote(ids[n]);
+        ASSERT_LE(note->body.count(QChar(kAttachmentChar)), 1) << show(note->body);
+        for (const Attachment &a : note->attachments) ASSERT_EQ(note->body[a.offset()], QChar(kAttachmentChar));
+      }
     }
   }
 }
@@ -260,30 +335,18 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
 // each): the merged note holds the file once, on one character.
 TEST_F(AppSyncTest, AnAttachmentMovedOnBothDevicesStaysOnce) {
   startBoth();
-  const Attachment file =
-      uploadedFile(server.baseUrl(), *first->controller().token(), QByteArray("%PDF-1.7 moved ").repeated(50));
-  const QString base = u"Report\n\uFFFC\nline two\nline three\n"_s;
-  const QString id = first->notes().createNote()->id;
-  first->notes().updateContent(id, base, {}, QList<Attachment>{file.withOffset(7)}, std::nullopt, false);
-  ASSERT_EQ(show(converged(id)), show(base));
-  NoteEditor *one = first->open(id);
-  NoteEditor *two = second->open(id);
-  ASSERT_TRUE(one && two);
-  second->setOnline(false);
-  two->core().moveAttachmentLine(1, 4);
-  one->core().moveAttachmentLine(1, 3);
+  const FileNoteApart apart =
+      fileNoteApart(u"Report\n\uFFFC\nline two\nline three\n"_s, QByteArray("%PDF-1.7 moved ").repeated(50));
+  ASSERT_TRUE(apart.one && apart.two);
+  apart.two->core().moveAttachmentLine(1, 4);
+  apart.one->core().moveAttachmentLine(1, 3);
   spinEvents(100);
-  EXPECT_NE(second->body(id), first->body(id));
+  EXPECT_NE(second->body(apart.id), first->body(apart.id));
   second->setOnline(true);
-  const QString merged = converged(id);
+  const QString merged = converged(apart.id);
   spinEvents(500);
-  for (AppDevice *device : {first.get(), second.get()}) {
-    const Note note = *device->notes().findNote(id);
-    EXPECT_EQ(note->body.count(QChar(kAttachmentChar)), 1) << show(note->body);
-    ASSERT_EQ(note->attachments.size(), 1);
-    EXPECT_EQ(note->body[note->attachments.first().offset()], QChar(kAttachmentChar));
-  }
-  EXPECT_EQ(show(first->body(id)), show(second->body(id)));
+  expectOneAttachment(apart.id);
+  EXPECT_EQ(show(first->body(apart.id)), show(second->body(apart.id)));
   EXPECT_FALSE(merged.isEmpty());
 }
 
@@ -357,11 +420,12 @@ TEST_F(AppSyncTest, AFileCardOpensOnTheOtherDevice) {
   EXPECT_TRUE(card->openable());
   EXPECT_TRUE(card->isVisible());
   EXPECT_GT(card->height(), 0);
-  // A click on the card, as a person makes it: the tile frame around it takes the press.
-  QWidget *frame = card->parentWidget();
-  const QPoint at = card->geometry().center();
-  QTest::mousePress(frame, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(frame, Qt::LeftButton, {}, at, 50);
+  // A click on the card as a pointer makes it: given to the window at the card's place, so
+  // that the widgets under it pass the press and the release along as they would.
+  QWidget *window = second->app->window();
+  const QPoint at = card->mapTo(window, card->rect().center());
+  QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at, 50);
   waitUntil([&] { return !second->opened.isEmpty(); });
   ASSERT_EQ(second->opened.size(), 1);
   QFile copy(second->opened.first().toLocalFile());

@@ -9,6 +9,7 @@
 #include "app/app_voice_services.h"
 #include "app/session_root.h"
 #include "app/views/app_entry.h"
+#include "sync/client/network_watch.h"
 #include "sync/engine/sync_engine.h"
 
 namespace tuvo {
@@ -46,6 +47,15 @@ void AccountWiring::beforeRoot() {
     const session::AccountState now = controller->state();
     if (std::exchange(was, now) == now || now != session::AccountState::signedOut) return;
     if (AppTransferParts *parts = entry.transferParts()) parts->session->forget();
+  });
+  // Sync reconnects as soon as the network is back, not after the socket's growing wait.
+  sync::NetworkWatch *network = c.options.network;
+  if (!network) {
+    m_ownNetwork = std::make_unique<sync::SystemNetworkWatch>();
+    network = m_ownNetwork.get();
+  }
+  connect(network, &sync::NetworkWatch::returned, this, [controller] {
+    if (sync::SyncEngine *engine = controller->engine()) engine->networkReturned();
   });
   // A new signed-in session takes up the cloud work that waited for one.
   if (AppVoiceServices *voice = c.voiceServices) connect(controller, &Observable::changed, this, [voice] { voice->sessionChanged(); });

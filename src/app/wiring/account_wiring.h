@@ -12,6 +12,9 @@ namespace tuvo {
 class AppAccount;
 class AppHomeSession;
 class SessionRoot;
+namespace sync {
+class NetworkWatch;
+}
 
 // Account and sync: the account session on the service address, driven by the root (unless
 // the root was handed a session of its own), and what the workspace and the rail show of it.
@@ -39,6 +42,7 @@ private:
   std::unique_ptr<AppAccount> m_account;
   std::unique_ptr<SessionRoot> m_sessionRoot;
   std::unique_ptr<AppHomeSession> m_homeSession;
+  std::unique_ptr<sync::NetworkWatch> m_ownNetwork;
 };
 
 }  // namespace tuvo

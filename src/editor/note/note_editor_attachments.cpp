@@ -242,6 +242,22 @@ void NoteEditorCore::moveAttachmentLine(qsizetype source, qsizetype target) {
     m_history.seal();
     applyAttachments(attachments);
   } else {
+    // The store takes the line written at its new place, then its old copy removed: a device
+    // moving it meanwhile leaves the lines between as they are.
+    const QString line = lines[source];
+    const bool atEnd = target >= lines.size();
+    const qsizetype insertAt = atEnd ? text.size() : oldStart[target];
+    const QString written = atEnd ? u'\n' + line : line + u'\n';
+    QString middle = text;
+    middle.insert(insertAt, written);
+    qsizetype removeAt = oldStart[source] + (insertAt <= oldStart[source] ? written.size() : 0);
+    if (source + 1 == lines.size()) --removeAt;  // the last line goes with the break before it
+    QString after = middle;
+    after.remove(removeAt, line.size() + 1);
+    if (after == moved) {
+      m_nextTwoPlaces = TwoPlaceChange{text, middle, EditRange{insertAt, insertAt, insertAt + written.size()},
+                                       EditRange{removeAt, removeAt + line.size() + 1, removeAt}};
+    }
     m_nextAttachments = attachments;
     m_nextFormatSpans = spans;
     m_nextFormats = QList<NoteFormat>{};

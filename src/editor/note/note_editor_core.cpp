@@ -77,7 +77,7 @@ void NoteEditorCore::start() {
     selection = EditorSelection::caret(std::clamp<qsizetype>(*saved, 0, initial.size()));
   }
   m_doc.reset({initial, selection, {-1, -1}});
-  if (initial != m_pane.text) m_unreportedPrepared = initial;
+  if (initial != m_pane.text) holdPadding(m_pane.text, initial);
   m_lastValue = m_value;
   if (initial == m_pane.text) m_reportedRevision = m_doc.revision();
   m_listening = true;
@@ -252,7 +252,7 @@ void NoteEditorCore::prepareForTyping() {
   m_inputFormatters->setRemovedDivider(trailingDivider(m_value.text));
   const QString prepared = ensureTrailingBlankLine(m_value.text);
   if (prepared != m_value.text) {
-    if (m_value.text == m_reportedText) m_unreportedPrepared = prepared;
+    if (storeView(m_value.text) == m_reportedText) holdPadding(m_value.text, prepared);
     setValueSilently(EditorTextValue::withCaret(prepared, prepared.size()));
     m_doc.setFormatSpans(normalizeFormatSpans(m_formatSpans, prepared.size()));
     m_lastValue = m_value;
@@ -264,6 +264,23 @@ void NoteEditorCore::prepareForTyping() {
     m_view.rebuild();
   }
   selectNewNoteTitle();
+}
+
+QStringView NoteEditorCore::storeView(const QString &text) const {
+  if (m_heldPadding <= 0 || text.size() < m_heldPadding) return text;
+  return QStringView(text).chopped(m_heldPadding);
+}
+
+void NoteEditorCore::holdPadding(const QString &text, const QString &prepared) {
+  const bool appended = prepared.size() > text.size() && prepared.startsWith(text) &&
+                        QStringView(prepared).sliced(text.size()).count(u'\n') == prepared.size() - text.size();
+  if (appended) {
+    m_heldPadding += prepared.size() - text.size();
+  } else {
+    // A divider went too: the store takes it all with the next key, any held line with it.
+    m_heldPadding = 0;
+    m_unreportedPrepared = prepared;
+  }
 }
 
 void NoteEditorCore::selectNewNoteTitle() {
@@ -399,9 +416,31 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
              EditRange{made.start, made.oldEnd, made.newEnd});
     }
   }
+  // Typing into the held blank line (or removing it) gives it to the store, as its own change.
+  if (m_heldPadding > 0) {
+    const qsizetype padStart = previous.text.size() - m_heldPadding;
+    if (padStart < 0 || change.oldEnd > padStart || change.start >= padStart) {
+      m_heldPadding = 0;
+      if (padStart >= 0 && QStringView(previous.text).first(padStart) == m_reportedText) {
+        const NoteContent store = storeContent();
+        if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
+          report(previous.text, normalizeFormatSpans(spansBefore, previous.text.size()), attachmentsBefore,
+                 EditRange{padStart, padStart, previous.text.size()});
+        }
+      }
+    }
+  }
   // The document's change is the store's range when the store holds the text before it.
   std::optional<EditRange> range;
-  if (previous.text.isSharedWith(m_reportedText) || previous.text == m_reportedText) {
+  const std::optional<TwoPlaceChange> twoPlaces = std::exchange(m_nextTwoPlaces, std::nullopt);
+  if (twoPlaces && previous.text == twoPlaces->before && storeView(previous.text) == m_reportedText) {
+    const NoteContent store = storeContent();
+    if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
+      report(twoPlaces->middle, normalizeFormatSpans(spansBefore, twoPlaces->middle.size()),
+             upkeep::matchToPlaceholders(attachmentsBefore, twoPlaces->middle), twoPlaces->first);
+      range = twoPlaces->second;
+    }
+  } else if (previous.text.isSharedWith(m_reportedText) || storeView(previous.text) == m_reportedText) {
     range = EditRange{change.start, change.oldEnd, change.newEnd()};
   }
   report(next.text, spans, attachments, range);
@@ -427,6 +466,12 @@ void NoteEditorCore::report(const QString &textIn, const QList<FormatSpan> &span
     attachments = upkeep::carryAttachments(attachments, text, shorter, {cut.start, cut.end});
     text = shorter;
     range.reset();
+  }
+  // Every text the editor reports while it holds its blank line ends with it.
+  if (m_heldPadding > 0 && text.size() >= m_heldPadding &&
+      QStringView(text).last(m_heldPadding).count(u'\n') == m_heldPadding) {
+    text.chop(m_heldPadding);
+    spans = normalizeFormatSpans(spans, text.size());
   }
   const bool whole = text.isSharedWith(m_value.text);
   const NoteContent store = storeContent();
@@ -477,17 +522,22 @@ void NoteEditorCore::reconcile() {
     return;
   }
   const EditorTextValue old = m_value;
-  const TextDiff diff = TextDiff::between(m_reportedText, old.text, store.text);
-  const QString &merged = diff.text;
+  // The held blank line stays out of the merge and stays the end of the text.
+  const QString ours = storeView(old.text).toString();
+  const TextDiff diff = TextDiff::between(m_reportedText, ours, store.text);
+  const QString merged = diff.text + QString(old.text.size() - ours.size(), u'\n');
+  const auto mapOurs = [&](qsizetype at) {
+    return at > ours.size() ? merged.size() - (old.text.size() - at) : mapEnd(diff.oursEnd, at);
+  };
   EditorSelection selection = old.selection;
   if (selection.isValid()) {
-    selection.base = mapEnd(diff.oursEnd, selection.base);
-    selection.extent = mapEnd(diff.oursEnd, selection.extent);
+    selection.base = mapOurs(selection.base);
+    selection.extent = mapOurs(selection.extent);
   } else {
     selection = EditorSelection::caret(merged.size());
   }
   TextRange composing{-1, -1};
-  if (old.hasComposing()) composing = {mapEnd(diff.oursEnd, old.composing.start), mapEnd(diff.oursEnd, old.composing.end)};
+  if (old.hasComposing()) composing = {mapOurs(old.composing.start), mapOurs(old.composing.end)};
   if (old.hasComposing()) {
     const qsizetype reach = std::max(old.selection.end(), old.composing.end);
     const bool untouched = selection == old.selection && composing == old.composing && merged.size() >= reach &&
@@ -499,7 +549,7 @@ void NoteEditorCore::reconcile() {
   if (merged != old.text) m_history.clear();
   std::optional<qsizetype> cellInside;
   if (m_editingCell) {
-    cellInside = mapEnd(diff.oursEnd, std::min(m_editingCell->tableStart + 1, old.text.size()));
+    cellInside = mapOurs(std::min(m_editingCell->tableStart + 1, old.text.size()));
   }
   QList<FormatSpan> spans;
   for (const FormatSpan &s : store.spans) {

@@ -285,6 +285,22 @@ private:
   const EditorTextValue &m_value = m_doc.value();
   // The text made ready for typing without telling the store; it goes with the next key.
   std::optional<QString> m_unreportedPrepared;
+  // The blank line made ready for typing at the end of the text (its units) while the store
+  // does not have it: it reaches the store only once the person types into it, so that two
+  // devices opening a note do not each add one.
+  qsizetype m_heldPadding = 0;
+  // A change the store takes as two places (a line written at its new place, then its old copy
+  // removed), so that the lines between stay the same units; set for the next text change.
+  struct TwoPlaceChange {
+    QString before;  // the text it applies to
+    QString middle;  // after the first place
+    EditRange first;
+    EditRange second;  // in the middle text's offsets
+  };
+  std::optional<TwoPlaceChange> m_nextTwoPlaces;
+  // The text as the store takes it: the editor's without the held blank line.
+  [[nodiscard]] QStringView storeView(const QString &text) const;
+  void holdPadding(const QString &text, const QString &prepared);
   const QList<FormatSpan> &m_formatSpans = m_doc.formatSpans();
   const QList<Attachment> &m_attachments = m_doc.attachments();
   EditorTextValue m_lastValue;

@@ -219,6 +219,36 @@ TEST(NoteEditorPipelineTest, ReadyToTypeDropsTheTrailingDivider) {
   EXPECT_EQ(f.store.content.text, u"Shopping\nmilk\n\n// ─ 3 Mar · 10:00 ─\neggs");
 }
 
+// The blank line made ready for typing stays the editor's until typed into: an edit elsewhere
+// reaches the store without it and with its own range; typing on the blank line gives it.
+TEST(NoteEditorPipelineTest, TheBlankLineForTypingReachesTheStoreOnlyWhenTypedInto) {
+  EditorFixture f;
+  NoteEditorPane pane;
+  pane.text = QStringLiteral("Title\nbody\n");
+  pane.readyToType = true;
+  pane.focusOnOpen = true;
+  f.open(std::move(pane));
+  f.settle();
+  ASSERT_EQ(f.editor->value().text, u"Title\nbody\n\n");
+  f.caret(5);
+  f.type(QStringLiteral("!"));
+  EXPECT_EQ(f.store.content.text, u"Title!\nbody\n");
+  EXPECT_EQ(f.store.ranges.back(), (EditRange{5, 5, 6}));
+  EXPECT_EQ(f.editor->value().text, u"Title!\nbody\n\n");
+  // Text from elsewhere at the end: the blank line stays after it, still held.
+  f.store.content.text = QStringLiteral("Title!\nbody\nmore");
+  f.editor->configure([&] {
+    NoteEditorPane next = f.editor->pane();
+    next.text = f.store.content.text;
+    return next;
+  }());
+  f.settle();
+  EXPECT_EQ(f.editor->value().text, u"Title!\nbody\nmore\n");
+  f.caret(f.editor->value().text.size());
+  f.type(QStringLiteral("x"));
+  EXPECT_EQ(f.store.content.text, u"Title!\nbody\nmore\nx");
+}
+
 TEST(NoteEditorPipelineTest, PlaceholderTitleIsSelectedOnOpen) {
   EditorFixture f;
   NoteEditorPane pane;

@@ -174,6 +174,13 @@ void SyncSocket::reportDisconnected() {
   emit socketEvent(SyncSocketEvent{SocketEventKind::disconnected, {}});
 }
 
+void SyncSocket::reconnectNow() {
+  if (!m_started || m_closed || m_channel || m_connecting) return;
+  m_retryTimer.cancel();
+  m_attempt = 0;
+  connectSocket();
+}
+
 void SyncSocket::reconnectLater() {
   if (!m_started || m_closed || m_retryTimer.isActive()) return;
   const int n = m_attempt++;

@@ -66,6 +66,9 @@ public:
   bool sendPresence(const QString &spaceId, bool active, const crypto::SealedBox &payload);
   void close();
   void reconnectLater();
+  // The network came back: the waiting attempt is made now, and the waits start again from
+  // the shortest.
+  void reconnectNow();
 
   // The wait before attempt n (0-based), before the random factor.
   [[nodiscard]] static std::chrono::milliseconds baseDelayFor(int n, std::chrono::milliseconds base,

@@ -1,5 +1,7 @@
 #include "sync/client/sync_socket.h"
 
+#include "sync/client/network_watch.h"
+
 #include "testing/fake_clock.h"
 #include "testing/sync/sync_client_fixture.h"
 #include "testing/wait_for.h"
@@ -80,6 +82,44 @@ TEST_F(SyncSocketTest, WaitsGrowToSixtySecondsAndStartOverAfterAConnection) {
   EXPECT_LE(wait, 1150);
   socket->close();
   EXPECT_EQ(countOf(SocketEventKind::disconnected), 1);
+}
+
+// After failed tries the next one waits long; the network coming back makes it now, and the
+// waits start again from the shortest.
+TEST_F(SyncSocketTest, TheNetworkComingBackConnectsAtOnce) {
+  bool reachable = false;
+  const QString token = scripted->token;
+  auto socket = socketWith([&reachable, token] { return reachable ? std::optional<QString>(token) : std::nullopt; });
+  socket->start();
+  for (int i = 0; i < 6; ++i) scheduler.advance(scheduler.nextDueIn());
+  ASSERT_GE(scheduler.nextDueIn().count(), 32000 * 85 / 100);
+  reachable = true;
+  socket->reconnectNow();
+  waitUntil([&] { return countOf(SocketEventKind::connected) == 1; });
+  EXPECT_EQ(countOf(SocketEventKind::connected), 1);
+  EXPECT_EQ(socket->attempt(), 0);
+  // Connected: nothing more happens.
+  socket->reconnectNow();
+  settleEvents();
+  EXPECT_EQ(service().socketCount(), 1);
+  socket->close();
+}
+
+// Only a change to a working network counts as its return.
+TEST(NetworkWatchTest, ReturnsOnlyWhenItComesUp) {
+  using S = NetworkState;
+  const struct {
+    S before, after;
+    bool back;
+  } cases[] = {{S::down, S::up, true},   {S::local, S::up, true}, {S::unknown, S::up, true},
+               {S::up, S::up, false},    {S::up, S::down, false}, {S::down, S::local, false},
+               {S::down, S::unknown, false}};
+  for (const auto &c : cases) EXPECT_EQ(networkCameBack(c.before, c.after), c.back) << int(c.before) << int(c.after);
+  NetworkWatch watch;
+  int returned = 0;
+  QObject::connect(&watch, &NetworkWatch::returned, [&] { ++returned; });
+  for (const S s : {S::down, S::up, S::up, S::local, S::up}) watch.setState(s);
+  EXPECT_EQ(returned, 2);
 }
 
 TEST_F(SyncSocketTest, HandshakeCarriesTheHeaders) {

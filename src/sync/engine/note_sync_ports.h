@@ -82,6 +82,8 @@ public:
   virtual ~EngineSocket() = default;
   virtual bool send(const json::Object &frame) = 0;
   virtual void close() {}
+  // Tries to connect now when the socket is waiting to try again.
+  virtual void reconnectNow() {}
 };
 
 // The real server client behind the port.

@@ -137,6 +137,9 @@ public:
   void schedulePush();
   void wake();
   void pause();
+  // The device's network came back: the socket and a run waiting out a back-off go now
+  // instead of after their growing waits.
+  void networkReturned();
   void dispose();
   QFuture<void> flushPending();
 

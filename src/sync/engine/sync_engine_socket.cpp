@@ -31,6 +31,7 @@ public:
     m_socket->close();
   }
   void start() { m_socket->start(); }
+  void reconnectNow() override { m_socket->reconnectNow(); }
 
 private:
   std::unique_ptr<SyncSocket> m_socket;
@@ -62,6 +63,13 @@ void SyncEngine::connectSocket() {
   m_ownedSocket = std::move(port);
   m_socket = raw;
   raw->start();
+}
+
+void SyncEngine::networkReturned() {
+  if (m_disposed || !m_active || m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) return;
+  if (m_socket && !m_socketConnected) m_socket->reconnectNow();
+  // A run waiting out its back-off after the network failed goes now.
+  if (m_runTimer.isActive()) start();
 }
 
 void SyncEngine::closeSocket() {

@@ -54,6 +54,44 @@ TEST_F(SyncEngineTest, FailedRunsRetryAfterGrowingDelaysWithinTheJitter) {
   }
 }
 
+// The network coming back ends the waits: the socket tries at once and a run waiting out its
+// back-off goes now; a connected socket, a paused engine or no wait are left alone.
+TEST_F(SyncEngineTest, TheNetworkComingBackEndsTheWaits) {
+  client.failPull = [] { throw UnreachableError(u"offline"_s); };
+  engine->wake();
+  engine->attachSocket(&socket);
+  engine->onSocketDisconnected();
+  settleEvents();
+  for (int i = 0; i < 4; ++i) {
+    scheduler.advance(*engine->lastRunDelay());
+    settleEvents();
+  }
+  ASSERT_EQ(engine->status(), SyncStatus::offline);
+  ASSERT_GE(engine->lastRunDelay()->count(), 40'000 * 85 / 100);
+  client.failPull = {};
+  const int pulls = client.pulls;
+  engine->networkReturned();
+  settleEvents();
+  EXPECT_EQ(socket.reconnects, 1);
+  EXPECT_GT(client.pulls, pulls);
+  EXPECT_EQ(engine->status(), SyncStatus::idle);
+  EXPECT_EQ(engine->consecutiveFailures(), 0);
+
+  // Nothing waits now: no run; a connected socket is not asked to reconnect.
+  const int pullsAfter = client.pulls;
+  engine->onSocketConnected();
+  settleEvents();
+  const int runPulls = client.pulls;
+  engine->networkReturned();
+  settleEvents();
+  EXPECT_EQ(socket.reconnects, 1);
+  EXPECT_EQ(client.pulls, runPulls);
+  EXPECT_GE(runPulls, pullsAfter);
+  engine->pause();
+  engine->networkReturned();
+  EXPECT_EQ(socket.reconnects, 1);
+}
+
 TEST_F(SyncEngineTest, RequestRunArmsASoonTimerOnlyWithoutASocket) {
   for (const double r : {0.0, 0.999999}) {
     randomValue = r;

@@ -10,6 +10,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
+#include "sync/client/network_watch.h"
 #include "sync/engine/sync_engine.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/platform/fake_platform_channels.h"
@@ -40,6 +41,7 @@ struct AppDevice {
   void start() {
     AppEntryOptions options = standInAppOptions(channels, keyring, link.baseUrl());
     options.folder = dir.path();
+    options.network = &network;
     options.openUrl = [this](const QUrl &url) {
       opened.append(url);
       return true;
@@ -82,7 +84,11 @@ struct AppDevice {
     waitUntil([&] { return engine() && engine()->socketConnected(); });
   }
 
-  void setOnline(bool online) { link.setOnline(online); }
+  // The network cut or back, as the device's network information tells it too.
+  void setOnline(bool online) {
+    link.setOnline(online);
+    network.setState(online ? sync::NetworkState::up : sync::NetworkState::down);
+  }
 
   // The note open in this device's window; gives its editor.
   NoteEditor *open(const QString &id) {
@@ -100,6 +106,7 @@ struct AppDevice {
   FakePlatformChannels channels;
   MemorySecureStorage keyring;
   standin::SwitchableLink link;
+  sync::NetworkWatch network;
   std::unique_ptr<AppEntry> app;
   QList<QUrl> opened;  // what the desktop was asked to open
 };

@@ -206,9 +206,14 @@ void FileBlock::mousePressEvent(QMouseEvent *event) {
 }
 
 void FileBlock::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton) return;
   const bool pressed = std::exchange(m_pressed, false);
-  if (pressed && bodyRect().contains(event->position())) (void)primaryAction();
+  // A press this block passed on (to the tile frame around it) has its release passed on too:
+  // the frame's tap opens the file.
+  if (event->button() != Qt::LeftButton || !pressed) {
+    event->ignore();
+    return;
+  }
+  if (bodyRect().contains(event->position())) (void)primaryAction();
 }
 
 void FileBlock::keyPressEvent(QKeyEvent *event) {

@@ -199,8 +199,12 @@ void VideoBlock::mousePressEvent(QMouseEvent *event) {
 }
 
 void VideoBlock::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton) return;
-  if (std::exchange(m_pressed, false) && rect().contains(event->position().toPoint())) (void)open();
+  // The release of a press passed on to the tile frame goes on too: the frame's tap opens.
+  if (!std::exchange(m_pressed, false) || event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  if (rect().contains(event->position().toPoint())) (void)open();
 }
 
 void VideoBlock::paintEvent(QPaintEvent *) {

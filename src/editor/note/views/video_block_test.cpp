@@ -157,6 +157,32 @@ TEST_F(VideoBlockTest, AClickOpensTheFileOnlyOnceReadyAndAFailureIsTold) {
   EXPECT_TRUE(ready->ready()) << "the block stays ready";
 }
 
+// Framed in a tile, the block passes a pointer's press and its release on to the frame, whose
+// tap opens it.
+TEST_F(VideoBlockTest, AFramedBlockPassesTheClickToItsFrame) {
+  struct Frame final : QWidget {
+    int presses = 0, releases = 0;
+    void mousePressEvent(QMouseEvent *e) override { presses += e->isAccepted(); }
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+  } frame;
+  frame.resize(400, 300);
+  VideoBlockConfig c;
+  c.attachment = video(sha256Hex("framed"), 1000);
+  c.size = {320, 240, false};
+  c.store = store.get();
+  c.framed = true;
+  auto *framed = new VideoBlock(std::move(c), &frame);
+  framed->setGeometry(10, 10, 320, 240);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  const QPoint at = framed->geometry().center();
+  QTest::mousePress(frame.windowHandle(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(frame.windowHandle(), Qt::LeftButton, {}, at, 50);
+  settleEvents();
+  EXPECT_EQ(frame.presses, 1);
+  EXPECT_EQ(frame.releases, 1);
+}
+
 TEST_F(VideoBlockTest, RemoveButtonsAndTheWaitingTile) {
   auto editable = block(video(QString(64, u'f'), 1000));
   ASSERT_NE(editable->removeButton(), nullptr);

@@ -1,0 +1,37 @@
+#pragma once
+
+// Whether the device's network is back after a loss. Sync's socket and runs wait longer after
+// each failed try (up to a minute and more); the network coming back is what ends the wait.
+#include <QObject>
+
+namespace tuvo::sync {
+
+enum class NetworkState { unknown, down, local, up };
+
+// Whether going from `before` to `after` means the network came back.
+[[nodiscard]] bool networkCameBack(NetworkState before, NetworkState after);
+
+class NetworkWatch : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  [[nodiscard]] NetworkState state() const { return m_state; }
+  // A new state of the network; `returned` when it came back.
+  void setState(NetworkState state);
+
+signals:
+  void returned();
+
+private:
+  NetworkState m_state = NetworkState::unknown;
+};
+
+// The system's network state, from Qt's network information (NetworkManager on Linux); a
+// system without a backend never reports, and the waits run as before.
+class SystemNetworkWatch final : public NetworkWatch {
+  Q_OBJECT
+public:
+  explicit SystemNetworkWatch(QObject *parent = nullptr);
+};
+
+}  // namespace tuvo::sync
