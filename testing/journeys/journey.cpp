@@ -4,6 +4,7 @@
 #include "model/note_file_reader.h"
 #include "store/json_file_store.h"
 #include "testing/app_process.h"
+#include "testing/journeys/keyring_session.h"
 #include "testing/journeys/script_keys.h"
 #include "testing/wait_for.h"
 
@@ -112,6 +113,7 @@ Journey::Journey(QString name, Parts parts, int budgetSeconds)
 }
 
 Journey::~Journey() {
+  m_tree.reset();
   if (m_app) stop(m_app, 10000);
   for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) stop(it->get());
   m_x.close();
@@ -210,6 +212,10 @@ bool Journey::start() {
   }
   if (!up) {
     ADD_FAILURE() << "the journey's display did not come up in three tries";
+    return false;
+  }
+  if (m_parts.session && !startSession()) {
+    ADD_FAILURE() << "the journey's session bus, keyring or accessibility bus did not come up";
     return false;
   }
   if (m_parts.tray && !startTray()) {

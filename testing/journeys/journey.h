@@ -23,7 +23,13 @@ namespace tuvo::journeys {
 // What a journey needs beside the display and the window manager; nothing else is started.
 struct Parts {
   bool tray = false;  // a system tray host on the display
+  // A session bus of the journey's own with a login keyring unlocked by a test password, and
+  // the accessibility bus on which controls are found by name (see find()).
+  bool session = false;
 };
+
+struct AccessibleNode;
+class AccessibleTree;
 
 // The app's settings file as it was at one moment, read through the product's own readers.
 struct Stored {
@@ -117,11 +123,19 @@ public:
 
   void note(const QString &line) const;  // a line in the journey's log
 
+  // With a session: what the app shows as assistive technology reads it, and the place in the
+  // window of the first showing control called `name` (that `also` accepts), waited for up to `ms`.
+  [[nodiscard]] QList<AccessibleNode> accessible();
+  [[nodiscard]] std::optional<QRect> find(const QString &name, int ms = 3000,
+                                          const std::function<bool(const AccessibleNode &)> &also = {});
+  bool clickOn(const QString &name, int ms = 3000);
+
 private:
   QProcess *spawn(const QString &program, const QStringList &arguments, bool forwardErrors = true);
   void stop(QProcess *process, int ms = 5000);
   bool startDisplay();
   bool startTray();
+  bool startSession();  // keyring_session.cpp
   QString run(const QString &tool, const QStringList &arguments, int ms = 10000);
   void armWatchdog(int seconds);
 
@@ -144,6 +158,7 @@ private:
   bool m_failed = false;
   struct Watchdog;
   std::unique_ptr<Watchdog> m_watchdog;
+  std::unique_ptr<AccessibleTree> m_tree;
 };
 
 }  // namespace tuvo::journeys

@@ -1,0 +1,202 @@
+#include "testing/journeys/keyring_session.h"
+
+#include "testing/journeys/journey.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <atomic>
+
+namespace tuvo::journeys {
+
+namespace {
+
+constexpr const char *kAccessible = "org.a11y.atspi.Accessible";
+constexpr uint32_t kStateShowing = 25;  // in the first word of an AT-SPI state set
+
+QDBusMessage call(const QDBusConnection &bus, const QString &service, const QString &path, const char *interface,
+                  const char *method, const QList<QVariant> &arguments = {}) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service, path, QString::fromLatin1(interface), QString::fromLatin1(method));
+  m.setArguments(arguments);
+  return bus.call(m, QDBus::Block, 2000);
+}
+
+QString stringProperty(const QDBusConnection &bus, const QString &service, const QString &path, const char *name) {
+  const QDBusMessage reply = call(bus, service, path, "org.freedesktop.DBus.Properties", "Get",
+                                  {QString::fromLatin1(kAccessible), QString::fromLatin1(name)});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+}
+
+}  // namespace
+
+QByteArray sessionBusConfig() {
+  return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+}
+
+AccessibleTree::~AccessibleTree() {
+  if (m_connected) QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+bool AccessibleTree::connect(const QString &sessionAddress) {
+  static std::atomic<int> counter{0};
+  const QString sessionName = QStringLiteral("journey-session-%1").arg(++counter);
+  QString address;
+  {
+    QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, sessionName);
+    if (session.isConnected()) {
+      const QDBusMessage reply = call(session, QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                      "org.a11y.Bus", "GetAddress");
+      if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        address = reply.arguments().first().toString();
+    }
+  }
+  QDBusConnection::disconnectFromBus(sessionName);
+  if (address.isEmpty()) return false;
+  m_connectionName = QStringLiteral("journey-a11y-%1").arg(++counter);
+  m_connected = QDBusConnection::connectToBus(address, m_connectionName).isConnected();
+  return m_connected;
+}
+
+std::optional<QString> AccessibleTree::serviceOf(qint64 pid) {
+  const QDBusConnection bus(m_connectionName);
+  const QDBusReply<QStringList> names = bus.interface()->call(QStringLiteral("ListNames"));
+  if (!names.isValid()) return std::nullopt;
+  for (const QString &name : names.value()) {
+    if (!name.startsWith(QLatin1Char(':'))) continue;
+    const QDBusReply<uint> owner = bus.interface()->call(QStringLiteral("GetConnectionUnixProcessID"), name);
+    if (owner.isValid() && qint64(owner.value()) == pid) {
+      // The app's own connection answers for its root; a library's helper connection does not.
+      if (!stringProperty(bus, name, QStringLiteral("/org/a11y/atspi/accessible/root"), "Name").isEmpty()) return name;
+    }
+  }
+  return std::nullopt;
+}
+
+QList<AccessibleNode> AccessibleTree::showing(qint64 pid) {
+  QList<AccessibleNode> out;
+  if (!m_connected) return out;
+  const std::optional<QString> service = serviceOf(pid);
+  if (service) walk(*service, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, out);
+  return out;
+}
+
+void AccessibleTree::walk(const QString &service, const QString &path, int depth, QList<AccessibleNode> &out) {
+  if (depth > 40) return;
+  const QDBusConnection bus(m_connectionName);
+  if (depth > 0) {
+    const QDBusMessage state = call(bus, service, path, kAccessible, "GetState");
+    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty()) return;
+    QList<uint> words;
+    state.arguments().first().value<QDBusArgument>() >> words;
+    if (words.isEmpty() || !(words.first() & (1u << kStateShowing))) return;
+    AccessibleNode node;
+    node.name = stringProperty(bus, service, path, "Name");
+    node.description = stringProperty(bus, service, path, "Description");
+    const QDBusMessage role = call(bus, service, path, kAccessible, "GetRole");
+    if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty()) node.role = role.arguments().first().toUInt();
+    const QDBusMessage extents = call(bus, service, path, "org.a11y.atspi.Component", "GetExtents", {uint(0)});
+    if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
+      int x = 0, y = 0, w = 0, h = 0;
+      const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
+      box.beginStructure();
+      box >> x >> y >> w >> h;
+      box.endStructure();
+      node.screenRect = QRect(x, y, w, h);
+    }
+    out.append(node);
+  }
+  const QDBusMessage children = call(bus, service, path, kAccessible, "GetChildren");
+  if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty()) return;
+  const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
+  QList<std::pair<QString, QString>> next;
+  list.beginArray();
+  while (!list.atEnd()) {
+    QString childService;
+    QDBusObjectPath childPath;
+    list.beginStructure();
+    list >> childService >> childPath;
+    list.endStructure();
+    next.append({childService, childPath.path()});
+  }
+  list.endArray();
+  for (const auto &[childService, childPath] : next) walk(childService, childPath, depth + 1, out);
+}
+
+bool Journey::startSession() {
+  // The journey's own session bus: the app's keyring and accessibility reach only what runs here.
+  const QString config = m_home.filePath(QStringLiteral("session-bus.conf"));
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly) || file.write(sessionBusConfig()) < 0) return false;
+  file.close();
+  QProcess *bus = spawn(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+  if (!bus) return false;
+  QByteArray address;
+  waitUntil([&] {
+    bus->waitForReadyRead(50);
+    address += bus->readAllStandardOutput();
+    return address.contains('\n') || bus->state() == QProcess::NotRunning;
+  }, 10000);
+  if (!address.contains('\n')) return false;
+  m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+
+  // The login keyring, made and unlocked with the test password read from standard input.
+  QProcess *keyring = spawn(QStringLiteral("gnome-keyring-daemon"),
+                            {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                             QStringLiteral("--components=secrets")});
+  if (!keyring) return false;
+  keyring->write(kKeyringPassword);
+  keyring->waitForBytesWritten(5000);
+  keyring->closeWriteChannel();
+  // Secrets written before the daemon has made its login keyring would live in memory only.
+  const QString keyringFile = homeFolder("data") + QStringLiteral("/keyrings/login.keyring");
+  if (!waitUntil([&] { return QFile::exists(keyringFile) || keyring->state() == QProcess::NotRunning; }, 10000) ||
+      keyring->state() == QProcess::NotRunning)
+    return false;
+
+  // The accessibility bus, through which the journey finds controls by their names.
+  QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+  if (!QFile::exists(launcher)) launcher = QStandardPaths::findExecutable(QStringLiteral("at-spi-bus-launcher"));
+  if (launcher.isEmpty() || !spawn(launcher, {})) return false;
+  m_env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  m_tree = std::make_unique<AccessibleTree>();
+  return waitUntil([&] { return m_tree->connect(m_env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))); }, 10000);
+}
+
+QList<AccessibleNode> Journey::accessible() {
+  if (!m_tree || !m_app) return {};
+  return m_tree->showing(m_app->processId());
+}
+
+std::optional<QRect> Journey::find(const QString &name, int ms, const std::function<bool(const AccessibleNode &)> &also) {
+  std::optional<QRect> found;
+  waitUntil([&] {
+    const QRect client = windowRect();
+    for (const AccessibleNode &node : accessible()) {
+      if (node.name != name || node.screenRect.isEmpty() || (also && !also(node))) continue;
+      found = node.screenRect.translated(-client.topLeft());
+      return true;
+    }
+    return false;
+  }, ms);
+  return found;
+}
+
+bool Journey::clickOn(const QString &name, int ms) {
+  const std::optional<QRect> at = find(name, ms);
+  if (at) click(at->center());
+  return at.has_value();
+}
+
+}  // namespace tuvo::journeys
