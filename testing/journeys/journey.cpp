@@ -478,8 +478,8 @@ bool Journey::waitStored(const std::function<bool(const Stored &)> &done, int ms
   return waitUntil([&] { return done(stored()); }, ms);
 }
 
-std::map<ShortcutAction, KeyCombo> Journey::shortcutTable() const {
-  // A copy of the file: loading may move bindings to new defaults and save them, which must
+void Journey::readStores(const std::function<void(JsonFileStore &)> &read) const {
+  // A copy of the file: loading may move records to new forms and save them, which must
   // never reach the app's own file.
   QTemporaryDir copy;
   const QString path = settingsPath();
@@ -488,12 +488,18 @@ std::map<ShortcutAction, KeyCombo> Journey::shortcutTable() const {
   options.folder = copy.path();
   JsonFileStore store(QStringLiteral("tuvo-notes.json"), options);
   waitFor(store.load());
-  ShortcutSettings settings(store);
-  settings.load();
-  std::map<ShortcutAction, KeyCombo> table;
-  for (ShortcutAction action : allShortcutActions())
-    if (const std::optional<KeyCombo> combo = settings.bindingFor(action)) table.emplace(action, *combo);
+  read(store);
   waitFor(store.flush());
+}
+
+std::map<ShortcutAction, KeyCombo> Journey::shortcutTable() const {
+  std::map<ShortcutAction, KeyCombo> table;
+  readStores([&](JsonFileStore &store) {
+    ShortcutSettings settings(store);
+    settings.load();
+    for (ShortcutAction action : allShortcutActions())
+      if (const std::optional<KeyCombo> combo = settings.bindingFor(action)) table.emplace(action, *combo);
+  });
   return table;
 }
 

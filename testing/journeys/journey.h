@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace tuvo {
+class JsonFileStore;
+}
+
 namespace tuvo::journeys {
 
 // What a journey needs beside the display and the window manager; nothing else is started.
@@ -113,6 +117,8 @@ public:
   // effect is not expected to come.
   [[nodiscard]] int patience(const QString &stepId, int ms) const;
 
+  // Runs `read` on a copy of the app's settings file as the product's own stores open it.
+  void readStores(const std::function<void(JsonFileStore &)> &read) const;
   // The shortcut table as the app loads it from its settings file.
   [[nodiscard]] std::map<ShortcutAction, KeyCombo> shortcutTable() const;
 
@@ -124,11 +130,14 @@ public:
   void note(const QString &line) const;  // a line in the journey's log
 
   // With a session: what the app shows as assistive technology reads it, and the place in the
-  // window of the first showing control called `name` (that `also` accepts), waited for up to `ms`.
+  // window of the first showing control called `name` (that `also` accepts), waited for up to `ms`;
+  // a `name` ending in '*' is the start of the name.
   [[nodiscard]] QList<AccessibleNode> accessible();
   [[nodiscard]] std::optional<QRect> find(const QString &name, int ms = 3000,
                                           const std::function<bool(const AccessibleNode &)> &also = {});
   bool clickOn(const QString &name, int ms = 3000);
+  // With a session: the labels of the items in the login keyring, asked of the keyring itself.
+  [[nodiscard]] QStringList keyringLabels() const;
 
 private:
   QProcess *spawn(const QString &program, const QStringList &arguments, bool forwardErrors = true);

@@ -181,16 +181,43 @@ QList<AccessibleNode> Journey::accessible() {
 
 std::optional<QRect> Journey::find(const QString &name, int ms, const std::function<bool(const AccessibleNode &)> &also) {
   std::optional<QRect> found;
+  const bool prefix = name.endsWith(QLatin1Char('*'));
+  const QString stem = prefix ? name.chopped(1) : name;
   waitUntil([&] {
     const QRect client = windowRect();
     for (const AccessibleNode &node : accessible()) {
-      if (node.name != name || node.screenRect.isEmpty() || (also && !also(node))) continue;
+      if ((prefix ? !node.name.startsWith(stem) : node.name != stem) || node.screenRect.isEmpty() || (also && !also(node)))
+        continue;
       found = node.screenRect.translated(-client.topLeft());
       return true;
     }
     return false;
   }, ms);
   return found;
+}
+
+QStringList Journey::keyringLabels() const {
+  QStringList labels;
+  const QString name = QStringLiteral("journey-keyring-%1").arg(quintptr(this));
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(m_env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), name);
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    auto property = [&](const QString &path, const char *interface, const char *field) {
+      const QDBusMessage reply = call(bus, service, path, "org.freedesktop.DBus.Properties", "Get",
+                                      {QString::fromLatin1(interface), QString::fromLatin1(field)});
+      return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                 ? qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()
+                 : QVariant();
+    };
+    const QVariant items = property(QStringLiteral("/org/freedesktop/secrets/collection/login"),
+                                    "org.freedesktop.Secret.Collection", "Items");
+    QList<QDBusObjectPath> paths;
+    if (items.canConvert<QDBusArgument>()) qvariant_cast<QDBusArgument>(items) >> paths;
+    for (const QDBusObjectPath &path : paths)
+      labels.append(property(path.path(), "org.freedesktop.Secret.Item", "Label").toString());
+  }
+  QDBusConnection::disconnectFromBus(name);
+  return labels;
 }
 
 bool Journey::clickOn(const QString &name, int ms) {
