@@ -1,11 +1,12 @@
 // Organising: a person makes notes and puts them in order. A new note is written, tagged from
-// the page's tag button and pinned from the page's menu; a second note is found again by
+// the page's tag button, pinned and filed in a new folder from the page's menu; a second note is found again by
 // searching as they type in the search palette; tabs hold two notes, a split
 // shows them side by side; a note goes to another day from the day strip; back and forward
 // walk the notes opened; one note is archived, one deleted and brought back with the toast's
 // Undo, and one moved to Hidden Notes behind a PIN kept in the real keyring, then shown
 // again with that PIN. Each step is checked in the stored file through the product's own
 // stores and on screen through what the app tells assistive technology.
+#include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "store/json_file_store.h"
@@ -51,6 +52,18 @@ std::optional<QDate> dayOf(Journey &j, const QString &noteId) {
     day = days.dayFor(noteId);
   });
   return day;
+}
+
+// The name of the folder the note is shown in; empty when it is in none.
+QString folderOf(Journey &j, const QString &noteId) {
+  QString name;
+  j.readStores([&](JsonFileStore &store) {
+    FolderStore folders(store);
+    waitFor(folders.load());
+    if (const std::optional<QString> id = folders.tree().shownFolderOfNote(noteId))
+      if (const FolderNode *node = folders.tree().node(*id)) name = node->name;
+  });
+  return name;
 }
 
 QString selectedId(const Stored &s) { return s.settings.value(u"selectedNote.v1").toString(); }
@@ -110,6 +123,18 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
         if (id.toString() == shopping) return true;
       return false;
     }, 3000), QStringLiteral("the note is not among the pinned"));
+  }
+
+  // Filed in a new folder from the page's menu.
+  if (j.step(QStringLiteral("organising.folder.menu"), pageMenu(QStringLiteral("Move to folder…")), shownNames(j))) {
+    (void)j.find(QStringLiteral("Find or create a folder"), 2000);
+    j.type(QStringLiteral("Kitchen"));
+    j.key(QStringLiteral("Return"));
+    j.step(QStringLiteral("organising.folder"),
+           j.waitUntil([&] { return folderOf(j, shopping) == QStringLiteral("Kitchen"); }, 3000),
+           QStringLiteral("the note is in \"%1\"").arg(folderOf(j, shopping)));
+    j.key(QStringLiteral("Escape"));
+    j.waitPixelsSettle({}, 2000);
   }
 
   // A second note, then the first found again by typing part of a word into the search.
