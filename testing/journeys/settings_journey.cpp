@@ -1,13 +1,16 @@
 // Settings: a person opens the settings page with its key and types at once into its search
 // field; then goes through the sections and changes every row once with the pointer (the
-// mode, theme, contrast, night theme, paper, writing font, text sizes and zoom; the voice
-// switches and where transcription runs; the window's switches; one shortcut; the release
-// notes). Each change is stored, the page stays open, and after dark mode and back the page
+// mode, theme, contrast, the night theme with its hours, paper, writing font, text sizes and
+// zoom; a new tag; the voice switches and the spoken language; the window's switches; one
+// shortcut; the release notes). Each change is stored, the page stays open, and after dark mode and back the page
 // is drawn in one set of colours; the paper chosen shows on the note once the page is closed.
 // Controls are found by the names the app gives assistive technology, so no row depends on a
 // place on the window.
 #include "core/json/json.h"
+#include "model/records/tag_store.h"
+#include "store/json_file_store.h"
 #include "testing/journeys/journey.h"
+#include "testing/wait_for.h"
 #include "testing/journeys/keyring_session.h"
 
 #include <QDir>
@@ -60,6 +63,7 @@ struct RowChange {
   const char *keys = "";
   std::function<bool(Journey &)> effect = {};
   bool inList = false;  // under the list of sections, not in the section's rows
+  const char *choose = "";  // the choice then taken in the dialog the control opened
 };
 
 // The page: its list of sections at the left, the open section's rows right of it.
@@ -107,7 +111,8 @@ public:
         for (const AccessibleNode &n : nodes)
           if (n.role == kLabel && n.name == row && inPage(n, client)) rowRect = n.screenRect;
       for (const AccessibleNode &n : nodes) {
-        if (n.name != name || (role && n.role != role) || (inList ? !underList(n, client) : !inPage(n, client))) continue;
+        const bool named = name.endsWith(QLatin1Char('*')) ? n.name.startsWith(name.chopped(1)) : n.name == name;
+        if (!named || (role && n.role != role) || (inList ? !underList(n, client) : !inPage(n, client))) continue;
         // Beside its row's title: the control's middle within the row's first 60 pixels.
         if (!row.isEmpty() && (!rowRect || std::abs(n.screenRect.center().y() - rowRect->top() - 25) > 35)) continue;
         found = n.screenRect.translated(-client.topLeft());
@@ -186,6 +191,9 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
       {"theme", "Appearance", "Graphite", kChoice, "theme.v1"},
       {"contrast", "Appearance", "Increase contrast", kFiller, "increaseContrast.v1"},
       {"night-theme", "Appearance", "Use a different theme at night", kFiller, "nightTheme.v1"},
+      {"night-theme-choice", "Appearance", "Lamplight", kButton, "nightTheme.v1", "", "", {}, false, "Dusk"},
+      {"night-from", "Appearance", "22:00", kButton, "nightTheme.v1", "", "", {}, false, "23:00"},
+      {"night-to", "Appearance", "06:00", kButton, "nightTheme.v1", "", "", {}, false, "07:00"},
       {"paper", "Appearance", "Notepad", kChoice, "paper.v1"},
       {"writing-font", "Appearance", "Mono", kChoice, "writingFont.v1"},
       {"note-text-size", "Appearance", "Larger", kButton, "editorTextScale.v1", "Note text size"},
@@ -195,8 +203,20 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
       // Voice & AI: the model's download row fetches a speech model of hundreds of megabytes
       // and is left alone; transcribing in the cloud and the summary rows need an account, and
       // this device is already chosen (the voice journey signs in).
+      // Notes: importing is an action of its own (a file picker) and not a setting to change.
+      {"new-tag", "Notes", "New*", kButton, "tags.v1", "", "errands{Return}",
+       [](Journey &jj) {
+         bool made = false;
+         jj.readStores([&](JsonFileStore &store) {
+           TagStore tags(store);
+           waitFor(tags.load());
+           made = tags.findByName(u"errands").has_value();
+         });
+         return made;
+       }},
       {"summary", "Voice & AI", "Make a summary", kFiller, ""},
       {"noise", "Voice & AI", "Always remove noise from recordings", kFiller, ""},
+      {"language", "Voice & AI", "Detect automatically", kButton, "", "", "", {}, false, "English"},
       // The notes list is shown or not for this run only; it shows once the page is closed.
       {"notes-list", "Window", "Show the notes list", kFiller, "", "", "", [](Journey &) { return true; }},
       {"on-top", "Window", "Keep window on top", kFiller, "alwaysOnTop.v1", "", "",
@@ -204,6 +224,8 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
          return jj.waitUntil([&] { return jj.x().windowStates(jj.window()).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); },
                              3000);
        }},
+      // Panel widths puts back a width this run never changed; dragging the list's edge is
+      // not a row of the page.
       {"open-at-login", "Window", "Open at login", kFiller, "", "", "",
        [autostart](Journey &jj) {
          return jj.waitUntil([&] { return !QDir(autostart).entryList({QStringLiteral("*.desktop")}).isEmpty(); }, 3000);
@@ -230,6 +252,16 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
     j.waitStoreQuiet();
     const Stored before = j.stored();
     j.click(at->center());
+    if (*row.choose) {
+      // A dialog's rows are wide; a swatch of the same name on the page is not.
+      const std::optional<QRect> choice = j.find(QString::fromUtf8(row.choose), 3000, [](const AccessibleNode &n) {
+        return n.screenRect.width() > 150;
+      });
+      if (!j.step(id + QStringLiteral(".dialog"), choice.has_value(),
+                  QStringLiteral("no choice \"%1\" in a dialog").arg(QString::fromUtf8(row.choose))))
+        continue;
+      j.click(choice->center());
+    }
     if (*row.keys) j.write(QString::fromUtf8(row.keys));
     bool changed = true;
     const QString key = QString::fromLatin1(row.key);
