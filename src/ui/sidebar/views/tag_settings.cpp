@@ -1,6 +1,7 @@
 #include "ui/sidebar/views/tag_settings.h"
 
 #include "model/records/tag_store.h"
+#include "platform/desktop/views/keyboard_router.h"
 #include "kit/icon_set.h"
 #include "kit/views/colour_dot.h"
 #include "kit/views/glyph_icon.h"
@@ -185,6 +186,9 @@ QWidget *TagSettings::row(const QString &tagId) const {
 }
 
 void TagSettings::openNewTag() {
+  // The name field takes the focus once it shows, a turn of the event loop later: what is
+  // typed before then is kept for it.
+  KeyboardRouter::install();
   m_newOpen = true;
   rebuild();
 }
