@@ -234,20 +234,25 @@ bool Journey::startDisplay() {
                                                     QStringLiteral("tcp"), QStringLiteral("-noreset")},
                            false);
   if (!server) return false;
-  QByteArray number;
-  waitUntil([&] {
-    server->waitForReadyRead(50);
-    number += server->readAllStandardOutput();
-    return number.contains('\n') || server->state() == QProcess::NotRunning;
-  }, 30000);
-  if (!number.contains('\n')) return false;
-  m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+  const QByteArray number = firstLine(*server, 30000);
+  if (number.isEmpty()) return false;
+  m_display = QLatin1Char(':') + QString::fromLatin1(number);
   m_env.insert(QStringLiteral("DISPLAY"), m_display);
   if (!waitUntil([&] { return m_x.open(m_display); }, 20000)) return false;
   QProcess *manager = spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
   if (!manager) return false;
   waitUntil([&] { return m_x.managed() || manager->state() == QProcess::NotRunning; }, 30000);
   return m_x.managed();
+}
+
+QByteArray Journey::firstLine(QProcess &process, int ms) {
+  QByteArray said;
+  waitUntil([&] {
+    process.waitForReadyRead(50);
+    said += process.readAllStandardOutput();
+    return said.contains('\n') || process.state() == QProcess::NotRunning;
+  }, ms);
+  return said.contains('\n') ? said.left(said.indexOf('\n')).trimmed() : QByteArray();
 }
 
 bool Journey::startTray() {

@@ -145,6 +145,9 @@ private:
   bool startDisplay();
   bool startTray();
   bool startSession();  // keyring_session.cpp
+  // The first line a started process prints (a display number, a bus address); empty when it
+  // ends or says nothing within `ms`.
+  QByteArray firstLine(QProcess &process, int ms);
   QString run(const QString &tool, const QStringList &arguments, int ms = 10000);
   void armWatchdog(int seconds);
 

@@ -3,6 +3,7 @@
 #include "testing/journeys/journey.h"
 
 #include <QDBusArgument>
+#include <QDBusPendingCall>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -87,50 +88,107 @@ QList<AccessibleNode> AccessibleTree::showing(qint64 pid) {
   QList<AccessibleNode> out;
   if (!m_connected) return out;
   const std::optional<QString> service = serviceOf(pid);
-  if (service) walk(*service, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, out);
+  if (service) walk(*service, QStringLiteral("/org/a11y/atspi/accessible/root"), out);
   return out;
 }
 
-void AccessibleTree::walk(const QString &service, const QString &path, int depth, QList<AccessibleNode> &out) {
-  if (depth > 40) return;
+void AccessibleTree::walk(const QString &service, const QString &path, QList<AccessibleNode> &out) {
+  // Level by level, every question of a level sent before the first answer is awaited: the
+  // app answers them in one go instead of one round trip each.
   const QDBusConnection bus(m_connectionName);
-  if (depth > 0) {
-    const QDBusMessage state = call(bus, service, path, kAccessible, "GetState");
-    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty()) return;
-    QList<uint> words;
-    state.arguments().first().value<QDBusArgument>() >> words;
-    if (words.isEmpty() || !(words.first() & (1u << kStateShowing))) return;
+  struct Visit {
+    QString service;
+    QString path;
+    int depth = 0;
     AccessibleNode node;
-    node.name = stringProperty(bus, service, path, "Name");
-    node.description = stringProperty(bus, service, path, "Description");
-    const QDBusMessage role = call(bus, service, path, kAccessible, "GetRole");
-    if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty()) node.role = role.arguments().first().toUInt();
-    const QDBusMessage extents = call(bus, service, path, "org.a11y.atspi.Component", "GetExtents", {uint(0)});
-    if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
-      int x = 0, y = 0, w = 0, h = 0;
-      const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
-      box.beginStructure();
-      box >> x >> y >> w >> h;
-      box.endStructure();
-      node.screenRect = QRect(x, y, w, h);
+    QList<int> children;
+    bool shown = false;
+  };
+  std::vector<Visit> visits{{service, path, 0, {}, {}, true}};
+  auto ask = [&](const Visit &v, const char *interface, const char *method, const QList<QVariant> &arguments = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(v.service, v.path, QString::fromLatin1(interface),
+                                                    QString::fromLatin1(method));
+    m.setArguments(arguments);
+    return bus.asyncCall(m, 2000);
+  };
+  auto property = [&](const Visit &v, const char *name) {
+    return ask(v, "org.freedesktop.DBus.Properties", "Get", {QString::fromLatin1(kAccessible), QString::fromLatin1(name)});
+  };
+  auto answer = [](QDBusPendingCall &call) -> QList<QVariant> {
+    call.waitForFinished();
+    const QDBusMessage reply = call.reply();
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments() : QList<QVariant>();
+  };
+  QList<int> level{0};
+  while (!level.isEmpty()) {
+    // Which of the level show (the root always counts).
+    QList<QDBusPendingCall> states;
+    for (int i : level) states.append(ask(visits[std::size_t(i)], kAccessible, "GetState"));
+    QList<int> showing;
+    for (qsizetype k = 0; k < level.size(); ++k) {
+      const QList<QVariant> reply = answer(states[k]);
+      QList<uint> words;
+      if (!reply.isEmpty()) reply.first().value<QDBusArgument>() >> words;
+      const bool shown = !words.isEmpty() && (words.first() & (1u << kStateShowing));
+      Visit &v = visits[std::size_t(level[k])];
+      v.shown = v.depth == 0 || shown;
+      if (v.shown) showing.append(level[k]);
     }
-    out.append(node);
+    struct Questions {
+      QDBusPendingCall name, description, role, extents, children;
+    };
+    QList<Questions> asked;
+    for (int i : showing) {
+      const Visit &v = visits[std::size_t(i)];
+      asked.append({property(v, "Name"), property(v, "Description"), ask(v, kAccessible, "GetRole"),
+                    ask(v, "org.a11y.atspi.Component", "GetExtents", {uint(0)}), ask(v, kAccessible, "GetChildren")});
+    }
+    QList<int> next;
+    for (qsizetype k = 0; k < showing.size(); ++k) {
+      const int i = showing[k];
+      Questions &q = asked[k];
+      AccessibleNode node;
+      if (const QList<QVariant> r = answer(q.name); !r.isEmpty())
+        node.name = qvariant_cast<QDBusVariant>(r.first()).variant().toString();
+      if (const QList<QVariant> r = answer(q.description); !r.isEmpty())
+        node.description = qvariant_cast<QDBusVariant>(r.first()).variant().toString();
+      if (const QList<QVariant> r = answer(q.role); !r.isEmpty()) node.role = r.first().toUInt();
+      if (const QList<QVariant> r = answer(q.extents); !r.isEmpty()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        const QDBusArgument box = r.first().value<QDBusArgument>();
+        box.beginStructure();
+        box >> x >> y >> w >> h;
+        box.endStructure();
+        node.screenRect = QRect(x, y, w, h);
+      }
+      visits[std::size_t(i)].node = node;
+      const QList<QVariant> r = answer(q.children);
+      if (r.isEmpty() || visits[std::size_t(i)].depth >= 40) continue;
+      const QDBusArgument list = r.first().value<QDBusArgument>();
+      const int depth = visits[std::size_t(i)].depth + 1;
+      list.beginArray();
+      while (!list.atEnd()) {
+        QString childService;
+        QDBusObjectPath childPath;
+        list.beginStructure();
+        list >> childService >> childPath;
+        list.endStructure();
+        visits.push_back({childService, childPath.path(), depth, {}, {}, false});
+        visits[std::size_t(i)].children.append(int(visits.size() - 1));
+        next.append(int(visits.size() - 1));
+      }
+      list.endArray();
+    }
+    level = next;
   }
-  const QDBusMessage children = call(bus, service, path, kAccessible, "GetChildren");
-  if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty()) return;
-  const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
-  QList<std::pair<QString, QString>> next;
-  list.beginArray();
-  while (!list.atEnd()) {
-    QString childService;
-    QDBusObjectPath childPath;
-    list.beginStructure();
-    list >> childService >> childPath;
-    list.endStructure();
-    next.append({childService, childPath.path()});
-  }
-  list.endArray();
-  for (const auto &[childService, childPath] : next) walk(childService, childPath, depth + 1, out);
+  // In tree order, as a person reads the window: the first match of a name is the upper one.
+  std::function<void(int)> inOrder = [&](int i) {
+    const Visit &v = visits[std::size_t(i)];
+    if (!v.shown) return;  // its children were never asked for
+    if (v.depth > 0) out.append(v.node);
+    for (int child : v.children) inOrder(child);
+  };
+  inOrder(0);
 }
 
 bool Journey::startSession() {
@@ -142,14 +200,9 @@ bool Journey::startSession() {
   QProcess *bus = spawn(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
                                                        QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!bus) return false;
-  QByteArray address;
-  waitUntil([&] {
-    bus->waitForReadyRead(50);
-    address += bus->readAllStandardOutput();
-    return address.contains('\n') || bus->state() == QProcess::NotRunning;
-  }, 10000);
-  if (!address.contains('\n')) return false;
-  m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+  const QByteArray address = firstLine(*bus, 10000);
+  if (address.isEmpty()) return false;
+  m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
 
   // The login keyring, made and unlocked with the test password read from standard input.
   QProcess *keyring = spawn(QStringLiteral("gnome-keyring-daemon"),

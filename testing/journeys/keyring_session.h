@@ -40,7 +40,7 @@ public:
   [[nodiscard]] QList<AccessibleNode> showing(qint64 pid);
 
 private:
-  void walk(const QString &service, const QString &path, int depth, QList<AccessibleNode> &out);
+  void walk(const QString &service, const QString &path, QList<AccessibleNode> &out);
   [[nodiscard]] std::optional<QString> serviceOf(qint64 pid);
 
   QString m_connectionName;
