@@ -52,6 +52,7 @@ AppAccount::AppAccount(const AppAccountOptions &options) : m_network(std::make_u
   o.folders = options.folders;
   o.noteDays = options.noteDays;
   o.dayTabs = options.dayTabs;
+  o.chats = options.chats;
   o.attachments = options.attachments;
   o.tuneEngine = [](sync::SyncEngineOptions &engine) {
     engine.introductory = [](const Note &note) {

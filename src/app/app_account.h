@@ -30,6 +30,9 @@ class TaskTracker;
 namespace session {
 class SessionController;
 }
+namespace sync {
+class RecordChats;
+}
 
 struct AppAccountOptions {
   QUrl serviceAddress;
@@ -42,6 +45,7 @@ struct AppAccountOptions {
   FolderStore *folders = nullptr;
   NoteDayStore *noteDays = nullptr;
   DayTabsStore *dayTabs = nullptr;
+  sync::RecordChats *chats = nullptr;
   // The note attachments' blobs: the session's transfer uploads and downloads them.
   AttachmentStore *attachments = nullptr;
 };

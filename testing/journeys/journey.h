@@ -95,6 +95,18 @@ public:
 
   // Waits on a condition, polling; false when it did not hold within `ms`.
   bool waitUntil(const std::function<bool()> &done, int ms = 10000);
+
+  // A helper process in the journey's environment (a sound server, a service), stopped with the
+  // journey before its display, and by the watchdog; null when it did not start.
+  QProcess *startHelper(const QString &program, const QStringList &arguments, bool forwardErrors = true) {
+    return spawn(program, arguments, forwardErrors);
+  }
+  // Stops a helper before the journey ends, by its id.
+  void stopHelper(QProcess *process) { stop(process); }
+  // What the app and every later helper get in their environment.
+  void setEnvironment(const QString &name, const QString &value) { m_env.insert(name, value); }
+  [[nodiscard]] QString environment(const QString &name) const { return m_env.value(name); }
+
   [[nodiscard]] Stored stored() const;
   // Waits until the store has written what the last input changed (its write follows 250 ms
   // after a change) and the file has been still for a moment.

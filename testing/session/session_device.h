@@ -3,6 +3,8 @@
 // A session controller on its own settings file, document folder and keyring, talking to a
 // stand-in service: one "device" of an account in tests.
 #include "account/session/auth_client.h"
+#include "ai/chats/chat_store.h"
+#include "core/time/clock.h"
 #include "account/session/controller/session_controller.h"
 #include "account/session/key_vault.h"
 #include "account/session/keyring_warning.h"
@@ -56,6 +58,8 @@ struct SessionDevice {
     folders = std::make_unique<FolderStore>(*file);
     noteDays = std::make_unique<NoteDayStore>(*file);
     dayTabs = std::make_unique<DayTabsStore>(*file);
+    NoteStore *loaded = notes.get();
+    chats = std::make_unique<ChatStore>(*file, [loaded] { return loaded->isLoaded(); }, SystemClock::instance());
     session::SessionControllerOptions o;
     o.auth = &auth;
     o.vault = &vault;
@@ -67,6 +71,7 @@ struct SessionDevice {
     o.folders = folders.get();
     o.noteDays = noteDays.get();
     o.dayTabs = dayTabs.get();
+    o.chats = chats.get();
     o.scheduler = scheduler;
     o.tuneEngine = std::move(tuneEngine);
     SyncState *state = syncState.get();
@@ -114,6 +119,7 @@ struct SessionDevice {
   std::unique_ptr<FolderStore> folders;
   std::unique_ptr<NoteDayStore> noteDays;
   std::unique_ptr<DayTabsStore> dayTabs;
+  std::unique_ptr<ChatStore> chats;
   std::unique_ptr<session::SessionController> controller;
 };
 

@@ -1,22 +1,46 @@
-// tuvo-stand-in [port]: runs the stand-in service on 127.0.0.1 and prints its port; each code
-// it mails goes to standard error ("code for a@b.c: 123456"), so a person can sign in by hand.
+// tuvo-stand-in [port] [--links N]: runs the stand-in service on 127.0.0.1 and prints its port;
+// each code it mails goes to standard error ("code for a@b.c: 123456"), so a person can sign in
+// by hand. With --links, N relays in front of it follow, one port a line: a device pointed at a
+// relay loses its network on the line "offline K" on standard input and gets it back on
+// "online K" (K from 1); each such line is answered with "ok" once it holds.
 #include "testing/stand_in/stand_in_server.h"
+#include "testing/stand_in/switchable_link.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+bool number(const char *text, uint max, uint &out) {
+  bool ok = false;
+  out = QString::fromLocal8Bit(text).toUInt(&ok);
+  return ok && out <= max;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   quint16 port = 0;
-  if (argc > 1) {
-    bool ok = false;
-    const uint value = QString::fromLocal8Bit(argv[1]).toUInt(&ok);
-    if (!ok || value > 65535) {
-      std::fprintf(stderr, "usage: tuvo-stand-in [port]\n");
+  uint links = 0;
+  for (int i = 1; i < argc; ++i) {
+    uint value = 0;
+    const bool linksFlag = qstrcmp(argv[i], "--links") == 0;
+    if (linksFlag && i + 1 < argc && number(argv[i + 1], 8, value)) {
+      links = value;
+      ++i;
+    } else if (!linksFlag && port == 0 && number(argv[i], 65535, value)) {
+      port = static_cast<quint16>(value);
+    } else {
+      std::fprintf(stderr, "usage: tuvo-stand-in [port] [--links N]   (N at most 8)\n");
       return 2;
     }
-    port = static_cast<quint16>(value);
   }
   tuvo::standin::StandInServer server;
   server.service().setCodeMailed([](const QString &email, const QString &code) {
@@ -32,6 +56,42 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::printf("%u\n", unsigned(server.port()));
+  std::vector<std::unique_ptr<tuvo::standin::SwitchableLink>> relays;
+  for (uint i = 0; i < links; ++i) {
+    relays.push_back(std::make_unique<tuvo::standin::SwitchableLink>(server.port()));
+    if (!relays.back()->listen()) {
+      std::fprintf(stderr, "tuvo-stand-in: cannot open relay %u\n", i + 1);
+      return 1;
+    }
+    std::printf("%d\n", relays.back()->baseUrl().port());
+  }
   std::fflush(stdout);
+  QByteArray pending;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  if (links > 0) {
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+      char buffer[256];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        input.setEnabled(false);
+        return;
+      }
+      pending.append(buffer, n);
+      if (pending.size() > 4096) pending.clear();  // no line is that long
+      qsizetype end = 0;
+      while ((end = pending.indexOf('\n')) >= 0) {
+        const QList<QByteArray> words = pending.left(end).trimmed().split(' ');
+        pending.remove(0, end + 1);
+        uint which = 0;
+        const bool known = words.size() == 2 && (words[0] == "offline" || words[0] == "online") &&
+                           number(words[1].constData(), links, which) && which > 0;
+        if (known) relays[which - 1]->setOnline(words[0] == "online");
+        std::printf(known ? "ok\n" : "?\n");
+        std::fflush(stdout);
+      }
+    });
+  } else {
+    input.setEnabled(false);
+  }
   return QCoreApplication::exec();
 }

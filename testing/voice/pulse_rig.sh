@@ -1,6 +1,7 @@
 #!/bin/sh
 # A private PulseAudio daemon for the voice tests, runnable as root without a session bus.
 #   pulse_rig.sh start DIR   null sink "testsink"; socket DIR/run/native; pid in DIR/pa.pid
+#   pulse_rig.sh serve DIR   the same daemon in the foreground, as the caller's own child
 #   pulse_rig.sh mic DIR     adds the pipe source "testmic" fed by the FIFO DIR/mic.fifo
 #                            and makes it the default source
 #   pulse_rig.sh stop DIR
@@ -9,14 +10,20 @@ cmd=$1
 dir=$2
 export XDG_RUNTIME_DIR="$dir/run" HOME="$dir"
 export PULSE_SERVER="unix:$dir/run/native"
-case "$cmd" in
-start)
+daemon() {
   mkdir -p "$dir/run"
   chmod 700 "$dir/run"
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
+  exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
     -L "module-null-sink sink_name=testsink rate=48000" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/run/native" \
-    --log-target=file:"$dir/pa.log" </dev/null >/dev/null 2>&1 &
+    --log-target=file:"$dir/pa.log" </dev/null >/dev/null 2>&1
+}
+case "$cmd" in
+serve)
+  daemon
+  ;;
+start)
+  (daemon) &
   echo $! >"$dir/pa.pid"
   i=0
   until pactl info >/dev/null 2>&1; do
@@ -41,7 +48,7 @@ stop)
   fi
   ;;
 *)
-  echo "usage: $0 start|mic|stop DIR" >&2
+  echo "usage: $0 start|serve|mic|stop DIR" >&2
   exit 2
   ;;
 esac

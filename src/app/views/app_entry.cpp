@@ -17,6 +17,7 @@
 #include "app/views/window_home_dialogs.h"
 #include "app/views/window_home_toasts.h"
 #include "app/wiring/account_wiring.h"
+#include "app/wiring/connector_wiring.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/attachments_wiring.h"
 #include "app/wiring/days_wiring.h"
@@ -37,6 +38,7 @@
 #include "core/time/clock.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
+#include "ai/chats/chat_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
@@ -124,10 +126,11 @@ AppEntry::~AppEntry() {
 // order, and they are torn down in reverse.
 void AppEntry::makeUnits() {
   AppContext &c = *m_context;
-  // What the root is built over.
+  // What the root is built over, and the assistant connector, which the settings page reads.
   m_units.push_back(std::make_unique<DesktopShellWiring>(c));
   m_units.push_back(std::make_unique<MenuBarPanelWiring>(c));
   m_units.push_back(std::make_unique<AccountWiring>(c));
+  m_units.push_back(std::make_unique<ConnectorWiring>(c));
   m_unitsBeforeRoot = m_units.size();
   // The home workspace's features. Voice comes before attachments: the voice notes give the
   // editors' media services, to which the attachments add the transfer's parts.
@@ -159,6 +162,8 @@ auto AppEntry::held(Member member) const {
 }
 
 DesktopShell *AppEntry::shell() const { return held<DesktopShellWiring>(&DesktopShellWiring::shell); }
+
+ConnectorSettings *AppEntry::connector() const { return held<ConnectorWiring>(&ConnectorWiring::settings); }
 
 AppAccount *AppEntry::account() const { return held<AccountWiring>(&AccountWiring::account); }
 
@@ -259,6 +264,7 @@ QFuture<void> AppEntry::start() {
   m_folders = std::make_unique<FolderStore>(*m_settingsFile, clock);
   m_noteDays = std::make_unique<NoteDayStore>(*m_settingsFile, clock);
   m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
+  m_chats = std::make_unique<ChatStore>(*m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
 
   // The notes load while the native window is made.
   m_window = std::make_unique<QWidget>();
@@ -348,7 +354,7 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_context = std::make_unique<AppContext>(AppContext{
         *this, m_options, scheduler, *m_channels, *keyring, *m_settingsFile, *m_notes, *m_settings, *m_shortcuts,
         *m_rates, *m_updates, *m_syncState, *m_tasks, *m_voiceSettings, *m_tags, *m_folders, *m_noteDays, *m_dayTabs,
-        *m_window, *m_windowManager, *m_toasts, *m_dialogs,
+        *m_chats, *m_window, *m_windowManager, *m_toasts, *m_dialogs,
         m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost, m_voiceServices.get(),
         m_voiceRecorder.get()});
     makeUnits();

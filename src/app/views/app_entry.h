@@ -54,6 +54,8 @@ class StoredExchangeRates;
 class SyncState;
 class SystemShutdownChannel;
 class TagStore;
+class ChatStore;
+class ConnectorSettings;
 class TaskTracker;
 class UnsavedQuitPrompt;
 class UpdateChecker;
@@ -133,6 +135,9 @@ public:
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }
   [[nodiscard]] TagStore &tags() const { return *m_tags; }
+  [[nodiscard]] ChatStore &chats() const { return *m_chats; }
+  // The assistant connector; null until the window opened.
+  [[nodiscard]] ConnectorSettings *connector() const;
   [[nodiscard]] FolderStore *folders() const { return m_folders.get(); }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
@@ -225,6 +230,7 @@ private:
   std::unique_ptr<FolderStore> m_folders;
   std::unique_ptr<NoteDayStore> m_noteDays;
   std::unique_ptr<DayTabsStore> m_dayTabs;
+  std::unique_ptr<ChatStore> m_chats;
   std::unique_ptr<LinkRouter> m_links;
   std::unique_ptr<WindowHomeToasts> m_toasts;
   std::unique_ptr<WindowHomeDialogs> m_dialogs;

@@ -1,6 +1,7 @@
 #include "app/wiring/account_wiring.h"
 
 #include "account/screens/views/key_change_flow.h"
+#include "ai/chats/chat_store.h"
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/app_attachment_transfer.h"
@@ -30,6 +31,7 @@ void AccountWiring::beforeRoot() {
   account.folders = &c.folders;
   account.noteDays = &c.noteDays;
   account.dayTabs = &c.dayTabs;
+  account.chats = &c.chats;
   account.attachments = c.voiceServices ? &c.voiceServices->blobs() : nullptr;
   m_account = std::make_unique<AppAccount>(account);
   // The root restores once the notes are loaded and the keyring probe answered; a device

@@ -18,6 +18,7 @@ class AppSettings;
 class AppShellView;
 class AppVoiceRecorder;
 class AppVoiceServices;
+class ChatStore;
 class DayTabsStore;
 class FolderStore;
 class JsonFileStore;
@@ -59,6 +60,7 @@ struct AppContext {
   FolderStore &folders;
   NoteDayStore &noteDays;
   DayTabsStore &dayTabs;
+  ChatStore &chats;
   QWidget &window;
   QtWindowManager &windowManager;
   WindowHomeToasts &toasts;

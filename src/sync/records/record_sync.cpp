@@ -114,6 +114,30 @@ RecordSync::RecordSync(RecordSyncOptions options, QObject *parent)
     listen(folders, [folders] { return anyDirty(folders->folders()) || anyDirty(folders->entries()); });
   if (NoteDayStore *days = m_o.noteDays) listen(days, [days] { return anyDirty(days->collection()); });
   if (DayTabsStore *tabs = m_o.dayTabs) listen(tabs, [tabs] { return anyDirty(tabs->collection()); });
+  if (RecordChats *chats = m_o.chats) {
+    const std::shared_ptr<bool> alive = m_alive;
+    RecordChats::Hooks hooks;
+    hooks.syncsNow = [this, alive] { return *alive && !m_stopped; };
+    hooks.requestPush = [this, alive] {
+      if (!*alive || m_stopped) return QtFuture::makeReadyFuture();
+      return requestRun();
+    };
+    hooks.recordIdOf = [this, alive](const QString &key) { return *alive ? recordKeyName(key) : QString(); };
+    chats->attachSync(std::move(hooks));
+    m_listeners.push_back(connect(&chats->changes(), &Observable::changed, this, [this, chats] {
+      if (chats->hasPendingChanges()) scheduleRun();
+    }));
+  }
+}
+
+QString RecordSync::recordKeyName(const QString &recordKey) {
+  if (!m_o.masterKey) return {};
+  const QStringList parts = recordKey.split(u':');
+  if (parts.size() == 2 && parts[0] == u"c") return key().chatRecordId(parts[1]);
+  bool ok = false;
+  const qint64 part = parts.size() == 4 ? parts[3].toLongLong(&ok) : 0;
+  if (parts.size() == 4 && parts[0] == u"m" && ok) return key().recordId(parts[1], parts[2], part);
+  return {};
 }
 
 RecordSync::~RecordSync() {
@@ -196,12 +220,14 @@ QCoro::Task<void> RecordSync::runLoop(std::shared_ptr<QPromise<void>> done) {
 
 void RecordSync::beginBatches() {
   if (m_o.tasks) m_o.tasks->beginBatch();
+  if (m_o.chats) m_o.chats->beginBatch();
   for (SyncedRecordStore *s : std::initializer_list<SyncedRecordStore *>{m_o.tags, m_o.folders, m_o.noteDays, m_o.dayTabs})
     if (s) s->beginBatch();
 }
 
 void RecordSync::endBatches() {
   if (m_o.tasks) m_o.tasks->endBatch();
+  if (m_o.chats) m_o.chats->endBatch();
   for (SyncedRecordStore *s : std::initializer_list<SyncedRecordStore *>{m_o.tags, m_o.folders, m_o.noteDays, m_o.dayTabs})
     if (s) s->endBatch();
 }
@@ -217,10 +243,17 @@ QCoro::Task<void> RecordSync::cycle() {
     m_o.tasks->rekey();
   }
   m_reverseFilled = false;
+  // Chat records may have been passed over: read every record again from the beginning.
+  const bool chatsSkipped = m_o.chats && m_o.tasks && m_o.chats->skipped();
+  if (chatsSkipped) {
+    m_o.tasks->setCursor(0);
+    m_pullOwed = true;
+  }
   if (m_pullOwed) {
     m_pullOwed = false;
     co_await pull();
     if (!*alive || m_stopped) co_return;
+    if (chatsSkipped) m_o.chats->clearSkipped();
   }
   if (m_o.docs) co_await m_o.docs->ready();
   if (!*alive || m_stopped) co_return;
@@ -334,6 +367,8 @@ QCoro::Task<void> RecordSync::applyPulled(SyncedRecord record) {
         days->commit();
       }
     }
+    if (RecordChats *chats = m_o.chats)
+      if (const std::optional<QString> chatKey = chats->keyForRecordId(id)) chats->applyPulledDeletion(*chatKey, t);
     if (DayTabsStore *tabs = m_o.dayTabs) {
       const QString day = m_dayTabsById.value(id);
       if (!day.isEmpty() && tabs->collection().applyRemoteDeletion(day, t)) {
@@ -365,7 +400,9 @@ QCoro::Task<void> RecordSync::applyPulled(SyncedRecord record) {
   auto forget = [&] {
     if (m_o.tags && m_o.tags->forgetUnknownRecord(id)) m_o.tags->commit();
   };
-  if (kind == u"tag") {
+  if (kind == u"chat" || kind == u"chatMessage") {
+    applyPulledChatRecord(id, *payload, kind, t);
+  } else if (kind == u"tag") {
     const std::optional<Tag> tag = Tag::fromJson(*payload, id);
     if (tag && m_o.tags) m_o.tags->applyRemoteTag(*tag, t);
     else qCWarning(lcRecordSync).noquote() << u"VeveRized: tag record "_qs + id + u" could not be read"_qs;
@@ -398,8 +435,25 @@ QCoro::Task<void> RecordSync::applyPulled(SyncedRecord record) {
   }
 }
 
+void RecordSync::applyPulledChatRecord(const QString &id, const json::Object &payload, QStringView kind, qint64 at) {
+  RecordChats *chats = m_o.chats;
+  if (!chats) return;
+  // The id must be the one the payload's own key names, so a record cannot stand in for another.
+  const QString chatId = payload.value(u"chatId").toString();
+  QString recordKey;
+  if (kind == u"chat") {
+    recordKey = u"c:"_qs + chatId;
+  } else {
+    const json::Value part = payload.value(u"part");
+    if (part.isInt()) recordKey = u"m:"_qs + chatId + u':' + payload.value(u"messageId").toString() + u':' + QString::number(part.toInt());
+  }
+  const bool ours = !chatId.isEmpty() && !recordKey.isEmpty() && recordKeyName(recordKey) == id &&
+                    (kind == u"chat" ? chats->applyPulledChat(payload, at) : chats->applyPulledPart(payload, at));
+  if (!ours) qCWarning(lcRecordSync).noquote() << u"VeveRized: chat record "_qs + id + u" is not one of ours"_qs;
+}
+
 QList<QList<RecordSync::Item>> RecordSync::collectDirty() {
-  QList<QList<Item>> lists(4);
+  QList<QList<Item>> lists(5);
   const qint64 now = nowMs();
   auto collect = [&](auto &collection, QList<Item> &into, SyncedRecordStore *store, auto idOf, auto skip,
                      bool dropSettled) {
@@ -448,6 +502,15 @@ QList<QList<RecordSync::Item>> RecordSync::collectDirty() {
   if (DayTabsStore *tabs = m_o.dayTabs)
     collect(tabs->collection(), lists[3], tabs, [this](const QString &k) { return key().dayTabsRecordId(k); }, never,
             true);
+  if (RecordChats *chats = m_o.chats) {
+    for (PendingChatRecord &record : chats->pendingChanges()) {
+      const QString id = recordKeyName(record.key);
+      if (id.isEmpty()) continue;
+      const qint64 at = record.updatedAt;
+      std::optional<json::Object> payload = record.payload;
+      lists[4].append(Item{[chats, record] { chats->onPushed(record); }, id, std::move(payload), at});
+    }
+  }
   return lists;
 }
 

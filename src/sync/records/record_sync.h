@@ -10,6 +10,7 @@
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "sync/client/record_wire.h"
+#include "sync/records/record_chats.h"
 
 #include <QFuture>
 #include <QHash>
@@ -70,6 +71,7 @@ struct RecordSyncOptions {
   NoteDayStore *noteDays = nullptr;
   DayTabsStore *dayTabs = nullptr;
   DocStore *docs = nullptr;
+  RecordChats *chats = nullptr;
   std::function<bool(const QString &noteId)> noteExists;
   // Ids of deleted notes: tombstones whose note no longer exists.
   std::function<QStringList()> deletedNoteIds;
@@ -94,6 +96,8 @@ public:
   QCoro::Task<void> refreshTasks();
   QCoro::Task<void> applyPulled(SyncedRecord record);
   void dispose();
+  // The record id of a chat record key ("c:" head, "m:" message part); empty for no such key.
+  [[nodiscard]] QString recordKeyName(const QString &recordKey);
 
   [[nodiscard]] const std::optional<QString> &lastError() const { return m_lastError; }
   [[nodiscard]] bool isStopped() const { return m_stopped; }
@@ -124,6 +128,7 @@ private:
   void setLastError(std::optional<QString> text);
   void fillReverse();
   [[nodiscard]] bool noteUnsynced(const QString &noteId) const;
+  void applyPulledChatRecord(const QString &id, const json::Object &payload, QStringView kind, qint64 at);
   [[nodiscard]] qint64 nowMs() const;
 
   RecordSyncOptions m_o;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/time/date_names.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -9,14 +11,6 @@
 
 namespace tuvo {
 
-// English names, whatever the system locale: the labels are part of the interface's text.
-[[nodiscard]] QString shortWeekdayName(int weekday);  // 1 = Monday
-[[nodiscard]] QString longWeekdayName(int weekday);
-[[nodiscard]] QString shortMonthName(int month);  // 1 = January
-[[nodiscard]] QString longMonthName(int month);
-
-// "Mon 5".
-[[nodiscard]] QString weekdayDay(QDate day);
 // "Mon 5 Jan", with " 2027" when the year differs from today's.
 [[nodiscard]] QString formatShortDate(QDate day, QDate today);
 // "Monday, 5 January".

@@ -1,5 +1,7 @@
 #include "ui/home/notes_filter.h"
 
+#include "core/time/date_names.h"
+
 #include "ui/days/day_texts.h"
 #include "kit/icon_set.h"
 
@@ -139,33 +141,11 @@ std::optional<std::pair<QDate, QDate>> dateRangeOfWhen(NotesWhen when, QDate tod
   return std::pair{range->first, range->second.addDays(-1)};
 }
 
-QString monthShortName(int month) {
-  static const std::array<const char16_t *, 12> kNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                                      u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-  return month >= 1 && month <= 12 ? QString::fromUtf16(kNames[size_t(month - 1)]) : QString();
-}
-
-QString monthLongName(int month) {
-  static const std::array<const char16_t *, 12> kNames{u"January", u"February", u"March",     u"April",
-                                                      u"May",     u"June",     u"July",      u"August",
-                                                      u"September", u"October", u"November", u"December"};
-  return month >= 1 && month <= 12 ? QString::fromUtf16(kNames[size_t(month - 1)]) : QString();
-}
-
-QString dayRangeLabel(QDate first, QDate last) {
-  if (first.month() == last.month() && first.year() == last.year())
-    return u"%1–%2 %3"_s.arg(first.day()).arg(last.day()).arg(monthShortName(first.month()));
-  return u"%1 %2 – %3 %4"_s.arg(first.day())
-      .arg(monthShortName(first.month()))
-      .arg(last.day())
-      .arg(monthShortName(last.month()));
-}
-
 std::optional<QString> whenHint(NotesWhen when, QDate today) {
   switch (when) {
     case NotesWhen::anyTime: return std::nullopt;
     case NotesWhen::today: return shortDayLabel(today);
-    case NotesWhen::thisMonth: return monthLongName(today.month());
+    case NotesWhen::thisMonth: return longMonthName(today.month());
     case NotesWhen::thisWeek:
     case NotesWhen::lastWeek: {
       const auto range = dateRangeOfWhen(when, today);

@@ -57,11 +57,6 @@ using MediaChoice = std::optional<QSet<NoteMedia>>;
 
 // The first and last day a "when" choice covers, both inclusive; weeks start on Sunday.
 [[nodiscard]] std::optional<std::pair<QDate, QDate>> dateRangeOfWhen(NotesWhen when, QDate today);
-// "Mar", "January".
-[[nodiscard]] QString monthShortName(int month);
-[[nodiscard]] QString monthLongName(int month);
-// "5–11 Mar"; "28 Feb – 6 Mar" across two months.
-[[nodiscard]] QString dayRangeLabel(QDate first, QDate last);
 // The hint beside a When choice: none for any time, "Mon 5", "January", or the week's days.
 [[nodiscard]] std::optional<QString> whenHint(NotesWhen when, QDate today);
 

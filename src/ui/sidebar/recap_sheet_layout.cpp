@@ -14,52 +14,27 @@ QString fullMonthOf(QDate day) { return QLocale(QLocale::English).standaloneMont
 
 }  // namespace
 
-QDate recapPeriodLast(const RecapPeriod &period) {
-  const QDate first = period.first;
-  switch (period.kind) {
-    case RecapPeriodKind::day: return first;
-    case RecapPeriodKind::week: return first.addDays(6);
-    case RecapPeriodKind::month: return QDate(first.year(), first.month(), first.daysInMonth());
-    case RecapPeriodKind::year: return QDate(first.year(), 12, 31);
-  }
-  return first;
-}
-
-bool recapPeriodContains(const RecapPeriod &period, QDate day) {
-  return day.isValid() && period.first <= day && day <= recapPeriodLast(period);
-}
-
-RecapPeriod recapPeriodContaining(QDate day, RecapPeriodKind kind, Qt::DayOfWeek weekStart) {
-  switch (kind) {
-    case RecapPeriodKind::day: return {kind, day};
-    case RecapPeriodKind::week: return {kind, day.addDays(-((day.dayOfWeek() - int(weekStart) + 7) % 7))};
-    case RecapPeriodKind::month: return {kind, QDate(day.year(), day.month(), 1)};
-    case RecapPeriodKind::year: return {kind, QDate(day.year(), 1, 1)};
-  }
-  return {kind, day};
-}
-
 QList<RecapPeriod> recapSheetChoices(const RecapPeriod &opened, QDate today, Qt::DayOfWeek weekStart) {
-  const QDate reference = recapPeriodContains(opened, today) ? today : recapPeriodLast(opened);
+  const QDate reference = opened.contains(today) ? today : opened.last();
   const Qt::DayOfWeek start =
-      opened.kind == RecapPeriodKind::week ? Qt::DayOfWeek(opened.first.dayOfWeek()) : weekStart;
+      opened.kind == RecapKind::week ? Qt::DayOfWeek(opened.first.dayOfWeek()) : weekStart;
   QList<RecapPeriod> out;
-  for (const RecapPeriodKind kind :
-       {RecapPeriodKind::day, RecapPeriodKind::week, RecapPeriodKind::month, RecapPeriodKind::year}) {
-    out.append(opened.kind == kind ? opened : recapPeriodContaining(reference, kind, start));
+  for (const RecapKind kind :
+       {RecapKind::day, RecapKind::week, RecapKind::month, RecapKind::year}) {
+    out.append(opened.kind == kind ? opened : RecapPeriod::containing(reference, kind, start));
   }
   return out;
 }
 
-QString recapSheetTitle(const RecapPeriod &chosen) { return recapPeriodLabel(chosen) + u" recap"_s; }
+QString recapSheetTitle(const RecapPeriod &chosen) { return chosen.label() + u" recap"_s; }
 
 QString recapRangeText(const RecapPeriod &period) {
   const QLocale english(QLocale::English);
   const QDate first = period.first;
-  if (period.kind == RecapPeriodKind::day)
+  if (period.kind == RecapKind::day)
     return english.standaloneDayName(first.dayOfWeek()) + u", "_s + QString::number(first.day()) + u' ' +
            fullMonthOf(first);
-  const QDate last = recapPeriodLast(period);
+  const QDate last = period.last();
   QString out = QString::number(first.day());
   if (first.month() != last.month() || first.year() != last.year()) out += u' ' + fullMonthOf(first);
   return out + u" to "_s + QString::number(last.day()) + u' ' + fullMonthOf(last);
@@ -67,17 +42,17 @@ QString recapRangeText(const RecapPeriod &period) {
 
 QString recapSheetSubtitle(const RecapPeriod &chosen, QDate today) {
   const QString range = recapRangeText(chosen);
-  if (recapPeriodContains(chosen, today)) {
+  if (chosen.contains(today)) {
     QString sofar;
     switch (chosen.kind) {
-      case RecapPeriodKind::day: sofar = u"Today so far"_s; break;
-      case RecapPeriodKind::week: sofar = u"This week so far"_s; break;
-      case RecapPeriodKind::month: sofar = u"This month so far"_s; break;
-      case RecapPeriodKind::year: sofar = u"This year so far"_s; break;
+      case RecapKind::day: sofar = u"Today so far"_s; break;
+      case RecapKind::week: sofar = u"This week so far"_s; break;
+      case RecapKind::month: sofar = u"This month so far"_s; break;
+      case RecapKind::year: sofar = u"This year so far"_s; break;
     }
     return sofar + u" · "_s + range;
   }
-  if (chosen.kind == RecapPeriodKind::day && today.isValid() && chosen.first == today.addDays(-1))
+  if (chosen.kind == RecapKind::day && today.isValid() && chosen.first == today.addDays(-1))
     return u"Yesterday · "_s + range;
   return range;
 }

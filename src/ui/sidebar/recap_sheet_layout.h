@@ -11,12 +11,6 @@
 
 namespace tuvo {
 
-// The last day a period covers.
-[[nodiscard]] QDate recapPeriodLast(const RecapPeriod &period);
-[[nodiscard]] bool recapPeriodContains(const RecapPeriod &period, QDate day);
-// The period of a kind that holds the day; weeks begin on `weekStart`.
-[[nodiscard]] RecapPeriod recapPeriodContaining(QDate day, RecapPeriodKind kind, Qt::DayOfWeek weekStart);
-
 // The sheet's four periods, a day, a week, a month and a year, around the one it opened on:
 // that period itself in its own slot, the others around today when it holds today, else
 // around its last day. An opened week keeps its own first weekday.

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-using Kind = RecapPeriodKind;
+using Kind = RecapKind;
 
 TEST(RecapSheetLayoutTest, ChoicesCentreOnTheOpenedPeriodOrToday) {
   const QDate today(2026, 3, 4);  // a Wednesday

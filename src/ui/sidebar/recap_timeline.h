@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/recap_period.h"
 #include "core/observable.h"
 
 #include <QDate>
@@ -12,23 +13,8 @@
 
 namespace tuvo {
 
-enum class RecapPeriodKind { day, week, month, year };
-[[nodiscard]] QString recapPeriodKindName(RecapPeriodKind kind);
-
-// A day, week, month or year of the timeline, named by its first day.
-struct RecapPeriod {
-  RecapPeriodKind kind = RecapPeriodKind::day;
-  QDate first;
-  friend bool operator==(const RecapPeriod &, const RecapPeriod &) = default;
-};
-[[nodiscard]] inline size_t qHash(const RecapPeriod &p, size_t seed = 0) {
-  return ::qHash(p.first.toJulianDay(), seed) ^ size_t(p.kind);
-}
 // "day-2025-3-7": kind, year, month and day of the first day, without leading zeros.
 [[nodiscard]] QString recapPeriodKey(const RecapPeriod &period);
-
-// A period card's name: "3–9 Mar" or "28 Feb – 6 Mar" for a week, "March", "2024".
-[[nodiscard]] QString recapPeriodLabel(const RecapPeriod &period);
 
 // One entry of the recap timeline, in the schedule's order.
 struct RecapTimelineEntry {

@@ -377,14 +377,14 @@ void SidebarModel::addTimeline() {
       case RecapTimelineEntry::Kind::periodCard:
         item.kind = SidebarItemKind::timelineCard;
         item.key = u"recap-card-"_s + periodKey;
-        if (entry.period) item.label = recapPeriodLabel(*entry.period);
+        if (entry.period) item.label = (*entry.period).label();
         m_items.append(std::move(item));
         break;
       case RecapTimelineEntry::Kind::earlier:
         item.kind = SidebarItemKind::timelineHeading;
         item.key = u"recap-heading-"_s + periodKey;
         if (!entry.period) item.label = u"Earlier years"_s;
-        else if (entry.period->kind == RecapPeriodKind::month)
+        else if (entry.period->kind == RecapKind::month)
           item.label = u"Earlier in "_s + QLocale(QLocale::English).standaloneMonthName(entry.period->first.month());
         else item.label = u"Earlier in "_s + QString::number(entry.period->first.year());
         m_items.append(std::move(item));

@@ -426,18 +426,18 @@ TEST(ShareHeading, APersonTakesTheSameColourInTheHeadingAndTheNoteHeader) {
 class FakeSchedule final : public RecapSchedule {
 public:
   mutable int builds = 0;
-  RecapPeriod week{RecapPeriodKind::week, QDate(2025, 2, 24)};
+  RecapPeriod week{RecapKind::week, QDate(2025, 2, 24)};
 
   QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
     ++builds;
     using K = RecapTimelineEntry::Kind;
     QList<RecapTimelineEntry> out;
-    out.append({K::day, RecapPeriod{RecapPeriodKind::day, kToday}, 0, true, {u"a"_s, u"pinned"_s, u"b"_s}, 0, false});
-    out.append({K::day, RecapPeriod{RecapPeriodKind::day, kToday.addDays(-1)}, 0, false, {u"gone"_s}, 0, false});
+    out.append({K::day, RecapPeriod{RecapKind::day, kToday}, 0, true, {u"a"_s, u"pinned"_s, u"b"_s}, 0, false});
+    out.append({K::day, RecapPeriod{RecapKind::day, kToday.addDays(-1)}, 0, false, {u"gone"_s}, 0, false});
     const bool open = opened.contains(week);
     out.append({K::periodCard, week, 0, false, {}, 2, open});
-    if (open) out.append({K::day, RecapPeriod{RecapPeriodKind::day, QDate(2025, 2, 25)}, 1, false, {u"c"_s}, 0, false});
-    out.append({K::earlier, RecapPeriod{RecapPeriodKind::month, QDate(2025, 1, 1)}, 0, false, {}, 0, false});
+    if (open) out.append({K::day, RecapPeriod{RecapKind::day, QDate(2025, 2, 25)}, 1, false, {u"c"_s}, 0, false});
+    out.append({K::earlier, RecapPeriod{RecapKind::month, QDate(2025, 1, 1)}, 0, false, {}, 0, false});
     out.append({K::earlier, std::nullopt, 0, false, {}, 0, false});
     return out;
   }
@@ -500,11 +500,8 @@ TEST(SidebarModel, NotesWithIds) {
 }
 
 TEST(SidebarTimeline, PeriodKeys) {
-  EXPECT_EQ(recapPeriodKey({RecapPeriodKind::day, QDate(2025, 3, 7)}), u"day-2025-3-7"_s);
-  EXPECT_EQ(recapPeriodKey({RecapPeriodKind::year, QDate(2024, 1, 1)}), u"year-2024-1-1"_s);
-  EXPECT_EQ(recapPeriodLabel({RecapPeriodKind::week, QDate(2025, 3, 3)}), u"3\u20139 Mar"_s);
-  EXPECT_EQ(recapPeriodLabel({RecapPeriodKind::week, QDate(2025, 2, 28)}), u"28 Feb \u2013 6 Mar"_s);
-  EXPECT_EQ(recapPeriodLabel({RecapPeriodKind::month, QDate(2025, 3, 1)}), u"March"_s);
+  EXPECT_EQ(recapPeriodKey({RecapKind::day, QDate(2025, 3, 7)}), u"day-2025-3-7"_s);
+  EXPECT_EQ(recapPeriodKey({RecapKind::year, QDate(2024, 1, 1)}), u"year-2024-1-1"_s);
 }
 
 }  // namespace

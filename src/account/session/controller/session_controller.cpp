@@ -8,6 +8,7 @@
 #include "model/records/tag_store.h"
 #include "sharing/space_store.h"
 #include "store/json_file_store.h"
+#include "sync/records/record_chats.h"
 #include "sync/client/service_error.h"
 #include "sync/records/trust_store.h"
 #include "sync/store/doc_store.h"
@@ -361,6 +362,7 @@ QCoro::Task<void> SessionController::decideLocalNotes(bool keepLocalNotes) {
       m_o.dayTabs->commit();
     }
     if (m_o.tasks) m_o.tasks->store().clear();
+    if (m_o.chats) m_o.chats->eraseAll();
   } else {
     // Kept notes must be seeded into the new account's personal space: they lose every
     // trace of having been synced under the other account.
@@ -584,6 +586,7 @@ void SessionController::adoptKeyGeneration(qint64 generation) {
   m_o.syncState->setKeyGeneration(generation);
   m_o.syncState->save();
   if (m_o.tasks) m_o.tasks->store().setCursor(0);
+  if (m_o.chats) m_o.chats->resetSyncState();
   flagRecordsForUpload();
 }
 

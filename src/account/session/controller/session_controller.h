@@ -48,6 +48,7 @@ class SpaceStore;
 namespace tuvo::sync {
 class AttachmentTransfer;
 class CloudServiceClient;
+class RecordChats;
 class RecordSync;
 class TrustStore;
 }  // namespace tuvo::sync
@@ -139,6 +140,8 @@ struct SessionControllerOptions {
   FolderStore *folders = nullptr;
   NoteDayStore *noteDays = nullptr;
   DayTabsStore *dayTabs = nullptr;
+  // The assistant's chats, carried by the record sync.
+  sync::RecordChats *chats = nullptr;
   // The note store's attachment blobs; without it no attachment transfer runs.
   AttachmentStore *attachments = nullptr;
   // A sync server client for the token.

@@ -60,6 +60,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     options.folders = m_o.folders;
     options.noteDays = m_o.noteDays;
     options.dayTabs = m_o.dayTabs;
+    options.chats = m_o.chats;
     options.docs = docs;
     NoteStore *notes = m_o.notes;
     options.noteExists = [notes](const QString &id) { return notes->findNote(id).has_value(); };

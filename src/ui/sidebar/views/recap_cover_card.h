@@ -13,7 +13,7 @@ namespace tuvo {
 
 // What the cover card reads of a recap story; the recaps subsystem derives the texts.
 struct RecapCoverStory {
-  RecapPeriodKind kind = RecapPeriodKind::day;
+  RecapKind kind = RecapKind::day;
   QDate firstDay;
   QString periodTitle;  // "Your year in Tuvo Notes" for a year
   QString headline;
@@ -30,7 +30,7 @@ class RecapCoverTop final : public QWidget {
 public:
   RecapCoverTop(RecapCoverStory story, QColor headlineColour, QColor textColour, QWidget *parent = nullptr);
 
-  [[nodiscard]] bool showsYear() const { return m_story.kind == RecapPeriodKind::year; }
+  [[nodiscard]] bool showsYear() const { return m_story.kind == RecapKind::year; }
   [[nodiscard]] int headlineMaxLines() const { return showsYear() ? 6 : 10; }
   [[nodiscard]] double headlineSize() const { return showsYear() ? 30 : 44; }
   // The year's scale at a width: below 1 when 108 px is too wide, never above.

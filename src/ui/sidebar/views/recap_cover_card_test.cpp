@@ -19,18 +19,18 @@ namespace {
 class RecapCoverCardTest : public ::testing::Test {
 protected:
   void SetUp() override { installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight())); }
-  static RecapCoverStory story(RecapPeriodKind kind, const QString &headline) {
-    return {kind, QDate(2026, 1, 1), kind == RecapPeriodKind::year ? u"Your year in Tuvo Notes"_s : u"June 2026"_s,
+  static RecapCoverStory story(RecapKind kind, const QString &headline) {
+    return {kind, QDate(2026, 1, 1), kind == RecapKind::year ? u"Your year in Tuvo Notes"_s : u"June 2026"_s,
             headline, u"12 notes, 4 tasks done and 2 voice notes"_s};
   }
 };
 
 TEST_F(RecapCoverCardTest, OnlyAYearShowsItsNumberAndAShorterHeadline) {
-  RecapCoverTop month(story(RecapPeriodKind::month, u"A quiet month"_s), Qt::black, Qt::black);
+  RecapCoverTop month(story(RecapKind::month, u"A quiet month"_s), Qt::black, Qt::black);
   EXPECT_FALSE(month.showsYear());
   EXPECT_EQ(month.headlineMaxLines(), 10);
   EXPECT_EQ(month.headlineSize(), 44);
-  RecapCoverTop year(story(RecapPeriodKind::year, u"A quiet year"_s), Qt::black, Qt::black);
+  RecapCoverTop year(story(RecapKind::year, u"A quiet year"_s), Qt::black, Qt::black);
   EXPECT_TRUE(year.showsYear());
   EXPECT_EQ(year.headlineMaxLines(), 6);
   EXPECT_EQ(year.headlineSize(), 30);
@@ -41,7 +41,7 @@ TEST_F(RecapCoverCardTest, OnlyAYearShowsItsNumberAndAShorterHeadline) {
 TEST_F(RecapCoverCardTest, LongYearHeadlineIsCutAndTheYearNeverGrows) {
   QString longHeadline;
   for (int i = 0; i < 80; ++i) longHeadline += u"word "_s;
-  RecapCoverTop year(story(RecapPeriodKind::year, longHeadline), Qt::black, Qt::black);
+  RecapCoverTop year(story(RecapKind::year, longHeadline), Qt::black, Qt::black);
   const QString shown = year.shownHeadline(240);
   EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
   EXPECT_LT(shown.size(), longHeadline.size());
@@ -50,7 +50,7 @@ TEST_F(RecapCoverCardTest, LongYearHeadlineIsCutAndTheYearNeverGrows) {
 }
 
 TEST_F(RecapCoverCardTest, MascotSitsAtTheBottomRight) {
-  RecapCoverBottom bottom(story(RecapPeriodKind::week, u"x"_s), Qt::black, QImage());
+  RecapCoverBottom bottom(story(RecapKind::week, u"x"_s), Qt::black, QImage());
   bottom.resize(360, 212);
   EXPECT_EQ(bottom.mascotRect(), QRect(210, 0, 150, 212));
   EXPECT_EQ(bottom.accessibleName(), u"12 notes, 4 tasks done and 2 voice notes"_s);
@@ -70,7 +70,7 @@ TEST_F(RecapCoverCardTest, MascotAssetLoadsAndShowsInItsCorner) {
   card.setAutoFillBackground(true);
   auto *column = new QVBoxLayout(&card);
   column->setContentsMargins(24, 24, 24, 24);
-  const RecapCoverStory s = story(RecapPeriodKind::year, u"You wrote more in spring than all winter"_s);
+  const RecapCoverStory s = story(RecapKind::year, u"You wrote more in spring than all winter"_s);
   column->addWidget(new RecapCoverTop(s, QColor(0x3A, 0x3F, 0x58), QColor(0x3A, 0x3F, 0x58)));
   column->addStretch();
   auto *bottom = new RecapCoverBottom(s, QColor(0x3A, 0x3F, 0x58), mascot);

@@ -74,8 +74,8 @@ protected:
 class RecapPeriodSegment final : public QAbstractButton {
 public:
   RecapPeriodSegment(const RecapPeriod &period, QWidget *parent) : QAbstractButton(parent) {
-    setObjectName(u"recap-period-"_s + recapPeriodKindName(period.kind));
-    setText(recapPeriodLabel(period));
+    setObjectName(u"recap-period-"_s + recapKindName(period.kind));
+    setText(period.label());
     setAccessibleName(text());
     setCheckable(true);
     setAutoExclusive(true);
@@ -168,9 +168,9 @@ RecapSheet::RecapSheet(RecapPeriod period, QDate today, std::function<void()> on
   refresh();
 }
 
-QAbstractButton *RecapSheet::segment(RecapPeriodKind kind) const {
+QAbstractButton *RecapSheet::segment(RecapKind kind) const {
   for (QAbstractButton *s : m_segments) {
-    if (s->objectName() == u"recap-period-"_s + recapPeriodKindName(kind)) return s;
+    if (s->objectName() == u"recap-period-"_s + recapKindName(kind)) return s;
   }
   return nullptr;
 }

@@ -32,7 +32,7 @@ public:
   [[nodiscard]] QLabel *title() const { return m_title; }
   [[nodiscard]] QLabel *subtitle() const { return m_subtitle; }
   [[nodiscard]] QAbstractButton *closeButton() const { return m_close; }
-  [[nodiscard]] QAbstractButton *segment(RecapPeriodKind kind) const;
+  [[nodiscard]] QAbstractButton *segment(RecapKind kind) const;
 
 private:
   void refresh();

@@ -244,14 +244,14 @@ TEST_F(SidebarItemsViewTest, RowsOfABlockAreDividedExceptBesideTheActiveNote) {
 class TwoDays final : public RecapSchedule {
 public:
   explicit TwoDays(bool recaps = false) : m_recaps(recaps) {}
-  RecapPeriod week{RecapPeriodKind::week, QDate(2026, 12, 28)};
+  RecapPeriod week{RecapKind::week, QDate(2026, 12, 28)};
   QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
     using K = RecapTimelineEntry::Kind;
     const QDate today = Instant::fromMillis(kNowMs).toDateTime().toUTC().date();
-    QList<RecapTimelineEntry> out{{K::day, RecapPeriod{RecapPeriodKind::day, today}, 0, m_recaps, {u"a"_s}, 0, false},
+    QList<RecapTimelineEntry> out{{K::day, RecapPeriod{RecapKind::day, today}, 0, m_recaps, {u"a"_s}, 0, false},
                                   {K::periodCard, week, 0, m_recaps, {}, 1, opened.contains(week)}};
     if (opened.contains(week))
-      out.append({K::day, RecapPeriod{RecapPeriodKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
+      out.append({K::day, RecapPeriod{RecapKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
     return out;
   }
   std::optional<RecapPeriod> periodHolding(const QString &) const override { return std::nullopt; }
@@ -312,7 +312,7 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   auto *sheet = window.findChild<RecapSheet *>();
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->isVisible());
-  EXPECT_EQ(sheet->chosen(), (RecapPeriod{RecapPeriodKind::week, QDate(2026, 12, 28)}));
+  EXPECT_EQ(sheet->chosen(), (RecapPeriod{RecapKind::week, QDate(2026, 12, 28)}));
   EXPECT_EQ(sheet->title()->text(), u"28 Dec – 3 Jan recap"_s);
   QWidget *card = sheet->parentWidget();
   ASSERT_TRUE(card);
@@ -320,12 +320,12 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   EXPECT_EQ(card->width(), 372);
   EXPECT_EQ(card->x(), list->mapTo(&window, QPoint(list->width(), 0)).x() + 8) << "beside the list, not over it";
 
-  ASSERT_TRUE(sheet->segment(RecapPeriodKind::year));
-  QTest::mouseClick(sheet->segment(RecapPeriodKind::year), Qt::LeftButton);
-  EXPECT_EQ(sheet->chosen().kind, RecapPeriodKind::year);
+  ASSERT_TRUE(sheet->segment(RecapKind::year));
+  QTest::mouseClick(sheet->segment(RecapKind::year), Qt::LeftButton);
+  EXPECT_EQ(sheet->chosen().kind, RecapKind::year);
   EXPECT_EQ(sheet->title()->text(), u"2027 recap"_s) << "around the week's last day";
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) window.grab().save(u"/tmp/sidebar-recap-sheet.png"_s);
-  EXPECT_TRUE(sheet->segment(RecapPeriodKind::year)->isChecked());
+  EXPECT_TRUE(sheet->segment(RecapKind::year)->isChecked());
   const QPointer<RecapSheet> open(sheet);
   QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -345,7 +345,7 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   QCoreApplication::processEvents();
   sheet = window.findChild<RecapSheet *>();
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->chosen().kind, RecapPeriodKind::day);
+  EXPECT_EQ(sheet->chosen().kind, RecapKind::day);
   EXPECT_TRUE(sheet->subtitle()->text().startsWith(u"Today so far · "_s)) << sheet->subtitle()->text().toStdString();
   OverlayLayer *layer = OverlayLayer::of(&window);
   ASSERT_TRUE(layer && layer->top());

@@ -1,0 +1,354 @@
+#include "ai/connector/connector_server.h"
+
+#include "core/json/json.h"
+#include "core/time/clock.h"
+#include "core/time/scheduler.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tuvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcConnector, "tuvo.ai.connector")
+
+const QString kBusyMessage = u"Too many requests. Tuvo Notes takes a short breath; try again in a minute."_s;
+constexpr std::array<QStringView, 3> kVersions{u"2025-11-25", u"2025-06-18", u"2025-03-26"};
+constexpr std::array<QStringView, 12> kWriteTools{u"create_note", u"append_to_note", u"edit_note",     u"update_note",
+                                                  u"tag_note",    u"manage_tag",     u"manage_folder", u"file_note",
+                                                  u"add_task",    u"set_task_done",  u"edit_task",     u"draw"};
+
+bool supportedVersion(QStringView v) { return std::find(kVersions.begin(), kVersions.end(), v) != kVersions.end(); }
+
+QByteArray reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 202: return "Accepted";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
+    default: return status >= 500 ? "Internal Server Error" : "Error";
+  }
+}
+
+}  // namespace
+
+ToolOutcome NoConnectorTools::call(const QString &name, const json::Object &, bool) {
+  return {u"Couldn’t use "_s + name + u": there’s no tool called "_s + name,
+          u"There’s no tool called "_s + name + u"."_s, std::nullopt, nullptr};
+}
+
+bool isWriteTool(QStringView name) { return std::find(kWriteTools.begin(), kWriteTools.end(), name) != kWriteTools.end(); }
+
+json::Object rpcResult(const json::Value &id, json::Value result) {
+  return json::Object{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"result"_s, std::move(result)}};
+}
+
+json::Object rpcError(const json::Value &id, int code, const QString &message) {
+  return json::Object{{u"jsonrpc"_s, u"2.0"_s},
+                      {u"id"_s, id},
+                      {u"error"_s, json::Object{{u"code"_s, code}, {u"message"_s, message}}}};
+}
+
+// One client connection: requests one after another, each head and body within its waits.
+class ConnectorConnection final : public QObject {
+public:
+  ConnectorConnection(ConnectorServer &server, QTcpSocket *socket)
+      : QObject(socket), m_server(server), m_socket(socket) {
+    ++m_server.m_connections;
+    connect(socket, &QTcpSocket::readyRead, this, &ConnectorConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &ConnectorConnection::onGone);
+    armHeadWait();
+    // Bytes that came with the connection signal nothing more.
+    if (socket->bytesAvailable() > 0)
+      QMetaObject::invokeMethod(this, &ConnectorConnection::onReadyRead, Qt::QueuedConnection);
+  }
+  ~ConnectorConnection() override {
+    leave();
+    --m_server.m_connections;
+  }
+
+private:
+  void armHeadWait() {
+    m_wait = m_server.m_scheduler.schedule(ConnectorServer::kHeadWait, this, [this] { close(); });
+  }
+  void leave() {
+    if (!m_counted) return;
+    m_counted = false;
+    --m_server.m_inFlight;
+  }
+  void onGone() {
+    leave();
+    m_wait.cancel();
+    m_idle.cancel();
+    m_socket->deleteLater();
+  }
+  void close() {
+    m_wait.cancel();
+    m_idle.cancel();
+    leave();
+    m_closed = true;
+    m_socket->disconnectFromHost();
+  }
+
+  void send(int status, const std::optional<json::Object> &body, const QList<std::pair<QByteArray, QByteArray>> &extra = {}) {
+    if (m_closed) return;
+    const bool keep = status < 400 && m_head.keepAlive();
+    const QByteArray text = body ? json::encodeUtf8(*body) : QByteArray();
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    out += "cache-control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    for (const auto &[name, value] : extra) out += name + ": " + value + "\r\n";
+    if (body) out += "content-type: application/json; charset=utf-8\r\n";
+    out += "content-length: " + QByteArray::number(text.size()) + "\r\n";
+    out += keep ? "connection: keep-alive\r\n\r\n" : "connection: close\r\n\r\n";
+    out += text;
+    m_socket->write(out);
+    leave();
+    m_wait.cancel();
+    if (!keep) {
+      close();
+      return;
+    }
+    m_parser.nextMessage();
+    m_head = HttpHead();
+    m_inBody = false;
+    m_body.clear();
+    // A kept connection idles 5 s at most; a started head then has 10 s from this answer.
+    m_idle = m_server.m_scheduler.schedule(ConnectorServer::kIdle, this, [this] {
+      if (!m_parser.hasBufferedBytes()) close();
+    });
+    armHeadWait();
+    if (m_parser.hasBufferedBytes()) QMetaObject::invokeMethod(this, &ConnectorConnection::process, Qt::QueuedConnection);
+  }
+
+  void onReadyRead() {
+    if (m_closed) {
+      m_socket->readAll();
+      return;
+    }
+    m_parser.feed(m_socket->readAll());
+    process();
+  }
+
+  void process() {
+    if (m_closed) return;
+    if (!m_inBody) {
+      const HttpRequestParser::Status status = m_parser.readHead();
+      if (status == HttpRequestParser::Status::needMore) return;
+      m_idle.cancel();
+      if (status == HttpRequestParser::Status::headTooLarge) return send(431, std::nullopt);
+      if (status == HttpRequestParser::Status::malformed) return send(400, std::nullopt);
+      m_head = m_parser.head();
+      if (m_server.m_inFlight >= ConnectorServer::kMaxInFlight) return send(503, std::nullopt);
+      ++m_server.m_inFlight;
+      m_counted = true;
+      if (const auto refusal = m_server.checkHead(m_head, *m_socket, &m_client))
+        return send(refusal->status, refusal->body, refusal->headers);
+      m_inBody = true;
+      m_wait.cancel();
+      armChunkWait();
+    }
+    QByteArray piece;
+    for (;;) {
+      const HttpRequestParser::Status status = m_parser.readBodyPiece(piece);
+      if (status == HttpRequestParser::Status::needMore) return;
+      if (status != HttpRequestParser::Status::ready) return send(400, std::nullopt);
+      if (!piece.isEmpty()) {
+        if (m_body.size() + piece.size() > ConnectorServer::kMaxBody) return send(413, std::nullopt);
+        m_body += piece;
+        armChunkWait();
+      }
+      if (m_parser.bodyDone()) break;
+    }
+    m_wait.cancel();
+    ConnectorServer::Answer answer;
+    try {
+      answer = m_server.handleBody(m_client, m_body);
+    } catch (const std::exception &error) {
+      qCWarning(lcConnector) << "VeveRized: connector request failed:" << error.what();
+      answer = ConnectorServer::Answer{500, std::nullopt, {}};
+    }
+    send(answer.status, answer.body, answer.headers);
+  }
+
+  void armChunkWait() {
+    m_wait = m_server.m_scheduler.schedule(ConnectorServer::kChunkWait, this, [this] { send(500, std::nullopt); });
+  }
+
+  ConnectorServer &m_server;
+  QTcpSocket *m_socket;
+  HttpRequestParser m_parser;
+  HttpHead m_head;
+  QString m_client;
+  QByteArray m_body;
+  bool m_inBody = false;
+  bool m_counted = false;
+  bool m_closed = false;
+  TimerHandle m_wait;
+  TimerHandle m_idle;
+};
+
+ConnectorServer::ConnectorServer(ConnectorServerOptions options, QObject *parent)
+    : QObject(parent), m_o(std::move(options)),
+      m_scheduler(m_o.scheduler ? *m_o.scheduler : QtScheduler::instance()) {}
+
+ConnectorServer::~ConnectorServer() { stop(); }
+
+bool ConnectorServer::listen(quint16 port) {
+  stop();
+  auto server = std::make_unique<QTcpServer>();
+  server->setMaxPendingConnections(kMaxConnections);
+  const bool bound = m_o.listen ? m_o.listen(*server, port) : server->listen(QHostAddress::LocalHost, port);
+  if (!bound) return false;
+  connect(server.get(), &QTcpServer::newConnection, this, &ConnectorServer::onNewConnection);
+  m_port = port != 0 ? port : server->serverPort();
+  m_server = std::move(server);
+  return true;
+}
+
+void ConnectorServer::stop() {
+  m_port.reset();
+  if (!m_server) return;
+  std::unique_ptr<QTcpServer> old = std::move(m_server);
+  old->close();
+  for (QTcpSocket *socket : old->findChildren<QTcpSocket *>()) socket->abort();
+}
+
+void ConnectorServer::onNewConnection() {
+  while (m_server && m_server->hasPendingConnections()) {
+    QTcpSocket *socket = m_server->nextPendingConnection();
+    if (m_connections >= kMaxConnections) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    new ConnectorConnection(*this, socket);
+  }
+}
+
+std::optional<ConnectorServer::Answer> ConnectorServer::checkHead(const HttpHead &head, QTcpSocket &socket,
+                                                                  QString *client) const {
+  // 1: only this computer, only at our address.
+  if (!m_port || !socket.peerAddress().isLoopback()) return Answer{403, {}, {}};
+  const QByteArray port = QByteArray::number(*m_port);
+  const QByteArray host = head.header("host").value_or(QByteArray());
+  if (host != "127.0.0.1:" + port && host != "localhost:" + port) return Answer{403, {}, {}};
+  if (const auto origin = head.header("origin");
+      origin && *origin != "http://127.0.0.1:" + port && *origin != "http://localhost:" + port)
+    return Answer{403, {}, {}};
+  // 2, 3
+  if (head.path() != "/mcp") return Answer{404, {}, {}};
+  if (head.method == "OPTIONS") return Answer{403, {}, {}};
+  if (head.method != "POST") return Answer{405, {}, {{"allow", "POST"}}};
+  // 4
+  const QByteArray authorization = head.header("authorization").value_or(QByteArray());
+  if (!authorization.startsWith("Bearer ")) return Answer{401, {}, {}};
+  const QString token = QString::fromUtf8(authorization.mid(7)).trimmed();
+  const std::optional<QString> who = token.isEmpty() || !m_o.clientForToken ? std::nullopt : m_o.clientForToken(token);
+  if (!who) return Answer{401, {}, {}};
+  *client = *who;
+  // 5, 6, 7
+  if (const auto version = head.header("mcp-protocol-version"); version && !supportedVersion(QString::fromUtf8(*version)))
+    return Answer{400, {}, {}};
+  QByteArray media = head.header("content-type").value_or(QByteArray());
+  if (const qsizetype semi = media.indexOf(';'); semi >= 0) media.truncate(semi);
+  if (media.trimmed().toLower() != "application/json") return Answer{415, {}, {}};
+  if (head.contentLength && *head.contentLength > kMaxBody) return Answer{413, {}, {}};
+  return std::nullopt;
+}
+
+bool ConnectorServer::allow(QHash<QString, QList<qint64>> &windows, const QString &client, int limit) {
+  const qint64 now = m_scheduler.clock().now().toMillis();
+  QList<qint64> &list = windows[client];
+  list.removeIf([now](qint64 at) { return at <= now - 60'000; });
+  if (list.size() >= limit) return false;
+  list.append(now);
+  return true;
+}
+
+ConnectorServer::Answer ConnectorServer::handleBody(const QString &client, const QByteArray &body) {
+  if (!allow(m_generalWindows, client, kGeneralLimit)) return Answer{429, rpcError({}, -32000, kBusyMessage), {}};
+  json::Value message;
+  try {
+    message = json::parseUtf8(body);
+  } catch (const std::exception &) {
+    return Answer{400, rpcError({}, -32700, u"That isn’t JSON."_s), {}};
+  }
+  if (!message.isObject() || message[u"jsonrpc"] != json::Value(u"2.0"_s) || !message[u"method"].isString())
+    return Answer{400, rpcError({}, -32600, u"Send one JSON-RPC 2.0 message per request."_s), {}};
+  return dispatch(client, message.toObject());
+}
+
+ConnectorServer::Answer ConnectorServer::dispatch(const QString &client, const json::Object &message) {
+  const QString method = message.value(u"method").toString();
+  const json::Value *idMember = message.find(u"id");
+  const json::Value paramsValue = message.value(u"params");
+  const json::Object params = paramsValue.isObject() ? paramsValue.toObject() : json::Object();
+  auto record = [&](const std::optional<QString> &text = std::nullopt, bool refused = false,
+                    std::shared_ptr<ToolUndo> undo = {}) {
+    if (m_o.recordUse) m_o.recordUse(client, text, refused, std::move(undo));
+  };
+  if (!idMember) {
+    record();
+    return Answer{202, std::nullopt, {}};
+  }
+  const json::Value id = *idMember;
+  if (method == u"initialize") {
+    record();
+    const json::Value asked = params.value(u"protocolVersion");
+    const QString version = asked.isString() && supportedVersion(asked.stringView()) ? asked.toString() : kVersions[0].toString();
+    return Answer{200,
+                  rpcResult(id, json::Object{{u"protocolVersion"_s, version},
+                                             {u"capabilities"_s, json::Object{{u"tools"_s, json::Object{{u"listChanged"_s, false}}}}},
+                                             {u"serverInfo"_s, json::Object{{u"name"_s, u"tuvo-notes"_s},
+                                                                            {u"title"_s, u"Tuvo Notes"_s},
+                                                                            {u"version"_s, kVersion.toString()}}},
+                                             {u"instructions"_s, kConnectorInstructions.toString()}}),
+                  {}};
+  }
+  if (method == u"ping") return Answer{200, rpcResult(id, json::Object()), {}};
+  const bool writes = m_o.writesAllowed && m_o.writesAllowed();
+  if (method == u"tools/list") {
+    record();
+    return Answer{200, rpcResult(id, json::Object{{u"tools"_s, m_o.tools ? m_o.tools->listedTools(writes) : json::Array()}}), {}};
+  }
+  if (method == u"tools/call") {
+    const json::Value name = params.value(u"name");
+    json::Value arguments = params.value(u"arguments");
+    if (arguments.isNull()) arguments = json::Object();
+    if (!name.isString() || !arguments.isObject())
+      return Answer{200, rpcError(id, -32602, u"tools/call needs a name and an arguments object."_s), {}};
+    if (isWriteTool(name.stringView()) && !allow(m_writeWindows, client, kWriteLimit))
+      return Answer{429, rpcError(id, -32000, kBusyMessage), {}};
+    ToolOutcome outcome = m_o.tools ? m_o.tools->call(name.toString(), arguments.toObject(), writes)
+                                    : ToolOutcome{name.toString(), u"Tuvo Notes has no such tool."_s, std::nullopt, nullptr};
+    record(outcome.text, outcome.error.has_value(), outcome.undo);
+    if (!outcome.result)
+      return Answer{200,
+                    rpcResult(id, json::Object{{u"content"_s, json::Array{json::Object{{u"type"_s, u"text"_s},
+                                                                                       {u"text"_s, outcome.error.value_or(QString())}}}},
+                                               {u"isError"_s, true}}),
+                    {}};
+    return Answer{200,
+                  rpcResult(id, json::Object{{u"content"_s, json::Array{json::Object{{u"type"_s, u"text"_s},
+                                                                                     {u"text"_s, json::encode(*outcome.result)}}}},
+                                             {u"structuredContent"_s, *outcome.result}}),
+                  {}};
+  }
+  return Answer{200, rpcError(id, -32601, u"Tuvo Notes has no "_s + method + u"."_s), {}};
+}
+
+}  // namespace tuvo

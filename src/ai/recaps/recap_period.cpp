@@ -1,0 +1,110 @@
+#include "ai/recaps/recap_period.h"
+
+#include "core/time/date_names.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr qint64 kJulianDayOfEpoch = 2440588;
+
+bool isAsciiDigits(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+QString recapKindName(RecapKind kind) {
+  switch (kind) {
+    case RecapKind::day: return u"day"_s;
+    case RecapKind::week: return u"week"_s;
+    case RecapKind::month: return u"month"_s;
+    case RecapKind::year: return u"year"_s;
+  }
+  return {};
+}
+
+std::optional<RecapKind> recapKindNamed(QStringView name) {
+  for (const RecapKind kind : {RecapKind::day, RecapKind::week, RecapKind::month, RecapKind::year})
+    if (name == recapKindName(kind)) return kind;
+  return std::nullopt;
+}
+
+qint64 epochDay(QDate day) { return day.toJulianDay() - kJulianDayOfEpoch; }
+
+QString formatIsoDate(QDate day) {
+  return u"%1-%2-%3"_s.arg(day.year(), 4, 10, QChar(u'0')).arg(day.month(), 2, 10, QChar(u'0')).arg(day.day(), 2, 10, QChar(u'0'));
+}
+
+std::optional<QDate> parseIsoDate(QStringView text) {
+  if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') return std::nullopt;
+  const QStringView y = text.mid(0, 4), m = text.mid(5, 2), d = text.mid(8, 2);
+  if (!isAsciiDigits(y) || !isAsciiDigits(m) || !isAsciiDigits(d)) return std::nullopt;
+  const QDate day(y.toInt(), m.toInt(), d.toInt());
+  if (!day.isValid() || formatIsoDate(day) != text) return std::nullopt;
+  return day;
+}
+
+RecapPeriod RecapPeriod::containing(QDate day, RecapKind kind, Qt::DayOfWeek weekStart) {
+  switch (kind) {
+    case RecapKind::day: return {kind, day};
+    case RecapKind::week: return {kind, day.addDays(-((day.dayOfWeek() - int(weekStart) + 7) % 7))};
+    case RecapKind::month: return {kind, QDate(day.year(), day.month(), 1)};
+    case RecapKind::year: return {kind, QDate(day.year(), 1, 1)};
+  }
+  return {kind, day};
+}
+
+std::optional<RecapPeriod> RecapPeriod::fromJson(const json::Value &value) {
+  if (!value.isObject()) return std::nullopt;
+  const json::Object &o = value.toObject();
+  const json::Value kindValue = o.value(u"kind");
+  const json::Value firstValue = o.value(u"first");
+  const json::Value lastValue = o.value(u"last");
+  if (!kindValue.isString() || !firstValue.isString() || !lastValue.isString()) return std::nullopt;
+  const std::optional<RecapKind> kind = recapKindNamed(kindValue.stringView());
+  const std::optional<QDate> first = parseIsoDate(firstValue.stringView());
+  const std::optional<QDate> last = parseIsoDate(lastValue.stringView());
+  if (!kind || !first || !last) return std::nullopt;
+  const RecapPeriod built = containing(*first, *kind, Qt::DayOfWeek(first->dayOfWeek()));
+  if (epochDay(built.first) != epochDay(*first) || epochDay(built.last()) != epochDay(*last)) return std::nullopt;
+  return built;
+}
+
+json::Object RecapPeriod::toJson() const {
+  return json::Object{{u"kind"_s, recapKindName(kind)}, {u"first"_s, formatIsoDate(first)}, {u"last"_s, formatIsoDate(last())}};
+}
+
+QDate RecapPeriod::last() const {
+  switch (kind) {
+    case RecapKind::day: return first;
+    case RecapKind::week: return first.addDays(6);
+    case RecapKind::month: return QDate(first.year(), first.month(), first.daysInMonth());
+    case RecapKind::year: return QDate(first.year(), 12, 31);
+  }
+  return first;
+}
+
+bool RecapPeriod::contains(QDate day) const {
+  if (!day.isValid()) return false;
+  const qint64 at = epochDay(day);
+  return epochDay(first) <= at && at <= epochDay(last());
+}
+
+QString RecapPeriod::label() const {
+  switch (kind) {
+    case RecapKind::day: return weekdayDay(first);
+    case RecapKind::week: return dayRangeLabel(first, last());
+    case RecapKind::month: return longMonthName(first.month());
+    case RecapKind::year: return QString::number(first.year());
+  }
+  return {};
+}
+
+QString RecapPeriod::title() const { return u"Recap \u00b7 "_s + label(); }
+
+}  // namespace tuvo

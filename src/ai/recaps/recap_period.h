@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/json/json_value.h"
+
+#include <QDate>
+#include <QHashFunctions>
+#include <QString>
+
+#include <optional>
+
+namespace tuvo {
+
+enum class RecapKind { day, week, month, year };
+[[nodiscard]] QString recapKindName(RecapKind kind);
+[[nodiscard]] std::optional<RecapKind> recapKindNamed(QStringView name);
+
+// Whole days from 1970-01-01 to the calendar day, so a clock change inside a period never
+// changes its length.
+[[nodiscard]] qint64 epochDay(QDate day);
+// YYYY-MM-DD.
+[[nodiscard]] QString formatIsoDate(QDate day);
+// Only the exact YYYY-MM-DD of a real day: "2026-02-30" and "2026-1-5" give none.
+[[nodiscard]] std::optional<QDate> parseIsoDate(QStringView text);
+
+// One calendar day, week (seven days from any weekday), month or year. Its last day follows
+// from the kind and the first, so equal kinds and first days are the same period.
+struct RecapPeriod {
+  RecapKind kind = RecapKind::day;
+  QDate first;
+
+  // The period of the kind that holds the day; weeks begin on `weekStart`.
+  [[nodiscard]] static RecapPeriod containing(QDate day, RecapKind kind, Qt::DayOfWeek weekStart);
+  // None unless an object of a known kind whose "first" and "last" make up a whole period.
+  [[nodiscard]] static std::optional<RecapPeriod> fromJson(const json::Value &value);
+  [[nodiscard]] json::Object toJson() const;
+
+  [[nodiscard]] QDate last() const;
+  [[nodiscard]] bool contains(QDate day) const;
+  // "Mon 5", "5–11 Jan" or "28 Feb – 6 Mar", "January", "2026".
+  [[nodiscard]] QString label() const;
+  // "Recap · " and the label: a recap chat's and story's title.
+  [[nodiscard]] QString title() const;
+
+  [[nodiscard]] bool isSame(const RecapPeriod &other) const { return *this == other; }
+  friend bool operator==(const RecapPeriod &a, const RecapPeriod &b) {
+    return a.kind == b.kind && epochDay(a.first) == epochDay(b.first);
+  }
+};
+
+[[nodiscard]] inline size_t qHash(const RecapPeriod &p, size_t seed = 0) {
+  return qHashMulti(seed, int(p.kind), epochDay(p.first), epochDay(p.last()));
+}
+
+}  // namespace tuvo

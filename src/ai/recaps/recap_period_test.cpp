@@ -1,0 +1,83 @@
+#include "ai/recaps/recap_period.h"
+
+#include "core/json/json.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+std::optional<RecapPeriod> read(const QString &kind, const QString &first, const QString &last) {
+  return RecapPeriod::fromJson(json::Object{{u"kind"_s, kind}, {u"first"_s, first}, {u"last"_s, last}});
+}
+
+TEST(RecapPeriod, FromJsonTakesOnlyWholePeriods) {
+  struct Case {
+    const char *name;
+    QString kind, first, last;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"Wednesday to Tuesday week", u"week"_s, u"2026-01-07"_s, u"2026-01-13"_s, true},
+      {"six-day week", u"week"_s, u"2026-01-07"_s, u"2026-01-12"_s, false},
+      {"February", u"month"_s, u"2026-02-01"_s, u"2026-02-28"_s, true},
+      {"February a day short", u"month"_s, u"2026-02-01"_s, u"2026-02-27"_s, false},
+      {"leap February needs the 29th", u"month"_s, u"2024-02-01"_s, u"2024-02-28"_s, false},
+      {"leap February", u"month"_s, u"2024-02-01"_s, u"2024-02-29"_s, true},
+      {"impossible day", u"day"_s, u"2026-02-30"_s, u"2026-02-30"_s, false},
+      {"digits not padded", u"day"_s, u"2026-1-5"_s, u"2026-1-5"_s, false},
+      {"capital kind", u"Week"_s, u"2026-01-07"_s, u"2026-01-13"_s, false},
+      {"year", u"year"_s, u"2026-01-01"_s, u"2026-12-31"_s, true},
+      {"year not from January", u"year"_s, u"2026-02-01"_s, u"2027-01-31"_s, false},
+      {"day", u"day"_s, u"2026-03-09"_s, u"2026-03-09"_s, true},
+      {"non-ASCII digits", u"day"_s, u"\u0662\u0660\u0662\u0666-03-09"_s, u"2026-03-09"_s, false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(read(c.kind, c.first, c.last).has_value(), c.reads) << c.name;
+  EXPECT_FALSE(RecapPeriod::fromJson(json::Value(u"week"_s)));
+  EXPECT_FALSE(RecapPeriod::fromJson(json::Object{{u"kind"_s, u"day"_s}, {u"first"_s, u"2026-03-09"_s}}));
+
+  const std::optional<RecapPeriod> week = read(u"week"_s, u"2026-01-07"_s, u"2026-01-13"_s);
+  ASSERT_TRUE(week);
+  EXPECT_EQ(json::encode(week->toJson()), u"{\"kind\":\"week\",\"first\":\"2026-01-07\",\"last\":\"2026-01-13\"}"_s);
+}
+
+TEST(RecapPeriod, ContainingSameAndHash) {
+  const QDate wednesday(2026, 1, 7);
+  EXPECT_EQ(RecapPeriod::containing(wednesday, RecapKind::week, Qt::Sunday).first, QDate(2026, 1, 4));
+  EXPECT_EQ(RecapPeriod::containing(wednesday, RecapKind::week, Qt::Monday).last(), QDate(2026, 1, 11));
+  EXPECT_EQ(RecapPeriod::containing(QDate(2024, 2, 10), RecapKind::month, Qt::Sunday).last(), QDate(2024, 2, 29));
+
+  const RecapPeriod a = *read(u"week"_s, u"2026-01-07"_s, u"2026-01-13"_s);
+  const RecapPeriod b = RecapPeriod::containing(QDate(2026, 1, 10), RecapKind::week, Qt::Wednesday);
+  EXPECT_TRUE(a.isSame(b));
+  EXPECT_EQ(qHash(a), qHash(b));
+  EXPECT_FALSE(a.isSame(RecapPeriod::containing(QDate(2026, 1, 10), RecapKind::week, Qt::Sunday)));
+  EXPECT_EQ(QSet<RecapPeriod>({a, b}).size(), 1);
+  EXPECT_TRUE(a.contains(QDate(2026, 1, 13)));
+  EXPECT_FALSE(a.contains(QDate(2026, 1, 14)));
+  EXPECT_EQ(epochDay(QDate(1970, 1, 2)), 1);
+}
+
+TEST(RecapPeriod, LabelsAndTitle) {
+  struct Case {
+    RecapPeriod period;
+    QString label;
+  };
+  const Case cases[] = {
+      {{RecapKind::day, QDate(2026, 1, 5)}, u"Mon 5"_s},
+      {{RecapKind::week, QDate(2026, 1, 5)}, u"5\u201311 Jan"_s},
+      {{RecapKind::week, QDate(2025, 12, 29)}, u"29 Dec \u2013 4 Jan"_s},
+      {{RecapKind::month, QDate(2026, 1, 1)}, u"January"_s},
+      {{RecapKind::year, QDate(2026, 1, 1)}, u"2026"_s},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.period.label(), c.label);
+  EXPECT_EQ((RecapPeriod{RecapKind::month, QDate(2026, 6, 1)}).title(), u"Recap \u00b7 June"_s);
+  EXPECT_EQ(formatIsoDate(QDate(987, 3, 4)), u"0987-03-04"_s);
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace tuvo {
+
+// English names, whatever the system locale: the labels are part of the interface's text.
+[[nodiscard]] QString shortWeekdayName(int weekday);  // 1 = Monday
+[[nodiscard]] QString longWeekdayName(int weekday);
+[[nodiscard]] QString shortMonthName(int month);  // 1 = January
+[[nodiscard]] QString longMonthName(int month);
+
+// "Mon 5".
+[[nodiscard]] QString weekdayDay(QDate day);
+// "5–11 Jan" within one month (the years are not compared), else "30 Jan – 5 Feb"; never a year.
+[[nodiscard]] QString dayRangeLabel(QDate first, QDate last);
+
+}  // namespace tuvo

@@ -1,0 +1,160 @@
+#include "testing/journeys/service_session.h"
+
+#include "testing/journeys/journey.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+
+namespace tuvo::journeys {
+
+namespace {
+
+// A line the process prints first, or empty once it has ended or `ms` passed.
+QByteArray lineOf(Journey &journey, QProcess &process, int ms) {
+  QByteArray line;
+  journey.waitUntil([&] {
+    if (process.canReadLine()) {
+      line = process.readLine().trimmed();
+      return true;
+    }
+    process.waitForReadyRead(50);
+    return process.state() == QProcess::NotRunning && !process.canReadLine();
+  }, ms);
+  return line;
+}
+
+// The build's stand-in program, found from the test program's own folder.
+QString standInProgram() {
+  QDir up(QCoreApplication::applicationDirPath());
+  for (int level = 0; level < 6; ++level) {
+    const QString candidate = up.filePath(QStringLiteral("testing/stand_in/tuvo-stand-in"));
+    if (QFile::exists(candidate)) return candidate;
+    if (!up.cdUp()) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+ServiceSession::~ServiceSession() { m_journey.stopHelper(m_service); }
+
+bool ServiceSession::start(int relays) {
+  const QString program = standInProgram();
+  if (program.isEmpty()) {
+    ADD_FAILURE() << "testing/stand_in/tuvo-stand-in is not built";
+    return false;
+  }
+  m_service = m_journey.startHelper(program,
+                              {QStringLiteral("0"), QStringLiteral("--links"), QString::number(relays)}, false);
+  if (!m_service) {
+    ADD_FAILURE() << "the stand-in service did not start";
+    return false;
+  }
+  m_service->setReadChannel(QProcess::StandardOutput);
+  for (int i = 0; i <= relays; ++i) {
+    const QByteArray port = lineOf(m_journey, *m_service, 10000);
+    bool ok = false;
+    if (port.toUInt(&ok) == 0 || !ok) {
+      ADD_FAILURE() << "the stand-in service gave no port: " << port.toStdString();
+      return false;
+    }
+    m_ports.append(QString::fromLatin1(port));
+  }
+  m_journey.note(QStringLiteral("stand-in service on 127.0.0.1:%1").arg(m_ports.first()));
+  return true;
+}
+
+void ServiceSession::pointAt(Journey &journey, int relay) const {
+  journey.setEnvironment(QStringLiteral("TUVO_SERVICE_ENDPOINTS"), baseUrl(relay) + QStringLiteral(";5000"));
+}
+
+bool ServiceSession::setOnline(int relay, bool online) {
+  if (!m_service || relay < 1 || relay >= m_ports.size()) return false;
+  m_service->write(QStringLiteral("%1 %2\n").arg(online ? u"online" : u"offline").arg(relay).toLatin1());
+  m_service->waitForBytesWritten(2000);
+  return lineOf(m_journey, *m_service, 5000) == "ok";
+}
+
+void ServiceSession::readErrors() {
+  if (!m_service) return;
+  m_service->waitForReadyRead(20);
+  m_errors += QString::fromUtf8(m_service->readAllStandardError());
+}
+
+QStringList ServiceSession::codesFor(const QString &email) {
+  readErrors();
+  const QRegularExpression said(QStringLiteral("^code for %1: (\\d{6})$").arg(QRegularExpression::escape(email)),
+                                QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+  QStringList codes;
+  for (auto it = said.globalMatch(m_errors); it.hasNext();) codes.append(it.next().captured(1));
+  return codes;
+}
+
+int ServiceSession::mailedCount(const QString &email) { return int(codesFor(email).size()); }
+
+QString ServiceSession::mailedCode(const QString &email, int skip, int ms) {
+  QStringList codes;
+  m_journey.waitUntil([&] { return (codes = codesFor(email)).size() > skip; }, ms);
+  return codes.size() > skip ? codes.last() : QString();
+}
+
+bool startKeyring(Journey &journey) {
+  // A bus that starts nothing on demand: only what the journey started answers on it.
+  const QString socket = journey.homeFolder("runtime") + QStringLiteral("/bus");
+  const QString config = journey.homeFolder("runtime") + QStringLiteral("/bus.conf");
+  QFile conf(config);
+  if (!conf.open(QIODevice::WriteOnly) ||
+      conf.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig><type>session</type><listen>unix:path=%1</listen>"
+                                "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                                "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
+                     .arg(socket.toHtmlEscaped())
+                     .toUtf8()) < 0) {
+    ADD_FAILURE() << "no configuration for the journey's session bus";
+    return false;
+  }
+  conf.close();
+  QProcess *bus = journey.startHelper(QStringLiteral("dbus-daemon"),
+                                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")},
+                                      false);
+  const QByteArray address = bus ? lineOf(journey, *bus, 10000) : QByteArray();
+  if (address.isEmpty()) {
+    ADD_FAILURE() << "the journey's session bus did not come up";
+    return false;
+  }
+  journey.setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
+  QProcess *keyring = journey.startHelper(QStringLiteral("gnome-keyring-daemon"),
+                                    {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"),
+                                     QStringLiteral("--foreground")},
+                                    false);
+  if (!keyring) {
+    ADD_FAILURE() << "the keyring did not start";
+    return false;
+  }
+  keyring->write("journey keyring password");
+  keyring->waitForBytesWritten(2000);
+  keyring->closeWriteChannel();
+  const bool held = journey.waitUntil([&] {
+    QProcess ask;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
+    ask.setProcessEnvironment(env);
+    ask.start(QStringLiteral("dbus-send"),
+              {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+               QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+               QStringLiteral("string:org.freedesktop.secrets")});
+    return ask.waitForFinished(3000) && ask.readAllStandardOutput().contains("boolean true");
+  }, 15000);
+  if (!held) ADD_FAILURE() << "the keyring did not take its name on the bus";
+  return held;
+}
+
+}  // namespace tuvo::journeys

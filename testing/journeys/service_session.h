@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+namespace tuvo::journeys {
+
+class Journey;
+
+// The stand-in service on 127.0.0.1 for one journey, with relays in front of it that a journey
+// can cut: each device reaches the service through a relay of its own, as through its own
+// network. Stopped with the journey that started it.
+class ServiceSession {
+public:
+  explicit ServiceSession(Journey &journey) : m_journey(journey) {}
+  ~ServiceSession();
+  ServiceSession(const ServiceSession &) = delete;
+  ServiceSession &operator=(const ServiceSession &) = delete;
+
+  // False, with a failure added, when the service did not come up.
+  bool start(int relays = 0);
+  // Points the app `journey` starts next at the service, through relay `relay` (from 1; 0 is
+  // the service itself).
+  void pointAt(Journey &journey, int relay = 0) const;
+  // The address of relay `relay` (0: the service itself).
+  [[nodiscard]] QString baseUrl(int relay = 0) const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_ports.value(relay));
+  }
+  // Cuts or restores relay `relay`; true once the relay says it holds.
+  bool setOnline(int relay, bool online);
+  // How many codes the service has mailed to `email` so far.
+  int mailedCount(const QString &email);
+  // The last code the service mailed to `email` after the first `skip`; empty when none came
+  // within `ms`.
+  QString mailedCode(const QString &email, int skip = 0, int ms = 10000);
+
+private:
+  void readErrors();
+  QStringList codesFor(const QString &email);
+
+  Journey &m_journey;
+  QProcess *m_service = nullptr;
+  QStringList m_ports;  // the service's, then each relay's
+  QString m_errors;
+};
+
+// A session bus of the journey's own and a keyring on it, unlocked by a test password: where
+// the app keeps its account's secrets. Stopped with the journey.
+bool startKeyring(Journey &journey);
+
+}  // namespace tuvo::journeys

@@ -1,0 +1,199 @@
+// Two devices: one account on two instances of the app, each in its own home, on its own
+// display and behind its own network to the service. A note written on the first reaches the
+// second; both edit it while the second is offline, and once it is back both hold the same
+// text, byte for byte, with each side's typed words once. A task and a pasted image written
+// on the first device reach the second.
+#include "testing/journeys/journey.h"
+#include "testing/journeys/service_session.h"
+#include "testing/journeys/sign_in_steps.h"
+
+#include "core/json/json.h"
+#include "model/edit_range.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tuvo;
+using namespace tuvo::journeys;
+
+namespace {
+
+const QString kEmail = QStringLiteral("ann@example.org");
+const QString kTitle = QStringLiteral("Shared plan");
+
+std::optional<Note> titled(const Stored &s) {
+  for (const Note &n : s.live())
+    if (n->body.startsWith(kTitle)) return n;
+  return std::nullopt;
+}
+
+QString bodyOf(const Stored &s) {
+  const std::optional<Note> n = titled(s);
+  return n ? (*n)->body : QString();
+}
+
+// A small picture with a pattern of its own, as PNG bytes on disk.
+QString writePicture(const QString &path) {
+  QImage image(48, 32, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 5, y * 7, (x ^ y) * 9));
+  return image.save(path, "PNG") ? path : QString();
+}
+
+// Whether the device's files hold the attachment whole: a file named by its hash, with bytes
+// of that hash.
+bool holdsFile(const QString &folder, const QString &hash) {
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    if (!it.next().section(u'/', -1).startsWith(hash)) continue;
+    QFile file(it.filePath());
+    if (file.open(QIODevice::ReadOnly) &&
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex() == hash.toLatin1())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
+  Journey one(QStringLiteral("two_devices.one"), {}, 130);
+  Journey two(QStringLiteral("two_devices.two"), {}, 130);
+  ASSERT_TRUE(one.start());
+  ASSERT_TRUE(two.start());
+  ServiceSession service(one);
+  ASSERT_TRUE(service.start(2));
+  for (Journey *j : {&one, &two}) ASSERT_TRUE(startKeyring(*j));
+  service.pointAt(one, 1);
+  service.pointAt(two, 2);
+  ASSERT_TRUE(one.startApp());
+  ASSERT_TRUE(two.startApp());
+  QString passphrase;
+  ASSERT_TRUE(signInFromSettings(one, service, kEmail, true, passphrase));
+  ASSERT_TRUE(signInFromSettings(two, service, kEmail, false, passphrase));
+  const std::map<ShortcutAction, KeyCombo> table = one.shortcutTable();
+
+  // Written on the first device, key by key, it reaches the second.
+  one.chord(table.at(ShortcutAction::newNote));
+  one.waitPixelsSettle();
+  one.write(kTitle + QStringLiteral("{Return}alpha line{Return}beta line"));
+  const QString base = kTitle + QStringLiteral("\nalpha line\nbeta line");
+  ASSERT_TRUE(one.step(QStringLiteral("two_devices.written"),
+                       one.waitStored([&](const Stored &s) { return bodyOf(s).startsWith(base); }, 5000),
+                       QStringLiteral("the first device stored \"%1\"").arg(bodyOf(one.stored()))));
+  const QString id = (*titled(one.stored()))->id;
+  const QString written = bodyOf(one.stored());
+  ASSERT_TRUE(two.step(QStringLiteral("two_devices.arrives"),
+                       two.waitStored([&](const Stored &s) { return bodyOf(s) == bodyOf(one.stored()); }, 15000),
+                       QStringLiteral("the second device holds \"%1\"").arg(bodyOf(two.stored()))));
+
+  // Opened on the second device from the note finder.
+  two.chord(table.at(ShortcutAction::findNotes));
+  two.waitPixelsSettle();
+  two.type(kTitle);
+  two.waitPixelsSettle();
+  two.key(QStringLiteral("Return"));
+  ASSERT_TRUE(two.step(QStringLiteral("two_devices.opened"),
+                       two.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id == id; }, 5000),
+                       QStringLiteral("the finder did not open the note")));
+  two.waitPixelsSettle();
+  two.waitStoreQuiet();
+  two.step(QStringLiteral("two_devices.opened-unchanged"), bodyOf(two.stored()) == written,
+           QStringLiteral("opened, the note is \"%1\"").arg(bodyOf(two.stored())));
+
+  // Apart: the second device offline writes on the first line, the first at the end.
+  ASSERT_TRUE(service.setOnline(2, false));
+  two.key(QStringLiteral("ctrl+Home End"));
+  two.type(QStringLiteral(" TWO"));
+  one.key(QStringLiteral("ctrl+End"));
+  one.type(QStringLiteral(" ONE"));
+  two.step(QStringLiteral("two_devices.offline-edit-kept"),
+           two.waitStored([](const Stored &s) { return bodyOf(s).contains(u"TWO"); }, 5000),
+           QStringLiteral("the offline device stored \"%1\"").arg(bodyOf(two.stored())));
+  one.step(QStringLiteral("two_devices.online-edit-kept"),
+           one.waitStored([](const Stored &s) { return bodyOf(s).contains(u"ONE"); }, 5000),
+           QStringLiteral("the online device stored \"%1\"").arg(bodyOf(one.stored())));
+  // Each side holds what it had with its own words in, nothing else; so does the merge.
+  const QString apartOne = bodyOf(one.stored());
+  const QString apartTwo = bodyOf(two.stored());
+  const auto without = [](QString text, const QString &typed) { return text.remove(typed); };
+  one.step(QStringLiteral("two_devices.online-edit-exact"), without(apartOne, QStringLiteral(" ONE")) == written,
+           QStringLiteral("\"%1\" from \"%2\"").arg(apartOne, written));
+  // Opened there to type in, the note was padded to end with a blank line, kept with the first
+  // edit; that padding is the second side's too.
+  const QString padded = ensureTrailingBlankLine(written);
+  two.step(QStringLiteral("two_devices.offline-edit-exact"), without(apartTwo, QStringLiteral(" TWO")) == padded,
+           QStringLiteral("\"%1\" from \"%2\"").arg(apartTwo, padded));
+  ASSERT_TRUE(service.setOnline(2, true));
+  const auto agree = [&] {
+    const QString a = bodyOf(one.stored());
+    return !a.isEmpty() && a == bodyOf(two.stored()) && a.contains(u"ONE") && a.contains(u"TWO");
+  };
+  const bool converged = one.waitUntil(agree, 20000);
+  one.shot(QStringLiteral("converged"));
+  two.shot(QStringLiteral("converged"));
+  const QString merged = bodyOf(one.stored());
+  ASSERT_TRUE(one.step(QStringLiteral("two_devices.converge"), converged,
+                       QStringLiteral("\"%1\" and \"%2\"").arg(merged, bodyOf(two.stored()))));
+  one.step(QStringLiteral("two_devices.each-once"), merged.count(u"ONE") == 1 && merged.count(u"TWO") == 1,
+           QStringLiteral("merged \"%1\"").arg(merged));
+  one.step(QStringLiteral("two_devices.nothing-else"),
+           without(without(merged, QStringLiteral(" TWO")), QStringLiteral(" ONE")) == padded,
+           QStringLiteral("merged \"%1\" from \"%2\"").arg(merged, padded));
+
+  // A task: a checklist line on the first device is a task on the second.
+  one.key(QStringLiteral("ctrl+End Return"));
+  one.chord(table.at(ShortcutAction::formatChecklist));
+  one.type(QStringLiteral("Buy milk"));
+  const QString taskLine = QStringLiteral("- [ ] Buy milk");
+  const auto tasksOf = [&](const Stored &s) {
+    QStringList ids;
+    if (!bodyOf(s).contains(taskLine)) return ids;
+    for (const json::Value &entry : s.settings.value(u"tasks.v1").toObject().value(u"entries").toArray())
+      if (entry.toObject().value(u"payload").toObject().value(u"noteId").toString() == id)
+        ids.append(entry.toObject().value(u"id").toString());
+    return ids;
+  };
+  const bool taskWritten = one.waitStored([&](const Stored &s) { return !tasksOf(s).isEmpty(); }, 5000);
+  const QStringList task = tasksOf(one.stored());
+  one.step(QStringLiteral("two_devices.task-written"), taskWritten,
+           QStringLiteral("no task on the first device: \"%1\"").arg(bodyOf(one.stored())));
+  two.step(QStringLiteral("two_devices.task-arrives"),
+           two.waitStored([&](const Stored &s) { return taskWritten && tasksOf(s) == task; }, 15000),
+           QStringLiteral("the second device has tasks %1 for \"%2\"").arg(tasksOf(two.stored()).join(u','), bodyOf(two.stored())));
+
+  // An image pasted on the first device, its file on the second.
+  const QString picture = writePicture(one.homeFolder("home") + QStringLiteral("/picture.png"));
+  ASSERT_FALSE(picture.isEmpty());
+  QProcess *clipboard = one.startHelper(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                            QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                                            QStringLiteral("image/png"), QStringLiteral("-i"), picture},
+                                  false);
+  ASSERT_NE(clipboard, nullptr);
+  one.key(QStringLiteral("ctrl+End Return Return ctrl+v"));
+  const auto imageOf = [&](const Stored &s) -> QString {
+    const std::optional<Note> n = titled(s);
+    if (!n) return {};
+    for (const Attachment &a : (*n)->attachments)
+      if (a.kind() == AttachmentKind::image) return a.hash();
+    return {};
+  };
+  const bool pasted = one.waitStored([&](const Stored &s) { return !imageOf(s).isEmpty(); }, 5000);
+  one.stopHelper(clipboard);
+  one.shot(QStringLiteral("image"));
+  ASSERT_TRUE(one.step(QStringLiteral("two_devices.image-pasted"), pasted, QStringLiteral("no image on the note")));
+  const QString hash = imageOf(one.stored());
+  const bool reached = two.waitUntil(
+      [&] { return imageOf(two.stored()) == hash && holdsFile(two.homeFolder("data"), hash); }, 20000);
+  two.waitPixelsSettle();
+  two.shot(QStringLiteral("image"));
+  two.step(QStringLiteral("two_devices.image-arrives"), reached,
+           QStringLiteral("the second device has %1").arg(imageOf(two.stored())));
+  two.step(QStringLiteral("two_devices.same-text"), one.waitUntil([&] { return bodyOf(one.stored()) == bodyOf(two.stored()); }, 10000),
+           QStringLiteral("\"%1\" and \"%2\"").arg(bodyOf(one.stored()), bodyOf(two.stored())));
+  EXPECT_EQ(two.endApp(), 0);
+  EXPECT_EQ(one.endApp(), 0);
+}

@@ -1,0 +1,135 @@
+// Voice: a person records five seconds from the microphone into a note with the record key and
+// stops it with the same key; the voice block's play button plays it (a stream reaches the
+// sound server, the block's position moves). Signed in from the settings page in the same run,
+// with the code the service mailed, the recording's transcript and summary arrive on its
+// attachment and are still there, and shown, after a restart.
+#include "testing/journeys/audio_session.h"
+#include "testing/journeys/journey.h"
+#include "testing/journeys/service_session.h"
+#include "testing/journeys/sign_in_steps.h"
+
+#include <gtest/gtest.h>
+
+using namespace tuvo;
+using namespace tuvo::journeys;
+
+namespace {
+
+// Places in the window at its first size (600 by 720), the welcome note open.
+const QRect kVoiceBlock(106, 452, 458, 60);
+const QPoint kPlayButton(135, 481);
+const QRect kVoiceTitle(165, 460, 120, 22);
+const QRect kAccountButton(22, 670, 36, 36);  // the rail's foot: the profile's initial once signed in
+
+const QString kEmail = QStringLiteral("ann@example.org");
+
+// The open note's recording as stored.
+struct Recording {
+  QString hash;
+  VoiceAttachment voice;
+};
+
+std::optional<Recording> voiceOf(const Stored &s) {
+  const std::optional<Note> note = s.selected();
+  if (!note) return std::nullopt;
+  for (const Attachment &a : (*note)->attachments)
+    if (const VoiceAttachment *v = a.voice()) return Recording{a.hash(), *v};
+  return std::nullopt;
+}
+
+bool heard(const Stored &s) {
+  const std::optional<Recording> r = voiceOf(s);
+  return r && r->voice.transcript && !r->voice.transcript->segments.isEmpty() && r->voice.summary &&
+         !r->voice.summary->points.isEmpty();
+}
+
+}  // namespace
+
+TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
+  Journey j(QStringLiteral("voice"), {}, 85);
+  ASSERT_TRUE(j.start());
+  AudioSession audio(j);
+  ASSERT_TRUE(audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")));
+  ASSERT_TRUE(startKeyring(j));
+  ServiceSession service(j);
+  ASSERT_TRUE(service.start());
+  service.pointAt(j);
+  ASSERT_TRUE(j.startApp());
+  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
+  const std::map<ShortcutAction, KeyCombo> table = j.shortcutTable();
+  ASSERT_EQ(table.count(ShortcutAction::recordVoiceNote), 1u);
+
+  // Five seconds from the microphone, between two presses of the record key.
+  j.chord(table.at(ShortcutAction::recordVoiceNote));
+  const bool recording = j.waitUntil([&] { return audio.recordingStreams() > 0; }, 5000);
+  const qint64 startedAt = j.elapsedMs();
+  j.shot(QStringLiteral("recording"));
+  ASSERT_TRUE(j.step(QStringLiteral("voice.record-starts"), recording, QStringLiteral("nothing records from the microphone")));
+  j.waitUntil([&] { return j.elapsedMs() - startedAt >= 5000; }, 6000);
+  j.chord(table.at(ShortcutAction::recordVoiceNote));
+  j.step(QStringLiteral("voice.record-stops"), j.waitUntil([&] { return audio.recordingStreams() == 0; }, 5000),
+         QStringLiteral("the microphone is still recorded"));
+  const bool kept = j.waitStored([](const Stored &s) { return voiceOf(s).has_value(); }, 10000);
+  const Recording recorded = kept ? voiceOf(j.stored()).value_or(Recording{}) : Recording{};
+  const qint64 length = recorded.voice.durationMs;
+  // Speech makes a waveform; silence, or no sound at all, a flat one.
+  int loud = 0;
+  for (const char peak : recorded.voice.peaks.value_or(QByteArray())) loud += quint8(peak) > 10;
+  j.waitPixelsSettle();
+  j.shot(QStringLiteral("recorded"));
+  ASSERT_TRUE(j.step(QStringLiteral("voice.recording-kept"), kept, QStringLiteral("no voice attachment on the note")));
+  j.step(QStringLiteral("voice.five-seconds"), length >= 4500 && length <= 7000,
+         QStringLiteral("the recording is %1 ms long").arg(length));
+  j.step(QStringLiteral("voice.heard-the-microphone"), loud >= 20,
+         QStringLiteral("%1 of the waveform's peaks are above silence").arg(loud));
+
+  // The block plays: a stream to the speakers, and its position moves.
+  const QImage untitled = j.grab(kVoiceTitle);
+  const QImage still = j.grab(kVoiceBlock);
+  j.click(kPlayButton);
+  const bool playing = j.waitUntil([&] { return audio.playingStreams() > 0; }, 5000);
+  const QImage first = j.grab(kVoiceBlock);
+  const bool moves = j.waitPixelsChange(still, kVoiceBlock, 3000, 30) &&
+                     j.waitPixelsChange(first, kVoiceBlock, 3000, 10);
+  j.shot(QStringLiteral("playing"));
+  j.step(QStringLiteral("voice.plays"), playing, QStringLiteral("nothing reached the speakers"));
+  j.step(QStringLiteral("voice.position-moves"), moves, QStringLiteral("the block looks as it did before play"));
+  j.click(kPlayButton);
+  j.waitUntil([&] { return audio.playingStreams() == 0; }, 5000);
+
+  QString passphrase;
+  ASSERT_TRUE(signInFromSettings(j, service, kEmail, true, passphrase));
+
+  const bool arrived = j.waitStored(heard, 20000);
+  const bool titledNow = j.waitPixelsChange(untitled, kVoiceTitle, 3000, 20);
+  j.waitPixelsSettle();
+  j.shot(QStringLiteral("transcribed"));
+  ASSERT_TRUE(j.step(QStringLiteral("voice.transcript-and-summary"), arrived,
+                     QStringLiteral("no transcript and summary on the recording")));
+  const Recording done = voiceOf(j.stored()).value_or(Recording{});
+  const QString engines = done.voice.transcript->engine + u' ' + done.voice.summary->engine;
+  j.step(QStringLiteral("voice.by-the-service"), engines.count(u"stand-in") == 2,
+         QStringLiteral("engines %1").arg(engines));
+  j.step(QStringLiteral("voice.block-titled"), titledNow, QStringLiteral("the block's title did not change"));
+  j.waitStoreQuiet();
+  const QImage titled = j.grab(kVoiceTitle);
+
+  const QImage account = j.grab(kAccountButton);
+
+  // After a restart: still signed in (the keyring kept the session), and the transcript and the
+  // summary still on the attachment and on the block while the account syncs again.
+  ASSERT_EQ(j.endApp(), 0) << j.endDescription().toStdString();
+  ASSERT_TRUE(j.startApp());
+  j.waitPixelsSettle({}, 5000);
+  const bool shown = j.waitUntil([&] { return j.grab(kVoiceTitle) == titled; }, 10000);
+  j.shot(QStringLiteral("restarted"));
+  j.step(QStringLiteral("voice.still-signed-in"), j.waitUntil([&] { return j.grab(kAccountButton) == account; }, 5000),
+         QStringLiteral("the rail shows no profile after a restart"));
+  j.step(QStringLiteral("voice.block-after-restart"), shown, QStringLiteral("the block no longer shows the summary's title"));
+  const Stored again = j.stored();
+  const std::optional<Recording> after = voiceOf(again);
+  j.step(QStringLiteral("voice.kept-after-restart"),
+         heard(again) && after->hash == done.hash && after->voice.summary->points == done.voice.summary->points,
+         QStringLiteral("the transcript or the summary is gone after a restart"));
+  EXPECT_EQ(j.endApp(), 0);
+}
