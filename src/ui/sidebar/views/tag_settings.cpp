@@ -1,7 +1,6 @@
 #include "ui/sidebar/views/tag_settings.h"
 
 #include "model/records/tag_store.h"
-#include "platform/desktop/views/keyboard_router.h"
 #include "kit/icon_set.h"
 #include "kit/views/colour_dot.h"
 #include "kit/views/glyph_icon.h"
@@ -186,9 +185,6 @@ QWidget *TagSettings::row(const QString &tagId) const {
 }
 
 void TagSettings::openNewTag() {
-  // The name field takes the focus once it shows, a turn of the event loop later: what is
-  // typed before then is kept for it.
-  KeyboardRouter::install();
   m_newOpen = true;
   rebuild();
 }
@@ -240,6 +236,8 @@ void TagSettings::rebuild() {
     line->addWidget(field, 1);
     m_newField = field;
     m_rows->addWidget(newRow);
+    // Shown now, not on the layout's next turn: its field takes the focus before the next key.
+    newRow->show();
     m_rowWidgets.append(newRow);
   }
   m_divider->setVisible(!m_shown.isEmpty() || m_newOpen);
