@@ -3,6 +3,8 @@
 //    rows, voice notes and files) for one body build (goal < 1 ms);
 //  - BM_RebuildTilesInEditor: the same note's tiles built again in a shown editor, the views
 //    kept by key (goal < 1 ms);
+//  - BM_RebuildTilesAfterTyping: the tiles built again after a letter typed in the title,
+//    which moves every attachment by one (goal < 1 ms);
 //  - BM_ScrollSixtyImages: one scroll step and paint of a shown editor over a note of 60
 //    decoded images; the slowest frame is reported as max_frame_ms (goal: none over 16 ms).
 #include "editor/field/views/editor_text_field.h"
@@ -18,6 +20,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -99,6 +102,29 @@ void BM_RebuildTilesInEditor(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_RebuildTilesInEditor)->Unit(benchmark::kMicrosecond);
+
+void BM_RebuildTilesAfterTyping(benchmark::State &state) {
+  auto [text, list] = noteWithAttachments(200);
+  auto editor = shownEditor(text, list);
+  EditorTextField &field = editor->textField();
+  field.setFocus();
+  field.setSelection(markdown::EditorSelection::caret(2), SelectionCause::tap);
+  editor->mediaTiles().build(640, 900, 1, 0);
+  bool type = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The key reaches the note; the editor's own build of the body waits for the event loop,
+    // which is not turned here, so that only this build follows the key.
+    QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                    type ? QStringLiteral("a") : QString());
+    QApplication::sendEvent(&field, &press);
+    type = !type;
+    state.ResumeTiming();
+    const bool changed = editor->mediaTiles().build(640, 900, 1, 0);
+    benchmark::DoNotOptimize(changed);
+  }
+}
+BENCHMARK(BM_RebuildTilesAfterTyping)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_ScrollSixtyImages(benchmark::State &state) {
   QImage picture(1200, 900, QImage::Format_RGB32);

@@ -35,6 +35,8 @@ void BM_TypeInCalculatedNote(benchmark::State &state) {
       f.backspace();
     }
     type = !type;
+    // A long note's later slices run between frames; the key is done when they are.
+    f.editor->finishCalculation();
     benchmark::DoNotOptimize(f.editor->calcResult());
   }
 }

@@ -55,6 +55,12 @@ void BM_FirstPass(benchmark::State &state) {
   double passMs = 0;
   double writeMs = 0;
   double passFaults = 0;
+  double uiMs = 0;  // what the pass took of the interface thread's own time
+  const auto threadMs = [] {
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+  };
   double firstMs = -1;  // the pass as the app runs it: once, in a fresh process
   for (auto _ : state) {
     state.PauseTiming();
@@ -64,7 +70,9 @@ void BM_FirstPass(benchmark::State &state) {
     clock.start();
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    const double uiBefore = threadMs();
     bench::waitUntilFinished(f->tracker->ready());
+    uiMs += threadMs() - uiBefore;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     passFaults += double(after.ru_minflt - before.ru_minflt);
@@ -85,6 +93,7 @@ void BM_FirstPass(benchmark::State &state) {
   state.counters["write_ms"] = benchmark::Counter(writeMs, benchmark::Counter::kAvgIterations);
   state.counters["first_ms"] = firstMs;
   state.counters["pass_faults"] = benchmark::Counter(passFaults, benchmark::Counter::kAvgIterations);
+  state.counters["ui_thread_ms"] = benchmark::Counter(uiMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 

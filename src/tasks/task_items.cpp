@@ -116,19 +116,30 @@ TaskItem &TaskItems::changeAt(qsizetype i) {
 
 qsizetype TaskItems::removeIf(const std::function<bool(const TaskItem &)> &test) {
   if (!m_d) return 0;
+  // The test may be costly: it is asked once an item, and only blocks it removes from are copied.
   qsizetype removed = 0;
-  qsizetype first = -1;
+  std::vector<char> verdicts;
   for (qsizetype b = 0; b < qsizetype(m_d->blocks.size()); ++b) {
     const Block &shared = *m_d->blocks[size_t(b)];
-    if (std::none_of(shared.begin(), shared.end(), test)) continue;
-    if (first < 0) first = b;
+    verdicts.assign(shared.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < shared.size(); ++i) {
+      verdicts[i] = char(test(shared[i]));
+      any = any || verdicts[i] != 0;
+    }
+    if (!any) continue;
     own();
     Block &block = ownBlock(b);
-    const auto gone = std::remove_if(block.begin(), block.end(), test);
-    removed += qsizetype(block.end() - gone);
-    block.erase(gone, block.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < block.size(); ++i)
+      if (!verdicts[i]) {
+        if (kept != i) block[kept] = std::move(block[i]);
+        ++kept;
+      }
+    removed += qsizetype(block.size() - kept);
+    block.erase(block.begin() + qsizetype(kept), block.end());
   }
-  if (first < 0) return 0;
+  if (removed == 0) return 0;
   std::erase_if(m_d->blocks, [](const std::shared_ptr<Block> &block) { return block->empty(); });
   restartFrom(0);
   return removed;

@@ -25,11 +25,24 @@ bool sameTaskEntry(const TaskEntry &a, const TaskEntry &b) {
          a.doneAt == b.doneAt && a.dismissed == b.dismissed && a.noteId == b.noteId;
 }
 
+bool isPickOrDoNow(const TaskItem &item) { return item.entry.dot.v || item.entry.doNow.v; }
+
+bool holdsPick(const NoteTaskItems &items) { return std::any_of(items.open.begin(), items.open.end(), isPickOrDoNow); }
+
+QList<TaskItem> picksOf(const TaskItems &open) {
+  QList<TaskItem> picks;
+  for (const TaskItem &item : open)
+    if (isPickOrDoNow(item)) picks.append(item);
+  return picks;
+}
+
 }  // namespace
 
 bool compareOpenItems(const TaskItem &a, const TaskItem &b) {
-  const qint64 ta = orderTime(a.entry);
-  const qint64 tb = orderTime(b.entry);
+  return compareOpenItemsAt(orderTime(a.entry), a, orderTime(b.entry), b);
+}
+
+bool compareOpenItemsAt(qint64 ta, const TaskItem &a, qint64 tb, const TaskItem &b) {
   if (ta != tb) return ta < tb;
   if (a.note->createdAt != b.note->createdAt) return a.note->createdAt < b.note->createdAt;
   if (a.note->id != b.note->id) return a.note->id < b.note->id;
@@ -233,6 +246,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const QList<const TaskE
     list.open.append(std::move(copy));
   }
   for (const TaskItem *item : done) list.done.append(*item);
+  list.picks = picksOf(list.open);
 
   if (cache) {
     cache->byNote = std::move(fresh);
@@ -278,9 +292,6 @@ TaskItems mergedTaskItems(TaskItems items, const std::vector<const TaskItem *> &
   return items;
 }
 
-bool holdsDoNow(const NoteTaskItems &items) {
-  return std::any_of(items.open.begin(), items.open.end(), [](const TaskItem &item) { return item.entry.doNow.v; });
-}
 
 }  // namespace
 
@@ -409,7 +420,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
     std::vector<const TaskItem *> leavingOpen;
     std::vector<const TaskItem *> leavingDone;
     for (const NoteTaskItems &items : left) {
-      cache.doNowNotes.remove(items.note->id);
+      cache.pickNotes.remove(items.note->id);
       for (const TaskItem &item : items.open) leavingOpen.push_back(&item);
       for (const TaskItem &item : items.done) leavingDone.push_back(&item);
     }
@@ -417,7 +428,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
     std::vector<const TaskItem *> comingDone;
     for (const QString &id : builtIds) {
       const NoteTaskItems &items = cache.byNote.at(id);
-      if (holdsDoNow(items)) cache.doNowNotes.insert(id);
+      if (holdsPick(items)) cache.pickNotes.insert(id);
       for (const TaskItem &item : items.open) comingOpen.push_back(&item);
       for (const TaskItem &item : items.done) comingDone.push_back(&item);
     }
@@ -426,11 +437,14 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
 
     // Do now: only the candidates' items can be the winner or overruled.
     std::vector<const TaskItem *> candidates;
-    for (const QString &id : std::as_const(cache.doNowNotes)) {
+    std::vector<const TaskItem *> picks;
+    for (const QString &id : std::as_const(cache.pickNotes)) {
       const auto items = cache.byNote.find(id);
       if (items == cache.byNote.end()) continue;
-      for (const TaskItem &item : items->second.open)
+      for (const TaskItem &item : items->second.open) {
         if (item.entry.doNow.v) candidates.push_back(&item);
+        if (isPickOrDoNow(item)) picks.push_back(&item);
+      }
     }
     const TaskItem *winner = nullptr;
     for (const TaskItem *item : candidates) {
@@ -443,12 +457,18 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
       const bool overruled = item != winner;
       if (at >= 0 && list.open[at].doNowOverruled != overruled) list.open.changeAt(at).doNowOverruled = overruled;
     }
+    std::sort(picks.begin(), picks.end(), [](const TaskItem *a, const TaskItem *b) { return compareOpenItems(*a, *b); });
+    for (const TaskItem *item : picks) {
+      TaskItem copy = *item;
+      copy.doNowOverruled = item->entry.doNow.v && item != winner;
+      list.picks.append(std::move(copy));
+    }
   } else {
     std::vector<const TaskItem *> open;
     std::vector<const TaskItem *> done;
-    cache.doNowNotes.clear();
+    cache.pickNotes.clear();
     for (const auto &[id, items] : cache.byNote) {
-      if (holdsDoNow(items)) cache.doNowNotes.insert(id);
+      if (holdsPick(items)) cache.pickNotes.insert(id);
       for (const TaskItem &item : items.open) open.push_back(&item);
       for (const TaskItem &item : items.done) done.push_back(&item);
     }
@@ -467,6 +487,7 @@ TaskList buildTaskList(const TaskDocumentOf &documentOf, const TaskEntrySource &
       list.open.append(std::move(copy));
     }
     for (const TaskItem *item : done) list.done.append(*item);
+    list.picks = picksOf(list.open);
   }
 
   cache.last = std::make_shared<TaskList>(list);

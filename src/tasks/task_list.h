@@ -24,6 +24,8 @@ class NoteDoc;
 }
 // The open order: a total order, true when a comes before b.
 [[nodiscard]] bool compareOpenItems(const TaskItem &a, const TaskItem &b);
+// The same order with the items' order times given: a task's place as it was remembered.
+[[nodiscard]] bool compareOpenItemsAt(qint64 ta, const TaskItem &a, qint64 tb, const TaskItem &b);
 
 // What the Tasks space shows: all open tasks, the Done list, or one note's open tasks.
 struct TaskFilter {
@@ -74,9 +76,10 @@ struct TaskItemCache {
   std::optional<QSet<QString>> changedNotes;
   // The last list of the build from entry counts, whose unchanged items the next one keeps.
   std::shared_ptr<TaskList> last;
-  // The notes with an open item whose entry holds Do now when they were built: the candidates
-  // of the Do now winner, which a build from the last list looks at alone.
-  QSet<QString> doNowNotes;
+  // The notes with an open item whose entry is in Up next or holds Do now when they were
+  // built: the candidates of the Do now winner and of the list's picks, which a build from the
+  // last list looks at alone.
+  QSet<QString> pickNotes;
   qint64 lastRecordsGeneration = -1;
   qint64 lastEntriesRevision = -1;
   qint64 builds = 0;
@@ -95,6 +98,8 @@ public:
   TaskItems open;
   TaskItems done;  // latest done first
   std::optional<Note> tasksNote;
+  // The open items in Up next or holding Do now, in the open order: what Up next starts from.
+  QList<TaskItem> picks;
 
   [[nodiscard]] TaskItems openItemsOfNote(const std::optional<QString> &noteId) const;
   [[nodiscard]] std::optional<TaskItem> itemById(const QString &taskId) const;

@@ -124,6 +124,7 @@ const TaskList &TaskListController::taskList() {
                                   [&store](const QString &noteId) { return store.noteRevision(noteId); },
                                   [&store](const QString &noteId) { return store.noteEntryRefs(noteId); }};
     m_list = buildTaskList([this](const QString &id) { return documentOf(id); }, entries, visible, m_cache);
+    ++m_listSerial;
   }
   return *m_list;
 }
@@ -135,9 +136,32 @@ NoteDoc *TaskListController::documentOf(const QString &noteId) const {
 }
 
 TaskItems TaskListController::visibleItems(const std::optional<QString> &noteId) {
-  TaskItems items = taskList().openItemsOfNote(noteId);
-  if (m_isWaiting) items.removeIf([this](const TaskItem &item) { return m_isWaiting(item); });
+  const TaskList &list = taskList();
+  if (m_visible.listSerial == m_listSerial && m_visible.waitingSerial == m_waitingSerial && m_visible.noteId == noteId)
+    return m_visible.items;
+  TaskItems items = list.openItemsOfNote(noteId);
+  if (m_isWaiting) {
+    // The workspace's test looks at the task's note, and reading a note costs more than the
+    // lookup: each note is asked once however many tasks it holds.
+    QHash<QString, bool> verdicts;
+    items.removeIf([&](const TaskItem &item) {
+      const auto known = verdicts.constFind(item.note->id);
+      if (known != verdicts.cend()) return *known;
+      const bool waiting = m_isWaiting(item);
+      verdicts.insert(item.note->id, waiting);
+      return waiting;
+    });
+  }
+  m_visible = VisibleItems{m_listSerial, m_waitingSerial, noteId, items};
   return items;
+}
+
+QList<TaskItem> TaskListController::visiblePicks(const std::optional<QString> &noteId) {
+  QList<TaskItem> picks = taskList().picks;
+  picks.removeIf([&](const TaskItem &item) {
+    return (noteId && item.note->id != *noteId) || (m_isWaiting && m_isWaiting(item));
+  });
+  return picks;
 }
 
 QCoro::Task<void> TaskListController::refresh() { co_await m_tracker.refresh(); }
@@ -299,7 +323,7 @@ void TaskListController::updateEntry(const TaskItem &item, const std::function<T
   if (stored) m_tracker.store().put(change(*stored));
 }
 
-void TaskListController::clearTaskPicks(const TaskItems &items) {
+void TaskListController::clearTaskPicks(const QList<TaskItem> &items) {
   const qint64 n = nowMillis();
   for (const TaskItem &item : items) {
     if (!item.entry.dot.v && !item.isDoNow()) continue;
@@ -314,7 +338,7 @@ void TaskListController::clearTaskPicks(const TaskItems &items) {
 
 void TaskListController::chooseAgain(const std::optional<QString> &noteId) {
   resetPickState();
-  clearTaskPicks(visibleItems(noteId));
+  clearTaskPicks(visiblePicks(noteId));
   notifyChanged();
 }
 
@@ -331,21 +355,21 @@ UpNextView TaskListController::upNextView(const std::optional<QString> &noteId) 
   const TaskItems items = visibleItems(noteId);
   const bool offer = now.time().hour() >= kEndOfDayHour && m_endOfDayHandledDay != now.date() &&
                      taskList().doneCountSince(today(), noteId) > 0;
-  return computeUpNext(items, offer, m_scanAfter, m_newSince);
+  return computeUpNext(items, visiblePicks(noteId), offer, m_scanAfter, m_newSince);
 }
 
 qint64 TaskListController::maxOrderTime() {
-  qint64 result = 0;
-  for (const TaskItem &item : taskList().open) result = std::max(result, orderTime(item.entry));
-  return result;
+  // The open order sorts by order time first.
+  const TaskItems &open = taskList().open;
+  return open.isEmpty() ? 0 : std::max<qint64>(0, orderTime(open.last().entry));
 }
 
 void TaskListController::makeDoNow(const TaskItem &item) {
   resetPickState();
   saveChosenOver(m_tracker, ChosenOver{item.id(), maxOrderTime()});
   const qint64 n = nowMillis();
-  const TaskItems open = taskList().open;
-  for (const TaskItem &other : open) {
+  const QList<TaskItem> picks = taskList().picks;  // kept while the store changes
+  for (const TaskItem &other : picks) {
     if (!other.entry.doNow.v || other.id() == item.id()) continue;
     if (std::optional<TaskEntry> stored = m_tracker.store().entryById(other.id())) {
       TaskEntryChanges changes;
@@ -401,9 +425,9 @@ QCoro::Task<void> TaskListController::completeTask(TaskItem item, std::optional<
 }
 
 void TaskListController::continueAfterDone(const std::optional<QString> &noteId) {
-  const TaskItems items = visibleItems(noteId);
+  const QList<TaskItem> picks = visiblePicks(noteId);
   const bool anyPicked =
-      std::any_of(items.begin(), items.end(), [](const TaskItem &i) { return i.isPicked() || i.isDoNow(); });
+      std::any_of(picks.begin(), picks.end(), [](const TaskItem &i) { return i.isPicked() || i.isDoNow(); });
   if (anyPicked) {
     const UpNextView view = upNextView(noteId);
     if (const auto *decided = std::get_if<UpNextDecided>(&view.state); decided && !decided->item.isDoNow()) {

@@ -55,7 +55,13 @@ public:
   [[nodiscard]] const TaskList &taskList();
   [[nodiscard]] NoteDoc *documentOf(const QString &noteId) const;
   [[nodiscard]] TaskItems visibleItems(const std::optional<QString> &noteId = std::nullopt);
-  void setIsWaiting(std::function<bool(const TaskItem &)> isWaiting) { m_isWaiting = std::move(isWaiting); }
+  // The test is asked once per note and build: it must read only the task's note.
+  void setIsWaiting(std::function<bool(const TaskItem &)> isWaiting) {
+    m_isWaiting = std::move(isWaiting);
+    ++m_waitingSerial;
+  }
+  // The visible items that are in Up next or hold Do now, in the open order.
+  [[nodiscard]] QList<TaskItem> visiblePicks(const std::optional<QString> &noteId = std::nullopt);
   [[nodiscard]] bool canEditNote(const Note &note) const { return m_canEditNote && m_canEditNote(note); }
   [[nodiscard]] TaskTracker &tracker() { return m_tracker; }
   [[nodiscard]] int noteBuilds() const { return m_cache.noteBuilds; }
@@ -69,7 +75,7 @@ public:
   QCoro::Task<std::optional<UndoAction>> removeTask(TaskItem item);
   void updateEntry(const TaskItem &item, const std::function<TaskEntry(const TaskEntry &)> &change);
   void chooseAgain(const std::optional<QString> &noteId = std::nullopt);
-  void clearTaskPicks(const TaskItems &items);
+  void clearTaskPicks(const QList<TaskItem> &items);
 
   // Up next.
   [[nodiscard]] UpNextView upNextView(const std::optional<QString> &noteId = std::nullopt);
@@ -85,6 +91,9 @@ public:
   void restartPickAfter(qint64 newSince);
   void dismissEndOfDay();
   [[nodiscard]] qint64 maxOrderTime();
+  // The comparison in progress, for tests that check Up next against a recomputation.
+  [[nodiscard]] const std::optional<TaskItem> &scanAfter() const { return m_scanAfter; }
+  [[nodiscard]] std::optional<qint64> newSince() const { return m_newSince; }
 
   void revealTask(const QString &taskId);
   [[nodiscard]] std::optional<TaskRevealRequest> takeRevealRequest();
@@ -111,6 +120,16 @@ private:
   };
   std::optional<BuildPoint> m_lastBuild;
   std::function<bool(const TaskItem &)> m_isWaiting;
+  qint64 m_waitingSerial = 0;
+  qint64 m_listSerial = 0;
+  // The last visible items asked for: the screens ask several times for one list.
+  struct VisibleItems {
+    qint64 listSerial = -1;
+    qint64 waitingSerial = -1;
+    std::optional<QString> noteId;
+    TaskItems items;
+  };
+  VisibleItems m_visible;
   std::optional<TaskItem> m_scanAfter;
   std::optional<qint64> m_newSince;
   std::optional<QString> m_justDoneId;

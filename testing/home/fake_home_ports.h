@@ -206,6 +206,12 @@ public:
     return true;
   }
   bool clearDay(const QString &noteId) override { return placed.remove(noteId) > 0; }
+  std::optional<QStringList> placedAfter(QDate day) const override {
+    QStringList out;
+    for (auto it = placed.cbegin(); it != placed.cend(); ++it)
+      if (*it > day) out.append(it.key());
+    return out;
+  }
   // The store's rules in small: a day's stored order with its pinned count, 64 pins at most,
   // `dayLimit` days with an order.
   QMap<QDate, HomeDayTabs> orders;

@@ -5,6 +5,20 @@
 namespace tuvo {
 namespace {
 
+// The lines joined by line breaks give the text, without making the joined text.
+bool joinsTo(const QStringList &lines, QStringView text) {
+  qsizetype at = 0;
+  for (qsizetype k = 0; k < lines.size(); ++k) {
+    if (k > 0) {
+      if (at >= text.size() || text[at] != u'\n') return false;
+      ++at;
+    }
+    if (text.mid(at, lines[k].size()) != lines[k]) return false;
+    at += lines[k].size();
+  }
+  return at == text.size() && !lines.isEmpty();
+}
+
 bool sameOptional(const std::optional<CalcValue> &a, const std::optional<CalcValue> &b) {
   if (!a || !b) return !a && !b;
   return valuesEqual(*a, *b);
@@ -52,6 +66,8 @@ LineSplit CalcLineCache::split(const QString &text) {
       refPrefixEnd = prefixEnd;
       refSuffixStart = suffixStart;
     }
+    // All but one line matched (a key in a line): no other split can do better.
+    if (reference && refPrefix + refSuffix + 1 >= candidate.lines.size()) break;
   }
   LineSplit out;
   out.generation = ++m_generation;
@@ -68,7 +84,7 @@ LineSplit CalcLineCache::split(const QString &text) {
     if (refPrefix == 0 && refSuffixStart == -1) middle.clear();
   }
   out.lines = reference->lines.mid(0, refPrefix) + middle + reference->lines.mid(reference->lines.size() - refSuffix);
-  if (out.lines.join(u'\n') != text) {  // a split that would not give back the text is no reference
+  if (!joinsTo(out.lines, text)) {  // a split that would not give back the text is no reference
     out.lines = text.split(u'\n');
     out.cached = QList<CachedLinePtr>(out.lines.size());
     return out;
@@ -81,12 +97,10 @@ LineSplit CalcLineCache::split(const QString &text) {
 
 bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
   const LineRecorder &r = entry.recorder;
-  const QString signature = sheet.namesSignature();
-  const bool sameNames = signature == r.namesBefore;
-  if (!sameNames) {
-    for (auto it = r.existence.cbegin(); it != r.existence.cend(); ++it)
-      if (sheet.hasVariable(it.key()) != it.value()) return false;
-  }
+  // Each name the line asked about, rather than a signature of all names: that one cost as
+  // much as the names defined so far, on every line.
+  for (auto it = r.existence.cbegin(); it != r.existence.cend(); ++it)
+    if (sheet.hasVariable(it.key()) != it.value()) return false;
   for (auto it = r.values.cbegin(); it != r.values.cend(); ++it) {
     const auto present = sheet.variable(it.key());
     if (!present || !valuesEqual(*present, it.value())) return false;
@@ -103,10 +117,6 @@ bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
       sheet.removeVariable(it.key());
   }
   for (auto it = r.labelWrites.cbegin(); it != r.labelWrites.cend(); ++it) sheet.setLabel(it.key(), it.value());
-  if (!sameNames) {
-    entry.recorder.namesBefore = signature;
-    entry.recorder.namesAfter = sheet.namesSignature();
-  }
   return true;
 }
 
@@ -131,19 +141,21 @@ CachedLinePtr CalcLineCache::lookup(LineSplit &split, int line, Cover cover, Cal
 
 std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
                                                   const EvaluateLine &evaluate) {
+  m_lastUncacheable = false;
   if (const CachedLinePtr hit = lookup(split, line, cover, sheet)) {
     std::optional<LineOutcome> out = hit->outcome;
     if (out && out->result.line != line) out->result.line = line;
     return out;
   }
   LineRecorder recorder;
-  recorder.namesBefore = sheet.namesSignature();
   sheet.setRecorder(&recorder);
   std::optional<LineOutcome> out = evaluate(line, split.lines[line], cover);
   if (out && recorder.usesRunningState()) out->usesRunningState = true;
   sheet.setRecorder(nullptr);
-  if (recorder.uncacheable) return out;
-  recorder.namesAfter = sheet.namesSignature();
+  if (recorder.uncacheable) {
+    m_lastUncacheable = true;
+    return out;
+  }
   auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, out, split.generation});
   QList<CachedLinePtr> &list = m_entriesByText[split.lines[line]];
   if (list.size() >= kPerText) {
@@ -162,7 +174,7 @@ std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Co
 void CalcLineCache::remember(const LineSplit &split) {
   m_recentSplits.prepend(split);
   while (m_recentSplits.size() > kRecentSplits) m_recentSplits.removeLast();
-  if (m_entryCount > kTrimAbove) trim();
+  if (m_entryCount > m_trimAbove) trim();
 }
 
 void CalcLineCache::trim() {
@@ -170,7 +182,8 @@ void CalcLineCache::trim() {
   for (const auto &list : std::as_const(m_entriesByText))
     for (const CachedLinePtr &e : list) generations.append(e->generation);
   std::sort(generations.begin(), generations.end());
-  const int threshold = generations.at(generations.size() - kKeepAfterTrim);
+  const int keep = std::max(kKeepAfterTrim, m_trimAbove / 2);
+  const int threshold = generations.at(generations.size() - keep);
   int left = 0;
   for (auto it = m_entriesByText.begin(); it != m_entriesByText.end();) {
     it->removeIf([threshold](const CachedLinePtr &e) { return e->generation <= threshold; });

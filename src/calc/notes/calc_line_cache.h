@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,10 @@ public:
   void remember(const LineSplit &split);
 
   [[nodiscard]] int entryCount() const { return m_entryCount; }
+  // The last outcome came from a line that can give another answer at another time.
+  [[nodiscard]] bool lastUncacheable() const { return m_lastUncacheable; }
+  // Keeps at least this many entries, so that a long note's lines all stay.
+  void reserveFor(int lines) { m_trimAbove = std::max(kTrimAbove, 2 * lines); }
 
   static constexpr int kPerText = 4;
   static constexpr int kRecentSplits = 4;
@@ -53,6 +58,8 @@ private:
   int m_entryCount = 0;
   QList<LineSplit> m_recentSplits;
   int m_generation = 0;
+  int m_trimAbove = kTrimAbove;
+  bool m_lastUncacheable = false;
 };
 
 }  // namespace tuvo

@@ -165,7 +165,12 @@ qsizetype CalcLineScanner::labelEnd(const QString &body) const {
 
 void CalcLineScanner::classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const {
   const QList<CalcToken> tokens = tokenize(text);
-  const bool phrase = matchesRewritePhrase(text);
+  // Asked only when a phrase word is there: the phrase patterns cost more than the rest.
+  std::optional<bool> phrase;
+  const auto isPhrase = [&phrase, &text] {
+    if (!phrase) phrase = matchesRewritePhrase(text);
+    return *phrase;
+  };
   for (qsizetype j = 0; j < tokens.size(); ++j) {
     const CalcToken &t = tokens[j];
     HighlightKind kind = HighlightKind::plain;
@@ -180,7 +185,8 @@ void CalcLineScanner::classify(const QString &text, qsizetype offset, QList<High
     case TokenType::Comment: kind = HighlightKind::comment; break;
     case TokenType::Identifier:
       kind = identifierKind(tokens, j);
-      if (phrase && kind != HighlightKind::variable && isPhraseKeyword(t.text.toLower())) kind = HighlightKind::keyword;
+      if (kind != HighlightKind::variable && isPhraseKeyword(t.text.toLower()) && isPhrase())
+        kind = HighlightKind::keyword;
       break;
     default: break;
     }

@@ -11,12 +11,21 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace tuvo {
 namespace {
 
-bool isTotalLine(const QString &trimmed) {
+bool isTotalLine(QStringView trimmed) {
   static const Regex re(uR"(^=?\s*(?:total|sum)(?:\s+(?:in|to|as|into)\s+\S+)?\s*=?$)", Regex::CaseInsensitive);
-  return trimmed.size() <= 24 && re.test(trimmed);
+  if (trimmed.size() > 24) return false;
+  // Most lines start with neither word: they need no match.
+  qsizetype k = trimmed.startsWith(u'=') ? 1 : 0;
+  while (k < trimmed.size() && trimmed[k].isSpace()) ++k;
+  if (k == trimmed.size()) return false;
+  const char16_t first = trimmed[k].toCaseFolded().unicode();
+  if (first != u't' && first != u's') return false;
+  return re.test(trimmed);
 }
 
 QString trimZeros(QString s) {
@@ -70,12 +79,12 @@ QList<Cover> lineCovers(const QStringList &lines) {
   QList<Cover> covers(lines.size(), Cover::None);
   bool below = false;
   for (qsizetype j = lines.size() - 1; j >= 0; --j) {
-    const QString trimmed = lines[j].trimmed();
+    const QStringView trimmed = QStringView(lines[j]).trimmed();
     if (trimmed.isEmpty()) {
       below = false;
       continue;
     }
-    if (below) covers[j] = (j <= 1 || lines[j - 1].trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
+    if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
     if (isTotalLine(trimmed)) below = true;
   }
   return covers;
@@ -101,34 +110,120 @@ bool Calculator::isVariable(const QString &name) {
   return !calcwords::isTypographicName(name.toLower()) && m_sheet->hasVariable(name);
 }
 
-CalcDocumentResult Calculator::evaluate(const QString &text) {
-  auto sheet = std::make_shared<CalcSheet>();
-  CalcEvaluator evaluator(m_catalogue, *sheet, m_clock, m_timeZone);
-  if (m_seed) evaluator.setRandomSeed(*m_seed);
-  m_sheet = sheet.get();
-  m_evaluator = &evaluator;
+int Calculator::firstChange(const LineSplit &split, const QList<Cover> &covers) const {
+  const qsizetype common = std::min(split.lines.size(), m_lastLines.size());
+  int j = 0;
+  // The lines a split takes over from the last one share their text, so most compare at once.
+  while (j < common && covers[j] == m_lastCovers[j] && split.lines[j] == m_lastLines[j]) ++j;
+  return std::min(j, m_lastSteady);
+}
 
-  LineSplit split = m_cache.split(text);
-  const QList<Cover> covers = lineCovers(split.lines);
+struct Calculator::Run {
+  LineSplit split;
+  QList<Cover> covers;
+  int changed = 0;
+  std::shared_ptr<CalcSheet> sheet;
+  std::unique_ptr<CalcEvaluator> evaluator;
   QMap<int, CalcLineResult> results;
-  for (int j = 0; j < split.lines.size(); ++j) {
-    const auto outcome = m_cache.outcome(split, j, covers[j], *sheet, [this](int line, const QString &raw, Cover c) {
-      m_line = line;
-      ++m_lineEvaluations;
-      return oneLine(line, raw, c);
-    });
-    if (!outcome || j == 0) continue;
-    results.insert(j, outcome->result);
-    if (outcome->aggregateReference) continue;
-    CalcSheet &s = *sheet;
-    const LineAnalysis analysis = analyseLine(
-        outcome->tree, outcome->result.value, [&s](const QString &n) { return s.hasVariable(n); },
-        [&s](const QString &n) { return s.entriesFor(n); }, outcome->usesRunningState);
-    sheet->addLine(j, outcome->result.value, analysis, outcome->salvaged);
+  int next = 0;
+  int steady = 0;
+  bool along = false;
+  int stride = 0;
+  qsizetype kept = 0;
+  std::vector<Checkpoint> staged;
+};
+
+Calculator::~Calculator() = default;
+Calculator::Calculator(Calculator &&) noexcept = default;
+
+CalcDocumentResult Calculator::evaluate(const QString &text) {
+  begin(text);
+  (void)advance(std::numeric_limits<int>::max());
+  return finish();
+}
+
+void Calculator::begin(const QString &text) {
+  auto run = std::make_unique<Run>();
+  run->split = m_cache.split(text);
+  run->covers = lineCovers(run->split.lines);
+  m_cache.reserveFor(int(run->split.lines.size()));
+  run->changed = firstChange(run->split, run->covers);
+
+  // Everything above the first changed line stands as it did: start from the sheet as it was
+  // there when a checkpoint at or above it is kept, else from the top.
+  std::erase_if(m_checkpoints, [&run](const Checkpoint &c) { return c.line > run->changed; });
+  if (!m_checkpoints.empty()) {
+    const Checkpoint &c = m_checkpoints.back();
+    run->sheet = c.sheet->clone();
+    run->results = c.results;
+    run->next = c.line;
+  } else {
+    run->sheet = std::make_shared<CalcSheet>();
   }
-  m_cache.remember(split);
+  run->along = run->next == 0;
+  run->stride = std::max<int>(512, int(run->split.lines.size() / kCheckpointsAlong));
+  run->evaluator = std::make_unique<CalcEvaluator>(m_catalogue, *run->sheet, m_clock, m_timeZone);
+  if (m_seed) run->evaluator->setRandomSeed(*m_seed);
+  run->steady = int(run->split.lines.size());
+  m_linesVisited = int(run->split.lines.size()) - run->next;
+  m_run = std::move(run);
+  ++m_runId;
+}
+
+bool Calculator::advance(int lines) {
+  Run &run = *m_run;
+  m_sheet = run.sheet.get();
+  m_evaluator = run.evaluator.get();
+  CalcSheet &sheet = *run.sheet;
+  const int end = int(std::min<qsizetype>(run.split.lines.size(), qsizetype(run.next) + std::max(lines, 0)));
+  for (; run.next < end; ++run.next) {
+    const int j = run.next;
+    if (j == run.changed && (m_checkpoints.empty() || m_checkpoints.back().line != j)) {
+      std::erase_if(m_checkpoints, [](const Checkpoint &c) { return !c.alongTheNote; });
+      m_checkpoints.push_back(Checkpoint{j, sheet.clone(), run.results, false});
+    } else if (run.along && j > run.changed && j % run.stride == 0 && run.kept + sheet.size() <= kCheckpointBudget) {
+      // Held back until the evaluation is finished: an unfinished one's text is no reference.
+      run.kept += sheet.size();
+      run.staged.push_back(Checkpoint{j, sheet.clone(), run.results, true});
+    }
+    const auto outcome =
+        m_cache.outcome(run.split, j, run.covers[j], sheet, [this](int line, const QString &raw, Cover c) {
+          m_line = line;
+          ++m_lineEvaluations;
+          return oneLine(line, raw, c);
+        });
+    if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
+    if (!outcome || j == 0) continue;
+    run.results.insert(j, outcome->result);
+    if (outcome->aggregateReference) continue;
+    const LineAnalysis analysis = analyseLine(
+        outcome->tree, outcome->result.value, [&sheet](const QString &n) { return sheet.hasVariable(n); },
+        [&sheet](const QString &n) { return sheet.entriesFor(n); }, outcome->usesRunningState);
+    sheet.addLine(j, outcome->result.value, analysis, outcome->salvaged);
+  }
   m_sheet = nullptr;
   m_evaluator = nullptr;
+  return run.next >= run.split.lines.size();
+}
+
+int Calculator::linesDone() const { return m_run ? m_run->next : 0; }
+
+const QMap<int, CalcLineResult> &Calculator::resultsSoFar() const {
+  static const QMap<int, CalcLineResult> none;
+  return m_run ? m_run->results : none;
+}
+
+CalcDocumentResult Calculator::finish() {
+  const std::unique_ptr<Run> run = std::move(m_run);
+  // A line above the start was steady (or it would have been the start).
+  m_lastSteady = run->steady;
+  for (Checkpoint &c : run->staged) m_checkpoints.push_back(std::move(c));
+  std::erase_if(m_checkpoints, [this](const Checkpoint &c) { return c.line > m_lastSteady; });
+  m_lastLines = run->split.lines;
+  m_lastCovers = run->covers;
+  m_cache.remember(run->split);
+  const std::shared_ptr<CalcSheet> sheet = run->sheet;
+  QMap<int, CalcLineResult> results = std::move(run->results);
 
   CalcDocumentResult doc;
   doc.grouping = m_grouping;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tuvo {
 
@@ -20,7 +21,21 @@ public:
   Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QString> ratesDate, const CurrencyRates &rates,
              std::optional<QString> timeZone);
 
+  ~Calculator();
+  Calculator(Calculator &&) noexcept;
+
   [[nodiscard]] CalcDocumentResult evaluate(const QString &text);
+  // The same evaluation a slice of lines at a time: begin, advance until it answers true,
+  // finish. A new begin drops an unfinished one.
+  void begin(const QString &text);
+  [[nodiscard]] bool advance(int lines);
+  [[nodiscard]] CalcDocumentResult finish();
+  [[nodiscard]] bool running() const { return m_run != nullptr; }
+  // Tells whose evaluation is in progress when several callers share the calculator.
+  [[nodiscard]] quint64 runId() const { return m_runId; }
+  // Lines of the evaluation in progress gone through, and their results so far.
+  [[nodiscard]] int linesDone() const;
+  [[nodiscard]] const QMap<int, CalcLineResult> &resultsSoFar() const;
   [[nodiscard]] QMap<int, CalcLineResult> lineResults(const QString &text) { return evaluate(text).lines; }
 
   [[nodiscard]] const UnitTable &catalogue() const { return m_catalogue; }
@@ -30,6 +45,8 @@ public:
 
   // How many lines were evaluated rather than taken from the cache (for tests and benchmarks).
   [[nodiscard]] int lineEvaluations() const { return m_lineEvaluations; }
+  // How many lines the last evaluation went through, evaluated or not.
+  [[nodiscard]] int linesVisited() const { return m_linesVisited; }
   // Repeatable random() draws for tests.
   void setRandomSeed(quint64 seed) { m_seed = seed; }
 
@@ -48,6 +65,20 @@ private:
   [[nodiscard]] const TimeZoneResolver &resolver();
   [[nodiscard]] const CalcRewriter &rewriter();
 
+  // The sheet as it stood before one line of the last evaluation, and the results above it:
+  // an edit below that line starts there instead of at the top.
+  // Besides the one at the last edit, a first evaluation leaves a few along the note, so that
+  // the first key in another line does not go through the note from the top either.
+  struct Checkpoint {
+    int line = 0;
+    std::unique_ptr<CalcSheet> sheet;
+    QMap<int, CalcLineResult> results;
+    bool alongTheNote = false;
+  };
+  static constexpr int kCheckpointsAlong = 8;
+  static constexpr qsizetype kCheckpointBudget = 100'000;  // sheet entries and names kept in those
+  [[nodiscard]] int firstChange(const LineSplit &split, const QList<Cover> &covers) const;
+
   DigitGrouping m_grouping;
   CalcClock m_clock;
   std::optional<QString> m_ratesDate;
@@ -58,6 +89,14 @@ private:
   CalcLineCache m_cache;
   std::optional<quint64> m_seed;
   int m_lineEvaluations = 0;
+  int m_linesVisited = 0;
+  struct Run;
+  std::unique_ptr<Run> m_run;
+  quint64 m_runId = 0;
+  std::vector<Checkpoint> m_checkpoints;  // by line
+  QStringList m_lastLines;
+  QList<Cover> m_lastCovers;
+  int m_lastSteady = 0;  // lines before the first that may answer differently at another time
 
   // The evaluation in progress.
   CalcSheet *m_sheet = nullptr;

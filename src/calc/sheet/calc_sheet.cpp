@@ -3,11 +3,17 @@
 #include "calc/eval/result_format.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tuvo {
 namespace {
 
 const QString kLeftOut = u"Not in the total: "_qs;
+
+quint64 nextSheetId() {
+  static std::atomic<quint64> next{1};
+  return next++;
+}
 
 }  // namespace
 
@@ -70,10 +76,38 @@ QString CalcSheet::namesSignature() {
   return *m_namesSignature;
 }
 
+CalcSheet::CalcSheet() : m_id(nextSheetId()) {}
+
+std::unique_ptr<CalcSheet> CalcSheet::clone() {
+  auto copy = std::make_unique<CalcSheet>(*this);
+  copy->m_recorder = nullptr;
+  // Neither owns the entries made so far any more.
+  m_id = nextSheetId();
+  copy->m_id = nextSheetId();
+  return copy;
+}
+
+SheetEntryPtr CalcSheet::own(SheetEntryPtr entry) {
+  if (entry->owner == m_id) return entry;
+  auto copy = std::make_shared<SheetEntry>(*entry);
+  copy->owner = m_id;
+  m_entries[copy->index] = copy;
+  m_owned.insert(entry.get(), {entry, copy});
+  return copy;
+}
+
+SheetEntryPtr CalcSheet::current(SheetEntryPtr entry) const {
+  for (auto it = m_owned.constFind(entry.get()); it != m_owned.cend(); it = m_owned.constFind(entry.get()))
+    entry = it->second;
+  return entry;
+}
+
 QList<SheetEntryPtr> CalcSheet::entriesFor(const QString &name) const {
   QList<SheetEntryPtr> out;
-  for (const SheetEntryPtr &e : m_byName.value(name))
-    if (e->counted) out.append(e);
+  for (const SheetEntryPtr &listed : m_byName.value(name)) {
+    SheetEntryPtr e = m_owned.isEmpty() ? listed : current(listed);
+    if (e->counted) out.append(std::move(e));
+  }
   return out;
 }
 
@@ -88,24 +122,27 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     const QList<SheetEntryPtr> entries = entriesFor(name);
     const QString word = entries.size() < 2 ? role : u"base"_qs;
     const QString who = analysis.name ? *analysis.name : u"line "_qs + QString::number(line + 1);
-    for (const SheetEntryPtr &e : entries) {
+    for (const SheetEntryPtr &listed : entries) {
+      const SheetEntryPtr e = own(listed);
       e->counted = false;
       e->note = CalcNote{kLeftOut + u"used as a "_qs + word + u" by "_qs + who, false};
-      m_dirty = true;
+      markDirty(*e);
     }
   }
   if (analysis.name && analysis.replaces) {
-    for (const SheetEntryPtr &e : entriesFor(*analysis.name)) {
+    for (const SheetEntryPtr &listed : entriesFor(*analysis.name)) {
+      const SheetEntryPtr e = own(listed);
       e->counted = false;
       e->note = CalcNote{kLeftOut + u"replaced by a later "_qs + *analysis.name, false};
-      m_dirty = true;
+      markDirty(*e);
     }
   }
   for (const QString &n : analysis.factors) {
-    for (const SheetEntryPtr &e : entriesFor(n)) {
-      if (!e->loose && !e->value.is<Quantity>()) {
+    for (const SheetEntryPtr &listed : entriesFor(n)) {
+      if (!listed->loose && !listed->value.is<Quantity>()) {
+        const SheetEntryPtr e = own(listed);
         e->loose = true;
-        m_dirty = true;
+        markDirty(*e);
       }
     }
   }
@@ -116,13 +153,20 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
     added->value = *analysis.amount;
     added->name = analysis.name;
     added->loose = salvaged;
+    added->index = m_entries.size();
+    added->owner = m_id;
+    if (const Quantity *q = added->value.get<Quantity>()) added->dimension = q->unit.dimension();
     m_entries.append(added);
-    if (!m_dirty) addToTotals(*added);
+    if (!m_dirty) {
+      keepFoldMark(added->index);
+      addToTotals(added);
+    }
   }
   if (analysis.name) {
     QList<SheetEntryPtr> list;
-    for (const SheetEntryPtr &e : restated)
-      if (e->counted) list.append(e);
+    // The roles above may have marked a restated entry on a copy of its own.
+    for (const SheetEntryPtr &restatedEntry : restated)
+      if (SheetEntryPtr e = current(restatedEntry); e->counted) list.append(std::move(e));
     if (added) list.append(added);
     if (list.isEmpty()) {
       m_byName.remove(*analysis.name);
@@ -132,60 +176,84 @@ void CalcSheet::addLine(int line, const CalcValue &value, const LineAnalysis &an
   }
 }
 
-void CalcSheet::addToTotals(SheetEntry &entry) {
+void CalcSheet::addToTotals(const SheetEntryPtr &added) {
+  const SheetEntry &entry = *added;
   if (auto q = entry.value.get<Quantity>()) {
-    if (!m_quantityTotal) {
-      m_quantityTotal = *q;
-      m_quantityCount = 1;
-    } else if (m_quantityTotal->unit.dimension() == q->unit.dimension()) {
-      m_quantityTotal = addValues(*m_quantityTotal, *q, 1).as<Quantity>();
-      ++m_quantityCount;
-    } else if (q->unit.isCurrency() && !m_quantityTotal->unit.isCurrency()) {
+    if (!m_fold.quantityTotal) {
+      m_fold.quantityTotal = *q;
+      m_fold.quantityDimension = entry.dimension;
+      m_fold.quantityCount = 1;
+    } else if (m_fold.quantityDimension == entry.dimension) {
+      m_fold.quantityTotal = addValues(*m_fold.quantityTotal, *q, 1).as<Quantity>();
+      ++m_fold.quantityCount;
+    } else if (q->unit.isCurrency() && !m_fold.quantityTotal->unit.isCurrency()) {
+      // A currency becomes the base: every entry is weighed again.
       m_dirty = true;
-    } else {
-      entry.added = false;
+      m_dirtyFrom = 0;
+    } else if (entry.added) {
+      own(added)->added = false;
     }
     return;
   }
-  m_plainTotal = m_plainTotal ? addValues(*m_plainTotal, entry.value, 1) : entry.value;
-  ++m_plainCount;
+  m_fold.plainTotal = m_fold.plainTotal ? addValues(*m_fold.plainTotal, entry.value, 1) : entry.value;
+  ++m_fold.plainCount;
   if (!entry.loose) {
-    m_joiningTotal = m_joiningTotal ? addValues(*m_joiningTotal, entry.value, 1) : entry.value;
-    ++m_joiningCount;
+    m_fold.joiningTotal = m_fold.joiningTotal ? addValues(*m_fold.joiningTotal, entry.value, 1) : entry.value;
+    ++m_fold.joiningCount;
   }
+}
+
+void CalcSheet::markDirty(const SheetEntry &from) {
+  m_dirtyFrom = m_dirty ? std::min(m_dirtyFrom, from.index) : from.index;
+  m_dirty = true;
+}
+
+void CalcSheet::keepFoldMark(qsizetype index) {
+  if (index % kFoldStride != 0) return;
+  const qsizetype mark = index / kFoldStride;
+  m_foldMarks.resize(mark);
+  m_foldMarks.append(m_fold);
 }
 
 void CalcSheet::rebuildTotals() {
   m_dirty = false;
-  m_quantityTotal.reset();
-  m_plainTotal.reset();
-  m_joiningTotal.reset();
-  m_quantityCount = m_plainCount = m_joiningCount = 0;
-  const Quantity *base = nullptr;
+  SheetEntryPtr base;  // held: a copy of its own may replace it below
   for (const SheetEntryPtr &e : m_entries) {
     auto q = e->value.get<Quantity>();
     if (e->counted && q && q->unit.isCurrency()) {
-      base = q;
+      base = e;
       break;
     }
   }
   if (!base) {
     for (const SheetEntryPtr &e : m_entries) {
       if (e->counted && e->value.is<Quantity>()) {
-        base = e->value.get<Quantity>();
+        base = e;
         break;
       }
     }
   }
-  for (const SheetEntryPtr &e : m_entries) {
+  // The sums before the first changed entry stand when the base is the same one.
+  qsizetype from = 0;
+  Fold start;
+  if ((base ? base->index : -1) == m_foldBase && !m_foldMarks.isEmpty()) {
+    const qsizetype mark = std::min(m_dirtyFrom / kFoldStride, m_foldMarks.size() - 1);
+    from = mark * kFoldStride;
+    start = m_foldMarks[mark];
+  }
+  m_fold = std::move(start);
+  m_foldMarks.resize(from / kFoldStride);
+  m_foldBase = base ? base->index : -1;
+  m_dirtyFrom = 0;
+  for (qsizetype i = from; i < m_entries.size(); ++i) {
+    const SheetEntryPtr e = m_entries[i];
+    keepFoldMark(i);
     if (!e->counted) continue;
-    e->added = true;
     auto q = e->value.get<Quantity>();
-    if (q && base && !(q->unit.dimension() == base->unit.dimension())) {
-      e->added = false;
-    } else {
-      addToTotals(*e);
-    }
+    const bool adds = !(q && base && !(e->dimension == base->dimension));
+    const SheetEntryPtr kept = e->added == adds ? e : own(e);
+    kept->added = adds;
+    if (adds) addToTotals(kept);
   }
 }
 
@@ -195,16 +263,16 @@ void CalcSheet::rebuildIfDirty() {
 
 std::optional<CalcValue> CalcSheet::peekTotal() {
   rebuildIfDirty();
-  if (!m_quantityTotal) return m_plainTotal;
-  if (m_quantityTotal->unit.isCurrency() && m_joiningTotal) return addValues(*m_quantityTotal, *m_joiningTotal, 1);
-  return CalcValue(*m_quantityTotal);
+  if (!m_fold.quantityTotal) return m_fold.plainTotal;
+  if (m_fold.quantityTotal->unit.isCurrency() && m_fold.joiningTotal) return addValues(*m_fold.quantityTotal, *m_fold.joiningTotal, 1);
+  return CalcValue(*m_fold.quantityTotal);
 }
 
 int CalcSheet::peekCount() {
   rebuildIfDirty();
-  if (!m_quantityTotal) return m_plainCount;
-  if (m_quantityTotal->unit.isCurrency()) return m_quantityCount + m_joiningCount;
-  return m_quantityCount;
+  if (!m_fold.quantityTotal) return m_fold.plainCount;
+  if (m_fold.quantityTotal->unit.isCurrency()) return m_fold.quantityCount + m_fold.joiningCount;
+  return m_fold.quantityCount;
 }
 
 std::optional<CalcValue> CalcSheet::total() {

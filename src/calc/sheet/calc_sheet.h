@@ -28,6 +28,9 @@ struct SheetEntry {
   bool counted = true;
   bool added = true;
   std::optional<CalcNote> note;
+  Dimension dimension;  // of a quantity's unit, kept: the totals compare it often
+  qsizetype index = 0;  // in the sheet's entries
+  quint64 owner = 0;    // the sheet that may change it; copies share the others
 };
 using SheetEntryPtr = std::shared_ptr<SheetEntry>;
 
@@ -45,6 +48,7 @@ struct LineAnalysis {
 // and why the others were left out.
 class CalcSheet {
 public:
+  CalcSheet();
   [[nodiscard]] bool hasVariable(const QString &name);
   [[nodiscard]] std::optional<CalcValue> variable(const QString &name);
   void setVariable(const QString &name, const CalcValue &value);
@@ -52,6 +56,11 @@ public:
   void setLabel(const QString &name, bool on);
   [[nodiscard]] bool isLabel(const QString &name);
   [[nodiscard]] QString namesSignature();
+
+  // A copy without a recorder. The two share their entries until either changes one (later
+  // lines mark the entries they use), which then gets a copy of its own.
+  [[nodiscard]] std::unique_ptr<CalcSheet> clone();
+  [[nodiscard]] qsizetype size() const { return m_entries.size() + m_variables.size(); }
 
   void addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged);
   [[nodiscard]] QList<SheetEntryPtr> entriesFor(const QString &name) const;
@@ -76,7 +85,9 @@ public:
   }
 
 private:
-  void addToTotals(SheetEntry &entry);
+  void addToTotals(const SheetEntryPtr &entry);
+  [[nodiscard]] SheetEntryPtr own(SheetEntryPtr entry);
+  [[nodiscard]] SheetEntryPtr current(SheetEntryPtr entry) const;
   void rebuildTotals();
   void rebuildIfDirty();
 
@@ -85,13 +96,31 @@ private:
   QList<SheetEntryPtr> m_entries;
   QHash<QString, QList<SheetEntryPtr>> m_byName;
   QMap<int, CalcNote> m_notes;
-  std::optional<Quantity> m_quantityTotal;
-  int m_quantityCount = 0;
-  std::optional<CalcValue> m_plainTotal;
-  int m_plainCount = 0;
-  std::optional<CalcValue> m_joiningTotal;
-  int m_joiningCount = 0;
+  // The running sums over the counted entries, in their order.
+  struct Fold {
+    std::optional<Quantity> quantityTotal;
+    Dimension quantityDimension;
+    int quantityCount = 0;
+    std::optional<CalcValue> plainTotal;
+    int plainCount = 0;
+    std::optional<CalcValue> joiningTotal;
+    int joiningCount = 0;
+  };
+  static constexpr qsizetype kFoldStride = 32;
+  void markDirty(const SheetEntry &from);
+  void keepFoldMark(qsizetype index);
+
+  Fold m_fold;
+  // m_foldMarks[k]: the fold before entry k × kFoldStride, under the base entry m_foldBase;
+  // a total that changes at one entry is summed again from the mark before it.
+  QList<Fold> m_foldMarks;
+  qsizetype m_foldBase = -1;
+  quint64 m_id = 0;
+  // Entries this sheet copied before changing them, by the entry the lists of names still hold
+  // (kept alive with its copy, so that no new entry takes its address).
+  QHash<const SheetEntry *, std::pair<SheetEntryPtr, SheetEntryPtr>> m_owned;
   bool m_dirty = false;
+  qsizetype m_dirtyFrom = 0;
   QSet<QString> m_labels;
   std::optional<QString> m_namesSignature = QString();
   LineRecorder *m_recorder = nullptr;

@@ -69,7 +69,7 @@ TEST(CalcSheet, RecorderSeesReadsAndWrites) {
   CalcSheet sheet;
   sheet.setVariable(u"a"_qs, number(1));
   LineRecorder recorder;
-  recorder.namesBefore = sheet.namesSignature();
+  const QString namesBefore = sheet.namesSignature();
   sheet.setRecorder(&recorder);
   EXPECT_FALSE(sheet.hasVariable(u"b"_qs));
   (void)sheet.variable(u"a"_qs);
@@ -85,7 +85,7 @@ TEST(CalcSheet, RecorderSeesReadsAndWrites) {
   EXPECT_EQ(recorder.labelChecks.value(u"a"_qs, true), false);
   EXPECT_TRUE(recorder.readsTotal);
   EXPECT_TRUE(recorder.usesRunningState());
-  EXPECT_EQ(recorder.namesBefore, u"a"_qs);
+  EXPECT_EQ(namesBefore, u"a"_qs);
   EXPECT_EQ(sheet.namesSignature(), u"a\nc"_qs);
 }
 

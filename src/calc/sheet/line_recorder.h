@@ -12,8 +12,6 @@ namespace tuvo {
 // What one line read from and wrote to the sheet, so that a cached outcome can be
 // checked against a later sheet and replayed.
 struct LineRecorder {
-  QString namesBefore;
-  QString namesAfter;
   QHash<QString, bool> existence;
   QHash<QString, CalcValue> values;
   QHash<QString, std::optional<CalcValue>> writes;  // nothing = removed

@@ -45,10 +45,18 @@ MediaTileSize mediaTileSize(int count, double aspect, double width, double maxHe
   return {w, std::max(1.0, h), false};
 }
 
+namespace {
+
+bool aloneOnItsLine(QStringView text, qsizetype offset) {
+  if (offset < 0 || offset >= text.size() || text[offset] != kAttachmentChar) return false;
+  if (offset > 0 && text[offset - 1] != u'\n') return false;
+  return offset + 1 >= text.size() || text[offset + 1] == u'\n';
+}
+
+}  // namespace
+
 std::optional<qsizetype> attachmentLineIndex(QStringView text, qsizetype offset) {
-  if (offset < 0 || offset >= text.size() || text[offset] != kAttachmentChar) return std::nullopt;
-  if (offset > 0 && text[offset - 1] != u'\n') return std::nullopt;
-  if (offset + 1 < text.size() && text[offset + 1] != u'\n') return std::nullopt;
+  if (!aloneOnItsLine(text, offset)) return std::nullopt;
   return text.left(offset).count(u'\n');
 }
 
@@ -57,15 +65,34 @@ qsizetype mediaLineCount(QStringView text) {
   return breaks + (!text.isEmpty() && !text.endsWith(u'\n') ? 1 : 0);
 }
 
+namespace {
+
+// What the line moves of every attachment need of the text, read once for all of them.
+struct MediaLines {
+  explicit MediaLines(QStringView text) : count(mediaLineCount(text)) {
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) breaks.append(at);
+    const qsizetype firstEnd = breaks.isEmpty() ? text.size() : breaks.first();
+    bool firstIsMedia = firstEnd > 0;
+    for (qsizetype i = 0; i < firstEnd && firstIsMedia; ++i) firstIsMedia = text[i] == kAttachmentChar;
+    top = firstIsMedia ? 0 : 1;
+  }
+  QList<qsizetype> breaks;
+  qsizetype count = 0;
+  qsizetype top = 1;
+};
+
+std::optional<MediaLineMoves> mediaLineMovesIn(QStringView text, qsizetype offset, bool editable,
+                                               const MediaLines &lines) {
+  if (!editable || !aloneOnItsLine(text, offset)) return std::nullopt;
+  const qsizetype line = std::lower_bound(lines.breaks.cbegin(), lines.breaks.cend(), offset) - lines.breaks.cbegin();
+  return MediaLineMoves{line, line > lines.top, lines.count >= line + 2};
+}
+
+}  // namespace
+
 std::optional<MediaLineMoves> mediaLineMoves(QStringView text, qsizetype offset, bool editable) {
   if (!editable) return std::nullopt;
-  const std::optional<qsizetype> line = attachmentLineIndex(text, offset);
-  if (!line) return std::nullopt;
-  const qsizetype firstEnd = text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n');
-  bool firstIsMedia = firstEnd > 0;
-  for (qsizetype i = 0; i < firstEnd && firstIsMedia; ++i) firstIsMedia = text[i] == kAttachmentChar;
-  const qsizetype top = firstIsMedia ? 0 : 1;
-  return MediaLineMoves{*line, *line > top, mediaLineCount(text) >= *line + 2};
+  return mediaLineMovesIn(text, offset, editable, MediaLines(text));
 }
 
 QString mediaTileKey(const Attachment &a) {
@@ -112,12 +139,13 @@ QList<MediaTilePlan> planMediaTiles(const MediaTileInputs &in) {
     return int(hi - lo);
   };
 
+  const MediaLines lines(in.editable ? text : QStringView());
   out.reserve(in.attachments.size());
   for (const Attachment &att : in.attachments) {
     MediaTilePlan p;
     p.offset = att.offset();
     p.key = mediaTileKey(att);
-    p.moves = mediaLineMoves(text, att.offset(), in.editable);
+    p.moves = mediaLineMovesIn(text, att.offset(), in.editable, lines);
     double width = a;
     double height = kOtherTileHeight;
     switch (att.kind()) {

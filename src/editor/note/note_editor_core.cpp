@@ -105,6 +105,7 @@ void NoteEditorCore::dispose() {
   *m_alive = false;
   m_listening = false;
   m_toolbarTimer.cancel();
+  m_calcSlice.cancel();
 }
 
 void NoteEditorCore::configure(NoteEditorPane pane) {

@@ -164,6 +164,10 @@ public:
   // Evaluates the calculation reading of the current text; an unchanged text with the same
   // calculator and display mode keeps the last results.
   void recalculate();
+  // A long note is evaluated a slice of lines at a time between frames; this does the rest
+  // at once.
+  void finishCalculation();
+  static constexpr int kCalcSliceLines = 1000;
   // The last results; never null.
   [[nodiscard]] const CalcDocumentResult &calcResult() const { return *m_calc; }
   [[nodiscard]] const std::shared_ptr<const CalcDocumentResult> &calcResultPtr() const { return m_calc; }
@@ -343,6 +347,11 @@ private:
     bool markdown = true;
   };
   std::optional<CalcKey> m_calcKey;
+  void calculateSlice(int lines);
+  void publishCalculation(CalcDocumentResult result);
+  quint64 m_calcRun = 0;
+  QString m_calcReading;
+  TimerHandle m_calcSlice;
 };
 
 }  // namespace tuvo

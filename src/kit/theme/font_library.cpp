@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 
@@ -18,6 +20,19 @@ bool isGeneric(const QString &family) {
 QString genericFamily(const QString &family) {
   return QFontDatabase::systemFont(family == u"monospace" ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont)
       .family();
+}
+
+// Asking the font database for a family goes through fontconfig's aliases, which costs more
+// than painting the text: every style of every painted row asks. The answers stay until
+// fonts are registered.
+struct FamilyAnswers {
+  QMutex mutex;
+  QHash<QString, bool> known;
+};
+
+FamilyAnswers &familyAnswers() {
+  static FamilyAnswers answers;
+  return answers;
 }
 
 }  // namespace
@@ -51,6 +66,11 @@ QStringList FontLibrary::registerFolder(const QString &folder) {
                                           QDir::Files, QDir::Name);
   for (const QString &file : files) {
     const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+    {
+      FamilyAnswers &answers = familyAnswers();
+      const QMutexLocker lock(&answers.mutex);
+      answers.known.clear();
+    }
     if (id < 0) {
       logFailure(QStringLiteral("font not loaded: "), file);
       continue;
@@ -66,7 +86,16 @@ QStringList FontLibrary::registerFolder(const QString &folder) {
 }
 
 bool FontLibrary::hasFamily(const QString &family) {
-  return QFontDatabase::hasFamily(family);
+  FamilyAnswers &answers = familyAnswers();
+  {
+    const QMutexLocker lock(&answers.mutex);
+    const auto it = answers.known.constFind(family);
+    if (it != answers.known.cend()) return *it;
+  }
+  const bool has = QFontDatabase::hasFamily(family);
+  const QMutexLocker lock(&answers.mutex);
+  answers.known.insert(family, has);
+  return has;
 }
 
 QFont FontLibrary::fontFor(const TextStyle &style, double pixelsPerPoint) {

@@ -103,5 +103,34 @@ TEST_F(CurrentTaskListTest, EmptyWhenTasksAreNotAvailable) {
   EXPECT_TRUE(currentTaskList(*home).open.isEmpty());
 }
 
+// A task waits while its note is placed on a later day; placed today, or not at all, it shows.
+TEST_F(CurrentTaskListTest, TasksOfNotesPlacedLaterWait) {
+  startWithTasks();
+  struct Case {
+    QString title;
+    std::optional<int> placedIn;  // days from today
+    bool waits;
+  };
+  const QList<Case> cases{{u"Later"_s, 1, true}, {u"Today"_s, 0, false}, {u"Yesterday"_s, -1, false},
+                          {u"Unplaced"_s, std::nullopt, false}};
+  for (const Case &c : cases) {
+    const Note note = notes->createNote(c.title + u"\n☐ task of "_s + c.title);
+    HomeNote listed;
+    if (c.placedIn) {
+      listed.dayPlaced = true;
+      listed.day = today().addDays(*c.placedIn);
+      days.placed.insert(note->id, listed.day);
+    }
+    library.add(note->id, listed);
+  }
+  QCoro::waitFor(tracker->refresh());
+  TaskListController *controller = home->taskController();
+  ASSERT_NE(controller, nullptr);
+  controller->setIsWaiting(home->waitingTest());
+  QStringList shown;
+  for (const TaskItem &item : controller->visibleItems()) shown << item.text;
+  for (const Case &c : cases) EXPECT_EQ(shown.contains(u"task of "_s + c.title), !c.waits) << c.title.toStdString();
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -247,6 +247,11 @@ public:
   // false when refused at a limit (64 pinned tabs, 2000 days with an order).
   virtual bool pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) = 0;
   virtual bool unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) = 0;
+  // The notes placed on a day after this one; none when they cannot be listed.
+  [[nodiscard]] virtual std::optional<QStringList> placedAfter(QDate day) const {
+    (void)day;
+    return std::nullopt;
+  }
 };
 
 class HomeSharing {

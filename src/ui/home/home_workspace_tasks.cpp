@@ -56,10 +56,18 @@ QString HomeWorkspace::sharedWithLabel(const Note &note) const {
 std::function<bool(const TaskItem &)> HomeWorkspace::waitingTest() const {
   if (!m_ports.days || !m_ports.calendar) return nullptr;
   const QDate today = m_ports.calendar->todayDate();
-  return [this, today](const TaskItem &item) {
-    const std::optional<HomeNote> note = visibleNote(item.note->id);
+  const auto waits = [this, today](const QString &noteId) {
+    const std::optional<HomeNote> note = visibleNote(noteId);
     return note && note->dayPlaced && note->day > today;
   };
+  // Reading a note costs more than a task: the few notes placed later are read once here.
+  if (const std::optional<QStringList> later = m_ports.days->placedAfter(today)) {
+    QSet<QString> waiting;
+    for (const QString &id : *later)
+      if (waits(id)) waiting.insert(id);
+    return [waiting](const TaskItem &item) { return waiting.contains(item.note->id); };
+  }
+  return [waits](const TaskItem &item) { return waits(item.note->id); };
 }
 
 TaskList HomeWorkspace::tasksOfToday() {
@@ -74,6 +82,7 @@ TaskList HomeWorkspace::tasksOfToday() {
   };
   list.open.removeIf([&](const TaskItem &item) { return !placedToday(item); });
   list.done.removeIf([&](const TaskItem &item) { return !placedToday(item); });
+  list.picks.removeIf([&](const TaskItem &item) { return !placedToday(item); });
   return list;
 }
 

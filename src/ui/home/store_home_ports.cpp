@@ -485,6 +485,15 @@ bool StoreHomeDays::setDay(const QString &noteId, QDate day) { return m_days.set
 
 bool StoreHomeDays::clearDay(const QString &noteId) { return m_days.clearDay(noteId); }
 
+std::optional<QStringList> StoreHomeDays::placedAfter(QDate day) const {
+  QStringList out;
+  for (const auto &entry : m_days.collection().entries()) {
+    const std::optional<QDate> placed = m_days.dayFor(entry.key);
+    if (placed && *placed > day) out.append(entry.key);
+  }
+  return out;
+}
+
 HomeDayTabs StoreHomeDays::orderedTabs(QDate day, const QStringList &noteIds) const {
   OrderedDayTabs tabs = m_tabs.orderedTabs(day, noteIds);
   return {std::move(tabs.ids), tabs.pinned};

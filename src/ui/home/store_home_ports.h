@@ -129,6 +129,7 @@ public:
   [[nodiscard]] HomeDayTabs orderedTabs(QDate day, const QStringList &noteIds) const override;
   bool pinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) override;
   bool unpinTab(QDate day, const QStringList &dayNoteIds, const QString &noteId) override;
+  [[nodiscard]] std::optional<QStringList> placedAfter(QDate day) const override;
 
 private:
   NoteDayStore &m_days;

@@ -349,11 +349,21 @@ ImageBlock::ImageBlock(ImageBlockConfig config, QWidget *parent) : QWidget(paren
 
 ImageBlock::~ImageBlock() { *m_alive = false; }
 
+void ImageBlock::moveTo(qsizetype offset) {
+  m_config.attachment = m_config.attachment.withOffset(offset);
+  applyPlaceNames();
+}
+
+void ImageBlock::applyPlaceNames() {
+  const QString place = m_config.attachment.hash() + QStringLiteral("-") + QString::number(m_config.attachment.offset());
+  setObjectName(QStringLiteral("note-image-") + place);
+  if (m_remove) m_remove->setObjectName(QStringLiteral("remove-image-") + place);
+}
+
 void ImageBlock::setConfig(ImageBlockConfig config) {
   const bool progressChangedSource = config.uploadProgress != m_config.uploadProgress;
   m_config = std::move(config);
-  setObjectName(QStringLiteral("note-image-") + m_config.attachment.hash() + QStringLiteral("-") +
-                QString::number(m_config.attachment.offset()));
+  applyPlaceNames();
   if (progressChangedSource && m_config.uploadProgress) {
     std::weak_ptr<bool> alive = m_alive;
     m_config.uploadProgress->listen([alive, this](const std::optional<double> &) {
@@ -477,8 +487,7 @@ void ImageBlock::refreshChrome() {
   }
   if (m_config.remove && !m_remove) {
     m_remove = new ImageRemoveButton(this);
-    m_remove->setObjectName(QStringLiteral("remove-image-") + m_config.attachment.hash() + QStringLiteral("-") +
-                            QString::number(m_config.attachment.offset()));
+    applyPlaceNames();
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
       if (m_config.remove) m_config.remove();
     });

@@ -112,6 +112,8 @@ public:
   ~ImageBlock() override;
   // A rebuild: a new hash or size loads the picture again; the old one shows meanwhile.
   void setConfig(ImageBlockConfig config);
+  // The attachment's character moved: only the names that carry its place change.
+  void moveTo(qsizetype offset);
   [[nodiscard]] const ImageBlockConfig &config() const { return m_config; }
 
   [[nodiscard]] Load loadState() const { return m_load; }
@@ -151,6 +153,7 @@ protected:
 private:
   void startLoading();
   void refreshChrome();
+  void applyPlaceNames();
   void progressChanged();
 
   ImageBlockConfig m_config;

@@ -152,6 +152,23 @@ protected:
   }
 };
 
+namespace {
+
+// What a tile shows, whatever its place: its kind and its media.
+QString movedTileIdentity(const MediaTilePlan &plan, const Attachment &attachment) {
+  return QString::number(int(plan.kind)) + u'/' + attachment.hash();
+}
+
+// The plans agree but for where the tile is: its offset, its key and its line.
+bool onlyPlaceDiffers(MediaTilePlan a, const MediaTilePlan &b) {
+  a.offset = b.offset;
+  a.key = b.key;
+  if (a.moves && b.moves) a.moves->line = b.moves->line;
+  return a == b;
+}
+
+}  // namespace
+
 struct MediaTilesLayer::Tile {
   QPointer<MediaTileFrame> frame;
   QPointer<ImageBlock> image;
@@ -281,18 +298,49 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
 
   QHash<QString, std::shared_ptr<Tile>> kept;
   markdown::EmbedMap embeds;
+  // Tiles whose key no plan has any more, by what they show, in the order of their places:
+  // an edit before some media moves them, and each takes the next plan of its media.
+  QHash<QString, QList<std::shared_ptr<Tile>>> moved;
+  bool movedMade = false;
+  const auto movedTile = [&](const MediaTilePlan &plan, const Attachment &attachment) -> std::shared_ptr<Tile> {
+    if (!movedMade) {
+      movedMade = true;
+      QSet<QString> keys;
+      for (const MediaTilePlan &p : std::as_const(m_plans)) keys.insert(p.key);
+      QList<std::shared_ptr<Tile>> left;
+      for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it)
+        if (!keys.contains(it.key())) left.append(*it);
+      std::sort(left.begin(), left.end(), [](const auto &a, const auto &b) { return a->plan.offset < b->plan.offset; });
+      for (const std::shared_ptr<Tile> &t : std::as_const(left)) moved[movedTileIdentity(t->plan, t->attachment)].append(t);
+    }
+    // A video's view names its place when made: it is made again, as before.
+    if (plan.kind == MediaTileKind::video || plan.kind == MediaTileKind::shrinkingVideo) return nullptr;
+    const auto it = moved.find(movedTileIdentity(plan, attachment));
+    if (it == moved.end() || it->isEmpty()) return nullptr;
+    std::shared_ptr<Tile> tile = it->takeFirst();
+    m_tiles.remove(tile->plan.key);
+    return tile;
+  };
   for (const MediaTilePlan &plan : std::as_const(m_plans)) {
     if (kept.contains(plan.key)) continue;  // two attachments claiming one place
     const auto at = std::find_if(in.attachments.cbegin(), in.attachments.cend(),
                                  [&](const Attachment &a) { return a.offset() == plan.offset; });
     if (at == in.attachments.cend()) continue;
     std::shared_ptr<Tile> tile = m_tiles.take(plan.key);
+    const bool fromElsewhere = !tile;
+    if (!tile) tile = movedTile(plan, *at);
     if (!tile || !tile->frame) tile = std::make_shared<Tile>(Tile{{}, {}, {}, *at, plan});
-    // A tile whose inputs are the same keeps its view as it is.
+    // A tile whose inputs are the same keeps its view as it is; one only moved is told its place.
     const bool same = tile->image || tile->voice || (tile->frame && tile->frame->content);
-    if (!same || tile->plan != plan || !(tile->attachment == *at) || tile->services != m_servicesGeneration ||
-        tile->availableWidth != columnWidth || hasPendingBytes(tile->attachment) != hasPendingBytes(*at))
+    const bool settled = same && tile->services == m_servicesGeneration && tile->availableWidth == columnWidth &&
+                         hasPendingBytes(tile->attachment) == hasPendingBytes(*at);
+    if (settled && tile->plan == plan && tile->attachment == *at) {
+    } else if (settled && onlyPlaceDiffers(tile->plan, plan) && tile->attachment.withOffset(at->offset()) == *at) {
+      moveTile(*tile, plan, *at);
+    } else {
       buildTile(*tile, plan, *at);
+      if (fromElsewhere) nameTile(*tile, plan);
+    }
     tile->availableWidth = columnWidth;
     tile->services = m_servicesGeneration;
     embeds.insert(plan.offset, {quintptr(tile->frame.data()), plan.height, plan.width});
@@ -312,6 +360,25 @@ bool MediaTilesLayer::build(double columnWidth, double availableHeight, double s
   return changed;
 }
 
+void MediaTilesLayer::moveTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment) {
+  MediaTileFrame *frame = tile.frame.data();
+  if (!frame) return;
+  tile.attachment = attachment;
+  tile.plan = plan;
+  frame->plan = plan;
+  nameTile(tile, plan);
+}
+
+void MediaTilesLayer::nameTile(Tile &tile, const MediaTilePlan &plan) {
+  MediaTileFrame *frame = tile.frame.data();
+  if (!frame) return;
+  frame->setObjectName(tile.voice ? plan.key + QStringLiteral("-frame") : plan.key);
+  if (VoiceNoteTile *voice = tile.voice.data()) voice->setObjectName(plan.key);
+  if (ImageBlock *image = tile.image.data()) image->moveTo(plan.offset);
+  if (QWidget *card = frame->content; card && plan.kind == MediaTileKind::other)
+    card->setObjectName(plan.key + QStringLiteral("-card"));
+}
+
 void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment) {
   const bool fresh = !tile.frame;
   if (fresh) {
@@ -323,7 +390,14 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
   tile.plan = plan;
   frame.plan = plan;
   const bool editable = m_editor.core().isEditable();
-  const qsizetype offset = plan.offset;
+  // The actions ask the frame where its attachment is now: typing above moves the tile
+  // without building it again.
+  QPointer<MediaTileFrame> place(&frame);
+  const auto offsetNow = [place]() -> std::optional<qsizetype> {
+    const MediaTileFrame *now = place.data();
+    if (!now) return std::nullopt;
+    return now->plan.offset;
+  };
   QPointer<NoteEditor> editor(&m_editor);
 
   if (plan.titleTap && !frame.title) {
@@ -338,20 +412,20 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
   std::function<void()> moveUp;
   std::function<void()> moveDown;
   if (plan.moves) {
-    const qsizetype line = plan.moves->line;
-    if (plan.moves->up)
-      moveUp = [editor, line] {
-        if (editor) editor->core().moveAttachmentLine(line, line - 1);
-      };
-    if (plan.moves->down)
-      moveDown = [editor, line] {
-        if (editor) editor->core().moveAttachmentLine(line, line + 2);
-      };
+    const auto moveBy = [editor, place](qsizetype delta) {
+      NoteEditor *owner = editor.data();
+      const MediaTileFrame *now = place.data();
+      if (!owner || !now) return;
+      if (const std::optional<MediaLineMoves> &moves = now->plan.moves)
+        owner->core().moveAttachmentLine(moves->line, moves->line + delta);
+    };
+    if (plan.moves->up) moveUp = [moveBy] { moveBy(-1); };
+    if (plan.moves->down) moveDown = [moveBy] { moveBy(2); };
   }
   std::function<void()> remove;
   if (editable)
-    remove = [editor, offset] {
-      if (editor) editor->core().removeAttachmentAt(offset);
+    remove = [editor, offsetNow] {
+      if (const std::optional<qsizetype> at = offsetNow(); editor && at) editor->core().removeAttachmentAt(*at);
     };
 
   switch (plan.kind) {
@@ -365,30 +439,38 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       c.resizable = plan.resizable;
       c.selected = plan.selected;
       if (plan.uploadState && m_services.uploadProgress) c.uploadProgress = m_services.uploadProgress(attachment.hash());
-      c.select = [this, offset] { selectImage(offset); };
-      c.open = [this, offset](const QImage &shown) {
-        if (const std::optional<Attachment> a = attachmentAt(offset)) openImage(*a, shown);
+      c.select = [this, offsetNow] {
+        if (const std::optional<qsizetype> at = offsetNow()) selectImage(*at);
       };
-      c.copy = [this, offset] {
-        selectImage(offset);
+      c.open = [this, offsetNow](const QImage &shown) {
+        const std::optional<qsizetype> at = offsetNow();
+        if (const std::optional<Attachment> a = at ? attachmentAt(*at) : std::nullopt) openImage(*a, shown);
+      };
+      c.copy = [this, offsetNow] {
+        const std::optional<qsizetype> at = offsetNow();
+        if (!at) return;
+        selectImage(*at);
         QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
         QApplication::sendEvent(&m_field, &copy);
       };
       if (editable) {
-        c.setWidthFactor = [this, offset](double factor) { resizeImage(offset, factor); };
+        c.setWidthFactor = [this, offsetNow](double factor) {
+          if (const std::optional<qsizetype> at = offsetNow()) resizeImage(*at, factor);
+        };
         c.commitWidth = [editor] {
           if (editor) editor->core().refreshFormats();
         };
         c.remove = remove;
         const ImageAttachment *details = attachment.image();
         if (details && details->src && m_services.importLinkedImage)
-          c.retryFetch = [this, offset] {
-            const std::optional<Attachment> a = attachmentAt(offset);
+          c.retryFetch = [this, offsetNow] {
+            const std::optional<qsizetype> offset = offsetNow();
+            const std::optional<Attachment> a = offset ? attachmentAt(*offset) : std::nullopt;
             if (!a) return;
             m_editor.core().applyAttachments([&] {
               QList<Attachment> list = m_editor.core().attachments();
               for (Attachment &x : list)
-                if (x.offset() == offset) x = x.withPreparing(true, std::nullopt);
+                if (x.offset() == *offset) x = x.withPreparing(true, std::nullopt);
               return list;
             }());
             m_services.importLinkedImage(*a);
@@ -413,8 +495,9 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       VoiceNoteTileConfig c;
       c.data = voiceData(attachment);
       if (m_services.openVoiceNote)
-        c.onOpen = [this, offset] {
-          if (const std::optional<Attachment> a = attachmentAt(offset)) m_services.openVoiceNote(*a);
+        c.onOpen = [this, offsetNow] {
+          const std::optional<qsizetype> at = offsetNow();
+          if (const std::optional<Attachment> a = at ? attachmentAt(*at) : std::nullopt) m_services.openVoiceNote(*a);
         };
       c.onRemove = remove;
       if (editable) {
@@ -457,9 +540,10 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
         tile.voice->show();
         if (VoicePlayer *player = m_services.voicePlayer) {
           QPointer<VoiceNoteTile> voice = tile.voice;
-          const auto refresh = [this, voice, offset] {
-            if (!voice) return;
-            if (const std::optional<Attachment> a = attachmentAt(offset)) voice->setData(voiceData(*a));
+          const auto refresh = [this, voice, offsetNow] {
+            const std::optional<qsizetype> at = offsetNow();
+            if (!voice || !at) return;
+            if (const std::optional<Attachment> a = attachmentAt(*at)) voice->setData(voiceData(*a));
           };
           connect(player, &VoicePlayer::changed, tile.voice, refresh);
           // The position moves without a change of the player's state.

@@ -107,6 +107,9 @@ private:
   struct Drag;
   class Ghost;
   void buildTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment);
+  void moveTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment);
+  // The views' names carry the tile's place.
+  void nameTile(Tile &tile, const MediaTilePlan &plan);
   void buildFileTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment, std::function<void()> remove,
                      std::function<void()> moveUp, std::function<void()> moveDown);
   void buildVideoTile(Tile &tile, const MediaTilePlan &plan, const Attachment &attachment,

@@ -133,6 +133,39 @@ TEST_F(MediaTilesTest, AnImageShowsAsATileAtItsPlaceholder) {
   EXPECT_EQ(block->removeButton()->objectName(), u"remove-image-"_s + hash + u"-6"_s);
 }
 
+// Typing before the media moves every attachment: the tiles follow as they are, and what
+// they do reaches the attachment at its new place.
+TEST_F(MediaTilesTest, TypingAboveMediaMovesTheTilesWithTheirActions) {
+  const QString first = save(encoded({400, 300}, QColor(200, 30, 40)));
+  const QString second = save(encoded({300, 300}, QColor(30, 200, 40)));
+  auto editor = show(u"Title\n▣\nmiddle\n▣\nend"_att, {imageAt(6, first, {400, 300}), imageAt(15, second, {300, 300})});
+  const QPointer<QWidget> tile = editor->mediaTiles().tile(u"note-image-"_s + second + u"-15"_s);
+  ASSERT_TRUE(tile);
+  EditorTextField &field = editor->textField();
+  field.setFocus();
+  field.setSelection(markdown::EditorSelection::caret(2), SelectionCause::tap);
+  QTest::keyClicks(&field, u"ab"_s);
+  settleEvents();
+  editor->rebuildNow();
+  settleEvents();
+
+  const QString moved = u"note-image-"_s + second + u"-17"_s;
+  ASSERT_TRUE(tile) << "the tile was made again";
+  EXPECT_EQ(editor->mediaTiles().tile(moved), tile.data());
+  ImageBlock *block = imageOf(*editor, moved);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->objectName(), moved);
+  ASSERT_TRUE(block->removeButton());
+  EXPECT_EQ(block->removeButton()->objectName(), u"remove-image-"_s + second + u"-17"_s);
+
+  block->removeButton()->click();
+  settleEvents();
+  const QList<Attachment> left = editor->core().attachments();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(left.first().hash(), first);
+  EXPECT_EQ(left.first().offset(), 8);
+}
+
 TEST_F(MediaTilesTest, PicturesThatCannotBeHadShowTheNotice) {
   // A PNG that declares 30000 × 30000 pixels, a JPEG cut in half, and bytes not stored here.
   QByteArray huge = encoded({2, 2}, Qt::blue);

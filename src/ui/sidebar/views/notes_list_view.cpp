@@ -123,6 +123,25 @@ QRectF NotesListView::recapMarkAt(QPoint pos) const {
   return mark.contains(QPointF(pos)) ? mark : QRectF();
 }
 
+void NotesListView::setModel(QAbstractItemModel *model) {
+  QListView::setModel(model);
+  auto *rows = qobject_cast<SidebarNoteRowModel *>(model);
+  if (!rows) return;
+  connect(rows, &SidebarNoteRowModel::repaintRows, this, [this](int first, int last) {
+    // Only the rows in view are painted, however many changed.
+    const QRect shown = viewport()->rect();
+    QRect dirty;
+    const QModelIndex top = indexAt(shown.topLeft());
+    const int from = std::max(first, top.isValid() ? top.row() : first);
+    for (int row = from; row <= last; ++row) {
+      const QRect box = visualRect(this->model()->index(row, 0));
+      if (box.top() > shown.bottom()) break;
+      dirty |= box.intersected(shown);
+    }
+    if (!dirty.isEmpty()) viewport()->update(dirty);
+  });
+}
+
 void NotesListView::showNote(const QString &noteId, ScrollHint hint) {
   const auto *rows = qobject_cast<const SidebarNoteRowModel *>(model());
   if (!rows) return;

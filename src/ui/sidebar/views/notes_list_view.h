@@ -60,13 +60,18 @@ class NotesListView final : public QListView {
 
 public:
   explicit NotesListView(QWidget *parent = nullptr);
+  void setModel(QAbstractItemModel *model) override;
 
   void setKeys(NotesListKeys keys) { m_keys = std::move(keys); }
   [[nodiscard]] const NotesListKeys &keys() const { return m_keys; }
   // Shows the row of a note, scrolling only when it is out of view.
   void showNote(const QString &noteId, ScrollHint hint = EnsureVisible);
   // The scale the items are drawn at: where the pinned heading's link lies depends on it.
-  void setTextScale(double scale) { m_textScale = scale; }
+  void setTextScale(double scale) {
+    if (scale == m_textScale) return;
+    m_textScale = scale;
+    scheduleDelayedItemsLayout();  // the rows' heights follow the scale
+  }
   // The pinned heading's "View all" link holds the keyboard focus: Tab from the list moves it
   // there, Return or Space then follows it.
   [[nodiscard]] bool viewAllFocused() const { return m_linkFocused; }

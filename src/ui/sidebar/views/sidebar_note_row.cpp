@@ -129,7 +129,7 @@ void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> 
   bool sameItems = items.size() == m_items.size();
   for (qsizetype i = 0; sameItems && i < items.size(); ++i) {
     sameItems = items[i].kind == m_items[i].kind && items[i].key == m_items[i].key &&
-                items[i].noteIds == m_items[i].noteIds;
+                items[i].noteIds == m_items[i].noteIds && items[i].style == m_items[i].style;
   }
   if (!sameItems) beginResetModel();
   // An edit replaces a note in place: the index by id stands when every id keeps its place.
@@ -161,7 +161,8 @@ void SidebarNoteRowModel::setItems(const QList<Note> &notes, QList<SidebarItem> 
     m_summaries.retainOnly(listed);
     endResetModel();
   } else if (!m_items.isEmpty()) {
-    emit dataChanged(index(0), index(int(m_items.size()) - 1));
+    // The rows keep their kinds and styles, which fix their heights.
+    emit repaintRows(0, int(m_items.size()) - 1);
   }
 }
 
@@ -269,8 +270,8 @@ void SidebarNoteRowModel::setHover(const QString &key, const QString &noteId, bo
   m_hoverNote = noteId;
   m_hoverLink = onLink;
   const int after = rowOfKey(m_hoverKey);
-  if (before >= 0) emit dataChanged(index(before), index(before));
-  if (after >= 0 && after != before) emit dataChanged(index(after), index(after));
+  if (before >= 0) emit repaintRows(before, before);
+  if (after >= 0 && after != before) emit repaintRows(after, after);
 }
 
 QVariant SidebarNoteRowModel::data(const QModelIndex &index, int role) const {

@@ -81,7 +81,8 @@ public:
 
   // One plain row per note.
   void setNotes(const QList<Note> &notes, SidebarRowContext context);
-  // Resets only when the items' keys differ; otherwise the items are repainted.
+  // Resets only when the items' keys differ; otherwise the items are repainted, and laid out
+  // again only when a row's height may have changed.
   void setItems(const QList<Note> &notes, QList<SidebarItem> items, SidebarRowContext context);
 
   [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
@@ -114,6 +115,11 @@ public:
   // not next to the active note, whose fill already sets it apart.
   [[nodiscard]] bool dividerAbove(int row) const;
   [[nodiscard]] const QString &hoverNoteId() const { return m_hoverNote; }
+
+signals:
+  // Rows from first to last look different at the same height: a list view repaints them
+  // without laying out every row again, which a change of the data would make it do.
+  void repaintRows(int first, int last);
 
 private:
   struct Cached {

@@ -1,0 +1,178 @@
+// After any edit, a calculator that has seen the note before gives what a fresh one gives.
+#include "testing/calc/calc_notes_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tuvo {
+namespace {
+
+using calctest::pinnedCalculator;
+
+// Names defined, replaced and read further down, running totals, units and conversions.
+const char16_t *const kPool[] = {
+    u"rent = 1200 EUR", u"food = 300",       u"rent + food",     u"total",           u"sum",
+    u"average",         u"prev * 2",         u"5 km to miles",   u"3 m * 4 m",       u"$40 + 25 EUR",
+    u"Coffee: 12.40",   u"v = 10 kg",        u"v in lb",         u"v * 2",           u"x = 5",
+    u"x = x + 1",       u"",                 u"Call the bank",   u"+ 10",            u"10 USD",
+    u"20 GBP in EUR",   u"salary = 5000 EUR", u"salary / 12",    u"hours = 40",      u"rate = 25 USD",
+    u"pay = hours * rate", u"total in USD",  u"count",           u"- 300 EUR",       u"20% of rent",
+    u"food: 120",       u"rent = 900 EUR",   u"2 kg + 300 g",    u"x * food",        u"100 cm in m",
+};
+
+QString poolLine(std::mt19937 &rng) {
+  return QString::fromUtf16(kPool[std::uniform_int_distribution<size_t>(0, std::size(kPool) - 1)(rng)]);
+}
+
+// Everything a person sees of an evaluation, as one text.
+QString seen(const CalcDocumentResult &doc) {
+  QStringList out;
+  for (auto it = doc.lines.cbegin(); it != doc.lines.cend(); ++it) {
+    const CalcLineResult &r = it.value();
+    out.append(QString::number(it.key()) + u'=' + r.display + u'|' + r.plain + (r.refersToTotal ? u"|T"_qs : u""_qs) +
+               (r.computed ? u"|c"_qs : u""_qs) +
+               (r.explanation ? u"|"_qs + r.explanation->text + (r.explanation->leftOut ? u"!"_qs : u""_qs)
+                              : QString()));
+  }
+  out.append(u"total="_qs + (doc.total ? displayText(*doc.total, doc.grouping) : u"-"_qs));
+  out.append(doc.uncounted ? u"uncounted"_qs : u"all counted"_qs);
+  if (doc.totalExplanation) out.append(doc.totalExplanation());
+  return out.join(u'\n');
+}
+
+enum class Edit { TypeInLine, DeleteInLine, InsertLine, RemoveLine, ReplaceLine, TypeDigits };
+
+void applyEdit(QStringList &lines, std::mt19937 &rng) {
+  const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+  const auto edit = static_cast<Edit>(pick(6));
+  const qsizetype j = 1 + pick(std::max<qsizetype>(lines.size() - 1, 1));
+  if (j >= lines.size()) lines.append(QString());
+  QString &line = lines[j];
+  switch (edit) {
+  case Edit::TypeInLine:
+    line.insert(pick(line.size() + 1), QStringView(u"0123456789 +-*/=%aeksx").at(pick(22)));
+    break;
+  case Edit::DeleteInLine:
+    if (!line.isEmpty()) line.remove(pick(line.size()), 1);
+    break;
+  case Edit::InsertLine:
+    lines.insert(j, poolLine(rng));
+    break;
+  case Edit::RemoveLine:
+    if (lines.size() > 2) lines.removeAt(j);
+    break;
+  case Edit::ReplaceLine:
+    line = poolLine(rng);
+    break;
+  case Edit::TypeDigits:
+    line += QString::number(pick(1000));
+    break;
+  }
+}
+
+struct Script {
+  unsigned seed;
+  int lines;
+  int edits;
+};
+
+TEST(CalcIncremental, AfterRandomEditsTheResultsEqualAFreshEvaluation) {
+  const Script scripts[] = {{1, 12, 80}, {2, 30, 80}, {3, 60, 60}, {4, 8, 120}, {5, 45, 60}, {6, 90, 40}, {7, 25, 100}, {8, 400, 40}, {9, 1500, 12}};
+  for (const Script &script : scripts) {
+    SCOPED_TRACE(::testing::Message() << "seed " << script.seed);
+    std::mt19937 rng(script.seed);
+    QStringList lines{u"Budget"_qs};
+    for (int k = 1; k < script.lines; ++k) lines.append(poolLine(rng));
+    Calculator kept = pinnedCalculator();
+    for (int step = 0; step < script.edits; ++step) {
+      const QString text = lines.join(u'\n');
+      Calculator fresh = pinnedCalculator();
+      const QString expected = seen(fresh.evaluate(text));
+      // Every other evaluation a few lines at a time, as a long note is.
+      QString got;
+      if (step % 2) {
+        kept.begin(text);
+        while (!kept.advance(7)) {
+        }
+        got = seen(kept.finish());
+      } else {
+        got = seen(kept.evaluate(text));
+      }
+      ASSERT_EQ(got, expected) << "after " << step << " edits of\n" << text.toStdString();
+      applyEdit(lines, rng);
+    }
+  }
+}
+
+TEST(CalcIncremental, TotalsLeaveOutEntriesUsedByLaterLinesAnywhereInALongNote) {
+  // Each "aK * 2" takes aK out of the total and adds its own amount.
+  const QList<QList<int>> rows = {{3}, {40, 64}, {65, 99, 1}, {32, 33, 96, 97, 100}, {}};
+  for (const QList<int> &used : rows) {
+    QStringList lines{u"Sums"_qs};
+    int expected = 0;
+    for (int k = 1; k <= 100; ++k) {
+      lines.append(u"a%1 = %1"_qs.arg(k));
+      expected += k;
+    }
+    for (int k : used) {
+      lines.append(u"a%1 * 2"_qs.arg(k));
+      expected += k;
+    }
+    Calculator calc = pinnedCalculator();
+    const CalcDocumentResult doc = calc.evaluate(lines.join(u'\n'));
+    ASSERT_TRUE(doc.total);
+    EXPECT_EQ(displayText(*doc.total, doc.grouping).remove(u','), QString::number(expected)) << used.size();
+  }
+}
+
+TEST(CalcIncremental, LinesThatAnswerByTheClockAreAskedAgainAfterAnEditBelow) {
+  Instant now = calctest::pinnedClock();
+  const auto make = [&now] {
+    return Calculator(DigitGrouping::international, [&now] { return now; }, u"20 Dec 2025"_qs,
+                      calctest::pinnedRates(), u"UTC"_qs);
+  };
+  QStringList lines{u"Day"_qs, u"start = now"_qs, u"time in Tokyo"_qs};
+  for (int k = 0; k < 600; ++k) lines.append(u"Coffee: %1"_qs.arg(k));
+  lines.append(u"now + 2 hours"_qs);
+  Calculator kept = make();
+  (void)kept.evaluate(lines.join(u'\n'));
+  lines[500] = u"Coffee: 7"_qs;
+  (void)kept.evaluate(lines.join(u'\n'));
+  now = now + std::chrono::minutes(90);
+  lines[500] = u"Coffee: 75"_qs;
+  Calculator fresh = make();
+  EXPECT_EQ(seen(kept.evaluate(lines.join(u'\n'))), seen(fresh.evaluate(lines.join(u'\n'))));
+}
+
+TEST(CalcIncremental, AnEditGoesThroughTheLinesBelowItNotThoseAbove) {
+  QStringList lines{u"Budget"_qs};
+  for (int k = 1; k < 2000; ++k) lines.append(k % 4 ? u"Coffee: %1"_qs.arg(k) : u"Call the bank"_qs);
+  lines.append(u"rent = 1200 EUR"_qs);
+  lines.append(u"rent / 12"_qs);
+  lines.append(u"total"_qs);
+  Calculator calc = pinnedCalculator();
+  (void)calc.evaluate(lines.join(u'\n'));
+  EXPECT_EQ(calc.linesVisited(), 2003);
+  // The first key in a line starts from the nearest place a first evaluation kept above it.
+  lines[2000] = u"rent = 130 EUR"_qs;
+  (void)calc.evaluate(lines.join(u'\n'));
+  EXPECT_LE(calc.linesVisited(), 2003 - 1500);
+  // The next keys in that line start at it.
+  const int before = calc.lineEvaluations();
+  lines[2000] = u"rent = 1300 EUR"_qs;
+  const CalcDocumentResult doc = calc.evaluate(lines.join(u'\n'));
+  // The edited line, the one reading its name and the total.
+  EXPECT_EQ(calc.lineEvaluations() - before, 3);
+  EXPECT_EQ(calc.linesVisited(), 3);
+  EXPECT_EQ(doc.lines.value(2001).display, u"108.33 EUR"_qs);
+  Calculator fresh = pinnedCalculator();
+  EXPECT_EQ(seen(doc), seen(fresh.evaluate(lines.join(u'\n'))));
+  // Above it again: from a place kept above that line, not from the top.
+  lines[700] = u"Coffee: 1"_qs;
+  EXPECT_EQ(seen(calc.evaluate(lines.join(u'\n'))), seen(fresh.evaluate(lines.join(u'\n'))));
+  EXPECT_LE(calc.linesVisited(), 2003 - 512);
+}
+
+}  // namespace
+}  // namespace tuvo
