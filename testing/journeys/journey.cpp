@@ -4,6 +4,7 @@
 #include "model/note_file_reader.h"
 #include "store/json_file_store.h"
 #include "testing/app_process.h"
+#include "testing/journeys/keyring_session.h"
 #include "testing/journeys/script_keys.h"
 #include "testing/wait_for.h"
 
@@ -112,6 +113,7 @@ Journey::Journey(QString name, Parts parts, int budgetSeconds)
 }
 
 Journey::~Journey() {
+  m_tree.reset();
   if (m_app) stop(m_app, 10000);
   for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) stop(it->get());
   m_x.close();
@@ -212,6 +214,10 @@ bool Journey::start() {
     ADD_FAILURE() << "the journey's display did not come up in three tries";
     return false;
   }
+  if (m_parts.session && !startSession()) {
+    ADD_FAILURE() << "the journey's session bus, keyring or accessibility bus did not come up";
+    return false;
+  }
   if (m_parts.tray && !startTray()) {
     ADD_FAILURE() << "the tray host did not take the tray";
     return false;
@@ -228,20 +234,25 @@ bool Journey::startDisplay() {
                                                     QStringLiteral("tcp"), QStringLiteral("-noreset")},
                            false);
   if (!server) return false;
-  QByteArray number;
-  waitUntil([&] {
-    server->waitForReadyRead(50);
-    number += server->readAllStandardOutput();
-    return number.contains('\n') || server->state() == QProcess::NotRunning;
-  }, 30000);
-  if (!number.contains('\n')) return false;
-  m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+  const QByteArray number = firstLine(*server, 30000);
+  if (number.isEmpty()) return false;
+  m_display = QLatin1Char(':') + QString::fromLatin1(number);
   m_env.insert(QStringLiteral("DISPLAY"), m_display);
   if (!waitUntil([&] { return m_x.open(m_display); }, 20000)) return false;
   QProcess *manager = spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
   if (!manager) return false;
   waitUntil([&] { return m_x.managed() || manager->state() == QProcess::NotRunning; }, 30000);
   return m_x.managed();
+}
+
+QByteArray Journey::firstLine(QProcess &process, int ms) {
+  QByteArray said;
+  waitUntil([&] {
+    process.waitForReadyRead(50);
+    said += process.readAllStandardOutput();
+    return said.contains('\n') || process.state() == QProcess::NotRunning;
+  }, ms);
+  return said.contains('\n') ? said.left(said.indexOf('\n')).trimmed() : QByteArray();
 }
 
 bool Journey::startTray() {
@@ -472,8 +483,8 @@ bool Journey::waitStored(const std::function<bool(const Stored &)> &done, int ms
   return waitUntil([&] { return done(stored()); }, ms);
 }
 
-std::map<ShortcutAction, KeyCombo> Journey::shortcutTable() const {
-  // A copy of the file: loading may move bindings to new defaults and save them, which must
+void Journey::readStores(const std::function<void(JsonFileStore &)> &read) const {
+  // A copy of the file: loading may move records to new forms and save them, which must
   // never reach the app's own file.
   QTemporaryDir copy;
   const QString path = settingsPath();
@@ -482,12 +493,18 @@ std::map<ShortcutAction, KeyCombo> Journey::shortcutTable() const {
   options.folder = copy.path();
   JsonFileStore store(QStringLiteral("tuvo-notes.json"), options);
   waitFor(store.load());
-  ShortcutSettings settings(store);
-  settings.load();
-  std::map<ShortcutAction, KeyCombo> table;
-  for (ShortcutAction action : allShortcutActions())
-    if (const std::optional<KeyCombo> combo = settings.bindingFor(action)) table.emplace(action, *combo);
+  read(store);
   waitFor(store.flush());
+}
+
+std::map<ShortcutAction, KeyCombo> Journey::shortcutTable() const {
+  std::map<ShortcutAction, KeyCombo> table;
+  readStores([&](JsonFileStore &store) {
+    ShortcutSettings settings(store);
+    settings.load();
+    for (ShortcutAction action : allShortcutActions())
+      if (const std::optional<KeyCombo> combo = settings.bindingFor(action)) table.emplace(action, *combo);
+  });
   return table;
 }
 

@@ -18,12 +18,22 @@
 #include <memory>
 #include <optional>
 
+namespace tuvo {
+class JsonFileStore;
+}
+
 namespace tuvo::journeys {
 
 // What a journey needs beside the display and the window manager; nothing else is started.
 struct Parts {
   bool tray = false;  // a system tray host on the display
+  // A session bus of the journey's own with a login keyring unlocked by a test password, and
+  // the accessibility bus on which controls are found by name (see find()).
+  bool session = false;
 };
+
+struct AccessibleNode;
+class AccessibleTree;
 
 // The app's settings file as it was at one moment, read through the product's own readers.
 struct Stored {
@@ -119,6 +129,8 @@ public:
   // effect is not expected to come.
   [[nodiscard]] int patience(const QString &stepId, int ms) const;
 
+  // Runs `read` on a copy of the app's settings file as the product's own stores open it.
+  void readStores(const std::function<void(JsonFileStore &)> &read) const;
   // The shortcut table as the app loads it from its settings file.
   [[nodiscard]] std::map<ShortcutAction, KeyCombo> shortcutTable() const;
 
@@ -129,11 +141,25 @@ public:
 
   void note(const QString &line) const;  // a line in the journey's log
 
+  // With a session: what the app shows as assistive technology reads it, and the place in the
+  // window of the first showing control called `name` (that `also` accepts), waited for up to `ms`;
+  // a `name` ending in '*' is the start of the name.
+  [[nodiscard]] QList<AccessibleNode> accessible();
+  [[nodiscard]] std::optional<QRect> find(const QString &name, int ms = 3000,
+                                          const std::function<bool(const AccessibleNode &)> &also = {});
+  bool clickOn(const QString &name, int ms = 3000);
+  // With a session: the labels of the items in the login keyring, asked of the keyring itself.
+  [[nodiscard]] QStringList keyringLabels() const;
+
 private:
   QProcess *spawn(const QString &program, const QStringList &arguments, bool forwardErrors = true);
   void stop(QProcess *process, int ms = 5000);
   bool startDisplay();
   bool startTray();
+  bool startSession();  // keyring_session.cpp
+  // The first line a started process prints (a display number, a bus address); empty when it
+  // ends or says nothing within `ms`.
+  QByteArray firstLine(QProcess &process, int ms);
   QString run(const QString &tool, const QStringList &arguments, int ms = 10000);
   void armWatchdog(int seconds);
 
@@ -156,6 +182,7 @@ private:
   bool m_failed = false;
   struct Watchdog;
   std::unique_ptr<Watchdog> m_watchdog;
+  std::unique_ptr<AccessibleTree> m_tree;
 };
 
 }  // namespace tuvo::journeys

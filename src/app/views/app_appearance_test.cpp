@@ -257,6 +257,22 @@ void addTask(TasksPage &page, const QString &text) {
   spinEvents(50);
 }
 
+// System mode follows the desktop's brightness, never the colours the app itself put in place:
+// after Dark and back it is as light as it was at the start.
+TEST_F(AppAppearanceTest, SystemModeAfterDarkFollowsTheDesktop) {
+  app->window()->show();
+  spinEvents();
+  ASSERT_EQ(app->settings().appearance().value(), AppearanceMode::system);
+  const bool desktopDark = currentUiTheme().isDark();
+  for (const AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light, AppearanceMode::system,
+                                    AppearanceMode::dark, AppearanceMode::system}) {
+    SCOPED_TRACE(int(mode));
+    app->settings().setAppearance(mode);
+    spinEvents(300);
+    EXPECT_EQ(currentUiTheme().isDark(), mode == AppearanceMode::system ? desktopDark : mode == AppearanceMode::dark);
+  }
+}
+
 // Dark mode turned on before the Tasks screen is first shown, and while it is on screen.
 TEST_F(AppAppearanceTest, TheTasksScreenIsReadableInDarkMode) {
   for (const bool darkFirst : {true, false}) {

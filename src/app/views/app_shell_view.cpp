@@ -19,8 +19,7 @@ namespace {
 
 // Qt 6.4 offers no colour scheme of its own; a dark window colour means a dark desktop.
 bool systemPrefersDark() {
-  const QColor window = QGuiApplication::palette().color(QPalette::Window);
-  return window.lightnessF() < 0.5;
+  return desktopWindowColour().lightnessF() < 0.5;
 }
 
 }  // namespace

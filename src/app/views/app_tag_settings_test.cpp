@@ -12,6 +12,7 @@
 #include "ui/sidebar/views/tag_settings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,27 @@ TEST_F(AppTagSettingsTest, TheNotesSectionListsThePersonsTagsAndFollowsTheStore)
   ASSERT_FALSE(storeOrder().isEmpty());
   EXPECT_EQ(storeOrder().first(), last);
   EXPECT_EQ(tags->shownIds(), storeOrder());
+}
+
+// Typing at once after New tag: every key reaches the name field that opens for it.
+TEST_F(AppTagSettingsTest, KeysTypedAsNewTagOpensItsFieldAllReachTheField) {
+  SettingsPage *page = openSettingsAt(u"notes"_s);
+  ASSERT_TRUE(page);
+  TagSettings *tags = tagSettingsOf(page);
+  ASSERT_TRUE(tags);
+  auto *newTag = tags->findChild<QPushButton *>(u"settings-new-tag"_s);
+  ASSERT_TRUE(newTag);
+  QTest::mouseClick(newTag, Qt::LeftButton);
+  for (const QChar c : u"errands"_s) {
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : app->window();
+    QTest::keyClick(focus, c.toLatin1());
+  }
+  spinEvents(200);
+  QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : app->window();
+  QTest::keyClick(focus, Qt::Key_Return);
+  spinEvents();
+  EXPECT_TRUE(app->tags().findByName(u"errands").has_value())
+      << "tags: " << (app->tags().tags().isEmpty() ? std::string("none") : app->tags().tags().first().name.v.toStdString());
 }
 
 TEST_F(AppTagSettingsTest, SearchingColourFindsYourTags) {

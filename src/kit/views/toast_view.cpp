@@ -122,6 +122,8 @@ void ToastView::sync() {
   }
   const ToastState &toast = *c->current();
   setAccessibleName(toast.message);
+  // The action is drawn, not a child: its name goes with the message.
+  setAccessibleDescription(toast.actionLabel);
   setFocusPolicy(toast.actionLabel.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
   const QSize size = sizeHint();
   const ToastPlacement placement = computeToastPlacement(window->size(), activeInsetAreas());

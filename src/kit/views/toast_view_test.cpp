@@ -47,6 +47,7 @@ TEST_F(ToastViewTest, ShowsAtTheBottomAndTheActionButtonRunsTheAction) {
                         .onDismissed = [&] { ++dismissed; }});
   ASSERT_TRUE(view.isVisible());
   EXPECT_EQ(view.accessibleName(), "Note deleted");
+  EXPECT_EQ(view.accessibleDescription(), "Undo") << "assistive technology is told of the action too";
   EXPECT_EQ(view.geometry().bottom() + 1, 600 - 24);
   EXPECT_NEAR(view.geometry().center().x(), 450, 1);
   EXPECT_DOUBLE_EQ(center.lift(), view.height() + 16);

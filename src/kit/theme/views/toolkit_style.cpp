@@ -5,12 +5,21 @@
 #include <QApplication>
 #include <QToolTip>
 
+#include <optional>
+
 namespace tuvo {
 namespace {
 
 UiThemePtr &installed() {
   static UiThemePtr theme;
   return theme;
+}
+
+// The desktop's window colour as it was before the app first put its own palette in place:
+// after that the application palette answers with the app's colours.
+std::optional<QColor> &desktopWindow() {
+  static std::optional<QColor> colour;
+  return colour;
 }
 
 QString css(const Colour &c) {
@@ -129,6 +138,7 @@ QString toolkitStyleSheet(const ToolkitTheme &t) {
 }
 
 void installToolkitPalette(const ToolkitTheme &theme) {
+  if (!desktopWindow()) desktopWindow() = QGuiApplication::palette().color(QPalette::Window);
   installed() = theme.ui;
   const QPalette palette = toolkitPalette(theme);
   QApplication::setPalette(palette);
@@ -139,6 +149,10 @@ void installToolkitTheme(QApplication &app, const ToolkitTheme &theme) {
   installToolkitPalette(theme);
   QApplication::setFont(FontLibrary::fontFor(theme.bodyText));
   app.setStyleSheet(toolkitStyleSheet(theme));
+}
+
+QColor desktopWindowColour() {
+  return desktopWindow().value_or(QGuiApplication::palette().color(QPalette::Window));
 }
 
 UiThemePtr currentUiThemePtr() {

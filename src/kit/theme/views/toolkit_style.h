@@ -26,5 +26,7 @@ void installToolkitTheme(QApplication &app, const ToolkitTheme &theme);
 // installed one; before that this is a programming error.
 [[nodiscard]] const UiTheme &currentUiTheme(const QWidget *context = nullptr);
 [[nodiscard]] UiThemePtr currentUiThemePtr();
+// The desktop's own window colour, not the one the app installed over it.
+[[nodiscard]] QColor desktopWindowColour();
 
 }  // namespace tuvo

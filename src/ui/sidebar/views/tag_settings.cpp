@@ -236,6 +236,8 @@ void TagSettings::rebuild() {
     line->addWidget(field, 1);
     m_newField = field;
     m_rows->addWidget(newRow);
+    // Shown now, not on the layout's next turn: its field takes the focus before the next key.
+    newRow->show();
     m_rowWidgets.append(newRow);
   }
   m_divider->setVisible(!m_shown.isEmpty() || m_newOpen);
