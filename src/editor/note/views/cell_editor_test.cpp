@@ -292,6 +292,25 @@ TEST(CellEditor, ANewTableOpensItsFirstHeaderCellWithItsTextSelected) {
   EXPECT_TRUE(f.text().contains(u"| Name | Column 2 |"_s)) << f.text().toStdString();
 }
 
+TEST(CellEditor, TabTypedBeforeTheNoteIsLaidOutAgainStillMovesOn) {
+  CellFixture f(u"Intro\n"_s);
+  f.editor->textField().setFocus();
+  f.editor->textField().setSelection(markdown::EditorSelection::caret(f.text().size()), SelectionCause::keyboard);
+  QTest::keyClicks(&f.editor->textField(), u"/"_s);
+  f.settle();
+  f.editor->core().handleSlashChoice({SlashCommandType::table, 2, 2});
+  f.settle();
+  f.settle();
+  ASSERT_EQ(f.at(), std::pair(0, 0));
+  // One burst, as a fast typist or a loaded machine delivers it: no layout runs in between.
+  QTest::keyClicks(f.cell(), u"Name"_s);
+  QTest::keyClick(f.cell(), Qt::Key_Tab);
+  QTest::keyClicks(f.cell(), u"Age"_s);
+  f.settle();
+  EXPECT_EQ(f.at(), std::pair(0, 1));
+  EXPECT_TRUE(f.text().contains(u"| Name | Column 2Age |"_s)) << f.text().toStdString();
+}
+
 TEST(CellEditor, ACellOpenedOutOfViewIsScrolledIn) {
   QString note = u"Long list\n\n| Item | Qty |\n|---|---|\n"_s;
   for (int i = 1; i <= 40; ++i) note += u"| item %1 | %1 |\n"_s.arg(i);

@@ -909,6 +909,12 @@ CellEditorPorts NoteEditor::Private::cellEditorPorts() {
                           [offset](const markdown::TableSpan &t) { return t.start <= offset && offset <= t.end; });
   };
   ports.cellRect = [this](const markdown::TableSpan &table, int row, int column) {
+    if (std::optional<QRectF> rect = q.cellRect(table, row, column)) return rect;
+    // A key typed into a cell a moment ago changed the table and its build is still to run:
+    // the next key (Tab, Enter, an arrow) must find the cells where they are now.
+    if (!core || !core->isAlive() || !field) return std::optional<QRectF>{};
+    buildBody();
+    field->layoutViewport();
     return q.cellRect(table, row, column);
   };
   ports.core = [this]() -> NoteEditorCore & { return *core; };
