@@ -70,6 +70,27 @@ TEST_F(AppHourEditorTest, ATableFromTheSlashMenuTakesEveryKeyAndTab) {
   EXPECT_EQ(editor->controller().parsedNote(body)->spans().tables.size(), 1);
 }
 
+// The same keys in one burst, as a loaded machine delivers them: nothing is laid out between them.
+TEST_F(AppHourEditorTest, ATableFromTheSlashMenuTakesABurstOfKeysAndTab) {
+  NoteEditor *editor = openNote(u"People\n"_s);
+  ASSERT_NE(editor, nullptr);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  editor->core().setSelection(markdown::EditorSelection::caret(7));
+  spinEvents(100);
+  typeSlowly(u"/table"_s, 60);
+  pressKey(Qt::Key_Return);
+  pressKey(Qt::Key_Return);
+  spinEvents(300);
+  EditorTextField *cell = cellEditor(*editor);
+  ASSERT_TRUE(cell && cell->hasFocus()) << stored().toStdString();
+  QTest::keyClicks(cell, u"Name"_s);
+  QTest::keyClick(cell, Qt::Key_Tab);
+  QTest::keyClicks(cell, u"Age"_s);
+  spinEvents(300);
+  const QString body = stored();
+  EXPECT_TRUE(body.startsWith(u"People\n| Name | Column 2Age |\n"_s)) << body.toStdString();
+}
+
 // Another window takes the focus and gives it back: the person goes on where they were.
 TEST_F(AppHourEditorTest, TheFirstKeyAfterTheWindowComesBackGoesOnWhereTheCaretWas) {
   struct Case {
