@@ -186,7 +186,10 @@ TEST_F(X11SessionTest, ASecondStartShowsTheMinimisedWindow) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(waitLong([&] { return !state().contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 10000))
       << state().toStdString();
-  const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+  // The window manager activates the window after it maps it again: on a loaded machine that
+  // comes a moment after the state changes.
+  QString active;
+  waitLong([&] { return (active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})) == window; }, 10000);
   EXPECT_EQ(active, window);
   endApp(first);
 }
