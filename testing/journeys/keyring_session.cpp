@@ -35,6 +35,19 @@ QString stringProperty(const QDBusConnection &bus, const QString &service, const
   return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
 }
 
+// Whether `name` has an owner on the bus at `address`.
+bool ownsName(const QString &address, const QString &name) {
+  static std::atomic<int> counter{0};
+  const QString connection = QStringLiteral("journey-owner-%1").arg(++counter);
+  bool owned = false;
+  {
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, connection);
+    if (bus.isConnected() && bus.interface()) owned = bus.interface()->isServiceRegistered(name).value();
+  }
+  QDBusConnection::disconnectFromBus(connection);
+  return owned;
+}
+
 }  // namespace
 
 QByteArray sessionBusConfig() {
@@ -216,6 +229,10 @@ bool Journey::startSession() {
   const QString keyringFile = homeFolder("data") + QStringLiteral("/keyrings/login.keyring");
   if (!waitUntil([&] { return QFile::exists(keyringFile) || keyring->state() == QProcess::NotRunning; }, 10000) ||
       keyring->state() == QProcess::NotRunning)
+    return false;
+  // The bus starts nothing on demand: an app started before the daemon holds its name finds no
+  // keyring at all.
+  if (!waitUntil([&] { return ownsName(QString::fromUtf8(address), QStringLiteral("org.freedesktop.secrets")); }, 15000))
     return false;
 
   // The accessibility bus, through which the journey finds controls by their names.

@@ -46,8 +46,4 @@ private:
   QString m_errors;
 };
 
-// A session bus of the journey's own and a keyring on it, unlocked by a test password: where
-// the app keeps its account's secrets. Stopped with the journey.
-bool startKeyring(Journey &journey);
-
 }  // namespace tuvo::journeys

@@ -59,13 +59,12 @@ bool holdsFile(const QString &folder, const QString &hash) {
 }  // namespace
 
 TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
-  Journey one(QStringLiteral("two_devices.one"), {}, 130);
-  Journey two(QStringLiteral("two_devices.two"), {}, 130);
+  Journey one(QStringLiteral("two_devices.one"), {.session = true}, 130);
+  Journey two(QStringLiteral("two_devices.two"), {.session = true}, 130);
   ASSERT_TRUE(one.start());
   ASSERT_TRUE(two.start());
   ServiceSession service(one);
   ASSERT_TRUE(service.start(2));
-  for (Journey *j : {&one, &two}) ASSERT_TRUE(startKeyring(*j));
   service.pointAt(one, 1);
   service.pointAt(two, 2);
   ASSERT_TRUE(one.startApp());

@@ -46,11 +46,10 @@ bool heard(const Stored &s) {
 }  // namespace
 
 TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
-  Journey j(QStringLiteral("voice"), {}, 85);
+  Journey j(QStringLiteral("voice"), {.session = true}, 85);
   ASSERT_TRUE(j.start());
   AudioSession audio(j);
   ASSERT_TRUE(audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")));
-  ASSERT_TRUE(startKeyring(j));
   ServiceSession service(j);
   ASSERT_TRUE(service.start());
   service.pointAt(j);
