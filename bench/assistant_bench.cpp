@@ -85,6 +85,8 @@ struct Library {
     file.put(u"notes.v2"_s, tuvo::json::Object{{u"notes"_s, notes}, {u"tombstones"_s, tuvo::json::Array{}}});
     store = std::make_unique<tuvo::NoteStore>(file);
     await(store->load());
+    // As the app does after its first frame.
+    await(store->warmSearch());
   }
   ~Library() {
     store.reset();
