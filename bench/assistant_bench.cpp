@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "await_future.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,12 +69,6 @@ tuvo::json::Object recordingNote(QRandomGenerator &rng, int i) {
           {u"attachments"_s, tuvo::json::Array{voice}},
           {u"createdAt"_s, kBase + i},
           {u"updatedAt"_s, kBase + i * 7000}};
-}
-
-template <typename T>
-void await(const QFuture<T> &future) {
-  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  QCoreApplication::processEvents();
 }
 
 struct Library {
