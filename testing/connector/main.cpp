@@ -4,15 +4,20 @@
 //   --data DIR   the folder of the settings file (required)
 //   --writes     allow changes
 //   --keyring    the session's keyring; in memory otherwise
+//   --seed       first fill the empty stores with notes that walk every read path
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/session/secure_store.h"
 #include "ai/connector/connector_settings.h"
+#include "ai/connector/connector_tools.h"
+#include "calc/notes/calculator.h"
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/tag_store.h"
 #include "store/json_file_store.h"
 #include "testing/account/memory_secure_storage.h"
+#include "testing/calc/calc_notes_testing.h"
+#include "testing/connector/connector_seed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,6 +56,7 @@ int main(int argc, char **argv) {
   parser.addOption({u"data"_qs, u"The data folder."_qs, u"dir"_qs});
   parser.addOption({u"writes"_qs, u"Allow changes."_qs});
   parser.addOption({u"keyring"_qs, u"Use the session's keyring."_qs});
+  parser.addOption({u"seed"_qs, u"Fill the stores with the read paths' notes."_qs});
   parser.process(app);
   if (!parser.isSet(u"data"_qs)) {
     std::fputs("tuvo-connector-harness: --data DIR is required\n", stderr);
@@ -76,7 +82,13 @@ int main(int argc, char **argv) {
   else storage = std::make_unique<MemorySecureStorage>();
   KeyringWarning warning;
   SecureStore secrets(*storage, warning);
-  NoConnectorTools tools;
+  std::optional<ConnectorSeed> seed;
+  if (parser.isSet(u"seed"_qs)) seed = seedConnectorStores(notes, tags, folders, Instant::fromDateTime(QDateTime::currentDateTimeUtc()));
+  const QString ownSpace = seed ? seed->ownSpace : QString();
+  auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  ConnectorActions actions({notes, tags, folders, [calculator] { return calculator; },
+                            [ownSpace](const Note &n) { return n->spaceId && *n->spaceId != ownSpace; }});
+  ConnectorTools tools(actions);
   ConnectorSettingsOptions options;
   options.file = &file;
   options.secrets = &secrets;

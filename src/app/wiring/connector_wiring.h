@@ -8,7 +8,7 @@
 namespace tuvo {
 
 class ConnectorSettings;
-class ConnectorTools;
+class ConnectorToolPort;
 class SecureStore;
 
 // The assistant connector: built once the notes are in, loaded after the one keyring check of
@@ -26,7 +26,7 @@ public:
 private:
   AppContext &m_context;
   std::unique_ptr<SecureStore> m_secrets;
-  std::unique_ptr<ConnectorTools> m_tools;
+  std::unique_ptr<ConnectorToolPort> m_tools;
   std::unique_ptr<ConnectorSettings> m_settings;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
