@@ -175,7 +175,7 @@ QList<NoteTaskRef> ConnectorActions::tasksOf(const std::optional<QString> &noteI
   return tasks;
 }
 
-QList<TagCount> ConnectorActions::tagCounts() const {
+QList<ConnectorTagCount> ConnectorActions::tagCounts() const {
   QHash<QString, qsizetype> counts;
   NoteSelection all;
   all.includeArchived = true;
@@ -183,7 +183,7 @@ QList<TagCount> ConnectorActions::tagCounts() const {
     for (const Tag &t : m_s.tags.tagsOf(n->id)) ++counts[t.id];
   }
   const TagReach reach = tagReach();
-  QList<TagCount> out;
+  QList<ConnectorTagCount> out;
   for (const Tag &t : m_s.tags.tags()) {
     if (reach.visible(t.id)) out.append({counts.value(t.id), t});
   }

@@ -35,7 +35,7 @@ struct NoteSelection {
   std::optional<QString> tag;
 };
 
-struct TagCount {
+struct ConnectorTagCount {
   qsizetype count = 0;
   Tag tag;
 };
@@ -88,7 +88,7 @@ public:
   // Line number from 1 → the text the editor shows after that line.
   [[nodiscard]] QMap<int, QString> calculatorResults(const Note &note) const;
   [[nodiscard]] QList<NoteTaskRef> tasksOf(const std::optional<QString> &noteId) const;
-  [[nodiscard]] QList<TagCount> tagCounts() const;
+  [[nodiscard]] QList<ConnectorTagCount> tagCounts() const;
   [[nodiscard]] QList<FolderListing> folderListing() const;
   [[nodiscard]] bool isFolderNote(const Note &note) const;
   [[nodiscard]] bool isSharedWithMe(const Note &note) const;

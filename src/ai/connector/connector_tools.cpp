@@ -355,9 +355,9 @@ ToolOutcome ConnectorTools::listTasks(const json::Object &arguments) const {
 }
 
 ToolOutcome ConnectorTools::listTags() const {
-  const QList<TagCount> counts = m_actions.tagCounts();
+  const QList<ConnectorTagCount> counts = m_actions.tagCounts();
   BoundedList listed(encodedSize(json::Object{{u"tags"_s, json::Array()}}));
-  for (const TagCount &c : counts) {
+  for (const ConnectorTagCount &c : counts) {
     if (!listed.add(json::Object{{u"name"_s, c.tag.name.v}, {u"colour"_s, c.tag.colour.v}, {u"notes"_s, qint64(c.count)}}))
       break;
   }
