@@ -110,10 +110,12 @@ Tag ConnectorActions::editableTag(const QString &name) const {
 QList<Note> ConnectorActions::selectNotes(const NoteSelection &options) const {
   std::optional<QString> tagId;
   if (options.tag) tagId = findVisibleTag(*options.tag).id;
-  QList<Note> notes;
-  if (!options.onlyArchived) notes = m_s.notes.live();
-  if (options.includeArchived || options.onlyArchived) notes += m_s.notes.archived();
+  // The store's search keeps an index of every note: a query reads only the notes it may match.
   const QString query = options.query.trimmed();
+  QList<Note> notes;
+  if (!options.onlyArchived) notes = query.isEmpty() ? m_s.notes.live() : m_s.notes.search(query);
+  if (options.includeArchived || options.onlyArchived)
+    notes += query.isEmpty() ? m_s.notes.archived() : m_s.notes.searchArchive(query);
   QList<Note> kept;
   kept.reserve(notes.size());
   for (const Note &n : notes) {
@@ -123,7 +125,6 @@ QList<Note> ConnectorActions::selectNotes(const NoteSelection &options) const {
       const QList<Tag> tags = m_s.tags.tagsOf(n->id);
       if (std::none_of(tags.begin(), tags.end(), [&](const Tag &t) { return t.id == *tagId; })) continue;
     }
-    if (!query.isEmpty() && !noteMatchesQuery(n, query)) continue;
     kept.append(n);
   }
   std::stable_sort(kept.begin(), kept.end(), [this](const Note &a, const Note &b) {
@@ -152,15 +153,31 @@ QString ConnectorActions::readableBody(const Note &note) {
   return out;
 }
 
-QMap<int, QString> ConnectorActions::calculatorResults(const Note &note) const {
-  QMap<int, QString> out;
-  if (note->drawing || !m_s.calculator) return out;
+QMap<int, QString> ConnectorActions::calculatorResults(const Note &note, std::optional<int> throughLine) const {
+  if (note->drawing || !m_s.calculator) return {};
   const std::shared_ptr<Calculator> calculator = m_s.calculator();
-  if (!calculator) return out;
-  const QMap<int, CalcLineResult> lines = calculator->lineResults(note->body);
-  for (auto it = lines.begin(); it != lines.end(); ++it) {
-    if (it.key() > 0) out.insert(it.key() + 1, it->display);
+  if (!calculator) return {};
+  // A line's result reads only the lines above it, so a page needs the note only as far as its
+  // last line; paging on through the same note goes on from what was worked out before.
+  const QString &body = note->body;
+  qsizetype end = body.size();
+  if (throughLine) {
+    qsizetype at = -1;
+    for (int line = 0; line < *throughLine && (at = body.indexOf(u'\n', at + 1)) >= 0; ++line) {}
+    if (at >= 0) end = at;
   }
+  Results &kept = m_results;
+  const bool same = kept.note && kept.note->isSameObject(note) && kept.calculator.lock() == calculator;
+  if (!same || kept.through < end) {
+    const QMap<int, CalcLineResult> lines = calculator->lineResults(end == body.size() ? body : body.left(end));
+    kept = {note, calculator, end, {}};
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+      if (it.key() > 0) kept.lines.insert(it.key() + 1, it->display);
+    }
+  }
+  if (!throughLine) return kept.lines;
+  QMap<int, QString> out;
+  for (auto it = kept.lines.begin(); it != kept.lines.end() && it.key() <= *throughLine; ++it) out.insert(it.key(), *it);
   return out;
 }
 

@@ -85,8 +85,9 @@ public:
   // What a listing may show, pinned first, then the latest change.
   [[nodiscard]] QList<Note> selectNotes(const NoteSelection &options = {}) const;
   [[nodiscard]] static QString readableBody(const Note &note);
-  // Line number from 1 → the text the editor shows after that line.
-  [[nodiscard]] QMap<int, QString> calculatorResults(const Note &note) const;
+  // Line number from 1 → the text the editor shows after that line; with `throughLine`, only
+  // the lines up to it (the note is worked out no further).
+  [[nodiscard]] QMap<int, QString> calculatorResults(const Note &note, std::optional<int> throughLine = std::nullopt) const;
   [[nodiscard]] QList<NoteTaskRef> tasksOf(const std::optional<QString> &noteId) const;
   [[nodiscard]] QList<ConnectorTagCount> tagCounts() const;
   [[nodiscard]] QList<FolderListing> folderListing() const;
@@ -106,6 +107,14 @@ private:
   [[nodiscard]] QSet<QString> tagIdsOf(const QList<Note> &notes) const;
 
   Stores m_s;
+  // The last note worked out: a note is read a page at a time.
+  struct Results {
+    std::optional<Note> note;
+    std::weak_ptr<Calculator> calculator;
+    qsizetype through = 0;
+    QMap<int, QString> lines;
+  };
+  mutable Results m_results;
 };
 
 }  // namespace tuvo

@@ -213,13 +213,18 @@ TEST_F(ConnectorRead, ReadNotePagesAtLineBreaksAndCarriesTheirResults) {
 
   // Results come with the page where their line begins, numbered in the whole note.
   QString calc = u"2 + 2\n"_s;  // a first line is a title: no result
-  calc += QString(30'000, u'x') + u"\n3 * 3\n"_s + QString(30'000, u'y') + u"\n10 / 2\n"_s;
+  calc += QString(30'000, u'x') + u"\nnine = 3 * 3\n"_s + QString(30'000, u'y') + u"\nnine + 1\n"_s;
   const QString calcId = put(calc);
   const json::Value one = result(u"read_note"_s, {{u"id"_s, calcId}});
   const json::Value two = result(u"read_note"_s, {{u"id"_s, calcId}, {u"offset"_s, one[u"next_offset"]}});
-  EXPECT_EQ(one[u"next_offset"].toInt(), 30'013) << "cut after the line break in the second half";
+  EXPECT_EQ(one[u"next_offset"].toInt(), 30'020) << "cut after the line break in the second half";
   EXPECT_EQ(json::encode(one[u"results"]), uR"([{"line":3,"value":"9"}])"_s);
-  EXPECT_EQ(json::encode(two[u"results"]), uR"([{"line":5,"value":"5"}])"_s);
+  EXPECT_EQ(json::encode(two[u"results"]), uR"([{"line":5,"value":"10"}])"_s) << "a name from the page before";
+  // The same answers as the whole note worked out at once, by a calculator that saw none of it.
+  calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  const QMap<int, QString> whole = ConnectorActions({*notes, *tags, *folders, [this] { return calculator; }, {}})
+                                       .calculatorResults(actions->findNote(calcId));
+  EXPECT_EQ(whole, (QMap<int, QString>{{3, u"9"_s}, {5, u"10"_s}}));
 
   // No cut between the halves of a pair.
   const QString astral = put(QString(49'999, u'a') + u"😀tail"_s);

@@ -258,12 +258,12 @@ ToolOutcome ConnectorTools::readNote(const json::Object &arguments) const {
                            {u"elements"_s, qint64(note->drawing->elements().size())}};
   }
   const json::Object noteObject = noteJson(note);
-  const QMap<int, QString> results = m_actions.calculatorResults(note);
   const qsizetype linesBefore = QStringView(text).left(offset).count(u'\n');
   // Line breaks of the longest page, so each trial end counts its lines without a scan.
   std::vector<qsizetype> breaks;
   const qsizetype hardEnd = std::min(length, qsizetype(offset) + kPageCharacters);
   for (qsizetype i = text.indexOf(u'\n', offset); i >= 0 && i < hardEnd; i = text.indexOf(u'\n', i + 1)) breaks.push_back(i);
+  const QMap<int, QString> results = m_actions.calculatorResults(note, int(linesBefore + qsizetype(breaks.size()) + 1));
 
   auto answerAt = [&](qsizetype end, const json::Value &drawingValue) {
     // Lines that begin inside the page; a final line break opens the next page's line.
