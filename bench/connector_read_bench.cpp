@@ -1,13 +1,9 @@
 // The connector's read tools over 10,000 notes: a two-word search through list_notes, and one
 // read_note page of a 1,000,000-character note with calculations (with the calculator's line
 // cache warm, as after the note was shown or read once, and cold, a calculator made anew).
-#include "ai/connector/connector_tools.h"
-#include "calc/notes/calculator.h"
-#include "model/note_store.h"
-#include "model/records/folder_store.h"
-#include "model/records/tag_store.h"
-#include "store/json_file_store.h"
+#include "core/time/clock.h"
 #include "testing/calc/calc_notes_testing.h"
+#include "testing/connector/connector_seed.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -34,12 +30,7 @@ void wait(QFuture<T> future) {
 struct Fixture {
   QTemporaryDir dir;
   std::unique_ptr<JsonFileStore> file;
-  std::unique_ptr<NoteStore> notes;
-  std::unique_ptr<TagStore> tags;
-  std::unique_ptr<FolderStore> folders;
-  std::shared_ptr<Calculator> calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
-  std::unique_ptr<ConnectorActions> actions;
-  std::unique_ptr<ConnectorTools> tools;
+  std::unique_ptr<ConnectorStores> stores;
   QString bigId;
 
   Fixture() {
@@ -47,12 +38,7 @@ struct Fixture {
     options.folder = dir.path();
     file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, options);
     wait(file->load());
-    notes = std::make_unique<NoteStore>(*file);
-    wait(notes->load());
-    tags = std::make_unique<TagStore>(*file);
-    wait(tags->load());
-    folders = std::make_unique<FolderStore>(*file);
-    wait(folders->load());
+    stores = std::make_unique<ConnectorStores>(*file, SystemClock::instance());
     QRandomGenerator random(7);
     QList<Note> made;
     const Instant now = Instant::fromMillis(1'700'000'000'000);
@@ -76,10 +62,7 @@ struct Fixture {
     d.body = big.left(1'000'000);
     d.createdAt = d.updatedAt = now;
     made.append(Note(std::move(d)));
-    notes->mergeNotes(made);
-    actions = std::make_unique<ConnectorActions>(
-        ConnectorActions::Stores{*notes, *tags, *folders, [this] { return calculator; }, {}});
-    tools = std::make_unique<ConnectorTools>(*actions);
+    stores->notes->mergeNotes(made);
   }
 };
 
@@ -92,7 +75,7 @@ void BM_ListNotesTwoWordSearch(benchmark::State &state) {
   Fixture &f = fixture();
   const json::Object args{{u"query"_s, u"garden fence"_s}};
   for (auto _ : state) {
-    ToolOutcome outcome = f.tools->call(u"list_notes"_s, args, false);
+    ToolOutcome outcome = f.stores->tools->call(u"list_notes"_s, args, false);
     benchmark::DoNotOptimize(outcome);
   }
 }
@@ -102,9 +85,9 @@ BENCHMARK(BM_ListNotesTwoWordSearch)->Unit(benchmark::kMillisecond);
 void BM_ReadNoteNextPage(benchmark::State &state) {
   Fixture &f = fixture();
   const json::Object args{{u"id"_s, f.bigId}, {u"offset"_s, qint64(500'000)}};
-  (void)f.tools->call(u"read_note"_s, args, false);
+  (void)f.stores->tools->call(u"read_note"_s, args, false);
   for (auto _ : state) {
-    ToolOutcome outcome = f.tools->call(u"read_note"_s, args, false);
+    ToolOutcome outcome = f.stores->tools->call(u"read_note"_s, args, false);
     benchmark::DoNotOptimize(outcome);
   }
 }
@@ -116,9 +99,9 @@ void BM_ReadNoteFirstPageCold(benchmark::State &state) {
   const json::Object args{{u"id"_s, f.bigId}};
   for (auto _ : state) {
     state.PauseTiming();
-    f.calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+    f.stores->calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
     state.ResumeTiming();
-    ToolOutcome outcome = f.tools->call(u"read_note"_s, args, false);
+    ToolOutcome outcome = f.stores->tools->call(u"read_note"_s, args, false);
     benchmark::DoNotOptimize(outcome);
   }
 }

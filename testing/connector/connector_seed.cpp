@@ -133,3 +133,33 @@ ConnectorSeed seedConnectorStores(NoteStore &notes, TagStore &tags, FolderStore 
 }
 
 }  // namespace tuvo
+
+#include "testing/calc/calc_notes_testing.h"
+
+#include <QCoreApplication>
+
+namespace tuvo {
+
+namespace {
+
+template <typename T>
+void finish(QFuture<T> future) {
+  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace
+
+ConnectorStores::ConnectorStores(JsonFileStore &file, const Clock &clock, std::function<bool(const Note &)> isSharedWithMe)
+    : notes(std::make_unique<NoteStore>(file, clock)),
+      tags(std::make_unique<TagStore>(file, clock)),
+      folders(std::make_unique<FolderStore>(file, clock)),
+      calculator(std::make_shared<Calculator>(calctest::pinnedCalculator())) {
+  finish(notes->load());
+  finish(tags->load());
+  finish(folders->load());
+  actions = std::make_unique<ConnectorActions>(ConnectorActions::Stores{
+      *notes, *tags, *folders, [this] { return calculator; }, std::move(isSharedWithMe)});
+  tools = std::make_unique<ConnectorTools>(*actions);
+}
+
+}  // namespace tuvo

@@ -29,3 +29,29 @@ ConnectorSeed seedConnectorStores(NoteStore &notes, TagStore &tags, FolderStore 
 [[nodiscard]] Note seedNote(const QString &id, const QString &body, Instant updatedAt);
 
 }  // namespace tuvo
+
+#include "ai/connector/connector_tools.h"
+#include "calc/notes/calculator.h"
+#include "model/note_store.h"
+#include "model/records/folder_store.h"
+#include "model/records/tag_store.h"
+#include "store/json_file_store.h"
+
+#include <memory>
+
+namespace tuvo {
+
+// The stores of one settings file, loaded, and the connector's tools over them.
+struct ConnectorStores {
+  ConnectorStores(JsonFileStore &file, const Clock &clock,
+                  std::function<bool(const Note &)> isSharedWithMe = {});
+
+  std::unique_ptr<NoteStore> notes;
+  std::unique_ptr<TagStore> tags;
+  std::unique_ptr<FolderStore> folders;
+  std::shared_ptr<Calculator> calculator;  // may be swapped: the tools ask for it at each use
+  std::unique_ptr<ConnectorActions> actions;
+  std::unique_ptr<ConnectorTools> tools;
+};
+
+}  // namespace tuvo

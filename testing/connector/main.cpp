@@ -9,14 +9,9 @@
 #include "account/session/secure_storage.h"
 #include "account/session/secure_store.h"
 #include "ai/connector/connector_settings.h"
-#include "ai/connector/connector_tools.h"
-#include "calc/notes/calculator.h"
-#include "model/note_store.h"
-#include "model/records/folder_store.h"
-#include "model/records/tag_store.h"
+#include "core/time/clock.h"
 #include "store/json_file_store.h"
 #include "testing/account/memory_secure_storage.h"
-#include "testing/calc/calc_notes_testing.h"
 #include "testing/connector/connector_seed.h"
 
 #include <QCommandLineParser>
@@ -70,29 +65,22 @@ int main(int argc, char **argv) {
 
   JsonFileStore file(u"tuvo-notes.json"_qs, JsonFileStoreOptions{parser.value(u"data"_qs), nullptr, nullptr, {}});
   waitFor(file.load());
-  NoteStore notes(file);
-  waitFor(notes.load());
-  TagStore tags(file);
-  waitFor(tags.load());
-  FolderStore folders(file);
-  waitFor(folders.load());
+  // Notes in a space count as shared with the person, but for the seed's own space.
+  QString ownSpace;
+  ConnectorStores stores(file, SystemClock::instance(),
+                         [&ownSpace](const Note &n) { return n->spaceId && *n->spaceId != ownSpace; });
 
   std::unique_ptr<SecureStorage> storage;
   if (parser.isSet(u"keyring"_qs)) storage = std::make_unique<KeychainSecureStorage>(u"tuvo-notes"_qs);
   else storage = std::make_unique<MemorySecureStorage>();
   KeyringWarning warning;
   SecureStore secrets(*storage, warning);
-  std::optional<ConnectorSeed> seed;
-  if (parser.isSet(u"seed"_qs)) seed = seedConnectorStores(notes, tags, folders, Instant::fromDateTime(QDateTime::currentDateTimeUtc()));
-  const QString ownSpace = seed ? seed->ownSpace : QString();
-  auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
-  ConnectorActions actions({notes, tags, folders, [calculator] { return calculator; },
-                            [ownSpace](const Note &n) { return n->spaceId && *n->spaceId != ownSpace; }});
-  ConnectorTools tools(actions);
+  if (parser.isSet(u"seed"_qs))
+    ownSpace = seedConnectorStores(*stores.notes, *stores.tags, *stores.folders, SystemClock::instance().now()).ownSpace;
   ConnectorSettingsOptions options;
   options.file = &file;
   options.secrets = &secrets;
-  options.tools = &tools;
+  options.tools = stores.tools.get();
   ConnectorSettings connector(std::move(options));
 
   bool ready = false;

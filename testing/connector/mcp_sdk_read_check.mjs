@@ -65,6 +65,6 @@ try {
 } catch (error) {
   check(false, `unexpected: ${error?.stack ?? error}`);
 } finally {
-  check((await harness.stop()) === 0, 'the harness ends cleanly on SIGTERM');
+  { const code = await harness.stop(); check(code === 0, `the harness ends cleanly on SIGTERM (${code})`); }
 }
 process.exit(anyFailed() ? 1 : 0);

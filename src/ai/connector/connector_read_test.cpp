@@ -21,27 +21,25 @@ namespace {
 
 class ConnectorRead : public tuvo::testing::RecordStoreFixture {
 protected:
-  std::unique_ptr<NoteStore> notes;
-  std::unique_ptr<TagStore> tags;
-  std::unique_ptr<FolderStore> folders;
-  std::shared_ptr<Calculator> calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
-  std::unique_ptr<ConnectorActions> actions;
-  std::unique_ptr<ConnectorTools> tools;
+  std::unique_ptr<ConnectorStores> stores;
+  NoteStore *notes = nullptr;
+  TagStore *tags = nullptr;
+  FolderStore *folders = nullptr;
+  ConnectorActions *actions = nullptr;
+  ConnectorTools *tools = nullptr;
   ConnectorSeed seed;
 
   void SetUp() override {
     RecordStoreFixture::SetUp();
-    notes = std::make_unique<NoteStore>(*file, clock);
-    tuvo::testing::waitFor(notes->load());
-    tags = std::make_unique<TagStore>(*file, clock);
-    tuvo::testing::waitFor(tags->load());
-    folders = std::make_unique<FolderStore>(*file, clock);
-    tuvo::testing::waitFor(folders->load());
+    stores = std::make_unique<ConnectorStores>(*file, clock, [this](const Note &n) {
+      return n->spaceId && *n->spaceId != seed.ownSpace;
+    });
+    notes = stores->notes.get();
+    tags = stores->tags.get();
+    folders = stores->folders.get();
+    actions = stores->actions.get();
+    tools = stores->tools.get();
     seed = seedConnectorStores(*notes, *tags, *folders, clock.now());
-    actions = std::make_unique<ConnectorActions>(ConnectorActions::Stores{
-        *notes, *tags, *folders, [this] { return calculator; },
-        [this](const Note &n) { return n->spaceId && *n->spaceId != seed.ownSpace; }});
-    tools = std::make_unique<ConnectorTools>(*actions);
   }
 
   ToolOutcome call(const QString &name, const json::Object &args = {}) { return tools->call(name, args, false); }
@@ -221,8 +219,8 @@ TEST_F(ConnectorRead, ReadNotePagesAtLineBreaksAndCarriesTheirResults) {
   EXPECT_EQ(json::encode(one[u"results"]), uR"([{"line":3,"value":"9"}])"_s);
   EXPECT_EQ(json::encode(two[u"results"]), uR"([{"line":5,"value":"10"}])"_s) << "a name from the page before";
   // The same answers as the whole note worked out at once, by a calculator that saw none of it.
-  calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
-  const QMap<int, QString> whole = ConnectorActions({*notes, *tags, *folders, [this] { return calculator; }, {}})
+  auto fresh = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  const QMap<int, QString> whole = ConnectorActions({*notes, *tags, *folders, [fresh] { return fresh; }, {}})
                                        .calculatorResults(actions->findNote(calcId));
   EXPECT_EQ(whole, (QMap<int, QString>{{3, u"9"_s}, {5, u"10"_s}}));
 
@@ -319,6 +317,22 @@ TEST_F(ConnectorRead, TaskTagAndFolderListings) {
   const json::Value cut = result(u"list_tasks"_s, {{u"note_id"_s, longTask}})[u"tasks"].toArray()[0].toObject();
   EXPECT_EQ(cut[u"text"].toString().size(), 500);
   EXPECT_EQ(cut[u"details"].toString().size(), 1000);
+
+  // A video in the details is named when the words don't name it.
+  struct VideoCase {
+    QString details;
+    const char *described;
+  } videos[] = {{u"      see \uFFFC"_s, "see \uFFFC\nvideo"}, {u"      \uFFFC"_s, "picture\nvideo"},
+                {u"      the video \uFFFC"_s, "the video \uFFFC"}};
+  for (const VideoCase &v : videos) {
+    const QString body = u"Clips\n- [ ] edit\n"_s + v.details;
+    NoteData d = seedNote(u"clips"_s, body, clock.now()).data();
+    d.attachments = {Attachment(body.indexOf(u'\uFFFC'), u"dd44dd44dd44dd44"_s, QByteArray(32, 'k'), u"video/mp4"_s, 10,
+                                std::nullopt, VideoAttachment{})};
+    notes->mergeNotes({Note(d)});
+    EXPECT_EQ(result(u"list_tasks"_s, {{u"note_id"_s, u"clips"_s}})[u"tasks"].toArray()[0][u"details"].toString(),
+              QString::fromUtf8(v.described));
+  }
 
   const json::Value listedTags = result(u"list_tags"_s);
   const auto colour = [&](QStringView name) { return tags->findByName(name)->colour.v; };
