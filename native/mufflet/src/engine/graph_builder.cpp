@@ -109,6 +109,38 @@ void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
   }
 }
 
+bool reads_slot(const Op &op, Slot slot) {
+  return std::any_of(op.inputs.begin(), op.inputs.end(), [&](const std::optional<Slot> &s) { return s == slot; });
+}
+
+// A Gemm on packed weights whose result only the next op reads, an element-wise function,
+// applies that function itself as each panel of results is done (while the next panel
+// streams in) and writes where the function wrote. Ops still run in file order.
+void join_functions_to_products(Graph &g) {
+  std::vector<Op> &ops = g.ops;
+  for (size_t i = 0; i + 1 < ops.size(); ++i) {
+    Op &gemm = ops[i];
+    const Op &next = ops[i + 1];
+    if (gemm.kind.code != OpCode::Gemm || !gemm.kind.packed || gemm.kind.then) continue;
+    if (next.kind.code != OpCode::Unary || next.inputs.empty() || next.outputs.empty() || !next.outputs[0]) continue;
+    const bool one_result = !gemm.outputs.empty() && gemm.outputs[0] &&
+                            std::all_of(gemm.outputs.begin() + 1, gemm.outputs.end(),
+                                        [](const std::optional<Slot> &s) { return !s; });
+    if (!one_result || next.inputs[0] != gemm.outputs[0]) continue;
+    const Slot result = *gemm.outputs[0];
+    // A constant in the slot would be what the function reads; a later reader or a graph
+    // output needs the result itself.
+    if (holds_constant(g, result)) continue;
+    if (std::find(g.outputs.begin(), g.outputs.end(), result) != g.outputs.end()) continue;
+    if (std::any_of(ops.begin() + static_cast<std::ptrdiff_t>(i) + 2, ops.end(),
+                    [&](const Op &later) { return reads_slot(later, result); }))
+      continue;
+    gemm.kind.then = next.kind.unary;
+    gemm.outputs = {next.outputs[0]};
+    ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
 }  // namespace
 
 Expected<BuiltGraph> build_graph(Bytes file) {
@@ -144,6 +176,7 @@ Expected<BuiltGraph> build_graph(Bytes file) {
     g.outputs = names.slots_for_names(record.outputs);
     if (g.values.size() < names.size()) g.values.resize(names.size());
     fold_and_pretranspose(g, std::move(compiled));
+    join_functions_to_products(g);
     return BuiltGraph{std::move(g), std::move(model.metadata)};
   });
 }
