@@ -141,6 +141,32 @@ void join_functions_to_products(Graph &g) {
   }
 }
 
+// A Gemm whose input a Relu made (about half of it zeros) keeps its weight row by row, so
+// that a frame streams only the rows of nonzero inputs.
+void keep_rows_after_relu(Graph &g) {
+  for (size_t i = 0; i < g.ops.size(); ++i) {
+    Op &op = g.ops[i];
+    if (op.kind.code != OpCode::Gemm || !op.kind.packed || op.kind.packed->inputs.size() != 1 || op.inputs.size() < 2 ||
+        !op.inputs[0] || !holds_constant(g, op.inputs[1]))
+      continue;
+    const Slot input = *op.inputs[0];
+    const Op *maker = nullptr;
+    for (size_t j = i; j-- > 0;) {
+      if (std::find(g.ops[j].outputs.begin(), g.ops[j].outputs.end(), input) != g.ops[j].outputs.end()) {
+        maker = &g.ops[j];
+        break;
+      }
+    }
+    const bool after_relu = maker != nullptr && ((maker->kind.code == OpCode::Unary && maker->kind.unary == UnaryOp::Relu) ||
+                                                 (maker->kind.code == OpCode::Gemm && maker->kind.then == UnaryOp::Relu));
+    const Tensor &w = *g.values[*op.inputs[1]];
+    if (!after_relu || !w.is_float() || w.rank() != 2) continue;
+    auto weights = std::make_shared<PackedWeights>();
+    weights->inputs.push_back(PackedMatrix::by_rows(w.floats, w.shape[0], w.shape[1]));
+    op.kind.packed = std::move(weights);
+  }
+}
+
 }  // namespace
 
 Expected<BuiltGraph> build_graph(Bytes file) {
@@ -177,6 +203,7 @@ Expected<BuiltGraph> build_graph(Bytes file) {
     if (g.values.size() < names.size()) g.values.resize(names.size());
     fold_and_pretranspose(g, std::move(compiled));
     join_functions_to_products(g);
+    keep_rows_after_relu(g);
     return BuiltGraph{std::move(g), std::move(model.metadata)};
   });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/engine_test_support.h"
 #include "engine/graph_builder.h"
+#include "engine/kernels.h"
 
 namespace tuvo::mufflet {
 namespace {
@@ -119,6 +120,28 @@ TEST(GraphBuilder, JoinsAFunctionToTheProductBeforeIt) {
       EXPECT_EQ(*g.ops[1].kind.then, UnaryOp::Tanh);
     }
   }
+}
+
+// A product of what a Relu made (alone or joined to the product before) keeps its weight
+// by rows; one of other inputs keeps panels.
+TEST(GraphBuilder, KeepsRowsForProductsOfReluOutputs) {
+  test::GraphSpec spec;
+  spec.initializers = {int_tensor("row", {2}, {1, 322}), float_tensor("w", {4, 322}, std::vector<float>(1288, 0.5f)),
+                       float_tensor("v", {3, 4}, std::vector<float>(12, 0.25f))};
+  spec.nodes = {node("Reshape", {"spec", "row"}, {"flat"}),
+                node("Relu", {"flat"}, {"r"}),
+                node("Gemm", {"r", "w"}, {"g"}, {attr_int("transB", 1)}),
+                node("Relu", {"g"}, {"gr"}),
+                node("Gemm", {"gr", "v"}, {"h"}, {attr_int("transB", 1)}),
+                node("Gemm", {"flat", "w"}, {"k"}, {attr_int("transB", 1)}),
+                node("Identity", {"spec"}, {"spec_e"}),
+                node("Identity", {"state_in"}, {"state_out"})};
+  const Graph g = build(spec);
+  std::vector<bool> rows;
+  for (const Op &op : g.ops) {
+    if (op.kind.code == OpCode::Gemm) rows.push_back(op.kind.packed && op.kind.packed->inputs.at(0).skips_zero_rows());
+  }
+  EXPECT_EQ(rows, (std::vector<bool>{true, true, false}));
 }
 
 TEST(GraphBuilder, FailuresWhileFoldingOrPretransposing) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -126,6 +127,20 @@ __attribute__((target("avx2,fma"))) void panel_row_avx2(const float *a, const fl
   fma_rows<kAcc>(acc, a, panel, p, k);
 #pragma GCC unroll 16
   for (int q = 0; q < kAcc; ++q) _mm256_storeu_ps(c + 8 * q, acc[q]);
+}
+
+// c[0, n) gains av · row[0, n), one fused multiply-add per value.
+__attribute__((target("avx2,fma"))) void row_fma(float av, const float *row, uint64_t n, float *c) {
+  const __m256 a8 = _mm256_set1_ps(av);
+  uint64_t j = 0;
+  for (; j + 32 <= n; j += 32) {
+#pragma GCC unroll 4
+    for (uint64_t q = 0; q < 32; q += 8)
+      _mm256_storeu_ps(c + j + q, _mm256_fmadd_ps(a8, _mm256_loadu_ps(row + j + q), _mm256_loadu_ps(c + j + q)));
+  }
+  for (; j + 8 <= n; j += 8)
+    _mm256_storeu_ps(c + j, _mm256_fmadd_ps(a8, _mm256_loadu_ps(row + j), _mm256_loadu_ps(c + j)));
+  for (; j < n; ++j) c[j] = _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(av), _mm_set_ss(row[j]), _mm_set_ss(c[j])));
 }
 
 // Columns that join the last full panel of the 256-bit kernel: at most 6 more sums, so
@@ -327,6 +342,61 @@ PackedMatrix PackedMatrix::by_gate_blocks(std::span<const float> b, uint64_t k, 
   return packed;
 }
 
+PackedMatrix PackedMatrix::by_rows(std::span<const float> b, uint64_t k, uint64_t n, ProductIsa isa) {
+  // One panel as wide as the matrix, unpadded: row p is n consecutive values.
+  PackedMatrix packed;
+  packed.m_isa = isa;
+  if (!processor_runs(isa)) throw std::invalid_argument("PackedMatrix for a kernel this processor lacks");
+  uint64_t kn = 0;
+  uint64_t bytes = 0;
+  if (__builtin_mul_overflow(k, n, &kn) || b.size() < kn) throw std::out_of_range("PackedMatrix outside its buffer");
+  if (__builtin_mul_overflow(kn, sizeof(float), &bytes)) throw std::bad_alloc();
+  packed.m_k = k;
+  packed.m_n = n;
+  packed.m_rows = true;
+  packed.m_finite_rows.assign(k, 1);
+  if (kn == 0) return packed;
+  constexpr uint64_t kHuge = uint64_t{2} << 20;
+  const bool huge = bytes >= kHuge / 4;
+  const uint64_t align = huge ? kHuge : 64;
+  bytes = (bytes + align - 1) / align * align;
+  packed.m_panels.reset(static_cast<float *>(std::aligned_alloc(align, bytes)));
+  if (!packed.m_panels) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  if (huge) (void)::madvise(packed.m_panels.get(), bytes, MADV_HUGEPAGE);
+#endif
+  std::copy_n(b.data(), kn, packed.m_panels.get());
+  for (uint64_t p = 0; p < k; ++p) {
+    const float *row = b.data() + p * n;
+    packed.m_finite_rows[p] = std::all_of(row, row + n, [](float v) { return std::isfinite(v); }) ? 1 : 0;
+  }
+  return packed;
+}
+
+void PackedMatrix::multiply_rows(const float *a, float *c) const {
+  const float *b = m_panels.get();
+  const bool fused = m_isa != ProductIsa::Portable;
+  std::vector<float> start(c, c + m_n);
+  for (uint64_t p = 0; p < m_k; ++p) {
+    if (a[p] == 0.0f && m_finite_rows[p] != 0) continue;
+#if defined(__x86_64__)
+    if (fused) {
+      row_fma(a[p], b + p * m_n, m_n, c);
+      continue;
+    }
+#endif
+    matmul_accumulate_portable(std::span<const float>(a + p, 1), std::span<const float>(b + p * m_n, m_n), 1, 1,
+                               m_n, std::span<float>(c, m_n));
+  }
+  // A zero sum may owe its sign to a skipped product: sum that column again in full.
+  for (uint64_t j = 0; j < m_n; ++j) {
+    if (c[j] != 0.0f) continue;
+    float sum = start[j];
+    for (uint64_t p = 0; p < m_k; ++p) sum = fused ? std::fma(a[p], b[p * m_n + j], sum) : a[p] * b[p * m_n + j] + sum;
+    c[j] = sum;
+  }
+}
+
 void PackedMatrix::run_panel(const float *a, uint64_t p, float *c, SideWork *side, uint64_t every) const {
   const uint64_t width = p + 1 == m_count ? m_last : m_panel;
   const uint64_t columns = panel_columns(p);
@@ -374,6 +444,10 @@ void PackedMatrix::multiply_accumulate(std::span<const float> a, uint64_t m, std
   if (__builtin_mul_overflow(m, m_k, &mk) || __builtin_mul_overflow(m, m_n, &mn) || a.size() < mk || c.size() < mn)
     throw std::out_of_range("PackedMatrix product outside its buffers");
   for (uint64_t i = 0; i < m; ++i) {
+    if (m_rows) {
+      multiply_rows(a.data() + i * m_k, c.data() + i * m_n);
+      continue;
+    }
     for (uint64_t p = 0; p < m_count; ++p) run_panel(a.data() + i * m_k, p, c.data() + i * m_n, nullptr, 0);
   }
 }

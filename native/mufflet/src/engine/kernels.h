@@ -64,6 +64,14 @@ public:
   [[nodiscard]] static uint64_t panel_width_for(ProductIsa isa = processor_product_isa());
   [[nodiscard]] static PackedMatrix by_gate_blocks(std::span<const float> b, uint64_t k, uint64_t hidden,
                                                    ProductIsa isa = processor_product_isa());
+  // For a weight whose input rows are often zero (after a Relu): kept row by row, so a
+  // product skips the rows of its zero inputs and streams only the others. Adding a zero
+  // product changes a sum only when the sum is zero (its sign) or the weight is not
+  // finite: rows with a non-finite value are never skipped, and columns that end at zero
+  // are summed again in full.
+  [[nodiscard]] static PackedMatrix by_rows(std::span<const float> b, uint64_t k, uint64_t n,
+                                            ProductIsa isa = processor_product_isa());
+  [[nodiscard]] bool skips_zero_rows() const { return m_rows; }
 
   [[nodiscard]] uint64_t rows() const { return m_k; }
   // Columns as packed: for a gate-blocked weight, 3 × G × blocks.
@@ -88,6 +96,7 @@ private:
     void operator()(float *p) const;
   };
   void run_panel(const float *a, uint64_t p, float *c, SideWork *side, uint64_t every) const;
+  void multiply_rows(const float *a, float *c) const;
 
   std::unique_ptr<float[], FreeAligned> m_panels;
   uint64_t m_k = 0;
@@ -98,6 +107,8 @@ private:
   uint64_t m_last = 64;
   uint64_t m_gate_units = 0;
   ProductIsa m_isa = ProductIsa::Portable;
+  bool m_rows = false;
+  std::vector<uint8_t> m_finite_rows;  // by rows: 1 where every value of the row is finite
 };
 
 // Constant weights of one op, packed at load: Gemm's B, or a GRU's W and R per direction

@@ -281,9 +281,10 @@ Outputs gemm(const OpKind &k, Inputs in) {
   (void)output_count({m, n});
   const PackedMatrix *packed = k.packed && !k.trans_b && k.packed->inputs.size() == 1 ? &k.packed->inputs[0] : nullptr;
   const bool fits = packed != nullptr && packed->rows() == kk && packed->cols() == n;
+  const bool on_panels = fits && !packed->skips_zero_rows();
   // Fetching C before the product changes nothing: the product cannot fail.
   const Tensor *c = optional_float_input(in, 2);
-  if (fits && (c == nullptr || bias_fits_rows(*c, n))) return single_output(gemm_on_panels(k, *a, *packed, c, m));
+  if (on_panels && (c == nullptr || bias_fits_rows(*c, n))) return single_output(gemm_on_panels(k, *a, *packed, c, m));
 
   Tensor y = Tensor::zeros({m, n});
   if (fits) {
