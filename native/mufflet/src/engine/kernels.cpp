@@ -264,6 +264,21 @@ void PackedMatrix::FreeAligned::operator()(float *p) const {
   std::free(p);
 }
 
+std::unique_ptr<float[], PackedMatrix::FreeAligned> PackedMatrix::allocate_weights(uint64_t bytes) {
+  // A frame streams every weight once; on 4 KiB pages a large weight costs a TLB miss
+  // every 1024 values, so large ones ask for huge pages (before the first touch).
+  constexpr uint64_t kHuge = uint64_t{2} << 20;
+  const bool huge = bytes >= kHuge / 4;
+  const uint64_t align = huge ? kHuge : 64;
+  bytes = (bytes + align - 1) / align * align;
+  std::unique_ptr<float[], FreeAligned> memory(static_cast<float *>(std::aligned_alloc(align, bytes)));
+  if (!memory) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  if (huge) (void)::madvise(memory.get(), bytes, MADV_HUGEPAGE);
+#endif
+  return memory;
+}
+
 PackedMatrix::PackedMatrix(std::span<const float> b, uint64_t k, uint64_t n, ProductIsa isa)
     : m_k(k), m_n(n), m_panel(panel_width_of(isa)), m_isa(isa) {
   if (!processor_runs(isa)) throw std::invalid_argument("PackedMatrix for a kernel this processor lacks");
@@ -289,17 +304,7 @@ PackedMatrix::PackedMatrix(std::span<const float> b, uint64_t k, uint64_t n, Pro
   if (__builtin_mul_overflow(wide, k, &count) || __builtin_mul_overflow(count, sizeof(float), &bytes))
     throw std::bad_alloc();
   if (count == 0) return;
-  // A frame streams every weight once; on 4 KiB pages a large weight costs a TLB miss
-  // every 1024 values, so large ones ask for huge pages (before the first touch).
-  constexpr uint64_t kHuge = uint64_t{2} << 20;
-  const bool huge = bytes >= kHuge / 4;
-  const uint64_t align = huge ? kHuge : 64;
-  bytes = (bytes + align - 1) / align * align;
-  m_panels.reset(static_cast<float *>(std::aligned_alloc(align, bytes)));
-  if (!m_panels) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-  if (huge) (void)::madvise(m_panels.get(), bytes, MADV_HUGEPAGE);
-#endif
+  m_panels = allocate_weights(bytes);
   float *dst = m_panels.get();
   std::fill(dst, dst + count, 0.0f);
   for (uint64_t p = 0; p < m_count; ++p) {
@@ -356,15 +361,7 @@ PackedMatrix PackedMatrix::by_rows(std::span<const float> b, uint64_t k, uint64_
   packed.m_rows = true;
   packed.m_finite_rows.assign(k, 1);
   if (kn == 0) return packed;
-  constexpr uint64_t kHuge = uint64_t{2} << 20;
-  const bool huge = bytes >= kHuge / 4;
-  const uint64_t align = huge ? kHuge : 64;
-  bytes = (bytes + align - 1) / align * align;
-  packed.m_panels.reset(static_cast<float *>(std::aligned_alloc(align, bytes)));
-  if (!packed.m_panels) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-  if (huge) (void)::madvise(packed.m_panels.get(), bytes, MADV_HUGEPAGE);
-#endif
+  packed.m_panels = allocate_weights(bytes);
   std::copy_n(b.data(), kn, packed.m_panels.get());
   for (uint64_t p = 0; p < k; ++p) {
     const float *row = b.data() + p * n;

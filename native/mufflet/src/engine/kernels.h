@@ -95,6 +95,7 @@ private:
   struct FreeAligned {
     void operator()(float *p) const;
   };
+  static std::unique_ptr<float[], FreeAligned> allocate_weights(uint64_t bytes);
   void run_panel(const float *a, uint64_t p, float *c, SideWork *side, uint64_t every) const;
   void multiply_rows(const float *a, float *c) const;
 
