@@ -129,11 +129,16 @@ __attribute__((target("avx2,fma"))) void panel_row_avx2(const float *a, const fl
   for (int q = 0; q < kAcc; ++q) _mm256_storeu_ps(c + 8 * q, acc[q]);
 }
 
-// c[0, n) gains av · row[0, n), one fused multiply-add per value.
-__attribute__((target("avx2,fma"))) void row_fma(float av, const float *row, uint64_t n, float *c) {
+// c[0, n) gains av · row[0, n), one fused multiply-add per value, while the row after
+// (next, n values) is fetched: the rows a product reads are not evenly spaced, so the
+// processor cannot guess them.
+__attribute__((target("avx2,fma"))) void row_fma(float av, const float *row, uint64_t n, float *c, const float *next) {
   const __m256 a8 = _mm256_set1_ps(av);
+  const char *ahead = reinterpret_cast<const char *>(next);
   uint64_t j = 0;
   for (; j + 32 <= n; j += 32) {
+    _mm_prefetch(ahead + 4 * j, _MM_HINT_T0);
+    _mm_prefetch(ahead + 4 * j + 64, _MM_HINT_T0);
 #pragma GCC unroll 4
     for (uint64_t q = 0; q < 32; q += 8)
       _mm256_storeu_ps(c + j + q, _mm256_fmadd_ps(a8, _mm256_loadu_ps(row + j + q), _mm256_loadu_ps(c + j + q)));
@@ -374,11 +379,16 @@ void PackedMatrix::multiply_rows(const float *a, float *c) const {
   const float *b = m_panels.get();
   const bool fused = m_isa != ProductIsa::Portable;
   std::vector<float> start(c, c + m_n);
+  std::vector<uint64_t> used;
+  used.reserve(m_k);
   for (uint64_t p = 0; p < m_k; ++p) {
-    if (a[p] == 0.0f && m_finite_rows[p] != 0) continue;
+    if (a[p] != 0.0f || m_finite_rows[p] == 0) used.push_back(p);
+  }
+  for (size_t i = 0; i < used.size(); ++i) {
+    const uint64_t p = used[i];
 #if defined(__x86_64__)
     if (fused) {
-      row_fma(a[p], b + p * m_n, m_n, c);
+      row_fma(a[p], b + p * m_n, m_n, c, b + (i + 1 < used.size() ? used[i + 1] : p) * m_n);
       continue;
     }
 #endif
