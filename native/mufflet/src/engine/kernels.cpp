@@ -94,6 +94,11 @@ void panel_row_portable(const float *a, const float *panel, uint64_t k, float *c
 }
 
 #if defined(__x86_64__)
+// How far ahead of the rows being added the weights are fetched. The processor's own
+// prefetching keeps up while the machine is quiet; when other programs share the caches
+// and memory, fetching 8 KiB ahead keeps more of the stream in flight.
+constexpr uint64_t kFetchAhead = 8192 / sizeof(float);
+
 template <int kAcc>
 __attribute__((target("avx2,fma"), always_inline)) inline void fma_rows(__m256 *acc, const float *a,
                                                                         const float *panel, uint64_t from,
@@ -101,6 +106,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void fma_rows(__m256 *
   for (uint64_t p = from; p < to; ++p) {
     const __m256 av = _mm256_broadcast_ss(a + p);
     const float *row = panel + p * 8 * kAcc;
+#pragma GCC unroll 16
+    for (int q = 0; q < kAcc; q += 2) _mm_prefetch(reinterpret_cast<const char *>(row + kFetchAhead + 8 * q), _MM_HINT_T0);
 #pragma GCC unroll 16
     for (int q = 0; q < kAcc; ++q) acc[q] = _mm256_fmadd_ps(av, _mm256_load_ps(row + 8 * q), acc[q]);
   }
