@@ -56,10 +56,26 @@ std::vector<ColumnRange> conv_column_ranges(uint64_t kw_count, uint64_t dw, uint
   return ranges;
 }
 
-// y[i] = x[i]·w + y[i] for consecutive values: the strided loop's sums, four at a time.
+// y[i] = x[i]·w + y[i] for consecutive values: the strided loop's sums (a multiply, then
+// an add), eight or four at a time.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void scale_add_avx(float *y, const float *x, float w, uint64_t n) {
+  uint64_t i = 0;
+  const __m256 w8 = _mm256_set1_ps(w);
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(y + i, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(x + i), w8), _mm256_loadu_ps(y + i)));
+  for (; i < n; ++i) y[i] = x[i] * w + y[i];
+}
+#endif
+
 void scale_add(float *y, const float *x, float w, uint64_t n) {
   uint64_t i = 0;
 #if defined(__x86_64__)
+  static const bool kAvx = __builtin_cpu_supports("avx");
+  if (kAvx) {
+    scale_add_avx(y, x, w, n);
+    return;
+  }
   const __m128 w4 = _mm_set1_ps(w);
   for (; i + 4 <= n; i += 4) _mm_storeu_ps(y + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + i), w4), _mm_loadu_ps(y + i)));
 #endif
@@ -72,6 +88,17 @@ namespace {
 
 inline float relu(float v) {
   return v > 0.0f ? v : 0.0f;
+}
+
+// relu over consecutive values. maxps gives its second operand when either is NaN or both
+// are zero, so max(v, +0) is exactly relu(v), NaN and -0 included.
+void relu_values(const float *x, float *y, uint64_t n) {
+  uint64_t i = 0;
+#if defined(__x86_64__)
+  const __m128 zero = _mm_setzero_ps();
+  for (; i + 4 <= n; i += 4) _mm_storeu_ps(y + i, _mm_max_ps(_mm_loadu_ps(x + i), zero));
+#endif
+  for (; i < n; ++i) y[i] = relu(x[i]);
 }
 inline float sigmoid(float v) {
   return 1.0f / (1.0f + ::expf(-v));
@@ -102,8 +129,11 @@ Outputs unary(const OpKind &k, Inputs in) {
   switch (k.unary) {
     case UnaryOp::Identity:
       return single_output(Tensor::of_floats(x.shape, x.floats));
-    case UnaryOp::Relu:
-      return single_output(map_values(x, [](float v) { return relu(v); }));
+    case UnaryOp::Relu: {
+      std::vector<float> out(x.floats.size());
+      relu_values(x.floats.data(), out.data(), out.size());
+      return single_output(Tensor::of_floats(x.shape, std::move(out)));
+    }
     case UnaryOp::Sigmoid:
       return single_output(map_values(x, [](float v) { return sigmoid(v); }));
     case UnaryOp::Tanh:
@@ -250,7 +280,7 @@ Tensor gemm_on_panels(const OpKind &k, const Tensor &a, const PackedMatrix &b, c
       if (deferred) {
         side.end = last;
       } else if (k.then == UnaryOp::Relu) {
-        for (uint64_t j = first; j < last; ++j) row[j] = relu(row[j]);
+        relu_values(row + first, row + first, last - first);
       } else if (k.then) {
         for (uint64_t j = first; j < last; ++j) row[j] = unary_value(*k.then, row[j]);
       }
@@ -302,7 +332,9 @@ Outputs gemm(const OpKind &k, Inputs in) {
     if (sum.shape != Shape{m, n}) fail("Gemm with a bias larger than its output");
     y = std::move(sum);
   }
-  if (k.then) {
+  if (k.then == UnaryOp::Relu) {
+    relu_values(y.floats.data(), y.floats.data(), y.floats.size());
+  } else if (k.then) {
     for (float &v : y.floats) v = unary_value(*k.then, v);
   }
   return single_output(std::move(y));
