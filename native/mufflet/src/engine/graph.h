@@ -59,13 +59,13 @@ struct OpKind {
   float beta = 1.0f;                         // Gemm
   bool trans_a = false;                      // Gemm
   bool trans_b = false;                      // Gemm
-  // Gemm: the element-wise function of the op that read only its result, joined to it at
-  // load (that op no longer runs).
-  std::optional<UnaryOp> then;
   float epsilon = 1e-5f;                     // LayerNormalization
   GruDirection direction = GruDirection::Forward;
   uint64_t hidden_size = 0;         // GRU
   bool weights_transposed = false;  // GRU
+  // Gemm: the element-wise function of the op that read only its result, joined to it at
+  // load (that op no longer runs).
+  std::optional<UnaryOp> then;
   // Gemm, GRU: the constant weights packed at load for the product kernel; the weight
   // inputs are still fetched and checked, and a packing that does not fit them is unused.
   std::shared_ptr<const PackedWeights> packed;

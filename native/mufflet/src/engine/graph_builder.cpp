@@ -123,9 +123,9 @@ void join_functions_to_products(Graph &g) {
     const Op &next = ops[i + 1];
     if (gemm.kind.code != OpCode::Gemm || !gemm.kind.packed || gemm.kind.then) continue;
     if (next.kind.code != OpCode::Unary || next.inputs.empty() || next.outputs.empty() || !next.outputs[0]) continue;
-    const bool one_result = !gemm.outputs.empty() && gemm.outputs[0] &&
-                            std::all_of(gemm.outputs.begin() + 1, gemm.outputs.end(),
-                                        [](const std::optional<Slot> &s) { return !s; });
+    const bool one_result =
+        !gemm.outputs.empty() && gemm.outputs[0] &&
+        std::all_of(gemm.outputs.begin() + 1, gemm.outputs.end(), [](const std::optional<Slot> &s) { return !s; });
     if (!one_result || next.inputs[0] != gemm.outputs[0]) continue;
     const Slot result = *gemm.outputs[0];
     // A constant in the slot would be what the function reads; a later reader or a graph
@@ -157,8 +157,9 @@ void keep_rows_after_relu(Graph &g) {
         break;
       }
     }
-    const bool after_relu = maker != nullptr && ((maker->kind.code == OpCode::Unary && maker->kind.unary == UnaryOp::Relu) ||
-                                                 (maker->kind.code == OpCode::Gemm && maker->kind.then == UnaryOp::Relu));
+    const bool after_relu =
+        maker != nullptr && ((maker->kind.code == OpCode::Unary && maker->kind.unary == UnaryOp::Relu) ||
+                             (maker->kind.code == OpCode::Gemm && maker->kind.then == UnaryOp::Relu));
     const Tensor &w = *g.values[*op.inputs[1]];
     if (!after_relu || !w.is_float() || w.rank() != 2) continue;
     auto weights = std::make_shared<PackedWeights>();

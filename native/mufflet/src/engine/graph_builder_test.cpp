@@ -103,8 +103,11 @@ TEST(GraphBuilder, JoinsAFunctionToTheProductBeforeIt) {
       {"weight computed per frame",
        {flat, node("Gemm", {"flat", "state_in"}, {"g"}, {attr_int("transB", 1)}), tanh, spec_e, state_out},
        {U::Reshape, U::Gemm, U::Unary, U::Unary, U::Unary}},
-      {"function not next", {flat, product, state_out, tanh, spec_e}, {U::Reshape, U::Gemm, U::Unary, U::Unary, U::Unary}},
-      {"next is no function", {flat, product, node("Add", {"g", "g"}, {"t"}), spec_e, state_out},
+      {"function not next",
+       {flat, product, state_out, tanh, spec_e},
+       {U::Reshape, U::Gemm, U::Unary, U::Unary, U::Unary}},
+      {"next is no function",
+       {flat, product, node("Add", {"g", "g"}, {"t"}), spec_e, state_out},
        {U::Reshape, U::Gemm, U::Binary, U::Unary, U::Unary}},
   };
   for (const Row &row : rows) {

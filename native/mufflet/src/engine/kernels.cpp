@@ -100,14 +100,14 @@ void panel_row_portable(const float *a, const float *panel, uint64_t k, float *c
 constexpr uint64_t kFetchAhead = 8192 / sizeof(float);
 
 template <int kAcc>
-__attribute__((target("avx2,fma"), always_inline)) inline void fma_rows(__m256 *acc, const float *a,
-                                                                        const float *panel, uint64_t from,
-                                                                        uint64_t to) {
+__attribute__((target("avx2,fma"), always_inline)) inline void fma_rows(__m256 *acc, const float *a, const float *panel,
+                                                                        uint64_t from, uint64_t to) {
   for (uint64_t p = from; p < to; ++p) {
     const __m256 av = _mm256_broadcast_ss(a + p);
     const float *row = panel + p * 8 * kAcc;
 #pragma GCC unroll 16
-    for (int q = 0; q < kAcc; q += 2) _mm_prefetch(reinterpret_cast<const char *>(row + kFetchAhead + 8 * q), _MM_HINT_T0);
+    for (int q = 0; q < kAcc; q += 2)
+      _mm_prefetch(reinterpret_cast<const char *>(row + kFetchAhead + 8 * q), _MM_HINT_T0);
 #pragma GCC unroll 16
     for (int q = 0; q < kAcc; ++q) acc[q] = _mm256_fmadd_ps(av, _mm256_load_ps(row + 8 * q), acc[q]);
   }
@@ -399,8 +399,8 @@ void PackedMatrix::multiply_rows(const float *a, float *c) const {
       continue;
     }
 #endif
-    matmul_accumulate_portable(std::span<const float>(a + p, 1), std::span<const float>(b + p * m_n, m_n), 1, 1,
-                               m_n, std::span<float>(c, m_n));
+    matmul_accumulate_portable(std::span<const float>(a + p, 1), std::span<const float>(b + p * m_n, m_n), 1, 1, m_n,
+                               std::span<float>(c, m_n));
   }
   // A zero sum may owe its sign to a skipped product: sum that column again in full.
   for (uint64_t j = 0; j < m_n; ++j) {
@@ -425,13 +425,27 @@ void PackedMatrix::run_panel(const float *a, uint64_t p, float *c, SideWork *sid
 #if defined(__x86_64__)
   if (m_isa == ProductIsa::Avx2Fma) {
     switch ((width - m_panel) / 8) {
-      case 0: panel_row_avx2<0>(a, panel, m_k, out, side, every); break;
-      case 1: panel_row_avx2<1>(a, panel, m_k, out, side, every); break;
-      case 2: panel_row_avx2<2>(a, panel, m_k, out, side, every); break;
-      case 3: panel_row_avx2<3>(a, panel, m_k, out, side, every); break;
-      case 4: panel_row_avx2<4>(a, panel, m_k, out, side, every); break;
-      case 5: panel_row_avx2<5>(a, panel, m_k, out, side, every); break;
-      default: panel_row_avx2<6>(a, panel, m_k, out, side, every); break;
+      case 0:
+        panel_row_avx2<0>(a, panel, m_k, out, side, every);
+        break;
+      case 1:
+        panel_row_avx2<1>(a, panel, m_k, out, side, every);
+        break;
+      case 2:
+        panel_row_avx2<2>(a, panel, m_k, out, side, every);
+        break;
+      case 3:
+        panel_row_avx2<3>(a, panel, m_k, out, side, every);
+        break;
+      case 4:
+        panel_row_avx2<4>(a, panel, m_k, out, side, every);
+        break;
+      case 5:
+        panel_row_avx2<5>(a, panel, m_k, out, side, every);
+        break;
+      default:
+        panel_row_avx2<6>(a, panel, m_k, out, side, every);
+        break;
     }
   } else
 #endif

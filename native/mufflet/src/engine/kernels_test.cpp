@@ -60,9 +60,8 @@ TEST(Kernels, PackedProductsEqualTheUnpackedOnes) {
   // Panels of 64 and of 128: one partial panel, one full, full plus partial, none; K = 0
   // and M = 0. Columns past full panels joining the last one: 2 (the model's last layer,
   // 322), 8, 48, and 49 and 56, which get a panel of their own.
-  const Case cases[] = {{1, 5, 37},   {1, 9, 64},    {3, 7, 101},  {1, 9, 128},  {2, 5, 165},   {1, 644, 768},
-                        {2, 0, 70},   {0, 3, 4},     {1, 3, 0},    {1, 1024, 322}, {2, 9, 72},  {1, 9, 112},
-                        {1, 9, 113},  {2, 17, 248}};
+  const Case cases[] = {{1, 5, 37}, {1, 9, 64}, {3, 7, 101},    {1, 9, 128}, {2, 5, 165}, {1, 644, 768}, {2, 0, 70},
+                        {0, 3, 4},  {1, 3, 0},  {1, 1024, 322}, {2, 9, 72},  {1, 9, 112}, {1, 9, 113},   {2, 17, 248}};
   for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
     if (!processor_runs(isa)) continue;
     for (const Case &c : cases) {

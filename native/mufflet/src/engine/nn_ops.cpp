@@ -250,7 +250,8 @@ bool bias_fits_rows(const Tensor &c, uint64_t n) {
 
 // Y = A·B panel by panel; as each panel's sums are done they are scaled, get the bias
 // and, while the next panel streams in, the joined function. Each step is the one the
-// unfused Gemm and function take, in the same order, on the same values.
+// unfused Gemm and function take, in the same order, on the same values. Weights kept by
+// rows are one panel of all the columns.
 Tensor gemm_on_panels(const OpKind &k, const Tensor &a, const PackedMatrix &b, const Tensor *c, uint64_t m) {
   const uint64_t kk = b.rows(), n = b.cols();
   Tensor y = Tensor::zeros({m, n});
@@ -260,17 +261,25 @@ Tensor gemm_on_panels(const OpKind &k, const Tensor &a, const PackedMatrix &b, c
     for (uint64_t j = 0; j < n; ++j) bias[j] = c->floats[c->count() == 1 ? 0 : j] * k.beta;
   }
   const bool scaled = !(k.alpha == 1.0f);
+  const bool by_rows = b.skips_zero_rows();
   // Relu is too cheap to be worth deferring; the library functions are not.
-  const bool deferred = k.then && *k.then != UnaryOp::Relu && *k.then != UnaryOp::Identity;
+  const bool deferred = !by_rows && k.then && *k.then != UnaryOp::Relu && *k.then != UnaryOp::Identity;
   for (uint64_t i = 0; i < m; ++i) {
     float *row = y.floats.data() + i * n;
     JoinedFunction f{row, k.then.value_or(UnaryOp::Identity)};
     SideWork side{&JoinedFunction::run, &f, 0, 0};
     const std::span<const float> ai = std::span<const float>(a.floats).subspan(i * kk, kk);
-    for (uint64_t p = 0; p < b.panel_count(); ++p) {
-      b.multiply_panels(ai, p, 1, std::span<float>(row, n), deferred ? &side : nullptr);
-      const uint64_t first = b.panel_start(p);
-      const uint64_t last = first + b.panel_columns(p);
+    const uint64_t panels = by_rows ? 1 : b.panel_count();
+    for (uint64_t p = 0; p < panels; ++p) {
+      uint64_t first = 0;
+      uint64_t last = n;
+      if (by_rows) {
+        b.multiply_accumulate(ai, 1, std::span<float>(row, n));
+      } else {
+        b.multiply_panels(ai, p, 1, std::span<float>(row, n), deferred ? &side : nullptr);
+        first = b.panel_start(p);
+        last = first + b.panel_columns(p);
+      }
       if (scaled) {
         for (uint64_t j = first; j < last; ++j) row[j] = row[j] * k.alpha;
       }
@@ -311,10 +320,9 @@ Outputs gemm(const OpKind &k, Inputs in) {
   (void)output_count({m, n});
   const PackedMatrix *packed = k.packed && !k.trans_b && k.packed->inputs.size() == 1 ? &k.packed->inputs[0] : nullptr;
   const bool fits = packed != nullptr && packed->rows() == kk && packed->cols() == n;
-  const bool on_panels = fits && !packed->skips_zero_rows();
   // Fetching C before the product changes nothing: the product cannot fail.
   const Tensor *c = optional_float_input(in, 2);
-  if (on_panels && (c == nullptr || bias_fits_rows(*c, n))) return single_output(gemm_on_panels(k, *a, *packed, c, m));
+  if (fits && (c == nullptr || bias_fits_rows(*c, n))) return single_output(gemm_on_panels(k, *a, *packed, c, m));
 
   Tensor y = Tensor::zeros({m, n});
   if (fits) {

@@ -178,11 +178,13 @@ TEST(NnOps, GemmOnPackedWeightsWithAJoinedFunctionEqualsGemmThenFunction) {
       {2, 5, 128, {}, 1.5f, 1.0f},       {1, 7, 200, {1, 1}, 1.0f, 0.25f}, {2, 6, 64, {2, 64}, 1.0f, 1.0f},
       {2, 6, 90, {2, 1}, 1.0f, 1.0f},
   };
-  const UnaryOp functions[] = {UnaryOp::Identity, UnaryOp::Relu, UnaryOp::Sigmoid, UnaryOp::Tanh, UnaryOp::Sqrt,
-                               UnaryOp::Log};
+  const UnaryOp functions[] = {UnaryOp::Identity, UnaryOp::Relu, UnaryOp::Sigmoid,
+                               UnaryOp::Tanh,     UnaryOp::Sqrt, UnaryOp::Log};
   uint32_t seed = 40;
   for (const Case &c : cases) {
-    const Tensor a = random_tensor({c.m, c.k}, ++seed);
+    Tensor a = random_tensor({c.m, c.k}, ++seed);
+    // As after a Relu: every third input zero, for the weights kept by rows to skip.
+    for (size_t i = 0; i < a.floats.size(); i += 3) a.floats[i] = 0.0f;
     const Tensor b = random_tensor({c.k, c.n}, ++seed);
     const Tensor bias = random_tensor(c.bias.empty() ? Shape{1} : c.bias, ++seed);
     std::vector<const Tensor *> in{&a, &b};
@@ -191,21 +193,25 @@ TEST(NnOps, GemmOnPackedWeightsWithAJoinedFunctionEqualsGemmThenFunction) {
     plain.alpha = c.alpha;
     plain.beta = c.beta;
     const Tensor product = one(plain, in);
-    OpKind joined = plain;
-    auto weights = std::make_shared<PackedWeights>();
-    weights->inputs.emplace_back(b.floats, c.k, c.n);
-    joined.packed = std::move(weights);
-    EXPECT_EQ(one(joined, in).floats, product.floats) << c.m << "x" << c.k << "x" << c.n;
-    for (const UnaryOp f : functions) {
-      OpKind unary = op(OpCode::Unary);
-      unary.unary = f;
-      const Tensor want = one(unary, {&product});
-      joined.then = f;
-      const Tensor got = one(joined, in);
-      ASSERT_EQ(got.shape, want.shape);
-      for (size_t i = 0; i < want.floats.size(); ++i) {
-        ASSERT_EQ(std::bit_cast<uint32_t>(got.floats[i]), std::bit_cast<uint32_t>(want.floats[i]))
-            << "function " << static_cast<int>(f) << ", " << c.m << "x" << c.k << "x" << c.n << ", value " << i;
+    for (const bool by_rows : {false, true}) {
+      OpKind joined = plain;
+      auto weights = std::make_shared<PackedWeights>();
+      weights->inputs.push_back(by_rows ? PackedMatrix::by_rows(b.floats, c.k, c.n) : PackedMatrix(b.floats, c.k, c.n));
+      joined.packed = std::move(weights);
+      EXPECT_EQ(one(joined, in).floats, product.floats)
+          << c.m << "x" << c.k << "x" << c.n << (by_rows ? " by rows" : "");
+      for (const UnaryOp f : functions) {
+        OpKind unary = op(OpCode::Unary);
+        unary.unary = f;
+        const Tensor want = one(unary, {&product});
+        joined.then = f;
+        const Tensor got = one(joined, in);
+        ASSERT_EQ(got.shape, want.shape);
+        for (size_t i = 0; i < want.floats.size(); ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(got.floats[i]), std::bit_cast<uint32_t>(want.floats[i]))
+              << "function " << static_cast<int>(f) << ", " << c.m << "x" << c.k << "x" << c.n << ", value " << i
+              << (by_rows ? " by rows" : "");
+        }
       }
     }
   }
