@@ -424,29 +424,11 @@ void PackedMatrix::run_panel(const float *a, uint64_t p, float *c, SideWork *sid
   }
 #if defined(__x86_64__)
   if (m_isa == ProductIsa::Avx2Fma) {
-    switch ((width - m_panel) / 8) {
-      case 0:
-        panel_row_avx2<0>(a, panel, m_k, out, side, every);
-        break;
-      case 1:
-        panel_row_avx2<1>(a, panel, m_k, out, side, every);
-        break;
-      case 2:
-        panel_row_avx2<2>(a, panel, m_k, out, side, every);
-        break;
-      case 3:
-        panel_row_avx2<3>(a, panel, m_k, out, side, every);
-        break;
-      case 4:
-        panel_row_avx2<4>(a, panel, m_k, out, side, every);
-        break;
-      case 5:
-        panel_row_avx2<5>(a, panel, m_k, out, side, every);
-        break;
-      default:
-        panel_row_avx2<6>(a, panel, m_k, out, side, every);
-        break;
-    }
+    // By the number of columns joined to the panel, in eights.
+    using Kernel = void (*)(const float *, const float *, uint64_t, float *, SideWork *, uint64_t);
+    static constexpr Kernel kKernels[] = {panel_row_avx2<0>, panel_row_avx2<1>, panel_row_avx2<2>, panel_row_avx2<3>,
+                                          panel_row_avx2<4>, panel_row_avx2<5>, panel_row_avx2<6>};
+    kKernels[std::min<uint64_t>((width - m_panel) / 8, 6)](a, panel, m_k, out, side, every);
   } else
 #endif
   {
