@@ -141,8 +141,8 @@ void join_functions_to_products(Graph &g) {
   }
 }
 
-// A Gemm whose input a Relu made (about half of it zeros) keeps its weight row by row, so
-// that a frame streams only the rows of nonzero inputs.
+// A Gemm whose input a Relu made (often half of it zeros) also keeps its weight row by
+// row, so that a frame with enough zero inputs streams only the rows of the others.
 void keep_rows_after_relu(Graph &g) {
   for (size_t i = 0; i < g.ops.size(); ++i) {
     Op &op = g.ops[i];
@@ -163,7 +163,8 @@ void keep_rows_after_relu(Graph &g) {
     const Tensor &w = *g.values[*op.inputs[1]];
     if (!after_relu || !w.is_float() || w.rank() != 2) continue;
     auto weights = std::make_shared<PackedWeights>();
-    weights->inputs.push_back(PackedMatrix::by_rows(w.floats, w.shape[0], w.shape[1]));
+    weights->inputs.emplace_back(w.floats, w.shape[0], w.shape[1]);
+    weights->by_rows.push_back(PackedMatrix::by_rows(w.floats, w.shape[0], w.shape[1]));
     op.kind.packed = std::move(weights);
   }
 }

@@ -126,7 +126,7 @@ TEST(GraphBuilder, JoinsAFunctionToTheProductBeforeIt) {
 }
 
 // A product of what a Relu made (alone or joined to the product before) keeps its weight
-// by rows; one of other inputs keeps panels.
+// by rows too; one of other inputs keeps only panels.
 TEST(GraphBuilder, KeepsRowsForProductsOfReluOutputs) {
   test::GraphSpec spec;
   spec.initializers = {int_tensor("row", {2}, {1, 322}), float_tensor("w", {4, 322}, std::vector<float>(1288, 0.5f)),
@@ -142,7 +142,10 @@ TEST(GraphBuilder, KeepsRowsForProductsOfReluOutputs) {
   const Graph g = build(spec);
   std::vector<bool> rows;
   for (const Op &op : g.ops) {
-    if (op.kind.code == OpCode::Gemm) rows.push_back(op.kind.packed && op.kind.packed->inputs.at(0).skips_zero_rows());
+    if (op.kind.code != OpCode::Gemm) continue;
+    ASSERT_TRUE(op.kind.packed);
+    EXPECT_FALSE(op.kind.packed->inputs.at(0).skips_zero_rows()) << "panels stay for inputs with few zeros";
+    rows.push_back(op.kind.packed->by_rows.size() == 1 && op.kind.packed->by_rows[0].skips_zero_rows());
   }
   EXPECT_EQ(rows, (std::vector<bool>{true, true, false}));
 }

@@ -117,7 +117,13 @@ private:
 struct PackedWeights {
   std::vector<PackedMatrix> inputs;
   std::vector<PackedMatrix> recurrent;
+  // A Gemm's B also kept by rows, for the frames whose input has enough zeros that
+  // skipping their rows streams less than the panels do.
+  std::vector<PackedMatrix> by_rows;
 };
+
+// At least this share of zero inputs makes the weights kept by rows the faster product.
+inline constexpr double kRowsZeroShare = 1.0 / 3.0;
 
 [[nodiscard]] std::vector<int64_t> row_major_strides(const Shape &shape);
 

@@ -1,5 +1,6 @@
 // Element-wise functions, convolution and matrix products, in single precision and in
 // the summation order the model was trained to expect.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -319,6 +320,11 @@ Outputs gemm(const OpKind &k, Inputs in) {
   if (b->shape[0] != kk) fail("Gemm with mismatched sizes");
   (void)output_count({m, n});
   const PackedMatrix *packed = k.packed && !k.trans_b && k.packed->inputs.size() == 1 ? &k.packed->inputs[0] : nullptr;
+  if (packed != nullptr && k.packed->by_rows.size() == 1 && !a->floats.empty()) {
+    const auto zeros = std::count(a->floats.begin(), a->floats.end(), 0.0f);
+    if (static_cast<double>(zeros) >= kRowsZeroShare * static_cast<double>(a->floats.size()))
+      packed = &k.packed->by_rows[0];
+  }
   const bool fits = packed != nullptr && packed->rows() == kk && packed->cols() == n;
   // Fetching C before the product changes nothing: the product cannot fail.
   const Tensor *c = optional_float_input(in, 2);

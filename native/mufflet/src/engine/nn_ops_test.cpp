@@ -193,10 +193,14 @@ TEST(NnOps, GemmOnPackedWeightsWithAJoinedFunctionEqualsGemmThenFunction) {
     plain.alpha = c.alpha;
     plain.beta = c.beta;
     const Tensor product = one(plain, in);
-    for (const bool by_rows : {false, true}) {
+    // Panels, rows, and both (rows chosen when a third of the inputs are zero, as here).
+    for (const int layout : {0, 1, 2}) {
+      const bool by_rows = layout != 0;
       OpKind joined = plain;
       auto weights = std::make_shared<PackedWeights>();
-      weights->inputs.push_back(by_rows ? PackedMatrix::by_rows(b.floats, c.k, c.n) : PackedMatrix(b.floats, c.k, c.n));
+      weights->inputs.push_back(layout == 1 ? PackedMatrix::by_rows(b.floats, c.k, c.n)
+                                            : PackedMatrix(b.floats, c.k, c.n));
+      if (layout == 2) weights->by_rows.push_back(PackedMatrix::by_rows(b.floats, c.k, c.n));
       joined.packed = std::move(weights);
       EXPECT_EQ(one(joined, in).floats, product.floats)
           << c.m << "x" << c.k << "x" << c.n << (by_rows ? " by rows" : "");
