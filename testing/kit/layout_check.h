@@ -2,6 +2,7 @@
 
 #include "kit/views/elided_label.h"
 #include "kit/views/menu_view.h"
+#include "kit/views/scroll_across.h"
 #include "kit/views/toast_view.h"
 
 #include <QAbstractButton>
@@ -51,6 +52,7 @@ inline bool scrollsAway(const QWidget &w, Qt::Orientation direction) {
     const Qt::ScrollBarPolicy policy =
         direction == Qt::Horizontal ? area->horizontalScrollBarPolicy() : area->verticalScrollBarPolicy();
     if (policy != Qt::ScrollBarAlwaysOff) return true;
+    if (direction == Qt::Horizontal && area->property(kScrollsAcrossProperty).toBool()) return true;
   }
   return false;
 }

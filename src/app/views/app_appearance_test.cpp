@@ -50,6 +50,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -372,8 +374,9 @@ struct LayoutState {
   std::function<void()> leave;
 };
 
-// The states that the screens' first look does not show: each fits the smallest window height
-// and the default width (Tasks: the width at which its header meets the open sidebar).
+// The states that the screens' first look does not show: each fits the smallest window height,
+// both at its own width (Tasks: the width at which its header meets the open sidebar) and at
+// the narrowest the window allows.
 TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
   QStringList ids;
   for (const QString &body : {u"Shopping list for the weekend\nmilk\n"_s, u"Meeting notes from Tuesday\nagenda\n"_s,
@@ -510,17 +513,43 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
     }
   };
   app->window()->show();
+  const int narrowest = app->window()->minimumWidth();
+  ASSERT_EQ(narrowest, 400);
   for (const AppTextSize size : {AppTextSize::standard, AppTextSize::large}) {
     app->settings().setAppTextSize(size);
     for (const LayoutState &state : states) {
-      app->window()->resize(state.width, 520);
-      show(ids.first());
-      state.enter();
-      check(std::string(size == AppTextSize::standard ? "standard" : "large") + " text, " + state.name);
-      state.leave();
-      spinEvents(200);
+      for (const int width : {state.width, narrowest}) {
+        app->window()->resize(width, 520);
+        show(ids.first());
+        state.enter();
+        check(std::string(size == AppTextSize::standard ? "standard" : "large") + " text, " + std::to_string(width) +
+              " px, " + state.name);
+        state.leave();
+        spinEvents(200);
+      }
     }
   }
+}
+
+// The voice page's starter row scrolls sideways without a bar: in the narrowest window its last
+// chips are reached with a plain mouse wheel.
+TEST_F(AppAppearanceTest, TheStarterRowScrollsAcrossUnderAMouseWheel) {
+  app->window()->show();
+  app->window()->resize(app->window()->minimumWidth(), 520);
+  ASSERT_TRUE(openVoicePage());
+  QAbstractScrollArea *row = nullptr;
+  for (auto *area : app->window()->findChildren<QAbstractScrollArea *>(u"voice-ask-starters"_s))
+    if (area->isVisible()) row = area;
+  ASSERT_TRUE(row);
+  spinEvents(200);
+  QScrollBar *across = row->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the chips are wider than the row";
+  const QPointF at(row->viewport()->width() / 2.0, row->viewport()->height() / 2.0);
+  QWheelEvent down(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(row->viewport(), &down);
+  spinEvents(100);
+  EXPECT_GT(across->value(), 0);
 }
 
 // The largest text a screen shows, in pixels: what the whole window's zoom must scale.
