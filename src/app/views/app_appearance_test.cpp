@@ -47,6 +47,7 @@
 #include <QApplication>
 #include <QVariantAnimation>
 #include <QFontInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -565,12 +566,18 @@ int largestText(const QWidget &root) {
   return largest;
 }
 
-// One screen reached as a person reaches it: the view that holds it, or null.
+// One screen reached as a person reaches it: the view that holds it, or null. Its size is its
+// largest text unless it says how it is measured (a view that paints itself: its lengths).
 struct ZoomedScreen {
   const char *name;
   std::function<QWidget *()> open;
   std::function<void()> close;
+  std::function<int(QWidget &)> measure = {};
 };
+
+int heightOf(QWidget &w) {
+  return std::max(w.height(), w.sizeHint().height());
+}
 
 TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
@@ -624,6 +631,110 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          return testing::shownMenuIn(*app->window());
        },
        escape},
+      {"settings rows",
+       [&]() -> QWidget * {
+         SettingsPage *page = openSettingsAt(u"appearance"_s);
+         return page ? shownOf("tuvo::SettingsControlRow") : nullptr;
+       },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       },
+       [](QWidget &row) {
+         // Its least height and its side padding: lengths, not text.
+         return row.minimumHeight() + row.layout()->contentsMargins().left();
+       }},
+      {"find palette's lengths",
+       [&]() -> QWidget * {
+         app->openFinder();
+         spinEvents(300);
+         return shownOf("tuvo::CommandPalettePanel");
+       },
+       escape,
+       [](QWidget &panel) {
+         // Its header's height and its rows': lengths, not text.
+         auto *field = panel.findChild<QLineEdit *>(u"command-menu-field"_s);
+         int rows = 0;
+         for (QWidget *w : panel.findChildren<QWidget *>())
+           if (w->inherits("tuvo::PaletteRowList")) rows = w->sizeHint().height();
+         return (field ? field->parentWidget()->height() : 0) + rows;
+       }},
+      {"drawings screen",
+       [&]() -> QWidget * {
+         auto *tile = app->window()->findChild<QAbstractButton *>(u"rail-drawings"_s);
+         if (!tile) return nullptr;
+         tile->click();
+         spinEvents(200);
+         if (!shownOf("tuvo::DrawingEditorView")) app->home()->createNote(NewNote{.drawing = true});
+         spinEvents(300);
+         return shownOf("tuvo::DrawingEditorView");
+       },
+       [&] {
+         app->home()->showSpace(LibrarySpace::notes);
+         spinEvents(200);
+       }},
+      {"tab strip",
+       [&]() -> QWidget * {
+         app->home()->newNoteInTab();
+         spinEvents(300);
+         return shownOf("tuvo::NoteTabStrip");
+       },
+       [&] {
+         app->home()->closeTabByKey();
+         spinEvents(200);
+       },
+       heightOf},
+      {"pane header",
+       [&]() -> QWidget * {
+         app->home()->splitPane();
+         spinEvents(300);
+         return shownOf("tuvo::PaneHeader");
+       },
+       [&] {
+         app->home()->closePane(1);
+         spinEvents(200);
+       },
+       heightOf},
+      {"find bar",
+       [&]() -> QWidget * {
+         if (NoteEditor *editor = show(noteId)) editor->openFind();
+         spinEvents(300);
+         return shownOf("tuvo::FindInNoteBar");
+       },
+       escape, heightOf},
+      {"status line",
+       [&]() -> QWidget * { return shownOf("tuvo::EditorInfoRow"); }, [] {}, heightOf},
+      {"selection toolbar",
+       [&]() -> QWidget * {
+         NoteEditor *editor = show(noteId);
+         if (!editor) return nullptr;
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+         spinEvents(500);
+         for (QWidget *w : QApplication::allWidgets())
+           if (w->isVisible() && w->inherits("tuvo::FormatButton")) return w;
+         return nullptr;
+       },
+       [&] {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+         spinEvents(200);
+       },
+       heightOf},
+      {"confirm dialog",
+       [&]() -> QWidget * {
+         app->home()->confirmDelete({noteId});
+         spinEvents(300);
+         for (QWidget *w : QApplication::allWidgets())
+           if (w->isVisible() && w->objectName() == u"confirm-dialog"_s) return w;
+         return nullptr;
+       },
+       [&] {
+         for (QWidget *w : QApplication::allWidgets())
+           if (auto *cancel = qobject_cast<QPushButton *>(w); cancel && cancel->isVisible() &&
+                                                             cancel->objectName() == u"confirm-cancel"_s)
+             cancel->click();
+         spinEvents(300);
+       }},
   };
   app->window()->resize(600, 720);
   app->window()->show();
@@ -639,7 +750,9 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
       spinEvents(300);
       // A menu and a toast paint their own text: their size tells.
       const bool painted = qobject_cast<MenuView *>(root) || qobject_cast<ToastView *>(root);
-      sizes[step] = painted ? root->sizeHint().height() : largestText(*root);
+      sizes[step] = screen.measure ? screen.measure(*root)
+                    : painted      ? root->sizeHint().height()
+                                   : largestText(*root);
       screen.close();
       spinEvents(200);
     }
