@@ -103,9 +103,10 @@ Sample runSequential(const Trace &t) {
   s.ok = true;
   snapshotSteps(local, t.endContent, s);
   timer.restart();
-  const QByteArray wire = json::encodeUtf8(json::Value(std::move(ops)));
+  // The edits' operations are the local side's: freeing them is not the remote's work.
+  const QByteArray wire = json::encodeUtf8(json::Value(ops));
   NoteDoc remote(QStringLiteral("remote"), limits());
-  remote.applyOps(json::parseUtf8(wire).toArray());
+  (void)remote.applyOpsUtf8(wire);
   const QString remoteText = remote.text();
   s.remoteMs = msSince(timer);
   s.wireBytes = wire.size();

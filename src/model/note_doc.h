@@ -71,6 +71,10 @@ public:
   void flushPending();
   // Clears changed, applies all, flushes; returns changed.
   bool applyOps(std::span<const json::Value> ops);
+  // applyOps() of the operations in `bytes`, the UTF-8 JSON text of an array of them; what
+  // json::encodeUtf8 writes is read without a json::Value per operation. Nullopt, with
+  // nothing applied, when the text is not a JSON array.
+  std::optional<bool> applyOpsUtf8(QByteArrayView bytes);
   // The whole state as batches of operations that rebuild it in an empty document.
   [[nodiscard]] QList<json::Array> mergeRemote() const;
   json::Array writeRegister(const QString &name, const json::Value &value, qint64 counterHint);
@@ -154,9 +158,41 @@ private:
   [[nodiscard]] json::Object registersJson() const;
   [[nodiscard]] json::Object clockJson() const;
   [[nodiscard]] json::Array pendingJson() const;
+  // Operations parsed for one pass: replica names as indices into `names`, texts as slices
+  // of `units`, laid end to end in the order of the operations.
+  struct OpRecord {
+    enum Kind : std::uint8_t { Insert, Delete, Register };
+    Kind kind;
+    bool isLeft;
+    bool deleted;
+    std::uint32_t replica;
+    std::uint32_t parentReplica;  // FugueTree::kNoReplica for the root
+    qint64 counter;
+    qint64 other;  // the parent's counter, the count of a delete, a register's index
+    qsizetype textAt;
+    qsizetype textSize;
+  };
+  struct OpBatch {
+    std::vector<QString> names;
+    QHash<QString, std::uint32_t> nameIndex;  // once there are many names
+    std::uint32_t lastName = 0;
+    std::vector<OpRecord> ops;
+    QString units;
+    std::vector<DocRegisterOp> registers;
+
+    // QStringView or QLatin1StringView.
+    template <typename View>
+    std::uint32_t nameOf(View name);
+    void add(DocOp &&op);
+  };
+  void applyBatch(const OpBatch &batch);
+  [[nodiscard]] bool readOps(const char *begin, const char *end, OpBatch &batch);
+
   void apply(const json::Value &op, DocOp &&parsed);
   void applyInsert(const DocInsertOp &op);
   void integrateInsert(const DocInsertOp &op, FugueTree::Node parent);
+  void integrateRun(const QString &replica, qint64 counter, bool deleted, bool isLeft, FugueTree::Node parent,
+                    QStringView text);
   void applyDelete(const DocDeleteOp &op);
   void applyRegister(const DocRegisterOp &op);
   void wait(DocId key, json::Array op);
