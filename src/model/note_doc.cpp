@@ -125,6 +125,7 @@ void NoteDoc::wait(DocId key, json::Array op) {
   }
   if (it == m_waitingIndex.cend()) {
     it = m_waitingIndex.insert(text, qsizetype(m_waiting.size()));
+    m_waitingByReplica[key.replica][key.counter] = qsizetype(m_waiting.size());
     m_waiting.push_back({std::move(key), {}});
   }
   m_waiting[*it].ops.append(value);
@@ -134,23 +135,13 @@ void NoteDoc::wait(DocId key, json::Array op) {
 
 // Moves what waits for units (replica, first ... last) to ready, unit by unit.
 void NoteDoc::release(const QString &replica, qint64 first, qint64 last) {
-  std::vector<qsizetype> keys;
-  if (m_waitingIndex.size() < last - first + 1) {
-    for (auto it = m_waitingIndex.cbegin(); it != m_waitingIndex.cend(); ++it) {
-      const DocId &key = m_waiting[*it].key;
-      if (key.replica == replica && key.counter >= first && key.counter <= last) keys.push_back(*it);
-    }
-    std::sort(keys.begin(), keys.end(),
-              [&](qsizetype a, qsizetype b) { return m_waiting[a].key.counter < m_waiting[b].key.counter; });
-  } else {
-    for (qint64 c = first; c <= last; ++c) {
-      const auto it = m_waitingIndex.constFind(DocId{replica, c}.key());
-      if (it != m_waitingIndex.cend()) keys.push_back(*it);
-    }
-  }
-  if (keys.empty()) return;
-  for (const qsizetype slot : keys) {
-    Waiting &w = m_waiting[slot];
+  const auto byReplica = m_waitingByReplica.find(replica);
+  if (byReplica == m_waitingByReplica.end()) return;
+  std::map<qint64, qsizetype> &waitingAt = *byReplica;
+  auto at = waitingAt.lower_bound(first);
+  if (at == waitingAt.end() || at->first > last) return;
+  for (; at != waitingAt.end() && at->first <= last; at = waitingAt.erase(at)) {
+    Waiting &w = m_waiting[size_t(at->second)];
     m_waitingIndex.remove(w.key.key());
     for (const json::Value &op : w.ops) {
       m_waitingBytes -= encodedBytes(op);
@@ -159,14 +150,17 @@ void NoteDoc::release(const QString &replica, qint64 first, qint64 last) {
     }
     w.ops.clear();
   }
+  if (waitingAt.empty()) m_waitingByReplica.erase(byReplica);
   // Compact once most keys are released, keeping the order of the rest.
   if (qsizetype(m_waiting.size()) > 2 * m_waitingIndex.size() + 16) {
     std::vector<Waiting> kept;
     kept.reserve(m_waitingIndex.size());
     m_waitingIndex.clear();
+    m_waitingByReplica.clear();
     for (Waiting &w : m_waiting) {
       if (w.ops.isEmpty()) continue;
       m_waitingIndex.insert(w.key.key(), qsizetype(kept.size()));
+      m_waitingByReplica[w.key.replica][w.key.counter] = qsizetype(kept.size());
       kept.push_back(std::move(w));
     }
     m_waiting = std::move(kept);
@@ -539,6 +533,9 @@ void NoteDoc::checkInvariants() const {
   qsizetype ops = 0;
   for (const Waiting &w : m_waiting) ops += w.ops.size();
   if (ops != m_waitingOps) throw std::logic_error("NoteDoc invariant: waiting count");
+  qsizetype keys = 0;
+  for (const std::map<qint64, qsizetype> &waitingAt : m_waitingByReplica) keys += qsizetype(waitingAt.size());
+  if (keys != m_waitingIndex.size()) throw std::logic_error("NoteDoc invariant: waiting keys");
   if (!m_ready.empty()) throw std::logic_error("NoteDoc invariant: ready not flushed");
   for (const auto &[replica, counter] : m_clock) {
     (void)replica;

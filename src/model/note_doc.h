@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -213,6 +214,9 @@ private:
   // In the order each key was first used; released entries are emptied and compacted later.
   std::vector<Waiting> m_waiting;
   QHash<QString, qsizetype> m_waitingIndex;
+  // The same slots by replica and counter, so that a run releases what waits for it with one
+  // search however long it is.
+  QHash<QString, std::map<qint64, qsizetype>> m_waitingByReplica;
   qsizetype m_waitingOps = 0;
   qsizetype m_waitingBytes = 0;
   std::vector<json::Value> m_ready;
