@@ -129,6 +129,7 @@ void NoteDoc::wait(DocId key, json::Array op) {
     m_waiting.push_back({std::move(key), {}});
   }
   m_waiting[*it].ops.append(value);
+  m_waiting[*it].bytes += bytes;
   ++m_waitingOps;
   m_waitingBytes += bytes;
 }
@@ -143,12 +144,11 @@ void NoteDoc::release(const QString &replica, qint64 first, qint64 last) {
   for (; at != waitingAt.end() && at->first <= last; at = waitingAt.erase(at)) {
     Waiting &w = m_waiting[size_t(at->second)];
     m_waitingIndex.remove(w.key.key());
-    for (const json::Value &op : w.ops) {
-      m_waitingBytes -= encodedBytes(op);
-      --m_waitingOps;
-      m_ready.push_back(op);
-    }
+    for (const json::Value &op : w.ops) m_ready.push_back(op);
+    m_waitingOps -= w.ops.size();
+    m_waitingBytes -= w.bytes;
     w.ops.clear();
+    w.bytes = 0;
   }
   if (waitingAt.empty()) m_waitingByReplica.erase(byReplica);
   // Compact once most keys are released, keeping the order of the rest.

@@ -130,6 +130,7 @@ private:
   struct Waiting {
     DocId key;
     json::Array ops;
+    qsizetype bytes = 0;  // the ops' encoded size, counted against the limit
   };
   // A snapshot's runs, read and checked to be in document order, before the tree is built
   // from them: opening a note shows its text; the first edit or query builds the tree.
