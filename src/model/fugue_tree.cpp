@@ -67,6 +67,12 @@ FugueTree::Node FugueTree::find(std::uint32_t replica, qint64 counter) const {
 
 void FugueTree::index(std::uint32_t replica, qint64 counter, Node node) {
   std::vector<Span> &spans = m_replicas[replica].spans;
+  // Typing goes on from the replica's last span: no search.
+  if (!spans.empty() && spans.back().counter + spans.back().length == counter &&
+      spans.back().node + spans.back().length == node) {
+    ++spans.back().length;
+    return;
+  }
   auto it = std::upper_bound(spans.begin(), spans.end(), counter,
                              [](qint64 c, const Span &s) { return c < s.counter; });
   if (it != spans.begin()) {
