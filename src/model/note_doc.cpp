@@ -83,7 +83,9 @@ void NoteDoc::integrateRun(const QString &replica, qint64 counter, bool deleted,
 }
 
 void NoteDoc::applyDelete(const DocDeleteOp &op) {
-  std::vector<FugueTree::Node> found;
+  // A catch-up brings a delete per backspace: no allocation each.
+  std::vector<FugueTree::Node> &found = m_scratchNodes;
+  found.clear();
   for (qint64 c = op.counter; c < op.counter + op.count; ++c) {
     const FugueTree::Node node = body().nodeById(op.replica, c);
     if (node == FugueTree::kNone) {
@@ -93,6 +95,7 @@ void NoteDoc::applyDelete(const DocDeleteOp &op) {
     found.push_back(node);
   }
   if (body().hideNodes(found) != 0) m_changed = true;
+  if (found.capacity() > 1024) found = {};
 }
 
 void NoteDoc::applyRegister(const DocRegisterOp &op) {

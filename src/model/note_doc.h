@@ -221,7 +221,7 @@ private:
   qsizetype m_waitingOps = 0;
   qsizetype m_waitingBytes = 0;
   std::vector<json::Value> m_ready;
-  // Reused by localReplace, which runs on every keystroke.
+  // Reused by localReplace, which runs on every keystroke, and by each delete applied.
   std::vector<DocDeleteOp> m_scratchDeletes;
   std::vector<FugueTree::Node> m_scratchNodes;
   bool m_changed = false;
