@@ -358,14 +358,16 @@ QCoro::Task<void> AssistantController::answer() {
 }
 
 QList<ChatMessage> AssistantController::historyFor(const Chat &chat) const {
+  // The last eight before the question, up to the first that read a note now hidden or in
+  // Recently deleted: what came after it may repeat what it read.
   QList<ChatMessage> earlier = chat.messages.mid(0, chat.messages.size() - 1);
+  if (earlier.size() > kMaxHistoryMessages) earlier = earlier.mid(earlier.size() - kMaxHistoryMessages);
   for (qsizetype i = 0; i < earlier.size(); ++i) {
     if (readsUnreadableNote(earlier[i], m_notes)) {
       earlier = earlier.mid(0, i);
       break;
     }
   }
-  if (earlier.size() > kMaxHistoryMessages) earlier = earlier.mid(earlier.size() - kMaxHistoryMessages);
   for (ChatMessage &message : earlier) {
     if (message.text.size() <= kMaxHistoryChars) continue;
     ChatMessage shortened;
