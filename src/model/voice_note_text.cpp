@@ -132,6 +132,8 @@ QString clipTitle(const QString &title) {
 }
 
 QString clipAtLineEnd(const QString &text, qsizetype n) {
+  // A text that fits keeps its last line.
+  if (text.size() <= n) return text;
   if (n < 0) n = 0;
   QString cut = text.left(n);
   const qsizetype lineEnd = cut.lastIndexOf(u'\n');

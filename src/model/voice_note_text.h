@@ -47,8 +47,8 @@ inline constexpr ContextBudget kRecapVoiceBudget{1, 12000, 12000};
 [[nodiscard]] QString cleanContextText(const QString &text);
 // At most 200 characters, cut at a line end when there is one.
 [[nodiscard]] QString clipTitle(const QString &title);
-// Cut to n characters, then before the last line feed after the first character; without
-// one, never inside a surrogate pair.
+// A text longer than n cut to n characters, then before the last line feed after the first
+// character; without one, never inside a surrogate pair.
 [[nodiscard]] QString clipAtLineEnd(const QString &text, qsizetype n);
 
 struct VoiceNoteText {

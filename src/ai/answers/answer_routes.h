@@ -124,6 +124,8 @@ using AgentStatusTable = std::map<TuvoAccountKind, AgentEntry>;
 
 // What the route rules read of the assistant's state at one moment.
 struct RouteState {
+  explicit RouteState(const AssistantSettings &assistantSettings) : settings(assistantSettings) {}
+
   const AssistantSettings &settings;
   bool signedIn = false;
   AgentStatusTable agents;
