@@ -212,12 +212,13 @@ void AssistantController::chooseOption(const ModelOption &option) {
 
 RouteState AssistantController::routeState() const {
   const std::optional<Chat> chat = currentChat();
-  return RouteState{m_chats.settings(),
-                    isSignedIn(),
-                    m_agents,
-                    openRouterStatus(std::nullopt, false, openRouterPresetOptions()),
-                    chat ? std::optional<ModelOption>(chat->model) : std::nullopt,
-                    m_chosen};
+  RouteState state(m_chats.settings());
+  state.signedIn = isSignedIn();
+  state.agents = m_agents;
+  state.openRouter = openRouterStatus(std::nullopt, false, openRouterPresetOptions());
+  if (chat) state.currentChatModel = chat->model;
+  state.chosenOption = m_chosen;
+  return state;
 }
 
 ModelOption AssistantController::effectiveOption() const {

@@ -78,7 +78,7 @@ TEST_F(AppAssistantTest, ANewTranscriptIsTranslatedToGermanInItsOwnChatAndTheCur
   const Chat made = *translation();
   EXPECT_EQ(made.title, u"Transcript in German"_s);
   EXPECT_EQ(made.messages[0].text, u"Translate the transcript to German"_s);
-  EXPECT_TRUE(made.messages[1].text.contains(u"Hello there. (translated)"_s)) << made.messages[1].text.toStdString();
+  EXPECT_EQ(made.messages[1].text, u"[0:00] Hello there. This is the stand-in. (translated)"_s);
   EXPECT_EQ(server.service().aiRequests().size(), 2);
   ASSERT_TRUE(assistant->currentChat());
   EXPECT_EQ(assistant->currentChat()->id, asked.id) << "the chat that was current is current again";
