@@ -48,6 +48,14 @@ struct LoggedRequest {
   QByteArray device;
   QList<std::pair<QByteArray, QByteArray>> headers;  // as sent, in order
   QByteArray body;
+
+  // The first header of that lower-case name; empty when there is none.
+  [[nodiscard]] QByteArray header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers) {
+      if (key == name) return value;
+    }
+    return {};
+  }
 };
 
 enum class OldServer { None, NotFound, UpgradeRequired };

@@ -50,13 +50,6 @@ protected:
   std::optional<QString> token;
 };
 
-QByteArray headerOf(const standin::LoggedRequest &request, const QByteArray &name) {
-  for (const auto &[key, value] : request.headers) {
-    if (key == name) return value;
-  }
-  return "(none)";
-}
-
 // What the failure of a call was, in a few words, for tables of outcomes.
 QString outcomeOf(QCoro::Task<QString> task) {
   try {
@@ -92,10 +85,10 @@ TEST_F(CloudAiClientTest, SendsTheQuestionNotesAndHistoryUnderTheSessionAndReads
   ASSERT_EQ(service().aiRequests().size(), 1);
   const standin::LoggedRequest &sent = service().aiRequests().last();
   EXPECT_EQ(sent.method, "POST");
-  EXPECT_EQ(headerOf(sent, "authorization"), "Bearer " + token->toUtf8());
-  EXPECT_EQ(headerOf(sent, "x-veverized-protocol"), "7");
-  EXPECT_EQ(headerOf(sent, "accept"), "application/json");
-  EXPECT_EQ(headerOf(sent, "content-type"), "application/json");
+  EXPECT_EQ(sent.header("authorization"), "Bearer " + token->toUtf8());
+  EXPECT_EQ(sent.header("x-veverized-protocol"), "7");
+  EXPECT_EQ(sent.header("accept"), "application/json");
+  EXPECT_EQ(sent.header("content-type"), "application/json");
   EXPECT_EQ(json::encode(sentBody()),
             uR"({"question":"What is on the list?","notes":[)"
             uR"({"title":"Shopping","text":"milk\neggs","edited":"2023-11-14T22:15:23.456Z"},)"
