@@ -5,7 +5,7 @@
 #include "ai/chats/chat_store.h"
 #include "core/json/json.h"
 #include "model/note_store.h"
-#include "testing/model/record_store_fixture.h"
+#include "testing/model/note_store_fixture.h"
 #include "testing/stand_in/scripted_client.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
@@ -29,18 +29,15 @@ public:
   std::optional<QString> token;
 };
 
-class AssistantCloudTest : public testing::RecordStoreFixture {
+class AssistantCloudTest : public testing::NoteStoreFixture {
 protected:
   void SetUp() override {
-    RecordStoreFixture::SetUp();
+    NoteStoreFixture::SetUp();
     ASSERT_TRUE(server.listen());
     standin::testing::ScriptedClient scripted(server.baseUrl(), u"dev-1"_s);
     scripted.signIn(server.service(), u"ann@example.org"_s);
     realToken = scripted.token;
     session.token = realToken;
-    testing::waitFor(file->load());
-    notes = std::make_unique<NoteStore>(*file, clock);
-    testing::waitFor(notes->load());
     chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
     chats->settings().giveCloudConsent();
     AssistantControllerOptions options;
@@ -81,7 +78,6 @@ protected:
   standin::StandInServer server;
   QString realToken;
   Session session;
-  std::unique_ptr<NoteStore> notes;
   std::unique_ptr<ChatStore> chats;
   std::unique_ptr<AssistantController> controller;
 };

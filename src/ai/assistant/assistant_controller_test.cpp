@@ -5,7 +5,7 @@
 
 #include "ai/chats/chat_store.h"
 #include "model/note_store.h"
-#include "testing/model/record_store_fixture.h"
+#include "testing/model/note_store_fixture.h"
 #include "testing/voice/await_task.h"
 
 #include <QSignalSpy>
@@ -65,13 +65,10 @@ public:
 
 const QString kHash = QString(64, u'a');
 
-class AssistantControllerTest : public testing::RecordStoreFixture {
+class AssistantControllerTest : public testing::NoteStoreFixture {
 protected:
   void SetUp() override {
-    RecordStoreFixture::SetUp();
-    testing::waitFor(file->load());
-    notes = std::make_unique<NoteStore>(*file, clock);
-    testing::waitFor(notes->load());
+    NoteStoreFixture::SetUp();
     chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
     chats->settings().giveCloudConsent();
     chats->settings().giveRecordingCloudConsent();
@@ -88,20 +85,13 @@ protected:
 
   // A note holding one recording whose transcript is `lines` segments, each a paragraph.
   QString recordingNote(int lines, int chars = 100) {
-    const Note note = notes->createNote(u"Standup\n"_s);
-    VoiceAttachment voice;
-    voice.durationMs = qint64(lines) * 2000;
-    Transcript transcript;
-    transcript.lang = u"en"_s;
+    QList<TranscriptSegment> segments;
     for (int i = 0; i < lines; ++i) {
       QString text = u"Line %1 "_s.arg(i);
       text += QString(chars - text.size(), u'x');
-      transcript.segments.append(TranscriptSegment{qint64(i) * 2000, qint64(i) * 2000 + 100, text, std::nullopt});
+      segments.append(TranscriptSegment{qint64(i) * 2000, qint64(i) * 2000 + 100, text, std::nullopt});
     }
-    voice.transcript = transcript;
-    const Attachment attachment(8, kHash, QByteArray(), u"audio/mp4"_s, 1000, std::nullopt, voice);
-    notes->updateContent(note->id, u"Standup\n\uFFFC"_s, {}, QList<Attachment>{attachment}, std::nullopt, false);
-    return note->id;
+    return noteWithRecording(u"Standup\n"_s, kHash, segments, qint64(lines) * 2000);
   }
   void run(QCoro::Task<void> task) { testing::awaitTask(std::move(task)); }
   Chat current() { return *controller->currentChat(); }
@@ -110,7 +100,6 @@ protected:
   std::shared_ptr<ScriptedProvider> device = std::make_shared<ScriptedProvider>();
   std::shared_ptr<ScriptedProvider> cloud = std::make_shared<ScriptedProvider>();
   std::shared_ptr<ScriptedProvider> openRouter = std::make_shared<ScriptedProvider>();
-  std::unique_ptr<NoteStore> notes;
   std::unique_ptr<ChatStore> chats;
   std::unique_ptr<AssistantController> controller;
 };

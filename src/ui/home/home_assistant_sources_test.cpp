@@ -3,36 +3,17 @@
 #include "ui/home/home_assistant_sources.h"
 
 #include "model/note_store.h"
-#include "store/json_file_store.h"
 #include "tasks/task_list.h"
 #include "testing/fake_clock.h"
-#include "testing/model/record_store_fixture.h"
+#include "testing/model/note_store_fixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
 
-class HomeAssistantSourcesTest : public testing::RecordStoreFixture {
+class HomeAssistantSourcesTest : public testing::NoteStoreFixture {
 protected:
-  void SetUp() override {
-    RecordStoreFixture::SetUp();
-    testing::waitFor(file->load());
-    notes = std::make_unique<NoteStore>(*file, clock);
-    testing::waitFor(notes->load());
-  }
-  QString withRecording(const QString &body, qint64 durationMs) {
-    const Note note = notes->createNote(body);
-    VoiceAttachment voice;
-    voice.durationMs = durationMs;
-    Transcript transcript;
-    transcript.segments = {TranscriptSegment{0, 1000, u"We agreed on the budget."_s, std::nullopt}};
-    voice.transcript = transcript;
-    const Attachment attachment(body.size(), QString(64, u'b'), QByteArray(), u"audio/mp4"_s, 10, std::nullopt, voice);
-    notes->updateContent(note->id, body + u"\uFFFC"_s, {}, QList<Attachment>{attachment}, std::nullopt, false);
-    return note->id;
-  }
-  std::unique_ptr<NoteStore> notes;
   QHash<QString, QDate> placed;
 };
 
@@ -40,7 +21,8 @@ TEST_F(HomeAssistantSourcesTest, APeriodsMaterialHoldsOnlyItsLiveNotesAndCountsT
   const QTimeZone utc = QTimeZone::utc();
   const QDate today = clock.now().toDateTime(utc).date();
   const QString kept = notes->createNote(u"Plan\nbudget talk\n"_s)->id;
-  const QString recorded = withRecording(u"Standup\n"_s, 61000);
+  const QString recorded = noteWithRecording(
+      u"Standup\n"_s, QString(64, u'b'), {TranscriptSegment{0, 1000, u"We agreed on the budget."_s, std::nullopt}}, 61000);
   const QString hidden = notes->createNote(u"Hidden budget\n"_s)->id;
   const QString trashed = notes->createNote(u"Trashed budget\n"_s)->id;
   const QString archived = notes->createNote(u"Archived budget\n"_s)->id;
