@@ -46,7 +46,8 @@ void AssistantWiring::workspaceMade(HomeBuild &home) {
 }
 
 void AssistantWiring::dispose() {
-  if (!m_controller) return;
+  if (!m_controller || m_disposed) return;
+  m_disposed = true;
   if (m_context.voiceServices) m_context.voiceServices->setTranscriptTranslator({});
   if (m_sources && m_controller->sources() == m_sources.get()) m_controller->attachSources(nullptr);
   m_controller->dispose();

@@ -28,6 +28,7 @@ private:
   AppContext &m_context;
   std::unique_ptr<AssistantController> m_controller;
   std::unique_ptr<AssistantSources> m_sources;
+  bool m_disposed = false;
 };
 
 }  // namespace tuvo
