@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -29,54 +30,120 @@ constexpr int kTitlePoints = 3;
 constexpr int kBodyPoints = 1;
 constexpr int kDatePoints = 2;
 
-// A text as the scorer reads it: lower-cased, and, when a phrase is looked for, each line's
-// runs of white space made one space. A term holds no line feed, so looking in the whole text
-// finds what looking line by line does.
-class ScoredText {
-public:
-  ScoredText(const QString &text, bool phrases) : m_text(text.toLower()) {
-    if (phrases) m_text = oneSpaced(m_text);
-  }
-  [[nodiscard]] bool contains(const QString &term) const { return m_text.contains(term); }
-
-private:
-  static QString oneSpaced(const QString &text) {
-    QString out;
-    out.reserve(text.size());
-    bool inRun = false;
-    for (const QChar c : text) {
-      if (c != u'\n' && c.isSpace()) {
-        if (!inRun) out.append(u' ');
-        inRun = true;
-      } else {
-        out.append(c);
-        inRun = false;
-      }
+// A text as the scorer reads it: lower-cased and, when a phrase is looked for, with runs of
+// white space made one space (line feeds kept). A term holds no line feed, so looking in the
+// whole text finds what looking line by line does. ASCII text is lower-cased unit by unit, as
+// full case mapping costs ten times more and gives the same result there.
+// Runs of white space within a line made one space, written over the text in place.
+void oneSpaced(QString &text) {
+  QChar *d = text.data();
+  bool inRun = false;
+  for (const QChar c : std::as_const(text)) {
+    if (c != u'\n' && text::isWhiteSpace(c.unicode())) {
+      if (!inRun) *d++ = QChar(u' ');
+      inRun = true;
+    } else {
+      *d++ = c;
+      inRun = false;
     }
-    return out;
   }
-  QString m_text;
-};
+  text.truncate(d - text.constData());
+}
+
+QString scoringText(QStringView text, bool phrases) {
+  QString out(text.size(), Qt::Uninitialized);
+  QChar *d = out.data();
+  bool ascii = true;
+  for (const QChar ch : text) {
+    char16_t c = ch.unicode();
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    *d++ = QChar(c);
+  }
+  if (ascii) {
+    out.truncate(d - out.constData());
+  } else {
+    out = text.toString().toLower();
+  }
+  if (phrases) oneSpaced(out);
+  return out;
+}
 
 bool hasPhrase(const QStringList &terms) {
   return std::any_of(terms.begin(), terms.end(), [](const QString &t) { return t.contains(u' '); });
 }
 
+// Title points for each term, else body points when the body (lower-cased only when needed)
+// holds it.
 int scoreTexts(const QString &title, const QString &text, const QStringList &terms) {
   if (terms.isEmpty()) return 0;
   const bool phrases = hasPhrase(terms);
-  const QString lowTitle = title.toLower();
-  std::optional<ScoredText> body;
+  const QString lowTitle = scoringText(title, phrases);
+  std::optional<QString> body;
   int score = 0;
   for (const QString &term : terms) {
     if (lowTitle.contains(term)) {
       score += kTitlePoints;
       continue;
     }
-    if (!body) body.emplace(text, phrases);
+    if (!body) body = scoringText(text, phrases);
     if (body->contains(term)) score += kBodyPoints;
   }
   return score;
+}
+
+// The terms of a question with what a note must hold to hold each.
+struct Terms {
+  explicit Terms(QStringList list) : words(std::move(list)), phrases(hasPhrase(words)) {
+    for (const QString &w : words) {
+      SearchSignature needed;
+      needed.addText(w);
+      signatures.push_back(needed);
+    }
+  }
+  QStringList words;
+  std::vector<SearchSignature> signatures;
+  bool phrases = false;
+};
+
+// A stored note's score. Its search lines are its body lines (without attachment anchors) and
+// its recordings' lines; the store keeps both lower-cased with white space runs made one space,
+// and their letters, which tell most notes without a term apart unread.
+int scoreStoredNote(const NoteStore &notes, const Note &note, const QString &title, const Terms &terms) {
+  const QString lowTitle = scoringText(title, terms.phrases);
+  const NoteSearchText &stored = notes.searchTextOf(note);
+  int score = 0;
+  for (qsizetype i = 0; i < terms.words.size(); ++i) {
+    const QString &term = terms.words[i];
+    if (lowTitle.contains(term)) {
+      score += kTitlePoints;
+    } else if (stored.signature.holds(terms.signatures[size_t(i)]) &&
+               (stored.body.contains(term) || stored.voice.contains(term))) {
+      score += kBodyPoints;
+    }
+  }
+  return score;
+}
+
+// Entries in order until the budget's notes are taken or too little room is left; `entry`
+// makes the i-th entry only when it is read.
+template <typename Entry>
+QList<ContextNote> fitEntries(qsizetype count, const Entry &entry, const ContextBudget &budget) {
+  QList<ContextNote> out;
+  qsizetype used = 0;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (out.size() >= budget.maxParts || budget.maxChars - used < kMinRoom) break;
+    ContextNote cut = entry(i);
+    const qsizetype room = std::min(budget.maxChars - used, budget.partChars);
+    if (cut.text.size() > room) cut.text = text::cutUnits(cut.text, room).toString();
+    if (cut.title.size() > kMaxFittedTitle) cut.title = text::cutUnits(cut.title, kMaxFittedTitle).toString();
+    used += cut.text.size();
+    out.append(std::move(cut));
+  }
+  return out;
 }
 
 struct Scored {
@@ -171,49 +238,42 @@ ContextSelection selectContextNotes(const ContextBudget &budget, const std::opti
   if (scope) return scopedSelection(budget, terms, *scope, notes);
   const std::optional<InstantRange> range = questionDateRange(question, now, zone);
   const QHash<QString, QString> dismissed = dismissedSpaces(notes);
-  QList<Scored> scored;
+  const Terms wanted(terms);
+  struct Candidate {
+    Note note;
+    QString title;
+    int score = 0;
+  };
+  std::vector<Candidate> scored;
   const auto consider = [&](const Note &note) {
     if (note->hiddenAt || note->trashedAt || isDismissed(dismissed, note)) return;
     if (currentNoteId && note->id == *currentNoteId) return;
-    int score = 0;
-    const QString title = note.displayTitle();
-    QString text;
-    if (!terms.isEmpty()) {
-      text = noteSearchLines(note);
-      score = scoreTexts(title, text, terms);
-    }
-    if (range && range->first <= note->updatedAt && note->updatedAt < range->second) score += kDatePoints;
-    if (score <= 0) return;
-    if (text.isNull()) text = noteSearchLines(note);
-    scored.append({ContextNote{note->id, title, text, note->updatedAt}, score});
+    Candidate c{note, note.displayTitle(), 0};
+    if (!terms.isEmpty()) c.score = scoreStoredNote(notes, note, c.title, wanted);
+    if (range && range->first <= note->updatedAt && note->updatedAt < range->second) c.score += kDatePoints;
+    if (c.score > 0) scored.push_back(std::move(c));
   };
   for (const Note &note : notes.live()) consider(note);
   for (const Note &note : notes.archived()) consider(note);
-  orderByScore(scored);
+  std::stable_sort(scored.begin(), scored.end(), [](const Candidate &a, const Candidate &b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.note->updatedAt > b.note->updatedAt;
+  });
 
-  QList<ContextNote> list;
-  list.reserve(scored.size() + 1);
-  if (currentNoteId) {
-    if (const std::optional<Note> current = notes.findLiveNote(*currentNoteId)) list.append(ContextNote::fromNote(*current));
-  }
-  for (Scored &s : scored) list.append(std::move(s.note));
-  const qint64 matching = list.size();
-  return {fitContextBudget(list, budget), matching};
+  std::optional<Note> current;
+  if (currentNoteId) current = notes.findLiveNote(*currentNoteId);
+  const qsizetype first = current ? 1 : 0;
+  const qsizetype count = first + qsizetype(scored.size());
+  const auto entry = [&](qsizetype i) {
+    if (i < first) return ContextNote::fromNote(*current);
+    const Candidate &c = scored[size_t(i - first)];
+    return ContextNote{c.note->id, c.title, noteSearchLines(c.note), c.note->updatedAt};
+  };
+  return {fitEntries(count, entry, budget), count};
 }
 
 QList<ContextNote> fitContextBudget(const QList<ContextNote> &list, const ContextBudget &budget) {
-  QList<ContextNote> out;
-  qsizetype used = 0;
-  for (const ContextNote &entry : list) {
-    if (out.size() >= budget.maxParts || budget.maxChars - used < kMinRoom) break;
-    ContextNote cut = entry;
-    const qsizetype room = std::min(budget.maxChars - used, budget.partChars);
-    if (cut.text.size() > room) cut.text = text::cutUnits(cut.text, room).toString();
-    if (cut.title.size() > kMaxFittedTitle) cut.title = text::cutUnits(cut.title, kMaxFittedTitle).toString();
-    used += cut.text.size();
-    out.append(std::move(cut));
-  }
-  return out;
+  return fitEntries(list.size(), [&](qsizetype i) { return list[i]; }, budget);
 }
 
 QList<ContextNote> formatTasksForContext(const QList<RecapItem> &items, const NoteStore &notes, Instant now,
