@@ -3,6 +3,7 @@
 // translation part by part.
 #include "ai/assistant/assistant_controller.h"
 
+#include "ai/assistant/assistant_sources.h"
 #include "ai/chats/chat_store.h"
 #include "model/note_store.h"
 #include "testing/model/note_store_fixture.h"
@@ -254,6 +255,53 @@ TEST_F(AssistantControllerTest, ARecordingsQuestionReadsItsTranscriptAndAHiddenO
   ASSERT_TRUE(blocked);
   EXPECT_EQ(blocked->message, u"Tuvo AI doesn't read hidden notes."_s);
   EXPECT_FALSE(blocked->retryable);
+}
+
+// A period's own material: the sources' notes, the question headed with the period.
+class OnePeriod final : public AssistantSources {
+public:
+  [[nodiscard]] std::optional<PeriodSummary> periodSummary(const RecapPeriod &period) const override {
+    ++asked;
+    PeriodSummary summary;
+    summary.period = period;
+    for (const Note &note : notes) summary.items.append(RecapItem{RecapItemKind::note, ContextNote::fromNote(note), note->updatedAt});
+    summary.counts.notes = notes.size();
+    return summary;
+  }
+  QList<Note> notes;
+  mutable int asked = 0;
+};
+
+TEST_F(AssistantControllerTest, AQuestionAboutAPeriodReadsThePeriodsNotesOnly) {
+  const RecapPeriod week = RecapPeriod::containing(QDate(2026, 1, 7), RecapKind::week, Qt::Monday);
+  run(controller->ask(u"What did I get done?"_s, std::nullopt, std::nullopt, week));
+  ASSERT_TRUE(controller->blocker()) << "no sources: the period cannot be read";
+  const auto *blocked = std::get_if<RouteUnavailable>(&*controller->blocker());
+  ASSERT_TRUE(blocked);
+  EXPECT_EQ(blocked->message, periodUnreadableMessage(week));
+  EXPECT_TRUE(cloud->asked.isEmpty());
+
+  OnePeriod sources;
+  const Note inWeek = notes->createNote(u"Sprint review\nshipped the export\n"_s);
+  notes->createNote(u"Elsewhere\nshipped nothing\n"_s);
+  const Note hidden = notes->createNote(u"Hidden\nshipped a secret\n"_s);
+  notes->hideNotes({hidden->id});
+  sources.notes = {inWeek, *notes->findNote(hidden->id)};
+  controller->attachSources(&sources);
+  run(controller->answer());
+  ASSERT_EQ(cloud->asked.size(), 1);
+  const AnswerRequest &sent = cloud->asked.last();
+  EXPECT_EQ(sent.question, scopedQuestion(week, u"What did I get done?"));
+  QStringList ids;
+  for (const ContextNote &note : sent.notes) ids.append(note.noteId);
+  EXPECT_TRUE(ids.contains(inWeek->id));
+  EXPECT_FALSE(ids.contains(hidden->id));
+  EXPECT_EQ(current().scope, week);
+  EXPECT_EQ(current().messages.size(), 2);
+  // Asked once: the summary is kept until the notes change.
+  run(controller->ask(u"And the week before?"_s, std::nullopt, std::nullopt, week));
+  EXPECT_EQ(sources.asked, 1);
+  controller->attachSources(nullptr);
 }
 
 // Translation.
