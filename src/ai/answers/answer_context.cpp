@@ -30,10 +30,6 @@ constexpr int kTitlePoints = 3;
 constexpr int kBodyPoints = 1;
 constexpr int kDatePoints = 2;
 
-// A text as the scorer reads it: lower-cased and, when a phrase is looked for, with runs of
-// white space made one space (line feeds kept). A term holds no line feed, so looking in the
-// whole text finds what looking line by line does. ASCII text is lower-cased unit by unit, as
-// full case mapping costs ten times more and gives the same result there.
 // Runs of white space within a line made one space, written over the text in place.
 void oneSpaced(QString &text) {
   QChar *d = text.data();
@@ -50,6 +46,10 @@ void oneSpaced(QString &text) {
   text.truncate(d - text.constData());
 }
 
+// A text as the scorer reads it: lower-cased and, when a phrase is looked for, with runs of
+// white space made one space (line feeds kept). A term holds no line feed, so looking in the
+// whole text finds what looking line by line does. ASCII text is lower-cased unit by unit, as
+// full case mapping costs ten times more and gives the same result there.
 QString scoringText(QStringView text, bool phrases) {
   QString out(text.size(), Qt::Uninitialized);
   QChar *d = out.data();
@@ -151,11 +151,15 @@ struct Scored {
   int score = 0;
 };
 
-// Higher score first, then the newer edit; otherwise the order they came in.
+// Higher score first, then the newer edit; a stable sort keeps the rest in the order they came.
+bool ranksBefore(int scoreA, Instant editedA, int scoreB, Instant editedB) {
+  if (scoreA != scoreB) return scoreA > scoreB;
+  return editedA > editedB;
+}
+
 void orderByScore(QList<Scored> &list) {
   std::stable_sort(list.begin(), list.end(), [](const Scored &a, const Scored &b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.note.updatedAt > b.note.updatedAt;
+    return ranksBefore(a.score, a.note.updatedAt, b.score, b.note.updatedAt);
   });
 }
 
@@ -256,8 +260,7 @@ ContextSelection selectContextNotes(const ContextBudget &budget, const std::opti
   for (const Note &note : notes.live()) consider(note);
   for (const Note &note : notes.archived()) consider(note);
   std::stable_sort(scored.begin(), scored.end(), [](const Candidate &a, const Candidate &b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.note->updatedAt > b.note->updatedAt;
+    return ranksBefore(a.score, a.note->updatedAt, b.score, b.note->updatedAt);
   });
 
   std::optional<Note> current;

@@ -3,6 +3,10 @@
 #include "ai/keywords.h"
 #include "model/note_store.h"
 
+#include "core/json/json.h"
+#include "core/text/attachment_char.h"
+
+#include "testing/model/attachment_keys.h"
 #include "testing/model/record_store_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -134,6 +138,25 @@ TEST_F(AnswerContextTest, HiddenTrashedAndDismissedNotesAreNeverRead) {
       << "a hidden current note is not read either";
   EXPECT_EQ(idsOf(ask(u"boiler", u"binned"_s).notes), (QStringList{u"live"_s, u"old"_s}));
   EXPECT_EQ(idsOf(ask(u"boiler", u"old"_s).notes), (QStringList{u"old"_s, u"live"_s})) << "archived: first as current";
+}
+
+TEST_F(AnswerContextTest, ARecordingIsReadForWhatWasSaid) {
+  const json::Object voice =
+      json::parse(uR"({"kind":"voice","offset":5,"hash":"h","key":")"_s + testing::key32() +
+                  uR"(","mime":"audio/mp4","durationMs":9000,"transcript":{"lang":"en","engine":"e","at":1,)"
+                  uR"("segments":[{"s":0,"e":4000,"t":"The padlock code"},{"s":4100,"e":9000,"t":"is 4719."}]}})"_s)
+          .toObject();
+  NoteData d;
+  d.id = u"rec"_s;
+  d.body = u"Memo\n"_s + QChar(kAttachmentChar);
+  d.updatedAt = kNow - 2h;
+  d.attachments = {*Attachment::fromJson(voice)};
+  store->mergeNotes({Note(std::move(d))});
+  put({{u"other"_s, u"Shed\nlawnmower"_s}});
+  const ContextSelection s = ask(u"what's the code for the shed padlock");
+  EXPECT_EQ(idsOf(s.notes), (QStringList{u"other"_s, u"rec"_s}));
+  ASSERT_EQ(s.notes.size(), 2);
+  EXPECT_TRUE(s.notes[1].text.contains(u"The padlock code"_s)) << s.notes[1].text.toStdString();
 }
 
 TEST_F(AnswerContextTest, HigherScoreFirstThenNewer) {
