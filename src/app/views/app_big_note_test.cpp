@@ -3,6 +3,7 @@
 #include "app/views/testdata/in_process_app.h"
 
 #include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
@@ -99,6 +100,38 @@ TEST_F(AppBigNoteTest, AMillionPlainLinesOpenAtOnceAndTheKeysTypedMeanwhileAreSt
   EXPECT_TRUE(between.count(u'\n') == between.size() && between.size() <= 2) << between.toString().toStdString();
   // A guard against a freeze, not the speed goal (bench/big_note_open_bench holds that).
   EXPECT_LT(firstScreen, 10000) << "the first screen of a 1 000 000-line note took " << firstScreen << " ms";
+}
+
+// Closing a note whose whole-text work still runs on the workers stops that work: the pool
+// is idle at once, and nothing of it reaches the note opened next.
+TEST_F(AppBigNoteTest, ANoteLeftAtOnceStopsItsWorkersAndTheNextNoteGetsNothingOfThem) {
+  const Note big = app->notes().createNote(plainNote(1'000'000));
+  const Note next = app->notes().createNote(u"Shopping\nMilk and bread"_s);
+  const auto [editor, firstScreen] = openTyping(big->id, {});
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->controller().settled()) << "the whole-text work ended before the note was left";
+  app->home()->openNoteById(next->id);
+  NoteEditor *shown = nullptr;
+  waitUntil([&] {
+    shown = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(next->id));
+    return shown && shown->isVisible();
+  });
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(app->homeView()->panesArea()->editorOf(big->id), nullptr);
+  // The editor left goes as the window's event loop would take it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // What is left of the work once the note is gone: a chunk of lines at most.
+  QElapsedTimer left;
+  left.start();
+  const bool idle = markdown::longNoteWorkers().waitForDone(5000);
+  RecordProperty("workers_after_close_ms", int(left.elapsed()));
+  EXPECT_TRUE(idle) << "the workers of the note left still ran 5 s later";
+  EXPECT_LT(left.elapsed(), 1000) << "the workers of the note left ran on for " << left.elapsed() << " ms";
+  spinEvents(200);
+  // The editor keeps a blank line below a note's last line.
+  EXPECT_EQ(shown->controller().text().trimmed(), next->body);
+  EXPECT_TRUE(shown->controller().settled());
+  EXPECT_EQ(app->notes().findNote(big->id).value()->body, big->body);
 }
 
 }  // namespace

@@ -35,9 +35,13 @@ qsizetype commentStartOutsideLinks(const QString &line, const LinkPlaces &links)
   return -1;
 }
 
-// Names defined by the lines of a part of a text.
-void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
+constexpr int kLinesBetweenLooks = 256;
+
+// Names defined by the lines of a part of a text; false when `stop` was set first.
+bool countDefinitions(QStringView part, int sign, QHash<QString, int> &names, const std::atomic_bool *stop = nullptr) {
+  int lines = 0;
   for (QStringView line : part.split(u'\n')) {
+    if (stop && ++lines % kLinesBetweenLooks == 0 && stop->load(std::memory_order_relaxed)) return false;
     QList<CalcToken> tokens;
     for (CalcToken &t : tokenize(line))
       if (t.type != TokenType::Whitespace && t.type != TokenType::Comment) tokens.append(std::move(t));
@@ -47,6 +51,7 @@ void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
       continue;
     names[tokens[0].text] += sign;
   }
+  return true;
 }
 
 }  // namespace
@@ -59,6 +64,16 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<Link
 }
 
 QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces &links) {
+  return *scanOrStop(text, links, nullptr);
+}
+
+std::optional<QList<HighlightSpan>> CalcLineScanner::scanUnless(const std::atomic_bool &stop, const QString &text,
+                                                                const LinkPlaces &links) {
+  return scanOrStop(text, links, &stop);
+}
+
+std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &text, const LinkPlaces &links,
+                                                                const std::atomic_bool *stop) {
   m_linesScanned = 0;
   bool region = false;
   qsizetype start = 0;
@@ -82,8 +97,8 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
     names = m_names;
     countDefinitions(QStringView(*m_lastText).mid(start, oldEnd - start), -1, names);
     countDefinitions(QStringView(text).mid(start, newEnd - start), 1, names);
-  } else {
-    countDefinitions(text, 1, names);
+  } else if (!countDefinitions(text, 1, names, stop)) {
+    return std::nullopt;
   }
   names.removeIf([](const auto &it) { return it.value() < 1; });
   bool reuse = region && names.size() == m_names.size();
@@ -92,7 +107,7 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
   const qsizetype from = reuse ? start : 0;
   const qsizetype to = reuse ? newEnd : text.size();
   const qsizetype shift = newEnd - oldEnd;
-  m_names = names;
+  QHash<QString, int> oldNames = std::exchange(m_names, names);
 
   QList<HighlightSpan> out;
   if (reuse)
@@ -115,6 +130,10 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
     }
     scanLine(line.toString(), lineLinks, offset, out);
     offset = lineEnd + 1;
+    if (stop && m_linesScanned % kLinesBetweenLooks == 0 && stop->load(std::memory_order_relaxed)) {
+      m_names = std::move(oldNames);
+      return std::nullopt;
+    }
   }
   if (reuse)
     for (HighlightSpan s : m_lastSpans)

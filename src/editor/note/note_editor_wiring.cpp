@@ -26,9 +26,17 @@ NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRul
   NoteEditorServices s;
   if (controller) {
     QPointer<markdown::NoteTextController> guard(controller);
-    s.parsedNote = [guard, rules](const QString &text) { return guard ? guard->parsedNote(text) : rules->parse(text); };
-    rules->shareParses([guard](const QString &text) -> ParsedNotePtr {
-      if (guard) return guard->wholeParse(text);
+    // The core and the input rules read the note at the caret.
+    const auto atCaret = [](const markdown::NoteTextController *c) {
+      const markdown::TextSelection caret = c->selection();
+      return caret.isValid() ? TextRange{caret.start(), caret.end()} : markdown::NoteTextController::kWindowsSuffice;
+    };
+    s.parsedNote = [guard, rules, atCaret](const QString &text) {
+      if (markdown::NoteTextController *c = guard.data()) return c->parsedNote(text, atCaret(c));
+      return rules->parse(text);
+    };
+    rules->shareParses([guard, atCaret](const QString &text) -> ParsedNotePtr {
+      if (markdown::NoteTextController *c = guard.data()) return c->wholeParse(text, atCaret(c));
       return std::make_shared<const ParsedNote>(text, markdown::parseMarkdownSpans(text));
     });
   } else {
