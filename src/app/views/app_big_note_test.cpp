@@ -4,6 +4,7 @@
 
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/checklist_taps.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
@@ -132,6 +133,30 @@ TEST_F(AppBigNoteTest, ANoteLeftAtOnceStopsItsWorkersAndTheNextNoteGetsNothingOf
   EXPECT_EQ(shown->controller().text().trimmed(), next->body);
   EXPECT_TRUE(shown->controller().settled());
   EXPECT_EQ(app->notes().findNote(big->id).value()->body, big->body);
+}
+
+// Until a long note's whole parse is made its first screen reads two windows, its start and
+// its end; a reader of what lies between waits for the whole parse rather than go wrong.
+TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
+  const QString head = u"Journal\n- [ ] water the plants\n\n"_s;
+  const QString middle = u"\n\n- [ ] call the plumber\n- [x] pay the rent\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n"_s;
+  const QString body = head + plainNote(500'000) + middle + plainNote(500'000);
+  const qsizetype tableStart = body.indexOf(u"| a |");
+  const qsizetype tableEnd = body.indexOf(u"| 2 |") + 5;
+  const Note note = app->notes().createNote(body);
+  const auto [editor, firstScreen] = openTyping(note->id, {});
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->controller().settled()) << "the whole parse was there before the readers asked";
+
+  // The whole checklist counts, not the windows' part of it.
+  const ChecklistProgress progress = editor->checklistProgress();
+  EXPECT_EQ(progress.total, 3);
+  EXPECT_EQ(progress.done, 1);
+
+  // A caret put inside the table in the middle leaves it, as the caret does in any table.
+  editor->core().setSelection(markdown::EditorSelection::caret(tableStart + 3));
+  const qsizetype caret = editor->core().value().selection.base;
+  EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
 }
 
 }  // namespace
