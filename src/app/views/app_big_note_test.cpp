@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -43,6 +44,15 @@ QString plainNote(int lines) {
   QString text = u"Journal"_s;
   for (int i = 0; i < lines; ++i) text += u'\n' + QString::fromUtf16(kLines[i % 4]);
   return text;
+}
+
+// The process's resident size now, in MiB.
+qint64 residentMiB() {
+  QFile status(u"/proc/self/status"_s);
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+  return 0;
 }
 
 class AppBigNoteTest : public InProcessAppTest {
@@ -157,6 +167,25 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
   editor->core().setSelection(markdown::EditorSelection::caret(tableStart + 3));
   const qsizetype caret = editor->core().value().selection.base;
   EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
+}
+
+// What a long note's first parse on a worker freed goes back to the system once the work is
+// done, rather than stay with the worker's thread for the life of the process.
+TEST_F(AppBigNoteTest, TheMemoryOfAMillionLinesFirstParseIsGivenBackOnceItsWorkIsDone) {
+  const Note note = app->notes().createNote(plainNote(1'000'000));
+  const qint64 before = residentMiB();
+  NoteEditor *editor = openTyping(note->id, {}).first;
+  ASSERT_NE(editor, nullptr);
+  QElapsedTimer working;
+  working.start();
+  while (!editor->controller().settled() && working.elapsed() < 120'000) spinEvents(50);
+  ASSERT_TRUE(editor->controller().settled());
+  spinEvents(500);
+  const qint64 opened = residentMiB() - before;
+  RecordProperty("opened_mib", int(opened));
+  // Kept without the give-back: about 400 MiB; with it about 310 (the note's text in the
+  // editor, its parse, its links and its calculation reading).
+  EXPECT_LT(opened, 360) << "a million-line note holds " << opened << " MiB once opened";
 }
 
 }  // namespace

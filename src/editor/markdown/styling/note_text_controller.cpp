@@ -1,16 +1,20 @@
 #include "editor/markdown/styling/note_text_controller.h"
 
+#include "editor/markdown/markdown_span_parse.h"
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/kept_conceal_mask.h"
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
-#include "editor/markdown/markdown_span_parse.h"
 
 #include "core/text/changed_range.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tuvo::markdown {
 namespace {
@@ -609,6 +613,15 @@ namespace {
 // Thrown by a worker's parser once its result is no longer wanted.
 struct Stopped {};
 
+// A worker's thread keeps what its first parse of a long note freed, some hundred megabytes
+// for a million lines, until the allocator is asked for it back: the thread's heap is not
+// one the interface thread allocates from, so nothing would reuse it.
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // The addresses of a long text a slice of whole lines at a time (none spans a line break),
 // none once `stop` is set.
 std::optional<LinkList> detectLinksUnless(const std::atomic_bool &stop, QStringView text) {
@@ -639,7 +652,9 @@ void NoteTextController::parseInBackground(const QString &text) {
     m_parseWorker = nullptr;
     m_parseStop.reset();
     watcher->deleteLater();
-    adoptWholeParse(watcher->result(), m_parseGeneration);
+    // Taken out, not copied: the future would keep the whole parse of the first text, and
+    // that text, alive as long as the watcher lives.
+    adoptWholeParse(watcher->future().takeResult(), m_parseGeneration);
   });
   watcher->setFuture(
       QtConcurrent::run(&longNoteWorkers(), &NoteTextController::wholeParseUnless, m_parseStop, text, m_markdownDisplay));
@@ -657,16 +672,22 @@ std::shared_ptr<NoteTextController::WholeParse> NoteTextController::wholeParseUn
   try {
     out->parsed = out->cache.parse(text);
   } catch (const Stopped &) {
+    giveBackFreedMemory();
     return nullptr;
   }
   out->read = markdown ? out->parsed : ParsedNotePtr(out->parsed, &out->parsed->tablesOnly());
   out->plain = plainTextIn(*out->read, 0, text.size());
   std::optional<LinkList> detected = detectLinksUnless(*stop, out->plain);
-  if (!detected) return nullptr;
+  if (!detected) {
+    out.reset();
+    giveBackFreedMemory();
+    return nullptr;
+  }
   out->detected = std::move(*detected);
   sortByStartIfNeeded(out->detected);
   const LinkDetector detect = [](QStringView t) { return detectLinks(t); };
   out->links = placesOf(text, linksIn(*out->read, out->detected, detect), out->detected);
+  giveBackFreedMemory();
   return out;
 }
 
@@ -685,7 +706,7 @@ void NoteTextController::awaitWholeParseFor(const QString &text, TextRange neede
   m_parseWorker = nullptr;
   m_parseStop.reset();
   // Taken from the pool's queue and run here when no worker has started on it yet.
-  const std::shared_ptr<WholeParse> whole = watcher->future().result();
+  const std::shared_ptr<WholeParse> whole = watcher->future().takeResult();
   watcher->deleteLater();
   adoptWholeParse(whole, m_parseGeneration);
 }
