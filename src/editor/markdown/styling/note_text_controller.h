@@ -121,7 +121,8 @@ public:
   // its two windows, unless what it reads, `needed`, lies outside them: then it waits for
   // the whole parse.
   [[nodiscard]] ParsedNotePtr parsedNote(const QString &text, TextRange needed = kWindowsSuffice);
-  // The parse of a text as it is: no held line, markdown display or not.
+  // The parse of a text as it is: no held line, markdown display or not. `needed` as above;
+  // a reader that names no range reads the whole text.
   [[nodiscard]] ParsedNotePtr wholeParse(const QString &text, TextRange needed = kWholeText);
   // Ask for no range: the windows are read as they are.
   static constexpr TextRange kWindowsSuffice{-1, -1};
