@@ -5,6 +5,7 @@
 #include "calc/notes/calculator.h"
 #include "calc/text/calc_number_words.h"
 #include "calc/units/unit_table.h"
+#include "core/text/changed_range.h"
 
 #include <QSet>
 
@@ -81,11 +82,10 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   qsizetype oldEnd = 0;
   if (m_lastText) {
     const QString &old = *m_lastText;
-    qsizetype p = 0;
-    while (p < old.size() && p < text.size() && old[p] == text[p]) ++p;
-    qsizetype q = 0;
-    const qsizetype maxQ = std::min(old.size(), text.size()) - p;
-    while (q < maxQ && old[old.size() - 1 - q] == text[text.size() - 1 - q]) ++q;
+    // Compared a block at a time: a key in a long note would read both texts unit by unit.
+    const ChangedRange diff = changedRange(old, text);
+    const qsizetype p = diff.start;
+    const qsizetype q = old.size() - diff.oldEnd;
     start = p == 0 ? 0 : text.lastIndexOf(u'\n', p - 1) + 1;
     const qsizetype nl = text.indexOf(u'\n', text.size() - q);
     newEnd = nl < 0 ? text.size() : nl;
