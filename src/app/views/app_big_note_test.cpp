@@ -8,6 +8,7 @@
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
+#include "testing/child_run.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
@@ -16,9 +17,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QWindow>
 
+#include <chrono>
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
@@ -169,9 +175,12 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
   EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
 }
 
-// What a long note's first parse on a worker freed goes back to the system once the work is
-// done, rather than stay with the worker's thread for the life of the process.
-TEST_F(AppBigNoteTest, TheMemoryOfAMillionLinesFirstParseIsGivenBackOnceItsWorkIsDone) {
+class AppBigNoteMemoryChild : public AppBigNoteTest {};
+
+// Run by AppBigNoteMemory in a process of its own, whose heap no earlier test has grown:
+// what opening a million-line note adds to the resident size once its work is done.
+TEST_F(AppBigNoteMemoryChild, OpensOnce) {
+  if (!qEnvironmentVariableIsSet("TUVO_BIGNOTE_MEMORY")) GTEST_SKIP() << "run by AppBigNoteMemory";
   const Note note = app->notes().createNote(plainNote(1'000'000));
   const qint64 before = residentMiB();
   NoteEditor *editor = openTyping(note->id, {}).first;
@@ -181,11 +190,23 @@ TEST_F(AppBigNoteTest, TheMemoryOfAMillionLinesFirstParseIsGivenBackOnceItsWorkI
   while (!editor->controller().settled() && working.elapsed() < 120'000) spinEvents(50);
   ASSERT_TRUE(editor->controller().settled());
   spinEvents(500);
-  const qint64 opened = residentMiB() - before;
-  RecordProperty("opened_mib", int(opened));
+  std::printf("opened %lld MiB\n", static_cast<long long>(residentMiB() - before));
+  std::fflush(stdout);
+}
+
+// What a long note's first parse on a worker freed goes back to the system once the work is
+// done, rather than stay with the worker's thread for the life of the process.
+TEST(AppBigNoteMemory, TheMemoryOfAMillionLinesFirstParseIsGivenBackOnceItsWorkIsDone) {
+  const testing::ChildRun run =
+      testing::runThisProgram(u"AppBigNoteMemoryChild.*"_s, {{"TUVO_BIGNOTE_MEMORY", "1"}}, 180s, 3LL << 30);
+  const std::string output = run.output.toStdString();
+  ASSERT_EQ(run.exitCode, 0) << output;
+  const QRegularExpressionMatch opened = QRegularExpression(u"opened (-?\\d+) MiB"_s).match(QString::fromUtf8(run.output));
+  ASSERT_TRUE(opened.hasMatch()) << output;
+  RecordProperty("opened_mib", opened.captured(1).toInt());
   // Kept without the give-back: about 400 MiB; with it about 310 (the note's text in the
   // editor, its parse, its links and its calculation reading).
-  EXPECT_LT(opened, 360) << "a million-line note holds " << opened << " MiB once opened";
+  EXPECT_LT(opened.captured(1).toInt(), 360) << output;
 }
 
 }  // namespace
