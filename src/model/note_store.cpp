@@ -354,6 +354,14 @@ void NoteStore::unhideNotes(const QSet<QString> &ids) {
   });
 }
 
+std::optional<bool> NoteStore::togglePinned(const QString &id) {
+  const std::optional<Note> note = findNote(id);
+  if (!note || !note->isLive() || isErased(id)) return std::nullopt;
+  const bool pinned = !isPinned(id);
+  setPinned({id}, pinned);
+  return pinned;
+}
+
 int NoteStore::setPinned(const QSet<QString> &ids, bool pinned) {
   QStringList p = m_pinnedIds;
   int count = 0;

@@ -116,6 +116,13 @@ public:
   void hideNotes(const QSet<QString> &ids);
   void unhideNotes(const QSet<QString> &ids);
   int setPinned(const QSet<QString> &ids, bool pinned);
+  // The new pin; none for a note that can't be pinned (missing, archived, Hidden or trashed).
+  std::optional<bool> togglePinned(const QString &id);
+  void archiveNote(const QString &id) { archiveNotes({id}); }
+  void unarchiveNote(const QString &id) { unarchiveNotes({id}); }
+  // The first line becomes `title`; spans wholly on the old line go, the rest move with the
+  // text; no writing day. Whether the note changed.
+  bool replaceTitleLine(const QString &id, const QString &title);
   [[nodiscard]] bool isPinned(const QString &id) const { return m_pinnedIds.contains(id); }
   void holdForErase(const QSet<QString> &ids);
   void releaseErased(const QSet<QString> &ids);

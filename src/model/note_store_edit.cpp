@@ -59,6 +59,30 @@ void NoteStore::updateContent(const QString &id, const QString &body, const QLis
   replaceAt(index, updated, true);
 }
 
+bool NoteStore::replaceTitleLine(const QString &id, const QString &title) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) return false;
+  const Note note = m_notes[index];
+  const QString &body = note->body;
+  const qsizetype lineEnd = body.indexOf(u'\n') < 0 ? body.size() : body.indexOf(u'\n');
+  if (QStringView(body).left(lineEnd) == title) return false;
+  const qsizetype delta = title.size() - lineEnd;
+  QList<FormatSpan> spans;
+  for (FormatSpan s : note->formats) {
+    if (s.end <= lineEnd) continue;
+    s.start = s.start < lineEnd ? 0 : s.start + delta;
+    s.end += delta;
+    spans.append(s);
+  }
+  QList<Attachment> attachments;
+  for (const Attachment &a : note->attachments) {
+    if (a.offset() >= lineEnd) attachments.append(a.withOffset(a.offset() + delta));
+  }
+  updateContent(id, title + body.sliced(lineEnd), spans, attachments, EditRange{0, lineEnd, title.size()},
+                false);
+  return true;
+}
+
 void NoteStore::updateContentFromEditor(const QString &id, const QString &body, const QList<FormatSpan> &formats,
                                         const std::optional<QList<Attachment>> &attachments,
                                         std::optional<EditRange> range) {

@@ -1,10 +1,13 @@
 #include "tasks/task_list_controller.h"
 
+#include "model/text_replacements.h"
+
 #include "formats/blocks/format_span_edits.h"
 #include "model/doc_anchor.h"
 #include "model/edit_range.h"
 #include "model/note_doc.h"
 #include "model/note_store.h"
+#include "model/text_replacements.h"
 #include "store/json_file_store.h"
 #include "sync/store/doc_record.h"
 #include "sync/store/doc_store.h"
@@ -167,9 +170,9 @@ QList<TaskItem> TaskListController::visiblePicks(const std::optional<QString> &n
 QCoro::Task<void> TaskListController::refresh() { co_await m_tracker.refresh(); }
 
 void TaskListController::editNoteText(const Note &note, qsizetype start, qsizetype end, const QString &replacement) {
-  const EditedBody edited =
-      applyTextEdits(note->body, note->formats, note->attachments, {ReplacementEdit{start, end, replacement}});
-  m_notes.updateContentFromEditor(note->id, edited.text, edited.spans, edited.attachments,
+  const ReplacedText edited =
+      applyTextReplacements(note->body, note->formats, note->attachments, {TextReplacement{start, end, replacement}});
+  m_notes.updateContentFromEditor(note->id, edited.body, edited.spans, edited.attachments,
                                   EditRange{start, end, start + replacement.size()});
 }
 

@@ -115,10 +115,12 @@ ConnectorSeed seedConnectorStores(NoteStore &notes, TagStore &tags, FolderStore 
   const auto private_ = tags.createTag(u"private"_s);
   const auto travel = tags.createTag(u"travel"_s);
   const auto unused = tags.createTag(u"someday"_s);
+  const auto mixed = tags.createTag(u"mixed"_s);
   if (work) tags.setTagColour(work->id, u"teal"_s);
   if (work && travel) tags.setNoteTags(s.pinned, {travel->id, work->id});
   if (work) tags.setNoteTags(s.othersShared, {work->id});
-  if (private_) tags.setNoteTags(s.hidden, {private_->id});
+  if (private_ && mixed) tags.setNoteTags(s.hidden, {private_->id, mixed->id});
+  if (mixed) tags.setNoteTags(s.tasks, {mixed->id});
   if (travel) tags.setNoteTags(s.media, {travel->id});
   (void)unused;
 

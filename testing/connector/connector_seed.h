@@ -3,7 +3,7 @@
 // A person's notes that walk every read path of the connector's tools: pinned, archived,
 // Hidden and trashed notes, notes in the person's own space and in someone else's, a drawing,
 // pictures and a file, a two-speaker voice note, calculations, duplicate task lines, tags (one
-// only on Hidden notes), nested folders, and "Bound check" with a 120,000-character line.
+// only on Hidden notes, one on a Hidden note and a visible one), nested folders, and "Bound check" with a 120,000-character line.
 #include "model/note.h"
 
 #include <QString>

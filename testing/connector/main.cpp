@@ -102,6 +102,10 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
 
   QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+    // Once only: the flush below runs the event loop, and the pipe would wake this again.
+    notifier.setEnabled(false);
+    char byte = 0;
+    (void)!read(g_signalPipe[0], &byte, 1);
     connector.dispose();
     waitFor(file.flush());
     app.exit(0);

@@ -29,10 +29,10 @@ export async function startHarness(program, args = []) {
   return {
     url,
     token,
-    // SIGTERM, then its exit code; the data folder goes.
+    // SIGTERM, then its exit code (or the signal that ended it); the data folder goes.
     async stop() {
       child.kill('SIGTERM');
-      const code = await new Promise((r) => child.on('exit', r));
+      const code = await new Promise((r) => child.on('exit', (c, signal) => r(c ?? signal)));
       rmSync(data, { recursive: true, force: true });
       return code;
     },

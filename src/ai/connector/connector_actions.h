@@ -7,8 +7,11 @@
 #include "attachments/attachment.h"
 #include "editor/markdown/lines/task_lines.h"
 #include "model/format_span.h"
+#include "drawings/drawing.h"
 #include "model/note.h"
+#include "model/records/folder_tree.h"
 #include "model/records/tag.h"
+#include "model/text_replacements.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace tuvo {
 
@@ -38,6 +42,39 @@ struct NoteSelection {
 struct ConnectorTagCount {
   qsizetype count = 0;
   Tag tag;
+};
+
+// What a tag_note call does to one note's tags, checked before anything is written.
+struct TagPlan {
+  QStringList kept;      // ids staying, in the note's order
+  QList<Tag> found;      // existing tags going on, in the order asked
+  QStringList toCreate;  // trimmed names of the tags to make
+  QList<Tag> takenOff;   // in the note's order
+};
+
+struct TagChange {
+  QList<Tag> putOn;  // existing ones first, then the created ones
+  QList<Tag> created;
+  QList<Tag> takenOff;
+};
+
+// One edit of edit_note: find and replace, or a range of the body read_note shows.
+struct FindEdit {
+  QString find;
+  QString replacement;
+  std::optional<qint64> occurrence;
+};
+struct RangeEdit {
+  qint64 start = 0;
+  std::optional<qint64> end;
+  QString text;
+  std::optional<QString> expected;
+};
+using NoteEdit = std::variant<FindEdit, RangeEdit>;
+
+struct DrawResult {
+  QStringList added;
+  Note note;
 };
 
 struct FolderListing {
@@ -94,6 +131,51 @@ public:
   [[nodiscard]] bool isFolderNote(const Note &note) const;
   [[nodiscard]] bool isSharedWithMe(const Note &note) const;
 
+  // Changing text. Replacements sorted by start, none overlapping, on the body before the call.
+  Note applyTextReplacements(const Note &note, const QList<TextReplacement> &replacements);
+  Note createTitledNote(const QString &body, const QString &title);
+  Note appendToNote(const QString &id, const QString &text);
+  // Checked before anything is written; setTitle then writes.
+  void checkTitle(const Note &note, const QString &title) const;
+  Note setTitle(const Note &note, const QString &title);
+  void checkPin(const Note &note) const;
+  bool setPinned(const QString &id, bool pinned);
+  void checkArchive(const Note &note) const;
+  bool setArchived(const QString &id, bool archived);
+  Note applyEdits(const QString &id, const QList<NoteEdit> &edits);
+  [[nodiscard]] static qsizetype bodyOffsetOf(const Note &note, qint64 offset);
+
+  // Tags.
+  [[nodiscard]] TagPlan planTags(const QStringList &current, const QStringList &add, bool createMissing,
+                                 const QStringList &remove) const;
+  TagChange applyTags(const QString &noteId, const TagPlan &plan);
+  TagChange tagNote(const QString &noteId, const QStringList &add, bool createMissing, const QStringList &remove);
+  Tag createTag(const QString &name, const std::optional<QString> &colour);
+  Tag renameTag(const QString &name, const QString &newName);
+  Tag recolourTag(const QString &name, const QString &colour);
+  Tag deleteTag(const QString &name);
+
+  // Tasks, by the ids list_tasks gives.
+  [[nodiscard]] NoteTaskRef findTask(const QString &id) const;
+  NoteTaskRef addTask(const QString &noteId, const QString &text);
+  NoteTaskRef setTaskDone(const QString &id, bool done);
+  NoteTaskRef rewordTask(const QString &id, const QString &text);
+  NoteTaskRef moveTask(const QString &id, const std::optional<QString> &beforeTaskId, const QString &noteId);
+  Note removeTask(const QString &id);
+
+  // Folders; FolderStore's refusals become their sentences.
+  [[nodiscard]] const FolderNode &liveFolder(const QString &id) const;
+  FolderNode createFolder(const QString &name, const std::optional<QString> &parent);
+  FolderNode renameFolder(const QString &id, const QString &newName);
+  FolderNode moveFolder(const QString &id, const std::optional<QString> &parent);
+  FolderNode deleteFolder(const QString &id);
+  FolderNode restoreFolder(const QString &id);
+  // The folder the note showed in before.
+  std::optional<QString> fileNote(const QString &noteId, const std::optional<QString> &folderId);
+
+  DrawResult draw(const json::Array &add, const std::optional<QString> &noteId, const QStringList &remove,
+                  const std::optional<QString> &title);
+
 private:
   // Tag ids on a Hidden note, and on a note neither Hidden nor trashed.
   struct TagReach {
@@ -116,5 +198,13 @@ private:
   };
   mutable Results m_results;
 };
+
+// One line of task text, trimmed.
+[[nodiscard]] QString checkTaskText(const QString &text);
+// The task's line with one line feed next to it; refused for a line holding an attachment.
+[[nodiscard]] TextReplacement taskRemovalRange(const NoteTaskRef &task);
+[[nodiscard]] QString checkTagColour(const QString &colour);
+// One element of draw's "add", made with this id and z.
+[[nodiscard]] DrawingElement readDrawingElement(const json::Value &item, const QString &id, qint64 z);
 
 }  // namespace tuvo

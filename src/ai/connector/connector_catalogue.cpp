@@ -118,4 +118,6 @@ QString shortenText(QStringView text, qsizetype n) {
   return text::cutUnits(text, n - 1).toString() + u'…';
 }
 
+QString quotedText(QStringView text, qsizetype n) { return u"“"_s + shortenText(text, n) + u"”"_s; }
+
 }  // namespace tuvo

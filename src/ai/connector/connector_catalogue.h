@@ -24,5 +24,7 @@ namespace tuvo {
 [[nodiscard]] QString countPhrase(qint64 n, QStringView noun);
 // At most n characters, the last an ellipsis when cut; never half of a surrogate pair.
 [[nodiscard]] QString shortenText(QStringView text, qsizetype n);
+// “text” shortened to n.
+[[nodiscard]] QString quotedText(QStringView text, qsizetype n);
 
 }  // namespace tuvo

@@ -337,8 +337,8 @@ TEST_F(ConnectorRead, TaskTagAndFolderListings) {
   const json::Value listedTags = result(u"list_tags"_s);
   const auto colour = [&](QStringView name) { return tags->findByName(name)->colour.v; };
   EXPECT_EQ(json::encode(listedTags[u"tags"]),
-            uR"([{"name":"work","colour":"teal","notes":2},{"name":"travel","colour":"%1","notes":2},{"name":"someday","colour":"%2","notes":0}])"_s
-                .arg(colour(u"travel"), colour(u"someday")))
+            uR"([{"name":"work","colour":"teal","notes":2},{"name":"travel","colour":"%1","notes":2},{"name":"someday","colour":"%2","notes":0},{"name":"mixed","colour":"%3","notes":1}])"_s
+                .arg(colour(u"travel"), colour(u"someday"), colour(u"mixed")))
       << "the tag only a Hidden note carries is left out";
 
   const json::Array listedFolders = result(u"list_folders"_s)[u"folders"].toArray();

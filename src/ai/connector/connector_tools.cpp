@@ -25,7 +25,6 @@ constexpr qsizetype kTaskDetailCharacters = 1'000;
 
 qsizetype encodedSize(const json::Value &value) { return json::encodeUtf8(value).size(); }
 
-QString quoted(QStringView title, qsizetype n) { return u"“"_s + shortenText(title, n) + u"”"_s; }
 
 // Adds entries to a list while the whole answer stays within the budget; `overhead` is the
 // answer's size with the list empty.
@@ -78,11 +77,8 @@ qsizetype pageEnd(QStringView text, qsizetype offset, bool atLineBreak,
   return end;
 }
 
-// Out of line: GCC takes the unused payload of an inlined null moved into an object for uninitialised.
-[[gnu::noinline]] json::Value orNull(const std::optional<QString> &text) { return text ? json::Value(*text) : json::Value(); }
-[[gnu::noinline]] json::Value endOrNull(qsizetype end, qsizetype length) {
-  return end < length ? json::Value(end) : json::Value();
-}
+json::Value orNull(const std::optional<QString> &text) { return text ? json::Value(*text) : json::Value(); }
+json::Value endOrNull(qsizetype end, qsizetype length) { return end < length ? json::Value(end) : json::Value(); }
 
 }  // namespace
 
@@ -155,6 +151,18 @@ ToolOutcome ConnectorTools::call(const QString &name, const json::Object &argume
     if (name == u"list_tasks") return listTasks(arguments);
     if (name == u"list_tags") return listTags();
     if (name == u"list_folders") return listFolders();
+    if (name == u"create_note") return createNote(arguments);
+    if (name == u"append_to_note") return appendToNote(arguments);
+    if (name == u"edit_note") return editNote(arguments);
+    if (name == u"update_note") return updateNote(arguments);
+    if (name == u"tag_note") return tagNote(arguments);
+    if (name == u"manage_tag") return manageTag(arguments);
+    if (name == u"manage_folder") return manageFolder(arguments);
+    if (name == u"file_note") return fileNote(arguments);
+    if (name == u"add_task") return addTask(arguments);
+    if (name == u"set_task_done") return setTaskDone(arguments);
+    if (name == u"edit_task") return editTask(arguments);
+    if (name == u"draw") return draw(arguments);
     throw ToolError(u"There’s no tool called "_s + name + u"."_s);
   } catch (const ToolError &e) {
     return {u"Couldn’t "_s + verb + u": "_s + errorClause(e.message()), e.message(), std::nullopt, nullptr};
@@ -213,6 +221,10 @@ QString ConnectorTools::noteSnippet(const Note &note, QStringView query) {
   return shortenText(line.trimmed(), 160);
 }
 
+json::Object ConnectorTools::folderJson(const FolderNode &folder) {
+  return json::Object{{u"id"_s, folder.id}, {u"name"_s, folder.name}, {u"parent_id"_s, orNull(folder.parent)}};
+}
+
 ToolOutcome ConnectorTools::listNotes(const json::Object &arguments) const {
   NoteSelection selection;
   selection.query = readText(arguments, u"query"_s, 200).value_or(QString());
@@ -237,7 +249,7 @@ ToolOutcome ConnectorTools::listNotes(const json::Object &arguments) const {
   }
   const json::Value cursor = next < notes.size() ? json::Value(encodeNotesCursor(next)) : json::Value();
   ToolOutcome outcome;
-  outcome.text = query.isEmpty() ? u"Listed "_s + countPhrase(page.items().size(), u"note") : u"Searched for "_s + quoted(query, 40);
+  outcome.text = query.isEmpty() ? u"Listed "_s + countPhrase(page.items().size(), u"note") : u"Searched for "_s + quotedText(query, 40);
   outcome.result = json::Object{{u"notes"_s, page.items()}, {u"next_cursor"_s, cursor}};
   return outcome;
 }
@@ -288,7 +300,7 @@ ToolOutcome ConnectorTools::readNote(const json::Object &arguments) const {
   const qsizetype end = pageEnd(text, offset, true, [&](qsizetype e) { return encodedSize(answerAt(e, drawing)); });
 
   ToolOutcome outcome;
-  outcome.text = u"Read "_s + quoted(note.displayTitle(), 40);
+  outcome.text = u"Read "_s + quotedText(note.displayTitle(), 40);
   outcome.result = answerAt(end, drawing);
   return outcome;
 }
@@ -324,7 +336,7 @@ ToolOutcome ConnectorTools::readVoiceNote(const json::Object &arguments) const {
   };
   const qsizetype end = pageEnd(text, offset, false, [&](qsizetype e) { return encodedSize(answerAt(e)); });
   ToolOutcome outcome;
-  outcome.text = u"Read a voice note in "_s + quoted(note.displayTitle(), 40);
+  outcome.text = u"Read a voice note in "_s + quotedText(note.displayTitle(), 40);
   outcome.result = answerAt(end);
   return outcome;
 }

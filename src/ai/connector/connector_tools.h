@@ -26,8 +26,22 @@ public:
   [[nodiscard]] ToolOutcome listTags() const;
   [[nodiscard]] ToolOutcome listFolders() const;
 
+  ToolOutcome createNote(const json::Object &arguments);
+  ToolOutcome appendToNote(const json::Object &arguments);
+  ToolOutcome editNote(const json::Object &arguments);
+  ToolOutcome updateNote(const json::Object &arguments);
+  ToolOutcome tagNote(const json::Object &arguments);
+  ToolOutcome manageTag(const json::Object &arguments);
+  ToolOutcome manageFolder(const json::Object &arguments);
+  ToolOutcome fileNote(const json::Object &arguments);
+  ToolOutcome addTask(const json::Object &arguments);
+  ToolOutcome setTaskDone(const json::Object &arguments);
+  ToolOutcome editTask(const json::Object &arguments);
+  ToolOutcome draw(const json::Object &arguments);
+
   [[nodiscard]] json::Object noteJson(const Note &note) const;
   [[nodiscard]] static json::Object taskJson(const NoteTaskRef &task);
+  [[nodiscard]] static json::Object folderJson(const FolderNode &folder);
   [[nodiscard]] static QString noteSnippet(const Note &note, QStringView query);
 
 private:

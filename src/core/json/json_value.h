@@ -61,8 +61,9 @@ private:
 // surrogates. Cheap to copy: strings, arrays and objects are implicitly shared.
 class Value {
 public:
-  Value() noexcept : m_type(Type::Null) {}
-  Value(std::nullptr_t) noexcept : m_type(Type::Null) {}
+  // The payload is zeroed so that moving a null (a byte copy) never reads unset bytes.
+  Value() noexcept : m_type(Type::Null), m_storage{} {}
+  Value(std::nullptr_t) noexcept : m_type(Type::Null), m_storage{} {}
   Value(bool b) noexcept : m_type(Type::Bool) { m_scalar.b = b; }
   // Any integer; unsigned values beyond int64 become doubles, as the parser does.
   template <std::integral I>

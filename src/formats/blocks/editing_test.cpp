@@ -5,6 +5,7 @@
 #include "formats/blocks/markdown_patterns.h"
 #include "formats/blocks/paste_planner.h"
 #include "formats/blocks/span_line_markdown.h"
+#include "model/text_replacements.h"
 #include "testing/attachment_text.h"
 #include "testing/model/attachment_keys.h"
 
@@ -208,9 +209,9 @@ TEST(FormatSpanEdits, EditsToggleAndLines) {
             (QList<FormatSpan>{{0, 2, NoteFormat::bold}, {6, 10, NoteFormat::bold}}));
 
   const Attachment image(6, u"h"_s, {}, u"image/png"_s, 1, std::nullopt, ImageAttachment{});
-  const EditedBody edited = applyTextEdits(u"ab cd "_s + kAttachmentChar, {{3, 5, NoteFormat::bold}}, {image},
-                                           {{0, 2, u"xyz"_s}, {3, 4, u"CC"_s}});
-  EXPECT_EQ(edited.text, u"xyz CCd "_s + kAttachmentChar);
+  const ReplacedText edited = applyTextReplacements(u"ab cd "_s + kAttachmentChar, {{3, 5, NoteFormat::bold}}, {image},
+                                                    {{0, 2, u"xyz"_s}, {3, 4, u"CC"_s}});
+  EXPECT_EQ(edited.body, u"xyz CCd "_s + kAttachmentChar);
   EXPECT_EQ(edited.spans, (QList<FormatSpan>{{4, 7, NoteFormat::bold}}));
   ASSERT_EQ(edited.attachments.size(), 1);
   EXPECT_EQ(edited.attachments[0].offset(), 8);

@@ -147,29 +147,4 @@ QList<FormatSpan> toggleInlineFormat(const QList<FormatSpan> &spans, qsizetype s
   return normalizeFormatSpans(out, textLength);
 }
 
-EditedBody applyTextEdits(const QString &text, const QList<FormatSpan> &spans, const QList<Attachment> &attachments,
-                          const QList<ReplacementEdit> &edits) {
-  EditedBody body{text, spans, attachments};
-  for (qsizetype k = edits.size() - 1; k >= 0; --k) {
-    const ReplacementEdit &edit = edits[k];
-    const qsizetype start = std::clamp<qsizetype>(edit.start, 0, body.text.size());
-    const qsizetype end = std::clamp<qsizetype>(edit.end, start, body.text.size());
-    body.text.replace(start, end - start, edit.text);
-    const qsizetype newEnd = start + edit.text.size();
-    const auto move = [&](qsizetype bound) {
-      if (bound <= start) return bound;
-      return bound < end ? newEnd : bound + (newEnd - end);
-    };
-    for (FormatSpan &s : body.spans) {
-      s.start = move(s.start);
-      s.end = move(s.end);
-    }
-    for (Attachment &a : body.attachments) {
-      if (a.offset() >= end) a = a.withOffset(a.offset() + newEnd - end);
-    }
-  }
-  body.spans = normalizeFormatSpans(body.spans, body.text.size());
-  return body;
-}
-
 }  // namespace tuvo

@@ -21,21 +21,6 @@ enum class LineStyle { heading, text, subtitle };
 [[nodiscard]] QList<FormatSpan> toggleInlineFormat(const QList<FormatSpan> &spans, qsizetype start, qsizetype end,
                                                    NoteFormat format, qsizetype textLength);
 
-struct ReplacementEdit {
-  qsizetype start = 0;
-  qsizetype end = 0;
-  QString text;
-};
-struct EditedBody {
-  QString text;
-  QList<FormatSpan> spans;
-  QList<Attachment> attachments;
-};
-// Replacements sorted by start and not overlapping, applied last first so that earlier
-// offsets stay valid.
-[[nodiscard]] EditedBody applyTextEdits(const QString &text, const QList<FormatSpan> &spans,
-                                        const QList<Attachment> &attachments, const QList<ReplacementEdit> &edits);
-
 [[nodiscard]] QList<qsizetype> lineRangesOf(const QString &text, qsizetype start, qsizetype end);
 struct ContentRange {
   qsizetype start = 0;

@@ -42,6 +42,8 @@ public:
 
   // Operations; refusals change nothing.
   [[nodiscard]] std::optional<Tag> findByName(QStringView name) const;
+  // The live tag with that id.
+  [[nodiscard]] std::optional<Tag> tagById(const QString &id) const { return m_tags.liveValue(id); }
   std::optional<Tag> createTag(QStringView name);
   bool renameTag(const QString &tagId, QStringView name);
   // A colour value name or "none"; the same colour, an unknown name or a missing tag change nothing.
