@@ -44,6 +44,16 @@ bool isBlankText(QStringView s) {
   return true;
 }
 
+// [from, from + size) of `buffer` as a string sharing its allocation: it keeps the buffer
+// alive, and a change to it copies it out first as with any shared string.
+QString sharedSlice(const QString &buffer, qsizetype from, qsizetype size) {
+  QString slice = buffer;
+  auto &d = slice.data_ptr();
+  d.setBegin(d.data() + from);
+  d.size = size;
+  return slice;
+}
+
 }  // namespace
 
 BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch)
@@ -1033,11 +1043,22 @@ void BlockParser::finishCode(NodeId id) {
     while (!lines.empty() && isBlankText(QStringView(s).mid(lines.back().from, lines.back().to - lines.back().from)))
       lines.pop_back();
   }
+  // Every line's text in one allocation for the block, each line a view of it.
+  qsizetype total = 0;
+  for (const ContentLine &cl : lines) total += cl.pad + (cl.to - cl.from) + 1;
+  QString buffer(total, Qt::Uninitialized);
+  char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+  qsizetype used = 0;
   for (const ContentLine &cl : lines) {
-    QString text;
-    if (cl.pad > 0) text = QString(cl.pad, u' ');
-    text += QStringView(s).mid(cl.from, cl.to - cl.from);
-    text.replace(QChar(0), QChar(0xFFFD));
+    const qsizetype begin = used;
+    for (int i = 0; i < cl.pad; ++i) out[used++] = u' ';
+    for (qsizetype i = cl.from; i < cl.to; ++i) {
+      const char16_t c = s[i].unicode();
+      out[used++] = c == 0 ? char16_t(0xFFFD) : c;
+    }
+    // Each line stays terminated, as the characters of a string of its own would be.
+    out[used++] = 0;
+    QString text = used - 1 > begin ? sharedSlice(buffer, begin, used - 1 - begin) : QString();
     const NodeId t = m_tree.addText(std::move(text), cl.padAt && cl.pad ? cl.padAt : cl.from, cl.to);
     m_tree.append(id, t);
     b.endOffset = qMax(b.endOffset, cl.to);
