@@ -60,9 +60,11 @@ BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch
     : m_tree(tree), m_options(options), m_scratch(scratch) {
   if (m_scratch == nullptr) return;
   m_lines.swap(m_scratch->lines);
+  m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
   m_lines.clear();
+  m_content.clear();
   m_blockSlots.clear();
   m_inlineLeaves.clear();
 }
@@ -70,6 +72,7 @@ BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch
 BlockParser::~BlockParser() {
   if (m_scratch == nullptr) return;
   m_lines.swap(m_scratch->lines);
+  m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
 }
@@ -82,6 +85,26 @@ BlockParser::Block &BlockParser::data(NodeId id) {
     m_blocks.emplace_back();
   }
   return m_blocks[static_cast<size_t>(m_blockSlots[at])];
+}
+
+void BlockParser::pushLine(Block &b, const ContentLine &line) {
+  if (b.lines.count == 0) {
+    b.lines.from = m_content.size();
+  } else if (b.lines.from + b.lines.count != m_content.size()) {
+    // Not the last lines after all: they move to the end first.
+    const std::vector<ContentLine> moved(m_content.begin() + b.lines.from,
+                                         m_content.begin() + b.lines.from + b.lines.count);
+    b.lines.from = m_content.size();
+    m_content.insert(m_content.end(), moved.begin(), moved.end());
+  }
+  m_content.push_back(line);
+  ++b.lines.count;
+}
+
+void BlockParser::popLine(Block &b) {
+  if (b.lines.count == 0) return;
+  --b.lines.count;
+  if (b.lines.from + b.lines.count + 1 == m_content.size()) m_content.pop_back();
 }
 
 const BlockParser::Block &BlockParser::dataAt(NodeId id) const {
@@ -329,7 +352,7 @@ void BlockParser::addLine() {
   }
   cl.from = abs(m_offset);
   cl.to = abs(m_line.size());
-  b.lines.push_back(cl);
+  pushLine(b, cl);
   b.endLine = m_lineNumber;
 }
 
@@ -402,7 +425,7 @@ int BlockParser::continueBlock(NodeId id) {
         cl.lineNo = m_lineNumber;
         cl.from = abs(m_offset);
         cl.to = b.mathClose;
-        b.lines.push_back(cl);
+        pushLine(b, cl);
         n.markers.append({b.mathClose, b.mathClose + 2});
         b.endOffset = b.mathClose + 2;
         b.endLine = m_lineNumber;
@@ -533,7 +556,7 @@ int BlockParser::startSetextHeading(NodeId container) {
   parseReferences(container);
   if (data(container).inlines.text.isEmpty()) {
     // Only definitions: the underline may still be a paragraph line or a rule.
-    p.lines.clear();
+    while (p.lines.count > 0) popLine(p);
     p.inlinesBuilt = false;
     return 0;
   }
@@ -706,15 +729,15 @@ int BlockParser::startTable(NodeId container) {
     aligns.append(left && right ? QStringLiteral("center") : right ? QStringLiteral("right") : left ? QStringLiteral("left") : QString());
   }
   Block &para = data(container);
-  if (para.lines.empty()) return 0;
-  const ContentLine header = para.lines.back();
+  if (para.lines.count == 0) return 0;
+  const ContentLine header = linesOf(para).back();
   const std::vector<Cell> headerCells = splitRow(header.from, header.to);
   if (headerCells.size() != delimiters.size()) return 0;
 
   closeUnmatchedBlocks();
-  para.lines.pop_back();
+  popLine(para);
   const NodeId parent = m_tree.at(container).parent;
-  if (para.lines.empty()) {
+  if (para.lines.count == 0) {
     m_tree.unlink(container);
     data(container).open = false;
     m_tip = parent;
@@ -725,7 +748,7 @@ int BlockParser::startTable(NodeId container) {
   Block &t = data(table);
   t.aligns = aligns;
   t.startLine = header.lineNo;
-  t.lines.push_back(header);
+  pushLine(t, header);
   qsizetype end = lineEnd;
   while (end > lineStart && isSpaceOrTab(s[end - 1].unicode())) --end;
   m_tree.at(table).markers.append({lineStart, end});
@@ -791,7 +814,7 @@ int BlockParser::startDisplayMath(NodeId container) {
     cl.lineNo = m_lineNumber;
     cl.from = abs(m_offset);
     cl.to = close;
-    b.lines.push_back(cl);
+    pushLine(b, cl);
     m_tree.at(math).markers.append({close, close + 2});
     b.endOffset = close + 2;
     b.closed = true;
@@ -799,7 +822,7 @@ int BlockParser::startDisplayMath(NodeId container) {
     finalize(math, m_lineNumber);
     return 2;
   }
-  b.lines.push_back({m_lines[static_cast<size_t>(m_lineNumber)].start + m_offset, line.end, 0, 0, m_lineNumber});
+  pushLine(b, {m_lines[static_cast<size_t>(m_lineNumber)].start + m_offset, line.end, 0, 0, m_lineNumber});
   m_lineConsumed = true;
   return 2;
 }
@@ -925,9 +948,14 @@ void BlockParser::buildParagraphInlines(NodeId id) {
   InlineSource &src = b.inlines;
   src = {};
   src.source = m_tree.source();
-  for (size_t i = 0; i < b.lines.size(); ++i) {
-    const ContentLine &cl = b.lines[i];
-    if (i > 0) src.appendNewline(b.lines[i - 1].to);
+  const std::span<const ContentLine> lines = linesOf(b);
+  qsizetype size = 0;
+  for (const ContentLine &cl : lines) size += cl.to - cl.from + 1;
+  src.text.reserve(size);
+  src.segments.reserve(lines.size() * 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ContentLine &cl = lines[i];
+    if (i > 0) src.appendNewline(lines[i - 1].to);
     // Leading blanks of every line are not content.
     qsizetype from = cl.from;
     while (from < cl.to && isSpaceOrTab(m_tree.source()[from].unicode())) ++from;
@@ -935,7 +963,7 @@ void BlockParser::buildParagraphInlines(NodeId id) {
     if (from == cl.to) src.segments.push_back({src.text.size(), from, false});
   }
   src.trim();
-  if (!b.lines.empty()) b.endLine = b.lines.back().lineNo;
+  if (!lines.empty()) b.endLine = lines.back().lineNo;
   b.inlinesBuilt = true;
 }
 
@@ -1029,7 +1057,7 @@ void BlockParser::finishCode(NodeId id) {
   // Adding the text nodes below may move this node: no reference to it is kept.
   const Kind kind = m_tree.at(id).kind;
   const QString &s = m_tree.source();
-  std::vector<ContentLine> lines = b.lines;
+  std::span<const ContentLine> lines = linesOf(b);
   if (kind == Kind::FencedCodeBlock) {
     const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
     if (!info.isEmpty()) {
@@ -1041,7 +1069,7 @@ void BlockParser::finishCode(NodeId id) {
     }
   } else {
     while (!lines.empty() && isBlankText(QStringView(s).mid(lines.back().from, lines.back().to - lines.back().from)))
-      lines.pop_back();
+      lines = lines.first(lines.size() - 1);
   }
   // Every line's text in one allocation for the block, each line a view of it.
   qsizetype total = 0;
@@ -1070,9 +1098,9 @@ void BlockParser::finishCode(NodeId id) {
 void BlockParser::finishHtml(NodeId id) {
   Block &b = data(id);
   const QString &s = m_tree.source();
-  std::vector<ContentLine> lines = b.lines;
+  std::span<const ContentLine> lines = linesOf(b);
   while (lines.size() > 1 && isBlankText(QStringView(s).mid(lines.back().from, lines.back().to - lines.back().from)))
-    lines.pop_back();
+    lines = lines.first(lines.size() - 1);
   QString literal;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) literal += u'\n';
@@ -1119,8 +1147,9 @@ void BlockParser::finishTable(NodeId id) {
   m_tree.append(id, head);
   NodeId body = kNoNode;
   const int columns = static_cast<int>(b.aligns.size());
-  for (size_t r = 0; r < b.lines.size(); ++r) {
-    const ContentLine &line = b.lines[r];
+  const std::span<const ContentLine> lines = linesOf(b);
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const ContentLine &line = lines[r];
     qsizetype from = line.from;
     while (from < line.to && isSpaceOrTab(s[from].unicode())) ++from;
     qsizetype to = line.to;
@@ -1171,9 +1200,9 @@ void BlockParser::finishMath(NodeId id) {
   if (!b.closed) {
     // The containers ended before the closing "$$": what was read stays a formula
     // without its closing marker.
-    if (!b.lines.empty()) b.endOffset = qMax(b.endOffset, b.lines.back().to);
+    if (b.lines.count > 0) b.endOffset = qMax(b.endOffset, linesOf(b).back().to);
   }
-  for (const ContentLine &cl : b.lines) {
+  for (const ContentLine &cl : linesOf(b)) {
     if (cl.to <= cl.from) continue;
     const NodeId t = m_tree.addText(QStringView(s).mid(cl.from, cl.to - cl.from).toString(), cl.from, cl.to);
     m_tree.append(id, t);
