@@ -6,6 +6,10 @@
 
 #include "editor/markdown/inline_parser.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tuvo::markdown {
 
 using namespace detail;
@@ -36,6 +40,24 @@ int setextLevel(QStringView s) {
   while (i < s.size() && isSpaceOrTab(s[i].unicode())) ++i;
   if (i != s.size()) return 0;
   return c == u'=' ? 1 : 2;
+}
+
+// The first "\n" or "\r" at or after `from`, else `n`; eight units at a time where the
+// processor can.
+qsizetype nextLineBreak(const char16_t *text, qsizetype from, qsizetype n) {
+  qsizetype i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
+    if (hits != 0) return i + (__builtin_ctz(static_cast<unsigned>(hits)) >> 1);
+  }
+#endif
+  for (; i < n; ++i)
+    if (text[i] == u'\n' || text[i] == u'\r') return i;
+  return n;
 }
 
 bool isBlankText(QStringView s) {
@@ -116,17 +138,15 @@ const BlockParser::Block &BlockParser::dataAt(NodeId id) const {
 
 void BlockParser::splitLines() {
   const QString &s = m_tree.source();
+  const auto *text = reinterpret_cast<const char16_t *>(s.constData());
   const qsizetype n = s.size();
   qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = s[i].unicode();
-    if (c == u'\n' || c == u'\r') {
-      qsizetype eolEnd = i + 1;
-      if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') eolEnd = i + 2;
-      m_lines.push_back({start, i, eolEnd});
-      start = eolEnd;
-      i = eolEnd - 1;
-    }
+  for (qsizetype i = nextLineBreak(text, 0, n); i < n; i = nextLineBreak(text, i, n)) {
+    qsizetype eolEnd = i + 1;
+    if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') eolEnd = i + 2;
+    m_lines.push_back({start, i, eolEnd});
+    start = eolEnd;
+    i = eolEnd;
   }
   if (start < n) m_lines.push_back({start, n, n});
 }
