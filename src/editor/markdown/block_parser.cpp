@@ -156,7 +156,13 @@ void BlockParser::run() {
   m_document = m_tree.add(Kind::Document, 0, m_tree.source().size(), true);
   data(m_document).open = true;
   m_tip = m_document;
-  for (m_lineNumber = 0; m_lineNumber < static_cast<int>(m_lines.size()); ++m_lineNumber) incorporateLine();
+  const QStringView source(m_tree.source());
+  for (m_lineNumber = 0; m_lineNumber < static_cast<int>(m_lines.size()); ++m_lineNumber) {
+    // With no block open a blank line changes nothing: a run of them costs a look each.
+    const Line &line = m_lines[static_cast<size_t>(m_lineNumber)];
+    if (m_tip == m_document && isBlankText(source.sliced(line.start, line.end - line.start))) continue;
+    incorporateLine();
+  }
   while (m_tip != kNoNode) finalize(m_tip, static_cast<int>(m_lines.size()) - 1);
   m_tree.setLinkReferenceCount(m_references.size());
   InlineParser inlines(m_tree, m_options, m_references);
