@@ -6,9 +6,7 @@
 
 #include "editor/markdown/inline_parser.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "editor/markdown/unit_scan.h"
 
 namespace tuvo::markdown {
 
@@ -40,24 +38,6 @@ int setextLevel(QStringView s) {
   while (i < s.size() && isSpaceOrTab(s[i].unicode())) ++i;
   if (i != s.size()) return 0;
   return c == u'=' ? 1 : 2;
-}
-
-// The first "\n" or "\r" at or after `from`, else `n`; eight units at a time where the
-// processor can.
-qsizetype nextLineBreak(const char16_t *text, qsizetype from, qsizetype n) {
-  qsizetype i = from;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi16(u'\n');
-  const __m128i cr = _mm_set1_epi16(u'\r');
-  for (; i + 8 <= n; i += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
-    if (hits != 0) return i + (__builtin_ctz(static_cast<unsigned>(hits)) >> 1);
-  }
-#endif
-  for (; i < n; ++i)
-    if (text[i] == u'\n' || text[i] == u'\r') return i;
-  return n;
 }
 
 bool isBlankText(QStringView s) {
@@ -141,7 +121,7 @@ void BlockParser::splitLines() {
   const auto *text = reinterpret_cast<const char16_t *>(s.constData());
   const qsizetype n = s.size();
   qsizetype start = 0;
-  for (qsizetype i = nextLineBreak(text, 0, n); i < n; i = nextLineBreak(text, i, n)) {
+  for (qsizetype i = findFirstOf<u'\n', u'\r'>(text, 0, n); i < n; i = findFirstOf<u'\n', u'\r'>(text, i, n)) {
     qsizetype eolEnd = i + 1;
     if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') eolEnd = i + 2;
     m_lines.push_back({start, i, eolEnd});

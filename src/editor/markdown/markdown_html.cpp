@@ -1,44 +1,28 @@
 #include "editor/markdown/markdown_html.h"
 
 #include "editor/markdown/markdown_walk.h"
+#include "editor/markdown/unit_scan.h"
 
 #include <algorithm>
-#include <array>
 
 namespace tuvo::markdown {
 namespace {
 
-// How many characters the entity of each ASCII character below 64 adds ("&" 4, "<" and
-// ">" 3, '"' 5); 0 for the rest.
-constexpr std::array<quint8, 64> kEntityExtra = [] {
-  std::array<quint8, 64> extra{};
-  extra[u'&'] = 4;
-  extra[u'<'] = 3;
-  extra[u'>'] = 3;
-  extra[u'"'] = 5;
-  return extra;
-}();
-
-qsizetype escapedExtra(QStringView text) {
-  qsizetype extra = 0;
-  for (const QChar c : text)
-    if (c.unicode() < 64) extra += kEntityExtra[c.unicode()];
-  return extra;
-}
-
-// Writes `text` with its entities at `out`, which has room for text.size() + escapedExtra(text).
-char16_t *writeEscaped(char16_t *out, QStringView text) {
-  for (const QChar ch : text) {
-    const char16_t c = ch.unicode();
-    if (c >= 64 || kEntityExtra[c] == 0) {
-      *out++ = c;
-      continue;
-    }
-    const QStringView entity = c == u'&' ? QStringView(u"&amp;") : c == u'<' ? QStringView(u"&lt;")
-                               : c == u'>' ? QStringView(u"&gt;") : QStringView(u"&quot;");
-    out = std::copy(entity.utf16(), entity.utf16() + entity.size(), out);
+// Hands `text` to `put` piece by piece: runs without "&", "<", ">" or '"', and the entity
+// of each of those.
+template <typename Put>
+void forEachEscapedPiece(QStringView text, Put &&put) {
+  const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+  const qsizetype n = text.size();
+  for (qsizetype from = 0;;) {
+    const qsizetype at = detail::findFirstOf<u'&', u'<', u'>', u'"'>(units, from, n);
+    if (at > from) put(text.sliced(from, at - from));
+    if (at == n) return;
+    const char16_t c = units[at];
+    put(c == u'&' ? QStringView(u"&amp;") : c == u'<' ? QStringView(u"&lt;") : c == u'>' ? QStringView(u"&gt;")
+                                                                                          : QStringView(u"&quot;"));
+    from = at + 1;
   }
-  return out;
 }
 
 // Writes the walk as HTML text, straight into its buffer.
@@ -96,8 +80,7 @@ private:
     ++m_used;
   }
   void putEscaped(QStringView s) {
-    const qsizetype n = s.size() + escapedExtra(s);
-    m_used = writeEscaped(room(n), s) - reinterpret_cast<const char16_t *>(m_out.constData());
+    forEachEscapedPiece(s, [this](QStringView piece) { put(piece); });
   }
   void openTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) {
     put(u'<');
@@ -118,8 +101,9 @@ private:
 }  // namespace
 
 QString escapeHtml(QStringView text) {
-  QString out(text.size() + escapedExtra(text), Qt::Uninitialized);
-  writeEscaped(reinterpret_cast<char16_t *>(out.data()), text);
+  QString out;
+  out.reserve(text.size() + 8);
+  forEachEscapedPiece(text, [&out](QStringView piece) { out += piece; });
   return out;
 }
 
