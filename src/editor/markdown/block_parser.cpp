@@ -5,7 +5,6 @@
 #include "editor/markdown/block_parser.h"
 
 #include "editor/markdown/inline_parser.h"
-
 #include "editor/markdown/unit_scan.h"
 
 namespace tuvo::markdown {
@@ -93,7 +92,8 @@ void BlockParser::pushLine(Block &b, const ContentLine &line) {
   if (b.lines.count == 0) {
     b.lines.from = m_content.size();
   } else if (b.lines.from + b.lines.count != m_content.size()) {
-    // Not the last lines after all: they move to the end first.
+    // Lines are added only to the tip, whose lines are the last ones; should another's come
+    // between, the block's lines move to the end so that they stay one stretch.
     const std::vector<ContentLine> moved(m_content.begin() + b.lines.from,
                                          m_content.begin() + b.lines.from + b.lines.count);
     b.lines.from = m_content.size();
