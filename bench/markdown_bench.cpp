@@ -75,6 +75,7 @@ const QString &input(Input which) {
   return note;
 }
 
+#ifdef TUVO_HAVE_CMARK_GFM
 const QByteArray &inputUtf8(Input which) {
   static const QByteArray note = input(Input::Note).toUtf8();
   static const QByteArray code = input(Input::Code).toUtf8();
@@ -86,6 +87,7 @@ const QByteArray &inputUtf8(Input which) {
   }
   return note;
 }
+#endif
 
 void BM_ParseDefault(benchmark::State &state, Input which) {
   for (auto _ : state) {
