@@ -1,18 +1,23 @@
-// Full parse of a 1 MB note, against libcmark-gfm (same extensions) on the same text in
+// Full parse of 1 MB of markdown, against libcmark-gfm (same extensions) on the same text in
 // the same run, both with the allocator's defaults. Goal: within 1.5x of cmark-gfm, for
 // parse and for parse + render, with one parser kept on each side as the editor keeps one
 // (the *KeptParser ratios); the ratios with a new parser per parse are shown beside them.
+// Three inputs: "note", a generated note mixing what people write; "code", the CommonMark
+// spec text repeated (about half of it fenced examples); "empty", 1,000,000 empty lines.
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QString>
 
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -43,41 +48,83 @@ QString makeNote(qsizetype bytes) {
   return out;
 }
 
-const QString &note() {
-  static const QString text = makeNote(1 << 20);
-  return text;
+// The spec text, repeated up to `bytes` characters.
+QString makeCodeHeavy(qsizetype bytes) {
+  QFile file(QStringLiteral(TUVO_BENCH_DATA_DIR "/commonmark-spec/spec.txt"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+    std::exit(1);
+  }
+  const QString spec = QString::fromUtf8(file.readAll());
+  QString out;
+  while (out.size() < bytes) out += spec;
+  return out;
 }
 
-void BM_ParseDefault(benchmark::State &state) {
+enum class Input { Note, Code, Empty };
+
+const QString &input(Input which) {
+  static const QString note = makeNote(1 << 20);
+  static const QString code = makeCodeHeavy(1 << 20);
+  static const QString empty(1'000'000, u'\n');
+  switch (which) {
+    case Input::Note: return note;
+    case Input::Code: return code;
+    case Input::Empty: return empty;
+  }
+  return note;
+}
+
+#ifdef TUVO_HAVE_CMARK_GFM
+const QByteArray &inputUtf8(Input which) {
+  static const QByteArray note = input(Input::Note).toUtf8();
+  static const QByteArray code = input(Input::Code).toUtf8();
+  static const QByteArray empty = input(Input::Empty).toUtf8();
+  switch (which) {
+    case Input::Note: return note;
+    case Input::Code: return code;
+    case Input::Empty: return empty;
+  }
+  return note;
+}
+#endif
+
+void BM_ParseDefault(benchmark::State &state, Input which) {
   for (auto _ : state) {
-    auto doc = tuvo::markdown::parse(note());
+    auto doc = tuvo::markdown::parse(input(which));
     benchmark::DoNotOptimize(doc.nodeCount());
   }
-  state.SetBytesProcessed(state.iterations() * note().size());
-  state.counters["nodes"] = static_cast<double>(tuvo::markdown::parse(note()).nodeCount());
+  state.SetBytesProcessed(state.iterations() * input(which).size());
+  state.counters["nodes"] = static_cast<double>(tuvo::markdown::parse(input(which)).nodeCount());
 }
-BENCHMARK(BM_ParseDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseDefault, note, Input::Note)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseDefault, code, Input::Code)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseDefault, empty, Input::Empty)->Unit(benchmark::kMillisecond);
 
-void BM_ParseWithOwnSyntaxes(benchmark::State &state) {
+// The editor's options.
+void BM_ParseWithOwnSyntaxes(benchmark::State &state, Input which) {
   for (auto _ : state) {
-    auto doc = tuvo::markdown::parse(note(), tuvo::markdown::ParseOptions::withOwnSyntaxes());
+    auto doc = tuvo::markdown::parse(input(which), tuvo::markdown::ParseOptions::withOwnSyntaxes());
     benchmark::DoNotOptimize(doc.nodeCount());
   }
-  state.SetBytesProcessed(state.iterations() * note().size());
+  state.SetBytesProcessed(state.iterations() * input(which).size());
 }
-BENCHMARK(BM_ParseWithOwnSyntaxes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseWithOwnSyntaxes, note, Input::Note)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseWithOwnSyntaxes, code, Input::Code)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseWithOwnSyntaxes, empty, Input::Empty)->Unit(benchmark::kMillisecond);
 
-void BM_ParseAndRender(benchmark::State &state) {
+void BM_ParseAndRender(benchmark::State &state, Input which) {
   for (auto _ : state) {
-    const QString html = tuvo::markdown::renderHtml(tuvo::markdown::parse(note()));
+    const QString html = tuvo::markdown::renderHtml(tuvo::markdown::parse(input(which)));
     benchmark::DoNotOptimize(html.size());
   }
-  state.SetBytesProcessed(state.iterations() * note().size());
+  state.SetBytesProcessed(state.iterations() * input(which).size());
 }
-BENCHMARK(BM_ParseAndRender)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAndRender, note, Input::Note)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAndRender, code, Input::Code)->Unit(benchmark::kMillisecond);
 
-void ourParse(bool render) {
-  auto doc = tuvo::markdown::parse(note());
+void ourParse(Input which, bool render) {
+  auto doc = tuvo::markdown::parse(input(which));
   if (render) {
     const QString html = tuvo::markdown::renderHtml(doc);
     benchmark::DoNotOptimize(html.size());
@@ -86,8 +133,8 @@ void ourParse(bool render) {
 }
 
 // A parser kept across parses, as the editor keeps one: each document is handed back.
-void ourParseWith(tuvo::markdown::Parser &parser, bool render) {
-  auto doc = parser.parse(note());
+void ourParseWith(tuvo::markdown::Parser &parser, Input which, bool render) {
+  auto doc = parser.parse(input(which));
   if (render) {
     const QString html = tuvo::markdown::renderHtml(doc);
     benchmark::DoNotOptimize(html.size());
@@ -105,8 +152,8 @@ cmark_parser *newCmarkParser() {
   return parser;
 }
 
-void BM_CmarkGfmParse(benchmark::State &state) {
-  const QByteArray utf8 = note().toUtf8();
+void BM_CmarkGfmParse(benchmark::State &state, Input which) {
+  const QByteArray &utf8 = inputUtf8(which);
   for (auto _ : state) {
     cmark_parser *parser = newCmarkParser();
     cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
@@ -115,12 +162,14 @@ void BM_CmarkGfmParse(benchmark::State &state) {
     cmark_node_free(doc);
     cmark_parser_free(parser);
   }
-  state.SetBytesProcessed(state.iterations() * note().size());
+  state.SetBytesProcessed(state.iterations() * input(which).size());
 }
-BENCHMARK(BM_CmarkGfmParse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CmarkGfmParse, note, Input::Note)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CmarkGfmParse, code, Input::Code)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CmarkGfmParse, empty, Input::Empty)->Unit(benchmark::kMillisecond);
 
-void BM_CmarkGfmParseAndRender(benchmark::State &state) {
-  const QByteArray utf8 = note().toUtf8();
+void BM_CmarkGfmParseAndRender(benchmark::State &state, Input which) {
+  const QByteArray &utf8 = inputUtf8(which);
   for (auto _ : state) {
     cmark_parser *parser = newCmarkParser();
     cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
@@ -131,13 +180,14 @@ void BM_CmarkGfmParseAndRender(benchmark::State &state) {
     cmark_node_free(doc);
     cmark_parser_free(parser);
   }
-  state.SetBytesProcessed(state.iterations() * note().size());
+  state.SetBytesProcessed(state.iterations() * input(which).size());
 }
-BENCHMARK(BM_CmarkGfmParseAndRender)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CmarkGfmParseAndRender, note, Input::Note)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CmarkGfmParseAndRender, code, Input::Code)->Unit(benchmark::kMillisecond);
 
 // One parser for one parse, or `kept` (finishing a parse leaves it ready for the next).
-void cmarkGfmParse(bool render, cmark_parser *kept = nullptr) {
-  static const QByteArray utf8 = note().toUtf8();
+void cmarkGfmParse(Input which, bool render, cmark_parser *kept = nullptr) {
+  const QByteArray &utf8 = inputUtf8(which);
   cmark_parser *parser = kept != nullptr ? kept : newCmarkParser();
   cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
   cmark_node *doc = cmark_parser_finish(parser);
@@ -177,11 +227,11 @@ double median(std::vector<double> v) {
 // cmark-gfm's. `kept`: each side keeps one parser object for all its parses (our Parser
 // with documents handed back, one cmark_parser reused); otherwise every parse starts
 // from nothing on both sides.
-void sideBySide(benchmark::State &state, bool render, bool kept) {
+void sideBySide(benchmark::State &state, Input which, bool render, bool kept) {
   tuvo::markdown::Parser ourParser;
   cmark_parser *theirParser = kept ? newCmarkParser() : nullptr;
-  const auto runOurs = [&] { kept ? ourParseWith(ourParser, render) : ourParse(render); };
-  const auto runTheirs = [&] { cmarkGfmParse(render, theirParser); };
+  const auto runOurs = [&] { kept ? ourParseWith(ourParser, which, render) : ourParse(which, render); };
+  const auto runTheirs = [&] { cmarkGfmParse(which, render, theirParser); };
   runOurs();
   runTheirs();
   std::vector<double> ours;
@@ -211,17 +261,27 @@ void sideBySide(benchmark::State &state, bool render, bool kept) {
   state.SetLabel(kept ? "one parser kept on each side" : "a new parser per parse on each side");
 }
 
-void BM_RatioToCmarkGfmParse(benchmark::State &state) { sideBySide(state, false, false); }
-BENCHMARK(BM_RatioToCmarkGfmParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state) { sideBySide(state, true, false); }
-BENCHMARK(BM_RatioToCmarkGfmParseAndRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_RatioToCmarkGfmParseKeptParser(benchmark::State &state) { sideBySide(state, false, true); }
-BENCHMARK(BM_RatioToCmarkGfmParseKeptParser)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_RatioToCmarkGfmParseAndRenderKeptParser(benchmark::State &state) { sideBySide(state, true, true); }
-BENCHMARK(BM_RatioToCmarkGfmParseAndRenderKeptParser)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_RatioToCmarkGfmParse(benchmark::State &state, Input which) { sideBySide(state, which, false, false); }
+void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state, Input which) { sideBySide(state, which, true, false); }
+void BM_RatioToCmarkGfmParseKeptParser(benchmark::State &state, Input which) { sideBySide(state, which, false, true); }
+void BM_RatioToCmarkGfmParseAndRenderKeptParser(benchmark::State &state, Input which) {
+  sideBySide(state, which, true, true);
+}
+#define TUVO_RATIO_ROWS(input_name, which)                                                                  \
+  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParse, input_name, which)->Unit(benchmark::kMillisecond)->MinTime(2.0); \
+  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParseAndRender, input_name, which)                                   \
+      ->Unit(benchmark::kMillisecond)                                                                       \
+      ->MinTime(2.0);                                                                                       \
+  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParseKeptParser, input_name, which)                                  \
+      ->Unit(benchmark::kMillisecond)                                                                       \
+      ->MinTime(2.0);                                                                                       \
+  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParseAndRenderKeptParser, input_name, which)                         \
+      ->Unit(benchmark::kMillisecond)                                                                       \
+      ->MinTime(2.0)
+TUVO_RATIO_ROWS(note, Input::Note);
+TUVO_RATIO_ROWS(code, Input::Code);
+TUVO_RATIO_ROWS(empty, Input::Empty);
+#undef TUVO_RATIO_ROWS
 #endif
 
 }  // namespace
@@ -231,9 +291,9 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // One untimed pass so that the first benchmark does not pay for first use. The
   // allocator keeps its defaults for both parsers.
-  ourParse(true);
+  ourParse(Input::Note, true);
 #ifdef TUVO_HAVE_CMARK_GFM
-  cmarkGfmParse(true);
+  cmarkGfmParse(Input::Note, true);
 #endif
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // One keystroke in the middle of a 100 000-character note through the parse cache (goal
-// < 1 ms; also a 1 MB note), against a whole parse of the same note.
+// < 1 ms; also a 1 MB note), against a whole parse of the same note. A note of 1,000,000
+// empty lines is one chunk: its first parse and a line added to it go through it whole.
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/markdown_span_parse.h"
 
@@ -47,6 +48,26 @@ void wholeParse(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(parseMarkdownSpans(text));
 }
 BENCHMARK(wholeParse)->Unit(benchmark::kMillisecond);
+
+void emptyLinesFirstParse(benchmark::State &state) {
+  const QString text(1'000'000, u'\n');
+  for (auto _ : state) {
+    MarkdownParseCache cache;
+    benchmark::DoNotOptimize(cache.parse(text));
+  }
+}
+BENCHMARK(emptyLinesFirstParse)->Unit(benchmark::kMillisecond);
+
+void emptyLinesEnterThroughCache(benchmark::State &state) {
+  QString text(1'000'000, u'\n');
+  MarkdownParseCache cache;
+  (void)cache.parse(text);
+  for (auto _ : state) {
+    text.append(u'\n');
+    benchmark::DoNotOptimize(cache.parse(text));
+  }
+}
+BENCHMARK(emptyLinesEnterThroughCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "editor/markdown/block_parser.h"
 
 #include "editor/markdown/inline_parser.h"
+#include "editor/markdown/unit_scan.h"
 
 namespace tuvo::markdown {
 
@@ -44,15 +45,27 @@ bool isBlankText(QStringView s) {
   return true;
 }
 
+// [from, from + size) of `buffer` as a string sharing its allocation: it keeps the buffer
+// alive, and a change to it copies it out first as with any shared string.
+QString sharedSlice(const QString &buffer, qsizetype from, qsizetype size) {
+  QString slice = buffer;
+  auto &d = slice.data_ptr();
+  d.setBegin(d.data() + from);
+  d.size = size;
+  return slice;
+}
+
 }  // namespace
 
 BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch)
     : m_tree(tree), m_options(options), m_scratch(scratch) {
   if (m_scratch == nullptr) return;
   m_lines.swap(m_scratch->lines);
+  m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
   m_lines.clear();
+  m_content.clear();
   m_blockSlots.clear();
   m_inlineLeaves.clear();
 }
@@ -60,6 +73,7 @@ BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch
 BlockParser::~BlockParser() {
   if (m_scratch == nullptr) return;
   m_lines.swap(m_scratch->lines);
+  m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
 }
@@ -74,6 +88,27 @@ BlockParser::Block &BlockParser::data(NodeId id) {
   return m_blocks[static_cast<size_t>(m_blockSlots[at])];
 }
 
+void BlockParser::pushLine(Block &b, const ContentLine &line) {
+  if (b.lines.count == 0) {
+    b.lines.from = m_content.size();
+  } else if (b.lines.from + b.lines.count != m_content.size()) {
+    // Lines are added only to the tip, whose lines are the last ones; should another's come
+    // between, the block's lines move to the end so that they stay one stretch.
+    const std::vector<ContentLine> moved(m_content.begin() + b.lines.from,
+                                         m_content.begin() + b.lines.from + b.lines.count);
+    b.lines.from = m_content.size();
+    m_content.insert(m_content.end(), moved.begin(), moved.end());
+  }
+  m_content.push_back(line);
+  ++b.lines.count;
+}
+
+void BlockParser::popLine(Block &b) {
+  if (b.lines.count == 0) return;
+  --b.lines.count;
+  if (b.lines.from + b.lines.count + 1 == m_content.size()) m_content.pop_back();
+}
+
 const BlockParser::Block &BlockParser::dataAt(NodeId id) const {
   static const Block kNone;
   const auto at = static_cast<size_t>(id);
@@ -83,17 +118,15 @@ const BlockParser::Block &BlockParser::dataAt(NodeId id) const {
 
 void BlockParser::splitLines() {
   const QString &s = m_tree.source();
+  const auto *text = reinterpret_cast<const char16_t *>(s.constData());
   const qsizetype n = s.size();
   qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = s[i].unicode();
-    if (c == u'\n' || c == u'\r') {
-      qsizetype eolEnd = i + 1;
-      if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') eolEnd = i + 2;
-      m_lines.push_back({start, i, eolEnd});
-      start = eolEnd;
-      i = eolEnd - 1;
-    }
+  for (qsizetype i = findFirstOf<u'\n', u'\r'>(text, 0, n); i < n; i = findFirstOf<u'\n', u'\r'>(text, i, n)) {
+    qsizetype eolEnd = i + 1;
+    if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') eolEnd = i + 2;
+    m_lines.push_back({start, i, eolEnd});
+    start = eolEnd;
+    i = eolEnd;
   }
   if (start < n) m_lines.push_back({start, n, n});
 }
@@ -103,7 +136,13 @@ void BlockParser::run() {
   m_document = m_tree.add(Kind::Document, 0, m_tree.source().size(), true);
   data(m_document).open = true;
   m_tip = m_document;
-  for (m_lineNumber = 0; m_lineNumber < static_cast<int>(m_lines.size()); ++m_lineNumber) incorporateLine();
+  const QStringView source(m_tree.source());
+  for (m_lineNumber = 0; m_lineNumber < static_cast<int>(m_lines.size()); ++m_lineNumber) {
+    // With no block open a blank line changes nothing: a run of them costs a look each.
+    const Line &line = m_lines[static_cast<size_t>(m_lineNumber)];
+    if (m_tip == m_document && isBlankText(source.sliced(line.start, line.end - line.start))) continue;
+    incorporateLine();
+  }
   while (m_tip != kNoNode) finalize(m_tip, static_cast<int>(m_lines.size()) - 1);
   m_tree.setLinkReferenceCount(m_references.size());
   InlineParser inlines(m_tree, m_options, m_references);
@@ -319,7 +358,7 @@ void BlockParser::addLine() {
   }
   cl.from = abs(m_offset);
   cl.to = abs(m_line.size());
-  b.lines.push_back(cl);
+  pushLine(b, cl);
   b.endLine = m_lineNumber;
 }
 
@@ -392,7 +431,7 @@ int BlockParser::continueBlock(NodeId id) {
         cl.lineNo = m_lineNumber;
         cl.from = abs(m_offset);
         cl.to = b.mathClose;
-        b.lines.push_back(cl);
+        pushLine(b, cl);
         n.markers.append({b.mathClose, b.mathClose + 2});
         b.endOffset = b.mathClose + 2;
         b.endLine = m_lineNumber;
@@ -523,7 +562,7 @@ int BlockParser::startSetextHeading(NodeId container) {
   parseReferences(container);
   if (data(container).inlines.text.isEmpty()) {
     // Only definitions: the underline may still be a paragraph line or a rule.
-    p.lines.clear();
+    while (p.lines.count > 0) popLine(p);
     p.inlinesBuilt = false;
     return 0;
   }
@@ -696,15 +735,15 @@ int BlockParser::startTable(NodeId container) {
     aligns.append(left && right ? QStringLiteral("center") : right ? QStringLiteral("right") : left ? QStringLiteral("left") : QString());
   }
   Block &para = data(container);
-  if (para.lines.empty()) return 0;
-  const ContentLine header = para.lines.back();
+  if (para.lines.count == 0) return 0;
+  const ContentLine header = linesOf(para).back();
   const std::vector<Cell> headerCells = splitRow(header.from, header.to);
   if (headerCells.size() != delimiters.size()) return 0;
 
   closeUnmatchedBlocks();
-  para.lines.pop_back();
+  popLine(para);
   const NodeId parent = m_tree.at(container).parent;
-  if (para.lines.empty()) {
+  if (para.lines.count == 0) {
     m_tree.unlink(container);
     data(container).open = false;
     m_tip = parent;
@@ -715,7 +754,7 @@ int BlockParser::startTable(NodeId container) {
   Block &t = data(table);
   t.aligns = aligns;
   t.startLine = header.lineNo;
-  t.lines.push_back(header);
+  pushLine(t, header);
   qsizetype end = lineEnd;
   while (end > lineStart && isSpaceOrTab(s[end - 1].unicode())) --end;
   m_tree.at(table).markers.append({lineStart, end});
@@ -781,7 +820,7 @@ int BlockParser::startDisplayMath(NodeId container) {
     cl.lineNo = m_lineNumber;
     cl.from = abs(m_offset);
     cl.to = close;
-    b.lines.push_back(cl);
+    pushLine(b, cl);
     m_tree.at(math).markers.append({close, close + 2});
     b.endOffset = close + 2;
     b.closed = true;
@@ -789,7 +828,7 @@ int BlockParser::startDisplayMath(NodeId container) {
     finalize(math, m_lineNumber);
     return 2;
   }
-  b.lines.push_back({m_lines[static_cast<size_t>(m_lineNumber)].start + m_offset, line.end, 0, 0, m_lineNumber});
+  pushLine(b, {m_lines[static_cast<size_t>(m_lineNumber)].start + m_offset, line.end, 0, 0, m_lineNumber});
   m_lineConsumed = true;
   return 2;
 }
@@ -915,9 +954,14 @@ void BlockParser::buildParagraphInlines(NodeId id) {
   InlineSource &src = b.inlines;
   src = {};
   src.source = m_tree.source();
-  for (size_t i = 0; i < b.lines.size(); ++i) {
-    const ContentLine &cl = b.lines[i];
-    if (i > 0) src.appendNewline(b.lines[i - 1].to);
+  const std::span<const ContentLine> lines = linesOf(b);
+  qsizetype size = 0;
+  for (const ContentLine &cl : lines) size += cl.to - cl.from + 1;
+  src.text.reserve(size);
+  src.segments.reserve(lines.size() * 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ContentLine &cl = lines[i];
+    if (i > 0) src.appendNewline(lines[i - 1].to);
     // Leading blanks of every line are not content.
     qsizetype from = cl.from;
     while (from < cl.to && isSpaceOrTab(m_tree.source()[from].unicode())) ++from;
@@ -925,7 +969,7 @@ void BlockParser::buildParagraphInlines(NodeId id) {
     if (from == cl.to) src.segments.push_back({src.text.size(), from, false});
   }
   src.trim();
-  if (!b.lines.empty()) b.endLine = b.lines.back().lineNo;
+  if (!lines.empty()) b.endLine = lines.back().lineNo;
   b.inlinesBuilt = true;
 }
 
@@ -1019,7 +1063,7 @@ void BlockParser::finishCode(NodeId id) {
   // Adding the text nodes below may move this node: no reference to it is kept.
   const Kind kind = m_tree.at(id).kind;
   const QString &s = m_tree.source();
-  std::vector<ContentLine> lines = b.lines;
+  std::span<const ContentLine> lines = linesOf(b);
   if (kind == Kind::FencedCodeBlock) {
     const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
     if (!info.isEmpty()) {
@@ -1031,13 +1075,24 @@ void BlockParser::finishCode(NodeId id) {
     }
   } else {
     while (!lines.empty() && isBlankText(QStringView(s).mid(lines.back().from, lines.back().to - lines.back().from)))
-      lines.pop_back();
+      lines = lines.first(lines.size() - 1);
   }
+  // Every line's text in one allocation for the block, each line a view of it.
+  qsizetype total = 0;
+  for (const ContentLine &cl : lines) total += cl.pad + (cl.to - cl.from) + 1;
+  QString buffer(total, Qt::Uninitialized);
+  char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+  qsizetype used = 0;
   for (const ContentLine &cl : lines) {
-    QString text;
-    if (cl.pad > 0) text = QString(cl.pad, u' ');
-    text += QStringView(s).mid(cl.from, cl.to - cl.from);
-    text.replace(QChar(0), QChar(0xFFFD));
+    const qsizetype begin = used;
+    for (int i = 0; i < cl.pad; ++i) out[used++] = u' ';
+    for (qsizetype i = cl.from; i < cl.to; ++i) {
+      const char16_t c = s[i].unicode();
+      out[used++] = c == 0 ? char16_t(0xFFFD) : c;
+    }
+    // Each line stays terminated, as the characters of a string of its own would be.
+    out[used++] = 0;
+    QString text = used - 1 > begin ? sharedSlice(buffer, begin, used - 1 - begin) : QString();
     const NodeId t = m_tree.addText(std::move(text), cl.padAt && cl.pad ? cl.padAt : cl.from, cl.to);
     m_tree.append(id, t);
     b.endOffset = qMax(b.endOffset, cl.to);
@@ -1049,9 +1104,9 @@ void BlockParser::finishCode(NodeId id) {
 void BlockParser::finishHtml(NodeId id) {
   Block &b = data(id);
   const QString &s = m_tree.source();
-  std::vector<ContentLine> lines = b.lines;
+  std::span<const ContentLine> lines = linesOf(b);
   while (lines.size() > 1 && isBlankText(QStringView(s).mid(lines.back().from, lines.back().to - lines.back().from)))
-    lines.pop_back();
+    lines = lines.first(lines.size() - 1);
   QString literal;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) literal += u'\n';
@@ -1098,8 +1153,9 @@ void BlockParser::finishTable(NodeId id) {
   m_tree.append(id, head);
   NodeId body = kNoNode;
   const int columns = static_cast<int>(b.aligns.size());
-  for (size_t r = 0; r < b.lines.size(); ++r) {
-    const ContentLine &line = b.lines[r];
+  const std::span<const ContentLine> lines = linesOf(b);
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const ContentLine &line = lines[r];
     qsizetype from = line.from;
     while (from < line.to && isSpaceOrTab(s[from].unicode())) ++from;
     qsizetype to = line.to;
@@ -1150,9 +1206,9 @@ void BlockParser::finishMath(NodeId id) {
   if (!b.closed) {
     // The containers ended before the closing "$$": what was read stays a formula
     // without its closing marker.
-    if (!b.lines.empty()) b.endOffset = qMax(b.endOffset, b.lines.back().to);
+    if (b.lines.count > 0) b.endOffset = qMax(b.endOffset, linesOf(b).back().to);
   }
-  for (const ContentLine &cl : b.lines) {
+  for (const ContentLine &cl : linesOf(b)) {
     if (cl.to <= cl.from) continue;
     const NodeId t = m_tree.addText(QStringView(s).mid(cl.from, cl.to - cl.from).toString(), cl.from, cl.to);
     m_tree.append(id, t);

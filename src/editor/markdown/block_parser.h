@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <span>
 #include <vector>
 
 namespace tuvo::markdown {
@@ -17,8 +18,16 @@ public:
     qsizetype eolEnd;
   };
   // Working arrays a long-lived parser lends to each run, so that their capacity is kept.
+  struct ContentLine {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    int pad = 0;  // spaces standing for the rest of a partly consumed tab
+    qsizetype padAt = 0;
+    int lineNo = 0;
+  };
   struct Scratch {
     std::vector<Line> lines;
+    std::vector<ContentLine> content;
     std::vector<int> blockSlots;
     std::vector<NodeId> inlineLeaves;
   };
@@ -30,12 +39,11 @@ public:
   void run();
 
 private:
-  struct ContentLine {
-    qsizetype from = 0;
-    qsizetype to = 0;
-    int pad = 0;  // spaces standing for the rest of a partly consumed tab
-    qsizetype padAt = 0;
-    int lineNo = 0;
+  // A block's content lines: a stretch of m_content. Only the tip takes lines, so the
+  // lines of the block being filled are the last ones there.
+  struct Lines {
+    size_t from = 0;
+    size_t count = 0;
   };
   struct Cell {
     qsizetype from;
@@ -47,7 +55,7 @@ private:
     int startLine = 0;
     int endLine = 0;
     qsizetype endOffset = 0;
-    std::vector<ContentLine> lines;
+    Lines lines;
     bool ordered = false;
     char16_t bulletChar = 0;
     char16_t delimiter = 0;
@@ -70,6 +78,11 @@ private:
   };
 
   Block &data(NodeId id);
+  [[nodiscard]] std::span<const ContentLine> linesOf(const Block &b) const {
+    return std::span<const ContentLine>(m_content).subspan(b.lines.from, b.lines.count);
+  }
+  void pushLine(Block &b, const ContentLine &line);
+  void popLine(Block &b);
   [[nodiscard]] const Block &dataAt(NodeId id) const;
   void splitLines();
   void incorporateLine();
@@ -112,6 +125,7 @@ private:
   const ParseOptions &m_options;
   Scratch *m_scratch = nullptr;
   std::vector<Line> m_lines;
+  std::vector<ContentLine> m_content;
   std::deque<Block> m_blocks;  // references stay valid while it grows
   // Node id to its index in m_blocks: only blocks get parser state, not every node.
   std::vector<int> m_blockSlots;

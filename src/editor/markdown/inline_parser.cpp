@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace tuvo::markdown {
 
@@ -112,9 +111,10 @@ struct InlineParser::Impl {
   QStringView s;
   NodeId block;
   qsizetype pos = 0;
-  std::vector<Delimiter> delims;
+  // Lent by the parser for each leaf, so that their capacity is kept across leaves.
+  std::vector<Delimiter> &delims;
   int delimTop = -1;
-  std::vector<Bracket> brackets;
+  std::vector<Bracket> &brackets;
   int bracketTop = -1;
   quint64 bracketSeq = 0;
   quint64 linkOpenersInactiveBelow = 0;
@@ -123,10 +123,13 @@ struct InlineParser::Impl {
   TitleMemo titleMemo;
   qsizetype wordRunFailEnd = -1;
   bool backticksIndexed = false;
-  std::unordered_map<qsizetype, std::vector<qsizetype>> backtickRuns;
+  // Every run of backticks as (length, start), sorted: the closer of a run is the first
+  // one of the same length after it.
+  std::vector<std::pair<qsizetype, qsizetype>> &backtickRuns;
 
-  Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source, NodeId parent)
-      : tree(t), options(o), references(r), src(source), s(source.text), block(parent) {}
+  Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source, NodeId parent,
+       Storage &storage);
+
 
   qsizetype srcStart(qsizetype off) const { return src.toSource(off); }
   qsizetype srcEnd(qsizetype from, qsizetype to) const { return to <= from ? src.toSource(from) : src.toSourceEnd(to); }
@@ -337,9 +340,10 @@ struct InlineParser::Impl {
       }
       qsizetype j = i;
       while (j < s.size() && s[j] == u'`') ++j;
-      backtickRuns[j - i].push_back(i);
+      backtickRuns.emplace_back(j - i, i);
       i = j;
     }
+    std::sort(backtickRuns.begin(), backtickRuns.end());
   }
 
   void parseBackticks() {
@@ -347,12 +351,9 @@ struct InlineParser::Impl {
     while (p < s.size() && s[p] == u'`') ++p;
     const qsizetype n = p - pos;
     if (!backticksIndexed) indexBackticks();
-    const auto it = backtickRuns.find(n);
     qsizetype close = -1;
-    if (it != backtickRuns.end()) {
-      const auto found = std::lower_bound(it->second.begin(), it->second.end(), p);
-      if (found != it->second.end()) close = *found;
-    }
+    const auto found = std::lower_bound(backtickRuns.begin(), backtickRuns.end(), std::pair{n, p});
+    if (found != backtickRuns.end() && found->first == n) close = found->second;
     if (close < 0) {
       addText(pos, p);
       pos = p;
@@ -917,12 +918,29 @@ struct InlineParser::Impl {
   }
 };
 
+struct InlineParser::Storage {
+  std::vector<Impl::Delimiter> delims;
+  std::vector<Impl::Bracket> brackets;
+  std::vector<std::pair<qsizetype, qsizetype>> backtickRuns;
+};
+
+InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source,
+                         NodeId parent, Storage &storage)
+    : tree(t), options(o), references(r), src(source), s(source.text), block(parent), delims(storage.delims),
+      brackets(storage.brackets), backtickRuns(storage.backtickRuns) {
+  delims.clear();
+  brackets.clear();
+  backtickRuns.clear();
+}
+
 InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references)
-    : m_tree(tree), m_options(options), m_references(references) {}
+    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {}
+
+InlineParser::~InlineParser() = default;
 
 void InlineParser::parse(NodeId parent, const InlineSource &source) {
   if (source.text.isEmpty()) return;
-  Impl impl(m_tree, m_options, m_references, source, parent);
+  Impl impl(m_tree, m_options, m_references, source, parent, *m_storage);
   impl.run();
 }
 

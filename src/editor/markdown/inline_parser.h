@@ -2,6 +2,8 @@
 
 #include "editor/markdown/parser_support.h"
 
+#include <memory>
+
 namespace tuvo::markdown {
 
 // Parses the inline content of one leaf into children of `parent`: the CommonMark
@@ -10,13 +12,18 @@ namespace tuvo::markdown {
 class InlineParser {
 public:
   InlineParser(TreeBuilder &tree, const ParseOptions &options, const detail::ReferenceMap &references);
+  ~InlineParser();
+  InlineParser(const InlineParser &) = delete;
+  InlineParser &operator=(const InlineParser &) = delete;
   void parse(NodeId parent, const detail::InlineSource &source);
 
 private:
   struct Impl;
+  struct Storage;
   TreeBuilder &m_tree;
   const ParseOptions &m_options;
   const detail::ReferenceMap &m_references;
+  std::unique_ptr<Storage> m_storage;  // kept across leaves
 };
 
 }  // namespace tuvo::markdown

@@ -1,79 +1,101 @@
 #include "editor/markdown/markdown_html.h"
 
 #include "editor/markdown/markdown_walk.h"
+#include "editor/markdown/unit_scan.h"
+
+#include <algorithm>
 
 namespace tuvo::markdown {
 namespace {
 
-void appendEscaped(QString &out, QStringView text) {
-  qsizetype from = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    QStringView entity;
-    switch (text[i].unicode()) {
-      case u'&': entity = u"&amp;"; break;
-      case u'<': entity = u"&lt;"; break;
-      case u'>': entity = u"&gt;"; break;
-      case u'"': entity = u"&quot;"; break;
-      default: continue;
-    }
-    out += text.sliced(from, i - from);
-    out += entity;
-    from = i + 1;
+// Hands `text` to `put` piece by piece: runs without "&", "<", ">" or '"', and the entity
+// of each of those.
+template <typename Put>
+void forEachEscapedPiece(QStringView text, Put &&put) {
+  const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+  const qsizetype n = text.size();
+  for (qsizetype from = 0;;) {
+    const qsizetype at = detail::findFirstOf<u'&', u'<', u'>', u'"'>(units, from, n);
+    if (at > from) put(text.sliced(from, at - from));
+    if (at == n) return;
+    const char16_t c = units[at];
+    put(c == u'&' ? QStringView(u"&amp;") : c == u'<' ? QStringView(u"&lt;") : c == u'>' ? QStringView(u"&gt;")
+                                                                                          : QStringView(u"&quot;"));
+    from = at + 1;
   }
-  out += text.sliced(from);
 }
 
-// Writes the walk as HTML text.
+// Writes the walk as HTML text, straight into its buffer.
 class HtmlWriter final : public HtmlSink {
 public:
-  [[nodiscard]] QString take() { return std::move(m_out); }
-  void reserve(qsizetype n) { m_out.reserve(n); }
+  [[nodiscard]] QString take() {
+    m_out.truncate(m_used);
+    return std::move(m_out);
+  }
+  void reserve(qsizetype n) { room(n); }
 
   void startTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
     openTag(tag, attributes);
-    m_out += u'>';
+    put(u'>');
   }
   void endTag(HtmlTag tag) override {
-    m_out += u"</";
-    m_out += htmlTagName(tag);
-    m_out += u'>';
+    put(u"</");
+    put(htmlTagName(tag));
+    put(u'>');
   }
   void voidTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
     openTag(tag, attributes);
-    m_out += u" />";
+    put(u" />");
   }
-  void text(QStringView text) override { appendEscaped(m_out, text); }
+  void text(QStringView text) override { putEscaped(text); }
   void cr() override {
-    if (!m_out.isEmpty() && !m_out.endsWith(u'\n')) m_out += u'\n';
+    if (m_used > 0 && m_out.constData()[m_used - 1] != u'\n') put(u'\n');
   }
-  void rawHtml(QStringView html) override { m_out += html; }
+  void rawHtml(QStringView html) override { put(html); }
   void imageStart(const QString &src) override {
-    m_out += u"<img src=\"";
-    appendEscaped(m_out, src);
-    m_out += u"\" alt=\"";
+    put(u"<img src=\"");
+    putEscaped(src);
+    put(u"\" alt=\"");
   }
   void imageEnd(const QString &, const QString *title) override {
     if (title) {
-      m_out += u"\" title=\"";
-      appendEscaped(m_out, *title);
+      put(u"\" title=\"");
+      putEscaped(*title);
     }
-    m_out += u"\" />";
+    put(u"\" />");
   }
 
 private:
+  // Room for n more characters; grows the buffer by doubling.
+  char16_t *room(qsizetype n) {
+    if (m_used + n > m_out.size()) m_out.resize(std::max(m_used + n, m_out.size() * 2));
+    return reinterpret_cast<char16_t *>(m_out.data()) + m_used;
+  }
+  void put(QStringView s) {
+    std::copy(s.utf16(), s.utf16() + s.size(), room(s.size()));
+    m_used += s.size();
+  }
+  void put(char16_t c) {
+    *room(1) = c;
+    ++m_used;
+  }
+  void putEscaped(QStringView s) {
+    forEachEscapedPiece(s, [this](QStringView piece) { put(piece); });
+  }
   void openTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) {
-    m_out += u'<';
-    m_out += htmlTagName(tag);
+    put(u'<');
+    put(htmlTagName(tag));
     for (const HtmlAttribute &a : attributes) {
-      m_out += u' ';
-      m_out += htmlAttrName(a.name);
-      m_out += u"=\"";
-      appendEscaped(m_out, a.value);
-      m_out += u'"';
+      put(u' ');
+      put(htmlAttrName(a.name));
+      put(u"=\"");
+      putEscaped(a.value);
+      put(u'"');
     }
   }
 
-  QString m_out;
+  QString m_out;  // characters past m_used are room, not output
+  qsizetype m_used = 0;
 };
 
 }  // namespace
@@ -81,7 +103,7 @@ private:
 QString escapeHtml(QStringView text) {
   QString out;
   out.reserve(text.size() + 8);
-  appendEscaped(out, text);
+  forEachEscapedPiece(text, [&out](QStringView piece) { out += piece; });
   return out;
 }
 

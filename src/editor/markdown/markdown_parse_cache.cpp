@@ -149,7 +149,9 @@ public:
   qsizetype next() {
     while (!m_done) {
       const qsizetype lineStart = m_lineStart;
-      qsizetype lineEnd = m_text.indexOf(u'\n', lineStart);
+      // An empty line needs no search: a long run of them stays cheap.
+      qsizetype lineEnd =
+          lineStart < m_text.size() && m_text[lineStart] == u'\n' ? lineStart : m_text.indexOf(u'\n', lineStart);
       if (lineEnd < 0) lineEnd = m_text.size();
       const QStringView line = m_text.mid(lineStart, lineEnd - lineStart);
       qsizetype found = -1;

@@ -34,14 +34,16 @@ QString decodeDestination(QString text) {
   return restoreStars(std::move(text)).replace(QStringLiteral("%EE%80%80"), QStringLiteral("*"));
 }
 
-MarkdownSpanCollector::MarkdownSpanCollector(QStringView text, const Document &tree) : m_text(text), m_tree(tree) {
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') m_newlines.push_back(i);
-}
+MarkdownSpanCollector::MarkdownSpanCollector(QStringView text, const Document &tree) : m_text(text), m_tree(tree) {}
 
 // One past the last "\n" before p; a binary search, since a single long line of nested
 // markers would make a backward scan per marker quadratic.
 qsizetype MarkdownSpanCollector::lineStartOf(qsizetype p) const {
+  if (!m_newlinesIndexed) {
+    m_newlinesIndexed = true;
+    for (qsizetype i = 0; i < m_text.size(); ++i)
+      if (m_text[i] == u'\n') m_newlines.push_back(i);
+  }
   const auto it = std::lower_bound(m_newlines.begin(), m_newlines.end(), p);
   return it == m_newlines.begin() ? 0 : *std::prev(it) + 1;
 }

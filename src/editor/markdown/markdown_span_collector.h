@@ -60,7 +60,9 @@ private:
   QList<TextRange> m_orderedMarkers;
   QSet<qsizetype> m_pairedTagStarts;
   QSet<qsizetype> m_handled;
-  std::vector<qsizetype> m_newlines;
+  // Where the lines start, indexed on first use: a text with nothing to style needs none.
+  mutable std::vector<qsizetype> m_newlines;
+  mutable bool m_newlinesIndexed = false;
 };
 
 [[nodiscard]] QString restoreStars(QString text);

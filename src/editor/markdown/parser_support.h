@@ -70,6 +70,7 @@ struct InlineSource {
   // end and `skip` moves at the start).
   void trim();
   qsizetype skip = 0;
+  mutable size_t lastSegment = 0;  // where the last look-up ended
 };
 
 struct LinkReference {

@@ -96,16 +96,30 @@ qsizetype findWithMemo(QStringView s, qsizetype from, QStringView needle, qsizet
 
 qsizetype InlineSource::toSource(qsizetype offset) const {
   offset += skip;
-  // Last segment whose content start is <= offset.
-  qsizetype lo = 0;
-  qsizetype hi = static_cast<qsizetype>(segments.size()) - 1;
-  if (hi < 0) return 0;
-  while (lo < hi) {
-    const qsizetype mid = (lo + hi + 1) / 2;
-    if (segments[static_cast<size_t>(mid)].content <= offset) lo = mid;
-    else hi = mid - 1;
+  const size_t n = segments.size();
+  if (n == 0) return 0;
+  // Last segment whose content start is <= offset. The inline parser asks in text order,
+  // so the answer is mostly the last one or the one after it.
+  const auto holds = [&](size_t k) {
+    return segments[k].content <= offset && (k + 1 == n || segments[k + 1].content > offset);
+  };
+  size_t at = lastSegment;
+  if (at >= n || !holds(at)) {
+    if (at + 1 < n && holds(at + 1)) {
+      ++at;
+    } else {
+      size_t lo = 0;
+      size_t hi = n - 1;
+      while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (segments[mid].content <= offset) lo = mid;
+        else hi = mid - 1;
+      }
+      at = lo;
+    }
   }
-  const Segment &seg = segments[static_cast<size_t>(lo)];
+  lastSegment = at;
+  const Segment &seg = segments[at];
   if (seg.fixed) return seg.source;
   return seg.source + (offset - seg.content);
 }
