@@ -48,6 +48,7 @@ QStringList lostKeys(const json::Object &read, const json::Object &written) {
 // A note read under the id it has: converted, its title worked out, and the keys its
 // written form would lose. Pure, so many run at once.
 struct Converted {
+  QString id;  // as the file gives it
   std::optional<Note> note;
   QStringList lost;
 };
@@ -79,6 +80,7 @@ QList<std::optional<Converted>> convertAll(const json::Array &items) {
     const json::Object &o = item.toObject();
     if (!o.value(u"body").isString() || !hasUsableId(o)) return;
     out[i] = convert(o, o);
+    out[i]->id = o.value(u"id").toString();
   };
   constexpr qsizetype kChunk = 256;
   if (items.size() <= 2 * kChunk) {
@@ -107,17 +109,16 @@ void readNotes(const json::Value &list, NoteFileRead &out) {
   for (qsizetype index = 0; index < items.size(); ++index) {
     const json::Value &item = items[index];
     const auto where = [index] { return u"note %1"_s.arg(index + 1); };
-    if (!item.isObject()) {
+    if (converted[index] && !seen.contains(converted[index]->id)) {
+      // Read ahead under its own id, which is still free.
+    } else if (!item.isObject()) {
       out.changes.append(u"%1 is %2, not a note; left out"_s.arg(where(), describe(item)));
       continue;
-    }
-    json::Object o = item.toObject();
-    if (!o.value(u"body").isString()) {
+    } else if (json::Object o = item.toObject(); !o.value(u"body").isString()) {
       out.changes.append(u"%1 has no text body; left out"_s.arg(where()));
       continue;
-    }
-    const json::Value id = o.value(u"id");
-    if (!id.isString() || id.stringView().isEmpty() || seen.contains(id.toString())) {
+    } else {
+      const json::Value id = o.value(u"id");
       const QString fresh = newUuidV4();
       out.changes.append(u"%1 had %2 id; kept as %3"_s.arg(
           where(), id.isString() ? (id.stringView().isEmpty() ? u"an empty"_s : u"a taken"_s) : u"no usable"_s, fresh));
