@@ -3,9 +3,12 @@
 #include "core/ids.h"
 
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -87,11 +90,24 @@ QList<std::optional<Converted>> convertAll(const json::Array &items) {
     for (qsizetype i = 0; i < items.size(); ++i) one(i);
     return out;
   }
-  QList<qsizetype> starts;
-  for (qsizetype i = 0; i < items.size(); i += kChunk) starts.append(i);
-  QtConcurrent::blockingMap(starts, [&](qsizetype start) {
-    for (qsizetype i = start; i < std::min(start + kChunk, items.size()); ++i) one(i);
-  });
+  // Pieces go to this thread and to whichever pool threads are free now: this thread may be
+  // the pool's only one (a process held to one core), so it never waits for the pool to start
+  // a piece.
+  std::atomic<qsizetype> next{0};
+  const auto drain = [&] {
+    for (qsizetype at; (at = next.fetch_add(kChunk)) < items.size();)
+      for (qsizetype i = at; i < std::min(at + kChunk, items.size()); ++i) one(i);
+  };
+  QSemaphore finished;
+  int helpers = 0;
+  const qsizetype wanted = std::min<qsizetype>(QThread::idealThreadCount(), items.size() / kChunk) - 1;
+  while (helpers < wanted && QThreadPool::globalInstance()->tryStart([&] {
+    drain();
+    finished.release();
+  }))
+    ++helpers;
+  drain();
+  finished.acquire(helpers);
   return out;
 }
 

@@ -6,10 +6,17 @@
 #include "store/json_file_store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "testing/fake_clock.h"
 #include "testing/wait_for.h"
@@ -99,6 +106,28 @@ TEST(NoteFileReader, ALongListReadsInFileOrder) {
   QSet<QString> ids;
   for (const Note &n : read.notes) ids.insert(n->id);
   EXPECT_EQ(ids.size(), read.notes.size());
+}
+
+// Held to one core the process has one pool thread, and the file is read on it: reading a
+// long list must not wait for the pool to start a piece.
+TEST(NoteFileReader, ALongListReadsOnThePoolsOnlyThread) {
+  QThreadPool &pool = *QThreadPool::globalInstance();
+  const int threads = pool.maxThreadCount();
+  pool.setMaxThreadCount(1);
+  json::Array notes;
+  for (int i = 0; i < 1200; ++i) notes.append(json::Object{{u"id"_s, u"n%1"_s.arg(i)}, {u"body"_s, u"x"_s}});
+  const json::Value file = json::Object{{u"notes"_s, notes}};
+  QFuture<qsizetype> read = QtConcurrent::run([file] { return readNoteFile(file).notes.size(); });
+  QElapsedTimer waited;
+  waited.start();
+  while (!read.isFinished() && waited.elapsed() < 20000) QThread::msleep(5);
+  if (!read.isFinished()) {
+    ADD_FAILURE() << "reading waits for a pool thread it holds itself";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  EXPECT_EQ(read.result(), 1200);
+  pool.setMaxThreadCount(threads);
 }
 
 TEST(NoteFileReader, WhatTheStoreWritesReadsBackWithoutAChange) {
