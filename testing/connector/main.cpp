@@ -4,15 +4,15 @@
 //   --data DIR   the folder of the settings file (required)
 //   --writes     allow changes
 //   --keyring    the session's keyring; in memory otherwise
+//   --seed       first fill the empty stores with notes that walk every read path
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_storage.h"
 #include "account/session/secure_store.h"
 #include "ai/connector/connector_settings.h"
-#include "model/note_store.h"
-#include "model/records/folder_store.h"
-#include "model/records/tag_store.h"
+#include "core/time/clock.h"
 #include "store/json_file_store.h"
 #include "testing/account/memory_secure_storage.h"
+#include "testing/connector/connector_seed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
   parser.addOption({u"data"_qs, u"The data folder."_qs, u"dir"_qs});
   parser.addOption({u"writes"_qs, u"Allow changes."_qs});
   parser.addOption({u"keyring"_qs, u"Use the session's keyring."_qs});
+  parser.addOption({u"seed"_qs, u"Fill the stores with the read paths' notes."_qs});
   parser.process(app);
   if (!parser.isSet(u"data"_qs)) {
     std::fputs("tuvo-connector-harness: --data DIR is required\n", stderr);
@@ -64,23 +65,22 @@ int main(int argc, char **argv) {
 
   JsonFileStore file(u"tuvo-notes.json"_qs, JsonFileStoreOptions{parser.value(u"data"_qs), nullptr, nullptr, {}});
   waitFor(file.load());
-  NoteStore notes(file);
-  waitFor(notes.load());
-  TagStore tags(file);
-  waitFor(tags.load());
-  FolderStore folders(file);
-  waitFor(folders.load());
+  // Notes in a space count as shared with the person, but for the seed's own space.
+  QString ownSpace;
+  ConnectorStores stores(file, SystemClock::instance(),
+                         [&ownSpace](const Note &n) { return n->spaceId && *n->spaceId != ownSpace; });
 
   std::unique_ptr<SecureStorage> storage;
   if (parser.isSet(u"keyring"_qs)) storage = std::make_unique<KeychainSecureStorage>(u"tuvo-notes"_qs);
   else storage = std::make_unique<MemorySecureStorage>();
   KeyringWarning warning;
   SecureStore secrets(*storage, warning);
-  NoConnectorTools tools;
+  if (parser.isSet(u"seed"_qs))
+    ownSpace = seedConnectorStores(*stores.notes, *stores.tags, *stores.folders, SystemClock::instance().now()).ownSpace;
   ConnectorSettingsOptions options;
   options.file = &file;
   options.secrets = &secrets;
-  options.tools = &tools;
+  options.tools = stores.tools.get();
   ConnectorSettings connector(std::move(options));
 
   bool ready = false;

@@ -1,5 +1,7 @@
 #include "ai/connector/connector_server.h"
 
+#include "ai/connector/connector_catalogue.h"
+
 #include "core/json/json.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
@@ -20,10 +22,6 @@ Q_LOGGING_CATEGORY(lcConnector, "tuvo.ai.connector")
 
 const QString kBusyMessage = u"Too many requests. Tuvo Notes takes a short breath; try again in a minute."_s;
 constexpr std::array<QStringView, 3> kVersions{u"2025-11-25", u"2025-06-18", u"2025-03-26"};
-constexpr std::array<QStringView, 12> kWriteTools{u"create_note", u"append_to_note", u"edit_note",     u"update_note",
-                                                  u"tag_note",    u"manage_tag",     u"manage_folder", u"file_note",
-                                                  u"add_task",    u"set_task_done",  u"edit_task",     u"draw"};
-
 bool supportedVersion(QStringView v) { return std::find(kVersions.begin(), kVersions.end(), v) != kVersions.end(); }
 
 QByteArray reason(int status) {
@@ -50,8 +48,6 @@ ToolOutcome NoConnectorTools::call(const QString &name, const json::Object &, bo
   return {u"Couldn’t use "_s + name + u": there’s no tool called "_s + name,
           u"There’s no tool called "_s + name + u"."_s, std::nullopt, nullptr};
 }
-
-bool isWriteTool(QStringView name) { return std::find(kWriteTools.begin(), kWriteTools.end(), name) != kWriteTools.end(); }
 
 json::Object rpcResult(const json::Value &id, json::Value result) {
   return json::Object{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"result"_s, std::move(result)}};
@@ -335,8 +331,15 @@ ConnectorServer::Answer ConnectorServer::dispatch(const QString &client, const j
       return Answer{200, rpcError(id, -32602, u"tools/call needs a name and an arguments object."_s), {}};
     if (isWriteTool(name.stringView()) && !allow(m_writeWindows, client, kWriteLimit))
       return Answer{429, rpcError(id, -32000, kBusyMessage), {}};
-    ToolOutcome outcome = m_o.tools ? m_o.tools->call(name.toString(), arguments.toObject(), writes)
-                                    : ToolOutcome{name.toString(), u"Tuvo Notes has no such tool."_s, std::nullopt, nullptr};
+    ToolOutcome outcome;
+    try {
+      outcome = m_o.tools ? m_o.tools->call(name.toString(), arguments.toObject(), writes)
+                          : ToolOutcome{name.toString(), u"Tuvo Notes has no such tool."_s, std::nullopt, nullptr};
+    } catch (const std::exception &e) {
+      // A fault in a tool, not a refusal: the request fails and nothing is recorded.
+      qWarning("VeveRized: connector tool %s failed: %s", qPrintable(name.toString()), e.what());
+      return Answer{500, rpcError(id, -32603, u"Tuvo Notes couldn’t finish that call."_s), {}};
+    }
     record(outcome.text, outcome.error.has_value(), outcome.undo);
     if (!outcome.result)
       return Answer{200,
@@ -344,9 +347,10 @@ ConnectorServer::Answer ConnectorServer::dispatch(const QString &client, const j
                                                                                        {u"text"_s, outcome.error.value_or(QString())}}}},
                                                {u"isError"_s, true}}),
                     {}};
+    json::Array content{json::Object{{u"type"_s, u"text"_s}, {u"text"_s, json::encode(*outcome.result)}}};
+    if (outcome.notice) content.append(json::Object{{u"type"_s, u"text"_s}, {u"text"_s, *outcome.notice}});
     return Answer{200,
-                  rpcResult(id, json::Object{{u"content"_s, json::Array{json::Object{{u"type"_s, u"text"_s},
-                                                                                     {u"text"_s, json::encode(*outcome.result)}}}},
+                  rpcResult(id, json::Object{{u"content"_s, std::move(content)},
                                              {u"structuredContent"_s, *outcome.result}}),
                   {}};
   }

@@ -3,7 +3,7 @@
 // The loopback JSON-RPC 2.0 server outside assistants reach the notes through: one message a
 // POST at "/mcp" on 127.0.0.1, a bearer token per client, every request checked in a fixed
 // order before a tool runs. UI thread only.
-#include "ai/connector/connector_tools.h"
+#include "ai/connector/connector_tool_port.h"
 #include "core/net/http_request_parser.h"
 
 #include <QFuture>
@@ -31,7 +31,7 @@ inline constexpr QStringView kConnectorInstructions =
     u"can be deleted.";
 
 struct ConnectorServerOptions {
-  ConnectorTools *tools = nullptr;
+  ConnectorToolPort *tools = nullptr;
   std::function<std::optional<QString>(const QString &token)> clientForToken;
   std::function<bool()> writesAllowed;
   std::function<void(const QString &client, const std::optional<QString> &text, bool refused,

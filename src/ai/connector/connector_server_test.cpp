@@ -1,4 +1,5 @@
 #include "ai/connector/connector_server.h"
+#include "ai/connector/connector_catalogue.h"
 
 #include "core/json/json.h"
 
@@ -18,7 +19,7 @@ namespace tuvo {
 namespace {
 
 // A tool set that echoes its call, so the dispatch is seen end to end.
-class EchoTools final : public ConnectorTools {
+class EchoTools final : public ConnectorToolPort {
 public:
   json::Array listedTools(bool writes) const override {
     json::Array tools{json::Object{{u"name"_s, u"list_notes"_s}}};

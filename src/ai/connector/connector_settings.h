@@ -4,7 +4,7 @@
 // port, the tokens handed to outside assistants (only their hashes are kept, in the keyring),
 // the log of what they did, and the server. Observable; UI thread only.
 #include "ai/connector/connector_server.h"
-#include "ai/connector/connector_tools.h"
+#include "ai/connector/connector_tool_port.h"
 #include "core/observable.h"
 #include "core/time/instant.h"
 
@@ -53,7 +53,7 @@ struct ConnectorActivity {
 struct ConnectorSettingsOptions {
   JsonFileStore *file = nullptr;
   SecureStore *secrets = nullptr;
-  ConnectorTools *tools = nullptr;
+  ConnectorToolPort *tools = nullptr;
   Scheduler *scheduler = nullptr;  // the Qt scheduler when null
   // A uniform number below the bound; the system's secure source when null.
   std::function<quint32(quint32 bound)> random;

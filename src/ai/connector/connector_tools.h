@@ -1,46 +1,45 @@
 #pragma once
 
-// What the connector's server asks of its tools: the catalogue it lists and one call run to its
-// end. The tools themselves live beside it.
-#include "core/json/json_value.h"
-
-#include <QList>
-#include <QString>
-
-#include <functional>
-#include <memory>
-#include <optional>
+// The connector's tools over the person's stores: dispatch by name, the read tools, and the
+// result objects they share. Every answer's compact text stays within kAnswerBudget bytes,
+// about what an assistant takes in at once.
+#include "ai/connector/connector_actions.h"
+#include "ai/connector/connector_tool_port.h"
 
 namespace tuvo {
 
-// How a change made through the connector is taken back from the activity list.
-struct ToolUndo {
-  std::function<bool()> canUndo;
-  std::function<void()> undo;
-};
-
-struct ToolOutcome {
-  QString text;                          // the activity line
-  std::optional<QString> error;          // the sentence for the assistant when refused or failed
-  std::optional<json::Object> result;    // absent when refused or failed
-  std::shared_ptr<ToolUndo> undo;        // only some write tools give one
-};
-
-class ConnectorTools {
+class ConnectorTools final : public ConnectorToolPort {
 public:
-  virtual ~ConnectorTools() = default;
-  [[nodiscard]] virtual json::Array listedTools(bool writesAllowed) const = 0;
-  [[nodiscard]] virtual ToolOutcome call(const QString &name, const json::Object &arguments, bool writesAllowed) = 0;
-};
+  static constexpr qsizetype kAnswerBudget = 75'000;  // UTF-8 bytes, ~25,000 tokens
+  static constexpr qsizetype kPageCharacters = 50'000;
+  static constexpr qsizetype kMaxSvgCharacters = 200'000;
 
-// The catalogue while no tool is built: every call names a tool there is none of.
-class NoConnectorTools final : public ConnectorTools {
-public:
-  [[nodiscard]] json::Array listedTools(bool) const override { return {}; }
+  explicit ConnectorTools(ConnectorActions &actions);
+
+  [[nodiscard]] json::Array listedTools(bool writesAllowed) const override;
   [[nodiscard]] ToolOutcome call(const QString &name, const json::Object &arguments, bool writesAllowed) override;
+
+  [[nodiscard]] ToolOutcome listNotes(const json::Object &arguments) const;
+  [[nodiscard]] ToolOutcome readNote(const json::Object &arguments) const;
+  [[nodiscard]] ToolOutcome readVoiceNote(const json::Object &arguments) const;
+  [[nodiscard]] ToolOutcome listTasks(const json::Object &arguments) const;
+  [[nodiscard]] ToolOutcome listTags() const;
+  [[nodiscard]] ToolOutcome listFolders() const;
+
+  [[nodiscard]] json::Object noteJson(const Note &note) const;
+  [[nodiscard]] static json::Object taskJson(const NoteTaskRef &task);
+  [[nodiscard]] static QString noteSnippet(const Note &note, QStringView query);
+
+private:
+  ConnectorActions &m_actions;
 };
 
-// The twelve tools that change notes; the server charges them to the write window.
-[[nodiscard]] bool isWriteTool(QStringView name);
+// The cursor list_notes gives out: base64url of the next position's decimal digits.
+[[nodiscard]] QString encodeNotesCursor(qsizetype offset);
+[[nodiscard]] qsizetype decodeNotesCursor(const json::Value &value);
+// The transcript as read_voice_note gives it: "[m:ss] ", the speaker when there are several, the words.
+[[nodiscard]] QString transcriptText(const Transcript &transcript);
+// UTC, milliseconds, or microseconds when the time has them; "Z" at the end.
+[[nodiscard]] QString connectorTime(Instant at);
 
 }  // namespace tuvo

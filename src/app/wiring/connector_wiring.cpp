@@ -3,6 +3,9 @@
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_store.h"
 #include "ai/connector/connector_settings.h"
+#include "ai/connector/connector_tools.h"
+#include "app/app_root.h"
+#include "calc/notes/calc_environment.h"
 #include "platform/platform_channels.h"
 #include "store/json_file_store.h"
 
@@ -45,7 +48,16 @@ ConnectorWiring::~ConnectorWiring() {
 void ConnectorWiring::beforeRoot() {
   AppContext &c = m_context;
   m_secrets = std::make_unique<SecureStore>(c.keyring, KeyringWarning::instance());
-  m_tools = std::make_unique<NoConnectorTools>();
+  // The root's calculator, asked at each use: it is remade when the rates or settings change.
+  // Until sharing runs, every note in a space counts as shared with the person.
+  m_actions = std::make_unique<ConnectorActions>(ConnectorActions::Stores{
+      c.notes, c.tags, c.folders,
+      [&c]() -> std::shared_ptr<Calculator> {
+        CalcEnvironment *calc = c.root ? c.root->calcEnvironment() : nullptr;
+        return calc ? calc->calculator() : nullptr;
+      },
+      {}});
+  m_tools = std::make_unique<ConnectorTools>(*m_actions);
   ConnectorSettingsOptions options;
   options.file = &c.settingsFile;
   options.secrets = m_secrets.get();

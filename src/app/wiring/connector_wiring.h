@@ -7,11 +7,12 @@
 
 namespace tuvo {
 
+class ConnectorActions;
 class ConnectorSettings;
-class ConnectorTools;
+class ConnectorToolPort;
 class SecureStore;
 
-// The assistant connector: built once the notes are in, loaded after the one keyring check of
+// The assistant connector and its tools over the stores: built once the notes are in, loaded after the one keyring check of
 // the run, its server stopped when the window goes.
 class ConnectorWiring final : public WiringUnit {
 public:
@@ -26,7 +27,8 @@ public:
 private:
   AppContext &m_context;
   std::unique_ptr<SecureStore> m_secrets;
-  std::unique_ptr<ConnectorTools> m_tools;
+  std::unique_ptr<ConnectorActions> m_actions;
+  std::unique_ptr<ConnectorToolPort> m_tools;
   std::unique_ptr<ConnectorSettings> m_settings;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -8,6 +8,9 @@
 #include <limits>
 
 #include "engine/engine_test_support.h"
+#include "engine/frame_step.h"
+#include "engine/kernels.h"
+#include "engine/model_contract.h"
 #include "engine/pcm_io.h"
 
 namespace tuvo::mufflet {
@@ -112,6 +115,61 @@ TEST_F(CleanDriver, ModelOutputBeyondRangeOrNan) {
   const fs::path broken = write("nan.onnx", scaling_model(std::numeric_limits<float>::quiet_NaN()));
   ASSERT_FALSE(clean_file(broken, in, m_dir / "nan.pcm", {}));
   EXPECT_EQ(read_pcm(m_dir / "nan.pcm"), std::vector<int16_t>(3200, 0));
+}
+
+uint64_t fnv1a(const void *data, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+  const auto *p = static_cast<const uint8_t *>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+// The fixture models' numbers to the bit, for processors with fused multiply-add (the
+// portable kernels round each product and give other bits): a faster kernel, layout or
+// operator must leave every output where it was. Per model: the hash of a cleaned clip,
+// and of the spectra and states of frames stepped from pseudo-random spectra.
+TEST_F(CleanDriver, FixtureModelsGiveTheirOutputsToTheBit) {
+  if (!processor_has_fma()) GTEST_SKIP() << "these hashes are of the fused kernels; this processor lacks FMA";
+  struct Case {
+    const char *model;
+    uint64_t clip;
+    uint64_t frames;
+  };
+  const Case cases[] = {
+      {"grumix.onnx", 0x4a95928d031a5cabull, 0x578daa831b219943ull},
+      {"dpdfnet_sized.onnx", 0xd667adfcabd047f7ull, 0xb453abda0558288bull},
+  };
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  const size_t n = 32000;
+  test::ByteString clip(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const double voice = 9000 * std::sin(0.031 * static_cast<double>(i)) * std::sin(0.0007 * static_cast<double>(i));
+    const auto s = static_cast<uint16_t>(static_cast<int16_t>(voice + static_cast<int>(next() >> 21) - 1024));
+    clip[2 * i] = static_cast<uint8_t>(s & 0xFF);
+    clip[2 * i + 1] = static_cast<uint8_t>(s >> 8);
+  }
+  const fs::path in = write("clip.pcm", clip);
+  for (const Case &c : cases) {
+    MUFFLET_REQUIRE_FIXTURE(model, c.model);
+    ASSERT_FALSE(clean_file(model, in, m_dir / "clean.pcm", {}));
+    const test::ByteString out = test::read_bytes(m_dir / "clean.pcm");
+    EXPECT_EQ(fnv1a(out.data(), out.size()), c.clip) << c.model << " clip";
+
+    CleanResult<NoiseModel> loaded = load_model(model);
+    ASSERT_TRUE(loaded.ok()) << c.model;
+    std::vector<float> state = loaded.value().initial_state;
+    std::vector<float> spectrum(kSpectrumValues);
+    uint64_t h = 0xcbf29ce484222325ull;
+    seed = 777;
+    for (int k = 0; k < 40; ++k) {
+      for (float &v : spectrum) v = static_cast<float>(static_cast<int32_t>(next())) * 0x1p-29f;
+      CleanResult<std::vector<float>> r = run_model_step(loaded.value(), spectrum, state);
+      ASSERT_TRUE(r.ok()) << c.model;
+      h = fnv1a(r.value().data(), r.value().size() * sizeof(float), h);
+      h = fnv1a(state.data(), state.size() * sizeof(float), h);
+    }
+    EXPECT_EQ(h, c.frames) << c.model << " frames";
+  }
 }
 
 // Someone else shortens the input while it is cleaned: the next chunk read fails.

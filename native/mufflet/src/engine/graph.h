@@ -63,6 +63,9 @@ struct OpKind {
   GruDirection direction = GruDirection::Forward;
   uint64_t hidden_size = 0;         // GRU
   bool weights_transposed = false;  // GRU
+  // Gemm: the element-wise function of the op that read only its result, joined to it at
+  // load (that op no longer runs).
+  std::optional<UnaryOp> then;
   // Gemm, GRU: the constant weights packed at load for the product kernel; the weight
   // inputs are still fetched and checked, and a packing that does not fit them is unused.
   std::shared_ptr<const PackedWeights> packed;

@@ -109,6 +109,66 @@ void fold_and_pretranspose(Graph &g, std::vector<Op> compiled) {
   }
 }
 
+bool reads_slot(const Op &op, Slot slot) {
+  return std::any_of(op.inputs.begin(), op.inputs.end(), [&](const std::optional<Slot> &s) { return s == slot; });
+}
+
+// A Gemm on packed weights whose result only the next op reads, an element-wise function,
+// applies that function itself as each panel of results is done (while the next panel
+// streams in) and writes where the function wrote. Ops still run in file order.
+void join_functions_to_products(Graph &g) {
+  std::vector<Op> &ops = g.ops;
+  for (size_t i = 0; i + 1 < ops.size(); ++i) {
+    Op &gemm = ops[i];
+    const Op &next = ops[i + 1];
+    if (gemm.kind.code != OpCode::Gemm || !gemm.kind.packed || gemm.kind.then) continue;
+    if (next.kind.code != OpCode::Unary || next.inputs.empty() || next.outputs.empty() || !next.outputs[0]) continue;
+    const bool one_result =
+        !gemm.outputs.empty() && gemm.outputs[0] &&
+        std::all_of(gemm.outputs.begin() + 1, gemm.outputs.end(), [](const std::optional<Slot> &s) { return !s; });
+    if (!one_result || next.inputs[0] != gemm.outputs[0]) continue;
+    const Slot result = *gemm.outputs[0];
+    // A constant in the slot would be what the function reads; a later reader or a graph
+    // output needs the result itself.
+    if (holds_constant(g, result)) continue;
+    if (std::find(g.outputs.begin(), g.outputs.end(), result) != g.outputs.end()) continue;
+    if (std::any_of(ops.begin() + static_cast<std::ptrdiff_t>(i) + 2, ops.end(),
+                    [&](const Op &later) { return reads_slot(later, result); }))
+      continue;
+    gemm.kind.then = next.kind.unary;
+    gemm.outputs = {next.outputs[0]};
+    ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
+// A Gemm whose input a Relu made (often half of it zeros) also keeps its weight row by
+// row, so that a frame with enough zero inputs streams only the rows of the others.
+void keep_rows_after_relu(Graph &g) {
+  for (size_t i = 0; i < g.ops.size(); ++i) {
+    Op &op = g.ops[i];
+    if (op.kind.code != OpCode::Gemm || !op.kind.packed || op.kind.packed->inputs.size() != 1 || op.inputs.size() < 2 ||
+        !op.inputs[0] || !holds_constant(g, op.inputs[1]))
+      continue;
+    const Slot input = *op.inputs[0];
+    const Op *maker = nullptr;
+    for (size_t j = i; j-- > 0;) {
+      if (std::find(g.ops[j].outputs.begin(), g.ops[j].outputs.end(), input) != g.ops[j].outputs.end()) {
+        maker = &g.ops[j];
+        break;
+      }
+    }
+    const bool after_relu =
+        maker != nullptr && ((maker->kind.code == OpCode::Unary && maker->kind.unary == UnaryOp::Relu) ||
+                             (maker->kind.code == OpCode::Gemm && maker->kind.then == UnaryOp::Relu));
+    const Tensor &w = *g.values[*op.inputs[1]];
+    if (!after_relu || !w.is_float() || w.rank() != 2) continue;
+    auto weights = std::make_shared<PackedWeights>();
+    weights->inputs.emplace_back(w.floats, w.shape[0], w.shape[1]);
+    weights->by_rows.push_back(PackedMatrix::by_rows(w.floats, w.shape[0], w.shape[1]));
+    op.kind.packed = std::move(weights);
+  }
+}
+
 }  // namespace
 
 Expected<BuiltGraph> build_graph(Bytes file) {
@@ -144,6 +204,8 @@ Expected<BuiltGraph> build_graph(Bytes file) {
     g.outputs = names.slots_for_names(record.outputs);
     if (g.values.size() < names.size()) g.values.resize(names.size());
     fold_and_pretranspose(g, std::move(compiled));
+    join_functions_to_products(g);
+    keep_rows_after_relu(g);
     return BuiltGraph{std::move(g), std::move(model.metadata)};
   });
 }

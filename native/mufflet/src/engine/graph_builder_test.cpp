@@ -2,6 +2,7 @@
 
 #include "engine/engine_test_support.h"
 #include "engine/graph_builder.h"
+#include "engine/kernels.h"
 
 namespace tuvo::mufflet {
 namespace {
@@ -74,6 +75,79 @@ TEST(GraphBuilder, PretransposesConstantGemmAndGruWeights) {
   EXPECT_EQ(g.values[*g.ops[2].inputs[1]]->shape, (Shape{1, 2, 6}));
   EXPECT_EQ(g.values[*g.ops[2].inputs[2]]->shape, (Shape{1, 2, 6}));
   EXPECT_FALSE(g.ops[3].kind.weights_transposed);
+}
+
+// A Gemm on packed weights takes in the element-wise function right after it when
+// nothing else needs its result; otherwise both stay.
+TEST(GraphBuilder, JoinsAFunctionToTheProductBeforeIt) {
+  using U = OpCode;
+  struct Row {
+    const char *what;
+    std::vector<test::Proto> nodes;
+    std::vector<OpCode> ops;
+  };
+  const auto flat = node("Reshape", {"spec", "row"}, {"flat"});
+  const auto product = node("Gemm", {"flat", "w"}, {"g"}, {attr_int("transB", 1)});
+  const auto tanh = node("Tanh", {"g"}, {"t"});
+  const auto spec_e = node("Identity", {"spec"}, {"spec_e"});
+  const auto state_out = node("Identity", {"state_in"}, {"state_out"});
+  const std::vector<Row> rows = {
+      {"joined", {flat, product, tanh, spec_e, state_out}, {U::Reshape, U::Gemm, U::Unary, U::Unary}},
+      {"result read again",
+       {flat, product, tanh, node("Add", {"g", "t"}, {"x"}), spec_e, state_out},
+       {U::Reshape, U::Gemm, U::Unary, U::Binary, U::Unary, U::Unary}},
+      {"result is a graph output",
+       {flat, node("Gemm", {"flat", "w"}, {"spec_e"}, {attr_int("transB", 1)}), node("Tanh", {"spec_e"}, {"t"}),
+        state_out},
+       {U::Reshape, U::Gemm, U::Unary, U::Unary}},
+      {"weight computed per frame",
+       {flat, node("Gemm", {"flat", "state_in"}, {"g"}, {attr_int("transB", 1)}), tanh, spec_e, state_out},
+       {U::Reshape, U::Gemm, U::Unary, U::Unary, U::Unary}},
+      {"function not next",
+       {flat, product, state_out, tanh, spec_e},
+       {U::Reshape, U::Gemm, U::Unary, U::Unary, U::Unary}},
+      {"next is no function",
+       {flat, product, node("Add", {"g", "g"}, {"t"}), spec_e, state_out},
+       {U::Reshape, U::Gemm, U::Binary, U::Unary, U::Unary}},
+  };
+  for (const Row &row : rows) {
+    test::GraphSpec spec;
+    spec.initializers = {int_tensor("row", {2}, {1, 322}), float_tensor("w", {4, 322}, std::vector<float>(1288, 0.5f))};
+    spec.nodes = row.nodes;
+    const Graph g = build(spec);
+    EXPECT_EQ(codes(g), row.ops) << row.what;
+    if (g.ops.size() < 2) continue;
+    const bool joined = row.ops.size() + 1 == row.nodes.size();
+    EXPECT_EQ(g.ops[1].kind.then.has_value(), joined) << row.what;
+    if (joined) {
+      EXPECT_EQ(*g.ops[1].kind.then, UnaryOp::Tanh);
+    }
+  }
+}
+
+// A product of what a Relu made (alone or joined to the product before) keeps its weight
+// by rows too; one of other inputs keeps only panels.
+TEST(GraphBuilder, KeepsRowsForProductsOfReluOutputs) {
+  test::GraphSpec spec;
+  spec.initializers = {int_tensor("row", {2}, {1, 322}), float_tensor("w", {4, 322}, std::vector<float>(1288, 0.5f)),
+                       float_tensor("v", {3, 4}, std::vector<float>(12, 0.25f))};
+  spec.nodes = {node("Reshape", {"spec", "row"}, {"flat"}),
+                node("Relu", {"flat"}, {"r"}),
+                node("Gemm", {"r", "w"}, {"g"}, {attr_int("transB", 1)}),
+                node("Relu", {"g"}, {"gr"}),
+                node("Gemm", {"gr", "v"}, {"h"}, {attr_int("transB", 1)}),
+                node("Gemm", {"flat", "w"}, {"k"}, {attr_int("transB", 1)}),
+                node("Identity", {"spec"}, {"spec_e"}),
+                node("Identity", {"state_in"}, {"state_out"})};
+  const Graph g = build(spec);
+  std::vector<bool> rows;
+  for (const Op &op : g.ops) {
+    if (op.kind.code != OpCode::Gemm) continue;
+    ASSERT_TRUE(op.kind.packed);
+    EXPECT_FALSE(op.kind.packed->inputs.at(0).skips_zero_rows()) << "panels stay for inputs with few zeros";
+    rows.push_back(op.kind.packed->by_rows.size() == 1 && op.kind.packed->by_rows[0].skips_zero_rows());
+  }
+  EXPECT_EQ(rows, (std::vector<bool>{true, true, false}));
 }
 
 TEST(GraphBuilder, FailuresWhileFoldingOrPretransposing) {

@@ -28,10 +28,27 @@ enum class ProductIsa : uint8_t { Portable, Avx2Fma, Avx512 };
 [[nodiscard]] ProductIsa processor_product_isa();
 [[nodiscard]] bool processor_runs(ProductIsa isa);
 
+// Work that needs no weights, done a piece at a time while a product streams its
+// weights: the processor computes it while it waits for memory. Items run in increasing
+// order; the product runs those queued before it, and the caller what is left (finish).
+struct SideWork {
+  void (*run)(void *context, uint64_t item) = nullptr;
+  void *context = nullptr;
+  uint64_t next = 0;
+  uint64_t end = 0;
+
+  [[nodiscard]] uint64_t left() const { return end - next; }
+  void finish() {
+    while (next < end) run(context, next++);
+  }
+};
+
 // A constant K×N weight laid out for row-times-matrix products: panels of 64 or 128
-// columns (by kernel), each panel K rows of consecutive, cache-line aligned values (the
-// last panel padded with zeros). A panel's partial sums stay in registers for the whole
-// of K, and the weight streams from memory once per row, front to back.
+// columns (by kernel), each panel K rows of consecutive, cache-line aligned values. A
+// panel's partial sums stay in registers for the whole of K, and the weight streams from
+// memory once per row, front to back. Columns that do not fill a panel are padded with
+// zeros; for the 256-bit kernel, up to 48 of them join the last full panel instead, so
+// the padding streamed is at most 7 columns.
 class PackedMatrix {
 public:
   static constexpr uint64_t kMaxPanel = 128;
@@ -47,29 +64,52 @@ public:
   [[nodiscard]] static uint64_t panel_width_for(ProductIsa isa = processor_product_isa());
   [[nodiscard]] static PackedMatrix by_gate_blocks(std::span<const float> b, uint64_t k, uint64_t hidden,
                                                    ProductIsa isa = processor_product_isa());
+  // For a weight whose input rows are often zero (after a Relu): kept row by row, so a
+  // product skips the rows of its zero inputs and streams only the others. Adding a zero
+  // product changes a sum only when the sum is zero (its sign) or the weight is not
+  // finite: rows with a non-finite value are never skipped, and columns that end at zero
+  // are summed again in full.
+  [[nodiscard]] static PackedMatrix by_rows(std::span<const float> b, uint64_t k, uint64_t n,
+                                            ProductIsa isa = processor_product_isa());
+  [[nodiscard]] bool skips_zero_rows() const { return m_rows; }
 
   [[nodiscard]] uint64_t rows() const { return m_k; }
   // Columns as packed: for a gate-blocked weight, 3 × G × blocks.
   [[nodiscard]] uint64_t cols() const { return m_n; }
   [[nodiscard]] uint64_t panel_width() const { return m_panel; }
+  [[nodiscard]] uint64_t panel_count() const { return m_count; }
+  // The first column of panel p and how many real columns it holds.
+  [[nodiscard]] uint64_t panel_start(uint64_t p) const { return p * m_panel; }
+  [[nodiscard]] uint64_t panel_columns(uint64_t p) const;
   // The hidden size of a gate-blocked weight, else 0.
   [[nodiscard]] uint64_t gate_units() const { return m_gate_units; }
   [[nodiscard]] ProductIsa isa() const { return m_isa; }
   // C (M×N) += A (M×K) · B, with the sums of matmul_accumulate in the same order.
   void multiply_accumulate(std::span<const float> a, uint64_t m, std::span<float> c) const;
-  // One row: c gains a · B on the columns of panels [first, first + count) only.
-  void multiply_panels(std::span<const float> a, uint64_t first, uint64_t count, std::span<float> c) const;
+  // One row: c gains a · B on the columns of panels [first, first + count) only; side
+  // work, when given, runs while the weights stream.
+  void multiply_panels(std::span<const float> a, uint64_t first, uint64_t count, std::span<float> c,
+                       SideWork *side = nullptr) const;
 
 private:
   struct FreeAligned {
     void operator()(float *p) const;
   };
+  static std::unique_ptr<float[], FreeAligned> allocate_weights(uint64_t bytes);
+  void run_panel(const float *a, uint64_t p, float *c, SideWork *side, uint64_t every) const;
+  void multiply_rows(const float *a, float *c) const;
+
   std::unique_ptr<float[], FreeAligned> m_panels;
   uint64_t m_k = 0;
   uint64_t m_n = 0;
   uint64_t m_panel = 64;
+  uint64_t m_count = 0;
+  // The width of the last panel as laid out (the others are m_panel wide).
+  uint64_t m_last = 64;
   uint64_t m_gate_units = 0;
   ProductIsa m_isa = ProductIsa::Portable;
+  bool m_rows = false;
+  std::vector<uint8_t> m_finite_rows;  // by rows: 1 where every value of the row is finite
 };
 
 // Constant weights of one op, packed at load: Gemm's B, or a GRU's W and R per direction
@@ -77,7 +117,13 @@ private:
 struct PackedWeights {
   std::vector<PackedMatrix> inputs;
   std::vector<PackedMatrix> recurrent;
+  // A Gemm's B also kept by rows, for the frames whose input has enough zeros that
+  // skipping their rows streams less than the panels do.
+  std::vector<PackedMatrix> by_rows;
 };
+
+// At least this share of zero inputs makes the weights kept by rows the faster product.
+inline constexpr double kRowsZeroShare = 1.0 / 3.0;
 
 [[nodiscard]] std::vector<int64_t> row_major_strides(const Shape &shape);
 

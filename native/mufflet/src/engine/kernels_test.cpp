@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "engine/failure.h"
@@ -56,9 +58,10 @@ TEST(Kernels, PackedProductsEqualTheUnpackedOnes) {
     uint64_t m, k, n;
   };
   // Panels of 64 and of 128: one partial panel, one full, full plus partial, none; K = 0
-  // and M = 0.
-  const Case cases[] = {{1, 5, 37}, {1, 9, 64},  {3, 7, 101}, {1, 9, 128}, {2, 5, 165},
-                        {1, 644, 768}, {2, 0, 70}, {0, 3, 4},   {1, 3, 0}};
+  // and M = 0. Columns past full panels joining the last one: 2 (the model's last layer,
+  // 322), 8, 48, and 49 and 56, which get a panel of their own.
+  const Case cases[] = {{1, 5, 37}, {1, 9, 64}, {3, 7, 101},    {1, 9, 128}, {2, 5, 165}, {1, 644, 768}, {2, 0, 70},
+                        {0, 3, 4},  {1, 3, 0},  {1, 1024, 322}, {2, 9, 72},  {1, 9, 112}, {1, 9, 113},   {2, 17, 248}};
   for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
     if (!processor_runs(isa)) continue;
     for (const Case &c : cases) {
@@ -87,6 +90,51 @@ TEST(Kernels, PackedProductsEqualTheUnpackedOnes) {
   EXPECT_EQ(got, want);
   EXPECT_THROW(PackedMatrix(b, 300, 91), std::out_of_range);
   EXPECT_THROW(PackedMatrix(b, 300, 90).multiply_accumulate(a, 2, got), std::out_of_range);
+}
+
+// Weights kept by rows skip the rows of zero inputs and still give the unpacked product
+// to the bit: with no, some and all inputs zero, a sum that is -0 until a skipped row
+// (adding +0 makes it +0), and a zero input against an infinite weight (NaN).
+TEST(Kernels, RowsSkippingZeroInputsEqualTheUnpackedProduct) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char *what;
+    uint64_t k, n;
+    std::vector<float> a, b, c;
+  };
+  std::vector<Case> cases = {
+      {"-0 then a skipped row", 2, 2, {-1e-30f, 0.0f}, {1e-30f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+      {"zero against infinity", 2, 3, {0.0f, 2.0f}, {inf, 1.0f, -inf, 1.0f, 1.0f, 1.0f}, {0.0f, 0.5f, -0.0f}},
+      {"zero start kept", 1, 2, {0.0f}, {1.0f, -1.0f}, {-0.0f, 0.0f}},
+  };
+  for (const double zeros : {0.0, 0.5, 1.0}) {
+    Case c{"random", 300, 70, random_values(300, 9), random_values(300 * 70, 10), random_values(70, 11)};
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> d(0.0, 1.0);
+    for (float &v : c.a) {
+      if (d(rng) < zeros) v = d(rng) < 0.5 ? 0.0f : -0.0f;
+    }
+    cases.push_back(std::move(c));
+  }
+  for (const ProductIsa isa : {ProductIsa::Portable, ProductIsa::Avx2Fma, ProductIsa::Avx512}) {
+    if (!processor_runs(isa)) continue;
+    for (const Case &c : cases) {
+      std::vector<float> want = c.c;
+      if (isa == ProductIsa::Portable) {
+        matmul_accumulate_portable(c.a, c.b, 1, c.k, c.n, want);
+      } else {
+        matmul_accumulate_fma(c.a, c.b, 1, c.k, c.n, want);
+      }
+      const PackedMatrix rows = PackedMatrix::by_rows(c.b, c.k, c.n, isa);
+      EXPECT_TRUE(rows.skips_zero_rows());
+      std::vector<float> got = c.c;
+      rows.multiply_accumulate(c.a, 1, got);
+      for (size_t j = 0; j < want.size(); ++j) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(got[j]), std::bit_cast<uint32_t>(want[j]))
+            << c.what << ", kernel " << static_cast<int>(isa) << ", column " << j;
+      }
+    }
+  }
 }
 
 TEST(Kernels, MatmulKeepsSinglePrecisionRunningSums) {

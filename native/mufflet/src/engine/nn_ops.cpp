@@ -1,5 +1,6 @@
 // Element-wise functions, convolution and matrix products, in single precision and in
 // the summation order the model was trained to expect.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,10 +57,26 @@ std::vector<ColumnRange> conv_column_ranges(uint64_t kw_count, uint64_t dw, uint
   return ranges;
 }
 
-// y[i] = x[i]·w + y[i] for consecutive values: the strided loop's sums, four at a time.
+// y[i] = x[i]·w + y[i] for consecutive values: the strided loop's sums (a multiply, then
+// an add), eight or four at a time.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void scale_add_avx(float *y, const float *x, float w, uint64_t n) {
+  uint64_t i = 0;
+  const __m256 w8 = _mm256_set1_ps(w);
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(y + i, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(x + i), w8), _mm256_loadu_ps(y + i)));
+  for (; i < n; ++i) y[i] = x[i] * w + y[i];
+}
+#endif
+
 void scale_add(float *y, const float *x, float w, uint64_t n) {
   uint64_t i = 0;
 #if defined(__x86_64__)
+  static const bool kAvx = __builtin_cpu_supports("avx");
+  if (kAvx) {
+    scale_add_avx(y, x, w, n);
+    return;
+  }
   const __m128 w4 = _mm_set1_ps(w);
   for (; i + 4 <= n; i += 4) _mm_storeu_ps(y + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + i), w4), _mm_loadu_ps(y + i)));
 #endif
@@ -68,15 +85,58 @@ void scale_add(float *y, const float *x, float w, uint64_t n) {
 
 }  // namespace
 
+namespace {
+
+inline float relu(float v) {
+  return v > 0.0f ? v : 0.0f;
+}
+
+// relu over consecutive values. maxps gives its second operand when either is NaN or both
+// are zero, so max(v, +0) is exactly relu(v), NaN and -0 included.
+void relu_values(const float *x, float *y, uint64_t n) {
+  uint64_t i = 0;
+#if defined(__x86_64__)
+  const __m128 zero = _mm_setzero_ps();
+  for (; i + 4 <= n; i += 4) _mm_storeu_ps(y + i, _mm_max_ps(_mm_loadu_ps(x + i), zero));
+#endif
+  for (; i < n; ++i) y[i] = relu(x[i]);
+}
+inline float sigmoid(float v) {
+  return 1.0f / (1.0f + ::expf(-v));
+}
+
+}  // namespace
+
+float unary_value(UnaryOp op, float x) {
+  switch (op) {
+    case UnaryOp::Identity:
+      return x;
+    case UnaryOp::Relu:
+      return relu(x);
+    case UnaryOp::Sigmoid:
+      return sigmoid(x);
+    case UnaryOp::Tanh:
+      return ::tanhf(x);
+    case UnaryOp::Sqrt:
+      return ::sqrtf(x);
+    case UnaryOp::Log:
+      return ::logf(x);
+  }
+  fail("an unknown element-wise function");
+}
+
 Outputs unary(const OpKind &k, Inputs in) {
   const Tensor &x = float_input(in, 0);
   switch (k.unary) {
     case UnaryOp::Identity:
       return single_output(Tensor::of_floats(x.shape, x.floats));
-    case UnaryOp::Relu:
-      return single_output(map_values(x, [](float v) { return v > 0.0f ? v : 0.0f; }));
+    case UnaryOp::Relu: {
+      std::vector<float> out(x.floats.size());
+      relu_values(x.floats.data(), out.data(), out.size());
+      return single_output(Tensor::of_floats(x.shape, std::move(out)));
+    }
     case UnaryOp::Sigmoid:
-      return single_output(map_values(x, [](float v) { return 1.0f / (1.0f + ::expf(-v)); }));
+      return single_output(map_values(x, [](float v) { return sigmoid(v); }));
     case UnaryOp::Tanh:
       return single_output(map_values(x, [](float v) { return ::tanhf(v); }));
     case UnaryOp::Sqrt:
@@ -170,6 +230,78 @@ Outputs conv(const OpKind &k, Inputs in) {
   return single_output(std::move(y));
 }
 
+namespace {
+
+// The function joined to a Gemm, applied to one result at a time as side work.
+struct JoinedFunction {
+  float *row;
+  UnaryOp op;
+  static void run(void *context, uint64_t j) {
+    auto *f = static_cast<JoinedFunction *>(context);
+    f->row[j] = unary_value(f->op, f->row[j]);
+  }
+};
+
+// A bias that adds one value per column (shape [N] or [1, N]) or one to all (a single
+// value of rank 2 at most): these the packed path adds per panel.
+bool bias_fits_rows(const Tensor &c, uint64_t n) {
+  if (c.count() == 1 && c.rank() <= 2) return true;
+  return c.count() == n && (c.shape == Shape{n} || c.shape == Shape{1, n});
+}
+
+// Y = A·B panel by panel; as each panel's sums are done they are scaled, get the bias
+// and, while the next panel streams in, the joined function. Each step is the one the
+// unfused Gemm and function take, in the same order, on the same values. Weights kept by
+// rows are one panel of all the columns.
+Tensor gemm_on_panels(const OpKind &k, const Tensor &a, const PackedMatrix &b, const Tensor *c, uint64_t m) {
+  const uint64_t kk = b.rows(), n = b.cols();
+  Tensor y = Tensor::zeros({m, n});
+  std::vector<float> bias;
+  if (c != nullptr) {
+    bias.resize(n);
+    for (uint64_t j = 0; j < n; ++j) bias[j] = c->floats[c->count() == 1 ? 0 : j] * k.beta;
+  }
+  const bool scaled = !(k.alpha == 1.0f);
+  const bool by_rows = b.skips_zero_rows();
+  // Relu is too cheap to be worth deferring; the library functions are not.
+  const bool deferred = !by_rows && k.then && *k.then != UnaryOp::Relu && *k.then != UnaryOp::Identity;
+  for (uint64_t i = 0; i < m; ++i) {
+    float *row = y.floats.data() + i * n;
+    JoinedFunction f{row, k.then.value_or(UnaryOp::Identity)};
+    SideWork side{&JoinedFunction::run, &f, 0, 0};
+    const std::span<const float> ai = std::span<const float>(a.floats).subspan(i * kk, kk);
+    const uint64_t panels = by_rows ? 1 : b.panel_count();
+    for (uint64_t p = 0; p < panels; ++p) {
+      uint64_t first = 0;
+      uint64_t last = n;
+      if (by_rows) {
+        b.multiply_accumulate(ai, 1, std::span<float>(row, n));
+      } else {
+        b.multiply_panels(ai, p, 1, std::span<float>(row, n), deferred ? &side : nullptr);
+        first = b.panel_start(p);
+        last = first + b.panel_columns(p);
+      }
+      if (scaled) {
+        for (uint64_t j = first; j < last; ++j) row[j] = row[j] * k.alpha;
+      }
+      if (c != nullptr) {
+        for (uint64_t j = first; j < last; ++j) row[j] = row[j] + bias[j];
+      }
+      if (deferred) {
+        side.end = last;
+      } else if (k.then == UnaryOp::Relu) {
+        relu_values(row + first, row + first, last - first);
+      } else if (k.then) {
+        for (uint64_t j = first; j < last; ++j) row[j] = unary_value(*k.then, row[j]);
+      }
+    }
+    side.finish();
+  }
+  return y;
+}
+
+}  // namespace
+
 Outputs gemm(const OpKind &k, Inputs in) {
   const Tensor *a = &float_input(in, 0);
   const Tensor *b = &float_input(in, 1);
@@ -187,9 +319,19 @@ Outputs gemm(const OpKind &k, Inputs in) {
   const uint64_t m = a->shape[0], kk = a->shape[1], n = b->shape[1];
   if (b->shape[0] != kk) fail("Gemm with mismatched sizes");
   (void)output_count({m, n});
-  Tensor y = Tensor::zeros({m, n});
   const PackedMatrix *packed = k.packed && !k.trans_b && k.packed->inputs.size() == 1 ? &k.packed->inputs[0] : nullptr;
-  if (packed != nullptr && packed->rows() == kk && packed->cols() == n) {
+  if (packed != nullptr && k.packed->by_rows.size() == 1 && !a->floats.empty()) {
+    const auto zeros = std::count(a->floats.begin(), a->floats.end(), 0.0f);
+    if (static_cast<double>(zeros) >= kRowsZeroShare * static_cast<double>(a->floats.size()))
+      packed = &k.packed->by_rows[0];
+  }
+  const bool fits = packed != nullptr && packed->rows() == kk && packed->cols() == n;
+  // Fetching C before the product changes nothing: the product cannot fail.
+  const Tensor *c = optional_float_input(in, 2);
+  if (fits && (c == nullptr || bias_fits_rows(*c, n))) return single_output(gemm_on_panels(k, *a, *packed, c, m));
+
+  Tensor y = Tensor::zeros({m, n});
+  if (fits) {
     packed->multiply_accumulate(a->floats, m, y.floats);
   } else {
     matmul_accumulate(a->floats, b->floats, m, kk, n, y.floats);
@@ -197,12 +339,17 @@ Outputs gemm(const OpKind &k, Inputs in) {
   if (!(k.alpha == 1.0f)) {
     for (float &v : y.floats) v = v * k.alpha;
   }
-  if (const Tensor *c = optional_float_input(in, 2)) {
+  if (c != nullptr) {
     Tensor scaled = Tensor::of_floats(c->shape, c->floats);
     for (float &v : scaled.floats) v = v * k.beta;
     Tensor sum = broadcast_add(y, scaled);
     if (sum.shape != Shape{m, n}) fail("Gemm with a bias larger than its output");
-    return single_output(std::move(sum));
+    y = std::move(sum);
+  }
+  if (k.then == UnaryOp::Relu) {
+    relu_values(y.floats.data(), y.floats.data(), y.floats.size());
+  } else if (k.then) {
+    for (float &v : y.floats) v = unary_value(*k.then, v);
   }
   return single_output(std::move(y));
 }

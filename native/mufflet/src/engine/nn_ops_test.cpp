@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
 
+#include "engine/kernels.h"
 #include "engine/ops_test_support.h"
 
 namespace tuvo::mufflet {
@@ -160,6 +162,63 @@ TEST(NnOps, Gemm) {
   const Tensor v = test::iota({3});
   EXPECT_EQ(error_of(k, {&v, &b}), "Gemm of something other than matrices");
   EXPECT_EQ(error_of(k, {&a, &bt}), "Gemm with mismatched sizes");
+}
+
+// A Gemm on packed weights, with an element-wise function joined to it, gives what the
+// plain Gemm and then the function give, to the bit: per-panel scaling, bias and function
+// (deferred while the next panel streams) change when things happen, not what.
+TEST(NnOps, GemmOnPackedWeightsWithAJoinedFunctionEqualsGemmThenFunction) {
+  struct Case {
+    uint64_t m, k, n;
+    Shape bias;  // empty: no bias
+    float alpha, beta;
+  };
+  const Case cases[] = {
+      {1, 1024, 322, {322}, 1.0f, 1.0f}, {3, 37, 70, {1, 70}, 0.5f, 2.0f}, {1, 9, 37, {1}, 1.0f, -1.0f},
+      {2, 5, 128, {}, 1.5f, 1.0f},       {1, 7, 200, {1, 1}, 1.0f, 0.25f}, {2, 6, 64, {2, 64}, 1.0f, 1.0f},
+      {2, 6, 90, {2, 1}, 1.0f, 1.0f},
+  };
+  const UnaryOp functions[] = {UnaryOp::Identity, UnaryOp::Relu, UnaryOp::Sigmoid,
+                               UnaryOp::Tanh,     UnaryOp::Sqrt, UnaryOp::Log};
+  uint32_t seed = 40;
+  for (const Case &c : cases) {
+    Tensor a = random_tensor({c.m, c.k}, ++seed);
+    // As after a Relu: every third input zero, for the weights kept by rows to skip.
+    for (size_t i = 0; i < a.floats.size(); i += 3) a.floats[i] = 0.0f;
+    const Tensor b = random_tensor({c.k, c.n}, ++seed);
+    const Tensor bias = random_tensor(c.bias.empty() ? Shape{1} : c.bias, ++seed);
+    std::vector<const Tensor *> in{&a, &b};
+    if (!c.bias.empty()) in.push_back(&bias);
+    OpKind plain = op(OpCode::Gemm);
+    plain.alpha = c.alpha;
+    plain.beta = c.beta;
+    const Tensor product = one(plain, in);
+    // Panels, rows, and both (rows chosen when a third of the inputs are zero, as here).
+    for (const int layout : {0, 1, 2}) {
+      const bool by_rows = layout != 0;
+      OpKind joined = plain;
+      auto weights = std::make_shared<PackedWeights>();
+      weights->inputs.push_back(layout == 1 ? PackedMatrix::by_rows(b.floats, c.k, c.n)
+                                            : PackedMatrix(b.floats, c.k, c.n));
+      if (layout == 2) weights->by_rows.push_back(PackedMatrix::by_rows(b.floats, c.k, c.n));
+      joined.packed = std::move(weights);
+      EXPECT_EQ(one(joined, in).floats, product.floats)
+          << c.m << "x" << c.k << "x" << c.n << (by_rows ? " by rows" : "");
+      for (const UnaryOp f : functions) {
+        OpKind unary = op(OpCode::Unary);
+        unary.unary = f;
+        const Tensor want = one(unary, {&product});
+        joined.then = f;
+        const Tensor got = one(joined, in);
+        ASSERT_EQ(got.shape, want.shape);
+        for (size_t i = 0; i < want.floats.size(); ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(got.floats[i]), std::bit_cast<uint32_t>(want.floats[i]))
+              << "function " << static_cast<int>(f) << ", " << c.m << "x" << c.k << "x" << c.n << ", value " << i
+              << (by_rows ? " by rows" : "");
+        }
+      }
+    }
+  }
 }
 
 TEST(NnOps, MatMulBatches) {

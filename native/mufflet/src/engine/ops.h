@@ -5,6 +5,10 @@
 // Every operator has the one kernel signature; execute_node switches over them.
 namespace tuvo::mufflet::ops {
 
+// One value of an element-wise function: what the Unary op computes and what a Gemm
+// joined to it applies to its results.
+float unary_value(UnaryOp op, float x);
+
 Outputs unary(const OpKind &k, Inputs in);
 Outputs binary(const OpKind &k, Inputs in);
 Outputs reshape(const OpKind &k, Inputs in);

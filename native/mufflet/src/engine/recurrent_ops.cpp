@@ -1,10 +1,47 @@
 // The recurrent GRU (linear before reset, sequence first) and layer normalisation.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/kernels.h"
 #include "engine/ops.h"
 
 namespace tuvo::mufflet::ops {
+
+namespace {
+
+// One unit's gates from its input and recurrence sums (gx, gh): the new state goes to
+// next, so every unit reads the whole old state.
+struct GateMath {
+  const float *g;
+  const float *gh;
+  const float *state;
+  float *next;
+  uint64_t h;
+  uint64_t unit_block;  // a panel width, a power of two, when by blocks
+  bool by_blocks;
+
+  static void run(void *context, uint64_t j) {
+    const auto *m = static_cast<const GateMath *>(context);
+    // Where gate 0 (z) of unit j sits in a row of gx or gh; r and n follow a gate apart.
+    uint64_t zi = j;
+    uint64_t apart = m->h;
+    if (m->by_blocks) {
+      const uint64_t block = j >> std::countr_zero(m->unit_block);
+      zi = 3 * block * m->unit_block + (j - block * m->unit_block);
+      apart = m->unit_block;
+    }
+    const uint64_t ri = zi + apart, ni = ri + apart;
+    const float *g = m->g;
+    const float *gh = m->gh;
+    const float z = 1.0f / (1.0f + ::expf(-(g[zi] + gh[zi])));
+    const float rg = 1.0f / (1.0f + ::expf(-(g[ri] + gh[ri])));
+    const float cand = ::tanhf(rg * gh[ni] + g[ni]);
+    m->next[j] = z * m->state[j] + (1.0f - z) * cand;
+  }
+};
+
+}  // namespace
 
 Outputs layer_normalization(const OpKind &k, Inputs in) {
   const Tensor &x = float_input(in, 0);
@@ -102,18 +139,17 @@ Outputs gru(const OpKind &k, Inputs in) {
     const uint64_t unit_block = by_blocks ? pr->panel_width() : std::max<uint64_t>(h, 1);
     const uint64_t blocks = (h + unit_block - 1) / unit_block;
     const uint64_t wide = by_blocks ? pr->cols() : h3;
-    // Where gate g (0 z, 1 r, 2 n) of unit j sits in a row of gx or gh.
-    const auto at = [&](uint64_t gate, uint64_t j) {
-      return by_blocks ? (3 * (j / unit_block) + gate) * unit_block + j % unit_block : gate * h + j;
-    };
     std::vector<float> wb(wide, 0.0f);
     std::vector<float> rb(wide, 0.0f);
     if (bias != nullptr) {
       const float *bd = bias->floats.data() + d * h6;
-      for (uint64_t gate = 0; gate < 3; ++gate) {
-        for (uint64_t j = 0; j < h; ++j) {
-          wb[at(gate, j)] = bd[gate * h + j];
-          rb[at(gate, j)] = bd[h3 + gate * h + j];
+      for (uint64_t block = 0; block < blocks; ++block) {
+        const uint64_t first = block * unit_block;
+        const uint64_t units = std::min(unit_block, h - first);
+        for (uint64_t gate = 0; gate < 3; ++gate) {
+          const uint64_t to = by_blocks ? (3 * block + gate) * unit_block : gate * h + first;
+          std::copy_n(bd + gate * h + first, units, wb.begin() + static_cast<std::ptrdiff_t>(to));
+          std::copy_n(bd + h3 + gate * h + first, units, rb.begin() + static_cast<std::ptrdiff_t>(to));
         }
       }
     }
@@ -139,24 +175,23 @@ Outputs gru(const OpKind &k, Inputs in) {
       for (uint64_t s = 0; s < steps; ++s) {
         const uint64_t t = backwards ? steps - 1 - s : s;
         std::copy(rb.begin(), rb.end(), gh.begin());
-        const float *g = gx.data() + t * wide;
-        for (uint64_t block = 0; block < blocks; ++block) {
-          if (by_blocks) {
-            pr->multiply_panels(state, 3 * block, 3, gh);
-          } else if (pr != nullptr) {
+        GateMath math{gx.data() + t * wide, gh.data(), state.data(), next.data(), h, unit_block, by_blocks};
+        SideWork side{&GateMath::run, &math, 0, 0};
+        if (by_blocks) {
+          // A block's gate math runs while the next block's panels stream in.
+          for (uint64_t block = 0; block < blocks; ++block) {
+            pr->multiply_panels(state, 3 * block, 3, gh, &side);
+            side.end = std::min(h, (block + 1) * unit_block);
+          }
+        } else {
+          if (pr != nullptr) {
             pr->multiply_accumulate(state, 1, gh);
           } else {
             matmul_accumulate(state, rd, 1, h, h3, gh);
           }
-          // Every block reads the old state; the new one goes to next.
-          for (uint64_t j = block * unit_block; j < std::min(h, (block + 1) * unit_block); ++j) {
-            const uint64_t zi = at(0, j), ri = at(1, j), ni = at(2, j);
-            const float z = 1.0f / (1.0f + ::expf(-(g[zi] + gh[zi])));
-            const float rg = 1.0f / (1.0f + ::expf(-(g[ri] + gh[ri])));
-            const float cand = ::tanhf(rg * gh[ni] + g[ni]);
-            next[j] = z * state[j] + (1.0f - z) * cand;
-          }
+          side.end = h;
         }
+        side.finish();
         state.swap(next);
         std::copy(state.begin(), state.end(),
                   y.floats.begin() + static_cast<std::ptrdiff_t>(((t * dirs + d) * batch + b) * h));

@@ -223,11 +223,31 @@ QString readTaskDetails(QStringView text, const ChecklistLine &line) {
   return out.join(u'\n');
 }
 
-QString describeTaskDetails(QStringView text, const ChecklistLine &line) {
+namespace {
+
+bool holdsWord(QStringView text, QStringView word) {
+  for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+    const qsizetype end = at + word.size();
+    const bool startsWord = at == 0 || !text[at - 1].isLetterOrNumber();
+    const bool endsWord = end == text.size() || !text[end].isLetterOrNumber();
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString describeTaskDetails(QStringView text, const ChecklistLine &line, const QList<Attachment> &attachments) {
   const auto lines = detailLinesOf(text, line);
   if (!lines) return {};
   QStringList out;
+  bool holdsVideo = false;
   for (QStringView l : *lines) {
+    const qsizetype start = l.data() - text.data();
+    holdsVideo = holdsVideo || std::any_of(attachments.cbegin(), attachments.cend(), [&](const Attachment &a) {
+      return a.kind() == AttachmentKind::video && a.offset() >= start && a.offset() < start + l.size();
+    });
     const QString trimmed = text::trim(l);
     const bool onlyPlaceholders = !trimmed.isEmpty() && std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) {
       return c == kAttachmentChar;
@@ -237,7 +257,9 @@ QString describeTaskDetails(QStringView text, const ChecklistLine &line) {
     else
       out.append(text::trimStart(l));
   }
-  return text::trim(out.join(u'\n'));
+  QString described = text::trim(out.join(u'\n'));
+  if (holdsVideo && !holdsWord(described, u"video")) described += described.isEmpty() ? u"video"_s : u"\nvideo"_s;
+  return described;
 }
 
 QList<NoteTaskRef> listNoteTasks(const Note &note) {

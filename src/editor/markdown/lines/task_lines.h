@@ -66,8 +66,10 @@ struct NoteTaskRef {
 [[nodiscard]] FoldedLine foldedLineFor(qsizetype offset, const QList<TaskFoldState> &states);
 // The details with their common indent removed; empty without details.
 [[nodiscard]] QString readTaskDetails(QStringView text, const ChecklistLine &line);
-// The details as plain text, attachment lines as "picture"/"pictures".
-[[nodiscard]] QString describeTaskDetails(QStringView text, const ChecklistLine &line);
+// The details as plain text, attachment lines as "picture"/"pictures", and "video" on a line of
+// its own when a video of `attachments` sits in them and the words don't say so.
+[[nodiscard]] QString describeTaskDetails(QStringView text, const ChecklistLine &line,
+                                          const QList<Attachment> &attachments = {});
 // A note holding a drawing has none.
 [[nodiscard]] QList<NoteTaskRef> listNoteTasks(const Note &note);
 // The box a new task line of this note starts with, in the form its first task uses.
