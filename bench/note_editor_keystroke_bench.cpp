@@ -17,8 +17,12 @@
 //  - BM_KeyToPaintedFrame: key press to the painted frame with 5,000 notes in the store, a
 //    100 KB note, p95 (goal: 8 ms): timed until the event loop has painted what the key
 //    damaged, with no forced repaint of the whole window.
+//  - BM_MillionLineKeyToFrame/0, /1 and /2: the same in a note of a million plain lines once
+//    its whole-text work is done, a key typed at its start, in its middle and at its end; median
+//    and p95 (goal: a frame, 16 ms).
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
@@ -312,5 +316,36 @@ void BM_KeyToPaintedFrame(benchmark::State &state) {
   state.counters["paints_per_key"] = double(painted.paints) / double(std::max<qsizetype>(1, samples.size()));
 }
 BENCHMARK(BM_KeyToPaintedFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_MillionLineKeyToFrame(benchmark::State &state) {
+  // Opened once for the three places: the whole-text work of a million lines takes seconds.
+  static EditorBench *const bench = [] {
+    auto *made = new EditorBench(longParagraph(40'000'000), 0);
+    while (!made->editor->controller().settled()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EditorBench::settle();
+    return made;
+  }();
+  const qsizetype size = bench->editor->core().value().text.size();
+  const qsizetype lineBreak = bench->editor->core().value().text.indexOf(u'\n', size / 2);
+  const qsizetype caret = state.range(0) == 0 ? 7 : state.range(0) == 1 ? lineBreak : size;
+  bench->editor->textField().setSelection(markdown::EditorSelection::caret(caret), SelectionCause::tap);
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const EditorBench::PaintCounter painted;
+  QList<double> samples;
+  bool type = true;
+  for (auto _ : state) {
+    samples.append(bench->keyToFrame(type, painted));
+    type = !type;
+  }
+  std::sort(samples.begin(), samples.end());
+  if (!samples.isEmpty()) {
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p95_ms"] = samples[std::min<qsizetype>(samples.size() - 1, samples.size() * 95 / 100)];
+  }
+  state.counters["lines"] = double(bench->editor->core().value().text.count(u'\n') + 1);
+}
+BENCHMARK(BM_MillionLineKeyToFrame)->ArgName("at")->Arg(0)->Arg(1)->Arg(2)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,19 +3,28 @@
 #include "app/views/testdata/in_process_app.h"
 
 #include "editor/field/views/editor_text_field.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/checklist_taps.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
+#include "testing/child_run.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QWindow>
 
+#include <chrono>
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
@@ -41,6 +50,15 @@ QString plainNote(int lines) {
   QString text = u"Journal"_s;
   for (int i = 0; i < lines; ++i) text += u'\n' + QString::fromUtf16(kLines[i % 4]);
   return text;
+}
+
+// The process's resident size now, in MiB.
+qint64 residentMiB() {
+  QFile status(u"/proc/self/status"_s);
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+  return 0;
 }
 
 class AppBigNoteTest : public InProcessAppTest {
@@ -99,6 +117,96 @@ TEST_F(AppBigNoteTest, AMillionPlainLinesOpenAtOnceAndTheKeysTypedMeanwhileAreSt
   EXPECT_TRUE(between.count(u'\n') == between.size() && between.size() <= 2) << between.toString().toStdString();
   // A guard against a freeze, not the speed goal (bench/big_note_open_bench holds that).
   EXPECT_LT(firstScreen, 10000) << "the first screen of a 1 000 000-line note took " << firstScreen << " ms";
+}
+
+// Closing a note whose whole-text work still runs on the workers stops that work: the pool
+// is idle at once, and nothing of it reaches the note opened next.
+TEST_F(AppBigNoteTest, ANoteLeftAtOnceStopsItsWorkersAndTheNextNoteGetsNothingOfThem) {
+  const Note big = app->notes().createNote(plainNote(1'000'000));
+  const Note next = app->notes().createNote(u"Shopping\nMilk and bread"_s);
+  const auto [editor, firstScreen] = openTyping(big->id, {});
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->controller().settled()) << "the whole-text work ended before the note was left";
+  app->home()->openNoteById(next->id);
+  NoteEditor *shown = nullptr;
+  waitUntil([&] {
+    shown = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(next->id));
+    return shown && shown->isVisible();
+  });
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(app->homeView()->panesArea()->editorOf(big->id), nullptr);
+  // The editor left goes as the window's event loop would take it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // What is left of the work once the note is gone: a chunk of lines at most.
+  QElapsedTimer left;
+  left.start();
+  const bool idle = markdown::longNoteWorkers().waitForDone(5000);
+  RecordProperty("workers_after_close_ms", int(left.elapsed()));
+  EXPECT_TRUE(idle) << "the workers of the note left still ran 5 s later";
+  EXPECT_LT(left.elapsed(), 1000) << "the workers of the note left ran on for " << left.elapsed() << " ms";
+  spinEvents(200);
+  // The editor keeps a blank line below a note's last line.
+  EXPECT_EQ(shown->controller().text().trimmed(), next->body);
+  EXPECT_TRUE(shown->controller().settled());
+  EXPECT_EQ(app->notes().findNote(big->id).value()->body, big->body);
+}
+
+// Until a long note's whole parse is made its first screen reads two windows, its start and
+// its end; a reader of what lies between waits for the whole parse rather than go wrong.
+TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
+  const QString head = u"Journal\n- [ ] water the plants\n\n"_s;
+  const QString middle = u"\n\n- [ ] call the plumber\n- [x] pay the rent\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n"_s;
+  const QString body = head + plainNote(500'000) + middle + plainNote(500'000);
+  const qsizetype tableStart = body.indexOf(u"| a |");
+  const qsizetype tableEnd = body.indexOf(u"| 2 |") + 5;
+  const Note note = app->notes().createNote(body);
+  const auto [editor, firstScreen] = openTyping(note->id, {});
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->controller().settled()) << "the whole parse was there before the readers asked";
+
+  // The whole checklist counts, not the windows' part of it.
+  const ChecklistProgress progress = editor->checklistProgress();
+  EXPECT_EQ(progress.total, 3);
+  EXPECT_EQ(progress.done, 1);
+
+  // A caret put inside the table in the middle leaves it, as the caret does in any table.
+  editor->core().setSelection(markdown::EditorSelection::caret(tableStart + 3));
+  const qsizetype caret = editor->core().value().selection.base;
+  EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
+}
+
+class AppBigNoteMemoryChild : public AppBigNoteTest {};
+
+// Run by AppBigNoteMemory in a process of its own, whose heap no earlier test has grown:
+// what opening a million-line note adds to the resident size once its work is done.
+TEST_F(AppBigNoteMemoryChild, OpensOnce) {
+  if (!qEnvironmentVariableIsSet("TUVO_BIGNOTE_MEMORY")) GTEST_SKIP() << "run by AppBigNoteMemory";
+  const Note note = app->notes().createNote(plainNote(1'000'000));
+  const qint64 before = residentMiB();
+  NoteEditor *editor = openTyping(note->id, {}).first;
+  ASSERT_NE(editor, nullptr);
+  QElapsedTimer working;
+  working.start();
+  while (!editor->controller().settled() && working.elapsed() < 120'000) spinEvents(50);
+  ASSERT_TRUE(editor->controller().settled());
+  spinEvents(500);
+  std::printf("opened %lld MiB\n", static_cast<long long>(residentMiB() - before));
+  std::fflush(stdout);
+}
+
+// What a long note's first parse on a worker freed goes back to the system once the work is
+// done, rather than stay with the worker's thread for the life of the process.
+TEST(AppBigNoteMemory, TheMemoryOfAMillionLinesFirstParseIsGivenBackOnceItsWorkIsDone) {
+  const testing::ChildRun run =
+      testing::runThisProgram(u"AppBigNoteMemoryChild.*"_s, {{"TUVO_BIGNOTE_MEMORY", "1"}}, 180s, 3LL << 30);
+  const std::string output = run.output.toStdString();
+  ASSERT_EQ(run.exitCode, 0) << output;
+  const QRegularExpressionMatch opened = QRegularExpression(u"opened (-?\\d+) MiB"_s).match(QString::fromUtf8(run.output));
+  ASSERT_TRUE(opened.hasMatch()) << output;
+  RecordProperty("opened_mib", opened.captured(1).toInt());
+  // Kept without the give-back: about 400 MiB; with it about 310 (the note's text in the
+  // editor, its parse, its links and its calculation reading).
+  EXPECT_LT(opened.captured(1).toInt(), 360) << output;
 }
 
 }  // namespace

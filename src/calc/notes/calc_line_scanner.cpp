@@ -5,6 +5,7 @@
 #include "calc/notes/calculator.h"
 #include "calc/text/calc_number_words.h"
 #include "calc/units/unit_table.h"
+#include "core/text/changed_range.h"
 
 #include <QSet>
 
@@ -35,9 +36,13 @@ qsizetype commentStartOutsideLinks(const QString &line, const LinkPlaces &links)
   return -1;
 }
 
-// Names defined by the lines of a part of a text.
-void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
+constexpr int kLinesBetweenLooks = 256;
+
+// Names defined by the lines of a part of a text; false when `stop` was set first.
+bool countDefinitions(QStringView part, int sign, QHash<QString, int> &names, const std::atomic_bool *stop = nullptr) {
+  int lines = 0;
   for (QStringView line : part.split(u'\n')) {
+    if (stop && ++lines % kLinesBetweenLooks == 0 && stop->load(std::memory_order_relaxed)) return false;
     QList<CalcToken> tokens;
     for (CalcToken &t : tokenize(line))
       if (t.type != TokenType::Whitespace && t.type != TokenType::Comment) tokens.append(std::move(t));
@@ -47,6 +52,7 @@ void countDefinitions(QStringView part, int sign, QHash<QString, int> &names) {
       continue;
     names[tokens[0].text] += sign;
   }
+  return true;
 }
 
 }  // namespace
@@ -59,6 +65,16 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const QList<Link
 }
 
 QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces &links) {
+  return *scanOrStop(text, links, nullptr);
+}
+
+std::optional<QList<HighlightSpan>> CalcLineScanner::scanUnless(const std::atomic_bool &stop, const QString &text,
+                                                                const LinkPlaces &links) {
+  return scanOrStop(text, links, &stop);
+}
+
+std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &text, const LinkPlaces &links,
+                                                                const std::atomic_bool *stop) {
   m_linesScanned = 0;
   bool region = false;
   qsizetype start = 0;
@@ -66,11 +82,10 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
   qsizetype oldEnd = 0;
   if (m_lastText) {
     const QString &old = *m_lastText;
-    qsizetype p = 0;
-    while (p < old.size() && p < text.size() && old[p] == text[p]) ++p;
-    qsizetype q = 0;
-    const qsizetype maxQ = std::min(old.size(), text.size()) - p;
-    while (q < maxQ && old[old.size() - 1 - q] == text[text.size() - 1 - q]) ++q;
+    // Compared a block at a time: a key in a long note would read both texts unit by unit.
+    const ChangedRange diff = changedRange(old, text);
+    const qsizetype p = diff.start;
+    const qsizetype q = old.size() - diff.oldEnd;
     start = p == 0 ? 0 : text.lastIndexOf(u'\n', p - 1) + 1;
     const qsizetype nl = text.indexOf(u'\n', text.size() - q);
     newEnd = nl < 0 ? text.size() : nl;
@@ -82,8 +97,8 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
     names = m_names;
     countDefinitions(QStringView(*m_lastText).mid(start, oldEnd - start), -1, names);
     countDefinitions(QStringView(text).mid(start, newEnd - start), 1, names);
-  } else {
-    countDefinitions(text, 1, names);
+  } else if (!countDefinitions(text, 1, names, stop)) {
+    return std::nullopt;
   }
   names.removeIf([](const auto &it) { return it.value() < 1; });
   bool reuse = region && names.size() == m_names.size();
@@ -92,7 +107,7 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
   const qsizetype from = reuse ? start : 0;
   const qsizetype to = reuse ? newEnd : text.size();
   const qsizetype shift = newEnd - oldEnd;
-  m_names = names;
+  QHash<QString, int> oldNames = std::exchange(m_names, names);
 
   QList<HighlightSpan> out;
   if (reuse)
@@ -115,6 +130,10 @@ QList<HighlightSpan> CalcLineScanner::scan(const QString &text, const LinkPlaces
     }
     scanLine(line.toString(), lineLinks, offset, out);
     offset = lineEnd + 1;
+    if (stop && m_linesScanned % kLinesBetweenLooks == 0 && stop->load(std::memory_order_relaxed)) {
+      m_names = std::move(oldNames);
+      return std::nullopt;
+    }
   }
   if (reuse)
     for (HighlightSpan s : m_lastSpans)

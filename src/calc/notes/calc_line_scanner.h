@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace tuvo {
@@ -44,11 +45,17 @@ public:
   // `links`: the addresses in the text, sorted by start; "//" inside one starts no comment.
   [[nodiscard]] QList<HighlightSpan> scan(const QString &text, const LinkPlaces &links = {});
   [[nodiscard]] QList<HighlightSpan> scan(const QString &text, const QList<LinkMatch> &links);
+  // The same, given up (nothing, and the scanner's memory of its last text kept) once `stop`
+  // is set: looked at every few lines, for a worker whose result nobody wants any more.
+  [[nodiscard]] std::optional<QList<HighlightSpan>> scanUnless(const std::atomic_bool &stop, const QString &text,
+                                                               const LinkPlaces &links);
 
   // Lines scanned by the last call (for tests of the incremental path).
   [[nodiscard]] int linesScanned() const { return m_linesScanned; }
 
 private:
+  [[nodiscard]] std::optional<QList<HighlightSpan>> scanOrStop(const QString &text, const LinkPlaces &links,
+                                                               const std::atomic_bool *stop);
   void scanLine(const QString &line, const LinkPlaces &links, qsizetype offset, QList<HighlightSpan> &out);
   [[nodiscard]] qsizetype labelEnd(const QString &body) const;
   void classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const;

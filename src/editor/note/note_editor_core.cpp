@@ -45,7 +45,10 @@ NoteEditorCore::NoteEditorCore(NoteEditorPane pane, NoteEditorView &view, Editor
 NoteEditorCore::~NoteEditorCore() { dispose(); }
 
 ParsedNotePtr NoteEditorCore::parsed(const QString &text) const {
-  if (m_services.parsedNote) return m_services.parsedNote(text);
+  if (m_services.parsedNote) {
+    const EditorSelection s = m_value.selection;
+    return m_services.parsedNote(text, s.isValid() ? TextRange{s.start(), s.end()} : TextRange{-1, -1});
+  }
   if (!m_parseCache) m_parseCache = std::make_unique<markdown::MarkdownParseCache>();
   return m_parseCache->parse(text);
 }

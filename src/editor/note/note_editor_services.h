@@ -31,7 +31,8 @@ struct NoteEditorServices {
   using PlainRule =
       std::function<std::optional<EditorTextValue>(const EditorTextValue &before, const EditorTextValue &proposed)>;
 
-  std::function<ParsedNotePtr(const QString &text)> parsedNote;
+  // `around`: where the editor reads the parse (its selection); {-1, -1}: nowhere in particular.
+  std::function<ParsedNotePtr(const QString &text, TextRange around)> parsedNote;
   // The atomic block range (rule, formula, media line) holding the offset.
   std::function<std::optional<TextRange>(const ParsedNote &, qsizetype offset)> blockRangeAt;
 

@@ -26,13 +26,21 @@ NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRul
   NoteEditorServices s;
   if (controller) {
     QPointer<markdown::NoteTextController> guard(controller);
-    s.parsedNote = [guard, rules](const QString &text) { return guard ? guard->parsedNote(text) : rules->parse(text); };
+    s.parsedNote = [guard, rules](const QString &text, TextRange around) {
+      if (markdown::NoteTextController *c = guard.data()) return c->parsedNote(text, around);
+      return rules->parse(text);
+    };
+    // The input rules read the note at the caret.
     rules->shareParses([guard](const QString &text) -> ParsedNotePtr {
-      if (guard) return guard->wholeParse(text);
+      if (markdown::NoteTextController *c = guard.data()) {
+        const markdown::TextSelection caret = c->selection();
+        return c->wholeParse(text, caret.isValid() ? TextRange{caret.start(), caret.end()}
+                                                   : markdown::NoteTextController::kWindowsSuffice);
+      }
       return std::make_shared<const ParsedNote>(text, markdown::parseMarkdownSpans(text));
     });
   } else {
-    s.parsedNote = [rules](const QString &text) { return rules->parse(text); };
+    s.parsedNote = [rules](const QString &text, TextRange) { return rules->parse(text); };
   }
   s.markdownShortcut = [rules](const EditorTextValue &before, const EditorTextValue &proposed,
                                const ParsedNote &) -> std::optional<EditorTextValue> {

@@ -130,7 +130,10 @@ std::optional<EditorTextValue> backspaceInEmptyChecklistItem(const EditorTextVal
 
 std::optional<EditorTextValue> enterInChecklistItem(const EditorTextValue &oldValue, const EditorTextValue &proposed) {
   const auto caret = caretOf(oldValue);
-  if (!caret || keyOf(oldValue.text, *caret, proposed.text) != Key::enter) return std::nullopt;
+  // The length first: telling a Backspace from other keys reads the texts whole.
+  if (!caret || proposed.text.size() != oldValue.text.size() + 1 ||
+      keyOf(oldValue.text, *caret, proposed.text) != Key::enter)
+    return std::nullopt;
   const QString &text = oldValue.text;
   const qsizetype k = *caret;
   const LinePrefix p = LinePrefix::analyse(text, k);

@@ -1,5 +1,6 @@
 #include "editor/markdown/styling/note_text_controller.h"
 
+#include "editor/markdown/markdown_span_parse.h"
 #include "editor/markdown/styling/code_highlighter.h"
 #include "editor/markdown/styling/formula_renderer.h"
 #include "editor/markdown/styling/kept_conceal_mask.h"
@@ -10,6 +11,10 @@
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tuvo::markdown {
 namespace {
@@ -63,7 +68,10 @@ NoteTextController::NoteTextController(const QString &text, QList<FormatSpan> fo
   if (!m_services.measurer) m_services.measurer = std::make_shared<FixedWidthMeasurer>();
 }
 
-NoteTextController::~NoteTextController() = default;
+NoteTextController::~NoteTextController() {
+  stopScan();
+  if (m_parseStop) m_parseStop->store(true);
+}
 
 void NoteTextController::setValue(const NoteTextValue &value, std::optional<ChangedRange> change) {
   const std::optional<qsizetype> held = heldLineFor(m_value, value);
@@ -94,6 +102,12 @@ void NoteTextController::resetDerived() {
   m_hiddenMemo.reset();
   m_basisMemo.reset();
   // A scan still running answers for a text or a scanner that is gone.
+  stopScan();
+}
+
+void NoteTextController::stopScan() {
+  if (m_scanStop) m_scanStop->store(true);
+  m_scanStop.reset();
   delete m_scanWorker;
   m_scanWorker = nullptr;
 }
@@ -229,7 +243,8 @@ std::optional<ChangedRange> NoteTextController::stretchBetween(const ParsedNoteP
   return out;
 }
 
-ParsedNotePtr NoteTextController::parsedNote(const QString &text) {
+ParsedNotePtr NoteTextController::parsedNote(const QString &text, TextRange needed) {
+  awaitWholeParseFor(text, needed);
   ParsedNotePtr result = parseOf(text);
   // The held line's parse is a whole-text one: it waits for the whole parse too.
   if (m_heldLineStart && text == m_value.text && !m_parseWorker) {
@@ -487,16 +502,18 @@ QThreadPool &longNoteWorkers() {
 
 void NoteTextController::scanInBackground() {
   m_calculationTokens.clear();
-  delete m_scanWorker;
+  stopScan();
   // A scanner of this note's own, so that the shared one's memory of another text is not
   // touched off the UI thread; it keeps the given one, and with it the unit table, alive.
   const std::shared_ptr<CalcLineScanner> given = m_scanner;
   auto own = std::shared_ptr<CalcLineScanner>(new CalcLineScanner(*given), [given](CalcLineScanner *s) { delete s; });
   auto *watcher = new QFutureWatcher<QList<HighlightSpan>>(this);
   m_scanWorker = watcher;
+  m_scanStop = std::make_shared<std::atomic_bool>(false);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, own] {
     if (watcher != m_scanWorker) return;
     m_scanWorker = nullptr;
+    m_scanStop.reset();
     watcher->deleteLater();
     m_scanner = own;
     // Keys typed meanwhile: the scanner takes the lines they changed from its last text.
@@ -504,8 +521,10 @@ void NoteTextController::scanInBackground() {
     m_basisMemo.reset();
     notifyChanged();
   });
-  watcher->setFuture(
-      QtConcurrent::run(&longNoteWorkers(), [own, plain = *m_plain, links = m_detectedLinks] { return own->scan(plain, links); }));
+  watcher->setFuture(QtConcurrent::run(&longNoteWorkers(), [own, plain = *m_plain, links = m_detectedLinks,
+                                                              stop = m_scanStop] {
+    return own->scanUnless(*stop, plain, links).value_or(QList<HighlightSpan>{});
+  }));
 }
 
 bool NoteTextController::settled() const { return !m_scanWorker && !m_parseWorker; }
@@ -589,29 +608,111 @@ struct NoteTextController::WholeParse {
   LinkPlaces links;
 };
 
+namespace {
+
+// Thrown by a worker's parser once its result is no longer wanted.
+struct Stopped {};
+
+// A worker's thread keeps what its first parse of a long note freed, some hundred megabytes
+// for a million lines, until the allocator is asked for it back: the thread's heap is not
+// one the interface thread allocates from, so nothing would reuse it.
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// The addresses of a long text a slice of whole lines at a time (none spans a line break),
+// none once `stop` is set.
+std::optional<LinkList> detectLinksUnless(const std::atomic_bool &stop, QStringView text) {
+  constexpr qsizetype kSlice = 64 * 1024;
+  LinkList out;
+  for (qsizetype from = 0; from < text.size();) {
+    if (stop.load(std::memory_order_relaxed)) return std::nullopt;
+    const qsizetype lineBreak = text.indexOf(u'\n', std::min(from + kSlice, text.size()));
+    const qsizetype to = lineBreak < 0 ? text.size() : lineBreak + 1;
+    for (LinkMatch &l : detectLinks(text.sliced(from, to - from))) {
+      l.start += from;
+      l.end += from;
+      out.append(std::move(l));
+    }
+    from = to;
+  }
+  return out;
+}
+
+}  // namespace
+
 void NoteTextController::parseInBackground(const QString &text) {
   auto *watcher = new QFutureWatcher<std::shared_ptr<WholeParse>>(this);
   m_parseWorker = watcher;
-  const quint64 generation = m_derivedGeneration;
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+  m_parseStop = std::make_shared<std::atomic_bool>(false);
+  m_parseGeneration = m_derivedGeneration;
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
     m_parseWorker = nullptr;
+    m_parseStop.reset();
     watcher->deleteLater();
-    adoptWholeParse(watcher->result(), generation);
+    // Taken out, not copied: the future would keep the whole parse of the first text, and
+    // that text, alive as long as the watcher lives.
+    adoptWholeParse(watcher->future().takeResult(), m_parseGeneration);
   });
-  watcher->setFuture(QtConcurrent::run(&longNoteWorkers(), [text, markdown = m_markdownDisplay] {
-    auto out = std::make_shared<WholeParse>();
+  watcher->setFuture(
+      QtConcurrent::run(&longNoteWorkers(), &NoteTextController::wholeParseUnless, m_parseStop, text, m_markdownDisplay));
+}
+
+std::shared_ptr<NoteTextController::WholeParse> NoteTextController::wholeParseUnless(
+    const std::shared_ptr<std::atomic_bool> &stop, const QString &text, bool markdown) {
+  auto out = std::make_shared<WholeParse>();
+  // The parse looks at `stop` before each chunk. The cache goes on with this parser on the UI
+  // thread, where nothing sets `stop` any more.
+  out->cache = MarkdownParseCache([stop](QStringView chunk) {
+    if (stop->load(std::memory_order_relaxed)) throw Stopped{};
+    return parseMarkdownSpans(chunk);
+  });
+  try {
     out->parsed = out->cache.parse(text);
-    out->read = markdown ? out->parsed : ParsedNotePtr(out->parsed, &out->parsed->tablesOnly());
-    out->plain = plainTextIn(*out->read, 0, text.size());
-    out->detected = detectLinks(out->plain);
-    sortByStartIfNeeded(out->detected);
-    const LinkDetector detect = [](QStringView t) { return detectLinks(t); };
-    out->links = placesOf(text, linksIn(*out->read, out->detected, detect), out->detected);
-    return out;
-  }));
+  } catch (const Stopped &) {
+    giveBackFreedMemory();
+    return nullptr;
+  }
+  out->read = markdown ? out->parsed : ParsedNotePtr(out->parsed, &out->parsed->tablesOnly());
+  out->plain = plainTextIn(*out->read, 0, text.size());
+  std::optional<LinkList> detected = detectLinksUnless(*stop, out->plain);
+  if (!detected) {
+    out.reset();
+    giveBackFreedMemory();
+    return nullptr;
+  }
+  out->detected = std::move(*detected);
+  sortByStartIfNeeded(out->detected);
+  const LinkDetector detect = [](QStringView t) { return detectLinks(t); };
+  out->links = placesOf(text, linksIn(*out->read, out->detected, detect), out->detected);
+  giveBackFreedMemory();
+  return out;
+}
+
+ParsedNotePtr NoteTextController::wholeParse(const QString &text, TextRange needed) {
+  awaitWholeParseFor(text, needed);
+  return parseOf(text);
+}
+
+void NoteTextController::awaitWholeParseFor(const QString &text, TextRange needed) {
+  if (!m_parseWorker || needed == kWindowsSuffice) return;
+  (void)windowedParseOf(text);
+  const auto [headEnd, tailStart] = m_windows;
+  if (needed.start >= 0 && (needed.end < headEnd || needed.start >= tailStart)) return;
+  auto *watcher = static_cast<QFutureWatcher<std::shared_ptr<WholeParse>> *>(m_parseWorker);
+  watcher->disconnect(this);
+  m_parseWorker = nullptr;
+  m_parseStop.reset();
+  // Taken from the pool's queue and run here when no worker has started on it yet.
+  const std::shared_ptr<WholeParse> whole = watcher->future().takeResult();
+  watcher->deleteLater();
+  adoptWholeParse(whole, m_parseGeneration);
 }
 
 void NoteTextController::adoptWholeParse(const std::shared_ptr<WholeParse> &whole, quint64 generation) {
+  if (!whole) return;
   m_parseCache = std::move(whole->cache);
   m_parseSteps.clear();
   m_windowed.reset();

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -116,9 +117,15 @@ public:
   void setEmbeds(EmbedMap embeds) { m_embeds = std::move(embeds); }
   void setRevealFlags(RevealFlags flags) { m_reveal = flags; }
 
-  [[nodiscard]] ParsedNotePtr parsedNote(const QString &text);
-  // The parse of a text as it is: no held line, markdown display or not.
-  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text) { return parseOf(text); }
+  // While a long note's first parse is made on a worker, a reader is given the reading of
+  // its two windows, unless what it reads, `needed`, lies outside them: then it waits for
+  // the whole parse.
+  [[nodiscard]] ParsedNotePtr parsedNote(const QString &text, TextRange needed = kWindowsSuffice);
+  // The parse of a text as it is: no held line, markdown display or not. `needed` as above;
+  // a reader that names no range reads the whole text.
+  [[nodiscard]] ParsedNotePtr wholeParse(const QString &text, TextRange needed = kWholeText);
+  // Ask for no range: the windows are read as they are.
+  static constexpr TextRange kWindowsSuffice{-1, -1};
   // What the parses between `from` and `to` made anew (see MarkdownParseCache::Reparse);
   // none when the controller cannot tell.
   [[nodiscard]] std::optional<ChangedRange> parseStretch(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
@@ -190,9 +197,15 @@ private:
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
   void scanInBackground();
+  void stopScan();
   struct WholeParse;
   void parseInBackground(const QString &text);
+  // What a worker makes of a text; none once `stop` is set.
+  [[nodiscard]] static std::shared_ptr<WholeParse> wholeParseUnless(const std::shared_ptr<std::atomic_bool> &stop,
+                                                                    const QString &text, bool markdown);
   void adoptWholeParse(const std::shared_ptr<WholeParse> &whole, quint64 generation);
+  // Waits for the worker's whole parse when `needed` is not inside the windows of `text`.
+  void awaitWholeParseFor(const QString &text, TextRange needed);
   // While the whole parse is made: the reading of a text's two windows, and its links.
   [[nodiscard]] ParsedNotePtr windowedParseOf(const QString &text);
   void deriveInWindows(const ParsedNotePtr &parsed);
@@ -227,6 +240,11 @@ private:
   std::shared_ptr<CalcLineScanner> m_scanner;
   QObject *m_scanWorker = nullptr;
   QObject *m_parseWorker = nullptr;
+  // Set when a worker's result is no longer wanted (a newer one, the note closed): the
+  // worker gives up at its next chunk of lines.
+  std::shared_ptr<std::atomic_bool> m_scanStop;
+  std::shared_ptr<std::atomic_bool> m_parseStop;
+  quint64 m_parseGeneration = 0;
   ParsedNotePtr m_windowed;
   std::pair<qsizetype, qsizetype> m_windows;  // the end of the first, the start of the last
   // Counts the resets of the derived lists: a worker's links of an older reading are dropped.

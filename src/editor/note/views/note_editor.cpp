@@ -716,7 +716,7 @@ bool NoteEditor::Private::tapBelowText(EditorTextField &field, QPointF p) {
   const std::optional<double> bottom = field.lineTop(field.lineIndex().lineCount());
   if (!bottom || p.y() <= *bottom) return false;
   const QString &text = core->value().text;
-  if (endsInBlock(text, core->pane().markdownInNotes, controller->wholeParse(text).get())) {
+  if (endsInBlock(text, core->pane().markdownInNotes, controller->wholeParse(text, {text.size(), text.size()}).get())) {
     core->applyEdit(EditorTextValue::withCaret(text + u'\n', text.size() + 1), ChangedRange{text.size(), text.size(), text.size() + 1});
     pushCoreValue();
     requestFocus();
@@ -901,11 +901,11 @@ TableEditorPorts NoteEditor::Private::tableEditorPorts() {
 CellEditorPorts NoteEditor::Private::cellEditorPorts() {
   CellEditorPorts ports;
   ports.tableAt = [this](qsizetype start) {
-    return noteTableWhere(*controller->wholeParse(core->value().text),
+    return noteTableWhere(*controller->wholeParse(core->value().text, {start, start}),
                           [start](const markdown::TableSpan &t) { return t.start == start; });
   };
   ports.tableAround = [this](qsizetype offset) {
-    return noteTableWhere(*controller->wholeParse(core->value().text),
+    return noteTableWhere(*controller->wholeParse(core->value().text, {offset, offset}),
                           [offset](const markdown::TableSpan &t) { return t.start <= offset && offset <= t.end; });
   };
   ports.cellRect = [this](const markdown::TableSpan &table, int row, int column) {
