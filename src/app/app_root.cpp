@@ -5,6 +5,7 @@
 #include "app/onboarding.h"
 #include "app/stored_exchange_rates.h"
 #include "app/update_checker.h"
+#include "calc/text/calc_number_words.h"
 #include "core/log.h"
 #include "core/test_mode.h"
 #include "core/time/clock.h"
@@ -17,6 +18,7 @@
 #include "kit/theme/night_schedule.h"
 
 #include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QPromise>
 
@@ -181,6 +183,8 @@ void AppRoot::deferredStart() {
   }
   if (!m_testHarness && m_services.recorder) m_services.recorder->recoverUnfinished();
   startTimers();
+  // Pure and slow to compile: ready off this thread before a calculation line asks.
+  (void)QtConcurrent::run(prepareNumberWords);
   m_started = true;
   emit startedUp();
 }

@@ -3,6 +3,12 @@
 #include "core/ids.h"
 
 #include <QSet>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -42,51 +48,112 @@ QStringList lostKeys(const json::Object &read, const json::Object &written) {
   return out;
 }
 
+// A note read under the id it has: converted, its title worked out, and the keys its
+// written form would lose. Pure, so many run at once.
+struct Converted {
+  QString id;  // as the file gives it
+  std::optional<Note> note;
+  QStringList lost;
+};
+
+Converted convert(json::Object o, const json::Object &read) {
+  for (const QString &key : timeKeys()) {
+    const json::Value t = o.value(key);
+    if (t.isInt() && (t.toInt() > kMaxNoteMillis || t.toInt() < -kMaxNoteMillis)) o.remove(key);
+  }
+  Converted out;
+  out.note = Note::fromJson(o);
+  if (!out.note) return out;
+  (void)out.note->displayTitle();
+  out.lost = lostKeys(read, out.note->toJson());
+  return out;
+}
+
+bool hasUsableId(const json::Object &o) {
+  const json::Value *id = o.find(u"id");
+  return id && id->isString() && !id->stringView().isEmpty();
+}
+
+// Notes whose id turns out to be taken are read again, in order, by the caller.
+QList<std::optional<Converted>> convertAll(const json::Array &items) {
+  QList<std::optional<Converted>> out(items.size());
+  const auto one = [&](qsizetype i) {
+    const json::Value &item = items[i];
+    if (!item.isObject()) return;
+    const json::Object &o = item.toObject();
+    if (!o.value(u"body").isString() || !hasUsableId(o)) return;
+    out[i] = convert(o, o);
+    out[i]->id = o.value(u"id").toString();
+  };
+  constexpr qsizetype kChunk = 256;
+  if (items.size() <= 2 * kChunk) {
+    for (qsizetype i = 0; i < items.size(); ++i) one(i);
+    return out;
+  }
+  // Pieces go to this thread and to whichever pool threads are free now: this thread may be
+  // the pool's only one (a process held to one core), so it never waits for the pool to start
+  // a piece.
+  std::atomic<qsizetype> next{0};
+  const auto drain = [&] {
+    for (qsizetype at; (at = next.fetch_add(kChunk)) < items.size();)
+      for (qsizetype i = at; i < std::min(at + kChunk, items.size()); ++i) one(i);
+  };
+  QSemaphore finished;
+  int helpers = 0;
+  const qsizetype wanted = std::min<qsizetype>(QThread::idealThreadCount(), items.size() / kChunk) - 1;
+  while (helpers < wanted && QThreadPool::globalInstance()->tryStart([&] {
+    drain();
+    finished.release();
+  }))
+    ++helpers;
+  drain();
+  finished.acquire(helpers);
+  return out;
+}
+
 void readNotes(const json::Value &list, NoteFileRead &out) {
   if (list.isNull()) return;
   if (!list.isArray()) {
     out.changes.append(u"the notes are %1, not a list; none could be read"_s.arg(describe(list)));
     return;
   }
+  const json::Array &items = list.toArray();
+  QList<std::optional<Converted>> converted = convertAll(items);
   QSet<QString> seen;
-  qsizetype index = -1;
-  for (const json::Value &item : list.toArray()) {
-    ++index;
-    const QString where = u"note %1"_s.arg(index + 1);
-    if (!item.isObject()) {
-      out.changes.append(u"%1 is %2, not a note; left out"_s.arg(where, describe(item)));
+  seen.reserve(items.size());
+  out.notes.reserve(items.size());
+  for (qsizetype index = 0; index < items.size(); ++index) {
+    const json::Value &item = items[index];
+    const auto where = [index] { return u"note %1"_s.arg(index + 1); };
+    if (converted[index] && !seen.contains(converted[index]->id)) {
+      // Read ahead under its own id, which is still free.
+    } else if (!item.isObject()) {
+      out.changes.append(u"%1 is %2, not a note; left out"_s.arg(where(), describe(item)));
       continue;
-    }
-    json::Object o = item.toObject();
-    if (!o.value(u"body").isString()) {
-      out.changes.append(u"%1 has no text body; left out"_s.arg(where));
+    } else if (json::Object o = item.toObject(); !o.value(u"body").isString()) {
+      out.changes.append(u"%1 has no text body; left out"_s.arg(where()));
       continue;
-    }
-    const json::Value id = o.value(u"id");
-    if (!id.isString() || id.stringView().isEmpty() || seen.contains(id.toString())) {
+    } else {
+      const json::Value id = o.value(u"id");
       const QString fresh = newUuidV4();
       out.changes.append(u"%1 had %2 id; kept as %3"_s.arg(
-          where, id.isString() ? (id.stringView().isEmpty() ? u"an empty"_s : u"a taken"_s) : u"no usable"_s, fresh));
+          where(), id.isString() ? (id.stringView().isEmpty() ? u"an empty"_s : u"a taken"_s) : u"no usable"_s, fresh));
       o.insert(u"id"_s, fresh);
+      converted[index] = convert(o, item.toObject());
     }
-    for (const QString &key : timeKeys()) {
-      const json::Value t = o.value(key);
-      if (t.isInt() && (t.toInt() > kMaxNoteMillis || t.toInt() < -kMaxNoteMillis)) o.remove(key);
-    }
-    const std::optional<Note> note = Note::fromJson(o);
-    if (!note) {
-      out.changes.append(u"%1 could not be read; left out"_s.arg(where));
+    Converted &c = *converted[index];
+    if (!c.note) {
+      out.changes.append(u"%1 could not be read; left out"_s.arg(where()));
       continue;
     }
-    seen.insert((*note)->id);
-    const QStringList lost = lostKeys(item.toObject(), note->toJson());
+    seen.insert((*c.note)->id);
     // The id was replaced on purpose and is already told.
-    if (!lost.isEmpty() && lost != QStringList{u"id"_s}) {
-      QStringList fields = lost;
+    if (!c.lost.isEmpty() && c.lost != QStringList{u"id"_s}) {
+      QStringList fields = c.lost;
       fields.removeAll(u"id"_s);
-      out.changes.append(u"%1 (%2): dropped or changed %3"_s.arg(where, (*note)->id, fields.join(u", ")));
+      out.changes.append(u"%1 (%2): dropped or changed %3"_s.arg(where(), (*c.note)->id, fields.join(u", ")));
     }
-    out.notes.append(*note);
+    out.notes.append(std::move(*c.note));
   }
 }
 

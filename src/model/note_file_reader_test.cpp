@@ -1,14 +1,22 @@
 #include "model/note_file_reader.h"
 
 #include "core/json/json.h"
+#include "core/regex/regex.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "testing/fake_clock.h"
 #include "testing/wait_for.h"
@@ -65,6 +73,61 @@ TEST(NoteFileReader, KeepsEveryTextAndTellsEachChange) {
   const NoteFileRead v1 = readNoteFile(json::parse(uR"([{"body":"old"}])"), NoteFileForm::list);
   EXPECT_EQ(bodiesOf(v1.notes), QStringList{u"old"_s});
   EXPECT_EQ(v1.changes.size(), 1);
+}
+
+// A list long enough to be read in parallel pieces reads as one read in order would: the
+// first holder of an id keeps it wherever the pieces split, and the changes come in file order.
+TEST(NoteFileReader, ALongListReadsInFileOrder) {
+  constexpr int kNotes = 1500;
+  json::Array notes;
+  for (int i = 0; i < kNotes; ++i) {
+    json::Object o{{u"id"_s, u"n%1"_s.arg(i)}, {u"body"_s, u"body %1"_s.arg(i)}, {u"createdAt"_s, 1}, {u"updatedAt"_s, 2}};
+    if (i == 100) o.insert(u"id"_s, u"n1000"_s);  // takes a later note's id first
+    if (i == 301) o.insert(u"id"_s, u"n5"_s);
+    if (i == 1200) o.insert(u"id"_s, u""_s);
+    if (i == 1401) o.insert(u"colour"_s, u"red"_s);
+    notes.append(i == 700 ? json::Value(7) : i == 900 ? json::Value(json::Object{{u"id"_s, u"n900"_s}}) : json::Value(o));
+  }
+  const NoteFileRead read = readNoteFile(json::Object{{u"notes"_s, notes}});
+  QStringList expected;
+  for (int i = 0; i < kNotes; ++i)
+    if (i != 700 && i != 900) expected.append(u"body %1"_s.arg(i));
+  EXPECT_EQ(bodiesOf(read.notes), expected);
+  ASSERT_EQ(read.notes.size(), kNotes - 2);
+  EXPECT_EQ(read.notes[100]->id, u"n1000"_s);
+  EXPECT_EQ(read.notes[5]->id, u"n5"_s);
+  const Regex fresh(u"kept as [0-9a-f-]{36}$"_s);
+  QStringList changes;
+  for (const QString &c : read.changes) changes.append(fresh.replace(c, u"kept as (fresh)"_s));
+  EXPECT_EQ(changes, (QStringList{u"note 302 had a taken id; kept as (fresh)"_s, u"note 701 is a number, not a note; left out"_s,
+                                  u"note 901 has no text body; left out"_s, u"note 1001 had a taken id; kept as (fresh)"_s,
+                                  u"note 1201 had an empty id; kept as (fresh)"_s,
+                                  u"note 1402 (n1401): dropped or changed colour"_s}));
+  QSet<QString> ids;
+  for (const Note &n : read.notes) ids.insert(n->id);
+  EXPECT_EQ(ids.size(), read.notes.size());
+}
+
+// Held to one core the process has one pool thread, and the file is read on it: reading a
+// long list must not wait for the pool to start a piece.
+TEST(NoteFileReader, ALongListReadsOnThePoolsOnlyThread) {
+  QThreadPool &pool = *QThreadPool::globalInstance();
+  const int threads = pool.maxThreadCount();
+  pool.setMaxThreadCount(1);
+  json::Array notes;
+  for (int i = 0; i < 1200; ++i) notes.append(json::Object{{u"id"_s, u"n%1"_s.arg(i)}, {u"body"_s, u"x"_s}});
+  const json::Value file = json::Object{{u"notes"_s, notes}};
+  QFuture<qsizetype> read = QtConcurrent::run([file] { return readNoteFile(file).notes.size(); });
+  QElapsedTimer waited;
+  waited.start();
+  while (!read.isFinished() && waited.elapsed() < 20000) QThread::msleep(5);
+  if (!read.isFinished()) {
+    ADD_FAILURE() << "reading waits for a pool thread it holds itself";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  EXPECT_EQ(read.result(), 1200);
+  pool.setMaxThreadCount(threads);
 }
 
 TEST(NoteFileReader, WhatTheStoreWritesReadsBackWithoutAChange) {

@@ -51,7 +51,12 @@ NoteStore::NoteStore(JsonFileStore &fileStore, const Clock &clock, QObject *pare
 NoteStore::~NoteStore() = default;
 
 QFuture<void> NoteStore::load() {
-  if (!m_loading) m_loading = m_fileStore.load().then(this, [this] { finishLoad(); });
+  if (!m_loading) {
+    // Thousands of notes take tens of milliseconds to read: on the worker that decodes the
+    // file rather than before the window's first frame.
+    m_fileStore.prepareOnLoad(kNotesV2, [](const json::Value &value) { return std::any(readNoteFile(value)); });
+    m_loading = m_fileStore.load().then(this, [this] { finishLoad(); });
+  }
   return *m_loading;
 }
 
@@ -61,7 +66,9 @@ void NoteStore::finishLoad() {
   // The older list is read only when there is nothing newer; a newer value of the wrong
   // kind still counts as a change, so the file is kept before it is written again.
   const bool fromV1 = !v2.isObject() && v1.isArray();
-  NoteFileRead read = fromV1 ? readNoteFile(v1, NoteFileForm::list) : readNoteFile(v2);
+  std::any prepared = m_fileStore.takePrepared(kNotesV2);
+  NoteFileRead *ahead = fromV1 ? nullptr : std::any_cast<NoteFileRead>(&prepared);
+  NoteFileRead read = ahead ? std::move(*ahead) : fromV1 ? readNoteFile(v1, NoteFileForm::list) : readNoteFile(v2);
   if (fromV1 && !v2.isNull()) read.changes.prepend(u"notes.v2 is not an object"_s);
   if (!read.changes.isEmpty()) m_fileStore.keepOriginalAside(changeList(read.changes));
   m_notes = newestFirst(std::move(read.notes));

@@ -1,9 +1,12 @@
 #include "model/note_store.h"
 
 #include "core/json/json.h"
+#include "model/note_file_reader.h"
 #include "store/json_file_store.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -95,6 +98,74 @@ TEST_F(NoteStoreTest, V2WinsOverV1AndEqualTimesKeepFileOrder) {
   ASSERT_EQ(s.tombstones().size(), 1);
   EXPECT_EQ(s.pinnedIds(), QStringList{u"b"_s});
   EXPECT_EQ(file->get(u"notes.v1").toArray().size(), 1);
+}
+
+// Enough notes that the file is decoded, and its notes read, on workers: the store holds what
+// reading the file's final value in order gives, newest first with equal times in file order;
+// an unsaved copy of the last run put back at load wins over the file it was read from; an
+// unreadable file leaves no notes and is kept aside.
+TEST_F(NoteStoreTest, NotesReadWhileTheFileLoadsAreTheFilesFinalNotes) {
+  const auto settingsText = [](const QString &editedBody) {
+    json::Array notes;
+    for (int i = 0; i < 700; ++i) {
+      notes.append(json::Object{{u"id"_s, u"n%1"_s.arg(i)},
+                                {u"body"_s, i == 7 && !editedBody.isEmpty() ? editedBody : u"note %1\n%2"_s.arg(i).arg(QString(100, u'x'))},
+                                {u"createdAt"_s, 1000},
+                                {u"updatedAt"_s, 1000 + i / 3}});
+    }
+    return json::encodeUtf8(json::Object{{u"notes.v2"_s, json::Object{{u"notes"_s, notes}, {u"tombstones"_s, json::Array{}}}}});
+  };
+  const QString unsaved = dir.filePath(u"unsaved"_s);
+  const auto load = [&] {
+    store.reset();
+    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}, {unsaved}});
+    store = std::make_unique<NoteStore>(*file, clock);
+    waitFor(store->load());
+  };
+  const QByteArray text = settingsText({});
+  ASSERT_GT(text.size(), JsonFileStore::kWorkerThreshold);
+
+  QFile(dir.filePath(u"tuvo-notes.json"_s)).remove();
+  QFile f(dir.filePath(u"tuvo-notes.json"_s));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+  f.close();
+  load();
+  QList<Note> expected = readNoteFile(file->get(u"notes.v2")).notes;
+  std::stable_sort(expected.begin(), expected.end(), [](const Note &a, const Note &b) { return a->updatedAt > b->updatedAt; });
+  ASSERT_EQ(store->notes().size(), 700);
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(store->notes()[i]->id, expected[i]->id) << i;
+    EXPECT_EQ(store->notes()[i]->body, expected[i]->body) << i;
+  }
+  QStringList newest;
+  for (qsizetype i = 0; i < 4; ++i) newest.append(store->notes()[i]->id);
+  EXPECT_EQ(newest, (QStringList{u"n699"_s, u"n696"_s, u"n697"_s, u"n698"_s}));
+  EXPECT_TRUE(file->keptAsidePath().isEmpty());
+
+  // The last run could not write the file and kept its notes elsewhere, newer than the file.
+  ASSERT_TRUE(QDir().mkpath(unsaved));
+  QFile copy(unsaved + u"/tuvo-notes.json.unsaved"_s);
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.write(settingsText(u"edited before the quit"_s));
+  copy.close();
+  ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(copy.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  copy.close();
+  load();
+  const std::optional<Note> edited = store->findNote(u"n7"_s);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ((*edited)->body, u"edited before the quit"_s);
+  EXPECT_EQ(store->notes().size(), 700);
+  QDir(unsaved).removeRecursively();
+
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QByteArray(70000, 'x') + "\xff");
+  f.close();
+  load();
+  EXPECT_TRUE(store->isLoaded());
+  EXPECT_TRUE(store->notes().isEmpty());
+  EXPECT_FALSE(file->keptAsidePath().isEmpty());
 }
 
 TEST_F(NoteStoreTest, UntouchedPlaceholderIsErasedAtNextStartWithATombstone) {

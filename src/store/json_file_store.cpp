@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <tuple>
+
 namespace tuvo {
 
 namespace {
@@ -28,7 +30,24 @@ struct Decoded {
   json::Object object;
   QString error;
   QString repaired;  // what the reader left out of an object it could read
+  QList<std::tuple<QString, json::Value, std::any>> prepared;
 };
+
+using Preparers = QList<std::pair<QString, JsonFileStore::Preparer>>;
+
+// A preparer that fails leaves its reader to do the work itself.
+void prepare(Decoded &decoded, const Preparers &preparers) {
+  if (decoded.kind != Decoded::Kind::object) return;
+  for (const auto &[key, preparer] : preparers) {
+    const json::Value value = decoded.object.value(key);
+    if (value.isNull()) continue;
+    try {
+      decoded.prepared.append({key, value, preparer(value)});
+    } catch (const std::exception &error) {
+      logFailure(QStringLiteral("could not read %1 ahead: ").arg(key), error);
+    }
+  }
+}
 
 Decoded decode(const QByteArray &bytes) {
   Decoded out;
@@ -141,6 +160,7 @@ QFuture<void> JsonFileStore::load() {
         break;
       case Decoded::Kind::object:
         m_data = decoded.object;
+        for (const auto &[key, from, result] : decoded.prepared) m_prepared.insert(key, {from, result});
         if (!decoded.repaired.isEmpty() && !linked) keepOriginalAside(decoded.repaired);
         break;
       case Decoded::Kind::notObject:
@@ -163,16 +183,20 @@ QFuture<void> JsonFileStore::load() {
     promise->finish();
   } else if (bytes->size() < kWorkerThreshold) {
     observe(CodecStep::decode);
-    apply(decode(*bytes));
+    Decoded decoded = decode(*bytes);
+    prepare(decoded, m_preparers);
+    apply(decoded);
   } else {
     auto *watcher = new QFutureWatcher<Decoded>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher, apply] {
       watcher->deleteLater();
       apply(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([this, data = *bytes] {
+    watcher->setFuture(QtConcurrent::run([this, data = *bytes, preparers = m_preparers] {
       observe(CodecStep::decode);
-      return decode(data);
+      Decoded decoded = decode(data);
+      prepare(decoded, preparers);
+      return decoded;
     }));
   }
   return *m_loading;
@@ -322,7 +346,22 @@ std::optional<json::Object> JsonFileStore::getObject(QStringView key) const {
   return v && v->isObject() ? std::optional<json::Object>(v->toObject()) : std::nullopt;
 }
 
+void JsonFileStore::prepareOnLoad(const QString &key, Preparer preparer) {
+  if (!m_loading) m_preparers.append({key, std::move(preparer)});
+}
+
+std::any JsonFileStore::takePrepared(const QString &key) {
+  const auto it = m_prepared.find(key);
+  if (it == m_prepared.end()) return {};
+  Prepared prepared = std::move(*it);
+  m_prepared.erase(it);
+  // The same shared value compares at once; another one only when something replaced it.
+  if (!(m_data.value(key) == prepared.from)) return {};
+  return std::move(prepared.result);
+}
+
 void JsonFileStore::setData(const QString &key, json::Value value) {
+  m_prepared.remove(key);
   m_data.insert(key, std::move(value));
   m_dirty = true;
   if (m_status == StoreWrite::written) setStatus(StoreWrite::pending);

@@ -4,10 +4,12 @@
 #include "core/time/scheduler.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -60,6 +62,14 @@ public:
 
   // Reads the file once; every call returns the same future.
   QFuture<void> load();
+
+  // Work a reader does on a key's value once the file is loaded, done instead on the worker
+  // that decodes the file, right after decoding. Given before load(). takePrepared() hands
+  // the result over once, and only while the key still holds the value it was made from
+  // (an unsaved copy put back at load, or a put since, leaves it empty).
+  using Preparer = std::function<std::any(const json::Value &value)>;
+  void prepareOnLoad(const QString &key, Preparer preparer);
+  [[nodiscard]] std::any takePrepared(const QString &key);
 
   // Typed reads: none when the key is missing or holds another type. Numbers keep their
   // kind (1 is an integer, 1.0 a double); getNumber accepts both.
@@ -144,6 +154,12 @@ private:
   TimerHandle m_writeTimer;
   TimerHandle m_retryTimer;
   std::optional<QFuture<void>> m_loading;
+  QList<std::pair<QString, Preparer>> m_preparers;
+  struct Prepared {
+    json::Value from;
+    std::any result;
+  };
+  QHash<QString, Prepared> m_prepared;
   std::deque<std::shared_ptr<Write>> m_queue;  // front is running
   std::shared_ptr<Write> m_lastWrite;          // tail of the chain
   qsizetype m_lastEncodedLength = kWorkerThreshold;

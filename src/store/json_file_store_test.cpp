@@ -5,6 +5,7 @@
 #include "store/store_files.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -546,6 +548,68 @@ TEST_F(JsonFileStoreTest, CopyElsewhereHoldsTheUnsavedData) {
   store->saveCopyTo(copy);
   EXPECT_EQ(readFile(copy), QByteArray(R"({"a":"typed"})"));
   EXPECT_THROW(store->saveCopyTo(dir.filePath(QStringLiteral("elsewhere/copy.json/x"))), StoreFileError);
+}
+
+// A reader's work on its key, done where the file is decoded, reaches it once and only while
+// the key holds the value the work was done on.
+TEST_F(JsonFileStoreTest, WorkPreparedAtLoadIsHandedOverOnlyForTheValueItWasMadeFrom) {
+  const QString big(70000, QLatin1Char('x'));
+  const QString unsavedFolder = dir.filePath(QStringLiteral("unsaved"));
+  struct Case {
+    const char *label;
+    bool largeFile;     // decoded on a worker
+    bool throws;        // the preparer fails
+    bool putBefore;     // the key is put again before the reader takes the work
+    bool unsavedCopy;   // an unsaved copy of the last run replaces the key at load
+    bool handedOver;
+  };
+  const Case cases[] = {
+      {"large file", true, false, false, false, true},
+      {"small file", false, false, false, false, true},
+      {"preparer fails", true, true, false, false, false},
+      {"key put again", true, false, true, false, false},
+      {"unsaved copy put back", true, false, false, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    QDir(unsavedFolder).removeRecursively();
+    writeFile(json::encodeUtf8(json::Object{{QStringLiteral("k"), QStringLiteral("file")},
+                                            {QStringLiteral("pad"), c.largeFile ? big : QString()}}));
+    if (c.unsavedCopy) {
+      ASSERT_TRUE(QDir().mkpath(unsavedFolder));
+      const QString copy = unsavedFolder + QStringLiteral("/tuvo-notes.json.unsaved");
+      QFile f(copy);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(R"({"k":"typed before the last quit"})");
+      f.close();
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    JsonFileStore::Options options;
+    options.folder = dir.path();
+    options.scheduler = &scheduler;
+    options.files = files;
+    options.unsavedCopyFolders = {unsavedFolder};
+    JsonFileStore store(QStringLiteral("tuvo-notes.json"), options);
+    auto onWorker = std::make_shared<std::atomic<bool>>(false);
+    store.prepareOnLoad(QStringLiteral("k"), [c, onWorker](const json::Value &value) -> std::any {
+      *onWorker = QThread::currentThread() != qApp->thread();
+      if (c.throws) throw std::runtime_error("no");
+      return value.toString() + QStringLiteral(" read");
+    });
+    waitFor(store.load());
+    EXPECT_EQ(*onWorker, c.largeFile);
+    if (c.putBefore) store.put(QStringLiteral("k"), QStringLiteral("changed"));
+    const std::any first = store.takePrepared(QStringLiteral("k"));
+    ASSERT_EQ(first.has_value(), c.handedOver);
+    if (c.handedOver) {
+      EXPECT_EQ(std::any_cast<QString>(first), QStringLiteral("file read"));
+    }
+    EXPECT_FALSE(store.takePrepared(QStringLiteral("k")).has_value()) << "handed over once";
+    EXPECT_EQ(store.getString(u"k").value_or(QString()),
+              c.putBefore ? QStringLiteral("changed") : c.unsavedCopy ? QStringLiteral("typed before the last quit")
+                                                                     : QStringLiteral("file"));
+  }
 }
 
 }  // namespace

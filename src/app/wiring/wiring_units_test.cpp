@@ -4,9 +4,12 @@
 #include "app/views/testdata/in_process_app.h"
 
 #include "core/time/clock.h"
+#include "core/json/json.h"
+#include "model/note_file_reader.h"
 #include "model/note_search.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
+#include "tasks/task_list.h"
 #include "ui/days/day_strip_model.h"
 #include "ui/days/views/day_strip_bar.h"
 #include "ui/home/home_workspace.h"
@@ -98,6 +101,83 @@ TEST(NotesListWiringStart, SearchReadsEveryNoteOnceTheWindowHasShown) {
   waited.start();
   while (!allRead() && waited.elapsed() < 5000) spinEvents(20);
   EXPECT_TRUE(allRead());
+  waitFor(app->saveBeforeQuit());
+}
+
+// Start-up: the window is on screen at the first frame, and once the notes are in, the list,
+// the day strip and the tasks note are what reading the file in order gives, though the notes
+// were read on workers and the strip read them after that frame.
+TEST(StartUp, TheFirstFrameShowsTheWindowAndTheLoadedScreensEqualTheFilesNotes) {
+  ScopedAppDataHome home;
+  QTemporaryDir dir;
+  const qint64 now = SystemClock::instance().now().toMillis();
+  json::Array notes;
+  notes.append(json::Object{{u"id"_s, u"tasks"_s}, {u"body"_s, u"Tasks\n- [ ] buy milk\n- [ ] call the bank"_s},
+                            {u"createdAt"_s, now - 1000}, {u"updatedAt"_s, now - 1000}});
+  for (int i = 0; i < 800; ++i) {
+    const qint64 at = now - qint64(i) * 150'000;
+    notes.append(json::Object{{u"id"_s, u"n%1"_s.arg(i)}, {u"body"_s, u"Note %1\nmilk and tea"_s.arg(i)},
+                              {u"createdAt"_s, at}, {u"updatedAt"_s, i % 7 == 0 ? at : at - 1}});
+  }
+  const json::Object notesV2{{u"notes"_s, notes}, {u"tombstones"_s, json::Array{}}};
+  QFile file(dir.filePath(u"tuvo-notes.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(json::encodeUtf8(json::Object{{u"onboarding.v1"_s, 1}, {u"notes.v2"_s, notesV2}}));
+  file.close();
+
+  // The first painted frame, seen as the launch probe sees it.
+  struct FirstFrame final : QObject {
+    bool painted = false;
+    bool windowShown = false;
+    QWidget *window = nullptr;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+      if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
+        painted = true;
+        windowShown = window && window->isVisible();
+      }
+      return false;
+    }
+  } frame;
+  qApp->installEventFilter(&frame);
+  FakePlatformChannels channels;
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  options.folder = dir.path();
+  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  QFuture<void> started = app->start();
+  frame.window = app->window();
+  waitFor(started);
+  waitUntil([&] { return frame.painted; });
+  qApp->removeEventFilter(&frame);
+  EXPECT_TRUE(frame.windowShown);
+  app->window()->resize(1100, 720);
+  spinEvents(100);
+
+  QList<Note> read = readNoteFile(notesV2).notes;
+  std::stable_sort(read.begin(), read.end(), [](const Note &a, const Note &b) { return a->updatedAt > b->updatedAt; });
+  QStringList expectedList;
+  int today = 0;
+  const QDate day = app->settings().dayOf(SystemClock::instance().now());
+  for (const Note &n : read) {
+    if (n->id == u"tasks") continue;
+    expectedList.append(n->id);
+    if (app->settings().dayOf(n->updatedAt) == day) ++today;
+  }
+  QStringList listed;
+  for (const HomeNote &n : app->home()->listedNotes()) listed.append(n.id);
+  EXPECT_EQ(listed, expectedList);
+  waitUntil([&] {
+    const auto *chip = app->window()->findChild<DayChip *>(dayChipKey(day));
+    return chip && chip->data().noteCount == today;
+  });
+  const DayChip *chip = app->window()->findChild<DayChip *>(dayChipKey(day));
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->data().noteCount, today);
+  // Titles were worked out on the workers that read the notes.
+  const std::optional<Note> tasksNote = findTasksNote(app->notes().notes());
+  ASSERT_TRUE(tasksNote);
+  EXPECT_EQ((*tasksNote)->id, u"tasks"_s);
   waitFor(app->saveBeforeQuit());
 }
 

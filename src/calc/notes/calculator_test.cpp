@@ -176,6 +176,14 @@ TEST(CalcNumberWords, Normalisation) {
       {u"20 bucks", u"20 usd"},
       {u"500 rs.", u"500 inr"},
       {u"\u095B", nullptr},
+      // Words that only the money step turns into an amount, case, no space, a letter
+      // that folds to ASCII, digits with no word: each rule still sees what it reads.
+      {u"five bucks", u"5 usd"},
+      {u"5Dollars and 50CENTS", u"5.5 usd"},
+      {u"2lakh inr", u"200000.0 inr"},
+      {u"20 buc\u212As", u"20 usd"},
+      {u"Note 0", nullptr},
+      {u"12 * 3 dollarsworth", nullptr},
   };
   for (const Row &row : rows) {
     const auto out = normalizeNumberWords(QString::fromUtf16(row.text));

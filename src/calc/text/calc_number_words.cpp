@@ -121,8 +121,9 @@ const Regex &moneyWordsPattern() {
     for (const auto &[k, code] : tables().money)
       if (!k.startsWith(u"pound")) words.append(k);
     words += keysOf(tables().cents);
+    // Global for replace(); matchAll() reads every match either way.
     return Regex(u"("_qs + numberWordPatternText() + uR"()\s*()"_qs + alternation(words) + u")"_qs + kAfter,
-                 kWordFlags);
+                 kWordFlags | Regex::Global);
   }();
   return re;
 }
@@ -250,23 +251,6 @@ QString doubleText(double x) {
   return s;
 }
 
-std::optional<QString> normalizeNumberWords(QStringView text) {
-  const QString base = decomposeNukta(text);
-  static const Regex money(moneyWordsPattern().pattern(), kWordFlags | Regex::Global);
-  QString out = money.replace(base, [&base](const RegexMatch &m) {
-    if (!moneyContextAllows(QStringView(base).left(m.capturedStart(0)), m.captured(2))) return m.captured(0);
-    const auto n = parseNumberWords(m.captured(1));
-    if (!n) return m.captured(0);
-    return QString::number(*n) + u' ' + m.captured(2);
-  });
-  out = applyIndian(out);
-  out = applyAmountAndCents(out);
-  out = applyCents(out);
-  out = applyInformal(out);
-  if (out == base) return std::nullopt;
-  return out;
-}
-
 namespace {
 
 // A money phrase needs a number word and a money word, each standing alone. Plain ASCII text
@@ -305,7 +289,64 @@ bool mayHoldMoneyWords(QStringView text) {
   return number && moneyWord;
 }
 
+// Every amount rule after the money words reads digits and then one of its words right
+// after them ("5lakh", "20 bucks", "50 cents"): plain ASCII text without a digit and such a
+// word is turned away before those patterns run.
+bool mayHoldAmountWords(QStringView text) {
+  static const QSet<QString> words = [] {
+    const WordTables &t = tables();
+    QSet<QString> out;
+    const auto add = [&out](const QString &w) { out.insert(w.endsWith(u'.') ? w.chopped(1) : w); };
+    for (const auto &[k, code] : t.money) add(k);
+    for (const auto &[k, codes] : t.cents) add(k);
+    for (const QString &k : t.informal) add(k);
+    for (const auto &[k, factor] : t.indian) add(k);
+    return out;
+  }();
+  bool digit = false;
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x80) return true;
+    digit = digit || c.isDigit();
+  }
+  if (!digit) return false;
+  QString word;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    const char16_t c = i < text.size() ? text[i].unicode() : u' ';
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+      word.append(QChar(c).toLower());
+      continue;
+    }
+    if (!word.isEmpty() && words.contains(word)) return true;
+    word.resize(0);
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<QString> normalizeNumberWords(QStringView text) {
+  const QString base = decomposeNukta(text);
+  // Most calculation lines hold neither kind of word; the patterns take tens of
+  // milliseconds to compile, which the first such line of a note would otherwise wait for.
+  QString out = base;
+  if (mayHoldMoneyWords(base)) {
+    out = moneyWordsPattern().replace(base, [&base](const RegexMatch &m) {
+      if (!moneyContextAllows(QStringView(base).left(m.capturedStart(0)), m.captured(2))) return m.captured(0);
+      const auto n = parseNumberWords(m.captured(1));
+      if (!n) return m.captured(0);
+      return QString::number(*n) + u' ' + m.captured(2);
+    });
+  }
+  // After the money words, which may have put digits before a word of these rules.
+  if (mayHoldAmountWords(out)) {
+    out = applyIndian(out);
+    out = applyAmountAndCents(out);
+    out = applyCents(out);
+    out = applyInformal(out);
+  }
+  if (out == base) return std::nullopt;
+  return out;
+}
 
 bool hasMoneyWords(QStringView text) {
   if (!mayHoldMoneyWords(text)) return false;
@@ -316,6 +357,11 @@ bool hasMoneyWords(QStringView text) {
       return true;
   }
   return false;
+}
+
+void prepareNumberWords() {
+  // Reaches every pattern: the money words, their context, and each amount rule.
+  (void)normalizeNumberWords(u"and five dollars, 5 lakh inr, 5 dollars and 5 cents, 5 euro cents, 5 bucks");
 }
 
 bool looksLikeCalculation(QStringView text, const CalcVariableTest &isVariable) {

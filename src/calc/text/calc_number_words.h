@@ -18,6 +18,9 @@ namespace tuvo {
 // Number and money words to digits and codes; nothing when the text stays the same.
 [[nodiscard]] std::optional<QString> normalizeNumberWords(QStringView text);
 [[nodiscard]] bool hasMoneyWords(QStringView text);
+// Compiles the patterns of the two above now, on any thread, so that the first line with
+// such words does not wait for them.
+void prepareNumberWords();
 
 // Shortest digits that read back, always with a decimal point in 1e-6 … 1e21.
 [[nodiscard]] QString doubleText(double x);

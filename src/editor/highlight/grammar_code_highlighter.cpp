@@ -28,17 +28,36 @@ QList<CodeRun> highlightCode(const GrammarSet &grammars, const Grammar &grammar,
   return {};
 }
 
-GrammarCodeHighlighter::GrammarCodeHighlighter(QObject *parent) : QObject(parent) {
+// Reading the shared set takes tens of milliseconds and most notes have no code block: the
+// first highlighter starts it on a worker, and only a code block waits for it.
+GrammarCodeHighlighter::GrammarCodeHighlighter(QObject *parent) : QObject(parent), m_grammarsTried(false) {
+  static const bool started = [] {
+    (void)QtConcurrent::run([] {
+      try {
+        (void)GrammarSet::shared();
+      } catch (const std::exception &) {
+        // Told by the first highlighter that asks for the set.
+      }
+    });
+    return true;
+  }();
+  (void)started;
+}
+
+GrammarCodeHighlighter::GrammarCodeHighlighter(const GrammarSet &grammars, qsizetype backgroundChars, QObject *parent)
+    : QObject(parent), m_grammars(&grammars), m_backgroundChars(backgroundChars) {}
+
+const GrammarSet *GrammarCodeHighlighter::grammars() const {
+  if (m_grammarsTried) return m_grammars;
+  m_grammarsTried = true;
   try {
     m_grammars = &GrammarSet::shared();
   } catch (const std::exception &error) {
     // Without grammar data every block stays uncoloured, as an unknown language does.
     logFailure(u"could not load the code grammars: "_s, error);
   }
+  return m_grammars;
 }
-
-GrammarCodeHighlighter::GrammarCodeHighlighter(const GrammarSet &grammars, qsizetype backgroundChars, QObject *parent)
-    : QObject(parent), m_grammars(&grammars), m_backgroundChars(backgroundChars) {}
 
 GrammarCodeHighlighter::~GrammarCodeHighlighter() {
   // Workers hold references to the grammars only; their watchers are our children and
@@ -47,7 +66,8 @@ GrammarCodeHighlighter::~GrammarCodeHighlighter() {
 }
 
 const Grammar *GrammarCodeHighlighter::languageFor(const QString &name) const {
-  return m_grammars ? m_grammars->lookup(name) : nullptr;
+  const GrammarSet *set = grammars();
+  return set ? set->lookup(name) : nullptr;
 }
 
 QList<CodeRun> GrammarCodeHighlighter::highlight(const QString &language, const QString &code) const {
@@ -109,7 +129,7 @@ QList<CodeRun> GrammarCodeHighlighter::colourBlocks(const QString &text, const Q
 }
 
 void GrammarCodeHighlighter::startBackground(const Key &key) {
-  if (m_pending.contains(key) || !m_grammars) return;
+  if (m_pending.contains(key)) return;
   const Grammar *grammar = languageFor(key.first);
   if (!grammar) return;
   m_pending.insert(key);

@@ -45,7 +45,10 @@ private:
   using Key = std::pair<QString, QString>;  // language, code
   void startBackground(const Key &key);
 
-  const GrammarSet *m_grammars = nullptr;
+  [[nodiscard]] const GrammarSet *grammars() const;
+
+  mutable const GrammarSet *m_grammars = nullptr;
+  mutable bool m_grammarsTried = true;
   qsizetype m_backgroundChars = kBackgroundChars;
   QHash<Key, QList<markdown::CodeRun>> m_memo;
   QHash<Key, QList<markdown::CodeRun>> m_finished;  // background results not yet used

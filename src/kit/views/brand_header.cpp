@@ -16,10 +16,9 @@ namespace tuvo {
 BrandLogo::BrandLogo(int size, QWidget *parent) : QWidget(parent), m_size(size) {
   setObjectName(QStringLiteral("brand-logo"));
   setFixedSize(size, size);
-  decode();
 }
 
-void BrandLogo::decode() {
+void BrandLogo::decode() const {
   const qreal ratio = devicePixelRatioF();
   if (ratio == m_decodedRatio && !m_image.isNull()) return;
   m_decodedRatio = ratio;
@@ -35,12 +34,12 @@ void BrandLogo::decode() {
 }
 
 void BrandLogo::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::ScreenChangeInternal) decode();
+  if (event->type() == QEvent::ScreenChangeInternal && m_decodedRatio != 0) decode();
   QWidget::changeEvent(event);
 }
 
 void BrandLogo::paintEvent(QPaintEvent *) {
-  if (m_image.isNull()) return;
+  if (image().isNull()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QSizeF drawn = m_image.deviceIndependentSize();

@@ -14,19 +14,23 @@ public:
   static constexpr QStringView kAsset = u":/assets/branding/tuvo_notes_logo.png";
   explicit BrandLogo(int size = 48, QWidget *parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
-  // The decoded picture; null when the asset could not be read.
-  [[nodiscard]] const QImage &image() const { return m_image; }
+  // The decoded picture, decoded when first asked for (a logo made and replaced before any
+  // frame costs nothing); null when the asset could not be read.
+  [[nodiscard]] const QImage &image() const {
+    decode();
+    return m_image;
+  }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
   void changeEvent(QEvent *event) override;
 
 private:
-  void decode();
+  void decode() const;
 
   int m_size;
-  qreal m_decodedRatio = 0;
-  QImage m_image;
+  mutable qreal m_decodedRatio = 0;
+  mutable QImage m_image;
 };
 
 // The logo and "Tuvo Notes" in one row, as narrow as its content; one element named

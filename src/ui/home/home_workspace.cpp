@@ -97,6 +97,8 @@ void HomeWorkspace::start() {
   afterFrame([this] {
     rememberSelection(false);
     handleLaunchIntent();
+    m_dayStripNotesHeld = false;
+    markChanged();
   });
 }
 

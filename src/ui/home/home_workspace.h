@@ -251,7 +251,8 @@ public:
     quint64 notesRevision = 0;
   };
   // None where no strip is shown: outside the notes destination of the collection all,
-  // unless a folder page is shown.
+  // unless a folder page is shown. Until start()'s first frame the strip shows its days
+  // without notes: reading them walks every note, which that frame does not wait for.
   [[nodiscard]] std::optional<DayStripInputs> dayStripBar(bool compact = false) const;
   // A day chosen in the strip: the shown day is left, another day is shown as tabs.
   // focusInStrip: the keyboard focus is inside the day strip, so the editors leave it there.
@@ -519,6 +520,8 @@ private:
     quint64 revision = 0;
   };
   mutable std::optional<DayStripNotes> m_dayStripNotes;
+  // From construction (the views are made before start()) to start()'s first frame.
+  bool m_dayStripNotesHeld = true;
   mutable quint64 m_dayStripRevisions = 0;
   QStringList m_dayPins;  // the shown day's pinned notes at the last rebuild
   bool m_onScreen = false;

@@ -106,6 +106,7 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   in.today = m_ports.calendar->todayDate();
   in.shownDay = m_workspace.dayInTabs();
   in.compact = compact;
+  if (m_dayStripNotesHeld) return in;
   if (folder.isEmpty()) {
     // Read in place, and again only when a note's day or the filters changed: typing in one
     // note must not cost every other note.

@@ -164,6 +164,8 @@ const NoteStoreHomeLibrary::Entries &NoteStoreHomeLibrary::entries() const {
   }
   e = Entries{};
   e.notes.reserve(m_store.notes().size());
+  e.ids.reserve(m_store.notes().size());
+  e.live.reserve(m_store.live().size());
   for (const Note &n : m_store.notes()) {
     if (m_store.isErased(n->id)) continue;
     e.notes.append(homeNote(n, tasksNote));
