@@ -1,0 +1,393 @@
+#include "sharing/sharing_controller.h"
+
+#include "account/crypto/key_bundle.h"
+#include "core/json/json.h"
+#include "model/note.h"
+#include "model/note_store.h"
+#include "sharing/sharing_api.h"
+#include "sharing/space_store.h"
+#include "store/json_file_store.h"
+#include "sync/records/trust_store.h"
+#include "testing/fake_clock.h"
+#include "testing/sync/sync_client_fixture.h"
+#include "testing/wait_for.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tuvo::sharing {
+namespace {
+
+using sync::testing::outcomeOf;
+using tuvo::testing::awaitTask;
+
+// The sync engine as sharing sees it: runs end at once; bringing a space home moves its
+// notes into the personal space and deletes the space on the server.
+class ScriptedSync final : public SharingSync {
+public:
+  ScriptedSync(NoteStore &notes, sync::SyncApiClient &api) : m_notes(notes), m_api(api) {}
+  sync::SyncStatus now = sync::SyncStatus::idle;
+  sync::PresenceObservable events;
+  int starts = 0;
+  int runs = 0;
+  bool bringsHome = true;
+  QStringList left;
+
+  [[nodiscard]] sync::SyncStatus status() const override { return now; }
+  Observable *observable() override { return &events; }
+  QCoro::Task<void> start() override {
+    ++starts;
+    co_return;
+  }
+  void requestRun() override { ++runs; }
+  QCoro::Task<bool> bringSpaceHome(QString spaceId) override {
+    if (!bringsHome) co_return false;
+    for (const Note &note : m_notes.notes())
+      if (note->spaceId == spaceId) (void)m_notes.moveToSpace(note->id, std::nullopt, std::nullopt);
+    try {
+      co_await m_api.removeSpaceNotes(spaceId, {});
+    } catch (const sync::ServerRefusal &refusal) {
+      if (refusal.status() != 404) throw;
+    }
+    co_return true;
+  }
+  void rememberLeftSpace(QString spaceId) override { left.append(spaceId); }
+  // A run that ends with the status.
+  void runEnds(sync::SyncStatus status) {
+    now = sync::SyncStatus::syncing;
+    events.announce();
+    now = status;
+    events.announce();
+  }
+
+private:
+  NoteStore &m_notes;
+  sync::SyncApiClient &m_api;
+};
+
+// One account's device: settings file, note store, space store and controller.
+struct Device {
+  Device(const QString &folder, tuvo::testing::FakeScheduler &scheduler, sync::SyncApiClient &client,
+         const QString &userId)
+      : api(client),
+        file(u"tuvo-notes.json"_s, JsonFileStoreOptions{folder, &scheduler, nullptr, nullptr}),
+        trust(file),
+        account(userId),
+        clock(scheduler) {
+    waitFor(file.load());
+    trust.load();
+    notes = std::make_unique<NoteStore>(file, scheduler.clock());
+    waitFor(notes->load());
+    spaces = std::make_unique<SpaceStore>(file, trust, userId);
+    sync = std::make_unique<ScriptedSync>(*notes, api);
+    open();
+  }
+  // A new controller on the same stores, as after a restart.
+  void open() {
+    controller.reset();
+    SharingControllerOptions options;
+    options.api = &api;
+    options.spaces = spaces.get();
+    options.notes = notes.get();
+    options.sync = sync.get();
+    options.masterKey = master;
+    options.settings = &file;
+    options.scheduler = &clock;
+    controller = std::make_unique<SharingController>(std::move(options));
+    QObject::connect(controller.get(), &SharingController::notice,
+                     [this](const SharingNotice &notice) { notices.append(notice.text); });
+  }
+  SharingController &operator*() { return *controller; }
+  SharingController *operator->() { return controller.get(); }
+  QString note(const QString &body) { return notes->createNote(body).data().id; }
+  std::optional<QString> spaceOf(const QString &noteId) { return notes->findNote(noteId)->data().spaceId; }
+
+  sync::SyncApiClient &api;
+  crypto::MasterKey master = crypto::MasterKey::generate();
+  JsonFileStore file;
+  sync::TrustStore trust;
+  QString account;
+  tuvo::testing::FakeScheduler &clock;
+  std::unique_ptr<NoteStore> notes;
+  std::unique_ptr<SpaceStore> spaces;
+  std::unique_ptr<ScriptedSync> sync;
+  std::unique_ptr<SharingController> controller;
+  QStringList notices;
+};
+
+People people(std::initializer_list<std::pair<QString, SpaceRole>> list) {
+  People out;
+  for (const auto &entry : list) out.append(entry);
+  return out;
+}
+
+class SharingOpsTest : public sync::testing::SyncClientTest {
+protected:
+  void SetUp() override {
+    SyncClientTest::SetUp();
+    publishBundle(*api);
+    ann = std::make_unique<Device>(dir.filePath(u"ann"_s), scheduler, *api, userId);
+  }
+  void TearDown() override {
+    bo.reset();
+    ann.reset();
+    SyncClientTest::TearDown();
+  }
+  static void publishBundle(sync::SyncApiClient &client) {
+    const json::Value bundle = json::parse(
+        uR"({"wrappedMasterKey":{"ct":"MDEyMzQ1Njc4OWFiY2RlZg==","n":"bm9uY2Vub25jZW5vbmNlbm9uY2Vub25j","v":1},)"
+        uR"("kdf":{"alg":"argon2id","salt":"c2FsdHNhbHQ=","m":19456,"t":2,"p":1},"recoveryWrappedMasterKey":null,"identity":null})");
+    awaitTask(client.createKeyBundle(*crypto::KeyBundle::fromJson(bundle)));
+  }
+  // A second account, signed in on its own device.
+  Device &signInBo() {
+    boClient = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-2"_s);
+    const QString boId = boClient->signIn(service(), u"bo@example.org"_s);
+    boApi = client(boClient->token);
+    publishBundle(*boApi);
+    bo = std::make_unique<Device>(dir.filePath(u"bo"_s), scheduler, *boApi, boId);
+    return *bo;
+  }
+  int requestsLike(const QByteArray &method, const QString &pathStart) {
+    int n = 0;
+    for (const standin::LoggedRequest &r : service().requestLog())
+      if (r.method == method && r.path.startsWith(pathStart)) ++n;
+    return n;
+  }
+  QStringList serverSpaceIds() {
+    QStringList ids;
+    for (const Space &s : awaitTask(getSpaces(*api)))
+      if (s.kind == SpaceKind::team) ids.append(s.id);
+    return ids;
+  }
+
+  QTemporaryDir dir;
+  tuvo::testing::FakeClock clock;
+  tuvo::testing::FakeScheduler scheduler{clock};
+  std::unique_ptr<Device> ann;
+  std::unique_ptr<standin::testing::ScriptedClient> boClient;
+  std::unique_ptr<sync::SyncApiClient> boApi;
+  std::unique_ptr<Device> bo;
+};
+
+TEST_F(SharingOpsTest, ASpaceStandsForOneSetOfPeopleAndRoles) {
+  Device &a = *ann;
+  const QString first = a.note(u"first"_s);
+  const Space pair = awaitTask(a->shareNote(first, people({{u"bo@x.org"_s, SpaceRole::member},
+                                                           {u"cy@x.org"_s, SpaceRole::member}})));
+  EXPECT_EQ(pair.name, u"With bo"_s);
+  EXPECT_EQ(a.spaceOf(first), pair.id);
+  EXPECT_EQ(a->peopleOf(*a.spaces->find(pair.id)).size(), 2);
+
+  struct Row {
+    const char *what;
+    People with;
+    bool sameSpace;
+  };
+  const QList<Row> rows{
+      {"same people, same roles, other order",
+       people({{u"cy@x.org"_s, SpaceRole::member}, {u"bo@x.org"_s, SpaceRole::member}}), true},
+      {"one role differs", people({{u"bo@x.org"_s, SpaceRole::member}, {u"cy@x.org"_s, SpaceRole::viewer}}), false},
+      {"one person fewer", people({{u"bo@x.org"_s, SpaceRole::member}}), false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    service().clearRequestLog();
+    const QString noteId = a.note(QString::fromLatin1(row.what));
+    const Space got = awaitTask(a->shareNote(noteId, row.with));
+    EXPECT_EQ(got.id == pair.id, row.sameSpace);
+    EXPECT_EQ(requestsLike("POST", u"spaces"_s) > 0, !row.sameSpace);
+    EXPECT_EQ(a.spaceOf(noteId), got.id);
+  }
+
+  // A space with a share link stands for whoever has the link: never reused.
+  (void)awaitTask(createLink(*api, pair.id, SpaceRole::member, true));
+  awaitTask(a->refreshAll());
+  const QString linked = a.note(u"linked"_s);
+  const Space other = awaitTask(a->shareNote(linked, people({{u"bo@x.org"_s, SpaceRole::member},
+                                                            {u"cy@x.org"_s, SpaceRole::member}})));
+  EXPECT_NE(other.id, pair.id);
+}
+
+TEST_F(SharingOpsTest, ARefusedInvitationTakesTheNewSpaceAwayAndLeavesTheNotePersonal) {
+  Device &a = *ann;
+  const QString noteId = a.note(u"half"_s);
+  const QStringList before = serverSpaceIds();
+  const auto out = outcomeOf(a->shareNote(noteId, people({{u"bo@x.org"_s, SpaceRole::member},
+                                                          {u"nobody"_s, SpaceRole::member}})));
+  EXPECT_EQ(out.kind, u"refusal"_s);
+  EXPECT_EQ(out.message, u"400 bad email"_s);
+  EXPECT_EQ(serverSpaceIds(), before);
+  EXPECT_TRUE(a.spaces->teamSpaces().isEmpty());
+  EXPECT_FALSE(a.spaceOf(noteId).has_value());
+}
+
+TEST_F(SharingOpsTest, OwnerChecksAndRefusalsComeBeforeAnyRequest) {
+  Device &a = *ann;
+  const QString hidden = a.notes->createNote(u"secret"_s, false, true).data().id;
+  service().clearRequestLog();
+  EXPECT_EQ(outcomeOf(a->shareNoteWithPerson(hidden, u"bo@x.org"_s, SpaceRole::member)).message,
+            u"409 hidden-note"_s);
+  EXPECT_EQ(outcomeOf(a->addPersonToNote(u"missing"_s, u"bo@x.org"_s, SpaceRole::member)).message,
+            u"no such note"_s);
+  EXPECT_EQ(outcomeOf(a->moveNoteToSpace(a.note(u"x"_s), u"nowhere"_s)).message, u"no such shared space"_s);
+  EXPECT_TRUE(service().requestLog().isEmpty());
+
+  const QString noteId = a.note(u"shared"_s);
+  const Space space = awaitTask(a->shareNoteWithPerson(noteId, u" Bo@X.org "_s, SpaceRole::member));
+  service().clearRequestLog();
+  const QString bo = space.invites.isEmpty() ? QString() : space.invites.first().email;
+  EXPECT_EQ(bo, u"bo@x.org"_s);
+  EXPECT_EQ(outcomeOf(a->changeMemberRole(space.id, u"u"_s, SpaceRole::owner)).message,
+            u"ownership moves by transfer"_s);
+  EXPECT_EQ(outcomeOf(a->addPersonToNote(noteId, u"BO@x.org"_s, SpaceRole::viewer)).message,
+            u"409 already a member"_s);
+  EXPECT_EQ(outcomeOf(a->removePersonFromNote(noteId, u"cy@x.org"_s)).message, u"not on this note"_s);
+  EXPECT_TRUE(service().requestLog().isEmpty());
+}
+
+TEST_F(SharingOpsTest, RemovingTheLastPersonOfTheOnlyNoteStopsSharingAndOneOfTwoNotesMovesAlone) {
+  Device &a = *ann;
+  const QString only = a.note(u"only"_s);
+  const Space lone = awaitTask(a->shareNoteWithPerson(only, u"bo@x.org"_s, SpaceRole::member));
+  awaitTask(a->removePersonFromNote(only, u"bo@x.org"_s));
+  EXPECT_FALSE(a.spaceOf(only).has_value());
+  EXPECT_FALSE(serverSpaceIds().contains(lone.id));
+
+  const auto both = people({{u"bo@x.org"_s, SpaceRole::member}, {u"cy@x.org"_s, SpaceRole::member}});
+  const QString one = a.note(u"one"_s);
+  const QString two = a.note(u"two"_s);
+  const Space pair = awaitTask(a->shareNote(one, both));
+  (void)awaitTask(a->shareNote(two, both));
+  awaitTask(a->removePersonFromNote(one, u"cy@x.org"_s));
+  ASSERT_TRUE(a.spaceOf(one).has_value());
+  EXPECT_NE(*a.spaceOf(one), pair.id);
+  EXPECT_EQ(a->peopleOf(*a.spaces->find(*a.spaceOf(one))), people({{u"bo@x.org"_s, SpaceRole::member}}));
+  EXPECT_EQ(a.spaceOf(two), pair.id);
+  EXPECT_EQ(a->peopleOf(*a.spaces->find(pair.id)).size(), 2);
+}
+
+TEST_F(SharingOpsTest, PredicatesForEveryKindOfNote) {
+  Device &a = *ann;
+  Device &b = signInBo();
+  const QString asMember = a.note(u"member"_s);
+  const QString asViewer = a.note(u"viewer"_s);
+  const Space member = awaitTask(a->shareNoteWithPerson(asMember, u"bo@example.org"_s, SpaceRole::member));
+  const Space viewer = awaitTask(a->shareNoteWithPerson(asViewer, u"bo@example.org"_s, SpaceRole::viewer));
+  awaitTask(b->refreshAll());
+  const QList<ReceivedInvite> invites = b.spaces->receivedInvites();
+  for (const ReceivedInvite &invite : invites) (void)awaitTask(b->acceptInvite(invite.token));
+  ASSERT_EQ(b.spaces->teamSpaces().size(), 2);
+
+  const auto noteIn = [](Device &device, const std::optional<QString> &spaceId) {
+    NoteData data = device.notes->createNote(u"n"_s).data();
+    data.spaceId = spaceId;
+    return Note(std::move(data));
+  };
+  struct Row {
+    const char *what;
+    Device *device;
+    std::optional<QString> space;
+    bool edit, manage;
+    SidebarTab tab;
+    bool byOthers;
+  };
+  const QList<Row> rows{
+      {"no space", &b, std::nullopt, true, true, SidebarTab::mine, false},
+      {"unknown space", &b, u"unknown"_s, false, false, SidebarTab::shared, true},
+      {"member", &b, member.id, true, true, SidebarTab::shared, true},
+      {"viewer", &b, viewer.id, false, true, SidebarTab::shared, true},
+      {"owner", &a, viewer.id, true, true, SidebarTab::mine, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    const Note note = noteIn(*row.device, row.space);
+    SharingController &sharing = **row.device;
+    EXPECT_EQ(sharing.canEditNote(note), row.edit);
+    EXPECT_EQ(mayEditNote(note, &sharing), row.edit);
+    EXPECT_EQ(sharing.canManageNote(note), row.manage);
+    EXPECT_EQ(sharing.noteOwnership(note), row.tab);
+    EXPECT_EQ(isSharedByOthers(note, &sharing), row.byOthers);
+  }
+  // Nobody signed in: only personal notes may change, every space note is someone else's.
+  EXPECT_TRUE(mayEditNote(noteIn(b, std::nullopt), nullptr));
+  EXPECT_FALSE(mayEditNote(noteIn(b, member.id), nullptr));
+  EXPECT_TRUE(isSharedByOthers(noteIn(b, member.id), nullptr));
+  EXPECT_FALSE(isSharedByOthers(noteIn(b, std::nullopt), nullptr));
+}
+
+TEST_F(SharingOpsTest, RoleChangesAndRemovalsAreAnnouncedOnceAndNotAfterLeaving) {
+  Device &a = *ann;
+  Device &b = signInBo();
+  const QString noteId = a.note(u"Garden plan\nbeans"_s);
+  const Space space = awaitTask(a->shareNoteWithPerson(noteId, u"bo@example.org"_s, SpaceRole::member));
+  awaitTask(b->refreshAll());
+  (void)awaitTask(b->acceptInvite(b.spaces->receivedInvites().first().token));
+  NoteData mirrored = b.notes->createNote(u"Garden plan\nbeans"_s).data();
+  b.notes->updateMany({mirrored.id}, [&](const Note &n) -> std::optional<Note> {
+    NoteData data = n.data();
+    data.spaceId = space.id;
+    return Note(std::move(data));
+  });
+  awaitTask(b->refreshAll());
+  awaitTask(a->refreshAll());
+  b.notices.clear();
+
+  awaitTask(a->setRoleForNote(noteId, u"bo@example.org"_s, SpaceRole::viewer));
+  awaitTask(b->refreshAll());
+  awaitTask(b->refreshAll());
+  EXPECT_EQ(b.notices, QStringList{u"You can now only view notes from ann"_s});
+  awaitTask(a->setRoleForNote(noteId, u"bo@example.org"_s, SpaceRole::member));
+  awaitTask(b->refreshAll());
+  EXPECT_EQ(b.notices.value(1), u"You can now edit notes from ann"_s);
+
+  b.notices.clear();
+  awaitTask(a->removePersonFromSpace(*a.spaces->find(space.id), u"bo@example.org"_s));
+  awaitTask(b->refreshAll());
+  awaitTask(b->refreshAll());
+  EXPECT_EQ(b.notices, QStringList{u"\"Garden plan\" is no longer shared with you"_s});
+}
+
+TEST_F(SharingOpsTest, LeavingKeepsOneCopyAndASecondPrivateCopyIsTheSame) {
+  Device &a = *ann;
+  Device &b = signInBo();
+  const QString noteId = a.note(u"recipe"_s);
+  const Space space = awaitTask(a->shareNoteWithPerson(noteId, u"bo@example.org"_s, SpaceRole::member));
+  awaitTask(b->refreshAll());
+  (void)awaitTask(b->acceptInvite(b.spaces->receivedInvites().first().token));
+  const QString theirs = b.note(u"recipe"_s);
+  b.notes->updateMany({theirs}, [&](const Note &n) -> std::optional<Note> {
+    NoteData data = n.data();
+    data.spaceId = space.id;
+    return Note(std::move(data));
+  });
+  const Note shared = *b.notes->findNote(theirs);
+  const auto [made, copy] = b.notes->privateCopyOf(shared);
+  const auto [again, same] = b.notes->privateCopyOf(shared);
+  EXPECT_TRUE(made);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(same->id, copy->id);
+  b.notes->deleteForever(copy->id);
+
+  // A refused leave takes back the copies it made.
+  standin::Failure refused = sync::testing::failureAt(u"spaces/"_s + space.id + u"/members/"_s + b.account, "DELETE", 403);
+  refused.body = json::Object{{u"error"_s, u"nope"_s}};
+  service().injectFailure(refused);
+  const qsizetype count = b.notes->notes().size();
+  EXPECT_EQ(outcomeOf(b->leaveSpace(space.id)).kind, u"refusal"_s);
+  EXPECT_EQ(b.notes->notes().size(), count);
+
+  b.notices.clear();
+  awaitTask(b->leaveSpace(space.id));
+  EXPECT_EQ(b.sync->left, QStringList{space.id});
+  EXPECT_TRUE(b.spaces->teamSpaces().isEmpty());
+  EXPECT_EQ(b.notes->notes().size(), count + 1);
+  EXPECT_EQ(b.notes->notes().first()->body, u"recipe"_s);
+  EXPECT_FALSE(b.notes->notes().first()->spaceId.has_value());
+  EXPECT_TRUE(b.notices.isEmpty());
+}
+
+}  // namespace
+}  // namespace tuvo::sharing
