@@ -634,7 +634,10 @@ bool SharingController::isRemovalInFlight(const QString &noteId, const QString &
 }
 
 QCoro::Task<void> SharingController::sendHeldRemovalsNow(QString noteId) {
-  co_await sendHeld([noteId](const QString &, const QString &note) { return note == noteId; }, false);
+  // A named filter: GCC 12 destroys a capturing lambda twice when it is a temporary of a
+  // co_await expression.
+  RemovalFilter ofNote = [noteId](const QString &, const QString &note) { return note == noteId; };
+  co_await sendHeld(std::move(ofNote), false);
 }
 
 QCoro::Task<void> SharingController::sendHeldRemovalsQuietly(RemovalFilter filter) {
@@ -646,8 +649,8 @@ QCoro::Task<void> SharingController::sendHeldRemovalsQuietly(RemovalFilter filte
 }
 
 QCoro::Task<void> SharingController::sendHeldRemovalsOfNote(std::optional<QString> noteId) {
-  co_await sendHeldRemovalsQuietly(
-      [noteId](const QString &, const QString &note) { return !noteId || note == *noteId; });
+  RemovalFilter ofNote = [noteId](const QString &, const QString &note) { return !noteId || note == *noteId; };
+  co_await sendHeldRemovalsQuietly(std::move(ofNote));
 }
 
 QCoro::Task<void> SharingController::sendHeld(RemovalFilter filter, bool quiet) {
