@@ -153,6 +153,28 @@ protected:
     bo = std::make_unique<Device>(dir.filePath(u"bo"_s), scheduler, *boApi, boId);
     return *bo;
   }
+  // Ann shares a new note with Bo as a member; Bo accepts and holds the note as his pull
+  // would give it to him.
+  struct SharedNote {
+    QString annNote;
+    QString boNote;
+    Space space;
+  };
+  SharedNote shareWithBo(const QString &body) {
+    if (!bo) signInBo();
+    SharedNote out;
+    out.annNote = ann->note(body);
+    out.space = awaitTask((*ann)->shareNoteWithPerson(out.annNote, u"bo@example.org"_s, SpaceRole::member));
+    awaitTask((*bo)->refreshAll());
+    (void)awaitTask((*bo)->acceptInvite(bo->spaces->receivedInvites().first().token));
+    out.boNote = bo->note(body);
+    bo->notes->updateMany({out.boNote}, [&](const Note &n) -> std::optional<Note> {
+      NoteData data = n.data();
+      data.spaceId = out.space.id;
+      return Note(std::move(data));
+    });
+    return out;
+  }
   int requestsLike(const QByteArray &method, const QString &pathStart) {
     int n = 0;
     for (const standin::LoggedRequest &r : service().requestLog())

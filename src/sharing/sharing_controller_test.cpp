@@ -150,18 +150,11 @@ TEST_F(SharingOpsTest, PredicatesForEveryKindOfNote) {
 }
 
 TEST_F(SharingOpsTest, RoleChangesAndRemovalsAreAnnouncedOnceAndNotAfterLeaving) {
+  const SharedNote shared = shareWithBo(u"Garden plan\nbeans"_s);
   Device &a = *ann;
-  Device &b = signInBo();
-  const QString noteId = a.note(u"Garden plan\nbeans"_s);
-  const Space space = awaitTask(a->shareNoteWithPerson(noteId, u"bo@example.org"_s, SpaceRole::member));
-  awaitTask(b->refreshAll());
-  (void)awaitTask(b->acceptInvite(b.spaces->receivedInvites().first().token));
-  NoteData mirrored = b.notes->createNote(u"Garden plan\nbeans"_s).data();
-  b.notes->updateMany({mirrored.id}, [&](const Note &n) -> std::optional<Note> {
-    NoteData data = n.data();
-    data.spaceId = space.id;
-    return Note(std::move(data));
-  });
+  Device &b = *bo;
+  const QString noteId = shared.annNote;
+  const Space space = shared.space;
   awaitTask(b->refreshAll());
   awaitTask(a->refreshAll());
   b.notices.clear();
@@ -182,18 +175,10 @@ TEST_F(SharingOpsTest, RoleChangesAndRemovalsAreAnnouncedOnceAndNotAfterLeaving)
 }
 
 TEST_F(SharingOpsTest, LeavingKeepsOneCopyAndASecondPrivateCopyIsTheSame) {
-  Device &a = *ann;
-  Device &b = signInBo();
-  const QString noteId = a.note(u"recipe"_s);
-  const Space space = awaitTask(a->shareNoteWithPerson(noteId, u"bo@example.org"_s, SpaceRole::member));
-  awaitTask(b->refreshAll());
-  (void)awaitTask(b->acceptInvite(b.spaces->receivedInvites().first().token));
-  const QString theirs = b.note(u"recipe"_s);
-  b.notes->updateMany({theirs}, [&](const Note &n) -> std::optional<Note> {
-    NoteData data = n.data();
-    data.spaceId = space.id;
-    return Note(std::move(data));
-  });
+  const SharedNote held = shareWithBo(u"recipe"_s);
+  Device &b = *bo;
+  const Space space = held.space;
+  const QString theirs = held.boNote;
   const Note shared = *b.notes->findNote(theirs);
   const auto [made, copy] = b.notes->privateCopyOf(shared);
   const auto [again, same] = b.notes->privateCopyOf(shared);
