@@ -64,6 +64,16 @@ protected:
     options.endpoints = endpoints;
   }
   void TearDown() override { qputenv("XDG_DATA_HOME", previousXdg); }
+  // Signs Ann in with the mailbox's code and sets up her keys: the session is ready.
+  session::SessionController &signInReady(AppEntry &app, const QString &email) {
+    session::SessionController &controller = app.account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    EXPECT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(email)));
+    tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(email), email));
+    EXPECT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+    EXPECT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+    return controller;
+  }
 
   QTemporaryDir home;
   const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
@@ -332,12 +342,8 @@ TEST_F(AppAccountTest, APictureGoesUpOnceWhileTheSessionsEngineRuns) {
   const QString ann = u"ann@example.org"_s;
   AppEntry app(QStringList{}, options);
   waitFor(app.start());
-  session::SessionController &controller = app.account()->controller();
-  waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
-  tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+  session::SessionController &controller = signInReady(app, ann);
+  ASSERT_EQ(controller.state(), session::AccountState::ready);
   ASSERT_NE(controller.attachmentTransfer(), nullptr);
   EXPECT_EQ(app.pictureUploadTransfer(), controller.attachmentTransfer());
   ASSERT_NE(app.voiceServices(), nullptr);
@@ -375,11 +381,7 @@ TEST_F(AppAccountTest, ANoteOfAnotherAccountsSpaceFollowsTheRoleItGives) {
   const QString ann = u"ann@example.org"_s;
   AppEntry app(QStringList{}, options);
   waitFor(app.start());
-  session::SessionController &controller = app.account()->controller();
-  waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
-  tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+  session::SessionController &controller = signInReady(app, ann);
   sharing::SharingController *sharing = controller.sharing();
   ASSERT_NE(sharing, nullptr);
 
