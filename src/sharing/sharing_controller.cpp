@@ -551,6 +551,20 @@ QCoro::Task<void> SharingController::blockPerson(QString email) {
   for (const QString &spaceId : std::as_const(theirs)) co_await leaveSpace(spaceId, true);
 }
 
+QCoro::Task<void> SharingController::blockAddress(QString email) {
+  co_await block(m_api, normalizeEmail(email));
+  co_await refreshAll();
+  m_sync.requestRun();
+}
+
+QCoro::Task<void> SharingController::refreshBlocks() {
+  QPointer<SharingController> self(this);
+  QList<BlockedPerson> blocked = co_await getBlocks(m_api);
+  if (!self || m_disposed) co_return;
+  m_blocked = std::move(blocked);
+  notifyChanged();
+}
+
 QCoro::Task<void> SharingController::acceptTerms() {
   (void)co_await sharing::acceptTerms(m_api);
   if (!m_disposed) notifyChanged();

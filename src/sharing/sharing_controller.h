@@ -139,6 +139,9 @@ public:
   QCoro::Task<void> declineInvite(QString token);
   QCoro::Task<void> cancelInvite(QString spaceId, QString token);
   QCoro::Task<void> blockPerson(QString email);
+  // Only the block, for an address nothing is shared with or from.
+  QCoro::Task<void> blockAddress(QString email);
+  QCoro::Task<void> refreshBlocks();
   QCoro::Task<void> acceptTerms();
 
   // Held removals. The handler is given the failure and answers whether it took it.

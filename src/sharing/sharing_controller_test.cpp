@@ -205,5 +205,22 @@ TEST_F(SharingOpsTest, LeavingKeepsOneCopyAndASecondPrivateCopyIsTheSame) {
   EXPECT_TRUE(b.notices.isEmpty());
 }
 
+TEST_F(SharingOpsTest, BlockingSomeoneNothingIsSharedWithSendsOnlyTheBlock) {
+  Device &a = *ann;
+  service().clearRequestLog();
+  awaitTask(a->blockPerson(u" Zed@X.org "_s));
+  EXPECT_EQ(requestsLike("POST", u"blocks"_s), 1);
+  EXPECT_EQ(requestsLike("DELETE", u"spaces"_s), 0);
+  ASSERT_EQ(a->blockedPeople().size(), 1);
+  EXPECT_EQ(a->blockedPeople().first().email, u"zed@x.org"_s);
+  EXPECT_EQ(a.sync->runs, 1);
+
+  awaitTask(a->blockAddress(u"yan@x.org"_s));
+  (void)awaitTask(unblock(*api, u"zed@x.org"_s));
+  awaitTask(a->refreshBlocks());
+  ASSERT_EQ(a->blockedPeople().size(), 1);
+  EXPECT_EQ(a->blockedPeople().first().email, u"yan@x.org"_s);
+}
+
 }  // namespace
 }  // namespace tuvo::sharing
