@@ -7,8 +7,10 @@
 //   first edit  one unit typed in the middle of that document: a load that leaves the tree
 //           to be built on first use pays for it here
 //   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
-//           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array;
-//           peers: their update of the whole history)
+//           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array,
+//           read by applyOpsUtf8 as the sync engine reads a pulled payload; peers: their
+//           update of the whole history)
+//   load+edit  load and first edit together
 // Sequential traces run the steps in that order on every side, so that save and load start
 // from the document as the edits left it: after the remote step they would meet what that
 // step left behind (here the millions of blocks it freed, which the allocator sorts on the
@@ -18,7 +20,8 @@
 // Concurrent traces run one replica per agent, each transaction's operations shipped as one
 // update to the replicas that later depend on it and finally to all; there local is the
 // edits plus the encoding of each transaction's update, remote the parsing and applying,
-// both summed over the transactions. Every replica must end with the trace's endContent.
+// both summed over the transactions (the table calls it merge). Every replica must end with
+// the trace's endContent. Each peer library runs each trace in a node process of its own.
 // Positions are turned into UTF-16 offsets before anything is timed. Every side does
 // --warmup untimed runs and --repeats timed ones; the table shows medians.
 //
@@ -103,9 +106,10 @@ Sample runSequential(const Trace &t) {
   s.ok = true;
   snapshotSteps(local, t.endContent, s);
   timer.restart();
-  const QByteArray wire = json::encodeUtf8(json::Value(std::move(ops)));
+  // The edits' operations are the local side's: freeing them is not the remote's work.
+  const QByteArray wire = json::encodeUtf8(json::Value(ops));
   NoteDoc remote(QStringLiteral("remote"), limits());
-  remote.applyOps(json::parseUtf8(wire).toArray());
+  (void)remote.applyOpsUtf8(wire);
   const QString remoteText = remote.text();
   s.remoteMs = msSince(timer);
   s.wireBytes = wire.size();
@@ -156,6 +160,7 @@ struct Medians {
   double saveMs = 0;
   double loadMs = 0;
   double firstEditMs = 0;
+  double loadEditMs = 0;  // load and the first edit
   double roundTripMs = 0;  // save and load
   double wireBytes = 0;
   double snapshotBytes = 0;
@@ -185,6 +190,7 @@ public:
       m.saveMs = counter("save_ms");
       m.loadMs = counter("load_ms");
       m.firstEditMs = counter("first_edit_ms");
+      m.loadEditMs = counter("load_edit_ms");
       m.roundTripMs = counter("save_load_ms");
       m.wireBytes = counter("wire_bytes");
       m.snapshotBytes = counter("snapshot_bytes");
@@ -215,6 +221,7 @@ void registerAll() {
       state.counters["save_ms"] = s.saveMs;
       state.counters["load_ms"] = s.loadMs;
       state.counters["first_edit_ms"] = s.firstEditMs;
+      state.counters["load_edit_ms"] = s.loadMs + s.firstEditMs;
       state.counters["save_load_ms"] = s.saveMs + s.loadMs;
       state.counters["wire_bytes"] = double(s.wireBytes);
       state.counters["wire_per_op"] = double(s.wireBytes) / double(std::max<qsizetype>(t.patchCount, 1));
@@ -229,16 +236,17 @@ void registerAll() {
 }
 
 // One JSON line per library and trace from the node script; nothing when node or the
-// libraries are missing.
-std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files) {
-  std::map<std::pair<QString, QString>, Medians> out;
-  QString command = QStringLiteral("node '%1' --warmup %2 --repeats %3")
-                        .arg(QStringLiteral(TUVO_BENCH_DIR "/yjs/replay.mjs"))
-                        .arg(g_warmup)
-                        .arg(g_repeats);
-  for (const QString &f : files) command += QStringLiteral(" '%1'").arg(f);
+// libraries are missing. Each library runs each trace in a node process of its own: in one
+// process a trace pays for what the ones before it left in the heap (Loro on one trace: 145 ms
+// alone, 801 ms after another).
+void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString, QString>, Medians> &out) {
+  const QString command = QStringLiteral("node '%1' --warmup %2 --repeats %3 --lib %4 '%5'")
+                              .arg(QStringLiteral(TUVO_BENCH_DIR "/yjs/replay.mjs"))
+                              .arg(g_warmup)
+                              .arg(g_repeats)
+                              .arg(lib, file);
   FILE *pipe = popen(command.toLocal8Bit().constData(), "r");
-  if (!pipe) return out;
+  if (!pipe) return;
   char line[4096];
   while (fgets(line, sizeof(line), pipe)) {
     try {
@@ -249,6 +257,7 @@ std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files
       m.saveMs = v[u"saveMs"].toDouble();
       m.loadMs = v[u"loadMs"].toDouble();
       m.firstEditMs = v[u"firstEditMs"].toDouble();
+      m.loadEditMs = v[u"loadEditMs"].toDouble();
       m.roundTripMs = v[u"saveLoadMs"].toDouble();
       m.wireBytes = v[u"wireBytes"].toDouble();
       m.snapshotBytes = v[u"snapshotBytes"].toDouble();
@@ -258,6 +267,13 @@ std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files
     }
   }
   pclose(pipe);
+}
+
+std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files) {
+  std::map<std::pair<QString, QString>, Medians> out;
+  for (const QString &f : files) {
+    for (const QString &lib : {QStringLiteral("yjs"), QStringLiteral("loro")}) runPeer(f, lib, out);
+  }
   return out;
 }
 
@@ -279,12 +295,14 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
       double scale;
       const char *format;
     };
+    // On a concurrent trace the remote step is the merge of the agents' updates.
     const Row rows[] = {
         {"local ms", &Medians::localMs, 1, "%12.1f"},
-        {"remote ms", &Medians::remoteMs, 1, "%12.1f"},
+        {t.concurrent ? "merge ms" : "remote ms", &Medians::remoteMs, 1, "%12.1f"},
         {"save ms", &Medians::saveMs, 1, "%12.1f"},
         {"load ms", &Medians::loadMs, 1, "%12.2f"},
         {"1st edit ms", &Medians::firstEditMs, 1, "%12.2f"},
+        {"load+edit ms", &Medians::loadEditMs, 1, "%12.2f"},
         {"save+load ms", &Medians::roundTripMs, 1, "%12.1f"},
         {"wire KB", &Medians::wireBytes, 1.0 / 1024, "%12.1f"},
         {"wire B/op", &Medians::wireBytes, 1.0 / ops, "%12.1f"},

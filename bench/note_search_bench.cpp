@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "await_future.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,12 +50,6 @@ tuvo::json::Array generatedNotes() {
   tuvo::json::Array notes;
   for (int i = 0; i < kNotes; ++i) notes.append(makeNote(rng, i));
   return notes;
-}
-
-template <typename T>
-void await(const QFuture<T> &future) {
-  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  QCoreApplication::processEvents();
 }
 
 // The settings file with the generated notes, and a store loaded from it as the app loads

@@ -7,8 +7,9 @@
 #   tuvo_add_feature_views(model LIBS Qt6::Widgets [VIEW_DIRS wiring ...])
 #       -> tuvo_model_views (alias tuvo::model_views) from views/ and the other folders named,
 #          which tuvo_add_feature(... VIEW_DIRS ...) then leaves out of the logic library.
-#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [GUI] [LIBS ...])
-#       -> tuvo_model[_suffix]_tests; without FILES every *_test.cpp outside views/.
+#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [TEST name] [GUI] [LIBS ...])
+#       -> tuvo_model[_suffix]_tests, the ctest test model[.suffix] (or TEST's name); without
+#          FILES every *_test.cpp outside views/.
 #          GUI selects the QApplication test main and includes views/ tests.
 
 set(TUVO_PCH_CORE "${PROJECT_SOURCE_DIR}/cmake/pch/core_pch.h")
@@ -237,7 +238,7 @@ function(tuvo_add_tests name)
   if(NOT TUVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "NAME" "LABELS;FILES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;TEST" "LABELS;FILES;LIBS" ${ARGN})
   if(ARG_FILES)
     set(_tests ${ARG_FILES})
   else()
@@ -278,6 +279,9 @@ function(tuvo_add_tests name)
   set(_test ${name})
   if(ARG_NAME)
     set(_test ${name}.${ARG_NAME})
+  endif()
+  if(ARG_TEST)
+    set(_test ${ARG_TEST})
   endif()
   tuvo_add_gtest_program(${_test} ${_target} LABELS ${ARG_LABELS})
 endfunction()

@@ -13,7 +13,7 @@
 // Positions are turned into UTF-16 offsets before any timing. Every side does `--warmup`
 // untimed runs and `--repeats` timed ones and reports medians.
 //
-// Usage: node replay.mjs [--warmup N] [--repeats N] <trace.json.gz>...
+// Usage: node replay.mjs [--warmup N] [--repeats N] [--lib yjs|loro] <trace.json.gz>...
 // Prints one JSON line per library and trace. The libraries are found in the project's npm
 // cache, $TUVO_NPM_CACHE/<name>_<version>/node_modules (default ~/.cache/tuvo-notes/npm);
 // scripts/setup.sh installs the versions pinned in scripts/npm-packages.txt.
@@ -274,7 +274,7 @@ function measure(side, trace, warmup, repeats) {
   const concurrent = trace.kind === 'concurrent';
   const converted = concurrent ? convertConcurrent(side, trace) : convertSequential(trace);
   const patches = converted.reduce((n, ps) => n + ps.length, 0);
-  const samples = { local: [], remote: [], save: [], load: [], firstEdit: [], saveLoad: [] };
+  const samples = { local: [], remote: [], save: [], load: [], firstEdit: [], loadEdit: [], saveLoad: [] };
   let bytes = 0;
   let snapshotBytes = 0;
   let ok = true;
@@ -293,6 +293,7 @@ function measure(side, trace, warmup, repeats) {
     samples.save.push(s.save);
     samples.load.push(s.load);
     samples.firstEdit.push(s.firstEdit);
+    samples.loadEdit.push(s.load + s.firstEdit);
     samples.saveLoad.push(s.save + s.load);
   }
   return {
@@ -305,6 +306,7 @@ function measure(side, trace, warmup, repeats) {
     saveMs: median(samples.save),
     loadMs: median(samples.load),
     firstEditMs: median(samples.firstEdit),
+    loadEditMs: median(samples.loadEdit),
     saveLoadMs: median(samples.saveLoad),
     wireBytes: bytes,
     snapshotBytes,
@@ -315,10 +317,12 @@ function measure(side, trace, warmup, repeats) {
 const args = process.argv.slice(2);
 let warmup = 1;
 let repeats = 5;
+let only = null;
 const files = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--warmup') warmup = Number(args[++i]);
   else if (args[i] === '--repeats') repeats = Number(args[++i]);
+  else if (args[i] === '--lib') only = args[++i];
   else files.push(args[i]);
 }
 if (!(warmup >= 0 && repeats >= 1)) {
@@ -327,9 +331,9 @@ if (!(warmup >= 0 && repeats >= 1)) {
 }
 
 const sides = [];
-const yjs = requireCached('yjs_', 'yjs');
+const yjs = only === null || only === 'yjs' ? requireCached('yjs_', 'yjs') : null;
 if (yjs) sides.push(yjsSide(yjs.lib, yjs.version));
-const loro = requireCached('loro-crdt_', 'loro-crdt');
+const loro = only === null || only === 'loro' ? requireCached('loro-crdt_', 'loro-crdt') : null;
 if (loro) sides.push(loroSide(loro.lib, loro.version));
 if (sides.length === 0) process.exit(2);
 

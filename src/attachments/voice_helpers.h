@@ -3,6 +3,7 @@
 // Reading and changing the nested records of a voice attachment: speaker names, the texts
 // to translate, suggested questions, written takes, renaming and recognised words.
 #include "attachments/attachment.h"
+#include "attachments/translate_scope.h"
 #include "attachments/voice_records.h"
 
 #include <QList>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace tuvo {
-
-enum class TranslateScope { summary, transcript };
 
 inline constexpr qsizetype kTranslationPieceUnits = 3000;
 inline constexpr qsizetype kSpeakerNameUnits = 40;

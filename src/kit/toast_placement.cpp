@@ -5,8 +5,23 @@
 namespace tuvo {
 
 ToastPlacement computeToastPlacement(QSizeF window, const QList<ToastInsetArea> &areas) {
-  double right = window.width();
-  double left = 0;
+  // The window less its frame's columns: what the toast may span at most.
+  double frameLeft = 0;
+  double frameRight = window.width();
+  for (const ToastInsetArea &area : areas) {
+    if (area.kind != ToastInsetArea::Kind::edge || area.box.width() <= 0) continue;
+    if (area.box.x() + area.box.width() / 2 >= window.width() / 2)
+      frameRight = std::min(frameRight, area.box.x());
+    else
+      frameLeft = std::max(frameLeft, area.box.x() + area.box.width());
+  }
+  // A frame that leaves too little room is not kept clear: the toast must still fit.
+  if (frameRight - frameLeft < kToastMinBand) {
+    frameLeft = 0;
+    frameRight = window.width();
+  }
+  double right = frameRight;
+  double left = frameLeft;
   double lift = 0;
   double narrowLift = 0;
   for (const ToastInsetArea &area : areas) {
@@ -21,6 +36,8 @@ ToastPlacement computeToastPlacement(QSizeF window, const QList<ToastInsetArea> 
         else
           left = std::max(left, box.x() + box.width());
         break;
+      case ToastInsetArea::Kind::edge:
+        break;
       case ToastInsetArea::Kind::bottom: {
         const double room = window.height() - box.y() + kToastEdgeMargin;
         if (area.insideSideArea)
@@ -32,7 +49,7 @@ ToastPlacement computeToastPlacement(QSizeF window, const QList<ToastInsetArea> 
     }
   }
   if (right - left >= kToastMinBand) return {lift, left, right, std::nullopt};
-  return {std::max(lift, narrowLift), 0, window.width(), std::nullopt};
+  return {std::max(lift, narrowLift), frameLeft, frameRight, std::nullopt};
 }
 
 QRectF toastGeometry(const ToastPlacement &placement, QSizeF window, QSizeF toast, double bottomInset) {

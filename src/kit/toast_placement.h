@@ -7,9 +7,11 @@
 
 namespace tuvo {
 
-// A screen area the toast must keep clear of, in window coordinates.
+// A screen area the toast must keep clear of, in window coordinates. An edge is a column of the
+// window's own frame (the navigation rail): unlike a side panel, the toast keeps out of it even
+// when the band beside the panels is too narrow.
 struct ToastInsetArea {
-  enum class Kind { dock, side, bottom };
+  enum class Kind { dock, side, bottom, edge };
   Kind kind = Kind::bottom;
   QRectF box;
   bool insideSideArea = false;  // a bottom area within a side panel

@@ -67,6 +67,12 @@ FugueTree::Node FugueTree::find(std::uint32_t replica, qint64 counter) const {
 
 void FugueTree::index(std::uint32_t replica, qint64 counter, Node node) {
   std::vector<Span> &spans = m_replicas[replica].spans;
+  // Typing goes on from the replica's last span: no search.
+  if (!spans.empty() && spans.back().counter + spans.back().length == counter &&
+      spans.back().node + spans.back().length == node) {
+    ++spans.back().length;
+    return;
+  }
   auto it = std::upper_bound(spans.begin(), spans.end(), counter,
                              [](qint64 c, const Span &s) { return c < s.counter; });
   if (it != spans.begin()) {
@@ -272,19 +278,27 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
   std::vector<Node> firsts;
   firsts.reserve(runs.size());
+  // Written in place: a push per unit costs more than the rest of the build.
+  m_nodes.resize(1 + total);
+  NodeData *const nodes = m_nodes.data();
+  Node free = 1;
   for (const RunRecord &run : runs) {
     if (run.textSize == 0) continue;
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
-    const auto first = Node(m_nodes.size());
+    const Node first = free;
     const char16_t *text = units.utf16() + run.textAt;
-    m_nodes.push_back({run.counter, r, kNone, 0, 0, text[0], run.isLeft, run.deleted});
     // Each later unit is the right kid of the one before; a run's first units are placed
     // among their parent's kids below, where the order of kids is decided.
-    for (qsizetype j = 1; j < run.textSize; ++j) {
-      m_nodes.back().rightKids = kInline | Node(first + j);
-      m_nodes.push_back({run.counter + j, r, Node(first + j - 1), 0, 0, text[j], false, run.deleted});
+    for (qsizetype j = 0; j < run.textSize; ++j) {
+      const Node node = first + Node(j);
+      nodes[node] = {run.counter + j, r, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
     }
+    const Node last = first + Node(run.textSize) - 1;
+    nodes[first].parent = kNone;
+    nodes[first].isLeft = run.isLeft;
+    nodes[last].rightKids = 0;
+    free = last + 1;
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
     firsts.push_back(first);
   }

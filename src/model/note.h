@@ -32,7 +32,7 @@ enum class NoteMedia { image, video, voice };
 struct NoteSearchText;
 
 // The note as search reads it, kept with the record; copying the record leaves it behind, as
-// a copy is made to be changed. Filled on the interface thread only (by NoteStore's search).
+// a copy is made to be changed. Filled on the interface thread only (NoteStore::searchTextOf).
 struct DerivedSearchText {
   DerivedSearchText() = default;
   DerivedSearchText(const DerivedSearchText &) {}

@@ -71,14 +71,21 @@ void NoteDoc::applyInsert(const DocInsertOp &op) {
 }
 
 void NoteDoc::integrateInsert(const DocInsertOp &op, FugueTree::Node parent) {
-  if (body().integrate(op.replica, op.counter, op.deleted, op.isLeft, parent, op.text) != 0) m_changed = true;
-  const qint64 last = op.counter + op.text.size() - 1;
-  raiseClock(op.replica, last);
-  if (m_waitingOps > 0) release(op.replica, op.counter, last);
+  integrateRun(op.replica, op.counter, op.deleted, op.isLeft, parent, op.text);
+}
+
+void NoteDoc::integrateRun(const QString &replica, qint64 counter, bool deleted, bool isLeft, FugueTree::Node parent,
+                           QStringView text) {
+  if (body().integrate(replica, counter, deleted, isLeft, parent, text) != 0) m_changed = true;
+  const qint64 last = counter + text.size() - 1;
+  raiseClock(replica, last);
+  if (m_waitingOps > 0) release(replica, counter, last);
 }
 
 void NoteDoc::applyDelete(const DocDeleteOp &op) {
-  std::vector<FugueTree::Node> found;
+  // A catch-up brings a delete per backspace: no allocation each.
+  std::vector<FugueTree::Node> &found = m_scratchNodes;
+  found.clear();
   for (qint64 c = op.counter; c < op.counter + op.count; ++c) {
     const FugueTree::Node node = body().nodeById(op.replica, c);
     if (node == FugueTree::kNone) {
@@ -88,6 +95,7 @@ void NoteDoc::applyDelete(const DocDeleteOp &op) {
     found.push_back(node);
   }
   if (body().hideNodes(found) != 0) m_changed = true;
+  if (found.capacity() > 1024) found = {};
 }
 
 void NoteDoc::applyRegister(const DocRegisterOp &op) {
@@ -120,48 +128,42 @@ void NoteDoc::wait(DocId key, json::Array op) {
   }
   if (it == m_waitingIndex.cend()) {
     it = m_waitingIndex.insert(text, qsizetype(m_waiting.size()));
+    m_waitingByReplica[key.replica][key.counter] = qsizetype(m_waiting.size());
     m_waiting.push_back({std::move(key), {}});
   }
   m_waiting[*it].ops.append(value);
+  m_waiting[*it].bytes += bytes;
   ++m_waitingOps;
   m_waitingBytes += bytes;
 }
 
 // Moves what waits for units (replica, first ... last) to ready, unit by unit.
 void NoteDoc::release(const QString &replica, qint64 first, qint64 last) {
-  std::vector<qsizetype> keys;
-  if (m_waitingIndex.size() < last - first + 1) {
-    for (auto it = m_waitingIndex.cbegin(); it != m_waitingIndex.cend(); ++it) {
-      const DocId &key = m_waiting[*it].key;
-      if (key.replica == replica && key.counter >= first && key.counter <= last) keys.push_back(*it);
-    }
-    std::sort(keys.begin(), keys.end(),
-              [&](qsizetype a, qsizetype b) { return m_waiting[a].key.counter < m_waiting[b].key.counter; });
-  } else {
-    for (qint64 c = first; c <= last; ++c) {
-      const auto it = m_waitingIndex.constFind(DocId{replica, c}.key());
-      if (it != m_waitingIndex.cend()) keys.push_back(*it);
-    }
-  }
-  if (keys.empty()) return;
-  for (const qsizetype slot : keys) {
-    Waiting &w = m_waiting[slot];
+  const auto byReplica = m_waitingByReplica.find(replica);
+  if (byReplica == m_waitingByReplica.end()) return;
+  std::map<qint64, qsizetype> &waitingAt = *byReplica;
+  auto at = waitingAt.lower_bound(first);
+  if (at == waitingAt.end() || at->first > last) return;
+  for (; at != waitingAt.end() && at->first <= last; at = waitingAt.erase(at)) {
+    Waiting &w = m_waiting[size_t(at->second)];
     m_waitingIndex.remove(w.key.key());
-    for (const json::Value &op : w.ops) {
-      m_waitingBytes -= encodedBytes(op);
-      --m_waitingOps;
-      m_ready.push_back(op);
-    }
+    for (const json::Value &op : w.ops) m_ready.push_back(op);
+    m_waitingOps -= w.ops.size();
+    m_waitingBytes -= w.bytes;
     w.ops.clear();
+    w.bytes = 0;
   }
+  if (waitingAt.empty()) m_waitingByReplica.erase(byReplica);
   // Compact once most keys are released, keeping the order of the rest.
   if (qsizetype(m_waiting.size()) > 2 * m_waitingIndex.size() + 16) {
     std::vector<Waiting> kept;
     kept.reserve(m_waitingIndex.size());
     m_waitingIndex.clear();
+    m_waitingByReplica.clear();
     for (Waiting &w : m_waiting) {
       if (w.ops.isEmpty()) continue;
       m_waitingIndex.insert(w.key.key(), qsizetype(kept.size()));
+      m_waitingByReplica[w.key.replica][w.key.counter] = qsizetype(kept.size());
       kept.push_back(std::move(w));
     }
     m_waiting = std::move(kept);
@@ -192,10 +194,114 @@ void NoteDoc::flushPending() {
 }
 
 bool NoteDoc::applyOps(std::span<const json::Value> ops) {
+  OpBatch batch;
+  batch.ops.reserve(ops.size());
+  for (const json::Value &op : ops) {
+    if (std::optional<DocOp> parsed = parseDocOp(op)) batch.add(std::move(*parsed));
+  }
   m_changed = false;
-  for (const json::Value &op : ops) applyOp(op);
+  applyBatch(batch);
   flushPending();
   return m_changed;
+}
+
+template <typename View>
+std::uint32_t NoteDoc::OpBatch::nameOf(View name) {
+  if (lastName < names.size() && names[lastName] == name) return lastName;
+  // A batch names a few replicas; a hostile one naming thousands is looked up by hash.
+  if (names.size() <= 16) {
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return lastName = i;
+    }
+  } else {
+    if (nameIndex.isEmpty()) {
+      for (std::uint32_t i = 0; i < names.size(); ++i) nameIndex.insert(names[i], i);
+    }
+    const auto it = nameIndex.constFind(name.toString());
+    if (it != nameIndex.cend()) return lastName = *it;
+  }
+  lastName = std::uint32_t(names.size());
+  names.push_back(name.toString());
+  if (!nameIndex.isEmpty()) nameIndex.insert(names.back(), lastName);
+  return lastName;
+}
+
+template std::uint32_t NoteDoc::OpBatch::nameOf(QStringView);
+template std::uint32_t NoteDoc::OpBatch::nameOf(QLatin1StringView);
+
+void NoteDoc::OpBatch::add(DocOp &&parsed) {
+  OpRecord op{};
+  op.parentReplica = FugueTree::kNoReplica;
+  if (auto *insert = std::get_if<DocInsertOp>(&parsed)) {
+    op.kind = OpRecord::Insert;
+    op.replica = nameOf(QStringView(insert->replica));
+    op.counter = insert->counter;
+    if (insert->parent) {
+      op.parentReplica = nameOf(QStringView(insert->parent->replica));
+      op.other = insert->parent->counter;
+    }
+    op.isLeft = insert->isLeft;
+    op.deleted = insert->deleted;
+    op.textAt = units.size();
+    op.textSize = insert->text.size();
+    units += insert->text;
+  } else if (auto *del = std::get_if<DocDeleteOp>(&parsed)) {
+    op.kind = OpRecord::Delete;
+    op.replica = nameOf(QStringView(del->replica));
+    op.counter = del->counter;
+    op.other = del->count;
+  } else {
+    op.kind = OpRecord::Register;
+    op.other = qint64(registers.size());
+    registers.push_back(std::move(std::get<DocRegisterOp>(parsed)));
+  }
+  ops.push_back(op);
+}
+
+// The operations in order, as applyOp() would apply them one by one; an insert that goes on
+// from the one before it (the next counters, each unit the right kid of the one before, as
+// typing makes them) joins that one's run, which is then placed with one search: the nodes,
+// the clock and what is released are the same.
+void NoteDoc::applyBatch(const OpBatch &batch) {
+  const QStringView units(batch.units);
+  const std::vector<OpRecord> &ops = batch.ops;
+  for (size_t i = 0; i < ops.size();) {
+    const OpRecord &op = ops[i++];
+    if (op.kind == OpRecord::Delete) {
+      applyDelete(DocDeleteOp{batch.names[op.replica], op.counter, op.other});
+      continue;
+    }
+    if (op.kind == OpRecord::Register) {
+      applyRegister(batch.registers[size_t(op.other)]);
+      continue;
+    }
+    if (op.textSize == 0) continue;
+    const QString &replica = batch.names[op.replica];
+    FugueTree::Node parent = FugueTree::kRoot;
+    if (op.parentReplica != FugueTree::kNoReplica) {
+      const QString &parentReplica = batch.names[op.parentReplica];
+      parent = body().nodeById(parentReplica, op.other);
+      if (parent == FugueTree::kNone) {
+        DocInsertOp waiting{replica, op.counter, DocId{parentReplica, op.other}, op.isLeft,
+                            units.sliced(op.textAt, op.textSize).toString(), op.deleted};
+        wait(*waiting.parent, toJson(waiting));
+        continue;
+      }
+    }
+    qsizetype end = op.textAt + op.textSize;
+    while (i < ops.size()) {
+      const OpRecord &next = ops[i];
+      const qint64 counter = op.counter + (end - op.textAt);
+      if (next.kind != OpRecord::Insert || next.replica != op.replica || next.parentReplica != op.replica ||
+          next.isLeft || next.deleted != op.deleted || next.textSize == 0 || next.textAt != end ||
+          next.counter != counter || next.other != counter - 1) {
+        break;
+      }
+      end += next.textSize;
+      ++i;
+    }
+    integrateRun(replica, op.counter, op.deleted, op.isLeft, parent, units.sliced(op.textAt, end - op.textAt));
+  }
 }
 
 json::Array NoteDoc::writeRegister(const QString &name, const json::Value &value, qint64 counterHint) {
@@ -430,6 +536,9 @@ void NoteDoc::checkInvariants() const {
   qsizetype ops = 0;
   for (const Waiting &w : m_waiting) ops += w.ops.size();
   if (ops != m_waitingOps) throw std::logic_error("NoteDoc invariant: waiting count");
+  qsizetype keys = 0;
+  for (const std::map<qint64, qsizetype> &waitingAt : m_waitingByReplica) keys += qsizetype(waitingAt.size());
+  if (keys != m_waitingIndex.size()) throw std::logic_error("NoteDoc invariant: waiting keys");
   if (!m_ready.empty()) throw std::logic_error("NoteDoc invariant: ready not flushed");
   for (const auto &[replica, counter] : m_clock) {
     (void)replica;

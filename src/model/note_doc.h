@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -71,6 +72,10 @@ public:
   void flushPending();
   // Clears changed, applies all, flushes; returns changed.
   bool applyOps(std::span<const json::Value> ops);
+  // applyOps() of the operations in `bytes`, the UTF-8 JSON text of an array of them; what
+  // json::encodeUtf8 writes is read without a json::Value per operation. Nullopt, with
+  // nothing applied, when the text is not a JSON array.
+  std::optional<bool> applyOpsUtf8(QByteArrayView bytes);
   // The whole state as batches of operations that rebuild it in an empty document.
   [[nodiscard]] QList<json::Array> mergeRemote() const;
   json::Array writeRegister(const QString &name, const json::Value &value, qint64 counterHint);
@@ -125,6 +130,7 @@ private:
   struct Waiting {
     DocId key;
     json::Array ops;
+    qsizetype bytes = 0;  // the ops' encoded size, counted against the limit
   };
   // A snapshot's runs, read and checked to be in document order, before the tree is built
   // from them: opening a note shows its text; the first edit or query builds the tree.
@@ -154,9 +160,41 @@ private:
   [[nodiscard]] json::Object registersJson() const;
   [[nodiscard]] json::Object clockJson() const;
   [[nodiscard]] json::Array pendingJson() const;
+  // Operations parsed for one pass: replica names as indices into `names`, texts as slices
+  // of `units`, laid end to end in the order of the operations.
+  struct OpRecord {
+    enum Kind : std::uint8_t { Insert, Delete, Register };
+    Kind kind;
+    bool isLeft;
+    bool deleted;
+    std::uint32_t replica;
+    std::uint32_t parentReplica;  // FugueTree::kNoReplica for the root
+    qint64 counter;
+    qint64 other;  // the parent's counter, the count of a delete, a register's index
+    qsizetype textAt;
+    qsizetype textSize;
+  };
+  struct OpBatch {
+    std::vector<QString> names;
+    QHash<QString, std::uint32_t> nameIndex;  // once there are many names
+    std::uint32_t lastName = 0;
+    std::vector<OpRecord> ops;
+    QString units;
+    std::vector<DocRegisterOp> registers;
+
+    // QStringView or QLatin1StringView.
+    template <typename View>
+    std::uint32_t nameOf(View name);
+    void add(DocOp &&op);
+  };
+  void applyBatch(const OpBatch &batch);
+  [[nodiscard]] bool readOps(const char *begin, const char *end, OpBatch &batch);
+
   void apply(const json::Value &op, DocOp &&parsed);
   void applyInsert(const DocInsertOp &op);
   void integrateInsert(const DocInsertOp &op, FugueTree::Node parent);
+  void integrateRun(const QString &replica, qint64 counter, bool deleted, bool isLeft, FugueTree::Node parent,
+                    QStringView text);
   void applyDelete(const DocDeleteOp &op);
   void applyRegister(const DocRegisterOp &op);
   void wait(DocId key, json::Array op);
@@ -177,10 +215,13 @@ private:
   // In the order each key was first used; released entries are emptied and compacted later.
   std::vector<Waiting> m_waiting;
   QHash<QString, qsizetype> m_waitingIndex;
+  // The same slots by replica and counter, so that a run releases what waits for it with one
+  // search however long it is.
+  QHash<QString, std::map<qint64, qsizetype>> m_waitingByReplica;
   qsizetype m_waitingOps = 0;
   qsizetype m_waitingBytes = 0;
   std::vector<json::Value> m_ready;
-  // Reused by localReplace, which runs on every keystroke.
+  // Reused by localReplace, which runs on every keystroke, and by each delete applied.
   std::vector<DocDeleteOp> m_scratchDeletes;
   std::vector<FugueTree::Node> m_scratchNodes;
   bool m_changed = false;

@@ -1,6 +1,7 @@
-// The snapshot as text without a json::Value in between: a long-lived note holds some
-// hundred thousand units in ten thousand runs, and building a Value per run costs several
-// times what the text itself does.
+// The snapshot, and lists of operations, as text without a json::Value in between: a
+// long-lived note holds some hundred thousand units in ten thousand runs, a catch-up brings
+// a hundred thousand operations, and building a Value for each costs several times what the
+// text itself does.
 #include "core/json/json.h"
 #include "core/json/json_scan.h"
 #include "core/json/json_writer.h"
@@ -153,6 +154,22 @@ public:
   SnapshotScanner(const Char *begin, const Char *end) : m_p(begin), m_end(end) {}
 
   [[nodiscard]] bool atEnd() const { return m_p == m_end; }
+  [[nodiscard]] const Char *position() const { return m_p; }
+  // How deep the last value() nested.
+  [[nodiscard]] int valueDepth() const { return m_valueDepth; }
+  void rewind(const Char *to) { m_p = to; }
+
+  // The text of a string without escapes or (UTF-8) units past ASCII; false, the cursor
+  // left where it was, for any other string.
+  [[gnu::always_inline]] inline bool plainString(View &raw) {
+    if (m_p == m_end || *m_p != Char('"')) return false;
+    const Char *text = m_p + 1;
+    const Char *plainEnd = skipPlain(text);
+    if (plainEnd == m_end || *plainEnd != Char('"')) return false;
+    raw = View(text, size_t(plainEnd - text));
+    m_p = plainEnd + 1;
+    return true;
+  }
 
   [[gnu::always_inline]] inline bool next(char c) {
     if (m_p == m_end || *m_p != Char(c)) return false;
@@ -266,6 +283,7 @@ public:
   bool value(View &out) {
     const Char *start = m_p;
     int depth = 0;
+    int deepest = 0;
     while (m_p < m_end) {
       const Char c = *m_p;
       if (c == '"') {
@@ -281,12 +299,13 @@ public:
         continue;
       }
       if (depth == 0 && (c == ',' || c == '}' || c == ']')) break;
-      if (c == '[' || c == '{') ++depth;
+      if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
       if (c == ']' || c == '}') --depth;
       ++m_p;
     }
     if (depth != 0 || m_p == start) return false;
     out = View(start, size_t(m_p - start));
+    m_valueDepth = deepest;
     return true;
   }
 
@@ -369,6 +388,7 @@ private:
 
   const Char *m_p;
   const Char *m_end;
+  int m_valueDepth = 0;
 };
 
 }  // namespace
@@ -541,6 +561,115 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   readPending(&pending);
   flushPending();
   return true;
+}
+
+std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
+  OpBatch batch;
+  if (!readOps(bytes.data(), bytes.data() + bytes.size(), batch)) {
+    // Any other text, ill-formed UTF-8 included, is json::parseUtf8's to judge.
+    json::Value value;
+    try {
+      value = json::parseUtf8(bytes);
+    } catch (const json::ParseError &) {
+      return std::nullopt;
+    }
+    if (!value.isArray()) return std::nullopt;
+    return applyOps(value.toArray());
+  }
+  m_changed = false;
+  applyBatch(batch);
+  flushPending();
+  return m_changed;
+}
+
+// Inserts and deletes as json::encodeUtf8 writes them are read here; any other operation
+// goes through the parser on its own, so what it means is decided where applyOps() decides
+// it. False for a text that is not one JSON array.
+bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
+  using Scanner = SnapshotScanner<char>;
+  Scanner in(begin, end);
+  if (!in.next('[')) return false;
+  if (in.next(']')) return in.atEnd();
+  // No operation takes fewer bytes of text than it gives units.
+  QString &units = batch.units;
+  units.resize(end - begin);
+  char16_t *unitsBegin = reinterpret_cast<char16_t *>(units.data());
+  char16_t *unitsEnd = unitsBegin;
+  batch.ops.reserve(size_t(end - begin) / 24 + 1);
+  const auto name = [&](Scanner &scan, std::uint32_t &index) {
+    Scanner::View raw;
+    if (scan.plainString(raw)) {
+      index = batch.nameOf(QLatin1StringView(raw.data(), qsizetype(raw.size())));
+      return true;
+    }
+    QString decoded;
+    if (!scan.string(decoded)) return false;
+    index = batch.nameOf(QStringView(decoded));
+    return true;
+  };
+  // One insert or delete in the written form, or false with nothing kept.
+  const auto fast = [&](OpRecord &op) {
+    op = OpRecord{};
+    op.parentReplica = FugueTree::kNoReplica;
+    if (in.literal("[\"d\",")) {
+      op.kind = OpRecord::Delete;
+      return name(in, op.replica) && in.next(',') && in.integer(op.counter) && in.next(',') && in.integer(op.other) &&
+             in.next(']') && op.other >= 1 && op.counter + op.other - 1 <= kMaxDocInteger;
+    }
+    if (!in.literal("[\"i\",")) return false;
+    op.kind = OpRecord::Insert;
+    if (!name(in, op.replica) || !in.next(',') || !in.integer(op.counter) || !in.next(',')) return false;
+    if (!in.literal("null,null")) {
+      if (!name(in, op.parentReplica) || !in.next(',') || !in.integer(op.other)) return false;
+    }
+    if (in.literal(",\"L\",")) {
+      op.isLeft = true;
+    } else if (!in.literal(",\"R\",")) {
+      return false;
+    }
+    if (op.isLeft && op.parentReplica == FugueTree::kNoReplica) return false;
+    char16_t *text = unitsEnd;
+    if (!in.stringInto(text)) return false;
+    if (in.literal(",1]")) {
+      op.deleted = true;
+    } else if (!in.next(']') && !in.literal(",0]")) {
+      return false;
+    }
+    op.textAt = unitsEnd - unitsBegin;
+    op.textSize = text - unitsEnd;
+    if (op.counter + std::max<qint64>(op.textSize, 1) - 1 > kMaxDocInteger) return false;
+    unitsEnd = text;
+    return true;
+  };
+  do {
+    const char *start = in.position();
+    OpRecord op;
+    if (fast(op)) {
+      batch.ops.push_back(op);
+      continue;
+    }
+    in.rewind(start);
+    Scanner::View text;
+    // Nested as deep as the parser refuses inside the array: left to it.
+    if (!in.value(text) || in.valueDepth() >= json::kMaxDepth) return false;
+    json::Value value;
+    try {
+      value = parseSnapshotPart(text);
+    } catch (const json::ParseError &) {
+      return false;
+    }
+    if (std::optional<DocOp> parsed = parseDocOp(value)) {
+      // Its text goes after what is read so far, with room kept for the rest.
+      units.truncate(unitsEnd - unitsBegin);
+      batch.add(std::move(*parsed));
+      const qsizetype written = units.size();
+      units.resize(written + (end - in.position()));
+      unitsBegin = reinterpret_cast<char16_t *>(units.data());
+      unitsEnd = unitsBegin + written;
+    }
+  } while (in.next(','));
+  units.truncate(unitsEnd - unitsBegin);
+  return in.next(']') && in.atEnd();
 }
 
 }  // namespace tuvo

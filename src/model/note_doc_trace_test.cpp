@@ -132,5 +132,49 @@ TEST_F(NoteDocTraceTest, FreshReplicasConvergeInEveryDeliveryOrder) {
   }
 }
 
+// Updates as a second device gets them: in any order, some twice, each read from its bytes;
+// every second seed takes the operations one by one instead, shuffled across updates.
+TEST_F(NoteDocTraceTest, ConvergesUnderAHundredRandomDeliveryOrders) {
+  std::vector<QByteArray> updates;
+  for (const QByteArray &bytes : s_replay->updates()) {
+    if (!bytes.isEmpty()) updates.push_back(bytes);
+  }
+  std::vector<json::Value> ops;
+  for (const QByteArray &bytes : updates) {
+    const json::Array update = json::parseUtf8(bytes).toArray();
+    ops.insert(ops.end(), update.begin(), update.end());
+  }
+  const QString expected = s_replay->replicas().front().toSnapshotText();
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    NoteDoc replica(QStringLiteral("fresh"));
+    if (seed % 2 == 0) {
+      const std::vector<size_t> order = shuffledOrder(ops.size(), rng);
+      for (size_t at = 0; at < order.size(); at += 64) {
+        json::Array batch;
+        for (size_t k = at; k < std::min(order.size(), at + 64); ++k) batch.append(ops[order[k]]);
+        replica.applyOps(batch);
+      }
+    } else {
+      for (const size_t i : shuffledWithDuplicates(updates.size(), rng)) {
+        ASSERT_TRUE(replica.applyOpsUtf8(updates[i]).has_value());
+      }
+    }
+    ASSERT_EQ(replica.waitingCount(), 0);
+    // The same text and tree, and so byte for byte the same snapshot (the clock's keys
+    // follow the order in which replicas arrived, so that part is compared as a map).
+    const QString got = replica.toSnapshotText();
+    ASSERT_EQ(replica.text(), s_trace->endContent);
+    const json::Object a = json::parse(got).toObject();
+    const json::Object b = json::parse(expected).toObject();
+    ASSERT_EQ(json::encode(a.value(u"nodes")), json::encode(b.value(u"nodes")));
+    ASSERT_EQ(a.value(u"clock").toObject().size(), b.value(u"clock").toObject().size());
+    for (const auto &[agent, counter] : b.value(u"clock").toObject()) {
+      ASSERT_EQ(json::encode(a.value(u"clock").toObject().value(agent)), json::encode(counter));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

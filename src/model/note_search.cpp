@@ -259,12 +259,14 @@ bool noteMatchesQuery(const Note &note, QStringView query) {
 }
 
 NoteSearchText makeNoteSearchText(const Note &note) {
-  NoteSearchText out{normalizedBody(note), {}};
+  NoteSearchText out{normalizedBody(note), {}, {}};
   out.signature.addText(out.body);
   for (const auto &a : note->attachments) {
     if (const auto *v = a.voice()) {
       visitVoice(*v, [&](const SearchLine &line) {
         out.signature.addText(line.text);
+        out.voice.append(line.text);
+        out.voice.append(u'\n');
         return true;
       });
     }

@@ -44,11 +44,13 @@ private:
   std::array<quint64, 16> m_hashed{};
 };
 
-// A note's body normalised in one pass (line feeds kept as line ends), and the signature of
-// the body and its voice lines.
+// A note's body normalised in one pass (line feeds kept as line ends), its voice lines
+// normalised one a line (the assistant looks for a question's words in both on every question),
+// and the signature of both.
 struct NoteSearchText {
   QString body;
   SearchSignature signature;
+  QString voice;
 };
 [[nodiscard]] NoteSearchText makeNoteSearchText(const Note &note);
 // Body lines, then per voice attachment its summary, transcript and written posts.

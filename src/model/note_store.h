@@ -127,6 +127,8 @@ public:
   [[nodiscard]] std::optional<Attachment> voiceAttachment(const QString &noteId, const QString &hash) const;
 
   // Search.
+  // The note as search reads it, made once per Note object (interface thread only).
+  [[nodiscard]] const NoteSearchText &searchTextOf(const Note &note) const;
   [[nodiscard]] QList<Note> search(QStringView query) const;
   [[nodiscard]] QList<Note> searchArchive(QStringView query) const;
   // Reads every note for search off the interface thread, so that the first query costs
@@ -186,8 +188,6 @@ private:
   [[nodiscard]] qsizetype indexOf(const QString &id) const;
   void mergeRange(const QString &id, const EditRange &range);
   [[nodiscard]] NoteTombstone tombstoneFor(const Note &note, Instant now) const;
-  // The note as search reads it, made once per Note object.
-  [[nodiscard]] const NoteSearchText &searchTextOf(const Note &note) const;
   [[nodiscard]] std::function<const NoteSearchText &(const Note &)> textOf() const;
   [[nodiscard]] Note personalCopyOf(const Note &note, Instant now) const;
   void sortNewestFirst();

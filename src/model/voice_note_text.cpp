@@ -1,7 +1,9 @@
 #include "model/voice_note_text.h"
 
+#include "core/regex/regex.h"
 #include "core/text/formatters.h"
 #include "core/text/text.h"
+#include "model/note_search.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,6 +11,28 @@ namespace tuvo {
 namespace {
 
 constexpr qsizetype kMaxTitle = 180;
+constexpr qsizetype kMaxContextTitle = 200;
+
+// The recap answer's own tags: a note line that starts like one must not read as one.
+bool isRecapTag(const QString &word) {
+  static const QStringList tags{u"TITLE"_s, u"HIGHLIGHT"_s, u"QUOTE"_s, u"TOPIC"_s, u"MOMENT"_s, u"LINE"_s, u"NEXT"_s};
+  return tags.contains(word.toUpper());
+}
+
+QString cleanContextLine(const QString &line) {
+  static const Regex kControls(u"[\\u0000-\\u001f\\u007f-\\u009f\\u200b-\\u200f\\u202a-\\u202e\\u2066-\\u2069]"_s,
+                               Regex::Global);
+  static const Regex kSpaces(u"\\s+"_s, Regex::Global);
+  static const Regex kBullet(u"^(?:[-*\u2022]|\\d+[.)])\\s*"_s);
+  static const Regex kTagged(u"^([A-Za-z]+)\\s*:\\s*(.*)$"_s);
+  QString probe = kControls.replace(line, u" ");
+  probe.remove(u"**"_s);
+  probe = text::trim(kSpaces.replace(probe, u" "));
+  probe = kBullet.replace(probe, u"");
+  const RegexMatch m = kTagged.match(probe);
+  if (!m.hasMatch() || !isRecapTag(m.captured(1))) return line;
+  return m.captured(1) + u" - "_s + m.captured(2);
+}
 
 struct TimedLine {
   std::chrono::milliseconds at;
@@ -55,7 +79,7 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
   QString buffer;
   qsizetype used = 0;
   for (const auto &line : linesOf(*voice)) {
-    const QString s = line.text.size() > budget.partChars ? line.text.left(budget.partChars) : line.text;
+    const QString s = text::cutUnits(line.text, budget.partChars).toString();
     if (!buffer.isEmpty() && buffer.size() + s.size() + 1 > budget.partChars) {
       parts.append(buffer);
       buffer.clear();
@@ -77,7 +101,7 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
   QString title;
   if (voice->summary) title = text::trim(voice->summary->title);
   if (title.isEmpty()) title = note.displayTitle();
-  if (title.size() > kMaxTitle) title = title.left(kMaxTitle);
+  title = text::cutUnits(title, kMaxTitle).toString();
   const qsizetype n = parts.size();
   for (qsizetype k = 0; k < n; ++k) {
     const QString partTitle =
@@ -85,6 +109,37 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
     out.documents.append(ContextNote{note->id, partTitle, parts[k], note->updatedAt});
   }
   return out;
+}
+
+ContextNote ContextNote::fromNote(const Note &note) {
+  return {note->id, note.displayTitle(), noteSearchLines(note), note->updatedAt};
+}
+
+ContextNote ContextNote::create(const QString &id, const QString &title, const QString &text, Instant updatedAt) {
+  QString oneLine = cleanContextText(title);
+  oneLine.replace(u'\n', u' ');
+  return {id, clipTitle(oneLine), cleanContextText(text), updatedAt};
+}
+
+QString cleanContextText(const QString &text) {
+  QStringList lines = text.split(u'\n');
+  for (QString &line : lines) line = cleanContextLine(line);
+  return lines.join(u'\n');
+}
+
+QString clipTitle(const QString &title) {
+  return title.size() > kMaxContextTitle ? clipAtLineEnd(title, kMaxContextTitle) : title;
+}
+
+QString clipAtLineEnd(const QString &text, qsizetype n) {
+  // A text that fits keeps its last line.
+  if (text.size() <= n) return text;
+  if (n < 0) n = 0;
+  QString cut = text.left(n);
+  const qsizetype lineEnd = cut.lastIndexOf(u'\n');
+  if (lineEnd > 0) return cut.left(lineEnd);
+  if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+  return cut;
 }
 
 }  // namespace tuvo

@@ -102,5 +102,19 @@ TEST(VoiceNoteText, PartsAreNumberedAndLongLinesCut) {
   EXPECT_FALSE(single.cutAt);
 }
 
+TEST(VoiceNoteText, CutsKeepSurrogatePairsWhole) {
+  const QString emoji = u"\U0001F3A4"_s;
+  const auto out = voiceNoteText(
+      note(), voice({{u"transcript"_s, transcript({segment(0, QString(12, u'y') + emoji)})},
+                     {u"summary"_s, summary(QString(179, u't') + emoji)}}),
+      {4, 200, 20});
+  ASSERT_FALSE(out.documents.isEmpty());
+  EXPECT_EQ(out.documents[0].title, QString(179, u't') + u" (part 1 of 4)"_s);
+  for (const auto &d : out.documents)
+    for (qsizetype i = 0; i < d.text.size(); ++i)
+      EXPECT_FALSE(d.text[i].isHighSurrogate() && (i + 1 == d.text.size() || !d.text[i + 1].isLowSurrogate()))
+          << "a lone half in " << d.text.toStdString();
+}
+
 }  // namespace
 }  // namespace tuvo

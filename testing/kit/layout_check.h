@@ -2,6 +2,7 @@
 
 #include "kit/views/elided_label.h"
 #include "kit/views/menu_view.h"
+#include "kit/views/scroll_across.h"
 #include "kit/views/toast_view.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,8 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tuvo::testing {
 
@@ -51,15 +54,33 @@ inline bool scrollsAway(const QWidget &w, Qt::Orientation direction) {
     const Qt::ScrollBarPolicy policy =
         direction == Qt::Horizontal ? area->horizontalScrollBarPolicy() : area->verticalScrollBarPolicy();
     if (policy != Qt::ScrollBarAlwaysOff) return true;
+    if (direction == Qt::Horizontal && area->property(kScrollsAcrossProperty).toBool()) return true;
   }
   return false;
 }
 
-// A row of a list that scrolls can be brought out from under a toast; a fixed control cannot.
-inline bool scrollsOutFromUnder(const QWidget &w) {
+// A row of a list that scrolls can be brought out from under a toast when some place in the
+// list's scroll range shows it whole and clear of the toast (`over`, in window coordinates); a
+// fixed control cannot, nor can the last rows of a list already scrolled as far as it goes.
+inline bool scrollsOutFromUnder(const QWidget &w, const QRect &over) {
   for (const QWidget *p = w.parentWidget(); p; p = p->parentWidget()) {
     const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
-    if (area && area->viewport()->isAncestorOf(&w) && area->verticalScrollBar()->maximum() > 0) return true;
+    if (!area || !area->viewport()->isAncestorOf(&w)) continue;
+    const QScrollBar *bar = area->verticalScrollBar();
+    if (bar->maximum() <= bar->minimum()) continue;
+    const QWidget *port = area->viewport();
+    const int height = port->height();
+    const int rowTop = w.mapTo(port, QPoint(0, 0)).y() + bar->value();  // in the list's content
+    const int rowHeight = w.height();
+    const QRect toast(port->mapFrom(port->window(), over.topLeft()), over.size());
+    // Scroll values that show the row whole above the toast, or whole below it.
+    const auto reachable = [&](int low, int high) {
+      return std::max(low, bar->minimum()) <= std::min(high, bar->maximum());
+    };
+    const int above = std::min(toast.top(), height);
+    if (reachable(rowTop + rowHeight - above, rowTop)) return true;
+    const int below = std::max(toast.bottom() + 1, 0);
+    if (reachable(rowTop + rowHeight - height, rowTop - below)) return true;
   }
   return false;
 }
@@ -185,7 +206,7 @@ inline QStringList coveredByToast(const QWidget &root) {
                            ((w->focusPolicy() & Qt::ClickFocus) != 0 && !qobject_cast<const QAbstractScrollArea *>(w) &&
                             !qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) &&
                             w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
-      if (!control || w->isWindow() || detail::scrollsOutFromUnder(*w)) continue;
+      if (!control || w->isWindow() || detail::scrollsOutFromUnder(*w, over)) continue;
       const QRect shown = detail::shownRect(*w);
       if (!shown.isEmpty() && shown.intersects(over))
         found << detail::describe(*w) + QStringLiteral(": under the toast");

@@ -226,7 +226,12 @@ void HttpConnection::writePieces(const HttpResponse &response, bool close) {
   if (!m_socket) return;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   if (!response.contentType.isEmpty()) head += "Content-Type: " + response.contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+  for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
+  if (response.chunked) {
+    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  } else {
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+  }
   m_socket->write(head);
   m_phase = Phase::Waiting;
   const qsizetype size = response.body.size();
@@ -236,8 +241,12 @@ void HttpConnection::writePieces(const HttpResponse &response, bool close) {
     if (response.dropAfterPiece >= 0 && i > response.dropAfterPiece) break;
     const qsizetype from = size * i / pieces;
     const qsizetype to = size * (i + 1) / pieces;
-    const QByteArray piece = response.body.mid(from, to - from);
+    QByteArray piece = response.body.mid(from, to - from);
     const bool last = i == pieces - 1 || i == response.dropAfterPiece;
+    if (response.chunked) {
+      if (!piece.isEmpty()) piece = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+      if (i == pieces - 1) piece += "0\r\n\r\n";
+    }
     QTimer::singleShot(response.pieceDelayMs * i, this, [this, piece, last, close] {
       QTcpSocket *socket = m_socket.data();
       if (!socket) return;
@@ -259,6 +268,7 @@ void HttpConnection::writeResponse(const HttpResponse &response, bool close) {
   }
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
+  for (const auto &[name, value] : response.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
   // A long body goes out as the socket drains, so serving a model of hundreds of

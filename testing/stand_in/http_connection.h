@@ -41,6 +41,10 @@ struct HttpResponse {
   int stallAfterPiece = -1;
   // With dropAfterPiece >= 0 the connection is closed after that piece, short of the length.
   int dropAfterPiece = -1;
+  // The pieces go out as chunks of a chunked body, with no length announced; a stall leaves
+  // out the last chunk.
+  bool chunked = false;
+  QList<std::pair<QByteArray, QByteArray>> headers{};  // added to the head as they are
 };
 
 class HttpConnection : public QObject {

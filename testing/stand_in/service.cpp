@@ -104,6 +104,15 @@ HttpResponse Service::handle(const HttpRequest &request) {
       response.pieces = failure->pieces;
       response.pieceDelayMs = failure->pieceDelayMs;
       response.stallAfterPiece = failure->stallAfterPiece;
+      response.headers = failure->headers;
+    }
+  }
+  // Answers come as a stream: every reply body of the AI endpoint is chunked in timed pieces.
+  if (request.path == u"ai/answer") {
+    response.chunked = true;
+    if (response.pieces <= 0) {
+      response.pieces = m_answerPieces;
+      response.pieceDelayMs = m_answerPieceDelayMs;
     }
   }
   m_log.append({request.method, request.path, request.query.toString(QUrl::FullyEncoded), response.status,
@@ -123,6 +132,7 @@ std::optional<HttpResponse> Service::injected(const HttpRequest &request) {
     r.pieces = f.pieces;
     r.pieceDelayMs = f.pieceDelayMs;
     r.stallAfterPiece = f.stallAfterPiece;
+    r.headers = f.headers;
     if (!f.rawBody.isEmpty()) r.body = f.rawBody;
     if (f.emptyBody) r.body.clear();
     if (f.count > 0 && --f.count == 0) m_failures.removeAt(i);
@@ -176,6 +186,7 @@ HttpResponse Service::route(const HttpRequest &request) {
   if (parts.size() >= 2 && parts[0] == u"api" && parts[1] == u"auth") return authRoute(request, parts);
   if (parts[0] == u"storage") return storageRoute(request, parts);
   if (parts[0] == u"speech") return speechRoute(request, parts);
+  if (request.path == u"ai/answer") return aiRoute(request);
   if (parts[0] == u"account" && parts.size() == 1 && request.method == "PATCH") {
     Caller caller;
     return accountRoute(request, caller);

@@ -30,6 +30,14 @@ struct Failure {
   int stallAfterPiece = -1;
   QByteArray rawBody;  // sent as it is instead of `body` when not empty
   bool emptyBody = false;
+  QList<std::pair<QByteArray, QByteArray>> headers{};  // added to the reply's head
+};
+
+// What "ai/answer" was asked: the decoded body of one request.
+struct AiQuestion {
+  QString question;
+  json::Array notes;
+  json::Array history;
 };
 
 struct LoggedRequest {
@@ -40,6 +48,14 @@ struct LoggedRequest {
   QByteArray device;
   QList<std::pair<QByteArray, QByteArray>> headers;  // as sent, in order
   QByteArray body;
+
+  // The first header of that lower-case name; empty when there is none.
+  [[nodiscard]] QByteArray header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers) {
+      if (key == name) return value;
+    }
+    return {};
+  }
 };
 
 enum class OldServer { None, NotFound, UpgradeRequired };
@@ -96,6 +112,16 @@ public:
   [[nodiscard]] qint64 speechConsentVersion(const QString &userId) const { return m_speechConsent.value(userId); }
   // The speech requests that reached the handler, headers and body as sent.
   [[nodiscard]] const QList<LoggedRequest> &speechRequests() const { return m_speechRequests; }
+  // "ai/answer": the requests that reached the handler, as sent, and the script of its
+  // answers. Without a script a translation prompt gets its part back line by line with
+  // " (translated)" after each line, and any other question "The stand-in read N notes.".
+  [[nodiscard]] const QList<LoggedRequest> &aiRequests() const { return m_aiRequests; }
+  void setAnswerScript(std::function<QString(const AiQuestion &)> script) { m_answerScript = std::move(script); }
+  // Every "ai/answer" reply body goes out chunked in this many pieces, this far apart.
+  void setAnswerPieces(int pieces, int pieceDelayMs) {
+    m_answerPieces = pieces;
+    m_answerPieceDelayMs = pieceDelayMs;
+  }
   void clearFailures() { m_failures.clear(); }
   [[nodiscard]] const QList<LoggedRequest> &requestLog() const { return m_log; }
   void clearRequestLog() { m_log.clear(); }
@@ -148,6 +174,7 @@ private:
   HttpResponse invitesRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
   HttpResponse linksRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
   HttpResponse speechRoute(const HttpRequest &request, const QStringList &parts);
+  HttpResponse aiRoute(const HttpRequest &request);
   HttpResponse personalRoute(const HttpRequest &request, const QStringList &parts, Caller &caller);
   json::Object linkJson(const ShareLinkState &link) const;
   void removeNotes(Space &space, const QStringList &noteIds, const Caller &caller);
@@ -192,6 +219,10 @@ private:
   bool m_speechConsentRequired = false;
   QMap<QString, qint64> m_speechConsent;  // user id → accepted version
   QList<LoggedRequest> m_speechRequests;
+  QList<LoggedRequest> m_aiRequests;
+  std::function<QString(const AiQuestion &)> m_answerScript;
+  int m_answerPieces = 3;
+  int m_answerPieceDelayMs = 15;
   QList<LoggedRequest> m_log;
   QList<Socket> m_sockets;
   QMap<quint16, Caller> m_pendingUpgrades;  // peer port → caller

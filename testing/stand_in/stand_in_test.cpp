@@ -525,6 +525,60 @@ TEST_F(StandInTest, InjectedFailuresStallsAndOldServerModes) {
   EXPECT_EQ(log[log.size() - 2].status, 426);
 }
 
+// "ai/answer" checks what every service endpoint checks and always streams its reply: the
+// body comes chunked, in pieces a little apart.
+TEST_F(StandInTest, AiAnswersAreCheckedLoggedAndChunked) {
+  readyAccount(*a, u"amy@example.org"_qs);
+  const QByteArray good = R"({"question":"Hi?","notes":[{"title":"T","text":"x","edited":"2026-01-01T00:00:00.000Z"}],"history":[]})";
+  struct Case {
+    const char *name;
+    QByteArray auth;
+    QByteArray protocol;
+    QByteArray body;
+    QByteArray statusLine;
+    QByteArray bodyHolds;
+  };
+  const QByteArray bearer = "Bearer " + a->token.toUtf8();
+  const QList<Case> cases{
+      {"answered", bearer, "7", good, "HTTP/1.1 200", R"("answer":"The stand-in read 1 notes.")"},
+      {"no session", "Bearer nope", "7", good, "HTTP/1.1 401", R"("error":"unauthorized")"},
+      {"old protocol", bearer, "6", good, "HTTP/1.1 426", "upgrade-required"},
+      {"bad shape", bearer, "7", R"({"question":"Hi?","notes":[{"title":1}],"history":[]})", "HTTP/1.1 400",
+       "bad-request"},
+  };
+  for (const Case &c : cases) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(socket.waitForConnected(2000)) << c.name;
+    socket.write("POST /ai/answer HTTP/1.1\r\nhost: x\r\nauthorization: " + c.auth + "\r\nx-veverized-protocol: " +
+                 c.protocol + "\r\ncontent-type: application/json\r\ncontent-length: " +
+                 QByteArray::number(c.body.size()) + "\r\n\r\n" + c.body);
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 3000) {
+      QCoreApplication::processEvents();
+      socket.waitForReadyRead(10);
+      answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    EXPECT_TRUE(answer.startsWith(c.statusLine)) << c.name << ": " << answer.left(40).toStdString();
+    EXPECT_TRUE(answer.toLower().contains("transfer-encoding: chunked")) << c.name;
+    EXPECT_FALSE(answer.toLower().contains("content-length")) << c.name;
+    EXPECT_TRUE(answer.endsWith("\r\n0\r\n\r\n")) << c.name;
+    QByteArray body;
+    for (QByteArray rest = answer.mid(answer.indexOf("\r\n\r\n") + 4); !rest.isEmpty();) {
+      const qsizetype line = rest.indexOf("\r\n");
+      const int size = rest.left(line).toInt(nullptr, 16);
+      body += rest.mid(line + 2, size);
+      rest = rest.mid(line + 2 + size + 2);
+    }
+    EXPECT_TRUE(body.contains(c.bodyHolds)) << c.name << ": " << body.toStdString();
+  }
+  ASSERT_EQ(service().aiRequests().size(), 4);
+  EXPECT_EQ(service().aiRequests().first().body, good);
+}
+
 TEST(StandInLifetime, StartsAndStopsQuicklyAndFreesThePort) {
   QElapsedTimer timer;
   timer.start();

@@ -160,7 +160,7 @@ void ConcurrentReplay::bring(int agent, const std::vector<int> &roots, ReplayCos
   timer.start();
   NoteDoc &doc = m_docs[size_t(agent)];
   for (int i : missing) {
-    if (!m_made[size_t(i)].isEmpty()) doc.applyOps(json::parseUtf8(m_made[size_t(i)]).toArray());
+    if (!m_made[size_t(i)].isEmpty()) (void)doc.applyOpsUtf8(m_made[size_t(i)]);
   }
   cost.remoteMs += msSince(timer);
 }

@@ -11,6 +11,8 @@ namespace tuvo {
 namespace {
 
 constexpr qint64 kJulianDayOfEpoch = 2440588;
+// A scoped question is sent where a bare one of at most 2000 characters would be.
+constexpr qsizetype kMaxScopedQuestion = 2000;
 
 bool isAsciiDigits(QStringView text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -106,5 +108,30 @@ QString RecapPeriod::label() const {
 }
 
 QString RecapPeriod::title() const { return u"Recap \u00b7 "_s + label(); }
+
+QString RecapPeriod::aboutLine() const {
+  const auto shortDate = [](QDate d) { return QString::number(d.day()) + u' ' + shortMonthName(d.month()) + u' ' + QString::number(d.year()); };
+  QString spelled;
+  switch (kind) {
+    case RecapKind::day: spelled = shortWeekdayName(first.dayOfWeek()) + u' ' + shortDate(first); break;
+    case RecapKind::week:
+      spelled = first.year() == last().year() ? dayRangeLabel(first, last()) + u' ' + QString::number(last().year())
+                                              : shortDate(first) + u" \u2013 "_s + shortDate(last());
+      break;
+    case RecapKind::month: spelled = longMonthName(first.month()) + u' ' + QString::number(first.year()); break;
+    case RecapKind::year: spelled = QString::number(first.year()); break;
+  }
+  return u"About "_s + spelled + u':';
+}
+
+QString RecapPeriod::scopeQuestion(QStringView question) const {
+  const QString about = aboutLine();
+  const qsizetype room = std::max<qsizetype>(0, kMaxScopedQuestion - 1 - about.size());
+  QStringView kept = question.first(std::min(room, question.size()));
+  // A high half left at the end, from the cut or from the question itself, would reach the
+  // service as a lone surrogate.
+  if (!kept.isEmpty() && kept.back().isHighSurrogate()) kept.chop(1);
+  return about + u'\n' + kept.toString();
+}
 
 }  // namespace tuvo

@@ -40,12 +40,23 @@ struct RecapPeriod {
   [[nodiscard]] QString label() const;
   // "Recap · " and the label: a recap chat's and story's title.
   [[nodiscard]] QString title() const;
+  // "About " and the period written out with its year, then ":" ("About Mon 5 Jan 2026:",
+  // "About 5–11 Jan 2026:", "About 29 Dec 2025 – 4 Jan 2026:", "About January 2026:").
+  [[nodiscard]] QString aboutLine() const;
+  // The about line, a line break and the question, at most 2000 characters in all; the
+  // question is cut short, never inside a surrogate pair.
+  [[nodiscard]] QString scopeQuestion(QStringView question) const;
 
   [[nodiscard]] bool isSame(const RecapPeriod &other) const { return *this == other; }
   friend bool operator==(const RecapPeriod &a, const RecapPeriod &b) {
     return a.kind == b.kind && epochDay(a.first) == epochDay(b.first);
   }
 };
+
+// The question a chat scoped to the period sends.
+[[nodiscard]] inline QString scopedQuestion(const RecapPeriod &period, QStringView question) {
+  return period.scopeQuestion(question);
+}
 
 [[nodiscard]] inline size_t qHash(const RecapPeriod &p, size_t seed = 0) {
   return qHashMulti(seed, int(p.kind), epochDay(p.first), epochDay(p.last()));

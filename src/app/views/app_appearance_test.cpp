@@ -47,9 +47,12 @@
 #include <QApplication>
 #include <QVariantAnimation>
 #include <QFontInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -372,8 +375,9 @@ struct LayoutState {
   std::function<void()> leave;
 };
 
-// The states that the screens' first look does not show: each fits the smallest window height
-// and the default width (Tasks: the width at which its header meets the open sidebar).
+// The states that the screens' first look does not show: each fits the smallest window height,
+// both at its own width (Tasks: the width at which its header meets the open sidebar) and at
+// the narrowest the window allows.
 TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
   QStringList ids;
   for (const QString &body : {u"Shopping list for the weekend\nmilk\n"_s, u"Meeting notes from Tuesday\nagenda\n"_s,
@@ -510,17 +514,43 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
     }
   };
   app->window()->show();
+  const int narrowest = app->window()->minimumWidth();
+  ASSERT_EQ(narrowest, 400);
   for (const AppTextSize size : {AppTextSize::standard, AppTextSize::large}) {
     app->settings().setAppTextSize(size);
     for (const LayoutState &state : states) {
-      app->window()->resize(state.width, 520);
-      show(ids.first());
-      state.enter();
-      check(std::string(size == AppTextSize::standard ? "standard" : "large") + " text, " + state.name);
-      state.leave();
-      spinEvents(200);
+      for (const int width : {state.width, narrowest}) {
+        app->window()->resize(width, 520);
+        show(ids.first());
+        state.enter();
+        check(std::string(size == AppTextSize::standard ? "standard" : "large") + " text, " + std::to_string(width) +
+              " px, " + state.name);
+        state.leave();
+        spinEvents(200);
+      }
     }
   }
+}
+
+// The voice page's starter row scrolls sideways without a bar: in the narrowest window its last
+// chips are reached with a plain mouse wheel.
+TEST_F(AppAppearanceTest, TheStarterRowScrollsAcrossUnderAMouseWheel) {
+  app->window()->show();
+  app->window()->resize(app->window()->minimumWidth(), 520);
+  ASSERT_TRUE(openVoicePage());
+  QAbstractScrollArea *row = nullptr;
+  for (auto *area : app->window()->findChildren<QAbstractScrollArea *>(u"voice-ask-starters"_s))
+    if (area->isVisible()) row = area;
+  ASSERT_TRUE(row);
+  spinEvents(200);
+  QScrollBar *across = row->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the chips are wider than the row";
+  const QPointF at(row->viewport()->width() / 2.0, row->viewport()->height() / 2.0);
+  QWheelEvent down(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(row->viewport(), &down);
+  spinEvents(100);
+  EXPECT_GT(across->value(), 0);
 }
 
 // The largest text a screen shows, in pixels: what the whole window's zoom must scale.
@@ -536,12 +566,18 @@ int largestText(const QWidget &root) {
   return largest;
 }
 
-// One screen reached as a person reaches it: the view that holds it, or null.
+// One screen reached as a person reaches it: the view that holds it, or null. Its size is its
+// largest text unless it says how it is measured (a view that paints itself: its lengths).
 struct ZoomedScreen {
   const char *name;
   std::function<QWidget *()> open;
   std::function<void()> close;
+  std::function<int(QWidget &)> measure = {};
 };
+
+int heightOf(QWidget &w) {
+  return std::max(w.height(), w.sizeHint().height());
+}
 
 TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
@@ -595,6 +631,110 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          return testing::shownMenuIn(*app->window());
        },
        escape},
+      {"settings rows",
+       [&]() -> QWidget * {
+         SettingsPage *page = openSettingsAt(u"appearance"_s);
+         return page ? shownOf("tuvo::SettingsControlRow") : nullptr;
+       },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       },
+       [](QWidget &row) {
+         // Its least height and its side padding: lengths, not text.
+         return row.minimumHeight() + row.layout()->contentsMargins().left();
+       }},
+      {"find palette's lengths",
+       [&]() -> QWidget * {
+         app->openFinder();
+         spinEvents(300);
+         return shownOf("tuvo::CommandPalettePanel");
+       },
+       escape,
+       [](QWidget &panel) {
+         // Its header's height and its rows': lengths, not text.
+         auto *field = panel.findChild<QLineEdit *>(u"command-menu-field"_s);
+         int rows = 0;
+         for (QWidget *w : panel.findChildren<QWidget *>())
+           if (w->inherits("tuvo::PaletteRowList")) rows = w->sizeHint().height();
+         return (field ? field->parentWidget()->height() : 0) + rows;
+       }},
+      {"drawings screen",
+       [&]() -> QWidget * {
+         auto *tile = app->window()->findChild<QAbstractButton *>(u"rail-drawings"_s);
+         if (!tile) return nullptr;
+         tile->click();
+         spinEvents(200);
+         if (!shownOf("tuvo::DrawingEditorView")) app->home()->createNote(NewNote{.drawing = true});
+         spinEvents(300);
+         return shownOf("tuvo::DrawingEditorView");
+       },
+       [&] {
+         app->home()->showSpace(LibrarySpace::notes);
+         spinEvents(200);
+       }},
+      {"tab strip",
+       [&]() -> QWidget * {
+         app->home()->newNoteInTab();
+         spinEvents(300);
+         return shownOf("tuvo::NoteTabStrip");
+       },
+       [&] {
+         app->home()->closeTabByKey();
+         spinEvents(200);
+       },
+       heightOf},
+      {"pane header",
+       [&]() -> QWidget * {
+         app->home()->splitPane();
+         spinEvents(300);
+         return shownOf("tuvo::PaneHeader");
+       },
+       [&] {
+         app->home()->closePane(1);
+         spinEvents(200);
+       },
+       heightOf},
+      {"find bar",
+       [&]() -> QWidget * {
+         if (NoteEditor *editor = show(noteId)) editor->openFind();
+         spinEvents(300);
+         return shownOf("tuvo::FindInNoteBar");
+       },
+       escape, heightOf},
+      {"status line",
+       [&]() -> QWidget * { return shownOf("tuvo::EditorInfoRow"); }, [] {}, heightOf},
+      {"selection toolbar",
+       [&]() -> QWidget * {
+         NoteEditor *editor = show(noteId);
+         if (!editor) return nullptr;
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+         spinEvents(500);
+         for (QWidget *w : QApplication::allWidgets())
+           if (w->isVisible() && w->inherits("tuvo::FormatButton")) return w;
+         return nullptr;
+       },
+       [&] {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+         spinEvents(200);
+       },
+       heightOf},
+      {"confirm dialog",
+       [&]() -> QWidget * {
+         app->home()->confirmDelete({noteId});
+         spinEvents(300);
+         for (QWidget *w : QApplication::allWidgets())
+           if (w->isVisible() && w->objectName() == u"confirm-dialog"_s) return w;
+         return nullptr;
+       },
+       [&] {
+         for (QWidget *w : QApplication::allWidgets())
+           if (auto *cancel = qobject_cast<QPushButton *>(w); cancel && cancel->isVisible() &&
+                                                             cancel->objectName() == u"confirm-cancel"_s)
+             cancel->click();
+         spinEvents(300);
+       }},
   };
   app->window()->resize(600, 720);
   app->window()->show();
@@ -610,7 +750,9 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
       spinEvents(300);
       // A menu and a toast paint their own text: their size tells.
       const bool painted = qobject_cast<MenuView *>(root) || qobject_cast<ToastView *>(root);
-      sizes[step] = painted ? root->sizeHint().height() : largestText(*root);
+      sizes[step] = screen.measure ? screen.measure(*root)
+                    : painted      ? root->sizeHint().height()
+                                   : largestText(*root);
       screen.close();
       spinEvents(200);
     }

@@ -17,6 +17,7 @@
 #include "app/views/window_home_dialogs.h"
 #include "app/views/window_home_toasts.h"
 #include "app/wiring/account_wiring.h"
+#include "app/wiring/assistant_wiring.h"
 #include "app/wiring/connector_wiring.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/attachments_wiring.h"
@@ -131,6 +132,7 @@ void AppEntry::makeUnits() {
   m_units.push_back(std::make_unique<MenuBarPanelWiring>(c));
   m_units.push_back(std::make_unique<AccountWiring>(c));
   m_units.push_back(std::make_unique<ConnectorWiring>(c));
+  m_units.push_back(std::make_unique<AssistantWiring>(c));
   m_unitsBeforeRoot = m_units.size();
   // The home workspace's features. Voice comes before attachments: the voice notes give the
   // editors' media services, to which the attachments add the transfer's parts.
@@ -164,6 +166,8 @@ auto AppEntry::held(Member member) const {
 DesktopShell *AppEntry::shell() const { return held<DesktopShellWiring>(&DesktopShellWiring::shell); }
 
 ConnectorSettings *AppEntry::connector() const { return held<ConnectorWiring>(&ConnectorWiring::settings); }
+
+AssistantController *AppEntry::assistant() const { return held<AssistantWiring>(&AssistantWiring::controller); }
 
 AppAccount *AppEntry::account() const { return held<AccountWiring>(&AccountWiring::account); }
 

@@ -22,6 +22,7 @@ class AppRoot;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceNotes;
+class AssistantController;
 class AppVoiceRecorder;
 class AppVoiceServices;
 class AppShellView;
@@ -141,6 +142,8 @@ public:
   [[nodiscard]] ChatStore &chats() const { return *m_chats; }
   // The assistant connector; null until the window opened.
   [[nodiscard]] ConnectorSettings *connector() const;
+  // The assistant; null until the window opened.
+  [[nodiscard]] AssistantController *assistant() const;
   [[nodiscard]] FolderStore *folders() const { return m_folders.get(); }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }

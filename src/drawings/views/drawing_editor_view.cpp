@@ -1,5 +1,7 @@
 #include "drawings/views/drawing_editor_view.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "drawings/views/drawing_canvas_view.h"
 #include "drawings/views/drawing_style_panel.h"
 #include "drawings/views/drawing_toolbar_card.h"
@@ -140,6 +142,10 @@ IconButtonStyle toolButtonStyle() {
 DrawingEditorView::DrawingEditorView(DrawingEditorPane pane, QWidget *parent)
     : QWidget(parent), m_pane(std::move(pane)) {
   setObjectName(m_pane.key);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    updateChrome();
+    layoutChildren();
+  });
   m_editor = std::make_unique<DrawingEditor>(m_pane.drawing, m_pane.readOnly);
   m_editor->onChanged = [this](const Drawing &drawing) {
     // The record shows the change at once; the store's answer confirms it through setPane.
@@ -269,11 +275,12 @@ void DrawingEditorView::updateChrome() {
   const UiTheme &ui = currentUiTheme(this);
   TextStyle titleStyle = noteBodyTextStyle(ui.text, m_pane.writingFont);
   QFont titleFont = FontLibrary::fontFor(titleStyle);
-  titleFont.setPixelSize(30);
+  // The title is the drawing's own text: the window's zoom, as a note's text; the rest is interface.
+  titleFont.setPixelSize(interfaceScale().lengthPx(30));
   if (m_title->font() != titleFont) m_title->setFont(titleFont);
   m_title->setReadOnly(m_pane.readOnly);
   QFont small = font();
-  small.setPixelSize(12);
+  small.setPixelSize(int(std::lround(interfaceScale().textSize(12))));
   for (QLabel *label : {m_subtitle, m_hint}) {
     if (label->font() != small) label->setFont(small);
     QPalette pal = label->palette();

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace tuvo {
 
@@ -17,6 +18,10 @@ struct InterfaceScale {
   [[nodiscard]] int lengthPx(double px) const { return int(std::lround(px * zoom)); }
   [[nodiscard]] double textSize(double px) const { return px * zoom * text; }
   [[nodiscard]] double textFactor() const { return zoom * text; }
+  // Each of a view's lengths at the window's zoom, in place.
+  void scaleLengths(std::initializer_list<int *> lengths) const {
+    for (int *length : lengths) *length = lengthPx(*length);
+  }
   friend bool operator==(const InterfaceScale &, const InterfaceScale &) = default;
 };
 

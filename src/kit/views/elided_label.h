@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace tuvo {
 
@@ -18,6 +19,23 @@ public:
 
   [[nodiscard]] QSize minimumSizeHint() const override;
   // The text as it is drawn now.
+  [[nodiscard]] QString shownText() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+};
+
+// A button whose label ends in an ellipsis when its room is narrower than the label, so that a
+// row short of space can shrink it. The whole label stays its accessible name.
+class ElidedButton final : public QPushButton {
+  Q_OBJECT
+
+public:
+  explicit ElidedButton(const QString &text = {}, QWidget *parent = nullptr);
+  ElidedButton(const QIcon &icon, const QString &text, QWidget *parent = nullptr);
+
+  [[nodiscard]] QSize minimumSizeHint() const override;
+  // The label as it is drawn now.
   [[nodiscard]] QString shownText() const;
 
 protected:

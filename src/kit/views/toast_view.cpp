@@ -33,9 +33,8 @@ constexpr double kSpinnerStroke = 1.75;
 // The style's lengths at the window's zoom and its text at the interface text size too.
 ToastStyle scaledToastStyle(ToastStyle style) {
   const InterfaceScale &scale = interfaceScale();
-  for (int *length : {&style.maxWidth, &style.minHeight, &style.paddingX, &style.paddingY, &style.badgeSize,
-                      &style.iconSize, &style.badgeGap, &style.actionGap, &style.actionPadding})
-    *length = scale.lengthPx(*length);
+  scale.scaleLengths({&style.maxWidth, &style.minHeight, &style.paddingX, &style.paddingY, &style.badgeSize,
+                      &style.iconSize, &style.badgeGap, &style.actionGap, &style.actionPadding});
   style.textSize = int(std::lround(scale.textSize(style.textSize)));
   return style;
 }

@@ -66,7 +66,9 @@ public:
   Exchange(TransferLimits limits) : m_limits(limits) {
     m_headerTimer.setSingleShot(true);
     m_watchdog.setSingleShot(true);
+    m_deadline.setSingleShot(true);
     connect(&m_headerTimer, &QTimer::timeout, this, [this] { end(TransferResult::End::timedOut); });
+    connect(&m_deadline, &QTimer::timeout, this, [this] { end(TransferResult::End::timedOut); });
     connect(&m_watchdog, &QTimer::timeout, this, [this] { end(TransferResult::End::stalled); });
   }
   ~Exchange() override {
@@ -79,6 +81,7 @@ public:
 
   void start(QNetworkAccessManager &nam, const QNetworkRequest &request, const QByteArray &method,
              const std::optional<QByteArray> &body, std::optional<UploadBody> upload) {
+    if (m_limits.deadline.count() > 0) m_deadline.start(m_limits.deadline);
     if (m_limits.headerTimeout.count() > 0) {
       m_headerTimer.start(m_limits.headerTimeout);
     } else {
@@ -107,6 +110,7 @@ public:
       m_done = true;
       m_headerTimer.stop();
       m_watchdog.stop();
+      m_deadline.stop();
     });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Exchange::onHeaders);
     connect(m_reply, &QNetworkReply::readyRead, this, &Exchange::onReadyRead);
@@ -126,6 +130,7 @@ private:
     m_headerTimer.stop();
     m_watchdog.start(m_limits.stallTimeout);
     result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto &[name, value] : m_reply->rawHeaderPairs()) result.headers.append({name.toLower(), value});
     if (m_limits.discardErrorBodies && result.status >= 400) m_limits.discardBody = true;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (m_limits.maxBodyBytes >= 0 && !m_limits.discardBody && length.isValid() &&
@@ -177,6 +182,7 @@ private:
     result.end = how;
     m_headerTimer.stop();
     m_watchdog.stop();
+    m_deadline.stop();
     if (m_reply) {
       QNetworkReply *reply = m_reply;
       m_reply = nullptr;
@@ -190,6 +196,7 @@ private:
   TransferLimits m_limits;
   QTimer m_headerTimer;
   QTimer m_watchdog;
+  QTimer m_deadline;
   QNetworkReply *m_reply = nullptr;
   bool m_headersSeen = false;
   bool m_done = false;

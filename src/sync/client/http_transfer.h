@@ -1,9 +1,11 @@
 #pragma once
 
 // One HTTP exchange with the limits the service clients need: a time-out on the arrival of
-// the reply headers, a stall watchdog restarted by every piece that moves, a cap on the
-// reply body, and uploads streamed in fixed pieces with a progress report after each.
+// the reply headers, a stall watchdog restarted by every piece that moves, an optional
+// deadline over the whole exchange, a cap on the reply body, and uploads streamed in fixed
+// pieces with a progress report after each.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "core/json/json_value.h"
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -23,6 +26,9 @@ struct TransferLimits {
   // Zero: no separate limit on the headers (the watchdog runs from the start instead).
   std::chrono::milliseconds headerTimeout{0};
   std::chrono::milliseconds stallTimeout{30000};
+  // Zero: none. Otherwise the whole exchange, body included, ends by then (End::timedOut), so
+  // a body that trickles in just fast enough for the watchdog still cannot hold the caller.
+  std::chrono::milliseconds deadline{0};
   // Larger bodies are refused (also when announced by Content-Length); -1: no cap.
   qint64 maxBodyBytes = -1;
   // The body is read and thrown away (storage answers nobody looks at).
@@ -37,6 +43,15 @@ struct TransferResult {
   int status = 0;
   QByteArray body;
   QString errorText;  // the transport's own words, for End::failed
+  QList<std::pair<QByteArray, QByteArray>> headers{};  // of the reply, names in lower case
+
+  // The first header of that lower-case name; empty when there is none.
+  [[nodiscard]] QByteArray header(const QByteArray &name) const {
+    for (const auto &[n, v] : headers) {
+      if (n == name) return v;
+    }
+    return {};
+  }
 };
 
 struct UploadBody {

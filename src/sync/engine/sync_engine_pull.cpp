@@ -235,6 +235,23 @@ QCoro::Task<std::optional<bool>> SyncEngine::openPulledOp(PulledPayload item, bo
 
 std::optional<bool> SyncEngine::mergePulledBytes(DocRecord &record, const QByteArray &plain, bool isSnapshot,
                                                  bool countOps) {
+  // A payload of operations alone, as pushes write it: its list is read straight from the
+  // text, without a value per operation.
+  static constexpr QByteArrayView kOpsOnly("{\"ops\":");
+  if (plain.startsWith(kOpsOnly) && plain.endsWith('}')) {
+    const QByteArrayView list = QByteArrayView(plain).sliced(kOpsOnly.size(), plain.size() - kOpsOnly.size() - 1);
+    if (list.startsWith('[')) {
+      try {
+        if (const std::optional<bool> changed = record.document().applyOpsUtf8(list)) {
+          if (countOps) ++record.opsSinceSnapshot;
+          return *changed;
+        }
+      } catch (const std::exception &error) {
+        qCWarning(lcSyncPull).noquote() << "VeveRized: op of" << record.noteId << "not applied:" << error.what();
+        return std::nullopt;
+      }
+    }
+  }
   json::Value value;
   try {
     value = json::parseUtf8(plain);

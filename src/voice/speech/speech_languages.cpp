@@ -147,10 +147,6 @@ bool isTraditionalChinesePart(QStringView part) {
 
 }  // namespace
 
-QString translationScopeName(TranslationScope scope) {
-  return scope == TranslationScope::summary ? u"summary"_s : u"transcript"_s;
-}
-
 std::span<const Language> allLanguages() { return kSpeechLanguages; }
 
 const Language *languageByExactCode(QStringView code) {
@@ -268,11 +264,11 @@ std::optional<TranslateCommand> parseTranslateCommand(QStringView text) {
   if (!language)
     return std::nullopt;
   return TranslateCommand{language,
-                          match.captured(1) == u"summary" ? TranslationScope::summary : TranslationScope::transcript};
+                          match.captured(1) == u"summary" ? TranslateScope::summary : TranslateScope::transcript};
 }
 
-QString translationPrompt(TranslationScope scope, const Language &language) {
-  return u"Translate the "_s + translationScopeName(scope) + u" to "_s + language.englishName.toString();
+QString translationPrompt(TranslateScope scope, const Language &language) {
+  return u"Translate the "_s + translateScopeName(scope) + u" to "_s + language.englishName.toString();
 }
 
 QList<const Language *> TranslationSettings::recentLanguages() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "attachments/translate_scope.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -20,10 +22,6 @@ struct Language {
   QStringView nativeName;
   QStringView englishName;
 };
-
-// What a translation command translates; the names are the command's words.
-enum class TranslationScope { transcript, summary };
-[[nodiscard]] QString translationScopeName(TranslationScope scope);
 
 // The 117 entries, in table order (by English name).
 [[nodiscard]] std::span<const Language> allLanguages();
@@ -64,12 +62,12 @@ enum class TranslationScope { transcript, summary };
 
 struct TranslateCommand {
   const Language *language = nullptr;
-  TranslationScope scope = TranslationScope::transcript;
+  TranslateScope scope = TranslateScope::transcript;
   friend bool operator==(const TranslateCommand &, const TranslateCommand &) = default;
 };
 // "Translate the <summary|transcript> to <language>", exactly as translationPrompt writes it.
 [[nodiscard]] std::optional<TranslateCommand> parseTranslateCommand(QStringView text);
-[[nodiscard]] QString translationPrompt(TranslationScope scope, const Language &language);
+[[nodiscard]] QString translationPrompt(TranslateScope scope, const Language &language);
 
 // The recently chosen translation targets, most recent first, in the settings file.
 class TranslationSettings {

@@ -72,16 +72,16 @@ TEST(SpeechLanguages, SearchMatchesNamesNotCodes) {
 TEST(SpeechLanguages, TranslateCommand) {
   const Language *french = languageByExactCode(u"fr");
   EXPECT_EQ(parseTranslateCommand(u"Translate the summary to French"),
-            (TranslateCommand{french, TranslationScope::summary}));
+            (TranslateCommand{french, TranslateScope::summary}));
   EXPECT_EQ(parseTranslateCommand(u"  Translate the transcript to fr \n"),
-            (TranslateCommand{french, TranslationScope::transcript}));
+            (TranslateCommand{french, TranslateScope::transcript}));
   for (const QString &text : {u"translate the summary to French"_s, u"Translate the notes to French"_s,
                               u"Translate the summary to Klingon"_s, u"Translate the summary to "_s,
                               u"Translate the summary to French\nand more"_s})
     EXPECT_FALSE(parseTranslateCommand(text)) << text.toStdString();
   // What the view writes always parses back to the same pair.
   for (const Language &language : allLanguages()) {
-    for (TranslationScope scope : {TranslationScope::transcript, TranslationScope::summary})
+    for (TranslateScope scope : {TranslateScope::transcript, TranslateScope::summary})
       EXPECT_EQ(parseTranslateCommand(translationPrompt(scope, language)), (TranslateCommand{&language, scope}))
           << language.code.toString().toStdString();
   }

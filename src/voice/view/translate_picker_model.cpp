@@ -2,8 +2,8 @@
 
 namespace tuvo {
 
-TranslationScope translatePickerStartScope(const TranslatePickerConfig &config) {
-  return config.hasSummary ? config.defaultScope : TranslationScope::transcript;
+TranslateScope translatePickerStartScope(const TranslatePickerConfig &config) {
+  return config.hasSummary ? config.defaultScope : TranslateScope::transcript;
 }
 
 TranslatePickerRows translatePickerRows(const QList<const Language *> &offered, const QString &fieldText) {

@@ -10,13 +10,13 @@
 namespace tuvo {
 
 struct TranslatePickerConfig {
-  TranslationScope defaultScope = TranslationScope::transcript;
+  TranslateScope defaultScope = TranslateScope::transcript;
   bool hasSummary = false;
   QList<const Language *> offered;  // "Your languages"
 };
 
 // The scope the picker opens on: never the summary of a recording without one.
-[[nodiscard]] TranslationScope translatePickerStartScope(const TranslatePickerConfig &config);
+[[nodiscard]] TranslateScope translatePickerStartScope(const TranslatePickerConfig &config);
 
 struct TranslatePickerRows {
   QList<const Language *> yours;  // only while the search is blank

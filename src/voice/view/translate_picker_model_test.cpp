@@ -47,8 +47,8 @@ TEST(TranslatePicker, SearchFindsNamesNotCodesAndHeadingsOnlyWhileBlank) {
 }
 
 TEST(TranslatePicker, StartScopeAndRecentLanguages) {
-  EXPECT_EQ(translatePickerStartScope({TranslationScope::summary, false, {}}), TranslationScope::transcript);
-  EXPECT_EQ(translatePickerStartScope({TranslationScope::summary, true, {}}), TranslationScope::summary);
+  EXPECT_EQ(translatePickerStartScope({TranslateScope::summary, false, {}}), TranslateScope::transcript);
+  EXPECT_EQ(translatePickerStartScope({TranslateScope::summary, true, {}}), TranslateScope::summary);
 
   QTemporaryDir dir;
   JsonFileStore file(u"tuvo-notes.json"_qs, JsonFileStoreOptions{dir.path(), nullptr, nullptr, {}});

@@ -3,6 +3,7 @@
 #include "editor/field/views/overlay_tap_region.h"
 #include "editor/field/views/slash_command_views.h"
 #include "kit/icon_glyph.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/key_cap_label.h"
 #include "kit/views/overlay_layer.h"
@@ -31,10 +32,20 @@ constexpr int kToolbarButton = 30;
 constexpr int kTurnIntoMenuWidth = 236;
 constexpr int kTurnIntoRowHeight = 32;
 
+// The bubble and the menu are made anew for each selection, at the window's zoom and the
+// interface text size of the moment.
 QFont toolbarFont(const QWidget *w, int pixels) {
   QFont f = w->font();
-  f.setPixelSize(pixels);
+  f.setPixelSize(int(std::lround(interfaceScale().textSize(pixels))));
   return f;
+}
+
+int scaled(int px) {
+  return interfaceScale().lengthPx(px);
+}
+
+double scaledF(double px) {
+  return interfaceScale().length(px);
 }
 
 // The popover look of the bubble and the menu.
@@ -104,9 +115,9 @@ public:
       : ToolbarTapWidget(std::move(onTap), parent), m_label(std::move(label)), m_open(open) {
     setObjectName(QStringLiteral("selection-block"));
     setAccessibleName(m_label + QStringLiteral(", Turn into"));
-    setFixedHeight(kToolbarButton);
+    setFixedHeight(scaled(kToolbarButton));
     const int text = int(std::ceil(QFontMetricsF(toolbarFont(this, 13)).horizontalAdvance(m_label)));
-    setFixedWidth(10 + text + 4 + 14 + 8);
+    setFixedWidth(text + scaled(10 + 4 + 14 + 8));
   }
 
 protected:
@@ -119,12 +130,14 @@ protected:
       if (m_open) tint.setAlphaF(std::min(1.0f, tint.alphaF() * 2));
       p.setPen(Qt::NoPen);
       p.setBrush(tint);
-      p.drawRoundedRect(QRectF(rect()), 7, 7);
+      p.drawRoundedRect(QRectF(rect()), scaledF(7), scaledF(7));
     }
     p.setFont(toolbarFont(this, 13));
     p.setPen(ui.text.toQColor());
-    p.drawText(QRectF(10, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
-    paintGlyph(p, iconChevronDown(), QRectF(width() - 22, (height() - 14) / 2.0, 14, 14), ui.textSecondary.toQColor());
+    p.drawText(QRectF(scaledF(10), 0, width() - scaledF(32), height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    const double glyph = scaledF(14);
+    paintGlyph(p, iconChevronDown(), QRectF(width() - scaledF(22), (height() - glyph) / 2.0, glyph, glyph),
+               ui.textSecondary.toQColor());
   }
 
 private:
@@ -247,7 +260,7 @@ SelectionToolbarPlacement selectionToolbarLayout(QSizeF size, QMarginsF safeArea
 FormatButton::FormatButton(const IconGlyph *icon, QString label, std::optional<QString> shortcut, bool active,
                            std::function<void()> onPressed, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_active(active), m_onPressed(std::move(onPressed)) {
-  setFixedSize(kToolbarButton, kToolbarButton);
+  setFixedSize(scaled(kToolbarButton), scaled(kToolbarButton));
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(label);
@@ -263,10 +276,11 @@ void FormatButton::paintEvent(QPaintEvent *) {
     if (m_active) tint.setAlphaF(std::min(1.0f, tint.alphaF() * 2));
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
-    p.drawRoundedRect(QRectF(rect()), 7, 7);
+    p.drawRoundedRect(QRectF(rect()), scaledF(7), scaledF(7));
   }
   if (m_icon)
-    paintGlyph(p, *m_icon, QRectF(7, 7, 16, 16), (m_active ? ui.textStrong : ui.textSecondary).toQColor());
+    paintGlyph(p, *m_icon, QRectF(scaledF(7), scaledF(7), scaledF(16), scaledF(16)),
+               (m_active ? ui.textStrong : ui.textSecondary).toQColor());
 }
 
 void FormatButton::enterEvent(QEnterEvent *) {
@@ -464,7 +478,7 @@ void SelectionToolbarOverlay::rebuildBubble() {
     });
     m_tap->attach(m_window);
   } else {
-    row->setContentsMargins(5, 5, 5, 5);
+    row->setContentsMargins(scaled(5), scaled(5), scaled(5), scaled(5));
     row->addWidget(new TurnIntoButton(r.blockLabel, m_panel.turnIntoOpen(), [this] { m_panel.toggleTurnInto(); },
                                       bubble));
     for (const ToolbarButton &b : r.buttons) {
@@ -473,9 +487,9 @@ void SelectionToolbarOverlay::rebuildBubble() {
       row->addWidget(button);
     }
   }
-  bubble->setFixedHeight(kBubbleHeight);
+  bubble->setFixedHeight(scaled(kBubbleHeight));
   bubble->adjustSize();
-  bubble->setFixedHeight(kBubbleHeight);
+  bubble->setFixedHeight(scaled(kBubbleHeight));
   bubble->show();
   bubble->raise();
 }

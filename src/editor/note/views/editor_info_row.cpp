@@ -1,5 +1,7 @@
 #include "editor/note/views/editor_info_row.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "core/text/formatters.h"
 #include "kit/views/inline_save_status.h"
 #include "kit/views/popover.h"
@@ -22,18 +24,32 @@ constexpr double kInfoRowFontSize = 12;
 constexpr double kSaveChipGap = 12;
 constexpr double kTagRowGap = 6;
 
+// Its text and height follow the window's zoom and the interface text size.
 QFont infoRowFont() {
   TextStyle style;
-  style.fontSize = kInfoRowFontSize;
+  style.fontSize = interfaceScale().textSize(kInfoRowFontSize);
   style.family = kInterfaceFamily;
   return FontLibrary::fontFor(style);
+}
+
+int rowHeight() {
+  return int(std::ceil(interfaceScale().length(EditorInfoRow::kHeight)));
 }
 
 }  // namespace
 
 EditorInfoRow::EditorInfoRow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("note-info-row"));
-  setFixedHeight(int(std::ceil(kHeight)));
+  setFixedHeight(rowHeight());
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_font.reset();
+    m_measured = false;
+    // The tag row is made at the scale of its moment: made again, and the row's height with it.
+    m_tagRowNote.clear();
+    delete m_tagRow.data();
+    bindTags();
+    update();
+  });
 }
 
 const QFont &EditorInfoRow::rowFont() {
@@ -145,7 +161,7 @@ void EditorInfoRow::bindTags() {
   }
   // Chips stand taller than the text; the text stays centred in the taller row.
   const int oldHeight = height();
-  const int newHeight = std::max(int(std::ceil(kHeight)), row ? row->sizeHint().expandedTo(row->minimumSize()).height() : 0);
+  const int newHeight = std::max(rowHeight(), row ? row->sizeHint().expandedTo(row->minimumSize()).height() : 0);
   if (newHeight != oldHeight) {
     setGeometry(x(), y() - (newHeight - oldHeight) / 2, width(), newHeight);
     setFixedHeight(newHeight);

@@ -1,5 +1,7 @@
 #include "editor/note/views/find_in_note_bar.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/find_in_note_state.h"
 #include "kit/icon_set.h"
@@ -23,10 +25,33 @@ namespace tuvo {
 
 double findBarRightInset(double inset) { return std::max(inset - 5, 0.0); }
 
+namespace {
+
+// Its lengths at the window's zoom and its text at the interface text size too.
+FindInNoteBarStyle scaledFindBarStyle(FindInNoteBarStyle style) {
+  const InterfaceScale &k = interfaceScale();
+  k.scaleLengths({&style.height, &style.countGap, &style.buttonGap});
+  style.fieldTextSize = int(std::lround(k.textSize(style.fieldTextSize)));
+  style.countTextSize = int(std::lround(k.textSize(style.countTextSize)));
+  return style;
+}
+
+}  // namespace
+
 FindInNoteBar::FindInNoteBar(FindInNoteState &state, QWidget *parent, FindInNoteBarStyle style)
-    : QWidget(parent), m_state(&state), m_style(style), m_theme(ThemePalettes::riverbankLight()) {
+    : QWidget(parent),
+      m_state(&state),
+      m_baseStyle(style),
+      m_style(scaledFindBarStyle(style)),
+      m_theme(ThemePalettes::riverbankLight()) {
   setObjectName(QStringLiteral("note-find-bar"));
   setFixedHeight(m_style.height);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_style = scaledFindBarStyle(m_baseStyle);
+    setFixedHeight(m_style.height);
+    layout()->setSpacing(m_style.buttonGap);
+    applyTheme();
+  });
 
   auto *row = new QHBoxLayout(this);
   row->setSpacing(m_style.buttonGap);

@@ -66,6 +66,7 @@ private:
   [[nodiscard]] bool handleFieldKey(QEvent *event);
 
   QPointer<FindInNoteState> m_state;
+  FindInNoteBarStyle m_baseStyle;
   FindInNoteBarStyle m_style;
   std::shared_ptr<const UiTheme> m_theme;
   double m_inset = 0;

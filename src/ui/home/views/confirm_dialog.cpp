@@ -1,6 +1,7 @@
 #include "ui/home/views/confirm_dialog.h"
 
 #include "ui/home/views/home_view_helpers.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/theme/ui_theme.h"
@@ -32,12 +33,14 @@ void setTextColour(QWidget *widget, const QColor &colour) {
 }  // namespace
 
 ConfirmDialog::ConfirmDialog(const HomeConfirm &question, QWidget *parent, ConfirmDialogStyle style) : QWidget(parent) {
+  // Asked each time anew: made at the window's zoom of the moment (its text through setTextSize).
+  interfaceScale().scaleLengths({&style.maxBodyWidth, &style.boxGap, &style.buttonGap});
   setObjectName(QStringLiteral("confirm-dialog"));
   setAccessibleName(question.title);
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(interfaceScale().lengthPx(12));
 
   auto *title = new QLabel(question.title, this);
   title->setObjectName(QStringLiteral("confirm-title"));
@@ -102,9 +105,10 @@ QPointer<PopoverRoute> showConfirmDialog(QWidget *context, const HomeConfirm &qu
     auto *panel = new RoutePanel(weak);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    const int padding = kCardPadding;
-    layout->addWidget(new PopoverCard(dialog, QMargins(padding, padding, padding, padding), kCardMinWidth, nullptr,
-                                      ConfirmDialogStyle{}.maxBodyWidth + 2 * padding));
+    const int padding = interfaceScale().lengthPx(kCardPadding);
+    layout->addWidget(new PopoverCard(dialog, QMargins(padding, padding, padding, padding),
+                                      interfaceScale().lengthPx(kCardMinWidth), nullptr,
+                                      interfaceScale().lengthPx(ConfirmDialogStyle{}.maxBodyWidth) + 2 * padding));
     QObject::connect(dialog, &ConfirmDialog::answered, dialog, [weak, dialog, ticked](bool confirmed) {
       *ticked = dialog->stopAsking();
       if (PopoverRoute *open = weak.data()) open->close(QVariant(confirmed));

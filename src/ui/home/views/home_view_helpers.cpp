@@ -1,6 +1,8 @@
 #include "ui/home/views/home_view_helpers.h"
 
 #include "kit/icon_glyph.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/views/elided_label.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -24,7 +26,8 @@ QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size) {
 
 QPushButton *smallGlyphButton(const IconGlyph &glyph, const QString &text, std::function<void()> action,
                               QWidget *parent) {
-  auto *button = new QPushButton(glyphQIcon(glyph, currentUiTheme(parent).textSecondary.toQColor(), 14), text, parent);
+  // In a pane narrower than its label the label gives way rather than the button being cut.
+  auto *button = new ElidedButton(glyphQIcon(glyph, currentUiTheme(parent).textSecondary.toQColor(), 14), text, parent);
   button->setProperty("buttonKind", QStringLiteral("outlined"));
   button->setCursor(Qt::PointingHandCursor);
   setTextSize(button, 13);
@@ -36,7 +39,7 @@ QPushButton *smallGlyphButton(const IconGlyph &glyph, const QString &text, std::
 
 void setTextSize(QWidget *widget, int pixelSize, bool italic, int weight) {
   QFont f = widget->font();
-  f.setPixelSize(pixelSize);
+  f.setPixelSize(int(std::lround(interfaceScale().textSize(pixelSize))));
   f.setItalic(italic);
   f.setWeight(QFont::Weight(weight));
   widget->setFont(f);

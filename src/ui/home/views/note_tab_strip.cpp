@@ -1,5 +1,7 @@
 #include "ui/home/views/note_tab_strip.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "ui/home/views/home_view_helpers.h"
 #include "kit/icon_glyph.h"
 #include "kit/icon_set.h"
@@ -28,9 +30,15 @@ constexpr int kStripHeight = 40;
 constexpr int kTitlePx = 13;
 constexpr int kMorePx = 12;
 
+// The strip is laid out and painted in lengths before the window's zoom, the painter scaled by
+// it; its text is at the interface text size on top.
+double zoom() {
+  return interfaceScale().zoom;
+}
+
 QFont tabTitleFont(const QWidget *w, int px) {
   QFont font = w->font();
-  font.setPixelSize(px);
+  font.setPixelSize(int(std::lround(px * interfaceScale().text)));
   font.setWeight(QFont::Normal);
   return font;
 }
@@ -54,7 +62,7 @@ QString withHint(const QString &text, const std::optional<QString> &hint) {
 class TabCloseButton final : public QToolButton {
 public:
   TabCloseButton(QColor cross, QWidget *parent) : QToolButton(parent), m_cross(cross) {
-    setFixedSize(24, 24);
+    setFixedSize(interfaceScale().lengthPx(24), interfaceScale().lengthPx(24));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
@@ -71,6 +79,7 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(zoom(), zoom());
     const UiTheme &ui = currentUiTheme(this);
     if (underMouse()) {
       QPainterPath path;
@@ -88,7 +97,7 @@ private:
 class StripGlyphButton final : public QToolButton {
 public:
   StripGlyphButton(const IconGlyph &glyph, QWidget *parent) : QToolButton(parent), m_glyph(glyph) {
-    setFixedSize(24, 24);
+    setFixedSize(interfaceScale().lengthPx(24), interfaceScale().lengthPx(24));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }
@@ -97,10 +106,11 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(zoom(), zoom());
     const UiTheme &ui = currentUiTheme(this);
     if (underMouse() || hasFocus()) {
       QPainterPath path;
-      path.addRoundedRect(QRectF(rect()), 6, 6);
+      path.addRoundedRect(QRectF(0, 0, 24, 24), 6, 6);
       p.fillPath(path, ui.fillHover.toQColor());
     }
     paintGlyph(p, m_glyph, QRectF(5, 5, 14, 14), ui.textSecondary.toQColor());
@@ -115,7 +125,7 @@ class MoreTabsButton final : public QToolButton {
 public:
   MoreTabsButton(qsizetype hidden, double labelWidth, QWidget *parent)
       : QToolButton(parent), m_label(noteTabsMoreLabel(hidden)), m_labelWidth(labelWidth) {
-    setFixedSize(int(std::ceil(labelWidth + NoteTabMetrics::kMoreChrome)), 24);
+    setFixedSize(int(std::ceil((labelWidth + NoteTabMetrics::kMoreChrome) * zoom())), interfaceScale().lengthPx(24));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_label + (hidden == 1 ? QStringLiteral(" tab") : QStringLiteral(" tabs")));
     setText(m_label);
@@ -125,15 +135,17 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(zoom(), zoom());
     const UiTheme &ui = currentUiTheme(this);
+    const QRectF box(0, 0, width() / zoom(), height() / zoom());
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(path, (underMouse() ? ui.fillHover : ui.fill).toQColor());
     p.setPen(ui.controlOutline.toQColor());
     p.drawPath(path);
     p.setFont(tabTitleFont(this, kMorePx));
     p.setPen(ui.textSecondary.toQColor());
-    p.drawText(QRectF(8, 0, m_labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    p.drawText(QRectF(8, 0, m_labelWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     paintGlyph(p, iconChevronDown(), QRectF(8 + m_labelWidth + 4, 6, 12, 12), ui.textSecondary.toQColor());
   }
 
@@ -255,7 +267,7 @@ NoteTabView::NoteTabView(Inputs inputs, QWidget *parent) : QWidget(parent), m_in
   setAccessibleName(m_in.item.title);
   setAccessibleDescription(m_in.active ? QStringLiteral("Selected") : QString());
   if (m_in.titleCut) setToolTip(m_in.item.title);
-  setFixedWidth(int(std::ceil(m_in.shownWidth + NoteTabMetrics::kTabFixed)));
+  setFixedWidth(int(std::ceil((m_in.shownWidth + NoteTabMetrics::kTabFixed) * zoom())));
   const UiTheme &ui = currentUiTheme(parent);
   const QColor cross = (m_in.active ? ui.textSecondary : ui.textMuted).toQColor();
   m_close = new TabCloseButton(cross, this);
@@ -267,7 +279,7 @@ NoteTabView::NoteTabView(Inputs inputs, QWidget *parent) : QWidget(parent), m_in
   });
 }
 
-QSize NoteTabView::sizeHint() const { return {width(), kStripHeight}; }
+QSize NoteTabView::sizeHint() const { return {width(), interfaceScale().lengthPx(kStripHeight)}; }
 
 QList<MenuAction> NoteTabView::menuActions(const Inputs &in) {
   QList<MenuAction> actions;
@@ -303,13 +315,15 @@ void NoteTabView::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setClipRect(rect());
+  p.scale(zoom(), zoom());
+  const double wide = width() / zoom();
   const UiTheme &ui = currentUiTheme(this);
   if (m_in.active) {
     QPainterPath path;
-    path.addRoundedRect(QRectF(0, (height() - 28) / 2.0, width(), 28), 6, 6);
+    path.addRoundedRect(QRectF(0, (height() / zoom() - 28) / 2.0, wide, 28), 6, 6);
     p.fillPath(path, ui.rowFill(false, true).toQColor());
   }
-  const double mid = height() / 2.0;
+  const double mid = height() / zoom() / 2.0;
   const Colour glyphColour = m_in.active ? ui.text : m_hovered ? ui.textSecondary : ui.textMuted;
   const IconGlyph &glyph = m_in.item.pinned.value_or(false) ? iconPin() : tabGlyph(m_in.item.glyph);
   paintGlyph(p, glyph, QRectF(10, mid - 7, 14, 14), glyphColour.toQColor());
@@ -325,7 +339,7 @@ void NoteTabView::paintEvent(QPaintEvent *) {
 
 void NoteTabView::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  m_close->move(int(std::ceil(30 + m_in.shownWidth)), (height() - m_close->height()) / 2);
+  m_close->move(int(std::ceil((30 + m_in.shownWidth) * zoom())), (height() - m_close->height()) / 2);
 }
 
 QColor NoteTabView::titleColour() const {
@@ -420,8 +434,13 @@ void MoreTabsList::hideEvent(QHideEvent *event) {
 NoteTabStrip::NoteTabStrip(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("note-tab-strip"));
   setAccessibleName(QStringLiteral("Open notes"));
-  setFixedHeight(kStripHeight);
+  setFixedHeight(interfaceScale().lengthPx(kStripHeight));
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    setFixedHeight(interfaceScale().lengthPx(kStripHeight));
+    m_laidOutWidth = -1;
+    relayout();
+  });
   m_measureTitle = [this](const QString &text) {
     return QFontMetricsF(tabTitleFont(this, kTitlePx)).horizontalAdvance(text);
   };
@@ -443,8 +462,8 @@ void NoteTabStrip::setInputs(NoteTabStripInputs inputs) {
   relayout();
 }
 
-QSize NoteTabStrip::minimumSizeHint() const { return {0, kStripHeight}; }
-QSize NoteTabStrip::sizeHint() const { return {400, kStripHeight}; }
+QSize NoteTabStrip::minimumSizeHint() const { return {0, interfaceScale().lengthPx(kStripHeight)}; }
+QSize NoteTabStrip::sizeHint() const { return {400, interfaceScale().lengthPx(kStripHeight)}; }
 
 QList<NoteTabView *> NoteTabStrip::tabViews() const {
   QList<NoteTabView *> out;
@@ -477,7 +496,8 @@ void NoteTabStrip::relayout() {
   if (m_laidOutWidth == width()) return;
   m_laidOutWidth = width();
   clearChildren();
-  m_layout = layoutNoteTabs(m_in.tabs, m_in.activeTabId, m_in.recentTabIds, width(), m_measureTitle, m_measureMore);
+  m_layout =
+      layoutNoteTabs(m_in.tabs, m_in.activeTabId, m_in.recentTabIds, width() / zoom(), m_measureTitle, m_measureMore);
   QHash<QString, NoteTabItem> byId;
   for (const NoteTabItem &item : std::as_const(m_in.tabs)) byId.insert(item.id, item);
   double x = NoteTabMetrics::kSidePaddings / 2;
@@ -496,19 +516,19 @@ void NoteTabStrip::relayout() {
       in.onTogglePin = [f = m_in.pinTab, id, pinned = *in.item.pinned] { f(id, !pinned); };
     }
     auto *tab = new NoteTabView(std::move(in), this);
-    tab->setGeometry(int(x), 0, tab->width(), height());
+    tab->setGeometry(int(x * zoom()), 0, tab->width(), height());
     tab->show();
     m_tabs.append(tab);
-    x += tab->width() + NoteTabMetrics::kGap;
+    x += tab->width() / zoom() + NoteTabMetrics::kGap;
   }
   if (!m_layout.hidden.isEmpty()) {
     auto *more = new MoreTabsButton(m_layout.hidden.size(), m_layout.moreLabelWidth, this);
     more->setObjectName(QStringLiteral("note-tabs-more"));
-    more->move(int(x), (height() - more->height()) / 2);
+    more->move(int(x * zoom()), (height() - more->height()) / 2);
     more->show();
     connect(more, &QToolButton::clicked, this, [this] { openMoreList(); });
     m_more = more;
-    x += more->width();
+    x += more->width() / zoom();
   } else {
     x -= NoteTabMetrics::kGap;
   }
@@ -519,7 +539,7 @@ void NoteTabStrip::relayout() {
   connect(plus, &QToolButton::clicked, this, [this] {
     if (m_in.newNoteInNewTab) m_in.newNoteInNewTab();
   });
-  plus->move(int(x + 8), (height() - plus->height()) / 2);
+  plus->move(int((x + 8) * zoom()), (height() - plus->height()) / 2);
   plus->show();
   m_new = plus;
 }

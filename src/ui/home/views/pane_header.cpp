@@ -1,5 +1,7 @@
 #include "ui/home/views/pane_header.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "ui/home/views/note_drag_badge.h"
 #include "ui/home/views/note_drag_mime.h"
 #include "kit/icon_glyph.h"
@@ -66,6 +68,14 @@ void fadeTo(QVariantAnimation *a, double target) {
   a->start();
 }
 
+// Its lengths at the window's zoom and its text at the interface text size too.
+PaneHeaderStyle scaledHeaderStyle(PaneHeaderStyle style) {
+  const InterfaceScale &k = interfaceScale();
+  k.scaleLengths({&style.height, &style.activeBar, &style.paddingX, &style.glyphSize, &style.gap});
+  style.textSize = int(std::lround(k.textSize(style.textSize)));
+  return style;
+}
+
 }  // namespace
 
 // Kept for the header's life: presses on it must survive the rebuild they cause.
@@ -75,7 +85,7 @@ public:
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Close pane"));
-    setFixedSize(22, 22);
+    setFixedSize(interfaceScale().lengthPx(22), interfaceScale().lengthPx(22));
     setCursor(Qt::ArrowCursor);
   }
 
@@ -90,7 +100,8 @@ protected:
       p.drawRoundedRect(QRectF(rect()), 6, 6);
     }
     const QColor colour = (m_header->closeIsStrong() ? ui.text : ui.textMuted).toQColor();
-    paintGlyph(p, iconClose(), QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14), colour);
+    const double glyph = interfaceScale().length(14);
+    paintGlyph(p, iconClose(), QRectF((width() - glyph) / 2.0, (height() - glyph) / 2.0, glyph, glyph), colour);
   }
 
 private:
@@ -98,7 +109,7 @@ private:
 };
 
 PaneHeader::PaneHeader(PaneHeaderConfig config, PaneHeaderStyle style, QWidget *parent)
-    : QWidget(parent), m_config(std::move(config)), m_style(style) {
+    : QWidget(parent), m_config(std::move(config)), m_baseStyle(style), m_style(scaledHeaderStyle(style)) {
   static const bool installed = [] {
     QAccessible::installFactory(accessibleFactory);
     return true;
@@ -113,6 +124,12 @@ PaneHeader::PaneHeader(PaneHeaderConfig config, PaneHeaderStyle style, QWidget *
   m_activeBar->setEndValue(m_config.active ? 1.0 : 0.0);
   m_activeBar->start();
   m_activeBar->setCurrentTime(m_activeBar->duration());
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_style = scaledHeaderStyle(m_baseStyle);
+    setFixedHeight(m_style.height);
+    if (m_close) m_close->setFixedSize(interfaceScale().lengthPx(22), interfaceScale().lengthPx(22));
+    refresh();
+  });
   refresh();
 }
 

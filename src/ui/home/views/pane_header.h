@@ -73,6 +73,7 @@ private:
   void startDrag();
 
   PaneHeaderConfig m_config;
+  PaneHeaderStyle m_baseStyle;
   PaneHeaderStyle m_style;
   bool m_hovered = false;
   std::optional<QPoint> m_pressAt;

@@ -63,11 +63,19 @@ protected:
   }
 };
 
+// Its lengths at the window's zoom; a panel is made for each opening.
+CommandPaletteStyle scaledPaletteStyle(CommandPaletteStyle style) {
+  interfaceScale().scaleLengths({&style.maxWidth, &style.margin, &style.radius, &style.headerHeight,
+                                 &style.hintBarHeight, &style.headerPaddingX, &style.headerGap,
+                                 &style.searchIconSize});
+  return style;
+}
+
 }  // namespace
 
 CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<void(const PaletteTarget &)> onPick,
                                          CommandPaletteOptions options, QWidget *parent, CommandPaletteStyle style)
-    : QWidget(parent), m_style(style), m_options(std::move(options)) {
+    : QWidget(parent), m_style(scaledPaletteStyle(style)), m_options(std::move(options)) {
   setObjectName(QStringLiteral("command-menu"));
   inputs.startTagging = [this](const Note &note) { startTagging(note); };
   m_entries = std::make_unique<CommandPaletteEntries>(std::move(inputs));
@@ -124,7 +132,7 @@ CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<voi
   m_hintBar = new QWidget(this);
   auto *hints = new QHBoxLayout(m_hintBar);
   hints->setContentsMargins(m_style.headerPaddingX, 0, m_style.headerPaddingX, 0);
-  hints->setSpacing(16);
+  hints->setSpacing(interfaceScale().lengthPx(16));
   hints->addWidget(hintPair(QStringLiteral("↑↓"), hintLabel(QStringLiteral("Move"), nullptr), m_hintBar));
   m_enterLabel = hintLabel(QStringLiteral("Open"), nullptr);
   m_enterLabel->setObjectName(QStringLiteral("command-menu-enter-hint"));

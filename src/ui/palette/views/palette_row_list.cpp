@@ -22,6 +22,16 @@ namespace {
 constexpr int kTwoLines = 2;
 constexpr double kHintLine = 14;
 
+// Its lengths at the window's zoom; a list is made for each opening of the palette.
+PaletteRowStyle scaledRowStyle(PaletteRowStyle style) {
+  interfaceScale().scaleLengths({&style.listPadding, &style.rowPaddingX, &style.rowPaddingY, &style.rowRadius,
+                                 &style.minRowHeight, &style.minRowHeightWithSubtitle, &style.mutedGap,
+                                 &style.glyphSize, &style.leadingGap, &style.dotSize, &style.dotGap,
+                                 &style.trailingGap, &style.taskNoteGap, &style.headerPaddingTop,
+                                 &style.headerPaddingBottom});
+  return style;
+}
+
 QFont titleFont() {
   return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, interfaceScale().textSize(14), 400));
 }
@@ -47,7 +57,8 @@ bool isRegularNoteTarget(const PaletteEntry &e) {
 
 }  // namespace
 
-PaletteRowList::PaletteRowList(QWidget *parent, PaletteRowStyle style) : QWidget(parent), m_style(style) {
+PaletteRowList::PaletteRowList(QWidget *parent, PaletteRowStyle style)
+    : QWidget(parent), m_style(scaledRowStyle(style)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
   // The scroll area sizes the list by its height for the shown width only when the policy says so.

@@ -1,5 +1,7 @@
 #include "ui/settings/views/settings_rows.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "ui/settings/views/settings_font.h"
 #include "kit/icon_set.h"
 #include "kit/views/elided_label.h"
@@ -107,17 +109,19 @@ SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *par
     : QWidget(parent), m_spec(std::move(spec)) {
   const UiTheme &t = currentUiTheme(this);
   m_control = m_spec.control;
+  // The page is made for each opening: its lengths at the window's zoom of the moment.
+  const InterfaceScale &k = interfaceScale();
   m_column = new QVBoxLayout(this);
-  m_column->setContentsMargins(12, 0, 12, 0);
-  m_column->setSpacing(10);
+  m_column->setContentsMargins(k.lengthPx(12), 0, k.lengthPx(12), 0);
+  m_column->setSpacing(k.lengthPx(10));
   m_firstLine = new QHBoxLayout;
   m_firstLine->setSpacing(0);
   const bool iconSlot = m_spec.icon || m_spec.reserveIconSlot;
   if (iconSlot) {
     auto *slot = new QWidget(this);
-    slot->setFixedWidth(25);
+    slot->setFixedWidth(k.lengthPx(25));
     if (m_spec.icon) {
-      auto *icon = new GlyphIcon(*m_spec.icon, 14, rowsColour(t.textSecondary), slot);
+      auto *icon = new GlyphIcon(*m_spec.icon, k.lengthPx(14), rowsColour(t.textSecondary), slot);
       icon->move(0, 0);
       auto *l = new QHBoxLayout(slot);
       l->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +140,7 @@ SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *par
   m_column->addLayout(m_firstLine);
   m_stackSlot = new QWidget(this);
   auto *stackLayout = new QHBoxLayout(m_stackSlot);
-  stackLayout->setContentsMargins(iconSlot ? 25 : 0, 0, 0, 0);
+  stackLayout->setContentsMargins(iconSlot ? k.lengthPx(25) : 0, 0, 0, 0);
   stackLayout->setSpacing(0);
   m_column->addWidget(m_stackSlot);
   m_stackSlot->hide();
@@ -167,14 +171,17 @@ void SettingsControlRow::place(bool stacked) {
         m_stackSlot->layout()->removeWidget(m_control);
         while (QLayoutItem *item = m_stackSlot->layout()->takeAt(0)) delete item;
       }
-      m_firstLine->addSpacing(12);
+      m_firstLine->addSpacing(interfaceScale().lengthPx(12));
       m_firstLine->addWidget(m_control, 0, Qt::AlignVCenter);
       m_stackSlot->hide();
     }
   }
   const bool padded = m_spec.below || (stacked && m_control);
-  m_column->setContentsMargins(12, padded ? 10 : 0, 12, padded ? 10 : 0);
-  const int least = m_spec.description ? 56 : 40;
+  const InterfaceScale &k = interfaceScale();
+  const int side = k.lengthPx(12);
+  const int pad = padded ? k.lengthPx(10) : 0;
+  m_column->setContentsMargins(side, pad, side, pad);
+  const int least = k.lengthPx(m_spec.description ? 56 : 40);
   setMinimumHeight(least);
 }
 
@@ -201,7 +208,7 @@ void SettingsControlRow::resizeEvent(QResizeEvent *event) {
     }
   }
   if (!m_spec.responsive || !m_control) return;
-  const bool want = width() < kStackWidth;
+  const bool want = width() < interfaceScale().lengthPx(kStackWidth);
   if (want != m_stacked) {
     if (!want) {
       // Leave the spacing before the control only once on the first line.
@@ -244,7 +251,7 @@ void SettingsControlRow::keyPressEvent(QKeyEvent *event) {
 }
 
 CompactSwitch::CompactSwitch(bool value, QWidget *parent) : QWidget(parent), m_value(value) {
-  setFixedSize(30, 18);
+  setFixedSize(interfaceScale().lengthPx(30), interfaceScale().lengthPx(18));
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -255,10 +262,11 @@ void CompactSwitch::paintEvent(QPaintEvent *) {
   if (!isEnabled()) p.setOpacity(0.5);
   p.setPen(Qt::NoPen);
   p.setBrush(rowsColour(m_value ? t.accent : t.track));
-  p.drawRoundedRect(QRectF(rect()), 9, 9);
+  const InterfaceScale &k = interfaceScale();
+  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
   p.setBrush(rowsColour(m_value ? t.onAccent : t.surface));
-  const double x = m_value ? width() - 16 : 2;
-  p.drawEllipse(QRectF(x, 2, 14, 14));
+  const double x = m_value ? width() - k.length(16) : k.length(2);
+  p.drawEllipse(QRectF(x, k.length(2), k.length(14), k.length(14)));
 }
 
 SettingsSwitchRow::SettingsSwitchRow(const QString &key, const QString &title,

@@ -2,6 +2,7 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/views/toast_inset_area.h"
 #include "ui/sidebar/views/account_button.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 #include "kit/theme/ui_theme.h"
@@ -115,6 +116,8 @@ NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : Q
     if (m_config.onAccount) m_config.onAccount();
   }, this);
   column->addWidget(m_account, 0, Qt::AlignHCenter);
+  // Part of the window's frame: a toast never lies over its buttons.
+  addToastInsetAreaWhenShown(this, ToastInsetArea::Kind::edge);
 
   applyScale();
   connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &NavigationRail::applyScale);

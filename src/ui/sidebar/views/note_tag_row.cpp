@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/note_tag_row.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "model/records/tag_store.h"
 #include "kit/icon_set.h"
 #include "kit/menu_placement.h"
@@ -28,7 +30,10 @@ constexpr int kAddTagPad = 6;
 constexpr int kAddTagIcon = 12;
 constexpr int kAddTagGap = 3;
 
-QFont addTagFont() { return fontOf(makeTextStyle(Colour::black(), std::nullopt, 12, 400)); }
+// Made with its note's info row, at the window's zoom and the interface text size of the moment.
+QFont addTagFont() {
+  return fontOf(makeTextStyle(Colour::black(), std::nullopt, interfaceScale().textSize(12), 400));
+}
 
 }  // namespace
 
@@ -50,7 +55,8 @@ AddTagButton::~AddTagButton() {
 
 QSize AddTagButton::sizeHint() const {
   const double label = QFontMetricsF(addTagFont()).horizontalAdvance(text());
-  return {int(std::ceil(kAddTagPad + kAddTagIcon + kAddTagGap + label + kAddTagPad)), kHeight};
+  const InterfaceScale &k = interfaceScale();
+  return {int(std::ceil(k.length(kAddTagPad + kAddTagIcon + kAddTagGap + kAddTagPad) + label)), k.lengthPx(kHeight)};
 }
 
 TagPickerList *AddTagButton::picker() const {
@@ -111,10 +117,12 @@ void AddTagButton::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   const QColor colour = (m_hovered || isOpen() ? ui.text : ui.textMuted).toQColor();
   const double mid = height() / 2.0;
-  paintGlyph(p, iconAdd(), QRectF(kAddTagPad, mid - kAddTagIcon / 2.0, kAddTagIcon, kAddTagIcon), colour);
+  const InterfaceScale &k = interfaceScale();
+  const double icon = k.length(kAddTagIcon);
+  paintGlyph(p, iconAdd(), QRectF(k.length(kAddTagPad), mid - icon / 2.0, icon, icon), colour);
   p.setFont(font());
   p.setPen(colour);
-  const double x = kAddTagPad + kAddTagIcon + kAddTagGap;
+  const double x = k.length(kAddTagPad + kAddTagIcon + kAddTagGap);
   p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
 }
 

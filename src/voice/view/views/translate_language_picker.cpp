@@ -105,8 +105,8 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
     choices->addWidget(b, 1);
   }
   m_summary->setEnabled(m_config.hasSummary);
-  connect(m_summary, &QPushButton::clicked, this, [this] { setScope(TranslationScope::summary); });
-  connect(m_transcript, &QPushButton::clicked, this, [this] { setScope(TranslationScope::transcript); });
+  connect(m_summary, &QPushButton::clicked, this, [this] { setScope(TranslateScope::summary); });
+  connect(m_transcript, &QPushButton::clicked, this, [this] { setScope(TranslateScope::transcript); });
   header->addWidget(switcher);
   m_column->addLayout(header);
 
@@ -135,11 +135,11 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   rebuildList();
 }
 
-void TranslateLanguagePicker::setScope(TranslationScope scope) {
-  if (scope == TranslationScope::summary && !m_config.hasSummary) return;
+void TranslateLanguagePicker::setScope(TranslateScope scope) {
+  if (scope == TranslateScope::summary && !m_config.hasSummary) return;
   m_scope = scope;
-  m_summary->setChecked(scope == TranslationScope::summary);
-  m_transcript->setChecked(scope == TranslationScope::transcript);
+  m_summary->setChecked(scope == TranslateScope::summary);
+  m_transcript->setChecked(scope == TranslateScope::transcript);
 }
 
 void TranslateLanguagePicker::rebuildList() {
@@ -195,7 +195,7 @@ QCoro::Task<std::optional<TranslateChoice>> showLanguagePicker(QWidget *context,
     picker->setFixedSize(360, 480);
     QPointer<PopoverRoute> handle(&route);
     QObject::connect(picker, &TranslateLanguagePicker::chosen, picker,
-                     [handle, choice](const Language *language, TranslationScope scope) {
+                     [handle, choice](const Language *language, TranslateScope scope) {
                        *choice = TranslateChoice{language, scope};
                        if (PopoverRoute *r = handle.data()) r->close();
                      });

@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace tuvo {
 
-using TranslateChoice = std::pair<const Language *, TranslationScope>;
+using TranslateChoice = std::pair<const Language *, TranslateScope>;
 
 // "Translate to…": the scope switch, the search box and the languages, yours first.
 class TranslateLanguagePicker final : public QWidget {
@@ -23,18 +23,18 @@ class TranslateLanguagePicker final : public QWidget {
 public:
   explicit TranslateLanguagePicker(TranslatePickerConfig config, QWidget *parent = nullptr);
 
-  [[nodiscard]] TranslationScope scope() const { return m_scope; }
+  [[nodiscard]] TranslateScope scope() const { return m_scope; }
   [[nodiscard]] QLineEdit *searchField() const { return m_search; }
 
 Q_SIGNALS:
-  void chosen(const tuvo::Language *language, tuvo::TranslationScope scope);
+  void chosen(const tuvo::Language *language, tuvo::TranslateScope scope);
 
 private:
-  void setScope(TranslationScope scope);
+  void setScope(TranslateScope scope);
   void rebuildList();
 
   TranslatePickerConfig m_config;
-  TranslationScope m_scope;
+  TranslateScope m_scope;
   QPushButton *m_summary;
   QPushButton *m_transcript;
   QLineEdit *m_search;

@@ -35,11 +35,11 @@ bool headingShown(QWidget &picker, const QString &text) {
 
 TEST(TranslateLanguagePickerView, ListsYoursFirstSearchesNamesAndReturnsThePair) {
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
-  TranslateLanguagePicker picker({TranslationScope::summary, false, {languageForCode(u"de")}});
+  TranslateLanguagePicker picker({TranslateScope::summary, false, {languageForCode(u"de")}});
   picker.resize(360, 480);
   picker.show();
   settleEvents();
-  EXPECT_EQ(picker.scope(), TranslationScope::transcript) << "no summary: the transcript";
+  EXPECT_EQ(picker.scope(), TranslateScope::transcript) << "no summary: the transcript";
   EXPECT_FALSE(picker.findChild<QPushButton *>(u"voice-translate-scope-summary"_qs)->isEnabled());
   EXPECT_FALSE(picker.searchField()->hasFocus());
   EXPECT_TRUE(headingShown(picker, u"Your languages"_qs));
@@ -65,7 +65,7 @@ TEST(TranslateLanguagePickerView, ListsYoursFirstSearchesNamesAndReturnsThePair)
   QTest::mouseClick(row, Qt::LeftButton);
   ASSERT_EQ(chosen.size(), 1);
   EXPECT_EQ(chosen[0][0].value<const Language *>(), languageForCode(u"de"));
-  EXPECT_EQ(chosen[0][1].value<TranslationScope>(), TranslationScope::transcript);
+  EXPECT_EQ(chosen[0][1].value<TranslateScope>(), TranslateScope::transcript);
 }
 
 TEST(TranslateLanguagePickerView, TheDialogGivesTheChosenPairWithTheScope) {
@@ -74,18 +74,18 @@ TEST(TranslateLanguagePickerView, TheDialogGivesTheChosenPairWithTheScope) {
   window.resize(700, 700);
   window.show();
   settleEvents();
-  auto picking = showLanguagePicker(&window, {TranslationScope::summary, true, {languageForCode(u"ja")}});
+  auto picking = showLanguagePicker(&window, {TranslateScope::summary, true, {languageForCode(u"ja")}});
   settleEvents();
   auto *picker = window.findChild<TranslateLanguagePicker *>();
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->size(), QSize(360, 480));
-  EXPECT_EQ(picker->scope(), TranslationScope::summary);
+  EXPECT_EQ(picker->scope(), TranslateScope::summary);
   picker->grab().toImage().save(QDir::current().filePath(u"voice_translate_picker.png"_qs));
   QTest::mouseClick(picker->findChild<QAbstractButton *>(u"voice-translate-yours-ja"_qs), Qt::LeftButton);
   const std::optional<TranslateChoice> choice = testing::awaitTask(std::move(picking));
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->first, languageForCode(u"ja"));
-  EXPECT_EQ(choice->second, TranslationScope::summary);
+  EXPECT_EQ(choice->second, TranslateScope::summary);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "voice/view/views/voice_ai_panel.h"
 
 #include "kit/icon_set.h"
+#include "kit/views/scroll_across.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -284,6 +285,7 @@ VoiceAiPanel::VoiceAiPanel(VoiceAiPanelModel &model, QWidget *mainContent, QWidg
   m_starterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_starterScroll->setWidgetResizable(true);
   m_starterScroll->setFixedHeight(kStarterRowHeight);
+  scrollAcrossWithoutBar(*m_starterScroll);
   m_starterScroll->viewport()->setAutoFillBackground(false);
   m_starterFadeMask = new VoiceStarterFade(m_starterScroll);
   m_starterScroll->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "voice/view/views/voice_section_bar.h"
 
 #include "kit/icon_set.h"
+#include "kit/views/elided_label.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/view/views/voice_page_style.h"
@@ -40,7 +41,8 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
     if (auto open = m_values.openSearch) open();
   }, 18, this);
   m_search->setObjectName(QStringLiteral("voice-search"));
-  m_insert = new QPushButton(this);
+  // Shrunk to fit when the bar is short of room.
+  m_insert = new ElidedButton(QString(), this);
   m_insert->setObjectName(QStringLiteral("voice-insert"));
   m_insert->setFlat(true);
   // A chip, not a full button: the toolkit's button height would overflow the bar.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/wiring/app_context.h"
+#include "app/wiring/wiring_unit.h"
+
+#include <memory>
+
+namespace tuvo {
+
+class AssistantController;
+class AssistantSources;
+
+// The assistant: one controller for the run over the chats, the notes and the account
+// session, the home workspace's sources for periods, and the live translation of new
+// transcripts while voice notes are on.
+class AssistantWiring final : public WiringUnit {
+public:
+  explicit AssistantWiring(AppContext &context);
+  ~AssistantWiring() override;
+
+  void beforeRoot() override;
+  void workspaceMade(HomeBuild &home) override;
+  void dispose() override;
+
+  [[nodiscard]] AssistantController *controller() const { return m_controller.get(); }
+
+private:
+  AppContext &m_context;
+  std::unique_ptr<AssistantController> m_controller;
+  std::unique_ptr<AssistantSources> m_sources;
+  bool m_disposed = false;
+};
+
+}  // namespace tuvo
