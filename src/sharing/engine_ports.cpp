@@ -47,6 +47,8 @@ QCoro::Task<bool> EngineSharingSync::bringSpaceHome(QString spaceId) {
 void EngineSharingSync::rememberLeftSpace(QString spaceId) { m_engine.spaceRemoved(spaceId); }
 
 QCoro::Task<std::optional<QByteArray>> TransferPort::cachedBytes(QString hash) {
+  // A blob this device holds is not fetched again (it may not have reached the server yet).
+  if (std::optional<QByteArray> local = co_await m_transfer.readLocal(hash)) co_return local;
   co_return co_await m_transfer.cachedBytes(std::move(hash));
 }
 

@@ -37,7 +37,7 @@ private:
 class TransferPort final : public AttachmentTransfer {
 public:
   explicit TransferPort(sync::AttachmentTransfer &transfer) : m_transfer(transfer) {}
-  // The transfer looks on the device before it downloads.
+  // Answered by cachedBytes, which reads the device's copy before it downloads.
   [[nodiscard]] bool hasLocalBlob(const QString &) const override { return false; }
   QCoro::Task<std::optional<QByteArray>> cachedBytes(QString hash) override;
 
