@@ -179,6 +179,9 @@ public:
   std::optional<Note> moveToSpace(const QString &id, const std::optional<QByteArray> &key,
                                   const std::optional<QString> &target, qint64 generation = 1);
   Note copyNote(const Note &note);
+  // The personal copy linked to a shared note in "privateCopies.v1", made (and linked) when
+  // there is none yet; true when it was made now.
+  std::pair<bool, Note> privateCopyOf(const Note &note);
   void applyRemoteBatch(const QSet<QString> &ids, Instant time);
   // The old ids of the unsynced notes kept as personal copies.
   QStringList leaveSpace(const QString &spaceId);

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo::sharing {
 
-QCoro::Task<Note> makePrivateCopy(NoteStore &notes, AttachmentTransfer &transfer, QString noteId) {
+QCoro::Task<Note> sharedNoteCopy(NoteStore &notes, AttachmentTransfer &transfer, QString noteId) {
   QPointer<NoteStore> alive(&notes);
   const std::optional<Note> found = notes.findNote(noteId);
   if (!found || !found->data().spaceId) throw sync::BadReplyError(u"no such shared note"_s);
@@ -38,7 +38,14 @@ QCoro::Task<Note> makePrivateCopy(NoteStore &notes, AttachmentTransfer &transfer
     loose.append(rebuilt ? std::move(*rebuilt) : attachment.withAttachmentId(std::nullopt));
   }
   data.attachments = std::move(loose);
-  co_return alive->copyNote(Note(std::move(data)));
+  co_return Note(std::move(data));
+}
+
+QCoro::Task<Note> makePrivateCopy(NoteStore &notes, AttachmentTransfer &transfer, QString noteId) {
+  QPointer<NoteStore> alive(&notes);
+  Note loose = co_await sharedNoteCopy(notes, transfer, std::move(noteId));
+  if (!alive) throw sync::BadReplyError(u"no such shared note"_s);
+  co_return alive->copyNote(loose);
 }
 
 }  // namespace tuvo::sharing

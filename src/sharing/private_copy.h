@@ -27,6 +27,10 @@ public:
   virtual QCoro::Task<std::optional<QByteArray>> cachedBytes(QString hash) = 0;
 };
 
+// The shared note with every blob on this device and its attachments cut loose, not yet in
+// the store: what NoteStore::privateCopyOf copies. Fails as makePrivateCopy does.
+QCoro::Task<Note> sharedNoteCopy(NoteStore &notes, AttachmentTransfer &transfer, QString noteId);
+
 // Fails with BadReplyError "no such shared note" or UnreachableError "could not fetch
 // attachment <hash>"; the note store is changed only on success.
 QCoro::Task<Note> makePrivateCopy(NoteStore &notes, AttachmentTransfer &transfer, QString noteId);

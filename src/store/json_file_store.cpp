@@ -381,6 +381,16 @@ void JsonFileStore::putNow(const QString &key, json::Value value) {
   flush();
 }
 
+void JsonFileStore::removeNow(const QString &key) {
+  if (!m_data.contains(key)) return;
+  m_data.remove(key);
+  m_dirty = true;
+  if (m_status == StoreWrite::written) setStatus(StoreWrite::pending);
+  m_retryTimer.cancel();
+  m_writeTimer.cancel();
+  flush();
+}
+
 QFuture<bool> JsonFileStore::flush() {
   m_writeTimer.cancel();
   m_retryTimer.cancel();

@@ -86,6 +86,8 @@ public:
   // Putting null keeps the key with the value null.
   void put(const QString &key, json::Value value);
   void putNow(const QString &key, json::Value value);
+  // The key gone, written at once.
+  void removeNow(const QString &key);
   // Hands a value back to a caller that keeps its own copy and is about to put a changed
   // one: the store lets go of it, so changing the caller's copy does not copy it whole.
   // The key reads as missing until that put, which must follow before the event loop runs.

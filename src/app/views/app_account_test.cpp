@@ -12,9 +12,13 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/upload_from_another_device.h"
 #include "attachments/attachment_store.h"
+#include "core/json/json.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
+#include "model/note.h"
 #include "model/note_store.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/space_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/sync_api_client.h"
 #include "sync/engine/attachment_transfer.h"
@@ -22,9 +26,11 @@
 #include "testing/voice/await_task.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/platform/fake_platform_channels.h"
+#include "testing/stand_in/scripted_client.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/note_pane_editors.h"
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
@@ -58,6 +64,16 @@ protected:
     options.endpoints = endpoints;
   }
   void TearDown() override { qputenv("XDG_DATA_HOME", previousXdg); }
+  // Signs Ann in with the mailbox's code and sets up her keys: the session is ready.
+  session::SessionController &signInReady(AppEntry &app, const QString &email) {
+    session::SessionController &controller = app.account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    EXPECT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(email)));
+    tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(email), email));
+    EXPECT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
+    EXPECT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+    return controller;
+  }
 
   QTemporaryDir home;
   const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
@@ -326,12 +342,8 @@ TEST_F(AppAccountTest, APictureGoesUpOnceWhileTheSessionsEngineRuns) {
   const QString ann = u"ann@example.org"_s;
   AppEntry app(QStringList{}, options);
   waitFor(app.start());
-  session::SessionController &controller = app.account()->controller();
-  waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.sendSignInCode(ann)));
-  tuvo::testing::awaitTask(controller.signInWithCode(server.service().latestCode(ann), ann));
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.updateProfileName(std::nullopt, u"Ann Lee"_s, false)));
-  ASSERT_TRUE(tuvo::testing::awaitTask(controller.createKeys(u"correct horse battery staple"_s)).has_value());
+  session::SessionController &controller = signInReady(app, ann);
+  ASSERT_EQ(controller.state(), session::AccountState::ready);
   ASSERT_NE(controller.attachmentTransfer(), nullptr);
   EXPECT_EQ(app.pictureUploadTransfer(), controller.attachmentTransfer());
   ASSERT_NE(app.voiceServices(), nullptr);
@@ -361,6 +373,54 @@ TEST_F(AppAccountTest, APictureGoesUpOnceWhileTheSessionsEngineRuns) {
   for (const standin::LoggedRequest &r : server.service().requestLog())
     if (r.method == "POST" && r.path == u"attachments"_s) ++granted;
   EXPECT_EQ(granted, 1) << "one slot for the one picture";
+  waitFor(app.saveBeforeQuit());
+}
+
+// A note of another account's space opens for editing only while the role there allows it.
+TEST_F(AppAccountTest, ANoteOfAnotherAccountsSpaceFollowsTheRoleItGives) {
+  const QString ann = u"ann@example.org"_s;
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  session::SessionController &controller = signInReady(app, ann);
+  sharing::SharingController *sharing = controller.sharing();
+  ASSERT_NE(sharing, nullptr);
+
+  // Bo shares a space with Ann as a viewer; Ann accepts.
+  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
+  (void)bo.signIn(server.service(), u"bo@example.org"_s);
+  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+  const standin::testing::Reply made =
+      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const QString spaceId = made.json[u"id"].toString();
+  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                    json::Object{{u"email"_s, ann}, {u"role"_s, u"viewer"_s}})
+                .status,
+            200);
+  tuvo::testing::awaitTask(sharing->refreshAll());
+  ASSERT_EQ(controller.spaces()->receivedInvites().size(), 1);
+  const QString token = controller.spaces()->receivedInvites().first().token;
+  (void)tuvo::testing::awaitTask(sharing->acceptInvite(token));
+
+  const Note made0 = app.notes().createNote(u"From bo"_s);
+  app.notes().updateMany({made0->id}, [&](const Note &n) -> std::optional<Note> {
+    NoteData data = n.data();
+    data.spaceId = spaceId;
+    return Note(std::move(data));
+  });
+  const auto editable = [&] { return app.paneEditors()->isEditable(*app.notes().findNote(made0->id)); };
+  ASSERT_NE(app.paneEditors(), nullptr);
+  EXPECT_FALSE(editable());
+
+  const QString annId = controller.spaces()->accountId();
+  ASSERT_EQ(bo.call("PUT", u"spaces/"_s + spaceId + u"/members/"_s + annId, json::Object{{u"role"_s, u"member"_s}})
+                .status,
+            200);
+  tuvo::testing::awaitTask(sharing->refreshAll());
+  EXPECT_TRUE(editable());
+
+  tuvo::testing::awaitTask(controller.signOut());
+  EXPECT_FALSE(editable()) << "nobody signed in: notes of a space are read-only";
   waitFor(app.saveBeforeQuit());
 }
 

@@ -9,6 +9,7 @@
 #include "app/app_voice_services.h"
 #include "app/session_root.h"
 #include "app/views/app_entry.h"
+#include "sharing/sharing_controller.h"
 #include "sync/client/network_watch.h"
 #include "sync/engine/sync_engine.h"
 
@@ -42,6 +43,7 @@ void AccountWiring::beforeRoot() {
                                                 [built] { return built->hasSessionToRestore(); });
   c.options.services.session = m_sessionRoot.get();
   session::SessionController *controller = &m_account->controller();
+  c.sharing = [controller]() -> const NoteEditability * { return controller->sharing(); };
   // A sign-out deletes the stored token too: the transfer over it ends at once.
   connect(controller, &Observable::changed, this, [&entry = c.entry, controller, was = controller->state()]() mutable {
     const session::AccountState now = controller->state();

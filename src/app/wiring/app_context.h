@@ -23,6 +23,7 @@ class DayTabsStore;
 class FolderStore;
 class JsonFileStore;
 class NoteDayStore;
+class NoteEditability;
 class NoteStore;
 class PlatformChannels;
 class QtWindowManager;
@@ -73,6 +74,9 @@ struct AppContext {
   // Made between the units' first phase and their second.
   AppRoot *root = nullptr;
   AppShellView *shellView = nullptr;
+  // Who may change a note of a space: the signed-in account's sharing side, null (or unset)
+  // while nobody is signed in.
+  std::function<const NoteEditability *()> sharing = nullptr;
 };
 
 // The label of the key bound to `action` at the time of the call.

@@ -12,6 +12,7 @@
 #include "editor/note/views/media_adding_view.h"
 #include "editor/note/views/note_editor.h"
 #include "kit/save_indicator.h"
+#include "model/note_editability.h"
 #include "model/note_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
@@ -90,6 +91,10 @@ void HomeAssembly::makeLibrary(HomeBuild &home) {
   extras.clock = &c.scheduler.clock();
   extras.sweepUnusedFiles = [root = c.root] { (void)root->sweepUnusedFiles(); };
   extras.tasksNoteId = [&tasks = c.tasks] { return tasks.tasksNoteId(); };
+  extras.canEdit = [&c](const QString &id) {
+    const std::optional<Note> note = c.notes.findNote(id);
+    return note && mayEditNote(*note, c.sharing ? c.sharing() : nullptr);
+  };
   addMissingSubsystemDefaults(extras);
   m_library = std::make_unique<NoteStoreHomeLibrary>(c.notes, extras);
   m_settings = std::make_unique<AppSettingsHomeSettings>(c.settings);
@@ -117,6 +122,7 @@ void HomeAssembly::makeEditors(HomeBuild &home) {
     options.context.calculator = calc->calculator();
   }
   options.savePending = [indicator = m_saveIndicator.get()] { indicator->beginSaving(); };
+  options.canEditInSpace = [&c](const Note &note) { return mayEditNote(note, c.sharing ? c.sharing() : nullptr); };
   run([&](WiringUnit &unit) { unit.addEditorOptions(home); });
   m_paneEditors = std::make_unique<NotePaneEditors>(c.notes, c.settings, c.scheduler.clock(),
                                                     c.root->startNoteId().value_or(QString()), options);

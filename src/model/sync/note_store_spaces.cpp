@@ -1,6 +1,7 @@
 // NoteStore: moving notes between spaces, personal copies and content keys.
 #include "core/ids.h"
 #include "model/note_store.h"
+#include "store/json_file_store.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,20 @@ Note NoteStore::copyNote(const Note &note) {
   m_notes.prepend(copy);
   save();
   return copy;
+}
+
+std::pair<bool, Note> NoteStore::privateCopyOf(const Note &note) {
+  json::Object kept;
+  if (const std::optional<json::Object> stored = m_fileStore.getObject(u"privateCopies.v1")) {
+    for (const auto &[shared, copy] : *stored) {
+      if (copy.isString() && indexOf(copy.toString()) >= 0) kept.insert(shared, copy);
+    }
+  }
+  if (const json::Value *linked = kept.find(note->id)) return {false, m_notes[indexOf(linked->toString())]};
+  const Note copy = copyNote(note);
+  kept.insert(note->id, copy->id);
+  m_fileStore.put(u"privateCopies.v1"_s, std::move(kept));
+  return {true, copy};
 }
 
 void NoteStore::applyRemoteBatch(const QSet<QString> &ids, Instant time) {

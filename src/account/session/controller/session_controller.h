@@ -43,8 +43,12 @@ class TaskTracker;
 }  // namespace tuvo
 
 namespace tuvo::sharing {
+class EngineSharingSync;
+class JoinRequestPoller;
+class SharingController;
 class SpaceStore;
-}
+class TransferPort;
+}  // namespace tuvo::sharing
 namespace tuvo::sync {
 class AttachmentTransfer;
 class CloudServiceClient;
@@ -186,6 +190,8 @@ public:
   // Shown by the home workspace: the pending notice is dropped.
   void clearStorageFullNotice() { m_storageFullNotice.reset(); }
   [[nodiscard]] sharing::SpaceStore *spaces() const { return m_spaces.get(); }
+  [[nodiscard]] sharing::SharingController *sharing() const { return m_sharing.get(); }
+  [[nodiscard]] sharing::JoinRequestPoller *joinRequests() const { return m_joinRequests.get(); }
   [[nodiscard]] SyncState *syncState() const { return m_o.syncState; }
   [[nodiscard]] sync::TrustStore *trust() const { return m_trust.get(); }
   // How many service sets were built in this run.
@@ -266,6 +272,8 @@ public:
   // Services.
   QCoro::Task<void> startSyncServices(crypto::MasterKey masterKey);
   void stopSyncServices();
+  void startSharing(const crypto::MasterKey &masterKey);
+  void stopSharing();
 
   // The device label for a profile name: none without a device name.
   [[nodiscard]] std::optional<QString> deviceLabel() const;
@@ -320,6 +328,10 @@ private:
   std::shared_ptr<sync::CloudServiceClient> m_speechClient;
   std::optional<StorageFullNotice> m_storageFullNotice;
   std::unique_ptr<sharing::SpaceStore> m_spaces;
+  std::unique_ptr<sharing::EngineSharingSync> m_sharingSync;
+  std::unique_ptr<sharing::TransferPort> m_sharingTransfer;
+  std::unique_ptr<sharing::SharingController> m_sharing;
+  std::unique_ptr<sharing::JoinRequestPoller> m_joinRequests;
   std::unique_ptr<sync::TrustStore> m_trust;
   std::optional<sync::SyncStatus> m_lastSyncStatus;
   int m_servicesBuilt = 0;

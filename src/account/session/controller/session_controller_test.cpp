@@ -6,6 +6,9 @@
 #include "account/session/secure_storage.h"
 #include "account/session/secure_store.h"
 #include "model/note_store.h"
+#include "sharing/join_request_poller.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/space_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
@@ -117,6 +120,35 @@ TEST_F(SessionTest, FirstDeviceSetsUpKeysAndOthersUnlock) {
   EXPECT_EQ(server.service().requestLog().size(), before);
   EXPECT_TRUE(awaitTask(devC->controller->unlockWithRecoveryKey(recovery)));
   EXPECT_EQ(devC->state(), AccountState::ready);
+}
+
+TEST_F(SessionTest, AReadySessionSharesThroughItsEngineAndEndsSharingWithIt) {
+  auto devA = device(a);
+  readyFirstDevice(*devA);
+  sharing::SharingController *sharing = devA->controller->sharing();
+  ASSERT_NE(sharing, nullptr);
+  ASSERT_NE(devA->controller->joinRequests(), nullptr);
+  const QString noteId = devA->notes->createNote(QStringLiteral("Shared list\nmilk")).data().id;
+  const sharing::Space space =
+      awaitTask(sharing->shareNoteWithPerson(noteId, QStringLiteral("bo@example.org"), sharing::SpaceRole::member));
+  EXPECT_EQ(devA->notes->findNote(noteId)->data().spaceId, space.id);
+  EXPECT_TRUE(mayEditNote(*devA->notes->findNote(noteId), sharing));
+
+  // Stopping brings the note home through the engine, and it has reached the server as a
+  // personal note by the time the space goes.
+  server.service().clearRequestLog();
+  awaitTask(sharing->stopSharingSpace(space.id));
+  const Note home = *devA->notes->findNote(noteId);
+  EXPECT_FALSE(home->spaceId.has_value());
+  EXPECT_FALSE(home.needsSync());
+  EXPECT_TRUE(devA->controller->spaces()->teamSpaces().isEmpty());
+  ASSERT_FALSE(server.service().requestLog().isEmpty());
+  EXPECT_TRUE(std::any_of(server.service().requestLog().begin(), server.service().requestLog().end(),
+                          [&](const auto &r) { return r.method == "DELETE" && r.path.startsWith(u"spaces/"_qs + space.id); }));
+
+  awaitTask(devA->controller->signOut());
+  EXPECT_EQ(devA->controller->sharing(), nullptr);
+  EXPECT_EQ(devA->controller->joinRequests(), nullptr);
 }
 
 TEST_F(SessionTest, RestartWithTheServiceDownRunsOfflineThenEndsOnTwoRejections) {

@@ -3,6 +3,9 @@
 #include "account/session/controller/session_controller.h"
 #include "account/session/controller/space_store_port.h"
 #include "model/note_store.h"
+#include "sharing/engine_ports.h"
+#include "sharing/join_request_poller.h"
+#include "sharing/sharing_controller.h"
 #include "sharing/space_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/service_error.h"
@@ -124,6 +127,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   services->engineListener = connect(engine.get(), &sync::SyncEngine::changed, this, [this] { onEngineChanged(); });
   m_engine = std::move(engine);
   m_services = std::move(services);
+  startSharing(masterKey);
   if (m_o.tasks) {
     sync::SyncEngine *current = m_engine.get();
     sync::RecordSync *recordSync = m_records.get();
@@ -147,11 +151,41 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   reportDevice();
 }
 
+// Right after the engine, over the same space store; ended before anything they use.
+void SessionController::startSharing(const crypto::MasterKey &masterKey) {
+  m_sharingSync = std::make_unique<sharing::EngineSharingSync>(*m_engine, *m_o.notes, *m_services->api);
+  if (m_attachments) m_sharingTransfer = std::make_unique<sharing::TransferPort>(*m_attachments);
+  sharing::SharingControllerOptions options;
+  options.api = m_services->api.get();
+  options.transfer = m_sharingTransfer.get();
+  options.spaces = m_spaces.get();
+  options.notes = m_o.notes;
+  options.sync = m_sharingSync.get();
+  options.masterKey = masterKey;
+  options.settings = m_o.settings;
+  options.scheduler = &m_scheduler;
+  m_sharing = std::make_unique<sharing::SharingController>(std::move(options));
+  sharing::SharingController *controller = m_sharing.get();
+  sync::SyncEngine *engine = m_engine.get();
+  m_joinRequests = std::make_unique<sharing::JoinRequestPoller>(
+      *m_services->api, [controller] { return controller->refreshAll(); }, [engine] { engine->requestRun(); });
+}
+
+void SessionController::stopSharing() {
+  if (m_joinRequests) m_joinRequests->dispose();
+  if (m_sharing) m_sharing->dispose();
+  m_joinRequests.reset();
+  m_sharing.reset();
+  m_sharingTransfer.reset();
+  m_sharingSync.reset();
+}
+
 void SessionController::stopSyncServices() { tearDownServices(true); }
 
 // At the end of a run the cached spaces stay for the next start; every other way out of
 // ready forgets them with the account's services.
 void SessionController::tearDownServices(bool forgetSpaces) {
+  stopSharing();
   m_keyRetryTimer.cancel();
   m_keyRetryAttempts = 0;
   if (m_services) disconnect(m_services->engineListener);

@@ -1,0 +1,48 @@
+#pragma once
+
+// The session's sync engine and attachment transfer as the sharing controller uses them.
+#include "sharing/private_copy.h"
+#include "sharing/sharing_controller.h"
+
+namespace tuvo {
+class NoteStore;
+}
+namespace tuvo::sync {
+class AttachmentTransfer;
+class SyncApiClient;
+class SyncEngine;
+}  // namespace tuvo::sync
+
+namespace tuvo::sharing {
+
+class EngineSharingSync final : public SharingSync {
+public:
+  EngineSharingSync(sync::SyncEngine &engine, NoteStore &notes, sync::SyncApiClient &api)
+      : m_engine(engine), m_notes(notes), m_api(api) {}
+  [[nodiscard]] sync::SyncStatus status() const override;
+  Observable *observable() override;
+  QCoro::Task<void> start() override;
+  void requestRun() override;
+  // The notes are moved home and pushed first; the space goes only after a run that ended
+  // well, so a note that did not reach the server is never lost with it.
+  QCoro::Task<bool> bringSpaceHome(QString spaceId) override;
+  void rememberLeftSpace(QString spaceId) override;
+
+private:
+  sync::SyncEngine &m_engine;
+  NoteStore &m_notes;
+  sync::SyncApiClient &m_api;
+};
+
+class TransferPort final : public AttachmentTransfer {
+public:
+  explicit TransferPort(sync::AttachmentTransfer &transfer) : m_transfer(transfer) {}
+  // Answered by cachedBytes, which reads the device's copy before it downloads.
+  [[nodiscard]] bool hasLocalBlob(const QString &) const override { return false; }
+  QCoro::Task<std::optional<QByteArray>> cachedBytes(QString hash) override;
+
+private:
+  sync::AttachmentTransfer &m_transfer;
+};
+
+}  // namespace tuvo::sharing
