@@ -1,6 +1,6 @@
 // Held removals on a fake clock against the stand-in: the hold, Undo, restarts, temporary
 // and lasting failures, and other accounts' entries in the same settings file.
-#include "sharing/sharing_controller_fixture.h"
+#include "sharing/testdata/sharing_controller_fixture.h"
 
 namespace tuvo::sharing {
 namespace {

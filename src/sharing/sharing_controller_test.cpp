@@ -1,4 +1,4 @@
-#include "sharing/sharing_controller_fixture.h"
+#include "sharing/testdata/sharing_controller_fixture.h"
 
 namespace tuvo::sharing {
 namespace {

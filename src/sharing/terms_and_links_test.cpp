@@ -1,7 +1,7 @@
 // The sharing terms asked for once when the server wants them, and the join-request
 // poller's caches against the stand-in.
 #include "sharing/join_request_poller.h"
-#include "sharing/sharing_controller_fixture.h"
+#include "sharing/testdata/sharing_controller_fixture.h"
 
 namespace tuvo::sharing {
 namespace {
