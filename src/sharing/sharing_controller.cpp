@@ -220,7 +220,10 @@ void SharingController::onSpacesChanged() {
   }
   const RoleSnapshot previous = std::exchange(m_roleSnapshot, takeRoleSnapshot());
   if (m_spaces.refreshed()) {
-    for (const auto &[spaceId, before] : previous) {
+    for (const auto &entryBefore : previous) {
+      // Named, not bound: a structured binding cannot be captured by a lambda in every compiler CI uses.
+      const QString &spaceId = entryBefore.first;
+      const auto &before = entryBefore.second;
       const auto now = std::find_if(m_roleSnapshot.cbegin(), m_roleSnapshot.cend(),
                                     [&](const auto &entry) { return entry.first == spaceId; });
       if (now == m_roleSnapshot.cend()) {
