@@ -16,6 +16,7 @@ status=0
 # machine's); the report names every one that needed it "FLAKY", as a fault to mend.
 retry=(
   app                      # the built app under Xvfb and a window manager
+  'app\..*_x11'            # the assembled app in-process on Xvfb, driven by real X input
   voice                    # ffmpeg recording and playing through a private PulseAudio
   home.voicecapture_views  # recording from a private PulseAudio
   stand_in                 # HTTP and websockets on the loopback

@@ -177,6 +177,10 @@ TEST_F(AppPasteLimitsChild, PastesOnce) {
   if (!quitNow) {
     while (clock.elapsed() < 20000 && toast().isEmpty() && editor->core().value().text == before)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The text of a paste can land before the refusal of an image in it is read out.
+    QElapsedTimer more;
+    more.start();
+    while (more.elapsed() < 3000 && toast().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   const qint64 pasted = clock.elapsed();
   clock.restart();
