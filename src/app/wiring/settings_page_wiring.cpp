@@ -10,13 +10,12 @@
 #include "app/update_checker.h"
 #include "app/update_settings_bridge.h"
 #include "app/views/app_entry.h"
-#include "app/views/app_importer.h"
+#include "app/wiring/archive_wiring.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/autostart_entry.h"
 #include "settings/app_settings.h"
 #include "sync/client/cloud_speech_client.h"
 #include "ui/home/tag_picker_scope.h"
-#include "ui/home/views/import_dialog.h"
 #include "ui/settings/settings_section.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
@@ -148,14 +147,10 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     in.voice.session = &account->controller();
   }
   in.systemHighContrast = [root = c.root] { return root && root->systemContrast(); };
-  in.importNotes = [this](QWidget *context) {
-    AppEntryOptions &options = m_context.options;
-    if (!options.importer) {
-      if (!m_importer) m_importer = std::make_unique<AppImporter>();
-      options.importer = m_importer.get();
-    }
-    importNotes(context, *options.importer);
-  };
+  if (ArchiveWiring *archive = entry.archive()) {
+    in.exportNotes = archive->exportNotes();
+    in.importNotes = archive->importNotes();
+  }
   return in;
 }
 

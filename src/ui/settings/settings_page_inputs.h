@@ -58,7 +58,9 @@ struct SettingsPageInputs {
   // Puts every changed shortcut back to its default; true when that went through. None:
   // the bindings are set back directly.
   std::function<bool()> restoreShortcuts;
-  // Imports an export archive, its toasts and dialog over `context`; none: no Backup group.
+  // Exports all notes and imports an export archive, their toasts and dialogs over
+  // `context`; none: no Backup row for it.
+  std::function<void(QWidget *context)> exportNotes;
   std::function<void(QWidget *context)> importNotes;
   // The "Account & sync" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> accountSection;

@@ -111,6 +111,7 @@ public:
   void setLoginItemError(std::optional<QString> error) override;
   SettingsUpdates *updatesService() override { return m_inputs.updates; }
   std::function<void(QWidget *context)> importNotes() override { return m_inputs.importNotes; }
+  std::function<void(QWidget *context)> exportNotes() override { return m_inputs.exportNotes; }
   TagStore *tagStore() override { return m_inputs.tagStore; }
   std::function<QList<TagFilterEntry>()> tagEntries() override { return m_inputs.tagEntries; }
 

@@ -425,9 +425,26 @@ void setStartAtLogin(SettingsSectionHost &host, bool on) {
 QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
   QList<SettingsItemGroup> groups;
   SettingsSectionHost *h = &host;
+  SettingsItemGroup backup;
+  backup.heading = QStringLiteral("Backup");
+  if (const std::function<void(QWidget *)> exportNotes = host.exportNotes()) {
+    SettingsItem item;
+    item.key = QStringLiteral("export-notes");
+    item.title = QStringLiteral("Export all notes");
+    item.description = QStringLiteral("One Markdown .zip. It isn’t encrypted once saved");
+    item.keywords = {QStringLiteral("backup"), QStringLiteral("download"), QStringLiteral("save"),
+                     QStringLiteral("zip"), QStringLiteral("markdown")};
+    item.control = [h, exportNotes](QWidget *parent) -> QWidget * {
+      return new CompactButton(
+          QStringLiteral("export-notes-button"), QStringLiteral("Export…"),
+          [h, exportNotes] {
+            if (QWidget *context = h->dialogContext()) exportNotes(context);
+          },
+          CompactButton::Kind::plain, parent);
+    };
+    backup.items.append(item);
+  }
   if (const std::function<void(QWidget *)> importNotes = host.importNotes()) {
-    SettingsItemGroup backup;
-    backup.heading = QStringLiteral("Backup");
     SettingsItem item;
     item.key = QStringLiteral("import-notes");
     item.title = QStringLiteral("Import from an export");
@@ -443,8 +460,8 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
           CompactButton::Kind::plain, parent);
     };
     backup.items.append(item);
-    groups.append(backup);
   }
+  if (!backup.items.isEmpty()) groups.append(backup);
   TagStore *store = host.tagStore();
   std::function<QList<TagFilterEntry>()> entries = host.tagEntries();
   if (store && entries) {

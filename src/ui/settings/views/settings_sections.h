@@ -35,6 +35,8 @@ public:
   [[nodiscard]] virtual SettingsUpdates *updatesService() { return nullptr; }
   // Imports an export over the page; none: importing is not offered.
   [[nodiscard]] virtual std::function<void(QWidget *context)> importNotes() { return {}; }
+  // Exports every note over the page; none: exporting is not offered.
+  [[nodiscard]] virtual std::function<void(QWidget *context)> exportNotes() { return {}; }
   // The person's tags and the entries to list; either missing: no Tags group.
   [[nodiscard]] virtual TagStore *tagStore() { return nullptr; }
   [[nodiscard]] virtual std::function<QList<TagFilterEntry>()> tagEntries() { return {}; }

@@ -1,0 +1,267 @@
+// Exporting all notes from Settings › Notes and importing the archive into another, empty
+// application, with the choosers faked and everything else real.
+#include "app/app_voice_services.h"
+#include "app/views/app_entry.h"
+#include "app/views/app_importer.h"
+#include "app/views/testdata/in_process_app.h"
+#include "formats/archive/archive_writer.h"
+#include "attachments/attachment_store.h"
+#include "core/time/clock.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
+#include "model/note_store.h"
+#include "ui/home/home_ports.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/import_dialog.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/sidebar/views/sidebar.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/app_data_home.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppArchiveTest : public ::testing::Test {
+protected:
+  QTemporaryDir outside;
+  FakePlatformChannels channels;
+  QString exportPath = outside.filePath(u"export.zip"_s);
+  QStringList suggested;
+  int importChoices = 0;
+
+  std::unique_ptr<AppEntry> launch() {
+    return launchInProcessApp(channels, [this](AppEntryOptions &options) {
+      options.chooseExportLocation = [this](const QString &name) -> std::optional<QString> {
+        suggested.append(name);
+        return exportPath;
+      };
+      options.chooseImportFile = [this]() -> std::optional<QString> {
+        ++importChoices;
+        return exportPath;
+      };
+    });
+  }
+  static void close(std::unique_ptr<AppEntry> &app) {
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
+  static QAbstractButton *settingsButton(AppEntry &app, const QString &row, const QString &key) {
+    app.openSettings(u"notes"_s, row);
+    spinEvents(100);
+    for (SettingsPage *page : app.window()->findChildren<SettingsPage *>()) {
+      if (!page->isVisible()) continue;
+      if (auto *button = page->findChild<QAbstractButton *>(key)) return button;
+    }
+    return nullptr;
+  }
+  static QString toastText(AppEntry &app) {
+    const ToastCenter *center = toastCenterFor(app.window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+  static bool waitForToast(AppEntry &app, const QString &prefix) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+      if (toastText(app).startsWith(prefix)) return true;
+      spinEvents(20);
+    }
+    return false;
+  }
+  static std::optional<Note> noteWithBody(AppEntry &app, const QString &body) {
+    for (const Note &n : app.notes().notes())
+      if (n->body == body) return n;
+    return std::nullopt;
+  }
+};
+
+TEST_F(AppArchiveTest, ExportedNotesComeBackAsCopiesInASecondEmptyApp) {
+  const QByteArray picture("\x89PNG picture bytes");
+  const Drawing sketch = Drawing::create({DrawingElement(u"e1"_s, DrawKind::ellipse, {5, 5, 60, 40}, 1, std::nullopt, 3)});
+  int exported = 0;
+  {
+    ScopedAppDataHome first;
+    std::unique_ptr<AppEntry> app = launch();
+    AppVoiceServices *voice = app->voiceServices();
+    ASSERT_NE(voice, nullptr);
+    const QString hash = QCoro::waitFor(voice->blobs().saveBytes(picture, u".png"_s));
+    ImageAttachment image;
+    const Note withPicture = app->notes().createNote(u"Trip\n"_s);
+    app->notes().updateContent(withPicture->id, u"Trip\n\uFFFC"_s, {FormatSpan{0, 4, NoteFormat::bold}},
+                               QList<Attachment>{Attachment(5, hash, randomBytes32(), u"image/png"_s,
+                                                            picture.size(), std::nullopt, image)},
+                               std::nullopt, false);
+    const Note drawing = app->notes().createNote(u"Sketch"_s, true);
+    app->notes().updateDrawing(drawing->id, sketch);
+    spinEvents(50);
+    for (const Note &n : app->notes().notes()) exported += n->trashedAt ? 0 : 1;
+
+    QAbstractButton *button = settingsButton(*app, u"export-notes"_s, u"export-notes-button"_s);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(waitForToast(*app, u"Exported "_s)) << toastText(*app).toStdString();
+    EXPECT_EQ(toastText(*app), u"Exported %1 notes"_s.arg(exported));
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_TRUE(suggested[0].startsWith(u"VeveRized-export-"_s) && suggested[0].endsWith(u".zip"_s));
+    EXPECT_TRUE(QFile::exists(exportPath));
+    EXPECT_FALSE(QFile::exists(exportPath + u".part"_s));
+    close(app);
+  }
+
+  ScopedAppDataHome second;
+  std::unique_ptr<AppEntry> app = launch();
+  const qsizetype before = app->notes().notes().size();
+  QAbstractButton *button = settingsButton(*app, u"import-notes"_s, u"import-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ImportDialog *dialog = nullptr;
+  waitUntil([&] { return (dialog = app->window()->findChild<ImportDialog *>()) != nullptr; });
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(importChoices, 1);
+  if (auto *copies = dialog->findChild<QAbstractButton *>(u"import-mode-copies"_s)) copies->click();
+  spinEvents(50);
+  EXPECT_EQ(dialog->mode(), ImportMode::copies);
+  auto *confirm = dialog->findChild<QPushButton *>(u"import-confirm"_s);
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->text(), u"Import %1 notes"_s.arg(exported));
+  confirm->click();
+  ASSERT_TRUE(waitForToast(*app, u"Imported "_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"Imported %1 notes"_s.arg(exported));
+  EXPECT_EQ(app->notes().notes().size(), before + exported);
+
+  const std::optional<Note> trip = noteWithBody(*app, u"Trip\n\uFFFC"_s);
+  ASSERT_TRUE(trip);
+  EXPECT_EQ((*trip)->formats, QList<FormatSpan>({FormatSpan{0, 4, NoteFormat::bold}}));
+  ASSERT_EQ((*trip)->attachments.size(), 1);
+  const std::optional<QString> stored = QCoro::waitFor(app->voiceServices()->blobs().fileFor((*trip)->attachments[0].hash()));
+  ASSERT_TRUE(stored);
+  QFile bytes(*stored);
+  ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bytes.readAll(), picture);
+  const std::optional<Note> drawn = noteWithBody(*app, u"Sketch"_s);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ((*drawn)->drawing, sketch);
+
+  app->home()->setNotesListOpen(true);
+  spinEvents(150);
+  auto *sidebar = app->window()->findChild<Sidebar *>();
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_TRUE(sidebar->model().visibleNoteIds().contains((*trip)->id));
+  // A drawing without text is listed among the drawings.
+  app->home()->showSpace(LibrarySpace::drawings);
+  spinEvents(150);
+  EXPECT_TRUE(sidebar->model().visibleNoteIds().contains((*drawn)->id));
+  close(app);
+}
+
+// The Hidden Notes lock says no: no location is asked and nothing is written.
+class RefusingLock final : public HomeLock {
+public:
+  int asked = 0;
+  void unlock(std::function<void(bool)> done) override {
+    ++asked;
+    done(false);
+  }
+};
+
+TEST_F(AppArchiveTest, HiddenNotesMakeTheExportAskTheLockFirst) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  RefusingLock lock;
+  int chosen = 0;
+  const ChooseExportLocation choose = [&](const QString &) -> std::optional<QString> {
+    ++chosen;
+    return exportPath;
+  };
+  AttachmentStore *blobs = &app->voiceServices()->blobs();
+  exportAllNotes(app->window(), app->notes(), blobs, SystemClock::instance(), choose, &lock);
+  spinEvents(100);
+  EXPECT_EQ(lock.asked, 0) << "no hidden note: no lock";
+  ASSERT_TRUE(waitForToast(*app, u"Exported "_s));
+  EXPECT_EQ(chosen, 1);
+  QFile::remove(exportPath);
+
+  app->notes().createNote(u"Private"_s, false, true);
+  exportAllNotes(app->window(), app->notes(), blobs, SystemClock::instance(), choose, &lock);
+  spinEvents(100);
+  EXPECT_EQ(lock.asked, 1);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_FALSE(QFile::exists(exportPath));
+  close(app);
+}
+
+TEST_F(AppArchiveTest, ImportToasts) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  {
+    QuaZip zip(exportPath);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(u"notes/a.md"_s)));
+    file.write("just markdown");
+    file.close();
+    zip.close();
+  }
+  QAbstractButton *button = settingsButton(*app, u"import-notes"_s, u"import-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_TRUE(waitForToast(*app, u"That zip"_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"That zip is not a Tuvo Notes export."_s);
+  EXPECT_EQ(app->window()->findChild<ImportDialog *>(), nullptr);
+
+  // An archive of one note this device does not have: restored, it writes that note.
+  NoteData one;
+  one.id = u"archived-elsewhere"_s;
+  one.body = u"From another computer"_s;
+  one.createdAt = one.updatedAt = Instant::fromMillis(1'700'000'000'000);
+  ASSERT_FALSE(writeNotesArchiveFile(layoutNotesArchive({}, one.updatedAt, {}, {Note(one)}), exportPath));
+  button = settingsButton(*app, u"import-notes"_s, u"import-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ImportDialog *dialog = nullptr;
+  waitUntil([&] { return (dialog = app->window()->findChild<ImportDialog *>()) != nullptr; });
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->mode(), ImportMode::restore);
+  auto *confirm = dialog->findChild<QPushButton *>(u"import-confirm"_s);
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  ASSERT_TRUE(waitForToast(*app, u"Imported "_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"Imported 1 note"_s);
+  EXPECT_TRUE(app->notes().findNote(u"archived-elsewhere"_s));
+
+  // The same archive again: nothing is left to write.
+  AppImporter importer(app->notes(), &app->voiceServices()->blobs(), SystemClock::instance(),
+                       [this] { return std::optional<QString>(exportPath); });
+  std::optional<HomeImportRead> read;
+  importer.pickAndRead([&](std::optional<HomeImportRead> r) { read = std::move(r); });
+  waitUntil([&] { return read.has_value(); });
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->source);
+  const HomeImportPlan again = read->source->build(ImportMode::restore);
+  EXPECT_EQ(again.importCount, 0);
+  std::optional<int> written;
+  importer.apply(again, [&](int n) { written = n; });
+  waitUntil([&] { return written.has_value(); });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(importedText(*written), u"Everything in that export is already here"_s);
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
