@@ -10,6 +10,7 @@
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/import_dialog.h"
@@ -21,6 +22,8 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -260,6 +263,73 @@ TEST_F(AppArchiveTest, ImportToasts) {
   waitUntil([&] { return written.has_value(); });
   ASSERT_TRUE(written);
   EXPECT_EQ(importedText(*written), u"Everything in that export is already here"_s);
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+QWidget *visibleChild(AppEntry &app, const QString &name) {
+  for (QWidget *w : app.window()->findChildren<QWidget *>(name))
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+TEST_F(AppArchiveTest, NotesSectionRowsDefaultNoteAndTimeZone) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  const Note plan = app->notes().createNote(u"Plan for today"_s);
+  app->settings().setDefaultNote(plan->id);
+  app->openSettings(u"notes"_s, u"default-note-setting"_s);
+  spinEvents(150);
+  for (const QString &key : {u"default-note-button"_s, u"ready-to-type-on-open-toggle"_s, u"markdown-toggle"_s,
+                             u"daily-separators-toggle"_s, u"time-zone-button"_s, u"number-system-indian"_s,
+                             u"export-notes-button"_s, u"import-notes-button"_s, u"hidden-notes-sidebar-toggle"_s,
+                             u"ask-before-deleting-toggle"_s})
+    EXPECT_NE(visibleChild(*app, key), nullptr) << key.toStdString();
+  auto *defaultButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"default-note-button"_s));
+  ASSERT_NE(defaultButton, nullptr);
+  EXPECT_TRUE(defaultButton->text().contains(u"Plan for today"_s) || defaultButton->accessibleName().contains(u"Plan for today"_s));
+
+  // Deleted for good: the row falls back to the last opened note.
+  app->notes().deleteForever(plan->id);
+  app->settings().setMarkdownInNotes(false);  // any change rebuilds the page
+  spinEvents(150);
+  defaultButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"default-note-button"_s));
+  ASSERT_NE(defaultButton, nullptr);
+  EXPECT_TRUE(defaultButton->text().contains(u"Last opened note"_s) ||
+              defaultButton->accessibleName().contains(u"Last opened note"_s));
+
+  auto *zoneButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-button"_s));
+  ASSERT_NE(zoneButton, nullptr);
+  zoneButton->click();
+  spinEvents(150);
+  auto *search = qobject_cast<QLineEdit *>(visibleChild(*app, u"time-zone-search"_s));
+  ASSERT_NE(search, nullptr);
+  EXPECT_NE(visibleChild(*app, u"time-zone-option-system"_s), nullptr);
+  search->setText(u"kolkata"_s);
+  spinEvents(50);
+  EXPECT_NE(visibleChild(*app, u"time-zone-option-Asia/Kolkata"_s), nullptr);
+  EXPECT_EQ(visibleChild(*app, u"time-zone-option-system"_s), nullptr);
+  search->setText(u"qqqq"_s);
+  spinEvents(50);
+  auto *none = qobject_cast<QLabel *>(visibleChild(*app, u"time-zone-none"_s));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->text(), u"No matching time zones"_s);
+  search->setText(u"utc"_s);
+  spinEvents(50);
+  auto *utc = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-option-UTC"_s));
+  ASSERT_NE(utc, nullptr);
+  utc->click();
+  spinEvents(200);
+  EXPECT_EQ(app->settings().timeZone(), u"UTC"_s);
+  zoneButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-button"_s));
+  ASSERT_NE(zoneButton, nullptr);
+  EXPECT_TRUE(zoneButton->text().contains(u"UTC \u00b7 UTC+00:00"_s) ||
+              zoneButton->accessibleName().contains(u"UTC \u00b7 UTC+00:00"_s));
   close(app);
 }
 

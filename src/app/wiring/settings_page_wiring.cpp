@@ -3,6 +3,9 @@
 #include "account/screens/views/account_section.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "account/hidden/hidden_notes_lock.h"
+#include "account/hidden/views/hidden_pin_dialogs.h"
+#include "kit/icon_set.h"
+#include "kit/views/toast_view.h"
 #include "app/app_account.h"
 #include "app/app_root.h"
 #include "app/app_voice_services.h"
@@ -123,7 +126,22 @@ SettingsPageInputs SettingsPageWiring::inputs() {
       return new accountui::SharingReadinessView(account->controller(), parent);
     };
   }
-  if (HiddenNotesLock *lock = entry.hiddenLock()) in.hiddenPinExists = [lock] { return lock->hasPin(); };
+  if (HiddenNotesLock *lock = entry.hiddenLock()) {
+    in.hiddenPinExists = [lock] { return lock->hasPin(); };
+    in.changeHiddenPin = [lock, &c](QWidget *context) {
+      const QPointer<QWidget> page(context);
+      auto *view = new WindowHiddenLockView(&c.window, c.scheduler);
+      lock->changePin(view).then(lock, [page, view](bool changed) {
+        view->deleteLater();
+        if (!changed || !page) return;
+        ToastConfig toast;
+        toast.message = QStringLiteral("PIN changed");
+        toast.icon = iconTick();
+        showToast(page, toast);
+      });
+    };
+  }
+  in.notes = &c.notes;
   if (workspace) {
     in.tagStore = &c.tags;
     in.tagEntries = [shown = QPointer<HomeWorkspace>(workspace), tags = QPointer<TagStore>(&c.tags)]() -> QList<TagFilterEntry> {

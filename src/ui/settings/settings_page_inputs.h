@@ -15,6 +15,7 @@ class QWidget;
 namespace tuvo {
 
 class AppSettings;
+class NoteStore;
 class SettingsUpdates;
 class ShortcutSettings;
 class ShortcutHotkeys;
@@ -66,8 +67,12 @@ struct SettingsPageInputs {
   std::function<QWidget *(QWidget *parent)> accountSection;
   // The "Sharing" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> sharingSection;
-  // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens.
+  // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens, and
+  // how it is changed over `context` (true when it was).
   std::function<QFuture<bool>()> hiddenPinExists;
+  std::function<void(QWidget *context)> changeHiddenPin;
+  // The notes the default note is chosen among; none: no default-note row.
+  NoteStore *notes = nullptr;
   // The tag settings' inputs, which the home workspace supplies: the store and the tags to list
   // with their note counts, in the store's order. Without both there is no Tags group.
   TagStore *tagStore = nullptr;

@@ -83,7 +83,9 @@ public:
   [[nodiscard]] QVariantAnimation *revealAnimation() const { return m_revealAnimation; }
   [[nodiscard]] QVariantAnimation *highlightAnimation() const { return m_highlightAnimation; }
   // Whether the Hidden Notes PIN exists here, as the page-open check found it.
-  [[nodiscard]] bool hiddenPinExists() const { return m_hiddenPinExists; }
+  [[nodiscard]] bool hiddenPinExists() const override { return m_hiddenPinExists; }
+  NoteStore *noteStore() override { return m_inputs.notes; }
+  std::function<void(QWidget *context)> changeHiddenPin() override { return m_inputs.changeHiddenPin; }
   // The "Voice & AI" section's voice groups and their state; null without voice settings.
   [[nodiscard]] VoiceSection *voiceSection() const { return m_voice; }
 
