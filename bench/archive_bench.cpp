@@ -140,6 +140,7 @@ void BM_ImportAsCopies(benchmark::State &state) {
   }
   double worst = 0;
   double growth = 0;
+  double planMs = 0;
   for (auto _ : state) {
     QTemporaryDir into;
     tuvo::JsonFileStore file(u"tuvo-notes.json"_s, tuvo::JsonFileStoreOptions{into.path(), nullptr, nullptr, {}});
@@ -158,8 +159,13 @@ void BM_ImportAsCopies(benchmark::State &state) {
         failed = true;
         return;
       }
+      QElapsedTimer planning;
+      planning.start();
       const tuvo::HomeImportPlan plan = read->source->build(tuvo::ImportMode::copies);
-      importer.apply(plan, [&](int n) { written = n; });
+      planMs = std::max(planMs, double(planning.nsecsElapsed()) / 1e6);
+      importer.apply(plan, [&](int n) {
+        written = n;
+      });
     });
     worst = std::max(worst, longestStallMs([&] { return failed || written.has_value(); }));
     growth = std::max(growth, double(peakKiB() - before) / 1024);
@@ -167,6 +173,7 @@ void BM_ImportAsCopies(benchmark::State &state) {
   }
   state.counters["longest_ui_stall_ms"] = worst;
   state.counters["peak_growth_mib"] = growth;
+  state.counters["plan_ms"] = planMs;
 }
 BENCHMARK(BM_ImportAsCopies)->Unit(benchmark::kMillisecond)->Iterations(2);
 

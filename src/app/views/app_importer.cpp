@@ -37,6 +37,11 @@ ImportFault importFaultOf(ArchiveFault fault) {
 struct ReadArchive {
   QString file;
   ImportArchive archive;
+  // Both plans, worked out beside the reading over the notes as they were at `changeCount`:
+  // planning thousands of notes takes longer than a frame.
+  quint64 changeCount = 0;
+  std::optional<ImportPlan> restore;
+  std::optional<ImportPlan> copies;
 };
 
 struct ChosenPlan {
@@ -58,8 +63,13 @@ public:
   HomeImportPlan build(ImportMode mode) const override {
     auto chosen = std::make_shared<ChosenPlan>();
     chosen->read = m_read;
-    if (const NoteStore *notes = m_notes.data())
-      chosen->plan = planImport(m_read->archive, notes->notes(), mode, m_clock.now(), notes->tombstones());
+    const std::optional<ImportPlan> &ready = mode == ImportMode::restore ? m_read->restore : m_read->copies;
+    if (const NoteStore *notes = m_notes.data()) {
+      if (ready && notes->changeCount() == m_read->changeCount)
+        chosen->plan = *ready;
+      else
+        chosen->plan = planImport(m_read->archive, notes->notes(), mode, m_clock.now(), notes->tombstones());
+    }
     HomeImportPlan shown;
     shown.mode = mode;
     shown.importCount = chosen->plan.appliedCount();
@@ -188,18 +198,27 @@ void AppImporter::pickAndRead(std::function<void(std::optional<HomeImportRead>)>
     return;
   }
   const Instant now = m_clock.now();
-  QFuture<std::shared_ptr<const ReadArchive>> reading = QtConcurrent::run([path = *file, now] {
-    auto read = std::make_shared<ReadArchive>();
-    read->file = path;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-      logFailure(u"could not read the archive: "_s, in.errorString());
-      read->archive.fault = ArchiveFault::unreadable;
-    } else {
-      read->archive = readImportArchive(in, now);
-    }
-    return std::shared_ptr<const ReadArchive>(std::move(read));
-  });
+  const QList<Note> existing = m_notes.notes();
+  const QList<NoteTombstone> tombstones = m_notes.tombstones();
+  const quint64 changeCount = m_notes.changeCount();
+  QFuture<std::shared_ptr<const ReadArchive>> reading =
+      QtConcurrent::run([path = *file, now, existing, tombstones, changeCount] {
+        auto read = std::make_shared<ReadArchive>();
+        read->file = path;
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+          logFailure(u"could not read the archive: "_s, in.errorString());
+          read->archive.fault = ArchiveFault::unreadable;
+        } else {
+          read->archive = readImportArchive(in, now);
+        }
+        if (read->archive.manifest) {
+          read->changeCount = changeCount;
+          read->restore = planImport(read->archive, existing, ImportMode::restore, now, tombstones);
+          read->copies = planImport(read->archive, existing, ImportMode::copies, now, tombstones);
+        }
+        return std::shared_ptr<const ReadArchive>(std::move(read));
+      });
   reading.then(this, [this, done](std::shared_ptr<const ReadArchive> read) {
     if (read->archive.fault || !read->archive.manifest) {
       done(HomeImportRead{nullptr, importFaultOf(read->archive.fault.value_or(ArchiveFault::unreadable))});
