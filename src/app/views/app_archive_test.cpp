@@ -48,12 +48,17 @@ protected:
   QString exportPath = outside.filePath(u"export.zip"_s);
   QStringList suggested;
   int importChoices = 0;
+  QList<QUrl> opened;
 
   std::unique_ptr<AppEntry> launch() {
     return launchInProcessApp(channels, [this](AppEntryOptions &options) {
       options.chooseExportLocation = [this](const QString &name) -> std::optional<QString> {
         suggested.append(name);
         return exportPath;
+      };
+      options.openUrl = [this](const QUrl &url) {
+        opened.append(url);
+        return false;
       };
       options.chooseImportFile = [this]() -> std::optional<QString> {
         ++importChoices;
@@ -302,6 +307,15 @@ TEST_F(AppArchiveTest, NotesSectionRowsDefaultNoteAndTimeZone) {
   ASSERT_NE(defaultButton, nullptr);
   EXPECT_TRUE(defaultButton->text().contains(u"Last opened note"_s) ||
               defaultButton->accessibleName().contains(u"Last opened note"_s));
+
+  // The rates' credit links to their provider; a browser that says no gives a toast.
+  auto *credit = qobject_cast<QLabel *>(visibleChild(*app, u"rate-attribution"_s));
+  ASSERT_NE(credit, nullptr);
+  emit credit->linkActivated(u"x"_s);
+  spinEvents(50);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened[0].scheme().startsWith(u"http"_s));
+  EXPECT_EQ(toastText(*app), u"Could not open "_s + opened[0].toString());
 
   auto *zoneButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-button"_s));
   ASSERT_NE(zoneButton, nullptr);

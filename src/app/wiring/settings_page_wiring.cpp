@@ -10,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/app_voice_services.h"
 #include "app/desktop_shell.h"
+#include "app/stored_exchange_rates.h"
 #include "app/update_checker.h"
 #include "app/update_settings_bridge.h"
 #include "app/views/app_entry.h"
@@ -24,6 +25,7 @@
 #include "ui/settings/views/settings_page.h"
 #include "voice/speech/transcriber_registry.h"
 
+#include <QDesktopServices>
 #include <QPointer>
 
 namespace tuvo {
@@ -142,6 +144,12 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     };
   }
   in.notes = &c.notes;
+  in.rates = [rates = &c.rates] {
+    const std::optional<FetchedRates> &held = rates->snapshot();
+    const RateProvider provider = held ? held->provider : RateProvider::frankfurter;
+    return SettingsRates{rates->asOfLabel(), rateProviderAttribution(provider), rateProviderSite(provider)};
+  };
+  in.openUrl = c.options.openUrl ? c.options.openUrl : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   if (workspace) {
     in.tagStore = &c.tags;
     in.tagEntries = [shown = QPointer<HomeWorkspace>(workspace), tags = QPointer<TagStore>(&c.tags)]() -> QList<TagFilterEntry> {

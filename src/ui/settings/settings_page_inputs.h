@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -42,6 +43,13 @@ public:
 
 using SettingsIndexFn = std::function<QList<SettingsSearchEntry>()>;
 
+// The exchange rates as the Number format row tells of them.
+struct SettingsRates {
+  QString date;         // "16 Dec 2026"; empty while no rates are in hand
+  QString attribution;  // the credit of their provider (frankfurter's before any fetch)
+  QUrl site;            // where the credit links to
+};
+
 // What whoever opens the page gives it.
 struct SettingsPageInputs {
   AppSettings *settings = nullptr;        // required
@@ -73,6 +81,10 @@ struct SettingsPageInputs {
   std::function<void(QWidget *context)> changeHiddenPin;
   // The notes the default note is chosen among; none: no default-note row.
   NoteStore *notes = nullptr;
+  // The exchange rates' day and credit, and the browser that opens the credit's site (false
+  // when it could not); none: no credit line.
+  std::function<SettingsRates()> rates;
+  std::function<bool(const QUrl &)> openUrl;
   // The tag settings' inputs, which the home workspace supplies: the store and the tags to list
   // with their note counts, in the store's order. Without both there is no Tags group.
   TagStore *tagStore = nullptr;

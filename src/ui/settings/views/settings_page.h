@@ -86,6 +86,8 @@ public:
   [[nodiscard]] bool hiddenPinExists() const override { return m_hiddenPinExists; }
   NoteStore *noteStore() override { return m_inputs.notes; }
   std::function<void(QWidget *context)> changeHiddenPin() override { return m_inputs.changeHiddenPin; }
+  std::function<SettingsRates()> rates() override { return m_inputs.rates; }
+  std::function<bool(const QUrl &)> openUrl() override { return m_inputs.openUrl; }
   // The "Voice & AI" section's voice groups and their state; null without voice settings.
   [[nodiscard]] VoiceSection *voiceSection() const { return m_voice; }
 

@@ -614,7 +614,10 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
     SettingsItem item;
     item.key = QStringLiteral("number-format-setting");
     item.title = QStringLiteral("Number format");
-    item.description = QStringLiteral("Exchange rates refresh on their own");
+    const std::function<SettingsRates()> rates = host.rates();
+    const SettingsRates inHand = rates ? rates() : SettingsRates{};
+    item.description = inHand.date.isEmpty() ? QStringLiteral("Exchange rates refresh on their own")
+                                             : QStringLiteral("Exchange rates updated ") + inHand.date;
     item.keywords = {QStringLiteral("digits"), QStringLiteral("grouping"), QStringLiteral("commas"),
                      QStringLiteral("lakh"), QStringLiteral("exchange rates"), QStringLiteral("currency")};
     item.value = numberSystemName(s.numberSystem());
@@ -627,6 +630,25 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
                                 settings->setNumberSystem(n);
                               }));
     typing.items.append(item);
+    if (rates && !inHand.attribution.isEmpty()) {
+      const std::function<bool(const QUrl &)> open = host.openUrl();
+      typing.after.append([h, inHand, open](QWidget *parent) -> QWidget * {
+        auto *line = new QLabel(parent);
+        line->setObjectName(QStringLiteral("rate-attribution"));
+        line->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                          .arg(inHand.site.toString(QUrl::FullyEncoded).toHtmlEscaped(), inHand.attribution.toHtmlEscaped()));
+        line->setTextFormat(Qt::RichText);
+        line->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        QObject::connect(line, &QLabel::linkActivated, line, [h, inHand, open](const QString &) {
+          if (open && open(inHand.site)) return;
+          ToastConfig toast;
+          toast.message = QStringLiteral("Could not open ") + inHand.site.toString();
+          toast.icon = iconWarning();
+          showToast(h->dialogContext(), toast);
+        });
+        return line;
+      });
+    }
   }
   groups.append(typing);
 

@@ -14,6 +14,7 @@ class QWidget;
 namespace tuvo {
 
 class AppSettings;
+struct SettingsRates;
 class NoteStore;
 class SettingsShell;
 class SettingsUpdates;
@@ -44,6 +45,9 @@ public:
   // to change it: no Change PIN row.
   [[nodiscard]] virtual bool hiddenPinExists() const { return false; }
   [[nodiscard]] virtual std::function<void(QWidget *context)> changeHiddenPin() { return {}; }
+  // The exchange rates' day and credit; none: no credit line under the number format.
+  [[nodiscard]] virtual std::function<SettingsRates()> rates() { return {}; }
+  [[nodiscard]] virtual std::function<bool(const QUrl &)> openUrl() { return {}; }
   // The person's tags and the entries to list; either missing: no Tags group.
   [[nodiscard]] virtual TagStore *tagStore() { return nullptr; }
   [[nodiscard]] virtual std::function<QList<TagFilterEntry>()> tagEntries() { return {}; }
