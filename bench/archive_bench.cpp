@@ -9,6 +9,7 @@
 #include "store/json_file_store.h"
 #include "testing/voice/await_task.h"
 #include "await_future.h"
+#include "resident_memory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,18 +31,6 @@ namespace {
 constexpr int kNotes = 2000;
 constexpr qint64 kBlobBytes = qint64(4) << 20;
 
-qint64 peakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-  return 0;
-}
-
-// Peak memory counts from here on.
-void resetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The longest gap between 1 ms ticks of the interface thread until `done` holds.
 double longestStallMs(const std::function<bool()> &done) {
@@ -116,12 +105,12 @@ void BM_ExportAllNotes(benchmark::State &state) {
   double growth = 0;
   for (auto _ : state) {
     QFile::remove(lib.archive);
-    resetPeak();
-    const qint64 before = peakKiB();
+    tuvo::bench::resetResidentPeak();
+    const qint64 before = tuvo::bench::residentPeakKiB();
     tuvo::exportAllNotes(&page, *lib.notes, lib.blobs.get(), tuvo::SystemClock::instance(),
                          [&lib](const QString &) { return std::optional<QString>(lib.archive); }, nullptr);
     worst = std::max(worst, longestStallMs([&lib] { return QFile::exists(lib.archive); }));
-    growth = std::max(growth, double(peakKiB() - before) / 1024);
+    growth = std::max(growth, double(tuvo::bench::residentPeakKiB() - before) / 1024);
   }
   state.counters["longest_ui_stall_ms"] = worst;
   state.counters["peak_growth_mib"] = growth;
@@ -150,8 +139,8 @@ void BM_ImportAsCopies(benchmark::State &state) {
     tuvo::AttachmentStore blobs(into.filePath(u"support"_s));
     tuvo::AppImporter importer(notes, &blobs, tuvo::SystemClock::instance(),
                                [&lib] { return std::optional<QString>(lib.archive); });
-    resetPeak();
-    const qint64 before = peakKiB();
+    tuvo::bench::resetResidentPeak();
+    const qint64 before = tuvo::bench::residentPeakKiB();
     std::optional<int> written;
     bool failed = false;
     importer.pickAndRead([&](std::optional<tuvo::HomeImportRead> read) {
@@ -168,7 +157,7 @@ void BM_ImportAsCopies(benchmark::State &state) {
       });
     });
     worst = std::max(worst, longestStallMs([&] { return failed || written.has_value(); }));
-    growth = std::max(growth, double(peakKiB() - before) / 1024);
+    growth = std::max(growth, double(tuvo::bench::residentPeakKiB() - before) / 1024);
     if (failed || written.value_or(0) != kNotes) state.SkipWithError("the import did not write every note");
   }
   state.counters["longest_ui_stall_ms"] = worst;

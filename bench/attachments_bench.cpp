@@ -11,6 +11,7 @@
 #include "testing/stand_in/scripted_client.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
+#include "resident_memory.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,6 +29,9 @@
 
 using namespace Qt::StringLiterals;
 using tuvo::testing::awaitTask;
+using tuvo::bench::residentNowKiB;
+using tuvo::bench::residentPeakKiB;
+using tuvo::bench::resetResidentPeak;
 
 namespace {
 
@@ -110,25 +114,6 @@ void BM_AttachA25MiBFileLongestStall(benchmark::State &state) {
 }
 BENCHMARK(BM_AttachA25MiBFileLongestStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-qint64 residentPeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-  return 0;
-}
-
-qint64 residentNowKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
-  return 0;
-}
-
-void resetResidentPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Peak resident growth over the start of each step, as a multiple of the file size. The
 // stand-in service runs in this process and keeps its own copy of the sealed blob, so the

@@ -428,6 +428,19 @@ void setStartAtLogin(SettingsSectionHost &host, bool on) {
 
 namespace {
 
+// A plain button that runs `action` over the page while it is shown.
+SettingsViewBuilder pageActionButton(SettingsSectionHost *h, const QString &key, const QString &label,
+                                     std::function<void(QWidget *)> action) {
+  return [h, key, label, action](QWidget *parent) -> QWidget * {
+    return new CompactButton(
+        key, label,
+        [h, action] {
+          if (QWidget *context = h->dialogContext()) action(context);
+        },
+        CompactButton::Kind::plain, parent);
+  };
+}
+
 SettingsItem notesSwitch(SettingsItem item, bool value, std::function<void(bool)> flip) {
   item.value = onOff(value);
   item.changed = !value;
@@ -661,14 +674,7 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
     item.description = QStringLiteral("One Markdown .zip. It isn’t encrypted once saved");
     item.keywords = {QStringLiteral("backup"), QStringLiteral("download"), QStringLiteral("save"),
                      QStringLiteral("zip"), QStringLiteral("markdown")};
-    item.control = [h, exportNotes](QWidget *parent) -> QWidget * {
-      return new CompactButton(
-          QStringLiteral("export-notes-button"), QStringLiteral("Export…"),
-          [h, exportNotes] {
-            if (QWidget *context = h->dialogContext()) exportNotes(context);
-          },
-          CompactButton::Kind::plain, parent);
-    };
+    item.control = pageActionButton(h, QStringLiteral("export-notes-button"), QStringLiteral("Export…"), exportNotes);
     backup.items.append(item);
   }
   if (const std::function<void(QWidget *)> importNotes = host.importNotes()) {
@@ -678,14 +684,7 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
     item.description = QStringLiteral("Shows what changes before anything is imported");
     item.keywords = {QStringLiteral("restore"), QStringLiteral("upload"), QStringLiteral("zip"),
                      QStringLiteral("markdown")};
-    item.control = [h, importNotes](QWidget *parent) -> QWidget * {
-      return new CompactButton(
-          QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"),
-          [h, importNotes] {
-            if (QWidget *context = h->dialogContext()) importNotes(context);
-          },
-          CompactButton::Kind::plain, parent);
-    };
+    item.control = pageActionButton(h, QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"), importNotes);
     backup.items.append(item);
   }
   if (!backup.items.isEmpty()) groups.append(backup);
@@ -712,14 +711,7 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
     item.description = QStringLiteral("The PIN that unlocks Hidden Notes on this computer");
     item.keywords = {QStringLiteral("hidden"), QStringLiteral("private"), QStringLiteral("lock"),
                      QStringLiteral("password"), QStringLiteral("passcode")};
-    item.control = [h, changePin](QWidget *parent) -> QWidget * {
-      return new CompactButton(
-          QStringLiteral("change-pin-button"), QStringLiteral("Change PIN\u2026"),
-          [h, changePin] {
-            if (QWidget *context = h->dialogContext()) changePin(context);
-          },
-          CompactButton::Kind::plain, parent);
-    };
+    item.control = pageActionButton(h, QStringLiteral("change-pin-button"), QStringLiteral("Change PIN\u2026"), changePin);
     hidden.items.append(item);
   }
   groups.append(hidden);
