@@ -10,6 +10,7 @@
 #include "testing/voice/await_task.h"
 #include "await_future.h"
 #include "resident_memory.h"
+#include "ui_stall.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,23 +33,13 @@ constexpr int kNotes = 2000;
 constexpr qint64 kBlobBytes = qint64(4) << 20;
 
 
-// The longest gap between 1 ms ticks of the interface thread until `done` holds.
+// The longest interface-thread stall until `done` holds.
 double longestStallMs(const std::function<bool()> &done) {
-  QElapsedTimer sinceTick;
-  qint64 longest = 0;
-  QTimer ticker;
-  ticker.setInterval(1);
-  QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-    longest = std::max(longest, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
-  sinceTick.start();
-  ticker.start();
+  tuvo::bench::UiStallWatch watch;
   QElapsedTimer limit;
   limit.start();
   while (!done() && limit.elapsed() < 600'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ticker.stop();
-  return double(std::max(longest, sinceTick.nsecsElapsed())) / 1e6;
+  return watch.stopMs();
 }
 
 struct Library {

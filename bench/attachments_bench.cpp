@@ -12,6 +12,7 @@
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
 #include "resident_memory.h"
+#include "ui_stall.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -93,22 +94,12 @@ void BM_AttachA25MiBFileLongestStall(benchmark::State &state) {
   for (auto _ : state) {
     QTemporaryDir support;
     tuvo::AttachmentStore store(support.path());
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-      longest = std::max(longest, sinceTick.nsecsElapsed());
-      sinceTick.restart();
-    });
-    sinceTick.start();
-    ticker.start();
+    tuvo::bench::UiStallWatch watch;
     const tuvo::AddedFiles added =
         awaitTask(tuvo::FileAttacher::addFiles({{path, {}, {}, {}}}, 200 * 1024 * 1024, store));
-    ticker.stop();
-    longest = std::max(longest, sinceTick.nsecsElapsed());
+    const double longest = watch.stopMs();
     if (added.attachments.size() != 1) state.SkipWithError("not attached");
-    worst = std::max(worst, double(longest) / 1e6);
+    worst = std::max(worst, longest);
   }
   state.counters["longest_ui_stall_ms"] = worst;
 }
