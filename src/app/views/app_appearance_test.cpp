@@ -674,6 +674,23 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          app->home()->showSpace(LibrarySpace::notes);
          spinEvents(200);
        }},
+      {"drawing toolbar",
+       [&]() -> QWidget * {
+         auto *tile = app->window()->findChild<QAbstractButton *>(u"rail-drawings"_s);
+         if (!tile) return nullptr;
+         tile->click();
+         spinEvents(200);
+         if (!shownOf("tuvo::DrawingEditorView")) app->home()->createNote(NewNote{.drawing = true});
+         spinEvents(300);
+         for (auto *tool : app->window()->findChildren<QAbstractButton *>(u"draw-tool-pen"_s))
+           if (tool->isVisible()) return tool;
+         return nullptr;
+       },
+       [&] {
+         app->home()->showSpace(LibrarySpace::notes);
+         spinEvents(200);
+       },
+       [](QWidget &tool) { return tool.height() + tool.width(); }},
       {"tab strip",
        [&]() -> QWidget * {
          app->home()->newNoteInTab();
