@@ -645,6 +645,19 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          // Its least height and its side padding: lengths, not text.
          return row.minimumHeight() + row.layout()->contentsMargins().left();
        }},
+      {"settings frame",
+       [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       },
+       [](QWidget &page) {
+         // Its close tile and the header's padding around it: lengths, not text.
+         for (QWidget *done : page.findChildren<QWidget *>(u"settings-done"_s))
+           if (done->isVisible()) return done->width() + done->parentWidget()->layout()->contentsMargins().left();
+         return 0;
+       }},
       {"find palette's lengths",
        [&]() -> QWidget * {
          app->openFinder();
