@@ -23,12 +23,6 @@ inline constexpr qsizetype kRecapRecordBytes = 2442;
 inline constexpr qsizetype kRecapTaskIds = 6;
 inline constexpr qsizetype kRecapTopics = 3;
 
-struct RecapTopicCount {
-  QString name;
-  qint64 count = 0;
-  friend bool operator==(const RecapTopicCount &, const RecapTopicCount &) = default;
-};
-
 struct RecapFacts {
   RecapCounts counts;
   qint64 open = 0;
