@@ -1,5 +1,6 @@
 #include "ai/recaps/recap_record.h"
 
+#include "ai/recaps/testdata/recap_fixtures.h"
 #include "core/json/json.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-const RecapPeriod kWeek{RecapKind::week, QDate(2026, 1, 4)};
+using recap_test::kWeek;
+
 
 Recap sampleRecap() {
   Recap r;

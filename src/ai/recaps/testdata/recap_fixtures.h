@@ -9,6 +9,12 @@ namespace tuvo::recap_test {
 
 using namespace Qt::StringLiterals;
 
+// Monday 5 January 2026 and the Sunday week, month and year around it.
+inline const RecapPeriod kDay{RecapKind::day, QDate(2026, 1, 5)};
+inline const RecapPeriod kWeek{RecapKind::week, QDate(2026, 1, 4)};
+inline const RecapPeriod kMonth{RecapKind::month, QDate(2026, 1, 1)};
+inline const RecapPeriod kYear{RecapKind::year, QDate(2026, 1, 1)};
+
 inline Instant at(QDate day, int hour = 12) {
   return Instant::fromDateTime(QDateTime(day, QTime(hour, 0), QTimeZone::utc()));
 }
