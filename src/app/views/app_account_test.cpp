@@ -34,6 +34,7 @@
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
+#include "ui/sidebar/views/invitation_cards.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 
@@ -461,10 +462,24 @@ TEST_F(AppAccountTest, AnInvitationCountsOnTheSharedTileAndItsNoteIsListedUnderS
   ASSERT_NE(sharedTile(), nullptr);
   EXPECT_EQ(sharedTile()->config().badge, 1);
 
+  // Accepted from its card above the shared list.
   const QString token = controller.spaces()->receivedInvites().first().token;
-  (void)tuvo::testing::awaitTask(sharing->acceptInvite(token));
+  app.window()->resize(1200, 800);
+  app.home()->setNotesListOpen(true);
+  app.home()->showSpace(LibrarySpace::shared);
+  settleEvents();
+  const auto shownCard = [&]() -> InvitationCard * {
+    for (InvitationCard *each : app.window()->findChildren<InvitationCard *>(u"sidebar-invite-"_s + token))
+      if (each->isVisibleTo(app.window())) return each;
+    return nullptr;
+  };
+  InvitationCard *card = shownCard();
+  ASSERT_NE(card, nullptr);
+  card->acceptButton()->click();
+  waitUntil([&] { return controller.spaces()->find(spaceId).has_value(); });
   settleEvents();
   EXPECT_EQ(sharedTile()->config().badge, 0);
+  EXPECT_EQ(shownCard(), nullptr);
   (void)app.notes().createNote(u"Ann's own"_s);
   // The note as Ann's pull hands it over.
   const Note theirs = app.notes().createNote(u"Trip from bo"_s);

@@ -209,6 +209,7 @@ void SharingWiring::addListServices(HomeBuild &home) {
   SessionSidebarSharing *sidebar = m_parts->sidebar.get();
   if (!sidebar) return;
   home.list.sharing = [sidebar]() -> const SidebarSharing * { return sidebar->ready() ? sidebar : nullptr; };
+  home.list.invitations.controller = &m_parts->invitations;
 }
 
 void SharingWiring::addViewServices(HomeBuild &home) {
