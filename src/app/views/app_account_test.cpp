@@ -38,6 +38,7 @@
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/rail_destination_button.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -501,6 +502,31 @@ TEST_F(AppAccountTest, AnInvitationCountsOnTheSharedTileAndItsNoteIsListedUnderS
   EXPECT_FALSE(listed().contains(theirs->id));
   EXPECT_FALSE(app.home()->canEdit(theirs->id));
   EXPECT_FALSE(app.paneEditors()->isEditable(*app.notes().findNote(theirs->id)));
+  waitFor(app.saveBeforeQuit());
+}
+
+// A removal held for its Undo goes as soon as the window does, not 4 s later.
+TEST_F(AppAccountTest, AHeldRemovalIsSentWhenTheWindowGoes) {
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  session::SessionController &controller = signInReady(app, u"ann@example.org"_s);
+  sharing::SharingController *sharing = controller.sharing();
+  ASSERT_NE(sharing, nullptr);
+  const Note note = app.notes().createNote(u"Plans"_s);
+  sharing::People people{{u"bo@x.org"_s, sharing::SpaceRole::member}, {u"cy@x.org"_s, sharing::SpaceRole::member}};
+  (void)tuvo::testing::awaitTask(sharing->shareNote(note->id, people));
+  sharing->holdRemoval(note->id, u"bo@x.org"_s);
+  server.service().clearRequestLog();
+  ASSERT_NE(app.root(), nullptr);
+  app.root()->onLifecycleChange(LifecycleState::hidden);
+  QElapsedTimer waited;
+  waited.start();
+  while (!sharing->heldRemovals().isEmpty() && waited.elapsed() < 2000) QCoreApplication::processEvents();
+  EXPECT_TRUE(sharing->heldRemovals().isEmpty());
+  int cancelled = 0;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "DELETE" && r.path.contains(u"/invites/"_s)) ++cancelled;
+  EXPECT_EQ(cancelled, 1);
   waitFor(app.saveBeforeQuit());
 }
 
