@@ -133,9 +133,12 @@ QCoro::Task<KeyCheck> OpenRouterClient::checkAndSaveKey(QString candidate) {
     m_rejected = !m_key && (result.status == 401 || result.status == 403);
     co_return KeyCheck::refused;
   }
-  const QFuture<bool> writing = m_config.secrets->write(QString::fromUtf16(kKeyEntry), key);
-  co_await writing;
-  const bool kept = writing.result();
+  bool kept = false;
+  if (m_config.secrets) {
+    const QFuture<bool> writing = m_config.secrets->write(QString::fromUtf16(kKeyEntry), key);
+    co_await writing;
+    kept = writing.result();
+  }
   if (!self) co_return kept ? KeyCheck::kept : KeyCheck::notKept;
   m_key = key;
   m_rejected = false;
@@ -171,6 +174,7 @@ QCoro::Task<void> OpenRouterClient::refreshModels() {
 }
 
 QCoro::Task<void> OpenRouterClient::loadKey() {
+  if (!m_config.secrets) co_return;
   QPointer<OpenRouterClient> self(this);
   const QFuture<std::optional<QString>> reading = m_config.secrets->read(QString::fromUtf16(kKeyEntry));
   co_await reading;
@@ -181,6 +185,7 @@ QCoro::Task<void> OpenRouterClient::removeKey() {
   m_key.reset();
   m_rejected = false;
   m_models = openRouterPresetOptions();
+  if (!m_config.secrets) co_return;
   const QFuture<void> removing = m_config.secrets->remove(QString::fromUtf16(kKeyEntry));
   co_await removing;
 }
