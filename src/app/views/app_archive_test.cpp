@@ -349,3 +349,61 @@ TEST_F(AppArchiveTest, NotesSectionRowsDefaultNoteAndTimeZone) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Only the files of notes that are written go into the blob store, and an extension the store
+// does not take is left off.
+TEST_F(AppArchiveTest, ImportStoresOnlyTheFilesOfWrittenNotes) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  const auto blob = [this](const QByteArray &bytes) {
+    const QString path = outside.filePath(sha256Hex(bytes));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return std::pair<QString, QString>(sha256Hex(bytes), path);
+  };
+  const auto [fileHash, filePath] = blob("file bytes");
+  const auto [imageHash, imagePath] = blob("image bytes");
+  const Instant at = Instant::fromMillis(1'700'000'000'000);
+  NoteData withFile;
+  withFile.id = u"with-file"_s;
+  withFile.body = u"Data\n\uFFFC"_s;
+  withFile.createdAt = withFile.updatedAt = at;
+  withFile.attachments = {Attachment(5, fileHash, randomBytes32(), u"application/octet-stream"_s, 10, std::nullopt,
+                                     FileAttachment{u"dump.abcdefghijklmnopqrst"_s})};
+  NoteData withImage;
+  withImage.id = u"with-image"_s;
+  withImage.body = u"Photo\n\uFFFC"_s;
+  withImage.createdAt = withImage.updatedAt = at;
+  withImage.attachments = {
+      Attachment(6, imageHash, randomBytes32(), u"image/png"_s, 11, std::nullopt, ImageAttachment{})};
+  ASSERT_FALSE(writeNotesArchiveFile(
+      layoutNotesArchive({}, at, {{fileHash, filePath}, {imageHash, imagePath}}, {Note(withFile), Note(withImage)}),
+      exportPath));
+  // The picture's note is here already, as it was: nothing of it is written.
+  app->notes().applyImport({Note(withImage)});
+
+  AttachmentStore &blobs = app->voiceServices()->blobs();
+  AppImporter importer(app->notes(), &blobs, SystemClock::instance(), [this] { return std::optional<QString>(exportPath); });
+  std::optional<HomeImportRead> read;
+  importer.pickAndRead([&](std::optional<HomeImportRead> r) { read = std::move(r); });
+  waitUntil([&] { return read.has_value(); });
+  ASSERT_TRUE(read && read->source);
+  const HomeImportPlan plan = read->source->build(ImportMode::restore);
+  EXPECT_EQ(plan.importCount, 1);
+  std::optional<int> written;
+  importer.apply(plan, [&](int n) { written = n; });
+  waitUntil([&] { return written.has_value(); });
+  EXPECT_EQ(written, 1);
+  const std::optional<QString> stored = QCoro::waitFor(blobs.fileFor(fileHash));
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->endsWith(u"/"_s + fileHash)) << stored->toStdString();
+  EXPECT_FALSE(QCoro::waitFor(blobs.fileFor(imageHash)));
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
