@@ -402,6 +402,26 @@ TEST_F(AppArchiveTest, ImportStoresOnlyTheFilesOfWrittenNotes) {
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->endsWith(u"/"_s + fileHash)) << stored->toStdString();
   EXPECT_FALSE(QCoro::waitFor(blobs.fileFor(imageHash)));
+
+  // The archive changes on disk between reading and confirming: its file no longer matches
+  // what was read, so the plan writes nothing.
+  app->notes().deleteForever(u"with-file"_s);
+  app->notes().removeTombstones(app->notes().tombstones());
+  std::optional<HomeImportRead> again;
+  importer.pickAndRead([&](std::optional<HomeImportRead> r) { again = std::move(r); });
+  waitUntil([&] { return again.has_value(); });
+  ASSERT_TRUE(again && again->source);
+  const HomeImportPlan stale = again->source->build(ImportMode::restore);
+  ASSERT_EQ(stale.importCount, 1);
+  const auto [otherHash, otherPath] = blob("other bytes!");
+  ASSERT_TRUE(QFile::remove(exportPath));
+  ASSERT_FALSE(writeNotesArchiveFile(layoutNotesArchive({}, at, {{fileHash, otherPath}}, {Note(withFile)}), exportPath));
+  written.reset();
+  importer.apply(stale, [&](int n) { written = n; });
+  waitUntil([&] { return written.has_value(); });
+  EXPECT_LT(*written, 0);
+  EXPECT_FALSE(app->notes().findNote(u"with-file"_s));
+  (void)otherHash;
   close(app);
 }
 
