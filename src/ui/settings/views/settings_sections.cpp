@@ -479,9 +479,9 @@ QWidget *buildTimeZoneDialog(std::optional<QString> current, int windowWidth, st
     spec.title = QStringLiteral("Time zone");
     for (const QString &name : *rows) {
       const bool system = name.isEmpty();
-      spec.labels.append(system ? timeZoneLabel(std::nullopt) + QStringLiteral(" \u00b7 Follow this device \u00b7 ") +
-                                      utcOffsetLabel(std::nullopt, now)
-                                : timeZoneLabel(name) + QStringLiteral(" \u00b7 ") + utcOffsetLabel(name, now));
+      spec.labels.append(timeZoneLabel(system ? std::nullopt : std::optional<QString>(name)));
+      spec.details.append(system ? QStringLiteral("Follow this device \u00b7 ") + utcOffsetLabel(std::nullopt, now)
+                                 : utcOffsetLabel(name, now));
       spec.keys.append(system ? QStringLiteral("time-zone-option-system") : QStringLiteral("time-zone-option-") + name);
       if ((system && !current) || (current && name == *current)) spec.current = int(spec.labels.size() - 1);
     }
@@ -505,6 +505,7 @@ void pickDefaultNote(SettingsSectionHost &host) {
   spec.title = QStringLiteral("Note opened at launch");
   QStringList ids{QString()};
   spec.labels.append(QStringLiteral("Last opened note"));
+  spec.details.append(QStringLiteral("Continue where you left off"));
   spec.keys.append(QStringLiteral("default-note-option-last-opened"));
   if (!stored || stored->trimmed().isEmpty()) spec.current = 0;
   for (const Note &n : notes->notes()) {
