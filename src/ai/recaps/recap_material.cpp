@@ -71,6 +71,10 @@ QString millis(Instant at) { return QString::number(at.toMillis()); }
 
 }  // namespace
 
+QString debugText(const RecapCounts &c) {
+  return u"RecapCounts(%1 notes, %2 done, %3 voice, %4 min)"_s.arg(c.notes).arg(c.done).arg(c.voice).arg(c.minutes);
+}
+
 QList<PlacedNote> placeRecapNotes(const RecapPeriod &period, const RecapInputs &in) {
   QList<PlacedNote> out;
   for (const Note &note : in.notes) {

@@ -176,6 +176,28 @@ TEST(RecapRecord, StaysWithinTheByteBudget) {
   }
 }
 
+TEST(RecapRecord, CrowdedRangesGiveWayToTheAllNotesSet) {
+  Recap r = sampleRecap();
+  r.period = {RecapKind::month, QDate(2026, 1, 1)};
+  QList<RecapReadRange> ranges;
+  QStringList every;
+  for (int part = 0; part < 4; ++part) {
+    QStringList ids;
+    for (int i = 0; i < 500; ++i) ids.append(u"p"_s + QString::number(part) + u"-"_s + QString::number(i));
+    every += ids;
+    ranges.append({part * 7, part * 7 + 6, GolombSet::fromKeys(ids, 0)});
+  }
+  r.read = ranges;
+  const json::Object o = r.toJson();
+  EXPECT_LE(json::encodeUtf8(o).size(), kRecapRecordBytes);
+  EXPECT_FALSE(o.contains(u"read")) << "squeezed ranges would say yes to almost any note";
+  const std::optional<Recap> back = readRecap(o);
+  ASSERT_TRUE(back && back->all);
+  EXPECT_LT(back->all->scale(), 1024);
+  EXPECT_GT(back->all->scale(), 1);
+  for (const QString &id : every) ASSERT_TRUE(back->all->contains(id));
+}
+
 TEST(RecapRecord, DigestShortenedOrLeftOut) {
   Recap r = sampleRecap();
   r.digest = QString(300, u'x');
