@@ -2,6 +2,7 @@
 
 #include "ai/recaps/testdata/recap_fixtures.h"
 #include "core/json/json.h"
+#include "core/text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -204,14 +205,15 @@ TEST(RecapRecord, DigestShortenedOrLeftOut) {
   EXPECT_EQ(readRecap(r.toJson())->digest, r.digest) << "a digest that fits is kept whole";
 
   // Surrogate pairs all the way: any cut of an odd length would split one.
-  r.digest = QString();
-  for (int i = 0; i < 1500; ++i) r.digest->append(u"\U0001F331"_s);
-  const json::Object o = r.toJson();
-  EXPECT_LE(json::encodeUtf8(o).size(), kRecapRecordBytes);
-  const QString kept = o.value(u"digest").toString();
-  EXPECT_FALSE(kept.isEmpty());
-  EXPECT_EQ(kept.size() % 2, 0);
-  EXPECT_FALSE(kept.back().isHighSurrogate());
+  for (int pairs = 1000; pairs <= 1600; pairs += 7) {
+    r.digest = QString();
+    for (int i = 0; i < pairs; ++i) r.digest->append(u"\U0001F331"_s);
+    const json::Object o = r.toJson();
+    EXPECT_LE(json::encodeUtf8(o).size(), kRecapRecordBytes);
+    const QString kept = o.value(u"digest").toString();
+    EXPECT_FALSE(kept.isEmpty());
+    ASSERT_FALSE(text::hasLoneSurrogate(kept)) << pairs << " pairs";
+  }
 
   // A record whose fixed part alone is over the budget: no task ids, no digest.
   r.material = QString(2500, u'f');
