@@ -125,8 +125,7 @@ std::optional<RecapVoiceRef> RecapItemIndex::voiceFor(const QString &title) cons
 
 QString stripRecapQuotes(QStringView text) {
   static const QString kQuotes = u"\"\u201c\u201d'\u2018\u2019`_"_s;
-  QStringView t = text::trim(text);
-  QString trimmed = t.toString();
+  const QString trimmed = text::trim(text);
   QStringView v(trimmed);
   while (!v.isEmpty() && kQuotes.contains(v.front())) v = v.sliced(1);
   while (!v.isEmpty() && kQuotes.contains(v.back())) v.chop(1);
