@@ -4,6 +4,8 @@
 #include "core/json/json.h"
 #include "core/text/text.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,8 @@ TEST(RecapRecord, ReadingEdgeCases) {
   };
   for (const Case &c : cases) EXPECT_EQ(readRecap(c.record).has_value(), c.reads) << c.name;
   EXPECT_FALSE(readRecap(json::Value(u"recap"_s)));
+  EXPECT_FALSE(readRecap(with(base, u"chart"_s, json::Array{std::numeric_limits<double>::infinity()})))
+      << "no JSON text holds it; reading does not throw";
   EXPECT_FALSE(readRecap(json::Value(json::Array{base})));
 }
 
