@@ -180,7 +180,8 @@ void LocalAgentRunner::forgetCaches() {
 }
 
 QCoro::Task<std::optional<QString>> LocalAgentRunner::version() {
-  if (m_version) co_return m_version;
+  // A copy: GCC 12 moves from a member named in co_return.
+  if (m_version) co_return std::optional<QString>(*m_version);
   const std::shared_ptr<bool> alive = m_alive;
   const QStringList versionArgs{u"--version"_s};
   const AgentRunResult result = co_await run(versionArgs);

@@ -125,6 +125,15 @@ TEST(LocalAgents, CodexAnswersThroughExecWithThePromptAndEnvelopeOnStdin) {
   EXPECT_EQ(base.last(), u"tool_suggest"_s);
 }
 
+TEST(LocalAgents, AnswersOneAfterAnotherEachCheckTheVersionAgain) {
+  AgentRig rig;
+  scriptClaude(rig);
+  ClaudeCodeAgent claude(rig.options());
+  const ModelOption sonnet{TuvoModelKind::claudeCode, u"sonnet"_s, {}};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(awaitTask(claude.answer(sonnet, aRequest())), u"Dentist at 9."_s) << i;
+  EXPECT_EQ(rig.runs().size(), 1 + 3 * 2);
+}
+
 TEST(LocalAgents, AHungTreeIsStoppedAndKilledAfterTheLimit) {
   AgentRig rig;
   scriptClaude(rig);
