@@ -15,7 +15,6 @@
 #include "testing/ai/agent_rig.h"
 #include "testing/model/note_store_fixture.h"
 #include "testing/stand_in/open_router_stand_in.h"
-#include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 
 #include <QCheckBox>
