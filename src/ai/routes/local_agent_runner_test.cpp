@@ -151,7 +151,7 @@ TEST(LocalAgents, AHungTreeIsStoppedAndKilledAfterTheLimit) {
   EXPECT_TRUE(folderGone(rig.runs().last().cwd));
 }
 
-TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheRun) {
+TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheTree) {
   const struct {
     int bytes;
     bool passes;
@@ -160,19 +160,26 @@ TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheRun) {
     SCOPED_TRACE(c.bytes);
     AgentRig rig;
     rig.install(u"codex"_s);
-    rig.script(u"codex"_s, u"status"_s, "", 0, u"bytes"_s);
+    rig.script(u"codex"_s, u"status"_s, "", 0, c.passes ? u"bytes"_s : u"grow-then-bytes"_s);
     rig.write(u"codex"_s, u"status.bytes"_s, QByteArray::number(c.bytes));
     CodexAgent codex(rig.options());
     if (c.passes) {
       EXPECT_EQ(awaitTask(codex.run({u"login"_s, u"status"_s})).output.size(), c.bytes);
-    } else {
-      try {
-        (void)awaitTask(codex.run({u"login"_s, u"status"_s}));
-        ADD_FAILURE() << "a run past the cap came back";
-      } catch (const AiFailureException &e) {
-        EXPECT_EQ(e.failure(), AiFailure(AiError{u"Codex wrote more than an answer."_s, true}));
-      }
+      continue;
     }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+      (void)awaitTask(codex.run({u"login"_s, u"status"_s}));
+      ADD_FAILURE() << "a run past the cap came back";
+    } catch (const AiFailureException &e) {
+      EXPECT_EQ(e.failure(), AiFailure(AiError{u"Codex wrote more than an answer."_s, true}));
+    }
+    EXPECT_LT(clock.elapsed(), 10000) << "ended by the cap, not the 20 s limit";
+    const QList<QByteArray> tree = rig.read(u"codex"_s, u"tree"_s).trimmed().split('\n');
+    waitUntil([&] {
+      return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); });
+    });
   }
 }
 
