@@ -48,9 +48,12 @@ void AssistantController::buildAccountRoutes() {
 
 LocalAgentRunner *AssistantController::agent(TuvoAccountKind kind) const {
   switch (kind) {
-    case TuvoAccountKind::codex: return m_codex.get();
-    case TuvoAccountKind::claudeCode: return m_claude.get();
-    case TuvoAccountKind::openRouter: return nullptr;
+    case TuvoAccountKind::codex:
+      return m_codex.get();
+    case TuvoAccountKind::claudeCode:
+      return m_claude.get();
+    case TuvoAccountKind::openRouter:
+      return nullptr;
   }
   return nullptr;
 }
@@ -88,9 +91,9 @@ QCoro::Task<void> AssistantController::refreshModels() {
 QCoro::Task<void> AssistantController::recheckAgent(TuvoAccountKind kind) {
   // Held for the look: the agent outlives a controller that goes meanwhile.
   const std::shared_ptr<LocalAgentRunner> runner =
-      kind == TuvoAccountKind::codex ? std::shared_ptr<LocalAgentRunner>(m_codex)
-                                     : kind == TuvoAccountKind::claudeCode ? std::shared_ptr<LocalAgentRunner>(m_claude)
-                                                                           : nullptr;
+      kind == TuvoAccountKind::codex        ? std::shared_ptr<LocalAgentRunner>(m_codex)
+      : kind == TuvoAccountKind::claudeCode ? std::shared_ptr<LocalAgentRunner>(m_claude)
+                                            : nullptr;
   if (!runner) co_return;
   const std::shared_ptr<bool> alive = m_alive;
   const AgentEntry entry = co_await probeAgent(*runner);

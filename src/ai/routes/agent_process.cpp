@@ -8,10 +8,10 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <csignal>
-#include <stdexcept>
 #include <sys/types.h>
 #include <unistd.h>
+#include <csignal>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 

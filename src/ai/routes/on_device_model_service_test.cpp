@@ -2,6 +2,7 @@
 #include "ai/routes/on_device_model_service.h"
 
 #include "ai/answers/answer_routes.h"
+#include "testing/ai/ai_failure_of.h"
 #include "testing/voice/await_task.h"
 #include "testing/voice/fake_llm_runtime.h"
 #include "voice/transcription/on_device_summariser.h"
@@ -49,16 +50,6 @@ AnswerRequest deviceQuestion(const QString &text) {
 }
 
 const ModelOption kDevice{TuvoModelKind::device, u"gemma-4-e2b-it-litertlm"_s, u"On this device"_s};
-
-AiFailure deviceFailure(QCoro::Task<QString> task) {
-  try {
-    (void)awaitTask(std::move(task));
-    ADD_FAILURE() << "answered";
-  } catch (const AiFailureException &e) {
-    return e.failure();
-  }
-  return AiError{};
-}
 
 TEST(OnDeviceModel, RefreshFindsTheRouteUnsupportedAndTellsItsListeners) {
   DeviceRig rig;
@@ -111,7 +102,8 @@ TEST(OnDeviceModel, NothingBackAMissingModelAndAFailedLoadAreRetryableErrors) {
     rig.installed = c.installed;
     rig.runtime.failOpen = c.failOpen;
     rig.runtime.pieces = c.pieces;
-    EXPECT_EQ(deviceFailure(rig.service->answer(kDevice, deviceQuestion(u"q"_s))), AiFailure(AiError{c.message, true}));
+    EXPECT_EQ(testing::aiFailureOf(rig.service->answer(kDevice, deviceQuestion(u"q"_s))),
+              AiFailure(AiError{c.message, true}));
     EXPECT_EQ(rig.runtime.opens, c.opens);
     EXPECT_FALSE(rig.summariser->isLoaded() && !c.installed);
   }

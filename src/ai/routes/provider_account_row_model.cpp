@@ -6,9 +6,12 @@ namespace tuvo {
 
 QString providerRowTitle(TuvoAccountKind kind) {
   switch (kind) {
-    case TuvoAccountKind::codex: return u"Codex"_s;
-    case TuvoAccountKind::claudeCode: return u"Claude Code"_s;
-    case TuvoAccountKind::openRouter: return u"Your key"_s;
+    case TuvoAccountKind::codex:
+      return u"Codex"_s;
+    case TuvoAccountKind::claudeCode:
+      return u"Claude Code"_s;
+    case TuvoAccountKind::openRouter:
+      return u"Your key"_s;
   }
   return {};
 }
@@ -33,8 +36,8 @@ ProviderRowView providerRowView(const ProviderStatus &status, const ProviderRowS
       view.switchOn = status.enabled;
       return view;
     }
-    view.form = status.state == TuvoAccountStatus::error ? ProviderRowView::Form::warning
-                                                         : ProviderRowView::Form::control;
+    view.form =
+        status.state == TuvoAccountStatus::error ? ProviderRowView::Form::warning : ProviderRowView::Form::control;
     view.text = providerStatusText(status);
     view.buttons = {{u"Check again"_s, u"tuvo-agent-check-again"_s, ProviderRowAction::checkAgain,
                      status.state != TuvoAccountStatus::connecting, false}};

@@ -40,7 +40,7 @@ struct ProviderRowView {
   enum class Form { keyForm, warning, control, switchRow };
   Form form = Form::control;
   QString title;
-  QString text;  // the status line, the warning, or the form's note
+  QString text;                      // the status line, the warning, or the form's note
   std::optional<QString> formError;  // the key form's line about the last check
   QList<ProviderRowButton> buttons;
   bool switchOn = false;

@@ -27,7 +27,9 @@ QFont sizedFont(double pixels, const QStringList &families = {}) {
   return font;
 }
 
-QString accountKey(TuvoAccountKind kind) { return u"tuvo-account-"_s + tuvoAccountKindName(kind); }
+QString accountKey(TuvoAccountKind kind) {
+  return u"tuvo-account-"_s + tuvoAccountKindName(kind);
+}
 
 }  // namespace
 
@@ -53,7 +55,9 @@ ProviderStatus ProviderAccountRow::status() const {
   return none;
 }
 
-ProviderRowView ProviderAccountRow::view() const { return providerRowView(status(), m_state); }
+ProviderRowView ProviderAccountRow::view() const {
+  return providerRowView(status(), m_state);
+}
 
 void ProviderAccountRow::buildForm() {
   m_form = new QWidget(this);
@@ -91,10 +95,11 @@ void ProviderAccountRow::buildForm() {
 void ProviderAccountRow::applyStyle() {
   const UiTheme &theme = currentUiTheme(this);
   // The key is never shown: one bullet a character.
-  m_field->setStyleSheet(u"QLineEdit { lineedit-password-character: 8226; border: 1px solid %1; border-radius: 7px;"
-                         u" padding: 4px 8px; } QLineEdit:focus { border-color: %2; }"
-                         u" QLineEdit:disabled { border: none; }"_s.arg(theme.border.toQColor().name(),
-                                                                      theme.focusOutline.toQColor().name()));
+  m_field->setStyleSheet(
+      u"QLineEdit { lineedit-password-character: 8226; border: 1px solid %1; border-radius: 7px;"
+      u" padding: 4px 8px; } QLineEdit:focus { border-color: %2; }"
+      u" QLineEdit:disabled { border: none; }"_s.arg(theme.border.toQColor().name(),
+                                                     theme.focusOutline.toQColor().name()));
   m_formError->setStyleSheet(u"color: %1;"_s.arg(theme.dangerColour().toQColor().name()));
 }
 
@@ -140,8 +145,8 @@ void ProviderAccountRow::rebuild() {
   text->setObjectName(u"tuvo-account-status"_s);
   text->setFont(sizedFont(12));
   text->setWordWrap(true);
-  text->setStyleSheet(u"color: %1;"_s.arg(warning ? theme.dangerColour().toQColor().name()
-                                                   : theme.textSecondary.toQColor().name()));
+  text->setStyleSheet(
+      u"color: %1;"_s.arg(warning ? theme.dangerColour().toQColor().name() : theme.textSecondary.toQColor().name()));
   line->addWidget(text, 1);
   texts->addLayout(line);
   row->addLayout(texts, 1);
@@ -186,8 +191,9 @@ void ProviderAccountRow::run(ProviderRowAction action) {
       return;
     case ProviderRowAction::getKey:
       if (!m_options.openUrl(m_options.keysPage)) {
-        showToastOn(m_options.toasts, ToastConfig{u"Could not open the page for a key"_s, {}, {}, iconInfoCircle(),
-                                                  true, std::nullopt, {}});
+        showToastOn(
+            m_options.toasts,
+            ToastConfig{u"Could not open the page for a key"_s, {}, {}, iconInfoCircle(), true, std::nullopt, {}});
       }
       return;
     case ProviderRowAction::removeKey:

@@ -36,7 +36,8 @@ protected:
     ASSERT_TRUE(standIn.listen());
     for (const QString &key : {u"k1234"_s, u"k12"_s, u"sk-or-v1-good"_s}) standIn.acceptKey(key);
     standIn.listModels({u"openai/gpt-5.5"_s});
-    chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
+    chats = std::make_unique<ChatStore>(
+        *file, [] { return true; }, clock);
     AssistantControllerOptions options;
     options.clock = &clock;
     options.secrets = &secrets;
@@ -96,7 +97,8 @@ TEST_F(ProviderRowTest, AnAcceptedKeyShowsItsEndingAndARefusedOneCanBeReplaced) 
   const struct {
     QString key;
     QString line;
-  } keys[] = {{u"k1234"_s, u"Key ending 1234, kept on this computer"_s}, {u"k12"_s, u"Key ending k12, kept on this computer"_s}};
+  } keys[] = {{u"k1234"_s, u"Key ending 1234, kept on this computer"_s},
+              {u"k12"_s, u"Key ending k12, kept on this computer"_s}};
   for (const auto &k : keys) {
     SCOPED_TRACE(k.key.toStdString());
     row(TuvoAccountKind::openRouter);
