@@ -1,6 +1,7 @@
 // The command-line agents over the fake command line (testing/ai/fake-agent) in a private
 // home: what the child is given (argv, environment, folder, stdin), what it may do (time,
 // output, its folder), how a changed or refused program is read, and how it is found.
+#include "ai/routes/agent_process.h"
 #include "ai/routes/claude_code_agent.h"
 #include "ai/routes/codex_agent.h"
 
@@ -164,6 +165,25 @@ TEST(LocalAgents, AHungTreeIsStoppedAndKilledAfterTheLimit) {
     return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); });
   });
   EXPECT_TRUE(folderGone(rig.runs().last().cwd));
+}
+
+TEST(LocalAgents, QuittingKillsTheTreeOfAnAgentStillRunning) {
+  AgentRig rig;
+  rig.install(u"claude"_s);
+  rig.script(u"claude"_s, u"status"_s, "", 0, u"hang"_s);
+  ClaudeCodeAgent claude(rig.options());
+  QElapsedTimer clock;
+  clock.start();
+  QCoro::Task<AgentRunResult> running = claude.run(QStringList{u"auth"_s, u"status"_s});
+  waitUntil([&] { return !rig.read(u"claude"_s, u"tree"_s).isEmpty(); });
+  killEveryAgentTree();
+  EXPECT_EQ(awaitTask(std::move(running)).exitCode, -1);
+  EXPECT_LT(clock.elapsed(), 10000) << "ended by the kill, not the 20 s limit";
+  const QList<QByteArray> tree = rig.read(u"claude"_s, u"tree"_s).trimmed().split('\n');
+  ASSERT_EQ(tree.size(), 6);
+  waitUntil([&] {
+    return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); });
+  });
 }
 
 TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheTree) {
