@@ -628,9 +628,9 @@ std::optional<ContextNote> AssistantController::periodRecapNote(const PeriodSumm
   if (!chat) return std::nullopt;
   const std::optional<RecapStory> story = recaps.buildRecapStory(*chat, summary);
   if (!story) return std::nullopt;
-  const QString lines = story->answer.toLines();
+  const QString lines = story->answer.toText();
   if (lines.isEmpty()) return std::nullopt;
-  return ContextNote{QString(), summary.period.title(), lines, story->at};
+  return ContextNote{QString(), summary.period.title(), lines, story->recap.at};
 }
 
 }  // namespace tuvo
