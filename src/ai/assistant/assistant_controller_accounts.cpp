@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 void AssistantController::buildAccountRoutes() {
+  if (m_options.device) connect(m_options.device, &Observable::changed, this, &AssistantController::notifyIfAlive);
   auto &device = m_providers[int(TuvoModelKind::device)];
   if (!device) {
     // The service belongs to the application root; the slot only borrows it.
@@ -58,16 +59,28 @@ LocalAgentRunner *AssistantController::agent(TuvoAccountKind kind) const {
   return nullptr;
 }
 
-QCoro::Task<void> AssistantController::refreshModelsOnce() {
-  if (!m_modelsLook) {
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    m_modelsLook = done->future();
-    [](AssistantController *self, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<void> {
-      co_await self->refreshModels();
+void AssistantController::startModelsLook(bool fromReader) const {
+  if (m_modelsLook) return;
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  m_modelsLook = done->future();
+  auto *self = const_cast<AssistantController *>(this);
+  const auto look = [self, done] {
+    [](AssistantController *controller, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<void> {
+      co_await controller->refreshModels();
       promise->finish();
-    }(this, done);
+    }(self, done);
+  };
+  // A reader of the statuses is not told of the look's changes while it still reads them.
+  if (fromReader) {
+    QMetaObject::invokeMethod(self, look, Qt::QueuedConnection);
+  } else {
+    look();
   }
+}
+
+QCoro::Task<void> AssistantController::refreshModelsOnce() {
+  startModelsLook(false);
   const QFuture<void> look = *m_modelsLook;
   if (!look.isFinished()) co_await look;
 }

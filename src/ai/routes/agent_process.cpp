@@ -10,11 +10,11 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <csignal>
-#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <csignal>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 

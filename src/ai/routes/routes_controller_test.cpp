@@ -146,6 +146,21 @@ TEST_F(RoutesControllerTest, EachOutsideRouteAnswersAfterItsConsentCard) {
   EXPECT_FALSE(log.joined().contains(kRouteKey));
 }
 
+TEST_F(RoutesControllerTest, TheFirstLookAtTheStatusesLooksAtEveryRouteOnce) {
+  EXPECT_EQ(controller->statuses()[1].state, TuvoAccountStatus::notConnected);  // not looked at yet
+  EXPECT_EQ(device->readiness(), std::nullopt);
+  waitUntil([this] {
+    const QList<ProviderStatus> now = controller->statuses();
+    return now[0].state == TuvoAccountStatus::connected && now[1].state == TuvoAccountStatus::connected;
+  });
+  EXPECT_EQ(device->readiness(), SummarizerReadiness::unsupported);
+  const qsizetype runs = claudeRig.runs().size();
+  (void)controller->statuses();
+  run(controller->refreshModelsOnce());
+  settleEvents();
+  EXPECT_EQ(claudeRig.runs().size(), runs) << "once a run";
+}
+
 TEST_F(RoutesControllerTest, FailedRoutesBecomeTheirCards) {
   lookedAtModels();
   chats->settings().giveAccountConsent(TuvoAccountKind::openRouter);
