@@ -72,6 +72,9 @@ TEST(OnDeviceModel, AnswersComeFromTheStreamedReplyInTurn) {
     out = co_await s->answer(kDevice, r);
   };
   QCoro::Task<void> started = one(rig.service.get(), first, a);
+  // A voice summary asked meanwhile never runs beside it: this platform's summariser refuses.
+  EXPECT_THROW(awaitTask(rig.summariser->summarise(std::nullopt, std::nullopt, u"en"_s, u"notes"_s)),
+               SummariserUnavailable);
   awaitTask(one(rig.service.get(), deviceQuestion(u"And the other?"_s), b));
   awaitTask(std::move(started));
   EXPECT_EQ(a, u"The plan is on Tuesday."_s);
