@@ -124,6 +124,11 @@ public:
   QCoro::Task<void> moveNoteToSpace(QString noteId, QString spaceId);
   QCoro::Task<void> unshareNote(QString noteId);
   QCoro::Task<InviteReply> inviteToSpace(QString spaceId, QString email, SpaceRole role);
+  // A space made a moment ago and not wanted after all, gone on the server whatever the sync
+  // engine is doing.
+  QCoro::Task<void> discardSpace(QString spaceId);
+  // The shared note copied into the account's own notes, its blobs brought here first.
+  QCoro::Task<void> makePrivateCopy(QString noteId);
 
   // Removing people, roles and leaving.
   QCoro::Task<void> removePersonFromNote(QString noteId, QString email);
