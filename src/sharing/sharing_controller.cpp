@@ -578,6 +578,13 @@ QCoro::Task<void> SharingController::refreshBlocks() {
   notifyChanged();
 }
 
+QCoro::Task<void> SharingController::report(QString details, bool includeCopy, ReportReason reason, ReportTarget target) {
+  const bool consent = includeCopy && target.content && !target.content->trimmed().isEmpty();
+  const bool invitation = target.kind == ReportKind::invitation;
+  co_await sendReport(m_api, std::move(target), reason, std::move(details), consent);
+  if (invitation) co_await refreshAll();
+}
+
 QCoro::Task<void> SharingController::acceptTerms() {
   (void)co_await sharing::acceptTerms(m_api);
   if (!m_disposed) notifyChanged();

@@ -8,6 +8,7 @@
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "model/note_editability.h"
+#include "sharing/sharing_api.h"
 #include "sharing/sharing_records.h"
 #include "sync/engine/sync_engine.h"
 
@@ -148,6 +149,8 @@ public:
   QCoro::Task<void> blockAddress(QString email);
   QCoro::Task<void> refreshBlocks();
   QCoro::Task<void> acceptTerms();
+  // An invitation's report reads the invitations again afterwards.
+  QCoro::Task<void> report(QString details, bool includeCopy, ReportReason reason, ReportTarget target);
 
   // Held removals. The handler is given the failure and answers whether it took it.
   using RemovalErrorHandler = std::function<bool(std::exception_ptr)>;
