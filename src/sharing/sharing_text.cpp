@@ -54,7 +54,9 @@ QString sharingProblemText(const std::exception_ptr &failure) {
   }
 }
 
-QString roleLabel(SpaceRole role) { return role == SpaceRole::viewer ? u"Can view"_s : u"Can edit"_s; }
+QString roleLabel(SpaceRole role) {
+  return role == SpaceRole::viewer ? u"Can view"_s : u"Can edit"_s;
+}
 
 QString joinNames(const QStringList &names) {
   if (names.isEmpty()) return {};
@@ -68,7 +70,8 @@ QList<SpacePerson> spacePeople(const Space &space, const QString &accountUserId)
     if (m.userId == accountUserId) continue;
     out.append({m.userId, shortName(space, m.userId), m, std::nullopt});
   }
-  for (const SentInvite &i : space.invitesInDisplayOrder()) out.append({i.email, emailLocalPart(i.email), std::nullopt, i});
+  for (const SentInvite &i : space.invitesInDisplayOrder())
+    out.append({i.email, emailLocalPart(i.email), std::nullopt, i});
   return out;
 }
 

@@ -22,9 +22,13 @@ using sharing::SpaceRole;
 
 namespace {
 
-[[noreturn]] void refuseHidden() { throw sync::ServerRefusal(409, u"hidden-note"_s); }
+[[noreturn]] void refuseHidden() {
+  throw sync::ServerRefusal(409, u"hidden-note"_s);
+}
 
-QString roleNow(SpaceRole role) { return role == SpaceRole::viewer ? u"can view"_s : u"can edit"_s; }
+QString roleNow(SpaceRole role) {
+  return role == SpaceRole::viewer ? u"can view"_s : u"can edit"_s;
+}
 
 // "a", "a and b", "a and N others".
 QString fewNames(const QStringList &names) {
@@ -40,32 +44,99 @@ QString rowName(const SpaceMember &m) {
   return name;
 }
 
-QCoro::Task<void> undoRemoval(QPointer<sharing::SharingController> sharing,
-                              std::function<void(const ToastConfig &)> toast, QString noteId, QString email,
-                              SpaceRole role, QString name) {
-  co_await runWithToast(toast, [sharing, noteId, email, role, name]() -> QCoro::Task<QString> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    if (sharing->undoHeldRemoval(noteId, email)) co_return name + u" can see this note again"_s;
-    co_await sharing->sendHeldRemovalsNow(noteId);
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    co_await sharing->addPersonToNote(noteId, email, role, false);
-    if (sharing && !sharing->memberOfNote(noteId, email))
-      co_return u"Invited "_s + name + u" again. They can see the note once they accept."_s;
-    co_return name + u" can see this note again"_s;
-  });
+// Each action is a coroutine of its own with its arguments by value, handed over by a plain
+// callable: GCC 12 loses the arguments of coroutine lambdas called through std::function.
+using Sharing = QPointer<sharing::SharingController>;
+
+[[noreturn]] void signedOut() {
+  throw sync::SignedOutError(u"signed out"_s);
 }
 
-QCoro::Task<void> undoStop(QPointer<sharing::SharingController> sharing, std::function<void(const ToastConfig &)> toast,
-                           QString noteId, sharing::People people, QStringList names, QString who) {
-  co_await runWithToast(toast, [sharing, noteId, people, names, who]() -> QCoro::Task<QString> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    (void)co_await sharing->setPeople(noteId, people);
-    QStringList invited;
-    for (qsizetype i = 0; i < people.size(); ++i)
-      if (sharing && !sharing->memberOfNote(noteId, people[i].first)) invited.append(names.value(i));
-    if (!invited.isEmpty()) co_return u"Invited "_s + fewNames(invited) + u" again. They can see the note once they accept."_s;
-    co_return who + u" can see this note again"_s;
-  });
+QCoro::Task<QString> undoneRemoval(Sharing sharing, QString noteId, QString email, SpaceRole role, QString name) {
+  if (!sharing) signedOut();
+  if (sharing->undoHeldRemoval(noteId, email)) co_return name + u" can see this note again"_s;
+  co_await sharing->sendHeldRemovalsNow(noteId);
+  if (!sharing) signedOut();
+  co_await sharing->addPersonToNote(noteId, email, role, false);
+  if (sharing && !sharing->memberOfNote(noteId, email))
+    co_return u"Invited "_s + name + u" again. They can see the note once they accept."_s;
+  co_return name + u" can see this note again"_s;
+}
+
+QCoro::Task<QString> undoneStop(Sharing sharing, QString noteId, sharing::People people, QStringList names,
+                                QString who) {
+  if (!sharing) signedOut();
+  (void)co_await sharing->setPeople(noteId, people);
+  QStringList invited;
+  for (qsizetype i = 0; i < people.size(); ++i)
+    if (sharing && !sharing->memberOfNote(noteId, people[i].first)) invited.append(names.value(i));
+  if (!invited.isEmpty())
+    co_return u"Invited "_s + fewNames(invited) + u" again. They can see the note once they accept."_s;
+  co_return who + u" can see this note again"_s;
+}
+
+QCoro::Task<void> refreshQuietly(Sharing sharing) {
+  try {
+    if (sharing) co_await sharing->refreshAll();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> sendHeldQuietly(Sharing sharing, QString noteId) {
+  try {
+    if (sharing) co_await sharing->sendHeldRemovalsOfNote(noteId);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> fetchLinkQuietly(QPointer<sharing::JoinRequestPoller> poller, QString spaceId) {
+  try {
+    if (poller) (void)co_await poller->getShareLink(spaceId);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> nothingToDo() {
+  co_return;
+}
+
+QCoro::Task<void> deleteLink(QPointer<sharing::JoinRequestPoller> poller, QString spaceId) {
+  if (!poller) signedOut();
+  co_await poller->deleteShareLink(spaceId);
+}
+
+QCoro::Task<void> setRole(Sharing sharing, QString noteId, QString email, SpaceRole role) {
+  if (!sharing) signedOut();
+  co_await sharing->setRoleForNote(noteId, email, role);
+}
+
+QCoro::Task<void> blockAndClose(Sharing sharing, QString email, QString display,
+                                std::function<void(const ToastConfig &)> toast, std::function<void()> close) {
+  if (!sharing) signedOut();
+  co_await sharing->blockPerson(email);
+  if (toast) toast({.message = u"Blocked "_s + display});
+  if (close) close();
+}
+
+QCoro::Task<void> inviteAgain(Sharing sharing, QString spaceId, QString email, SpaceRole role) {
+  if (!sharing) signedOut();
+  (void)co_await sharing->inviteToSpace(spaceId, email, role);
+}
+
+QCoro::Task<void> cancelInvitationOf(Sharing sharing, QString spaceId, QString token) {
+  if (!sharing) signedOut();
+  co_await sharing->cancelInvite(spaceId, token);
+}
+
+QCoro::Task<void> leaveAndClose(Sharing sharing, QString spaceId, bool keep, std::function<void()> close) {
+  if (!sharing) signedOut();
+  co_await sharing->leaveSpace(spaceId, keep);
+  if (close) close();
+}
+
+QCoro::Task<void> copyPrivately(Sharing sharing, QString noteId) {
+  if (!sharing) signedOut();
+  co_await sharing->makePrivateCopy(noteId);
 }
 
 }  // namespace
@@ -111,7 +182,9 @@ ShareDialogModel::ShareDialogModel(Note note, ShareDialogPorts ports, QObject *p
   if (m_ports.trust) m_listening.append(connect(m_ports.trust, &Observable::changed, this, rebuild));
 }
 
-ShareDialogModel::~ShareDialogModel() { closed(); }
+ShareDialogModel::~ShareDialogModel() {
+  closed();
+}
 
 void ShareDialogModel::change() {
   if (!m_shown) return;
@@ -123,13 +196,7 @@ void ShareDialogModel::shown() {
   if (m_refreshed || !m_ports.sharing) return;
   m_refreshed = true;
   loadLinkOnce();
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  [](QPointer<sharing::SharingController> s) -> QCoro::Task<void> {
-    try {
-      if (s) co_await s->refreshAll();
-    } catch (...) {
-    }
-  }(sharing);
+  refreshQuietly(m_ports.sharing);
 }
 
 void ShareDialogModel::closed() {
@@ -141,13 +208,7 @@ void ShareDialogModel::closed() {
   const QString noteId = m_note->id;
   // After the dialog's own teardown; another note's removals keep their timers.
   QTimer::singleShot(0, sharing.data(), [sharing, noteId] {
-    if (!sharing) return;
-    [](QPointer<sharing::SharingController> s, QString id) -> QCoro::Task<void> {
-      try {
-        if (s) co_await s->sendHeldRemovalsOfNote(id);
-      } catch (...) {
-      }
-    }(sharing, noteId);
+    if (sharing) sendHeldQuietly(sharing, noteId);
   });
 }
 
@@ -164,9 +225,13 @@ std::optional<Space> ShareDialogModel::space() const {
   return m_ports.sharing->spaceOfNote(currentNote());
 }
 
-bool ShareDialogModel::hidden() const { return currentNote()->hiddenAt.has_value(); }
+bool ShareDialogModel::hidden() const {
+  return currentNote()->hiddenAt.has_value();
+}
 
-QString ShareDialogModel::accountId() const { return m_ports.sharing ? m_ports.sharing->accountId() : QString(); }
+QString ShareDialogModel::accountId() const {
+  return m_ports.sharing ? m_ports.sharing->accountId() : QString();
+}
 
 bool ShareDialogModel::canManage() const {
   const std::optional<Space> s = space();
@@ -177,16 +242,22 @@ bool ShareDialogModel::offline() const {
   return m_ports.syncStatus && m_ports.syncStatus() == sync::SyncStatus::offline;
 }
 
-bool ShareDialogModel::canAct() const { return !m_busy && !offline() && m_ports.sharing; }
+bool ShareDialogModel::canAct() const {
+  return !m_busy && !offline() && m_ports.sharing;
+}
 
 QString ShareDialogModel::title() const {
   if (hidden()) return u"Private"_s;
   return canManage() ? u"Share"_s : u"Shared with you"_s;
 }
 
-QString ShareDialogModel::subtitle() const { return currentNote().displayTitle(); }
+QString ShareDialogModel::subtitle() const {
+  return currentNote().displayTitle();
+}
 
-bool ShareDialogModel::showsMoreButton() const { return currentNote()->spaceId && !canManage(); }
+bool ShareDialogModel::showsMoreButton() const {
+  return currentNote()->spaceId && !canManage();
+}
 
 QList<ShareFooterAction> ShareDialogModel::footer() const {
   if (!currentNote()->spaceId || hidden()) return {};
@@ -251,7 +322,9 @@ QList<sharing::KnownPerson> ShareDialogModel::suggestions() const {
   return out;
 }
 
-bool ShareDialogModel::showsSuggestions() const { return m_fieldFocused || !m_emailText.isEmpty(); }
+bool ShareDialogModel::showsSuggestions() const {
+  return m_fieldFocused || !m_emailText.isEmpty();
+}
 
 void ShareDialogModel::addSuggestion(const QString &email) {
   const QString address = email.trimmed().toLower();
@@ -327,12 +400,15 @@ QList<SafetyNotice> ShareDialogModel::safetyNotices() const {
     const QString name = member ? rowName(*member) : w.email;
     QString text;
     if (member && member->identityResetAt) {
-      text = name + u" reset encryption on "_s + keyChangeDateText(*member->identityResetAt, QDateTime::currentDateTime()) +
-             u", so their safety code changed. Shared notes aren’t affected. Compare safety codes before trusting it: "_s +
-             w.current;
+      text =
+          name + u" reset encryption on "_s +
+          keyChangeDateText(*member->identityResetAt, QDateTime::currentDateTime()) +
+          u", so their safety code changed. Shared notes aren’t affected. Compare safety codes before trusting it: "_s +
+          w.current;
     } else {
-      text = name + u"’s safety code changed. If they set up a new account, compare this safety code with them "
-                    u"before trusting it: "_s +
+      text = name +
+             u"’s safety code changed. If they set up a new account, compare this safety code with them "
+             u"before trusting it: "_s +
              w.current;
     }
     out.append({w, text});
@@ -353,12 +429,17 @@ AccessRowData ShareDialogModel::memberRow(const Space &s, const SpaceMember &m, 
   row.role = m.role;
   const bool mine = m.userId == accountId();
   if (mine) row.tag = u"You"_s;
-  const auto here = std::find_if(present.begin(), present.end(), [&](const CoEditor &c) { return c.userId == m.userId; });
+  const auto here =
+      std::find_if(present.begin(), present.end(), [&](const CoEditor &c) { return c.userId == m.userId; });
   row.present = here != present.end();
-  if (row.present) row.subtitle = here->typing ? u"Typing…"_s : u"Here now"_s;
-  else if (m.hasKey) row.subtitle = m.email;
-  else if (!m.x25519Public) row.subtitle = u"Hasn’t unlocked yet"_s;
-  else row.subtitle = u"Waiting for access"_s;
+  if (row.present)
+    row.subtitle = here->typing ? u"Typing…"_s : u"Here now"_s;
+  else if (m.hasKey)
+    row.subtitle = m.email;
+  else if (!m.x25519Public)
+    row.subtitle = u"Hasn’t unlocked yet"_s;
+  else
+    row.subtitle = u"Waiting for access"_s;
   const QString noteId = currentNote()->id;
   const bool waitsForRetry = m_ports.sharing->isRemovalHeld(noteId, m.email) &&
                              !m_ports.sharing->isRemovalWaiting(noteId, m.email) &&
@@ -385,14 +466,16 @@ QList<AccessRowData> ShareDialogModel::accessRows() const {
   const QString noteId = currentNote()->id;
   QList<SpaceMember> mine, here, rest;
   for (const SpaceMember &m : s->members) {
-    const bool pending = m_ports.sharing->isRemovalHeld(noteId, m.email) &&
-                         (m_ports.sharing->isRemovalWaiting(noteId, m.email) ||
-                          m_ports.sharing->isRemovalInFlight(noteId, m.email));
+    const bool pending =
+        m_ports.sharing->isRemovalHeld(noteId, m.email) &&
+        (m_ports.sharing->isRemovalWaiting(noteId, m.email) || m_ports.sharing->isRemovalInFlight(noteId, m.email));
     if (pending) continue;
-    if (m.userId == accountId()) mine.append(m);
+    if (m.userId == accountId())
+      mine.append(m);
     else if (std::any_of(present.begin(), present.end(), [&](const CoEditor &c) { return c.userId == m.userId; }))
       here.append(m);
-    else rest.append(m);
+    else
+      rest.append(m);
   }
   QList<AccessRowData> rows;
   for (const QList<SpaceMember> *group : {&mine, &here, &rest})
@@ -440,9 +523,9 @@ QList<AccessRowData> ShareDialogModel::memberViewRows() const {
     rows.append(plain(*owner, sharing::memberDisplayName(*owner), owner->email, u"Owner"_s));
   if (const SpaceMember *me = s->memberById(accountId())) {
     const bool viewer = me->role == SpaceRole::viewer;
-    AccessRowData row = plain(*me, sharing::memberDisplayName(*me),
-                              viewer ? u"You can only view this note"_s : u"You can edit this note"_s,
-                              sharing::roleLabel(me->role));
+    AccessRowData row =
+        plain(*me, sharing::memberDisplayName(*me),
+              viewer ? u"You can only view this note"_s : u"You can edit this note"_s, sharing::roleLabel(me->role));
     row.tag = u"You"_s;
     rows.append(row);
   }
@@ -487,26 +570,23 @@ void ShareDialogModel::loadLinkOnce() {
   const sharing::JoinRequestPoller *poller = m_ports.poller.data();
   if (!poller || !spaceId || poller->hasShareLink(*spaceId) || m_linkRequestedFor == spaceId) return;
   m_linkRequestedFor = spaceId;
-  [](QPointer<sharing::JoinRequestPoller> asked, QString id) -> QCoro::Task<void> {
-    try {
-      if (asked) (void)co_await asked->getShareLink(id);
-    } catch (...) {
-    }
-  }(m_ports.poller, *spaceId);
+  fetchLinkQuietly(m_ports.poller, *spaceId);
 }
 
 // Actions.
 
 QCoro::Task<std::optional<bool>> ShareDialogModel::ask(SharingQuestion question) {
   if (!m_ports.ask) co_return std::nullopt;
-  co_return co_await m_ports.ask(std::move(question));
+  // Started apart from the co_await: GCC 12 frees the temporaries of a co_await expression twice.
+  QCoro::Task<std::optional<bool>> asking = m_ports.ask(std::move(question));
+  co_return co_await asking;
 }
 
 void ShareDialogModel::toast(const ToastConfig &config) {
   if (m_ports.toast) m_ports.toast(config);
 }
 
-QCoro::Task<void> ShareDialogModel::runAction(std::function<QCoro::Task<void>()> operation) {
+QCoro::Task<bool> ShareDialogModel::runAction(std::function<QCoro::Task<void>()> operation) {
   QPointer<ShareDialogModel> self(this);
   QPointer<sharing::SharingController> sharing = m_ports.sharing;
   m_busy = true;
@@ -517,21 +597,21 @@ QCoro::Task<void> ShareDialogModel::runAction(std::function<QCoro::Task<void>()>
   try {
     if (!sharing) throw sync::SignedOutError(u"signed out"_s);
     co_await sharing->sendHeldRemovalsNow(m_note->id);
-    if (!self) co_return;
+    if (!self) co_return false;
     co_await operation();
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self) co_return false;
   if (failure && sharing::needsSharingTerms(failure) && m_shown) {
     m_busy = false;
     change();
     const bool agreed = m_ports.askTerms ? co_await m_ports.askTerms() : false;
-    if (!self) co_return;
+    if (!self) co_return false;
     if (!agreed || !m_shown) {
       m_busy = false;
       change();
-      co_return;
+      co_return false;
     }
     m_busy = true;
     change();
@@ -541,12 +621,13 @@ QCoro::Task<void> ShareDialogModel::runAction(std::function<QCoro::Task<void>()>
     } catch (...) {
       failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self) co_return false;
   }
-  if (!m_shown) co_return;
+  if (!m_shown) co_return false;
   if (failure) m_error = sharing::sharingProblemText(failure);
   m_busy = false;
   change();
+  co_return !failure;
 }
 
 QCoro::Task<void> ShareDialogModel::submit() {
@@ -566,17 +647,17 @@ QCoro::Task<void> ShareDialogModel::submit() {
   const bool allNotes = m_scope == ShareScope::allNotes;
   const bool several = !currentNote()->spaceId && list.size() > 1;
   QPointer<ShareDialogModel> self(this);
-  bool done = false;
-  co_await runAction([this, self, list, role = m_role, allNotes, several, &done]() -> QCoro::Task<void> {
-    co_await shareWith(list, role, allNotes, several);
-    if (self) done = true;
-  });
-  if (!self || !done || !m_shown || m_error) co_return;
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [this, list, role = m_role, allNotes, several] {
+    return shareWith(list, role, allNotes, several);
+  };
+  const bool done = co_await runAction(action);
+  if (!self || !done || !m_shown) co_return;
   m_chosen.clear();
   m_emailText.clear();
   m_scope = ShareScope::thisNote;
-  m_notice = u"Shared with "_s + (list.size() == 1 ? nameForAddress(list.first())
-                                                   : QString::number(list.size()) + u" people"_s);
+  m_notice = u"Shared with "_s +
+             (list.size() == 1 ? nameForAddress(list.first()) : QString::number(list.size()) + u" people"_s);
   change();
 }
 
@@ -620,19 +701,18 @@ QCoro::Task<void> ShareDialogModel::setLink(bool on) {
     const std::optional<QString> spaceId = currentNote()->spaceId;
     if (!spaceId || !m_ports.poller) co_return;
     QPointer<sharing::JoinRequestPoller> poller = m_ports.poller;
-    bool done = false;
-    co_await runAction([poller, id = *spaceId, self, &done]() -> QCoro::Task<void> {
-      if (!poller) throw sync::SignedOutError(u"signed out"_s);
-      co_await poller->deleteShareLink(id);
-      if (self) done = true;
-    });
-    if (self && done && m_shown && !m_error) {
+    // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+    const std::function<QCoro::Task<void>()> action = [poller, id = *spaceId] { return deleteLink(poller, id); };
+    const bool done = co_await runAction(action);
+    if (self && done && m_shown) {
       m_notice = u"The link is off, so it lets nobody else in. Everyone already in stays."_s;
       change();
     }
     co_return;
   }
-  co_await runAction([this]() -> QCoro::Task<void> { co_await turnLinkOn(); });
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [this] { return turnLinkOn(); };
+  (void)co_await runAction(action);
 }
 
 QCoro::Task<void> ShareDialogModel::turnLinkOn() {
@@ -686,22 +766,19 @@ QCoro::Task<void> ShareDialogModel::changeRole(QString email, SpaceRole role) {
     SharingQuestion q;
     q.confirmLabel = u"Change access"_s;
     q.title = role == SpaceRole::viewer ? u"Let "_s + name + u" only view?"_s : u"Let "_s + name + u" edit?"_s;
-    q.message = others.size() == 1
-                    ? name + u" sees this note together with “"_s + others.first().displayTitle() +
-                          u"”, so the change is for both."_s
-                    : name + u" sees "_s + QString::number(others.size() + 1) +
-                          u" notes you share together, and the change is for all of them."_s;
+    q.message = others.size() == 1 ? name + u" sees this note together with “"_s + others.first().displayTitle() +
+                                         u"”, so the change is for both."_s
+                                   : name + u" sees "_s + QString::number(others.size() + 1) +
+                                         u" notes you share together, and the change is for all of them."_s;
     const std::optional<bool> answer = co_await ask(q);
     if (!self || !answer || !m_shown) co_return;
   }
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  bool done = false;
-  co_await runAction([sharing, id = note->id, email, role, self, &done]() -> QCoro::Task<void> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    co_await sharing->setRoleForNote(id, email, role);
-    if (self) done = true;
-  });
-  if (self && done && m_shown && !m_error) toast({.message = name + u' ' + roleNow(role) + u" now"_s});
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [sharing = Sharing(m_ports.sharing), id = note->id, email, role] {
+    return setRole(sharing, id, email, role);
+  };
+  const bool done = co_await runAction(action);
+  if (self && done && m_shown) toast({.message = name + u' ' + roleNow(role) + u" now"_s});
 }
 
 QCoro::Task<void> ShareDialogModel::removePerson(SpaceMember member) {
@@ -711,14 +788,25 @@ QCoro::Task<void> ShareDialogModel::removePerson(SpaceMember member) {
   SharingQuestion q;
   q.confirmLabel = u"Remove"_s;
   q.title = u"Remove "_s + name + u" from this note?"_s;
-  q.message = name + u" stops seeing this note, and it leaves their devices. It stays in your notes, with everything "_s +
+  q.message = name +
+              u" stops seeing this note, and it leaves their devices. It stays in your notes, with everything "_s +
               name + u" wrote."_s;
   const std::optional<bool> answer = co_await ask(q);
   if (!self || answer != true || !m_shown) co_return;
   const QString noteId = currentNote()->id;
-  co_await runAction([this, self, noteId, member, name, role]() -> QCoro::Task<void> {
-    if (!self || !m_shown) co_return;
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [this, noteId, member, name, role] {
+    return holdRemoval(noteId, member, name, role);
+  };
+  (void)co_await runAction(action);
+}
+
+QCoro::Task<void> ShareDialogModel::holdRemoval(QString noteId, SpaceMember member, QString name, SpaceRole role) {
+  QPointer<ShareDialogModel> self(this);
+  {
+    if (!m_shown) co_return;
     QPointer<sharing::SharingController> sharing = m_ports.sharing;
+    if (!sharing) signedOut();
     sharing->holdRemoval(noteId, member.email, [self](std::exception_ptr failure) {
       ShareDialogModel *dialog = self.data();
       if (!dialog || !dialog->m_shown) return false;
@@ -731,11 +819,11 @@ QCoro::Task<void> ShareDialogModel::removePerson(SpaceMember member) {
     config.message = u"Removed "_s + name + u" from this note"_s;
     config.actionLabel = u"Undo"_s;
     config.action = [sharing, rootToasts, noteId, email = member.email, role, name] {
-      undoRemoval(sharing, rootToasts, noteId, email, role, name);
+      runWithToast(rootToasts,
+                   [sharing, noteId, email, role, name] { return undoneRemoval(sharing, noteId, email, role, name); });
     };
     toast(config);
-    co_return;
-  });
+  }
 }
 
 QCoro::Task<void> ShareDialogModel::blockPerson(SpaceMember member) {
@@ -751,13 +839,12 @@ QCoro::Task<void> ShareDialogModel::blockPerson(SpaceMember member) {
   if (!self || answer != true || !m_shown) co_return;
   const std::function<void(const ToastConfig &)> rootToasts = m_ports.toast;
   const std::function<void()> close = m_ports.close;
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  co_await runAction([sharing, email = member.email, display, rootToasts, close]() -> QCoro::Task<void> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    co_await sharing->blockPerson(email);
-    if (rootToasts) rootToasts({.message = u"Blocked "_s + display});
-    if (close) close();
-  });
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [sharing = Sharing(m_ports.sharing), email = member.email, display,
+                                                     rootToasts, close] {
+    return blockAndClose(sharing, email, display, rootToasts, close);
+  };
+  (void)co_await runAction(action);
 }
 
 QCoro::Task<void> ShareDialogModel::reportPerson(SpaceMember member) {
@@ -767,7 +854,8 @@ QCoro::Task<void> ShareDialogModel::reportPerson(SpaceMember member) {
   r.target.spaceId = currentNote()->spaceId;
   r.target.email = member.email;
   r.name = sharing::memberDisplayName(member);
-  (void)co_await m_ports.report(r);
+  QCoro::Task<bool> reporting = m_ports.report(r);
+  (void)co_await reporting;
 }
 
 QCoro::Task<void> ShareDialogModel::reportNote() {
@@ -778,7 +866,8 @@ QCoro::Task<void> ShareDialogModel::reportNote() {
   r.target.spaceId = note->spaceId;
   r.target.noteId = note->id;
   r.target.content = note->body;
-  (void)co_await m_ports.report(r);
+  QCoro::Task<bool> reporting = m_ports.report(r);
+  (void)co_await reporting;
 }
 
 void ShareDialogModel::copyInvitationLink(const QString &token) {
@@ -790,14 +879,12 @@ QCoro::Task<void> ShareDialogModel::resendInvitation(SentInvite invite) {
   QPointer<ShareDialogModel> self(this);
   const std::optional<QString> spaceId = currentNote()->spaceId;
   if (!spaceId) co_return;
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  bool done = false;
-  co_await runAction([sharing, id = *spaceId, invite, self, &done]() -> QCoro::Task<void> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    (void)co_await sharing->inviteToSpace(id, invite.email, invite.role);
-    if (self) done = true;
-  });
-  if (self && done && m_shown && !m_error) {
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [sharing = Sharing(m_ports.sharing), id = *spaceId, invite] {
+    return inviteAgain(sharing, id, invite.email, invite.role);
+  };
+  const bool done = co_await runAction(action);
+  if (self && done && m_shown) {
     m_notice = u"Sent again to "_s + invite.email;
     change();
   }
@@ -813,14 +900,13 @@ QCoro::Task<void> ShareDialogModel::cancelInvitation(SentInvite invite) {
   q.message = u"The invitation and its link stop working. The note stays as it is."_s;
   const std::optional<bool> answer = co_await ask(q);
   if (!self || answer != true || !m_shown) co_return;
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  bool done = false;
-  co_await runAction([sharing, id = *spaceId, token = invite.token, self, &done]() -> QCoro::Task<void> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    co_await sharing->cancelInvite(id, token);
-    if (self) done = true;
-  });
-  if (self && done && m_shown && !m_error) {
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [sharing = Sharing(m_ports.sharing), id = *spaceId,
+                                                     token = invite.token] {
+    return cancelInvitationOf(sharing, id, token);
+  };
+  const bool done = co_await runAction(action);
+  if (self && done && m_shown) {
     m_notice = u"Invitation to "_s + invite.email + u" cancelled"_s;
     change();
   }
@@ -828,8 +914,10 @@ QCoro::Task<void> ShareDialogModel::cancelInvitation(SentInvite invite) {
 
 QCoro::Task<void> ShareDialogModel::stopSharing() {
   QPointer<ShareDialogModel> self(this);
-  co_await runAction([]() -> QCoro::Task<void> { co_return; });
-  if (!self || !m_shown || m_error) co_return;
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [] { return nothingToDo(); };
+  const bool sent = co_await runAction(action);
+  if (!self || !m_shown || !sent) co_return;
   const std::optional<Space> s = space();
   if (!s) co_return;
   const sharing::People people = m_ports.sharing->peopleOf(*s);
@@ -841,13 +929,24 @@ QCoro::Task<void> ShareDialogModel::stopSharing() {
   SharingQuestion q;
   q.confirmLabel = u"Stop sharing"_s;
   q.title = u"Stop sharing “"_s + title + u"”?"_s;
-  q.message = who + (count < 2 ? u" loses"_s : u" lose"_s) + u" access. The note stays in your notes, with every change."_s;
+  q.message =
+      who + (count < 2 ? u" loses"_s : u" lose"_s) + u" access. The note stays in your notes, with every change."_s;
   const std::optional<bool> answer = co_await ask(q);
   if (!self || answer != true || !m_shown) co_return;
   const QString noteId = currentNote()->id;
-  co_await runAction([this, self, noteId, people, names, who, title]() -> QCoro::Task<void> {
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> stop = [this, noteId, people, names, who, title] {
+    return unshareAndTell(noteId, people, names, who, title);
+  };
+  (void)co_await runAction(stop);
+}
+
+QCoro::Task<void> ShareDialogModel::unshareAndTell(QString noteId, sharing::People people, QStringList names,
+                                                   QString who, QString title) {
+  QPointer<ShareDialogModel> self(this);
+  {
     QPointer<sharing::SharingController> sharing = m_ports.sharing;
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
+    if (!sharing) signedOut();
     co_await sharing->unshareNote(noteId);
     if (!self || !m_shown) co_return;
     const std::function<void(const ToastConfig &)> rootToasts = m_ports.toast;
@@ -855,10 +954,11 @@ QCoro::Task<void> ShareDialogModel::stopSharing() {
     config.message = u"Stopped sharing “"_s + title + u"”"_s;
     config.actionLabel = u"Undo"_s;
     config.action = [sharing, rootToasts, noteId, people, names, who] {
-      undoStop(sharing, rootToasts, noteId, people, names, who);
+      runWithToast(rootToasts,
+                   [sharing, noteId, people, names, who] { return undoneStop(sharing, noteId, people, names, who); });
     };
     toast(config);
-  });
+  }
 }
 
 QCoro::Task<void> ShareDialogModel::leave() {
@@ -888,25 +988,22 @@ QCoro::Task<void> ShareDialogModel::leave() {
   }
   const std::optional<bool> answer = co_await ask(q);
   if (!self || !answer || !m_shown) co_return;
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  const std::function<void()> close = m_ports.close;
-  co_await runAction([sharing, id = s->id, keep = *answer, close]() -> QCoro::Task<void> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    co_await sharing->leaveSpace(id, keep);
-    if (close) close();
-  });
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [sharing = Sharing(m_ports.sharing), id = s->id, keep = *answer,
+                                                     close = m_ports.close] {
+    return leaveAndClose(sharing, id, keep, close);
+  };
+  (void)co_await runAction(action);
 }
 
 QCoro::Task<void> ShareDialogModel::makePrivateCopy() {
   QPointer<ShareDialogModel> self(this);
-  QPointer<sharing::SharingController> sharing = m_ports.sharing;
-  bool done = false;
-  co_await runAction([sharing, id = currentNote()->id, self, &done]() -> QCoro::Task<void> {
-    if (!sharing) throw sync::SignedOutError(u"signed out"_s);
-    co_await sharing->makePrivateCopy(id);
-    if (self) done = true;
-  });
-  if (self && done && m_shown && !m_error) toast({.message = u"Copied to my notes"_s});
+  // Named first: GCC 12 frees the temporaries of a co_await expression twice.
+  const std::function<QCoro::Task<void>()> action = [sharing = Sharing(m_ports.sharing), id = currentNote()->id] {
+    return copyPrivately(sharing, id);
+  };
+  const bool done = co_await runAction(action);
+  if (self && done && m_shown) toast({.message = u"Copied to my notes"_s});
 }
 
 }  // namespace tuvo

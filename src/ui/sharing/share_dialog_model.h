@@ -9,6 +9,7 @@
 #include "sharing/join_links.h"
 #include "sharing/known_people.h"
 #include "sharing/sharing_api.h"
+#include "sharing/sharing_controller.h"
 #include "sharing/sharing_records.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/records/trust_store.h"
@@ -170,7 +171,8 @@ public:
   void loadLinkOnce();
 
   // Actions. Each completes when it and its state changes are done and never fails.
-  QCoro::Task<void> runAction(std::function<QCoro::Task<void>()> operation);
+  // True when the operation went through.
+  QCoro::Task<bool> runAction(std::function<QCoro::Task<void>()> operation);
   QCoro::Task<void> submit();
   QCoro::Task<void> setLink(bool on);
   void copyLink(const sharing::ShareLink &link);
@@ -194,6 +196,9 @@ private:
                                         const QList<CoEditor> &present) const;
   QCoro::Task<void> shareWith(QStringList recipients, sharing::SpaceRole role, bool allNotes, bool several);
   QCoro::Task<void> turnLinkOn();
+  QCoro::Task<void> holdRemoval(QString noteId, sharing::SpaceMember member, QString name, sharing::SpaceRole role);
+  QCoro::Task<void> unshareAndTell(QString noteId, sharing::People people, QStringList names, QString who,
+                                   QString title);
 
   Note m_note;
   ShareDialogPorts m_ports;

@@ -116,13 +116,16 @@ QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent
 
 }  // namespace
 
-int sharePanelTopGap(int windowHeight) { return std::clamp((windowHeight - 520) / 2, 24, 150); }
+int sharePanelTopGap(int windowHeight) {
+  return std::clamp((windowHeight - 520) / 2, 24, 150);
+}
 
 std::pair<int, int> shareSectionHeaderSize(bool insideSharePage) {
   return insideSharePage ? std::pair{13, 18} : std::pair{12, 16};
 }
 
-QList<ShareMenuEntry> memberMenuEntries(SpaceRole role, bool canChangeRole, bool canRemove, const QString &removeLabel) {
+QList<ShareMenuEntry> memberMenuEntries(SpaceRole role, bool canChangeRole, bool canRemove,
+                                        const QString &removeLabel) {
   QList<ShareMenuEntry> out;
   if (canChangeRole) {
     out.append({u"edit"_s, u"Can edit"_s, role == SpaceRole::viewer});
@@ -135,7 +138,8 @@ QList<ShareMenuEntry> memberMenuEntries(SpaceRole role, bool canChangeRole, bool
 }
 
 QList<ShareMenuEntry> invitationMenuEntries() {
-  return {{u"copy"_s, u"Copy link"_s}, {u"resend"_s, u"Send again"_s}, {u"cancel"_s, u"Cancel invitation…"_s, true, true}};
+  return {
+      {u"copy"_s, u"Copy link"_s}, {u"resend"_s, u"Send again"_s}, {u"cancel"_s, u"Cancel invitation…"_s, true, true}};
 }
 
 MemberChoice memberChoiceOf(const QString &value) {
@@ -224,7 +228,9 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
   m_model->shown();
 }
 
-ShareDialog::~ShareDialog() { m_model->closed(); }
+ShareDialog::~ShareDialog() {
+  m_model->closed();
+}
 
 bool ShareDialog::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_email && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -233,13 +239,30 @@ bool ShareDialog::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ShareDialog::rebuild() {
-  if (m_rebuilding) return;
+  // A change made while building (a field losing focus as it turns off) builds again after.
+  if (m_rebuilding) {
+    m_rebuildAgain = true;
+    return;
+  }
   m_rebuilding = true;
+  do {
+    m_rebuildAgain = false;
+    build();
+  } while (m_rebuildAgain);
+  m_rebuilding = false;
+}
+
+void ShareDialog::build() {
   ShareDialogModel &m = *m_model;
   m_title->setText(m.title());
   m_subtitle->setText(m.subtitle());
   setAccessibleName(m.title());
-  delete m_headButton;
+  // Old parts go later: one of them may be the button whose press runs this rebuild.
+  const auto retire = [](QWidget *w) {
+    w->hide();
+    w->deleteLater();
+  };
+  if (m_headButton) retire(m_headButton);
   m_headButton = nullptr;
   if (m.showsMoreButton()) {
     auto *more = new QPushButton(m_headSlot);
@@ -259,7 +282,7 @@ void ShareDialog::rebuild() {
   // The body around the e-mail field, made again.
   for (QWidget *part : {m_above, m_below}) {
     delete part->layout();
-    for (QWidget *child : part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) delete child;
+    for (QWidget *child : part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) retire(child);
   }
   auto *above = new QVBoxLayout(m_above);
   above->setContentsMargins(0, 0, 0, 0);
@@ -286,7 +309,7 @@ void ShareDialog::rebuild() {
 
   // The footer.
   delete m_footer->layout();
-  for (QWidget *child : m_footer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) delete child;
+  for (QWidget *child : m_footer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) retire(child);
   auto *footer = new QHBoxLayout(m_footer);
   footer->setContentsMargins(0, interfaceScale().lengthPx(8), 0, 0);
   for (const ShareFooterAction &action : m.footer()) {
@@ -294,9 +317,12 @@ void ShareDialog::rebuild() {
     b->setEnabled(m.canAct());
     const QString key = action.key;
     connect(b, &QPushButton::clicked, this, [this, key] {
-      if (key == u"stop-sharing") m_model->stopSharing();
-      else if (key == u"copy-note") m_model->makePrivateCopy();
-      else m_model->leave();
+      if (key == u"stop-sharing")
+        m_model->stopSharing();
+      else if (key == u"copy-note")
+        m_model->makePrivateCopy();
+      else
+        m_model->leave();
     });
     footer->addWidget(b);
   }
@@ -307,7 +333,6 @@ void ShareDialog::rebuild() {
     if (m_closeAction) m_closeAction();
   });
   footer->addWidget(done);
-  m_rebuilding = false;
 }
 
 void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
@@ -395,7 +420,8 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   roles->setObjectName(u"share-role"_s);
   auto *segments = new QHBoxLayout(roles);
   segments->setContentsMargins(0, 0, 0, 0);
-  for (const auto &[role, key] : {std::pair{SpaceRole::member, u"member"_s}, std::pair{SpaceRole::viewer, u"viewer"_s}}) {
+  for (const auto &[role, key] :
+       {std::pair{SpaceRole::member, u"member"_s}, std::pair{SpaceRole::viewer, u"viewer"_s}}) {
     QPushButton *b = button(u"share-role-"_s + key, sharing::roleLabel(role), m.inviteRole() == role, roles);
     b->setCheckable(true);
     b->setChecked(m.inviteRole() == role);
@@ -459,11 +485,21 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
         connect(chip, &QPushButton::clicked, this, [this, chip, entries, member] {
           openMenu(chip, entries, [this, member](const QString &value) {
             switch (memberChoiceOf(value)) {
-              case MemberChoice::edit: m_model->changeRole(member.email, SpaceRole::member); break;
-              case MemberChoice::view: m_model->changeRole(member.email, SpaceRole::viewer); break;
-              case MemberChoice::report: m_model->reportPerson(member); break;
-              case MemberChoice::block: m_model->blockPerson(member); break;
-              case MemberChoice::remove: m_model->removePerson(member); break;
+              case MemberChoice::edit:
+                m_model->changeRole(member.email, SpaceRole::member);
+                break;
+              case MemberChoice::view:
+                m_model->changeRole(member.email, SpaceRole::viewer);
+                break;
+              case MemberChoice::report:
+                m_model->reportPerson(member);
+                break;
+              case MemberChoice::block:
+                m_model->blockPerson(member);
+                break;
+              case MemberChoice::remove:
+                m_model->removePerson(member);
+                break;
             }
           });
         });
@@ -476,9 +512,15 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
         connect(chip, &QPushButton::clicked, this, [this, chip, invite] {
           openMenu(chip, invitationMenuEntries(), [this, invite](const QString &value) {
             switch (invitationChoiceOf(value)) {
-              case InvitationChoice::copy: m_model->copyInvitationLink(invite.token); break;
-              case InvitationChoice::resend: m_model->resendInvitation(invite); break;
-              case InvitationChoice::cancel: m_model->cancelInvitation(invite); break;
+              case InvitationChoice::copy:
+                m_model->copyInvitationLink(invite.token);
+                break;
+              case InvitationChoice::resend:
+                m_model->resendInvitation(invite);
+                break;
+              case InvitationChoice::cancel:
+                m_model->cancelInvitation(invite);
+                break;
             }
           });
         });

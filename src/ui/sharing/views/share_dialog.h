@@ -59,6 +59,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void build();
   void buildOwnerBody(QVBoxLayout *column);
   void buildMemberBody(QVBoxLayout *column);
   void buildAccessList(QVBoxLayout *column, const sharing::Space &space);
@@ -76,6 +77,7 @@ private:
   QLineEdit *m_email = nullptr;
   QWidget *m_footer = nullptr;
   bool m_rebuilding = false;
+  bool m_rebuildAgain = false;
   std::function<void()> m_closeAction;
 };
 

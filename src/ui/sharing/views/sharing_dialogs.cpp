@@ -88,11 +88,79 @@ QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeN
   return future;
 }
 
+QCoro::Task<void> agreeToTerms(QPointer<PopoverRoute> open, QPointer<sharing::SharingController> s,
+                               QPointer<QWidget> at, QPointer<QPushButton> no, QPointer<QPushButton> yes,
+                               QPointer<QLabel> line) {
+  no->setEnabled(false);
+  yes->setEnabled(false);
+  line->hide();
+  ToastHandle toast = showProgressToast(at ? at.data() : no.data(), u"Enabling sharing…"_s);
+  std::exception_ptr failure;
+  try {
+    if (!s) throw std::runtime_error("signed out");
+    co_await s->acceptTerms();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!open) {
+    toast.dismiss();
+    co_return;
+  }
+  if (!failure) {
+    open->close(QVariant(true));
+    toast.update(u"Sharing enabled"_s);
+    co_return;
+  }
+  if (no) no->setEnabled(true);
+  if (yes) yes->setEnabled(true);
+  if (line) {
+    line->setText(sharing::sharingProblemText(failure));
+    line->show();
+  }
+  toast.fail(u"Could not enable sharing"_s);
+}
+
+QCoro::Task<void> sendReportFrom(QPointer<PopoverRoute> open, QPointer<sharing::SharingController> s,
+                                 QPointer<QWidget> at, QPointer<QWidget> form, QList<QPointer<QWidget>> inputs,
+                                 QPointer<QLabel> line, ShareReport subject, QString text, bool include,
+                                 sharing::ReportReason reason) {
+  const auto enable = [&](bool on) {
+    for (const QPointer<QWidget> &w : inputs)
+      if (w) w->setEnabled(on);
+  };
+  enable(false);
+  line->hide();
+  ToastHandle toast = showProgressToast(at ? at.data() : form.data(), u"Sending report…"_s);
+  std::exception_ptr failure;
+  try {
+    if (!s) throw std::runtime_error("signed out");
+    co_await s->report(text, include, reason, subject.target);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!open) {
+    toast.dismiss();
+    co_return;
+  }
+  if (!failure) {
+    open->close(QVariant(true));
+    toast.update(u"Report sent. We will review it."_s, ToastCenter::kPlainDuration);
+    co_return;
+  }
+  enable(true);
+  if (line) {
+    line->setText(sharing::sharingProblemText(failure));
+    line->show();
+  }
+  toast.fail(u"Could not send report"_s);
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, SharingQuestion question) {
-  const std::optional<QVariant> result =
-      co_await showDialogCard(context, u"sharing-ask"_s, 380, true, [question](PopoverRoute &route) -> QWidget * {
+  // Shown apart from the co_await: GCC 12 frees the temporaries of a co_await expression twice.
+  const QFuture<std::optional<QVariant>> shown =
+      showDialogCard(context, u"sharing-ask"_s, 380, true, [question](PopoverRoute &route) -> QWidget * {
         auto *dialog = new QWidget;
         dialog->setObjectName(u"sharing-ask"_s);
         dialog->setAccessibleName(question.title);
@@ -129,13 +197,14 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
         });
         return dialog;
       });
+  const std::optional<QVariant> result = co_await shown;
   if (!result || !result->isValid()) co_return std::nullopt;
   co_return result->toBool();
 }
 
 QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing) {
   QPointer<QWidget> anchor = context;
-  const std::optional<QVariant> result = co_await showDialogCard(
+  const QFuture<std::optional<QVariant>> shown = showDialogCard(
       context, u"sharing-terms"_s, 420, false, [sharing, anchor](PopoverRoute &route) -> QWidget * {
         auto *dialog = new QWidget;
         dialog->setObjectName(u"sharing-terms"_s);
@@ -169,47 +238,22 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
           if (weak) weak->close(QVariant(false));
         });
         QObject::connect(agree, &QPushButton::clicked, dialog, [weak, sharing, anchor, later, agree, error] {
-          [](QPointer<PopoverRoute> open, QPointer<sharing::SharingController> s, QPointer<QWidget> at,
-             QPointer<QPushButton> no, QPointer<QPushButton> yes, QPointer<QLabel> line) -> QCoro::Task<void> {
-            no->setEnabled(false);
-            yes->setEnabled(false);
-            line->hide();
-            ToastHandle toast = showProgressToast(at ? at.data() : no.data(), u"Enabling sharing…"_s);
-            std::exception_ptr failure;
-            try {
-              if (!s) throw std::runtime_error("signed out");
-              co_await s->acceptTerms();
-            } catch (...) {
-              failure = std::current_exception();
-            }
-            if (!open) {
-              toast.dismiss();
-              co_return;
-            }
-            if (!failure) {
-              open->close(QVariant(true));
-              toast.update(u"Sharing enabled"_s);
-              co_return;
-            }
-            if (no) no->setEnabled(true);
-            if (yes) yes->setEnabled(true);
-            if (line) {
-              line->setText(sharing::sharingProblemText(failure));
-              line->show();
-            }
-            toast.fail(u"Could not enable sharing"_s);
-          }(weak, sharing, anchor, later, agree, error);
+          agreeToTerms(weak, sharing, anchor, later, agree, error);
         });
         return dialog;
       });
+  const std::optional<QVariant> result = co_await shown;
   co_return result && result->toBool();
 }
 
 QString reportTitle(const ShareReport &report) {
   switch (report.target.kind) {
-    case sharing::ReportKind::invitation: return u"Report this invitation"_s;
-    case sharing::ReportKind::note: return u"Report this note"_s;
-    case sharing::ReportKind::member: break;
+    case sharing::ReportKind::invitation:
+      return u"Report this invitation"_s;
+    case sharing::ReportKind::note:
+      return u"Report this note"_s;
+    case sharing::ReportKind::member:
+      break;
   }
   if (report.name && !report.name->trimmed().isEmpty()) return u"Report "_s + *report.name;
   if (report.target.email && !report.target.email->isEmpty()) return u"Report "_s + *report.target.email;
@@ -219,7 +263,7 @@ QString reportTitle(const ShareReport &report) {
 QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
                                    ShareReport report) {
   QPointer<QWidget> anchor = context;
-  const std::optional<QVariant> result = co_await showDialogCard(
+  const QFuture<std::optional<QVariant>> shown = showDialogCard(
       context, u"report-dialog"_s, 440, true, [sharing, anchor, report](PopoverRoute &route) -> QWidget * {
         auto *dialog = new QWidget;
         dialog->setObjectName(u"report-dialog"_s);
@@ -228,8 +272,8 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(interfaceScale().lengthPx(10));
         column->addWidget(dialogText(reportTitle(report), 16, ui.text, dialog, 600));
-        column->addWidget(
-            dialogText(u"A person reviews every report, usually within 2 business days."_s, 13, ui.textSecondary, dialog));
+        column->addWidget(dialogText(u"A person reviews every report, usually within 2 business days."_s, 13,
+                                     ui.textSecondary, dialog));
         const std::pair<sharing::ReportReason, std::pair<const char *, QString>> reasons[] = {
             {sharing::ReportReason::spam, {"spam", u"Spam or unwanted invitations"_s}},
             {sharing::ReportReason::harassment, {"harassment", u"Harassment or bullying"_s}},
@@ -267,9 +311,10 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
           copy = new QCheckBox(u"Send us a copy of this note"_s, dialog);
           copy->setObjectName(u"include-note-content"_s);
           column->addWidget(copy);
-          column->addWidget(dialogText(u"Notes are normally unreadable to us. Selecting this sends an unencrypted copy "
-                                       u"of the text for this report only."_s,
-                                       12, ui.textSecondary, dialog));
+          column->addWidget(
+              dialogText(u"Notes are normally unreadable to us. Selecting this sends an unencrypted copy "
+                         u"of the text for this report only."_s,
+                         12, ui.textSecondary, dialog));
         }
         QLabel *error = dialogText({}, 12, ui.dangerColour(), dialog);
         error->setObjectName(u"report-error"_s);
@@ -287,44 +332,12 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
           if (weak) weak->close(QVariant(false));
         });
         QObject::connect(send, &QPushButton::clicked, dialog, [=] {
-          [](QPointer<PopoverRoute> open, QPointer<sharing::SharingController> s, QPointer<QWidget> at,
-             QPointer<QWidget> form, QList<QPointer<QWidget>> inputs, QPointer<QLabel> line,
-             ShareReport subject, QString text, bool include, sharing::ReportReason reason) -> QCoro::Task<void> {
-            const auto enable = [&](bool on) {
-              for (const QPointer<QWidget> &w : inputs)
-                if (w) w->setEnabled(on);
-            };
-            enable(false);
-            line->hide();
-            ToastHandle toast = showProgressToast(at ? at.data() : form.data(), u"Sending report…"_s);
-            std::exception_ptr failure;
-            try {
-              if (!s) throw std::runtime_error("signed out");
-              co_await s->report(text, include, reason, subject.target);
-            } catch (...) {
-              failure = std::current_exception();
-            }
-            if (!open) {
-              toast.dismiss();
-              co_return;
-            }
-            if (!failure) {
-              open->close(QVariant(true));
-              toast.update(u"Report sent. We will review it."_s, ToastCenter::kPlainDuration);
-              co_return;
-            }
-            enable(true);
-            if (line) {
-              line->setText(sharing::sharingProblemText(failure));
-              line->show();
-            }
-            toast.fail(u"Could not send report"_s);
-          }(weak, sharing, anchor, dialog, {dialog},
-            error, report, details->toPlainText(), copy && copy->isChecked(),
-            sharing::ReportReason(std::max(0, group->checkedId())));
+          sendReportFrom(weak, sharing, anchor, dialog, {dialog}, error, report, details->toPlainText(),
+                         copy && copy->isChecked(), sharing::ReportReason(std::max(0, group->checkedId())));
         });
         return dialog;
       });
+  const std::optional<QVariant> result = co_await shown;
   co_return result && result->toBool();
 }
 

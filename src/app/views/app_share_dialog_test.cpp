@@ -1,0 +1,186 @@
+// The share dialog in the running application over the stand-in: the workspace's share action
+// opens it, and sharing, access, roles and stopping go through the real controller.
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
+#include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/space_store.h"
+#include "testing/account/memory_secure_storage.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/stand_in_server.h"
+#include "testing/voice/await_task.h"
+#include "testing/wait_for.h"
+#include "ui/home/home_workspace.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/sharing/views/share_dialog.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tuvo {
+namespace {
+
+class AppShareDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(server.listen());
+    app = std::make_unique<AppEntry>(QStringList{}, standInAppOptions(channels, keyring, server.baseUrl()));
+    waitFor(app->start());
+    session::SessionController &controller = app->account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    signInOnStandIn(controller, server, u"ann@example.org"_s);
+    waitUntil([&] { return controller.engine() && controller.engine()->socketConnected(); });
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+    qputenv("XDG_DATA_HOME", previousXdg);
+  }
+  sharing::SharingController &sharing() { return *app->account()->controller().sharing(); }
+  ShareDialog *dialog() {
+    for (ShareDialog *d : app->window()->findChildren<ShareDialog *>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
+  template <typename T = QWidget>
+  T *control(const QString &key) {
+    // Parts made again are shown by their layout a moment later.
+    spinEvents(10);
+    ShareDialog *d = dialog();
+    if (!d) return nullptr;
+    for (T *w : d->findChildren<T *>(key))
+      if (w->isVisibleTo(d)) return w;
+    return nullptr;
+  }
+  QPushButton *button(const QString &key) { return control<QPushButton>(key); }
+  int requests(const QByteArray &method, const QString &start, const QString &end = {}) {
+    int n = 0;
+    for (const standin::LoggedRequest &r : server.service().requestLog())
+      if (r.method == method && r.path.startsWith(start) && r.path.endsWith(end)) ++n;
+    return n;
+  }
+  QString toastText() {
+    const ToastCenter *center = toastCenterFor(app->window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+  void shot(const QString &name) {
+    settleEvents();
+    QWidget *panel = dialog() ? dialog()->parentWidget() : nullptr;
+    ASSERT_NE(panel, nullptr);
+    QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+    EXPECT_TRUE(panel->grab().toImage().save(QStringLiteral(TUVO_ARTEFACT_DIR "/") + name));
+  }
+  // Both looks of the open dialog.
+  void shots(const QString &state) {
+    for (const auto &[mode, look] :
+         {std::pair{AppearanceMode::light, u"light"_s}, std::pair{AppearanceMode::dark, u"dark"_s}}) {
+      app->settings().setAppearance(mode);
+      settleEvents();
+      // Colours are read when the dialog is built.
+      dialog()->rebuild();
+      shot(u"share_dialog_"_s + state + u'_' + look + u".png"_s);
+    }
+    app->settings().setAppearance(AppearanceMode::light);
+  }
+
+  QTemporaryDir home;
+  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
+  standin::StandInServer server;
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  std::unique_ptr<AppEntry> app;
+};
+
+TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
+  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->objectName(), u"share-dialog"_s);
+  for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) EXPECT_FALSE(page->isVisible());
+  EXPECT_EQ(control<QLabel>(u"share-title"_s)->text(), u"Share"_s);
+  EXPECT_EQ(button(u"stop-sharing"_s), nullptr) << "a note never shared has no footer";
+
+  server.service().clearRequestLog();
+  QLineEdit *field = dialog()->emailField();
+  field->setFocus();
+  QTest::keyClicks(field, u"bo@example.org"_s);
+  QTest::keyClick(field, Qt::Key_Return);
+  waitUntil([&] { return dialog()->model().notice().has_value(); });
+  EXPECT_NE(button(u"stop-sharing"_s), nullptr) << "the footer gains Stop sharing";
+  EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 1);
+  EXPECT_EQ(requests("POST", u"spaces/"_s, u"/invites"_s), 1);
+  ASSERT_TRUE(app->notes().findNote(noteId).value()->spaceId);
+  const QString spaceId = *app->notes().findNote(noteId).value()->spaceId;
+  const sharing::Space space = *app->account()->controller().spaces()->find(spaceId);
+  ASSERT_EQ(space.invites.size(), 1);
+  EXPECT_NE(control(u"invite-row-"_s + space.invites.first().token), nullptr) << "the invited person is listed";
+  EXPECT_EQ(dialog()->model().notice(), u"Shared with bo"_s);
+  shots(u"owner"_s);
+
+  // Bo joins; his row offers the role menu, and "Can view" changes his role on the service.
+  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
+  const QString boId = bo.signIn(server.service(), u"bo@example.org"_s);
+  ASSERT_EQ(bo.call("POST", u"invites/"_s + space.invites.first().token + u"/accept"_s).status, 200);
+  testing::awaitTask(sharing().refreshAll());
+  waitUntil([&] { return button(u"member-menu-"_s + boId) != nullptr; });
+  QPushButton *menu = button(u"member-menu-"_s + boId);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->text(), u"Can edit ▾"_s);
+  menu->click();
+  MenuView *open = nullptr;
+  waitUntil([&] { return (open = app->window()->findChild<MenuView *>()) && open->isVisible(); });
+  ASSERT_NE(open, nullptr);
+  server.service().clearRequestLog();
+  // Down to the first enabled entry ("Can view", as Bo can edit), then Enter.
+  QTest::keyClick(open, Qt::Key_Down);
+  QTest::keyClick(open, Qt::Key_Return);
+  waitUntil([&] { return toastText() == u"bo can view now"_s; });
+  EXPECT_EQ(toastText(), u"bo can view now"_s);
+  EXPECT_EQ(requests("PUT", u"spaces/"_s + spaceId + u"/members/"_s + boId), 1);
+
+  QPushButton *stop = button(u"stop-sharing"_s);
+  ASSERT_NE(stop, nullptr);
+  stop->click();
+  QPushButton *ok = nullptr;
+  waitUntil([&] {
+    ok = app->window()->findChild<QPushButton *>(u"sharing-ask-ok"_s);
+    return ok && ok->isVisible();
+  });
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  waitUntil([&] { return !app->notes().findNote(noteId).value()->spaceId; });
+  EXPECT_FALSE(app->notes().findNote(noteId).value()->spaceId) << "the note is personal again";
+  waitUntil([&] { return toastText().startsWith(u"Stopped sharing"_s); });
+  EXPECT_EQ(toastText(), u"Stopped sharing “Plans”"_s);
+  EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
+
+  QPushButton *done = button(u"share-done"_s);
+  ASSERT_NE(done, nullptr);
+  done->click();
+  waitUntil([&] { return dialog() == nullptr; });
+  EXPECT_EQ(dialog(), nullptr);
+  for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) EXPECT_FALSE(page->isVisible());
+}
+
+}  // namespace
+}  // namespace tuvo
