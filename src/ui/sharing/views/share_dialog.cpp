@@ -254,6 +254,9 @@ void ShareDialog::rebuild() {
 
 void ShareDialog::build() {
   ShareDialogModel &m = *m_model;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, currentUiTheme(this).panelFill().toQColor());
+  setPalette(pal);
   m_title->setText(m.title());
   m_subtitle->setText(m.subtitle());
   setAccessibleName(m.title());
