@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/sharing/share_dialog_model.h"
+#include "ui/sharing/share_pieces.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,28 +18,6 @@ class QVBoxLayout;
 namespace tuvo {
 
 class PopoverRoute;
-
-// The share panel's gap above it in a window this high: high on tall windows, never at the top.
-[[nodiscard]] int sharePanelTopGap(int windowHeight);
-// The heading of a section of the share screens: 13/18 px on a share page, 12/16 in the dialog.
-[[nodiscard]] std::pair<int, int> shareSectionHeaderSize(bool insideSharePage);
-
-// The entries of a person's menu and of an invitation's; what a chosen value runs.
-struct ShareMenuEntry {
-  QString value;
-  QString label;
-  bool enabled = true;
-  bool divider = false;  // before this entry
-};
-[[nodiscard]] QList<ShareMenuEntry> memberMenuEntries(sharing::SpaceRole role, bool canChangeRole, bool canRemove,
-                                                      const QString &removeLabel);
-[[nodiscard]] QList<ShareMenuEntry> invitationMenuEntries();
-// "edit", "view", "report", "block"; every other value removes.
-enum class MemberChoice { edit, view, report, block, remove };
-[[nodiscard]] MemberChoice memberChoiceOf(const QString &value);
-// "copy", "resend"; every other value cancels.
-enum class InvitationChoice { copy, resend, cancel };
-[[nodiscard]] InvitationChoice invitationChoiceOf(const QString &value);
 
 // The share dialog of one note: the share panel's frame around the owner's or the member's
 // body, rebuilt from the model at every change.
