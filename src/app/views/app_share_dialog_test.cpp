@@ -16,7 +16,13 @@
 #include "testing/account/memory_secure_storage.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/stand_in/scripted_client.h"
+#include "testing/kit/menu_probe.h"
 #include "testing/stand_in/stand_in_server.h"
+#include "testing/stand_in/switchable_link.h"
+#include "sync/client/network_watch.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/sidebar/views/notes_page_header.h"
+#include "kit/views/app_icon_button.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
@@ -43,7 +49,11 @@ protected:
   void SetUp() override {
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     ASSERT_TRUE(server.listen());
-    app = std::make_unique<AppEntry>(QStringList{}, standInAppOptions(channels, keyring, server.baseUrl()));
+    link = std::make_unique<standin::SwitchableLink>(server.port());
+    ASSERT_TRUE(link->listen());
+    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
+    options.network = &network;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     session::SessionController &controller = app->account()->controller();
     waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
@@ -107,12 +117,39 @@ protected:
   standin::StandInServer server;
   FakePlatformChannels channels;
   MemorySecureStorage keyring;
+  sync::NetworkWatch network;
+  std::unique_ptr<standin::SwitchableLink> link;
   std::unique_ptr<AppEntry> app;
+
+  void setOnline(bool online) {
+    link->setOnline(online);
+    network.setState(online ? sync::NetworkState::up : sync::NetworkState::down);
+  }
+  sync::SyncStatus syncStatus() { return app->account()->controller().engine()->status(); }
+  // Every control of the dialog that changes sharing, as a key and whether it is on.
+  QStringList controlsOn() {
+    QStringList out;
+    for (const QString &key : {u"share-email"_s, u"share-submit-Share"_s, u"share-role-member"_s, u"stop-sharing"_s,
+                               u"share-link-switch"_s})
+      if (QWidget *w = control(key)) out.append(key + (w->isEnabled() ? u" on"_s : u" off"_s));
+    for (QWidget *w : dialog()->findChildren<QPushButton *>())
+      if (w->objectName().startsWith(u"invite-menu-"_s) && w->isVisibleTo(dialog()))
+        out.append(u"invite-menu "_s + (w->isEnabled() ? u"on"_s : u"off"_s));
+    return out;
+  }
 };
 
 TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
   const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
-  app->home()->shareNote(noteId);
+  app->home()->openNoteById(noteId);
+  settleEvents();
+  // More → Share note.
+  AppIconButton *more = app->homeView()->header()->moreButton();
+  ASSERT_NE(more, nullptr);
+  QTest::mouseClick(more, Qt::LeftButton);
+  MenuView *pageMenu = testing::shownMenuIn(*app->window());
+  ASSERT_NE(pageMenu, nullptr);
+  ASSERT_TRUE(testing::pressMenuEntry(*pageMenu, u"page-more-share"_s));
   waitUntil([&] { return dialog() != nullptr; });
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(dialog()->objectName(), u"share-dialog"_s);
@@ -147,16 +184,31 @@ TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->text(), u"Can edit ▾"_s);
   menu->click();
-  MenuView *open = nullptr;
-  waitUntil([&] { return (open = app->window()->findChild<MenuView *>()) && open->isVisible(); });
+  MenuView *open = testing::shownMenuIn(*app->window());
   ASSERT_NE(open, nullptr);
   server.service().clearRequestLog();
-  // Down to the first enabled entry ("Can view", as Bo can edit), then Enter.
-  QTest::keyClick(open, Qt::Key_Down);
-  QTest::keyClick(open, Qt::Key_Return);
+  ASSERT_TRUE(testing::pressMenuEntry(*open, u"member-menu-"_s + boId + u"-view"_s));
   waitUntil([&] { return toastText() == u"bo can view now"_s; });
   EXPECT_EQ(toastText(), u"bo can view now"_s);
   EXPECT_EQ(requests("PUT", u"spaces/"_s + spaceId + u"/members/"_s + boId), 1);
+
+  // Offline: every control and the footer off; back online, on again in the same dialog.
+  const QStringList on = controlsOn();
+  EXPECT_TRUE(on.contains(u"stop-sharing on"_s)) << on.join(u", "_s).toStdString();
+  setOnline(false);
+  waitUntil([&] { return syncStatus() == sync::SyncStatus::offline; });
+  ASSERT_EQ(syncStatus(), sync::SyncStatus::offline);
+  settleEvents();
+  EXPECT_NE(control(u"share-offline"_s), nullptr);
+  QStringList off = on;
+  off.replaceInStrings(u" on"_s, u" off"_s);
+  EXPECT_EQ(controlsOn(), off);
+  shots(u"offline"_s);
+  setOnline(true);
+  waitUntil([&] { return syncStatus() == sync::SyncStatus::idle; });
+  settleEvents();
+  EXPECT_EQ(controlsOn(), on);
+  EXPECT_EQ(control(u"share-offline"_s), nullptr);
 
   QPushButton *stop = button(u"stop-sharing"_s);
   ASSERT_NE(stop, nullptr);
@@ -180,6 +232,40 @@ TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
   waitUntil([&] { return dialog() == nullptr; });
   EXPECT_EQ(dialog(), nullptr);
   for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) EXPECT_FALSE(page->isVisible());
+}
+
+// A note of Bo's space: the member's view, with More and the member's footer.
+TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
+  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
+  (void)bo.signIn(server.service(), u"bo@example.org"_s);
+  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+  const standin::testing::Reply made =
+      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
+  ASSERT_EQ(made.status, 200);
+  const QString spaceId = made.json[u"id"].toString();
+  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                    json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
+                .status,
+            200);
+  testing::awaitTask(sharing().refreshAll());
+  const QString token = app->account()->controller().spaces()->receivedInvites().first().token;
+  (void)testing::awaitTask(sharing().acceptInvite(token));
+  const QString noteId = app->notes().createNote(u"From Bo"_s)->id;
+  app->notes().updateMany({noteId}, [&](const Note &n) -> std::optional<Note> {
+    NoteData data = n.data();
+    data.spaceId = spaceId;
+    return Note(std::move(data));
+  });
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(control<QLabel>(u"share-title"_s)->text(), u"Shared with you"_s);
+  EXPECT_NE(button(u"share-more"_s), nullptr);
+  EXPECT_NE(button(u"copy-note"_s), nullptr);
+  EXPECT_NE(button(u"leave-space"_s), nullptr);
+  EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
+  EXPECT_EQ(dialog()->emailField()->isVisibleTo(dialog()), false) << "a member adds nobody";
+  shots(u"member"_s);
 }
 
 }  // namespace
