@@ -187,6 +187,8 @@ ShareDialogModel::~ShareDialogModel() {
 }
 
 void ShareDialogModel::change() {
+  m_known.reset();
+  m_spaceNotes.reset();
   if (!m_shown) return;
   loadLinkOnce();
   notifyChanged();
@@ -313,7 +315,7 @@ QList<sharing::KnownPerson> ShareDialogModel::suggestions() const {
   }
   const QString query = m_emailText.trimmed().toLower();
   QList<sharing::KnownPerson> out;
-  for (const sharing::KnownPerson &p : sharing::knownPeople(m_ports.sharing->teamSpaces(), accountId())) {
+  for (const sharing::KnownPerson &p : known()) {
     if (taken.contains(p.email) || m_chosen.contains(p.email)) continue;
     if (!query.isEmpty() && !p.name.toLower().contains(query) && !p.email.contains(query)) continue;
     out.append(p);
@@ -342,7 +344,7 @@ void ShareDialogModel::removeChip(const QString &email) {
 
 QString ShareDialogModel::nameForAddress(const QString &email) const {
   if (!m_ports.sharing) return email;
-  for (const sharing::KnownPerson &p : sharing::knownPeople(m_ports.sharing->teamSpaces(), accountId())) {
+  for (const sharing::KnownPerson &p : known()) {
     if (p.email != email) continue;
     const QString word = sharing::firstWord(p.name);
     return word.isEmpty() ? email : word;
@@ -364,7 +366,7 @@ QString ShareDialogModel::peopleHereText() const {
 
 bool ShareDialogModel::showsScopeChoice() const {
   const std::optional<Space> s = space();
-  return s && m_ports.sharing->notesInSpace(s->id).size() >= 2 && composing();
+  return s && spaceNotes().size() >= 2 && composing();
 }
 
 QString ShareDialogModel::scopeSentence() const {
@@ -372,7 +374,7 @@ QString ShareDialogModel::scopeSentence() const {
   if (!s) return {};
   const Note note = currentNote();
   QStringList others;
-  for (const Note &n : m_ports.sharing->notesInSpace(s->id))
+  for (const Note &n : spaceNotes())
     if (n->id != note->id) others.append(n.displayTitle());
   QString rest = u"nothing else"_s;
   if (others.size() == 1) rest = others.first();
@@ -385,8 +387,22 @@ QString ShareDialogModel::scopeSentence() const {
 
 QString ShareDialogModel::scopeAllLabel() const {
   const std::optional<Space> s = space();
-  const qsizetype count = s ? m_ports.sharing->notesInSpace(s->id).size() : 0;
+  const qsizetype count = s ? spaceNotes().size() : 0;
   return count == 2 ? u"Both notes"_s : u"All "_s + QString::number(count) + u" notes"_s;
+}
+
+const QList<sharing::KnownPerson> &ShareDialogModel::known() const {
+  if (!m_known) m_known = m_ports.sharing ? sharing::knownPeople(m_ports.sharing->teamSpaces(), accountId())
+                                          : QList<sharing::KnownPerson>{};
+  return *m_known;
+}
+
+const QList<Note> &ShareDialogModel::spaceNotes() const {
+  if (!m_spaceNotes) {
+    const std::optional<QString> spaceId = currentNote()->spaceId;
+    m_spaceNotes = spaceId && m_ports.sharing ? m_ports.sharing->notesInSpace(*spaceId) : QList<Note>{};
+  }
+  return *m_spaceNotes;
 }
 
 // The people.
@@ -760,7 +776,7 @@ QCoro::Task<void> ShareDialogModel::changeRole(QString email, SpaceRole role) {
   const Note note = currentNote();
   QList<Note> others;
   if (const std::optional<Space> s = space())
-    for (const Note &n : m_ports.sharing->notesInSpace(s->id))
+    for (const Note &n : spaceNotes())
       if (!n->hiddenAt && n->id != note->id) others.append(n);
   if (!others.isEmpty()) {
     SharingQuestion q;
@@ -970,7 +986,7 @@ QCoro::Task<void> ShareDialogModel::leave() {
     return m ? sharing::memberDisplayName(*m) : u"Someone"_s;
   }();
   qsizetype shared = 0;
-  for (const Note &n : m_ports.sharing->notesInSpace(s->id))
+  for (const Note &n : spaceNotes())
     if (!n->hiddenAt) ++shared;
   const QString title = currentNote().displayTitle();
   SharingQuestion q;

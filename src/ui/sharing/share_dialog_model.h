@@ -190,6 +190,9 @@ public:
 
 private:
   void change();
+  // Read many times a rebuild; made again at every change.
+  [[nodiscard]] const QList<sharing::KnownPerson> &known() const;
+  [[nodiscard]] const QList<Note> &spaceNotes() const;
   [[nodiscard]] QCoro::Task<std::optional<bool>> ask(SharingQuestion question);
   void toast(const ToastConfig &config);
   [[nodiscard]] AccessRowData memberRow(const sharing::Space &space, const sharing::SpaceMember &member,
@@ -214,6 +217,8 @@ private:
   std::optional<QString> m_notice;
   std::optional<QString> m_linkRequestedFor;
   QList<QMetaObject::Connection> m_listening;
+  mutable std::optional<QList<sharing::KnownPerson>> m_known;
+  mutable std::optional<QList<Note>> m_spaceNotes;
 };
 
 // "With a and b"; four or more: "With a, b and N others".

@@ -214,9 +214,15 @@ void ShareDialog::rebuild() {
 
 void ShareDialog::build() {
   ShareDialogModel &m = *m_model;
+  const UiTheme &ui = currentUiTheme(this);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, currentUiTheme(this).panelFill().toQColor());
+  pal.setColor(QPalette::Window, ui.panelFill().toQColor());
   setPalette(pal);
+  for (const auto &[label, colour] : {std::pair{m_title, ui.text}, std::pair{m_subtitle, ui.textMuted}}) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour.toQColor());
+    label->setPalette(p);
+  }
   m_title->setText(m.title());
   m_subtitle->setText(m.subtitle());
   setAccessibleName(m.title());
