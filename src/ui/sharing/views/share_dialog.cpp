@@ -260,7 +260,6 @@ void ShareDialog::build() {
   const bool owner = !m.hidden() && m.canManage();
   m_email->setVisible(owner);
   if (m.hidden()) {
-    const UiTheme &ui = currentUiTheme(this);
     auto *card = new QWidget(m_above);
     card->setObjectName(u"share-hidden"_s);
     auto *lines = new QVBoxLayout(card);
