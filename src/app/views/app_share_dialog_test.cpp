@@ -9,6 +9,7 @@
 #include "kit/toast_center.h"
 #include "kit/views/menu_view.h"
 #include "kit/views/toast_view.h"
+#include "core/json/json.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
 #include "sharing/sharing_controller.h"
@@ -29,6 +30,7 @@
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_dialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,6 +268,53 @@ TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
   EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
   EXPECT_EQ(dialog()->emailField()->isVisibleTo(dialog()), false) << "a member adds nobody";
   shots(u"member"_s);
+
+  // More → Report this note: the note's text goes only with the consent box ticked.
+  app->notes().updateContent(noteId, u"  From Bo\nwith words  "_s, {}, {}, std::nullopt, false);
+  settleEvents();
+  button(u"share-more"_s)->click();
+  MenuView *menu = testing::shownMenuIn(*app->window());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"report-note"_s));
+  QWidget *report = nullptr;
+  waitUntil([&] { return (report = app->window()->findChild<QWidget *>(u"report-dialog"_s)) && report->isVisible(); });
+  ASSERT_NE(report, nullptr);
+  auto *consent = report->findChild<QCheckBox *>(u"include-note-content"_s);
+  ASSERT_NE(consent, nullptr);
+  consent->setChecked(true);
+  server.service().clearRequestLog();
+  report->findChild<QPushButton *>(u"file-report"_s)->click();
+  waitUntil([&] { return toastText() == u"Report sent. We will review it."_s; });
+  EXPECT_EQ(toastText(), u"Report sent. We will review it."_s);
+  std::optional<json::Value> body;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "POST" && r.path == u"reports"_s) body = json::parse(QString::fromUtf8(r.body));
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)[u"kind"].toString(), u"note"_s);
+  EXPECT_EQ((*body)[u"content"].toString(), u"  From Bo\nwith words  "_s);
+  EXPECT_TRUE((*body)[u"contentConsent"].toBool());
+  EXPECT_NE(dialog(), nullptr) << "the share dialog stays";
+}
+
+// The service wants the sharing terms first: agreeing shares, and the refused step ran again.
+TEST_F(AppShareDialogTest, TheTermsAreAskedOnceAndTheShareGoesThrough) {
+  server.service().setTermsRequired(true);
+  const QString noteId = app->notes().createNote(u"Terms"_s)->id;
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  server.service().clearRequestLog();
+  QTest::keyClicks(dialog()->emailField(), u"cy@example.org"_s);
+  QTest::keyClick(dialog()->emailField(), Qt::Key_Return);
+  QPushButton *agree = nullptr;
+  waitUntil([&] { return (agree = app->window()->findChild<QPushButton *>(u"accept-sharing-terms"_s)) && agree->isVisible(); });
+  ASSERT_NE(agree, nullptr);
+  agree->click();
+  waitUntil([&] { return dialog()->model().notice().has_value(); });
+  EXPECT_EQ(dialog()->model().notice(), u"Shared with cy"_s);
+  EXPECT_FALSE(dialog()->model().error());
+  EXPECT_EQ(requests("POST", u"terms"_s), 1);
+  EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 2) << "refused once, then made";
 }
 
 }  // namespace

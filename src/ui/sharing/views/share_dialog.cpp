@@ -243,7 +243,7 @@ void ShareDialog::build() {
     more->setFixedSize(interfaceScale().lengthPx(28), interfaceScale().lengthPx(28));
     m_headSlot->layout()->addWidget(more);
     connect(more, &QPushButton::clicked, this, [this, more] {
-      openMenu(more, {{u"report"_s, u"Report this note"_s}}, [this](const QString &) { m_model->reportNote(); });
+      openMenu(more, {{u"report"_s, u"Report this note"_s, true, false, u"report-note"_s}}, [this](const QString &) { m_model->reportNote(); });
     });
     m_headButton = more;
   }
@@ -567,7 +567,7 @@ void ShareDialog::openMenu(QPushButton *anchor, const QList<ShareMenuEntry> &ent
     item.action.label = e.label;
     item.action.enabled = e.enabled;
     item.enabled = e.enabled;
-    item.key = anchor->objectName() + u'-' + e.value;
+    item.key = e.key.isEmpty() ? anchor->objectName() + u'-' + e.value : e.key;
     items.append(item);
   }
   ContextMenuConfig config;
