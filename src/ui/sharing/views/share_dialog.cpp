@@ -1,5 +1,7 @@
 #include "ui/sharing/views/share_dialog.h"
 
+#include "ui/sharing/views/share_widgets.h"
+
 #include "kit/icon_set.h"
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
@@ -36,31 +38,6 @@ constexpr int kPanelMaxWidth = 480;
 constexpr int kSideGap = 20;
 constexpr int kBottomGap = 24;
 
-QFont shareFont(int px, int weight = 400) {
-  QFont font(kInterfaceFamily);
-  font.setPixelSize(interfaceScale().lengthPx(px));
-  font.setWeight(QFont::Weight(weight));
-  return font;
-}
-
-QLabel *text(const QString &value, int px, const Colour &colour, QWidget *parent, int weight = 400) {
-  auto *label = new QLabel(value, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(shareFont(px, weight));
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour.toQColor());
-  label->setPalette(p);
-  return label;
-}
-
-QPushButton *button(const QString &key, const QString &label, bool filled, QWidget *parent) {
-  auto *b = new QPushButton(label, parent);
-  b->setObjectName(key);
-  b->setProperty("buttonKind", filled ? u"filled"_s : u"text"_s);
-  return b;
-}
-
 // A glyph beside a text, as the notice lines and banners show them.
 QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &value, const Colour &colour,
                    QWidget *parent) {
@@ -69,7 +46,7 @@ QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &va
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->addWidget(new GlyphIcon(glyph, interfaceScale().lengthPx(16), colour.toQColor(), row), 0, Qt::AlignTop);
-  QLabel *label = text(value, 13, colour, row);
+  QLabel *label = shareText(value, 13, colour, row);
   label->setObjectName(key.isEmpty() ? QString() : key + u"-text"_s);
   line->addWidget(label, 1);
   return row;
@@ -77,7 +54,7 @@ QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &va
 
 QLabel *sectionHeader(const QString &value, QWidget *parent) {
   const auto [px, lineHeight] = shareSectionHeaderSize(false);
-  QLabel *label = text(value, px, currentUiTheme(parent).textMuted, parent);
+  QLabel *label = shareText(value, px, currentUiTheme(parent).textMuted, parent);
   label->setObjectName(u"share-section-header"_s);
   label->setContentsMargins(0, interfaceScale().lengthPx(16), 0, interfaceScale().lengthPx(4));
   label->setMinimumHeight(interfaceScale().lengthPx(lineHeight + 20));
@@ -103,10 +80,10 @@ QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent
   line->addWidget(avatar, 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(0);
-  QLabel *title = text(data.tag.value_or(data.name), 13, ui.text, row, 500);
+  QLabel *title = shareText(data.tag.value_or(data.name), 13, ui.text, row, 500);
   title->setObjectName(data.key + u"-title"_s);
   texts->addWidget(title);
-  QLabel *subtitle = text(data.subtitle, 12, data.present ? ui.textSecondary : ui.textMuted, row);
+  QLabel *subtitle = shareText(data.subtitle, 12, data.present ? ui.textSecondary : ui.textMuted, row);
   subtitle->setObjectName(data.key + u"-subtitle"_s);
   texts->addWidget(subtitle);
   line->addLayout(texts, 1);
@@ -130,9 +107,9 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
 
   auto *head = new QHBoxLayout;
   auto *texts = new QVBoxLayout;
-  m_title = text({}, 17, ui.text, this, 600);
+  m_title = shareText({}, 17, ui.text, this, 600);
   m_title->setObjectName(u"share-title"_s);
-  m_subtitle = text({}, 13, ui.textMuted, this);
+  m_subtitle = shareText({}, 13, ui.textMuted, this);
   m_subtitle->setObjectName(u"share-subtitle"_s);
   texts->addWidget(m_title);
   texts->addWidget(m_subtitle);
@@ -264,8 +241,8 @@ void ShareDialog::build() {
     card->setObjectName(u"share-hidden"_s);
     auto *lines = new QVBoxLayout(card);
     lines->addWidget(new GlyphIcon(iconLock(), interfaceScale().lengthPx(20), ui.textSecondary.toQColor(), card));
-    lines->addWidget(text(u"Hidden notes stay private"_s, 15, ui.text, card, 600));
-    lines->addWidget(text(u"Hidden notes are never shared. To share this one, take it out of Hidden first."_s, 13,
+    lines->addWidget(shareText(u"Hidden notes stay private"_s, 15, ui.text, card, 600));
+    lines->addWidget(shareText(u"Hidden notes are never shared. To share this one, take it out of Hidden first."_s, 13,
                           ui.textMuted, card));
     above->addWidget(card);
   } else if (owner) {
@@ -281,7 +258,7 @@ void ShareDialog::build() {
   auto *footer = new QHBoxLayout(m_footer);
   footer->setContentsMargins(0, interfaceScale().lengthPx(8), 0, 0);
   for (const ShareFooterAction &action : m.footer()) {
-    QPushButton *b = button(action.key, action.label, false, m_footer);
+    QPushButton *b = shareButton(action.key, action.label, false, m_footer);
     b->setEnabled(m.canAct());
     const QString key = action.key;
     connect(b, &QPushButton::clicked, this, [this, key] {
@@ -295,7 +272,7 @@ void ShareDialog::build() {
     footer->addWidget(b);
   }
   footer->addStretch(1);
-  QPushButton *done = button(u"share-done"_s, u"Done"_s, true, m_footer);
+  QPushButton *done = shareButton(u"share-done"_s, u"Done"_s, true, m_footer);
   connect(done, &QPushButton::clicked, this, [this] {
     m_model->closed();
     if (m_closeAction) m_closeAction();
@@ -329,8 +306,8 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
       chip->setObjectName(u"share-chip-"_s + address);
       auto *line = new QHBoxLayout(chip);
       line->setContentsMargins(0, 0, 0, 0);
-      line->addWidget(text(address, 12, ui.text, chip));
-      QPushButton *remove = button(u"share-chip-remove-"_s + address, u"×"_s, false, chip);
+      line->addWidget(shareText(address, 12, ui.text, chip));
+      QPushButton *remove = shareButton(u"share-chip-remove-"_s + address, u"×"_s, false, chip);
       remove->setEnabled(canAct);
       connect(remove, &QPushButton::clicked, this, [this, address] { m_model->removeChip(address); });
       line->addWidget(remove);
@@ -364,14 +341,14 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
     auto *box = new QWidget(m_below);
     box->setObjectName(u"share-scope"_s);
     auto *lines = new QVBoxLayout(box);
-    lines->addWidget(text(m.scopeSentence(), 12, ui.textSecondary, box));
+    lines->addWidget(shareText(m.scopeSentence(), 12, ui.textSecondary, box));
     const std::pair<QString, std::pair<QString, ShareScope>> options[] = {
         {u"share-scope-one"_s, {u"Only this note"_s, ShareScope::thisNote}},
         {u"share-scope-all"_s, {m.scopeAllLabel(), ShareScope::allNotes}},
     };
     for (const auto &[key, option] : options) {
       const ShareScope scope = option.second;
-      QPushButton *b = button(key, (m.scope() == scope ? u"◉ "_s : u"○ "_s) + option.first, false, box);
+      QPushButton *b = shareButton(key, (m.scope() == scope ? u"◉ "_s : u"○ "_s) + option.first, false, box);
       b->setEnabled(canAct);
       connect(b, &QPushButton::clicked, this, [this, scope] { m_model->setScope(scope); });
       lines->addWidget(b);
@@ -380,7 +357,7 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   }
   if (m.composing()) {
     below->addSpacing(interfaceScale().lengthPx(12));
-    below->addWidget(text(u"They’ll get an email and see it in Shared"_s, 12, ui.textMuted, m_below));
+    below->addWidget(shareText(u"They’ll get an email and see it in Shared"_s, 12, ui.textMuted, m_below));
   }
   below->addSpacing(interfaceScale().lengthPx(10));
   auto *submitRow = new QHBoxLayout;
@@ -390,7 +367,7 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   segments->setContentsMargins(0, 0, 0, 0);
   for (const auto &[role, key] :
        {std::pair{SpaceRole::member, u"member"_s}, std::pair{SpaceRole::viewer, u"viewer"_s}}) {
-    QPushButton *b = button(u"share-role-"_s + key, sharing::roleLabel(role), m.inviteRole() == role, roles);
+    QPushButton *b = shareButton(u"share-role-"_s + key, sharing::roleLabel(role), m.inviteRole() == role, roles);
     b->setCheckable(true);
     b->setChecked(m.inviteRole() == role);
     b->setEnabled(canAct);
@@ -400,7 +377,7 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   }
   submitRow->addWidget(roles);
   submitRow->addStretch(1);
-  QPushButton *submit = button(u"share-submit-Share"_s, m.busy() ? u"Sharing…"_s : u"Share"_s, true, m_below);
+  QPushButton *submit = shareButton(u"share-submit-Share"_s, m.busy() ? u"Sharing…"_s : u"Share"_s, true, m_below);
   submit->setEnabled(canAct);
   connect(submit, &QPushButton::clicked, this, [this] { m_model->submit(); });
   submitRow->addWidget(submit);
@@ -427,7 +404,7 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
       banner->setObjectName(u"safety-notice"_s);
       auto *lines = new QVBoxLayout(banner);
       lines->addWidget(glyphLine({}, iconWarning(), notice.text, ui.dangerColour(), banner));
-      QPushButton *trust = button(u"trust-safety-code"_s, u"Trust this safety code"_s, false, banner);
+      QPushButton *trust = shareButton(u"trust-safety-code"_s, u"Trust this safety code"_s, false, banner);
       const sync::TrustChange change = notice.change;
       connect(trust, &QPushButton::clicked, this, [this, change] { m_model->trustSafetyCode(change); });
       lines->addWidget(trust, 0, Qt::AlignRight);
@@ -441,10 +418,10 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     for (const AccessRowData &row : m.accessRows()) {
       QWidget *trailing = nullptr;
       if (row.trailing == AccessRowData::Trailing::roleText) {
-        trailing = text(row.trailingText, 13, ui.textMuted, card);
+        trailing = shareText(row.trailingText, 13, ui.textMuted, card);
       } else if (row.trailing == AccessRowData::Trailing::memberMenu) {
         const QString label = sharing::roleLabel(row.role) + (row.canChangeRole ? u" ▾"_s : QString());
-        QPushButton *chip = button(row.menuKey, label, false, card);
+        QPushButton *chip = shareButton(row.menuKey, label, false, card);
         chip->setToolTip(sharing::roleLabel(row.role));
         chip->setEnabled(row.menuEnabled);
         const QList<ShareMenuEntry> entries =
@@ -473,7 +450,7 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
         });
         trailing = chip;
       } else {
-        QPushButton *chip = button(row.menuKey, row.menuEnabled ? u"Invited ▾"_s : u"Invited"_s, false, card);
+        QPushButton *chip = shareButton(row.menuKey, row.menuEnabled ? u"Invited ▾"_s : u"Invited"_s, false, card);
         chip->setToolTip(u"Invitation"_s);
         chip->setEnabled(row.menuEnabled);
         const sharing::SentInvite invite = *row.invite;
@@ -504,14 +481,14 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     auto *line = new QHBoxLayout(linkRow);
     line->setContentsMargins(0, interfaceScale().lengthPx(10), 0, 0);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(text(u"Invite link"_s, 13, ui.text, linkRow, 500));
-    QLabel *detail = text(m.linkDetail(), 12, ui.textMuted, linkRow);
+    texts->addWidget(shareText(u"Invite link"_s, 13, ui.text, linkRow, 500));
+    QLabel *detail = shareText(m.linkDetail(), 12, ui.textMuted, linkRow);
     detail->setObjectName(u"share-link-detail"_s);
     texts->addWidget(detail);
     line->addLayout(texts, 1);
     const std::optional<sharing::ShareLink> link = m.link();
     if (link) {
-      QPushButton *copy = button(u"share-link-copy"_s, u"Copy link"_s, false, linkRow);
+      QPushButton *copy = shareButton(u"share-link-copy"_s, u"Copy link"_s, false, linkRow);
       copy->setEnabled(m.canAct());
       const sharing::ShareLink current = *link;
       connect(copy, &QPushButton::clicked, this, [this, current] { m_model->copyLink(current); });
@@ -544,9 +521,9 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
                                 m_above));
   column->addWidget(sectionHeader(u"People with access"_s, m_above));
   for (const AccessRowData &row : m.memberViewRows())
-    column->addWidget(accessRow(row, text(row.trailingText, 13, ui.textMuted, m_above), m_above));
+    column->addWidget(accessRow(row, shareText(row.trailingText, 13, ui.textMuted, m_above), m_above));
   column->addSpacing(interfaceScale().lengthPx(10));
-  column->addWidget(text(m.memberViewFootnote(), 12, ui.textMuted, m_above));
+  column->addWidget(shareText(m.memberViewFootnote(), 12, ui.textMuted, m_above));
   if (m.error()) {
     column->addSpacing(interfaceScale().lengthPx(12));
     column->addWidget(glyphLine(u"share-error"_s, iconAlertCircle(), *m.error(), ui.dangerColour(), m_above));

@@ -1,5 +1,7 @@
 #include "ui/sharing/views/sharing_dialogs.h"
 
+#include "ui/sharing/views/share_widgets.h"
+
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
@@ -9,6 +11,7 @@
 #include "kit/views/toast_view.h"
 #include "sharing/sharing_controller.h"
 #include "sharing/sharing_text.h"
+#include "sync/client/service_error.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,27 +33,6 @@ namespace {
 
 constexpr int kPadding = 20;
 constexpr qsizetype kMaxDetails = 4000;
-
-QLabel *dialogText(const QString &text, int px, const Colour &colour, QWidget *parent, int weight = 400) {
-  auto *label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  QFont font(kInterfaceFamily);
-  font.setPixelSize(interfaceScale().lengthPx(px));
-  font.setWeight(QFont::Weight(weight));
-  label->setFont(font);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour.toQColor());
-  label->setPalette(p);
-  return label;
-}
-
-QPushButton *dialogButton(const QString &key, const QString &label, bool filled, QWidget *parent) {
-  auto *button = new QPushButton(label, parent);
-  button->setObjectName(key);
-  button->setProperty("buttonKind", filled ? u"filled"_s : u"text"_s);
-  return button;
-}
 
 // A card of at most `maxWidth` around `content` over the dimmed window; the future ends with
 // the route's result (nothing when dismissed).
@@ -88,53 +70,26 @@ QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeN
   return future;
 }
 
-QCoro::Task<void> agreeToTerms(QPointer<PopoverRoute> open, QPointer<sharing::SharingController> s,
-                               QPointer<QWidget> at, QPointer<QPushButton> no, QPointer<QPushButton> yes,
-                               QPointer<QLabel> line) {
-  no->setEnabled(false);
-  yes->setEnabled(false);
-  line->hide();
-  ToastHandle toast = showProgressToast(at ? at.data() : no.data(), u"Enabling sharing…"_s);
-  std::exception_ptr failure;
-  try {
-    if (!s) throw std::runtime_error("signed out");
-    co_await s->acceptTerms();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!open) {
-    toast.dismiss();
-    co_return;
-  }
-  if (!failure) {
-    open->close(QVariant(true));
-    toast.update(u"Sharing enabled"_s);
-    co_return;
-  }
-  if (no) no->setEnabled(true);
-  if (yes) yes->setEnabled(true);
-  if (line) {
-    line->setText(sharing::sharingProblemText(failure));
-    line->show();
-  }
-  toast.fail(u"Could not enable sharing"_s);
-}
+struct DialogSendTexts {
+  QString progress;
+  QString done;
+  QString failed;
+};
 
-QCoro::Task<void> sendReportFrom(QPointer<PopoverRoute> open, QPointer<sharing::SharingController> s,
-                                 QPointer<QWidget> at, QPointer<QWidget> form, QList<QPointer<QWidget>> inputs,
-                                 QPointer<QLabel> line, ShareReport subject, QString text, bool include,
-                                 sharing::ReportReason reason) {
+// Sends with the inputs off and the progress in a toast: closes the dialog with true on
+// success, otherwise keeps every input and shows why. Gone meanwhile: the toast goes too.
+QCoro::Task<void> sendFromDialog(QPointer<PopoverRoute> open, QPointer<QWidget> at, QList<QPointer<QWidget>> inputs,
+                                 QPointer<QLabel> line, DialogSendTexts texts, std::function<QCoro::Task<void>()> send) {
   const auto enable = [&](bool on) {
     for (const QPointer<QWidget> &w : inputs)
       if (w) w->setEnabled(on);
   };
   enable(false);
-  line->hide();
-  ToastHandle toast = showProgressToast(at ? at.data() : form.data(), u"Sending report…"_s);
+  if (line) line->hide();
+  ToastHandle toast = showProgressToast(at ? at.data() : inputs.value(0).data(), texts.progress);
   std::exception_ptr failure;
   try {
-    if (!s) throw std::runtime_error("signed out");
-    co_await s->report(text, include, reason, subject.target);
+    co_await send();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -144,7 +99,7 @@ QCoro::Task<void> sendReportFrom(QPointer<PopoverRoute> open, QPointer<sharing::
   }
   if (!failure) {
     open->close(QVariant(true));
-    toast.update(u"Report sent. We will review it."_s, ToastCenter::kPlainDuration);
+    toast.update(texts.done, ToastCenter::kPlainDuration);
     co_return;
   }
   enable(true);
@@ -152,7 +107,18 @@ QCoro::Task<void> sendReportFrom(QPointer<PopoverRoute> open, QPointer<sharing::
     line->setText(sharing::sharingProblemText(failure));
     line->show();
   }
-  toast.fail(u"Could not send report"_s);
+  toast.fail(texts.failed);
+}
+
+QCoro::Task<void> acceptTermsOf(QPointer<sharing::SharingController> s) {
+  if (!s) throw sync::SignedOutError(u"signed out"_s);
+  co_await s->acceptTerms();
+}
+
+QCoro::Task<void> reportWith(QPointer<sharing::SharingController> s, ShareReport subject, QString text, bool include,
+                             sharing::ReportReason reason) {
+  if (!s) throw sync::SignedOutError(u"signed out"_s);
+  co_await s->report(text, include, reason, subject.target);
 }
 
 }  // namespace
@@ -168,8 +134,8 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(interfaceScale().lengthPx(12));
-        column->addWidget(dialogText(question.title, 16, ui.text, dialog, 600));
-        QLabel *body = dialogText(question.message, 13, ui.textMuted, dialog);
+        column->addWidget(shareText(question.title, 16, ui.text, dialog, 600));
+        QLabel *body = shareText(question.message, 13, ui.textMuted, dialog);
         body->setMaximumWidth(interfaceScale().lengthPx(380));
         column->addWidget(body);
         QCheckBox *option = nullptr;
@@ -182,8 +148,8 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
         }
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        QPushButton *cancel = dialogButton(u"sharing-ask-cancel"_s, u"Cancel"_s, false, dialog);
-        QPushButton *ok = dialogButton(u"sharing-ask-ok"_s, question.confirmLabel, true, dialog);
+        QPushButton *cancel = shareButton(u"sharing-ask-cancel"_s, u"Cancel"_s, false, dialog);
+        QPushButton *ok = shareButton(u"sharing-ask-ok"_s, question.confirmLabel, true, dialog);
         ok->setDefault(true);
         buttons->addWidget(cancel);
         buttons->addWidget(ok);
@@ -212,24 +178,24 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(interfaceScale().lengthPx(12));
-        column->addWidget(dialogText(u"Before you share"_s, 16, ui.text, dialog, 600));
-        column->addWidget(dialogText(
+        column->addWidget(shareText(u"Before you share"_s, 16, ui.text, dialog, 600));
+        column->addWidget(shareText(
             u"A shared space is somewhere other people can read, and Editors can write. By sharing you agree not to "
             u"use it to harass anyone, to send unwanted invitations, or to share sexual content involving children, "
             u"threats, or anything illegal."_s,
             13, ui.textSecondary, dialog));
-        column->addWidget(dialogText(
+        column->addWidget(shareText(
             u"Your notes stay encrypted and we cannot read them. That also means we cannot find a problem on our own. "
             u"If somebody does any of this to you, block them and report it, and we will act on it."_s,
             13, ui.textSecondary, dialog));
-        QLabel *error = dialogText({}, 12, ui.dangerColour(), dialog);
+        QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
         error->setObjectName(u"sharing-terms-error"_s);
         error->hide();
         column->addWidget(error);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        QPushButton *later = dialogButton(u"decline-sharing-terms"_s, u"Not now"_s, false, dialog);
-        QPushButton *agree = dialogButton(u"accept-sharing-terms"_s, u"I agree"_s, true, dialog);
+        QPushButton *later = shareButton(u"decline-sharing-terms"_s, u"Not now"_s, false, dialog);
+        QPushButton *agree = shareButton(u"accept-sharing-terms"_s, u"I agree"_s, true, dialog);
         buttons->addWidget(later);
         buttons->addWidget(agree);
         column->addLayout(buttons);
@@ -238,7 +204,9 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
           if (weak) weak->close(QVariant(false));
         });
         QObject::connect(agree, &QPushButton::clicked, dialog, [weak, sharing, anchor, later, agree, error] {
-          agreeToTerms(weak, sharing, anchor, later, agree, error);
+          sendFromDialog(weak, anchor, {later, agree}, error,
+                         {u"Enabling sharing…"_s, u"Sharing enabled"_s, u"Could not enable sharing"_s},
+                         [sharing] { return acceptTermsOf(sharing); });
         });
         return dialog;
       });
@@ -271,8 +239,8 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(interfaceScale().lengthPx(10));
-        column->addWidget(dialogText(reportTitle(report), 16, ui.text, dialog, 600));
-        column->addWidget(dialogText(u"A person reviews every report, usually within 2 business days."_s, 13,
+        column->addWidget(shareText(reportTitle(report), 16, ui.text, dialog, 600));
+        column->addWidget(shareText(u"A person reviews every report, usually within 2 business days."_s, 13,
                                      ui.textSecondary, dialog));
         const std::pair<sharing::ReportReason, std::pair<const char *, QString>> reasons[] = {
             {sharing::ReportReason::spam, {"spam", u"Spam or unwanted invitations"_s}},
@@ -312,18 +280,18 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
           copy->setObjectName(u"include-note-content"_s);
           column->addWidget(copy);
           column->addWidget(
-              dialogText(u"Notes are normally unreadable to us. Selecting this sends an unencrypted copy "
+              shareText(u"Notes are normally unreadable to us. Selecting this sends an unencrypted copy "
                          u"of the text for this report only."_s,
                          12, ui.textSecondary, dialog));
         }
-        QLabel *error = dialogText({}, 12, ui.dangerColour(), dialog);
+        QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
         error->setObjectName(u"report-error"_s);
         error->hide();
         column->addWidget(error);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        QPushButton *cancel = dialogButton(u"report-cancel"_s, u"Cancel"_s, false, dialog);
-        QPushButton *send = dialogButton(u"file-report"_s, u"Report"_s, true, dialog);
+        QPushButton *cancel = shareButton(u"report-cancel"_s, u"Cancel"_s, false, dialog);
+        QPushButton *send = shareButton(u"file-report"_s, u"Report"_s, true, dialog);
         buttons->addWidget(cancel);
         buttons->addWidget(send);
         column->addLayout(buttons);
@@ -332,8 +300,12 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
           if (weak) weak->close(QVariant(false));
         });
         QObject::connect(send, &QPushButton::clicked, dialog, [=] {
-          sendReportFrom(weak, sharing, anchor, dialog, {dialog}, error, report, details->toPlainText(),
-                         copy && copy->isChecked(), sharing::ReportReason(std::max(0, group->checkedId())));
+          sendFromDialog(weak, anchor, {dialog}, error,
+                         {u"Sending report…"_s, u"Report sent. We will review it."_s, u"Could not send report"_s},
+                         [sharing, report, text = details->toPlainText(), include = copy && copy->isChecked(),
+                          reason = sharing::ReportReason(std::max(0, group->checkedId()))] {
+                           return reportWith(sharing, report, text, include, reason);
+                         });
         });
         return dialog;
       });
