@@ -2,6 +2,7 @@
 // the dialogs around it answered by the test.
 #include "ui/sharing/share_dialog_model.h"
 
+#include "core/json/json.h"
 #include "sharing/join_request_poller.h"
 #include "sharing/testdata/sharing_controller_fixture.h"
 #include "ui/sharing/share_pieces.h"
@@ -51,6 +52,11 @@ protected:
     co_return true;
   }
   void run(QCoro::Task<void> task) { awaitTask(std::move(task)); }
+  static void spinFor(std::chrono::milliseconds time) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < time.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
   int logged(const QByteArray &method, const QString &start, const QString &end = {}) {
     int n = 0;
     for (const standin::LoggedRequest &r : service().requestLog())
@@ -251,8 +257,7 @@ TEST_F(ShareDialogModelTest, RolesRemovalsAndTheTermsGoThroughTheRunner) {
   run(d->removePerson(member));
   ASSERT_TRUE((*ann)->isRemovalWaiting(shared.annNote, bo));
   d.model->closed();
-  for (int i = 0; i < 100 && (*ann)->isRemovalHeld(shared.annNote, bo); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  waitUntil([&] { return !(*ann)->isRemovalHeld(shared.annNote, bo); });
   EXPECT_FALSE((*ann)->isRemovalHeld(shared.annNote, bo)) << "sent without waiting for the hold";
   // Bo shared two notes, so this one left the space for him.
   EXPECT_NE(ann->spaceOf(shared.annNote), shared.space.id);
@@ -267,6 +272,79 @@ TEST_F(ShareDialogModelTest, RolesRemovalsAndTheTermsGoThroughTheRunner) {
   EXPECT_EQ(termsAsked, 1);
   EXPECT_FALSE(t->error()) << t->error()->toStdString();
   EXPECT_EQ(logged("POST", u"spaces"_s, u"spaces"_s), 2) << "refused once, then made";
+}
+
+TEST_F(ShareDialogModelTest, UndoLaterBlockingSafetyCodesAndTheLinkAskedOnce) {
+  const SharedNote shared = shareWithBo(u"Plans"_s);
+  awaitTask((*ann)->refreshAll());
+  const QString boEmail = u"bo@example.org"_s;
+  standin::Failure refused;
+  refused.path = u"spaces/"_s + shared.space.id + u"/link"_s;
+  refused.method = "GET";
+  refused.count = -1;
+  service().injectFailure(refused);
+  service().clearRequestLog();
+  const QString linkPath = u"spaces/"_s + shared.space.id + u"/link"_s;
+  Dialog d = open(*ann, shared.annNote);
+  d->shown();
+  waitUntil([&] { return logged("GET", linkPath) == 1; });
+  const sharing::SpaceMember member = *(*ann)->memberOfNote(shared.annNote, boEmail);
+  const QString boId = member.userId;
+
+  // Safety codes: one notice a warning, both gone with one trust; a departed member by e-mail.
+  const auto warning = [&](const QString &user, const QString &email, const QString &code) {
+    return json::Object{{u"spaceId"_s, shared.space.id}, {u"userId"_s, user}, {u"email"_s, email},
+                        {u"previous"_s, u"111"_s}, {u"current"_s, code}};
+  };
+  ann->file.put(u"trust.v1"_s, json::Object{{u"pinned"_s, json::Object{}},
+                                            {u"warnings"_s, json::Array{warning(boId, boEmail, u"222"_s), warning(boId, boEmail, u"333"_s),
+                                                                        warning(u"gone"_s, u"zed@x.org"_s, u"444"_s)}}});
+  ann->trust.load();
+  const QList<SafetyNotice> notices = d->safetyNotices();
+  ASSERT_EQ(notices.size(), 3);
+  EXPECT_TRUE(notices[0].text.endsWith(u": 222"_s)) << notices[0].text.toStdString();
+  EXPECT_TRUE(notices[2].text.startsWith(u"zed@x.org’s safety code changed. If they set up a new account"_s))
+      << notices[2].text.toStdString();
+  d->trustSafetyCode(notices[1].change);
+  ASSERT_EQ(d->safetyNotices().size(), 1);
+  EXPECT_EQ(d->safetyNotices().first().change.userId, u"gone"_s);
+
+  // The link is asked for once per space and dialog, also when the request fails.
+  Dialog linked = open(*ann, shared.annNote);
+  linked->shown();
+  waitUntil([&] { return logged("GET", linkPath) == 2; });
+  for (int i = 0; i < 5; ++i) {
+    linked->setInviteRole(i % 2 ? SpaceRole::viewer : SpaceRole::member);
+    d->setInviteRole(i % 2 ? SpaceRole::viewer : SpaceRole::member);
+    spinFor(20ms);
+  }
+  EXPECT_EQ(logged("GET", linkPath), 2) << "one for each dialog, however often it rebuilds";
+
+  // Undo after the hold: the removal went, so Bo is invited again.
+  run(d->removePerson(member));
+  ASSERT_TRUE(lastToast.action);
+  const std::function<void()> undo = lastToast.action;
+  scheduler.advance(5s);
+  waitUntil([&] { return !(*ann)->isRemovalHeld(shared.annNote, boEmail); });
+  ASSERT_FALSE((*ann)->isRemovalHeld(shared.annNote, boEmail))
+      << (*ann)->isRemovalWaiting(shared.annNote, boEmail) << (*ann)->isRemovalInFlight(shared.annNote, boEmail)
+      << d->error().value_or(QString()).toStdString() << ann->notices.join(u"|"_s).toStdString();
+  toasts.clear();
+  undo();
+  waitUntil([&] { return !toasts.isEmpty(); });
+  ASSERT_FALSE(toasts.isEmpty());
+  EXPECT_EQ(toasts.last(), u"Invited bo again. They can see the note once they accept."_s);
+
+  // Blocking closes the dialog and still toasts.
+  awaitTask((*bo)->refreshAll());
+  (void)awaitTask((*bo)->acceptInvite(bo->spaces->receivedInvites().first().token));
+  awaitTask((*ann)->refreshAll());
+  const std::optional<sharing::SpaceMember> back = (*ann)->memberOfNote(shared.annNote, boEmail);
+  ASSERT_TRUE(back);
+  run(d->blockPerson(*back));
+  EXPECT_FALSE(d->error()) << d->error()->toStdString();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(toasts.last().startsWith(u"Blocked "_s)) << toasts.last().toStdString();
 }
 
 TEST_F(ShareDialogModelTest, PiecesMeasuresAndMenus) {
