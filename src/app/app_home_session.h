@@ -3,7 +3,6 @@
 // The account session as the workspace reads it: it holds the states the session and the
 // sync engine publish, signed out at first, and tells the workspace when they change.
 #include "core/observable.h"
-#include "ui/home/home_ports.h"
 #include "ui/home/home_session.h"
 
 #include <QString>
@@ -16,7 +15,7 @@ namespace session {
 class SessionController;
 }
 
-class AppHomeSession final : public Observable, public HomeSession, public HomeSharing {
+class AppHomeSession final : public Observable, public HomeSession {
   Q_OBJECT
 
 public:
@@ -39,7 +38,6 @@ public:
   [[nodiscard]] bool sessionEnded() const override { return m_state.sessionEnded; }
   [[nodiscard]] SyncStatus syncStatus() const override { return m_state.sync; }
   [[nodiscard]] bool sharingReady() const override { return m_state.sharingReady; }
-  [[nodiscard]] bool available() const override { return m_state.sharingReady; }
   [[nodiscard]] bool shouldNudgeRecovery() const override { return m_state.nudgeRecovery; }
   void setRecoveryNudged() override;
   // Without a flow of its own, the account settings.

@@ -24,7 +24,7 @@ QList<KnownPerson> knownPeople(const QList<Space> &teamSpaces, const QString &ac
         if (m.userId != accountUserId) put({normalizeEmail(m.email), memberDisplayName(m), m.userId, m.image}, true);
       for (const SentInvite &i : space.invites) {
         const QString email = normalizeEmail(i.email);
-        put({email, emailLocalPart(email), {}, std::nullopt}, false);
+        put({email, emailLocalPart(email), std::nullopt, std::nullopt}, false);
       }
     } else if (const SpaceMember *owner = space.memberById(space.ownerId)) {
       put({normalizeEmail(owner->email), memberDisplayName(*owner), owner->userId, owner->image}, true);

@@ -1,21 +1,13 @@
 #pragma once
 
 // The people the account already shares with, as the invite fields suggest them.
+#include "sharing/share_group.h"
 #include "sharing/sharing_records.h"
 
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace tuvo::sharing {
-
-struct KnownPerson {
-  QString email;  // lower case
-  QString name;
-  QString userId;  // empty for someone only invited
-  std::optional<QString> picture;
-};
 
 // From the spaces the account owns: their members, then invitations to addresses not listed
 // yet; from the others: their owners. One entry an address, a later space winning; sorted

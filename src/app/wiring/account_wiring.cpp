@@ -110,7 +110,6 @@ void AccountWiring::addPorts(HomeBuild &home) {
   AppEntry &entry = m_context.entry;
   m_homeSession = std::make_unique<AppHomeSession>([&entry] { entry.openSettings(QStringLiteral("account")); });
   home.ports.session = m_homeSession.get();
-  home.ports.sharing = m_homeSession.get();
 }
 
 void AccountWiring::workspaceMade(HomeBuild &home) {

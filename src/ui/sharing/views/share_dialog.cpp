@@ -186,6 +186,10 @@ void ShareDialog::rebuild() {
     m_rebuildAgain = false;
     build();
   } while (m_rebuildAgain);
+  // The new parts show now, not when their layouts get to it: the retired ones were hidden.
+  for (QWidget *part : {m_headSlot, m_above, m_below, m_footer})
+    for (QWidget *child : part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
   m_rebuilding = false;
 }
 

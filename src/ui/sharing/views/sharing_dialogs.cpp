@@ -121,7 +121,28 @@ QCoro::Task<void> reportWith(QPointer<sharing::SharingController> s, ShareReport
   co_await s->report(text, include, reason, subject.target);
 }
 
+QCoro::Task<void> termsThen(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+                            std::function<void(bool)> agreed) {
+  QCoro::Task<bool> asking = askSharingTerms(context, sharing);
+  const bool yes = co_await asking;
+  if (agreed) agreed(yes);
+}
+
+QCoro::Task<void> reportAndForget(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+                                  ShareReport report) {
+  QCoro::Task<bool> reporting = showReportDialog(context, sharing, std::move(report));
+  (void)co_await reporting;
+}
+
 }  // namespace
+
+void showSharingTermsThen(QWidget *context, sharing::SharingController *sharing, std::function<void(bool)> agreed) {
+  termsThen(context, sharing, std::move(agreed));
+}
+
+void showReportDialogFor(QWidget *context, sharing::SharingController *sharing, ShareReport report) {
+  reportAndForget(context, sharing, std::move(report));
+}
 
 QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, SharingQuestion question) {
   // Shown apart from the co_await: GCC 12 frees the temporaries of a co_await expression twice.

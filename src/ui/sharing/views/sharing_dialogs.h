@@ -25,6 +25,9 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
 // True when a report was sent.
 QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
                                    ShareReport report);
+// The same for callers that take the answer in a callback (the sidebar's invitations).
+void showSharingTermsThen(QWidget *context, sharing::SharingController *sharing, std::function<void(bool)> agreed);
+void showReportDialogFor(QWidget *context, sharing::SharingController *sharing, ShareReport report);
 // "Report " and the object.
 [[nodiscard]] QString reportTitle(const ShareReport &report);
 
