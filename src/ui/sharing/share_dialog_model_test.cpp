@@ -232,6 +232,13 @@ TEST_F(ShareDialogModelTest, RolesRemovalsAndTheTermsGoThroughTheRunner) {
   // With another note in the space the question names it; cancelling changes nothing.
   const QString second = ann->note(u"Budget"_s);
   awaitTask((*ann)->moveNoteToSpace(second, shared.space.id));
+  // Composing shows the scope choice over the space's two notes.
+  d->setEmailText(u"dee@x.org"_s);
+  EXPECT_TRUE(d->showsScopeChoice());
+  EXPECT_EQ(d->scopeAllLabel(), u"Both notes"_s);
+  EXPECT_EQ(d->scopeSentence(), u"Plans is shared with bo together with Budget. Give dee@x.org:"_s);
+  d->setEmailText({});
+  EXPECT_FALSE(d->showsScopeChoice());
   answer = std::nullopt;
   service().clearRequestLog();
   run(d->changeRole(bo, SpaceRole::member));
