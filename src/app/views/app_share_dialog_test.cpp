@@ -29,6 +29,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_dialog.h"
+#include "ui/sharing/views/share_widgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -267,6 +268,15 @@ TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
   EXPECT_NE(button(u"leave-space"_s), nullptr);
   EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
   EXPECT_EQ(dialog()->emailField()->isVisibleTo(dialog()), false) << "a member adds nobody";
+  // Titles keep 4 lines and subtitles 2, the last one cut.
+  const QFont font = control<QLabel>(u"share-subtitle"_s)->font();
+  const QString longText = u"and a title that goes on "_s.repeated(20);
+  for (const int lines : {2, 4}) {
+    const QString cut = cutToLines(longText, font, 200, lines);
+    EXPECT_EQ(cut.count(u'\n'), lines - 1) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+  }
+  EXPECT_EQ(cutToLines(u"From Bo"_s, font, 200, 2), u"From Bo"_s);
   shots(u"member"_s);
 
   // More → Report this note: the note's text goes only with the consent box ticked.

@@ -204,8 +204,11 @@ void ShareDialog::build() {
     p.setColor(QPalette::WindowText, colour.toQColor());
     label->setPalette(p);
   }
-  m_title->setText(m.title());
-  m_subtitle->setText(m.subtitle());
+  // Cut to 4 and 2 lines of the width the header leaves them.
+  const int textWidth = std::max(interfaceScale().lengthPx(120), width() - interfaceScale().lengthPx(100));
+  m_title->setText(cutToLines(m.title(), m_title->font(), textWidth, 4));
+  m_subtitle->setText(cutToLines(m.subtitle(), m_subtitle->font(), textWidth, 2));
+  m_subtitle->setToolTip(m.subtitle());
   setAccessibleName(m.title());
   // Old parts go later: one of them may be the button whose press runs this rebuild.
   const auto retire = [](QWidget *w) {

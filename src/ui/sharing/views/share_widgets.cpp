@@ -3,7 +3,9 @@
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QTextLayout>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +28,31 @@ QLabel *shareText(const QString &value, int px, const Colour &colour, QWidget *p
   p.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(p);
   return label;
+}
+
+QString cutToLines(const QString &text, const QFont &font, int width, int lines) {
+  if (width <= 0 || lines <= 0) return text;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QStringList kept;
+  qsizetype lastStart = 0;
+  bool more = false;
+  for (int i = 0;; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (i == lines) {
+      more = true;
+      break;
+    }
+    lastStart = line.textStart();
+    kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  if (!more) return text;
+  // The last line takes the rest of the text, cut where it no longer fits.
+  kept.last() = QFontMetrics(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+  return kept.join(u'\n');
 }
 
 QPushButton *shareButton(const QString &key, const QString &label, bool filled, QWidget *parent) {
