@@ -50,9 +50,9 @@ tuvo::json::Object spaceJson(int s, const QString &me) {
                                       {u"hasKey"_s, true},
                                       {u"joinedAt"_s, u"2026-01-01T00:00:00.000Z"_s}});
   }
-  return tuvo::json::Object{{u"id"_s, u"space-%1"_s.arg(s)}, {u"kind"_s, u"team"_s}, {u"ownerId"_s, me},
-                            {u"role"_s, u"owner"_s},          {u"keyGeneration"_s, 1}, {u"members"_s, members},
-                            {u"liveNotes"_s, 25}};
+  return tuvo::json::Object{
+      {u"id"_s, u"space-%1"_s.arg(s)}, {u"kind"_s, u"team"_s},  {u"ownerId"_s, me},  {u"role"_s, u"owner"_s},
+      {u"keyGeneration"_s, 1},         {u"members"_s, members}, {u"liveNotes"_s, 25}};
 }
 
 void BM_ShareDialogRebuild(benchmark::State &state) {
@@ -64,8 +64,8 @@ void BM_ShareDialogRebuild(benchmark::State &state) {
   settle(file.load());
   tuvo::json::Array spaces;
   for (int s = 0; s < 200; ++s) spaces.append(spaceJson(s, me));
-  file.put(u"spaces.v1"_s, tuvo::json::Object{{u"account"_s, me},
-                                              {u"value"_s, tuvo::json::Object{{u"spaces"_s, spaces}}}});
+  file.put(u"spaces.v1"_s,
+           tuvo::json::Object{{u"account"_s, me}, {u"value"_s, tuvo::json::Object{{u"spaces"_s, spaces}}}});
   tuvo::sync::TrustStore trust(file);
   trust.load();
   tuvo::NoteStore notes(file);

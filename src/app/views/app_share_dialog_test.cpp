@@ -5,31 +5,31 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
 #include "app/views/testdata/stand_in_sign_in.h"
+#include "core/json/json.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/toast_center.h"
+#include "kit/views/app_icon_button.h"
 #include "kit/views/menu_view.h"
 #include "kit/views/toast_view.h"
-#include "core/json/json.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
 #include "sharing/sharing_controller.h"
 #include "sharing/space_store.h"
+#include "sync/client/network_watch.h"
 #include "testing/account/memory_secure_storage.h"
+#include "testing/kit/menu_probe.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/stand_in/scripted_client.h"
-#include "testing/kit/menu_probe.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/stand_in/switchable_link.h"
-#include "sync/client/network_watch.h"
-#include "ui/home/views/home_workspace_view.h"
-#include "ui/sidebar/views/notes_page_header.h"
-#include "kit/views/app_icon_button.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
+#include "ui/sidebar/views/notes_page_header.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -132,8 +132,8 @@ protected:
   // Every control of the dialog that changes sharing, as a key and whether it is on.
   QStringList controlsOn() {
     QStringList out;
-    for (const QString &key : {u"share-email"_s, u"share-submit-Share"_s, u"share-role-member"_s, u"stop-sharing"_s,
-                               u"share-link-switch"_s})
+    for (const QString &key :
+         {u"share-email"_s, u"share-submit-Share"_s, u"share-role-member"_s, u"stop-sharing"_s, u"share-link-switch"_s})
       if (QWidget *w = control(key)) out.append(key + (w->isEnabled() ? u" on"_s : u" off"_s));
     for (QWidget *w : dialog()->findChildren<QPushButton *>())
       if (w->objectName().startsWith(u"invite-menu-"_s) && w->isVisibleTo(dialog()))
@@ -317,7 +317,9 @@ TEST_F(AppShareDialogTest, TheTermsAreAskedOnceAndTheShareGoesThrough) {
   QTest::keyClicks(dialog()->emailField(), u"cy@example.org"_s);
   QTest::keyClick(dialog()->emailField(), Qt::Key_Return);
   QPushButton *agree = nullptr;
-  waitUntil([&] { return (agree = app->window()->findChild<QPushButton *>(u"accept-sharing-terms"_s)) && agree->isVisible(); });
+  waitUntil([&] {
+    return (agree = app->window()->findChild<QPushButton *>(u"accept-sharing-terms"_s)) && agree->isVisible();
+  });
   ASSERT_NE(agree, nullptr);
   agree->click();
   waitUntil([&] { return dialog()->model().notice().has_value(); });

@@ -392,8 +392,9 @@ QString ShareDialogModel::scopeAllLabel() const {
 }
 
 const QList<sharing::KnownPerson> &ShareDialogModel::known() const {
-  if (!m_known) m_known = m_ports.sharing ? sharing::knownPeople(m_ports.sharing->teamSpaces(), accountId())
-                                          : QList<sharing::KnownPerson>{};
+  if (!m_known)
+    m_known = m_ports.sharing ? sharing::knownPeople(m_ports.sharing->teamSpaces(), accountId())
+                              : QList<sharing::KnownPerson>{};
   return *m_known;
 }
 

@@ -11,8 +11,8 @@ namespace tuvo {
 namespace {
 
 using sharing::Device;
-using tuvo::testing::awaitTask;
 using sharing::SpaceRole;
+using tuvo::testing::awaitTask;
 
 class ShareDialogModelTest : public sharing::SharingOpsTest {
 protected:
@@ -36,7 +36,10 @@ protected:
     ports.ask = [this](SharingQuestion q) -> QCoro::Task<std::optional<bool>> { return answerQuestion(std::move(q)); };
     ports.askTerms = [this, c = d.controller.get()] { return agreeToTerms(c); };
     ports.copyText = [this](const QString &text) { copied.append(text); };
-    ports.toast = [this](const ToastConfig &config) { toasts.append(config.message); lastToast = config; };
+    ports.toast = [this](const ToastConfig &config) {
+      toasts.append(config.message);
+      lastToast = config;
+    };
     ports.close = [this] { ++closes; };
     out.model = std::make_unique<ShareDialogModel>(*d.notes->findNote(noteId), std::move(ports));
     return out;
@@ -158,7 +161,8 @@ TEST_F(ShareDialogModelTest, AddingPeopleSplitsChecksAndSharesInOrder) {
   EXPECT_EQ(logged("POST", u"spaces"_s, u"spaces"_s), 1);
   QStringList invited;
   for (const standin::LoggedRequest &r : service().requestLog())
-    if (r.method == "POST" && r.path.endsWith(u"/invites"_s)) invited.append(json::parse(QString::fromUtf8(r.body))[u"email"].toString());
+    if (r.method == "POST" && r.path.endsWith(u"/invites"_s))
+      invited.append(json::parse(QString::fromUtf8(r.body))[u"email"].toString());
   EXPECT_EQ(invited, (QStringList{u"bo@x.org"_s, u"cy@x.org"_s}));
   EXPECT_EQ(d->notice(), u"Shared with 2 people"_s);
   EXPECT_TRUE(d->chosen().isEmpty());
@@ -300,12 +304,17 @@ TEST_F(ShareDialogModelTest, UndoLaterBlockingSafetyCodesAndTheLinkAskedOnce) {
 
   // Safety codes: one notice a warning, both gone with one trust; a departed member by e-mail.
   const auto warning = [&](const QString &user, const QString &email, const QString &code) {
-    return json::Object{{u"spaceId"_s, shared.space.id}, {u"userId"_s, user}, {u"email"_s, email},
-                        {u"previous"_s, u"111"_s}, {u"current"_s, code}};
+    return json::Object{{u"spaceId"_s, shared.space.id},
+                        {u"userId"_s, user},
+                        {u"email"_s, email},
+                        {u"previous"_s, u"111"_s},
+                        {u"current"_s, code}};
   };
-  ann->file.put(u"trust.v1"_s, json::Object{{u"pinned"_s, json::Object{}},
-                                            {u"warnings"_s, json::Array{warning(boId, boEmail, u"222"_s), warning(boId, boEmail, u"333"_s),
-                                                                        warning(u"gone"_s, u"zed@x.org"_s, u"444"_s)}}});
+  ann->file.put(
+      u"trust.v1"_s,
+      json::Object{{u"pinned"_s, json::Object{}},
+                   {u"warnings"_s, json::Array{warning(boId, boEmail, u"222"_s), warning(boId, boEmail, u"333"_s),
+                                               warning(u"gone"_s, u"zed@x.org"_s, u"444"_s)}}});
   ann->trust.load();
   const QList<SafetyNotice> notices = d->safetyNotices();
   ASSERT_EQ(notices.size(), 3);
@@ -362,7 +371,8 @@ TEST_F(ShareDialogModelTest, PiecesMeasuresAndMenus) {
 
   const auto values = [](const QList<ShareMenuEntry> &entries) {
     QStringList out;
-    for (const ShareMenuEntry &e : entries) out.append(e.value + (e.enabled ? u""_s : u"(off)"_s) + (e.divider ? u"|"_s : u""_s));
+    for (const ShareMenuEntry &e : entries)
+      out.append(e.value + (e.enabled ? u""_s : u"(off)"_s) + (e.divider ? u"|"_s : u""_s));
     return out;
   };
   EXPECT_EQ(values(memberMenuEntries(SpaceRole::viewer, true, true, u"Remove"_s)),

@@ -21,7 +21,7 @@ struct ShareMenuEntry {
   QString label;
   bool enabled = true;
   bool divider = false;  // before this entry
-  QString key = {};       // none: the menu's key and the value
+  QString key = {};      // none: the menu's key and the value
 };
 [[nodiscard]] QList<ShareMenuEntry> memberMenuEntries(sharing::SpaceRole role, bool canChangeRole, bool canRemove,
                                                       const QString &removeLabel);

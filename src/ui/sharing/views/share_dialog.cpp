@@ -227,7 +227,8 @@ void ShareDialog::build() {
     more->setFixedSize(interfaceScale().lengthPx(28), interfaceScale().lengthPx(28));
     m_headSlot->layout()->addWidget(more);
     connect(more, &QPushButton::clicked, this, [this, more] {
-      openMenu(more, {{u"report"_s, u"Report this note"_s, true, false, u"report-note"_s}}, [this](const QString &) { m_model->reportNote(); });
+      openMenu(more, {{u"report"_s, u"Report this note"_s, true, false, u"report-note"_s}},
+               [this](const QString &) { m_model->reportNote(); });
     });
     m_headButton = more;
   }
@@ -250,7 +251,7 @@ void ShareDialog::build() {
     lines->addWidget(new GlyphIcon(iconLock(), interfaceScale().lengthPx(20), ui.textSecondary.toQColor(), card));
     lines->addWidget(shareText(u"Hidden notes stay private"_s, 15, ui.text, card, 600));
     lines->addWidget(shareText(u"Hidden notes are never shared. To share this one, take it out of Hidden first."_s, 13,
-                          ui.textMuted, card));
+                               ui.textMuted, card));
     above->addWidget(card);
   } else if (owner) {
     buildOwnerBody(above);

@@ -5,8 +5,8 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QTextLayout>
 #include <QPushButton>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 

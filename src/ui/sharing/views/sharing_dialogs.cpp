@@ -79,7 +79,8 @@ struct DialogSendTexts {
 // Sends with the inputs off and the progress in a toast: closes the dialog with true on
 // success, otherwise keeps every input and shows why. Gone meanwhile: the toast goes too.
 QCoro::Task<void> sendFromDialog(QPointer<PopoverRoute> open, QPointer<QWidget> at, QList<QPointer<QWidget>> inputs,
-                                 QPointer<QLabel> line, DialogSendTexts texts, std::function<QCoro::Task<void>()> send) {
+                                 QPointer<QLabel> line, DialogSendTexts texts,
+                                 std::function<QCoro::Task<void>()> send) {
   const auto enable = [&](bool on) {
     for (const QPointer<QWidget> &w : inputs)
       if (w) w->setEnabled(on);
@@ -191,8 +192,8 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
 
 QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing) {
   QPointer<QWidget> anchor = context;
-  const QFuture<std::optional<QVariant>> shown = showDialogCard(
-      context, u"sharing-terms"_s, 420, false, [sharing, anchor](PopoverRoute &route) -> QWidget * {
+  const QFuture<std::optional<QVariant>> shown =
+      showDialogCard(context, u"sharing-terms"_s, 420, false, [sharing, anchor](PopoverRoute &route) -> QWidget * {
         auto *dialog = new QWidget;
         dialog->setObjectName(u"sharing-terms"_s);
         const UiTheme &ui = currentUiTheme(dialog);
@@ -262,7 +263,7 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
         column->setSpacing(interfaceScale().lengthPx(10));
         column->addWidget(shareText(reportTitle(report), 16, ui.text, dialog, 600));
         column->addWidget(shareText(u"A person reviews every report, usually within 2 business days."_s, 13,
-                                     ui.textSecondary, dialog));
+                                    ui.textSecondary, dialog));
         const std::pair<sharing::ReportReason, std::pair<const char *, QString>> reasons[] = {
             {sharing::ReportReason::spam, {"spam", u"Spam or unwanted invitations"_s}},
             {sharing::ReportReason::harassment, {"harassment", u"Harassment or bullying"_s}},
@@ -302,8 +303,8 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
           column->addWidget(copy);
           column->addWidget(
               shareText(u"Notes are normally unreadable to us. Selecting this sends an unencrypted copy "
-                         u"of the text for this report only."_s,
-                         12, ui.textSecondary, dialog));
+                        u"of the text for this report only."_s,
+                        12, ui.textSecondary, dialog));
         }
         QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
         error->setObjectName(u"report-error"_s);
