@@ -109,8 +109,7 @@ ScopeChip::ScopeChip(const QString &key, const QString &removeKey, const IconGly
   m_label = new QLabel(label, this);
   m_label->setFont(fontOf(makeGeistTextStyle(theme.text, style.textSize, 16)));
   m_label->setTextFormat(Qt::PlainText);
-  m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  m_label->setMinimumWidth(0);
+  m_label->setMinimumWidth(1);
   row->addWidget(m_label, 1);
   row->addSpacing(style.removeGap - style.gap);
   IconActionConfig remove;
@@ -123,7 +122,7 @@ ScopeChip::ScopeChip(const QString &key, const QString &removeKey, const IconGly
   AppIconButton *button = makeIconAction(remove, this);
   button->setObjectName(removeKey);
   row->addWidget(button);
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QString ScopeChip::label() const { return m_label->text(); }

@@ -181,9 +181,9 @@ void AssistantLayout::paintEvent(QPaintEvent *) {
 
 AssistantToggleButton::AssistantToggleButton(AssistantController &controller, AssistantPanelController &panel,
                                              std::function<void()> onPressed, std::function<QString()> shortcutHint,
-                                             int iconSize, QWidget *parent)
+                                             int iconSize, QWidget *parent, std::function<bool()> shownHere)
     : QWidget(parent), m_controller(controller), m_panel(panel), m_onPressed(std::move(onPressed)),
-      m_shortcutHint(std::move(shortcutHint)), m_iconSize(iconSize) {
+      m_shortcutHint(std::move(shortcutHint)), m_shownHere(std::move(shownHere)), m_iconSize(iconSize) {
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   connect(&m_controller, &Observable::changed, this, &AssistantToggleButton::rebuild);
@@ -194,7 +194,7 @@ AssistantToggleButton::AssistantToggleButton(AssistantController &controller, As
 void AssistantToggleButton::rebuild() {
   delete m_button;
   m_button = nullptr;
-  if (!m_controller.isEnabled()) {
+  if (!m_controller.isEnabled() || (m_shownHere && !m_shownHere())) {
     setFixedSize(0, 0);
     return;
   }

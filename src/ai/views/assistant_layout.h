@@ -69,7 +69,7 @@ class AssistantToggleButton final : public QWidget {
 public:
   AssistantToggleButton(AssistantController &controller, AssistantPanelController &panel,
                         std::function<void()> onPressed, std::function<QString()> shortcutHint = {},
-                        int iconSize = 17, QWidget *parent = nullptr);
+                        int iconSize = 17, QWidget *parent = nullptr, std::function<bool()> shownHere = {});
 
   void rebuild();
 
@@ -78,6 +78,7 @@ private:
   AssistantPanelController &m_panel;
   std::function<void()> m_onPressed;
   std::function<QString()> m_shortcutHint;
+  std::function<bool()> m_shownHere;  // where its host offers the assistant elsewhere
   int m_iconSize;
   QWidget *m_button = nullptr;
 };

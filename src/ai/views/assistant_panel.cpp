@@ -45,6 +45,15 @@ QLabel *panelLabel(const QString &text, const TextStyle &style, const Colour &co
   return label;
 }
 
+// A rebuilt piece goes at once from the screen and its layout; it is deleted once the event
+// that rebuilt it is over.
+void discard(QWidget *widget) {
+  if (!widget) return;
+  widget->hide();
+  if (QWidget *parent = widget->parentWidget(); parent && parent->layout()) parent->layout()->removeWidget(widget);
+  widget->deleteLater();
+}
+
 }  // namespace
 
 // Stand-ins for the conversation views of the answer cards, with their names and inputs,
@@ -336,6 +345,8 @@ std::optional<QString> AssistantPanel::validNoteTitle() const {
   return m_inputs.noteTitle(*id);
 }
 
+ModelPicker *AssistantPanel::picker() const { return m_picker.data(); }
+
 ChatList *AssistantPanel::chatList() const { return qobject_cast<ChatList *>(m_shown.data()); }
 
 void AssistantPanel::rebuild() {
@@ -350,7 +361,7 @@ void AssistantPanel::rebuildHeader() {
   const UiTheme &theme = currentUiTheme(this);
   QLayout *row = m_header->layout();
   while (QLayoutItem *item = row->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    discard(item->widget());
     delete item;
   }
   row->setContentsMargins(16, 0, 10, 0);
@@ -400,7 +411,7 @@ void AssistantPanel::rebuildConversation() {
     if (ChatList *list = chatList()) {
       list->refresh(now());
     } else {
-      if (m_shown) m_shown->deleteLater();
+      discard(m_shown);
       ChatListInputs in;
       in.controller = m_inputs.controller;
       in.chats = m_inputs.chats;
@@ -412,10 +423,7 @@ void AssistantPanel::rebuildConversation() {
       m_shown = made;
     }
   } else {
-    if (m_shown) {
-      m_shown->hide();
-      m_shown->deleteLater();
-    }
+    discard(m_shown);
     const std::optional<Chat> chat = m_inputs.controller->currentChat();
     const std::optional<RecapPeriod> &period = m_inputs.panel->period();
     const auto submitter = [this](const QString &text) { submit(text); };
@@ -452,8 +460,8 @@ void AssistantPanel::rebuildConversation() {
     m_shown = made;
   }
   // The picker floats over whatever the area shows.
-  if (m_barrier) m_barrier->deleteLater();
-  if (m_picker) m_picker->deleteLater();
+  discard(m_barrier);
+  discard(m_picker);
   if (m_pickerOpen) {
     m_barrier = new PickerBarrier([this] { setPickerOpen(false); }, m_area);
     m_picker = new ModelPicker(
@@ -483,7 +491,7 @@ void AssistantPanel::rebuildAskBox() {
   m_askBox->setVisible(!m_showChats);
   QLayout *chipRow = m_chipSlot->layout();
   while (QLayoutItem *item = chipRow->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    discard(item->widget());
     delete item;
   }
   AssistantPanelController &panel = *m_inputs.panel;
@@ -500,7 +508,7 @@ void AssistantPanel::rebuildAskBox() {
 
   QLayout *row = m_modelRow->layout();
   while (QLayoutItem *item = row->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    discard(item->widget());
     delete item;
   }
   row->addWidget(new ModelChip(*m_inputs.controller, m_pickerOpen, [this] { setPickerOpen(!m_pickerOpen); }, m_modelRow));

@@ -69,7 +69,7 @@ public:
   [[nodiscard]] bool pickerOpen() const { return m_pickerOpen; }
   [[nodiscard]] ChatList *chatList() const;
   [[nodiscard]] QWidget *conversation() const { return m_shown; }
-  [[nodiscard]] ModelPicker *picker() const { return m_picker; }
+  [[nodiscard]] ModelPicker *picker() const;
   void setShowChats(bool on);
   void setPickerOpen(bool open);
   [[nodiscard]] QString hint() const;

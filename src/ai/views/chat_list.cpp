@@ -199,7 +199,10 @@ void ChatList::rebuild() {
   QWidget *old = m_scroll->takeWidget();
   m_scroll->setWidget(groups);
   m_groups = groups;
-  if (old) old->deleteLater();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
   if (m_renamingId && m_rename->parentWidget() != this) {
     m_rename->show();
     m_rename->setFocus();
