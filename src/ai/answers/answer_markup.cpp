@@ -1,6 +1,7 @@
 #include "ai/answers/answer_markup.h"
 
 #include "core/regex/regex.h"
+#include "core/text/text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,9 +24,87 @@ const Regex &listItemPattern() {
 const Regex &inlinePattern() {
   static const Regex re(
       u"`([^`]+)`|\\*\\*(.+?)\\*\\*|__(.+?)__|\\*(?![\\s*])(.+?)\\*|(?<![A-Za-z0-9])_(?![\\s_])(.+?)_(?![A-Za-z0-9])|"
-      u"\\[([^\\]]+)\\]\\(([^)\\s]+)\\)");
+      u"\\[([^\\]]+)\\]\\(([^)\\s]+)\\)",
+      Regex::Sticky);
   return re;
 }
+
+bool isAsciiWordChar(QChar c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+bool isLineTerminator(QChar c) { return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029'; }
+
+// Where the inline pattern can match, found without running it. A search that tries the
+// pattern at every position rescans to the end of the line for each opener that has no
+// closer ("_x _x _x …" took half a minute at 60 KB); these tables say in constant time
+// whether a match starts at a position, so the pattern runs only where it will match and
+// each character is scanned about once.
+class InlineOpenings {
+public:
+  explicit InlineOpenings(QStringView text) : m_text(text), m_n(text.size()) {
+    const qsizetype n = m_n;
+    m_lineEnd.resize(n + 2);
+    m_backtick.resize(n + 2);
+    m_star.resize(n + 2);
+    m_stars.resize(n + 2);
+    m_unders.resize(n + 2);
+    m_underCloser.resize(n + 2);
+    m_bracket.resize(n + 2);
+    m_targetEnd.resize(n + 2);
+    for (auto *table : {&m_lineEnd, &m_backtick, &m_star, &m_stars, &m_unders, &m_underCloser, &m_bracket,
+                        &m_targetEnd}) {
+      (*table)[n] = (*table)[n + 1] = n;
+    }
+    for (qsizetype i = n - 1; i >= 0; --i) {
+      const QChar c = text[i];
+      const QChar next = i + 1 < n ? text[i + 1] : QChar();
+      m_lineEnd[i] = isLineTerminator(c) ? i : m_lineEnd[i + 1];
+      m_backtick[i] = c == u'`' ? i : m_backtick[i + 1];
+      m_star[i] = c == u'*' ? i : m_star[i + 1];
+      m_stars[i] = c == u'*' && next == u'*' ? i : m_stars[i + 1];
+      m_unders[i] = c == u'_' && next == u'_' ? i : m_unders[i + 1];
+      m_underCloser[i] = c == u'_' && (i + 1 == n || !isAsciiWordChar(next)) ? i : m_underCloser[i + 1];
+      m_bracket[i] = c == u']' ? i : m_bracket[i + 1];
+      m_targetEnd[i] = c == u')' || text::isWhiteSpace(c.unicode()) ? i : m_targetEnd[i + 1];
+    }
+  }
+
+  // Whether one of the pattern's alternatives matches at `at`.
+  [[nodiscard]] bool opensAt(qsizetype at) const {
+    const QChar c = m_text[at];
+    const QChar next = at + 1 < m_n ? m_text[at + 1] : QChar();
+    switch (c.unicode()) {
+      case u'`': return at + 1 < m_n && m_backtick[at + 1] >= at + 2 && m_backtick[at + 1] < m_n;
+      case u'*':
+        if (next == u'*') return closesInLine(m_stars, at + 3, at, 1);
+        return at + 1 < m_n && !text::isWhiteSpace(next.unicode()) && closesInLine(m_star, at + 2, at, 0);
+      case u'_':
+        if (next == u'_') return closesInLine(m_unders, at + 3, at, 1);
+        if (at > 0 && isAsciiWordChar(m_text[at - 1])) return false;
+        return at + 1 < m_n && !text::isWhiteSpace(next.unicode()) && closesInLine(m_underCloser, at + 2, at, 0);
+      case u'[': {
+        const qsizetype close = m_bracket[at + 1];
+        if (close <= at + 1 || close + 1 >= m_n || m_text[close + 1] != u'(') return false;
+        const qsizetype end = m_targetEnd[close + 2];
+        return end > close + 2 && end < m_n && m_text[end] == u')';
+      }
+      default: return false;
+    }
+  }
+
+private:
+  // A closer found in `table` from `from` on, its last unit (`width` past it) still on the
+  // line that `at` is on.
+  [[nodiscard]] bool closesInLine(const QList<qsizetype> &table, qsizetype from, qsizetype at, qsizetype width) const {
+    if (from >= m_n) return false;
+    const qsizetype closer = table[from];
+    return closer < m_n && closer + width < m_lineEnd[at];
+  }
+
+  QStringView m_text;
+  qsizetype m_n;
+  QList<qsizetype> m_lineEnd, m_backtick, m_star, m_stars, m_unders, m_underCloser, m_bracket, m_targetEnd;
+};
 
 // Emphasis nests only a few levels in any real text (each delimiter closes at its first
 // partner); deeper than this the rest stays plain rather than growing the stack.
@@ -41,9 +120,7 @@ public:
       return;
     }
     qsizetype at = 0;
-    auto matches = inlinePattern().globalMatch(text);
-    while (matches.hasNext()) {
-      const RegexMatch m = matches.next();
+    for (const RegexMatch &m : inlineMarkupMatches(text)) {
       plain(text.sliced(at, m.capturedStart() - at), strong, italic);
       at = m.capturedEnd();
       if (m.hasCaptured(1)) {
@@ -96,6 +173,19 @@ private:
 };
 
 }  // namespace
+
+QList<RegexMatch> inlineMarkupMatches(QStringView text) {
+  QList<RegexMatch> out;
+  const InlineOpenings openings(text);
+  for (qsizetype from = 0; from < text.size(); ++from) {
+    if (!openings.opensAt(from)) continue;
+    RegexMatch m = inlinePattern().match(text, from);
+    if (!m.hasMatch()) continue;
+    from = m.capturedEnd() - 1;
+    out.append(std::move(m));
+  }
+  return out;
+}
 
 QList<AnswerSpan> parseAnswerInline(QStringView text, QStringView linkSourceText, bool strong, bool italic) {
   InlineReader reader(linkSourceText);

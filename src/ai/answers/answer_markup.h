@@ -5,6 +5,7 @@
 // weight, a list item is a line of its own, and a link is tappable only when its target
 // occurs in the text the caller trusts (the question and the notes the answer read).
 #include "ai/answers/answer_links.h"
+#include "core/regex/regex.h"
 
 #include <QList>
 #include <QString>
@@ -45,6 +46,10 @@ struct AnswerBlock {
 // `italic` are the style the text is already in.
 [[nodiscard]] QList<AnswerSpan> parseAnswerInline(QStringView text, QStringView linkSourceText, bool strong = false,
                                                   bool italic = false);
+
+// The inline pattern's matches, earliest first and without overlap, as a global search
+// would find them (but without rescanning a line for every opener that has no closer).
+[[nodiscard]] QList<RegexMatch> inlineMarkupMatches(QStringView text);
 
 // The spans' texts joined: what a block reads as.
 [[nodiscard]] QString plainTextOf(const QList<AnswerSpan> &spans);

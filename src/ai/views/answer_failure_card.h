@@ -2,7 +2,7 @@
 
 // The card that stands where the answer to the last question would be while the assistant's
 // blocker is set: why the question was not answered, and the buttons that resolve it.
-#include "ai/assistant/answer_failure_notice.h"
+#include "ai/answers/answer_failure_notice.h"
 
 #include <QList>
 #include <QWidget>

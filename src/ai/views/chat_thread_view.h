@@ -3,7 +3,7 @@
 // The conversation of a chat: each question as a bubble, each answer with the notes it read,
 // then the failure card while a question is held back, or "Reading your notes…" while an
 // answer is on its way. It opens at its end: the newest item stands at the bottom edge.
-#include "ai/assistant/answer_failure_notice.h"
+#include "ai/answers/answer_failure_notice.h"
 #include "ai/chats/chat.h"
 #include "core/time/instant.h"
 

@@ -1,4 +1,4 @@
-#include "ai/assistant/answer_failure_notice.h"
+#include "ai/answers/answer_failure_notice.h"
 
 #include "ai/assistant/assistant_controller.h"
 #include "kit/icon_glyph.h"
