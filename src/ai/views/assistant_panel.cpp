@@ -5,6 +5,9 @@
 #include "ai/panel/assistant_panel_controller.h"
 #include "ai/panel/period_ask_suggestions.h"
 #include "ai/views/assistant_controls.h"
+#include "ai/views/assistant_empty_view.h"
+#include "ai/views/chat_thread_view.h"
+#include "ai/views/period_empty_view.h"
 #include "ai/views/chat_list.h"
 #include "ai/views/model_picker.h"
 #include "core/text/text.h"
@@ -56,157 +59,6 @@ void discard(QWidget *widget) {
 
 }  // namespace
 
-// Stand-ins for the conversation views of the answer cards, with their names and inputs,
-// until those land.
-namespace panel_placeholders {
-
-struct AnswerFailureHost {
-  std::function<void()> pickAnother;
-  std::function<void()> openAssistantSettings;
-  std::function<void()> openAccountSettings;
-};
-
-struct ChatThreadInputs {
-  AssistantController *controller = nullptr;
-  Chat chat;
-  std::function<std::optional<QString>(const QString &noteId)> noteTitle;
-  std::function<void(const QString &noteId)> openNote;
-  AnswerFailureHost failureHost;
-  Instant now;
-  QTimeZone zone = QTimeZone::systemTimeZone();
-};
-
-class ChatThreadView final : public QScrollArea {
-public:
-  explicit ChatThreadView(ChatThreadInputs inputs, QWidget *parent = nullptr) : QScrollArea(parent) {
-    setObjectName(u"tuvo-ai-thread"_s);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const UiTheme &theme = currentUiTheme(parent);
-    auto *column = new QWidget(this);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(18);
-    layout->addStretch(1);
-    for (const ChatMessage &message : inputs.chat.messages) {
-      QLabel *text = panelLabel(message.text, makeGeistTextStyle(theme.text, 13.5, 20), theme.text, column);
-      text->setWordWrap(true);
-      text->setObjectName(message.role == TuvoRole::user ? u"tuvo-ai-question"_s : u"tuvo-ai-answer"_s);
-      if (message.role == TuvoRole::user) text->setAlignment(Qt::AlignRight);
-      layout->addWidget(text);
-      for (const AnswerSource &source : message.read) {
-        const std::optional<QString> title = inputs.noteTitle ? inputs.noteTitle(source.noteId) : std::nullopt;
-        auto *chip = new QPushButton(title.value_or(u"Note not available"_s), column);
-        chip->setObjectName(u"tuvo-ai-read-"_s + source.noteId);
-        chip->setFlat(true);
-        if (title && inputs.openNote) {
-          QObject::connect(chip, &QPushButton::clicked, chip,
-                           [open = inputs.openNote, id = source.noteId] { open(id); });
-        }
-        layout->addWidget(chip);
-      }
-    }
-    AssistantController *controller = inputs.controller;
-    if (controller && controller->blocker()) {
-      QLabel *notice = panelLabel(u"Tuvo AI can’t answer this yet."_s, makeGeistTextStyle(theme.text, 13, 18),
-                                  theme.text, column);
-      notice->setObjectName(u"tuvo-ai-notice"_s);
-      layout->addWidget(notice);
-    } else if (controller && controller->busy() && !inputs.chat.messages.isEmpty() &&
-               inputs.chat.messages.last().role == TuvoRole::user) {
-      QLabel *thinking = panelLabel(u"Reading your notes…"_s, makeGeistTextStyle(theme.textMuted, 12.5, 18),
-                                    theme.textMuted, column);
-      thinking->setObjectName(u"tuvo-ai-thinking"_s);
-      layout->addWidget(thinking);
-    }
-    setWidget(column);
-    QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
-  }
-};
-
-class AssistantEmptyView final : public QScrollArea {
-public:
-  AssistantEmptyView(QStringList suggestions, std::function<void(const QString &)> onSuggestion,
-                     QWidget *parent = nullptr)
-      : QScrollArea(parent) {
-    setObjectName(u"tuvo-ai-empty"_s);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    const UiTheme &theme = currentUiTheme(parent);
-    auto *column = new QWidget(this);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->addStretch(1);
-    // The mascot peeks from here once it has its picture.
-    auto *mascot = new QWidget(column);
-    mascot->setObjectName(u"tuvo-ai-mascot-box"_s);
-    mascot->setFixedSize(72, 76);
-    layout->addWidget(mascot, 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-    QLabel *invite = panelLabel(u"Ask about anything in your notes"_s, theme.handwrittenStyle(), theme.text, column);
-    invite->setAlignment(Qt::AlignCenter);
-    layout->addWidget(invite);
-    layout->addSpacing(18);
-    for (const QString &text : suggestions) {
-      auto *button = new QPushButton(text, column);
-      button->setObjectName(u"tuvo-ai-suggestion"_s);
-      button->setFocusPolicy(Qt::NoFocus);
-      QObject::connect(button, &QPushButton::clicked, button, [onSuggestion, text] {
-        if (onSuggestion) onSuggestion(text);
-      });
-      layout->addWidget(button);
-    }
-    layout->addSpacing(24);
-    QLabel *hidden = panelLabel(u"Hidden notes are never used"_s, makeGeistTextStyle(theme.textMuted, 12, 16),
-                                theme.textMuted, column);
-    hidden->setAlignment(Qt::AlignCenter);
-    layout->addWidget(hidden);
-    layout->addStretch(1);
-    setWidget(column);
-  }
-};
-
-struct PeriodEmptyInputs {
-  RecapPeriod period;
-  std::optional<PeriodSummary> summary;
-  QString relativeLabel;
-  QStringList suggestions;
-  std::function<void(const QString &)> onSuggestion;
-};
-
-class PeriodEmptyView final : public QScrollArea {
-public:
-  explicit PeriodEmptyView(PeriodEmptyInputs inputs, QWidget *parent = nullptr) : QScrollArea(parent) {
-    setObjectName(u"tuvo-ai-period-empty"_s);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    const UiTheme &theme = currentUiTheme(parent);
-    auto *column = new QWidget(this);
-    auto *layout = new QVBoxLayout(column);
-    layout->addWidget(panelLabel(u"Ask about "_s + inputs.relativeLabel, makeGeistTextStyle(theme.text, 17, 22),
-                                 theme.text, column));
-    for (const QString &text : inputs.suggestions) {
-      auto *button = new QPushButton(text, column);
-      button->setObjectName(u"tuvo-ai-suggestion"_s);
-      button->setFocusPolicy(Qt::NoFocus);
-      QObject::connect(button, &QPushButton::clicked, button, [on = inputs.onSuggestion, text] {
-        if (on) on(text);
-      });
-      layout->addWidget(button);
-    }
-    layout->addStretch(1);
-    setWidget(column);
-  }
-};
-
-}  // namespace panel_placeholders
-
-using panel_placeholders::AssistantEmptyView;
-using panel_placeholders::ChatThreadInputs;
-using panel_placeholders::ChatThreadView;
-using panel_placeholders::PeriodEmptyInputs;
-using panel_placeholders::PeriodEmptyView;
 
 namespace {
 
@@ -263,7 +115,7 @@ AssistantPanel::AssistantPanel(AssistantPanelInputs inputs, QWidget *parent, Ass
   m_area = new QWidget(this);
   m_area->setObjectName(u"tuvo-ai-conversation"_s);
   new QVBoxLayout(m_area);
-  m_area->layout()->setContentsMargins(0, 0, 0, 0);
+  m_area->layout()->setContentsMargins(12, 0, 12, 0);
   m_area->installEventFilter(this);
   column->addWidget(m_area, 1);
 

@@ -37,7 +37,7 @@ struct ChatListStyle {
   int actionIcon = 14;
 };
 
-QLabel *styledLabel(const QString &text, const TextStyle &style, const Colour &colour, QWidget *parent) {
+QLabel *chatListLabel(const QString &text, const TextStyle &style, const Colour &colour, QWidget *parent) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(fontOf(style));
@@ -113,7 +113,7 @@ ChatList::ChatList(ChatListInputs inputs, QWidget *parent) : QWidget(parent), m_
   const UiTheme &theme = currentUiTheme(parent);
   setObjectName(u"tuvo-ai-chat-list"_s);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 10, 12, 10);
+  column->setContentsMargins(0, 10, 0, 10);
   column->setSpacing(8);
 
   auto *searchBox = new QFrame(this);
@@ -146,7 +146,7 @@ ChatList::ChatList(ChatListInputs inputs, QWidget *parent) : QWidget(parent), m_
   column->addWidget(m_scroll, 1);
 
   const bool syncs = m_inputs.chats && m_inputs.chats->syncsChats();
-  QLabel *sync = styledLabel(syncs ? u"Chats sync across your devices"_s : u"Kept on this computer. Sign in to sync them"_s,
+  QLabel *sync = chatListLabel(syncs ? u"Chats sync across your devices"_s : u"Kept on this computer. Sign in to sync them"_s,
                              makeGeistTextStyle(theme.textMuted, 11.5, 16), theme.textMuted, this);
   sync->setObjectName(u"tuvo-ai-chat-sync"_s);
   sync->setAlignment(Qt::AlignCenter);
@@ -183,7 +183,7 @@ void ChatList::rebuild() {
   for (const ChatListGroup &group : chatListGroups(chats, m_search->text(), m_inputs.now, m_inputs.zone)) {
     if (!first) layout->addSpacing(style.groupGap);
     first = false;
-    QLabel *header = styledLabel(group.label, makeGeistTextStyle(theme.textMuted, 12, 16), theme.textMuted, groups);
+    QLabel *header = chatListLabel(group.label, makeGeistTextStyle(theme.textMuted, 12, 16), theme.textMuted, groups);
     header->setObjectName(u"tuvo-ai-chat-group"_s);
     header->setContentsMargins(8, 0, 0, 4);
     layout->addWidget(header);
@@ -238,7 +238,7 @@ QWidget *ChatList::rowFor(const Chat &chat, QWidget *parent) {
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(10, 0, 4, 0);
   line->setSpacing(0);
-  QLabel *title = styledLabel(chat.title, makeGeistTextStyle(theme.text, 13, 16, 500),
+  QLabel *title = chatListLabel(chat.title, makeGeistTextStyle(theme.text, 13, 16, 500),
                               isCurrent ? theme.text : theme.textSecondary, row);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(title, 1);
@@ -295,7 +295,7 @@ QWidget *ChatList::confirmRow(const Chat &chat, QWidget *parent) {
   box->setObjectName(u"tuvo-ai-delete-confirm-"_s + chat.id);
   auto *column = new QVBoxLayout(box);
   column->setContentsMargins(10, 8, 10, 8);
-  QLabel *question = styledLabel(u"Delete “"_s + chat.title + u"”? This can’t be undone."_s,
+  QLabel *question = chatListLabel(u"Delete “"_s + chat.title + u"”? This can’t be undone."_s,
                                  makeGeistTextStyle(theme.text, 12.5, 18), theme.text, box);
   question->setWordWrap(true);
   column->addWidget(question);

@@ -16,13 +16,13 @@ namespace tuvo {
 
 namespace {
 
-constexpr int kChipMinHeight = 26;
-constexpr int kChipRadius = 7;
-constexpr int kChipIcon = 14;
-constexpr int kChipGap = 5;
-constexpr int kChipChevron = 12;
-constexpr int kChipPadding = 6;
-constexpr double kChipTextSize = 12.5;
+constexpr int kModelChipMinHeight = 26;
+constexpr int kModelChipRadius = 7;
+constexpr int kModelChipIcon = 14;
+constexpr int kModelChipGap = 5;
+constexpr int kModelChipChevron = 12;
+constexpr int kModelChipPadding = 6;
+constexpr double kModelChipTextSize = 12.5;
 
 
 }  // namespace
@@ -164,7 +164,7 @@ ModelChip::ModelChip(AssistantController &controller, bool open, std::function<v
     : QAbstractButton(parent), m_controller(controller), m_open(open) {
   setObjectName(QStringLiteral("tuvo-ai-model-button"));
   setText(modelLabel(m_controller.effectiveOption()));
-  setFont(fontOf(makeGeistTextStyle(currentUiTheme(parent).text, kChipTextSize, 16)));
+  setFont(fontOf(makeGeistTextStyle(currentUiTheme(parent).text, kModelChipTextSize, 16)));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
@@ -173,7 +173,7 @@ ModelChip::ModelChip(AssistantController &controller, bool open, std::function<v
 
 QSize ModelChip::sizeHint() const {
   const int text = int(std::ceil(textWidth(this->text(), font())));
-  return {kChipPadding + kChipIcon + kChipGap + text + kChipGap + kChipChevron + kChipPadding, kChipMinHeight};
+  return {kModelChipPadding + kModelChipIcon + kModelChipGap + text + kModelChipGap + kModelChipChevron + kModelChipPadding, kModelChipMinHeight};
 }
 
 void ModelChip::paintEvent(QPaintEvent *) {
@@ -183,20 +183,20 @@ void ModelChip::paintEvent(QPaintEvent *) {
   if (m_open || underMouse()) {
     p.setPen(Qt::NoPen);
     p.setBrush(theme.hoverTint().toQColor());
-    p.drawRoundedRect(rect(), kChipRadius, kChipRadius);
+    p.drawRoundedRect(rect(), kModelChipRadius, kModelChipRadius);
   }
   const QColor text = theme.text.toQColor();
-  double x = kChipPadding;
+  double x = kModelChipPadding;
   paintGlyph(p, modelKindIcon(m_controller.effectiveOption().kind),
-             QRectF(x, (height() - kChipIcon) / 2.0, kChipIcon, kChipIcon), text);
-  x += kChipIcon + kChipGap;
-  const double room = std::max(0.0, width() - x - kChipGap - kChipChevron - kChipPadding);
+             QRectF(x, (height() - kModelChipIcon) / 2.0, kModelChipIcon, kModelChipIcon), text);
+  x += kModelChipIcon + kModelChipGap;
+  const double room = std::max(0.0, width() - x - kModelChipGap - kModelChipChevron - kModelChipPadding);
   p.setFont(font());
   p.setPen(text);
   p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetricsF(font()).elidedText(this->text(), Qt::ElideRight, room));
   paintGlyph(p, iconChevronDown(),
-             QRectF(width() - kChipPadding - kChipChevron, (height() - kChipChevron) / 2.0, kChipChevron, kChipChevron),
+             QRectF(width() - kModelChipPadding - kModelChipChevron, (height() - kModelChipChevron) / 2.0, kModelChipChevron, kModelChipChevron),
              theme.textMuted.toQColor());
 }
 
