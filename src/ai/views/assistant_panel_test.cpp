@@ -3,7 +3,9 @@
 #include "ai/panel/testdata/panel_fixture.h"
 #include "ai/views/assistant_layout.h"
 #include "ai/views/assistant_panel.h"
+#include "ai/views/answer_view.h"
 #include "ai/views/chat_list.h"
+#include "ai/views/chat_thread_view.h"
 #include "ai/views/model_picker.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,6 +195,43 @@ TEST_F(PanelViews, ANoteScopeShowsItsChipAndANoteSuggestion) {
   shown<QAbstractButton>(view.get(), u"tuvo-ai-chip-remove"_s)->click();
   settle();
   EXPECT_FALSE(panel.noteId());
+}
+
+TEST_F(PanelViews, ALongChatOpensAtItsEndAndScrollingUpBringsEarlierMessages) {
+  Chat chat = storedChat(u"long"_s, u"Long"_s, clock.now());
+  for (int i = 0; i < 40; ++i) {
+    ChatMessage m;
+    m.id = u"m%1"_s.arg(i);
+    m.role = i % 2 ? TuvoRole::assistant : TuvoRole::user;
+    m.text = u"Message %1 "_s.arg(i) + QString(990, u'x');
+    m.at = clock.now();
+    chat.messages.append(m);
+  }
+  chats->putChat(chat);
+  controller->selectChat(chat.id);
+  auto view = makePanel();
+  auto *thread = qobject_cast<ChatThreadView *>(view->conversation());
+  ASSERT_TRUE(thread);
+  auto answers = [&] {
+    qsizetype n = 0;
+    for (AnswerView *a : view->conversation()->findChildren<AnswerView *>()) n += a->isVisibleTo(view.get());
+    return n;
+  };
+  const qsizetype first = answers();
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 20) << "the thread opens with its newest messages only";
+  QScrollBar *bar = thread->verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(bar->minimum());
+  settle();
+  EXPECT_GT(answers(), first);
+  for (int i = 0; i < 10 && answers() < 20; ++i) {
+    auto *now = qobject_cast<ChatThreadView *>(view->conversation());
+    ASSERT_TRUE(now);
+    now->verticalScrollBar()->setValue(0);
+    settle();
+  }
+  EXPECT_EQ(answers(), 20) << "every answer is reachable";
 }
 
 // The layout.
