@@ -7,6 +7,8 @@
 #include "testing/model/note_store_fixture.h"
 #include "testing/voice/await_task.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ public:
   QCoro::Task<QString> answer(ModelOption option, AnswerRequest request) override {
     asked.append(option);
     questions.append(request.question);
+    if (holding) co_await qCoro(&gate, &Observable::changed);
     std::optional<AiFailure> failure;
     if (!failures.empty()) {
       failure = failures.front();
@@ -26,9 +29,16 @@ public:
     if (failure) throw AiFailureException(*failure);
     co_return QStringLiteral("An answer.");
   }
+  // Lets a held answer go.
+  void release() {
+    holding = false;
+    emit gate.changed();
+  }
   QList<ModelOption> asked;
   QStringList questions;
   std::deque<std::optional<AiFailure>> failures;  // none: answer
+  bool holding = false;  // answers wait for release()
+  Observable gate;
 };
 
 class HarnessAccount final : public Observable {
