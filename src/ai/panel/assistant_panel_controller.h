@@ -12,6 +12,9 @@
 
 namespace tuvo {
 
+// Windows from this width show the panel beside the page rather than over it.
+inline constexpr int kAssistantDockWidth = 1180;
+
 class AssistantPanelController final : public Observable {
   Q_OBJECT
 

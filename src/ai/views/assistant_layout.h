@@ -2,6 +2,8 @@
 
 // Where the assistant panel stands: beside the workspace's main column in a wide window, over
 // its right side in a narrower one; and the toolbar button that opens and closes it.
+#include "ai/panel/assistant_panel_controller.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ public:
 };
 
 struct AssistantLayoutStyle {
-  int dockWidth = 1180;  // window widths from here dock the panel
+  int dockWidth = kAssistantDockWidth;
   int panelWidth = 360;
   int floatMargin = 12;
   int floatRadius = 12;

@@ -7,6 +7,7 @@
 #include "ai/views/assistant_panel.h"
 #include "app/views/testdata/app_devices.h"
 #include "settings/app_settings.h"
+#include "ui/days/views/day_strip_bar.h"
 #include "ui/palette/views/command_palette_panel.h"
 
 #include <QAbstractButton>
@@ -119,6 +120,31 @@ TEST_F(AppAssistantPanelTest, CtrlJOpensThePanelAndAnAnswerOpensTheNotesItRead) 
   press(Qt::Key_J, Qt::ControlModifier);
   waitUntil([&] { return panel() == nullptr; });
   EXPECT_FALSE(app().home()->assistantPanel().isOpen());
+}
+
+TEST_F(AppAssistantPanelTest, TheDayStripTurnsCompactWhileThePanelFloatsOverANarrowerWindow) {
+  startApp(false);
+  app().window()->resize(1000, 800);
+  spinEvents(100);
+  auto stripCompact = [&] {
+    for (DayStripBar *bar : app().window()->findChildren<DayStripBar *>()) {
+      if (bar->isVisible()) return bar->strip() == nullptr;
+    }
+    return false;
+  };
+  ASSERT_FALSE(stripCompact());
+  app().home()->toggleAssistant();
+  waitUntil([&] { return panel() != nullptr; });
+  EXPECT_TRUE(app().window()->findChild<AssistantLayout *>()->floats());
+  waitUntil([&] { return stripCompact(); });
+  app().home()->toggleAssistant();
+  waitUntil([&] { return !stripCompact(); });
+  app().window()->resize(1280, 800);
+  spinEvents(100);
+  app().home()->toggleAssistant();
+  waitUntil([&] { return panel() != nullptr; });
+  spinEvents(100);
+  EXPECT_FALSE(stripCompact()) << "docked, the panel leaves the strip its room";
 }
 
 TEST_F(AppAssistantPanelTest, ThePalettesAskOpensThePanelWithTheQuestionAsked) {
