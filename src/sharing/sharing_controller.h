@@ -8,6 +8,8 @@
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "model/note_editability.h"
+#include "sharing/share_group.h"
+#include "sharing/sharing_api.h"
 #include "sharing/sharing_records.h"
 #include "sync/engine/sync_engine.h"
 
@@ -103,11 +105,19 @@ public:
   [[nodiscard]] QString accountId() const;
   [[nodiscard]] std::optional<Space> spaceOfNote(const Note &note) const;
   [[nodiscard]] QList<Space> teamSpaces() const;
+  // No id: the personal space.
+  [[nodiscard]] std::optional<Space> spaceById(const std::optional<QString> &spaceId) const;
+  [[nodiscard]] const NoteStore &notes() const { return m_notes; }
   [[nodiscard]] QList<Note> notesInSpace(const QString &spaceId) const;
   [[nodiscard]] People peopleOf(const Space &space) const;
   [[nodiscard]] std::optional<SpaceMember> memberOfNote(const QString &noteId, const QString &email) const;
   [[nodiscard]] std::optional<Space> findSpaceWithPeople(const People &people) const;
   [[nodiscard]] const QList<BlockedPerson> &blockedPeople() const { return m_blocked; }
+  // None for a note outside a team space, or when nobody else is listed.
+  [[nodiscard]] std::optional<ShareGroup> shareGroupOf(const Note &note) const;
+  // The invitations not yet answered.
+  [[nodiscard]] const QList<ReceivedInvite> &receivedInvites() const;
+  [[nodiscard]] const SpaceStore &spaces() const { return m_spaces; }
 
   // Predicates.
   [[nodiscard]] bool canEditNote(const Note &note) const override;
@@ -124,6 +134,11 @@ public:
   QCoro::Task<void> moveNoteToSpace(QString noteId, QString spaceId);
   QCoro::Task<void> unshareNote(QString noteId);
   QCoro::Task<InviteReply> inviteToSpace(QString spaceId, QString email, SpaceRole role);
+  // A space made a moment ago and not wanted after all, gone on the server whatever the sync
+  // engine is doing.
+  QCoro::Task<void> discardSpace(QString spaceId);
+  // The shared note copied into the account's own notes, its blobs brought here first.
+  QCoro::Task<void> makePrivateCopy(QString noteId);
 
   // Removing people, roles and leaving.
   QCoro::Task<void> removePersonFromNote(QString noteId, QString email);
@@ -143,6 +158,8 @@ public:
   QCoro::Task<void> blockAddress(QString email);
   QCoro::Task<void> refreshBlocks();
   QCoro::Task<void> acceptTerms();
+  // An invitation's report reads the invitations again afterwards.
+  QCoro::Task<void> report(QString details, bool includeCopy, ReportReason reason, ReportTarget target);
 
   // Held removals. The handler is given the failure and answers whether it took it.
   using RemovalErrorHandler = std::function<bool(std::exception_ptr)>;
@@ -156,6 +173,8 @@ public:
   using RemovalFilter = std::function<bool(const QString &key, const QString &noteId)>;
   QCoro::Task<void> sendHeldRemovalsQuietly(RemovalFilter filter);
   QCoro::Task<void> sendHeldRemovalsOfNote(std::optional<QString> noteId);
+  // Every held removal now, waiting or not (the window goes); failures are logged.
+  void flushHeldRemovals();
 
 signals:
   void notice(const tuvo::sharing::SharingNotice &notice);
