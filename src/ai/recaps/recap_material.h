@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ struct PeriodSummary {
   RecapPeriod period;
   QList<RecapItem> items;
   RecapCounts counts;
+  // The period's most frequent names (tags and folders), most frequent first; empty while
+  // the sources do not count them.
+  QStringList topNames;
   friend bool operator==(const PeriodSummary &, const PeriodSummary &) = default;
 };
 

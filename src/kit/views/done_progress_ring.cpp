@@ -47,13 +47,6 @@ void paintRing(QPainter &painter, const RingShape &shape, QPointF origin, const 
   painter.restore();
 }
 
-void paintSmallRing(QPainter &painter, const QRectF &box, double value, const QColor &track, const QColor &fill) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  paintShape(painter, smallRingShape(box.size(), value), box.topLeft(), track, fill);
-  painter.restore();
-}
-
 void paintRecapRing(QPainter &painter, const QRectF &box, double value, const QColor &colour) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

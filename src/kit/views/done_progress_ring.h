@@ -15,8 +15,7 @@ namespace tuvo {
 // Paints a ring shape into `box` (its top-left is the shape's origin).
 void paintRing(QPainter &painter, const RingShape &shape, QPointF origin, const QColor &ringColour,
                const QColor &fillColour, const QColor &checkColour);
-// The 14 px ring beside other progress, and the ring of a recap.
-void paintSmallRing(QPainter &painter, const QRectF &box, double value, const QColor &track, const QColor &fill);
+// The ring of a recap; the 14 px ring beside other progress is ProgressRing.
 void paintRecapRing(QPainter &painter, const QRectF &box, double value, const QColor &colour);
 
 // The ring beside a checklist: fills as items are done, a ticked disc when all are.

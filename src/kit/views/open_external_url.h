@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QUrl;
 
 namespace tuvo {
@@ -8,5 +10,10 @@ namespace tuvo {
 // answers whether it could. Other schemes are refused: a file or custom link from outside
 // could start a program.
 [[nodiscard]] bool openExternalUrl(const QUrl &link);
+
+// What openExternalUrl hands the links it lets through to: the desktop's opener, or a stand-in
+// a test puts in its place. An empty opener puts the desktop's back; the previous one is returned.
+using ExternalUrlOpener = std::function<bool(const QUrl &)>;
+ExternalUrlOpener replaceExternalUrlOpener(ExternalUrlOpener opener);
 
 }  // namespace tuvo

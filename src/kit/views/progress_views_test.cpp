@@ -1,5 +1,6 @@
 #include "kit/views/celebration_burst.h"
 #include "kit/views/done_progress_ring.h"
+#include "kit/views/progress_ring.h"
 
 #include "testing/test_environment.h"
 #include "kit/views/popover_card.h"
@@ -82,7 +83,7 @@ TEST_F(ProgressViewsTest, ScreenshotArtefactInLightAndDark) {
       const QPointF at(16 + i * 48, 16);
       paintRing(p, doneRingShape(QSizeF(28, 28), values[i]), at, ui.track.toQColor(), ui.accent.toQColor(),
                 ui.onAccent.toQColor());
-      paintSmallRing(p, QRectF(at + QPointF(7, 40), QSizeF(14, 14)), values[i], ui.track.toQColor(),
+      ProgressRing::paint(p, QRectF(at + QPointF(7, 40), QSizeF(14, 14)), values[i], ui.track.toQColor(),
                      ui.text.toQColor());
       paintRecapRing(p, QRectF(at + QPointF(0, 64), QSizeF(28, 28)), values[i], ui.accent.toQColor());
     }

@@ -21,6 +21,8 @@ HomeWorkspace::HomeWorkspace(HomePorts ports, WorkspaceStorage &storage, QString
       m_intent(std::move(intent)) {
   if (m_ports.scheduler) m_startedAt = m_ports.scheduler->clock().now();
   connect(&m_selection, &WorkspaceSelection::changed, this, [this] { markChanged(); });
+  // The day strip and the header's toggle follow the panel's opening and closing.
+  connect(&m_assistantPanel, &Observable::changed, this, [this] { markChanged(); });
   buildVoiceCapture();
 }
 

@@ -105,7 +105,8 @@ std::optional<HomeWorkspace::DayStripInputs> HomeWorkspace::dayStripBar(bool com
   DayStripInputs in;
   in.today = m_ports.calendar->todayDate();
   in.shownDay = m_workspace.dayInTabs();
-  in.compact = compact;
+  // The panel floating over a narrower window leaves the strip only its compact room.
+  in.compact = compact || (m_assistantPanel.isOpen() && assistantEnabled() && m_windowWidth < kAssistantDockWidth);
   if (m_dayStripNotesHeld) return in;
   if (folder.isEmpty()) {
     // Read in place, and again only when a note's day or the filters changed: typing in one

@@ -3,7 +3,7 @@
 #include "drawings/drawing_renderer.h"
 #include "kit/icon_set.h"
 #include "kit/views/colour_dot.h"
-#include "kit/views/done_progress_ring.h"
+#include "kit/views/progress_ring.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
@@ -148,7 +148,7 @@ void paintFooter(QPainter &p, const QRectF &line, const FooterPaint &f, const Ui
   const double cy = line.center().y();
   double left = line.left();
   if (f.total > 0) {
-    paintSmallRing(p, QRectF(left, cy - 6, 12, 12), double(f.done) / f.total, f.fill,
+    ProgressRing::paint(p, QRectF(left, cy - 6, 12, 12), double(f.done) / f.total, f.fill,
                    (f.done >= f.total ? theme.textSecondary : theme.textMuted).toQColor());
     left += 12 + 5;
   }
@@ -330,7 +330,7 @@ void paintRowHolds(QPainter &p, const QRectF &line, const QList<RowHold> &holds,
         if (hold.kind == RowHoldKind::checklist) {
           const int done = row.summary.doneCount;
           const int total = std::max(1, row.summary.checklistCount);
-          paintSmallRing(p, tile.adjusted(3, 3, -3, -3), double(done) / total, theme.progressTrack.toQColor(),
+          ProgressRing::paint(p, tile.adjusted(3, 3, -3, -3), double(done) / total, theme.progressTrack.toQColor(),
                          (done >= total ? theme.textSecondary : theme.textMuted).toQColor());
         } else {
           const NoteMedia media = hold.kind == RowHoldKind::voice   ? NoteMedia::voice
@@ -400,7 +400,7 @@ void paintRowBody(QPainter &p, const QRectF &rect, const NoteRowPaint &row, cons
   const double cy = top + titleHeight / 2;
   if (const std::optional<QRectF> ring = rowRingArea(rect, row)) {
     const bool done = row.summary.doneCount >= row.summary.checklistCount;
-    paintSmallRing(p, QRectF(ring->left(), cy - 6, 12, 12), double(row.summary.doneCount) / row.summary.checklistCount,
+    ProgressRing::paint(p, QRectF(ring->left(), cy - 6, 12, 12), double(row.summary.doneCount) / row.summary.checklistCount,
                    theme.progressTrack.toQColor(), (done ? theme.textSecondary : theme.textMuted).toQColor());
     right = ring->left() - 6;
   }

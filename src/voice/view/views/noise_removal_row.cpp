@@ -2,7 +2,7 @@
 
 #include "kit/icon_set.h"
 #include "kit/toast_center.h"
-#include "kit/views/done_progress_ring.h"
+#include "kit/views/progress_ring.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/views/toast_view.h"
@@ -78,7 +78,7 @@ void NoiseToggle::paintEvent(QPaintEvent *) {
   }
   const QRectF lead(8, (height() - 14) / 2.0, 14, 14);
   if (noiseRunning(m_status.stage)) {
-    paintSmallRing(p, lead, ringValue(), theme.border.toQColor(), theme.accent.toQColor());
+    ProgressRing::paint(p, lead, ringValue(), theme.border.toQColor(), theme.accent.toQColor());
   } else {
     paintGlyph(p, iconWaveform(), lead, ink);
   }

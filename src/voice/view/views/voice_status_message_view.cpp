@@ -1,6 +1,6 @@
 #include "voice/view/views/voice_status_message_view.h"
 
-#include "kit/views/done_progress_ring.h"
+#include "kit/views/progress_ring.h"
 #include "kit/views/popover_card.h"
 #include "kit/views/spinner_clock.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -33,7 +33,7 @@ void SpinnerRing::paintEvent(QPaintEvent *) {
   m_clock->painted();
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
-  paintSmallRing(p, QRectF(rect()), value(), theme.border.toQColor(), theme.accent.toQColor());
+  ProgressRing::paint(p, QRectF(rect()), value(), theme.border.toQColor(), theme.accent.toQColor());
 }
 
 VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message, QWidget *parent) : QWidget(parent) {

@@ -1,0 +1,112 @@
+#include "ai/views/answer_failure_card.h"
+
+#include "ai/assistant/assistant_controller.h"
+#include "ai/views/styled_label.h"
+#include "kit/icon_glyph.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/views/flow_layout.h"
+#include "kit/views/glyph_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kNoticePadding = 14;
+constexpr int kNoticeButtonGap = 8;
+constexpr double kNoticeRadius = 12;
+
+QString buttonKind(NoticeButtonStyle style) {
+  switch (style) {
+    case NoticeButtonStyle::primary: return u"filled"_s;
+    case NoticeButtonStyle::plain: return u"outlined"_s;
+    case NoticeButtonStyle::quiet: return u"text"_s;
+  }
+  return u"outlined"_s;
+}
+
+// The card's outline and fill.
+class CardFrame final : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    const BoxDecoration decoration = currentUiTheme(widget).outlinedDecoration(kNoticeRadius);
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, kNoticeRadius, kNoticeRadius);
+    p.fillPath(path, decoration.fill.toQColor());
+    if (decoration.border) {
+      p.setPen(QPen(decoration.border->colour.toQColor(), decoration.border->width));
+      p.drawPath(path);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+AnswerFailureCard::AnswerFailureCard(AssistantController &controller, const RouteBlocker &blocker,
+                                     AnswerFailureHost host, QWidget *parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_host(std::move(host)),
+      m_notice(answerFailureNotice(blocker, controller.effectiveOption(), bool(m_host.openAccountSettings))) {
+  setObjectName(u"tuvo-ai-notice"_s);
+  installEventFilter(new CardFrame(this));
+  const UiTheme &theme = currentUiTheme(parent);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(kNoticePadding, kNoticePadding, kNoticePadding, kNoticePadding);
+  column->setSpacing(6);
+
+  auto *titleRow = new QHBoxLayout;
+  titleRow->setSpacing(8);
+  if (m_notice.icon) titleRow->addWidget(new GlyphIcon(*m_notice.icon, 16, theme.textSecondary.toQColor(), this));
+  QLabel *title = styledLabel(m_notice.title, makeGeistTextStyle(theme.text, 13.5, 20, 600), this);
+  title->setObjectName(u"tuvo-ai-notice-title"_s);
+  titleRow->addWidget(title, 1);
+  column->addLayout(titleRow);
+
+  for (const QString &paragraph : std::as_const(m_notice.paragraphs)) {
+    QLabel *line = styledLabel(paragraph, makeGeistTextStyle(theme.textSecondary, 13, 18), this);
+    line->setObjectName(u"tuvo-ai-notice-paragraph"_s);
+    column->addWidget(line);
+  }
+
+  auto *buttons = new FlowLayout(kNoticeButtonGap);
+  for (const NoticeButton &spec : std::as_const(m_notice.buttons)) {
+    auto *button = new QPushButton(spec.label, this);
+    button->setProperty("buttonKind", buttonKind(spec.style));
+    button->setCursor(Qt::PointingHandCursor);
+    const NoticeAction action = spec.action;
+    connect(button, &QPushButton::clicked, this, [this, action] {
+      // The card goes away when the controller tells of the change; the task holds nothing of it.
+      (void)runNoticeAction(m_controller, action, m_host);
+    });
+    buttons->addWidget(button);
+    m_buttons.append(button);
+  }
+  column->addSpacing(4);
+  column->addLayout(buttons);
+}
+
+QAbstractButton *AnswerFailureCard::button(const QString &label) const {
+  for (QAbstractButton *button : m_buttons) {
+    if (button->text() == label) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace tuvo

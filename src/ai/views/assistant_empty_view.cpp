@@ -1,0 +1,79 @@
+#include "ai/views/assistant_empty_view.h"
+
+#include "ai/views/styled_label.h"
+#include "ai/views/suggestion_button.h"
+#include "kit/icon_glyph.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/views/glyph_icon.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr QSize kEmptyMascotBox{72, 76};
+constexpr int kEmptyLessThanArea = 20;
+
+}  // namespace
+
+AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<void(const QString &)> onSuggestion,
+                                       QWidget *parent)
+    : QScrollArea(parent) {
+  setObjectName(u"tuvo-ai-empty"_s);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  viewport()->setAutoFillBackground(false);
+  const UiTheme &theme = currentUiTheme(parent);
+
+  auto *body = new QWidget;
+  body->setAutoFillBackground(false);
+  auto *column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+
+  m_mascotBox = new QWidget(body);
+  m_mascotBox->setObjectName(u"tuvo-ai-mascot-box"_s);
+  m_mascotBox->setFixedSize(kEmptyMascotBox);
+  column->addWidget(m_mascotBox, 0, Qt::AlignHCenter);
+  column->addSpacing(14);
+
+  QLabel *invitation = styledLabel(u"Ask about anything in your notes"_s, theme.handwrittenStyle(), body);
+  invitation->setAlignment(Qt::AlignHCenter);
+  column->addWidget(invitation);
+  column->addSpacing(18);
+
+  for (qsizetype i = 0; i < suggestions.size(); ++i) {
+    if (i > 0) column->addSpacing(6);
+    const QString text = suggestions[i];
+    column->addWidget(new SuggestionButton(text, [onSuggestion, text] {
+      if (onSuggestion) onSuggestion(text);
+    }, body));
+  }
+  column->addSpacing(24);
+
+  auto *privacy = new QHBoxLayout;
+  privacy->setSpacing(6);
+  privacy->addStretch(1);
+  privacy->addWidget(new GlyphIcon(iconLock(), 13, theme.textMuted.toQColor(), body));
+  privacy->addWidget(styledLabel(u"Hidden notes are never used"_s, makeGeistTextStyle(theme.textMuted, 12, 16), body,
+                                 false));
+  privacy->addStretch(1);
+  column->addLayout(privacy);
+  column->addStretch(1);
+  setWidget(body);
+}
+
+void AssistantEmptyView::resizeEvent(QResizeEvent *event) {
+  // Centred in the area it has, scrolling only when it does not fit.
+  widget()->setMinimumHeight(std::max(0, viewport()->height() - kEmptyLessThanArea));
+  QScrollArea::resizeEvent(event);
+}
+
+}  // namespace tuvo

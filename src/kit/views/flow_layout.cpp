@@ -1,0 +1,60 @@
+#include "kit/views/flow_layout.h"
+
+#include <QWidget>
+
+namespace tuvo {
+
+FlowLayout::FlowLayout(int gap, QWidget *parent) : QLayout(parent), m_gap(gap) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+  while (QLayoutItem *item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QLayoutItem *FlowLayout::takeAt(int index) {
+  if (index < 0 || index >= m_items.size()) return nullptr;
+  return m_items.takeAt(index);
+}
+
+void FlowLayout::setGeometry(const QRect &rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect, true);
+}
+
+QSize FlowLayout::sizeHint() const {
+  int width = 0;
+  for (const QLayoutItem *item : m_items) {
+    if (!item->isEmpty()) width += item->sizeHint().width() + (width ? m_gap : 0);
+  }
+  return {width, heightForWidth(width)};
+}
+
+QSize FlowLayout::minimumSize() const {
+  QSize size;
+  for (const QLayoutItem *item : m_items) size = size.expandedTo(item->minimumSize());
+  return size;
+}
+
+int FlowLayout::arrange(const QRect &rect, bool place) const {
+  int x = rect.x();
+  int y = rect.y();
+  int rowHeight = 0;
+  for (QLayoutItem *item : m_items) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+      x = rect.x();
+      y += rowHeight + m_gap;
+      rowHeight = 0;
+    }
+    if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+    x += hint.width() + m_gap;
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  return y + rowHeight - rect.y();
+}
+
+}  // namespace tuvo
