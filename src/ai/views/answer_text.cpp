@@ -235,19 +235,24 @@ public:
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
     m_fill = theme.raisedFill().toQColor();
     body->adjustSize();
     m_bodyHeight = body->sizeHint().height();
     setObjectName(u"tuvo-ai-code"_s);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
   }
-  [[nodiscard]] QSize sizeHint() const override {
-    return {200, m_bodyHeight + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0)};
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  // Room for the scroll bar only when a line is wider than the block.
+  [[nodiscard]] int heightForWidth(int width) const override {
+    return m_bodyHeight + (wide(width) ? horizontalScrollBar()->sizeHint().height() : 0);
   }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, m_bodyHeight}; }
 
 protected:
   void paintEvent(QPaintEvent *event) override {
@@ -259,12 +264,18 @@ protected:
     QScrollArea::paintEvent(event);
   }
   void resizeEvent(QResizeEvent *event) override {
+    const Qt::ScrollBarPolicy bar = wide(width()) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (bar != horizontalScrollBarPolicy()) {
+      setHorizontalScrollBarPolicy(bar);
+      updateGeometry();
+    }
     QScrollArea::resizeEvent(event);
     widget()->resize(std::max(widget()->sizeHint().width(), viewport()->width()), m_bodyHeight);
-    updateGeometry();
   }
 
 private:
+  [[nodiscard]] bool wide(int width) const { return widget()->sizeHint().width() > width; }
+
   class CodeText final : public QWidget {
   public:
     CodeText(QString text, const TextStyle &style, QWidget *parent)

@@ -7,6 +7,10 @@
 #include "testing/model/note_store_fixture.h"
 #include "testing/voice/await_task.h"
 
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -18,6 +22,12 @@ public:
   QCoro::Task<QString> answer(ModelOption option, AnswerRequest request) override {
     asked.append(option);
     questions.append(request.question);
+    while (holding) {
+      QTimer wait;
+      wait.setSingleShot(true);
+      wait.start(5);
+      co_await wait;
+    }
     std::optional<AiFailure> failure;
     if (!failures.empty()) {
       failure = failures.front();
@@ -29,6 +39,7 @@ public:
   QList<ModelOption> asked;
   QStringList questions;
   std::deque<std::optional<AiFailure>> failures;  // none: answer
+  bool holding = false;                           // answers wait while set
 };
 
 class HarnessAccount final : public Observable {
