@@ -131,7 +131,10 @@ public:
   void attachSources(AssistantSources *sources);
   [[nodiscard]] AssistantSources *sources() const { return m_sources; }
   [[nodiscard]] std::optional<PeriodSummary> periodSummary(const RecapPeriod &period);
-  void clearPeriodSummaries() { m_periodCache.clear(); }
+  void clearPeriodSummaries() {
+    m_periodCache.clear();
+    notifyIfAlive();
+  }
   [[nodiscard]] std::optional<ContextNote> periodRecapNote(const PeriodSummary &summary) const;
 
   // After this nobody is told of anything, and answers on their way are dropped.
