@@ -13,6 +13,7 @@
 #include "ai/answers/testdata/assistant_harness.h"
 #include "ai/chats/assistant_settings.h"
 #include "kit/theme/theme_palettes.h"
+#include "kit/views/glyph_icon.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "testing/wait_for.h"
 
@@ -170,6 +171,41 @@ TEST_F(AnswerCards, FailureCardButtonsPressedWithTheMouse) {
   AnswerFailureCard bare(*controller, *controller->blocker(), {host.pickAnother, host.openAssistantSettings, {}});
   EXPECT_EQ(bare.button(u"Sign in"_s), nullptr);
   EXPECT_NE(bare.button(u"Use your own account"_s), nullptr);
+}
+
+// The row under an answer: copy first without a scope; with one the route's glyph and line
+// lead and copy stands at the end; no model, no route line.
+TEST_F(AnswerCards, AnswerRowByScopeAndModel) {
+  ChatMessage message;
+  message.role = TuvoRole::assistant;
+  message.text = u"Text"_s;
+  message.model = openRouterPresetOptions().first();
+  const auto rowOf = [&](const AnswerViewInputs &inputs) {
+    AnswerView view(inputs);
+    view.resize(360, 200);
+    view.show();
+    QApplication::processEvents();
+    QStringList order;
+    QList<QWidget *> row;
+    for (QWidget *w : view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (w->objectName() == u"tuvo-ai-copy" || w->objectName() == u"tuvo-ai-source" || qobject_cast<GlyphIcon *>(w))
+        row << w;
+    }
+    std::sort(row.begin(), row.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    for (QWidget *w : row) order << (qobject_cast<GlyphIcon *>(w) ? u"glyph"_s : w->objectName());
+    return order;
+  };
+  AnswerViewInputs plain;
+  plain.message = message;
+  plain.routeLabel = u"Through your key"_s;
+  EXPECT_EQ(rowOf(plain), (QStringList{u"tuvo-ai-copy"_s, u"tuvo-ai-source"_s}));
+  AnswerViewInputs scoped = plain;
+  scoped.scope = RecapPeriod{RecapKind::month, QDate(2026, 3, 1)};
+  EXPECT_EQ(rowOf(scoped), (QStringList{u"glyph"_s, u"tuvo-ai-source"_s, u"tuvo-ai-copy"_s}));
+  AnswerViewInputs modelless = scoped;
+  modelless.message.model.reset();
+  modelless.routeLabel.reset();
+  EXPECT_EQ(rowOf(modelless), QStringList{u"tuvo-ai-copy"_s});
 }
 
 TEST_F(AnswerCards, EmptyViewsOfferTheirSuggestions) {

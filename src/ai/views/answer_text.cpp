@@ -65,15 +65,12 @@ public:
     const QColor accent = theme.accent.toQColor();
     qsizetype recogniser = 0;
     for (const AnswerSpan &span : spans) {
-      TextStyle style = base;
-      if (span.strong || span.hostNote) style = atBodyWeight(style);
-      if (span.code) style = monospace(style, base.fontSize.value_or(kTextBaseSize) - 1);
-      if (span.hostNote) style.fontSize = base.fontSize.value_or(kTextBaseSize) - 1;
+      const TextStyle style = answerSpanStyle(span, base, theme.textMuted);
       QFont font = FontLibrary::fontFor(style);
       font.setItalic(span.italic && !span.hostNote);
       QTextCharFormat format;
       format.setFont(font);
-      format.setForeground(span.hostNote ? theme.textMuted.toQColor() : text);
+      format.setForeground(style.colour ? style.colour->toQColor() : text);
       if (span.code) format.setBackground(theme.raisedFill().toQColor());
       if (span.link) {
         format.setForeground(accent);
@@ -316,6 +313,17 @@ private:
 };
 
 }  // namespace
+
+TextStyle answerSpanStyle(const AnswerSpan &span, const TextStyle &base, const Colour &muted) {
+  TextStyle style = base;
+  if (span.strong || span.hostNote) style = atBodyWeight(style);
+  if (span.code) style = monospace(style, base.fontSize.value_or(kTextBaseSize) - 1);
+  if (span.hostNote) {
+    style.fontSize = base.fontSize.value_or(kTextBaseSize) - 1;
+    style.colour = muted;
+  }
+  return style;
+}
 
 LinkTapRecogniser::LinkTapRecogniser(AnswerLink link, std::function<void(const AnswerLink &)> onTap)
     : m_link(std::move(link)), m_onTap(std::move(onTap)) {}

@@ -169,6 +169,41 @@ TEST_F(AnswerTextView, Screenshots) {
   }
 }
 
+// Bold and all six heading levels keep the body weight; only the platform's bold-text
+// request makes them, and the host note, heavier.
+TEST_F(AnswerTextView, HeadingsAndBoldAtBodyWeight) {
+  AnswerText view({u"# One\n###### Six\nplain **bold** `code`\n\n[x](https://example.com/a)"_s, kTrusted});
+  const TextStyle base = view.baseStyle();
+  EXPECT_EQ(base.fontSize, 13.5);
+  EXPECT_EQ(base.weight, 400);
+  const Colour muted = currentUiTheme().textMuted;
+  const QList<AnswerBlock> &blocks = view.blocks();
+  ASSERT_EQ(blocks.size(), 4);
+  const AnswerSpan &h1 = blocks[0].spans[0];
+  const AnswerSpan &h6 = blocks[1].spans[0];
+  const AnswerSpan &plain = blocks[2].spans[0];
+  const AnswerSpan &bold = blocks[2].spans[1];
+  const AnswerSpan &code = blocks[2].spans[3];
+  const AnswerSpan &host = blocks[3].spans[1];
+  ASSERT_TRUE(host.hostNote);
+  for (const AnswerSpan *span : {&h1, &h6, &bold}) {
+    EXPECT_EQ(answerSpanStyle(*span, base, muted).weight, 400);
+    EXPECT_EQ(answerSpanStyle(*span, base, muted).fontSize, 13.5);
+  }
+  EXPECT_EQ(answerSpanStyle(h1, base, muted), answerSpanStyle(h6, base, muted));
+  EXPECT_EQ(answerSpanStyle(code, base, muted).fontSize, 12.5);
+  EXPECT_EQ(answerSpanStyle(code, base, muted).family, u"Geist Mono"_s);
+  EXPECT_EQ(answerSpanStyle(host, base, muted).fontSize, 12.5);
+  EXPECT_EQ(answerSpanStyle(host, base, muted).colour, muted);
+
+  setBoldTextRequested(true);
+  EXPECT_EQ(answerSpanStyle(h1, base, muted).weight, 600);
+  EXPECT_EQ(answerSpanStyle(bold, base, muted).weight, 600);
+  EXPECT_EQ(answerSpanStyle(host, base, muted).weight, 600);
+  EXPECT_EQ(answerSpanStyle(plain, base, muted).weight, 400);
+  setBoldTextRequested(false);
+}
+
 QImage ringAt(std::optional<double> value) {
   ProgressRing ring(ProgressRing::Config{value, std::nullopt, std::nullopt});
   QImage image(14, 14, QImage::Format_ARGB32);
