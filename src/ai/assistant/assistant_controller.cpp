@@ -3,6 +3,7 @@
 #include "ai/assistant/assistant_sources.h"
 #include "ai/assistant/cloud_ai_client.h"
 #include "ai/chats/chat_store.h"
+#include "ai/panel/model_picker_content.h"
 #include "attachments/voice_helpers.h"
 #include "core/ids.h"
 #include "core/log.h"
@@ -181,13 +182,27 @@ void AssistantController::startNewChat() {
 }
 
 void AssistantController::selectChat(const QString &id) {
+  if (!chatById(id)) return;
   m_currentId = id;
   m_chosen.reset();
   m_blocker.reset();
   notifyIfAlive();
 }
 
+void AssistantController::renameChat(const QString &id, const QString &text) {
+  const QString title = text::collapseWhiteSpace(text);
+  std::optional<Chat> chat = chatById(id);
+  if (title.isEmpty() || !chat) return;
+  if (title == chat->title) return;
+  chat->title = title;
+  chat->updatedAt = now();
+  chat->titleAt = chat->updatedAt;
+  putChat(*chat);
+  notifyIfAlive();
+}
+
 void AssistantController::deleteChat(const QString &id) {
+  if (!chatById(id)) return;
   if (m_currentId == id) {
     m_currentId.reset();
     m_blocker.reset();
@@ -244,6 +259,20 @@ std::optional<RouteBlocker> AssistantController::modelAvailability(const ModelOp
 QList<ProviderStatus> AssistantController::statuses() const {
   const RouteState state = routeState();
   return AnswerRoutes(state).statuses();
+}
+
+ModelOption AssistantController::defaultOption() const {
+  const RouteState state = routeState();
+  return AnswerRoutes(state).defaultOption();
+}
+
+QList<ModelOption> AssistantController::defaultModelChoices() const {
+  return tuvo::defaultModelChoices(deviceAvailability(), isSignedIn(), statuses());
+}
+
+void AssistantController::setDefaultModel(const ModelOption &option) {
+  m_chats.settings().setDefaultModel(option);
+  notifyIfAlive();
 }
 
 AnswerProvider &AssistantController::providerFor(const ModelOption &option) const {

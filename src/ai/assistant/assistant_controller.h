@@ -102,7 +102,9 @@ public:
   [[nodiscard]] std::optional<Chat> chatById(const QString &id) const;
   void putChat(const Chat &chat);
   void startNewChat();
+  // Each does nothing for an id no chat has.
   void selectChat(const QString &id);
+  void renameChat(const QString &id, const QString &text);
   void deleteChat(const QString &id);
   void chooseOption(const ModelOption &option);
 
@@ -119,6 +121,11 @@ public:
   [[nodiscard]] QList<ModelOption> alternativesFor(const ModelOption &option) const;
   [[nodiscard]] std::optional<RouteBlocker> modelAvailability(const ModelOption &option) const;
   [[nodiscard]] QList<ProviderStatus> statuses() const;
+  [[nodiscard]] ModelOption defaultOption() const;
+  [[nodiscard]] Availability deviceAvailability() const { return AnswerRoutes::deviceAvailability(); }
+  // What the default-model menu offers, and the choice stored for new chats.
+  [[nodiscard]] QList<ModelOption> defaultModelChoices() const;
+  void setDefaultModel(const ModelOption &option);
 
   [[nodiscard]] AnswerProvider &providerFor(const ModelOption &option) const;
   [[nodiscard]] std::optional<FoundRecording> findRecording(const NoteRef &recording) const;

@@ -7,6 +7,7 @@
 #include "model/voice_note_text.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace tuvo {
 
@@ -31,6 +32,9 @@ struct PeriodSummary {
   RecapPeriod period;
   QList<RecapItem> items;
   RecapCounts counts;
+  // The period's most frequent names (tags and folders), most frequent first; empty while
+  // the sources do not count them.
+  QStringList topNames;
   friend bool operator==(const PeriodSummary &, const PeriodSummary &) = default;
 };
 

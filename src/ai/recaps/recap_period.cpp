@@ -107,6 +107,20 @@ QString RecapPeriod::label() const {
   return {};
 }
 
+QString RecapPeriod::relativeLabel(QDate today) const {
+  const RecapPeriod current = containing(today, kind, Qt::DayOfWeek(first.dayOfWeek()));
+  const RecapPeriod before = containing(current.first.addDays(-1), kind, Qt::DayOfWeek(first.dayOfWeek()));
+  const bool isCurrent = *this == current;
+  if (!isCurrent && !(*this == before)) return label();
+  switch (kind) {
+    case RecapKind::day: return isCurrent ? u"today"_s : u"yesterday"_s;
+    case RecapKind::week: return isCurrent ? u"this week"_s : u"last week"_s;
+    case RecapKind::month: return isCurrent ? u"this month"_s : u"last month"_s;
+    case RecapKind::year: return isCurrent ? u"this year"_s : u"last year"_s;
+  }
+  return label();
+}
+
 QString RecapPeriod::title() const { return u"Recap \u00b7 "_s + label(); }
 
 QString RecapPeriod::aboutLine() const {

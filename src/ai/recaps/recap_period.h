@@ -38,6 +38,9 @@ struct RecapPeriod {
   [[nodiscard]] bool contains(QDate day) const;
   // "Mon 5", "5–11 Jan" or "28 Feb – 6 Mar", "January", "2026".
   [[nodiscard]] QString label() const;
+  // Seen from today: "today"/"this week"/… for the period holding today, "yesterday"/"last
+  // week"/… for the one before it, else the label.
+  [[nodiscard]] QString relativeLabel(QDate today) const;
   // "Recap · " and the label: a recap chat's and story's title.
   [[nodiscard]] QString title() const;
   // "About " and the period written out with its year, then ":" ("About Mon 5 Jan 2026:",

@@ -79,5 +79,31 @@ TEST(RecapPeriod, LabelsAndTitle) {
   EXPECT_EQ(formatIsoDate(QDate(987, 3, 4)), u"0987-03-04"_s);
 }
 
+TEST(RecapPeriod, RelativeLabel) {
+  const QDate today(2026, 1, 7);  // a Wednesday
+  struct Case {
+    const char *name;
+    RecapPeriod period;
+    QString text;
+  };
+  const Case cases[] = {
+      {"today", {RecapKind::day, today}, u"today"_s},
+      {"yesterday", {RecapKind::day, QDate(2026, 1, 6)}, u"yesterday"_s},
+      {"the day before yesterday", {RecapKind::day, QDate(2026, 1, 5)}, u"Mon 5"_s},
+      {"tomorrow", {RecapKind::day, QDate(2026, 1, 8)}, u"Thu 8"_s},
+      {"this Sunday week", {RecapKind::week, QDate(2026, 1, 4)}, u"this week"_s},
+      {"this Monday week", {RecapKind::week, QDate(2026, 1, 5)}, u"this week"_s},
+      {"last week", {RecapKind::week, QDate(2025, 12, 28)}, u"last week"_s},
+      {"two weeks back", {RecapKind::week, QDate(2025, 12, 21)}, u"21–27 Dec"_s},
+      {"this month", {RecapKind::month, QDate(2026, 1, 1)}, u"this month"_s},
+      {"last month across the year end", {RecapKind::month, QDate(2025, 12, 1)}, u"last month"_s},
+      {"two months back", {RecapKind::month, QDate(2025, 11, 1)}, u"November"_s},
+      {"this year", {RecapKind::year, QDate(2026, 1, 1)}, u"this year"_s},
+      {"last year", {RecapKind::year, QDate(2025, 1, 1)}, u"last year"_s},
+      {"next year", {RecapKind::year, QDate(2027, 1, 1)}, u"2027"_s},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.period.relativeLabel(today), c.text) << c.name;
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -2,10 +2,16 @@
 
 #include "account/session/controller/session_controller.h"
 #include "ai/assistant/assistant_controller.h"
+#include "ai/chats/chat_store.h"
+#include "ai/views/assistant_layout.h"
+#include "ai/views/assistant_panel.h"
 #include "app/app_account.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
+#include "core/time/clock.h"
+#include "core/time/scheduler.h"
 #include "model/records/note_day_store.h"
+#include "settings/app_settings.h"
 #include "ui/home/home_assistant_sources.h"
 
 namespace tuvo {
@@ -35,6 +41,55 @@ void AssistantWiring::beforeRoot() {
           (void)controller->translateNewTranscript(noteId, hash, code);
         });
   }
+}
+
+void AssistantWiring::addPorts(HomeBuild &home) { home.ports.assistant = m_controller.get(); }
+
+void AssistantWiring::addListServices(HomeBuild &home) {
+  if (m_controller) home.list.assistantShortcut = shortcutLabelOf(m_context.shortcuts, ShortcutAction::toggleTuvoAi);
+}
+
+void AssistantWiring::addViewServices(HomeBuild &home) {
+  AssistantController *controller = m_controller.get();
+  HomeWorkspace *workspace = home.workspace;
+  if (!controller || !workspace) return;
+  AppContext &c = m_context;
+  home.keys.toggleTuvoAi = [workspace] { workspace->toggleAssistant(); };
+  const std::function<QString()> hint = shortcutLabelOf(c.shortcuts, ShortcutAction::toggleTuvoAi);
+  home.view.makeAssistantToggle = [controller, workspace, hint](QWidget *parent) -> QWidget * {
+    // The list header offers the assistant instead while the list is open with no note.
+    auto shown = [workspace] {
+      return !(workspace->assistantEnabled() && !workspace->drawingsShown() && workspace->notesListOpen() &&
+               workspace->activeNoteId().isEmpty());
+    };
+    auto *toggle = new AssistantToggleButton(*controller, workspace->assistantPanel(),
+                                             [workspace] { workspace->toggleAssistant(); }, hint, 17, parent, shown);
+    QObject::connect(workspace, &HomeWorkspace::changed, toggle, &AssistantToggleButton::rebuild);
+    return toggle;
+  };
+  home.view.wrapMainColumn = [controller, workspace, &c](QWidget *column, QWidget *parent) -> QWidget * {
+    AssistantPanelController &panel = workspace->assistantPanel();
+    auto makePanel = [controller, workspace, &panel, &c](QWidget *host) {
+      AssistantPanelInputs in;
+      in.controller = controller;
+      in.panel = &panel;
+      in.chats = &c.chats;
+      in.noteTitle = [workspace](const QString &id) { return workspace->noteTitle(id); };
+      in.openNote = [workspace](const QString &id) { workspace->openNoteById(id); };
+      in.openAssistantSettings = [controller, &c] {
+        const QList<ProviderStatus> statuses = controller->statuses();
+        const QString key = statuses.isEmpty() ? QStringLiteral("tuvo-ai-toggle")
+                                               : QStringLiteral("tuvo-account-") + tuvoAccountKindName(statuses.first().kind);
+        c.entry.openSettings(QStringLiteral("voice"), key);
+      };
+      in.openAccountSettings = [&c] { c.entry.openSettings(QStringLiteral("account"), std::nullopt); };
+      in.close = [&panel] { panel.close(); };
+      in.clock = [&c] { return c.scheduler.clock().now(); };
+      in.zone = c.settings.zone();
+      return new AssistantPanel(std::move(in), host);
+    };
+    return new AssistantLayout(*controller, panel, std::move(makePanel), column, parent);
+  };
 }
 
 void AssistantWiring::workspaceMade(HomeBuild &home) {

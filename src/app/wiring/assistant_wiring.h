@@ -11,15 +11,19 @@ class AssistantController;
 class AssistantSources;
 
 // The assistant: one controller for the run over the chats, the notes and the account
-// session, the home workspace's sources for periods, and the live translation of new
-// transcripts while voice notes are on.
+// session, the home workspace's sources for periods, the live translation of new
+// transcripts while voice notes are on, and the side panel with its toggle, its key and the
+// list header's button.
 class AssistantWiring final : public WiringUnit {
 public:
   explicit AssistantWiring(AppContext &context);
   ~AssistantWiring() override;
 
   void beforeRoot() override;
+  void addPorts(HomeBuild &home) override;
   void workspaceMade(HomeBuild &home) override;
+  void addListServices(HomeBuild &home) override;
+  void addViewServices(HomeBuild &home) override;
   void dispose() override;
 
   [[nodiscard]] AssistantController *controller() const { return m_controller.get(); }

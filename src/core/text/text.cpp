@@ -32,6 +32,22 @@ QString trimStart(QStringView s) { return s.sliced(firstNonBlank(s)).toString();
 
 QString trimEnd(QStringView s) { return s.first(endOfNonBlank(s, 0)).toString(); }
 
+QString collapseWhiteSpace(QStringView s) {
+  QString out;
+  out.reserve(s.size());
+  bool blank = false;
+  for (const QChar c : s) {
+    if (isWhiteSpace(c.unicode())) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.isEmpty()) out += u' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 qsizetype codePointCount(QStringView s) noexcept {
   qsizetype count = 0;
   for (qsizetype i = 0; i < s.size(); ++i, ++count) {

@@ -23,6 +23,8 @@ inline constexpr char16_t kWhiteSpaceClassBody[] =
 [[nodiscard]] QString trim(QStringView s);
 [[nodiscard]] QString trimStart(QStringView s);
 [[nodiscard]] QString trimEnd(QStringView s);
+// Every run of white space one blank, the ends trimmed.
+[[nodiscard]] QString collapseWhiteSpace(QStringView s);
 
 // Code points, counting a well-formed surrogate pair as one and a lone surrogate as one.
 [[nodiscard]] qsizetype codePointCount(QStringView s) noexcept;

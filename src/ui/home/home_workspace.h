@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/panel/assistant_panel_controller.h"
 #include "core/time/scheduler.h"
 #include "drawings/drawing_editor_pane.h"
 #include "ui/home/home_list_filters.h"
@@ -30,6 +31,7 @@
 
 namespace tuvo {
 
+class AssistantController;
 class HomeActionSettings;
 class VoiceCapture;
 class PaletteTasks;
@@ -57,6 +59,7 @@ struct HomePorts {
   std::function<std::unique_ptr<TaskListController>(std::function<bool(const Note &)> canEditNote)>
       makeTaskController = {};
   HomeSession *session = nullptr;  // none: no account, nothing syncs
+  AssistantController *assistant = nullptr;  // none: no assistant
   // The keyboard focus is in a plain text input (a search box, a dialog's field; not a
   // note's text); none: never.
   std::function<bool()> typingInTextInput = {};
@@ -197,6 +200,17 @@ public:
   [[nodiscard]] bool foldersLoaded() const { return m_foldersLoaded; }
   // The saved tab order of a day changed.
   void onDayTabsChanged();
+
+  // ---- the assistant panel, which the workspace keeps for its whole life
+  [[nodiscard]] AssistantPanelController &assistantPanel() { return m_assistantPanel; }
+  [[nodiscard]] AssistantController *assistant() const { return m_ports.assistant; }
+  // There is an assistant and the person has it on.
+  [[nodiscard]] bool assistantEnabled() const;
+  // About the active note unless told otherwise or a period is given; a question asked now
+  // starts a new chat, one given while an answer is on its way waits in the ask box.
+  void openAssistant(std::optional<QString> question = std::nullopt, bool useActiveNote = true,
+                     std::optional<RecapPeriod> period = std::nullopt);
+  void toggleAssistant();
 
   // ---- the window: a wide one shows the notes list beside the page, a narrow one over it
   [[nodiscard]] bool isWide() const;
@@ -480,6 +494,7 @@ private:
   [[nodiscard]] QString newNoteFolder(bool drawing) const;
 
   HomePorts m_ports;
+  AssistantPanelController m_assistantPanel;
   EditorWorkspace m_workspace;
   QString m_launchNoteId;
   LaunchIntent m_intent;

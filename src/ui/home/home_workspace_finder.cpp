@@ -72,6 +72,8 @@ void HomeWorkspace::runFinderPick(const PaletteTarget &target) {
     if (task->task.note) showTasksOfNote((*task->task.note)->id);
   } else if (const auto *newTask = std::get_if<NewTaskTarget>(&target)) {
     showTasksAndAdd(newTask->text);
+  } else if (const auto *ask = std::get_if<AskAssistantTarget>(&target)) {
+    openAssistant(ask->question);
   }
 }
 

@@ -38,6 +38,7 @@ QPointer<PopoverRoute> showFindPalette(QWidget *context, HomeWorkspace &home, co
   inputs.shortcutLabel = sources.shortcutLabel;
   inputs.isShortcutAction = sources.isShortcutAction;
   inputs.taskList = home.paletteTasks();
+  inputs.assistantEnabled = home.assistantEnabled();
   // "Move to folder…" acts on the note that the page's More menu would move.
   if (data->folders && data->notes && !home.tasksShown()) {
     const PageActionsInput page = home.pageActionsInput();

@@ -221,6 +221,10 @@ SidebarConfig HomeSidebarBinding::config() const {
   c.header.onHide = [home] { home->setNotesListOpen(false); };
   if (m_services.newNoteShortcut) c.header.newShortcut = m_services.newNoteShortcut();
   if (m_services.toggleSidebarShortcut) c.header.hideShortcut = m_services.toggleSidebarShortcut();
+  if (m_home.assistantEnabled() && !c.drawingsSpace) {
+    c.header.onAsk = [home] { home->toggleAssistant(); };
+    if (m_services.assistantShortcut) c.header.askShortcut = m_services.assistantShortcut();
+  }
   if (m_services.findShortcut) c.findShortcut = m_services.findShortcut();
 
   c.openFinder = m_services.openFinder;

@@ -53,6 +53,7 @@ struct HomeSidebarServices {
   std::function<QString()> findShortcut;
   std::function<QString()> newNoteShortcut;
   std::function<QString()> toggleSidebarShortcut;
+  std::function<QString()> assistantShortcut;
   std::function<std::optional<QKeySequence>()> deleteNoteBinding;
   // The settings the list reads, and their notice; none: by date, asking before deleting.
   std::function<NotesGrouping()> grouping;

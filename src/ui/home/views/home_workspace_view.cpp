@@ -184,7 +184,8 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   m_panes = new PanesArea(m_home, std::move(panes), m_main);
   column->addWidget(m_panes, 1);
   m_panes->installEventFilter(this);
-  m_sidebarLayout = new SidebarLayout(m_sidebar, m_main, m_content);
+  QWidget *mainSlot = m_services.wrapMainColumn ? m_services.wrapMainColumn(m_main, m_content) : m_main;
+  m_sidebarLayout = new SidebarLayout(m_sidebar, mainSlot, m_content);
   contentLayout->addWidget(m_sidebarLayout);
 
   // The mouse's side buttons (and swipes) step through the folders or the visit history.

@@ -104,6 +104,9 @@ struct HomeViewServices {
   double textScale = 1;
   // The assistant's toggle for the header's right end; none without an assistant.
   std::function<QWidget *(QWidget *parent)> makeAssistantToggle;
+  // What stands in the main column's place, holding it (the assistant's layout); none: the
+  // column alone.
+  std::function<QWidget *(QWidget *mainColumn, QWidget *parent)> wrapMainColumn;
   // Runs an action of a folder page's menu ("rename", "new", "move", "delete") on the folder,
   // placed at the menu; none: that menu offers only keeping the window on top.
   std::function<void(const QString &actionId, const QString &folderId, QRectF anchor)> runFolderAction;
