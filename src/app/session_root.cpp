@@ -2,6 +2,7 @@
 
 #include "account/session/controller/session_controller.h"
 #include "core/log.h"
+#include "sharing/sharing_controller.h"
 #include "sync/engine/attachment_transfer.h"
 #include "sync/engine/sync_engine.h"
 #include "sync/store/sync_state.h"
@@ -101,6 +102,10 @@ void SessionRoot::restore() {
     return;
   }
   m_controller.restore();
+}
+
+void SessionRoot::flushHeldRemovals() {
+  if (sharing::SharingController *sharing = m_controller.sharing()) sharing->flushHeldRemovals();
 }
 
 }  // namespace tuvo

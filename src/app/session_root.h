@@ -25,8 +25,8 @@ public:
 
   // Null while the account is not ready.
   [[nodiscard]] RootSyncEngine *syncEngine() override;
-  // Sharing holds no removals until it exists.
-  void flushHeldRemovals() override {}
+  // Nothing is held while no sharing controller runs.
+  void flushHeldRemovals() override;
   // The session's transfer; null while the account is not ready. The same object across
   // restarts of the services: each call reaches the transfer of the moment.
   [[nodiscard]] RootAttachmentTransfer *attachmentTransfer() override;

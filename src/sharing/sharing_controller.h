@@ -8,6 +8,7 @@
 #include "core/observable.h"
 #include "core/time/scheduler.h"
 #include "model/note_editability.h"
+#include "sharing/share_group.h"
 #include "sharing/sharing_records.h"
 #include "sync/engine/sync_engine.h"
 
@@ -103,11 +104,19 @@ public:
   [[nodiscard]] QString accountId() const;
   [[nodiscard]] std::optional<Space> spaceOfNote(const Note &note) const;
   [[nodiscard]] QList<Space> teamSpaces() const;
+  // No id: the personal space.
+  [[nodiscard]] std::optional<Space> spaceById(const std::optional<QString> &spaceId) const;
+  [[nodiscard]] const NoteStore &notes() const { return m_notes; }
   [[nodiscard]] QList<Note> notesInSpace(const QString &spaceId) const;
   [[nodiscard]] People peopleOf(const Space &space) const;
   [[nodiscard]] std::optional<SpaceMember> memberOfNote(const QString &noteId, const QString &email) const;
   [[nodiscard]] std::optional<Space> findSpaceWithPeople(const People &people) const;
   [[nodiscard]] const QList<BlockedPerson> &blockedPeople() const { return m_blocked; }
+  // None for a note outside a team space, or when nobody else is listed.
+  [[nodiscard]] std::optional<ShareGroup> shareGroupOf(const Note &note) const;
+  // The invitations not yet answered.
+  [[nodiscard]] const QList<ReceivedInvite> &receivedInvites() const;
+  [[nodiscard]] const SpaceStore &spaces() const { return m_spaces; }
 
   // Predicates.
   [[nodiscard]] bool canEditNote(const Note &note) const override;
@@ -156,6 +165,8 @@ public:
   using RemovalFilter = std::function<bool(const QString &key, const QString &noteId)>;
   QCoro::Task<void> sendHeldRemovalsQuietly(RemovalFilter filter);
   QCoro::Task<void> sendHeldRemovalsOfNote(std::optional<QString> noteId);
+  // Every held removal now, waiting or not (the window goes); failures are logged.
+  void flushHeldRemovals();
 
 signals:
   void notice(const tuvo::sharing::SharingNotice &notice);

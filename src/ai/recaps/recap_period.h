@@ -11,6 +11,8 @@
 namespace tuvo {
 
 enum class RecapKind { day, week, month, year };
+// The notes, tasks done and voice notes together a period needs before a recap is offered.
+[[nodiscard]] int recapMinimumItems(RecapKind kind);
 [[nodiscard]] QString recapKindName(RecapKind kind);
 [[nodiscard]] std::optional<RecapKind> recapKindNamed(QStringView name);
 
@@ -35,7 +37,13 @@ struct RecapPeriod {
   [[nodiscard]] json::Object toJson() const;
 
   [[nodiscard]] QDate last() const;
-  [[nodiscard]] bool contains(QDate day) const;
+  // The neighbouring periods of the kind; a week keeps its own first weekday.
+  [[nodiscard]] RecapPeriod previous() const;
+  [[nodiscard]] RecapPeriod next() const;
+  [[nodiscard]] qint64 dayCount() const;
+  // Days from `first`; none outside the period.
+  [[nodiscard]] std::optional<qint64> dayIndex(QDate day) const;
+  [[nodiscard]] bool contains(QDate day) const { return dayIndex(day).has_value(); }
   // "Mon 5", "5–11 Jan" or "28 Feb – 6 Mar", "January", "2026".
   [[nodiscard]] QString label() const;
   // Seen from today: "today"/"this week"/… for the period holding today, "yesterday"/"last

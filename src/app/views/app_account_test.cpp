@@ -34,7 +34,11 @@
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
+#include "ui/sidebar/views/invitation_cards.h"
+#include "ui/sidebar/views/navigation_rail.h"
+#include "ui/sidebar/views/rail_destination_button.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -421,6 +425,108 @@ TEST_F(AppAccountTest, ANoteOfAnotherAccountsSpaceFollowsTheRoleItGives) {
 
   tuvo::testing::awaitTask(controller.signOut());
   EXPECT_FALSE(editable()) << "nobody signed in: notes of a space are read-only";
+  waitFor(app.saveBeforeQuit());
+}
+
+// Another account's invitation shows on the rail's Shared tile; once accepted, the note of
+// that space is listed under Shared and opens read-only for a viewer.
+TEST_F(AppAccountTest, AnInvitationCountsOnTheSharedTileAndItsNoteIsListedUnderShared) {
+  const QString ann = u"ann@example.org"_s;
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  const auto sharedTile = [&]() -> RailDestinationButton * {
+    NavigationRail *rail = app.window()->findChild<NavigationRail *>();
+    return rail ? rail->destination(LibrarySpace::shared) : nullptr;
+  };
+  settleEvents();
+  EXPECT_EQ(sharedTile(), nullptr) << "no sharing while nobody is signed in";
+  session::SessionController &controller = signInReady(app, ann);
+  sharing::SharingController *sharing = controller.sharing();
+  ASSERT_NE(sharing, nullptr);
+  settleEvents();
+  ASSERT_NE(sharedTile(), nullptr);
+  EXPECT_EQ(sharedTile()->config().badge, 0);
+
+  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
+  (void)bo.signIn(server.service(), u"bo@example.org"_s);
+  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+  const standin::testing::Reply made =
+      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const QString spaceId = made.json[u"id"].toString();
+  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                    json::Object{{u"email"_s, ann}, {u"role"_s, u"viewer"_s}})
+                .status,
+            200);
+  tuvo::testing::awaitTask(sharing->refreshAll());
+  settleEvents();
+  ASSERT_NE(sharedTile(), nullptr);
+  EXPECT_EQ(sharedTile()->config().badge, 1);
+
+  // Accepted from its card above the shared list.
+  const QString token = controller.spaces()->receivedInvites().first().token;
+  app.window()->resize(1200, 800);
+  app.home()->setNotesListOpen(true);
+  app.home()->showSpace(LibrarySpace::shared);
+  settleEvents();
+  const auto shownCard = [&]() -> InvitationCard * {
+    for (InvitationCard *each : app.window()->findChildren<InvitationCard *>(u"sidebar-invite-"_s + token))
+      if (each->isVisibleTo(app.window())) return each;
+    return nullptr;
+  };
+  InvitationCard *card = shownCard();
+  ASSERT_NE(card, nullptr);
+  card->acceptButton()->click();
+  waitUntil([&] { return controller.spaces()->find(spaceId).has_value(); });
+  settleEvents();
+  EXPECT_EQ(sharedTile()->config().badge, 0);
+  EXPECT_EQ(shownCard(), nullptr);
+  (void)app.notes().createNote(u"Ann's own"_s);
+  // The note as Ann's pull hands it over.
+  const Note theirs = app.notes().createNote(u"Trip from bo"_s);
+  app.notes().updateMany({theirs->id}, [&](const Note &n) -> std::optional<Note> {
+    NoteData data = n.data();
+    data.spaceId = spaceId;
+    return Note(std::move(data));
+  });
+  app.home()->showSpace(LibrarySpace::shared);
+  settleEvents();
+  const auto listed = [&] {
+    QStringList ids;
+    for (const HomeNote &n : app.home()->listedNotes()) ids.append(n.id);
+    return ids;
+  };
+  EXPECT_EQ(app.home()->currentSpace(), LibrarySpace::shared);
+  EXPECT_EQ(listed(), QStringList{theirs->id}) << "only the other account's note is shared";
+  app.home()->showSpace(LibrarySpace::notes);
+  EXPECT_FALSE(listed().contains(theirs->id));
+  EXPECT_FALSE(app.home()->canEdit(theirs->id));
+  EXPECT_FALSE(app.paneEditors()->isEditable(*app.notes().findNote(theirs->id)));
+  waitFor(app.saveBeforeQuit());
+}
+
+// A removal held for its Undo goes as soon as the window does, not 4 s later.
+TEST_F(AppAccountTest, AHeldRemovalIsSentWhenTheWindowGoes) {
+  AppEntry app(QStringList{}, options);
+  waitFor(app.start());
+  session::SessionController &controller = signInReady(app, u"ann@example.org"_s);
+  sharing::SharingController *sharing = controller.sharing();
+  ASSERT_NE(sharing, nullptr);
+  const Note note = app.notes().createNote(u"Plans"_s);
+  sharing::People people{{u"bo@x.org"_s, sharing::SpaceRole::member}, {u"cy@x.org"_s, sharing::SpaceRole::member}};
+  (void)tuvo::testing::awaitTask(sharing->shareNote(note->id, people));
+  sharing->holdRemoval(note->id, u"bo@x.org"_s);
+  server.service().clearRequestLog();
+  ASSERT_NE(app.root(), nullptr);
+  app.root()->onLifecycleChange(LifecycleState::hidden);
+  QElapsedTimer waited;
+  waited.start();
+  while (!sharing->heldRemovals().isEmpty() && waited.elapsed() < 2000) QCoreApplication::processEvents();
+  EXPECT_TRUE(sharing->heldRemovals().isEmpty());
+  int cancelled = 0;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "DELETE" && r.path.contains(u"/invites/"_s)) ++cancelled;
+  EXPECT_EQ(cancelled, 1);
   waitFor(app.saveBeforeQuit());
 }
 

@@ -30,6 +30,7 @@
 #include "app/wiring/notes_list_wiring.h"
 #include "app/wiring/rail_wiring.h"
 #include "app/wiring/settings_page_wiring.h"
+#include "app/wiring/sharing_wiring.h"
 #include "app/wiring/tags_wiring.h"
 #include "app/wiring/tasks_wiring.h"
 #include "app/wiring/voice_wiring.h"
@@ -144,6 +145,7 @@ void AppEntry::makeUnits() {
   m_units.push_back(std::make_unique<TagsWiring>(c));
   m_units.push_back(std::make_unique<DaysWiring>(c));
   m_units.push_back(std::make_unique<TasksWiring>(c));
+  m_units.push_back(std::make_unique<SharingWiring>(c));
   m_units.push_back(std::make_unique<RailWiring>(c));
   m_units.push_back(std::make_unique<SettingsPageWiring>(c));
 }

@@ -1,5 +1,7 @@
 #include "app/wiring/home_assembly.h"
+#include "app/wiring/sharing_wiring.h"
 
+#include "app/app_account.h"
 #include "app/app_root.h"
 #include "app/home_wiring.h"
 #include "app/views/app_entry.h"
@@ -95,6 +97,7 @@ void HomeAssembly::makeLibrary(HomeBuild &home) {
     const std::optional<Note> note = c.notes.findNote(id);
     return note && mayEditNote(*note, c.sharing ? c.sharing() : nullptr);
   };
+  if (AppAccount *account = c.entry.account()) addSharingExtras(extras, &account->controller());
   addMissingSubsystemDefaults(extras);
   m_library = std::make_unique<NoteStoreHomeLibrary>(c.notes, extras);
   m_settings = std::make_unique<AppSettingsHomeSettings>(c.settings);

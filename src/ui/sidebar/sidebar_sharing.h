@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/note.h"
+#include "sharing/share_group.h"
 #include "sharing/sharing_records.h"
 
 #include <QList>
@@ -10,31 +11,14 @@
 
 namespace tuvo {
 
-enum class ShareGroupKind { from, sharedWith, waiting };
-[[nodiscard]] QString shareGroupKindName(ShareGroupKind kind);
-
-// One person of a share group; no userId: invited and not joined yet.
-struct ShareGroupMember {
-  QString email;  // lower case
-  QString name;
-  std::optional<QString> userId;
-  std::optional<QString> image;
-};
-
-// The people a team note is shared with, as the shared tab groups notes.
-struct ShareGroup {
-  ShareGroupKind kind = ShareGroupKind::sharedWith;
-  QList<ShareGroupMember> people;
-
-  // "From Ann", "With Ann, Bo", "With Ann, waiting for Bo", "Waiting for Bo".
-  [[nodiscard]] QString label() const;
-};
-
-// The kind's name, ":", and the people's addresses in group order joined by "+".
-[[nodiscard]] QString shareGroupKey(const ShareGroup &group);
-// The first word of the trimmed name when it has at least four characters besides full
-// stops, else the whole trimmed name.
-[[nodiscard]] QString shortPersonName(const QString &name);
+using sharing::KnownPerson;
+using sharing::ShareGroup;
+using sharing::ShareGroupKind;
+using sharing::shareGroupKey;
+using sharing::shareGroupKindName;
+using sharing::shortPersonName;
+// One person of a share group.
+using ShareGroupMember = sharing::KnownPerson;
 
 enum class NoteOwnership { mine, theirs };
 

@@ -182,6 +182,11 @@ SidebarConfig HomeSidebarBinding::config() const {
   c.folderNamesOf = m_services.folderNamesOf;
   c.sharedTab = m_home.sidebarTab() == SidebarTab::shared;
   c.sharedTabShown = c.sharing && !collection && c.sharedTab;
+  if (c.sharedTabShown) {
+    c.invitations = m_services.invitations;
+    HomeWorkspace *h = &m_home;
+    c.invitations.onJoined = [h] { h->setSidebarTab(SidebarTab::shared); };
+  }
   if (!collection) {
     for (const WorkspaceTab &tab : m_home.workspace().tabs()) {
       for (const WorkspacePane &pane : tab.panes) c.idsInTabs.insert(pane.noteId);

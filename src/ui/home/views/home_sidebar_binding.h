@@ -8,6 +8,7 @@
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tag_chips.h"
 #include "ui/sidebar/views/folder_actions_view.h"
+#include "ui/sidebar/views/invitation_cards.h"
 
 #include <QDateTime>
 #include <QKeySequence>
@@ -62,6 +63,8 @@ struct HomeSidebarServices {
   // The sharing controller while an account with sharing is ready; none: no sharing.
   std::function<const SidebarSharing *()> sharing;
   std::function<void(const QString &email)> showSharingSettings;
+  // The received invitations and their dialogs; no controller: no invitations shown.
+  SidebarInvitationsConfig invitations;
   // The recap timeline's schedule and fold state; asked only where the timeline applies.
   std::function<std::optional<SidebarTimelineInput>()> recapTimeline;
   // The View menu and the active-filter chip over the list; none: neither is shown.

@@ -400,9 +400,16 @@ void SidebarBody::resizeEvent(QResizeEvent *event) {
   place();
 }
 
+void SidebarBody::setInvitationsShown(bool shown) {
+  if (!m_scroll) return;
+  m_scroll->setVisible(shown);
+  // The cards may have changed too.
+  place();
+}
+
 void SidebarBody::place() {
   int top = 0;
-  if (m_scroll) {
+  if (m_scroll && !m_scroll->isHidden()) {
     QWidget *content = m_scroll->widget();
     const int wanted = content ? content->heightForWidth(width()) : 0;
     const int natural = wanted > 0 ? wanted : (content ? content->sizeHint().height() : 0);

@@ -118,6 +118,8 @@ public:
   SidebarBody(QWidget *invitations, QWidget *notesList, QWidget *parent = nullptr);
   [[nodiscard]] QScrollArea *invitationsScroll() const { return m_scroll; }
   [[nodiscard]] QWidget *notesList() const { return m_list; }
+  // Hidden, the invitations take no room.
+  void setInvitationsShown(bool shown);
 
 protected:
   void resizeEvent(QResizeEvent *event) override;

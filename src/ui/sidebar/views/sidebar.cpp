@@ -77,12 +77,22 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   m_empty = new QWidget(m_stack);
   m_empty->setObjectName(u"sidebar-empty-state"_s);
   m_stack->addWidget(m_empty);
-  column->addWidget(m_stack, 1);
+  m_invitations = new SidebarInvitations({});
+  m_body = new SidebarBody(m_invitations, m_stack, this);
+  m_body->setInvitationsShown(false);
+  column->addWidget(m_body, 1);
   m_column = column;
   setConfig(std::move(config));
 }
 
 Sidebar::~Sidebar() = default;
+
+void Sidebar::showInvitations() {
+  InvitationsController *controller = m_config.invitations.controller;
+  const bool shown = m_config.sharedTabShown && controller && !controller->receivedInvites().isEmpty();
+  m_invitations->setConfig(shown ? m_config.invitations : SidebarInvitationsConfig{});
+  m_body->setInvitationsShown(shown);
+}
 
 void Sidebar::setConfig(SidebarConfig config) {
   m_config = std::move(config);
@@ -105,6 +115,7 @@ void Sidebar::setConfig(SidebarConfig config) {
   }
   rebuildItems();
   applyFolderMode();
+  showInvitations();
   if (showingFolders()) {
     m_stack->setCurrentWidget(m_folderTree);
   } else if (m_config.notes.isEmpty()) {

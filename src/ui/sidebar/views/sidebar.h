@@ -4,6 +4,7 @@
 #include "kit/menu_placement.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/views/folder_tree_view.h"
+#include "ui/sidebar/views/invitation_cards.h"
 #include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
@@ -53,6 +54,8 @@ struct SidebarConfig {
   bool sharedTab = false;       // SidebarTab shared
   NotesGrouping grouping = NotesGrouping::byDate;
   const SidebarSharing *sharing = nullptr;  // while an account with sharing is ready
+  // The received invitations, shown above the list on the shared tab; no controller: none.
+  SidebarInvitationsConfig invitations;
   std::optional<SidebarTimelineInput> timeline;
   QSet<QString> idsInTabs;
   bool askBeforeDeleting = false;
@@ -173,6 +176,7 @@ private:
   [[nodiscard]] bool collectionShown() const { return sidebarCollectionShown(m_config); }
   [[nodiscard]] SidebarRowContext rowContext() const;
   void rebuildItems();
+  void showInvitations();
   void activateItem(const QString &key);
   void openRecapOf(const QString &key, const QRectF &mark);
   void runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove);
@@ -187,6 +191,8 @@ private:
   QBoxLayout *m_tools = nullptr;
   SelectionBarView *m_bar = nullptr;
   QStackedWidget *m_stack = nullptr;
+  SidebarInvitations *m_invitations = nullptr;
+  SidebarBody *m_body = nullptr;
   NotesListView *m_list = nullptr;
   SidebarNoteRowModel *m_rows = nullptr;
   QWidget *m_empty = nullptr;

@@ -1,10 +1,10 @@
-#include "ui/sidebar/sidebar_sharing.h"
+#include "sharing/share_group.h"
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
-namespace tuvo {
+namespace tuvo::sharing {
 
 QString shareGroupKindName(ShareGroupKind kind) {
   switch (kind) {
@@ -25,10 +25,10 @@ QString shortPersonName(const QString &name) {
 
 namespace {
 
-QString joinShortNames(const QList<ShareGroupMember> &people) {
+QString joinShortNames(const QList<KnownPerson> &people) {
   QStringList names;
   names.reserve(people.size());
-  for (const ShareGroupMember &p : people) names.append(shortPersonName(p.name.isEmpty() ? p.email : p.name));
+  for (const KnownPerson &p : people) names.append(shortPersonName(p.name.isEmpty() ? p.email : p.name));
   return names.join(u", "_s);
 }
 
@@ -39,9 +39,9 @@ QString ShareGroup::label() const {
     case ShareGroupKind::from: return u"From "_s + joinShortNames(people);
     case ShareGroupKind::waiting: return u"Waiting for "_s + joinShortNames(people);
     case ShareGroupKind::sharedWith: {
-      QList<ShareGroupMember> joined;
-      QList<ShareGroupMember> invited;
-      for (const ShareGroupMember &p : people) (p.userId ? joined : invited).append(p);
+      QList<KnownPerson> joined;
+      QList<KnownPerson> invited;
+      for (const KnownPerson &p : people) (p.userId ? joined : invited).append(p);
       if (joined.isEmpty() || invited.isEmpty()) return u"With "_s + joinShortNames(people);
       return u"With "_s + joinShortNames(joined) + u", waiting for "_s + joinShortNames(invited);
     }
@@ -52,8 +52,8 @@ QString ShareGroup::label() const {
 QString shareGroupKey(const ShareGroup &group) {
   QStringList emails;
   emails.reserve(group.people.size());
-  for (const ShareGroupMember &p : group.people) emails.append(p.email);
+  for (const KnownPerson &p : group.people) emails.append(p.email);
   return shareGroupKindName(group.kind) + u':' + emails.join(u'+');
 }
 
-}  // namespace tuvo
+}  // namespace tuvo::sharing

@@ -1,0 +1,229 @@
+#include "app/wiring/sharing_wiring.h"
+
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/views/app_entry.h"
+#include "model/note_store.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/space_store.h"
+#include "sync/client/service_error.h"
+#include "sync/records/trust_store.h"
+#include "ui/sidebar/invitation_cards.h"
+#include "ui/sidebar/sidebar_sharing.h"
+
+#include <QPointer>
+#include <QPromise>
+
+#include <qcoro/qcorotask.h>
+
+namespace tuvo {
+
+namespace {
+
+sharing::SharingController *sessionSharing(session::SessionController *session) {
+  return session ? session->sharing() : nullptr;
+}
+
+std::optional<sharing::SpaceMember> spaceMemberWithId(const sharing::Space &space, const QString &userId) {
+  for (const sharing::SpaceMember &member : space.members)
+    if (member.userId == userId) return member;
+  return std::nullopt;
+}
+
+// Re-tells every change of the session's sharing controller, following the controller the
+// session holds at each change of the session.
+class SharingChanges final : public Observable {
+public:
+  explicit SharingChanges(session::SessionController *session) : m_session(session) {
+    if (!session) return;
+    connect(session, &Observable::changed, this, &SharingChanges::follow);
+    follow();
+  }
+
+private:
+  void follow() {
+    sharing::SharingController *now = sessionSharing(m_session);
+    if (now == m_followed) return;
+    disconnect(m_listening);
+    m_followed = now;
+    if (now) m_listening = connect(now, &Observable::changed, this, &SharingChanges::notifyChanged);
+    notifyChanged();
+  }
+
+  session::SessionController *m_session;
+  QPointer<sharing::SharingController> m_followed;
+  QMetaObject::Connection m_listening;
+};
+
+class SessionSidebarSharing final : public SidebarSharing {
+public:
+  explicit SessionSidebarSharing(session::SessionController &session) : m_session(session) {}
+  [[nodiscard]] bool ready() const { return m_session.sharing(); }
+
+  [[nodiscard]] std::optional<sharing::Space> spaceOfNote(const Note &note) const override {
+    return ready() ? m_session.sharing()->spaceOfNote(note) : std::nullopt;
+  }
+  [[nodiscard]] bool canEditNote(const Note &note) const override { return mayEditNote(note, m_session.sharing()); }
+  [[nodiscard]] bool canManageNote(const Note &note) const override {
+    return ready() ? m_session.sharing()->canManageNote(note) : !note->spaceId;
+  }
+  [[nodiscard]] NoteOwnership noteOwnership(const Note &note) const override {
+    const bool mine = ready() ? m_session.sharing()->noteOwnership(note) == sharing::SidebarTab::mine : !note->spaceId;
+    return mine ? NoteOwnership::mine : NoteOwnership::theirs;
+  }
+  [[nodiscard]] std::optional<ShareGroup> shareGroupOf(const Note &note) const override {
+    return ready() ? m_session.sharing()->shareGroupOf(note) : std::nullopt;
+  }
+  [[nodiscard]] bool hasTrustWarnings(const QString &spaceId) const override {
+    const sync::TrustStore *trust = m_session.trust();
+    return ready() && trust && !trust->warningsFor(spaceId).isEmpty();
+  }
+  [[nodiscard]] QString spaceLabel(const sharing::Space &space) const override {
+    return space.title(ready() ? m_session.sharing()->accountId() : QString());
+  }
+
+private:
+  session::SessionController &m_session;
+};
+
+class SessionHomeSharing final : public HomeSharing {
+public:
+  explicit SessionHomeSharing(session::SessionController *session) : m_session(session) {}
+  [[nodiscard]] bool available() const override { return sessionSharing(m_session); }
+
+private:
+  session::SessionController *m_session;
+};
+
+QCoro::Task<void> runInvitationTask(std::function<QCoro::Task<void>()> action,
+                                    std::shared_ptr<QPromise<SharingOutcome>> promise) {
+  SharingOutcome outcome;
+  try {
+    co_await action();
+  } catch (const sync::ServerRefusal &refusal) {
+    outcome = SharingFailure{refusal.code(), QStringLiteral("Something went wrong. Try again.")};
+  } catch (...) {
+    outcome = SharingFailure{QString(), QStringLiteral("Something went wrong. Try again.")};
+  }
+  promise->addResult(std::move(outcome));
+  promise->finish();
+}
+
+// The sidebar's invitations over the session's sharing controller of the moment.
+class SessionInvitations final : public InvitationsController {
+public:
+  SessionInvitations(session::SessionController *session, Observable &changes) : m_session(session) {
+    connect(&changes, &Observable::changed, this, &SessionInvitations::notifyChanged);
+  }
+
+  [[nodiscard]] QList<sharing::ReceivedInvite> receivedInvites() const override {
+    const sharing::SharingController *now = sessionSharing(m_session);
+    return now ? now->receivedInvites() : QList<sharing::ReceivedInvite>{};
+  }
+  QFuture<SharingOutcome> acceptInvite(const QString &token) override {
+    return run([token](sharing::SharingController &c) -> QCoro::Task<void> { (void)co_await c.acceptInvite(token); });
+  }
+  QFuture<SharingOutcome> declineInvite(const QString &token) override {
+    return run([token](sharing::SharingController &c) { return c.declineInvite(token); });
+  }
+  QFuture<SharingOutcome> blockPerson(const QString &email) override {
+    return run([email](sharing::SharingController &c) { return c.blockPerson(email); });
+  }
+
+private:
+  QFuture<SharingOutcome> run(std::function<QCoro::Task<void>(sharing::SharingController &)> action) {
+    sharing::SharingController *now = sessionSharing(m_session);
+    if (!now) return QtFuture::makeReadyFuture(SharingOutcome(SharingFailure{QString(), QStringLiteral("Sign in to share notes.")}));
+    auto promise = std::make_shared<QPromise<SharingOutcome>>();
+    promise->start();
+    QFuture<SharingOutcome> result = promise->future();
+    std::function<QCoro::Task<void>()> bound = [action, controller = QPointer<sharing::SharingController>(now)]()
+        -> QCoro::Task<void> {
+      if (controller) co_await action(*controller);
+    };
+    runInvitationTask(std::move(bound), promise);
+    return result;
+  }
+
+  session::SessionController *m_session;
+};
+
+}  // namespace
+
+void addSharingExtras(NoteStoreHomeLibrary::Extras &extras, session::SessionController *session) {
+  if (!session) return;
+  extras.isShared = [session](const QString &noteId) {
+    const sharing::SharingController *now = sessionSharing(session);
+    const std::optional<Note> note = now ? now->notes().findNote(noteId) : std::nullopt;
+    return note ? isSharedByOthers(*note, now) : true;
+  };
+  extras.ownerName = [session](const QString &noteId) -> QString {
+    const sharing::SharingController *now = sessionSharing(session);
+    const std::optional<Note> note = now ? now->notes().findNote(noteId) : std::nullopt;
+    const std::optional<sharing::Space> space = note ? now->spaceOfNote(*note) : std::nullopt;
+    const std::optional<sharing::SpaceMember> owner = space ? spaceMemberWithId(*space, space->ownerId) : std::nullopt;
+    return owner ? sharing::memberDisplayName(*owner) : QString();
+  };
+  extras.spaceName = [session](const QString &spaceId) -> QString {
+    const sharing::SharingController *now = sessionSharing(session);
+    const std::optional<sharing::Space> space = now ? now->spaceById(spaceId) : std::nullopt;
+    return space ? space->title(now->accountId()) : QString();
+  };
+  extras.joinedAt = [session](const QString &spaceId) -> std::optional<Instant> {
+    const sharing::SharingController *now = sessionSharing(session);
+    const std::optional<sharing::Space> space = now ? now->spaceById(spaceId) : std::nullopt;
+    const std::optional<sharing::SpaceMember> self = space ? spaceMemberWithId(*space, now->accountId()) : std::nullopt;
+    if (!self || !self->joinedAt.isValid()) return std::nullopt;
+    return Instant::fromDateTime(self->joinedAt);
+  };
+}
+
+class SharingWiring::Parts {
+public:
+  explicit Parts(session::SessionController *session)
+      : changes(session), home(session), invitations(session, changes) {
+    if (session) sidebar = std::make_unique<SessionSidebarSharing>(*session);
+  }
+  SharingChanges changes;
+  SessionHomeSharing home;
+  SessionInvitations invitations;
+  std::unique_ptr<SessionSidebarSharing> sidebar;
+};
+
+SharingWiring::SharingWiring(AppContext &context) : m_context(context) {}
+
+SharingWiring::~SharingWiring() = default;
+
+void SharingWiring::addPorts(HomeBuild &home) {
+  AppAccount *account = m_context.entry.account();
+  m_parts = std::make_unique<Parts>(account ? &account->controller() : nullptr);
+  home.ports.sharing = &m_parts->home;
+}
+
+void SharingWiring::workspaceMade(HomeBuild &home) {
+  // Roles and spaces change what the workspace shows of notes it already has.
+  connect(&m_parts->changes, &Observable::changed, home.workspace, &HomeWorkspace::sessionChanged);
+}
+
+void SharingWiring::addListServices(HomeBuild &home) {
+  SessionSidebarSharing *sidebar = m_parts->sidebar.get();
+  if (!sidebar) return;
+  home.list.sharing = [sidebar]() -> const SidebarSharing * { return sidebar->ready() ? sidebar : nullptr; };
+  home.list.invitations.controller = &m_parts->invitations;
+}
+
+void SharingWiring::addViewServices(HomeBuild &home) {
+  SessionInvitations *invitations = &m_parts->invitations;
+  SessionHomeSharing *shared = &m_parts->home;
+  home.view.invitationCount = [invitations, shared]() -> std::optional<int> {
+    if (!shared->available()) return std::nullopt;
+    return int(invitations->receivedInvites().size());
+  };
+  home.view.railNotifiers.append(&m_parts->changes);
+}
+
+Observable *SharingWiring::changes() const { return m_parts ? &m_parts->changes : nullptr; }
+
+InvitationsController *SharingWiring::invitations() const { return m_parts ? &m_parts->invitations : nullptr; }
+
+}  // namespace tuvo
