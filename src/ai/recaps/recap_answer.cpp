@@ -25,11 +25,6 @@ constexpr qsizetype kMostHighlights = 3;
 constexpr qsizetype kMostTopics = 3;
 constexpr qsizetype kQuoteWordsNeeded = 3;
 
-bool isInvisible(char16_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
 bool allowed(RecapKind kind, QStringView tag) {
   if (tag == u"TITLE" || tag == u"NEXT") return true;
   switch (kind) {
@@ -59,7 +54,7 @@ struct WordAt {
 QString recapLineForPatterns(QStringView line) {
   QString out = line.toString();
   for (QChar &c : out)
-    if (isInvisible(c.unicode())) c = u' ';
+    if (text::isControlOrInvisible(c.unicode())) c = u' ';
   out.remove(u"**"_s);
   return normalizeRecapWhitespace(out);
 }

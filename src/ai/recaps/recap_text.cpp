@@ -10,11 +10,6 @@ namespace tuvo {
 
 namespace {
 
-bool isInvisible(char16_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
 qsizetype utf8Length(QStringView text) {
   qsizetype bytes = 0;
   for (qsizetype i = 0; i < text.size();) {
@@ -33,7 +28,7 @@ QString normalizeRecapWhitespace(QStringView text) {
   bool blank = false;
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
-    if (isInvisible(c) || text::isWhiteSpace(c)) {
+    if (text::isControlOrInvisible(c) || text::isWhiteSpace(c)) {
       blank = !out.isEmpty();
       continue;
     }
