@@ -290,9 +290,15 @@ void AssistantPanel::rebuildConversation() {
       in.onSuggestion = submitter;
       made = new PeriodEmptyView(std::move(in), m_area);
     } else if (chat && !chat->messages.isEmpty()) {
+      if (chat->id != m_threadChatId) {
+        m_threadChatId = chat->id;
+        m_threadChars = m_style.threadChars;
+      }
+      const qsizetype start = threadStart(*chat);
       ChatThreadInputs in;
       in.controller = m_inputs.controller;
       in.chat = *chat;
+      if (start > 0) in.chat.messages = chat->messages.mid(start);
       in.noteTitle = m_inputs.noteTitle;
       in.openNote = m_inputs.openNote;
       in.failureHost.pickAnother = [this] { setPickerOpen(true); };
@@ -300,7 +306,24 @@ void AssistantPanel::rebuildConversation() {
       in.failureHost.openAccountSettings = m_inputs.openAccountSettings;
       in.now = now();
       in.zone = m_inputs.zone;
-      made = new ChatThreadView(std::move(in), m_area);
+      auto *thread = new ChatThreadView(std::move(in), m_area);
+      QScrollBar *bar = thread->verticalScrollBar();
+      if (const std::optional<int> fromEnd = std::exchange(m_restoreFromEnd, std::nullopt)) {
+        // Where the person was reading stays put while the earlier messages come in above.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(bar, &QScrollBar::rangeChanged, thread, [bar, once, distance = *fromEnd](int, int maximum) {
+          bar->setValue(maximum - distance);
+          QObject::disconnect(*once);
+        });
+      }
+      if (start > 0) {
+        connect(bar, &QScrollBar::valueChanged, thread, [this, bar](int value) {
+          if (value != bar->minimum() || bar->maximum() <= 0) return;
+          const int fromEnd = bar->maximum() - value;
+          QTimer::singleShot(0, this, [this, fromEnd] { showEarlier(fromEnd); });
+        });
+      }
+      made = thread;
     } else {
       const QStringList suggestions =
           validNoteTitle() ? QStringList{u"Summarise this note"_s, u"What’s still open here?"_s}
@@ -337,6 +360,22 @@ void AssistantPanel::rebuildConversation() {
     m_picker->show();
     placePicker();
   }
+}
+
+qsizetype AssistantPanel::threadStart(const Chat &chat) const {
+  qsizetype start = chat.messages.size();
+  qsizetype chars = 0;
+  while (start > 0 && chars < m_threadChars) chars += chat.messages[--start].text.size();
+  // An answer is shown with the question before it.
+  while (start > 0 && chat.messages[start].role != TuvoRole::user) --start;
+  return start;
+}
+
+void AssistantPanel::showEarlier(int fromEnd) {
+  if (m_detached || m_showChats) return;
+  m_threadChars += m_style.threadChars;
+  m_restoreFromEnd = fromEnd;
+  rebuildConversation();
 }
 
 void AssistantPanel::rebuildAskBox() {

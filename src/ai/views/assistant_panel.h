@@ -40,6 +40,7 @@ struct AssistantPanelInputs {
 };
 
 struct AssistantPanelStyle {
+  int threadChars = 6000;  // the text the thread opens with, then as much again each time
   int headerHeight = 52;
   int headerButton = 28;
   int headerIcon = 17;
@@ -92,6 +93,10 @@ private:
   void fitField();
   void followCurrentChat();
   void onEnter();
+  // The newest messages of the chat, enough to fill the view; earlier ones come in as the
+  // person scrolls up, so a long chat opens as fast as a short one.
+  [[nodiscard]] qsizetype threadStart(const struct Chat &chat) const;
+  void showEarlier(int fromEnd);
   [[nodiscard]] Instant now() const;
   [[nodiscard]] std::optional<QString> validNoteTitle() const;
 
@@ -102,6 +107,9 @@ private:
   bool m_detached = false;
   bool m_composing = false;
   std::optional<QString> m_rememberedChatId;
+  QString m_threadChatId;
+  qsizetype m_threadChars = 0;
+  std::optional<int> m_restoreFromEnd;
 
   QWidget *m_header = nullptr;
   QWidget *m_area = nullptr;
