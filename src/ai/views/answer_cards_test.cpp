@@ -134,7 +134,7 @@ TEST_F(AnswerCards, WhileAnAnswerIsOnItsWayTheThreadReadsYourNotes) {
     EXPECT_EQ(itemsOf(*view).last(), u"tuvo-ai-thinking"_s);
     EXPECT_EQ(labelTexts(view.get(), u"tuvo-ai-thinking"_s), QStringList{u"Reading your notes\u2026"_s});
   }
-  cloud->holding = false;
+  cloud->release();
   run(std::move(task));
   const auto done = thread();
   EXPECT_EQ(itemsOf(*done).last(), u"tuvo-ai-answer"_s);

@@ -47,6 +47,15 @@ AppIconButton *makeIconAction(const IconActionConfig &config, QWidget *parent) {
   return out;
 }
 
+void paintOutlinedBox(QPainter &painter, const QRect &rect, const Colour &fill, const Colour &border, double radius) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(border.toQColor(), 1));
+  painter.setBrush(fill.toQColor());
+  painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  painter.restore();
+}
+
 PanelButton::PanelButton(const QString &label, std::function<void()> onPressed, Kind kind, QWidget *parent,
                          PanelButtonStyle style)
     : QAbstractButton(parent), m_kind(kind), m_style(style) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 
 namespace tuvo {
 
@@ -30,6 +31,9 @@ struct IconActionConfig {
 };
 
 [[nodiscard]] AppIconButton *makeIconAction(const IconActionConfig &config, QWidget *parent);
+
+// A rounded box with a one-pixel outline, drawn inside `rect`.
+void paintOutlinedBox(QPainter &painter, const QRect &rect, const Colour &fill, const Colour &border, double radius);
 
 struct PanelButtonStyle {
   int textSize = 13;

@@ -39,10 +39,7 @@ protected:
   void paintEvent(QPaintEvent *) override {
     const UiTheme &theme = currentUiTheme(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme.border.toQColor(), 1));
-    p.setBrush(theme.surface.toQColor());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    paintOutlinedBox(p, rect(), theme.surface, theme.border, m_radius);
   }
 
 private:

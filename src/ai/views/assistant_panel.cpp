@@ -5,6 +5,7 @@
 #include "ai/panel/assistant_panel_controller.h"
 #include "ai/panel/period_ask_suggestions.h"
 #include "ai/views/assistant_controls.h"
+#include "ai/views/styled_label.h"
 #include "ai/views/assistant_empty_view.h"
 #include "ai/views/chat_thread_view.h"
 #include "ai/views/period_empty_view.h"
@@ -38,15 +39,6 @@ namespace tuvo {
 
 namespace {
 
-QLabel *panelLabel(const QString &text, const TextStyle &style, const Colour &colour, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(fontOf(style));
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour.toQColor());
-  label->setPalette(pal);
-  return label;
-}
 
 // A rebuilt piece goes at once from the screen and its layout; it is deleted once the event
 // that rebuilt it is over.
@@ -88,10 +80,7 @@ protected:
   void paintEvent(QPaintEvent *) override {
     const UiTheme &theme = currentUiTheme(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme.border.toQColor(), 1));
-    p.setBrush(theme.inputFill.toQColor());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintOutlinedBox(p, rect(), theme.inputFill, theme.border, 12);
   }
 };
 
@@ -145,8 +134,8 @@ AssistantPanel::AssistantPanel(AssistantPanelInputs inputs, QWidget *parent, Ass
   modelRow->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(m_modelRow);
   askOuter->addWidget(box);
-  m_busyNotice = panelLabel(u"Tuvo AI is still answering"_s, makeGeistTextStyle(theme.textMuted, 12, 16),
-                            theme.textMuted, m_askBox);
+  m_busyNotice = styledLabel(u"Tuvo AI is still answering"_s, makeGeistTextStyle(theme.textMuted, 12, 16), m_askBox,
+                             false);
   m_busyNotice->setObjectName(u"tuvo-ai-busy"_s);
   m_busyNotice->setAlignment(Qt::AlignCenter);
   askOuter->addWidget(m_busyNotice);
@@ -218,7 +207,7 @@ void AssistantPanel::rebuildHeader() {
   }
   row->setContentsMargins(16, 0, 10, 0);
   TextStyle title = makeHandwrittenTextStyle(theme.text, 17, 22, 500);
-  QLabel *label = panelLabel(m_showChats ? u"Chats"_s : u"Tuvo AI"_s, title, theme.text, m_header);
+  QLabel *label = styledLabel(m_showChats ? u"Chats"_s : u"Tuvo AI"_s, title, m_header, false);
   label->setObjectName(u"tuvo-ai-title"_s);
   row->addWidget(label);
   static_cast<QHBoxLayout *>(row)->addStretch(1);

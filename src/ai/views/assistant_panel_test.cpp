@@ -71,7 +71,7 @@ TEST_F(PanelViews, EnterSendsAndNeverAddsALineShiftEnterDoes) {
   QPlainTextEdit *field = view->field();
   key(field, Qt::Key_Return);
   EXPECT_TRUE(field->toPlainText().isEmpty());
-  EXPECT_TRUE(cloud->asked.isEmpty()) << "an empty ask box sends nothing";
+  EXPECT_TRUE(cloud->questions.isEmpty()) << "an empty ask box sends nothing";
 
   QTest::keyClicks(field, u"first"_s);
   key(field, Qt::Key_Return, Qt::ShiftModifier);
@@ -80,8 +80,8 @@ TEST_F(PanelViews, EnterSendsAndNeverAddsALineShiftEnterDoes) {
   key(field, Qt::Key_Enter);
   settle();
   EXPECT_TRUE(field->toPlainText().isEmpty());
-  ASSERT_EQ(cloud->asked.size(), 1);
-  EXPECT_EQ(cloud->asked[0], u"first\nsecond"_s);
+  ASSERT_EQ(cloud->questions.size(), 1);
+  EXPECT_EQ(cloud->questions[0], u"first\nsecond"_s);
 }
 
 TEST_F(PanelViews, EmptyEnterWithAPendingCloudConsentGoesAhead) {
@@ -91,11 +91,11 @@ TEST_F(PanelViews, EmptyEnterWithAPendingCloudConsentGoesAhead) {
   settle();
   ASSERT_TRUE(controller->blocker());
   ASSERT_TRUE(std::holds_alternative<NeedsCloudConsent>(*controller->blocker()));
-  EXPECT_TRUE(cloud->asked.isEmpty());
+  EXPECT_TRUE(cloud->questions.isEmpty());
   key(view->field(), Qt::Key_Return);
   settle();
   EXPECT_TRUE(chats->settings().hasCloudConsent());
-  EXPECT_EQ(cloud->asked, QStringList{u"What did I plan?"_s});
+  EXPECT_EQ(cloud->questions, QStringList{u"What did I plan?"_s});
   EXPECT_TRUE(view->field()->toPlainText().isEmpty()) << "no line break was typed";
 }
 
@@ -124,7 +124,7 @@ TEST_F(PanelViews, WhileAnAnswerIsOnItsWayTypedTextWaitsAndEnterDoesNothing) {
   ASSERT_TRUE(send);
   EXPECT_TRUE(send->isEnabled());
   EXPECT_FALSE(notice->isVisible());
-  EXPECT_EQ(cloud->asked, QStringList{u"One?"_s});
+  EXPECT_EQ(cloud->questions, QStringList{u"One?"_s});
 }
 
 TEST_F(PanelViews, EscapeClosesThePickerThenThePanel) {

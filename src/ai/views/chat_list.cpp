@@ -4,6 +4,7 @@
 #include "ai/chats/chat_store.h"
 #include "ai/panel/chat_list_groups.h"
 #include "ai/views/assistant_controls.h"
+#include "ai/views/styled_label.h"
 #include "core/text/text.h"
 #include "kit/icon_set.h"
 #include "kit/theme/ui_theme.h"
@@ -37,15 +38,6 @@ struct ChatListStyle {
   int actionIcon = 14;
 };
 
-QLabel *chatListLabel(const QString &text, const TextStyle &style, const Colour &colour, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(fontOf(style));
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour.toQColor());
-  label->setPalette(pal);
-  return label;
-}
 
 // A row's surface: its fill follows the current chat and the pointer, and its actions show
 // while the pointer is over it, without rebuilding the list under the pointer.
@@ -146,8 +138,8 @@ ChatList::ChatList(ChatListInputs inputs, QWidget *parent) : QWidget(parent), m_
   column->addWidget(m_scroll, 1);
 
   const bool syncs = m_inputs.chats && m_inputs.chats->syncsChats();
-  QLabel *sync = chatListLabel(syncs ? u"Chats sync across your devices"_s : u"Kept on this computer. Sign in to sync them"_s,
-                             makeGeistTextStyle(theme.textMuted, 11.5, 16), theme.textMuted, this);
+  QLabel *sync = styledLabel(syncs ? u"Chats sync across your devices"_s : u"Kept on this computer. Sign in to sync them"_s,
+                             makeGeistTextStyle(theme.textMuted, 11.5, 16), this, false);
   sync->setObjectName(u"tuvo-ai-chat-sync"_s);
   sync->setAlignment(Qt::AlignCenter);
   column->addWidget(sync);
@@ -183,7 +175,7 @@ void ChatList::rebuild() {
   for (const ChatListGroup &group : chatListGroups(chats, m_search->text(), m_inputs.now, m_inputs.zone)) {
     if (!first) layout->addSpacing(style.groupGap);
     first = false;
-    QLabel *header = chatListLabel(group.label, makeGeistTextStyle(theme.textMuted, 12, 16), theme.textMuted, groups);
+    QLabel *header = styledLabel(group.label, makeGeistTextStyle(theme.textMuted, 12, 16), groups, false);
     header->setObjectName(u"tuvo-ai-chat-group"_s);
     header->setContentsMargins(8, 0, 0, 4);
     layout->addWidget(header);
@@ -238,8 +230,8 @@ QWidget *ChatList::rowFor(const Chat &chat, QWidget *parent) {
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(10, 0, 4, 0);
   line->setSpacing(0);
-  QLabel *title = chatListLabel(chat.title, makeGeistTextStyle(theme.text, 13, 16, 500),
-                              isCurrent ? theme.text : theme.textSecondary, row);
+  QLabel *title =
+      styledLabel(chat.title, makeGeistTextStyle(isCurrent ? theme.text : theme.textSecondary, 13, 16, 500), row, false);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(title, 1);
   {
@@ -295,9 +287,8 @@ QWidget *ChatList::confirmRow(const Chat &chat, QWidget *parent) {
   box->setObjectName(u"tuvo-ai-delete-confirm-"_s + chat.id);
   auto *column = new QVBoxLayout(box);
   column->setContentsMargins(10, 8, 10, 8);
-  QLabel *question = chatListLabel(u"Delete “"_s + chat.title + u"”? This can’t be undone."_s,
-                                 makeGeistTextStyle(theme.text, 12.5, 18), theme.text, box);
-  question->setWordWrap(true);
+  QLabel *question =
+      styledLabel(u"Delete “"_s + chat.title + u"”? This can’t be undone."_s, makeGeistTextStyle(theme.text, 12.5, 18), box);
   column->addWidget(question);
   auto *buttons = new QHBoxLayout;
   const QString id = chat.id;

@@ -1,6 +1,7 @@
 #include "ai/views/model_picker.h"
 
 #include "ai/assistant/assistant_controller.h"
+#include "ai/views/assistant_controls.h"
 #include "kit/icon_set.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -154,10 +155,7 @@ QList<ModelPickerRow *> ModelPicker::rows() const { return findChildren<ModelPic
 void ModelPicker::paintEvent(QPaintEvent *) {
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme.border.toQColor(), 1));
-  p.setBrush(theme.card.toQColor());
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_style.radius, m_style.radius);
+  paintOutlinedBox(p, rect(), theme.card, theme.border, m_style.radius);
 }
 
 ModelChip::ModelChip(AssistantController &controller, bool open, std::function<void()> onTap, QWidget *parent)

@@ -7,9 +7,7 @@
 #include "testing/model/note_store_fixture.h"
 #include "testing/voice/await_task.h"
 
-#include <QTimer>
-
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 
 #include <deque>
 #include <memory>
@@ -22,12 +20,7 @@ public:
   QCoro::Task<QString> answer(ModelOption option, AnswerRequest request) override {
     asked.append(option);
     questions.append(request.question);
-    while (holding) {
-      QTimer wait;
-      wait.setSingleShot(true);
-      wait.start(5);
-      co_await wait;
-    }
+    if (holding) co_await qCoro(&gate, &Observable::changed);
     std::optional<AiFailure> failure;
     if (!failures.empty()) {
       failure = failures.front();
@@ -36,10 +29,16 @@ public:
     if (failure) throw AiFailureException(*failure);
     co_return QStringLiteral("An answer.");
   }
+  // Lets a held answer go.
+  void release() {
+    holding = false;
+    emit gate.changed();
+  }
   QList<ModelOption> asked;
   QStringList questions;
   std::deque<std::optional<AiFailure>> failures;  // none: answer
-  bool holding = false;                           // answers wait while set
+  bool holding = false;  // answers wait for release()
+  Observable gate;
 };
 
 class HarnessAccount final : public Observable {

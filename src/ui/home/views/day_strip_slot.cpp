@@ -17,6 +17,12 @@ DayStripSlot::DayStripSlot(HomeWorkspace &home, DayStripSlotServices services, Q
   rebuild();
 }
 
+QSize DayStripSlot::minimumSizeHint() const {
+  const QSize base = QWidget::minimumSizeHint();
+  const DayStripDateButton *date = m_bar ? m_bar->dateButton() : nullptr;
+  return {date ? int(std::ceil(date->neededWidth())) : std::max(0, base.width()), base.height()};
+}
+
 void DayStripSlot::setCompact(bool compact) {
   if (compact == m_compact) return;
   m_compact = compact;

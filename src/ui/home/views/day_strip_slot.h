@@ -38,6 +38,9 @@ public:
   [[nodiscard]] DayStripBar *bar() const { return m_bar; }
   void setCompact(bool compact);
   void rebuild();
+  // The header's least room for it: the month button whole, so the header gives way around
+  // it before it is cut.
+  [[nodiscard]] QSize minimumSizeHint() const override;
 
 private:
   HomeWorkspace &m_home;

@@ -306,7 +306,7 @@ void NotesPageHeader::layoutSlots() {
   };
   // A day strip takes whatever room the lead gets; a path only what it needs.
   const double titleWidth = !title ? 0 : (m_dayTitle ? w : title->sizeHint().width());
-  const QSize actions = m_actions->sizeHint();
+  QSize actions = m_actions->sizeHint();
   const auto place = [&] {
     return layoutHeaderSlots(size(), headerLeadInset(m_config.sidebarShown, m_dayTitle != nullptr),
                              QSizeF(leadButtons() + titleWidth, kButtonHeight), QSizeF(actions));
@@ -318,6 +318,19 @@ void NotesPageHeader::layoutSlots() {
   if (m_new && leadButtons() + least > placed.lead.width() + 0.5) {
     m_new->setCompact(true);
     placed = place();
+  }
+  // Then the trailing view gives way, decided on the room it would leave so that showing or
+  // hiding it never flips the decision.
+  if (QWidget *trailing = m_trailing.data(); trailing && title) {
+    const double trailingWidth = trailing->sizeHint().width() + m_actions->layout()->spacing();
+    const double roomWithTrailing = placed.lead.width() - (trailing->isHidden() ? trailingWidth : 0);
+    const bool fits = leadButtons() + least <= roomWithTrailing + 0.5;
+    if (fits == trailing->isHidden()) {
+      trailing->setVisible(fits);
+      m_actions->adjustSize();
+      actions = m_actions->sizeHint();
+      placed = place();
+    }
   }
   m_actions->setGeometry(placed.actions.toRect());
   double x = placed.lead.left();
