@@ -1,5 +1,6 @@
 #include "ai/panel/period_ask_suggestions.h"
 
+#include "ai/recaps/recap_text.h"
 #include "core/text/text.h"
 
 #include <QTextBoundaryFinder>
@@ -31,7 +32,7 @@ QString firstCharacters(QStringView text, int count) {
 QString suggestionTopic(QStringView name) {
   QString cut = firstCharacters(name, kTopicCharacters);
   for (QChar &c : cut) {
-    if (text::isControlOrInvisible(c.unicode())) c = u' ';
+    if (isRecapInvisible(c.unicode())) c = u' ';
   }
   return text::collapseWhiteSpace(cut);
 }

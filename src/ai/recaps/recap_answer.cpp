@@ -54,7 +54,7 @@ struct WordAt {
 QString recapLineForPatterns(QStringView line) {
   QString out = line.toString();
   for (QChar &c : out)
-    if (text::isControlOrInvisible(c.unicode())) c = u' ';
+    if (isRecapInvisible(c.unicode())) c = u' ';
   out.remove(u"**"_s);
   return normalizeRecapWhitespace(out);
 }
@@ -90,10 +90,37 @@ void RecapItemIndex::add(const RecapItem &item, const RecapPeriod &period) {
   if (item.voice) voicesByTitle.insert(key, {item.note.noteId, *item.voice});
 }
 
+namespace {
+
+// The value under `key`, or for a key cut short with "…" the value of the keys it begins
+// when they all name one note: the text an answer was rewritten to must read back the same.
+template <typename T, typename IdOf>
+std::optional<T> lookUp(const QHash<QString, T> &map, const QString &key, IdOf idOf) {
+  if (const auto found = map.constFind(key); found != map.constEnd()) return *found;
+  if (!key.endsWith(u'\u2026')) return std::nullopt;
+  const QStringView start = QStringView(key).chopped(1);
+  std::optional<T> match;
+  for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+    if (it.key().size() <= start.size() + 1 || !it.key().startsWith(start)) continue;
+    if (match && idOf(*match) != idOf(it.value())) return std::nullopt;
+    match = it.value();
+  }
+  return match;
+}
+
+}  // namespace
+
+std::optional<QString> RecapItemIndex::noteIdFor(const QString &title) const {
+  return lookUp(noteIdsByTitle, title.toLower(), [](const QString &id) { return id; });
+}
+
+std::optional<RecapVoiceRef> RecapItemIndex::voiceFor(const QString &title) const {
+  return lookUp(voicesByTitle, title.toLower(), [](const RecapVoiceRef &v) { return v.noteId + u'\n' + v.voice.hash(); });
+}
+
 QString stripRecapQuotes(QStringView text) {
   static const QString kQuotes = u"\"\u201c\u201d'\u2018\u2019`_"_s;
-  QStringView t = text::trim(text);
-  QString trimmed = t.toString();
+  const QString trimmed = text::trim(text);
   QStringView v(trimmed);
   while (!v.isEmpty() && kQuotes.contains(v.front())) v = v.sliced(1);
   while (!v.isEmpty() && kQuotes.contains(v.back())) v.chop(1);
@@ -171,8 +198,8 @@ RecapAnswer parseRecapAnswer(QStringView answer, const RecapPeriod &period, cons
       if (!out.next) out.next = clipRecapText(value, kLineMax);
     } else if (tag == u"HIGHLIGHT") {
       if (fields.size() != 2) continue;
-      const auto id = index.noteIdsByTitle.constFind(fields[0].toLower());
-      if (id == index.noteIdsByTitle.constEnd() || out.highlights.size() >= kMostHighlights) continue;
+      const std::optional<QString> id = index.noteIdFor(fields[0]);
+      if (!id || out.highlights.size() >= kMostHighlights) continue;
       const QString noteId = *id;
       if (std::any_of(out.highlights.begin(), out.highlights.end(),
                       [&noteId](const RecapHighlight &h) { return h.noteId == noteId; }))
@@ -180,8 +207,8 @@ RecapAnswer parseRecapAnswer(QStringView answer, const RecapPeriod &period, cons
       out.highlights.append({noteId, clipRecapText(fields[0], kSourceTitleMax), clipRecapText(fields[1], kTextMax)});
     } else if (tag == u"QUOTE") {
       if (fields.size() != 3 || out.quote) continue;
-      const auto voice = index.voicesByTitle.constFind(fields[0].toLower());
-      if (voice == index.voicesByTitle.constEnd()) continue;
+      const std::optional<RecapVoiceRef> voice = index.voiceFor(fields[0]);
+      if (!voice) continue;
       const std::optional<qint64> time = findQuoteTime(voice->voice, fields[2]);
       if (!time) continue;
       out.quote = RecapQuote{voice->noteId, voice->voice.hash(), clipRecapText(fields[0], kSourceTitleMax), *time,

@@ -74,6 +74,9 @@ struct RecapItemIndex {
   QSet<int> months;
 
   [[nodiscard]] static RecapItemIndex build(const RecapMaterial &material);
+  // By title key; a title the answer format cut short ("…") finds the one note it begins.
+  [[nodiscard]] std::optional<QString> noteIdFor(const QString &title) const;
+  [[nodiscard]] std::optional<RecapVoiceRef> voiceFor(const QString &title) const;
   // One more item, as the maker adds those it sent.
   void add(const RecapItem &item, const RecapPeriod &period);
 };

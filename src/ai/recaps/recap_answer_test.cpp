@@ -114,6 +114,31 @@ TEST(RecapAnswer, ToTextParsesBackToItself) {
   }
 }
 
+TEST(RecapAnswer, ShortenedTitlesReadBack) {
+  // Titles are cut to 80 in the written answer; the story parses that text again.
+  const QString longTitle = u"A very long note title about the garden, the beds, the seeds and the watering plan"_s;
+  ASSERT_GT(longTitle.size(), 80);
+  RecapMaterial m;
+  m.period = kWeek;
+  RecapItem item;
+  item.note = ContextNote{u"n-long"_s, longTitle, u"text"_s, Instant()};
+  item.day = kWeek.first;
+  m.items = {item};
+  RecapItem other = item;
+  other.note = ContextNote{u"n-other"_s, longTitle + u" (copy)"_s, u"text"_s, Instant()};
+  const RecapItemIndex index = RecapItemIndex::build(m);
+  const QString written = parseRecapAnswer(u"HIGHLIGHT: "_s + longTitle + u" | Beds"_s, kWeek, index).toText();
+  ASSERT_TRUE(written.contains(u'\u2026'));
+  const RecapAnswer again = parseRecapAnswer(written, kWeek, index);
+  ASSERT_EQ(again.highlights.size(), 1);
+  EXPECT_EQ(again.highlights[0].noteId, u"n-long"_s);
+  EXPECT_EQ(again.toText(), written);
+
+  m.items.append(other);
+  EXPECT_TRUE(parseRecapAnswer(written, kWeek, RecapItemIndex::build(m)).highlights.isEmpty())
+      << "a shortened title two notes begin with names neither";
+}
+
 TEST(RecapAnswer, Helpers) {
   EXPECT_EQ(splitRecapFields(u"a | b | c", 2), (QStringList{u"a"_s, u"b | c"_s}));
   EXPECT_EQ(splitRecapFields(u"a | b | c | d", 3), (QStringList{u"a"_s, u"b"_s, u"c | d"_s}));

@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -24,21 +26,54 @@ QSet<QString> liveIds(const RecapInputs &in) {
   return out;
 }
 
-// The body without attachment anchors and blank lines.
+QStringView trimmedView(QStringView line) {
+  while (!line.isEmpty() && text::isWhiteSpace(line.front().unicode())) line = line.sliced(1);
+  while (!line.isEmpty() && text::isWhiteSpace(line.back().unicode())) line.chop(1);
+  return line;
+}
+
+// The body without attachment anchors and blank lines, in one pass: every note of a year
+// goes through here.
 QString plainText(const QString &body) {
-  QStringList kept;
-  for (QStringView line : QStringView(body).split(u'\n')) {
-    QString cleaned = line.toString();
-    cleaned.remove(kAnchor);
-    cleaned = text::trim(cleaned);
-    if (!cleaned.isEmpty()) kept.append(cleaned);
+  // Most bodies lose nothing but a last line break: keep their text then.
+  bool asItIs = !body.contains(kAnchor);
+  for (qsizetype start = 0; asItIs && start < body.size();) {
+    qsizetype end = body.indexOf(u'\n', start);
+    if (end < 0) end = body.size();
+    asItIs = end > start && !text::isWhiteSpace(body[start].unicode()) && !text::isWhiteSpace(body[end - 1].unicode());
+    start = end + 1;
   }
-  return kept.join(u'\n');
+  if (asItIs) return body.endsWith(u'\n') ? body.first(body.size() - 1) : body;
+
+  QString out;
+  out.reserve(body.size());
+  QString scratch;
+  for (qsizetype start = 0; start <= body.size();) {
+    qsizetype end = body.indexOf(u'\n', start);
+    if (end < 0) end = body.size();
+    QStringView line = QStringView(body).sliced(start, end - start);
+    if (line.contains(kAnchor)) {
+      scratch = line.toString();
+      scratch.remove(kAnchor);
+      line = scratch;
+    }
+    line = trimmedView(line);
+    if (!line.isEmpty()) {
+      if (!out.isEmpty()) out += u'\n';
+      out += line;
+    }
+    start = end + 1;
+  }
+  return out;
 }
 
 QString millis(Instant at) { return QString::number(at.toMillis()); }
 
 }  // namespace
+
+QString debugText(const RecapCounts &c) {
+  return u"RecapCounts(%1 notes, %2 done, %3 voice, %4 min)"_s.arg(c.notes).arg(c.done).arg(c.voice).arg(c.minutes);
+}
 
 QList<PlacedNote> placeRecapNotes(const RecapPeriod &period, const RecapInputs &in) {
   QList<PlacedNote> out;
@@ -74,12 +109,13 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   m.period = period;
   const QList<PlacedNote> placed = placeRecapNotes(period, in);
   QHash<QString, QDate> placedDays;
-  QHash<QString, Instant> placedUpdates;
+  placedDays.reserve(placed.size());
+  m.noteUpdates.reserve(placed.size());
+  m.items.reserve(placed.size() + in.doneTasks.size() + in.openTasks.size());
   for (const PlacedNote &p : placed) {
     const Note &note = p.note;
     const QDate day = period.first.addDays(p.dayIndex);
     placedDays.insert(note->id, day);
-    placedUpdates.insert(note->id, note->updatedAt);
     m.noteUpdates.insert(note->id, note->updatedAt);
     const QString updated = millis(note->updatedAt);
     if (const QString body = plainText(note->body); !body.isEmpty())
@@ -98,6 +134,7 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   }
 
   QHash<QString, Instant> liveUpdates;
+  liveUpdates.reserve(in.notes.size());
   for (const Note &note : in.notes)
     if (note.isLive()) liveUpdates.insert(note->id, note->updatedAt);
   for (const RecapTask &task : in.doneTasks) {
@@ -111,17 +148,29 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   for (const RecapTask &task : in.openTasks) {
     const auto day = placedDays.constFind(task.noteId);
     if (day == placedDays.constEnd()) continue;
-    const Instant updated = placedUpdates.value(task.noteId);
+    const Instant updated = m.noteUpdates.value(task.noteId);
     m.items.append({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated, *day,
                     u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString()),
                     std::nullopt, task.id});
   }
-  std::stable_sort(m.items.begin(), m.items.end(), [](const RecapItem &a, const RecapItem &b) {
-    const qint64 da = epochDay(a.day), db = epochDay(b.day);
-    if (da != db) return da < db;
-    if (a.kind != b.kind) return a.kind < b.kind;
-    return a.note.updatedAt < b.note.updatedAt;
+  // Sorted through their keys, so each item moves once.
+  struct Place {
+    qint64 day;
+    int kind;
+    qint64 micros;
+    qsizetype index;
+  };
+  std::vector<Place> order;
+  order.reserve(size_t(m.items.size()));
+  for (qsizetype i = 0; i < m.items.size(); ++i)
+    order.push_back({epochDay(m.items[i].day), int(m.items[i].kind), m.items[i].note.updatedAt.micros(), i});
+  std::stable_sort(order.begin(), order.end(), [](const Place &a, const Place &b) {
+    return std::tie(a.day, a.kind, a.micros) < std::tie(b.day, b.kind, b.micros);
   });
+  QList<RecapItem> sorted;
+  sorted.reserve(m.items.size());
+  for (const Place &place : order) sorted.append(std::move(m.items[place.index]));
+  m.items = std::move(sorted);
 
   for (const Note &note : in.notes)
     if (note->hiddenAt) m.gone.append({*note->hiddenAt, note->id});

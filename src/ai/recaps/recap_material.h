@@ -42,6 +42,9 @@ struct RecapCounts {
   friend bool operator==(const RecapCounts &, const RecapCounts &) = default;
 };
 
+// "RecapCounts(3 notes, 1 done, 0 voice, 0 min)".
+[[nodiscard]] QString debugText(const RecapCounts &counts);
+
 struct RecapTopicCount {
   QString name;
   qint64 count = 0;

@@ -109,6 +109,10 @@ TEST(RecapStats, DoneTasksByTheirDay) {
   EXPECT_EQ(RecapStats::gather(kThisWeek, in).counts.minutes, 0);
 }
 
+TEST(RecapStats, CountsDebugText) {
+  EXPECT_EQ(debugText(RecapCounts{3, 1, 0, 7}), u"RecapCounts(3 notes, 1 done, 0 voice, 7 min)"_s);
+}
+
 TEST(RecapStats, MinutesRoundedUp) {
   const std::pair<QList<qint64>, qint64> cases[] = {{{}, 0}, {{61000}, 2}, {{60000}, 1}, {{1, 1}, 1}, {{59999, 60001}, 2}};
   for (const auto &[durations, minutes] : cases) {

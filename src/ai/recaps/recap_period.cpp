@@ -166,4 +166,28 @@ QString RecapPeriod::scopeQuestion(QStringView question) const {
   return about + u'\n' + kept.toString();
 }
 
+QString debugText(const RecapPeriod &period) {
+  return u"RecapPeriod("_s + recapKindName(period.kind) + u", "_s + period.label() + u' ' +
+         QString::number(period.first.year()) + u')';
+}
+
+QDebug operator<<(QDebug debug, const RecapPeriod &period) {
+  QDebugStateSaver saver(debug);
+  debug.noquote() << debugText(period);
+  return debug;
+}
+
+QString recapStageName(RecapStage stage) {
+  switch (stage) {
+    case RecapStage::ready: return u"ready"_s;
+    case RecapStage::made: return u"made"_s;
+    case RecapStage::tooLittle: return u"tooLittle"_s;
+    case RecapStage::going: return u"going"_s;
+    case RecapStage::making: return u"making"_s;
+  }
+  return {};
+}
+
+QString debugText(const RecapState &state) { return u"RecapState("_s + recapStageName(state.stage) + u')'; }
+
 }  // namespace tuvo

@@ -3,6 +3,7 @@
 #include "core/json/json_value.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QHashFunctions>
 #include <QString>
 
@@ -63,6 +64,21 @@ struct RecapPeriod {
     return a.kind == b.kind && epochDay(a.first) == epochDay(b.first);
   }
 };
+
+// "RecapPeriod(week, 4–10 Jan 2026)".
+[[nodiscard]] QString debugText(const RecapPeriod &period);
+QDebug operator<<(QDebug debug, const RecapPeriod &period);
+
+// The schedule's stage of one period; `fraction` is the share of a going period passed.
+enum class RecapStage { ready, made, tooLittle, going, making };
+[[nodiscard]] QString recapStageName(RecapStage stage);
+struct RecapState {
+  RecapStage stage = RecapStage::ready;
+  double fraction = 0;
+  friend bool operator==(const RecapState &, const RecapState &) = default;
+};
+// "RecapState(going)".
+[[nodiscard]] QString debugText(const RecapState &state);
 
 // The question a chat scoped to the period sends.
 [[nodiscard]] inline QString scopedQuestion(const RecapPeriod &period, QStringView question) {

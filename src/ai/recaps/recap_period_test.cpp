@@ -157,6 +157,11 @@ TEST(RecapPeriod, AboutLines) {
   for (const Case &c : cases) EXPECT_EQ(c.period.aboutLine(), c.about);
 }
 
+TEST(RecapPeriod, DebugTexts) {
+  EXPECT_EQ(debugText(RecapPeriod{RecapKind::week, QDate(2025, 12, 28)}), u"RecapPeriod(week, 28 Dec \u2013 3 Jan 2025)"_s);
+  EXPECT_EQ(debugText(RecapState{RecapStage::tooLittle, 0}), u"RecapState(tooLittle)"_s);
+}
+
 TEST(DateLabels, EnglishWhateverTheLocale) {
   const QDate monday(2026, 1, 5);
   EXPECT_EQ(shortDayLabel(monday), u"Mon 5"_s);

@@ -204,7 +204,11 @@ json::Object Recap::toJson() const {
 std::optional<Recap> readRecap(const json::Value &value) {
   if (!value.isObject()) return std::nullopt;
   const json::Object &o = value.toObject();
-  if (json::encodeUtf8(o).size() > kMaxReadBytes) return std::nullopt;
+  try {
+    if (json::encodeUtf8(o).size() > kMaxReadBytes) return std::nullopt;
+  } catch (const json::EncodeError &) {
+    return std::nullopt;  // a value no JSON text can hold did not come from a record
+  }
   const std::optional<RecapKind> kind = recapKindNamed(o.value(u"kind").stringView());
   const std::optional<QDate> first = isoDay(o.value(u"first"));
   const std::optional<QDate> last = isoDay(o.value(u"last"));

@@ -2,6 +2,9 @@
 
 #include "ai/recaps/testdata/recap_fixtures.h"
 #include "core/json/json.h"
+#include "core/text/text.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,8 @@ TEST(RecapRecord, ReadingEdgeCases) {
   };
   for (const Case &c : cases) EXPECT_EQ(readRecap(c.record).has_value(), c.reads) << c.name;
   EXPECT_FALSE(readRecap(json::Value(u"recap"_s)));
+  EXPECT_FALSE(readRecap(with(base, u"chart"_s, json::Array{std::numeric_limits<double>::infinity()})))
+      << "no JSON text holds it; reading does not throw";
   EXPECT_FALSE(readRecap(json::Value(json::Array{base})));
 }
 
@@ -176,20 +181,43 @@ TEST(RecapRecord, StaysWithinTheByteBudget) {
   }
 }
 
+TEST(RecapRecord, CrowdedRangesGiveWayToTheAllNotesSet) {
+  Recap r = sampleRecap();
+  r.period = {RecapKind::month, QDate(2026, 1, 1)};
+  QList<RecapReadRange> ranges;
+  QStringList every;
+  for (int part = 0; part < 4; ++part) {
+    QStringList ids;
+    for (int i = 0; i < 500; ++i) ids.append(u"p"_s + QString::number(part) + u"-"_s + QString::number(i));
+    every += ids;
+    ranges.append({part * 7, part * 7 + 6, GolombSet::fromKeys(ids, 0)});
+  }
+  r.read = ranges;
+  const json::Object o = r.toJson();
+  EXPECT_LE(json::encodeUtf8(o).size(), kRecapRecordBytes);
+  EXPECT_FALSE(o.contains(u"read")) << "squeezed ranges would say yes to almost any note";
+  const std::optional<Recap> back = readRecap(o);
+  ASSERT_TRUE(back && back->all);
+  EXPECT_LT(back->all->scale(), 1024);
+  EXPECT_GT(back->all->scale(), 1);
+  for (const QString &id : every) ASSERT_TRUE(back->all->contains(id));
+}
+
 TEST(RecapRecord, DigestShortenedOrLeftOut) {
   Recap r = sampleRecap();
   r.digest = QString(300, u'x');
   EXPECT_EQ(readRecap(r.toJson())->digest, r.digest) << "a digest that fits is kept whole";
 
   // Surrogate pairs all the way: any cut of an odd length would split one.
-  r.digest = QString();
-  for (int i = 0; i < 1500; ++i) r.digest->append(u"\U0001F331"_s);
-  const json::Object o = r.toJson();
-  EXPECT_LE(json::encodeUtf8(o).size(), kRecapRecordBytes);
-  const QString kept = o.value(u"digest").toString();
-  EXPECT_FALSE(kept.isEmpty());
-  EXPECT_EQ(kept.size() % 2, 0);
-  EXPECT_FALSE(kept.back().isHighSurrogate());
+  for (int pairs = 1000; pairs <= 1600; pairs += 7) {
+    r.digest = QString();
+    for (int i = 0; i < pairs; ++i) r.digest->append(u"\U0001F331"_s);
+    const json::Object o = r.toJson();
+    EXPECT_LE(json::encodeUtf8(o).size(), kRecapRecordBytes);
+    const QString kept = o.value(u"digest").toString();
+    EXPECT_FALSE(kept.isEmpty());
+    ASSERT_FALSE(text::hasLoneSurrogate(kept)) << pairs << " pairs";
+  }
 
   // A record whose fixed part alone is over the budget: no task ids, no digest.
   r.material = QString(2500, u'f');

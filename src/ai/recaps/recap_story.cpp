@@ -92,7 +92,7 @@ std::optional<RecapStory> buildRecapStory(const Chat &chat, const RecapMaterial 
   QStringList unknown;
   for (QStringView line : lines)
     if (const std::optional<QString> title = sourceTitle(line);
-        title && !title->isEmpty() && !index.noteIdsByTitle.contains(*title) && !index.voicesByTitle.contains(*title))
+        title && !title->isEmpty() && !index.noteIdFor(*title) && !index.voiceFor(*title))
       unknown.append(*title);
   QStringList kept;
   for (QStringView line : lines) {

@@ -28,7 +28,7 @@ QString normalizeRecapWhitespace(QStringView text) {
   bool blank = false;
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
-    if (text::isControlOrInvisible(c) || text::isWhiteSpace(c)) {
+    if (isRecapInvisible(c) || text::isWhiteSpace(c)) {
       blank = !out.isEmpty();
       continue;
     }

@@ -6,6 +6,11 @@
 
 namespace tuvo {
 
+// Controls, zero-width characters and direction marks, embeddings, overrides and isolates.
+[[nodiscard]] constexpr bool isRecapInvisible(char16_t c) noexcept {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
 // Invisible characters (controls, zero-width and direction marks) as blanks, white-space
 // runs as one blank, both ends trimmed.
 [[nodiscard]] QString normalizeRecapWhitespace(QStringView text);

@@ -15,15 +15,6 @@ namespace tuvo::text {
          c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-// Control characters and the invisible formatting marks (zero-width spaces and joiners, the
-// direction marks, embeddings, overrides and isolates): U+0000–U+001F, U+007F–U+009F,
-// U+200B–U+200F, U+202A–U+202E and U+2066–U+2069. Texts from outside that end up in a
-// title or a question have them replaced.
-[[nodiscard]] constexpr bool isControlOrInvisible(char16_t c) noexcept {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
 // The same set as the body of a regex character class (no brackets), for the regex layer.
 inline constexpr char16_t kWhiteSpaceClassBody[] =
     u"\\t\\n\\u000B\\f\\r \\u0085\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF";

@@ -250,25 +250,6 @@ void SettingsControlRow::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
-CompactSwitch::CompactSwitch(bool value, QWidget *parent) : QWidget(parent), m_value(value) {
-  setFixedSize(interfaceScale().lengthPx(30), interfaceScale().lengthPx(18));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void CompactSwitch::paintEvent(QPaintEvent *) {
-  const UiTheme &t = currentUiTheme(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (!isEnabled()) p.setOpacity(0.5);
-  p.setPen(Qt::NoPen);
-  p.setBrush(rowsColour(m_value ? t.accent : t.track));
-  const InterfaceScale &k = interfaceScale();
-  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  p.setBrush(rowsColour(m_value ? t.onAccent : t.surface));
-  const double x = m_value ? width() - k.length(16) : k.length(2);
-  p.drawEllipse(QRectF(x, k.length(2), k.length(14), k.length(14)));
-}
-
 SettingsSwitchRow::SettingsSwitchRow(const QString &key, const QString &title,
                                      const std::optional<QString> &description, bool value,
                                      std::function<void(bool)> onChanged, const IconGlyph *icon, bool reserveIconSlot,
@@ -359,9 +340,15 @@ SettingsIconButton::SettingsIconButton(const QString &key, const QString &label,
     m_layout->addWidget(leading, 0, Qt::AlignVCenter);
     m_layout->addSpacing(5);
   }
-  auto *text = rowsLabel(label, 13, rowsColour(t.text), this);
+  // A long value (a note's title, a zone with its offset) ends in an ellipsis within the
+  // button's widest.
+  auto *text = new ElidedLabel(label, this);
+  text->setFont(rowsFont(13, 400));
+  QPalette pal = text->palette();
+  pal.setColor(QPalette::WindowText, rowsColour(t.text));
+  text->setPalette(pal);
   text->setAttribute(Qt::WA_TransparentForMouseEvents);
-  m_layout->addWidget(text, 0, Qt::AlignVCenter);
+  m_layout->addWidget(text, 1, Qt::AlignVCenter);
   if (menu) {
     m_layout->addSpacing(6);
     auto *chevron = new GlyphIcon(iconChevronDown(), 13, rowsColour(t.textMuted), this);
