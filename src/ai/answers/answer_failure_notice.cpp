@@ -3,8 +3,6 @@
 #include "ai/assistant/assistant_controller.h"
 #include "kit/icon_glyph.h"
 
-#include <type_traits>
-
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
@@ -42,19 +40,6 @@ QString accountConsentText(TuvoAccountKind kind) {
              u"Hidden notes never do. Turn this off in Settings \u203a Voice & AI."_s;
   }
   return {};
-}
-
-// Looks at the agent again where the controller can; then answers if it is connected now.
-template <typename Controller>
-QCoro::Task<void> checkAgentAgain(Controller &controller, TuvoAccountKind kind) {
-  if constexpr (requires { controller.recheckAgent(kind); }) {
-    if constexpr (std::is_void_v<decltype(controller.recheckAgent(kind))>) {
-      controller.recheckAgent(kind);
-    } else {
-      co_await controller.recheckAgent(kind);
-    }
-  }
-  co_await controller.goAhead();
 }
 
 }  // namespace
@@ -127,7 +112,9 @@ QCoro::Task<void> runNoticeAction(AssistantController &controller, NoticeAction 
       if (action.option) co_await controller.retryWithOption(*action.option);
       break;
     case NoticeAction::checkAgain:
-      if (action.agent) co_await checkAgentAgain(controller, *action.agent);
+      // Going ahead on an agent that is not connected looks at it again first and answers only
+      // when it is connected now; a look of our own before it would run the agent twice.
+      co_await controller.goAhead();
       break;
     case NoticeAction::pickAnother:
       if (host.pickAnother) host.pickAnother();

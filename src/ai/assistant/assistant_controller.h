@@ -156,7 +156,10 @@ public:
   void attachSources(AssistantSources *sources);
   [[nodiscard]] AssistantSources *sources() const { return m_sources; }
   [[nodiscard]] std::optional<PeriodSummary> periodSummary(const RecapPeriod &period);
-  void clearPeriodSummaries() { m_periodCache.clear(); }
+  void clearPeriodSummaries() {
+    m_periodCache.clear();
+    notifyIfAlive();
+  }
   [[nodiscard]] std::optional<ContextNote> periodRecapNote(const PeriodSummary &summary) const;
 
   // The one look at every route's models of a run, started by the first that needs it.

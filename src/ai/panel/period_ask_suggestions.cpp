@@ -1,5 +1,6 @@
 #include "ai/panel/period_ask_suggestions.h"
 
+#include "ai/recaps/recap_text.h"
 #include "core/text/text.h"
 
 #include <QTextBoundaryFinder>
@@ -12,11 +13,6 @@ namespace {
 
 constexpr int kTopicCharacters = 40;
 constexpr int kTopicCandidates = 3;
-
-bool isHiddenCharacter(char16_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
 
 QString firstCharacters(QStringView text, int count) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
@@ -36,7 +32,7 @@ QString firstCharacters(QStringView text, int count) {
 QString suggestionTopic(QStringView name) {
   QString cut = firstCharacters(name, kTopicCharacters);
   for (QChar &c : cut) {
-    if (isHiddenCharacter(c.unicode())) c = u' ';
+    if (isRecapInvisible(c.unicode())) c = u' ';
   }
   return text::collapseWhiteSpace(cut);
 }

@@ -1,6 +1,7 @@
 #include "ai/views/answer_failure_card.h"
 
 #include "ai/assistant/assistant_controller.h"
+#include "ai/views/assistant_controls.h"
 #include "ai/views/styled_label.h"
 #include "kit/icon_glyph.h"
 #include "kit/theme/ui_theme.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -25,13 +25,13 @@ constexpr int kNoticePadding = 14;
 constexpr int kNoticeButtonGap = 8;
 constexpr double kNoticeRadius = 12;
 
-QString buttonKind(NoticeButtonStyle style) {
+PanelButton::Kind panelKind(NoticeButtonStyle style) {
   switch (style) {
-    case NoticeButtonStyle::primary: return u"filled"_s;
-    case NoticeButtonStyle::plain: return u"outlined"_s;
-    case NoticeButtonStyle::quiet: return u"text"_s;
+    case NoticeButtonStyle::primary: return PanelButton::Kind::primary;
+    case NoticeButtonStyle::plain: return PanelButton::Kind::plain;
+    case NoticeButtonStyle::quiet: return PanelButton::Kind::quiet;
   }
-  return u"outlined"_s;
+  return PanelButton::Kind::plain;
 }
 
 // The card's outline and fill.
@@ -87,14 +87,14 @@ AnswerFailureCard::AnswerFailureCard(AssistantController &controller, const Rout
 
   auto *buttons = new FlowLayout(kNoticeButtonGap);
   for (const NoticeButton &spec : std::as_const(m_notice.buttons)) {
-    auto *button = new QPushButton(spec.label, this);
-    button->setProperty("buttonKind", buttonKind(spec.style));
-    button->setCursor(Qt::PointingHandCursor);
     const NoticeAction action = spec.action;
-    connect(button, &QPushButton::clicked, this, [this, action] {
-      // The card goes away when the controller tells of the change; the task holds nothing of it.
-      (void)runNoticeAction(m_controller, action, m_host);
-    });
+    auto *button = new PanelButton(
+        spec.label,
+        [this, action] {
+          // The card goes away when the controller tells of the change; the task holds nothing of it.
+          (void)runNoticeAction(m_controller, action, m_host);
+        },
+        panelKind(spec.style), this);
     buttons->addWidget(button);
     m_buttons.append(button);
   }

@@ -34,6 +34,7 @@ AnswerSourceChip::AnswerSourceChip(std::optional<QString> title, QString date, Q
   setAccessibleName(shownTitle() + u", "_s + m_date);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);  // repaints as the pointer comes and goes
   if (available()) setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (available() && m_action) m_action();
@@ -50,23 +51,11 @@ QSize AnswerSourceChip::sizeHint() const {
 
 QSize AnswerSourceChip::minimumSizeHint() const { return {2 * kChipPadH + kChipIcon + kChipGap, kChipHeight}; }
 
-void AnswerSourceChip::enterEvent(QEnterEvent *event) {
-  m_hovered = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void AnswerSourceChip::leaveEvent(QEvent *event) {
-  m_hovered = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
 void AnswerSourceChip::paintEvent(QPaintEvent *) {
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (m_hovered) {
+  if (underMouse()) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
     p.fillPath(path, theme.panelFill().toQColor());

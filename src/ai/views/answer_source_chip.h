@@ -24,14 +24,11 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   std::optional<QString> m_title;
   QString m_date;
   std::function<void()> m_action;
-  bool m_hovered = false;
 };
 
 }  // namespace tuvo

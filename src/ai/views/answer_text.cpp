@@ -65,15 +65,12 @@ public:
     const QColor accent = theme.accent.toQColor();
     qsizetype recogniser = 0;
     for (const AnswerSpan &span : spans) {
-      TextStyle style = base;
-      if (span.strong || span.hostNote) style = atBodyWeight(style);
-      if (span.code) style = monospace(style, base.fontSize.value_or(kTextBaseSize) - 1);
-      if (span.hostNote) style.fontSize = base.fontSize.value_or(kTextBaseSize) - 1;
+      const TextStyle style = answerSpanStyle(span, base, theme.textMuted);
       QFont font = FontLibrary::fontFor(style);
       font.setItalic(span.italic && !span.hostNote);
       QTextCharFormat format;
       format.setFont(font);
-      format.setForeground(span.hostNote ? theme.textMuted.toQColor() : text);
+      format.setForeground(style.colour ? style.colour->toQColor() : text);
       if (span.code) format.setBackground(theme.raisedFill().toQColor());
       if (span.link) {
         format.setForeground(accent);
@@ -235,19 +232,24 @@ public:
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
     m_fill = theme.raisedFill().toQColor();
     body->adjustSize();
     m_bodyHeight = body->sizeHint().height();
     setObjectName(u"tuvo-ai-code"_s);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
   }
-  [[nodiscard]] QSize sizeHint() const override {
-    return {200, m_bodyHeight + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0)};
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  // Room for the scroll bar only when a line is wider than the block.
+  [[nodiscard]] int heightForWidth(int width) const override {
+    return m_bodyHeight + (wide(width) ? horizontalScrollBar()->sizeHint().height() : 0);
   }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, m_bodyHeight}; }
 
 protected:
   void paintEvent(QPaintEvent *event) override {
@@ -259,12 +261,18 @@ protected:
     QScrollArea::paintEvent(event);
   }
   void resizeEvent(QResizeEvent *event) override {
+    const Qt::ScrollBarPolicy bar = wide(width()) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (bar != horizontalScrollBarPolicy()) {
+      setHorizontalScrollBarPolicy(bar);
+      updateGeometry();
+    }
     QScrollArea::resizeEvent(event);
     widget()->resize(std::max(widget()->sizeHint().width(), viewport()->width()), m_bodyHeight);
-    updateGeometry();
   }
 
 private:
+  [[nodiscard]] bool wide(int width) const { return widget()->sizeHint().width() > width; }
+
   class CodeText final : public QWidget {
   public:
     CodeText(QString text, const TextStyle &style, QWidget *parent)
@@ -305,6 +313,17 @@ private:
 };
 
 }  // namespace
+
+TextStyle answerSpanStyle(const AnswerSpan &span, const TextStyle &base, const Colour &muted) {
+  TextStyle style = base;
+  if (span.strong || span.hostNote) style = atBodyWeight(style);
+  if (span.code) style = monospace(style, base.fontSize.value_or(kTextBaseSize) - 1);
+  if (span.hostNote) {
+    style.fontSize = base.fontSize.value_or(kTextBaseSize) - 1;
+    style.colour = muted;
+  }
+  return style;
+}
 
 LinkTapRecogniser::LinkTapRecogniser(AnswerLink link, std::function<void(const AnswerLink &)> onTap)
     : m_link(std::move(link)), m_onTap(std::move(onTap)) {}

@@ -31,6 +31,11 @@ private:
   std::function<void(const AnswerLink &)> m_onTap;
 };
 
+// A span's style over the base: bold and headings at the body weight (heavier only when the
+// platform asks for bold text), code in the monospace family a pixel smaller, the host note
+// muted and a pixel smaller. Italic and link colours are applied by the painter.
+[[nodiscard]] TextStyle answerSpanStyle(const AnswerSpan &span, const TextStyle &base, const Colour &muted);
+
 // Hands the link to the desktop's opener and forgets the result: nothing shows on failure.
 void openLinkExternally(const AnswerLink &link);
 

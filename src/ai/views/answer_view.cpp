@@ -3,6 +3,7 @@
 #include "ai/answers/answer_card_text.h"
 #include "ai/answers/answer_routes.h"
 #include "ai/views/answer_source_chip.h"
+#include "ai/views/assistant_controls.h"
 #include "ai/views/answer_text.h"
 #include "ai/views/styled_label.h"
 #include "kit/icon_glyph.h"
@@ -96,10 +97,15 @@ AnswerView::AnswerView(AnswerViewInputs inputs, QWidget *parent) : QWidget(paren
   column->addSpacing(kAnswerGap);
   auto *row = new QHBoxLayout;
   row->setSpacing(kAnswerRowGap);
-  AppIconButtonConfig copyConfig{iconCopy(), u"Copy"_s, [this] { copy(); }};
-  copyConfig.colour = theme.textMuted.toQColor();
-  copyConfig.style = {28, 28, 7, 15};
-  m_copy = new AppIconButton(copyConfig, this);
+  IconActionConfig copyConfig;
+  copyConfig.glyph = iconCopy();
+  copyConfig.tooltip = u"Copy"_s;
+  copyConfig.onPressed = [this] { copy(); };
+  copyConfig.buttonSize = 28;
+  copyConfig.iconSize = 15;
+  copyConfig.cornerRadius = 7;
+  copyConfig.iconColour = theme.textMuted;
+  m_copy = makeIconAction(copyConfig, this);
   m_copy->setObjectName(u"tuvo-ai-copy"_s);
   QLabel *route = nullptr;
   if (m_inputs.routeLabel) {

@@ -24,18 +24,9 @@ constexpr int kEmptyLessThanArea = 20;
 AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<void(const QString &)> onSuggestion,
                                        QWidget *parent)
     : QScrollArea(parent) {
-  setObjectName(u"tuvo-ai-empty"_s);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setWidgetResizable(true);
-  viewport()->setAutoFillBackground(false);
   const UiTheme &theme = currentUiTheme(parent);
-
-  auto *body = new QWidget;
-  body->setAutoFillBackground(false);
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout *column = makeScrollColumn(*this, u"tuvo-ai-empty"_s);
+  QWidget *body = widget();
   column->addStretch(1);
 
   m_mascotBox = new QWidget(body);
@@ -67,7 +58,6 @@ AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<vo
   privacy->addStretch(1);
   column->addLayout(privacy);
   column->addStretch(1);
-  setWidget(body);
 }
 
 void AssistantEmptyView::resizeEvent(QResizeEvent *event) {

@@ -4,6 +4,7 @@
 #include "ai/assistant/assistant_controller.h"
 #include "ai/views/answer_failure_card.h"
 #include "ai/views/answer_view.h"
+#include "ai/views/styled_label.h"
 #include "ai/views/user_message_bubble.h"
 
 #include <QScrollBar>
@@ -21,17 +22,9 @@ constexpr int kThreadItemGap = 18;
 
 ChatThreadView::ChatThreadView(ChatThreadInputs inputs, QWidget *parent)
     : QScrollArea(parent), m_inputs(std::move(inputs)) {
-  setObjectName(u"tuvo-ai-thread"_s);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setWidgetResizable(true);
-  viewport()->setAutoFillBackground(false);
-
-  m_column = new QWidget;
-  m_column->setAutoFillBackground(false);
-  auto *items = new QVBoxLayout(m_column);
-  items->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *items = makeScrollColumn(*this, u"tuvo-ai-thread"_s);
   items->setSpacing(kThreadItemGap);
+  m_column = widget();
   // A thread shorter than the area sits at the bottom of it.
   items->addStretch(1);
 
@@ -65,7 +58,6 @@ ChatThreadView::ChatThreadView(ChatThreadInputs inputs, QWidget *parent)
   } else if (controller.busy() && !chat.messages.isEmpty() && chat.messages.last().role == TuvoRole::user) {
     items->addWidget(new ReadingNotesIndicator(m_column));
   }
-  setWidget(m_column);
   // It opens at its end and stays there while the person has not scrolled away from it.
   QScrollBar *bar = verticalScrollBar();
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {

@@ -13,18 +13,9 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 PeriodEmptyView::PeriodEmptyView(PeriodEmptyInputs inputs, QWidget *parent) : QScrollArea(parent) {
-  setObjectName(u"tuvo-ai-period-empty"_s);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setWidgetResizable(true);
-  viewport()->setAutoFillBackground(false);
   const UiTheme &theme = currentUiTheme(parent);
-
-  auto *body = new QWidget;
-  body->setAutoFillBackground(false);
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout *column = makeScrollColumn(*this, u"tuvo-ai-period-empty"_s);
+  QWidget *body = widget();
 
   QLabel *heading = styledLabel(u"Ask about "_s + inputs.relativeLabel, makeGeistTextStyle(theme.text, 17, 22), body);
   heading->setObjectName(u"tuvo-ai-period-heading"_s);
@@ -54,7 +45,6 @@ PeriodEmptyView::PeriodEmptyView(PeriodEmptyInputs inputs, QWidget *parent) : QS
     }, body));
   }
   column->addStretch(1);
-  setWidget(body);
 }
 
 }  // namespace tuvo

@@ -2,6 +2,9 @@
 
 #include "kit/theme/font_library.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 namespace tuvo {
 
 QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent, bool wrap) {
@@ -15,6 +18,21 @@ QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent
     label->setPalette(palette);
   }
   return label;
+}
+
+QVBoxLayout *makeScrollColumn(QScrollArea &area, const QString &key) {
+  area.setObjectName(key);
+  area.setFrameShape(QFrame::NoFrame);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area.setWidgetResizable(true);
+  area.viewport()->setAutoFillBackground(false);
+  auto *body = new QWidget;
+  body->setAutoFillBackground(false);
+  auto *column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  area.setWidget(body);
+  return column;
 }
 
 }  // namespace tuvo

@@ -56,6 +56,7 @@ SuggestionButton::SuggestionButton(const QString &text, std::function<void()> on
   // A press leaves the keyboard focus in the ask box.
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);  // repaints as the pointer comes and goes
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -72,18 +73,6 @@ int SuggestionButton::heightForWidth(int width) const {
 QSize SuggestionButton::sizeHint() const { return {240, heightForWidth(240)}; }
 QSize SuggestionButton::minimumSizeHint() const { return {2 * kSuggestionPadH + kSuggestionIcon + kSuggestionGap, kSuggestionMinHeight}; }
 
-void SuggestionButton::enterEvent(QEnterEvent *event) {
-  m_hovered = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void SuggestionButton::leaveEvent(QEvent *event) {
-  m_hovered = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
 void SuggestionButton::paintEvent(QPaintEvent *) {
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
@@ -91,7 +80,7 @@ void SuggestionButton::paintEvent(QPaintEvent *) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kSuggestionRadius, kSuggestionRadius);
   const Colour fill = theme.panelFill();
-  p.fillPath(path, (m_hovered ? theme.hoverFill(fill) : fill).toQColor());
+  p.fillPath(path, (underMouse() ? theme.hoverFill(fill) : fill).toQColor());
   p.setPen(QPen(theme.border.toQColor(), 1));
   p.drawPath(path);
 

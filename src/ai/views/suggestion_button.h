@@ -21,12 +21,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   std::function<void()> m_onTap;
-  bool m_hovered = false;
 };
 
 }  // namespace tuvo

@@ -5,9 +5,9 @@
 #include "account/session/secure_store.h"
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
+#include "ai/routes/on_device_model_service.h"
 #include "ai/views/assistant_layout.h"
 #include "ai/views/assistant_panel.h"
-#include "ai/routes/on_device_model_service.h"
 #include "app/app_account.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
@@ -15,8 +15,8 @@
 #include "core/time/scheduler.h"
 #include "model/records/note_day_store.h"
 #include "settings/app_settings.h"
-#include "voice/models/model_download_manager.h"
 #include "ui/home/home_assistant_sources.h"
+#include "voice/models/model_download_manager.h"
 
 namespace tuvo {
 
