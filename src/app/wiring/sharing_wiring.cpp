@@ -8,7 +8,9 @@
 #include "sharing/space_store.h"
 #include "sync/client/service_error.h"
 #include "sync/records/trust_store.h"
+#include "sync/engine/sync_engine.h"
 #include "ui/sidebar/invitation_cards.h"
+#include "ui/sidebar/note_presence.h"
 #include "ui/sidebar/sidebar_sharing.h"
 
 #include <QPointer>
@@ -52,6 +54,31 @@ private:
 
   session::SessionController *m_session;
   QPointer<sharing::SharingController> m_followed;
+  QMetaObject::Connection m_listening;
+};
+
+// Re-tells the presence notices of the session's engine of the moment, and its coming and
+// going (which clears everyone).
+class PresenceChanges final : public Observable {
+public:
+  explicit PresenceChanges(session::SessionController *session) : m_session(session) {
+    if (!session) return;
+    connect(session, &Observable::changed, this, &PresenceChanges::follow);
+    follow();
+  }
+
+private:
+  void follow() {
+    sync::SyncEngine *now = m_session->engine();
+    if (now == m_followed) return;
+    disconnect(m_listening);
+    m_followed = now;
+    if (now) m_listening = connect(&now->presenceChanged(), &Observable::changed, this, &PresenceChanges::notifyChanged);
+    notifyChanged();
+  }
+
+  session::SessionController *m_session;
+  QPointer<sync::SyncEngine> m_followed;
   QMetaObject::Connection m_listening;
 };
 
@@ -178,16 +205,36 @@ void addSharingExtras(NoteStoreHomeLibrary::Extras &extras, session::SessionCont
   };
 }
 
+std::unique_ptr<SyncPresenceSource> presenceSourceOf(session::SessionController &session, Observable &changed) {
+  SyncPresenceSource::Entries entries = [&session] {
+    sync::SyncEngine *engine = session.engine();
+    return engine ? engine->presence() : QHash<QString, sync::PresenceEntry>{};
+  };
+  SyncPresenceSource::NameOf nameOf = [&session](const QString &userId, const QString &spaceId) -> QString {
+    const sharing::SharingController *now = session.sharing();
+    const std::optional<sharing::Space> space = now ? now->spaceById(spaceId) : std::nullopt;
+    const sharing::SpaceMember *member = space ? space->memberById(userId) : nullptr;
+    return member ? sharing::memberDisplayName(*member) : QString();
+  };
+  return std::make_unique<SyncPresenceSource>(std::move(entries), &changed, std::move(nameOf));
+}
+
 class SharingWiring::Parts {
 public:
   explicit Parts(session::SessionController *session)
-      : changes(session), home(session), invitations(session, changes) {
-    if (session) sidebar = std::make_unique<SessionSidebarSharing>(*session);
+      : changes(session), presenceChanges(session), home(session), invitations(session, changes) {
+    if (!session) return;
+    sidebar = std::make_unique<SessionSidebarSharing>(*session);
+    presence = presenceSourceOf(*session, presenceChanges);
+    // Names follow the spaces' members.
+    QObject::connect(&changes, &Observable::changed, presence.get(), &SyncPresenceSource::refresh);
   }
   SharingChanges changes;
+  PresenceChanges presenceChanges;
   SessionHomeSharing home;
   SessionInvitations invitations;
   std::unique_ptr<SessionSidebarSharing> sidebar;
+  std::unique_ptr<SyncPresenceSource> presence;
 };
 
 SharingWiring::SharingWiring(AppContext &context) : m_context(context) {}
@@ -210,6 +257,7 @@ void SharingWiring::addListServices(HomeBuild &home) {
   if (!sidebar) return;
   home.list.sharing = [sidebar]() -> const SidebarSharing * { return sidebar->ready() ? sidebar : nullptr; };
   home.list.invitations.controller = &m_parts->invitations;
+  home.list.presence = m_parts->presence.get();
 }
 
 void SharingWiring::addViewServices(HomeBuild &home) {

@@ -68,6 +68,22 @@ struct PresenceCaret {
   QString text;
 };
 
+// Another device's selection in offsets of this device's copy of the note.
+struct RemoteCaret {
+  QString key;  // "user id|device id"
+  QString userId;
+  QString spaceId;
+  qsizetype start = 0;
+  qsizetype end = 0;
+  bool typing = false;
+  Instant changedAt;
+  bool leaving = false;
+};
+struct RemoteCarets {
+  QString text;  // the text the offsets refer to
+  QList<RemoteCaret> carets;
+};
+
 // Blanks after the JSON text up to the next multiple of 64 characters (always at least one),
 // so the sealed size says little about the note id and caret.
 [[nodiscard]] QString padPresenceText(const QString &text);
@@ -201,6 +217,13 @@ public:
   void trackOpenNote(const QString &noteId, bool typing, std::optional<PresenceCaret> caret = std::nullopt);
   void stopPresence(const std::optional<QString> &noteId = std::nullopt);
   [[nodiscard]] const QHash<QString, PresenceEntry> &presence() const { return m_presence; }
+  // Other devices' selections in the note, those whose characters have not arrived yet on
+  // their previous selection or left out; empty while the note's record is not loaded.
+  [[nodiscard]] RemoteCarets remoteCarets(const QString &noteId);
+  // The selection to announce for the editor's offsets into its own text, which may be
+  // ahead of the note's document; none without the note's loaded record.
+  [[nodiscard]] std::optional<PresenceSelection> presenceSelection(const QString &noteId, qsizetype base,
+                                                                   qsizetype extent, const QString &editorText);
   [[nodiscard]] PresenceObservable &presenceChanged() { return m_presenceChanged; }
   void onSocketConnected();
   void onSocketDisconnected();
