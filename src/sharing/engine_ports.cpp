@@ -6,11 +6,42 @@
 #include "sync/client/sync_api_client.h"
 #include "sync/engine/attachment_transfer.h"
 #include "sync/engine/sync_engine.h"
+#include "sharing/space_store.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 
 namespace tuvo::sharing {
+
+sync::DutySpace dutySpaceOf(const Space &space, const QString &accountId) {
+  sync::DutySpace out;
+  out.id = space.id;
+  out.viewer = space.role == SpaceRole::viewer;
+  out.owner = space.ownerId == accountId;
+  out.keyGeneration = space.keyGeneration;
+  out.rotationPending = space.rotationPending;
+  for (const SpaceMember &member : space.members)
+    out.members.append({member.userId, member.role == SpaceRole::viewer, member.hasKey, member.x25519Public});
+  out.invites = space.invites.size();
+  out.hasLink = space.hasLink;
+  out.liveNotes = space.liveNotes;
+  return out;
+}
+
+sync::SpaceKeyDutiesOptions keyDutiesOver(SpaceStore &spaces, sync::SyncApiClient &api, const sync::TrustStore *trust) {
+  sync::SpaceKeyDutiesOptions options;
+  options.api = &api;
+  options.accountId = spaces.accountId();
+  options.trust = trust;
+  options.spaces = [&spaces] {
+    QList<sync::DutySpace> out;
+    for (const Space &space : spaces.teamSpaces()) out.append(dutySpaceOf(space, spaces.accountId()));
+    return out;
+  };
+  options.spaceKey = [&spaces](const QString &spaceId) { return spaces.spaceKey(spaceId); };
+  options.storeSpaceKey = [&spaces](const QString &spaceId, QByteArray key) { spaces.setSpaceKey(spaceId, std::move(key)); };
+  return options;
+}
 
 sync::SyncStatus EngineSharingSync::status() const { return m_engine.status(); }
 

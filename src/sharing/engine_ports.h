@@ -3,6 +3,7 @@
 // The session's sync engine and attachment transfer as the sharing controller uses them.
 #include "sharing/private_copy.h"
 #include "sharing/sharing_controller.h"
+#include "sync/engine/space_key_duties.h"
 
 namespace tuvo {
 class NoteStore;
@@ -14,6 +15,12 @@ class SyncEngine;
 }  // namespace tuvo::sync
 
 namespace tuvo::sharing {
+
+// A team space as the key duties read it.
+[[nodiscard]] sync::DutySpace dutySpaceOf(const Space &space, const QString &accountId);
+// The key duties over the space store: its team spaces, its opened keys.
+[[nodiscard]] sync::SpaceKeyDutiesOptions keyDutiesOver(SpaceStore &spaces, sync::SyncApiClient &api,
+                                                        const sync::TrustStore *trust);
 
 class EngineSharingSync final : public SharingSync {
 public:

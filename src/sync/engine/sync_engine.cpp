@@ -294,6 +294,11 @@ QCoro::Task<void> SyncEngine::runCycle() {
       m_options.state->setPersonalSpaceId(personal->id);
       m_options.state->save();
     }
+    if (m_options.keyDuties) {
+      QCoro::Task<void> duties = m_options.keyDuties();
+      co_await std::move(duties);
+      if (!*alive || m_disposed) co_return;
+    }
     if (!m_socketConnected) {
       // A socket still connecting that never dropped gets no HTTP pull; the poll covers it.
       if (!m_socket || m_socketDown) co_await pullAll();

@@ -112,6 +112,8 @@ struct SyncEngineOptions {
   // Whether the attachment check a rejoin waits for has succeeded; when not, the hook starts
   // it once and calls `repeat` when it succeeds. Empty: nothing to check.
   std::function<bool(std::function<void()> repeat)> attachmentCheck;
+  // The space key duties, right after the spaces are refreshed in every run; empty: none.
+  std::function<QCoro::Task<void>()> keyDuties;
   // The account's own user id: its presence frames, from any device, are not shown.
   QString userId;
   // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.

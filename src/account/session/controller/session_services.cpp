@@ -111,6 +111,16 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     sync::AttachmentTransfer *transfer = attachments.get();
     engineOptions.uploadPending = [transfer](Note note) { return transfer->uploadPending(std::move(note)); };
   }
+  {
+    // Every run hands the space keys on and carries out rotations, as one member device.
+    sync::SpaceKeyDutiesOptions duties = sharing::keyDutiesOver(*spaces, *services->api, m_trust.get());
+    SpaceStorePort *port = services->spacePort.get();
+    duties.refresh = [port] { return port->refresh(); };
+    engineOptions.keyDuties = [duties]() -> QCoro::Task<void> {
+      sync::SpaceKeyDuties run(duties);
+      co_await run.run();
+    };
+  }
   if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
 
   // The previous set goes once the new space store has read the cached spaces, but before
