@@ -72,5 +72,30 @@ TEST_F(KeyDutiesTest, AViewerHasNoDutiesAndARotationWithoutTheAccountIsNotSent) 
   EXPECT_TRUE(service().requestLog().isEmpty()) << "no rotation that would lock the account out";
 }
 
+// A member who held the key leaves: the server asks for a rotation, the owner's device makes
+// a new key for those who remain, and the server no longer asks.
+TEST_F(KeyDutiesTest, SomeoneWhoHeldTheKeyLeavingRotatesIt) {
+  const SharedNote shared = shareWithBo(u"plan"_s);
+  awaitTask((*ann)->refreshAll());
+  awaitTask(duties().run());
+  awaitTask((*bo)->refreshAll());
+  ASSERT_TRUE(bo->spaces->hasSpaceKey(shared.space.id));
+  const QByteArray before = *ann->spaces->spaceKey(shared.space.id);
+
+  awaitTask((*bo)->leaveSpace(shared.space.id, false));
+  awaitTask((*ann)->refreshAll());
+  const Space pending = annSpace(shared.space.id);
+  ASSERT_TRUE(pending.rotationPending);
+  service().clearRequestLog();
+  awaitTask(duties().run());
+  EXPECT_EQ(requestsLike("POST", u"spaces/"_s + shared.space.id + u"/rotate"_s), 1);
+  awaitTask((*ann)->refreshAll());
+  const Space rotated = annSpace(shared.space.id);
+  EXPECT_FALSE(rotated.rotationPending);
+  EXPECT_EQ(rotated.keyGeneration, pending.keyGeneration + 1);
+  ASSERT_TRUE(ann->spaces->spaceKey(shared.space.id));
+  EXPECT_NE(*ann->spaces->spaceKey(shared.space.id), before);
+}
+
 }  // namespace
 }  // namespace tuvo::sharing
