@@ -56,23 +56,16 @@ void EngineSharingSync::requestRun() { m_engine.requestRun(); }
 
 QCoro::Task<bool> EngineSharingSync::bringSpaceHome(QString spaceId) {
   QPointer<sync::SyncEngine> engine(&m_engine);
-  QStringList moved;
-  for (const Note &note : m_notes.notes())
-    if (note->spaceId == spaceId) moved.append(note->id);
-  for (const QString &id : std::as_const(moved)) (void)m_notes.moveToSpace(id, std::nullopt, std::nullopt);
-  const QFuture<void> run = m_engine.start();
-  co_await run;
-  if (!engine || engine->isDisposed() || engine->status() != sync::SyncStatus::idle) co_return false;
-  for (const QString &id : std::as_const(moved)) {
-    const std::optional<Note> note = m_notes.findNote(id);
-    if (note && note->needsSync()) co_return false;
+  // A note that moved into the space while the last run went may still wait for the space's
+  // first pull: one more run, then it is asked again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (co_await m_engine.stopSharingSpace(spaceId)) co_return true;
+    if (!engine || engine->isDisposed()) co_return false;
+    const QFuture<void> run = m_engine.start();
+    co_await run;
+    if (!engine || engine->isDisposed() || engine->status() != sync::SyncStatus::idle) co_return false;
   }
-  try {
-    co_await m_api.removeSpaceNotes(spaceId, {});
-  } catch (const sync::ServerRefusal &refusal) {
-    if (refusal.status() != 404) throw;
-  }
-  co_return true;
+  co_return false;
 }
 
 void EngineSharingSync::rememberLeftSpace(QString spaceId) { m_engine.spaceRemoved(spaceId); }

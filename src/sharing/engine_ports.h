@@ -24,21 +24,17 @@ namespace tuvo::sharing {
 
 class EngineSharingSync final : public SharingSync {
 public:
-  EngineSharingSync(sync::SyncEngine &engine, NoteStore &notes, sync::SyncApiClient &api)
-      : m_engine(engine), m_notes(notes), m_api(api) {}
+  EngineSharingSync(sync::SyncEngine &engine, NoteStore &, sync::SyncApiClient &) : m_engine(engine) {}
   [[nodiscard]] sync::SyncStatus status() const override;
   Observable *observable() override;
   QCoro::Task<void> start() override;
   void requestRun() override;
-  // The notes are moved home and pushed first; the space goes only after a run that ended
-  // well, so a note that did not reach the server is never lost with it.
+  // Refused while a note of the space has changes not yet synced, so none is lost with it.
   QCoro::Task<bool> bringSpaceHome(QString spaceId) override;
   void rememberLeftSpace(QString spaceId) override;
 
 private:
   sync::SyncEngine &m_engine;
-  NoteStore &m_notes;
-  sync::SyncApiClient &m_api;
 };
 
 class TransferPort final : public AttachmentTransfer {

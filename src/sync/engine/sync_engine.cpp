@@ -35,6 +35,10 @@ QCoro::Task<void> ApiNoteSyncClient::hideNote(QString spaceId, QString noteId) {
   co_await m_api.hideSharedNote(std::move(spaceId), std::move(noteId));
 }
 
+QCoro::Task<void> ApiNoteSyncClient::removeSpaceNotes(QString spaceId) {
+  co_await m_api.removeSpaceNotes(std::move(spaceId), {});
+}
+
 QString syncStatusText(SyncStatus status) {
   static const char *const names[] = {"idle", "syncing", "offline", "signedOut", "locked", "keysChanged", "outdated",
                                       "failed"};

@@ -88,6 +88,9 @@ struct RemoteCarets {
 // so the sealed size says little about the note id and caret.
 [[nodiscard]] QString padPresenceText(const QString &text);
 
+// The blank note a device makes, never sent: nobody else has it.
+[[nodiscard]] bool isNeverSentPlaceholder(const Note &note, const DocRecord *record);
+
 class PresenceObservable final : public Observable {
 public:
   using Observable::Observable;
@@ -191,6 +194,10 @@ public:
   void applyHiddenNotes();
   // An owner's moves out of a team space that never reached the server are queued again.
   QCoro::Task<void> finishUnshares();
+  // Every note of a team space back into the personal space, on the server and here, and
+  // the space's notes deleted on the server. False, changing nothing, while a note of it has
+  // changes not yet synced; refusals of the server pass on.
+  QCoro::Task<bool> stopSharingSpace(QString spaceId);
   // After a successful pull of the space: an owed repair resends the history of notes edited
   // since 2026-09-07 (local midnight); a rejoin resends every note of the personal space.
   void repairSpace(const QString &spaceId);

@@ -116,6 +116,12 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     sync::SpaceKeyDutiesOptions duties = sharing::keyDutiesOver(*spaces, *services->api, m_trust.get());
     SpaceStorePort *port = services->spacePort.get();
     duties.refresh = [port] { return port->refresh(); };
+    // An owner left alone with notes takes them home; the engine is made below.
+    duties.stopSharingSpace = [this](QString spaceId) -> QCoro::Task<bool> {
+      sync::SyncEngine *engine = m_engine.get();
+      if (!engine) co_return false;
+      co_return co_await engine->stopSharingSpace(std::move(spaceId));
+    };
     engineOptions.keyDuties = [duties]() -> QCoro::Task<void> {
       sync::SpaceKeyDuties run(duties);
       co_await run.run();
