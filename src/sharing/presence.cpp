@@ -49,8 +49,10 @@ RemoteCursors remoteCursors(sync::SyncEngine &engine, const SpaceStore &spaces, 
   out.text = carets.text;
   for (const sync::RemoteCaret &caret : carets.carets) {
     const std::optional<Space> space = spaces.find(caret.spaceId);
-    out.cursors.append({caret.key, caret.userId, space ? shortName(*space, caret.userId) : u"Someone"_s, caret.start,
-                        caret.end, caret.typing, caret.changedAt, caret.leaving});
+    RemoteCursor cursor;
+    static_cast<sync::RemoteCaret &>(cursor) = caret;
+    cursor.name = space ? shortName(*space, caret.userId) : u"Someone"_s;
+    out.cursors.append(std::move(cursor));
   }
   return out;
 }

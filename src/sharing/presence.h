@@ -24,15 +24,9 @@ struct CoEditor {
   bool typing = false;
 };
 
-struct RemoteCursor {
-  QString key;
-  QString userId;
+// Another person's caret, named as the space knows them.
+struct RemoteCursor : sync::RemoteCaret {
   QString name;
-  qsizetype start = 0;
-  qsizetype end = 0;
-  bool typing = false;
-  Instant changedAt;
-  bool leaving = false;
 };
 
 struct RemoteCursors {

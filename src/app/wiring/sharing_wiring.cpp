@@ -32,55 +32,41 @@ std::optional<sharing::SpaceMember> spaceMemberWithId(const sharing::Space &spac
   return std::nullopt;
 }
 
-// Re-tells every change of the session's sharing controller, following the controller the
-// session holds at each change of the session.
-class SharingChanges final : public Observable {
+// Re-tells the changes of what the session holds at the moment (its sharing controller, its
+// engine's presence), following it at every change of the session; its coming and going
+// counts as a change.
+class SessionChanges final : public Observable {
 public:
-  explicit SharingChanges(session::SessionController *session) : m_session(session) {
+  using Current = std::function<Observable *(session::SessionController &)>;
+  SessionChanges(session::SessionController *session, Current current)
+      : m_session(session), m_current(std::move(current)) {
     if (!session) return;
-    connect(session, &Observable::changed, this, &SharingChanges::follow);
+    connect(session, &Observable::changed, this, &SessionChanges::follow);
     follow();
   }
 
 private:
   void follow() {
-    sharing::SharingController *now = sessionSharing(m_session);
+    Observable *now = m_current(*m_session);
     if (now == m_followed) return;
     disconnect(m_listening);
     m_followed = now;
-    if (now) m_listening = connect(now, &Observable::changed, this, &SharingChanges::notifyChanged);
+    if (now) m_listening = connect(now, &Observable::changed, this, &SessionChanges::notifyChanged);
     notifyChanged();
   }
 
   session::SessionController *m_session;
-  QPointer<sharing::SharingController> m_followed;
+  Current m_current;
+  QPointer<Observable> m_followed;
   QMetaObject::Connection m_listening;
 };
 
-// Re-tells the presence notices of the session's engine of the moment, and its coming and
-// going (which clears everyone).
-class PresenceChanges final : public Observable {
-public:
-  explicit PresenceChanges(session::SessionController *session) : m_session(session) {
-    if (!session) return;
-    connect(session, &Observable::changed, this, &PresenceChanges::follow);
-    follow();
-  }
+Observable *sharingOfSession(session::SessionController &session) { return session.sharing(); }
 
-private:
-  void follow() {
-    sync::SyncEngine *now = m_session->engine();
-    if (now == m_followed) return;
-    disconnect(m_listening);
-    m_followed = now;
-    if (now) m_listening = connect(&now->presenceChanged(), &Observable::changed, this, &PresenceChanges::notifyChanged);
-    notifyChanged();
-  }
-
-  session::SessionController *m_session;
-  QPointer<sync::SyncEngine> m_followed;
-  QMetaObject::Connection m_listening;
-};
+Observable *presenceOfSession(session::SessionController &session) {
+  sync::SyncEngine *engine = session.engine();
+  return engine ? &engine->presenceChanged() : nullptr;
+}
 
 class SessionSidebarSharing final : public SidebarSharing {
 public:
@@ -222,15 +208,16 @@ std::unique_ptr<SyncPresenceSource> presenceSourceOf(session::SessionController 
 class SharingWiring::Parts {
 public:
   explicit Parts(session::SessionController *session)
-      : changes(session), presenceChanges(session), home(session), invitations(session, changes) {
+      : changes(session, sharingOfSession), presenceChanges(session, presenceOfSession), home(session),
+        invitations(session, changes) {
     if (!session) return;
     sidebar = std::make_unique<SessionSidebarSharing>(*session);
     presence = presenceSourceOf(*session, presenceChanges);
     // Names follow the spaces' members.
     QObject::connect(&changes, &Observable::changed, presence.get(), &SyncPresenceSource::refresh);
   }
-  SharingChanges changes;
-  PresenceChanges presenceChanges;
+  SessionChanges changes;
+  SessionChanges presenceChanges;
   SessionHomeSharing home;
   SessionInvitations invitations;
   std::unique_ptr<SessionSidebarSharing> sidebar;

@@ -15,16 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo::sync {
 
-namespace {
-
 std::optional<QByteArray> openSpaceWrapped(const crypto::WrappedKey &wrapped, QByteArrayView key) {
   if (key.size() != 32) return std::nullopt;
   std::optional<QByteArray> opened = crypto::openSealedBox(wrapped.box(), key);
   if (!opened || opened->size() != 32) return std::nullopt;
   return opened;
 }
-
-}  // namespace
 
 bool SpaceKeyDuties::trusted(const QString &spaceId, const DutyMember &member) const {
   if (!m_options.trust || !member.x25519Public) return true;

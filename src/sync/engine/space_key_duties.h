@@ -14,10 +14,17 @@
 #include <functional>
 #include <optional>
 
+namespace tuvo::crypto {
+class WrappedKey;
+}
+
 namespace tuvo::sync {
 
 class SyncApiClient;
 class TrustStore;
+
+// A 32-byte key sealed with a 32-byte key; nothing unless it opens to 32 bytes.
+[[nodiscard]] std::optional<QByteArray> openSpaceWrapped(const crypto::WrappedKey &wrapped, QByteArrayView key);
 
 struct DutyMember {
   QString userId;
