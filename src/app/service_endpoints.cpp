@@ -10,6 +10,8 @@ ServiceEndpoints ServiceEndpoints::production() {
   e.serviceHost = QUrl(u"https://tuvonotes.app/"_s);
   e.frankfurter = QUrl(u"https://api.frankfurter.dev/"_s);
   e.exchangeRateApi = QUrl(u"https://open.er-api.com/"_s);
+  e.openRouterApi = QUrl(u"https://openrouter.ai/api/v1/"_s);
+  e.openRouterKeys = QUrl(u"https://openrouter.ai/settings/keys"_s);
   return e;
 }
 
@@ -22,6 +24,7 @@ ServiceEndpoints ServiceEndpoints::current() {
     const QUrl base(parts.value(0), QUrl::StrictMode);
     if (base.isValid() && (base.scheme() == u"http"_s || base.scheme() == u"https"_s) && !base.host().isEmpty()) {
       e.downloadHost = e.serviceHost = e.frankfurter = e.exchangeRateApi = base;
+      e.openRouterApi = at(base, u"api/v1/"_s);
     }
     bool ok = false;
     const qint64 ms = parts.value(1).toLongLong(&ok);

@@ -58,7 +58,7 @@ QFuture<std::optional<QByteArray>> KeyVault::readMasterKey() {
 
 QFuture<void> KeyVault::writeMasterKey(const QByteArray &key) {
   m_masterKey.set(key);
-  return m_store.write(kMasterKeyEntry, crypto::recordjson::encodeBase64(key));
+  return QFuture<void>(m_store.write(kMasterKeyEntry, crypto::recordjson::encodeBase64(key)));
 }
 
 QFuture<void> KeyVault::deleteMasterKey() {
@@ -74,7 +74,7 @@ QFuture<std::optional<QByteArray>> KeyVault::readPendingMasterKey() {
 }
 
 QFuture<void> KeyVault::writePendingMasterKey(const QByteArray &key) {
-  return m_store.write(kPendingMasterKeyEntry, crypto::recordjson::encodeBase64(key));
+  return QFuture<void>(m_store.write(kPendingMasterKeyEntry, crypto::recordjson::encodeBase64(key)));
 }
 
 QFuture<void> KeyVault::deletePendingMasterKey() { return m_store.remove(kPendingMasterKeyEntry); }
@@ -85,7 +85,7 @@ QFuture<std::optional<QString>> KeyVault::readSessionToken() {
 
 QFuture<void> KeyVault::writeSessionToken(const QString &token) {
   m_sessionToken.set(token);
-  return m_store.write(kSessionTokenEntry, token);
+  return QFuture<void>(m_store.write(kSessionTokenEntry, token));
 }
 
 QFuture<void> KeyVault::deleteSessionToken() {
@@ -106,7 +106,7 @@ QFuture<std::optional<SessionUser>> KeyVault::readSessionUser() {
 
 QFuture<void> KeyVault::writeSessionUser(const SessionUser &user) {
   m_sessionUser.set(user);
-  return m_store.write(kSessionUserEntry, json::encode(user.toJson()));
+  return QFuture<void>(m_store.write(kSessionUserEntry, json::encode(user.toJson())));
 }
 
 QFuture<void> KeyVault::clearAll() {

@@ -32,13 +32,14 @@ QFuture<std::optional<QString>> SecureStore::read(const QString &name) {
   });
 }
 
-QFuture<void> SecureStore::write(const QString &name, const QString &value) {
-  if (!m_keyringState.available()) return QtFuture::makeReadyFuture();
+QFuture<bool> SecureStore::write(const QString &name, const QString &value) {
+  if (!m_keyringState.available()) return QtFuture::makeReadyFuture(false);
   KeyringWarning *state = &m_keyringState;
   return whenAnswered(m_storage.write(name, value), [state, name](const SecureStorageReply &reply) {
-    if (reply.kind != SecureStorageReply::Kind::failed) return;
+    if (reply.kind != SecureStorageReply::Kind::failed) return true;
     logFailure(QStringLiteral("keystore not writable (") + name + QStringLiteral("): "), reply.error);
     state->warnKeyringMissing();
+    return false;
   });
 }
 

@@ -18,8 +18,9 @@ public:
 
   // None when the entry is absent, unreadable or the keyring is off.
   [[nodiscard]] QFuture<std::optional<QString>> read(const QString &name);
-  // Dropped while the keyring is off.
-  QFuture<void> write(const QString &name, const QString &value);
+  // Dropped while the keyring is off. False when the entry was not kept: a caller that must
+  // not report success for it (a key the person typed) can tell.
+  QFuture<bool> write(const QString &name, const QString &value);
   // Tried even while the keyring is off: a stale secret should not outlive a sign-out.
   QFuture<void> remove(const QString &name);
 

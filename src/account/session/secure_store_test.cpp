@@ -16,13 +16,22 @@ TEST(SecureStore, ReadsWritesAndDeletesEntries) {
   KeyringWarning state;
   SecureStore store(storage, state);
   EXPECT_EQ(resultOf(store.read(u"a"_s)), std::nullopt);  // absent is no failure
-  waitFor(store.write(u"a"_s, u"one"_s));
+  EXPECT_TRUE(resultOf(store.write(u"a"_s, u"one"_s)));
   SecureStore other(storage, state);
   EXPECT_EQ(resultOf(other.read(u"a"_s)), u"one"_s);
   waitFor(other.remove(u"a"_s));
   EXPECT_EQ(resultOf(store.read(u"a"_s)), std::nullopt);
   EXPECT_TRUE(state.available());
   EXPECT_FALSE(state.warned());
+}
+
+TEST(SecureStore, AWriteTheKeyringRefusesReportsItWasNotKept) {
+  MemorySecureStorage storage;
+  storage.failWritesOf.insert(u"k"_s);
+  KeyringWarning state;
+  SecureStore store(storage, state);
+  EXPECT_FALSE(resultOf(store.write(u"k"_s, u"secret-value"_s)));
+  EXPECT_FALSE(storage.entries.contains(u"k"_s));
 }
 
 // Each first failure turns the keyring off for every store of the process and warns once.
@@ -35,7 +44,7 @@ TEST(SecureStore, FirstFailureTurnsTheKeyringOff) {
   const QList<Case> cases{
       {"read", [](SecureStore &s) { return s.read(u"k"_s).then([](std::optional<QString>) {}); },
        u"VeveRized: keystore unreadable (k): keyring gone"_s},
-      {"write", [](SecureStore &s) { return s.write(u"k"_s, u"secret-value"_s); },
+      {"write", [](SecureStore &s) { return QFuture<void>(s.write(u"k"_s, u"secret-value"_s)); },
        u"VeveRized: keystore not writable (k): keyring gone"_s},
       {"delete", [](SecureStore &s) { return s.remove(u"k"_s); },
        u"VeveRized: keystore not clearable (k): keyring gone"_s},
@@ -58,7 +67,7 @@ TEST(SecureStore, FirstFailureTurnsTheKeyringOff) {
     storage.failAll = false;
     const int before = storage.reads + storage.writes;
     EXPECT_EQ(resultOf(second.read(u"other"_s)), std::nullopt);
-    waitFor(second.write(u"other"_s, u"new"_s));
+    EXPECT_FALSE(resultOf(second.write(u"other"_s, u"new"_s)));  // not kept, and it says so
     EXPECT_EQ(storage.reads + storage.writes, before);  // neither reached the keyring
     EXPECT_EQ(storage.entries.value(u"other"_s), u"kept"_s);
     const int removes = storage.removes;

@@ -144,7 +144,10 @@ ProviderStatus AnswerRoutes::agentStatus(TuvoAccountKind kind) const {
   ProviderStatus status{kind, TuvoAccountStatus::notConnected, {}, std::nullopt, true};
   status.enabled = m_state.settings.accountEnabled(kind);
   const auto entry = m_state.agents.find(kind);
-  if (entry != m_state.agents.end()) status.state = entry->second.status;
+  if (entry != m_state.agents.end()) {
+    status.state = entry->second.status;
+    status.unsupportedVersion = entry->second.unsupportedVersion;
+  }
   if (status.enabled && status.state == TuvoAccountStatus::connected) status.models = entry->second.models;
   return status;
 }
@@ -183,6 +186,9 @@ QString providerStatusText(const ProviderStatus &status) {
       default: return u"Get a key, then add it here, for answers from a plan you pay for"_s;
     }
   }
+  // Signing in again cannot help a version this application does not know yet.
+  if (status.state == TuvoAccountStatus::error && status.unsupportedVersion)
+    return u"This Codex version ("_s + *status.unsupportedVersion + u") is newer than Tuvo Notes supports (0.160)"_s;
   switch (status.state) {
     case TuvoAccountStatus::connected: return u"Found on this computer"_s;
     case TuvoAccountStatus::error: return u"Signed out. Sign in there, then check again"_s;

@@ -37,6 +37,8 @@ struct ProviderStatus {
   QList<ModelOption> models;
   std::optional<QString> keyEnding;
   bool enabled = true;
+  // A Codex refused for its version or its features: the version it gave.
+  std::optional<QString> unsupportedVersion = std::nullopt;
   friend bool operator==(const ProviderStatus &, const ProviderStatus &) = default;
 };
 
@@ -117,6 +119,7 @@ using AiFailure = std::variant<AiError, AiBusyError, AgentFailure, CloudSignedOu
 struct AgentEntry {
   QList<ModelOption> models;
   TuvoAccountStatus status = TuvoAccountStatus::notConnected;
+  std::optional<QString> unsupportedVersion = std::nullopt;
   friend bool operator==(const AgentEntry &, const AgentEntry &) = default;
 };
 // codex and claudeCode only; a kind without an entry counts as not connected.

@@ -84,10 +84,9 @@ AssistantController::AssistantController(ChatStore &chats, NoteStore &notes, Ass
                                          QObject *parent)
     : Observable(parent), m_chats(chats), m_notes(notes), m_options(std::move(options)) {
   m_providers = m_options.providers;
-  if (!m_providers[int(TuvoModelKind::device)])
-    m_providers[int(TuvoModelKind::device)] = std::make_shared<UnbuiltProvider>(std::nullopt);
+
+  m_http = std::make_unique<QNetworkAccessManager>();
   if (!m_providers[int(TuvoModelKind::cloud)]) {
-    m_http = std::make_unique<QNetworkAccessManager>();
     CloudAiClientConfig cloud;
     cloud.baseAddress = m_options.serviceHost;
     cloud.sessionToken = m_options.account.sessionToken;
@@ -95,13 +94,7 @@ AssistantController::AssistantController(ChatStore &chats, NoteStore &notes, Ass
     cloud.timeLimit = m_options.cloudTimeLimit;
     m_providers[int(TuvoModelKind::cloud)] = std::make_shared<CloudAiClient>(std::move(cloud));
   }
-  const std::array<std::pair<TuvoModelKind, TuvoAccountKind>, 3> agents{
-      {{TuvoModelKind::codex, TuvoAccountKind::codex},
-       {TuvoModelKind::claudeCode, TuvoAccountKind::claudeCode},
-       {TuvoModelKind::openRouter, TuvoAccountKind::openRouter}}};
-  for (const auto &[slot, account] : agents) {
-    if (!m_providers[int(slot)]) m_providers[int(slot)] = std::make_shared<UnbuiltProvider>(account);
-  }
+  buildAccountRoutes();
 
   m_lastSignedIn = isSignedIn();
   m_lastHasSession = m_options.account.sessionToken && m_options.account.sessionToken().has_value();
@@ -215,7 +208,8 @@ RouteState AssistantController::routeState() const {
   RouteState state(m_chats.settings());
   state.signedIn = isSignedIn();
   state.agents = m_agents;
-  state.openRouter = openRouterStatus(std::nullopt, false, openRouterPresetOptions());
+  state.openRouter =
+      m_openRouter ? m_openRouter->status() : openRouterStatus(std::nullopt, false, openRouterPresetOptions());
   if (chat) state.currentChatModel = chat->model;
   state.chosenOption = m_chosen;
   return state;
@@ -237,11 +231,13 @@ QList<ModelOption> AssistantController::alternativesFor(const ModelOption &optio
 }
 
 std::optional<RouteBlocker> AssistantController::modelAvailability(const ModelOption &option) const {
+  startModelsLook();
   const RouteState state = routeState();
   return AnswerRoutes(state).modelAvailability(option);
 }
 
 QList<ProviderStatus> AssistantController::statuses() const {
+  startModelsLook();
   const RouteState state = routeState();
   return AnswerRoutes(state).statuses();
 }
@@ -302,6 +298,11 @@ QCoro::Task<void> AssistantController::ask(QString question, std::optional<NoteR
 }
 
 QCoro::Task<void> AssistantController::answer() {
+  {
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await refreshModelsOnce();
+    if (!*alive) co_return;
+  }
   const std::optional<Chat> current = currentChat();
   if (m_busy || !current || current->messages.isEmpty() || current->messages.last().role != TuvoRole::user)
     co_return;
@@ -416,7 +417,9 @@ QCoro::Task<void> AssistantController::answerWithContext(Chat chat, ChatMessage 
   request.history = historyFor(chat);
   request.at = at;
   const std::shared_ptr<bool> alive = m_alive;
-  const QString text = co_await providerFor(option).answer(option, request);
+  // Held for the wait: a provider's own work may outlive the controller by a moment.
+  const std::shared_ptr<AnswerProvider> provider = m_providers[static_cast<size_t>(option.kind)];
+  const QString text = co_await provider->answer(option, request);
   if (!*alive) co_return;
 
   ChatMessage reply;
@@ -491,10 +494,13 @@ QCoro::Task<void> AssistantController::goAhead() {
   } else if (std::holds_alternative<NeedsSignIn>(blocker)) {
     co_return;
   } else if (const auto *provider = std::get_if<ProviderNotConnected>(&blocker)) {
-    // Codex and Claude Code are answered again once a new look finds them connected; nothing
-    // looks at them yet.
+    // Codex and Claude Code are answered again once a new look finds them connected.
     if (provider->kind != TuvoAccountKind::openRouter) {
-      const auto entry = m_agents.find(provider->kind);
+      const TuvoAccountKind kind = provider->kind;
+      const std::shared_ptr<bool> alive = m_alive;
+      co_await recheckAgent(kind);
+      if (!*alive) co_return;
+      const auto entry = m_agents.find(kind);
       if (entry == m_agents.end() || entry->second.status != TuvoAccountStatus::connected) co_return;
     }
   }
@@ -624,9 +630,9 @@ std::optional<ContextNote> AssistantController::periodRecapNote(const PeriodSumm
   if (!chat) return std::nullopt;
   const std::optional<RecapStory> story = recaps.buildRecapStory(*chat, summary);
   if (!story) return std::nullopt;
-  const QString lines = story->answer.toLines();
+  const QString lines = story->answer.toText();
   if (lines.isEmpty()) return std::nullopt;
-  return ContextNote{QString(), summary.period.title(), lines, story->at};
+  return ContextNote{QString(), summary.period.title(), lines, story->recap.at};
 }
 
 }  // namespace tuvo

@@ -9,11 +9,14 @@
 #include "ai/assistant/answer_provider.h"
 #include "ai/chats/chat.h"
 #include "ai/recaps/recap_lookup.h"
+#include "ai/routes/local_agent_runner.h"
+#include "ai/routes/open_router_client.h"
 #include "attachments/attachment.h"
 #include "core/observable.h"
 #include "model/note.h"
 #include "voice/speech/speech_languages.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -34,6 +37,10 @@ namespace tuvo {
 
 class AssistantSources;
 class ChatStore;
+class ClaudeCodeAgent;
+class CodexAgent;
+class OnDeviceModelService;
+class SecureStore;
 class Clock;
 class NoteStore;
 
@@ -66,6 +73,17 @@ struct AssistantControllerOptions {
   const Clock *clock = nullptr;  // the system clock when null
   const RecapLookup *recaps = nullptr;  // finds no recaps when null
   QTimeZone zone = QTimeZone::systemTimeZone();
+
+  // The person's own accounts. Without a secret store the OpenRouter key is never kept.
+  SecureStore *secrets = nullptr;
+  QUrl openRouterBase{QStringLiteral("https://openrouter.ai/api/v1/")};
+  QString serviceWebAddress = QStringLiteral("https://tuvonotes.app/");  // OpenRouter's "http-referer"
+  std::chrono::milliseconds openRouterAnswerLimit{120000};
+  std::chrono::milliseconds openRouterCheckLimit{20000};
+  // The command lines' time limit and the application's environment.
+  LocalAgentOptions agents;
+  // The device route's readiness; refreshed with the other routes when given.
+  OnDeviceModelService *device = nullptr;
 };
 
 // A new chat's title from its first question: white space made single blanks; past 60
@@ -134,6 +152,18 @@ public:
   void clearPeriodSummaries() { m_periodCache.clear(); }
   [[nodiscard]] std::optional<ContextNote> periodRecapNote(const PeriodSummary &summary) const;
 
+  // The one look at every route's models of a run, started by the first that needs it.
+  QCoro::Task<void> refreshModelsOnce();
+  QCoro::Task<void> refreshModels();
+  // A fresh look at Codex or Claude Code, stored in the agent table.
+  QCoro::Task<void> recheckAgent(TuvoAccountKind kind);
+  QCoro::Task<KeyCheck> saveOpenRouterKey(QString candidate);
+  QCoro::Task<void> removeOpenRouterKey();
+  void setToolEnabled(TuvoAccountKind kind, bool on);
+  // Null when a test put its own provider in the OpenRouter slot.
+  [[nodiscard]] OpenRouterClient *openRouter() const { return m_openRouter.get(); }
+  [[nodiscard]] LocalAgentRunner *agent(TuvoAccountKind kind) const;
+
   // After this nobody is told of anything, and answers on their way are dropped.
   void dispose();
 
@@ -145,6 +175,9 @@ private:
     ModelOption option;
   };
 
+  void buildAccountRoutes();
+  // The one look of the run; the first reader of the statuses starts it from the event loop.
+  void startModelsLook(bool fromReader = true) const;
   [[nodiscard]] RouteState routeState() const;
   [[nodiscard]] Instant now() const;
   void notifyIfAlive();
@@ -162,6 +195,10 @@ private:
   AssistantControllerOptions m_options;
   std::unique_ptr<QNetworkAccessManager> m_http;
   std::array<std::shared_ptr<AnswerProvider>, 5> m_providers;
+  std::shared_ptr<CodexAgent> m_codex;
+  std::shared_ptr<ClaudeCodeAgent> m_claude;
+  std::shared_ptr<OpenRouterClient> m_openRouter;
+  mutable std::optional<QFuture<void>> m_modelsLook;
   NoRecapLookup m_noRecaps;
   AgentStatusTable m_agents;
   std::optional<QString> m_currentId;

@@ -192,7 +192,7 @@ QCoro::Task<void> ConnectorSettings::saveClients() {
   for (const auto &[kind, client] : m_clients)
     list.append(json::Object{{u"kind"_s, mcpClientKindName(kind)}, {u"hash"_s, client.hash},
                              {u"created"_s, client.created.toMillis()}});
-  QFuture<void> writing = m_o.secrets->write(kClientsEntry.toString(), json::encode(list));
+  QFuture<void> writing(m_o.secrets->write(kClientsEntry.toString(), json::encode(list)));
   co_await writing;
 }
 

@@ -1,33 +1,18 @@
 #pragma once
 
-// How the assistant reads back the recaps kept in its chats. Until recaps are made, the
-// lookup finds none.
+// How the assistant reads back the recaps kept in its chats.
 #include "ai/chats/chat.h"
 #include "ai/recaps/recap_material.h"
 #include "ai/recaps/recap_period.h"
-#include "core/time/instant.h"
+#include "ai/recaps/recap_record.h"
+#include "ai/recaps/recap_story.h"
 
 #include <QList>
-#include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tuvo {
-
-// A parsed recap answer.
-struct RecapAnswer {
-  QStringList lines;
-  // The answer written back as its tagged lines, joined by line breaks; empty when it has nothing.
-  [[nodiscard]] QString toLines() const { return lines.join(u'\n'); }
-  friend bool operator==(const RecapAnswer &, const RecapAnswer &) = default;
-};
-
-// The newest recap answer of a recap chat, with its time.
-struct RecapStory {
-  RecapAnswer answer;
-  Instant at;
-  friend bool operator==(const RecapStory &, const RecapStory &) = default;
-};
 
 class RecapLookup {
 public:
@@ -48,6 +33,25 @@ public:
   [[nodiscard]] std::optional<RecapStory> buildRecapStory(const Chat &, const PeriodSummary &) const override {
     return std::nullopt;
   }
+};
+
+// The recaps kept in the chats, each story built against the period's material as it is now.
+class ChatRecapLookup final : public RecapLookup {
+public:
+  using MaterialOf = std::function<std::optional<RecapMaterial>(const RecapPeriod &)>;
+  explicit ChatRecapLookup(MaterialOf materialOf) : m_materialOf(std::move(materialOf)) {}
+  [[nodiscard]] std::optional<Chat> recapChatFor(const QList<Chat> &chats, const RecapPeriod &period) const override {
+    return findRecapChat(chats, period);
+  }
+  [[nodiscard]] std::optional<RecapStory> buildRecapStory(const Chat &recapChat,
+                                                          const PeriodSummary &summary) const override {
+    const std::optional<RecapMaterial> material = m_materialOf ? m_materialOf(summary.period) : std::nullopt;
+    if (!material) return std::nullopt;
+    return tuvo::buildRecapStory(recapChat, *material);
+  }
+
+private:
+  MaterialOf m_materialOf;
 };
 
 }  // namespace tuvo

@@ -30,6 +30,16 @@ QString recapKindName(RecapKind kind) {
   return {};
 }
 
+int recapMinimumItems(RecapKind kind) {
+  switch (kind) {
+    case RecapKind::day: return 3;
+    case RecapKind::week: return 5;
+    case RecapKind::month: return 10;
+    case RecapKind::year: return 30;
+  }
+  return 0;
+}
+
 std::optional<RecapKind> recapKindNamed(QStringView name) {
   for (const RecapKind kind : {RecapKind::day, RecapKind::week, RecapKind::month, RecapKind::year})
     if (name == recapKindName(kind)) return kind;
@@ -91,32 +101,54 @@ QDate RecapPeriod::last() const {
   return first;
 }
 
-bool RecapPeriod::contains(QDate day) const {
-  if (!day.isValid()) return false;
-  const qint64 at = epochDay(day);
-  return epochDay(first) <= at && at <= epochDay(last());
+RecapPeriod RecapPeriod::previous() const {
+  return containing(first.addDays(-1), kind, Qt::DayOfWeek(first.dayOfWeek()));
+}
+
+RecapPeriod RecapPeriod::next() const { return containing(last().addDays(1), kind, Qt::DayOfWeek(first.dayOfWeek())); }
+
+qint64 RecapPeriod::dayCount() const { return epochDay(last()) - epochDay(first) + 1; }
+
+std::optional<qint64> RecapPeriod::dayIndex(QDate day) const {
+  if (!day.isValid()) return std::nullopt;
+  const qint64 index = epochDay(day) - epochDay(first);
+  if (index < 0 || index >= dayCount()) return std::nullopt;
+  return index;
 }
 
 QString RecapPeriod::label() const {
   switch (kind) {
-    case RecapKind::day: return weekdayDay(first);
+    case RecapKind::day: return shortDayLabel(first);
     case RecapKind::week: return dayRangeLabel(first, last());
-    case RecapKind::month: return longMonthName(first.month());
+    case RecapKind::month: return monthName(first);
     case RecapKind::year: return QString::number(first.year());
   }
   return {};
 }
 
+QString RecapPeriod::relativeLabel(QDate today) const {
+  const RecapPeriod current = containing(today, kind, Qt::DayOfWeek(first.dayOfWeek()));
+  const RecapPeriod before = current.previous();
+  const bool isCurrent = *this == current;
+  if (!isCurrent && !(*this == before)) return label();
+  switch (kind) {
+    case RecapKind::day: return isCurrent ? u"today"_s : u"yesterday"_s;
+    case RecapKind::week: return isCurrent ? u"this week"_s : u"last week"_s;
+    case RecapKind::month: return isCurrent ? u"this month"_s : u"last month"_s;
+    case RecapKind::year: return isCurrent ? u"this year"_s : u"last year"_s;
+  }
+  return label();
+}
+
 QString RecapPeriod::title() const { return u"Recap \u00b7 "_s + label(); }
 
 QString RecapPeriod::aboutLine() const {
-  const auto shortDate = [](QDate d) { return QString::number(d.day()) + u' ' + shortMonthName(d.month()) + u' ' + QString::number(d.year()); };
   QString spelled;
   switch (kind) {
-    case RecapKind::day: spelled = shortWeekdayName(first.dayOfWeek()) + u' ' + shortDate(first); break;
+    case RecapKind::day: spelled = weekdayShortName(first) + u' ' + shortDateLabel(first); break;
     case RecapKind::week:
       spelled = first.year() == last().year() ? dayRangeLabel(first, last()) + u' ' + QString::number(last().year())
-                                              : shortDate(first) + u" \u2013 "_s + shortDate(last());
+                                              : shortDateLabel(first) + u" \u2013 "_s + shortDateLabel(last());
       break;
     case RecapKind::month: spelled = longMonthName(first.month()) + u' ' + QString::number(first.year()); break;
     case RecapKind::year: spelled = QString::number(first.year()); break;
@@ -133,5 +165,29 @@ QString RecapPeriod::scopeQuestion(QStringView question) const {
   if (!kept.isEmpty() && kept.back().isHighSurrogate()) kept.chop(1);
   return about + u'\n' + kept.toString();
 }
+
+QString debugText(const RecapPeriod &period) {
+  return u"RecapPeriod("_s + recapKindName(period.kind) + u", "_s + period.label() + u' ' +
+         QString::number(period.first.year()) + u')';
+}
+
+QDebug operator<<(QDebug debug, const RecapPeriod &period) {
+  QDebugStateSaver saver(debug);
+  debug.noquote() << debugText(period);
+  return debug;
+}
+
+QString recapStageName(RecapStage stage) {
+  switch (stage) {
+    case RecapStage::ready: return u"ready"_s;
+    case RecapStage::made: return u"made"_s;
+    case RecapStage::tooLittle: return u"tooLittle"_s;
+    case RecapStage::going: return u"going"_s;
+    case RecapStage::making: return u"making"_s;
+  }
+  return {};
+}
+
+QString debugText(const RecapState &state) { return u"RecapState("_s + recapStageName(state.stage) + u')'; }
 
 }  // namespace tuvo

@@ -3,6 +3,7 @@
 #include "core/json/json_value.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QHashFunctions>
 #include <QString>
 
@@ -11,6 +12,8 @@
 namespace tuvo {
 
 enum class RecapKind { day, week, month, year };
+// The notes, tasks done and voice notes together a period needs before a recap is offered.
+[[nodiscard]] int recapMinimumItems(RecapKind kind);
 [[nodiscard]] QString recapKindName(RecapKind kind);
 [[nodiscard]] std::optional<RecapKind> recapKindNamed(QStringView name);
 
@@ -35,9 +38,18 @@ struct RecapPeriod {
   [[nodiscard]] json::Object toJson() const;
 
   [[nodiscard]] QDate last() const;
-  [[nodiscard]] bool contains(QDate day) const;
+  // The neighbouring periods of the kind; a week keeps its own first weekday.
+  [[nodiscard]] RecapPeriod previous() const;
+  [[nodiscard]] RecapPeriod next() const;
+  [[nodiscard]] qint64 dayCount() const;
+  // Days from `first`; none outside the period.
+  [[nodiscard]] std::optional<qint64> dayIndex(QDate day) const;
+  [[nodiscard]] bool contains(QDate day) const { return dayIndex(day).has_value(); }
   // "Mon 5", "5–11 Jan" or "28 Feb – 6 Mar", "January", "2026".
   [[nodiscard]] QString label() const;
+  // Seen from today: "today"/"this week"/… for the period holding today, "yesterday"/"last
+  // week"/… for the one before it, else the label.
+  [[nodiscard]] QString relativeLabel(QDate today) const;
   // "Recap · " and the label: a recap chat's and story's title.
   [[nodiscard]] QString title() const;
   // "About " and the period written out with its year, then ":" ("About Mon 5 Jan 2026:",
@@ -52,6 +64,21 @@ struct RecapPeriod {
     return a.kind == b.kind && epochDay(a.first) == epochDay(b.first);
   }
 };
+
+// "RecapPeriod(week, 4–10 Jan 2026)".
+[[nodiscard]] QString debugText(const RecapPeriod &period);
+QDebug operator<<(QDebug debug, const RecapPeriod &period);
+
+// The schedule's stage of one period; `fraction` is the share of a going period passed.
+enum class RecapStage { ready, made, tooLittle, going, making };
+[[nodiscard]] QString recapStageName(RecapStage stage);
+struct RecapState {
+  RecapStage stage = RecapStage::ready;
+  double fraction = 0;
+  friend bool operator==(const RecapState &, const RecapState &) = default;
+};
+// "RecapState(going)".
+[[nodiscard]] QString debugText(const RecapState &state);
 
 // The question a chat scoped to the period sends.
 [[nodiscard]] inline QString scopedQuestion(const RecapPeriod &period, QStringView question) {

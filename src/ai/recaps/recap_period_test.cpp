@@ -1,6 +1,7 @@
 #include "ai/recaps/recap_period.h"
 
 #include "core/json/json.h"
+#include "core/time/date_names.h"
 
 #include <QSet>
 
@@ -77,6 +78,100 @@ TEST(RecapPeriod, LabelsAndTitle) {
   for (const Case &c : cases) EXPECT_EQ(c.period.label(), c.label);
   EXPECT_EQ((RecapPeriod{RecapKind::month, QDate(2026, 6, 1)}).title(), u"Recap \u00b7 June"_s);
   EXPECT_EQ(formatIsoDate(QDate(987, 3, 4)), u"0987-03-04"_s);
+}
+
+TEST(RecapPeriod, RelativeLabel) {
+  const QDate today(2026, 1, 7);  // a Wednesday
+  struct Case {
+    const char *name;
+    RecapPeriod period;
+    QString text;
+  };
+  const Case cases[] = {
+      {"today", {RecapKind::day, today}, u"today"_s},
+      {"yesterday", {RecapKind::day, QDate(2026, 1, 6)}, u"yesterday"_s},
+      {"the day before yesterday", {RecapKind::day, QDate(2026, 1, 5)}, u"Mon 5"_s},
+      {"tomorrow", {RecapKind::day, QDate(2026, 1, 8)}, u"Thu 8"_s},
+      {"this Sunday week", {RecapKind::week, QDate(2026, 1, 4)}, u"this week"_s},
+      {"this Monday week", {RecapKind::week, QDate(2026, 1, 5)}, u"this week"_s},
+      {"last week", {RecapKind::week, QDate(2025, 12, 28)}, u"last week"_s},
+      {"two weeks back", {RecapKind::week, QDate(2025, 12, 21)}, u"21–27 Dec"_s},
+      {"this month", {RecapKind::month, QDate(2026, 1, 1)}, u"this month"_s},
+      {"last month across the year end", {RecapKind::month, QDate(2025, 12, 1)}, u"last month"_s},
+      {"two months back", {RecapKind::month, QDate(2025, 11, 1)}, u"November"_s},
+      {"this year", {RecapKind::year, QDate(2026, 1, 1)}, u"this year"_s},
+      {"last year", {RecapKind::year, QDate(2025, 1, 1)}, u"last year"_s},
+      {"next year", {RecapKind::year, QDate(2027, 1, 1)}, u"2027"_s},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.period.relativeLabel(today), c.text) << c.name;
+}
+
+TEST(RecapPeriod, WalkingAndCountingDays) {
+  struct Case {
+    const char *name;
+    RecapPeriod period;
+    QDate previousFirst, nextFirst;
+    qint64 days;
+  };
+  const Case cases[] = {
+      {"day over a month end", {RecapKind::day, QDate(2026, 3, 1)}, QDate(2026, 2, 28), QDate(2026, 3, 2), 1},
+      {"day over a year end", {RecapKind::day, QDate(2025, 12, 31)}, QDate(2025, 12, 30), QDate(2026, 1, 1), 1},
+      {"Wednesday week over a year end", {RecapKind::week, QDate(2025, 12, 31)}, QDate(2025, 12, 24),
+       QDate(2026, 1, 7), 7},
+      {"January", {RecapKind::month, QDate(2026, 1, 1)}, QDate(2025, 12, 1), QDate(2026, 2, 1), 31},
+      {"leap February", {RecapKind::month, QDate(2024, 2, 1)}, QDate(2024, 1, 1), QDate(2024, 3, 1), 29},
+      {"December", {RecapKind::month, QDate(2025, 12, 1)}, QDate(2025, 11, 1), QDate(2026, 1, 1), 31},
+      {"year", {RecapKind::year, QDate(2026, 1, 1)}, QDate(2025, 1, 1), QDate(2027, 1, 1), 365},
+      {"leap year", {RecapKind::year, QDate(2024, 1, 1)}, QDate(2023, 1, 1), QDate(2025, 1, 1), 366},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.period.previous(), (RecapPeriod{c.period.kind, c.previousFirst})) << c.name;
+    EXPECT_EQ(c.period.next(), (RecapPeriod{c.period.kind, c.nextFirst})) << c.name;
+    EXPECT_EQ(c.period.next().previous(), c.period) << c.name;
+    EXPECT_EQ(c.period.dayCount(), c.days) << c.name;
+    EXPECT_EQ(c.period.dayIndex(c.period.first), 0) << c.name;
+    EXPECT_EQ(c.period.dayIndex(c.period.last()), c.days - 1) << c.name;
+    EXPECT_EQ(c.period.dayIndex(c.period.first.addDays(-1)), std::nullopt) << c.name;
+    EXPECT_EQ(c.period.dayIndex(c.period.last().addDays(1)), std::nullopt) << c.name;
+    EXPECT_FALSE(c.period.contains(c.period.last().addDays(1))) << c.name;
+  }
+  EXPECT_EQ((RecapPeriod{RecapKind::day, QDate(2026, 1, 1)}).dayIndex(QDate()), std::nullopt);
+
+  const RecapPeriod wednesdayWeek = RecapPeriod::containing(QDate(2026, 1, 7), RecapKind::week, Qt::Wednesday);
+  EXPECT_EQ(wednesdayWeek.previous().first.dayOfWeek(), Qt::Wednesday);
+  EXPECT_EQ(wednesdayWeek.dayIndex(QDate(2026, 1, 9)), 2);
+}
+
+TEST(RecapPeriod, AboutLines) {
+  struct Case {
+    RecapPeriod period;
+    QString about;
+  };
+  const Case cases[] = {
+      {{RecapKind::day, QDate(2026, 1, 5)}, u"About Mon 5 Jan 2026:"_s},
+      {{RecapKind::week, QDate(2026, 1, 5)}, u"About 5–11 Jan 2026:"_s},
+      {{RecapKind::week, QDate(2025, 12, 29)}, u"About 29 Dec 2025 – 4 Jan 2026:"_s},
+      {{RecapKind::month, QDate(2026, 1, 1)}, u"About January 2026:"_s},
+      {{RecapKind::year, QDate(2026, 1, 1)}, u"About 2026:"_s},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.period.aboutLine(), c.about);
+}
+
+TEST(RecapPeriod, DebugTexts) {
+  EXPECT_EQ(debugText(RecapPeriod{RecapKind::week, QDate(2025, 12, 28)}), u"RecapPeriod(week, 28 Dec \u2013 3 Jan 2025)"_s);
+  EXPECT_EQ(debugText(RecapState{RecapStage::tooLittle, 0}), u"RecapState(tooLittle)"_s);
+}
+
+TEST(DateLabels, EnglishWhateverTheLocale) {
+  const QDate monday(2026, 1, 5);
+  EXPECT_EQ(shortDayLabel(monday), u"Mon 5"_s);
+  EXPECT_EQ(longDayLabel(monday), u"Monday, 5 January"_s);
+  EXPECT_EQ(shortDateLabel(monday), u"5 Jan 2026"_s);
+  EXPECT_EQ(monthName(QDate(2026, 9, 30)), u"September"_s);
+  EXPECT_EQ(weekdayShortName(QDate(2026, 1, 11)), u"Sun"_s);
+  EXPECT_EQ(dayRangeLabel(QDate(2026, 1, 30), QDate(2026, 2, 5)), u"30 Jan – 5 Feb"_s);
+  EXPECT_EQ(dayRangeLabel(QDate(2025, 1, 30), QDate(2026, 1, 5)), u"30–5 Jan"_s) << "the years are not compared";
+  EXPECT_EQ(recapMinimumItems(RecapKind::year), 30);
 }
 
 }  // namespace

@@ -645,6 +645,19 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          // Its least height and its side padding: lengths, not text.
          return row.minimumHeight() + row.layout()->contentsMargins().left();
        }},
+      {"settings frame",
+       [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       },
+       [](QWidget &page) {
+         // Its close tile and the header's padding around it: lengths, not text.
+         for (QWidget *done : page.findChildren<QWidget *>(u"settings-done"_s))
+           if (done->isVisible()) return done->width() + done->parentWidget()->layout()->contentsMargins().left();
+         return 0;
+       }},
       {"find palette's lengths",
        [&]() -> QWidget * {
          app->openFinder();
@@ -674,6 +687,23 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          app->home()->showSpace(LibrarySpace::notes);
          spinEvents(200);
        }},
+      {"drawing toolbar",
+       [&]() -> QWidget * {
+         auto *tile = app->window()->findChild<QAbstractButton *>(u"rail-drawings"_s);
+         if (!tile) return nullptr;
+         tile->click();
+         spinEvents(200);
+         if (!shownOf("tuvo::DrawingEditorView")) app->home()->createNote(NewNote{.drawing = true});
+         spinEvents(300);
+         for (auto *tool : app->window()->findChildren<QAbstractButton *>(u"draw-tool-pen"_s))
+           if (tool->isVisible()) return tool;
+         return nullptr;
+       },
+       [&] {
+         app->home()->showSpace(LibrarySpace::notes);
+         spinEvents(200);
+       },
+       [](QWidget &tool) { return tool.height() + tool.width(); }},
       {"tab strip",
        [&]() -> QWidget * {
          app->home()->newNoteInTab();

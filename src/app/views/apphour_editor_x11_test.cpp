@@ -55,10 +55,25 @@ protected:
 TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
   NoteEditor *editor = openFocused(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2 |"_s);
   ASSERT_NE(editor, nullptr);
-  const markdown::TableSpan table = editor->controller().parsedNote(editor->core().value().text)->spans().tables.value(0);
-  const std::optional<QRectF> cell = editor->cellRect(table, 1, 1);
-  ASSERT_TRUE(cell);
-  const QPoint at = editor->textField().viewport()->mapToGlobal(cell->center().toPoint());
+  // Where a person would click: the cell once the table and the window have taken their places
+  // (the table is laid out once its parse arrives; the window manager may still move the window).
+  const auto cellCentre = [&]() -> std::optional<QPoint> {
+    const markdown::TableSpan table =
+        editor->controller().parsedNote(editor->core().value().text)->spans().tables.value(0);
+    const std::optional<QRectF> cell = editor->cellRect(table, 1, 1);
+    if (!cell) return std::nullopt;
+    return editor->textField().viewport()->mapToGlobal(cell->center().toPoint());
+  };
+  std::optional<QPoint> settled;
+  waitUntil([&] {
+    const std::optional<QPoint> before = cellCentre();
+    spinEvents(200);
+    const std::optional<QPoint> now = cellCentre();
+    if (now && now == before) settled = now;
+    return settled.has_value();
+  });
+  ASSERT_TRUE(settled);
+  const QPoint at = *settled;
   ASSERT_TRUE(runXdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
                           u"1"_s}));
   waitUntil([&] { return cellEditor(*editor) && cellEditor(*editor)->hasFocus(); });
@@ -79,8 +94,16 @@ TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretW
   QProcess other;
   other.start(u"xlogo"_s, {});
   ASSERT_TRUE(other.waitForStarted(5000));
-  ASSERT_TRUE(runXdotool({u"search"_s, u"--sync"_s, u"--classname"_s, u"xlogo"_s, u"windowactivate"_s, u"--sync"_s}));
-  waitUntil([&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; });
+  // Its window may be found before the window manager has mapped it, when activating it fails:
+  // ask again until it has the focus.
+  waitUntil([&] {
+    (void)runXdotool({u"search"_s, u"--sync"_s, u"--classname"_s, u"xlogo"_s, u"windowactivate"_s});
+    QElapsedTimer settle;
+    settle.start();
+    while (QGuiApplication::applicationState() == Qt::ApplicationActive && settle.elapsed() < 500)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return QGuiApplication::applicationState() != Qt::ApplicationActive;
+  });
   EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive) << "the other window has the focus";
   activate();
   spinEvents(300);

@@ -1,11 +1,15 @@
 #include "app/wiring/assistant_wiring.h"
 
 #include "account/session/controller/session_controller.h"
+#include "account/session/keyring_warning.h"
+#include "account/session/secure_store.h"
 #include "ai/assistant/assistant_controller.h"
+#include "ai/routes/on_device_model_service.h"
 #include "app/app_account.h"
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
 #include "model/records/note_day_store.h"
+#include "voice/models/model_download_manager.h"
 #include "ui/home/home_assistant_sources.h"
 
 namespace tuvo {
@@ -27,6 +31,16 @@ void AssistantWiring::beforeRoot() {
       return session->token().has_value() && session->state() != session::AccountState::signedOut;
     };
     options.account.sessionToken = [session] { return session->token(); };
+  }
+  const ServiceEndpoints endpoints = c.options.endpoints.value_or(ServiceEndpoints::current());
+  m_secrets = std::make_unique<SecureStore>(c.keyring, KeyringWarning::instance());
+  options.secrets = m_secrets.get();
+  options.openRouterBase = endpoints.openRouterApi;
+  options.serviceWebAddress = endpoints.serviceHost.toString();
+  if (c.voiceServices) {
+    m_device =
+        std::make_unique<OnDeviceModelService>(c.voiceServices->onDeviceSummariser(), &c.voiceServices->sharedModels());
+    options.device = m_device.get();
   }
   m_controller = std::make_unique<AssistantController>(c.chats, c.notes, std::move(options));
   if (c.voiceServices) {

@@ -9,10 +9,13 @@ namespace tuvo {
 
 class AssistantController;
 class AssistantSources;
+class OnDeviceModelService;
+class SecureStore;
 
 // The assistant: one controller for the run over the chats, the notes and the account
-// session, the home workspace's sources for periods, and the live translation of new
-// transcripts while voice notes are on.
+// session, the home workspace's sources for periods, the live translation of new
+// transcripts while voice notes are on, and the person's own routes (the command lines, the
+// OpenRouter key in the keyring, the device's summary model).
 class AssistantWiring final : public WiringUnit {
 public:
   explicit AssistantWiring(AppContext &context);
@@ -26,6 +29,8 @@ public:
 
 private:
   AppContext &m_context;
+  std::unique_ptr<SecureStore> m_secrets;
+  std::unique_ptr<OnDeviceModelService> m_device;
   std::unique_ptr<AssistantController> m_controller;
   std::unique_ptr<AssistantSources> m_sources;
   bool m_disposed = false;

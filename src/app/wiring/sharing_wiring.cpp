@@ -1,10 +1,13 @@
 #include "app/wiring/sharing_wiring.h"
 
+#include "ui/sharing/views/sharing_dialogs.h"
+
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "model/note_store.h"
 #include "sharing/sharing_controller.h"
+#include "sharing/sharing_text.h"
 #include "sharing/space_store.h"
 #include "sync/client/service_error.h"
 #include "sync/records/trust_store.h"
@@ -114,9 +117,9 @@ QCoro::Task<void> runInvitationTask(std::function<QCoro::Task<void>()> action,
   try {
     co_await action();
   } catch (const sync::ServerRefusal &refusal) {
-    outcome = SharingFailure{refusal.code(), QStringLiteral("Something went wrong. Try again.")};
+    outcome = SharingFailure{refusal.code(), sharing::sharingProblemText(std::current_exception())};
   } catch (...) {
-    outcome = SharingFailure{QString(), QStringLiteral("Something went wrong. Try again.")};
+    outcome = SharingFailure{QString(), sharing::sharingProblemText(std::current_exception())};
   }
   promise->addResult(std::move(outcome));
   promise->finish();
@@ -245,6 +248,14 @@ void SharingWiring::addListServices(HomeBuild &home) {
   home.list.sharing = [sidebar]() -> const SidebarSharing * { return sidebar->ready() ? sidebar : nullptr; };
   home.list.invitations.controller = &m_parts->invitations;
   home.list.presence = m_parts->presence.get();
+  AppAccount *account = m_context.entry.account();
+  session::SessionController *session = account ? &account->controller() : nullptr;
+  home.list.invitations.showSharingTermsDialog = [session](QWidget *at, std::function<void(bool)> agreed) {
+    showSharingTermsThen(at, sessionSharing(session), std::move(agreed));
+  };
+  home.list.invitations.showReportDialog = [session](QWidget *at, const sharing::ReportTarget &target) {
+    showReportDialogFor(at, sessionSharing(session), ShareReport{target, std::nullopt});
+  };
 }
 
 void SharingWiring::addViewServices(HomeBuild &home) {

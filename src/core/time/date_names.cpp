@@ -30,7 +30,15 @@ QString longWeekdayName(int weekday) { return pick(kLongWeekdays, weekday); }
 QString shortMonthName(int month) { return pick(kShortMonths, month); }
 QString longMonthName(int month) { return pick(kLongMonths, month); }
 
-QString weekdayDay(QDate day) { return shortWeekdayName(day.dayOfWeek()) + u' ' + QString::number(day.day()); }
+QString shortDayLabel(QDate day) { return shortWeekdayName(day.dayOfWeek()) + u' ' + QString::number(day.day()); }
+
+QString longDayLabel(QDate day) {
+  return longWeekdayName(day.dayOfWeek()) + u", "_s + QString::number(day.day()) + u' ' + longMonthName(day.month());
+}
+
+QString shortDateLabel(QDate day) {
+  return QString::number(day.day()) + u' ' + shortMonthName(day.month()) + u' ' + QString::number(day.year());
+}
 
 QString dayRangeLabel(QDate first, QDate last) {
   if (first.month() == last.month())

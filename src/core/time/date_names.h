@@ -11,8 +11,14 @@ namespace tuvo {
 [[nodiscard]] QString shortMonthName(int month);  // 1 = January
 [[nodiscard]] QString longMonthName(int month);
 
+[[nodiscard]] inline QString monthName(QDate day) { return longMonthName(day.month()); }
+[[nodiscard]] inline QString weekdayShortName(QDate day) { return shortWeekdayName(day.dayOfWeek()); }
 // "Mon 5".
-[[nodiscard]] QString weekdayDay(QDate day);
+[[nodiscard]] QString shortDayLabel(QDate day);
+// "Monday, 5 January".
+[[nodiscard]] QString longDayLabel(QDate day);
+// "5 Jan 2026".
+[[nodiscard]] QString shortDateLabel(QDate day);
 // "5–11 Jan" within one month (the years are not compared), else "30 Jan – 5 Feb"; never a year.
 [[nodiscard]] QString dayRangeLabel(QDate first, QDate last);
 

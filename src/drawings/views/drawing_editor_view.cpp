@@ -40,7 +40,7 @@ public:
     setObjectName(u"draw-style"_s);
     setToolTip(u"Colour and size"_s);
     setAccessibleName(u"Colour and size"_s);
-    setFixedSize(48, 34);
+    setFixedSize(interfaceScale().lengthPx(48), interfaceScale().lengthPx(34));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }
@@ -58,13 +58,17 @@ protected:
     const UiTheme &ui = currentUiTheme(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn at its unzoomed size, then scaled with the window.
+    const double zoom = interfaceScale().zoom;
+    p.scale(zoom, zoom);
+    const QRectF box(0, 0, width() / zoom, height() / zoom);
     if (m_open || underMouse()) {
       p.setPen(Qt::NoPen);
       p.setBrush(m_open ? ui.fillSelected.toQColor() : ui.fillHover.toQColor());
-      p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+      p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 8, 8);
     }
-    paintColourDot(p, QPointF(17, height() / 2.0), 16, m_colour);
-    paintGlyph(p, iconChevronDown(), QRectF(28, height() / 2.0 - 7, 14, 14), ui.textSecondary.toQColor());
+    paintColourDot(p, QPointF(17, box.height() / 2), 16, m_colour);
+    paintGlyph(p, iconChevronDown(), QRectF(28, box.height() / 2 - 7, 14, 14), ui.textSecondary.toQColor());
   }
 
 private:
@@ -76,10 +80,15 @@ namespace {
 
 constexpr int kToolSize = 34;
 
+// The toolbar's lengths follow the window's zoom.
+int toolSize() {
+  return interfaceScale().lengthPx(kToolSize);
+}
+
 QWidget *toolbarDivider(QWidget *parent) {
   auto *line = new QWidget(parent);
   line->setObjectName(u"draw-divider"_s);
-  line->setFixedSize(1, 20);
+  line->setFixedSize(1, interfaceScale().lengthPx(20));
   line->setAutoFillBackground(true);
   QPalette pal = line->palette();
   pal.setColor(QPalette::Window, currentUiTheme(parent).divider.toQColor());
@@ -102,7 +111,7 @@ DrawingToolbarCard *toolbarRow(const QList<QWidget *> &controls, QWidget *parent
   scroll->setWidget(content);
   scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
-  scroll->setFixedHeight(kToolSize);
+  scroll->setFixedHeight(toolSize());
   scroll->setMinimumWidth(content->sizeHint().width());
   auto *card = new DrawingToolbarCard(scroll, 0, parent);
   card->setObjectName(u"draw-toolbar-row"_s);
@@ -134,7 +143,8 @@ const IconGlyph &toolGlyph(DrawTool tool) {
 }
 
 IconButtonStyle toolButtonStyle() {
-  return IconButtonStyle{kToolSize, kToolSize, 8, 18};
+  const InterfaceScale &k = interfaceScale();
+  return IconButtonStyle{toolSize(), toolSize(), k.lengthPx(8), k.lengthPx(18)};
 }
 
 }  // namespace
@@ -143,6 +153,7 @@ DrawingEditorView::DrawingEditorView(DrawingEditorPane pane, QWidget *parent)
     : QWidget(parent), m_pane(std::move(pane)) {
   setObjectName(m_pane.key);
   connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    rebuildToolbar();
     updateChrome();
     layoutChildren();
   });
@@ -239,7 +250,7 @@ QString DrawingEditorView::withTitle(const QString &body, const QString &title) 
 }
 
 bool DrawingEditorView::toolbarFitsOneRow(int width, int tools) {
-  return width >= (tools + 6) * kToolSize + 120;
+  return width >= (tools + 6) * toolSize() + interfaceScale().lengthPx(120);
 }
 
 void DrawingEditorView::setPane(DrawingEditorPane pane) {
@@ -342,7 +353,7 @@ void DrawingEditorView::rebuildToolbar() {
   m_zoom->setToolTip(u"Zoom to fit"_s);
   m_zoom->setFlat(true);
   m_zoom->setProperty("buttonKind", u"text"_s);
-  m_zoom->setMinimumSize(52, kToolSize);
+  m_zoom->setMinimumSize(interfaceScale().lengthPx(52), toolSize());
   m_zoom->setFocusPolicy(Qt::TabFocus);
   connect(m_zoom, &QPushButton::clicked, this, [this] { m_editor->zoomToFit(); });
 

@@ -202,7 +202,29 @@ void NoteStore::mergeNotes(const QList<Note> &given) {
 
 int NoteStore::applyImport(const QList<Note> &appliedNotes) {
   if (appliedNotes.isEmpty()) return 0;
-  mergeNotes(appliedNotes);
+  // A restored note stays where it lives: an archive knows nothing of spaces, content keys
+  // or what sync has seen, and a note taken out of its space here would be pushed as a
+  // personal one.
+  QHash<QString, qsizetype> storedAt;
+  for (qsizetype i = 0; i < m_notes.size(); ++i) storedAt.insert(m_notes[i]->id, i);
+  QList<Note> placed;
+  placed.reserve(appliedNotes.size());
+  for (const Note &n : appliedNotes) {
+    const auto at = storedAt.constFind(n->id);
+    if (at == storedAt.cend()) {
+      placed.append(n);
+      continue;
+    }
+    const NoteData &stored = m_notes[*at].data();
+    NoteData kept = n.data();
+    kept.spaceId = stored.spaceId;
+    kept.contentKey = stored.contentKey;
+    kept.contentKeyEpoch = stored.contentKeyEpoch;
+    kept.contentKeyGeneration = stored.contentKeyGeneration;
+    kept.syncedAt = stored.syncedAt;
+    placed.append(Note(std::move(kept)));
+  }
+  mergeNotes(placed);
   return int(appliedNotes.size());
 }
 

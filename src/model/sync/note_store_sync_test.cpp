@@ -200,6 +200,24 @@ TEST_F(NoteStoreSyncTest, MergeNotesKeepsDrawingsAndNeverRevivesBesideANewerDele
   }
 }
 
+TEST_F(NoteStoreSyncTest, RestoredNoteStaysInItsSpaceWithItsKey) {
+  store->mergeNotes({note(u"s"_s, 10, 10, u"S"_s), note(u"p"_s, 10, 10)});
+  store->setContentKey(u"s"_s, QByteArray(32, 'k'), 3, 5);
+  const Note before = stored(u"s"_s);
+  NoteData restored = note(u"s"_s, 20, std::nullopt, std::nullopt, u"from the archive"_s).data();
+  restored.contentKey = QByteArray(32, 'x');
+  EXPECT_EQ(store->applyImport({Note(restored), note(u"p"_s, 20)}), 2);
+  const Note after = stored(u"s"_s);
+  EXPECT_EQ(after->body, u"from the archive"_s);
+  EXPECT_EQ(after->spaceId, u"S"_s);
+  EXPECT_EQ(after->contentKey, before->contentKey);
+  EXPECT_EQ(after->contentKeyEpoch, before->contentKeyEpoch);
+  EXPECT_EQ(after->contentKeyGeneration, before->contentKeyGeneration);
+  EXPECT_EQ(after->syncedAt, before->syncedAt);
+  EXPECT_TRUE(after.needsSync());
+  EXPECT_FALSE(stored(u"p"_s)->spaceId);
+}
+
 TEST(ImportedNoteTest, SameToTheMillisecond) {
   NoteData a = note(u"a"_s, 10).data();
   a.archivedAt = ms(5);

@@ -5,13 +5,9 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 QString formatShortDate(QDate day, QDate today) {
-  QString out = weekdayDay(day) + u' ' + shortMonthName(day.month());
+  QString out = shortDayLabel(day) + u' ' + shortMonthName(day.month());
   if (day.year() != today.year()) out += u' ' + QString::number(day.year());
   return out;
-}
-
-QString longDate(QDate day) {
-  return longWeekdayName(day.dayOfWeek()) + u", "_s + QString::number(day.day()) + u' ' + longMonthName(day.month());
 }
 
 QString noteCountText(int count) {
@@ -23,15 +19,15 @@ QString noteCountText(int count) {
 QString daySemanticLabel(QDate day, int count, bool isToday) {
   QStringList parts;
   if (isToday) parts << QStringLiteral("Today");
-  parts << longDate(day) << noteCountText(count);
+  parts << longDayLabel(day) << noteCountText(count);
   return parts.join(u", "_s);
 }
 
 std::pair<QString, std::optional<QString>> dayLabel(QDate day, QDate today) {
   const qint64 d = day.daysTo(today);
   if (d == 0) return {QStringLiteral("Today"), formatShortDate(day, today)};
-  if (d == 1) return {QStringLiteral("Yesterday"), weekdayDay(day)};
-  if (d >= 2 && d <= 6) return {weekdayDay(day), std::nullopt};
+  if (d == 1) return {QStringLiteral("Yesterday"), shortDayLabel(day)};
+  if (d >= 2 && d <= 6) return {shortDayLabel(day), std::nullopt};
   return {formatShortDate(day, today), std::nullopt};
 }
 

@@ -13,8 +13,6 @@ namespace tuvo {
 
 // "Mon 5 Jan", with " 2027" when the year differs from today's.
 [[nodiscard]] QString formatShortDate(QDate day, QDate today);
-// "Monday, 5 January".
-[[nodiscard]] QString longDate(QDate day);
 [[nodiscard]] QString noteCountText(int count);
 // "Today, Monday, 5 January, 3 notes".
 [[nodiscard]] QString daySemanticLabel(QDate day, int count, bool isToday);

@@ -19,8 +19,6 @@ QString dayAndMonth(QDate day, int currentYear) {
 
 qint64 daysBetween(QDate a, QDate b) { return a.daysTo(b); }
 
-QString shortDayLabel(QDate day) { return weekdayDay(day); }
-
 QString formatDayTitle(QDate day, QDate today) {
   const qint64 d = daysBetween(day, today);
   if (d == 0) return QStringLiteral("Today");

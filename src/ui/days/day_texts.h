@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/time/date_names.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -10,8 +12,6 @@ namespace tuvo {
 
 // Whole days from a to b.
 [[nodiscard]] qint64 daysBetween(QDate a, QDate b);
-// "Mon 5".
-[[nodiscard]] QString shortDayLabel(QDate day);
 // "Today", "Yesterday", "Tomorrow", "Mon 5" within six days, else "5 Mar" (with the year
 // when it is not today's).
 [[nodiscard]] QString formatDayTitle(QDate day, QDate today);

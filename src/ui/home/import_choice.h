@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/instant.h"
+#include "formats/archive/archive_enums.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,6 @@
 #include <optional>
 
 namespace tuvo {
-
-// How an import treats notes that exist already; stored nowhere.
-enum class ImportMode { restore, copies };
 
 // A plan for one mode as the import dialog shows it. The plan itself travels with it
 // untouched, for whoever applies it.

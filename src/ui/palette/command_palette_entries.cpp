@@ -107,7 +107,7 @@ QString CommandPaletteEntries::noteDateLabel(const Note &note) const {
   const QDate then = zone(note->updatedAt).date();
   const QDate now = zone(nowAt).date();
   const qint64 days = then.daysTo(now);
-  if (days >= -6 && days <= 6) return weekdayDay(then);
+  if (days >= -6 && days <= 6) return shortDayLabel(then);
   QString out = QString::number(then.day()) + u' ' + shortMonthName(then.month());
   if (then.year() != now.year()) out += u' ' + QString::number(then.year());
   return out;

@@ -1,18 +1,12 @@
 #include "ui/sidebar/recap_sheet_layout.h"
 
-#include <QLocale>
+#include "core/time/date_names.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
-
-namespace {
-
-QString fullMonthOf(QDate day) { return QLocale(QLocale::English).standaloneMonthName(day.month()); }
-
-}  // namespace
 
 QList<RecapPeriod> recapSheetChoices(const RecapPeriod &opened, QDate today, Qt::DayOfWeek weekStart) {
   const QDate reference = opened.contains(today) ? today : opened.last();
@@ -29,15 +23,12 @@ QList<RecapPeriod> recapSheetChoices(const RecapPeriod &opened, QDate today, Qt:
 QString recapSheetTitle(const RecapPeriod &chosen) { return chosen.label() + u" recap"_s; }
 
 QString recapRangeText(const RecapPeriod &period) {
-  const QLocale english(QLocale::English);
   const QDate first = period.first;
-  if (period.kind == RecapKind::day)
-    return english.standaloneDayName(first.dayOfWeek()) + u", "_s + QString::number(first.day()) + u' ' +
-           fullMonthOf(first);
+  if (period.kind == RecapKind::day) return longDayLabel(first);
   const QDate last = period.last();
   QString out = QString::number(first.day());
-  if (first.month() != last.month() || first.year() != last.year()) out += u' ' + fullMonthOf(first);
-  return out + u" to "_s + QString::number(last.day()) + u' ' + fullMonthOf(last);
+  if (first.month() != last.month() || first.year() != last.year()) out += u' ' + monthName(first);
+  return out + u" to "_s + QString::number(last.day()) + u' ' + monthName(last);
 }
 
 QString recapSheetSubtitle(const RecapPeriod &chosen, QDate today) {

@@ -83,7 +83,7 @@ DayChip::DayChip(Data data, QWidget *parent) : QAbstractButton(parent), m_data(d
 }
 
 QSize DayChip::sizeHint() const {
-  return {int(std::ceil(measureLabel(this, weekdayDay(m_data.day), true))) + 2 * kChipPadding, kChipHeight};
+  return {int(std::ceil(measureLabel(this, shortDayLabel(m_data.day), true))) + 2 * kChipPadding, kChipHeight};
 }
 
 void DayChip::enterEvent(QEnterEvent *event) {
@@ -114,7 +114,7 @@ void DayChip::paintEvent(QPaintEvent *) {
   }
   p.setFont(labelFont(400, 15));
   p.setPen((m_data.isCurrent ? ui.textSelected : ui.textSecondary).toQColor());
-  p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, weekdayDay(m_data.day));
+  p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, shortDayLabel(m_data.day));
   const int dots = chipDots(m_data.noteCount);
   if (dots > 0) {
     p.setPen(Qt::NoPen);
@@ -260,7 +260,7 @@ void DayStripBar::stepWeeks(int weeks) {
 
 QList<double> DayStripBar::labelWidths(int count) const {
   QList<double> out;
-  for (const QDate &d : m_model.visibleDays(count)) out.append(measureLabel(this, weekdayDay(d), true));
+  for (const QDate &d : m_model.visibleDays(count)) out.append(measureLabel(this, shortDayLabel(d), true));
   return out;
 }
 

@@ -246,6 +246,13 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
     m_toTopPending = true;
   });
   if (m_inputs.settings) connect(m_inputs.settings, &Observable::changed, this, &SettingsPage::rebuild);
+  // The frame's lengths follow the window's zoom; later, as the press that changed it may come
+  // from a row inside the frame.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (m_frame) buildFrame();
+    });
+  });
   if (m_inputs.settings) {
     for (SettingsValueBase *value :
          std::initializer_list<SettingsValueBase *>{&m_inputs.settings->appearance(), &m_inputs.settings->theme(),
@@ -382,15 +389,16 @@ void SettingsPage::buildFrame() {
   }
   m_frame = new QWidget(this);
   layout()->addWidget(m_frame);
-  auto header = [this, &t](QWidget *parent) {
+  const InterfaceScale &k = interfaceScale();
+  auto header = [this, &t, &k](QWidget *parent) {
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(20, 16, 16, 8);
-    line->setSpacing(12);
+    line->setContentsMargins(k.lengthPx(20), k.lengthPx(16), k.lengthPx(16), k.lengthPx(8));
+    line->setSpacing(k.lengthPx(12));
     m_title = pageLabel(QString(), 17, t.titleText, row, 600);
     m_title->setObjectName(QStringLiteral("settings-pane-title"));
     m_title->setWordWrap(true);
-    m_title->setMaximumHeight(48);
+    m_title->setMaximumHeight(k.lengthPx(48));
     line->addWidget(m_title, 1);
     auto *done = new PageTile(QStringLiteral("settings-done"),
                               [row](QPainter &p, const QRect &r, bool hovered) {
@@ -404,7 +412,7 @@ void SettingsPage::buildFrame() {
                                            theme.textSecondary.toQColor());
                               },
                               row);
-    done->setFixedSize(28, 28);
+    done->setFixedSize(k.lengthPx(28), k.lengthPx(28));
     done->setToolTip(QStringLiteral("Close"));
     done->setAccessibleName(QStringLiteral("Close"));
     connect(done, &QAbstractButton::clicked, this, &SettingsPage::close);
@@ -416,13 +424,13 @@ void SettingsPage::buildFrame() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     auto *left = new QWidget(m_frame);
-    left->setFixedWidth(171);
+    left->setFixedWidth(k.lengthPx(171));
     auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(10, 16, 10, 12);
+    leftColumn->setContentsMargins(k.lengthPx(10), k.lengthPx(16), k.lengthPx(10), k.lengthPx(12));
     leftColumn->setSpacing(0);
     m_search->setParent(left);
     leftColumn->addWidget(m_search);
-    leftColumn->addSpacing(8);
+    leftColumn->addSpacing(k.lengthPx(8));
     m_navSlot = new QWidget(left);
     auto *navLayout = new QVBoxLayout(m_navSlot);
     navLayout->setContentsMargins(0, 0, 0, 0);
@@ -462,7 +470,7 @@ void SettingsPage::buildFrame() {
     column->addWidget(header(m_frame));
     auto *searchRow = new QWidget(m_frame);
     auto *searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 0, 16, 8);
+    searchLayout->setContentsMargins(k.lengthPx(16), 0, k.lengthPx(16), k.lengthPx(8));
     m_search->setParent(searchRow);
     searchLayout->addWidget(m_search);
     column->addWidget(searchRow);

@@ -1,0 +1,185 @@
+#include "ai/recaps/recap_material.h"
+#include "ai/recaps/recap_stats.h"
+#include "ai/recaps/testdata/recap_fixtures.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace tuvo {
+namespace {
+
+using namespace recap_test;
+
+const QDate kToday(2026, 1, 7);  // a Wednesday
+const QDate kYesterday = kToday.addDays(-1);
+const RecapPeriod kThisWeek = RecapPeriod::containing(kToday, RecapKind::week, Qt::Sunday);
+const RecapPeriod kTodayPeriod{RecapKind::day, kToday};
+
+QStringList keysOf(const QList<RecapItem> &items) {
+  QStringList out;
+  for (const RecapItem &item : items) out.append(item.key);
+  return out;
+}
+
+TEST(RecapMaterial, PlacesNotesByTheirDayViewDay) {
+  RecapInputs in = inputs({note({u"moved"_s, u"Moved to yesterday"_s, at(kToday)}),
+                           note({u"placed-in"_s, u"Placed today"_s, at(kToday.addDays(-30))}),
+                           note({u"placed-out"_s, u"Placed last month"_s, at(kToday)}),
+                           note({u"plain"_s, u"Changed today"_s, at(kToday)})});
+  in.noteDay = [](const QString &id) -> std::optional<QDate> {
+    if (id == u"moved") return kYesterday;
+    if (id == u"placed-in") return kToday;
+    if (id == u"placed-out") return kToday.addDays(-30);
+    return std::nullopt;
+  };
+  const RecapMaterial today = RecapMaterial::gather(kTodayPeriod, in);
+  QStringList ids;
+  for (const RecapItem &item : today.items) ids.append(item.note.noteId);
+  EXPECT_EQ(ids, (QStringList{u"placed-in"_s, u"plain"_s}));
+  const RecapMaterial yesterday = RecapMaterial::gather({RecapKind::day, kYesterday}, in);
+  ASSERT_EQ(yesterday.items.size(), 1);
+  EXPECT_EQ(yesterday.items[0].note.noteId, u"moved"_s);
+  EXPECT_EQ(yesterday.items[0].day, kYesterday);
+
+  const RecapStats stats = RecapStats::gather(kTodayPeriod, in);
+  EXPECT_EQ(stats.counts.notes, 2);
+  EXPECT_EQ(stats.before.notes, 1) << "yesterday's note, counted for the day before";
+}
+
+TEST(RecapMaterial, ItemsOfNotesVoiceAndTasks) {
+  const Attachment transcribed = voiceAttachment(u"h1"_s, 61000, {{0, 1000, u"hello there"_s, std::nullopt}});
+  const Attachment summarised = voiceAttachment(u"h2"_s, 1000, {}, u"Standup"_s);
+  const Attachment silent = voiceAttachment(u"h3"_s, 1000, {});
+  RecapInputs in = inputs({
+      note({u"img"_s, u"\uFFFC\n  \n\uFFFC"_s, at(kToday, 9), {transcribed, summarised, silent}}),
+      note({u"text"_s, u"Garden plan\n\n  sketch beds \uFFFC "_s, at(kToday, 8)}),
+      note({u"archived"_s, u"Old"_s, at(kToday), {}, std::nullopt, std::nullopt, at(kToday)}),
+      note({u"lastweek"_s, u"From before"_s, at(kToday.addDays(-7))}),
+  });
+  in.doneTasks = {{u"t-done"_s, u"text"_s, u"Order seeds"_s, at(kToday, 10).toMillis()},
+                  {u"t-archived"_s, u"archived"_s, u"Gone task"_s, at(kToday, 10).toMillis()},
+                  {u"t-old"_s, u"text"_s, u"Done last week"_s, at(kToday.addDays(-7)).toMillis()},
+                  {u"t-undated"_s, u"text"_s, u"No time"_s, std::nullopt}};
+  in.openTasks = {{u"t-open"_s, u"img"_s, u"Call the plumber"_s, std::nullopt},
+                  {u"t-elsewhere"_s, u"lastweek"_s, u"Not this day"_s, std::nullopt}};
+  const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, in);
+  const QString img = QString::number(at(kToday, 9).toMillis());
+  const QString text = QString::number(at(kToday, 8).toMillis());
+  EXPECT_EQ(keysOf(m.items),
+            (QStringList{u"n:text:"_s + text, u"v:img:h1:"_s + img, u"v:img:h2:"_s + img,
+                         u"d:t-done:"_s + QString::number(at(kToday, 10).toMillis()), u"o:t-open:"_s}))
+      << "notes, voice, done, open; an image-only note gives no note item";
+  EXPECT_EQ(m.items[0].note.text, u"Garden plan\nsketch beds"_s);
+  EXPECT_EQ(m.items[0].note.title, u"Garden plan"_s);
+  EXPECT_EQ(m.items[1].voice->hash(), u"h1"_s);
+  EXPECT_EQ(m.items[3].taskId, u"t-done"_s);
+  EXPECT_TRUE(m.items[3].note.title.isEmpty());
+  EXPECT_EQ(m.noteUpdates.keys().size(), 2) << "the image-only note is placed all the same";
+
+  const RecapStats stats = RecapStats::gather(kTodayPeriod, in);
+  EXPECT_EQ(stats.counts, (RecapCounts{2, 1, 3, 2})) << "63 s of recording in all: 2 minutes";
+  EXPECT_EQ(stats.open, 1);
+}
+
+TEST(RecapMaterial, TrashedNotesAndTheirDoneTasksLeftOut) {
+  RecapInputs in = inputs({note({u"keep"_s, u"Kept"_s, at(kToday)}),
+                           note({u"bin"_s, u"Trashed"_s, at(kToday), {}, std::nullopt, at(kToday, 13)}),
+                           note({u"hid"_s, u"Hidden"_s, at(kToday), {}, at(kToday, 14)})});
+  in.doneTasks = {{u"t1"_s, u"bin"_s, u"Binned"_s, at(kToday).toMillis()},
+                  {u"t2"_s, u"keep"_s, u"Kept task"_s, at(kToday).toMillis()}};
+  NoteTombstone tombstone;
+  tombstone.id = u"deleted"_s;
+  tombstone.deletedAt = at(kToday, 15);
+  in.tombstones = {tombstone};
+  const RecapStats stats = RecapStats::gather(kTodayPeriod, in);
+  EXPECT_EQ(stats.counts.notes, 1);
+  EXPECT_EQ(stats.counts.done, 1);
+  const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, in);
+  EXPECT_EQ(keysOf(m.items).size(), 2);
+  EXPECT_EQ(m.gone, (QList<GoneNote>{{at(kToday, 14), u"hid"_s}, {at(kToday, 13), u"bin"_s},
+                                     {at(kToday, 15), u"deleted"_s}}));
+}
+
+TEST(RecapStats, DoneTasksByTheirDay) {
+  RecapInputs in = inputs({note({u"n"_s, u"Note"_s, at(kToday.addDays(-20))})});
+  in.doneTasks = {{u"t"_s, u"n"_s, u"Done yesterday"_s, at(kYesterday).toMillis()}};
+  EXPECT_EQ(RecapStats::gather(kThisWeek, in).counts.done, 1);
+  EXPECT_EQ(RecapStats::gather(kTodayPeriod, in).counts.done, 0);
+  EXPECT_EQ(RecapStats::gather(kThisWeek, in).counts.minutes, 0);
+}
+
+TEST(RecapStats, CountsDebugText) {
+  EXPECT_EQ(debugText(RecapCounts{3, 1, 0, 7}), u"RecapCounts(3 notes, 1 done, 0 voice, 7 min)"_s);
+}
+
+TEST(RecapStats, MinutesRoundedUp) {
+  const std::pair<QList<qint64>, qint64> cases[] = {{{}, 0}, {{61000}, 2}, {{60000}, 1}, {{1, 1}, 1}, {{59999, 60001}, 2}};
+  for (const auto &[durations, minutes] : cases) {
+    QList<Attachment> voices;
+    for (const qint64 ms : durations) voices.append(voiceAttachment(u"h"_s + QString::number(voices.size()), ms, {}));
+    const RecapStats stats = RecapStats::gather(kTodayPeriod, inputs({note({u"n"_s, u"Note"_s, at(kToday), voices})}));
+    EXPECT_EQ(stats.counts.minutes, minutes) << durations.size();
+    EXPECT_EQ(stats.counts.voice, durations.size());
+  }
+}
+
+TEST(RecapStats, TopicsFromTagsAndFolders) {
+  RecapInputs in = inputs({note({u"a"_s, u"A"_s, at(kToday)}), note({u"b"_s, u"B"_s, at(kToday)}),
+                           note({u"c"_s, u"C"_s, at(kToday)}), note({u"d"_s, u"D"_s, at(kToday)})});
+  in.tagsOf = [](const QString &id) -> QList<Tag> {
+    if (id == u"a") return {tag(u"Work"_s), tag(u"beta"_s)};
+    if (id == u"b") return {tag(u"work"_s), tag(u"Alpha"_s)};
+    if (id == u"c") return {tag(u"Work"_s), tag(u"zeta"_s)};
+    return {tag(u"Beta"_s)};
+  };
+  in.foldersOf = [](const QString &id) -> QStringList {
+    if (id == u"c") return {u"Projects"_s, u"Work"_s};
+    if (id == u"d") return {u"Home"_s};
+    return {};
+  };
+  const RecapStats stats = RecapStats::gather(kTodayPeriod, in);
+  EXPECT_EQ(stats.topics, (QList<RecapTopicCount>{{u"Work"_s, 3}, {u"beta"_s, 2}, {u"Alpha"_s, 1}}))
+      << "Work/work one topic, the folder Work counted once on its note, ties by name without case";
+}
+
+TEST(RecapStats, ChartLengthIsTheDayCount) {
+  const RecapInputs in = inputs({note({u"a"_s, u"A"_s, at(QDate(2024, 2, 29))}),
+                                 note({u"b"_s, u"B"_s, at(QDate(2024, 2, 29))})});
+  const RecapStats february = RecapStats::gather({RecapKind::month, QDate(2024, 2, 1)}, in);
+  ASSERT_EQ(february.perDay.size(), 29);
+  EXPECT_EQ(february.perDay.last(), 2);
+  EXPECT_EQ(RecapStats::gather(kThisWeek, in).perDay.size(), 7);
+}
+
+TEST(RecapMaterial, SortOrderAndFingerprint) {
+  RecapInputs in = inputs({note({u"late"_s, u"Late"_s, at(kToday, 15)}), note({u"early"_s, u"Early"_s, at(kToday, 9)}),
+                           note({u"monday"_s, u"Monday"_s, at(kToday.addDays(-2), 18)})});
+  in.doneTasks = {{u"t"_s, u"late"_s, u"Done"_s, at(kToday, 1).toMillis()}};
+  in.openTasks = {{u"o"_s, u"early"_s, u"Open"_s, std::nullopt}};
+  const RecapMaterial m = RecapMaterial::gather(kThisWeek, in);
+  QStringList order;
+  for (const RecapItem &item : m.items) order.append(item.key.section(u':', 0, 1));
+  EXPECT_EQ(order, (QStringList{u"n:monday"_s, u"n:early"_s, u"n:late"_s, u"d:t"_s, u"o:o"_s}));
+
+  const QString print = materialFingerprint(m.items);
+  EXPECT_EQ(print.size(), 16);
+  EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{16}$"_s).match(print).hasMatch());
+  QList<RecapItem> reversed(m.items.rbegin(), m.items.rend());
+  EXPECT_EQ(materialFingerprint(reversed), print);
+  in.notes[0] = note({u"late"_s, u"Late, edited"_s, at(kToday, 16)});
+  EXPECT_NE(materialFingerprint(RecapMaterial::gather(kThisWeek, in).items), print);
+  EXPECT_EQ(m.itemsBetween(kToday, kToday).size(), 4);
+}
+
+TEST(RecapMaterial, TagColoursByKey) {
+  RecapInputs in = inputs({note({u"a"_s, u"A"_s, at(kToday)})});
+  const QString longName = QString(38, u'x') + u"\u00e9\u00e9"_s;
+  in.tagsOf = [longName](const QString &) { return QList<Tag>{tag(u"Work"_s, u"red"_s), tag(longName, u"blue"_s)}; };
+  const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, in);
+  EXPECT_EQ(m.tagColours.value(u"work"_s), u"red"_s);
+  EXPECT_EQ(m.tagColours.value(QString(38, u'x') + u"\u00e9"_s), u"blue"_s) << "cut to 40 bytes";
+}
+
+}  // namespace
+}  // namespace tuvo

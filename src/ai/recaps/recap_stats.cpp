@@ -1,0 +1,65 @@
+#include "ai/recaps/recap_stats.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tuvo {
+
+namespace {
+
+constexpr qsizetype kTopics = 3;
+
+QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInputs &in) {
+  QList<RecapTopicCount> counted;
+  QHash<QString, qsizetype> byKey;
+  for (const PlacedNote &p : placed) {
+    QStringList names;
+    if (in.tagsOf)
+      for (const Tag &tag : in.tagsOf(p.note->id)) names.append(tag.name.v);
+    if (in.foldersOf)
+      if (const QStringList folders = in.foldersOf(p.note->id); !folders.isEmpty()) names.append(folders.last());
+    QSet<QString> seen;
+    for (const QString &name : names) {
+      const QString key = name.toLower();
+      if (name.isEmpty() || seen.contains(key)) continue;
+      seen.insert(key);
+      const auto at = byKey.constFind(key);
+      if (at == byKey.constEnd()) {
+        byKey.insert(key, counted.size());
+        counted.append({name, 1});
+      } else {
+        ++counted[*at].count;
+      }
+    }
+  }
+  std::stable_sort(counted.begin(), counted.end(), [](const RecapTopicCount &a, const RecapTopicCount &b) {
+    if (a.count != b.count) return a.count > b.count;
+    return a.name.toLower() < b.name.toLower();
+  });
+  if (counted.size() > kTopics) counted.resize(kTopics);
+  return counted;
+}
+
+}  // namespace
+
+RecapStats RecapStats::gather(const RecapPeriod &period, const RecapInputs &in) {
+  RecapStats stats;
+  stats.period = period;
+  const QList<PlacedNote> placed = placeRecapNotes(period, in);
+  stats.counts = gatherRecapCounts(period, placed, in);
+  QSet<QString> placedIds;
+  stats.perDay = QList<qint64>(period.dayCount(), 0);
+  for (const PlacedNote &p : placed) {
+    placedIds.insert(p.note->id);
+    ++stats.perDay[p.dayIndex];
+  }
+  for (const RecapTask &task : in.openTasks) stats.open += placedIds.contains(task.noteId);
+  stats.topics = topicsOf(placed, in);
+  const RecapPeriod previous = period.previous();
+  stats.before = gatherRecapCounts(previous, placeRecapNotes(previous, in), in);
+  return stats;
+}
+
+}  // namespace tuvo
