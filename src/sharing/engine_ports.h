@@ -3,6 +3,7 @@
 // The session's sync engine and attachment transfer as the sharing controller uses them.
 #include "sharing/private_copy.h"
 #include "sharing/sharing_controller.h"
+#include "sync/engine/space_key_duties.h"
 
 namespace tuvo {
 class NoteStore;
@@ -15,23 +16,25 @@ class SyncEngine;
 
 namespace tuvo::sharing {
 
+// A team space as the key duties read it.
+[[nodiscard]] sync::DutySpace dutySpaceOf(const Space &space, const QString &accountId);
+// The key duties over the space store: its team spaces, its opened keys.
+[[nodiscard]] sync::SpaceKeyDutiesOptions keyDutiesOver(SpaceStore &spaces, sync::SyncApiClient &api,
+                                                        const sync::TrustStore *trust);
+
 class EngineSharingSync final : public SharingSync {
 public:
-  EngineSharingSync(sync::SyncEngine &engine, NoteStore &notes, sync::SyncApiClient &api)
-      : m_engine(engine), m_notes(notes), m_api(api) {}
+  EngineSharingSync(sync::SyncEngine &engine, NoteStore &, sync::SyncApiClient &) : m_engine(engine) {}
   [[nodiscard]] sync::SyncStatus status() const override;
   Observable *observable() override;
   QCoro::Task<void> start() override;
   void requestRun() override;
-  // The notes are moved home and pushed first; the space goes only after a run that ended
-  // well, so a note that did not reach the server is never lost with it.
+  // Refused while a note of the space has changes not yet synced, so none is lost with it.
   QCoro::Task<bool> bringSpaceHome(QString spaceId) override;
   void rememberLeftSpace(QString spaceId) override;
 
 private:
   sync::SyncEngine &m_engine;
-  NoteStore &m_notes;
-  sync::SyncApiClient &m_api;
 };
 
 class TransferPort final : public AttachmentTransfer {

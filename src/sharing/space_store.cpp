@@ -8,6 +8,7 @@
 #include "core/json/json_read.h"
 #include "core/log.h"
 #include "sharing/sharing_api.h"
+#include "sync/engine/space_key_duties.h"
 #include "store/json_file_store.h"
 #include "sync/client/service_error.h"
 #include "sync/client/sync_api_client.h"
@@ -192,10 +193,7 @@ QCoro::Task<bool> recoverNoteKey(SpaceStore &store, sync::SyncApiClient &api, cr
 }
 
 std::optional<QByteArray> openWrappedKey(const crypto::WrappedKey &wrapped, QByteArrayView key) {
-  if (key.size() != 32) return std::nullopt;
-  std::optional<QByteArray> opened = crypto::openSealedBox(wrapped.box(), key);
-  if (!opened || opened->size() != 32) return std::nullopt;
-  return opened;
+  return sync::openSpaceWrapped(wrapped, key);
 }
 
 }  // namespace tuvo::sharing

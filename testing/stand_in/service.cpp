@@ -115,6 +115,7 @@ HttpResponse Service::handle(const HttpRequest &request) {
       response.pieceDelayMs = m_answerPieceDelayMs;
     }
   }
+  if (!response.stall) response.delayMs += m_answerDelayMs;
   m_log.append({request.method, request.path, request.query.toString(QUrl::FullyEncoded), response.status,
                 request.header("x-veverized-device"), request.headerList, request.body});
   return response;

@@ -5,6 +5,8 @@
 #include "testing/stand_in/http_connection.h"
 #include "testing/stand_in/service_state.h"
 
+#include <algorithm>
+
 #include <QObject>
 #include <QSet>
 #include <QUrl>
@@ -123,6 +125,8 @@ public:
     m_answerPieceDelayMs = pieceDelayMs;
   }
   void clearFailures() { m_failures.clear(); }
+  // Every answer this much later (added to an injected delay); 0: at once.
+  void setAnswerDelay(int ms) { m_answerDelayMs = std::max(0, ms); }
   [[nodiscard]] const QList<LoggedRequest> &requestLog() const { return m_log; }
   void clearRequestLog() { m_log.clear(); }
   void advanceClock(std::chrono::milliseconds by) { m_clockOffset += by; }
@@ -223,6 +227,7 @@ private:
   std::function<QString(const AiQuestion &)> m_answerScript;
   int m_answerPieces = 3;
   int m_answerPieceDelayMs = 15;
+  int m_answerDelayMs = 0;
   QList<LoggedRequest> m_log;
   QList<Socket> m_sockets;
   QMap<quint16, Caller> m_pendingUpgrades;  // peer port → caller

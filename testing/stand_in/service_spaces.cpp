@@ -57,7 +57,7 @@ json::Object Service::spaceJson(const Space &s, const QString &forUser) const {
                       {u"ownerId"_qs, s.ownerId},
                       {u"role"_qs, me ? me->role : u"member"_qs},
                       {u"keyGeneration"_qs, s.keyGeneration},
-                      {u"rotationPending"_qs, false},
+                      {u"rotationPending"_qs, s.rotationPending},
                       {u"spaceKey"_qs, me ? me->spaceKey : json::Value()},
                       {u"members"_qs, members},
                       {u"invites"_qs, invites},
@@ -198,6 +198,7 @@ HttpResponse Service::spaceRoute(const HttpRequest &request, const QStringList &
     const json::Value spaceKeys = body->value(u"spaceKeys");
     const json::Value noteKeys = body->value(u"noteKeys");
     ++s.keyGeneration;
+    s.rotationPending = false;
     for (Member &m : s.members) m.spaceKey = spaceKeys[m.userId].isObject() ? spaceKeys[m.userId] : json::Value();
     for (const auto &[note, entry] : noteKeys.toObject()) {
       const json::Value key = entry[u"key"];
@@ -222,6 +223,7 @@ HttpResponse Service::spaceRoute(const HttpRequest &request, const QStringList &
     if (index < 0) return errorReply(404, u"not a member"_qs);
     if (method == "DELETE") {
       if (self && owner) return errorReply(409, u"the owner cannot leave"_qs);
+      if (!s.members[index].spaceKey.isNull()) s.rotationPending = true;
       s.members.removeAt(index);
       s.hidden.remove(target);
       notifyMembers(s, QString());

@@ -105,6 +105,8 @@ struct Space {
   QString ownerId;
   QDateTime createdAt;
   qint64 keyGeneration = 1;
+  // Someone who held the key has gone: the key wants replacing.
+  bool rotationPending = false;
   QList<Member> members;
   qint64 seq = 0;
   QList<json::Object> items;             // ops, snapshots and tombs in seq order; snapshots carry "covers"

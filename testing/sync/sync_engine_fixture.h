@@ -93,6 +93,14 @@ public:
     co_return noteKeys;
   }
 
+  QStringList removedSpaces;
+  std::function<void()> failRemove;
+  QCoro::Task<void> removeSpaceNotes(QString spaceId) override {
+    if (failRemove) failRemove();
+    removedSpaces.append(spaceId);
+    co_return;
+  }
+
   QCoro::Task<PushReply> pushOps(NotePush push) override {
     if (failPush) failPush(push);
     pushes.append(push);

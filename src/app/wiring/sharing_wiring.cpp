@@ -7,10 +7,13 @@
 #include "app/views/app_entry.h"
 #include "model/note_store.h"
 #include "sharing/sharing_controller.h"
+#include "sharing/sharing_text.h"
 #include "sharing/space_store.h"
 #include "sync/client/service_error.h"
 #include "sync/records/trust_store.h"
+#include "sync/engine/sync_engine.h"
 #include "ui/sidebar/invitation_cards.h"
+#include "ui/sidebar/note_presence.h"
 #include "ui/sidebar/sidebar_sharing.h"
 
 #include <QPointer>
@@ -32,30 +35,41 @@ std::optional<sharing::SpaceMember> spaceMemberWithId(const sharing::Space &spac
   return std::nullopt;
 }
 
-// Re-tells every change of the session's sharing controller, following the controller the
-// session holds at each change of the session.
-class SharingChanges final : public Observable {
+// Re-tells the changes of what the session holds at the moment (its sharing controller, its
+// engine's presence), following it at every change of the session; its coming and going
+// counts as a change.
+class SessionChanges final : public Observable {
 public:
-  explicit SharingChanges(session::SessionController *session) : m_session(session) {
+  using Current = std::function<Observable *(session::SessionController &)>;
+  SessionChanges(session::SessionController *session, Current current)
+      : m_session(session), m_current(std::move(current)) {
     if (!session) return;
-    connect(session, &Observable::changed, this, &SharingChanges::follow);
+    connect(session, &Observable::changed, this, &SessionChanges::follow);
     follow();
   }
 
 private:
   void follow() {
-    sharing::SharingController *now = sessionSharing(m_session);
+    Observable *now = m_current(*m_session);
     if (now == m_followed) return;
     disconnect(m_listening);
     m_followed = now;
-    if (now) m_listening = connect(now, &Observable::changed, this, &SharingChanges::notifyChanged);
+    if (now) m_listening = connect(now, &Observable::changed, this, &SessionChanges::notifyChanged);
     notifyChanged();
   }
 
   session::SessionController *m_session;
-  QPointer<sharing::SharingController> m_followed;
+  Current m_current;
+  QPointer<Observable> m_followed;
   QMetaObject::Connection m_listening;
 };
+
+Observable *sharingOfSession(session::SessionController &session) { return session.sharing(); }
+
+Observable *presenceOfSession(session::SessionController &session) {
+  sync::SyncEngine *engine = session.engine();
+  return engine ? &engine->presenceChanged() : nullptr;
+}
 
 class SessionSidebarSharing final : public SidebarSharing {
 public:
@@ -103,9 +117,9 @@ QCoro::Task<void> runInvitationTask(std::function<QCoro::Task<void>()> action,
   try {
     co_await action();
   } catch (const sync::ServerRefusal &refusal) {
-    outcome = SharingFailure{refusal.code(), QStringLiteral("Something went wrong. Try again.")};
+    outcome = SharingFailure{refusal.code(), sharing::sharingProblemText(std::current_exception())};
   } catch (...) {
-    outcome = SharingFailure{QString(), QStringLiteral("Something went wrong. Try again.")};
+    outcome = SharingFailure{QString(), sharing::sharingProblemText(std::current_exception())};
   }
   promise->addResult(std::move(outcome));
   promise->finish();
@@ -180,16 +194,37 @@ void addSharingExtras(NoteStoreHomeLibrary::Extras &extras, session::SessionCont
   };
 }
 
+std::unique_ptr<SyncPresenceSource> presenceSourceOf(session::SessionController &session, Observable &changed) {
+  SyncPresenceSource::Entries entries = [&session] {
+    sync::SyncEngine *engine = session.engine();
+    return engine ? engine->presence() : QHash<QString, sync::PresenceEntry>{};
+  };
+  SyncPresenceSource::NameOf nameOf = [&session](const QString &userId, const QString &spaceId) -> QString {
+    const sharing::SharingController *now = session.sharing();
+    const std::optional<sharing::Space> space = now ? now->spaceById(spaceId) : std::nullopt;
+    const sharing::SpaceMember *member = space ? space->memberById(userId) : nullptr;
+    return member ? sharing::memberDisplayName(*member) : QString();
+  };
+  return std::make_unique<SyncPresenceSource>(std::move(entries), &changed, std::move(nameOf));
+}
+
 class SharingWiring::Parts {
 public:
   explicit Parts(session::SessionController *session)
-      : changes(session), home(session), invitations(session, changes) {
-    if (session) sidebar = std::make_unique<SessionSidebarSharing>(*session);
+      : changes(session, sharingOfSession), presenceChanges(session, presenceOfSession), home(session),
+        invitations(session, changes) {
+    if (!session) return;
+    sidebar = std::make_unique<SessionSidebarSharing>(*session);
+    presence = presenceSourceOf(*session, presenceChanges);
+    // Names follow the spaces' members.
+    QObject::connect(&changes, &Observable::changed, presence.get(), &SyncPresenceSource::refresh);
   }
-  SharingChanges changes;
+  SessionChanges changes;
+  SessionChanges presenceChanges;
   SessionHomeSharing home;
   SessionInvitations invitations;
   std::unique_ptr<SessionSidebarSharing> sidebar;
+  std::unique_ptr<SyncPresenceSource> presence;
 };
 
 SharingWiring::SharingWiring(AppContext &context) : m_context(context) {}
@@ -212,6 +247,7 @@ void SharingWiring::addListServices(HomeBuild &home) {
   if (!sidebar) return;
   home.list.sharing = [sidebar]() -> const SidebarSharing * { return sidebar->ready() ? sidebar : nullptr; };
   home.list.invitations.controller = &m_parts->invitations;
+  home.list.presence = m_parts->presence.get();
   AppAccount *account = m_context.entry.account();
   session::SessionController *session = account ? &account->controller() : nullptr;
   home.list.invitations.showSharingTermsDialog = [session](QWidget *at, std::function<void(bool)> agreed) {

@@ -488,4 +488,75 @@ QCoro::Task<std::optional<Attachment>> uploadImage(AttachmentTransfer &transfer,
   co_return std::nullopt;
 }
 
+QCoro::Task<bool> AttachmentTransfer::checkAttachments(QList<Note> notes) {
+  QStringList ids;
+  for (const Note &note : std::as_const(notes)) {
+    for (const Attachment &a : note->attachments) {
+      const ImageAttachment image = a.image() ? *a.image() : ImageAttachment{};
+      if (image.src) continue;
+      for (const std::optional<QString> &id : {a.attachmentId(), image.thumbId})
+        if (id && !ids.contains(*id)) ids.append(*id);
+    }
+  }
+  if (ids.isEmpty()) co_return true;
+  const std::shared_ptr<bool> alive = m_alive;
+  QSet<QString> existing;
+  try {
+    for (qsizetype at = 0; at < ids.size(); at += kIdsPerCheck) {
+      const QMap<QString, QUrl> urls = co_await m_options.api->getAttachmentUrls(ids.mid(at, kIdsPerCheck));
+      if (!*alive) co_return false;
+      for (auto it = urls.cbegin(); it != urls.cend(); ++it) existing.insert(it.key());
+    }
+  } catch (const UnreachableError &) {
+    co_return false;
+  } catch (const ServiceError &error) {
+    logFailure(u"rejoin could not check attachments: "_s, error.message());
+    co_return true;
+  }
+  int gone = 0;
+  int again = 0;
+  int missing = 0;
+  const auto isGone = [&existing](const std::optional<QString> &id) { return id && !existing.contains(*id); };
+  for (const Note &note : std::as_const(notes)) {
+    const QList<Attachment> attachments = note->attachments;
+    for (const Attachment &a : attachments) {
+      const ImageAttachment image = a.image() ? *a.image() : ImageAttachment{};
+      if (image.src) continue;
+      const bool blobGone = isGone(a.attachmentId());
+      const bool thumbGone = isGone(image.thumbId);
+      if (!blobGone && !thumbGone) continue;
+      bool clearBlob = false;
+      bool clearThumb = false;
+      if (blobGone) {
+        ++gone;
+        const std::optional<QString> here = co_await m_options.store->fileFor(a.hash());
+        if (!*alive) co_return false;
+        if (!here) ++missing;
+        clearBlob = here.has_value();
+      }
+      if (thumbGone) {
+        ++gone;
+        std::optional<QString> here;
+        if (image.thumbHash) here = co_await m_options.store->fileFor(*image.thumbHash);
+        if (!*alive) co_return false;
+        if (!here) ++missing;
+        clearThumb = here.has_value();
+      }
+      if (!clearBlob && !clearThumb) continue;
+      const bool changed = m_options.notes->updateAttachment(
+          note->id, a.hash(),
+          [clearBlob, clearThumb](const Attachment &stored) {
+            Attachment out = clearBlob ? stored.withAttachmentId(std::nullopt) : stored;
+            return clearThumb ? out.withThumbId(std::nullopt) : out;
+          },
+          false, a.key());
+      if (changed) again += int(clearBlob) + int(clearThumb);
+    }
+  }
+  if (gone + again + missing > 0)
+    logFailure(u"rejoin found "_s, QString::number(gone) + u" attachments gone: "_s + QString::number(again) +
+                                      u" to upload again, "_s + QString::number(missing) + u" not on this device"_s);
+  co_return true;
+}
+
 }  // namespace tuvo::sync

@@ -83,6 +83,11 @@ public:
   // The note with its not yet uploaded attachments uploaded, updatedAt untouched; the very
   // note when nothing was uploaded. The note store is not changed.
   [[nodiscard]] QCoro::Task<Note> uploadPending(Note note);
+  // After a rejoin: the notes' attachments the server no longer holds lose their server ids
+  // when this device has their bytes, so the next staging uploads them again. True when the
+  // check finished (also when a refusal ended it), false when the server could not be reached.
+  [[nodiscard]] QCoro::Task<bool> checkAttachments(QList<Note> notes);
+  static constexpr qsizetype kIdsPerCheck = 100;
 
   [[nodiscard]] int keptSlots() const { return int(m_slots.size()); }
   [[nodiscard]] int runningUploads() const { return int(m_uploads.size()); }

@@ -413,3 +413,44 @@ TEST(AttachmentTransfer, DownloadedEndingsAreCutToTenLettersOrDigits) {
 
 }  // namespace
 }  // namespace tuvo::sync
+
+namespace tuvo::sync {
+namespace {
+
+// After a rejoin: ids are asked about 100 at a time; a gone blob this device holds loses its
+// id (to go up again), one it does not hold stays as it is, a living thumbnail keeps its id.
+TEST_F(AttachmentTransferTest, ARejoinAsksAboutIdsInHundredsAndClearsOnlyGoneBlobsHeldHere) {
+  const QByteArray held("bytes this device still has");
+  const QByteArray elsewhere("bytes only another device had");
+  awaitTask(device->blobs.saveBytes(held, u".jpg"_s));
+  const QByteArray thumb("a thumbnail");
+  awaitTask(device->blobs.saveBytes(thumb, u".jpg"_s));
+  const Note note = noteWith({fileAttachment(held, u"gone-held"_s)});
+  const std::optional<QString> thumbId = upload(*device, note, thumb);
+  ASSERT_TRUE(thumbId);
+  const QByteArray picture("a picture this device has");
+  awaitTask(device->blobs.saveBytes(picture, u".jpg"_s));
+  Attachment image = imageAttachment(picture, sha256Hex(thumb), u"gone-image"_s).withThumbId(thumbId);
+  QList<Attachment> many{fileAttachment(held, u"gone-held"_s), fileAttachment(elsewhere, u"gone-elsewhere"_s), image};
+  // Enough others that the ids take three requests: 250 in all.
+  for (int i = 0; i < 246; ++i) many.append(fileAttachment(QByteArray::number(i), u"other-%1"_s.arg(i)));
+  device->notes->mergeNotes({noteWith(many)});
+  service().clearRequestLog();
+
+  ASSERT_TRUE(awaitTask(device->transfer->checkAttachments(device->notes->notes())));
+  QList<qsizetype> sizes;
+  for (const standin::LoggedRequest &r : service().requestLog())
+    if (r.method == "POST" && r.path == u"attachments/urls"_s)
+      sizes.append(json::parseUtf8(r.body).toObject().value(u"ids").toArray().size());
+  EXPECT_EQ(sizes, (QList<qsizetype>{100, 100, 50}));
+
+  const QList<Attachment> after = device->notes->findNote(u"note-1"_s)->data().attachments;
+  EXPECT_FALSE(after[0].attachmentId()) << "gone, and its bytes are here: it goes up again";
+  EXPECT_EQ(after[1].attachmentId(), u"gone-elsewhere"_s) << "gone, and not on this device";
+  EXPECT_FALSE(after[2].attachmentId());
+  ASSERT_NE(after[2].image(), nullptr);
+  EXPECT_EQ(after[2].image()->thumbId, thumbId) << "the thumbnail is still there";
+}
+
+}  // namespace
+}  // namespace tuvo::sync

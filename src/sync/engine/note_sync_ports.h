@@ -74,6 +74,11 @@ public:
     (void)spaceId;
     co_return {};
   }
+  // Deletes the notes of a team space on the server (DELETE spaces/{id}/notes).
+  virtual QCoro::Task<void> removeSpaceNotes(QString spaceId) {
+    (void)spaceId;
+    co_return;
+  }
 };
 
 // The engine's live connection; false when the frame could not be queued.
@@ -95,6 +100,7 @@ public:
   QCoro::Task<PullPage> pullOps(QString spaceId, qint64 after) override;
   QCoro::Task<QList<SpaceKeyEntry>> spaceNoteKeys(QString spaceId) override;
   QCoro::Task<void> hideNote(QString spaceId, QString noteId) override;
+  QCoro::Task<void> removeSpaceNotes(QString spaceId) override;
 
 private:
   SyncApiClient &m_api;

@@ -35,6 +35,10 @@ QCoro::Task<void> ApiNoteSyncClient::hideNote(QString spaceId, QString noteId) {
   co_await m_api.hideSharedNote(std::move(spaceId), std::move(noteId));
 }
 
+QCoro::Task<void> ApiNoteSyncClient::removeSpaceNotes(QString spaceId) {
+  co_await m_api.removeSpaceNotes(std::move(spaceId), {});
+}
+
 QString syncStatusText(SyncStatus status) {
   static const char *const names[] = {"idle", "syncing", "offline", "signedOut", "locked", "keysChanged", "outdated",
                                       "failed"};
@@ -293,6 +297,11 @@ QCoro::Task<void> SyncEngine::runCycle() {
         personal && m_options.state->personalSpaceId() != personal->id) {
       m_options.state->setPersonalSpaceId(personal->id);
       m_options.state->save();
+    }
+    if (m_options.keyDuties) {
+      QCoro::Task<void> duties = m_options.keyDuties();
+      co_await std::move(duties);
+      if (!*alive || m_disposed) co_return;
     }
     if (!m_socketConnected) {
       // A socket still connecting that never dropped gets no HTTP pull; the poll covers it.

@@ -68,9 +68,28 @@ struct PresenceCaret {
   QString text;
 };
 
+// Another device's selection in offsets of this device's copy of the note.
+struct RemoteCaret {
+  QString key;  // "user id|device id"
+  QString userId;
+  QString spaceId;
+  qsizetype start = 0;
+  qsizetype end = 0;
+  bool typing = false;
+  Instant changedAt;
+  bool leaving = false;
+};
+struct RemoteCarets {
+  QString text;  // the text the offsets refer to
+  QList<RemoteCaret> carets;
+};
+
 // Blanks after the JSON text up to the next multiple of 64 characters (always at least one),
 // so the sealed size says little about the note id and caret.
 [[nodiscard]] QString padPresenceText(const QString &text);
+
+// The blank note a device makes, never sent: nobody else has it.
+[[nodiscard]] bool isNeverSentPlaceholder(const Note &note, const DocRecord *record);
 
 class PresenceObservable final : public Observable {
 public:
@@ -96,6 +115,8 @@ struct SyncEngineOptions {
   // Whether the attachment check a rejoin waits for has succeeded; when not, the hook starts
   // it once and calls `repeat` when it succeeds. Empty: nothing to check.
   std::function<bool(std::function<void()> repeat)> attachmentCheck;
+  // The space key duties, right after the spaces are refreshed in every run; empty: none.
+  std::function<QCoro::Task<void>()> keyDuties;
   // The account's own user id: its presence frames, from any device, are not shown.
   QString userId;
   // Opens the engine's websocket; empty: the engine runs over HTTP and the poll only.
@@ -173,6 +194,10 @@ public:
   void applyHiddenNotes();
   // An owner's moves out of a team space that never reached the server are queued again.
   QCoro::Task<void> finishUnshares();
+  // Every note of a team space back into the personal space, on the server and here, and
+  // the space's notes deleted on the server. False, changing nothing, while a note of it has
+  // changes not yet synced; refusals of the server pass on.
+  QCoro::Task<bool> stopSharingSpace(QString spaceId);
   // After a successful pull of the space: an owed repair resends the history of notes edited
   // since 2026-09-07 (local midnight); a rejoin resends every note of the personal space.
   void repairSpace(const QString &spaceId);
@@ -201,6 +226,13 @@ public:
   void trackOpenNote(const QString &noteId, bool typing, std::optional<PresenceCaret> caret = std::nullopt);
   void stopPresence(const std::optional<QString> &noteId = std::nullopt);
   [[nodiscard]] const QHash<QString, PresenceEntry> &presence() const { return m_presence; }
+  // Other devices' selections in the note, those whose characters have not arrived yet on
+  // their previous selection or left out; empty while the note's record is not loaded.
+  [[nodiscard]] RemoteCarets remoteCarets(const QString &noteId);
+  // The selection to announce for the editor's offsets into its own text, which may be
+  // ahead of the note's document; none without the note's loaded record.
+  [[nodiscard]] std::optional<PresenceSelection> presenceSelection(const QString &noteId, qsizetype base,
+                                                                   qsizetype extent, const QString &editorText);
   [[nodiscard]] PresenceObservable &presenceChanged() { return m_presenceChanged; }
   void onSocketConnected();
   void onSocketDisconnected();

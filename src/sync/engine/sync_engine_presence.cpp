@@ -24,7 +24,8 @@ std::optional<PresenceSelection> readPresenceSelection(const json::Value *value)
   if (!value || !value->isArray() || value->toArray().size() != 2) return std::nullopt;
   const std::optional<DocAnchor> anchor = DocAnchor::parse(value->toArray()[0]);
   const std::optional<DocAnchor> focus = DocAnchor::parse(value->toArray()[1]);
-  if (!anchor || !focus || !anchor->id || !focus->id) return std::nullopt;
+  // A null end is the start of the note: a caret before the first character.
+  if (!anchor || !focus) return std::nullopt;
   return PresenceSelection{*anchor, *focus};
 }
 
@@ -85,6 +86,63 @@ void SyncEngine::trackOpenNote(const QString &noteId, bool typing, std::optional
   schedulePresenceSend();
 }
 
+std::optional<PresenceSelection> SyncEngine::presenceSelection(const QString &noteId, qsizetype base,
+                                                              qsizetype extent, const QString &editorText) {
+  DocRecord *record = m_options.docs->loaded() ? m_options.docs->cached(noteId) : nullptr;
+  if (!record || editorText.isEmpty()) return std::nullopt;
+  NoteDoc &doc = record->document();
+  const QString docText = doc.text();
+  return PresenceSelection{doc.anchorAt(mapPresenceOffset(base, editorText, docText)),
+                           doc.anchorAt(mapPresenceOffset(extent, editorText, docText))};
+}
+
+namespace {
+
+// After the anchored character; a deleted one counts as the nearest earlier living one.
+std::optional<qsizetype> caretOffset(NoteDoc &doc, const DocAnchor &anchor) {
+  if (!anchor.id) return 0;
+  FugueTree &tree = doc.tree();
+  const FugueTree::Node node = tree.nodeById(*anchor.id);
+  if (node == FugueTree::kNone) return std::nullopt;
+  if (!tree.isDeleted(node)) return tree.indexOf(node) + 1;
+  const FugueTree::Node before = tree.previousVisible(node);
+  return before == FugueTree::kNone ? 0 : tree.indexOf(before) + 1;
+}
+
+}  // namespace
+
+RemoteCarets SyncEngine::remoteCarets(const QString &noteId) {
+  if (m_presence.isEmpty() || !m_options.docs->loaded()) return {};
+  const Instant now = m_scheduler.clock().now();
+  DocRecord *record = nullptr;
+  RemoteCarets out;
+  for (auto it = m_presence.cbegin(); it != m_presence.cend(); ++it) {
+    const PresenceEntry &entry = it.value();
+    if (entry.noteId != noteId || !(entry.expiresAt > now) || !entry.selection) continue;
+    // The document opens only for a note someone is in.
+    if (!record) record = m_options.docs->cached(noteId);
+    if (!record) return {};
+    NoteDoc &doc = record->document();
+    const auto place = [&doc](const std::optional<PresenceSelection> &sel)
+        -> std::optional<std::pair<qsizetype, qsizetype>> {
+      if (!sel) return std::nullopt;
+      const std::optional<qsizetype> start = caretOffset(doc, sel->anchor);
+      const std::optional<qsizetype> end = caretOffset(doc, sel->focus);
+      if (!start || !end) return std::nullopt;
+      return std::pair{*start, *end};
+    };
+    std::optional<std::pair<qsizetype, qsizetype>> at = place(entry.selection);
+    if (!at) at = place(entry.previousSelection);
+    if (!at) continue;
+    out.carets.append(
+        {it.key(), entry.userId, entry.spaceId, at->first, at->second, entry.typing, entry.movedAt, entry.leaving});
+  }
+  if (out.carets.isEmpty()) return {};
+  std::sort(out.carets.begin(), out.carets.end(), [](const RemoteCaret &a, const RemoteCaret &b) { return a.key < b.key; });
+  out.text = record->document().text();
+  return out;
+}
+
 void SyncEngine::schedulePresenceSend() {
   if (m_presenceDebounce.isActive()) return;
   m_presenceDebounce = m_scheduler.schedule(kPresenceDebounce, this, [this] {
@@ -98,15 +156,10 @@ void SyncEngine::buildPresence() {
   json::Object payload;
   payload.insert(m_tracked->typing ? u"noteId"_s : u"note"_s, m_tracked->noteId);
   payload.insert(u"v"_s, 2);
-  DocRecord *record = m_options.docs->loaded() ? m_options.docs->cached(m_tracked->noteId) : nullptr;
-  if (m_tracked->editorText && record) {
-    NoteDoc &doc = record->document();
-    const QString docText = doc.text();
-    qsizetype base = m_tracked->selectionBase;
-    qsizetype extent = m_tracked->selectionExtent;
-    base = mapPresenceOffset(base, *m_tracked->editorText, docText);
-    extent = mapPresenceOffset(extent, *m_tracked->editorText, docText);
-    payload.insert(u"sel"_s, json::Array{doc.anchorAt(base).toJson(), doc.anchorAt(extent).toJson()});
+  if (m_tracked->editorText) {
+    if (const std::optional<PresenceSelection> sel = presenceSelection(
+            m_tracked->noteId, m_tracked->selectionBase, m_tracked->selectionExtent, *m_tracked->editorText))
+      payload.insert(u"sel"_s, json::Array{sel->anchor.toJson(), sel->focus.toJson()});
   }
   const QString text = QString::fromUtf8(json::encodeUtf8(json::Value(payload)));
   if (m_sentPresence && m_sentPresence->text == text && m_sentPresence->spaceId == m_tracked->spaceId) return;

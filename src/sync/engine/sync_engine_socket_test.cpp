@@ -274,6 +274,48 @@ TEST_F(SyncEngineSocketTest, PresencePayloadsArePaddedToWholeBlocksAndCarryTheCa
   EXPECT_EQ(DocAnchor::parse(sel[1]), r->document().anchorAt(11));
 }
 
+// Other people's selections in offsets of this device's copy: an unknown character falls
+// back to the previous selection or leaves the caret out, a deleted one sits after the
+// nearest living character, a null end is the start.
+TEST_F(SyncEngineSocketTest, RemoteCaretsAreOffsetsOfTheLocalDocument) {
+  connect();
+  teamNote(u"t1"_s);
+  runOnce();
+  EXPECT_TRUE(engine->remoteCarets(u"t1"_s).carets.isEmpty());
+  DocRecord *r = docs->createRecord(u"t1"_s, u"T"_s);
+  ASSERT_NE(r, nullptr);
+  NoteDocFields fields;
+  fields.text = u"hello world"_s;
+  (void)r->document().update(fields, std::nullopt, kEpochMs);
+  NoteDoc &doc = r->document();
+  const auto at = [&](qsizetype offset) { return doc.anchorAt(offset).toJson(); };
+  const json::Value unknown = json::Array{u"elsewhere"_s, 99};
+  const json::Value deletedO = at(8);  // the "o" of "world"
+  frame(presenceFrame(u"ann"_s, u"d1"_s, {{u"note"_s, u"t1"_s}, {u"sel"_s, json::Array{at(2), at(5)}}}));
+  frame(presenceFrame(u"bo"_s, u"d1"_s, {{u"note"_s, u"t1"_s}, {u"sel"_s, json::Array{at(1), at(1)}}}));
+  frame(presenceFrame(u"bo"_s, u"d1"_s, {{u"note"_s, u"t1"_s}, {u"sel"_s, json::Array{unknown, unknown}}}));
+  frame(presenceFrame(u"cy"_s, u"d1"_s, {{u"note"_s, u"t1"_s}, {u"sel"_s, json::Array{unknown, at(3)}}}));
+  frame(presenceFrame(u"dee"_s, u"d1"_s, {{u"note"_s, u"t1"_s}, {u"sel"_s, json::Array{deletedO, deletedO}}}));
+  frame(presenceFrame(u"eve"_s, u"d1"_s, {{u"noteId"_s, u"t1"_s}, {u"sel"_s, json::Array{json::Value(), at(11)}}}));
+  frame(presenceFrame(u"fay"_s, u"d1"_s, {{u"note"_s, u"other"_s}, {u"sel"_s, json::Array{at(1), at(1)}}}));
+  fields.text = u"hello ld"_s;
+  (void)doc.update(fields, std::nullopt, kEpochMs);
+
+  const RemoteCarets carets = engine->remoteCarets(u"t1"_s);
+  EXPECT_EQ(carets.text, u"hello ld"_s);
+  QStringList shown;
+  for (const RemoteCaret &c : carets.carets)
+    shown.append(c.userId + u' ' + QString::number(c.start) + u'-' + QString::number(c.end) + (c.typing ? u" typing"_s : u""_s));
+  EXPECT_EQ(shown, (QStringList{u"ann 2-5"_s, u"bo 1-1"_s, u"dee 6-6"_s, u"eve 0-8 typing"_s}));
+
+  // The selection this device announces, from an editor a word ahead of the document.
+  const std::optional<PresenceSelection> mine = engine->presenceSelection(u"t1"_s, 0, 9, u"brave hello ld"_s);
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->anchor, doc.anchorAt(0));
+  EXPECT_EQ(mine->focus, doc.anchorAt(3));
+  EXPECT_FALSE(engine->presenceSelection(u"missing"_s, 0, 0, u"x"_s));
+}
+
 TEST_F(SyncEngineSocketTest, AViewersNoteSendsNoPresenceAndStopsThePreviousOne) {
   spaces.spaces.append(EngineSpace{u"V"_s, true, true, false, 1, false});
   spaces.keys.insert(u"V"_s, kSpaceKey);

@@ -136,6 +136,69 @@ QCoro::Task<void> SyncEngine::finishUnshares() {
   }
 }
 
+QCoro::Task<bool> SyncEngine::stopSharingSpace(QString spaceId) {
+  const std::shared_ptr<bool> alive = m_alive;
+  const std::optional<EngineSpace> personal = m_options.spaces->personalSpace();
+  const std::optional<EngineSpace> space = m_options.spaces->find(spaceId);
+  if (!personal || !space || !space->team || m_disposed) co_return false;
+  co_await m_options.docs->ready();
+  if (!*alive || m_disposed) co_return false;
+  // The notes' pushes into the personal space wait for its first pull: not before it.
+  if (!m_pulledSpaces.contains(personal->id)) co_return false;
+  stageLocalChanges();
+  QList<Note> coming;
+  QStringList all;
+  for (const Note &note : m_options.notes->notes()) {
+    if (note->spaceId != spaceId) continue;
+    all.append(note->id);
+    const DocRecord *record = m_options.docs->cached(note->id);
+    if (isNeverSentPlaceholder(note, record)) continue;
+    const bool settled =
+        note->syncedAt && note->syncedAt->micros() / 1'000'000 == note->updatedAt.micros() / 1'000'000;
+    if (!settled || !record || !record->outbox.isEmpty()) co_return false;
+    coming.append(note);
+  }
+  // One snapshot push each, over HTTP and answered before the next: the space must not go
+  // before its notes are home on the server.
+  for (const Note &note : std::as_const(coming)) {
+    DocRecord *record = m_options.docs->cached(note->id);
+    if (!record) co_return false;
+    stageEdit(*record, note, personal->id);
+    record->contentKeys.clear();
+    m_options.docs->markDirty(note->id);
+    if (record->outbox.isEmpty()) co_return false;
+    OutboxEntry &entry = record->outbox.last();
+    const QString entryId = entry.id;
+    const QString noteId = note->id;
+    std::optional<NotePush> push = buildPush(*record, entry, note);
+    if (!push) co_return false;
+    entry.inFlight = true;
+    PushReply reply;
+    try {
+      reply = co_await m_options.client->pushOps(std::move(*push));
+    } catch (...) {
+      if (*alive)
+        if (DocRecord *again = m_options.docs->cached(noteId))
+          for (OutboxEntry &e : again->outbox)
+            if (e.id == entryId) e.inFlight = false;
+      throw;
+    }
+    if (!*alive || m_disposed) co_return false;
+    onPushAccepted(noteId, entryId, reply);
+  }
+  try {
+    co_await m_options.client->removeSpaceNotes(spaceId);
+  } catch (const ServerRefusal &refusal) {
+    if (refusal.status() != 404 || refusal.code() != u"no such space") throw;
+  }
+  if (!*alive || m_disposed) co_return false;
+  for (const QString &id : std::as_const(all)) (void)m_options.notes->moveToSpace(id, std::nullopt, std::nullopt);
+  m_options.state->forgetSpace(spaceId);
+  m_subscribedSpaces.remove(spaceId);
+  m_pulledSpaces.remove(spaceId);
+  co_return true;
+}
+
 void SyncEngine::repairSpace(const QString &spaceId) {
   if (m_disposed) return;
   SyncState &state = *m_options.state;

@@ -68,6 +68,42 @@ TEST_F(SyncEngineSpacesTest, LeavingASpaceKeepsOnlyItsUnsyncedNotesAsPersonalNot
   EXPECT_FALSE(engine->pulledSpaces().contains(u"T"_s));
 }
 
+// Stopping a space: nothing moves while one of its notes has changes not yet synced; once all
+// are synced each goes home as a seed snapshot, a space the server no longer has counts as
+// deleted, and the space's cursor is forgotten.
+TEST_F(SyncEngineSpacesTest, StoppingASpaceBringsItsSyncedNotesHome) {
+  withTeamSpace();
+  runOnce();
+  state->advanceCursor(u"T"_s, 40);
+  pulledNote(u"a"_s, u"synced words"_s, u"T"_s);
+  pulledNote(u"b"_s, u"edited words"_s, u"T"_s);
+  edit(u"b"_s, u"edited words, not sent yet"_s);
+  client.pushes.clear();
+  EXPECT_FALSE(testing::awaitTask(engine->stopSharingSpace(u"T"_s)));
+  EXPECT_EQ((*notes->findNote(u"a"_s))->spaceId, u"T"_s);
+  EXPECT_EQ((*notes->findNote(u"b"_s))->spaceId, u"T"_s);
+  EXPECT_TRUE(client.pushes.isEmpty());
+  EXPECT_TRUE(client.removedSpaces.isEmpty());
+
+  notes->deleteForever(u"b"_s);
+  client.failRemove = [] { throw ServerRefusal(404, u"no such space"_s); };
+  EXPECT_TRUE(testing::awaitTask(engine->stopSharingSpace(u"T"_s)));
+  EXPECT_FALSE((*notes->findNote(u"a"_s))->spaceId);
+  ASSERT_EQ(client.pushes.size(), 1);
+  EXPECT_EQ(client.pushes.first().spaceId, u"P"_s);
+  EXPECT_EQ(client.pushes.first().from, u"T"_s);
+  EXPECT_TRUE(client.pushes.first().snapshot.has_value());
+  EXPECT_EQ(record(u"a"_s).spaceId, u"P"_s);
+  EXPECT_EQ(state->cursorFor(u"T"_s), 0);
+  EXPECT_FALSE(engine->pulledSpaces().contains(u"T"_s));
+
+  // Any other refusal of the deletion passes on.
+  withTeamSpace();
+  pulledNote(u"c"_s, u"more words"_s, u"T"_s);
+  client.failRemove = [] { throw ServerRefusal(403, u"owner-only"_s); };
+  EXPECT_THROW(testing::awaitTask(engine->stopSharingSpace(u"T"_s)), ServerRefusal);
+}
+
 // A synced note whose record still waits to send edits is kept, unless the sharing controller
 // reported the account removed from the space; a note whose record already went personal
 // stays under its own id.

@@ -18,13 +18,13 @@ namespace tuvo::sync {
 
 Q_LOGGING_CATEGORY(lcSyncStage, "tuvo.sync.stage")
 
-namespace {
-
 bool isNeverSentPlaceholder(const Note &note, const DocRecord *record) {
   const bool placeholder = note->body == u"New Note\n"_s && note->attachments.isEmpty() && !note->drawing;
   const bool neverSent = !record || (!record->seeded && record->outbox.isEmpty());
   return placeholder && neverSent;
 }
+
+namespace {
 
 bool stagingNeverSent(const DocRecord *record) { return !record || (!record->seeded && record->outbox.isEmpty()); }
 

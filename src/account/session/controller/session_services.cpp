@@ -24,6 +24,27 @@
 
 namespace tuvo::session {
 
+namespace {
+
+struct AttachmentCheckState {
+  bool running = false;
+  bool done = false;
+};
+
+QCoro::Task<void> runAttachmentCheck(std::function<sync::AttachmentTransfer *()> transfer,
+                                     std::shared_ptr<AttachmentCheckState> state, QList<Note> notes,
+                                     std::function<void()> repeat) {
+  sync::AttachmentTransfer *now = transfer();
+  const bool finished = now && co_await now->checkAttachments(std::move(notes));
+  state->running = false;
+  // The session may have ended meanwhile: then nothing is repeated.
+  if (!finished || !transfer()) co_return;
+  state->done = true;
+  repeat();
+}
+
+}  // namespace
+
 struct SessionController::Services {
   std::unique_ptr<sync::SyncApiClient> api;
   std::unique_ptr<sync::ApiNoteSyncClient> noteClient;
@@ -110,6 +131,39 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   if (attachments) {
     sync::AttachmentTransfer *transfer = attachments.get();
     engineOptions.uploadPending = [transfer](Note note) { return transfer->uploadPending(std::move(note)); };
+    // A rejoin waits until the personal notes' attachments the server lost are found; one
+    // check at a time, done once it finished.
+    auto check = std::make_shared<AttachmentCheckState>();
+    NoteStore *notes = m_o.notes;
+    std::function<sync::AttachmentTransfer *()> current = [this, alive]() -> sync::AttachmentTransfer * {
+      return *alive ? m_attachments.get() : nullptr;
+    };
+    engineOptions.attachmentCheck = [current, check, notes](std::function<void()> repeat) {
+      if (check->done) return true;
+      if (check->running) return false;
+      check->running = true;
+      QList<Note> own;
+      for (const Note &note : notes->notes())
+        if (!note->spaceId) own.append(note);
+      runAttachmentCheck(current, check, std::move(own), std::move(repeat));
+      return false;
+    };
+  }
+  {
+    // Every run hands the space keys on and carries out rotations, as one member device.
+    sync::SpaceKeyDutiesOptions duties = sharing::keyDutiesOver(*spaces, *services->api, m_trust.get());
+    SpaceStorePort *port = services->spacePort.get();
+    duties.refresh = [port] { return port->refresh(); };
+    // An owner left alone with notes takes them home; the engine is made below.
+    duties.stopSharingSpace = [this](QString spaceId) -> QCoro::Task<bool> {
+      sync::SyncEngine *engine = m_engine.get();
+      if (!engine) co_return false;
+      co_return co_await engine->stopSharingSpace(std::move(spaceId));
+    };
+    engineOptions.keyDuties = [duties]() -> QCoro::Task<void> {
+      sync::SpaceKeyDuties run(duties);
+      co_await run.run();
+    };
   }
   if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
 
