@@ -184,12 +184,13 @@ protected:
     testing::awaitTask(sharing().refreshAll());
     return spaceId;
   }
-  // The next POST to `path` fails on the service.
-  void refuse(const QString &path) {
+  // The next `count` requests (all when negative) of `method` to `path` fail on the service.
+  void refuse(const QString &path, const QByteArray &method = "POST", int count = 1) {
     standin::Failure failure;
     failure.path = path;
-    failure.method = "POST";
+    failure.method = method;
     failure.status = 500;
+    failure.count = count;
     server.service().injectFailure(failure);
   }
   std::unique_ptr<standin::testing::ScriptedClient> bo;
@@ -523,7 +524,7 @@ TEST_F(AppShareDialogTest, ReportBodiesAreSentAsTheyWereEntered) {
 }
 
 // An invitation reported from the sidebar: a refused send keeps every input and says why; the
-// send that goes through reads the invitations again.
+// send that goes through reads the invitations again, and counts as sent when that reading fails.
 TEST_F(AppShareDialogTest, AReportThatFailsKeepsItsInputsAndAnInvitationReportRefreshes) {
   (void)invitedByBo();
   const QString token = app->account()->controller().spaces()->receivedInvites().first().token;
@@ -566,11 +567,15 @@ TEST_F(AppShareDialogTest, AReportThatFailsKeepsItsInputsAndAnInvitationReportRe
   EXPECT_TRUE(error->isVisible());
   EXPECT_FALSE(error->text().isEmpty());
 
+  // The report goes but reading the invitations again fails: still sent, and sent once.
   server.service().clearRequestLog();
+  refuse(u"invites"_s, "GET", -1);
   send->click();
-  waitUntil([&] { return toastText() == u"Report sent. We will review it."_s; });
-  EXPECT_EQ(toastText(), u"Report sent. We will review it."_s);
-  EXPECT_TRUE(readAfterReport(u"invites"_s));
+  waitUntil([&] { return readAfterReport(u"invites"_s) && toastText() != u"Sending report…"_s; });
+  server.service().clearFailures();
+  EXPECT_EQ(toastText().toStdString(), "Report sent. We will review it.");
+  EXPECT_TRUE(readAfterReport(u"invites"_s)) << "the invitations are read again";
+  EXPECT_EQ(requests("POST", u"reports"_s), 1);
   EXPECT_EQ(shownDialog(u"report-dialog"_s), nullptr);
   const std::optional<json::Value> body = lastReport();
   ASSERT_TRUE(body);
