@@ -293,18 +293,7 @@ TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
 
 // A note of Bo's space: the member's view, with More and the member's footer.
 TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
-  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
-  (void)bo.signIn(server.service(), u"bo@example.org"_s);
-  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
-  const standin::testing::Reply made =
-      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
-  ASSERT_EQ(made.status, 200);
-  const QString spaceId = made.json[u"id"].toString();
-  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
-                    json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
-                .status,
-            200);
-  testing::awaitTask(sharing().refreshAll());
+  const QString spaceId = invitedByBo();
   const QString token = app->account()->controller().spaces()->receivedInvites().first().token;
   (void)testing::awaitTask(sharing().acceptInvite(token));
   const QString noteId = app->notes().createNote(u"From Bo"_s)->id;
