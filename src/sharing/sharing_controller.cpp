@@ -582,7 +582,13 @@ QCoro::Task<void> SharingController::report(QString details, bool includeCopy, R
   const bool consent = includeCopy && target.content && !target.content->trimmed().isEmpty();
   const bool invitation = target.kind == ReportKind::invitation;
   co_await sendReport(m_api, std::move(target), reason, std::move(details), consent);
-  if (invitation) co_await refreshAll();
+  if (!invitation) co_return;
+  // The report went: a reading that fails must not make it look unsent and sent again. The
+  // next refresh reads the invitations anyway.
+  try {
+    co_await refreshAll();
+  } catch (...) {
+  }
 }
 
 QCoro::Task<void> SharingController::acceptTerms() {

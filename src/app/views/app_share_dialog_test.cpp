@@ -29,13 +29,16 @@
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
+#include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +143,57 @@ protected:
         out.append(u"invite-menu "_s + (w->isEnabled() ? u"on"_s : u"off"_s));
     return out;
   }
+  // The last POST reports body.
+  std::optional<json::Value> lastReport() {
+    std::optional<json::Value> body;
+    for (const standin::LoggedRequest &r : server.service().requestLog())
+      if (r.method == "POST" && r.path == u"reports"_s) body = json::parse(QString::fromUtf8(r.body));
+    return body;
+  }
+  // Whether `path` was read after the last report went.
+  bool readAfterReport(const QString &path) {
+    bool reported = false;
+    bool read = false;
+    for (const standin::LoggedRequest &r : server.service().requestLog()) {
+      if (r.method == "POST" && r.path == u"reports"_s) reported = true, read = false;
+      else if (reported && r.method == "GET" && r.path == path) read = true;
+    }
+    return read;
+  }
+  QWidget *shownDialog(const QString &key) {
+    QWidget *w = app->window()->findChild<QWidget *>(key);
+    return w && w->isVisible() ? w : nullptr;
+  }
+  QWidget *waitForDialog(const QString &key) {
+    waitUntil([&] { return shownDialog(key) != nullptr; });
+    return shownDialog(key);
+  }
+  // Bo's space with an invitation to Ann, read by Ann's controller.
+  QString invitedByBo() {
+    bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+    (void)bo->signIn(server.service(), u"bo@example.org"_s);
+    const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+    const standin::testing::Reply made =
+        bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
+    EXPECT_EQ(made.status, 200);
+    const QString spaceId = made.json[u"id"].toString();
+    EXPECT_EQ(bo->call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                       json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
+                  .status,
+              200);
+    testing::awaitTask(sharing().refreshAll());
+    return spaceId;
+  }
+  // The next `count` requests (all when negative) of `method` to `path` fail on the service.
+  void refuse(const QString &path, const QByteArray &method = "POST", int count = 1) {
+    standin::Failure failure;
+    failure.path = path;
+    failure.method = method;
+    failure.status = 500;
+    failure.count = count;
+    server.service().injectFailure(failure);
+  }
+  std::unique_ptr<standin::testing::ScriptedClient> bo;
 };
 
 TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
@@ -239,18 +293,7 @@ TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
 
 // A note of Bo's space: the member's view, with More and the member's footer.
 TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
-  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
-  (void)bo.signIn(server.service(), u"bo@example.org"_s);
-  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
-  const standin::testing::Reply made =
-      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
-  ASSERT_EQ(made.status, 200);
-  const QString spaceId = made.json[u"id"].toString();
-  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
-                    json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
-                .status,
-            200);
-  testing::awaitTask(sharing().refreshAll());
+  const QString spaceId = invitedByBo();
   const QString token = app->account()->controller().spaces()->receivedInvites().first().token;
   (void)testing::awaitTask(sharing().acceptInvite(token));
   const QString noteId = app->notes().createNote(u"From Bo"_s)->id;
@@ -327,6 +370,211 @@ TEST_F(AppShareDialogTest, TheTermsAreAskedOnceAndTheShareGoesThrough) {
   EXPECT_FALSE(dialog()->model().error());
   EXPECT_EQ(requests("POST", u"terms"_s), 1);
   EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 2) << "refused once, then made";
+}
+
+// The agreement does not reach the service: the dialog stays with the reason and agrees on a
+// second try, and only then does the share go through.
+TEST_F(AppShareDialogTest, TermsThatFailToSendKeepTheDialog) {
+  server.service().setTermsRequired(true);
+  refuse(u"terms"_s);
+  const QString noteId = app->notes().createNote(u"Terms"_s)->id;
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  server.service().clearRequestLog();
+  QTest::keyClicks(dialog()->emailField(), u"cy@example.org"_s);
+  QTest::keyClick(dialog()->emailField(), Qt::Key_Return);
+  QWidget *terms = waitForDialog(u"sharing-terms"_s);
+  ASSERT_NE(terms, nullptr);
+  auto *agree = terms->findChild<QPushButton *>(u"accept-sharing-terms"_s);
+  auto *later = terms->findChild<QPushButton *>(u"decline-sharing-terms"_s);
+  agree->click();
+  waitUntil([&] { return toastText() == u"Could not enable sharing"_s; });
+  EXPECT_EQ(toastText(), u"Could not enable sharing"_s);
+  EXPECT_EQ(shownDialog(u"sharing-terms"_s), terms) << "the dialog stays";
+  auto *error = terms->findChild<QLabel *>(u"sharing-terms-error"_s);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_FALSE(error->text().isEmpty());
+  EXPECT_TRUE(agree->isEnabled());
+  EXPECT_TRUE(later->isEnabled());
+  EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 1) << "nothing ran again";
+
+  agree->click();
+  waitUntil([&] { return dialog()->model().notice().has_value(); });
+  EXPECT_EQ(dialog()->model().notice(), u"Shared with cy"_s);
+  EXPECT_EQ(shownDialog(u"sharing-terms"_s), nullptr);
+  EXPECT_EQ(requests("POST", u"terms"_s), 2);
+  EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 2) << "refused once, then made";
+}
+
+// What the report dialog sends for each kind of subject, and what it offers.
+TEST_F(AppShareDialogTest, ReportBodiesAreSentAsTheyWereEntered) {
+  using sharing::ReportKind;
+  struct Case {
+    const char *what;
+    ShareReport report;
+    QString details;
+    bool tick;  // the copy box, when there is one
+    QString title;
+    bool copyOffered;
+    json::Object sent;  // every key of the body but "kind" and "reason"
+  };
+  const auto target = [](ReportKind kind, std::optional<QString> space, std::optional<QString> note,
+                         std::optional<QString> email, std::optional<QString> content) {
+    sharing::ReportTarget t;
+    t.kind = kind;
+    t.spaceId = std::move(space);
+    t.noteId = std::move(note);
+    t.email = std::move(email);
+    t.content = std::move(content);
+    return t;
+  };
+  const Case cases[] = {
+      {"a member by name, details trimmed",
+       {target(ReportKind::member, u"s1"_s, {}, u"bo@example.org"_s, {}), u"Bo"_s},
+       u"  spam again \n"_s,
+       false,
+       u"Report Bo"_s,
+       false,
+       {{u"details"_s, u"spam again"_s}, {u"spaceId"_s, u"s1"_s}, {u"email"_s, u"bo@example.org"_s},
+        {u"contentConsent"_s, false}}},
+      {"a member without a name, blank details",
+       {target(ReportKind::member, u"s1"_s, {}, u"bo@example.org"_s, {}), std::nullopt},
+       u" \n\t "_s,
+       false,
+       u"Report bo@example.org"_s,
+       false,
+       {{u"spaceId"_s, u"s1"_s}, {u"email"_s, u"bo@example.org"_s}, {u"contentConsent"_s, false}}},
+      {"a note with text, copy not ticked",
+       {target(ReportKind::note, u"s1"_s, u"n1"_s, {}, u" words "_s), std::nullopt},
+       {},
+       false,
+       u"Report this note"_s,
+       true,
+       {{u"spaceId"_s, u"s1"_s}, {u"noteId"_s, u"n1"_s}, {u"contentConsent"_s, false}}},
+      {"a note with text, copy ticked",
+       {target(ReportKind::note, u"s1"_s, u"n1"_s, {}, u" words "_s), std::nullopt},
+       {},
+       true,
+       u"Report this note"_s,
+       true,
+       {{u"spaceId"_s, u"s1"_s},
+        {u"noteId"_s, u"n1"_s},
+        {u"content"_s, u" words "_s},
+        {u"contentConsent"_s, true}}},
+      {"a note of blanks",
+       {target(ReportKind::note, u"s1"_s, u"n1"_s, {}, u"  \n "_s), std::nullopt},
+       {},
+       true,
+       u"Report this note"_s,
+       false,
+       {{u"spaceId"_s, u"s1"_s}, {u"noteId"_s, u"n1"_s}, {u"contentConsent"_s, false}}},
+  };
+  // The first reading after signing in.
+  waitUntil([&] { return requests("GET", u"invites"_s) > 0; });
+  settleEvents();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    server.service().clearRequestLog();
+    std::optional<bool> sent;
+    (void)[](QPointer<QWidget> at, QPointer<sharing::SharingController> s, ShareReport r,
+       std::optional<bool> &out) -> QCoro::Task<void> {
+      QCoro::Task<bool> showing = showReportDialog(at, s, std::move(r));
+      out = co_await showing;
+    }(app->window(), &sharing(), c.report, sent);
+    QWidget *report = waitForDialog(u"report-dialog"_s);
+    ASSERT_NE(report, nullptr);
+    bool titled = false;
+    for (QLabel *l : report->findChildren<QLabel *>()) titled |= l->text() == c.title;
+    EXPECT_TRUE(titled) << c.title.toStdString();
+    auto *copy = report->findChild<QCheckBox *>(u"include-note-content"_s);
+    EXPECT_EQ(copy != nullptr, c.copyOffered);
+    if (copy) {
+      EXPECT_FALSE(copy->isChecked()) << "unticked at first";
+    }
+    if (copy && c.tick) copy->setChecked(true);
+    report->findChild<QRadioButton *>(u"reason-sexualContent"_s)->click();
+    report->findChild<QPlainTextEdit *>(u"report-details"_s)->setPlainText(c.details);
+    report->findChild<QPushButton *>(u"file-report"_s)->click();
+    waitUntil([&] { return sent.has_value(); });
+    EXPECT_EQ(sent, true);
+    EXPECT_EQ(toastText(), u"Report sent. We will review it."_s);
+    EXPECT_EQ(shownDialog(u"report-dialog"_s), nullptr);
+    const std::optional<json::Value> body = lastReport();
+    ASSERT_TRUE(body);
+    json::Object expected{{u"kind"_s, c.report.target.kind == ReportKind::note ? u"note"_s : u"member"_s},
+                          {u"reason"_s, u"sexual-content"_s}};
+    for (const auto &[key, item] : c.sent) expected.insert(key, item);
+    // In the service's key order.
+    EXPECT_EQ(json::encode(*body), json::encode(json::Value(expected)));
+    settleEvents();
+    EXPECT_FALSE(readAfterReport(u"invites"_s)) << "only an invitation report reads the invitations again";
+  }
+}
+
+// An invitation reported from the sidebar: a refused send keeps every input and says why; the
+// send that goes through reads the invitations again, and counts as sent when that reading fails.
+TEST_F(AppShareDialogTest, AReportThatFailsKeepsItsInputsAndAnInvitationReportRefreshes) {
+  (void)invitedByBo();
+  const QString token = app->account()->controller().spaces()->receivedInvites().first().token;
+  app->window()->resize(1200, 800);
+  app->home()->setNotesListOpen(true);
+  app->home()->showSpace(LibrarySpace::shared);
+  QWidget *more = nullptr;
+  waitUntil([&] {
+    more = app->window()->findChild<QWidget *>(u"sidebar-invite-more-"_s + token);
+    return more && more->isVisibleTo(app->window());
+  });
+  ASSERT_NE(more, nullptr);
+  QTest::mouseClick(more, Qt::LeftButton);
+  MenuView *menu = testing::shownMenuIn(*app->window());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"invite-report-"_s + token));
+  QWidget *report = waitForDialog(u"report-dialog"_s);
+  ASSERT_NE(report, nullptr);
+  bool titled = false;
+  for (QLabel *l : report->findChildren<QLabel *>()) titled |= l->text() == u"Report this invitation"_s;
+  EXPECT_TRUE(titled);
+  EXPECT_EQ(report->findChild<QCheckBox *>(u"include-note-content"_s), nullptr) << "no note text, no copy";
+
+  refuse(u"reports"_s);
+  server.service().clearRequestLog();
+  auto *reason = report->findChild<QRadioButton *>(u"reason-harassment"_s);
+  auto *details = report->findChild<QPlainTextEdit *>(u"report-details"_s);
+  auto *send = report->findChild<QPushButton *>(u"file-report"_s);
+  reason->click();
+  QTest::keyClicks(details, u"He keeps asking"_s);
+  send->click();
+  waitUntil([&] { return toastText() == u"Could not send report"_s; });
+  EXPECT_EQ(toastText(), u"Could not send report"_s);
+  ASSERT_EQ(shownDialog(u"report-dialog"_s), report) << "the dialog stays";
+  EXPECT_TRUE(reason->isChecked());
+  EXPECT_EQ(details->toPlainText(), u"He keeps asking"_s);
+  EXPECT_TRUE(details->isEnabled());
+  EXPECT_TRUE(send->isEnabled());
+  auto *error = report->findChild<QLabel *>(u"report-error"_s);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_FALSE(error->text().isEmpty());
+
+  // The report goes but reading the invitations again fails: still sent, and sent once.
+  server.service().clearRequestLog();
+  refuse(u"invites"_s, "GET", -1);
+  send->click();
+  waitUntil([&] { return readAfterReport(u"invites"_s) && toastText() != u"Sending report…"_s; });
+  server.service().clearFailures();
+  EXPECT_EQ(toastText().toStdString(), "Report sent. We will review it.");
+  EXPECT_TRUE(readAfterReport(u"invites"_s)) << "the invitations are read again";
+  EXPECT_EQ(requests("POST", u"reports"_s), 1);
+  EXPECT_EQ(shownDialog(u"report-dialog"_s), nullptr);
+  const std::optional<json::Value> body = lastReport();
+  ASSERT_TRUE(body);
+  const json::Object expected{{u"kind"_s, u"invitation"_s},
+                              {u"reason"_s, u"harassment"_s},
+                              {u"details"_s, u"He keeps asking"_s},
+                              {u"token"_s, token},
+                              {u"email"_s, u"bo@example.org"_s},
+                              {u"contentConsent"_s, false}};
+  EXPECT_EQ(json::encode(*body), json::encode(json::Value(expected)));
 }
 
 }  // namespace
