@@ -5,43 +5,20 @@
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_record.h"
 #include "model/note_store.h"
+#include "ai/recaps/testdata/scripted_recap_provider.h"
 #include "testing/model/note_store_fixture.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
-
-#include <deque>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
 
-// Answers from a script, one reply a request, in order; an empty script answers "TITLE: A day".
-class ScriptedProvider final : public AnswerProvider {
-public:
-  struct Reply {
-    std::optional<QString> text;
-    AiFailure failure = AiError{u"scripted failure"_s, true};
-  };
-  QCoro::Task<QString> answer(ModelOption, AnswerRequest request) override {
-    asked.append(request);
-    if (onAsked) onAsked(request);
-    Reply reply{u"TITLE: A day"_s};
-    if (!replies.empty()) {
-      reply = replies.front();
-      replies.pop_front();
-    }
-    if (!reply.text) throw AiFailureException(reply.failure);
-    co_return *reply.text;
-  }
-  QList<AnswerRequest> asked;
-  std::deque<Reply> replies;
-  std::function<void(const AnswerRequest &)> onAsked;
-};
-
-ScriptedProvider::Reply busy() { return {std::nullopt, AiBusyError{u"busy"_s, true, std::chrono::seconds(90)}}; }
-ScriptedProvider::Reply unreachable() { return {std::nullopt, AiOfflineError{}}; }
+using recap_test::busy;
+using recap_test::ScriptedProvider;
+using recap_test::unreachable;
 
 class RecapMakerTest : public testing::NoteStoreFixture {
 protected:
