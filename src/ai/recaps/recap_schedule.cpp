@@ -14,11 +14,26 @@ RecapPeriodSchedule::RecapPeriodSchedule(RecapScheduleInputs in) : m_in(std::mov
   m_thisMonth = periodOf(m_today, RecapKind::month);
   m_thisYear = periodOf(m_today, RecapKind::year);
 
+  RecapScheduleCache *cache = m_in.cache.get();
+  if (cache) {
+    const QString key = m_in.zoneKey + u'/' + QString::number(int(m_in.weekStart));
+    if (cache->key != key) *cache = RecapScheduleCache{key, {}};
+  }
+  const auto updatedDay = [&](const Note &note) {
+    const qint64 ms = note->updatedAt.toMillis();
+    if (cache)
+      if (const auto known = cache->noteDays.constFind(note->id);
+          known != cache->noteDays.constEnd() && known->first == ms)
+        return known->second;
+    const QDate day = zoned(note->updatedAt).date();
+    if (cache) cache->noteDays.insert(note->id, {ms, day});
+    return day;
+  };
   for (const Note &note : std::as_const(m_in.notes)) {
     if (note->hiddenAt || note->archivedAt) continue;
     std::optional<QDate> day = m_in.noteDay ? m_in.noteDay(note->id) : std::nullopt;
     if (day && *day > m_today) continue;
-    if (!day) day = std::min(zoned(note->updatedAt).date(), m_today);
+    if (!day) day = std::min(updatedDay(note), m_today);
     const qint64 key = epochDay(*day);
     auto tally = m_tallies.find(key);
     if (tally == m_tallies.end()) {

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -49,6 +50,13 @@ struct RecapHeaderRow {
 };
 using RecapScheduleRow = std::variant<RecapDayRow, RecapPeriodRow, RecapHeaderRow>;
 
+// The zone day of each note for the `updatedAt` it was found for, kept from one build of the
+// schedule to the next; emptied when the zone setup or the week start changes.
+struct RecapScheduleCache {
+  QString key;
+  QHash<QString, std::pair<qint64, QDate>> noteDays;
+};
+
 struct RecapScheduleInputs {
   std::function<QDateTime(Instant)> inTimeZone;
   Qt::DayOfWeek weekStart = Qt::Sunday;
@@ -58,6 +66,8 @@ struct RecapScheduleInputs {
   Instant now;
   std::function<std::optional<QDate>(const QString &noteId)> noteDay;
   QList<RecapTask> doneTasks;
+  std::shared_ptr<RecapScheduleCache> cache;  // none: nothing carries over
+  QString zoneKey;                            // names the zone setup the cache was filled under
 };
 
 class RecapPeriodSchedule {

@@ -163,5 +163,27 @@ TEST(RecapScheduleTest, SelectingAnOlderNoteUnfoldsItsPeriods) {
   EXPECT_FALSE(expansion.periods().contains(nov12));
 }
 
+TEST(RecapScheduleTest, TheCarriedDaysFollowEditsAndTheZone) {
+  Schedule s;
+  s.on(QDate(2026, 3, 10));
+  const auto cache = std::make_shared<RecapScheduleCache>();
+  const auto build = [&](const QString &zoneKey, int offsetHours) {
+    RecapScheduleInputs in;
+    in.inTimeZone = [offsetHours](Instant i) { return i.toDateTime(QTimeZone::fromSecondsAheadOfUtc(offsetHours * 3600)); };
+    in.notes = s.notes;
+    in.now = Instant::fromDateTime(utc(QDate(2026, 3, 20)));
+    in.cache = cache;
+    in.zoneKey = zoneKey;
+    return RecapPeriodSchedule(std::move(in));
+  };
+  const RecapPeriod tenth{RecapKind::day, QDate(2026, 3, 10)};
+  const RecapPeriod eleventh{RecapKind::day, QDate(2026, 3, 11)};
+  EXPECT_EQ(build(u"utc"_s, 0).countsOf(tenth).notes, 1);
+  // Noon UTC is the next day at +13 h: another zone setup is not answered from the cache.
+  EXPECT_EQ(build(u"+13"_s, 13).countsOf(eleventh).notes, 1);
+  s.notes[0] = recap_test::note({u"n0"_s, u"Note"_s, at(QDate(2026, 3, 12))});
+  EXPECT_EQ(build(u"+13"_s, 13).countsOf({RecapKind::day, QDate(2026, 3, 13)}).notes, 1);
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -215,29 +215,41 @@ std::optional<std::pair<int, int>> RecapStore::progressOf(const RecapPeriod &per
 std::optional<RecapRun> RecapStore::current() const { return m_current ? runFor(*m_current) : std::nullopt; }
 
 void RecapStore::refreshGone() {
+  // Runs on every save: the whole note list is read only when a tombstone is new or a note
+  // stopped being hidden.
   const NoteStore &notes = *m_options.notes;
-  QSet<QString> present;
+  std::optional<QSet<QString>> presentIds;
+  const auto present = [&](const QString &id) {
+    if (!presentIds) {
+      presentIds.emplace();
+      presentIds->reserve(notes.notes().size());
+      for (const Note &note : notes.notes()) presentIds->insert(note->id);
+    }
+    return presentIds->contains(id);
+  };
   QHash<QString, Instant> hiddenNow;
-  for (const Note &note : notes.notes()) {
-    present.insert(note->id);
-    if (note->hiddenAt) hiddenNow.insert(note->id, *note->hiddenAt);
-  }
+  for (const QList<Note> *list : {&notes.hidden(), &notes.hiddenTrashed()})
+    for (const Note &note : *list)
+      if (note->hiddenAt) hiddenNow.insert(note->id, *note->hiddenAt);
   QHash<QString, Instant> newlyGone;
   QSet<QString> keysNow;
+  keysNow.reserve(notes.tombstones().size());
   for (const NoteTombstone &tombstone : notes.tombstones()) {
-    const QString key = tombstoneKey(tombstone);
-    keysNow.insert(key);
-    if (!m_tombstonesSeen.contains(key) && !present.contains(tombstone.id)) newlyGone.insert(tombstone.id, tombstone.deletedAt);
+    QString key = tombstoneKey(tombstone);
+    if (!m_tombstonesSeen.contains(key) && !present(tombstone.id)) newlyGone.insert(tombstone.id, tombstone.deletedAt);
+    keysNow.insert(std::move(key));
   }
   for (auto it = hiddenNow.constBegin(); it != hiddenNow.constEnd(); ++it)
     if (const auto seen = m_hiddenSeen.constFind(it.key()); seen == m_hiddenSeen.constEnd() || *seen != it.value())
       newlyGone.insert(it.key(), it.value());
   QSet<QString> unhidden;
   for (auto it = m_hiddenSeen.constBegin(); it != m_hiddenSeen.constEnd(); ++it)
-    if (!hiddenNow.contains(it.key()) && present.contains(it.key())) unhidden.insert(it.key());
+    if (!hiddenNow.contains(it.key()) && present(it.key())) unhidden.insert(it.key());
   m_hiddenSeen = std::move(hiddenNow);
   m_tombstonesSeen = std::move(keysNow);
-  if (m_handledGone.removeIf([&unhidden](const QString &id) { return unhidden.contains(id); }) > 0) saveHandledGone();
+  if (!unhidden.isEmpty() &&
+      m_handledGone.removeIf([&unhidden](const QString &id) { return unhidden.contains(id); }) > 0)
+    saveHandledGone();
   if (!newlyGone.isEmpty()) handleGone(newlyGone);
 }
 
