@@ -169,7 +169,7 @@ TEST(RecapScheduleTest, TheCarriedDaysFollowEditsAndTheZone) {
   const auto cache = std::make_shared<RecapScheduleCache>();
   const auto build = [&](const QString &zoneKey, int offsetHours) {
     RecapScheduleInputs in;
-    in.inTimeZone = [offsetHours](Instant i) { return i.toDateTime(QTimeZone::fromSecondsAheadOfUtc(offsetHours * 3600)); };
+    in.inTimeZone = [offsetHours](Instant i) { return i.toDateTime(QTimeZone(offsetHours * 3600)); };
     in.notes = s.notes;
     in.now = Instant::fromDateTime(utc(QDate(2026, 3, 20)));
     in.cache = cache;
