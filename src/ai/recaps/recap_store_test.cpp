@@ -7,9 +7,13 @@
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/testdata/scripted_recap_provider.h"
 #include "model/note_store.h"
+#include "core/json/json.h"
 #include "testing/model/note_store_fixture.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/stand_in_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -204,6 +208,77 @@ TEST_F(RecapStoreTest, TheHandledListKeepsThe2000Newest) {
   ASSERT_EQ(saved.size(), 2000);
   EXPECT_EQ(saved.first(), u"id500"_s);
   EXPECT_EQ(saved.last(), u"id2499"_s);
+}
+
+// The cloud route over real HTTP to the stand-in service, which is busy once.
+class RecapStoreCloudTest : public RecapStoreTest {
+protected:
+  void SetUp() override {
+    testing::NoteStoreFixture::SetUp();
+    setNowMs(Instant::fromDateTime(QDateTime(kToday, QTime(12, 0), QTimeZone::utc())).toMillis());
+    ASSERT_TRUE(server.listen());
+    standin::testing::ScriptedClient scripted(server.baseUrl(), u"dev-1"_s);
+    scripted.signIn(server.service(), u"ann@example.org"_s);
+    token = scripted.token;
+    chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
+    chats->settings().giveCloudConsent();
+    AssistantControllerOptions options;
+    options.account.changes = &account;
+    options.account.signedIn = [] { return true; };
+    options.account.sessionToken = [this] { return std::optional<QString>(token); };
+    options.serviceHost = server.baseUrl();
+    options.clock = &clock;
+    controller = std::make_unique<AssistantController>(*chats, *notes, std::move(options));
+    store = makeStore();
+    server.service().clearRequestLog();
+  }
+  bool makeOverHttp(const RecapPeriod &period) {
+    std::optional<bool> made;
+    auto run = [](RecapStore &s, RecapJob job, std::optional<bool> &out) -> QCoro::Task<void> {
+      out = co_await s.make(std::move(job));
+    };
+    auto task = run(*store, store->newJob(period), made);
+    QElapsedTimer timer;
+    timer.start();
+    while (!made && timer.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      scheduler.advance(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(made.has_value());
+    return made.value_or(false);
+  }
+  standin::StandInServer server;
+  QString token;
+};
+
+TEST_F(RecapStoreCloudTest, ADayIsMadeThroughOneBusyReply) {
+  const RecapPeriod monday{RecapKind::day, QDate(2026, 1, 5)};
+  for (int i = 0; i < 3; ++i) noteOn(monday.first, u"Monday note %1"_s.arg(i));
+  standin::Failure busy;
+  busy.path = u"ai/answer"_s;
+  busy.status = 429;
+  busy.headers = {{"retry-after", "2"}};
+  server.service().injectFailure(busy);
+  server.service().queueAnswers({u"TITLE: A Monday\nHIGHLIGHT: Monday note 1 | written\nNEXT: Tuesday"_s});
+  const Instant before = clock.now();
+
+  ASSERT_TRUE(makeOverHttp(monday));
+  QList<standin::LoggedRequest> asked;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.path == u"ai/answer") asked.append(r);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0].status, 429);
+  EXPECT_GE(clock.now().toMillis() - before.toMillis(), 2000);
+  const json::Object body = json::parseUtf8(asked[1].body).toObject();
+  EXPECT_EQ(body.value(u"question").toString(), recapPrompt(monday));
+  EXPECT_TRUE(body.value(u"history").toArray().isEmpty());
+  EXPECT_EQ(body.value(u"notes").toArray().size(), 3);
+
+  const std::optional<Chat> chat = store->recapChatFor(monday);
+  ASSERT_TRUE(chat.has_value());
+  EXPECT_EQ(chat->latestAnswerText(), u"TITLE: A Monday\nHIGHLIGHT: Monday note 1 | written\nNEXT: Tuesday"_s);
+  EXPECT_TRUE(store->recapFor(monday).has_value());
+  EXPECT_FALSE(store->runFor(monday).has_value());
 }
 
 TEST(RecapTimeLeft, FromTheStepsDoneSoFar) {
