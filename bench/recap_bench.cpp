@@ -46,13 +46,7 @@ struct Stores {
     o.chats = chats.get();
     o.file = file.get();
     o.notes = notes.get();
-    o.inputs = [this] {
-      RecapInputs in;
-      in.notes = notes->notes();
-      in.tombstones = notes->tombstones();
-      in.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
-      return in;
-    };
+    o.inputs = [this] { return noteStoreRecapInputs(*notes, QTimeZone::utc()); };
     o.weekStart = [] { return int(Qt::Sunday); };
     o.zone = QTimeZone::utc();
     recaps = std::make_unique<RecapStore>(std::move(o));

@@ -1,6 +1,7 @@
 // The maker over real note and chat stores with a scripted provider: how many requests a
 // period takes, what survives a stop, retries, failures, and what reaches the stored answer.
 #include "ai/recaps/recap_maker.h"
+#include "ai/recaps/recap_store.h"
 
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_record.h"
@@ -38,16 +39,7 @@ protected:
   void noteEveryDay(const RecapPeriod &period) {
     for (QDate d = period.first; d <= period.last(); d = d.addDays(1)) noteOn(d, u"Note of "_s + formatIsoDate(d));
   }
-  RecapInputs inputs() const {
-    RecapInputs in;
-    in.notes = notes->notes();
-    in.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
-    in.noteDay = [this](const QString &id) -> std::optional<QDate> {
-      if (const auto it = days.constFind(id); it != days.constEnd()) return *it;
-      return std::nullopt;
-    };
-    return in;
-  }
+  RecapInputs inputs() const { return noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days)); }
   RecapOutcome make(const RecapPeriod &period) {
     const RecapMaterial material = RecapMaterial::gather(period, inputs());
     RecapMaker::Making m;

@@ -23,6 +23,16 @@ QString tombstoneKey(const NoteTombstone &t) {
 
 }  // namespace
 
+RecapInputs noteStoreRecapInputs(const NoteStore &notes, const QTimeZone &zone,
+                                 std::function<std::optional<QDate>(const QString &)> noteDay) {
+  RecapInputs in;
+  in.notes = notes.notes();
+  in.tombstones = notes.tombstones();
+  in.dayOf = [zone](Instant at) { return at.toDateTime(zone).date(); };
+  in.noteDay = std::move(noteDay);
+  return in;
+}
+
 std::chrono::microseconds recapTimeLeft(const RecapRun &run, Instant now) {
   using namespace std::chrono;
   const microseconds perStep = run.done > 0 ? microseconds((now.toMillis() - run.startedAt.toMillis()) * 1000 / run.done)

@@ -50,6 +50,11 @@ struct RecapRun {
 [[nodiscard]] std::chrono::microseconds recapTimeLeft(const RecapRun &run, Instant now);
 [[nodiscard]] QString recapTimeLeftText(std::chrono::microseconds left);
 
+// The note store's notes and tombstones with their days in `zone`; tags, folders and tasks are
+// the caller's to add.
+[[nodiscard]] RecapInputs noteStoreRecapInputs(const NoteStore &notes, const QTimeZone &zone,
+                                               std::function<std::optional<QDate>(const QString &)> noteDay = {});
+
 struct RecapStoreOptions {
   AssistantController *assistant = nullptr;
   ChatStore *chats = nullptr;

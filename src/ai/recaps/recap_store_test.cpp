@@ -61,17 +61,7 @@ protected:
     o.chats = chats.get();
     o.file = file.get();
     o.notes = notes.get();
-    o.inputs = [this] {
-      RecapInputs in;
-      in.notes = notes->notes();
-      in.tombstones = notes->tombstones();
-      in.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
-      in.noteDay = [this](const QString &id) -> std::optional<QDate> {
-        if (const auto it = days.constFind(id); it != days.constEnd()) return *it;
-        return std::nullopt;
-      };
-      return in;
-    };
+    o.inputs = [this] { return noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days)); };
     o.weekStart = [] { return int(Qt::Sunday); };
     o.zoneName = [] { return u"UTC"_s; };
     o.zone = QTimeZone::utc();

@@ -1,7 +1,11 @@
 #pragma once
 
-// A provider answering recap requests from a script, one reply a request, in order.
+// A provider answering recap requests from a script, one reply a request, in order, and the
+// days a test placed its notes on.
 #include "ai/assistant/answer_provider.h"
+
+#include <QDate>
+#include <QHash>
 
 #include <deque>
 #include <functional>
@@ -35,5 +39,13 @@ public:
 
 inline ScriptedProvider::Reply busy() { return {std::nullopt, AiBusyError{u"busy"_s, true, std::chrono::seconds(90)}}; }
 inline ScriptedProvider::Reply unreachable() { return {std::nullopt, AiOfflineError{}}; }
+
+// The day view's placing of the notes a test put on days.
+inline std::function<std::optional<QDate>(const QString &)> placedOn(const QHash<QString, QDate> &days) {
+  return [&days](const QString &id) -> std::optional<QDate> {
+    if (const auto it = days.constFind(id); it != days.constEnd()) return *it;
+    return std::nullopt;
+  };
+}
 
 }  // namespace tuvo::recap_test
