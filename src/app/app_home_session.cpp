@@ -67,8 +67,9 @@ void AppHomeSession::openRecoveryKeyFlow() {
   else m_openAccountSettings();
 }
 
-void AppHomeSession::openShareDialog(const QString &) {
-  if (m_actions.openSharing) m_actions.openSharing();
+void AppHomeSession::openShareDialog(const QString &noteId) {
+  if (m_actions.openShareDialog) m_actions.openShareDialog(noteId);
+  else if (m_actions.openSharing) m_actions.openSharing();
 }
 
 void AppHomeSession::setState(const State &state) {

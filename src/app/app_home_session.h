@@ -42,14 +42,15 @@ public:
   void setRecoveryNudged() override;
   // Without a flow of its own, the account settings.
   void openRecoveryKeyFlow() override;
-  // No share dialog yet: Settings at Sharing, which tells what sharing needs.
-  void openShareDialog(const QString &) override;
+  // The share dialog of the note; without one, Settings at Sharing, which tells what sharing needs.
+  void openShareDialog(const QString &noteId) override;
   void openAccountSettings(const QString &) override { m_openAccountSettings(); }
 
   struct Actions {
     std::function<void()> setRecoveryNudged;
     std::function<void()> openRecoveryKeyFlow;
     std::function<void()> openSharing;
+    std::function<void(const QString &noteId)> openShareDialog;
   };
   // What the session does for the workspace; set once the account exists.
   void setActions(Actions actions) { m_actions = std::move(actions); }

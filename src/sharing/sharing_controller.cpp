@@ -383,6 +383,16 @@ QCoro::Task<InviteReply> SharingController::inviteToSpace(QString spaceId, QStri
   co_return reply;
 }
 
+QCoro::Task<void> SharingController::discardSpace(QString spaceId) {
+  co_await m_api.removeSpaceNotes(spaceId, {});
+  co_await refreshAll();
+}
+
+QCoro::Task<void> SharingController::makePrivateCopy(QString noteId) {
+  if (!m_transfer) fail(u"no such shared note"_s);
+  (void)co_await sharing::makePrivateCopy(m_notes, *m_transfer, std::move(noteId));
+}
+
 // Removing people, roles and leaving.
 
 QCoro::Task<void> SharingController::removePersonFromNote(QString noteId, QString email) {
@@ -566,6 +576,13 @@ QCoro::Task<void> SharingController::refreshBlocks() {
   if (!self || m_disposed) co_return;
   m_blocked = std::move(blocked);
   notifyChanged();
+}
+
+QCoro::Task<void> SharingController::report(QString details, bool includeCopy, ReportReason reason, ReportTarget target) {
+  const bool consent = includeCopy && target.content && !target.content->trimmed().isEmpty();
+  const bool invitation = target.kind == ReportKind::invitation;
+  co_await sendReport(m_api, std::move(target), reason, std::move(details), consent);
+  if (invitation) co_await refreshAll();
 }
 
 QCoro::Task<void> SharingController::acceptTerms() {

@@ -9,6 +9,7 @@
 #include "core/time/scheduler.h"
 #include "model/note_editability.h"
 #include "sharing/share_group.h"
+#include "sharing/sharing_api.h"
 #include "sharing/sharing_records.h"
 #include "sync/engine/sync_engine.h"
 
@@ -133,6 +134,11 @@ public:
   QCoro::Task<void> moveNoteToSpace(QString noteId, QString spaceId);
   QCoro::Task<void> unshareNote(QString noteId);
   QCoro::Task<InviteReply> inviteToSpace(QString spaceId, QString email, SpaceRole role);
+  // A space made a moment ago and not wanted after all, gone on the server whatever the sync
+  // engine is doing.
+  QCoro::Task<void> discardSpace(QString spaceId);
+  // The shared note copied into the account's own notes, its blobs brought here first.
+  QCoro::Task<void> makePrivateCopy(QString noteId);
 
   // Removing people, roles and leaving.
   QCoro::Task<void> removePersonFromNote(QString noteId, QString email);
@@ -152,6 +158,8 @@ public:
   QCoro::Task<void> blockAddress(QString email);
   QCoro::Task<void> refreshBlocks();
   QCoro::Task<void> acceptTerms();
+  // An invitation's report reads the invitations again afterwards.
+  QCoro::Task<void> report(QString details, bool includeCopy, ReportReason reason, ReportTarget target);
 
   // Held removals. The handler is given the failure and answers whether it took it.
   using RemovalErrorHandler = std::function<bool(std::exception_ptr)>;

@@ -42,7 +42,9 @@ OpenRouterStandIn::~OpenRouterStandIn() {
   qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
 }
 
-bool OpenRouterStandIn::listen(quint16 port) { return m_tcp->listen(QHostAddress::LocalHost, port); }
+bool OpenRouterStandIn::listen(quint16 port) {
+  return m_tcp->listen(QHostAddress::LocalHost, port);
+}
 
 QString OpenRouterStandIn::base() const {
   return u"http://127.0.0.1:%1/"_s.arg(m_tcp->serverPort()) + QString::fromLatin1(kPrefix);
@@ -78,8 +80,9 @@ HttpResponse OpenRouterStandIn::handle(const HttpRequest &request) {
   if (path == u"chat/completions"_s && request.method == "POST") {
     if (!m_keys.contains(key)) return jsonReply(401, json::Object{{u"error"_s, u"No auth credentials found"_s}});
     const json::Object message{{u"role"_s, u"assistant"_s}, {u"content"_s, m_answer}};
-    return jsonReply(200, json::Object{{u"id"_s, u"gen-1"_s},
-                                       {u"choices"_s, json::Array{json::Object{{u"index"_s, 0}, {u"message"_s, message}}}}});
+    return jsonReply(200,
+                     json::Object{{u"id"_s, u"gen-1"_s},
+                                  {u"choices"_s, json::Array{json::Object{{u"index"_s, 0}, {u"message"_s, message}}}}});
   }
   return jsonReply(404, json::Object{{u"error"_s, u"not found"_s}});
 }

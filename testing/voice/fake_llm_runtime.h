@@ -28,7 +28,8 @@ public:
   QCoro::Task<void> initialise() override { co_return; }
   QCoro::Task<std::unique_ptr<LlmModel>> open(QString, int) override {
     ++opens;
-    if (failOpen) throw SummariserUnavailable(SummarizerReadiness::needsDownload, QStringLiteral("The model did not load."));
+    if (failOpen)
+      throw SummariserUnavailable(SummarizerReadiness::needsDownload, QStringLiteral("The model did not load."));
     co_return std::make_unique<Model>(this);
   }
 

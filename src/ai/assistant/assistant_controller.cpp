@@ -236,11 +236,13 @@ QList<ModelOption> AssistantController::alternativesFor(const ModelOption &optio
 }
 
 std::optional<RouteBlocker> AssistantController::modelAvailability(const ModelOption &option) const {
+  startModelsLook();
   const RouteState state = routeState();
   return AnswerRoutes(state).modelAvailability(option);
 }
 
 QList<ProviderStatus> AssistantController::statuses() const {
+  startModelsLook();
   const RouteState state = routeState();
   return AnswerRoutes(state).statuses();
 }

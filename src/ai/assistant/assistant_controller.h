@@ -178,6 +178,8 @@ private:
   };
 
   void buildAccountRoutes();
+  // The one look of the run; the first reader of the statuses starts it from the event loop.
+  void startModelsLook(bool fromReader = true) const;
   [[nodiscard]] RouteState routeState() const;
   [[nodiscard]] Instant now() const;
   void notifyIfAlive();
@@ -198,7 +200,7 @@ private:
   std::shared_ptr<CodexAgent> m_codex;
   std::shared_ptr<ClaudeCodeAgent> m_claude;
   std::shared_ptr<OpenRouterClient> m_openRouter;
-  std::optional<QFuture<void>> m_modelsLook;
+  mutable std::optional<QFuture<void>> m_modelsLook;
   NoRecapLookup m_noRecaps;
   AgentStatusTable m_agents;
   std::optional<QString> m_currentId;

@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 void AssistantController::buildAccountRoutes() {
+  if (m_options.device) connect(m_options.device, &Observable::changed, this, &AssistantController::notifyIfAlive);
   auto &device = m_providers[int(TuvoModelKind::device)];
   if (!device) {
     // The service belongs to the application root; the slot only borrows it.
@@ -48,23 +49,38 @@ void AssistantController::buildAccountRoutes() {
 
 LocalAgentRunner *AssistantController::agent(TuvoAccountKind kind) const {
   switch (kind) {
-    case TuvoAccountKind::codex: return m_codex.get();
-    case TuvoAccountKind::claudeCode: return m_claude.get();
-    case TuvoAccountKind::openRouter: return nullptr;
+    case TuvoAccountKind::codex:
+      return m_codex.get();
+    case TuvoAccountKind::claudeCode:
+      return m_claude.get();
+    case TuvoAccountKind::openRouter:
+      return nullptr;
   }
   return nullptr;
 }
 
-QCoro::Task<void> AssistantController::refreshModelsOnce() {
-  if (!m_modelsLook) {
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    m_modelsLook = done->future();
-    [](AssistantController *self, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<void> {
-      co_await self->refreshModels();
+void AssistantController::startModelsLook(bool fromReader) const {
+  if (m_modelsLook) return;
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  m_modelsLook = done->future();
+  auto *self = const_cast<AssistantController *>(this);
+  const auto look = [self, done] {
+    [](AssistantController *controller, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<void> {
+      co_await controller->refreshModels();
       promise->finish();
-    }(this, done);
+    }(self, done);
+  };
+  // A reader of the statuses is not told of the look's changes while it still reads them.
+  if (fromReader) {
+    QMetaObject::invokeMethod(self, look, Qt::QueuedConnection);
+  } else {
+    look();
   }
+}
+
+QCoro::Task<void> AssistantController::refreshModelsOnce() {
+  startModelsLook(false);
   const QFuture<void> look = *m_modelsLook;
   if (!look.isFinished()) co_await look;
 }
@@ -88,9 +104,9 @@ QCoro::Task<void> AssistantController::refreshModels() {
 QCoro::Task<void> AssistantController::recheckAgent(TuvoAccountKind kind) {
   // Held for the look: the agent outlives a controller that goes meanwhile.
   const std::shared_ptr<LocalAgentRunner> runner =
-      kind == TuvoAccountKind::codex ? std::shared_ptr<LocalAgentRunner>(m_codex)
-                                     : kind == TuvoAccountKind::claudeCode ? std::shared_ptr<LocalAgentRunner>(m_claude)
-                                                                           : nullptr;
+      kind == TuvoAccountKind::codex        ? std::shared_ptr<LocalAgentRunner>(m_codex)
+      : kind == TuvoAccountKind::claudeCode ? std::shared_ptr<LocalAgentRunner>(m_claude)
+                                            : nullptr;
   if (!runner) co_return;
   const std::shared_ptr<bool> alive = m_alive;
   const AgentEntry entry = co_await probeAgent(*runner);

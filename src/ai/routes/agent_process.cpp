@@ -2,16 +2,19 @@
 
 #include "core/log.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <qcoro/qcorosignal.h>
 
-#include <csignal>
-#include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <csignal>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +33,24 @@ QString pgrepProgram() {
   return QStandardPaths::findExecutable(u"pgrep"_s);
 }
 
+QSet<AgentProcess *> &liveAgents() {
+  static QSet<AgentProcess *> live;
+  return live;
+}
+
+void killTreesWhenQuitting() {
+  static bool hooked = false;
+  if (hooked || !QCoreApplication::instance()) return;
+  hooked = true;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                   &killEveryAgentTree);
+}
+
 }  // namespace
+
+void killEveryAgentTree() {
+  for (AgentProcess *process : liveAgents()) process->stopAndKillTree();
+}
 
 QList<qint64> childProcessIds(qint64 pid) {
   static const QString program = pgrepProgram();
@@ -56,9 +76,13 @@ QList<qint64> childProcessIds(qint64 pid) {
   return ids;
 }
 
-AgentProcess::AgentProcess(QObject *parent) : QObject(parent) {}
+AgentProcess::AgentProcess(QObject *parent) : QObject(parent) {
+  liveAgents().insert(this);
+  killTreesWhenQuitting();
+}
 
 AgentProcess::~AgentProcess() {
+  liveAgents().remove(this);
   if (!m_process) return;
   m_process->disconnect(this);
   if (running()) {
@@ -76,7 +100,13 @@ bool AgentProcess::start(const AgentProcessSpec &spec) {
   m_process->setWorkingDirectory(spec.workingFolder);
   m_process->setStandardErrorFile(QProcess::nullDevice());
   // Its own session and group: the tree is found from it, and nothing it starts shares ours.
-  m_process->setChildProcessModifier([] { ::setsid(); });
+  // It also dies with us, should we end without killing it.
+  const pid_t parent = ::getpid();
+  m_process->setChildProcessModifier([parent] {
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
   connect(m_process, &QProcess::readyReadStandardOutput, this, &AgentProcess::onOutput);
   connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
     onOutput();

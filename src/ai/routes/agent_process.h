@@ -61,6 +61,10 @@ private:
   int m_exitCode = -1;
 };
 
+// Stops and kills the tree of every agent still running; the application runs it as it quits,
+// so a hung agent does not outlive it.
+void killEveryAgentTree();
+
 // The descendants of `pid` by "pgrep -P", one level; throws std::runtime_error when pgrep
 // cannot run or fails other than by finding none.
 [[nodiscard]] QList<qint64> childProcessIds(qint64 pid);

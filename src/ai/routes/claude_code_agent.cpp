@@ -7,20 +7,21 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 QStringList claudeCodeSafetyArguments() {
-  return {u"--tools"_s,
-          QString(),
-          u"--allowedTools"_s,
-          QString(),
-          u"--disallowedTools"_s,
-          u"Bash,PowerShell,Read,Write,Edit,MultiEdit,NotebookEdit,Glob,Grep,LS,WebFetch,WebSearch,Task,Agent,Skill,TodoWrite"_s,
-          u"--permission-mode"_s,
-          u"dontAsk"_s,
-          u"--safe-mode"_s,
-          u"--strict-mcp-config"_s,
-          u"--mcp-config"_s,
-          u"{\"mcpServers\":{}}"_s,
-          u"--disable-slash-commands"_s,
-          u"--no-session-persistence"_s};
+  return {
+      u"--tools"_s,
+      QString(),
+      u"--allowedTools"_s,
+      QString(),
+      u"--disallowedTools"_s,
+      u"Bash,PowerShell,Read,Write,Edit,MultiEdit,NotebookEdit,Glob,Grep,LS,WebFetch,WebSearch,Task,Agent,Skill,TodoWrite"_s,
+      u"--permission-mode"_s,
+      u"dontAsk"_s,
+      u"--safe-mode"_s,
+      u"--strict-mcp-config"_s,
+      u"--mcp-config"_s,
+      u"{\"mcpServers\":{}}"_s,
+      u"--disable-slash-commands"_s,
+      u"--no-session-persistence"_s};
 }
 
 std::optional<QString> claudeCodeResultFrom(const QString &output) {
@@ -37,7 +38,9 @@ std::optional<QString> claudeCodeResultFrom(const QString &output) {
 ClaudeCodeAgent::ClaudeCodeAgent(LocalAgentOptions options)
     : LocalAgentRunner(TuvoAccountKind::claudeCode, u"claude"_s, u"Claude Code"_s, std::move(options)) {}
 
-QCoro::Task<QList<ModelOption>> ClaudeCodeAgent::models() { co_return claudeCodeOptions(); }
+QCoro::Task<QList<ModelOption>> ClaudeCodeAgent::models() {
+  co_return claudeCodeOptions();
+}
 
 QCoro::Task<bool> ClaudeCodeAgent::isSignedIn() {
   const std::shared_ptr<bool> alive = aliveToken();
@@ -52,9 +55,9 @@ QCoro::Task<std::optional<QString>> ClaudeCodeAgent::agentAnswer(ModelOption opt
   const std::shared_ptr<bool> alive = aliveToken();
   const std::optional<QString> expected = co_await version();
   if (!expected || !*alive) throw AiFailureException(AgentFailure{TuvoAccountKind::claudeCode});
-  const QStringList arguments = QStringList{u"--print"_s, u"--model"_s, option.id} + claudeCodeSafetyArguments() +
-                                QStringList{u"--output-format"_s, u"json"_s, u"--system-prompt"_s,
-                                            assistantSystemPrompt(request.at)};
+  const QStringList arguments =
+      QStringList{u"--print"_s, u"--model"_s, option.id} + claudeCodeSafetyArguments() +
+      QStringList{u"--output-format"_s, u"json"_s, u"--system-prompt"_s, assistantSystemPrompt(request.at)};
   const AgentRunResult answered = co_await run(arguments, buildAnswerEnvelope(request), kOutputCap, false, expected);
   co_return claudeCodeResultFrom(answered.output);
 }

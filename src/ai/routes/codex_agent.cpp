@@ -13,7 +13,9 @@ namespace tuvo {
 
 namespace {
 
-[[noreturn]] void failCodex() { throw AiFailureException(AgentFailure{TuvoAccountKind::codex}); }
+[[noreturn]] void failCodex() {
+  throw AiFailureException(AgentFailure{TuvoAccountKind::codex});
+}
 
 enum class FeaturesVerdict { allowed, forbiddenOn, unusable };
 
@@ -34,23 +36,37 @@ FeaturesVerdict judgeFeatures(const QString &featuresList) {
 }  // namespace
 
 QStringList codexBaseArguments() {
-  static const QStringList kDisabled{
-      u"shell_tool"_s,          u"unified_exec"_s,
-      u"unified_exec_tty"_s,    u"unified_exec_zsh_fork"_s,
-      u"write_stdin_approval"_s, u"sleep_tool"_s,
-      u"worktrees"_s,           u"workspace_dependencies"_s,
-      u"in_app_local_automation"_s, u"daemon_auto_start"_s,
-      u"skill_mcp_dependency_install"_s, u"apps"_s,
-      u"plugins"_s,             u"plugin_sharing"_s,
-      u"remote_plugin"_s,       u"goals"_s,
-      u"browser_use"_s,         u"browser_use_external"_s,
-      u"browser_use_full_cdp_access"_s, u"in_app_browser"_s,
-      u"computer_use"_s,        u"code_mode_host"_s,
-      u"image_generation"_s,    u"view_image"_s,
-      u"multi_agent"_s,         u"memories"_s,
-      u"hooks"_s,               u"skill_search"_s,
-      u"tool_suggest"_s};
-  QStringList arguments{u"--config"_s, u"approval_policy=\"never\""_s, u"--config"_s, u"web_search=\"disabled\""_s,
+  static const QStringList kDisabled{u"shell_tool"_s,
+                                     u"unified_exec"_s,
+                                     u"unified_exec_tty"_s,
+                                     u"unified_exec_zsh_fork"_s,
+                                     u"write_stdin_approval"_s,
+                                     u"sleep_tool"_s,
+                                     u"worktrees"_s,
+                                     u"workspace_dependencies"_s,
+                                     u"in_app_local_automation"_s,
+                                     u"daemon_auto_start"_s,
+                                     u"skill_mcp_dependency_install"_s,
+                                     u"apps"_s,
+                                     u"plugins"_s,
+                                     u"plugin_sharing"_s,
+                                     u"remote_plugin"_s,
+                                     u"goals"_s,
+                                     u"browser_use"_s,
+                                     u"browser_use_external"_s,
+                                     u"browser_use_full_cdp_access"_s,
+                                     u"in_app_browser"_s,
+                                     u"computer_use"_s,
+                                     u"code_mode_host"_s,
+                                     u"image_generation"_s,
+                                     u"view_image"_s,
+                                     u"multi_agent"_s,
+                                     u"memories"_s,
+                                     u"hooks"_s,
+                                     u"skill_search"_s,
+                                     u"tool_suggest"_s};
+  QStringList arguments{u"--config"_s, u"approval_policy=\"never\""_s,
+                        u"--config"_s, u"web_search=\"disabled\""_s,
                         u"--config"_s, u"mcp_servers={}"_s};
   for (const QString &feature : kDisabled) arguments << u"--disable"_s << feature;
   return arguments;
@@ -58,8 +74,8 @@ QStringList codexBaseArguments() {
 
 QStringList codexExecArguments() {
   return QStringList{u"--sandbox"_s, u"read-only"_s} + codexBaseArguments() +
-         QStringList{u"--ignore-user-config"_s, u"--ignore-rules"_s, u"--skip-git-repo-check"_s, u"--ephemeral"_s,
-                     u"--color"_s, u"never"_s};
+         QStringList{u"--ignore-user-config"_s, u"--ignore-rules"_s, u"--skip-git-repo-check"_s,
+                     u"--ephemeral"_s,          u"--color"_s,        u"never"_s};
 }
 
 const QStringList &codexAllowedFeatures() {

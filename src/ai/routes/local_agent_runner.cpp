@@ -8,11 +8,11 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +22,9 @@ namespace {
 
 constexpr qsizetype kMaxModelIdChars = 200;
 
-[[noreturn]] void failAgent(AiFailure failure) { throw AiFailureException(std::move(failure)); }
+[[noreturn]] void failAgent(AiFailure failure) {
+  throw AiFailureException(std::move(failure));
+}
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
   ::remove(path);  // a failing delete is ignored
@@ -39,7 +41,8 @@ public:
     if (::mkdtemp(pattern.data())) m_path = QFile::decodeName(pattern);
   }
   ~RunFolder() {
-    if (!m_path.isEmpty()) ::nftw(QFile::encodeName(m_path).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    if (!m_path.isEmpty())
+      ::nftw(QFile::encodeName(m_path).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
   }
   RunFolder(const RunFolder &) = delete;
   RunFolder &operator=(const RunFolder &) = delete;
@@ -77,7 +80,9 @@ bool isExecutableFile(const QString &path) {
   return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(name.constData(), X_OK) == 0;
 }
 
-bool isAbsoluteFolder(const QString &path) { return !path.isEmpty() && path.startsWith(u'/'); }
+bool isAbsoluteFolder(const QString &path) {
+  return !path.isEmpty() && path.startsWith(u'/');
+}
 
 }  // namespace
 
@@ -87,8 +92,8 @@ QStringList agentSearchFolders(const QProcessEnvironment &environment, const QSt
   for (const QString &entry : environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts)) {
     if (isAbsoluteFolder(entry)) folders.append(entry);
   }
-  const QString home = environment.contains(u"HOME"_s) ? environment.value(u"HOME"_s)
-                                                        : environment.value(u"USERPROFILE"_s);
+  const QString home =
+      environment.contains(u"HOME"_s) ? environment.value(u"HOME"_s) : environment.value(u"USERPROFILE"_s);
   if (isAbsoluteFolder(home)) {
     const QStringList places = commandName == u"codex"_s
                                    ? QStringList{u".local/bin"_s, u".codex/bin"_s, u".npm-global/bin"_s}
@@ -167,10 +172,13 @@ LocalAgentRunner::LocalAgentRunner(TuvoAccountKind kind, QString commandName, QS
       m_displayName(std::move(displayName)),
       m_options(std::move(options)) {}
 
-LocalAgentRunner::~LocalAgentRunner() { *m_alive = false; }
+LocalAgentRunner::~LocalAgentRunner() {
+  *m_alive = false;
+}
 
 std::optional<QString> LocalAgentRunner::findCommand() {
-  if (!m_executable) m_executable = findCommandIn(agentSearchFolders(m_options.environment, m_commandName), m_commandName);
+  if (!m_executable)
+    m_executable = findCommandIn(agentSearchFolders(m_options.environment, m_commandName), m_commandName);
   return m_executable;
 }
 
@@ -180,7 +188,8 @@ void LocalAgentRunner::forgetCaches() {
 }
 
 QCoro::Task<std::optional<QString>> LocalAgentRunner::version() {
-  if (m_version) co_return m_version;
+  // A copy: GCC 12 moves from a member named in co_return.
+  if (m_version) co_return std::optional<QString>(*m_version);
   const std::shared_ptr<bool> alive = m_alive;
   const QStringList versionArgs{u"--version"_s};
   const AgentRunResult result = co_await run(versionArgs);
@@ -215,9 +224,8 @@ QCoro::Task<QString> LocalAgentRunner::answer(ModelOption option, AnswerRequest 
   failAgent(AiError{display + u" couldn't answer. Try again."_s, true});
 }
 
-QCoro::Task<AgentRunResult> LocalAgentRunner::run(QStringList arguments, std::optional<QString> input,
-                                                  qint64 outputCap, bool freshHome,
-                                                  std::optional<QString> expectedVersion) {
+QCoro::Task<AgentRunResult> LocalAgentRunner::run(QStringList arguments, std::optional<QString> input, qint64 outputCap,
+                                                  bool freshHome, std::optional<QString> expectedVersion) {
   if (expectedVersion) {
     const std::optional<QString> executable = findCommand();
     if (!executable) throw AgentNotInstalled();

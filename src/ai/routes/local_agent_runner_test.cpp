@@ -1,18 +1,20 @@
 // The command-line agents over the fake command line (testing/ai/fake-agent) in a private
 // home: what the child is given (argv, environment, folder, stdin), what it may do (time,
 // output, its folder), how a changed or refused program is read, and how it is found.
+#include "ai/routes/agent_process.h"
 #include "ai/routes/claude_code_agent.h"
 #include "ai/routes/codex_agent.h"
 
 #include "core/json/json.h"
 #include "testing/ai/agent_rig.h"
+#include "testing/ai/ai_failure_of.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 
 #include <QElapsedTimer>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -31,21 +33,16 @@ AnswerRequest aRequest() {
   return request;
 }
 
-AiFailure failureOf(QCoro::Task<QString> task) {
-  try {
-    const QString text = awaitTask(std::move(task));
-    ADD_FAILURE() << "answered " << text.toStdString();
-  } catch (const AiFailureException &e) {
-    return e.failure();
-  }
-  return AiError{};
+bool folderGone(const QString &path) {
+  return !path.isEmpty() && !QFileInfo::exists(path);
 }
 
-bool folderGone(const QString &path) { return !path.isEmpty() && !QFileInfo::exists(path); }
+bool processGone(qint64 pid) {
+  return ::kill(pid_t(pid), 0) != 0;
+}
 
-bool processGone(qint64 pid) { return ::kill(pid_t(pid), 0) != 0; }
-
-void scriptClaude(AgentRig &rig, const QByteArray &answer = R"({"type":"result","is_error":false,"result":"  Dentist at 9.  "})") {
+void scriptClaude(AgentRig &rig,
+                  const QByteArray &answer = R"({"type":"result","is_error":false,"result":"  Dentist at 9.  "})") {
   rig.install(u"claude"_s);
   rig.script(u"claude"_s, u"version"_s, "2.1.348 (Claude Code)\n");
   rig.script(u"claude"_s, u"answer"_s, answer);
@@ -74,13 +71,28 @@ TEST(LocalAgents, ClaudeCodeGetsExactlyItsArgumentsEnvironmentFolderAndEnvelope)
   EXPECT_EQ(runs[0].args, QStringList{u"--version"_s});
   EXPECT_EQ(runs[1].args, QStringList{u"--version"_s});
   const QStringList expected =
-      QStringList{u"--print"_s, u"--model"_s, u"opus"_s, u"--tools"_s, u""_s, u"--allowedTools"_s, u""_s,
+      QStringList{u"--print"_s,
+                  u"--model"_s,
+                  u"opus"_s,
+                  u"--tools"_s,
+                  u""_s,
+                  u"--allowedTools"_s,
+                  u""_s,
                   u"--disallowedTools"_s,
                   u"Bash,PowerShell,Read,Write,Edit,MultiEdit,NotebookEdit,Glob,Grep,LS,WebFetch,WebSearch,Task,Agent,"
                   u"Skill,TodoWrite"_s,
-                  u"--permission-mode"_s, u"dontAsk"_s, u"--safe-mode"_s, u"--strict-mcp-config"_s, u"--mcp-config"_s,
-                  u"{\"mcpServers\":{}}"_s, u"--disable-slash-commands"_s, u"--no-session-persistence"_s,
-                  u"--output-format"_s, u"json"_s, u"--system-prompt"_s, assistantSystemPrompt(request.at)};
+                  u"--permission-mode"_s,
+                  u"dontAsk"_s,
+                  u"--safe-mode"_s,
+                  u"--strict-mcp-config"_s,
+                  u"--mcp-config"_s,
+                  u"{\"mcpServers\":{}}"_s,
+                  u"--disable-slash-commands"_s,
+                  u"--no-session-persistence"_s,
+                  u"--output-format"_s,
+                  u"json"_s,
+                  u"--system-prompt"_s,
+                  assistantSystemPrompt(request.at)};
   EXPECT_EQ(runs[2].args, expected);
   EXPECT_EQ(runs[2].stdinBytes, buildAnswerEnvelope(request).toUtf8());
 
@@ -117,12 +129,22 @@ TEST(LocalAgents, CodexAnswersThroughExecWithThePromptAndEnvelopeOnStdin) {
   EXPECT_FALSE(runs[3].env.contains(u"CODEX_HOME"_s));
   EXPECT_EQ(runs[3].args,
             QStringList({u"exec"_s, u"--model"_s, u"gpt-5.5-codex"_s}) + codexExecArguments() + QStringList{u"-"_s});
-  EXPECT_EQ(runs[3].stdinBytes, (assistantSystemPrompt(request.at) + u"\n\n"_s + buildAnswerEnvelope(request)).toUtf8());
+  EXPECT_EQ(runs[3].stdinBytes,
+            (assistantSystemPrompt(request.at) + u"\n\n"_s + buildAnswerEnvelope(request)).toUtf8());
   // Each feature is switched off by its own flag.
   const QStringList base = codexBaseArguments();
   EXPECT_EQ(base.count(u"--disable"_s), 29);
   EXPECT_EQ(base.mid(6, 2), (QStringList{u"--disable"_s, u"shell_tool"_s}));
   EXPECT_EQ(base.last(), u"tool_suggest"_s);
+}
+
+TEST(LocalAgents, AnswersOneAfterAnotherEachCheckTheVersionAgain) {
+  AgentRig rig;
+  scriptClaude(rig);
+  ClaudeCodeAgent claude(rig.options());
+  const ModelOption sonnet{TuvoModelKind::claudeCode, u"sonnet"_s, {}};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(awaitTask(claude.answer(sonnet, aRequest())), u"Dentist at 9."_s) << i;
+  EXPECT_EQ(rig.runs().size(), 1 + 3 * 2);
 }
 
 TEST(LocalAgents, AHungTreeIsStoppedAndKilledAfterTheLimit) {
@@ -132,17 +154,39 @@ TEST(LocalAgents, AHungTreeIsStoppedAndKilledAfterTheLimit) {
   ClaudeCodeAgent claude(rig.options(std::chrono::milliseconds(1500)));
   QElapsedTimer clock;
   clock.start();
-  const AiFailure failure = failureOf(claude.answer({TuvoModelKind::claudeCode, u"sonnet"_s, {}}, aRequest()));
+  const AiFailure failure =
+      testing::aiFailureOf(claude.answer({TuvoModelKind::claudeCode, u"sonnet"_s, {}}, aRequest()));
   EXPECT_EQ(failure, AiFailure(AiError{u"Claude Code took too long to answer."_s, true}));
   EXPECT_LT(clock.elapsed(), 1500 + 4000);
   const QList<QByteArray> tree = rig.read(u"claude"_s, u"tree"_s).trimmed().split('\n');
   ASSERT_EQ(tree.size(), 6);
   // Killed descendants are reaped by whoever inherits them, a moment later.
-  waitUntil([&] { return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); }); });
+  waitUntil([&] {
+    return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); });
+  });
   EXPECT_TRUE(folderGone(rig.runs().last().cwd));
 }
 
-TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheRun) {
+TEST(LocalAgents, QuittingKillsTheTreeOfAnAgentStillRunning) {
+  AgentRig rig;
+  rig.install(u"claude"_s);
+  rig.script(u"claude"_s, u"status"_s, "", 0, u"hang"_s);
+  ClaudeCodeAgent claude(rig.options());
+  QElapsedTimer clock;
+  clock.start();
+  QCoro::Task<AgentRunResult> running = claude.run(QStringList{u"auth"_s, u"status"_s});
+  waitUntil([&] { return !rig.read(u"claude"_s, u"tree"_s).isEmpty(); });
+  killEveryAgentTree();
+  EXPECT_EQ(awaitTask(std::move(running)).exitCode, -1);
+  EXPECT_LT(clock.elapsed(), 10000) << "ended by the kill, not the 20 s limit";
+  const QList<QByteArray> tree = rig.read(u"claude"_s, u"tree"_s).trimmed().split('\n');
+  ASSERT_EQ(tree.size(), 6);
+  waitUntil([&] {
+    return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); });
+  });
+}
+
+TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheTree) {
   const struct {
     int bytes;
     bool passes;
@@ -151,19 +195,26 @@ TEST(LocalAgents, OutputUpToTheCapPassesAndOneByteMoreKillsTheRun) {
     SCOPED_TRACE(c.bytes);
     AgentRig rig;
     rig.install(u"codex"_s);
-    rig.script(u"codex"_s, u"status"_s, "", 0, u"bytes"_s);
+    rig.script(u"codex"_s, u"status"_s, "", 0, c.passes ? u"bytes"_s : u"grow-then-bytes"_s);
     rig.write(u"codex"_s, u"status.bytes"_s, QByteArray::number(c.bytes));
     CodexAgent codex(rig.options());
     if (c.passes) {
       EXPECT_EQ(awaitTask(codex.run({u"login"_s, u"status"_s})).output.size(), c.bytes);
-    } else {
-      try {
-        (void)awaitTask(codex.run({u"login"_s, u"status"_s}));
-        ADD_FAILURE() << "a run past the cap came back";
-      } catch (const AiFailureException &e) {
-        EXPECT_EQ(e.failure(), AiFailure(AiError{u"Codex wrote more than an answer."_s, true}));
-      }
+      continue;
     }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+      (void)awaitTask(codex.run({u"login"_s, u"status"_s}));
+      ADD_FAILURE() << "a run past the cap came back";
+    } catch (const AiFailureException &e) {
+      EXPECT_EQ(e.failure(), AiFailure(AiError{u"Codex wrote more than an answer."_s, true}));
+    }
+    EXPECT_LT(clock.elapsed(), 10000) << "ended by the cap, not the 20 s limit";
+    const QList<QByteArray> tree = rig.read(u"codex"_s, u"tree"_s).trimmed().split('\n');
+    waitUntil([&] {
+      return std::all_of(tree.begin(), tree.end(), [](const QByteArray &p) { return processGone(p.toLongLong()); });
+    });
   }
 }
 
@@ -177,7 +228,8 @@ TEST(LocalAgents, AProgramReplacedAfterItsCheckFailsAndIsLookedUpAfresh) {
   // Swapped for another file while it answers the check of its version.
   rig.script(u"claude"_s, u"version"_s, "2.1.348 (Claude Code)\n", 0, u"swap"_s);
   rig.forgetRuns();
-  EXPECT_EQ(failureOf(claude.answer(sonnet, aRequest())), AiFailure(AgentFailure{TuvoAccountKind::claudeCode}));
+  EXPECT_EQ(testing::aiFailureOf(claude.answer(sonnet, aRequest())),
+            AiFailure(AgentFailure{TuvoAccountKind::claudeCode}));
   EXPECT_EQ(rig.runs().size(), 1);  // nothing was asked
 
   // Gone from where it was, found elsewhere on PATH by the next lookup.
@@ -194,7 +246,7 @@ TEST(LocalAgents, ANewerVersionAnswersTooButFailsTheCheck) {
   ClaudeCodeAgent claude(rig.options());
   ASSERT_TRUE(awaitTask(claude.isSignedIn()));
   rig.script(u"claude"_s, u"version"_s, "2.2.0 (Claude Code)\n");
-  EXPECT_EQ(failureOf(claude.answer({TuvoModelKind::claudeCode, u"sonnet"_s, {}}, aRequest())),
+  EXPECT_EQ(testing::aiFailureOf(claude.answer({TuvoModelKind::claudeCode, u"sonnet"_s, {}}, aRequest())),
             AiFailure(AgentFailure{TuvoAccountKind::claudeCode}));
 }
 
@@ -221,7 +273,7 @@ TEST(LocalAgents, ModelIdsThatCouldBeReadAsOptionsNeverStartAnything) {
   for (const QString &id : {u"--dangerously-skip-permissions"_s, u"-x"_s, u"a b"_s, u"x;rm"_s, u""_s, u"s\u00f6nnet"_s,
                             QString(201, u'a')}) {
     SCOPED_TRACE(id.toStdString());
-    EXPECT_EQ(failureOf(claude.answer({TuvoModelKind::claudeCode, id, {}}, aRequest())),
+    EXPECT_EQ(testing::aiFailureOf(claude.answer({TuvoModelKind::claudeCode, id, {}}, aRequest())),
               AiFailure(AgentFailure{TuvoAccountKind::claudeCode}));
   }
   EXPECT_TRUE(rig.runs().isEmpty());
@@ -246,7 +298,8 @@ TEST(LocalAgents, ClaudeCodeErrorRepliesAreDecidedByTheSignInCheck) {
     scriptClaude(rig, c.reply);
     rig.script(u"claude"_s, u"status"_s, "", c.statusExit);
     ClaudeCodeAgent claude(rig.options());
-    EXPECT_EQ(failureOf(claude.answer({TuvoModelKind::claudeCode, u"sonnet"_s, {}}, aRequest())), c.expected);
+    EXPECT_EQ(testing::aiFailureOf(claude.answer({TuvoModelKind::claudeCode, u"sonnet"_s, {}}, aRequest())),
+              c.expected);
   }
 }
 
@@ -254,9 +307,14 @@ TEST(LocalAgents, CodexVersionAndFeaturesDecideWhetherItMayAnswer) {
   const struct {
     const char *version;
     bool supported;
-  } versions[] = {{"codex-cli 0.160.3", true}, {"codex-cli 0.161.0", false}, {"1.0.0", false},
-                  {"0.9.12", true},            {"codex 0.160", false},       {"", false}};
-  for (const auto &v : versions) EXPECT_EQ(codexVersionSupported(QString::fromUtf8(v.version)), v.supported) << v.version;
+  } versions[] = {{"codex-cli 0.160.3", true},
+                  {"codex-cli 0.161.0", false},
+                  {"1.0.0", false},
+                  {"0.9.12", true},
+                  {"codex 0.160", false},
+                  {"", false}};
+  for (const auto &v : versions)
+    EXPECT_EQ(codexVersionSupported(QString::fromUtf8(v.version)), v.supported) << v.version;
 
   const struct {
     const char *list;
@@ -276,7 +334,7 @@ TEST(LocalAgents, CodexVersionAndFeaturesDecideWhetherItMayAnswer) {
   rig.script(u"codex"_s, u"version"_s, "codex-cli 0.161.0\n");
   rig.script(u"codex"_s, u"status"_s, "Logged in", 0);
   CodexAgent codex(rig.options());
-  EXPECT_EQ(failureOf(codex.answer({TuvoModelKind::codex, u"gpt-5.5"_s, {}}, aRequest())),
+  EXPECT_EQ(testing::aiFailureOf(codex.answer({TuvoModelKind::codex, u"gpt-5.5"_s, {}}, aRequest())),
             AiFailure(AgentFailure{TuvoAccountKind::codex}));
   for (const AgentRun &run : rig.runs()) EXPECT_EQ(run.args, QStringList{u"--version"_s});
   const AgentEntry entry = awaitTask(probeAgent(codex));
@@ -336,10 +394,10 @@ TEST(LocalAgents, OnlyAbsoluteFoldersAndExecutableFilesCount) {
   env.insert(u"PATH"_s, u"::bin:./tools:/a:/b/:"_s);
   env.insert(u"HOME"_s, u"/home/p"_s);
   env.insert(u"APPDATA"_s, u"/data"_s);
-  EXPECT_EQ(agentSearchFolders(env, u"claude"_s),
-            (QStringList{u"/a"_s, u"/b/"_s, u"/home/p/.local/bin"_s, u"/home/p/.claude/local"_s,
-                         u"/home/p/.npm-global/bin"_s, u"/opt/homebrew/bin"_s, u"/usr/local/bin"_s, u"/usr/bin"_s,
-                         u"/bin"_s, u"/data/npm"_s}));
+  EXPECT_EQ(
+      agentSearchFolders(env, u"claude"_s),
+      (QStringList{u"/a"_s, u"/b/"_s, u"/home/p/.local/bin"_s, u"/home/p/.claude/local"_s, u"/home/p/.npm-global/bin"_s,
+                   u"/opt/homebrew/bin"_s, u"/usr/local/bin"_s, u"/usr/bin"_s, u"/bin"_s, u"/data/npm"_s}));
   QProcessEnvironment bare;
   bare.insert(u"PATH"_s, u"/x"_s);
   EXPECT_EQ(agentSearchFolders(bare, u"codex"_s),

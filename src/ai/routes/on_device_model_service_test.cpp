@@ -2,6 +2,7 @@
 #include "ai/routes/on_device_model_service.h"
 
 #include "ai/answers/answer_routes.h"
+#include "testing/ai/ai_failure_of.h"
 #include "testing/voice/await_task.h"
 #include "testing/voice/fake_llm_runtime.h"
 #include "voice/transcription/on_device_summariser.h"
@@ -50,16 +51,6 @@ AnswerRequest deviceQuestion(const QString &text) {
 
 const ModelOption kDevice{TuvoModelKind::device, u"gemma-4-e2b-it-litertlm"_s, u"On this device"_s};
 
-AiFailure deviceFailure(QCoro::Task<QString> task) {
-  try {
-    (void)awaitTask(std::move(task));
-    ADD_FAILURE() << "answered";
-  } catch (const AiFailureException &e) {
-    return e.failure();
-  }
-  return AiError{};
-}
-
 TEST(OnDeviceModel, RefreshFindsTheRouteUnsupportedAndTellsItsListeners) {
   DeviceRig rig;
   QSignalSpy told(rig.service.get(), &Observable::changed);
@@ -81,6 +72,9 @@ TEST(OnDeviceModel, AnswersComeFromTheStreamedReplyInTurn) {
     out = co_await s->answer(kDevice, r);
   };
   QCoro::Task<void> started = one(rig.service.get(), first, a);
+  // A voice summary asked meanwhile never runs beside it: this platform's summariser refuses.
+  EXPECT_THROW(awaitTask(rig.summariser->summarise(std::nullopt, std::nullopt, u"en"_s, u"notes"_s)),
+               SummariserUnavailable);
   awaitTask(one(rig.service.get(), deviceQuestion(u"And the other?"_s), b));
   awaitTask(std::move(started));
   EXPECT_EQ(a, u"The plan is on Tuesday."_s);
@@ -111,7 +105,8 @@ TEST(OnDeviceModel, NothingBackAMissingModelAndAFailedLoadAreRetryableErrors) {
     rig.installed = c.installed;
     rig.runtime.failOpen = c.failOpen;
     rig.runtime.pieces = c.pieces;
-    EXPECT_EQ(deviceFailure(rig.service->answer(kDevice, deviceQuestion(u"q"_s))), AiFailure(AiError{c.message, true}));
+    EXPECT_EQ(testing::aiFailureOf(rig.service->answer(kDevice, deviceQuestion(u"q"_s))),
+              AiFailure(AiError{c.message, true}));
     EXPECT_EQ(rig.runtime.opens, c.opens);
     EXPECT_FALSE(rig.summariser->isLoaded() && !c.installed);
   }

@@ -17,13 +17,11 @@ namespace tuvo {
 
 namespace {
 
-[[noreturn]] void failRoute(AiFailure failure) { throw AiFailureException(std::move(failure)); }
+[[noreturn]] void failRoute(AiFailure failure) {
+  throw AiFailureException(std::move(failure));
+}
 
 const QString kCouldNotAnswer = u"Couldn't answer. Try again."_s;
-
-QString wellFormedText(const QString &text) {
-  return text::hasLoneSurrogate(text) ? text::withLoneSurrogatesReplaced(text) : text;
-}
 
 // Printable ASCII only: a key goes into a header line.
 bool plausibleKey(const QString &key) {
@@ -73,14 +71,20 @@ OpenRouterClient::OpenRouterClient(OpenRouterClientConfig config, QObject *paren
   if (!path.endsWith(u'/')) m_config.base.setPath(path + u'/', QUrl::StrictMode);
 }
 
-QUrl OpenRouterClient::at(const QString &path) const { return m_config.base.resolved(QUrl(path)); }
+QUrl OpenRouterClient::at(const QString &path) const {
+  return m_config.base.resolved(QUrl(path));
+}
 
-ProviderStatus OpenRouterClient::status() const { return openRouterStatus(m_key, m_rejected, m_models); }
+ProviderStatus OpenRouterClient::status() const {
+  return openRouterStatus(m_key, m_rejected, m_models);
+}
 
 QByteArray OpenRouterClient::requestBody(const ModelOption &option, const AnswerRequest &request) {
   const json::Array messages{
-      json::Object{{u"role"_s, u"system"_s}, {u"content"_s, wellFormedText(assistantSystemPrompt(request.at))}},
-      json::Object{{u"role"_s, u"user"_s}, {u"content"_s, wellFormedText(buildAnswerEnvelope(request))}}};
+      json::Object{{u"role"_s, u"system"_s},
+                   {u"content"_s, text::withLoneSurrogatesReplaced(assistantSystemPrompt(request.at))}},
+      json::Object{{u"role"_s, u"user"_s},
+                   {u"content"_s, text::withLoneSurrogatesReplaced(buildAnswerEnvelope(request))}}};
   return json::encodeUtf8(json::Object{{u"model"_s, option.id}, {u"messages"_s, messages}});
 }
 
@@ -150,8 +154,9 @@ QCoro::Task<void> OpenRouterClient::refreshModels() {
   QNetworkRequest request(at(u"models"_s));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   QPointer<OpenRouterClient> self(this);
-  const sync::TransferResult result = co_await sync::runTransfer(
-      *m_config.httpClient, request, "GET", std::nullopt, std::nullopt, limitsOf(m_config.checkLimit, m_config.maxReplyBytes));
+  const sync::TransferResult result =
+      co_await sync::runTransfer(*m_config.httpClient, request, "GET", std::nullopt, std::nullopt,
+                                 limitsOf(m_config.checkLimit, m_config.maxReplyBytes));
   if (!self || result.end != sync::TransferResult::End::done || result.status != 200) co_return;
   json::Value reply;
   try {

@@ -35,7 +35,9 @@ enum class KeyCheck {
   refused,     // OpenRouter said no
   unreachable  // no answer (time-out, network, a server failing): nothing changed
 };
-[[nodiscard]] inline bool accepted(KeyCheck check) { return check == KeyCheck::kept || check == KeyCheck::notKept; }
+[[nodiscard]] inline bool accepted(KeyCheck check) {
+  return check == KeyCheck::kept || check == KeyCheck::notKept;
+}
 
 class OpenRouterClient final : public QObject, public AnswerProvider {
   Q_OBJECT

@@ -9,6 +9,7 @@
 #include "testing/account/log_capture.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/account/private_keyring.h"
+#include "testing/ai/ai_failure_of.h"
 #include "testing/stand_in/open_router_stand_in.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
@@ -74,16 +75,6 @@ AnswerRequest question() {
 
 const ModelOption kStrong{TuvoModelKind::openRouter, u"openai/gpt-5.5"_s, u"Strong"_s};
 
-AiFailure failureOf(QCoro::Task<QString> task) {
-  try {
-    (void)awaitTask(std::move(task));
-    ADD_FAILURE() << "answered";
-  } catch (const AiFailureException &e) {
-    return e.failure();
-  }
-  return AiError{};
-}
-
 TEST(OpenRouter, AGoodKeyIsKeptInTheKeyringAndDecidesThePresets) {
   ASSERT_TRUE(routeKeyring().running());
   KeychainSecureStorage keyring;
@@ -134,7 +125,8 @@ TEST(OpenRouter, KeyChecksThatAreRefusedOrUnansweredChangeOnlyWhatTheyShould) {
       {"400 first key", false, OpenRouterRig::status(400), KeyCheck::refused, TuvoAccountStatus::notConnected},
       {"refused beside a stored key", true, std::nullopt, KeyCheck::refused, TuvoAccountStatus::connected},
       {"server failing", false, OpenRouterRig::status(503), KeyCheck::unreachable, TuvoAccountStatus::notConnected},
-      {"stalled", false, [] {
+      {"stalled", false,
+       [] {
          HttpResponse r;
          r.stall = true;
          return r;
@@ -216,7 +208,8 @@ TEST(OpenRouter, EveryWayAnAnswerCanFailHasItsOwnFailure) {
       {"429", OpenRouterRig::status(429), AiError{u"Busy just now. Try again in a moment."_s, true}, false},
       {"500", OpenRouterRig::status(500), AiError{u"Couldn't answer. Try again."_s, true}, false},
       {"302", OpenRouterRig::status(302), AiError{u"Couldn't answer. Try again."_s, true}, false},
-      {"no choices", OpenRouterRig::status(200, R"({"choices": []})"), AiError{u"Couldn't answer. Try again."_s, true}, false},
+      {"no choices", OpenRouterRig::status(200, R"({"choices": []})"), AiError{u"Couldn't answer. Try again."_s, true},
+       false},
       {"blank content", OpenRouterRig::status(200, R"({"choices":[{"message":{"content":" \n"}}]})"),
        AiError{u"Couldn't answer. Try again."_s, true}, false},
       {"not json", OpenRouterRig::status(200, "<html>"), AiError{u"Couldn't answer. Try again."_s, true}, false},
@@ -231,7 +224,7 @@ TEST(OpenRouter, EveryWayAnAnswerCanFailHasItsOwnFailure) {
     rig.standIn.script(u"chat/completions"_s, c.reply);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(failureOf(rig.client().answer(kStrong, question())), c.failure);
+    EXPECT_EQ(testing::aiFailureOf(rig.client().answer(kStrong, question())), c.failure);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(rig.client().keyRejected(), c.rejected);
     EXPECT_EQ(rig.client().status().state, c.rejected ? TuvoAccountStatus::error : TuvoAccountStatus::connected);
@@ -240,7 +233,7 @@ TEST(OpenRouter, EveryWayAnAnswerCanFailHasItsOwnFailure) {
 
 TEST(OpenRouter, WithoutAKeyTheAnswerAsksForOneAndSendsNothing) {
   OpenRouterRig rig;
-  const AiFailure failure = failureOf(rig.client().answer(kStrong, question()));
+  const AiFailure failure = testing::aiFailureOf(rig.client().answer(kStrong, question()));
   EXPECT_EQ(failure, AiFailure(AiError{u"No OpenRouter key yet. Add one in Settings."_s, false}));
   EXPECT_FALSE(rig.client().keyRejected());
   EXPECT_TRUE(rig.standIn.requests().isEmpty());

@@ -42,7 +42,8 @@ protected:
     claudeRig.script(u"codex"_s, u"version"_s, "codex-cli 0.160.1\n");
     claudeRig.script(u"codex"_s, u"features"_s, "sqlite stable true\n");
     claudeRig.script(u"codex"_s, u"status"_s, "Logged in", 0);
-    claudeRig.script(u"codex"_s, u"models"_s, R"({"models":[{"slug":"gpt-5.5","display_name":"G","visibility":"list"}]})");
+    claudeRig.script(u"codex"_s, u"models"_s,
+                     R"({"models":[{"slug":"gpt-5.5","display_name":"G","visibility":"list"}]})");
     claudeRig.script(u"codex"_s, u"answer"_s, "From Codex.\n");
     QFile(modelFolder.filePath(QString::fromLatin1(OnDeviceSummariser::kModelFile))).open(QIODevice::WriteOnly);
     OnDeviceSummariserOptions summary;
@@ -52,7 +53,8 @@ protected:
     summariser = std::make_unique<OnDeviceSummariser>(summary);
     device = std::make_unique<OnDeviceModelService>(*summariser, nullptr);
 
-    chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
+    chats = std::make_unique<ChatStore>(
+        *file, [] { return true; }, clock);
     AssistantControllerOptions options;
     options.clock = &clock;
     options.secrets = &secrets;
@@ -142,6 +144,21 @@ TEST_F(RoutesControllerTest, EachOutsideRouteAnswersAfterItsConsentCard) {
     }
   }
   EXPECT_FALSE(log.joined().contains(kRouteKey));
+}
+
+TEST_F(RoutesControllerTest, TheFirstLookAtTheStatusesLooksAtEveryRouteOnce) {
+  EXPECT_EQ(controller->statuses()[1].state, TuvoAccountStatus::notConnected);  // not looked at yet
+  EXPECT_EQ(device->readiness(), std::nullopt);
+  waitUntil([this] {
+    const QList<ProviderStatus> now = controller->statuses();
+    return now[0].state == TuvoAccountStatus::connected && now[1].state == TuvoAccountStatus::connected;
+  });
+  EXPECT_EQ(device->readiness(), SummarizerReadiness::unsupported);
+  const qsizetype runs = claudeRig.runs().size();
+  (void)controller->statuses();
+  run(controller->refreshModelsOnce());
+  settleEvents();
+  EXPECT_EQ(claudeRig.runs().size(), runs) << "once a run";
 }
 
 TEST_F(RoutesControllerTest, FailedRoutesBecomeTheirCards) {

@@ -34,6 +34,7 @@
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_page.h"
+#include "ui/sharing/views/share_dialog.h"
 #include "ui/sidebar/views/invitation_cards.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/rail_destination_button.h"
@@ -43,6 +44,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -307,7 +309,7 @@ TEST_F(AppAccountTest, TheRecoveryNudgeShowsOnceAMinuteAfterSetUpWithoutASavedRe
 }
 
 // The workspace's sharing flag follows the session: notes can be shared only while the
-// session holds its space store, and the share action then leads to Settings at Sharing.
+// session holds its space store, and the share action then opens the share dialog.
 TEST_F(AppAccountTest, TheWorkspaceCanShareOnlyWhileTheSessionIsReady) {
   const QString ann = u"ann@example.org"_s;
   AppEntry app(QStringList{}, options);
@@ -329,10 +331,11 @@ TEST_F(AppAccountTest, TheWorkspaceCanShareOnlyWhileTheSessionIsReady) {
   app.notes().updateContent(note->id, u"Plans\n"_s, {}, {}, std::nullopt, false);
   app.home()->shareNote(note->id);
   settleEvents();
-  SettingsPage *page = app.window()->findChild<SettingsPage *>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->model().selectedSection(), SettingsSection::sharing);
-  page->close();
+  ShareDialog *dialog = app.window()->findChild<ShareDialog *>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(app.window()->findChild<SettingsPage *>(), nullptr) << "the dialog, not Settings";
+  QTest::keyClick(dialog->emailField(), Qt::Key_Escape);
   settleEvents();
 
   tuvo::testing::awaitTask(controller.signOut());

@@ -12,8 +12,51 @@
 #include "sharing/sharing_controller.h"
 #include "sync/client/network_watch.h"
 #include "sync/engine/sync_engine.h"
+#include "sharing/join_request_poller.h"
+#include "ui/sharing/views/share_dialog.h"
+#include "ui/sharing/views/sharing_dialogs.h"
+#include "kit/views/toast_view.h"
+#include "model/note_store.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace tuvo {
+
+namespace {
+
+// The share dialog of a note over the window, with the session's sharing services.
+void openShareDialog(AppContext &c, session::SessionController &controller, const QString &noteId) {
+  sharing::SharingController *sharing = controller.sharing();
+  const std::optional<Note> note = c.notes.findNote(noteId);
+  if (!sharing || !note) return;
+  QWidget *window = &c.window;
+  ShareDialogPorts ports;
+  ports.sharing = sharing;
+  ports.notes = &c.notes;
+  ports.poller = controller.joinRequests();
+  ports.trust = controller.trust();
+  QPointer<session::SessionController> session(&controller);
+  ports.syncStatus = [session] {
+    const session::SessionController *now = session.data();
+    const sync::SyncEngine *engine = now ? now->engine() : nullptr;
+    return engine ? engine->status() : sync::SyncStatus::offline;
+  };
+  ports.syncChanges = controller.engine();
+  ports.links.emplace(c.serviceHost);
+  QPointer<QWidget> at(window);
+  QPointer<sharing::SharingController> held(sharing);
+  ports.ask = [at](SharingQuestion q) { return askSharingConfirm(at, std::move(q)); };
+  ports.askTerms = [at, held] { return askSharingTerms(at, held); };
+  ports.report = [at, held](ShareReport r) { return showReportDialog(at, held, std::move(r)); };
+  ports.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+  ports.toast = [at](const ToastConfig &config) {
+    if (at) showToast(at, config);
+  };
+  showShareDialogFor(window, *note, std::move(ports));
+}
+
+}  // namespace
 
 AccountWiring::AccountWiring(AppContext &context) : m_context(context) {}
 
@@ -100,6 +143,9 @@ void AccountWiring::followAccount() {
     accountui::runKeyChange(&window, controller, sync::KeyProofAction::recoveryKey, accountui::AccountScreenEnv{});
   };
   actions.openSharing = [&entry = m_context.entry] { entry.openSettings(QStringLiteral("sharing")); };
+  actions.openShareDialog = [&context = m_context, controller](const QString &noteId) {
+    openShareDialog(context, *controller, noteId);
+  };
   holder->setActions(std::move(actions));
   publish();
   // The nudge waits a minute after the window opened, then asks again at every change of the

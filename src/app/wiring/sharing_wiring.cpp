@@ -1,5 +1,7 @@
 #include "app/wiring/sharing_wiring.h"
 
+#include "ui/sharing/views/sharing_dialogs.h"
+
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
@@ -210,6 +212,14 @@ void SharingWiring::addListServices(HomeBuild &home) {
   if (!sidebar) return;
   home.list.sharing = [sidebar]() -> const SidebarSharing * { return sidebar->ready() ? sidebar : nullptr; };
   home.list.invitations.controller = &m_parts->invitations;
+  AppAccount *account = m_context.entry.account();
+  session::SessionController *session = account ? &account->controller() : nullptr;
+  home.list.invitations.showSharingTermsDialog = [session](QWidget *at, std::function<void(bool)> agreed) {
+    showSharingTermsThen(at, sessionSharing(session), std::move(agreed));
+  };
+  home.list.invitations.showReportDialog = [session](QWidget *at, const sharing::ReportTarget &target) {
+    showReportDialogFor(at, sessionSharing(session), ShareReport{target, std::nullopt});
+  };
 }
 
 void SharingWiring::addViewServices(HomeBuild &home) {

@@ -250,25 +250,6 @@ void SettingsControlRow::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
-CompactSwitch::CompactSwitch(bool value, QWidget *parent) : QWidget(parent), m_value(value) {
-  setFixedSize(interfaceScale().lengthPx(30), interfaceScale().lengthPx(18));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void CompactSwitch::paintEvent(QPaintEvent *) {
-  const UiTheme &t = currentUiTheme(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (!isEnabled()) p.setOpacity(0.5);
-  p.setPen(Qt::NoPen);
-  p.setBrush(rowsColour(m_value ? t.accent : t.track));
-  const InterfaceScale &k = interfaceScale();
-  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  p.setBrush(rowsColour(m_value ? t.onAccent : t.surface));
-  const double x = m_value ? width() - k.length(16) : k.length(2);
-  p.drawEllipse(QRectF(x, k.length(2), k.length(14), k.length(14)));
-}
-
 SettingsSwitchRow::SettingsSwitchRow(const QString &key, const QString &title,
                                      const std::optional<QString> &description, bool value,
                                      std::function<void(bool)> onChanged, const IconGlyph *icon, bool reserveIconSlot,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/views/compact_switch.h"
+
 #include "ui/settings/settings_item.h"
 
 #include <QAbstractButton>
@@ -87,21 +89,6 @@ private:
   SettingsRow *m_row = nullptr;
   int m_lines = 2;
   bool m_stacked = false;
-};
-
-// The small switch of a switch row; it only shows the value.
-class CompactSwitch final : public QWidget {
-  Q_OBJECT
-public:
-  explicit CompactSwitch(bool value, QWidget *parent = nullptr);
-  [[nodiscard]] bool value() const { return m_value; }
-  [[nodiscard]] QSize sizeHint() const override { return {30, 18}; }
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
-private:
-  bool m_value;
 };
 
 // A row that is one button flipping a switch; without onChanged it is disabled.

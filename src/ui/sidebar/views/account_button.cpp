@@ -79,16 +79,10 @@ void AccountButton::placeDot() {
 }
 
 void AccountButton::changeEvent(QEvent *event) {
-  // A theme change recolours the dot.
+  // A theme change recolours the dot in place: a new style sheet reaches every widget in
+  // turn, and one made again here would leave it holding the freed one.
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-    if (m_dot) {
-      const AccountSyncLook look = m_look;
-      delete m_dot;
-      m_dot = new StatusDot(accountDotColour(look.dot, currentUiTheme(this)), kSyncDotDiameter, this);
-      m_dot->setObjectName(QStringLiteral("rail-sync-dot"));
-      placeDot();
-      m_dot->show();
-    }
+    if (m_dot) m_dot->setColour(accountDotColour(m_look.dot, currentUiTheme(this)));
   }
   QAbstractButton::changeEvent(event);
 }

@@ -79,6 +79,24 @@ TEST_F(AccountButtonTest, TheDotTellsHowSeriousTheSyncStateIs) {
   }
 }
 
+// A new style sheet visits every widget in turn: the dot is recoloured in place, never made
+// again under the visit (which then reached the freed one).
+TEST_F(AccountButtonTest, AThemeChangeRecoloursTheDotInPlace) {
+  window.show();
+  AccountButton button({}, &window);
+  button.set(user("Ada", "ada@example.org"), S::failed);
+  button.show();
+  StatusDot *dot = button.dot();
+  ASSERT_NE(dot, nullptr);
+  bool gone = false;
+  QObject::connect(dot, &QObject::destroyed, [&gone] { gone = true; });
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(before + QStringLiteral(" QToolTip { margin: 1px; }"));
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(button.dot(), dot);
+  qApp->setStyleSheet(before);
+}
+
 TEST_F(AccountButtonTest, LabelPictureAndTap) {
   int taps = 0;
   AccountButton button([&] { ++taps; }, &window);

@@ -33,6 +33,11 @@ StatusDot::StatusDot(QColor colour, int diameter, QWidget *parent) : QWidget(par
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void StatusDot::setColour(QColor colour) {
+  m_colour = std::move(colour);
+  update();
+}
+
 void StatusDot::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

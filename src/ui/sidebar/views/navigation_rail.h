@@ -27,6 +27,7 @@ class StatusDot final : public QWidget {
 
 public:
   StatusDot(QColor colour, int diameter, QWidget *parent = nullptr);
+  void setColour(QColor colour);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,333 @@
+// The share dialog in the running application over the stand-in: the workspace's share action
+// opens it, and sharing, access, roles and stopping go through the real controller.
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
+#include "core/json/json.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/toast_view.h"
+#include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/space_store.h"
+#include "sync/client/network_watch.h"
+#include "testing/account/memory_secure_storage.h"
+#include "testing/kit/menu_probe.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/stand_in_server.h"
+#include "testing/stand_in/switchable_link.h"
+#include "testing/voice/await_task.h"
+#include "testing/wait_for.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/sharing/views/share_dialog.h"
+#include "ui/sharing/views/share_widgets.h"
+#include "ui/sidebar/views/notes_page_header.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tuvo {
+namespace {
+
+class AppShareDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(server.listen());
+    link = std::make_unique<standin::SwitchableLink>(server.port());
+    ASSERT_TRUE(link->listen());
+    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
+    options.network = &network;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    session::SessionController &controller = app->account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    signInOnStandIn(controller, server, u"ann@example.org"_s);
+    waitUntil([&] { return controller.engine() && controller.engine()->socketConnected(); });
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+    qputenv("XDG_DATA_HOME", previousXdg);
+  }
+  sharing::SharingController &sharing() { return *app->account()->controller().sharing(); }
+  ShareDialog *dialog() {
+    for (ShareDialog *d : app->window()->findChildren<ShareDialog *>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
+  template <typename T = QWidget>
+  T *control(const QString &key) {
+    // Parts made again are shown by their layout a moment later.
+    spinEvents(10);
+    ShareDialog *d = dialog();
+    if (!d) return nullptr;
+    for (T *w : d->findChildren<T *>(key))
+      if (w->isVisibleTo(d)) return w;
+    return nullptr;
+  }
+  QPushButton *button(const QString &key) { return control<QPushButton>(key); }
+  int requests(const QByteArray &method, const QString &start, const QString &end = {}) {
+    int n = 0;
+    for (const standin::LoggedRequest &r : server.service().requestLog())
+      if (r.method == method && r.path.startsWith(start) && r.path.endsWith(end)) ++n;
+    return n;
+  }
+  QString toastText() {
+    const ToastCenter *center = toastCenterFor(app->window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+  void shot(const QString &name) {
+    settleEvents();
+    QWidget *panel = dialog() ? dialog()->parentWidget() : nullptr;
+    ASSERT_NE(panel, nullptr);
+    QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+    EXPECT_TRUE(panel->grab().toImage().save(QStringLiteral(TUVO_ARTEFACT_DIR "/") + name));
+  }
+  // Both looks of the open dialog.
+  void shots(const QString &state) {
+    for (const auto &[mode, look] :
+         {std::pair{AppearanceMode::light, u"light"_s}, std::pair{AppearanceMode::dark, u"dark"_s}}) {
+      app->settings().setAppearance(mode);
+      settleEvents();
+      // Colours are read when the dialog is built.
+      dialog()->rebuild();
+      shot(u"share_dialog_"_s + state + u'_' + look + u".png"_s);
+    }
+    app->settings().setAppearance(AppearanceMode::light);
+  }
+
+  QTemporaryDir home;
+  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
+  standin::StandInServer server;
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  sync::NetworkWatch network;
+  std::unique_ptr<standin::SwitchableLink> link;
+  std::unique_ptr<AppEntry> app;
+
+  void setOnline(bool online) {
+    link->setOnline(online);
+    network.setState(online ? sync::NetworkState::up : sync::NetworkState::down);
+  }
+  sync::SyncStatus syncStatus() { return app->account()->controller().engine()->status(); }
+  // Every control of the dialog that changes sharing, as a key and whether it is on.
+  QStringList controlsOn() {
+    QStringList out;
+    for (const QString &key :
+         {u"share-email"_s, u"share-submit-Share"_s, u"share-role-member"_s, u"stop-sharing"_s, u"share-link-switch"_s})
+      if (QWidget *w = control(key)) out.append(key + (w->isEnabled() ? u" on"_s : u" off"_s));
+    for (QWidget *w : dialog()->findChildren<QPushButton *>())
+      if (w->objectName().startsWith(u"invite-menu-"_s) && w->isVisibleTo(dialog()))
+        out.append(u"invite-menu "_s + (w->isEnabled() ? u"on"_s : u"off"_s));
+    return out;
+  }
+};
+
+TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
+  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
+  app->home()->openNoteById(noteId);
+  settleEvents();
+  // More → Share note.
+  AppIconButton *more = app->homeView()->header()->moreButton();
+  ASSERT_NE(more, nullptr);
+  QTest::mouseClick(more, Qt::LeftButton);
+  MenuView *pageMenu = testing::shownMenuIn(*app->window());
+  ASSERT_NE(pageMenu, nullptr);
+  ASSERT_TRUE(testing::pressMenuEntry(*pageMenu, u"page-more-share"_s));
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->objectName(), u"share-dialog"_s);
+  for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) EXPECT_FALSE(page->isVisible());
+  EXPECT_EQ(control<QLabel>(u"share-title"_s)->text(), u"Share"_s);
+  EXPECT_EQ(button(u"stop-sharing"_s), nullptr) << "a note never shared has no footer";
+
+  server.service().clearRequestLog();
+  QLineEdit *field = dialog()->emailField();
+  field->setFocus();
+  QTest::keyClicks(field, u"bo@example.org"_s);
+  QTest::keyClick(field, Qt::Key_Return);
+  waitUntil([&] { return dialog()->model().notice().has_value(); });
+  EXPECT_NE(button(u"stop-sharing"_s), nullptr) << "the footer gains Stop sharing";
+  EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 1);
+  EXPECT_EQ(requests("POST", u"spaces/"_s, u"/invites"_s), 1);
+  ASSERT_TRUE(app->notes().findNote(noteId).value()->spaceId);
+  const QString spaceId = *app->notes().findNote(noteId).value()->spaceId;
+  const sharing::Space space = *app->account()->controller().spaces()->find(spaceId);
+  ASSERT_EQ(space.invites.size(), 1);
+  EXPECT_NE(control(u"invite-row-"_s + space.invites.first().token), nullptr) << "the invited person is listed";
+  EXPECT_EQ(dialog()->model().notice(), u"Shared with bo"_s);
+  shots(u"owner"_s);
+
+  // Bo joins; his row offers the role menu, and "Can view" changes his role on the service.
+  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
+  const QString boId = bo.signIn(server.service(), u"bo@example.org"_s);
+  ASSERT_EQ(bo.call("POST", u"invites/"_s + space.invites.first().token + u"/accept"_s).status, 200);
+  testing::awaitTask(sharing().refreshAll());
+  waitUntil([&] { return button(u"member-menu-"_s + boId) != nullptr; });
+  QPushButton *menu = button(u"member-menu-"_s + boId);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->text(), u"Can edit ▾"_s);
+  menu->click();
+  MenuView *open = testing::shownMenuIn(*app->window());
+  ASSERT_NE(open, nullptr);
+  server.service().clearRequestLog();
+  ASSERT_TRUE(testing::pressMenuEntry(*open, u"member-menu-"_s + boId + u"-view"_s));
+  waitUntil([&] { return toastText() == u"bo can view now"_s; });
+  EXPECT_EQ(toastText(), u"bo can view now"_s);
+  EXPECT_EQ(requests("PUT", u"spaces/"_s + spaceId + u"/members/"_s + boId), 1);
+
+  // Offline: every control and the footer off; back online, on again in the same dialog.
+  const QStringList on = controlsOn();
+  EXPECT_TRUE(on.contains(u"stop-sharing on"_s)) << on.join(u", "_s).toStdString();
+  setOnline(false);
+  waitUntil([&] { return syncStatus() == sync::SyncStatus::offline; });
+  ASSERT_EQ(syncStatus(), sync::SyncStatus::offline);
+  settleEvents();
+  EXPECT_NE(control(u"share-offline"_s), nullptr);
+  QStringList off = on;
+  off.replaceInStrings(u" on"_s, u" off"_s);
+  EXPECT_EQ(controlsOn(), off);
+  shots(u"offline"_s);
+  setOnline(true);
+  waitUntil([&] { return syncStatus() == sync::SyncStatus::idle; });
+  settleEvents();
+  EXPECT_EQ(controlsOn(), on);
+  EXPECT_EQ(control(u"share-offline"_s), nullptr);
+
+  QPushButton *stop = button(u"stop-sharing"_s);
+  ASSERT_NE(stop, nullptr);
+  stop->click();
+  QPushButton *ok = nullptr;
+  waitUntil([&] {
+    ok = app->window()->findChild<QPushButton *>(u"sharing-ask-ok"_s);
+    return ok && ok->isVisible();
+  });
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  waitUntil([&] { return !app->notes().findNote(noteId).value()->spaceId; });
+  EXPECT_FALSE(app->notes().findNote(noteId).value()->spaceId) << "the note is personal again";
+  waitUntil([&] { return toastText().startsWith(u"Stopped sharing"_s); });
+  EXPECT_EQ(toastText(), u"Stopped sharing “Plans”"_s);
+  EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
+
+  QPushButton *done = button(u"share-done"_s);
+  ASSERT_NE(done, nullptr);
+  done->click();
+  waitUntil([&] { return dialog() == nullptr; });
+  EXPECT_EQ(dialog(), nullptr);
+  for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) EXPECT_FALSE(page->isVisible());
+}
+
+// A note of Bo's space: the member's view, with More and the member's footer.
+TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
+  standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
+  (void)bo.signIn(server.service(), u"bo@example.org"_s);
+  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+  const standin::testing::Reply made =
+      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
+  ASSERT_EQ(made.status, 200);
+  const QString spaceId = made.json[u"id"].toString();
+  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                    json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
+                .status,
+            200);
+  testing::awaitTask(sharing().refreshAll());
+  const QString token = app->account()->controller().spaces()->receivedInvites().first().token;
+  (void)testing::awaitTask(sharing().acceptInvite(token));
+  const QString noteId = app->notes().createNote(u"From Bo"_s)->id;
+  app->notes().updateMany({noteId}, [&](const Note &n) -> std::optional<Note> {
+    NoteData data = n.data();
+    data.spaceId = spaceId;
+    return Note(std::move(data));
+  });
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(control<QLabel>(u"share-title"_s)->text(), u"Shared with you"_s);
+  EXPECT_NE(button(u"share-more"_s), nullptr);
+  EXPECT_NE(button(u"copy-note"_s), nullptr);
+  EXPECT_NE(button(u"leave-space"_s), nullptr);
+  EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
+  EXPECT_EQ(dialog()->emailField()->isVisibleTo(dialog()), false) << "a member adds nobody";
+  // Titles keep 4 lines and subtitles 2, the last one cut.
+  const QFont font = control<QLabel>(u"share-subtitle"_s)->font();
+  const QString longText = u"and a title that goes on "_s.repeated(20);
+  for (const int lines : {2, 4}) {
+    const QString cut = cutToLines(longText, font, 200, lines);
+    EXPECT_EQ(cut.count(u'\n'), lines - 1) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+  }
+  EXPECT_EQ(cutToLines(u"From Bo"_s, font, 200, 2), u"From Bo"_s);
+  shots(u"member"_s);
+
+  // More → Report this note: the note's text goes only with the consent box ticked.
+  app->notes().updateContent(noteId, u"  From Bo\nwith words  "_s, {}, {}, std::nullopt, false);
+  settleEvents();
+  button(u"share-more"_s)->click();
+  MenuView *menu = testing::shownMenuIn(*app->window());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"report-note"_s));
+  QWidget *report = nullptr;
+  waitUntil([&] { return (report = app->window()->findChild<QWidget *>(u"report-dialog"_s)) && report->isVisible(); });
+  ASSERT_NE(report, nullptr);
+  auto *consent = report->findChild<QCheckBox *>(u"include-note-content"_s);
+  ASSERT_NE(consent, nullptr);
+  consent->setChecked(true);
+  server.service().clearRequestLog();
+  report->findChild<QPushButton *>(u"file-report"_s)->click();
+  waitUntil([&] { return toastText() == u"Report sent. We will review it."_s; });
+  EXPECT_EQ(toastText(), u"Report sent. We will review it."_s);
+  std::optional<json::Value> body;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "POST" && r.path == u"reports"_s) body = json::parse(QString::fromUtf8(r.body));
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)[u"kind"].toString(), u"note"_s);
+  EXPECT_EQ((*body)[u"content"].toString(), u"  From Bo\nwith words  "_s);
+  EXPECT_TRUE((*body)[u"contentConsent"].toBool());
+  EXPECT_NE(dialog(), nullptr) << "the share dialog stays";
+}
+
+// The service wants the sharing terms first: agreeing shares, and the refused step ran again.
+TEST_F(AppShareDialogTest, TheTermsAreAskedOnceAndTheShareGoesThrough) {
+  server.service().setTermsRequired(true);
+  const QString noteId = app->notes().createNote(u"Terms"_s)->id;
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr; });
+  ASSERT_NE(dialog(), nullptr);
+  server.service().clearRequestLog();
+  QTest::keyClicks(dialog()->emailField(), u"cy@example.org"_s);
+  QTest::keyClick(dialog()->emailField(), Qt::Key_Return);
+  QPushButton *agree = nullptr;
+  waitUntil([&] {
+    return (agree = app->window()->findChild<QPushButton *>(u"accept-sharing-terms"_s)) && agree->isVisible();
+  });
+  ASSERT_NE(agree, nullptr);
+  agree->click();
+  waitUntil([&] { return dialog()->model().notice().has_value(); });
+  EXPECT_EQ(dialog()->model().notice(), u"Shared with cy"_s);
+  EXPECT_FALSE(dialog()->model().error());
+  EXPECT_EQ(requests("POST", u"terms"_s), 1);
+  EXPECT_EQ(requests("POST", u"spaces"_s, u"spaces"_s), 2) << "refused once, then made";
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,599 @@
+#include "ui/sharing/views/share_dialog.h"
+
+#include "ui/sharing/views/share_widgets.h"
+
+#include "kit/icon_set.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/views/app_icon_button.h"
+#include "kit/views/compact_switch.h"
+#include "kit/views/glyph_icon.h"
+#include "kit/views/menu_view.h"
+#include "kit/views/popover.h"
+#include "kit/views/sharing_privacy_card.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/sharing_text.h"
+#include "ui/sidebar/views/avatar_views.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+using sharing::SpaceRole;
+
+namespace {
+
+constexpr int kPanelMaxWidth = 480;
+constexpr int kSideGap = 20;
+constexpr int kBottomGap = 24;
+
+// A glyph beside a text, as the notice lines and banners show them.
+QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &value, const Colour &colour,
+                   QWidget *parent) {
+  auto *row = new QWidget(parent);
+  row->setObjectName(key);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(new GlyphIcon(glyph, interfaceScale().lengthPx(16), colour.toQColor(), row), 0, Qt::AlignTop);
+  QLabel *label = shareText(value, 13, colour, row);
+  label->setObjectName(key.isEmpty() ? QString() : key + u"-text"_s);
+  line->addWidget(label, 1);
+  return row;
+}
+
+QLabel *sectionHeader(const QString &value, QWidget *parent) {
+  const auto [px, lineHeight] = shareSectionHeaderSize(false);
+  QLabel *label = shareText(value, px, currentUiTheme(parent).textMuted, parent);
+  label->setObjectName(u"share-section-header"_s);
+  label->setContentsMargins(0, interfaceScale().lengthPx(16), 0, interfaceScale().lengthPx(4));
+  label->setMinimumHeight(interfaceScale().lengthPx(lineHeight + 20));
+  return label;
+}
+
+// A person's or an invitation's row: face, title over subtitle, then what it ends in.
+QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent) {
+  const UiTheme &ui = currentUiTheme(parent);
+  auto *row = new QWidget(parent);
+  row->setObjectName(data.key);
+  row->setMinimumHeight(interfaceScale().lengthPx(44));
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  PersonAvatar::Inputs face;
+  face.name = data.name;
+  face.invitationFace = data.invitation;
+  face.hereNow = data.present;
+  if (!data.invitation && data.member)
+    face.person = PersonAvatar::Person{data.key, data.name, data.member->userId, data.picture};
+  auto *avatar = new PersonAvatar(face, row);
+  avatar->setObjectName(data.invitation ? u"invite-face"_s : QString());
+  line->addWidget(avatar, 0, Qt::AlignVCenter);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  QLabel *title = shareText(data.tag.value_or(data.name), 13, ui.text, row, 500);
+  title->setObjectName(data.key + u"-title"_s);
+  texts->addWidget(title);
+  QLabel *subtitle = shareText(data.subtitle, 12, data.present ? ui.textSecondary : ui.textMuted, row);
+  subtitle->setObjectName(data.key + u"-subtitle"_s);
+  texts->addWidget(subtitle);
+  line->addLayout(texts, 1);
+  if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
+  return row;
+}
+
+}  // namespace
+
+ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
+    : QWidget(parent), m_model(std::make_unique<ShareDialogModel>(std::move(note), std::move(ports))) {
+  setObjectName(u"share-dialog"_s);
+  const UiTheme &ui = currentUiTheme(this);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ui.panelFill().toQColor());
+  setPalette(pal);
+  auto *column = new QVBoxLayout(this);
+  const int pad = interfaceScale().lengthPx(16);
+  column->setContentsMargins(pad, pad, pad, pad);
+
+  auto *head = new QHBoxLayout;
+  auto *texts = new QVBoxLayout;
+  m_title = shareText({}, 17, ui.text, this, 600);
+  m_title->setObjectName(u"share-title"_s);
+  m_subtitle = shareText({}, 13, ui.textMuted, this);
+  m_subtitle->setObjectName(u"share-subtitle"_s);
+  texts->addWidget(m_title);
+  texts->addWidget(m_subtitle);
+  head->addLayout(texts, 1);
+  m_headSlot = new QWidget(this);
+  auto *slot = new QHBoxLayout(m_headSlot);
+  slot->setContentsMargins(0, 0, 0, 0);
+  head->addWidget(m_headSlot, 0, Qt::AlignTop);
+  AppIconButtonConfig close;
+  close.icon = iconClose();
+  close.tooltip = u"Close"_s;
+  close.onPressed = [this] {
+    if (m_model->isShown()) m_model->closed();
+    if (const auto &done = m_closeAction) done();
+  };
+  auto *closeButton = new AppIconButton(close, this);
+  closeButton->setObjectName(u"share-dialog-close"_s);
+  head->addWidget(closeButton, 0, Qt::AlignTop);
+  column->addLayout(head);
+
+  m_scroll = new QScrollArea(this);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_body = new QWidget;
+  auto *body = new QVBoxLayout(m_body);
+  body->setContentsMargins(0, interfaceScale().lengthPx(10), 0, 0);
+  m_above = new QWidget(m_body);
+  m_email = new QLineEdit(m_body);
+  m_email->setObjectName(u"share-email"_s);
+  m_email->setPlaceholderText(u"Add people by email"_s);
+  m_email->setFont(shareFont(13));
+  m_email->setMinimumHeight(interfaceScale().lengthPx(32));
+  m_email->installEventFilter(this);
+  m_below = new QWidget(m_body);
+  body->addWidget(m_above);
+  body->addWidget(m_email);
+  body->addWidget(m_below);
+  body->addStretch(1);
+  m_scroll->setWidget(m_body);
+  column->addWidget(m_scroll, 1);
+  connect(m_email, &QLineEdit::textEdited, this, [this](const QString &now) { m_model->setEmailText(now); });
+  connect(m_email, &QLineEdit::returnPressed, this, [this] {
+    if (m_model->canAct()) m_model->submit();
+  });
+
+  m_footer = new QWidget(this);
+  auto *footer = new QHBoxLayout(m_footer);
+  footer->setContentsMargins(0, interfaceScale().lengthPx(8), 0, 0);
+  column->addWidget(m_footer);
+
+  connect(m_model.get(), &Observable::changed, this, &ShareDialog::rebuild);
+  rebuild();
+  m_model->shown();
+}
+
+ShareDialog::~ShareDialog() {
+  m_model->closed();
+}
+
+bool ShareDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_email && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    m_model->setFieldFocus(event->type() == QEvent::FocusIn);
+  return QWidget::eventFilter(watched, event);
+}
+
+void ShareDialog::rebuild() {
+  // A change made while building (a field losing focus as it turns off) builds again after.
+  if (m_rebuilding) {
+    m_rebuildAgain = true;
+    return;
+  }
+  m_rebuilding = true;
+  do {
+    m_rebuildAgain = false;
+    build();
+  } while (m_rebuildAgain);
+  // The new parts show now, not when their layouts get to it: the retired ones were hidden.
+  for (QWidget *part : {m_headSlot, m_above, m_below, m_footer})
+    for (QWidget *child : part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+  m_rebuilding = false;
+}
+
+void ShareDialog::build() {
+  ShareDialogModel &m = *m_model;
+  const UiTheme &ui = currentUiTheme(this);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ui.panelFill().toQColor());
+  setPalette(pal);
+  for (const auto &[label, colour] : {std::pair{m_title, ui.text}, std::pair{m_subtitle, ui.textMuted}}) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour.toQColor());
+    label->setPalette(p);
+  }
+  // Cut to 4 and 2 lines of the width the header leaves them.
+  const int textWidth = std::max(interfaceScale().lengthPx(120), width() - interfaceScale().lengthPx(100));
+  m_title->setText(cutToLines(m.title(), m_title->font(), textWidth, 4));
+  m_subtitle->setText(cutToLines(m.subtitle(), m_subtitle->font(), textWidth, 2));
+  m_subtitle->setToolTip(m.subtitle());
+  setAccessibleName(m.title());
+  // Old parts go later: one of them may be the button whose press runs this rebuild.
+  const auto retire = [](QWidget *w) {
+    w->hide();
+    w->deleteLater();
+  };
+  if (m_headButton) retire(m_headButton);
+  m_headButton = nullptr;
+  if (m.showsMoreButton()) {
+    auto *more = new QPushButton(m_headSlot);
+    more->setObjectName(u"share-more"_s);
+    more->setToolTip(u"More"_s);
+    more->setIcon(QIcon());
+    more->setText(u"⋮"_s);
+    more->setProperty("buttonKind", u"text"_s);
+    more->setFixedSize(interfaceScale().lengthPx(28), interfaceScale().lengthPx(28));
+    m_headSlot->layout()->addWidget(more);
+    connect(more, &QPushButton::clicked, this, [this, more] {
+      openMenu(more, {{u"report"_s, u"Report this note"_s, true, false, u"report-note"_s}},
+               [this](const QString &) { m_model->reportNote(); });
+    });
+    m_headButton = more;
+  }
+
+  // The body around the e-mail field, made again.
+  for (QWidget *part : {m_above, m_below}) {
+    delete part->layout();
+    for (QWidget *child : part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) retire(child);
+  }
+  auto *above = new QVBoxLayout(m_above);
+  above->setContentsMargins(0, 0, 0, 0);
+  auto *below = new QVBoxLayout(m_below);
+  below->setContentsMargins(0, 0, 0, 0);
+  const bool owner = !m.hidden() && m.canManage();
+  m_email->setVisible(owner);
+  if (m.hidden()) {
+    auto *card = new QWidget(m_above);
+    card->setObjectName(u"share-hidden"_s);
+    auto *lines = new QVBoxLayout(card);
+    lines->addWidget(new GlyphIcon(iconLock(), interfaceScale().lengthPx(20), ui.textSecondary.toQColor(), card));
+    lines->addWidget(shareText(u"Hidden notes stay private"_s, 15, ui.text, card, 600));
+    lines->addWidget(shareText(u"Hidden notes are never shared. To share this one, take it out of Hidden first."_s, 13,
+                               ui.textMuted, card));
+    above->addWidget(card);
+  } else if (owner) {
+    buildOwnerBody(above);
+    buildAccessList(below, {});
+  } else {
+    buildMemberBody(above);
+  }
+
+  // The footer.
+  delete m_footer->layout();
+  for (QWidget *child : m_footer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) retire(child);
+  auto *footer = new QHBoxLayout(m_footer);
+  footer->setContentsMargins(0, interfaceScale().lengthPx(8), 0, 0);
+  for (const ShareFooterAction &action : m.footer()) {
+    QPushButton *b = shareButton(action.key, action.label, false, m_footer);
+    b->setEnabled(m.canAct());
+    const QString key = action.key;
+    connect(b, &QPushButton::clicked, this, [this, key] {
+      if (key == u"stop-sharing")
+        m_model->stopSharing();
+      else if (key == u"copy-note")
+        m_model->makePrivateCopy();
+      else
+        m_model->leave();
+    });
+    footer->addWidget(b);
+  }
+  footer->addStretch(1);
+  QPushButton *done = shareButton(u"share-done"_s, u"Done"_s, true, m_footer);
+  connect(done, &QPushButton::clicked, this, [this] {
+    m_model->closed();
+    if (m_closeAction) m_closeAction();
+  });
+  footer->addWidget(done);
+}
+
+void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
+  ShareDialogModel &m = *m_model;
+  const UiTheme &ui = currentUiTheme(this);
+  const bool canAct = m.canAct();
+  if (m.showsIntroCard()) {
+    auto *intro = new SharingPrivacyCard(m_above);
+    intro->setObjectName(u"share-first-use"_s);
+    column->addWidget(intro);
+    column->addSpacing(interfaceScale().lengthPx(16));
+  }
+  if (m.offline()) {
+    column->addWidget(glyphLine(u"share-offline"_s, iconWifiOff(),
+                                u"You’re offline. Sharing changes need a connection. Your note is safe."_s,
+                                ui.textSecondary, m_above));
+    column->addSpacing(interfaceScale().lengthPx(12));
+  }
+  if (!m.chosen().isEmpty()) {
+    auto *chips = new QWidget(m_above);
+    chips->setObjectName(u"share-chips"_s);
+    auto *wrap = new QHBoxLayout(chips);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    for (const QString &address : m.chosen()) {
+      auto *chip = new QWidget(chips);
+      chip->setObjectName(u"share-chip-"_s + address);
+      auto *line = new QHBoxLayout(chip);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->addWidget(shareText(address, 12, ui.text, chip));
+      QPushButton *remove = shareButton(u"share-chip-remove-"_s + address, u"×"_s, false, chip);
+      remove->setEnabled(canAct);
+      connect(remove, &QPushButton::clicked, this, [this, address] { m_model->removeChip(address); });
+      line->addWidget(remove);
+      wrap->addWidget(chip);
+    }
+    wrap->addStretch(1);
+    column->addWidget(chips);
+  }
+  m_email->setEnabled(canAct);
+  if (m_email->text() != m.emailText()) m_email->setText(m.emailText());
+
+  QVBoxLayout *below = qobject_cast<QVBoxLayout *>(m_below->layout());
+  if (!below) return;
+  if (m.showsSuggestions()) {
+    for (const sharing::KnownPerson &p : m.suggestions()) {
+      auto *row = new QPushButton(p.name + u"  "_s + p.email, m_below);
+      row->setObjectName(u"share-suggest-"_s + p.email);
+      row->setProperty("buttonKind", u"text"_s);
+      row->setFocusPolicy(Qt::NoFocus);  // the field keeps the focus
+      row->setEnabled(canAct);
+      const QString email = p.email;
+      connect(row, &QPushButton::clicked, this, [this, email] {
+        m_model->addSuggestion(email);
+        m_email->setFocus();
+      });
+      below->addWidget(row);
+    }
+  }
+  if (m.showsScopeChoice()) {
+    below->addSpacing(interfaceScale().lengthPx(14));
+    auto *box = new QWidget(m_below);
+    box->setObjectName(u"share-scope"_s);
+    auto *lines = new QVBoxLayout(box);
+    lines->addWidget(shareText(m.scopeSentence(), 12, ui.textSecondary, box));
+    const std::pair<QString, std::pair<QString, ShareScope>> options[] = {
+        {u"share-scope-one"_s, {u"Only this note"_s, ShareScope::thisNote}},
+        {u"share-scope-all"_s, {m.scopeAllLabel(), ShareScope::allNotes}},
+    };
+    for (const auto &[key, option] : options) {
+      const ShareScope scope = option.second;
+      QPushButton *b = shareButton(key, (m.scope() == scope ? u"◉ "_s : u"○ "_s) + option.first, false, box);
+      b->setEnabled(canAct);
+      connect(b, &QPushButton::clicked, this, [this, scope] { m_model->setScope(scope); });
+      lines->addWidget(b);
+    }
+    below->addWidget(box);
+  }
+  if (m.composing()) {
+    below->addSpacing(interfaceScale().lengthPx(12));
+    below->addWidget(shareText(u"They’ll get an email and see it in Shared"_s, 12, ui.textMuted, m_below));
+  }
+  below->addSpacing(interfaceScale().lengthPx(10));
+  auto *submitRow = new QHBoxLayout;
+  auto *roles = new QWidget(m_below);
+  roles->setObjectName(u"share-role"_s);
+  auto *segments = new QHBoxLayout(roles);
+  segments->setContentsMargins(0, 0, 0, 0);
+  for (const auto &[role, key] :
+       {std::pair{SpaceRole::member, u"member"_s}, std::pair{SpaceRole::viewer, u"viewer"_s}}) {
+    QPushButton *b = shareButton(u"share-role-"_s + key, sharing::roleLabel(role), m.inviteRole() == role, roles);
+    b->setCheckable(true);
+    b->setChecked(m.inviteRole() == role);
+    b->setEnabled(canAct);
+    const SpaceRole picked = role;
+    connect(b, &QPushButton::clicked, this, [this, picked] { m_model->setInviteRole(picked); });
+    segments->addWidget(b);
+  }
+  submitRow->addWidget(roles);
+  submitRow->addStretch(1);
+  QPushButton *submit = shareButton(u"share-submit-Share"_s, m.busy() ? u"Sharing…"_s : u"Share"_s, true, m_below);
+  submit->setEnabled(canAct);
+  connect(submit, &QPushButton::clicked, this, [this] { m_model->submit(); });
+  submitRow->addWidget(submit);
+  below->addLayout(submitRow);
+  if (m.notice()) {
+    below->addSpacing(interfaceScale().lengthPx(12));
+    below->addWidget(glyphLine(u"share-notice"_s, iconCheckCircle(), *m.notice(), ui.textSecondary, m_below));
+  }
+  if (m.error()) {
+    below->addSpacing(interfaceScale().lengthPx(12));
+    below->addWidget(glyphLine(u"share-error"_s, iconAlertCircle(), *m.error(), ui.dangerColour(), m_below));
+  }
+}
+
+void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
+  ShareDialogModel &m = *m_model;
+  QVBoxLayout *column = qobject_cast<QVBoxLayout *>(m_below->layout());
+  const UiTheme &ui = currentUiTheme(this);
+  const std::optional<sharing::Space> space = m.space();
+  if (space) {
+    column->addSpacing(interfaceScale().lengthPx(4));
+    for (const SafetyNotice &notice : m.safetyNotices()) {
+      auto *banner = new QWidget(m_below);
+      banner->setObjectName(u"safety-notice"_s);
+      auto *lines = new QVBoxLayout(banner);
+      lines->addWidget(glyphLine({}, iconWarning(), notice.text, ui.dangerColour(), banner));
+      QPushButton *trust = shareButton(u"trust-safety-code"_s, u"Trust this safety code"_s, false, banner);
+      const sync::TrustChange change = notice.change;
+      connect(trust, &QPushButton::clicked, this, [this, change] { m_model->trustSafetyCode(change); });
+      lines->addWidget(trust, 0, Qt::AlignRight);
+      column->addWidget(banner);
+    }
+    column->addWidget(sectionHeader(u"People with access"_s, m_below));
+    auto *card = new QWidget(m_below);
+    card->setObjectName(u"share-access-card"_s);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    for (const AccessRowData &row : m.accessRows()) {
+      QWidget *trailing = nullptr;
+      if (row.trailing == AccessRowData::Trailing::roleText) {
+        trailing = shareText(row.trailingText, 13, ui.textMuted, card);
+      } else if (row.trailing == AccessRowData::Trailing::memberMenu) {
+        const QString label = sharing::roleLabel(row.role) + (row.canChangeRole ? u" ▾"_s : QString());
+        QPushButton *chip = shareButton(row.menuKey, label, false, card);
+        chip->setToolTip(sharing::roleLabel(row.role));
+        chip->setEnabled(row.menuEnabled);
+        const QList<ShareMenuEntry> entries =
+            memberMenuEntries(row.role, row.canChangeRole, row.canRemove, u"Remove from this note"_s);
+        const sharing::SpaceMember member = *row.member;
+        connect(chip, &QPushButton::clicked, this, [this, chip, entries, member] {
+          openMenu(chip, entries, [this, member](const QString &value) {
+            switch (memberChoiceOf(value)) {
+              case MemberChoice::edit:
+                m_model->changeRole(member.email, SpaceRole::member);
+                break;
+              case MemberChoice::view:
+                m_model->changeRole(member.email, SpaceRole::viewer);
+                break;
+              case MemberChoice::report:
+                m_model->reportPerson(member);
+                break;
+              case MemberChoice::block:
+                m_model->blockPerson(member);
+                break;
+              case MemberChoice::remove:
+                m_model->removePerson(member);
+                break;
+            }
+          });
+        });
+        trailing = chip;
+      } else {
+        QPushButton *chip = shareButton(row.menuKey, row.menuEnabled ? u"Invited ▾"_s : u"Invited"_s, false, card);
+        chip->setToolTip(u"Invitation"_s);
+        chip->setEnabled(row.menuEnabled);
+        const sharing::SentInvite invite = *row.invite;
+        connect(chip, &QPushButton::clicked, this, [this, chip, invite] {
+          openMenu(chip, invitationMenuEntries(), [this, invite](const QString &value) {
+            switch (invitationChoiceOf(value)) {
+              case InvitationChoice::copy:
+                m_model->copyInvitationLink(invite.token);
+                break;
+              case InvitationChoice::resend:
+                m_model->resendInvitation(invite);
+                break;
+              case InvitationChoice::cancel:
+                m_model->cancelInvitation(invite);
+                break;
+            }
+          });
+        });
+        trailing = chip;
+      }
+      rows->addWidget(accessRow(row, trailing, card));
+    }
+    column->addWidget(card);
+  }
+  if (m.hasPoller()) {
+    auto *linkRow = new QWidget(m_below);
+    linkRow->setObjectName(u"share-link"_s);
+    auto *line = new QHBoxLayout(linkRow);
+    line->setContentsMargins(0, interfaceScale().lengthPx(10), 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(shareText(u"Invite link"_s, 13, ui.text, linkRow, 500));
+    QLabel *detail = shareText(m.linkDetail(), 12, ui.textMuted, linkRow);
+    detail->setObjectName(u"share-link-detail"_s);
+    texts->addWidget(detail);
+    line->addLayout(texts, 1);
+    const std::optional<sharing::ShareLink> link = m.link();
+    if (link) {
+      QPushButton *copy = shareButton(u"share-link-copy"_s, u"Copy link"_s, false, linkRow);
+      copy->setEnabled(m.canAct());
+      const sharing::ShareLink current = *link;
+      connect(copy, &QPushButton::clicked, this, [this, current] { m_model->copyLink(current); });
+      line->addWidget(copy);
+    }
+    auto *area = new QPushButton(linkRow);
+    area->setObjectName(u"share-link-switch"_s);
+    area->setAccessibleName(u"Invite link"_s);
+    area->setCheckable(true);
+    area->setChecked(link.has_value());
+    area->setFlat(true);
+    area->setEnabled(m.canAct());
+    auto *knob = new CompactSwitch(link.has_value(), area, CompactSwitchStyle{.disabledOpacity = 0.45});
+    area->setFixedSize(knob->size());
+    const bool wanted = !link.has_value();
+    connect(area, &QPushButton::clicked, this, [this, wanted] { m_model->setLink(wanted); });
+    line->addWidget(area);
+    column->addWidget(linkRow);
+    if (const std::optional<QString> scope = m.linkScopeLine())
+      column->addWidget(glyphLine(u"share-link-scope"_s, iconInfoCircle(), *scope, ui.textMuted, m_below));
+  }
+}
+
+void ShareDialog::buildMemberBody(QVBoxLayout *column) {
+  ShareDialogModel &m = *m_model;
+  const UiTheme &ui = currentUiTheme(this);
+  if (m.waitingForKey())
+    column->addWidget(glyphLine(u"share-waiting"_s, iconHourglass(),
+                                u"Waiting for someone to let you in. The note opens in a moment."_s, ui.textSecondary,
+                                m_above));
+  column->addWidget(sectionHeader(u"People with access"_s, m_above));
+  for (const AccessRowData &row : m.memberViewRows())
+    column->addWidget(accessRow(row, shareText(row.trailingText, 13, ui.textMuted, m_above), m_above));
+  column->addSpacing(interfaceScale().lengthPx(10));
+  column->addWidget(shareText(m.memberViewFootnote(), 12, ui.textMuted, m_above));
+  if (m.error()) {
+    column->addSpacing(interfaceScale().lengthPx(12));
+    column->addWidget(glyphLine(u"share-error"_s, iconAlertCircle(), *m.error(), ui.dangerColour(), m_above));
+  }
+}
+
+void ShareDialog::openMenu(QPushButton *anchor, const QList<ShareMenuEntry> &entries,
+                           std::function<void(QString)> chosen) {
+  QList<MenuEntry> items;
+  for (const ShareMenuEntry &e : entries) {
+    if (e.divider) {
+      MenuEntry divider;
+      divider.kind = MenuEntry::Kind::separator;
+      items.append(divider);
+    }
+    MenuEntry item;
+    item.action.id = e.value;
+    item.action.label = e.label;
+    item.action.enabled = e.enabled;
+    item.enabled = e.enabled;
+    item.key = e.key.isEmpty() ? anchor->objectName() + u'-' + e.value : e.key;
+    items.append(item);
+  }
+  ContextMenuConfig config;
+  config.globalPosition = anchor->mapToGlobal(QPoint(0, anchor->height() + interfaceScale().lengthPx(4)));
+  config.entries = items;
+  config.pausesToasts = true;
+  QPointer<QPushButton> still(anchor);
+  config.onResult = [still, chosen](std::optional<QString> value) {
+    if (value && still) chosen(*value);
+  };
+  showContextMenu(anchor, std::move(config));
+}
+
+QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports) {
+  if (!context) return nullptr;
+  AppModalConfig modal;
+  modal.routeName = u"share-dialog"_s;
+  modal.placesItself = true;
+  QWidget *window = context->window();
+  modal.builder = [note, ports, window](PopoverRoute &route) mutable -> QWidget * {
+    QPointer<PopoverRoute> weak(&route);
+    ports.close = [weak] {
+      if (weak) weak->close();
+    };
+    auto *panel = new RoutePanel(weak);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *dialog = new ShareDialog(note, ports, panel);
+    dialog->setCloseAction(ports.close);
+    layout->addWidget(dialog);
+    const int height = window ? window->height() : 720;
+    const int width = window ? window->width() : 600;
+    const int top = sharePanelTopGap(height);
+    const int side = interfaceScale().lengthPx(kSideGap);
+    const int panelWidth = std::min(interfaceScale().lengthPx(kPanelMaxWidth), width - 2 * side);
+    const int panelHeight = std::max(200, height - top - interfaceScale().lengthPx(kBottomGap));
+    panel->setGeometry((width - panelWidth) / 2, top, panelWidth, panelHeight);
+    return panel;
+  };
+  modal.onClosed = [](std::optional<QVariant>) {};
+  return showAppModal(context, std::move(modal));
+}
+
+}  // namespace tuvo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/sharing/share_dialog_model.h"
+#include "ui/sharing/share_pieces.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tuvo {
+
+class PopoverRoute;
+
+// The share dialog of one note: the share panel's frame around the owner's or the member's
+// body, rebuilt from the model at every change.
+class ShareDialog final : public QWidget {
+  Q_OBJECT
+
+public:
+  ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent = nullptr);
+  ~ShareDialog() override;
+
+  [[nodiscard]] ShareDialogModel &model() const { return *m_model; }
+  [[nodiscard]] QLineEdit *emailField() const { return m_email; }
+  void rebuild();
+  // Closes the route the dialog is shown in.
+  void setCloseAction(std::function<void()> close) { m_closeAction = std::move(close); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void build();
+  void buildOwnerBody(QVBoxLayout *column);
+  void buildMemberBody(QVBoxLayout *column);
+  void buildAccessList(QVBoxLayout *column, const sharing::Space &space);
+  void openMenu(QPushButton *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen);
+
+  std::unique_ptr<ShareDialogModel> m_model;
+  QLabel *m_title = nullptr;
+  QLabel *m_subtitle = nullptr;
+  QWidget *m_headButton = nullptr;
+  QWidget *m_headSlot = nullptr;
+  QScrollArea *m_scroll = nullptr;
+  QWidget *m_body = nullptr;
+  QWidget *m_above = nullptr;  // what the body shows above the e-mail field
+  QWidget *m_below = nullptr;
+  QLineEdit *m_email = nullptr;
+  QWidget *m_footer = nullptr;
+  bool m_rebuilding = false;
+  bool m_rebuildAgain = false;
+  std::function<void()> m_closeAction;
+};
+
+// Opens the share dialog over the window of `context`, in its dialog form.
+QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports);
+
+}  // namespace tuvo

@@ -1,0 +1,65 @@
+#include "ui/sharing/views/share_widgets.h"
+
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/text_style.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+QFont shareFont(int px, int weight) {
+  QFont font(kInterfaceFamily);
+  font.setPixelSize(interfaceScale().lengthPx(px));
+  font.setWeight(QFont::Weight(weight));
+  return font;
+}
+
+QLabel *shareText(const QString &value, int px, const Colour &colour, QWidget *parent, int weight) {
+  auto *label = new QLabel(value, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(shareFont(px, weight));
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour.toQColor());
+  label->setPalette(p);
+  return label;
+}
+
+QString cutToLines(const QString &text, const QFont &font, int width, int lines) {
+  if (width <= 0 || lines <= 0) return text;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QStringList kept;
+  qsizetype lastStart = 0;
+  bool more = false;
+  for (int i = 0;; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (i == lines) {
+      more = true;
+      break;
+    }
+    lastStart = line.textStart();
+    kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  if (!more) return text;
+  // The last line takes the rest of the text, cut where it no longer fits.
+  kept.last() = QFontMetrics(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+  return kept.join(u'\n');
+}
+
+QPushButton *shareButton(const QString &key, const QString &label, bool filled, QWidget *parent) {
+  auto *b = new QPushButton(label, parent);
+  b->setObjectName(key);
+  b->setProperty("buttonKind", filled ? u"filled"_s : u"text"_s);
+  return b;
+}
+
+}  // namespace tuvo

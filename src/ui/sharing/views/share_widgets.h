@@ -1,0 +1,23 @@
+#pragma once
+
+// The texts and buttons every sharing dialog is made of.
+#include "kit/theme/colour.h"
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tuvo {
+
+[[nodiscard]] QFont shareFont(int px, int weight = 400);
+// Plain text, wrapped, in the colour.
+QLabel *shareText(const QString &value, int px, const Colour &colour, QWidget *parent, int weight = 400);
+// The text as it fits `lines` lines of `width`, the last cut with an ellipsis when more is left.
+[[nodiscard]] QString cutToLines(const QString &text, const QFont &font, int width, int lines);
+// A text or filled button with its control key.
+QPushButton *shareButton(const QString &key, const QString &label, bool filled, QWidget *parent);
+
+}  // namespace tuvo

@@ -1,0 +1,338 @@
+#include "ui/sharing/views/sharing_dialogs.h"
+
+#include "ui/sharing/views/share_widgets.h"
+
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/text_style.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/views/popover.h"
+#include "kit/views/popover_card.h"
+#include "kit/views/toast_view.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/sharing_text.h"
+#include "sync/client/service_error.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+constexpr int kPadding = 20;
+constexpr qsizetype kMaxDetails = 4000;
+
+// A card of at most `maxWidth` around `content` over the dimmed window; the future ends with
+// the route's result (nothing when dismissed).
+QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeName, int maxWidth, bool dismissible,
+                                                std::function<QWidget *(PopoverRoute &)> content) {
+  auto promise = std::make_shared<QPromise<std::optional<QVariant>>>();
+  promise->start();
+  QFuture<std::optional<QVariant>> future = promise->future();
+  AppModalConfig modal;
+  modal.routeName = std::move(routeName);
+  modal.barrierDismissible = dismissible;
+  modal.builder = [content, maxWidth](PopoverRoute &route) -> QWidget * {
+    auto *panel = new RoutePanel(QPointer<PopoverRoute>(&route));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int padding = interfaceScale().lengthPx(kPadding);
+    QWidget *inner = content(route);
+    layout->addWidget(new PopoverCard(inner, QMargins(padding, padding, padding, padding),
+                                      interfaceScale().lengthPx(280), nullptr,
+                                      interfaceScale().lengthPx(maxWidth) + 2 * padding));
+    panel->setFocusPolicy(Qt::StrongFocus);
+    return panel;
+  };
+  modal.onClosed = [promise](std::optional<QVariant> result) {
+    if (promise->future().isFinished()) return;
+    promise->addResult(result);
+    promise->finish();
+  };
+  if (!context || !showAppModal(context, std::move(modal))) {
+    if (!promise->future().isFinished()) {
+      promise->addResult(std::optional<QVariant>());
+      promise->finish();
+    }
+  }
+  return future;
+}
+
+struct DialogSendTexts {
+  QString progress;
+  QString done;
+  QString failed;
+};
+
+// Sends with the inputs off and the progress in a toast: closes the dialog with true on
+// success, otherwise keeps every input and shows why. Gone meanwhile: the toast goes too.
+QCoro::Task<void> sendFromDialog(QPointer<PopoverRoute> open, QPointer<QWidget> at, QList<QPointer<QWidget>> inputs,
+                                 QPointer<QLabel> line, DialogSendTexts texts,
+                                 std::function<QCoro::Task<void>()> send) {
+  const auto enable = [&](bool on) {
+    for (const QPointer<QWidget> &w : inputs)
+      if (w) w->setEnabled(on);
+  };
+  enable(false);
+  if (line) line->hide();
+  ToastHandle toast = showProgressToast(at ? at.data() : inputs.value(0).data(), texts.progress);
+  std::exception_ptr failure;
+  try {
+    co_await send();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!open) {
+    toast.dismiss();
+    co_return;
+  }
+  if (!failure) {
+    open->close(QVariant(true));
+    toast.update(texts.done, ToastCenter::kPlainDuration);
+    co_return;
+  }
+  enable(true);
+  if (line) {
+    line->setText(sharing::sharingProblemText(failure));
+    line->show();
+  }
+  toast.fail(texts.failed);
+}
+
+QCoro::Task<void> acceptTermsOf(QPointer<sharing::SharingController> s) {
+  if (!s) throw sync::SignedOutError(u"signed out"_s);
+  co_await s->acceptTerms();
+}
+
+QCoro::Task<void> reportWith(QPointer<sharing::SharingController> s, ShareReport subject, QString text, bool include,
+                             sharing::ReportReason reason) {
+  if (!s) throw sync::SignedOutError(u"signed out"_s);
+  co_await s->report(text, include, reason, subject.target);
+}
+
+QCoro::Task<void> termsThen(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+                            std::function<void(bool)> agreed) {
+  QCoro::Task<bool> asking = askSharingTerms(context, sharing);
+  const bool yes = co_await asking;
+  if (agreed) agreed(yes);
+}
+
+QCoro::Task<void> reportAndForget(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+                                  ShareReport report) {
+  QCoro::Task<bool> reporting = showReportDialog(context, sharing, std::move(report));
+  (void)co_await reporting;
+}
+
+}  // namespace
+
+void showSharingTermsThen(QWidget *context, sharing::SharingController *sharing, std::function<void(bool)> agreed) {
+  termsThen(context, sharing, std::move(agreed));
+}
+
+void showReportDialogFor(QWidget *context, sharing::SharingController *sharing, ShareReport report) {
+  reportAndForget(context, sharing, std::move(report));
+}
+
+QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, SharingQuestion question) {
+  // Shown apart from the co_await: GCC 12 frees the temporaries of a co_await expression twice.
+  const QFuture<std::optional<QVariant>> shown =
+      showDialogCard(context, u"sharing-ask"_s, 380, true, [question](PopoverRoute &route) -> QWidget * {
+        auto *dialog = new QWidget;
+        dialog->setObjectName(u"sharing-ask"_s);
+        dialog->setAccessibleName(question.title);
+        const UiTheme &ui = currentUiTheme(dialog);
+        auto *column = new QVBoxLayout(dialog);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(interfaceScale().lengthPx(12));
+        column->addWidget(shareText(question.title, 16, ui.text, dialog, 600));
+        QLabel *body = shareText(question.message, 13, ui.textMuted, dialog);
+        body->setMaximumWidth(interfaceScale().lengthPx(380));
+        column->addWidget(body);
+        QCheckBox *option = nullptr;
+        if (question.option) {
+          option = new QCheckBox(*question.option, dialog);
+          option->setObjectName(u"sharing-ask-option"_s);
+          option->setChecked(true);
+          option->setMinimumHeight(interfaceScale().lengthPx(44));
+          column->addWidget(option);
+        }
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        QPushButton *cancel = shareButton(u"sharing-ask-cancel"_s, u"Cancel"_s, false, dialog);
+        QPushButton *ok = shareButton(u"sharing-ask-ok"_s, question.confirmLabel, true, dialog);
+        ok->setDefault(true);
+        buttons->addWidget(cancel);
+        buttons->addWidget(ok);
+        column->addLayout(buttons);
+        QPointer<PopoverRoute> weak(&route);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, [weak] {
+          if (weak) weak->close();
+        });
+        QObject::connect(ok, &QPushButton::clicked, dialog, [weak, option] {
+          if (weak) weak->close(QVariant(option ? option->isChecked() : true));
+        });
+        return dialog;
+      });
+  const std::optional<QVariant> result = co_await shown;
+  if (!result || !result->isValid()) co_return std::nullopt;
+  co_return result->toBool();
+}
+
+QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing) {
+  QPointer<QWidget> anchor = context;
+  const QFuture<std::optional<QVariant>> shown =
+      showDialogCard(context, u"sharing-terms"_s, 420, false, [sharing, anchor](PopoverRoute &route) -> QWidget * {
+        auto *dialog = new QWidget;
+        dialog->setObjectName(u"sharing-terms"_s);
+        const UiTheme &ui = currentUiTheme(dialog);
+        auto *column = new QVBoxLayout(dialog);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(interfaceScale().lengthPx(12));
+        column->addWidget(shareText(u"Before you share"_s, 16, ui.text, dialog, 600));
+        column->addWidget(shareText(
+            u"A shared space is somewhere other people can read, and Editors can write. By sharing you agree not to "
+            u"use it to harass anyone, to send unwanted invitations, or to share sexual content involving children, "
+            u"threats, or anything illegal."_s,
+            13, ui.textSecondary, dialog));
+        column->addWidget(shareText(
+            u"Your notes stay encrypted and we cannot read them. That also means we cannot find a problem on our own. "
+            u"If somebody does any of this to you, block them and report it, and we will act on it."_s,
+            13, ui.textSecondary, dialog));
+        QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
+        error->setObjectName(u"sharing-terms-error"_s);
+        error->hide();
+        column->addWidget(error);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        QPushButton *later = shareButton(u"decline-sharing-terms"_s, u"Not now"_s, false, dialog);
+        QPushButton *agree = shareButton(u"accept-sharing-terms"_s, u"I agree"_s, true, dialog);
+        buttons->addWidget(later);
+        buttons->addWidget(agree);
+        column->addLayout(buttons);
+        QPointer<PopoverRoute> weak(&route);
+        QObject::connect(later, &QPushButton::clicked, dialog, [weak] {
+          if (weak) weak->close(QVariant(false));
+        });
+        QObject::connect(agree, &QPushButton::clicked, dialog, [weak, sharing, anchor, later, agree, error] {
+          sendFromDialog(weak, anchor, {later, agree}, error,
+                         {u"Enabling sharing…"_s, u"Sharing enabled"_s, u"Could not enable sharing"_s},
+                         [sharing] { return acceptTermsOf(sharing); });
+        });
+        return dialog;
+      });
+  const std::optional<QVariant> result = co_await shown;
+  co_return result && result->toBool();
+}
+
+QString reportTitle(const ShareReport &report) {
+  switch (report.target.kind) {
+    case sharing::ReportKind::invitation:
+      return u"Report this invitation"_s;
+    case sharing::ReportKind::note:
+      return u"Report this note"_s;
+    case sharing::ReportKind::member:
+      break;
+  }
+  if (report.name && !report.name->trimmed().isEmpty()) return u"Report "_s + *report.name;
+  if (report.target.email && !report.target.email->isEmpty()) return u"Report "_s + *report.target.email;
+  return u"Report this person"_s;
+}
+
+QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+                                   ShareReport report) {
+  QPointer<QWidget> anchor = context;
+  const QFuture<std::optional<QVariant>> shown = showDialogCard(
+      context, u"report-dialog"_s, 440, true, [sharing, anchor, report](PopoverRoute &route) -> QWidget * {
+        auto *dialog = new QWidget;
+        dialog->setObjectName(u"report-dialog"_s);
+        const UiTheme &ui = currentUiTheme(dialog);
+        auto *column = new QVBoxLayout(dialog);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(interfaceScale().lengthPx(10));
+        column->addWidget(shareText(reportTitle(report), 16, ui.text, dialog, 600));
+        column->addWidget(shareText(u"A person reviews every report, usually within 2 business days."_s, 13,
+                                    ui.textSecondary, dialog));
+        const std::pair<sharing::ReportReason, std::pair<const char *, QString>> reasons[] = {
+            {sharing::ReportReason::spam, {"spam", u"Spam or unwanted invitations"_s}},
+            {sharing::ReportReason::harassment, {"harassment", u"Harassment or bullying"_s}},
+            {sharing::ReportReason::sexualContent, {"sexualContent", u"Sexual content"_s}},
+            {sharing::ReportReason::violence, {"violence", u"Violence or threats"_s}},
+            {sharing::ReportReason::impersonation, {"impersonation", u"Pretending to be someone else"_s}},
+            {sharing::ReportReason::other, {"other", u"Something else"_s}},
+        };
+        auto *group = new QButtonGroup(dialog);
+        for (const auto &[reason, labels] : reasons) {
+          auto *radio = new QRadioButton(labels.second, dialog);
+          radio->setObjectName(u"reason-"_s + QString::fromLatin1(labels.first));
+          radio->setChecked(reason == sharing::ReportReason::spam);
+          group->addButton(radio, int(reason));
+          column->addWidget(radio);
+        }
+        auto *details = new QPlainTextEdit(dialog);
+        details->setObjectName(u"report-details"_s);
+        details->setPlaceholderText(u"Anything else we should know (optional)"_s);
+        details->setFixedHeight(details->fontMetrics().lineSpacing() * 6 + interfaceScale().lengthPx(12));
+        QObject::connect(details, &QPlainTextEdit::textChanged, details, [details] {
+          const QString text = details->toPlainText();
+          if (text.size() <= kMaxDetails) return;
+          QTextCursor at = details->textCursor();
+          const int position = at.position();
+          details->setPlainText(text.left(kMaxDetails));
+          at = details->textCursor();
+          at.setPosition(std::min<int>(position, int(kMaxDetails)));
+          details->setTextCursor(at);
+        });
+        column->addWidget(details);
+        QCheckBox *copy = nullptr;
+        const bool hasContent = report.target.content && !report.target.content->trimmed().isEmpty();
+        if (hasContent) {
+          copy = new QCheckBox(u"Send us a copy of this note"_s, dialog);
+          copy->setObjectName(u"include-note-content"_s);
+          column->addWidget(copy);
+          column->addWidget(
+              shareText(u"Notes are normally unreadable to us. Selecting this sends an unencrypted copy "
+                        u"of the text for this report only."_s,
+                        12, ui.textSecondary, dialog));
+        }
+        QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
+        error->setObjectName(u"report-error"_s);
+        error->hide();
+        column->addWidget(error);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        QPushButton *cancel = shareButton(u"report-cancel"_s, u"Cancel"_s, false, dialog);
+        QPushButton *send = shareButton(u"file-report"_s, u"Report"_s, true, dialog);
+        buttons->addWidget(cancel);
+        buttons->addWidget(send);
+        column->addLayout(buttons);
+        QPointer<PopoverRoute> weak(&route);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, [weak] {
+          if (weak) weak->close(QVariant(false));
+        });
+        QObject::connect(send, &QPushButton::clicked, dialog, [=] {
+          sendFromDialog(weak, anchor, {dialog}, error,
+                         {u"Sending report…"_s, u"Report sent. We will review it."_s, u"Could not send report"_s},
+                         [sharing, report, text = details->toPlainText(), include = copy && copy->isChecked(),
+                          reason = sharing::ReportReason(std::max(0, group->checkedId()))] {
+                           return reportWith(sharing, report, text, include, reason);
+                         });
+        });
+        return dialog;
+      });
+  const std::optional<QVariant> result = co_await shown;
+  co_return result && result->toBool();
+}
+
+}  // namespace tuvo
