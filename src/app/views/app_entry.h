@@ -23,6 +23,7 @@ class AppSettings;
 struct AppTransferParts;
 class AppVoiceNotes;
 class AssistantController;
+class RecapStore;
 class AppVoiceRecorder;
 class AppVoiceServices;
 class AppShellView;
@@ -144,6 +145,7 @@ public:
   [[nodiscard]] ConnectorSettings *connector() const;
   // The assistant; null until the window opened.
   [[nodiscard]] AssistantController *assistant() const;
+  [[nodiscard]] RecapStore *recaps() const;
   [[nodiscard]] FolderStore *folders() const { return m_folders.get(); }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }
