@@ -169,7 +169,11 @@ TEST_F(RecapStoreTest, ANoteGoneAfterTheRecapRewritesItOnce) {
   clock.advance(std::chrono::hours(1));
   notes->hideNotes({plan});
   EXPECT_EQ(answersIn(kWeek), 2);
-  EXPECT_EQ(store->recapChatFor(kWeek)->latestAnswerText(), u"HIGHLIGHT: Garden | dug the beds"_s);
+  // The read sets may hold a note they never read (about one in a thousand), and then the
+  // Garden line goes too; either way nothing of Plan stays.
+  const QString rewritten = store->recapChatFor(kWeek)->latestAnswerText().value_or(QString());
+  EXPECT_FALSE(rewritten.contains(u"Plan"_s, Qt::CaseInsensitive)) << rewritten.toStdString();
+  EXPECT_TRUE(rewritten == u"HIGHLIGHT: Garden | dug the beds"_s || rewritten == kWeek.title()) << rewritten.toStdString();
   EXPECT_EQ(store->handledGone(), QStringList{plan});
   EXPECT_EQ(storedHandled(), QStringList{plan});
 
