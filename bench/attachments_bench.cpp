@@ -11,6 +11,8 @@
 #include "testing/stand_in/scripted_client.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/voice/await_task.h"
+#include "resident_memory.h"
+#include "ui_stall.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,6 +30,9 @@
 
 using namespace Qt::StringLiterals;
 using tuvo::testing::awaitTask;
+using tuvo::bench::residentNowKiB;
+using tuvo::bench::residentPeakKiB;
+using tuvo::bench::resetResidentPeak;
 
 namespace {
 
@@ -89,46 +94,17 @@ void BM_AttachA25MiBFileLongestStall(benchmark::State &state) {
   for (auto _ : state) {
     QTemporaryDir support;
     tuvo::AttachmentStore store(support.path());
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-      longest = std::max(longest, sinceTick.nsecsElapsed());
-      sinceTick.restart();
-    });
-    sinceTick.start();
-    ticker.start();
+    tuvo::bench::UiStallWatch watch;
     const tuvo::AddedFiles added =
         awaitTask(tuvo::FileAttacher::addFiles({{path, {}, {}, {}}}, 200 * 1024 * 1024, store));
-    ticker.stop();
-    longest = std::max(longest, sinceTick.nsecsElapsed());
+    const double longest = watch.stopMs();
     if (added.attachments.size() != 1) state.SkipWithError("not attached");
-    worst = std::max(worst, double(longest) / 1e6);
+    worst = std::max(worst, longest);
   }
   state.counters["longest_ui_stall_ms"] = worst;
 }
 BENCHMARK(BM_AttachA25MiBFileLongestStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-qint64 residentPeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-  return 0;
-}
-
-qint64 residentNowKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
-  return 0;
-}
-
-void resetResidentPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Peak resident growth over the start of each step, as a multiple of the file size. The
 // stand-in service runs in this process and keeps its own copy of the sealed blob, so the

@@ -16,6 +16,7 @@
 #include "app/views/app_voice_notes.h"
 #include "app/views/window_home_dialogs.h"
 #include "app/views/window_home_toasts.h"
+#include "app/wiring/archive_wiring.h"
 #include "app/wiring/account_wiring.h"
 #include "app/wiring/assistant_wiring.h"
 #include "app/wiring/connector_wiring.h"
@@ -149,6 +150,7 @@ void AppEntry::makeUnits() {
   m_units.push_back(std::make_unique<TasksWiring>(c));
   m_units.push_back(std::make_unique<SharingWiring>(c));
   m_units.push_back(std::make_unique<RailWiring>(c));
+  m_units.push_back(std::make_unique<ArchiveWiring>(c));
   m_units.push_back(std::make_unique<SettingsPageWiring>(c));
 }
 
@@ -168,6 +170,8 @@ auto AppEntry::held(Member member) const {
 }
 
 DesktopShell *AppEntry::shell() const { return held<DesktopShellWiring>(&DesktopShellWiring::shell); }
+
+ArchiveWiring *AppEntry::archive() const { return unit<ArchiveWiring>(); }
 
 ConnectorSettings *AppEntry::connector() const { return held<ConnectorWiring>(&ConnectorWiring::settings); }
 

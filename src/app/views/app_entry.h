@@ -22,6 +22,7 @@ class AppRoot;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceNotes;
+class ArchiveWiring;
 class AssistantController;
 class RecapStore;
 class AppVoiceRecorder;
@@ -95,6 +96,10 @@ struct AppEntryOptions {
   std::optional<ServiceEndpoints> endpoints;
   // Picks and reads export archives for the settings page's import; the file chooser when null.
   HomeImporter *importer = nullptr;
+  // The archive the settings page imports, and where its export goes given the suggested
+  // name; none when the person chose nothing. The system's dialogs when empty.
+  std::function<std::optional<QString>()> chooseImportFile;
+  std::function<std::optional<QString>(const QString &suggestedName)> chooseExportLocation;
   // Opens addresses in the browser for the About section, and opened copies of file
   // attachments; the desktop's opener when empty.
   std::function<bool(const QUrl &)> openUrl;
@@ -194,6 +199,7 @@ public:
   // What the other units ask of the one that holds it; null or empty before it is made.
   [[nodiscard]] NotePaneEditors *paneEditors() const;
   [[nodiscard]] HiddenNotesLock *hiddenLock() const;
+  [[nodiscard]] ArchiveWiring *archive() const;
   [[nodiscard]] SettingsPageInputs settingsPageInputs();
   [[nodiscard]] bool isWayland() const { return m_isWayland; }
   // The find palette over the window.

@@ -1,16 +1,53 @@
 #pragma once
 
-// Importing an export in the application: the system's file chooser for the archive. The
-// archive reader and the writing of a plan belong to the import formats, which do not read
-// archives yet: until they do, every chosen file is reported as unreadable.
+// Importing and exporting all notes in the application: the archive chosen or saved through
+// the injected choosers (the system's dialogs when none), read and written off the interface
+// thread, attachments copied out of the archive one by one into the blob store.
 #include "ui/home/import_choice.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
 
 namespace tuvo {
 
-class AppImporter final : public HomeImporter {
+class AttachmentStore;
+class Clock;
+class HomeLock;
+class NoteStore;
+
+using ChooseImportFile = std::function<std::optional<QString>()>;
+using ChooseExportLocation = std::function<std::optional<QString>(const QString &suggestedName)>;
+
+class AppImporter final : public QObject, public HomeImporter {
+  Q_OBJECT
+
 public:
+  AppImporter(NoteStore &notes, AttachmentStore *blobs, const Clock &clock, ChooseImportFile choose,
+              QObject *parent = nullptr);
+
   void pickAndRead(std::function<void(std::optional<HomeImportRead>)> done) override;
   void apply(const HomeImportPlan &plan, std::function<void(int written)> done) override;
+
+private:
+  NoteStore &m_notes;
+  AttachmentStore *m_blobs;
+  const Clock &m_clock;
+  ChooseImportFile m_choose;
 };
+
+// Settings › Notes › Export…: asks the Hidden Notes lock first when a hidden note would go
+// out, then the location, then writes every note not in the trash, with its toasts over
+// `context`. Nothing happens once `context` is gone.
+void exportAllNotes(QWidget *context, NoteStore &notes, AttachmentStore *blobs, const Clock &clock,
+                    ChooseExportLocation choose, HomeLock *lock);
+
+// The system's dialogs.
+[[nodiscard]] std::optional<QString> chooseImportFileWithDialog();
+[[nodiscard]] std::optional<QString> chooseExportLocationWithDialog(const QString &suggestedName);
 
 }  // namespace tuvo

@@ -3,25 +3,29 @@
 #include "account/screens/views/account_section.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "account/hidden/hidden_notes_lock.h"
+#include "account/hidden/views/hidden_pin_dialogs.h"
+#include "kit/icon_set.h"
+#include "kit/views/toast_view.h"
 #include "app/app_account.h"
 #include "app/app_root.h"
 #include "app/app_voice_services.h"
 #include "app/desktop_shell.h"
+#include "app/stored_exchange_rates.h"
 #include "app/update_checker.h"
 #include "app/update_settings_bridge.h"
 #include "app/views/app_entry.h"
-#include "app/views/app_importer.h"
+#include "app/wiring/archive_wiring.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/autostart_entry.h"
 #include "settings/app_settings.h"
 #include "sync/client/cloud_speech_client.h"
 #include "ui/home/tag_picker_scope.h"
-#include "ui/home/views/import_dialog.h"
 #include "ui/settings/settings_section.h"
 #include "ui/settings/shortcuts_section.h"
 #include "ui/settings/views/settings_page.h"
 #include "voice/speech/transcriber_registry.h"
 
+#include <QDesktopServices>
 #include <QPointer>
 
 namespace tuvo {
@@ -124,7 +128,28 @@ SettingsPageInputs SettingsPageWiring::inputs() {
       return new accountui::SharingReadinessView(account->controller(), parent);
     };
   }
-  if (HiddenNotesLock *lock = entry.hiddenLock()) in.hiddenPinExists = [lock] { return lock->hasPin(); };
+  if (HiddenNotesLock *lock = entry.hiddenLock()) {
+    in.hiddenPinExists = [lock] { return lock->hasPin(); };
+    in.changeHiddenPin = [lock, &c](QWidget *context) {
+      const QPointer<QWidget> page(context);
+      auto *view = new WindowHiddenLockView(&c.window, c.scheduler);
+      lock->changePin(view).then(lock, [page, view](bool changed) {
+        view->deleteLater();
+        if (!changed || !page) return;
+        ToastConfig toast;
+        toast.message = QStringLiteral("PIN changed");
+        toast.icon = iconTick();
+        showToast(page, toast);
+      });
+    };
+  }
+  in.notes = &c.notes;
+  in.rates = [rates = &c.rates] {
+    const std::optional<FetchedRates> &held = rates->snapshot();
+    const RateProvider provider = held ? held->provider : RateProvider::frankfurter;
+    return SettingsRates{rates->asOfLabel(), rateProviderAttribution(provider), rateProviderSite(provider)};
+  };
+  in.openUrl = c.options.openUrl ? c.options.openUrl : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   if (workspace) {
     in.tagStore = &c.tags;
     in.tagEntries = [shown = QPointer<HomeWorkspace>(workspace), tags = QPointer<TagStore>(&c.tags)]() -> QList<TagFilterEntry> {
@@ -148,14 +173,10 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     in.voice.session = &account->controller();
   }
   in.systemHighContrast = [root = c.root] { return root && root->systemContrast(); };
-  in.importNotes = [this](QWidget *context) {
-    AppEntryOptions &options = m_context.options;
-    if (!options.importer) {
-      if (!m_importer) m_importer = std::make_unique<AppImporter>();
-      options.importer = m_importer.get();
-    }
-    importNotes(context, *options.importer);
-  };
+  if (ArchiveWiring *archive = entry.archive()) {
+    in.exportNotes = archive->exportNotes();
+    in.importNotes = archive->importNotes();
+  }
   return in;
 }
 

@@ -10,7 +10,6 @@
 
 namespace tuvo {
 
-class AppImporter;
 class SettingsUpdates;
 class ShellSettingsBridge;
 struct SettingsPageInputs;
@@ -33,7 +32,6 @@ private:
   AppContext &m_context;
   std::unique_ptr<SettingsUpdates> m_updates;
   std::unique_ptr<ShellSettingsBridge> m_shell;
-  std::unique_ptr<AppImporter> m_importer;
 };
 
 }  // namespace tuvo

@@ -247,6 +247,30 @@ TEST(ArchiveReadTest, BombsAndEntryFloodsAreUnreadable) {
                    .fault);
 }
 
+// A link entry is never followed, wherever it points; it counts as unsafe.
+TEST(ArchiveReadTest, SymlinkEntriesAreUnsafe) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  {
+    QuaZip zip(&buffer);
+    zip.setAutoClose(false);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    const QByteArray manifest = manifestOf({});
+    for (const ZipItem &item : {ZipItem{u"manifest.json"_s, manifest}, ZipItem{u"images/link.png"_s, "/etc/passwd"}}) {
+      QuaZipNewInfo info(item.path);
+      if (item.path.startsWith(u"images/")) info.externalAttr = quint32(0120777) << 16;
+      QuaZipFile file(&zip);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly, info));
+      file.write(item.bytes);
+      file.close();
+    }
+    zip.close();
+  }
+  const ImportArchive read = readImportArchive(buffer.data(), kReadNow);
+  EXPECT_TRUE(read.files.isEmpty());
+  EXPECT_EQ(read.notices, QStringList({u"1 entry had an unsafe path and were ignored."_s}));
+}
+
 TEST(ArchiveReadTest, AttachmentsTakeTheHashOfTheirBytes) {
   const QByteArray bytes("image bytes");
   const QString real = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

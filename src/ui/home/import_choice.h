@@ -51,7 +51,8 @@ public:
   virtual ~HomeImporter() = default;
   // Asks for an archive and reads it; none when no file was chosen.
   virtual void pickAndRead(std::function<void(std::optional<HomeImportRead>)> done) = 0;
-  // Stores the archive's files and writes the plan's notes; gives how many were written.
+  // Stores the archive's files and writes the plan's notes; gives how many were written, or
+  // below zero when the files could not be stored (and no note was written).
   virtual void apply(const HomeImportPlan &plan, std::function<void(int written)> done) = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@ class QWidget;
 namespace tuvo {
 
 class AppSettings;
+class NoteStore;
 class SettingsUpdates;
 class ShortcutSettings;
 class ShortcutHotkeys;
@@ -41,6 +43,13 @@ public:
 
 using SettingsIndexFn = std::function<QList<SettingsSearchEntry>()>;
 
+// The exchange rates as the Number format row tells of them.
+struct SettingsRates {
+  QString date;         // "16 Dec 2026"; empty while no rates are in hand
+  QString attribution;  // the credit of their provider (frankfurter's before any fetch)
+  QUrl site;            // where the credit links to
+};
+
 // What whoever opens the page gives it.
 struct SettingsPageInputs {
   AppSettings *settings = nullptr;        // required
@@ -58,14 +67,24 @@ struct SettingsPageInputs {
   // Puts every changed shortcut back to its default; true when that went through. None:
   // the bindings are set back directly.
   std::function<bool()> restoreShortcuts;
-  // Imports an export archive, its toasts and dialog over `context`; none: no Backup group.
+  // Exports all notes and imports an export archive, their toasts and dialogs over
+  // `context`; none: no Backup row for it.
+  std::function<void(QWidget *context)> exportNotes;
   std::function<void(QWidget *context)> importNotes;
   // The "Account & sync" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> accountSection;
   // The "Sharing" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> sharingSection;
-  // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens.
+  // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens, and
+  // how it is changed over `context` (true when it was).
   std::function<QFuture<bool>()> hiddenPinExists;
+  std::function<void(QWidget *context)> changeHiddenPin;
+  // The notes the default note is chosen among; none: no default-note row.
+  NoteStore *notes = nullptr;
+  // The exchange rates' day and credit, and the browser that opens the credit's site (false
+  // when it could not); none: no credit line.
+  std::function<SettingsRates()> rates;
+  std::function<bool(const QUrl &)> openUrl;
   // The tag settings' inputs, which the home workspace supplies: the store and the tags to list
   // with their note counts, in the store's order. Without both there is no Tags group.
   TagStore *tagStore = nullptr;

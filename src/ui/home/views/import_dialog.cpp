@@ -293,7 +293,13 @@ void importNotes(QWidget *context, HomeImporter &importer) {
     showImportDialog(page, *source, [page, source, in](std::optional<HomeImportPlan> plan) {
       if (!plan || !page) return;
       ToastHandle writing = showProgressToast(page, QStringLiteral("Importing notes\u2026"));
-      in->apply(*plan, [writing](int written) mutable { writing.update(importedText(written)); });
+      in->apply(*plan, [writing](int written) mutable {
+        // Below zero: the archive could not be read back while its files were stored.
+        if (written < 0)
+          writing.fail(importFaultText(ImportFault::unreadable));
+        else
+          writing.update(importedText(written));
+      });
     });
   });
 }

@@ -393,14 +393,27 @@ QWidget *buildChoiceDialog(const ChoiceDialogSpec &spec, int windowWidth,
   for (int i = 0; i < count; ++i) {
     const bool current = i == spec.current;
     const QString label = spec.labels[i];
+    const QString detail = spec.details.value(i);
     QWidget *leading = spec.leading ? spec.leading(i) : nullptr;
-    auto paint = [label, current, panel, leading](QPainter &p, const QRectF &r, bool hovered) {
+    auto paint = [label, detail, current, panel, leading](QPainter &p, const QRectF &r, bool hovered) {
       const UiTheme &theme = currentUiTheme(panel);
       if (hovered) p.fillRect(r, theme.hoverTint().toQColor());
       p.setPen(theme.text.toQColor());
       p.setFont(pickerFont(14));
       const double x = leading ? 32 : 12;
-      p.drawText(r.adjusted(x, 0, -40, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+      const QRectF text = r.adjusted(x, 0, -40, 0);
+      if (detail.isEmpty()) {
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label);
+      } else {
+        const QRectF top(text.left(), text.top(), text.width(), text.height() / 2);
+        const QRectF bottom(text.left(), text.center().y(), text.width(), text.height() / 2);
+        p.drawText(top, Qt::AlignBottom | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(label, Qt::ElideRight, int(top.width())));
+        p.setPen(theme.textMuted.toQColor());
+        p.setFont(pickerFont(12));
+        p.drawText(bottom.adjusted(0, 2, 0, 0), Qt::AlignTop | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(detail, Qt::ElideRight, int(bottom.width())));
+      }
       const QRectF mark(r.right() - 30, r.center().y() - 9, 18, 18);
       paintGlyph(p, current ? iconCheckCircle() : iconCircle(), mark,
                  current ? theme.accent.toQColor() : theme.textMuted.toQColor());

@@ -91,6 +91,8 @@ protected:
 struct ChoiceDialogSpec {
   QString title;
   QStringList labels;
+  // A second, muted line under a label; empty or missing: one line.
+  QStringList details;
   QStringList keys;
   int current = -1;  // -1: no value is current
   std::function<QWidget *(int index)> leading;

@@ -83,7 +83,11 @@ public:
   [[nodiscard]] QVariantAnimation *revealAnimation() const { return m_revealAnimation; }
   [[nodiscard]] QVariantAnimation *highlightAnimation() const { return m_highlightAnimation; }
   // Whether the Hidden Notes PIN exists here, as the page-open check found it.
-  [[nodiscard]] bool hiddenPinExists() const { return m_hiddenPinExists; }
+  [[nodiscard]] bool hiddenPinExists() const override { return m_hiddenPinExists; }
+  NoteStore *noteStore() override { return m_inputs.notes; }
+  std::function<void(QWidget *context)> changeHiddenPin() override { return m_inputs.changeHiddenPin; }
+  std::function<SettingsRates()> rates() override { return m_inputs.rates; }
+  std::function<bool(const QUrl &)> openUrl() override { return m_inputs.openUrl; }
   // The "Voice & AI" section's voice groups and their state; null without voice settings.
   [[nodiscard]] VoiceSection *voiceSection() const { return m_voice; }
 
@@ -111,6 +115,7 @@ public:
   void setLoginItemError(std::optional<QString> error) override;
   SettingsUpdates *updatesService() override { return m_inputs.updates; }
   std::function<void(QWidget *context)> importNotes() override { return m_inputs.importNotes; }
+  std::function<void(QWidget *context)> exportNotes() override { return m_inputs.exportNotes; }
   TagStore *tagStore() override { return m_inputs.tagStore; }
   std::function<QList<TagFilterEntry>()> tagEntries() override { return m_inputs.tagEntries; }
 

@@ -340,9 +340,15 @@ SettingsIconButton::SettingsIconButton(const QString &key, const QString &label,
     m_layout->addWidget(leading, 0, Qt::AlignVCenter);
     m_layout->addSpacing(5);
   }
-  auto *text = rowsLabel(label, 13, rowsColour(t.text), this);
+  // A long value (a note's title, a zone with its offset) ends in an ellipsis within the
+  // button's widest.
+  auto *text = new ElidedLabel(label, this);
+  text->setFont(rowsFont(13, 400));
+  QPalette pal = text->palette();
+  pal.setColor(QPalette::WindowText, rowsColour(t.text));
+  text->setPalette(pal);
   text->setAttribute(Qt::WA_TransparentForMouseEvents);
-  m_layout->addWidget(text, 0, Qt::AlignVCenter);
+  m_layout->addWidget(text, 1, Qt::AlignVCenter);
   if (menu) {
     m_layout->addSpacing(6);
     auto *chevron = new GlyphIcon(iconChevronDown(), 13, rowsColour(t.textMuted), this);

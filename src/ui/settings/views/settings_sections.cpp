@@ -1,12 +1,14 @@
 #include "ui/settings/views/settings_sections.h"
 
 #include "ui/settings/views/settings_font.h"
+#include "model/note_store.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "settings/app_settings.h"
 #include "settings/settings_rules.h"
 #include "kit/icon_set.h"
 #include "kit/views/toast_view.h"
+#include "ui/settings/notes_section.h"
 #include "ui/settings/settings_page_inputs.h"
 #include "ui/settings/views/appearance_pickers.h"
 #include "ui/settings/views/settings_rows.h"
@@ -18,6 +20,8 @@
 #include "kit/theme/writing_font.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -422,29 +426,297 @@ void setStartAtLogin(SettingsSectionHost &host, bool on) {
   });
 }
 
+namespace {
+
+// A plain button that runs `action` over the page while it is shown.
+SettingsViewBuilder pageActionButton(SettingsSectionHost *h, const QString &key, const QString &label,
+                                     std::function<void(QWidget *)> action) {
+  return [h, key, label, action](QWidget *parent) -> QWidget * {
+    return new CompactButton(
+        key, label,
+        [h, action] {
+          if (QWidget *context = h->dialogContext()) action(context);
+        },
+        CompactButton::Kind::plain, parent);
+  };
+}
+
+SettingsItem notesSwitch(SettingsItem item, bool value, std::function<void(bool)> flip) {
+  item.value = onOff(value);
+  item.changed = !value;
+  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
+    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
+  };
+  return item;
+}
+
+// The time-zone dialog's body: the search field over the rows that match it, filtered again
+// on every change. `rows` holds the names shown, the empty text for the system option.
+QWidget *buildTimeZoneDialog(std::optional<QString> current, int windowWidth, std::shared_ptr<QStringList> rows,
+                             std::function<void(std::optional<int>)> choose) {
+  auto *body = new QWidget;
+  auto *column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto *search = new QLineEdit(body);
+  search->setObjectName(QStringLiteral("time-zone-search"));
+  search->setPlaceholderText(QStringLiteral("Search cities or regions"));
+  column->addWidget(search);
+  auto *scroll = new QScrollArea(body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  column->addWidget(scroll, 1);
+  const Instant now = Instant::fromDateTime(QDateTime::currentDateTimeUtc());
+  const auto fill = [=](const QString &query) {
+    *rows = timeZoneOptions(query);
+    if (rows->isEmpty()) {
+      auto *none = new QLabel(QStringLiteral("No matching time zones"));
+      none->setObjectName(QStringLiteral("time-zone-none"));
+      scroll->setWidget(none);
+      return;
+    }
+    ChoiceDialogSpec spec;
+    spec.title = QStringLiteral("Time zone");
+    for (const QString &name : *rows) {
+      const bool system = name.isEmpty();
+      spec.labels.append(timeZoneLabel(system ? std::nullopt : std::optional<QString>(name)));
+      spec.details.append(system ? QStringLiteral("Follow this device \u00b7 ") + utcOffsetLabel(std::nullopt, now)
+                                 : utcOffsetLabel(name, now));
+      spec.keys.append(system ? QStringLiteral("time-zone-option-system") : QStringLiteral("time-zone-option-") + name);
+      if ((system && !current) || (current && name == *current)) spec.current = int(spec.labels.size() - 1);
+    }
+    scroll->setWidget(buildChoiceDialog(spec, windowWidth, choose, nullptr));
+  };
+  fill(QString());
+  QObject::connect(search, &QLineEdit::textChanged, body, fill);
+  body->setMinimumHeight(240);
+  return body;
+}
+
+}  // namespace
+
+void pickDefaultNote(SettingsSectionHost &host) {
+  const NoteStore *notes = host.noteStore();
+  QPointer<QWidget> context = host.dialogContext();
+  if (!notes || !context) return;
+  AppSettings *settings = &host.appSettings();
+  const std::optional<QString> stored = settings->defaultNote();
+  ChoiceDialogSpec spec;
+  spec.title = QStringLiteral("Note opened at launch");
+  QStringList ids{QString()};
+  spec.labels.append(QStringLiteral("Last opened note"));
+  spec.details.append(QStringLiteral("Continue where you left off"));
+  spec.keys.append(QStringLiteral("default-note-option-last-opened"));
+  if (!stored || stored->trimmed().isEmpty()) spec.current = 0;
+  for (const Note &n : notes->notes()) {
+    if (!n.isLive()) continue;
+    ids.append(n->id);
+    spec.labels.append(n.displayTitle());
+    spec.keys.append(QStringLiteral("default-note-option-") + n->id);
+    if (stored && n->id == stored->trimmed()) spec.current = int(ids.size() - 1);
+  }
+  showChoiceDialog(context, spec, [context, settings, ids](std::optional<int> chosen) {
+    if (!context || !chosen || *chosen < 0 || *chosen >= ids.size()) return;
+    const QString id = ids[*chosen];
+    settings->setDefaultNote(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+  });
+}
+
+void pickTimeZone(SettingsSectionHost &host) {
+  QPointer<QWidget> context = host.dialogContext();
+  if (!context) return;
+  AppSettings *settings = &host.appSettings();
+  std::optional<QString> current = settings->timeZone();
+  if (current && !isKnownTimeZone(current->trimmed())) current.reset();
+  const int windowWidth = context->window() ? context->window()->width() : 400;
+  auto rows = std::make_shared<QStringList>();
+  AppModalConfig config;
+  config.builder = [current, windowWidth, rows](PopoverRoute &route) {
+    QPointer<PopoverRoute> handle(&route);
+    return buildTimeZoneDialog(current, windowWidth, rows, [handle](std::optional<int> answer) {
+      if (PopoverRoute *r = handle.data()) r->close(answer ? std::optional<QVariant>(*answer) : std::nullopt);
+    });
+  };
+  config.onClosed = [context, settings, rows](std::optional<QVariant> result) {
+    if (!context || !result) return;
+    const int i = result->toInt();
+    if (i < 0 || i >= rows->size()) return;
+    settings->setTimeZone(rows->at(i));
+  };
+  showAppModal(context, std::move(config));
+}
+
 QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
   QList<SettingsItemGroup> groups;
   SettingsSectionHost *h = &host;
+  AppSettings &s = host.appSettings();
+  AppSettings *settings = &s;
+
+  SettingsItemGroup opening;
+  opening.heading = QStringLiteral("Opening");
+  if (NoteStore *notes = host.noteStore()) {
+    SettingsItem item;
+    item.key = QStringLiteral("default-note-setting");
+    item.title = QStringLiteral("Note opened at launch");
+    item.description = QStringLiteral("Which note is open when Tuvo Notes starts");
+    item.keywords = {QStringLiteral("default note"), QStringLiteral("startup"), QStringLiteral("start")};
+    const QString label = defaultNoteLabel(notes, s.defaultNote());
+    item.value = label;
+    item.changed = s.defaultNote() && !s.defaultNote()->trimmed().isEmpty();
+    item.onTap = [h] { pickDefaultNote(*h); };
+    item.control = [h, label](QWidget *parent) -> QWidget * {
+      return new SettingsIconButton(QStringLiteral("default-note-button"), label, [h] { pickDefaultNote(*h); },
+                                    nullptr, true, parent);
+    };
+    opening.items.append(item);
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("ready-to-type-on-open-toggle");
+    item.title = QStringLiteral("Ready to type on open");
+    item.description = QStringLiteral("Put the cursor back where you left it");
+    item.keywords = {QStringLiteral("cursor"), QStringLiteral("caret"), QStringLiteral("focus"),
+                     QStringLiteral("keyboard"), QStringLiteral("resume")};
+    opening.items.append(
+        notesSwitch(item, s.readyToTypeOnOpen(), [settings](bool on) { settings->setReadyToTypeOnOpen(on); }));
+  }
+  groups.append(opening);
+
+  SettingsItemGroup typing;
+  typing.heading = QStringLiteral("Typing and calculations");
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("markdown-toggle");
+    item.title = QStringLiteral("Markdown");
+    item.description = QStringLiteral("# for a heading, - for a list, [] for a checkbox");
+    item.keywords = {QStringLiteral("md"), QStringLiteral("syntax"), QStringLiteral("headings"),
+                     QStringLiteral("bold"), QStringLiteral("lists"), QStringLiteral("checkbox")};
+    typing.items.append(
+        notesSwitch(item, s.markdownInNotes(), [settings](bool on) { settings->setMarkdownInNotes(on); }));
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("daily-separators-toggle");
+    item.title = QStringLiteral("Daily separators");
+    item.description = QStringLiteral("Add a dated line when a new day begins");
+    item.keywords = {QStringLiteral("date"), QStringLiteral("day"), QStringLiteral("dated line"),
+                     QStringLiteral("divider")};
+    typing.items.append(
+        notesSwitch(item, s.dailySeparators(), [settings](bool on) { settings->setDailySeparators(on); }));
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("time-zone-setting");
+    item.title = QStringLiteral("Time zone for dates");
+    item.description = QStringLiteral("Used by separators and \u201cEdited\u201d times");
+    item.keywords = {QStringLiteral("timezone"), QStringLiteral("clock"), QStringLiteral("utc"),
+                     QStringLiteral("gmt"), QStringLiteral("offset")};
+    const std::optional<QString> zone = s.timeZone();
+    item.value = timeZoneLabel(zone);
+    item.changed = zone && !zone->trimmed().isEmpty();
+    item.responsive = true;
+    item.onTap = [h] { pickTimeZone(*h); };
+    const QString label = timeZoneLabel(zone) + QStringLiteral(" \u00b7 ") +
+                          utcOffsetLabel(zone, Instant::fromDateTime(QDateTime::currentDateTimeUtc()));
+    item.control = [h, label](QWidget *parent) -> QWidget * {
+      return new SettingsIconButton(QStringLiteral("time-zone-button"), label, [h] { pickTimeZone(*h); }, nullptr, true,
+                                    parent);
+    };
+    typing.items.append(item);
+  }
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("number-format-setting");
+    item.title = QStringLiteral("Number format");
+    const std::function<SettingsRates()> rates = host.rates();
+    const SettingsRates inHand = rates ? rates() : SettingsRates{};
+    item.description = inHand.date.isEmpty() ? QStringLiteral("Exchange rates refresh on their own")
+                                             : QStringLiteral("Exchange rates updated ") + inHand.date;
+    item.keywords = {QStringLiteral("digits"), QStringLiteral("grouping"), QStringLiteral("commas"),
+                     QStringLiteral("lakh"), QStringLiteral("exchange rates"), QStringLiteral("currency")};
+    item.value = numberSystemName(s.numberSystem());
+    item.changed = s.numberSystem() != NumberSystem::auto_;
+    item.responsive = true;
+    item.reserveIconSlot = true;
+    item.control = enumChoice(QStringLiteral("number-system"), s.numberSystem(),
+                              std::array{NumberSystem::auto_, NumberSystem::international, NumberSystem::indian},
+                              &numberSystemName, std::function<void(NumberSystem)>([settings](NumberSystem n) {
+                                settings->setNumberSystem(n);
+                              }));
+    typing.items.append(item);
+    if (rates && !inHand.attribution.isEmpty()) {
+      const std::function<bool(const QUrl &)> open = host.openUrl();
+      typing.after.append([h, inHand, open](QWidget *parent) -> QWidget * {
+        auto *line = new QLabel(parent);
+        line->setObjectName(QStringLiteral("rate-attribution"));
+        line->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                          .arg(inHand.site.toString(QUrl::FullyEncoded).toHtmlEscaped(), inHand.attribution.toHtmlEscaped()));
+        line->setTextFormat(Qt::RichText);
+        line->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        QObject::connect(line, &QLabel::linkActivated, line, [h, inHand, open](const QString &) {
+          if (open && open(inHand.site)) return;
+          ToastConfig toast;
+          toast.message = QStringLiteral("Could not open ") + inHand.site.toString();
+          toast.icon = iconWarning();
+          showToast(h->dialogContext(), toast);
+        });
+        return line;
+      });
+    }
+  }
+  groups.append(typing);
+
+  SettingsItemGroup backup;
+  backup.heading = QStringLiteral("Backup");
+  if (const std::function<void(QWidget *)> exportNotes = host.exportNotes()) {
+    SettingsItem item;
+    item.key = QStringLiteral("export-notes");
+    item.title = QStringLiteral("Export all notes");
+    item.description = QStringLiteral("One Markdown .zip. It isn’t encrypted once saved");
+    item.keywords = {QStringLiteral("backup"), QStringLiteral("download"), QStringLiteral("save"),
+                     QStringLiteral("zip"), QStringLiteral("markdown")};
+    item.control = pageActionButton(h, QStringLiteral("export-notes-button"), QStringLiteral("Export…"), exportNotes);
+    backup.items.append(item);
+  }
   if (const std::function<void(QWidget *)> importNotes = host.importNotes()) {
-    SettingsItemGroup backup;
-    backup.heading = QStringLiteral("Backup");
     SettingsItem item;
     item.key = QStringLiteral("import-notes");
     item.title = QStringLiteral("Import from an export");
     item.description = QStringLiteral("Shows what changes before anything is imported");
     item.keywords = {QStringLiteral("restore"), QStringLiteral("upload"), QStringLiteral("zip"),
                      QStringLiteral("markdown")};
-    item.control = [h, importNotes](QWidget *parent) -> QWidget * {
-      return new CompactButton(
-          QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"),
-          [h, importNotes] {
-            if (QWidget *context = h->dialogContext()) importNotes(context);
-          },
-          CompactButton::Kind::plain, parent);
-    };
+    item.control = pageActionButton(h, QStringLiteral("import-notes-button"), QStringLiteral("Import\u2026"), importNotes);
     backup.items.append(item);
-    groups.append(backup);
   }
+  if (!backup.items.isEmpty()) groups.append(backup);
+  SettingsItemGroup hidden;
+  hidden.heading = QStringLiteral("Hidden Notes");
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("hidden-notes-sidebar-toggle");
+    item.title = QStringLiteral("Show Hidden in the notes filter");
+    const ShortcutSettings *shortcuts = host.shortcutSettings();
+    const QString key =
+        shortcuts ? shortcuts->labelFor(shortcutActionName(ShortcutAction::toggleHiddenFolder)) : QString();
+    item.description = key.isEmpty() ? QStringLiteral("Hidden stays out of the notes filter while this is off")
+                                     : key + QStringLiteral(" opens Hidden either way");
+    item.keywords = {QStringLiteral("hidden"), QStringLiteral("private"), QStringLiteral("protected"),
+                     QStringLiteral("folder"), QStringLiteral("filter")};
+    hidden.items.append(
+        notesSwitch(item, s.hiddenFolderVisible(), [settings](bool on) { settings->setHiddenFolderVisible(on); }));
+  }
+  if (const std::function<void(QWidget *)> changePin = host.changeHiddenPin(); changePin && host.hiddenPinExists()) {
+    SettingsItem item;
+    item.key = QStringLiteral("change-pin");
+    item.title = QStringLiteral("Change PIN");
+    item.description = QStringLiteral("The PIN that unlocks Hidden Notes on this computer");
+    item.keywords = {QStringLiteral("hidden"), QStringLiteral("private"), QStringLiteral("lock"),
+                     QStringLiteral("password"), QStringLiteral("passcode")};
+    item.control = pageActionButton(h, QStringLiteral("change-pin-button"), QStringLiteral("Change PIN\u2026"), changePin);
+    hidden.items.append(item);
+  }
+  groups.append(hidden);
+
   TagStore *store = host.tagStore();
   std::function<QList<TagFilterEntry>()> entries = host.tagEntries();
   if (store && entries) {
@@ -457,13 +729,28 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
                      QStringLiteral("color"), QStringLiteral("order")};
     QPointer<TagStore> weakStore(store);
     item.custom = [weakStore, entries](QWidget *parent) -> QWidget * {
-      TagStore *s = weakStore.data();
-      if (!s) return nullptr;
-      return makeSettingsTagsRow(*s, entries, parent);
+      TagStore *tagStore = weakStore.data();
+      if (!tagStore) return nullptr;
+      return makeSettingsTagsRow(*tagStore, entries, parent);
     };
     tags.items.append(item);
     groups.append(tags);
   }
+
+  SettingsItemGroup deleting;
+  deleting.heading = QStringLiteral("Deleting");
+  {
+    SettingsItem item;
+    item.key = QStringLiteral("ask-before-deleting-toggle");
+    item.title = QStringLiteral("Ask before deleting notes");
+    item.description =
+        QStringLiteral("Deleted notes stay in Recently deleted for 30 days. Deleting several at once always asks.");
+    item.keywords = {QStringLiteral("delete"), QStringLiteral("confirm"), QStringLiteral("confirmation"),
+                     QStringLiteral("warning"), QStringLiteral("don\u2019t ask again"), QStringLiteral("remove")};
+    deleting.items.append(
+        notesSwitch(item, s.askBeforeDeleting(), [settings](bool on) { settings->setAskBeforeDeleting(on); }));
+  }
+  groups.append(deleting);
   return groups;
 }
 

@@ -14,6 +14,8 @@ class QWidget;
 namespace tuvo {
 
 class AppSettings;
+struct SettingsRates;
+class NoteStore;
 class SettingsShell;
 class SettingsUpdates;
 class ShortcutSettings;
@@ -35,6 +37,17 @@ public:
   [[nodiscard]] virtual SettingsUpdates *updatesService() { return nullptr; }
   // Imports an export over the page; none: importing is not offered.
   [[nodiscard]] virtual std::function<void(QWidget *context)> importNotes() { return {}; }
+  // Exports every note over the page; none: exporting is not offered.
+  [[nodiscard]] virtual std::function<void(QWidget *context)> exportNotes() { return {}; }
+  // The notes the default note is chosen among; none: no default-note row.
+  [[nodiscard]] virtual NoteStore *noteStore() { return nullptr; }
+  // Whether this computer holds a Hidden Notes PIN, and how it is changed; no PIN or no way
+  // to change it: no Change PIN row.
+  [[nodiscard]] virtual bool hiddenPinExists() const { return false; }
+  [[nodiscard]] virtual std::function<void(QWidget *context)> changeHiddenPin() { return {}; }
+  // The exchange rates' day and credit; none: no credit line under the number format.
+  [[nodiscard]] virtual std::function<SettingsRates()> rates() { return {}; }
+  [[nodiscard]] virtual std::function<bool(const QUrl &)> openUrl() { return {}; }
   // The person's tags and the entries to list; either missing: no Tags group.
   [[nodiscard]] virtual TagStore *tagStore() { return nullptr; }
   [[nodiscard]] virtual std::function<QList<TagFilterEntry>()> tagEntries() { return {}; }
@@ -59,5 +72,8 @@ void pickNightHour(SettingsSectionHost &host, bool start);
 void pickNightTheme(SettingsSectionHost &host);
 void setKeepRunning(SettingsSectionHost &host, bool on);
 void setStartAtLogin(SettingsSectionHost &host, bool on);
+// "Note opened at launch" and "Time zone": an empty answer stores none, Cancel nothing.
+void pickDefaultNote(SettingsSectionHost &host);
+void pickTimeZone(SettingsSectionHost &host);
 
 }  // namespace tuvo

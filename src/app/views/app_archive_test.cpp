@@ -1,0 +1,429 @@
+// Exporting all notes from Settings › Notes and importing the archive into another, empty
+// application, with the choosers faked and everything else real.
+#include "app/app_voice_services.h"
+#include "app/views/app_entry.h"
+#include "app/views/app_importer.h"
+#include "app/views/testdata/in_process_app.h"
+#include "formats/archive/archive_writer.h"
+#include "attachments/attachment_store.h"
+#include "core/time/clock.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
+#include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "ui/home/home_ports.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/import_dialog.h"
+#include "ui/settings/views/settings_page.h"
+#include "ui/sidebar/views/sidebar.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/app_data_home.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppArchiveTest : public ::testing::Test {
+protected:
+  QTemporaryDir outside;
+  FakePlatformChannels channels;
+  QString exportPath = outside.filePath(u"export.zip"_s);
+  QStringList suggested;
+  int importChoices = 0;
+  QList<QUrl> opened;
+
+  std::unique_ptr<AppEntry> launch() {
+    return launchInProcessApp(channels, [this](AppEntryOptions &options) {
+      options.chooseExportLocation = [this](const QString &name) -> std::optional<QString> {
+        suggested.append(name);
+        return exportPath;
+      };
+      options.openUrl = [this](const QUrl &url) {
+        opened.append(url);
+        return false;
+      };
+      options.chooseImportFile = [this]() -> std::optional<QString> {
+        ++importChoices;
+        return exportPath;
+      };
+    });
+  }
+  static void close(std::unique_ptr<AppEntry> &app) {
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
+  static QAbstractButton *settingsButton(AppEntry &app, const QString &row, const QString &key) {
+    app.openSettings(u"notes"_s, row);
+    spinEvents(100);
+    for (SettingsPage *page : app.window()->findChildren<SettingsPage *>()) {
+      if (!page->isVisible()) continue;
+      if (auto *button = page->findChild<QAbstractButton *>(key)) return button;
+    }
+    return nullptr;
+  }
+  static QString toastText(AppEntry &app) {
+    const ToastCenter *center = toastCenterFor(app.window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+  static bool waitForToast(AppEntry &app, const QString &prefix) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+      if (toastText(app).startsWith(prefix)) return true;
+      spinEvents(20);
+    }
+    return false;
+  }
+  static std::optional<Note> noteWithBody(AppEntry &app, const QString &body) {
+    for (const Note &n : app.notes().notes())
+      if (n->body == body) return n;
+    return std::nullopt;
+  }
+};
+
+TEST_F(AppArchiveTest, ExportedNotesComeBackAsCopiesInASecondEmptyApp) {
+  const QByteArray picture("\x89PNG picture bytes");
+  const Drawing sketch = Drawing::create({DrawingElement(u"e1"_s, DrawKind::ellipse, {5, 5, 60, 40}, 1, std::nullopt, 3)});
+  int exported = 0;
+  {
+    ScopedAppDataHome first;
+    std::unique_ptr<AppEntry> app = launch();
+    AppVoiceServices *voice = app->voiceServices();
+    ASSERT_NE(voice, nullptr);
+    const QString hash = QCoro::waitFor(voice->blobs().saveBytes(picture, u".png"_s));
+    ImageAttachment image;
+    const Note withPicture = app->notes().createNote(u"Trip\n"_s);
+    app->notes().updateContent(withPicture->id, u"Trip\n\uFFFC"_s, {FormatSpan{0, 4, NoteFormat::bold}},
+                               QList<Attachment>{Attachment(5, hash, randomBytes32(), u"image/png"_s,
+                                                            picture.size(), std::nullopt, image)},
+                               std::nullopt, false);
+    const Note drawing = app->notes().createNote(u"Sketch"_s, true);
+    app->notes().updateDrawing(drawing->id, sketch);
+    spinEvents(50);
+    for (const Note &n : app->notes().notes()) exported += n->trashedAt ? 0 : 1;
+
+    QAbstractButton *button = settingsButton(*app, u"export-notes"_s, u"export-notes-button"_s);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(waitForToast(*app, u"Exported "_s)) << toastText(*app).toStdString();
+    EXPECT_EQ(toastText(*app), u"Exported %1 notes"_s.arg(exported));
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_TRUE(suggested[0].startsWith(u"VeveRized-export-"_s) && suggested[0].endsWith(u".zip"_s));
+    EXPECT_TRUE(QFile::exists(exportPath));
+    EXPECT_FALSE(QFile::exists(exportPath + u".part"_s));
+    close(app);
+  }
+
+  ScopedAppDataHome second;
+  std::unique_ptr<AppEntry> app = launch();
+  const qsizetype before = app->notes().notes().size();
+  QAbstractButton *button = settingsButton(*app, u"import-notes"_s, u"import-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ImportDialog *dialog = nullptr;
+  waitUntil([&] { return (dialog = app->window()->findChild<ImportDialog *>()) != nullptr; });
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(importChoices, 1);
+  if (auto *copies = dialog->findChild<QAbstractButton *>(u"import-mode-copies"_s)) copies->click();
+  spinEvents(50);
+  EXPECT_EQ(dialog->mode(), ImportMode::copies);
+  auto *confirm = dialog->findChild<QPushButton *>(u"import-confirm"_s);
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->text(), u"Import %1 notes"_s.arg(exported));
+  confirm->click();
+  ASSERT_TRUE(waitForToast(*app, u"Imported "_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"Imported %1 notes"_s.arg(exported));
+  EXPECT_EQ(app->notes().notes().size(), before + exported);
+
+  const std::optional<Note> trip = noteWithBody(*app, u"Trip\n\uFFFC"_s);
+  ASSERT_TRUE(trip);
+  EXPECT_EQ((*trip)->formats, QList<FormatSpan>({FormatSpan{0, 4, NoteFormat::bold}}));
+  ASSERT_EQ((*trip)->attachments.size(), 1);
+  const std::optional<QString> stored = QCoro::waitFor(app->voiceServices()->blobs().fileFor((*trip)->attachments[0].hash()));
+  ASSERT_TRUE(stored);
+  QFile bytes(*stored);
+  ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bytes.readAll(), picture);
+  const std::optional<Note> drawn = noteWithBody(*app, u"Sketch"_s);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ((*drawn)->drawing, sketch);
+
+  app->home()->setNotesListOpen(true);
+  spinEvents(150);
+  auto *sidebar = app->window()->findChild<Sidebar *>();
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_TRUE(sidebar->model().visibleNoteIds().contains((*trip)->id));
+  // A drawing without text is listed among the drawings.
+  app->home()->showSpace(LibrarySpace::drawings);
+  spinEvents(150);
+  EXPECT_TRUE(sidebar->model().visibleNoteIds().contains((*drawn)->id));
+  close(app);
+}
+
+// The Hidden Notes lock says no: no location is asked and nothing is written.
+class RefusingLock final : public HomeLock {
+public:
+  int asked = 0;
+  void unlock(std::function<void(bool)> done) override {
+    ++asked;
+    done(false);
+  }
+};
+
+TEST_F(AppArchiveTest, HiddenNotesMakeTheExportAskTheLockFirst) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  RefusingLock lock;
+  int chosen = 0;
+  const ChooseExportLocation choose = [&](const QString &) -> std::optional<QString> {
+    ++chosen;
+    return exportPath;
+  };
+  AttachmentStore *blobs = &app->voiceServices()->blobs();
+  exportAllNotes(app->window(), app->notes(), blobs, SystemClock::instance(), choose, &lock);
+  spinEvents(100);
+  EXPECT_EQ(lock.asked, 0) << "no hidden note: no lock";
+  ASSERT_TRUE(waitForToast(*app, u"Exported "_s));
+  EXPECT_EQ(chosen, 1);
+  QFile::remove(exportPath);
+
+  app->notes().createNote(u"Private"_s, false, true);
+  exportAllNotes(app->window(), app->notes(), blobs, SystemClock::instance(), choose, &lock);
+  spinEvents(100);
+  EXPECT_EQ(lock.asked, 1);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_FALSE(QFile::exists(exportPath));
+  close(app);
+}
+
+TEST_F(AppArchiveTest, ImportToasts) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  {
+    QuaZip zip(exportPath);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(u"notes/a.md"_s)));
+    file.write("just markdown");
+    file.close();
+    zip.close();
+  }
+  QAbstractButton *button = settingsButton(*app, u"import-notes"_s, u"import-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_TRUE(waitForToast(*app, u"That zip"_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"That zip is not a Tuvo Notes export."_s);
+  EXPECT_EQ(app->window()->findChild<ImportDialog *>(), nullptr);
+
+  // An archive of one note this device does not have: restored, it writes that note.
+  NoteData one;
+  one.id = u"archived-elsewhere"_s;
+  one.body = u"From another computer"_s;
+  one.createdAt = one.updatedAt = Instant::fromMillis(1'700'000'000'000);
+  ASSERT_FALSE(writeNotesArchiveFile(layoutNotesArchive({}, one.updatedAt, {}, {Note(one)}), exportPath));
+  button = settingsButton(*app, u"import-notes"_s, u"import-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ImportDialog *dialog = nullptr;
+  waitUntil([&] { return (dialog = app->window()->findChild<ImportDialog *>()) != nullptr; });
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->mode(), ImportMode::restore);
+  auto *confirm = dialog->findChild<QPushButton *>(u"import-confirm"_s);
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  ASSERT_TRUE(waitForToast(*app, u"Imported "_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"Imported 1 note"_s);
+  EXPECT_TRUE(app->notes().findNote(u"archived-elsewhere"_s));
+
+  // The same archive again: nothing is left to write.
+  AppImporter importer(app->notes(), &app->voiceServices()->blobs(), SystemClock::instance(),
+                       [this] { return std::optional<QString>(exportPath); });
+  std::optional<HomeImportRead> read;
+  importer.pickAndRead([&](std::optional<HomeImportRead> r) { read = std::move(r); });
+  waitUntil([&] { return read.has_value(); });
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->source);
+  const HomeImportPlan again = read->source->build(ImportMode::restore);
+  EXPECT_EQ(again.importCount, 0);
+  std::optional<int> written;
+  importer.apply(again, [&](int n) { written = n; });
+  waitUntil([&] { return written.has_value(); });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(importedText(*written), u"Everything in that export is already here"_s);
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+QWidget *visibleChild(AppEntry &app, const QString &name) {
+  for (QWidget *w : app.window()->findChildren<QWidget *>(name))
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+TEST_F(AppArchiveTest, NotesSectionRowsDefaultNoteAndTimeZone) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  const Note plan = app->notes().createNote(u"Plan for today"_s);
+  app->settings().setDefaultNote(plan->id);
+  app->openSettings(u"notes"_s, u"default-note-setting"_s);
+  spinEvents(150);
+  for (const QString &key : {u"default-note-button"_s, u"ready-to-type-on-open-toggle"_s, u"markdown-toggle"_s,
+                             u"daily-separators-toggle"_s, u"time-zone-button"_s, u"number-system-indian"_s,
+                             u"export-notes-button"_s, u"import-notes-button"_s, u"hidden-notes-sidebar-toggle"_s,
+                             u"ask-before-deleting-toggle"_s})
+    EXPECT_NE(visibleChild(*app, key), nullptr) << key.toStdString();
+  auto *defaultButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"default-note-button"_s));
+  ASSERT_NE(defaultButton, nullptr);
+  EXPECT_TRUE(defaultButton->text().contains(u"Plan for today"_s) || defaultButton->accessibleName().contains(u"Plan for today"_s));
+
+  // Deleted for good: the row falls back to the last opened note.
+  app->notes().deleteForever(plan->id);
+  app->settings().setMarkdownInNotes(false);  // any change rebuilds the page
+  spinEvents(150);
+  defaultButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"default-note-button"_s));
+  ASSERT_NE(defaultButton, nullptr);
+  EXPECT_TRUE(defaultButton->text().contains(u"Last opened note"_s) ||
+              defaultButton->accessibleName().contains(u"Last opened note"_s));
+
+  // The rates' credit links to their provider; a browser that says no gives a toast.
+  auto *credit = qobject_cast<QLabel *>(visibleChild(*app, u"rate-attribution"_s));
+  ASSERT_NE(credit, nullptr);
+  emit credit->linkActivated(u"x"_s);
+  spinEvents(50);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened[0].scheme().startsWith(u"http"_s));
+  EXPECT_EQ(toastText(*app), u"Could not open "_s + opened[0].toString());
+
+  auto *zoneButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-button"_s));
+  ASSERT_NE(zoneButton, nullptr);
+  zoneButton->click();
+  spinEvents(150);
+  auto *search = qobject_cast<QLineEdit *>(visibleChild(*app, u"time-zone-search"_s));
+  ASSERT_NE(search, nullptr);
+  EXPECT_NE(visibleChild(*app, u"time-zone-option-system"_s), nullptr);
+  search->setText(u"kolkata"_s);
+  spinEvents(50);
+  EXPECT_NE(visibleChild(*app, u"time-zone-option-Asia/Kolkata"_s), nullptr);
+  EXPECT_EQ(visibleChild(*app, u"time-zone-option-system"_s), nullptr);
+  search->setText(u"qqqq"_s);
+  spinEvents(50);
+  auto *none = qobject_cast<QLabel *>(visibleChild(*app, u"time-zone-none"_s));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->text(), u"No matching time zones"_s);
+  search->setText(u"utc"_s);
+  spinEvents(50);
+  auto *utc = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-option-UTC"_s));
+  ASSERT_NE(utc, nullptr);
+  utc->click();
+  spinEvents(200);
+  EXPECT_EQ(app->settings().timeZone(), u"UTC"_s);
+  zoneButton = qobject_cast<QAbstractButton *>(visibleChild(*app, u"time-zone-button"_s));
+  ASSERT_NE(zoneButton, nullptr);
+  EXPECT_TRUE(zoneButton->text().contains(u"UTC \u00b7 UTC+00:00"_s) ||
+              zoneButton->accessibleName().contains(u"UTC \u00b7 UTC+00:00"_s));
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Only the files of notes that are written go into the blob store, and an extension the store
+// does not take is left off.
+TEST_F(AppArchiveTest, ImportStoresOnlyTheFilesOfWrittenNotes) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  const auto blob = [this](const QByteArray &bytes) {
+    const QString path = outside.filePath(sha256Hex(bytes));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return std::pair<QString, QString>(sha256Hex(bytes), path);
+  };
+  const auto [fileHash, filePath] = blob("file bytes");
+  const auto [imageHash, imagePath] = blob("image bytes");
+  const Instant at = Instant::fromMillis(1'700'000'000'000);
+  NoteData withFile;
+  withFile.id = u"with-file"_s;
+  withFile.body = u"Data\n\uFFFC"_s;
+  withFile.createdAt = withFile.updatedAt = at;
+  withFile.attachments = {Attachment(5, fileHash, randomBytes32(), u"application/octet-stream"_s, 10, std::nullopt,
+                                     FileAttachment{u"dump.abcdefghijklmnopqrst"_s})};
+  NoteData withImage;
+  withImage.id = u"with-image"_s;
+  withImage.body = u"Photo\n\uFFFC"_s;
+  withImage.createdAt = withImage.updatedAt = at;
+  withImage.attachments = {
+      Attachment(6, imageHash, randomBytes32(), u"image/png"_s, 11, std::nullopt, ImageAttachment{})};
+  ASSERT_FALSE(writeNotesArchiveFile(
+      layoutNotesArchive({}, at, {{fileHash, filePath}, {imageHash, imagePath}}, {Note(withFile), Note(withImage)}),
+      exportPath));
+  // The picture's note is here already, as it was: nothing of it is written.
+  app->notes().applyImport({Note(withImage)});
+
+  AttachmentStore &blobs = app->voiceServices()->blobs();
+  AppImporter importer(app->notes(), &blobs, SystemClock::instance(), [this] { return std::optional<QString>(exportPath); });
+  std::optional<HomeImportRead> read;
+  importer.pickAndRead([&](std::optional<HomeImportRead> r) { read = std::move(r); });
+  waitUntil([&] { return read.has_value(); });
+  ASSERT_TRUE(read && read->source);
+  const HomeImportPlan plan = read->source->build(ImportMode::restore);
+  EXPECT_EQ(plan.importCount, 1);
+  std::optional<int> written;
+  importer.apply(plan, [&](int n) { written = n; });
+  waitUntil([&] { return written.has_value(); });
+  EXPECT_EQ(written, 1);
+  const std::optional<QString> stored = QCoro::waitFor(blobs.fileFor(fileHash));
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->endsWith(u"/"_s + fileHash)) << stored->toStdString();
+  EXPECT_FALSE(QCoro::waitFor(blobs.fileFor(imageHash)));
+
+  // The archive changes on disk between reading and confirming: its file no longer matches
+  // what was read, so the plan writes nothing.
+  app->notes().deleteForever(u"with-file"_s);
+  app->notes().removeTombstones(app->notes().tombstones());
+  std::optional<HomeImportRead> again;
+  importer.pickAndRead([&](std::optional<HomeImportRead> r) { again = std::move(r); });
+  waitUntil([&] { return again.has_value(); });
+  ASSERT_TRUE(again && again->source);
+  const HomeImportPlan stale = again->source->build(ImportMode::restore);
+  ASSERT_EQ(stale.importCount, 1);
+  const auto [otherHash, otherPath] = blob("other bytes!");
+  ASSERT_TRUE(QFile::remove(exportPath));
+  ASSERT_FALSE(writeNotesArchiveFile(layoutNotesArchive({}, at, {{fileHash, otherPath}}, {Note(withFile)}), exportPath));
+  written.reset();
+  importer.apply(stale, [&](int n) { written = n; });
+  waitUntil([&] { return written.has_value(); });
+  EXPECT_LT(*written, 0);
+  EXPECT_FALSE(app->notes().findNote(u"with-file"_s));
+  (void)otherHash;
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
