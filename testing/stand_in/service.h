@@ -119,6 +119,8 @@ public:
   // " (translated)" after each line, and any other question "The stand-in read N notes.".
   [[nodiscard]] const QList<LoggedRequest> &aiRequests() const { return m_aiRequests; }
   void setAnswerScript(std::function<QString(const AiQuestion &)> script) { m_answerScript = std::move(script); }
+  // One answer a request, in order, ahead of the script; past the last the script answers.
+  void queueAnswers(const QStringList &answers) { m_answerQueue += answers; }
   // Every "ai/answer" reply body goes out chunked in this many pieces, this far apart.
   void setAnswerPieces(int pieces, int pieceDelayMs) {
     m_answerPieces = pieces;
@@ -225,6 +227,7 @@ private:
   QList<LoggedRequest> m_speechRequests;
   QList<LoggedRequest> m_aiRequests;
   std::function<QString(const AiQuestion &)> m_answerScript;
+  QStringList m_answerQueue;
   int m_answerPieces = 3;
   int m_answerPieceDelayMs = 15;
   int m_answerDelayMs = 0;

@@ -45,7 +45,9 @@ HttpResponse Service::aiRoute(const HttpRequest &request) {
       return errorReply(400, u"bad-request"_qs);
   }
   const AiQuestion asked{question.toString(), notes.toArray(), history.toArray()};
-  const QString answer = m_answerScript ? m_answerScript(asked) : defaultAnswer(asked);
+  const QString answer = !m_answerQueue.isEmpty() ? m_answerQueue.takeFirst()
+                         : m_answerScript       ? m_answerScript(asked)
+                                                : defaultAnswer(asked);
   return jsonReply(json::Object{{u"answer"_qs, answer}, {u"engine"_qs, u"stand-in/answer"_qs}});
 }
 

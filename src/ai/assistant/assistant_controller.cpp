@@ -235,6 +235,11 @@ ModelOption AssistantController::effectiveOption() const {
   return AnswerRoutes(state).effectiveOption();
 }
 
+ModelOption AssistantController::defaultOption() const {
+  const RouteState state = routeState();
+  return AnswerRoutes(state).defaultOption();
+}
+
 std::optional<RouteBlocker> AssistantController::checkRoute(const ModelOption &option, bool recordingChat) const {
   const RouteState state = routeState();
   return AnswerRoutes(state).checkRoute(option, recordingChat);

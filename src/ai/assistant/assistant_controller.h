@@ -135,6 +135,8 @@ public:
 
   // The route rules over the state of the moment.
   [[nodiscard]] ModelOption effectiveOption() const;
+  // The settings' default model, whatever chat is current.
+  [[nodiscard]] ModelOption defaultOption() const;
   [[nodiscard]] std::optional<RouteBlocker> checkRoute(const ModelOption &option, bool recordingChat = false) const;
   [[nodiscard]] QList<ModelOption> alternativesFor(const ModelOption &option) const;
   [[nodiscard]] std::optional<RouteBlocker> modelAvailability(const ModelOption &option) const;

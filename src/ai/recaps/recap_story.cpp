@@ -16,27 +16,6 @@ namespace {
 
 constexpr qint64 kGoneGraceMs = 24 * 60 * 60 * 1000;
 
-bool isWordChar(QStringView text, qsizetype at) {
-  const text::CodePointAt cp = text::codePointAt(text, at);
-  return QChar::isLetterOrNumber(cp.codePoint);
-}
-
-// Whether `needle` stands in `haystack` with no letter or digit right before or after it.
-bool containsWholeWord(QStringView haystack, QStringView needle) {
-  for (qsizetype from = 0;;) {
-    const qsizetype at = haystack.indexOf(needle, from);
-    if (at < 0) return false;
-    from = at + 1;
-    if (at > 0) {
-      const qsizetype before = text::splitsSurrogatePair(haystack, at - 1) ? at - 2 : at - 1;
-      if (isWordChar(haystack, before)) continue;
-    }
-    const qsizetype after = at + needle.size();
-    if (after < haystack.size() && isWordChar(haystack, after)) continue;
-    return true;
-  }
-}
-
 qsizetype recapLineCount(QStringView text) {
   qsizetype n = 0;
   for (QStringView line : text.split(u'\n')) n += isRecapLine(line);

@@ -64,3 +64,32 @@ QString cutUtf8Graphemes(QStringView text, qsizetype maxBytes) {
 QString recapTagKey(QStringView name) { return cutUtf8Graphemes(name, kRecapNameBytes).toLower(); }
 
 }  // namespace tuvo
+
+namespace tuvo {
+
+namespace {
+
+bool isWordChar(QStringView text, qsizetype at) {
+  const text::CodePointAt cp = text::codePointAt(text, at);
+  return QChar::isLetterOrNumber(cp.codePoint);
+}
+
+}  // namespace
+
+bool containsWholeWord(QStringView haystack, QStringView needle) {
+  if (needle.isEmpty()) return false;
+  for (qsizetype from = 0;;) {
+    const qsizetype at = haystack.indexOf(needle, from);
+    if (at < 0) return false;
+    from = at + 1;
+    if (at > 0) {
+      const qsizetype before = text::splitsSurrogatePair(haystack, at - 1) ? at - 2 : at - 1;
+      if (isWordChar(haystack, before)) continue;
+    }
+    const qsizetype after = at + needle.size();
+    if (after < haystack.size() && isWordChar(haystack, after)) continue;
+    return true;
+  }
+}
+
+}  // namespace tuvo

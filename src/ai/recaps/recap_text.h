@@ -24,5 +24,7 @@ namespace tuvo {
 inline constexpr qsizetype kRecapNameBytes = 40;
 // At most `units` units, never ending on the first half of a surrogate pair.
 [[nodiscard]] QString cutWhole(QStringView text, qsizetype units);
+// Whether `needle` stands in `haystack` with no letter or digit right before or after it.
+[[nodiscard]] bool containsWholeWord(QStringView haystack, QStringView needle);
 
 }  // namespace tuvo

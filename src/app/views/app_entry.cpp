@@ -30,6 +30,7 @@
 #include "app/wiring/menu_bar_panel_wiring.h"
 #include "app/wiring/notes_list_wiring.h"
 #include "app/wiring/rail_wiring.h"
+#include "app/wiring/recaps_wiring.h"
 #include "app/wiring/settings_page_wiring.h"
 #include "app/wiring/sharing_wiring.h"
 #include "app/wiring/tags_wiring.h"
@@ -135,6 +136,7 @@ void AppEntry::makeUnits() {
   m_units.push_back(std::make_unique<AccountWiring>(c));
   m_units.push_back(std::make_unique<ConnectorWiring>(c));
   m_units.push_back(std::make_unique<AssistantWiring>(c));
+  m_units.push_back(std::make_unique<RecapsWiring>(c));
   m_unitsBeforeRoot = m_units.size();
   // The home workspace's features. Voice comes before attachments: the voice notes give the
   // editors' media services, to which the attachments add the transfer's parts.
@@ -174,6 +176,8 @@ ArchiveWiring *AppEntry::archive() const { return unit<ArchiveWiring>(); }
 ConnectorSettings *AppEntry::connector() const { return held<ConnectorWiring>(&ConnectorWiring::settings); }
 
 AssistantController *AppEntry::assistant() const { return held<AssistantWiring>(&AssistantWiring::controller); }
+
+RecapStore *AppEntry::recaps() const { return held<RecapsWiring>(&RecapsWiring::store); }
 
 AppAccount *AppEntry::account() const { return held<AccountWiring>(&AccountWiring::account); }
 

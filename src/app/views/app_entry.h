@@ -24,6 +24,7 @@ struct AppTransferParts;
 class AppVoiceNotes;
 class ArchiveWiring;
 class AssistantController;
+class RecapStore;
 class AppVoiceRecorder;
 class AppVoiceServices;
 class AppShellView;
@@ -149,6 +150,7 @@ public:
   [[nodiscard]] ConnectorSettings *connector() const;
   // The assistant; null until the window opened.
   [[nodiscard]] AssistantController *assistant() const;
+  [[nodiscard]] RecapStore *recaps() const;
   [[nodiscard]] FolderStore *folders() const { return m_folders.get(); }
   [[nodiscard]] AppSettings &settings() const { return *m_settings; }
   [[nodiscard]] ShortcutSettings &shortcuts() const { return *m_shortcuts; }

@@ -1,0 +1,304 @@
+#include "ai/recaps/recap_store.h"
+
+#include "ai/assistant/assistant_controller.h"
+#include "ai/chats/chat_store.h"
+#include "core/log.h"
+#include "core/time/clock.h"
+#include "core/time/scheduler.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+
+#include <cmath>
+#include <typeinfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+QString tombstoneKey(const NoteTombstone &t) {
+  return (t.spaceId ? *t.spaceId : u"null"_s) + u'/' + t.id + u'/' + QString::number(t.deletedAt.toMillis());
+}
+
+}  // namespace
+
+RecapInputs noteStoreRecapInputs(const NoteStore &notes, const QTimeZone &zone,
+                                 std::function<std::optional<QDate>(const QString &)> noteDay) {
+  RecapInputs in;
+  in.notes = notes.notes();
+  in.tombstones = notes.tombstones();
+  in.dayOf = [zone](Instant at) { return at.toDateTime(zone).date(); };
+  in.noteDay = std::move(noteDay);
+  return in;
+}
+
+std::chrono::microseconds recapTimeLeft(const RecapRun &run, Instant now) {
+  using namespace std::chrono;
+  const microseconds perStep = run.done > 0 ? microseconds((now.toMillis() - run.startedAt.toMillis()) * 1000 / run.done)
+                                            : microseconds(seconds(15));
+  return perStep * std::max(0, run.total - run.done);
+}
+
+QString recapTimeLeftText(std::chrono::microseconds left) {
+  const qint64 s = std::chrono::duration_cast<std::chrono::seconds>(left).count();
+  if (s < 45) return u"Less than a minute left"_s;
+  if (s < 90) return u"About a minute left"_s;
+  return u"About %1 minutes left"_s.arg(qint64(std::llround(double(s) / 60.0)));
+}
+
+RecapStore::RecapStore(RecapStoreOptions options, QObject *parent)
+    : Observable(parent),
+      m_options(std::move(options)),
+      m_clock(m_options.clock ? *m_options.clock : SystemClock::instance()) {
+  Scheduler &scheduler = m_options.scheduler ? *m_options.scheduler : QtScheduler::instance();
+  m_maker = std::make_unique<RecapMaker>(*m_options.notes, *m_options.chats, m_clock, scheduler, m_options.zone);
+  for (const json::Value &id : m_options.file->get(kRecapHandledGoneKey).toArray())
+    if (id.isString() && !m_handledGone.contains(id.toString())) m_handledGone.append(id.toString());
+  m_connections.append(connect(m_options.notes, &NoteStore::changed, this, &RecapStore::refreshGone));
+  m_connections.append(connect(m_options.chats, &ChatStore::changed, this, [this] { notifyChanged(); }));
+  if (m_options.assistant)
+    m_connections.append(connect(m_options.assistant, &AssistantController::changed, this, [this] { notifyChanged(); }));
+  refreshGone();
+}
+
+RecapStore::~RecapStore() { dispose(); }
+
+void RecapStore::dispose() {
+  for (const QMetaObject::Connection &c : std::as_const(m_connections)) disconnect(c);
+  m_connections.clear();
+}
+
+QList<Chat> RecapStore::recapChats() const {
+  QList<Chat> chats = m_options.chats->chats();
+  chats.removeIf([](const Chat &chat) { return !chat.recap; });
+  return chats;
+}
+
+std::optional<Chat> RecapStore::recapChatFor(const RecapPeriod &period) const {
+  return findRecapChat(recapChats(), period);
+}
+
+std::optional<Recap> RecapStore::recapFor(const RecapPeriod &period) const {
+  const std::optional<Chat> chat = recapChatFor(period);
+  if (!chat || !chat->recap) return std::nullopt;
+  return readRecap(*chat->recap);
+}
+
+std::optional<RecapStory> RecapStore::storyFor(const RecapPeriod &period) const {
+  const std::optional<Chat> chat = recapChatFor(period);
+  if (!chat) return std::nullopt;
+  return buildRecapStory(*chat, materialFor(period), QSet<QString>(m_handledGone.begin(), m_handledGone.end()));
+}
+
+RecapMaterial RecapStore::materialFor(const RecapPeriod &period) const {
+  return RecapMaterial::gather(period, m_options.inputs());
+}
+
+RecapStats RecapStore::statsFor(const RecapPeriod &period) const {
+  return RecapStats::gather(period, m_options.inputs());
+}
+
+QDate RecapStore::today() const { return m_clock.now().toDateTime(m_options.zone).date(); }
+
+ModelOption RecapStore::recapOption() const {
+  const AssistantController *assistant = m_options.assistant;
+  if (!assistant) return cloudModelOption();
+  const ModelOption chosen = assistant->defaultOption();
+  if (chosen.kind != TuvoModelKind::device) return chosen;
+  if (assistant->isSignedIn()) return cloudModelOption();
+  for (const ProviderStatus &status : assistant->statuses())
+    if (status.enabled && status.state == TuvoAccountStatus::connected && !status.models.isEmpty())
+      return status.models.first();
+  return cloudModelOption();
+}
+
+RecapJob RecapStore::newJob(const RecapPeriod &period) const {
+  const RecapInputs in = m_options.inputs();
+  return RecapJob{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
+                  recapOption()};
+}
+
+int RecapStore::weekStartFor(const RecapPeriod &period) const {
+  if (period.kind == RecapKind::week) return period.first.dayOfWeek();
+  return m_options.weekStart ? m_options.weekStart() : int(Qt::Sunday);
+}
+
+QCoro::Task<bool> RecapStore::make(RecapJob job) {
+  if (m_current) co_return false;
+  const RecapJob fresh = newJob(job.period);
+  if (!fresh.option.sameAs(job.option) || fresh.tooLittle()) {
+    notifyChanged();
+    co_return false;
+  }
+  const RecapPeriod period = fresh.period;
+  RecapRun run{period, m_clock.now(), int(fresh.plan.parts.size()) + 1, 0, false, std::nullopt, 0};
+  if (m_options.assistant)
+    if (const std::optional<RouteBlocker> blocker = m_options.assistant->modelAvailability(fresh.option)) {
+      run.failedPart = 1;
+      run.failure = std::holds_alternative<NeedsSignIn>(*blocker) ? RecapEnd::signIn : RecapEnd::failed;
+      m_runs.insert(period, run);
+      notifyChanged();
+      co_return false;
+    }
+  m_runs.insert(period, run);
+  m_current = period;
+  notifyChanged();
+
+  auto requester = std::make_shared<RecapRequester>();
+  requester->provider = m_options.assistant ? &m_options.assistant->providerFor(fresh.option) : nullptr;
+  RecapMaker::Making making;
+  making.plan = fresh.plan;
+  making.stats = [this, period] { return statsFor(period); };
+  making.requester = requester;
+  making.weekStart = weekStartFor(period);
+  making.option = fresh.option;
+  making.progress = [this, period](int done, int total) {
+    if (const auto it = m_runs.find(period); it != m_runs.end()) {
+      it->done = done;
+      it->total = total;
+    }
+    notifyChanged();
+  };
+  making.stopped = [this, period] {
+    const auto it = m_runs.constFind(period);
+    return it != m_runs.constEnd() && it->stopRequested;
+  };
+  making.zoneName = m_options.zoneName ? m_options.zoneName() : QString::fromUtf8(m_options.zone.id());
+
+  const std::weak_ptr<void> life = m_life;
+  RecapOutcome outcome = RecapNotMade{};
+  std::optional<QString> thrown;
+  try {
+    if (!requester->provider) throw std::logic_error("no answer provider");
+    outcome = co_await m_maker->make(std::move(making), life);
+  } catch (const std::exception &e) {
+    thrown = QString::fromUtf8(typeid(e).name());
+  } catch (...) {
+    thrown = u"unknown"_s;
+  }
+  if (life.expired()) co_return false;
+  if (thrown) {
+    logFailure(u"a recap could not be made: "_s, *thrown);
+    const RecapRun &now = m_runs[period];
+    outcome = RecapNotMade{AiError{u"Something went wrong."_s, true}, now.done + 1, now.total};
+  }
+
+  m_current.reset();
+  const auto *notMade = std::get_if<RecapNotMade>(&outcome);
+  if (!notMade || !notMade->failure) {
+    m_runs.remove(period);
+  } else {
+    RecapRun &failed = m_runs[period];
+    failed.failedPart = notMade->step;
+    failed.total = notMade->total;
+    if (std::holds_alternative<CloudSignedOutError>(*notMade->failure))
+      failed.failure = RecapEnd::signIn;
+    else if (std::holds_alternative<AiOfflineError>(*notMade->failure) && requester->answered == 0)
+      failed.failure = RecapEnd::offline;
+    else
+      failed.failure = RecapEnd::failed;
+  }
+  notifyChanged();
+  co_return true;
+}
+
+void RecapStore::stop(const RecapPeriod &period) {
+  const auto it = m_runs.find(period);
+  if (it == m_runs.end() || it->failure) return;
+  it->stopRequested = true;
+  notifyChanged();
+}
+
+std::optional<RecapRun> RecapStore::runFor(const RecapPeriod &period) const {
+  const auto it = m_runs.constFind(period);
+  if (it == m_runs.constEnd()) return std::nullopt;
+  return *it;
+}
+
+std::optional<std::pair<int, int>> RecapStore::progressOf(const RecapPeriod &period) const {
+  const auto it = m_runs.constFind(period);
+  if (it == m_runs.constEnd() || it->failure) return std::nullopt;
+  return std::pair{it->done, it->total};
+}
+
+std::optional<RecapRun> RecapStore::current() const { return m_current ? runFor(*m_current) : std::nullopt; }
+
+void RecapStore::refreshGone() {
+  // Runs on every save: the whole note list is read only when a tombstone is new or a note
+  // stopped being hidden.
+  const NoteStore &notes = *m_options.notes;
+  std::optional<QSet<QString>> presentIds;
+  const auto present = [&](const QString &id) {
+    if (!presentIds) {
+      presentIds.emplace();
+      presentIds->reserve(notes.notes().size());
+      for (const Note &note : notes.notes()) presentIds->insert(note->id);
+    }
+    return presentIds->contains(id);
+  };
+  QHash<QString, Instant> hiddenNow;
+  for (const QList<Note> *list : {&notes.hidden(), &notes.hiddenTrashed()})
+    for (const Note &note : *list)
+      if (note->hiddenAt) hiddenNow.insert(note->id, *note->hiddenAt);
+  QHash<QString, Instant> newlyGone;
+  QSet<QString> keysNow;
+  keysNow.reserve(notes.tombstones().size());
+  for (const NoteTombstone &tombstone : notes.tombstones()) {
+    QString key = tombstoneKey(tombstone);
+    if (!m_tombstonesSeen.contains(key) && !present(tombstone.id)) newlyGone.insert(tombstone.id, tombstone.deletedAt);
+    keysNow.insert(std::move(key));
+  }
+  for (auto it = hiddenNow.constBegin(); it != hiddenNow.constEnd(); ++it)
+    if (const auto seen = m_hiddenSeen.constFind(it.key()); seen == m_hiddenSeen.constEnd() || *seen != it.value())
+      newlyGone.insert(it.key(), it.value());
+  QSet<QString> unhidden;
+  for (auto it = m_hiddenSeen.constBegin(); it != m_hiddenSeen.constEnd(); ++it)
+    if (!hiddenNow.contains(it.key()) && present(it.key())) unhidden.insert(it.key());
+  m_hiddenSeen = std::move(hiddenNow);
+  m_tombstonesSeen = std::move(keysNow);
+  if (!unhidden.isEmpty() &&
+      m_handledGone.removeIf([&unhidden](const QString &id) { return unhidden.contains(id); }) > 0)
+    saveHandledGone();
+  if (!newlyGone.isEmpty()) handleGone(newlyGone);
+}
+
+void RecapStore::handleGone(const QHash<QString, Instant> &newlyGone) {
+  QStringList affected;
+  for (const Chat &chat : recapChats()) {
+    const std::optional<Recap> recap = readRecap(*chat.recap);
+    if (!recap) continue;
+    const std::optional<GolombSet> readAll = recap->readAll();
+    QSet<QString> goneHere;
+    for (auto it = newlyGone.constBegin(); it != newlyGone.constEnd(); ++it)
+      if (recap->at < it.value() && (!readAll || readAll->contains(it.key()))) goneHere.insert(it.key());
+    if (goneHere.isEmpty()) continue;
+    QSet<QString> handled;
+    for (const QString &id : std::as_const(m_handledGone))
+      if (!goneHere.contains(id)) handled.insert(id);
+    const std::optional<RecapStory> story = buildRecapStory(chat, materialFor(recap->period), handled);
+    if (story && story->trimmed) {
+      QString text = story->answer.toText();
+      if (text.isEmpty()) text = recap->period.title();
+      m_options.chats->putChat(
+          Chat::withRecapAnswer(chat, text, chat.model, m_clock.now(), story->recap.toJson(), recap->period));
+    }
+    for (const QString &id : std::as_const(goneHere))
+      if (!affected.contains(id)) affected.append(id);
+  }
+  if (affected.isEmpty()) return;
+  m_handledGone.removeIf([&affected](const QString &id) { return affected.contains(id); });
+  m_handledGone.append(affected);
+  saveHandledGone();
+}
+
+void RecapStore::saveHandledGone() {
+  if (m_handledGone.size() > kRecapHandledGoneIds)
+    m_handledGone.remove(0, m_handledGone.size() - kRecapHandledGoneIds);
+  json::Array ids;
+  ids.reserve(m_handledGone.size());
+  for (const QString &id : std::as_const(m_handledGone)) ids.append(json::Value(id));
+  m_options.file->put(kRecapHandledGoneKey, json::Value(std::move(ids)));
+}
+
+}  // namespace tuvo

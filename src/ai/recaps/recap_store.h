@@ -1,0 +1,123 @@
+#pragma once
+
+// The one long-lived object of the recaps: what every screen asks about a period, the making
+// of recaps (one at a time), and keeping made recaps honest when a note they read goes away.
+// Made recaps live in their period's recap chat; the store keeps only the ids of the notes
+// whose going away it has applied already.
+#include "ai/recaps/recap_maker.h"
+#include "ai/recaps/recap_story.h"
+#include "core/observable.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tuvo {
+
+class AssistantController;
+class JsonFileStore;
+
+inline constexpr qsizetype kRecapHandledGoneIds = 2000;
+inline const QString kRecapHandledGoneKey = QStringLiteral("recaps.handledGone.v1");
+
+enum class RecapEnd { offline, failed, signIn };
+
+struct RecapJob {
+  RecapPeriod period;
+  RecapStats stats;
+  RecapPlan plan;
+  ModelOption option;
+  [[nodiscard]] bool tooLittle() const {
+    return stats.counts.notes + stats.counts.done + stats.counts.voice < recapMinimumItems(period.kind);
+  }
+};
+
+struct RecapRun {
+  RecapPeriod period;
+  Instant startedAt;
+  int total = 1;
+  int done = 0;
+  bool stopRequested = false;
+  std::optional<RecapEnd> failure = std::nullopt;
+  int failedPart = 0;
+};
+
+// Per step the time taken so far (15 s before the first step is done), times the steps left.
+[[nodiscard]] std::chrono::microseconds recapTimeLeft(const RecapRun &run, Instant now);
+[[nodiscard]] QString recapTimeLeftText(std::chrono::microseconds left);
+
+// The note store's notes and tombstones with their days in `zone`; tags, folders and tasks are
+// the caller's to add.
+[[nodiscard]] RecapInputs noteStoreRecapInputs(const NoteStore &notes, const QTimeZone &zone,
+                                               std::function<std::optional<QDate>(const QString &)> noteDay = {});
+
+struct RecapStoreOptions {
+  AssistantController *assistant = nullptr;
+  ChatStore *chats = nullptr;
+  JsonFileStore *file = nullptr;
+  NoteStore *notes = nullptr;
+  // The notes, tags, folders, tasks and day functions a period is gathered from, as they are now.
+  std::function<RecapInputs()> inputs;
+  std::function<int()> weekStart;     // 1 Monday to 7 Sunday
+  std::function<QString()> zoneName;  // the chosen zone's name, else the system's
+  QTimeZone zone = QTimeZone::systemTimeZone();
+  const Clock *clock = nullptr;   // the system clock when null
+  Scheduler *scheduler = nullptr; // the Qt scheduler when null
+};
+
+class RecapStore final : public Observable {
+  Q_OBJECT
+
+public:
+  explicit RecapStore(RecapStoreOptions options, QObject *parent = nullptr);
+  ~RecapStore() override;
+  void dispose();
+
+  [[nodiscard]] QList<Chat> recapChats() const;
+  [[nodiscard]] std::optional<Chat> recapChatFor(const RecapPeriod &period) const;
+  [[nodiscard]] bool hasRecap(const RecapPeriod &period) const { return recapChatFor(period).has_value(); }
+  [[nodiscard]] std::optional<Recap> recapFor(const RecapPeriod &period) const;
+  [[nodiscard]] std::optional<RecapStory> storyFor(const RecapPeriod &period) const;
+  [[nodiscard]] RecapMaterial materialFor(const RecapPeriod &period) const;
+  [[nodiscard]] RecapStats statsFor(const RecapPeriod &period) const;
+  [[nodiscard]] QDate today() const;
+
+  [[nodiscard]] ModelOption recapOption() const;
+  [[nodiscard]] RecapJob newJob(const RecapPeriod &period) const;
+  // True when a making ran to its end (made, stopped or failed after starting); false when
+  // nothing started or a blocker refused the start. Never throws.
+  QCoro::Task<bool> make(RecapJob job);
+  void stop(const RecapPeriod &period);
+  [[nodiscard]] std::optional<RecapRun> runFor(const RecapPeriod &period) const;
+  // (done, total) of a run without failure.
+  [[nodiscard]] std::optional<std::pair<int, int>> progressOf(const RecapPeriod &period) const;
+  [[nodiscard]] std::optional<RecapRun> current() const;
+
+  [[nodiscard]] const QStringList &handledGone() const { return m_handledGone; }
+  [[nodiscard]] const RecapMaker &maker() const { return *m_maker; }
+
+  // Applies notes hidden or deleted since the last look to the recaps that read them.
+  void refreshGone();
+
+private:
+  void handleGone(const QHash<QString, Instant> &newlyGone);
+  void saveHandledGone();
+  [[nodiscard]] int weekStartFor(const RecapPeriod &period) const;
+
+  RecapStoreOptions m_options;
+  const Clock &m_clock;
+  std::unique_ptr<RecapMaker> m_maker;
+  QHash<RecapPeriod, RecapRun> m_runs;
+  std::optional<RecapPeriod> m_current;
+  QStringList m_handledGone;  // oldest first
+  QHash<QString, Instant> m_hiddenSeen;
+  QSet<QString> m_tombstonesSeen;
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
+  QList<QMetaObject::Connection> m_connections;
+};
+
+}  // namespace tuvo

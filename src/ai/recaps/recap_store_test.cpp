@@ -1,0 +1,294 @@
+// The recap store over real note and chat stores and the real assistant controller with a
+// scripted cloud provider: starting a making, how its end is classified, and recaps rewritten
+// when a note they read goes away.
+#include "ai/recaps/recap_store.h"
+
+#include "ai/assistant/assistant_controller.h"
+#include "ai/chats/chat_store.h"
+#include "ai/recaps/testdata/scripted_recap_provider.h"
+#include "model/note_store.h"
+#include "core/json/json.h"
+#include "testing/model/note_store_fixture.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/stand_in_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+using recap_test::ScriptedProvider;
+using recap_test::unreachable;
+
+class SignedIn final : public Observable {
+public:
+  bool in = true;
+};
+
+// Wednesday 7 January 2026, weeks from Sunday.
+const QDate kToday(2026, 1, 7);
+const RecapPeriod kWeek{RecapKind::week, QDate(2025, 12, 28)};
+
+class RecapStoreTest : public testing::NoteStoreFixture {
+protected:
+  void SetUp() override {
+    NoteStoreFixture::SetUp();
+    setNowMs(Instant::fromDateTime(QDateTime(kToday, QTime(12, 0), QTimeZone::utc())).toMillis());
+    chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
+    chats->settings().giveCloudConsent();
+    AssistantControllerOptions options;
+    options.account.changes = &account;
+    options.account.signedIn = [this] { return account.in; };
+    options.account.sessionToken = [this] { return account.in ? std::optional<QString>(u"tok"_s) : std::nullopt; };
+    options.providers[int(TuvoModelKind::cloud)] = cloud;
+    options.clock = &clock;
+    controller = std::make_unique<AssistantController>(*chats, *notes, std::move(options));
+    store = makeStore();
+  }
+  void TearDown() override {
+    store.reset();
+    controller.reset();
+    NoteStoreFixture::TearDown();
+  }
+
+  std::unique_ptr<RecapStore> makeStore() {
+    RecapStoreOptions o;
+    o.assistant = controller.get();
+    o.chats = chats.get();
+    o.file = file.get();
+    o.notes = notes.get();
+    o.inputs = [this] { return noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days)); };
+    o.weekStart = [] { return int(Qt::Sunday); };
+    o.zoneName = [] { return u"UTC"_s; };
+    o.zone = QTimeZone::utc();
+    o.clock = &clock;
+    o.scheduler = &scheduler;
+    return std::make_unique<RecapStore>(std::move(o));
+  }
+  QString noteOn(QDate day, const QString &title) {
+    const QString id = notes->createNote(title + u"\nAbout "_s + title)->id;
+    days.insert(id, day);
+    return id;
+  }
+  bool make(const RecapPeriod &period) {
+    std::optional<bool> made;
+    auto run = [](RecapStore &s, RecapJob job, std::optional<bool> &out) -> QCoro::Task<void> {
+      out = co_await s.make(std::move(job));
+    };
+    auto task = run(*store, store->newJob(period), made);
+    for (int i = 0; i < 20 && !made; ++i) {
+      scheduler.advance(std::chrono::seconds(60));
+      QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(made.has_value());
+    return made.value_or(false);
+  }
+  qsizetype answersIn(const RecapPeriod &period) {
+    const std::optional<Chat> chat = store->recapChatFor(period);
+    if (!chat) return 0;
+    return std::count_if(chat->messages.begin(), chat->messages.end(),
+                         [](const ChatMessage &m) { return m.role == TuvoRole::assistant; });
+  }
+  QStringList storedHandled() const {
+    QStringList out;
+    for (const json::Value &v : file->get(kRecapHandledGoneKey).toArray()) out.append(v.toString());
+    return out;
+  }
+
+  SignedIn account;
+  std::shared_ptr<ScriptedProvider> cloud = std::make_shared<ScriptedProvider>();
+  QHash<QString, QDate> days;
+  std::unique_ptr<ChatStore> chats;
+  std::unique_ptr<AssistantController> controller;
+  std::unique_ptr<RecapStore> store;
+};
+
+TEST_F(RecapStoreTest, AMakingEndsAsMadeOrWithItsFailureClassified) {
+  for (int i = 0; i < 7; ++i) noteOn(kWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  struct Case {
+    const char *name;
+    std::vector<ScriptedProvider::Reply> replies;
+    bool signedIn;
+    bool made;
+    std::optional<RecapEnd> failure;
+    int failedPart;
+    int requests;
+  };
+  const QList<Case> cases{
+      {"answered", {}, true, true, std::nullopt, 0, 2},
+      {"first request unreachable", {unreachable()}, true, true, RecapEnd::offline, 1, 1},
+      {"unreachable after an answer", {{u"A digest"_s}, unreachable()}, true, true, RecapEnd::failed, 2, 2},
+      {"signed out: refused before any request", {}, false, false, RecapEnd::signIn, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    store = makeStore();  // no digests kept from the case before
+    account.in = c.signedIn;
+    cloud->asked.clear();
+    cloud->replies.assign(c.replies.begin(), c.replies.end());
+    std::optional<std::pair<int, int>> during;
+    cloud->onAsked = [&](const AnswerRequest &) { during = store->progressOf(kWeek); };
+    EXPECT_EQ(make(kWeek), c.made);
+    EXPECT_EQ(cloud->asked.size(), c.requests);
+    EXPECT_FALSE(store->current().has_value());
+    const std::optional<RecapRun> run = store->runFor(kWeek);
+    ASSERT_EQ(run.has_value(), c.failure.has_value());
+    if (run) {
+      EXPECT_EQ(run->failure, c.failure);
+      EXPECT_EQ(run->failedPart, c.failedPart);
+      EXPECT_FALSE(store->progressOf(kWeek).has_value());
+    }
+    if (c.requests > 0) {
+      ASSERT_TRUE(during.has_value());
+      EXPECT_EQ(during->second, 2);
+    }
+  }
+  // Too little to say: nothing starts.
+  const RecapPeriod quiet{RecapKind::week, QDate(2025, 12, 21)};
+  noteOn(quiet.first, u"Alone"_s);
+  cloud->asked.clear();
+  EXPECT_FALSE(make(quiet));
+  EXPECT_FALSE(store->runFor(quiet).has_value());
+  EXPECT_TRUE(cloud->asked.isEmpty());
+}
+
+TEST_F(RecapStoreTest, ANoteGoneAfterTheRecapRewritesItOnce) {
+  const QString plan = noteOn(kWeek.first, u"Plan"_s);
+  const QString garden = noteOn(kWeek.first.addDays(5), u"Garden"_s);
+  for (int i = 0; i < 4; ++i) noteOn(kWeek.first.addDays(6), u"Other %1"_s.arg(i));
+  cloud->replies = {{u"Plan was sorted out."_s},
+                    {u"TITLE: A busy week\nHIGHLIGHT: Plan | sorted out\nHIGHLIGHT: Garden | dug the beds\n"
+                     u"NEXT: Plan the rest"_s}};
+  ASSERT_TRUE(make(kWeek));
+  ASSERT_EQ(answersIn(kWeek), 1);
+
+  clock.advance(std::chrono::hours(1));
+  notes->hideNotes({plan});
+  EXPECT_EQ(answersIn(kWeek), 2);
+  // The read sets may hold a note they never read (about one in a thousand), and then the
+  // Garden line goes too; either way nothing of Plan stays.
+  const QString rewritten = store->recapChatFor(kWeek)->latestAnswerText().value_or(QString());
+  EXPECT_FALSE(rewritten.contains(u"Plan"_s, Qt::CaseInsensitive)) << rewritten.toStdString();
+  EXPECT_TRUE(rewritten == u"HIGHLIGHT: Garden | dug the beds"_s || rewritten == kWeek.title()) << rewritten.toStdString();
+  EXPECT_EQ(store->handledGone(), QStringList{plan});
+  EXPECT_EQ(storedHandled(), QStringList{plan});
+
+  // A restart sees the hidden note as newly gone again; the answer names it no more.
+  store = makeStore();
+  EXPECT_EQ(answersIn(kWeek), 2);
+
+  // Trashing is not going away.
+  notes->trashNotes({garden});
+  EXPECT_EQ(answersIn(kWeek), 2);
+
+  notes->unhideNotes({plan});
+  EXPECT_TRUE(store->handledGone().isEmpty());
+  EXPECT_TRUE(storedHandled().isEmpty());
+}
+
+TEST_F(RecapStoreTest, TheHandledListKeepsThe2000Newest) {
+  const QString hidden = notes->createNote(u"Secret"_s, false, true)->id;
+  json::Array ids{json::Value(hidden), json::Value(12)};
+  for (int i = 0; i < 2500; ++i) ids.append(json::Value(u"id%1"_s.arg(i)));
+  file->put(kRecapHandledGoneKey, json::Value(ids));
+  store = makeStore();
+  EXPECT_EQ(store->handledGone().size(), 2501);  // the number is dropped
+  notes->unhideNotes({hidden});
+  const QStringList saved = storedHandled();
+  ASSERT_EQ(saved.size(), 2000);
+  EXPECT_EQ(saved.first(), u"id500"_s);
+  EXPECT_EQ(saved.last(), u"id2499"_s);
+}
+
+// The cloud route over real HTTP to the stand-in service, which is busy once.
+class RecapStoreCloudTest : public RecapStoreTest {
+protected:
+  void SetUp() override {
+    testing::NoteStoreFixture::SetUp();
+    setNowMs(Instant::fromDateTime(QDateTime(kToday, QTime(12, 0), QTimeZone::utc())).toMillis());
+    ASSERT_TRUE(server.listen());
+    standin::testing::ScriptedClient scripted(server.baseUrl(), u"dev-1"_s);
+    scripted.signIn(server.service(), u"ann@example.org"_s);
+    token = scripted.token;
+    chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
+    chats->settings().giveCloudConsent();
+    AssistantControllerOptions options;
+    options.account.changes = &account;
+    options.account.signedIn = [] { return true; };
+    options.account.sessionToken = [this] { return std::optional<QString>(token); };
+    options.serviceHost = server.baseUrl();
+    options.clock = &clock;
+    controller = std::make_unique<AssistantController>(*chats, *notes, std::move(options));
+    store = makeStore();
+    server.service().clearRequestLog();
+  }
+  bool makeOverHttp(const RecapPeriod &period) {
+    std::optional<bool> made;
+    auto run = [](RecapStore &s, RecapJob job, std::optional<bool> &out) -> QCoro::Task<void> {
+      out = co_await s.make(std::move(job));
+    };
+    auto task = run(*store, store->newJob(period), made);
+    QElapsedTimer timer;
+    timer.start();
+    while (!made && timer.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      scheduler.advance(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(made.has_value());
+    return made.value_or(false);
+  }
+  standin::StandInServer server;
+  QString token;
+};
+
+TEST_F(RecapStoreCloudTest, ADayIsMadeThroughOneBusyReply) {
+  const RecapPeriod monday{RecapKind::day, QDate(2026, 1, 5)};
+  for (int i = 0; i < 3; ++i) noteOn(monday.first, u"Monday note %1"_s.arg(i));
+  standin::Failure busy;
+  busy.path = u"ai/answer"_s;
+  busy.status = 429;
+  busy.headers = {{"retry-after", "2"}};
+  server.service().injectFailure(busy);
+  server.service().queueAnswers({u"TITLE: A Monday\nHIGHLIGHT: Monday note 1 | written\nNEXT: Tuesday"_s});
+  const Instant before = clock.now();
+
+  ASSERT_TRUE(makeOverHttp(monday));
+  QList<standin::LoggedRequest> asked;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.path == u"ai/answer") asked.append(r);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0].status, 429);
+  EXPECT_GE(clock.now().toMillis() - before.toMillis(), 2000);
+  const json::Object body = json::parseUtf8(asked[1].body).toObject();
+  EXPECT_EQ(body.value(u"question").toString(), recapPrompt(monday));
+  EXPECT_TRUE(body.value(u"history").toArray().isEmpty());
+  EXPECT_EQ(body.value(u"notes").toArray().size(), 3);
+
+  const std::optional<Chat> chat = store->recapChatFor(monday);
+  ASSERT_TRUE(chat.has_value());
+  EXPECT_EQ(chat->latestAnswerText(), u"TITLE: A Monday\nHIGHLIGHT: Monday note 1 | written\nNEXT: Tuesday"_s);
+  EXPECT_TRUE(store->recapFor(monday).has_value());
+  EXPECT_FALSE(store->runFor(monday).has_value());
+}
+
+TEST(RecapTimeLeft, FromTheStepsDoneSoFar) {
+  const Instant start = Instant::fromMillis(1'000'000);
+  RecapRun run{{RecapKind::month, QDate(2026, 6, 1)}, start, 5, 2, false, std::nullopt, 0};
+  EXPECT_EQ(recapTimeLeftText(recapTimeLeft(run, start + std::chrono::seconds(40))), u"About a minute left"_s);
+  run.done = 0;
+  EXPECT_EQ(recapTimeLeftText(recapTimeLeft(run, start)), u"About a minute left"_s);  // 15 s a step
+  const struct {
+    int seconds;
+    const char16_t *text;
+  } cases[] = {{44, u"Less than a minute left"}, {45, u"About a minute left"}, {89, u"About a minute left"},
+               {90, u"About 2 minutes left"},    {149, u"About 2 minutes left"}, {150, u"About 3 minutes left"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(recapTimeLeftText(std::chrono::seconds(c.seconds)), QString::fromUtf16(c.text)) << c.seconds;
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,55 @@
+// The recaps in the whole application: the one recap store of the run puts a recap right
+// when a note it read is hidden, and a restart does not do it again.
+#include "ai/chats/chat_store.h"
+#include "ai/recaps/recap_store.h"
+#include "app/views/testdata/app_devices.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+using testing::AppDevice;
+
+TEST(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
+  standin::StandInServer server;
+  ASSERT_TRUE(server.listen());
+  ScopedAppDataHome home;
+  AppDevice device(server);
+  device.start();
+  ASSERT_NE(device.app->recaps(), nullptr);
+  QStringList ids;
+  for (int i = 0; i < 5; ++i) ids.append(device.notes().createNote(u"Note %1\nWhat happened"_s.arg(i))->id);
+
+  const RecapStore &recaps = *device.app->recaps();
+  const RecapPeriod week = RecapPeriod::containing(recaps.today(), RecapKind::week, Qt::Sunday);
+  Recap recap;
+  recap.period = week;
+  recap.weekStart = Qt::Sunday;
+  recap.at = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch() - 3'600'000);
+  recap.zone = u"UTC"_s;
+  recap.material = u"0123456789abcdef"_s;
+  device.app->chats().putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: A full week\nNEXT: Rest"_s,
+                                                    cloudModelOption(), recap.at, recap.toJson(), week));
+  ASSERT_TRUE(recaps.hasRecap(week));
+
+  device.notes().hideNotes({ids[0]});
+  EXPECT_EQ(recaps.handledGone(), QStringList{ids[0]});
+  const auto answers = [&] {
+    const std::optional<Chat> chat = device.app->recaps()->recapChatFor(week);
+    return chat ? chat->messages.size() : 0;
+  };
+  EXPECT_EQ(answers(), 3);
+  EXPECT_EQ(device.app->recaps()->recapChatFor(week)->latestAnswerText(), week.title());
+
+  device.quit();
+  device.start();
+  ASSERT_NE(device.app->recaps(), nullptr);
+  EXPECT_EQ(device.app->recaps()->handledGone(), QStringList{ids[0]});
+  EXPECT_EQ(answers(), 3);
+}
+
+}  // namespace
+}  // namespace tuvo

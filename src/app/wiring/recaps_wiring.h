@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/wiring/app_context.h"
+#include "app/wiring/wiring_unit.h"
+
+#include <memory>
+
+namespace tuvo {
+
+class HomeWorkspace;
+class RecapStore;
+
+// The recaps: the one recap store of the run, built with the root's services so that recaps
+// whose notes went away while the application was closed are put right at start; the
+// workspace's task list feeds it once the home is made.
+class RecapsWiring final : public WiringUnit {
+public:
+  explicit RecapsWiring(AppContext &context);
+  ~RecapsWiring() override;
+
+  void beforeRoot() override;
+  void workspaceMade(HomeBuild &home) override;
+  void dispose() override;
+
+  [[nodiscard]] RecapStore *store() const { return m_store.get(); }
+
+private:
+  AppContext &m_context;
+  HomeWorkspace *m_workspace = nullptr;
+  std::unique_ptr<RecapStore> m_store;
+};
+
+}  // namespace tuvo
