@@ -262,11 +262,6 @@ QList<ProviderStatus> AssistantController::statuses() const {
   return AnswerRoutes(state).statuses();
 }
 
-ModelOption AssistantController::defaultOption() const {
-  const RouteState state = routeState();
-  return AnswerRoutes(state).defaultOption();
-}
-
 QList<ModelOption> AssistantController::defaultModelChoices() const {
   return tuvo::defaultModelChoices(deviceAvailability(), isSignedIn(), statuses());
 }

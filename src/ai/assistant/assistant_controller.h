@@ -141,7 +141,6 @@ public:
   [[nodiscard]] QList<ModelOption> alternativesFor(const ModelOption &option) const;
   [[nodiscard]] std::optional<RouteBlocker> modelAvailability(const ModelOption &option) const;
   [[nodiscard]] QList<ProviderStatus> statuses() const;
-  [[nodiscard]] ModelOption defaultOption() const;
   [[nodiscard]] Availability deviceAvailability() const { return AnswerRoutes::deviceAvailability(); }
   // What the default-model menu offers, and the choice stored for new chats.
   [[nodiscard]] QList<ModelOption> defaultModelChoices() const;
