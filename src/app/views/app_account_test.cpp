@@ -55,6 +55,20 @@ namespace tuvo {
 namespace {
 
 // The app in a home of its own, on a stand-in service and a keyring in memory.
+// Bo, signed in on the stand-in, makes a space and invites `email` to it as a viewer; its id,
+// or empty when the service refused.
+QString invitedByBo(standin::testing::ScriptedClient &bo, standin::StandInServer &server, const QString &email) {
+  (void)bo.signIn(server.service(), u"bo@example.org"_s);
+  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+  const standin::testing::Reply made =
+      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
+  if (made.status != 200) return {};
+  const QString spaceId = made.json[u"id"].toString();
+  const standin::testing::Reply invited = bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                                                   json::Object{{u"email"_s, email}, {u"role"_s, u"viewer"_s}});
+  return invited.status == 200 ? spaceId : QString();
+}
+
 class AppAccountTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -394,16 +408,8 @@ TEST_F(AppAccountTest, ANoteOfAnotherAccountsSpaceFollowsTheRoleItGives) {
 
   // Bo shares a space with Ann as a viewer; Ann accepts.
   standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
-  (void)bo.signIn(server.service(), u"bo@example.org"_s);
-  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
-  const standin::testing::Reply made =
-      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
-  ASSERT_EQ(made.status, 200) << made.body.toStdString();
-  const QString spaceId = made.json[u"id"].toString();
-  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
-                    json::Object{{u"email"_s, ann}, {u"role"_s, u"viewer"_s}})
-                .status,
-            200);
+  const QString spaceId = invitedByBo(bo, server, ann);
+  ASSERT_FALSE(spaceId.isEmpty());
   tuvo::testing::awaitTask(sharing->refreshAll());
   ASSERT_EQ(controller.spaces()->receivedInvites().size(), 1);
   const QString token = controller.spaces()->receivedInvites().first().token;
@@ -451,16 +457,8 @@ TEST_F(AppAccountTest, AnInvitationCountsOnTheSharedTileAndItsNoteIsListedUnderS
   EXPECT_EQ(sharedTile()->config().badge, 0);
 
   standin::testing::ScriptedClient bo(server.baseUrl(), u"dev-bo"_s);
-  (void)bo.signIn(server.service(), u"bo@example.org"_s);
-  const json::Object sealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
-  const standin::testing::Reply made =
-      bo.call("POST", u"spaces"_s, json::Object{{u"name"_s, u"With ann"_s}, {u"spaceKey"_s, sealed}});
-  ASSERT_EQ(made.status, 200) << made.body.toStdString();
-  const QString spaceId = made.json[u"id"].toString();
-  ASSERT_EQ(bo.call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
-                    json::Object{{u"email"_s, ann}, {u"role"_s, u"viewer"_s}})
-                .status,
-            200);
+  const QString spaceId = invitedByBo(bo, server, ann);
+  ASSERT_FALSE(spaceId.isEmpty());
   tuvo::testing::awaitTask(sharing->refreshAll());
   settleEvents();
   ASSERT_NE(sharedTile(), nullptr);
