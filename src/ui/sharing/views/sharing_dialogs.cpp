@@ -70,6 +70,39 @@ QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeN
   return future;
 }
 
+struct DialogButton {
+  QString key;
+  QString label;
+};
+
+// The foot of a dialog that sends: its error line, hidden until a send fails, and the two
+// buttons at the right; the quiet one closes the dialog with false.
+struct DialogFoot {
+  QLabel *error;
+  QPushButton *cancel;
+  QPushButton *go;
+};
+
+DialogFoot addDialogFoot(QVBoxLayout &column, QWidget &dialog, PopoverRoute &route, const QString &errorKey,
+                         const DialogButton &cancel, const DialogButton &go) {
+  const UiTheme &ui = currentUiTheme(&dialog);
+  DialogFoot foot{shareText({}, 12, ui.dangerColour(), &dialog), shareButton(cancel.key, cancel.label, false, &dialog),
+                  shareButton(go.key, go.label, true, &dialog)};
+  foot.error->setObjectName(errorKey);
+  foot.error->hide();
+  column.addWidget(foot.error);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(foot.cancel);
+  buttons->addWidget(foot.go);
+  column.addLayout(buttons);
+  QPointer<PopoverRoute> weak(&route);
+  QObject::connect(foot.cancel, &QPushButton::clicked, &dialog, [weak] {
+    if (weak) weak->close(QVariant(false));
+  });
+  return foot;
+}
+
 struct DialogSendTexts {
   QString progress;
   QString done;
@@ -210,21 +243,13 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
             u"Your notes stay encrypted and we cannot read them. That also means we cannot find a problem on our own. "
             u"If somebody does any of this to you, block them and report it, and we will act on it."_s,
             13, ui.textSecondary, dialog));
-        QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
-        error->setObjectName(u"sharing-terms-error"_s);
-        error->hide();
-        column->addWidget(error);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        QPushButton *later = shareButton(u"decline-sharing-terms"_s, u"Not now"_s, false, dialog);
-        QPushButton *agree = shareButton(u"accept-sharing-terms"_s, u"I agree"_s, true, dialog);
-        buttons->addWidget(later);
-        buttons->addWidget(agree);
-        column->addLayout(buttons);
+        const DialogFoot foot = addDialogFoot(*column, *dialog, route, u"sharing-terms-error"_s,
+                                              {u"decline-sharing-terms"_s, u"Not now"_s},
+                                              {u"accept-sharing-terms"_s, u"I agree"_s});
+        QLabel *error = foot.error;
+        QPushButton *later = foot.cancel;
+        QPushButton *agree = foot.go;
         QPointer<PopoverRoute> weak(&route);
-        QObject::connect(later, &QPushButton::clicked, dialog, [weak] {
-          if (weak) weak->close(QVariant(false));
-        });
         QObject::connect(agree, &QPushButton::clicked, dialog, [weak, sharing, anchor, later, agree, error] {
           sendFromDialog(weak, anchor, {later, agree}, error,
                          {u"Enabling sharing…"_s, u"Sharing enabled"_s, u"Could not enable sharing"_s},
@@ -306,21 +331,11 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
                         u"of the text for this report only."_s,
                         12, ui.textSecondary, dialog));
         }
-        QLabel *error = shareText({}, 12, ui.dangerColour(), dialog);
-        error->setObjectName(u"report-error"_s);
-        error->hide();
-        column->addWidget(error);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        QPushButton *cancel = shareButton(u"report-cancel"_s, u"Cancel"_s, false, dialog);
-        QPushButton *send = shareButton(u"file-report"_s, u"Report"_s, true, dialog);
-        buttons->addWidget(cancel);
-        buttons->addWidget(send);
-        column->addLayout(buttons);
+        const DialogFoot foot = addDialogFoot(*column, *dialog, route, u"report-error"_s,
+                                              {u"report-cancel"_s, u"Cancel"_s}, {u"file-report"_s, u"Report"_s});
+        QLabel *error = foot.error;
+        QPushButton *send = foot.go;
         QPointer<PopoverRoute> weak(&route);
-        QObject::connect(cancel, &QPushButton::clicked, dialog, [weak] {
-          if (weak) weak->close(QVariant(false));
-        });
         QObject::connect(send, &QPushButton::clicked, dialog, [=] {
           sendFromDialog(weak, anchor, {dialog}, error,
                          {u"Sending report…"_s, u"Report sent. We will review it."_s, u"Could not send report"_s},
