@@ -38,26 +38,12 @@ QString suggestionTopic(QStringView name) {
 }
 
 QStringList periodAskSuggestions(const RecapPeriod &period, const std::optional<PeriodSummary> &summary, QDate today) {
-  const QString rel = period.relativeLabel(today);
-  QString phrase = rel;
-  if (rel == period.label()) {
-    switch (period.kind) {
-      case RecapKind::day: phrase = u"on "_s + rel; break;
-      case RecapKind::week: phrase = u"during "_s + rel; break;
-      case RecapKind::month:
-      case RecapKind::year: phrase = u"in "_s + rel; break;
-    }
-  }
-  QStringList out{u"What did I get done "_s + phrase + u'?', u"What’s still open from "_s + rel + u'?'};
+  QString topic;
   if (summary) {
-    for (qsizetype i = 0; i < summary->topNames.size() && i < kTopicCandidates; ++i) {
-      const QString topic = suggestionTopic(summary->topNames[i]);
-      if (topic.isEmpty()) continue;
-      out.append(u"What did I decide about "_s + topic + u'?');
-      break;
-    }
+    for (qsizetype i = 0; i < summary->topNames.size() && i < kTopicCandidates && topic.isEmpty(); ++i)
+      topic = suggestionTopic(summary->topNames[i]);
   }
-  return out;
+  return period.questions(today, topic);
 }
 
 }  // namespace tuvo

@@ -181,5 +181,35 @@ TEST(RecapMaterial, TagColoursByKey) {
   EXPECT_EQ(m.tagColours.value(QString(38, u'x') + u"\u00e9"_s), u"blue"_s) << "cut to 40 bytes";
 }
 
+// The questions a period's chat offers, seen from a Wednesday.
+TEST(RecapQuestions, ThePeriodsPhraseAndTheFirstTopicLeftAfterItsCut) {
+  const auto withTopics = [](QStringList names) {
+    RecapStats stats;
+    for (const QString &name : names) stats.topics.append({name, 3});
+    return std::optional<RecapStats>(stats);
+  };
+  const RecapPeriod lastMonday{RecapKind::day, kToday.addDays(-9)};
+  const struct {
+    const char *name;
+    RecapPeriod period;
+    std::optional<RecapStats> stats;
+    QStringList questions;
+  } cases[] = {
+      {"this week, no statistics", kThisWeek, std::nullopt,
+       {u"What did I get done this week?"_s, u"What’s still open from this week?"_s}},
+      {"a day by its plain label", lastMonday, withTopics({}),
+       {u"What did I get done on Mon 29?"_s, u"What’s still open from Mon 29?"_s}},
+      {"a blank topic gives way to the next", kTodayPeriod, withTopics({u" \u200B\t "_s, u"Work  plan"_s}),
+       {u"What did I get done today?"_s, u"What’s still open from today?"_s, u"What did I decide about Work plan?"_s}},
+      {"a long topic cut to 40 bytes", kTodayPeriod, withTopics({QString(50, u'é')}),
+       {u"What did I get done today?"_s, u"What’s still open from today?"_s,
+        u"What did I decide about "_s + QString(20, u'é') + u'?'}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(recapQuestions(c.period, c.stats, kToday), c.questions);
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -190,4 +190,21 @@ QString recapStageName(RecapStage stage) {
 
 QString debugText(const RecapState &state) { return u"RecapState("_s + recapStageName(state.stage) + u')'; }
 
+QStringList RecapPeriod::questions(QDate today, const QString &topic) const {
+  const QString rel = relativeLabel(today);
+  QString phrase = rel;
+  if (rel == label()) {
+    switch (kind) {
+      case RecapKind::day: phrase = QStringLiteral("on ") + rel; break;
+      case RecapKind::week: phrase = QStringLiteral("during ") + rel; break;
+      case RecapKind::month:
+      case RecapKind::year: phrase = QStringLiteral("in ") + rel; break;
+    }
+  }
+  QStringList out{QStringLiteral("What did I get done ") + phrase + u'?',
+                  QStringLiteral("What’s still open from ") + rel + u'?'};
+  if (!topic.isEmpty()) out.append(QStringLiteral("What did I decide about ") + topic + u'?');
+  return out;
+}
+
 }  // namespace tuvo

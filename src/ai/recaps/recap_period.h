@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QHashFunctions>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -50,6 +51,9 @@ struct RecapPeriod {
   // Seen from today: "today"/"this week"/… for the period holding today, "yesterday"/"last
   // week"/… for the one before it, else the label.
   [[nodiscard]] QString relativeLabel(QDate today) const;
+  // The questions offered about the period: "What did I get done …?", "What’s still open
+  // from …?" and, when `topic` is not empty, "What did I decide about <topic>?".
+  [[nodiscard]] QStringList questions(QDate today, const QString &topic) const;
   // "Recap · " and the label: a recap chat's and story's title.
   [[nodiscard]] QString title() const;
   // "About " and the period written out with its year, then ":" ("About Mon 5 Jan 2026:",

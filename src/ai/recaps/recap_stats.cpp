@@ -1,5 +1,7 @@
 #include "ai/recaps/recap_stats.h"
 
+#include "ai/recaps/recap_text.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -60,6 +62,17 @@ RecapStats RecapStats::gather(const RecapPeriod &period, const RecapInputs &in) 
   const RecapPeriod previous = period.previous();
   stats.before = gatherRecapCounts(previous, placeRecapNotes(previous, in), in);
   return stats;
+}
+
+QStringList recapQuestions(const RecapPeriod &period, const std::optional<RecapStats> &stats, QDate today) {
+  QString topic;
+  if (stats) {
+    for (const RecapTopicCount &t : stats->topics) {
+      topic = normalizeRecapWhitespace(cutUtf8Graphemes(t.name, kRecapNameBytes));
+      if (!topic.isEmpty()) break;
+    }
+  }
+  return period.questions(today, topic);
 }
 
 }  // namespace tuvo

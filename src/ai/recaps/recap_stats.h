@@ -4,6 +4,9 @@
 #include "ai/recaps/recap_material.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <optional>
 
 namespace tuvo {
 
@@ -18,5 +21,10 @@ struct RecapStats {
   [[nodiscard]] static RecapStats gather(const RecapPeriod &period, const RecapInputs &in);
   friend bool operator==(const RecapStats &, const RecapStats &) = default;
 };
+
+// The two or three questions a period's chat offers: the period's own, and one about the first
+// of its topics that is not empty once cut to 40 bytes of UTF-8 and its blanks made plain.
+[[nodiscard]] QStringList recapQuestions(const RecapPeriod &period, const std::optional<RecapStats> &stats,
+                                         QDate today);
 
 }  // namespace tuvo
