@@ -83,6 +83,8 @@ public:
       m_formats.append({int(m_text.size()), int(span.text.size()), format});
       m_text += span.text;
     }
+    // Painted, so assistive technology reads the block through its name.
+    setAccessibleName(m_text);
     m_font = FontLibrary::fontFor(base);
     setMouseTracking(!m_links.isEmpty());
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
