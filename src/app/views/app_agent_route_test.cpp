@@ -1,12 +1,17 @@
 // The whole application (offscreen) answering with the person's own Claude Code: a fake
 // command line first on the application's PATH, Claude Code the default model with its
-// consent given, and a question answered by it.
+// consent given, and a question asked in the panel answered by it.
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/assistant_settings.h"
 #include "ai/chats/chat_store.h"
+#include "ai/views/assistant_panel.h"
 #include "app/views/testdata/app_devices.h"
 #include "testing/ai/agent_rig.h"
 #include "testing/voice/await_task.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,8 +71,29 @@ TEST(AppAgentRoute, ClaudeCodeAsTheDefaultAnswersFromTheNotesOnItsStdin) {
   app.chats().settings().setDefaultModel(sonnet);
   app.chats().settings().giveAccountConsent(TuvoAccountKind::claudeCode);
   app.notes().createNote(u"Dentist\nTuesday at nine, bring the form\n"_s);
+  app.window()->resize(1280, 800);
+  app.window()->show();
+  app.window()->activateWindow();
+  spinEvents(100);
 
-  testing::awaitTask(assistant->ask(u"When is the dentist?"_s));
+  // Asked as a person asks: the panel opened by its key, the question typed and sent with Enter.
+  const auto shownPanel = [&]() -> AssistantPanel * {
+    for (AssistantPanel *p : app.window()->findChildren<AssistantPanel *>())
+      if (p->isVisible()) return p;
+    return nullptr;
+  };
+  QWidget *focused = QApplication::focusWidget();
+  QTest::keyClick(focused ? focused : app.window(), Qt::Key_J, Qt::ControlModifier);
+  waitUntil([&] { return shownPanel() != nullptr; });
+  AssistantPanel *panel = shownPanel();
+  ASSERT_NE(panel, nullptr);
+  panel->field()->setFocus();
+  QTest::keyClicks(panel->field(), u"When is the dentist?"_s);
+  QTest::keyClick(panel->field(), Qt::Key_Return);
+  waitUntil([&] {
+    const std::optional<Chat> current = assistant->currentChat();
+    return (current && current->messages.size() == 2 && !assistant->busy()) || assistant->blocker();
+  });
   ASSERT_TRUE(assistant->currentChat());
   const Chat chat = *assistant->currentChat();
   ASSERT_EQ(chat.messages.size(), 2) << (assistant->blocker() ? "blocked" : "no answer");
