@@ -73,8 +73,13 @@ AnswerFailureNotice answerFailureNotice(const RouteBlocker &blocker, const Model
       notice.buttons.append({u"Open Settings"_s, NoticeButtonStyle::plain, {NoticeAction::openAssistantSettings}});
     } else {
       const QString name = agentName(provider->kind);
-      notice.title = name + u" is signed out"_s;
-      notice.paragraphs = {u"Sign in inside "_s + name + u", then check again."_s};
+      if (provider->unsupportedVersion) {
+        notice.title = name + u" can\u2019t answer here yet"_s;
+        notice.paragraphs = {unsupportedCodexText(*provider->unsupportedVersion) + u'.'};
+      } else {
+        notice.title = name + u" is signed out"_s;
+        notice.paragraphs = {u"Sign in inside "_s + name + u", then check again."_s};
+      }
       notice.buttons.append(
           {u"Check again"_s, NoticeButtonStyle::plain, {NoticeAction::checkAgain, std::nullopt, provider->kind}});
     }

@@ -123,7 +123,11 @@ std::optional<RouteBlocker> AnswerRoutes::checkRoute(const ModelOption &option, 
     if (recordingChat && m_state.settings.hasRecordingCloudConsent()) return std::nullopt;
     return NeedsCloudConsent{recordingChat};
   }
-  if (!canRun(option)) return ProviderNotConnected{*account, alternativesFor(option)};
+  if (!canRun(option)) {
+    const auto entry = m_state.agents.find(*account);
+    return ProviderNotConnected{*account, alternativesFor(option),
+                                entry != m_state.agents.end() ? entry->second.unsupportedVersion : std::nullopt};
+  }
   if (!m_state.settings.hasAccountConsent(*account)) return NeedsAccountConsent{*account};
   return std::nullopt;
 }
@@ -177,6 +181,10 @@ const IconGlyph &modelKindIcon(TuvoModelKind kind) {
   return iconCloud();
 }
 
+QString unsupportedCodexText(const QString &version) {
+  return u"This Codex version ("_s + version + u") is newer than Tuvo Notes supports (0.160)"_s;
+}
+
 QString providerStatusText(const ProviderStatus &status) {
   if (status.kind == TuvoAccountKind::openRouter) {
     switch (status.state) {
@@ -188,7 +196,7 @@ QString providerStatusText(const ProviderStatus &status) {
   }
   // Signing in again cannot help a version this application does not know yet.
   if (status.state == TuvoAccountStatus::error && status.unsupportedVersion)
-    return u"This Codex version ("_s + *status.unsupportedVersion + u") is newer than Tuvo Notes supports (0.160)"_s;
+    return unsupportedCodexText(*status.unsupportedVersion);
   switch (status.state) {
     case TuvoAccountStatus::connected: return u"Found on this computer"_s;
     case TuvoAccountStatus::error: return u"Signed out. Sign in there, then check again"_s;

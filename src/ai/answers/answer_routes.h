@@ -74,6 +74,9 @@ struct NeedsSignIn {
 struct ProviderNotConnected {
   TuvoAccountKind kind = TuvoAccountKind::codex;
   QList<ModelOption> alternatives;
+  // A Codex refused for its version or its features: the version it gave. Signing in cannot
+  // help it, so the card says so instead of "signed out".
+  std::optional<QString> unsupportedVersion = std::nullopt;
   friend bool operator==(const ProviderNotConnected &, const ProviderNotConnected &) = default;
 };
 struct RouteUnavailable {
@@ -103,6 +106,7 @@ struct AiBusyError {
 };
 struct AgentFailure {
   TuvoAccountKind kind = TuvoAccountKind::codex;
+  std::optional<QString> unsupportedVersion = std::nullopt;  // a Codex refused for its version
   friend bool operator==(const AgentFailure &, const AgentFailure &) = default;
 };
 struct CloudSignedOutError {
@@ -168,6 +172,8 @@ private:
 
 [[nodiscard]] QString modelLabel(const ModelOption &option);
 [[nodiscard]] const IconGlyph &modelKindIcon(TuvoModelKind kind);
+// "This Codex version (<version>) is newer than Tuvo Notes supports (0.160)".
+[[nodiscard]] QString unsupportedCodexText(const QString &version);
 [[nodiscard]] QString providerStatusText(const ProviderStatus &status);
 // Why a chat about a recording finds nothing to read; the recording's note is looked up
 // among all notes.

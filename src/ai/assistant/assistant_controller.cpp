@@ -282,8 +282,9 @@ RouteBlocker AssistantController::blockerFor(const AiFailure &failure, const Mod
     return RouteUnavailable{busy->message, alternativesFor(option), busy->retryable};
   if (std::holds_alternative<CloudSignedOutError>(failure)) return NeedsSignIn{alternativesFor(option)};
   if (const auto *agent = std::get_if<AgentFailure>(&failure)) {
-    if (agent->kind != TuvoAccountKind::openRouter) m_agents[agent->kind] = AgentEntry{{}, TuvoAccountStatus::error};
-    return ProviderNotConnected{agent->kind, alternativesFor(option)};
+    if (agent->kind != TuvoAccountKind::openRouter)
+      m_agents[agent->kind] = AgentEntry{{}, TuvoAccountStatus::error, agent->unsupportedVersion};
+    return ProviderNotConnected{agent->kind, alternativesFor(option), agent->unsupportedVersion};
   }
   return RouteOffline{};
 }

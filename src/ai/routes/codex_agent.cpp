@@ -13,8 +13,8 @@ namespace tuvo {
 
 namespace {
 
-[[noreturn]] void failCodex() {
-  throw AiFailureException(AgentFailure{TuvoAccountKind::codex});
+[[noreturn]] void failCodex(std::optional<QString> unsupportedVersion = std::nullopt) {
+  throw AiFailureException(AgentFailure{TuvoAccountKind::codex, std::move(unsupportedVersion)});
 }
 
 enum class FeaturesVerdict { allowed, forbiddenOn, unusable };
@@ -236,7 +236,8 @@ QCoro::Task<std::optional<QString>> CodexAgent::agentAnswer(ModelOption option, 
   const std::shared_ptr<bool> alive = aliveToken();
   if (option.id.isEmpty()) failCodex();
   const bool allowed = co_await checkFeatures();
-  if (!allowed || !*alive) failCodex();
+  if (!*alive) failCodex();
+  if (!allowed) failCodex(m_unsupported);
   const std::optional<QString> expected = co_await version();
   if (!*alive) failCodex();
   const QStringList arguments =

@@ -211,7 +211,7 @@ QCoro::Task<QString> LocalAgentRunner::answer(ModelOption option, AnswerRequest 
     if (text && !text->trimmed().isEmpty()) co_return text->trimmed();
     if (!*alive) failAgent(AgentFailure{kind});
     const bool signedIn = co_await isSignedIn();
-    if (!signedIn) failAgent(AgentFailure{kind});
+    if (!signedIn) failAgent(AgentFailure{kind, alive && *alive ? unsupportedVersion() : std::nullopt});
   } catch (const AgentNotInstalled &) {
     failAgent(AgentFailure{kind});
   } catch (const AgentVersionChanged &) {

@@ -335,7 +335,8 @@ TEST(LocalAgents, CodexVersionAndFeaturesDecideWhetherItMayAnswer) {
   rig.script(u"codex"_s, u"status"_s, "Logged in", 0);
   CodexAgent codex(rig.options());
   EXPECT_EQ(testing::aiFailureOf(codex.answer({TuvoModelKind::codex, u"gpt-5.5"_s, {}}, aRequest())),
-            AiFailure(AgentFailure{TuvoAccountKind::codex}));
+            AiFailure(AgentFailure{TuvoAccountKind::codex, u"codex-cli 0.161.0"_s}))
+      << "the failure names the version, so the card does not call it signed out";
   for (const AgentRun &run : rig.runs()) EXPECT_EQ(run.args, QStringList{u"--version"_s});
   const AgentEntry entry = awaitTask(probeAgent(codex));
   EXPECT_EQ(entry.status, TuvoAccountStatus::error);
