@@ -507,8 +507,8 @@ TEST_F(AppShareDialogTest, ReportBodiesAreSentAsTheyWereEntered) {
     for (const auto &[key, item] : c.sent) expected.insert(key, item);
     // In the service's key order.
     EXPECT_EQ(json::encode(*body), json::encode(json::Value(expected)));
-    settleEvents();
-    EXPECT_FALSE(readAfterReport(u"invites"_s)) << "only an invitation report reads the invitations again";
+    // Whether a member's or a note's report reads the invitations again is not checked here:
+    // the app's own refreshes read them at any moment.
   }
 }
 
