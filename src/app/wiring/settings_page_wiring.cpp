@@ -172,6 +172,7 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     in.voice.client = [account] { return account->speechClient(); };
     in.voice.session = &account->controller();
   }
+  in.connector = entry.connector();
   in.systemHighContrast = [root = c.root] { return root && root->systemContrast(); };
   if (ArchiveWiring *archive = entry.archive()) {
     in.exportNotes = archive->exportNotes();

@@ -16,6 +16,7 @@ class QWidget;
 namespace tuvo {
 
 class AppSettings;
+class ConnectorSettings;
 class NoteStore;
 class SettingsUpdates;
 class ShortcutSettings;
@@ -91,6 +92,9 @@ struct SettingsPageInputs {
   std::function<QList<TagFilterEntry>()> tagEntries;
   // The "Voice & AI" section's voice settings and services; without settings no voice groups.
   VoiceSectionInputs voice;
+  // The root's assistant connector, which the AI apps panel shows; none: the panel only says
+  // where assistants connect.
+  ConnectorSettings *connector = nullptr;
 };
 
 }  // namespace tuvo

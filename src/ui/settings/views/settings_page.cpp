@@ -15,6 +15,7 @@
 #include "ui/settings/views/about_section.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/settings/views/voice_section.h"
+#include "ui/settings/views/ai_apps_panel.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -224,6 +225,7 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
       if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
     });
   }
+  m_aiApps = new AiAppsPanel(m_inputs.connector, m_inputs.openUrl, this);
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);
     m_inputs.indexReceiver([self]() -> QList<SettingsSearchEntry> {
@@ -342,6 +344,7 @@ QList<SettingsSearchEntry> SettingsPage::searchIndex() {
                         QStringLiteral("hotkeys")};
     out.append(restore);
   }
+  if (isSettingsSectionShown(SettingsSection::voice)) out.append(m_aiApps->searchEntries());
   if (isSettingsSectionShown(SettingsSection::notes)) {
     SettingsSearchEntry results;
     results.section = SettingsSection::notes;
@@ -505,6 +508,8 @@ QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) 
   if (section == SettingsSection::shortcuts && m_inputs.shortcuts)
     return new ShortcutsSectionView(shortcutsContext(), m_shortcutState, parent);
   const QList<SettingsItemGroup> groups = groupsOf(section);
+  if (section == SettingsSection::voice)
+    return voiceSectionWithAiApps(groups.isEmpty() ? nullptr : buildSettingsGroups(groups, parent), *m_aiApps, parent);
   if (groups.isEmpty()) {
     auto *empty = new QWidget(parent);
     empty->setObjectName(QStringLiteral("settings-section-empty-") + settingsSectionName(section));

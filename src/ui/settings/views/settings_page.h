@@ -25,6 +25,7 @@ class PointerScopeBinding;
 class PopoverRoute;
 class SettingsPage;
 class VoiceSection;
+class AiAppsPanel;
 
 // The search field: arrows move the highlighted result, Enter goes to it, Escape clears the
 // text or, on an empty field, is passed on to the dialog.
@@ -163,6 +164,7 @@ private:
   QVariantAnimation *m_highlightAnimation = nullptr;
   QPointer<QWidget> m_highlightRow;
   VoiceSection *m_voice = nullptr;
+  AiAppsPanel *m_aiApps = nullptr;
 };
 
 // A page in index mode, kept alive by the returned function, which gives its current index as

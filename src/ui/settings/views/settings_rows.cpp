@@ -575,6 +575,10 @@ SettingsNote::SettingsNote(const QString &text, const IconGlyph *icon, QWidget *
   line->addWidget(label, 1);
 }
 
+QLabel *settingsLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight) {
+  return rowsLabel(text, px, colour, parent, weight);
+}
+
 QWidget *buildSettingsItemRow(const SettingsItem &item, QWidget *parent) {
   QWidget *row = nullptr;
   if (item.custom) {

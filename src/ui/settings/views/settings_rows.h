@@ -222,6 +222,10 @@ public:
   SettingsNote(const QString &text, const IconGlyph *icon = nullptr, QWidget *parent = nullptr);
 };
 
+// Plain text in the settings face at `px`, in `colour`.
+[[nodiscard]] QLabel *settingsLabel(const QString &text, double px, const QColor &colour, QWidget *parent,
+                                    int weight = 400);
+
 // The row of an item: its custom view or a control row, carrying the item's key.
 [[nodiscard]] QWidget *buildSettingsItemRow(const SettingsItem &item, QWidget *parent);
 // Every group in order: 22 px between groups, heading, preview, card and the views after it.
