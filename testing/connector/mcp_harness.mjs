@@ -9,7 +9,7 @@ import { pathToFileURL } from 'node:url';
 const sdk = process.env.TUVO_MCP_SDK;
 if (!sdk) throw new Error('TUVO_MCP_SDK is not set');
 const load = (p) => import(pathToFileURL(join(sdk, '@modelcontextprotocol/sdk/dist/esm', p)).href);
-const { Client } = await load('client/index.js');
+export const { Client } = await load('client/index.js');
 export const { StreamableHTTPClientTransport, StreamableHTTPError } = await load('client/streamableHttp.js');
 
 // The harness on a data folder of its own; resolves once it prints its address and token.

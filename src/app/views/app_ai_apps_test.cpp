@@ -1,0 +1,132 @@
+// The AI apps panel in the whole application over the root's own connector: turned on by a
+// click in Settings › Voice & AI, "Another app" connected, and the copied JSON handed to the
+// published MCP client (node with the pinned SDK), which connects, lists the tools and calls
+// one; the call shows under "Recent activity", and once revoked the app is refused.
+#include "ai/connector/connector_settings.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "core/json/json.h"
+#include "ui/settings/views/settings_page.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testing/account/memory_secure_storage.h"
+#include "testing/wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppAiAppsTest : public InProcessAppTest {
+protected:
+  // Client tokens go to a keyring of the test's, never the desktop's.
+  void adjustOptions(AppEntryOptions &options) override { options.keyring = &m_keyring; }
+
+  SettingsPage *openVoiceSettings() {
+    app->openSettings(u"voice"_s);
+    spinEvents(100);
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>()) {
+      if (page->isVisible()) return page;
+    }
+    return nullptr;
+  }
+  static void click(SettingsPage *page, const QString &key) {
+    QWidget *w = page->findRowByKey(key);
+    ASSERT_NE(w, nullptr) << key.toStdString();
+    ASSERT_TRUE(w->isEnabled()) << key.toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, 6));
+    spinEvents();
+  }
+  static bool shows(SettingsPage *page, const QString &key, const QString &text) {
+    QWidget *w = page->findRowByKey(key);
+    if (!w) return false;
+    const QList<QLabel *> labels = w->findChildren<QLabel *>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text() == text; });
+  }
+  // Node with the pinned MCP client on the app's JSON, while this application keeps answering.
+  struct NodeRun {
+    int exitCode = -1;
+    QString output;
+  };
+  static NodeRun runClient(const QString &config, const QString &mode) {
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TUVO_MCP_SDK"_s, QStringLiteral(TUVO_MCP_SDK));
+    node.setProcessEnvironment(env);
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(QStringLiteral(TUVO_NODE), {QStringLiteral(TUVO_MCP_APP_CHECK), config, mode});
+    EXPECT_TRUE(node.waitForStarted(5000)) << "node with the pinned SDK is needed";
+    waitUntil([&] { return node.state() == QProcess::NotRunning; });
+    NodeRun run;
+    run.output = QString::fromUtf8(node.readAll());
+    run.exitCode = node.exitStatus() == QProcess::NormalExit ? node.exitCode() : -1;
+    return run;
+  }
+
+private:
+  MemorySecureStorage m_keyring;
+};
+
+TEST_F(AppAiAppsTest, AnAppConnectedFromTheSettingsUsesTheNotesUntilItIsRevoked) {
+  ConnectorSettings *connector = app->connector();
+  ASSERT_NE(connector, nullptr);
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(shows(page, u"mcp-enabled"_s, u"Off. No assistant can reach your notes"_s));
+  ASSERT_FALSE(page->findRowByKey(u"mcp-connect-other"_s)->isEnabled()) << "nothing to connect to while off";
+
+  click(page, u"mcp-enabled"_s);
+  waitUntil([&] { return connector->endpointUrl().has_value(); });
+  EXPECT_TRUE(connector->enabled());
+  EXPECT_TRUE(shows(page, u"mcp-enabled"_s, u"On this computer only"_s));
+  const QList<SettingsSearchEntry> index = page->searchIndex();
+  const auto found = std::find_if(index.begin(), index.end(), [](const SettingsSearchEntry &e) { return e.key == u"mcp-enabled"_s; });
+  ASSERT_NE(found, index.end());
+  EXPECT_EQ(found->value, u"On"_s);
+
+  QApplication::clipboard()->clear();
+  click(page, u"mcp-connect-other"_s);
+  waitUntil([] { return QApplication::clipboard()->text().contains(u"mcpServers"_s); });
+  const QString config = QApplication::clipboard()->text();
+  const json::Value server = json::parse(config)[u"mcpServers"][u"tuvo-notes"];
+  EXPECT_EQ(server[u"url"].toString(), *connector->endpointUrl());
+  const QString token = server[u"headers"][u"Authorization"].toString().mid(7);
+  EXPECT_EQ(connector->clientForToken(token), u"other"_s);
+  waitUntil([&] { return page->findRowByKey(u"mcp-copy-again"_s) != nullptr; });
+  EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Copied. Add it where that app connects to other apps"_s));
+
+  const NodeRun used = runClient(config, u"use"_s);
+  EXPECT_EQ(used.exitCode, 0) << used.output.toStdString();
+  EXPECT_TRUE(used.output.contains(u" list_notes"_s)) << used.output.toStdString();
+
+  // The call is listed under "Recent activity" as the app's.
+  waitUntil([&] { return page->findRowByKey(u"mcp-activity-0"_s) != nullptr; });
+  ASSERT_FALSE(connector->activity().isEmpty());
+  EXPECT_TRUE(connector->activity().front().text.startsWith(u"Listed "_s));
+  EXPECT_TRUE(shows(page, u"mcp-activity-0"_s, u"Another app"_s));
+  EXPECT_TRUE(shows(page, u"mcp-activity-0"_s, connector->activity().front().text));
+
+  // Opened again, the page shows the app connected, and its Revoke.
+  page->close();
+  spinEvents(300);
+  page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->findRowByKey(u"mcp-copy-again"_s), nullptr) << "the snippet went with the page";
+  EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Connected · used just now"_s));
+  click(page, u"mcp-revoke-other"_s);
+  waitUntil([&] { return !connector->clients().count(McpClientKind::other); });
+
+  const NodeRun refused = runClient(config, u"refused"_s);
+  EXPECT_EQ(refused.exitCode, 0) << refused.output.toStdString();
+  EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Any other app that can connect on this computer"_s));
+}
+
+}  // namespace
+}  // namespace tuvo
