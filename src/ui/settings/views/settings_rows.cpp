@@ -79,6 +79,8 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   if (subtitle && !subtitle->isEmpty()) {
     m_subtitle = rowsLabel(*subtitle, 12, rowsColour(t.textMuted), this);
     m_subtitle->setWordWrap(true);
+    // Held to its line limit, a longer text loses its end, never its first line.
+    m_subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_subtitle);
   }
   setSubtitleLines(subtitleLines);
