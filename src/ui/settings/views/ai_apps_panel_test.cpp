@@ -182,6 +182,25 @@ TEST_F(AiAppsPanelTest, AConnectionShowsItsMaskedSnippetInItsOwnRowUntilTheNext)
   EXPECT_FALSE(connector->clientForToken(token));
 }
 
+TEST_F(AiAppsPanelTest, WhileAConnectionIsMadeNoOtherCanStartAndTurningOffThenShowsNoSnippet) {
+  turnOn();
+  keyring.hold = true;  // the token's record waits on the keyring
+  tap(u"mcp-connect-codex"_s);
+  ASSERT_TRUE(panel->setup()->busy());
+  for (const McpClientKind kind : aiAppsPanelKinds())
+    EXPECT_FALSE(find(u"mcp-connect-"_s + mcpClientKindName(kind))->isEnabled()) << mcpClientKindName(kind).toStdString();
+  QApplication::clipboard()->setText(u"before"_s);
+  tap(u"mcp-enabled"_s);
+  EXPECT_FALSE(connector->enabled());
+  keyring.hold = false;
+  keyring.release();
+  waitUntil([this] { return !panel->setup()->busy(); });
+  EXPECT_EQ(host.findChild<SnippetBox *>(), nullptr);
+  EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s) << "nothing copied once the connector stopped";
+  EXPECT_EQ(connector->clients().count(McpClientKind::codex), 1u) << "the token was made";
+  EXPECT_TRUE(showsText(appRow(McpClientKind::codex), u"Waiting for the app to connect"_s));
+}
+
 TEST_F(AiAppsPanelTest, TheSetupLastsAsLongAsThePageAndNoLonger) {
   turnOn();
   connectApp(McpClientKind::other);
