@@ -3,13 +3,17 @@
 // published MCP client (node with the pinned SDK), which connects, lists the tools and calls
 // one; the call shows under "Recent activity", and once revoked the app is refused.
 #include "ai/connector/connector_settings.h"
+#include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
 #include "core/json/json.h"
+#include "settings/app_settings.h"
 #include "ui/settings/views/settings_page.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
@@ -17,17 +21,31 @@
 #include <gtest/gtest.h>
 
 #include "testing/account/memory_secure_storage.h"
+#include "testing/stand_in/stand_in_server.h"
 #include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
 
 class AppAiAppsTest : public InProcessAppTest {
 protected:
-  // Client tokens go to a keyring of the test's, never the desktop's.
-  void adjustOptions(AppEntryOptions &options) override { options.keyring = &m_keyring; }
+  void SetUp() override {
+    ASSERT_TRUE(m_server.listen());
+    InProcessAppTest::SetUp();
+  }
+  // Client tokens go to a keyring of the test's, never the desktop's; the account's service is
+  // the stand-in.
+  void adjustOptions(AppEntryOptions &options) override {
+    options.keyring = &m_keyring;
+    ServiceEndpoints endpoints;
+    endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
+        m_server.baseUrl();
+    endpoints.deadline = 5s;
+    options.endpoints = endpoints;
+  }
 
   SettingsPage *openVoiceSettings() {
     app->openSettings(u"voice"_s);
@@ -69,6 +87,8 @@ protected:
     run.exitCode = node.exitStatus() == QProcess::NormalExit ? node.exitCode() : -1;
     return run;
   }
+
+  standin::StandInServer m_server;
 
 private:
   MemorySecureStorage m_keyring;
@@ -126,6 +146,44 @@ TEST_F(AppAiAppsTest, AnAppConnectedFromTheSettingsUsesTheNotesUntilItIsRevoked)
   const NodeRun refused = runClient(config, u"refused"_s);
   EXPECT_EQ(refused.exitCode, 0) << refused.output.toStdString();
   EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Any other app that can connect on this computer"_s));
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// Pictures for a person to look at: the whole section, signed in, an app connected through the
+// panel and its call listed, in light and dark.
+TEST_F(AppAiAppsTest, TheWholeSectionSignedInWithAConnectedAppAndItsActivity) {
+  ASSERT_NE(app->account(), nullptr);
+  signInOnStandIn(app->account()->controller(), m_server, u"ann@example.org"_s);
+  spinEvents();
+  ConnectorSettings *connector = app->connector();
+  ASSERT_NE(connector, nullptr);
+  app->window()->resize(1100, 860);  // two panes
+  spinEvents();
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-enabled"_s);
+  waitUntil([&] { return connector->endpointUrl().has_value(); });
+  click(page, u"mcp-connect-other"_s);
+  waitUntil([] { return QApplication::clipboard()->text().contains(u"mcpServers"_s); });
+  const NodeRun used = runClient(QApplication::clipboard()->text(), u"use"_s);
+  ASSERT_EQ(used.exitCode, 0) << used.output.toStdString();
+  waitUntil([&] { return page->findRowByKey(u"mcp-activity-0"_s) != nullptr; });
+
+  QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+  for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    app->settings().setAppearance(mode);
+    spinEvents(200);
+    QWidget *section = page->contentView()->content();
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(page->findRowByKey(u"mcp-copy-again"_s), nullptr) << "the snippet stays through the redraw";
+    const QString name = mode == AppearanceMode::dark ? u"settings_voice_ai_dark.png"_s : u"settings_voice_ai_light.png"_s;
+    EXPECT_TRUE(section->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/") + name));
+  }
 }
 
 }  // namespace
