@@ -25,7 +25,6 @@
 #include "testing/wait_for.h"
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
@@ -39,12 +38,7 @@ protected:
   // Client tokens go to a keyring of the test's, never the desktop's; the account's service is
   // the stand-in.
   void adjustOptions(AppEntryOptions &options) override {
-    options.keyring = &m_keyring;
-    ServiceEndpoints endpoints;
-    endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
-        m_server.baseUrl();
-    endpoints.deadline = 5s;
-    options.endpoints = endpoints;
+    options = standInAppOptions(channels, m_keyring, m_server.baseUrl());
   }
 
   SettingsPage *openVoiceSettings() {
