@@ -173,29 +173,29 @@ private:
         found == connector.clients().end() ? std::nullopt : std::optional<ConnectorClient>(found->second);
     const bool isSetup = setup.kind() == kind;
     ConnectorSetupPanel *s = &setup;
-    SettingsControlRowSpec spec;
-    spec.title = mcpClientLabel(kind);
-    spec.description = connectorClientSubtitle(kind, client, isSetup ? setup.message() : std::nullopt,
+    SettingsControlRowSpec shape;
+    shape.title = mcpClientLabel(kind);
+    shape.description = connectorClientSubtitle(kind, client, isSetup ? setup.message() : std::nullopt,
                                                m_panel.m_clock.now());
     switch (setup.rowAction(kind)) {
       case ConnectorSetupPanel::RowAction::copyAgain:
-        spec.control = new CompactButton(u"mcp-copy-again"_s, u"Copy again"_s, [s] { (void)s->copyAgain(); },
+        shape.control = new CompactButton(u"mcp-copy-again"_s, u"Copy again"_s, [s] { (void)s->copyAgain(); },
                                          CompactButton::Kind::accent);
         break;
       case ConnectorSetupPanel::RowAction::revoke:
-        spec.control = new CompactButton(u"mcp-revoke-"_s + name, u"Revoke"_s, [s, kind] { s->revoke(kind); });
+        shape.control = new CompactButton(u"mcp-revoke-"_s + name, u"Revoke"_s, [s, kind] { s->revoke(kind); });
         break;
       case ConnectorSetupPanel::RowAction::connect: {
         std::function<void()> onConnect;
         if (setup.canConnect()) onConnect = [s, kind] { (void)s->connectClient(kind); };
-        spec.control = new CompactButton(u"mcp-connect-"_s + name, connectorConnectLabel(kind), std::move(onConnect));
+        shape.control = new CompactButton(u"mcp-connect-"_s + name, connectorConnectLabel(kind), std::move(onConnect));
         break;
       }
     }
     if (isSetup) {
-      if (const std::optional<QString> shown = setup.shownSnippet()) spec.below = new SnippetBox(*shown);
+      if (const std::optional<QString> shown = setup.shownSnippet()) shape.below = new SnippetBox(*shown);
     }
-    auto *row = new SettingsControlRow(std::move(spec));
+    auto *row = new SettingsControlRow(std::move(shape));
     row->setObjectName(u"mcp-client-"_s + name);
     return row;
   }
