@@ -240,7 +240,7 @@ TEST_F(AiAppsPanelTest, TheNewestEightCallsAreListedAndUndoOnlyWhereItStillHolds
   EXPECT_EQ(find(u"mcp-activity-refused"_s, find(u"mcp-activity-1"_s)), nullptr);
   EXPECT_TRUE(showsText(appRow(McpClientKind::other), u"Connected · used just now"_s));
   clock.advance(std::chrono::minutes(5));
-  connector->recordUse(u"other"_s, std::nullopt, false, {});  // a ping: redraws, logs nothing
+  connector->recordUse(u"other"_s, std::nullopt, false, {});  // a use without a line, as tools/list: no new row
   EXPECT_TRUE(showsText(find(u"mcp-activity-0"_s), u"5 min ago"_s));
 
   QTest::mouseClick(find(u"mcp-undo"_s, find(u"mcp-activity-1"_s)), Qt::LeftButton);
