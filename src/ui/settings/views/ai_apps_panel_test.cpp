@@ -295,3 +295,25 @@ TEST_F(AiAppsPanelTest, WithoutAConnectorThePanelSaysWhereAssistantsConnect) {
 
 }  // namespace
 }  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+TEST(ConnectorStateText, OffThenWhyItDidNotStartThenMovedThenOn) {
+  const std::optional<QString> failed = u"Tuvo Notes couldn’t open a connection on this computer."_s;
+  const struct {
+    bool enabled;
+    std::optional<QString> startMessage;
+    bool moved;
+    QString shown;
+  } cases[] = {
+      {false, failed, true, u"Off. No assistant can reach your notes"_s},
+      {true, failed, true, *failed},
+      {true, std::nullopt, true, u"Moved, because the old spot was taken. Connect your apps again"_s},
+      {true, std::nullopt, false, u"On this computer only"_s},
+  };
+  for (const auto &c : cases) EXPECT_EQ(connectorStateText(c.enabled, c.startMessage, c.moved), c.shown);
+}
+
+}  // namespace
+}  // namespace tuvo
