@@ -306,7 +306,7 @@ TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
   waitUntil([&] { return dialog() != nullptr; });
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(control<QLabel>(u"share-title"_s)->text(), u"Shared with you"_s);
-  EXPECT_NE(button(u"share-more"_s), nullptr);
+  EXPECT_NE(control<QAbstractButton>(u"share-more"_s), nullptr);
   EXPECT_NE(button(u"copy-note"_s), nullptr);
   EXPECT_NE(button(u"leave-space"_s), nullptr);
   EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
@@ -325,7 +325,7 @@ TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
   // More → Report this note: the note's text goes only with the consent box ticked.
   app->notes().updateContent(noteId, u"  From Bo\nwith words  "_s, {}, {}, std::nullopt, false);
   settleEvents();
-  button(u"share-more"_s)->click();
+  control<QAbstractButton>(u"share-more"_s)->click();
   MenuView *menu = testing::shownMenuIn(*app->window());
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(testing::pressMenuEntry(*menu, u"report-note"_s));
