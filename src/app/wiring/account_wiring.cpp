@@ -7,6 +7,7 @@
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
 #include "app/app_voice_services.h"
+#include "app/service_endpoints.h"
 #include "app/session_root.h"
 #include "app/views/app_entry.h"
 #include "sharing/sharing_controller.h"
@@ -22,6 +23,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
@@ -67,7 +70,8 @@ void openShareDialog(AppContext &c, session::SessionController &controller, cons
   QPointer<QWidget> at(window);
   QPointer<sharing::SharingController> held(sharing);
   ports.ask = [at](SharingQuestion q) { return askSharingConfirm(at, std::move(q)); };
-  ports.askTerms = [at, held] { return askSharingTerms(at, held); };
+  const QUrl termsPage = ServiceEndpoints::at(c.serviceHost, u"terms"_s);
+  ports.askTerms = [at, held, termsPage] { return askSharingTerms(at, held, termsPage); };
   ports.report = [at, held](ShareReport r) { return showReportDialog(at, held, std::move(r)); };
   ports.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
   ports.toast = [at](const ToastConfig &config) {
