@@ -86,13 +86,31 @@ DialogFrame makeDialogFrame(const QString &key, int maxWidth, int spacing) {
   return {dialog, column, buttons};
 }
 
+// The answer of a dialog card. A route that goes without telling (its window closed under
+// it) answers "dismissed": an unanswered future would end cancelled, without a value.
+class DialogAnswer {
+public:
+  DialogAnswer() { m_promise.start(); }
+  ~DialogAnswer() { give(std::nullopt); }
+  DialogAnswer(const DialogAnswer &) = delete;
+  DialogAnswer &operator=(const DialogAnswer &) = delete;
+  [[nodiscard]] QFuture<std::optional<QVariant>> future() { return m_promise.future(); }
+  void give(std::optional<QVariant> result) {
+    if (m_promise.future().isFinished()) return;
+    m_promise.addResult(std::move(result));
+    m_promise.finish();
+  }
+
+private:
+  QPromise<std::optional<QVariant>> m_promise;
+};
+
 // A card of at most `maxWidth` around `content` over the dimmed window; the future ends with
 // the route's result (nothing when dismissed).
 QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeName, int maxWidth, bool dismissible,
                                                 std::function<QWidget *(PopoverRoute &)> content) {
-  auto promise = std::make_shared<QPromise<std::optional<QVariant>>>();
-  promise->start();
-  QFuture<std::optional<QVariant>> future = promise->future();
+  auto answer = std::make_shared<DialogAnswer>();
+  QFuture<std::optional<QVariant>> future = answer->future();
   AppModalConfig modal;
   modal.routeName = std::move(routeName);
   modal.barrierDismissible = dismissible;
@@ -108,17 +126,8 @@ QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeN
     panel->setFocusPolicy(Qt::StrongFocus);
     return panel;
   };
-  modal.onClosed = [promise](std::optional<QVariant> result) {
-    if (promise->future().isFinished()) return;
-    promise->addResult(result);
-    promise->finish();
-  };
-  if (!context || !showAppModal(context, std::move(modal))) {
-    if (!promise->future().isFinished()) {
-      promise->addResult(std::optional<QVariant>());
-      promise->finish();
-    }
-  }
+  modal.onClosed = [answer](std::optional<QVariant> result) { answer->give(std::move(result)); };
+  if (!context || !showAppModal(context, std::move(modal))) answer->give(std::nullopt);
   return future;
 }
 
