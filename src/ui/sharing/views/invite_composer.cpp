@@ -256,8 +256,11 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   m_edit->setFont(shareFont(13));
   m_edit->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
   m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+  // The field draws the fill and the focus border; the window's field style would add its own.
+  m_edit->setStyleSheet(u"QLineEdit{background:transparent;border:none;padding:0;}"_s);
   QPalette p = m_edit->palette();
-  p.setColor(QPalette::Base, Qt::transparent);
+  p.setColor(QPalette::Text, ui.text.toQColor());
+  p.setColor(QPalette::PlaceholderText, ui.textMuted.toQColor());
   m_edit->setPalette(p);
   m_edit->installEventFilter(this);
   line->addWidget(m_edit, 1);
