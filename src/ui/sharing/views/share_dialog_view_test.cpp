@@ -83,10 +83,16 @@ protected:
   static void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // Looked up after the events waiting: a rebuild they run replaces the dialog's parts.
   template <typename T = QWidget>
-  T *control(const QString &key, QWidget *in = nullptr) {
+  T *control(const QString &key, const QString &insideKey = {}) {
     settle();
-    QWidget *root = in ? in : window.get();
+    QWidget *root = window.get();
+    if (!insideKey.isEmpty()) root = shown<QWidget>(root, insideKey);
+    return root ? shown<T>(root, key) : nullptr;
+  }
+  template <typename T>
+  T *shown(QWidget *root, const QString &key) {
     for (T *w : root->findChildren<T *>(key))
       if (w->isVisibleTo(window.get())) return w;
     return nullptr;
@@ -108,7 +114,7 @@ TEST_F(ShareDialogViewTest, PresenceDotsFollowWhoIsInTheSpace) {
   open(*ann, shared.annNote);
   const QString rowKey = u"member-row-"_s + boId;
   ASSERT_NE(control(rowKey), nullptr);
-  EXPECT_EQ(control(u"presence-dot"_s, control(rowKey)), nullptr);
+  EXPECT_EQ(control(u"presence-dot"_s, rowKey), nullptr);
   const QString away = control<QLabel>(rowKey + u"-subtitle"_s)->text();
 
   struct Step {
@@ -125,9 +131,8 @@ TEST_F(ShareDialogViewTest, PresenceDotsFollowWhoIsInTheSpace) {
     SCOPED_TRACE(step.subtitle.toStdString());
     present = step.present;
     presenceEvents.announce();
-    QWidget *row = control(rowKey);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(control(u"presence-dot"_s, row) != nullptr, step.dot);
+    ASSERT_NE(control(rowKey), nullptr);
+    EXPECT_EQ(control(u"presence-dot"_s, rowKey) != nullptr, step.dot);
     EXPECT_EQ(control<QLabel>(rowKey + u"-subtitle"_s)->text(), step.subtitle);
   }
 }
@@ -226,7 +231,7 @@ TEST_F(ShareDialogViewTest, TheComposerPiecesAsTheOwnerUsesThem) {
   s.model().setEmailText(u"cy@example.org"_s);
   settle();
   auto *one = control<ShareScopeOption>(u"share-scope-one"_s);
-  auto *all = control<ShareScopeOption>(u"share-scope-all"_s);
+  auto *all = shown<ShareScopeOption>(window.get(), u"share-scope-all"_s);
   ASSERT_TRUE(one && all);
   EXPECT_TRUE(one->isSelected());
   EXPECT_FALSE(all->isSelected());
