@@ -83,8 +83,7 @@ protected:
 
 class EmailChip final : public QWidget {
 public:
-  EmailChip(const QString &address, std::function<void(const QString &)> onRemove, QWidget *parent)
-      : QWidget(parent) {
+  EmailChip(const QString &address, std::function<void(const QString &)> onRemove, QWidget *parent) : QWidget(parent) {
     setObjectName(u"share-chip-"_s + address);
     const UiTheme &ui = currentUiTheme(this);
     auto *line = new QHBoxLayout(this);
@@ -100,8 +99,7 @@ public:
     remove->setFocusPolicy(Qt::NoFocus);
     remove->setFixedSize(interfaceScale().lengthPx(22), interfaceScale().lengthPx(22));
     remove->setEnabled(bool(onRemove));
-    if (onRemove)
-      QObject::connect(remove, &QPushButton::clicked, this, [onRemove, address] { onRemove(address); });
+    if (onRemove) QObject::connect(remove, &QPushButton::clicked, this, [onRemove, address] { onRemove(address); });
     line->addWidget(remove);
     setFixedHeight(interfaceScale().lengthPx(26));
   }
@@ -273,8 +271,8 @@ bool ShareEmailField::showsFocusBorder() const {
 }
 
 bool ShareEmailField::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
-                            event->type() == QEvent::EnabledChange))
+  if (watched == m_edit &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut || event->type() == QEvent::EnabledChange))
     update();
   return QWidget::eventFilter(watched, event);
 }

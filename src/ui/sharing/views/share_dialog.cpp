@@ -530,8 +530,7 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
   }
 }
 
-void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries,
-                           std::function<void(QString)> chosen) {
+void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
   QList<MenuEntry> items;
   for (const ShareMenuEntry &e : entries) {
     if (e.divider) {

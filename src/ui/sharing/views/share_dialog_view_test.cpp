@@ -207,7 +207,8 @@ TEST_F(ShareDialogViewTest, TheComposerPiecesAsTheOwnerUsesThem) {
   settle();
   EXPECT_FALSE(field->showsFocusBorder());
 
-  for (int i = 0; i < 5; ++i) d.model().addSuggestion(u"someone.with.a.long.name."_s + QString::number(i) + u"@example.org"_s);
+  for (int i = 0; i < 5; ++i)
+    d.model().addSuggestion(u"someone.with.a.long.name."_s + QString::number(i) + u"@example.org"_s);
   settle();
   auto *chips = control<ShareEmailChips>(u"share-chips"_s);
   ASSERT_NE(chips, nullptr);
@@ -245,7 +246,8 @@ TEST_F(ShareDialogViewTest, TheComposerPiecesAsTheOwnerUsesThem) {
   ann->sync->now = sync::SyncStatus::offline;
   ann->sync->events.announce();
   settle();
-  for (const QString &key : {u"share-scope-one"_s, u"share-scope-all"_s, u"share-role-member"_s, u"share-role-viewer"_s})
+  for (const QString &key :
+       {u"share-scope-one"_s, u"share-scope-all"_s, u"share-role-member"_s, u"share-role-viewer"_s})
     EXPECT_FALSE(control<QAbstractButton>(key)->isEnabled()) << key.toStdString();
   EXPECT_TRUE(control<QAbstractButton>(u"share-scope-all"_s)->isChecked()) << "still marked";
   EXPECT_TRUE(control<QAbstractButton>(u"share-role-member"_s)->isChecked()) << "still marked";
@@ -339,9 +341,13 @@ TEST_F(ShareDialogViewTest, EveryDialogFitsTheSmallestWindow) {
   const Case cases[] = {
       {"terms", [&](QWidget &w) { (void)askSharingTerms(&w, ann->controller.get(), QUrl(u"https://x.test/terms"_s)); },
        u"accept-sharing-terms"_s},
-      {"report", [&](QWidget &w) { (void)showReportDialog(&w, ann->controller.get(), ShareReport{note, {}}); },
+      {"report",
+       [&](QWidget &w) {
+         (void)showReportDialog(&w, ann->controller.get(), ShareReport{note, {}});
+       },
        u"file-report"_s},
-      {"share dialog", [&](QWidget &w) { showShareDialogFor(&w, *ann->notes->findNote(shared.annNote), portsOf(*ann)); },
+      {"share dialog",
+       [&](QWidget &w) { showShareDialogFor(&w, *ann->notes->findNote(shared.annNote), portsOf(*ann)); },
        u"share-done"_s},
   };
   for (const double text : {1.0, 1.2}) {

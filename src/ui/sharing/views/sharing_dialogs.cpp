@@ -6,8 +6,8 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
-#include "kit/views/popover.h"
 #include "kit/views/open_external_url.h"
+#include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/views/toast_view.h"
 #include "sharing/sharing_controller.h"
@@ -301,9 +301,9 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
         terms->setToolTip(termsPage.toString());
         QObject::connect(terms, &QPushButton::clicked, dialog, [termsPage] { (void)openExternalUrl(termsPage); });
         column->addWidget(terms, 0, Qt::AlignLeft);
-        const DialogFoot foot = addDialogFoot(frame, route, u"sharing-terms-error"_s,
-                                              {u"decline-sharing-terms"_s, u"Not now"_s},
-                                              {u"accept-sharing-terms"_s, u"I agree"_s});
+        const DialogFoot foot =
+            addDialogFoot(frame, route, u"sharing-terms-error"_s, {u"decline-sharing-terms"_s, u"Not now"_s},
+                          {u"accept-sharing-terms"_s, u"I agree"_s});
         QLabel *error = foot.error;
         QPushButton *later = foot.cancel;
         QPushButton *agree = foot.go;
@@ -387,8 +387,8 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
                         u"of the text for this report only."_s,
                         12, ui.textSecondary, dialog));
         }
-        const DialogFoot foot = addDialogFoot(frame, route, u"report-error"_s,
-                                              {u"report-cancel"_s, u"Cancel"_s}, {u"file-report"_s, u"Report"_s});
+        const DialogFoot foot = addDialogFoot(frame, route, u"report-error"_s, {u"report-cancel"_s, u"Cancel"_s},
+                                              {u"file-report"_s, u"Report"_s});
         QLabel *error = foot.error;
         QPushButton *send = foot.go;
         QPointer<PopoverRoute> weak(&route);
