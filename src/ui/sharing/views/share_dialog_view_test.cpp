@@ -324,14 +324,15 @@ TEST_F(ShareDialogViewTest, TheTermsLinkOpensTheFullTerms) {
   replaceExternalUrlOpener(before);
 }
 
-// In the window's smallest size, at the usual and at a larger text, each dialog keeps its
-// buttons inside the window; what does not fit scrolls.
+// In the window's smallest size, at the usual, a larger and a much larger text, each dialog
+// keeps its buttons inside the window and squeezes nothing: what does not fit scrolls.
 TEST_F(ShareDialogViewTest, EveryDialogFitsTheSmallestWindow) {
   const SharedNote shared = shareWithBo(u"Plans"_s);
   struct Case {
     const char *what;
     std::function<void(QWidget &)> show;
     QString button;
+    QString dialogKey;
   };
   sharing::ReportTarget note;
   note.kind = sharing::ReportKind::note;
@@ -340,17 +341,17 @@ TEST_F(ShareDialogViewTest, EveryDialogFitsTheSmallestWindow) {
   note.content = u"Plans for the trip"_s;
   const Case cases[] = {
       {"terms", [&](QWidget &w) { (void)askSharingTerms(&w, ann->controller.get(), QUrl(u"https://x.test/terms"_s)); },
-       u"accept-sharing-terms"_s},
+       u"accept-sharing-terms"_s, u"sharing-terms"_s},
       {"report",
        [&](QWidget &w) {
          (void)showReportDialog(&w, ann->controller.get(), ShareReport{note, {}});
        },
-       u"file-report"_s},
+       u"file-report"_s, u"report-dialog"_s},
       {"share dialog",
        [&](QWidget &w) { showShareDialogFor(&w, *ann->notes->findNote(shared.annNote), portsOf(*ann)); },
-       u"share-done"_s},
+       u"share-done"_s, u"share-dialog"_s},
   };
-  for (const double text : {1.0, 1.2}) {
+  for (const double text : {1.0, 1.2, 1.6}) {
     setInterfaceScale({1, text});
     for (const Case &c : cases) {
       SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(text));
@@ -361,6 +362,17 @@ TEST_F(ShareDialogViewTest, EveryDialogFitsTheSmallestWindow) {
       ASSERT_NE(button, nullptr);
       const QRect at(button->mapTo(&w, QPoint(0, 0)), button->size());
       EXPECT_TRUE(w.rect().contains(at)) << at.y() << "+" << at.height() << " in " << w.height();
+      // Nothing is squeezed below the height its text needs.
+      QWidget *dialogWidget = control(c.dialogKey);
+      ASSERT_NE(dialogWidget, nullptr);
+      for (QLabel *label : dialogWidget->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&w) || label->text().isEmpty()) continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()) - 1) << label->text().left(40).toStdString();
+      }
+      for (QAbstractButton *b : dialogWidget->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(&w) || b->minimumHeight() == b->maximumHeight()) continue;  // sized on purpose
+        EXPECT_GE(b->height(), b->minimumSizeHint().height() - 1) << b->objectName().toStdString();
+      }
       if (auto *scroll = control<QScrollArea>(u"sharing-dialog-scroll"_s)) {
         // What the body holds is reached by scrolling.
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
