@@ -17,6 +17,7 @@
 #include "ui/sidebar/views/avatar_views.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,8 @@ TEST_F(ShareDialogViewTest, TheComposerPiecesAsTheOwnerUsesThem) {
     EXPECT_LE(chip->geometry().right(), chips->width()) << chip->objectName().toStdString();
   }
   EXPECT_GE(rows.size(), 3) << "six chips in 360 px take several rows";
+  QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+  EXPECT_TRUE(window->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/share_dialog_chips_light.png")));
 
   // A second note in the space: the scope choice, one option selected at a time.
   window.reset();
