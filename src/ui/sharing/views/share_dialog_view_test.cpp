@@ -9,6 +9,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/open_external_url.h"
 #include "sharing/join_request_poller.h"
+#include "sharing/space_store.h"
 #include "sharing/testdata/sharing_controller_fixture.h"
 #include "testing/kit/menu_probe.h"
 #include "ui/sharing/views/invite_composer.h"
@@ -136,6 +137,30 @@ TEST_F(ShareDialogViewTest, PresenceDotsFollowWhoIsInTheSpace) {
     EXPECT_EQ(control(u"presence-dot"_s, rowKey) != nullptr, step.dot);
     EXPECT_EQ(control<QLabel>(rowKey + u"-subtitle"_s)->text(), step.subtitle);
   }
+
+  // Cy joins after Bo; while only Cy is here, his row comes right after the account's own.
+  standin::testing::ScriptedClient cy(server.baseUrl(), u"dev-3"_s);
+  const QString cyId = cy.signIn(service(), u"cy@example.org"_s);
+  (void)awaitTask((*ann)->inviteToSpace(shared.space.id, u"cy@example.org"_s, SpaceRole::member));
+  QString token;
+  for (const sharing::SentInvite &i : ann->spaces->find(shared.space.id)->invites)
+    if (i.email == u"cy@example.org") token = i.token;
+  ASSERT_EQ(cy.call("POST", u"invites/"_s + token + u"/accept"_s).status, 200);
+  awaitTask((*ann)->refreshAll());
+  const auto order = [&] {
+    QStringList keys;
+    for (const AccessRowData &row : dialog->model().accessRows()) keys.append(row.key);
+    return keys;
+  };
+  const QStringList mine{u"member-row-"_s + ann->account};
+  EXPECT_EQ(order(), (mine + QStringList{rowKey, u"member-row-"_s + cyId}));
+  present = {{cyId, false}};
+  presenceEvents.announce();
+  EXPECT_EQ(order(), (mine + QStringList{u"member-row-"_s + cyId, rowKey}));
+  QWidget *cyRow = control(u"member-row-"_s + cyId);
+  QWidget *boRow = shown<QWidget>(window.get(), rowKey);
+  ASSERT_TRUE(cyRow && boRow);
+  EXPECT_LT(cyRow->mapTo(window.get(), QPoint()).y(), boRow->mapTo(window.get(), QPoint()).y());
 }
 
 TEST_F(ShareDialogViewTest, TheRolePickerMarksTheRoleAndOffersBoth) {
