@@ -375,6 +375,12 @@ TEST_F(ShareDialogViewTest, EveryDialogFitsTheSmallestWindow) {
          (void)showReportDialog(&w, ann->controller.get(), ShareReport{note, {}});
        },
        u"file-report"_s, u"report-dialog"_s},
+      {"confirmation",
+       [&](QWidget &w) {
+         (void)askSharingConfirm(&w, {u"Leave 3 notes from bo?"_s, u"bo shares “Plans” together with 2 more."_s,
+                                      u"Leave"_s, u"Keep private copies"_s});
+       },
+       u"sharing-ask-ok"_s, u"sharing-ask"_s},
       {"share dialog",
        [&](QWidget &w) { showShareDialogFor(&w, *ann->notes->findNote(shared.annNote), portsOf(*ann)); },
        u"share-done"_s, u"share-dialog"_s},
