@@ -292,8 +292,9 @@ TEST_F(ShareDialogViewTest, TheSectionHeadingIsLargerOnASharePage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     QWidget &w = newWindow({300, 200});
-    auto *inner = new QWidget(&w);
-    if (c.page) markSharePage(&w);
+    auto *inner = new QWidget;
+    auto *holder = new QVBoxLayout(&w);
+    holder->addWidget(c.page ? static_cast<QWidget *>(new SharePageScope(inner)) : inner);
     auto *header = new ShareSectionHeader(u"People with access"_s, inner);
     header->show();
     settle();
@@ -301,8 +302,7 @@ TEST_F(ShareDialogViewTest, TheSectionHeadingIsLargerOnASharePage) {
     EXPECT_EQ(header->lineHeightPx(), c.line);
     EXPECT_EQ(header->heightForWidth(280), 16 + c.line + 4);
     // A heading moved onto a page follows it.
-    auto *page = new QWidget(&w);
-    markSharePage(page);
+    auto *page = new SharePageScope(nullptr, &w);
     header->setParent(page);
     EXPECT_EQ(header->textPx(), 13);
   }

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -16,19 +17,21 @@ namespace tuvo {
 
 namespace {
 
-constexpr const char *kSharePage = "tuvoSharePage";
 constexpr int kAbove = 16;
 constexpr int kBelow = 4;
 
 }  // namespace
 
-void markSharePage(QWidget *page) {
-  if (page) page->setProperty(kSharePage, true);
+SharePageScope::SharePageScope(QWidget *content, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("share-page"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (content) column->addWidget(content);
 }
 
 bool insideSharePage(const QWidget *view) {
   for (const QWidget *w = view; w; w = w->parentWidget())
-    if (w->property(kSharePage).toBool()) return true;
+    if (qobject_cast<const SharePageScope *>(w)) return true;
   return false;
 }
 

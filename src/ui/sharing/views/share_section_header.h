@@ -9,8 +9,15 @@ class QTextLayout;
 
 namespace tuvo {
 
-// Marks `page` as the content of a share screen shown as a page.
-void markSharePage(QWidget *page);
+// What a share screen puts around its content when it is shown as a page rather than as a
+// dialog; views inside ask insideSharePage.
+class SharePageScope final : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit SharePageScope(QWidget *content, QWidget *parent = nullptr);
+};
+
 [[nodiscard]] bool insideSharePage(const QWidget *view);
 
 // Muted text, 13 px on an 18 px line on a share page, 12 on 16 elsewhere; 16 px above it and
