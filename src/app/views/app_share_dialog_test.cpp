@@ -1,5 +1,6 @@
 // The share dialog in the running application over the stand-in: the workspace's share action
 // opens it, and sharing, access, roles and stopping go through the real controller.
+#include "account/crypto/sealed_box.h"
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
@@ -306,7 +307,7 @@ TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
   waitUntil([&] { return dialog() != nullptr; });
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(control<QLabel>(u"share-title"_s)->text(), u"Shared with you"_s);
-  EXPECT_NE(button(u"share-more"_s), nullptr);
+  EXPECT_NE(control<QAbstractButton>(u"share-more"_s), nullptr);
   EXPECT_NE(button(u"copy-note"_s), nullptr);
   EXPECT_NE(button(u"leave-space"_s), nullptr);
   EXPECT_EQ(button(u"stop-sharing"_s), nullptr);
@@ -325,7 +326,7 @@ TEST_F(AppShareDialogTest, AMemberSeesWhoHasAccessAndCanLeave) {
   // More → Report this note: the note's text goes only with the consent box ticked.
   app->notes().updateContent(noteId, u"  From Bo\nwith words  "_s, {}, {}, std::nullopt, false);
   settleEvents();
-  button(u"share-more"_s)->click();
+  control<QAbstractButton>(u"share-more"_s)->click();
   MenuView *menu = testing::shownMenuIn(*app->window());
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(testing::pressMenuEntry(*menu, u"report-note"_s));
@@ -575,6 +576,49 @@ TEST_F(AppShareDialogTest, AReportThatFailsKeepsItsInputsAndAnInvitationReportRe
                               {u"email"_s, u"bo@example.org"_s},
                               {u"contentConsent"_s, false}};
   EXPECT_EQ(json::encode(*body), json::encode(json::Value(expected)));
+}
+
+// Bo opens the note on his device: Ann's dialog, open meanwhile, shows him here now.
+TEST_F(AppShareDialogTest, SomeoneInTheNoteShowsAsHereNow) {
+  const QString noteId = app->notes().createNote(u"Together"_s)->id;
+  const sharing::Space space =
+      testing::awaitTask(sharing().shareNoteWithPerson(noteId, u"bo@example.org"_s, sharing::SpaceRole::member));
+  standin::testing::ScriptedClient boClient(server.baseUrl(), u"dev-bo"_s);
+  const QString boId = boClient.signIn(server.service(), u"bo@example.org"_s);
+  ASSERT_EQ(boClient.call("POST", u"invites/"_s + space.invites.first().token + u"/accept"_s).status, 200);
+  testing::awaitTask(sharing().refreshAll());
+  app->home()->shareNote(noteId);
+  waitUntil([&] { return dialog() != nullptr && control(u"member-row-"_s + boId) != nullptr; });
+  const QString rowKey = u"member-row-"_s + boId;
+  ASSERT_NE(control(rowKey), nullptr);
+  EXPECT_EQ(control(u"presence-dot"_s), nullptr);
+
+  const std::optional<QByteArray> key = app->account()->controller().spaces()->spaceKey(space.id);
+  ASSERT_TRUE(key);
+  standin::testing::SocketClient socket(boClient);
+  ASSERT_TRUE(socket.connected());
+  socket.send({{u"t"_s, u"sub"_s}, {u"spaces"_s, json::Object{{space.id, 0}}}});
+  (void)socket.drain(200);
+  const QByteArray payload = json::encode(json::Value(json::Object{{u"note"_s, noteId}})).toUtf8();
+  const auto present = [&] {
+    ShareDialog *d = dialog();
+    QWidget *row = d ? control(rowKey) : nullptr;
+    return row && row->findChild<QWidget *>(u"presence-dot"_s);
+  };
+  // Until Ann's session listens to the space, a frame reaches nobody: send again until seen.
+  for (int i = 0; i < 20 && !present(); ++i) {
+    socket.send({{u"t"_s, u"presence"_s},
+                 {u"spaceId"_s, space.id},
+                 {u"active"_s, true},
+                 {u"payload"_s, crypto::sealBytes(payload, *key).toJson()}});
+    spinEvents(100);
+  }
+  ASSERT_TRUE(present());
+  EXPECT_EQ(control<QLabel>(rowKey + u"-subtitle"_s)->text(), u"Here now"_s);
+
+  socket.send({{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
+  waitUntil([&] { return !present(); });
+  EXPECT_FALSE(present()) << "gone when Bo leaves the note";
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include "app/app_attachment_transfer.h"
 #include "app/app_home_session.h"
 #include "app/app_voice_services.h"
+#include "app/service_endpoints.h"
 #include "app/session_root.h"
 #include "app/views/app_entry.h"
 #include "sharing/sharing_controller.h"
 #include "sync/client/network_watch.h"
 #include "sync/engine/sync_engine.h"
 #include "sharing/join_request_poller.h"
+#include "sharing/presence.h"
+#include "sharing/space_store.h"
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/sharing_dialogs.h"
 #include "kit/views/toast_view.h"
@@ -21,9 +24,27 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+using namespace Qt::StringLiterals;
+
 namespace tuvo {
 
 namespace {
+
+// The people in a space's notes now, each once (typing when any device types); the engine
+// drops expired entries itself and tells of it.
+QList<CoEditor> presenceInSpace(const QPointer<session::SessionController> &session, const QString &spaceId) {
+  const session::SessionController *now = session.data();
+  const sync::SyncEngine *engine = now ? now->engine() : nullptr;
+  const sharing::SpaceStore *spaces = now ? now->spaces() : nullptr;
+  if (!engine || !spaces) return {};
+  QHash<QString, sync::PresenceEntry> inSpace;
+  for (auto it = engine->presence().cbegin(); it != engine->presence().cend(); ++it)
+    if (it->spaceId == spaceId && !it->leaving) inSpace.insert(it.key(), it.value());
+  QList<CoEditor> out;
+  for (const sharing::CoEditor &editor : sharing::coEditors(inSpace, *spaces, Instant::min()))
+    out.append({editor.userId, editor.typing});
+  return out;
+}
 
 // The share dialog of a note over the window, with the session's sharing services.
 void openShareDialog(AppContext &c, session::SessionController &controller, const QString &noteId) {
@@ -43,11 +64,14 @@ void openShareDialog(AppContext &c, session::SessionController &controller, cons
     return engine ? engine->status() : sync::SyncStatus::offline;
   };
   ports.syncChanges = controller.engine();
+  ports.presence = [session](const QString &spaceId) { return presenceInSpace(session, spaceId); };
+  if (sync::SyncEngine *engine = controller.engine()) ports.presenceChanges = &engine->presenceChanged();
   ports.links.emplace(c.serviceHost);
   QPointer<QWidget> at(window);
   QPointer<sharing::SharingController> held(sharing);
   ports.ask = [at](SharingQuestion q) { return askSharingConfirm(at, std::move(q)); };
-  ports.askTerms = [at, held] { return askSharingTerms(at, held); };
+  const QUrl termsPage = ServiceEndpoints::at(c.serviceHost, u"terms"_s);
+  ports.askTerms = [at, held, termsPage] { return askSharingTerms(at, held, termsPage); };
   ports.report = [at, held](ShareReport r) { return showReportDialog(at, held, std::move(r)); };
   ports.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
   ports.toast = [at](const ToastConfig &config) {

@@ -4,6 +4,7 @@
 
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
+#include "app/service_endpoints.h"
 #include "app/views/app_entry.h"
 #include "model/note_store.h"
 #include "sharing/sharing_controller.h"
@@ -250,8 +251,9 @@ void SharingWiring::addListServices(HomeBuild &home) {
   home.list.presence = m_parts->presence.get();
   AppAccount *account = m_context.entry.account();
   session::SessionController *session = account ? &account->controller() : nullptr;
-  home.list.invitations.showSharingTermsDialog = [session](QWidget *at, std::function<void(bool)> agreed) {
-    showSharingTermsThen(at, sessionSharing(session), std::move(agreed));
+  const QUrl termsPage = ServiceEndpoints::at(m_context.serviceHost, QStringLiteral("terms"));
+  home.list.invitations.showSharingTermsDialog = [session, termsPage](QWidget *at, std::function<void(bool)> agreed) {
+    showSharingTermsThen(at, sessionSharing(session), termsPage, std::move(agreed));
   };
   home.list.invitations.showReportDialog = [session](QWidget *at, const sharing::ReportTarget &target) {
     showReportDialogFor(at, sessionSharing(session), ShareReport{target, std::nullopt});

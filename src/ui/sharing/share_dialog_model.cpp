@@ -178,6 +178,8 @@ ShareDialogModel::ShareDialogModel(Note note, ShareDialogPorts ports, QObject *p
   if (m_ports.sharing) m_listening.append(connect(m_ports.sharing, &Observable::changed, this, rebuild));
   if (m_ports.notes) m_listening.append(connect(m_ports.notes, &Observable::changed, this, rebuild));
   if (m_ports.syncChanges) m_listening.append(connect(m_ports.syncChanges, &Observable::changed, this, rebuild));
+  if (m_ports.presenceChanges)
+    m_listening.append(connect(m_ports.presenceChanges, &Observable::changed, this, rebuild));
   if (m_ports.poller) m_listening.append(connect(m_ports.poller, &Observable::changed, this, rebuild));
   if (m_ports.trust) m_listening.append(connect(m_ports.trust, &Observable::changed, this, rebuild));
 }

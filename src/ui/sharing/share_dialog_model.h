@@ -60,7 +60,9 @@ struct ShareDialogPorts {
   QPointer<sync::TrustStore> trust;
   std::function<sync::SyncStatus()> syncStatus;
   QPointer<Observable> syncChanges;
+  // Who is in the space's notes right now, one entry a person; told of changes apart from sync.
   std::function<QList<CoEditor>(const QString &spaceId)> presence;
+  QPointer<Observable> presenceChanges;
   // None when cancelled; the option's tick (true without one) when confirmed.
   std::function<QCoro::Task<std::optional<bool>>(SharingQuestion)> ask;
   std::function<QCoro::Task<bool>()> askTerms;

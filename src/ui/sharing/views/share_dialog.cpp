@@ -1,5 +1,7 @@
 #include "ui/sharing/views/share_dialog.h"
 
+#include "ui/sharing/views/invite_composer.h"
+#include "ui/sharing/views/share_section_header.h"
 #include "ui/sharing/views/share_widgets.h"
 
 #include "kit/icon_set.h"
@@ -37,6 +39,8 @@ namespace {
 constexpr int kPanelMaxWidth = 480;
 constexpr int kSideGap = 20;
 constexpr int kBottomGap = 24;
+constexpr int kAccessFace = 28;
+constexpr int kPresenceDot = 10;
 
 // A glyph beside a text, as the notice lines and banners show them.
 QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &value, const Colour &colour,
@@ -52,14 +56,24 @@ QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &va
   return row;
 }
 
-QLabel *sectionHeader(const QString &value, QWidget *parent) {
-  const auto [px, lineHeight] = shareSectionHeaderSize(false);
-  QLabel *label = shareText(value, px, currentUiTheme(parent).textMuted, parent);
-  label->setObjectName(u"share-section-header"_s);
-  label->setContentsMargins(0, interfaceScale().lengthPx(16), 0, interfaceScale().lengthPx(4));
-  label->setMinimumHeight(interfaceScale().lengthPx(lineHeight + 20));
-  return label;
-}
+// The accent dot of someone here now, over the face's bottom-right corner.
+class PresenceDot final : public QWidget {
+public:
+  explicit PresenceDot(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("presence-dot"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(interfaceScale().lengthPx(kPresenceDot), interfaceScale().lengthPx(kPresenceDot));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentUiTheme(this).accent.toQColor());
+    painter.drawEllipse(QRectF(rect()));
+  }
+};
 
 // A person's or an invitation's row: face, title over subtitle, then what it ends in.
 QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent) {
@@ -72,12 +86,21 @@ QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent
   PersonAvatar::Inputs face;
   face.name = data.name;
   face.invitationFace = data.invitation;
-  face.hereNow = data.present;
+  face.size = interfaceScale().length(kAccessFace);
   if (!data.invitation && data.member)
     face.person = PersonAvatar::Person{data.key, data.name, data.member->userId, data.picture};
-  auto *avatar = new PersonAvatar(face, row);
+  // The dot stands 2 px beyond the face's corner.
+  auto *faceBox = new QWidget(row);
+  const int faceSize = interfaceScale().lengthPx(kAccessFace);
+  faceBox->setFixedSize(faceSize + interfaceScale().lengthPx(2), faceSize + interfaceScale().lengthPx(2));
+  auto *avatar = new PersonAvatar(face, faceBox);
   avatar->setObjectName(data.invitation ? u"invite-face"_s : QString());
-  line->addWidget(avatar, 0, Qt::AlignVCenter);
+  avatar->move(0, 0);
+  if (data.present) {
+    auto *dot = new PresenceDot(faceBox);
+    dot->move(faceBox->width() - dot->width(), faceBox->height() - dot->height());
+  }
+  line->addWidget(faceBox, 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(0);
   QLabel *title = shareText(data.tag.value_or(data.name), 13, ui.text, row, 500);
@@ -137,15 +160,12 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
   auto *body = new QVBoxLayout(m_body);
   body->setContentsMargins(0, interfaceScale().lengthPx(10), 0, 0);
   m_above = new QWidget(m_body);
-  m_email = new QLineEdit(m_body);
-  m_email->setObjectName(u"share-email"_s);
-  m_email->setPlaceholderText(u"Add people by email"_s);
-  m_email->setFont(shareFont(13));
-  m_email->setMinimumHeight(interfaceScale().lengthPx(32));
+  m_emailField = new ShareEmailField(u"Add people by email"_s, m_body);
+  m_email = m_emailField->lineEdit();
   m_email->installEventFilter(this);
   m_below = new QWidget(m_body);
   body->addWidget(m_above);
-  body->addWidget(m_email);
+  body->addWidget(m_emailField);
   body->addWidget(m_below);
   body->addStretch(1);
   m_scroll->setWidget(m_body);
@@ -218,18 +238,17 @@ void ShareDialog::build() {
   if (m_headButton) retire(m_headButton);
   m_headButton = nullptr;
   if (m.showsMoreButton()) {
-    auto *more = new QPushButton(m_headSlot);
-    more->setObjectName(u"share-more"_s);
-    more->setToolTip(u"More"_s);
-    more->setIcon(QIcon());
-    more->setText(u"⋮"_s);
-    more->setProperty("buttonKind", u"text"_s);
-    more->setFixedSize(interfaceScale().lengthPx(28), interfaceScale().lengthPx(28));
+    // The button is its menu's anchor; it is made before its press can name it.
+    auto anchor = std::make_shared<QPointer<QWidget>>();
+    AppIconButton *more = makeShareMoreButton(
+        [this, anchor] {
+          if (!*anchor) return;
+          openMenu(*anchor, {{u"report"_s, u"Report this note"_s, true, false, u"report-note"_s}},
+                   [this](const QString &) { m_model->reportNote(); });
+        },
+        m_headSlot);
+    *anchor = more;
     m_headSlot->layout()->addWidget(more);
-    connect(more, &QPushButton::clicked, this, [this, more] {
-      openMenu(more, {{u"report"_s, u"Report this note"_s, true, false, u"report-note"_s}},
-               [this](const QString &) { m_model->reportNote(); });
-    });
     m_headButton = more;
   }
 
@@ -243,7 +262,7 @@ void ShareDialog::build() {
   auto *below = new QVBoxLayout(m_below);
   below->setContentsMargins(0, 0, 0, 0);
   const bool owner = !m.hidden() && m.canManage();
-  m_email->setVisible(owner);
+  m_emailField->setVisible(owner);
   if (m.hidden()) {
     auto *card = new QWidget(m_above);
     card->setObjectName(u"share-hidden"_s);
@@ -305,24 +324,10 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
     column->addSpacing(interfaceScale().lengthPx(12));
   }
   if (!m.chosen().isEmpty()) {
-    auto *chips = new QWidget(m_above);
-    chips->setObjectName(u"share-chips"_s);
-    auto *wrap = new QHBoxLayout(chips);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    for (const QString &address : m.chosen()) {
-      auto *chip = new QWidget(chips);
-      chip->setObjectName(u"share-chip-"_s + address);
-      auto *line = new QHBoxLayout(chip);
-      line->setContentsMargins(0, 0, 0, 0);
-      line->addWidget(shareText(address, 12, ui.text, chip));
-      QPushButton *remove = shareButton(u"share-chip-remove-"_s + address, u"×"_s, false, chip);
-      remove->setEnabled(canAct);
-      connect(remove, &QPushButton::clicked, this, [this, address] { m_model->removeChip(address); });
-      line->addWidget(remove);
-      wrap->addWidget(chip);
-    }
-    wrap->addStretch(1);
-    column->addWidget(chips);
+    std::function<void(const QString &)> remove;
+    if (canAct) remove = [this](const QString &address) { m_model->removeChip(address); };
+    column->addWidget(new ShareEmailChips(m.chosen(), std::move(remove), m_above));
+    column->addSpacing(interfaceScale().lengthPx(8));
   }
   m_email->setEnabled(canAct);
   if (m_email->text() != m.emailText()) m_email->setText(m.emailText());
@@ -331,10 +336,8 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   if (!below) return;
   if (m.showsSuggestions()) {
     for (const sharing::KnownPerson &p : m.suggestions()) {
-      auto *row = new QPushButton(p.name + u"  "_s + p.email, m_below);
+      auto *row = new ContactSuggestionRow(p, m_below);
       row->setObjectName(u"share-suggest-"_s + p.email);
-      row->setProperty("buttonKind", u"text"_s);
-      row->setFocusPolicy(Qt::NoFocus);  // the field keeps the focus
       row->setEnabled(canAct);
       const QString email = p.email;
       connect(row, &QPushButton::clicked, this, [this, email] {
@@ -356,9 +359,10 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
     };
     for (const auto &[key, option] : options) {
       const ShareScope scope = option.second;
-      QPushButton *b = shareButton(key, (m.scope() == scope ? u"◉ "_s : u"○ "_s) + option.first, false, box);
+      auto *b = new ShareScopeOption(option.first, m.scope() == scope, box);
+      b->setObjectName(key);
       b->setEnabled(canAct);
-      connect(b, &QPushButton::clicked, this, [this, scope] { m_model->setScope(scope); });
+      connect(b, &QAbstractButton::clicked, this, [this, scope] { m_model->setScope(scope); });
       lines->addWidget(b);
     }
     below->addWidget(box);
@@ -369,21 +373,9 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   }
   below->addSpacing(interfaceScale().lengthPx(10));
   auto *submitRow = new QHBoxLayout;
-  auto *roles = new QWidget(m_below);
-  roles->setObjectName(u"share-role"_s);
-  auto *segments = new QHBoxLayout(roles);
-  segments->setContentsMargins(0, 0, 0, 0);
-  for (const auto &[role, key] :
-       {std::pair{SpaceRole::member, u"member"_s}, std::pair{SpaceRole::viewer, u"viewer"_s}}) {
-    QPushButton *b = shareButton(u"share-role-"_s + key, sharing::roleLabel(role), m.inviteRole() == role, roles);
-    b->setCheckable(true);
-    b->setChecked(m.inviteRole() == role);
-    b->setEnabled(canAct);
-    const SpaceRole picked = role;
-    connect(b, &QPushButton::clicked, this, [this, picked] { m_model->setInviteRole(picked); });
-    segments->addWidget(b);
-  }
-  submitRow->addWidget(roles);
+  std::function<void(SpaceRole)> pickRole;
+  if (canAct) pickRole = [this](SpaceRole role) { m_model->setInviteRole(role); };
+  submitRow->addWidget(new RolePicker(m.inviteRole(), std::move(pickRole), m_below));
   submitRow->addStretch(1);
   QPushButton *submit = shareButton(u"share-submit-Share"_s, m.busy() ? u"Sharing…"_s : u"Share"_s, true, m_below);
   submit->setEnabled(canAct);
@@ -418,7 +410,7 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
       lines->addWidget(trust, 0, Qt::AlignRight);
       column->addWidget(banner);
     }
-    column->addWidget(sectionHeader(u"People with access"_s, m_below));
+    column->addWidget(new ShareSectionHeader(u"People with access"_s, m_below));
     auto *card = new QWidget(m_below);
     card->setObjectName(u"share-access-card"_s);
     auto *rows = new QVBoxLayout(card);
@@ -527,7 +519,7 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
     column->addWidget(glyphLine(u"share-waiting"_s, iconHourglass(),
                                 u"Waiting for someone to let you in. The note opens in a moment."_s, ui.textSecondary,
                                 m_above));
-  column->addWidget(sectionHeader(u"People with access"_s, m_above));
+  column->addWidget(new ShareSectionHeader(u"People with access"_s, m_above));
   for (const AccessRowData &row : m.memberViewRows())
     column->addWidget(accessRow(row, shareText(row.trailingText, 13, ui.textMuted, m_above), m_above));
   column->addSpacing(interfaceScale().lengthPx(10));
@@ -538,8 +530,7 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
   }
 }
 
-void ShareDialog::openMenu(QPushButton *anchor, const QList<ShareMenuEntry> &entries,
-                           std::function<void(QString)> chosen) {
+void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
   QList<MenuEntry> items;
   for (const ShareMenuEntry &e : entries) {
     if (e.divider) {
@@ -559,7 +550,7 @@ void ShareDialog::openMenu(QPushButton *anchor, const QList<ShareMenuEntry> &ent
   config.globalPosition = anchor->mapToGlobal(QPoint(0, anchor->height() + interfaceScale().lengthPx(4)));
   config.entries = items;
   config.pausesToasts = true;
-  QPointer<QPushButton> still(anchor);
+  QPointer<QWidget> still(anchor);
   config.onResult = [still, chosen](std::optional<QString> value) {
     if (value && still) chosen(*value);
   };

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tuvo {
 
 class PopoverRoute;
+class ShareEmailField;
 
 // The share dialog of one note: the share panel's frame around the owner's or the member's
 // body, rebuilt from the model at every change.
@@ -42,7 +43,7 @@ private:
   void buildOwnerBody(QVBoxLayout *column);
   void buildMemberBody(QVBoxLayout *column);
   void buildAccessList(QVBoxLayout *column, const sharing::Space &space);
-  void openMenu(QPushButton *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen);
+  void openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen);
 
   std::unique_ptr<ShareDialogModel> m_model;
   QLabel *m_title = nullptr;
@@ -53,6 +54,7 @@ private:
   QWidget *m_body = nullptr;
   QWidget *m_above = nullptr;  // what the body shows above the e-mail field
   QWidget *m_below = nullptr;
+  ShareEmailField *m_emailField = nullptr;
   QLineEdit *m_email = nullptr;
   QWidget *m_footer = nullptr;
   bool m_rebuilding = false;

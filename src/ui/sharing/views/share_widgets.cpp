@@ -8,13 +8,15 @@
 #include <QPushButton>
 #include <QTextLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
 QFont shareFont(int px, int weight) {
   QFont font(kInterfaceFamily);
-  font.setPixelSize(interfaceScale().lengthPx(px));
+  font.setPixelSize(std::max(1, int(std::lround(interfaceScale().textSize(px)))));
   font.setWeight(QFont::Weight(weight));
   return font;
 }

@@ -6,6 +6,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/views/open_external_url.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/views/toast_view.h"
@@ -34,13 +35,82 @@ namespace {
 constexpr int kPadding = 20;
 constexpr qsizetype kMaxDetails = 4000;
 
+// The body of a sharing dialog: as tall as its content where the window has room, scrolling
+// where it has not, so the buttons under it stay in the window.
+class DialogBodyScroll final : public QScrollArea {
+public:
+  DialogBodyScroll(QWidget *body, int maxWidth, QWidget *parent) : QScrollArea(parent), m_maxWidth(maxWidth) {
+    setObjectName(u"sharing-dialog-scroll"_s);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(body);
+    body->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const QWidget *body = widget();
+    const int width = std::min(body->sizeHint().width(), m_maxWidth);
+    const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    return {width, height};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override {
+    return {std::min(widget()->minimumSizeHint().width(), m_maxWidth), interfaceScale().lengthPx(48)};
+  }
+
+private:
+  int m_maxWidth;
+};
+
+// A dialog's widget (keyed), its body column, which scrolls, and its row of buttons.
+struct DialogFrame {
+  QWidget *dialog;
+  QVBoxLayout *body;
+  QHBoxLayout *buttons;
+};
+
+DialogFrame makeDialogFrame(const QString &key, int maxWidth, int spacing) {
+  auto *dialog = new QWidget;
+  dialog->setObjectName(key);
+  auto *outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(interfaceScale().lengthPx(12));
+  auto *body = new QWidget;
+  auto *column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(interfaceScale().lengthPx(spacing));
+  outer->addWidget(new DialogBodyScroll(body, interfaceScale().lengthPx(maxWidth), dialog), 1);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  outer->addLayout(buttons);
+  return {dialog, column, buttons};
+}
+
+// The answer of a dialog card. A route that goes without telling (its window closed under
+// it) answers "dismissed": an unanswered future would end cancelled, without a value.
+class DialogAnswer {
+public:
+  DialogAnswer() { m_promise.start(); }
+  ~DialogAnswer() { give(std::nullopt); }
+  DialogAnswer(const DialogAnswer &) = delete;
+  DialogAnswer &operator=(const DialogAnswer &) = delete;
+  [[nodiscard]] QFuture<std::optional<QVariant>> future() { return m_promise.future(); }
+  void give(std::optional<QVariant> result) {
+    if (m_promise.future().isFinished()) return;
+    m_promise.addResult(std::move(result));
+    m_promise.finish();
+  }
+
+private:
+  QPromise<std::optional<QVariant>> m_promise;
+};
+
 // A card of at most `maxWidth` around `content` over the dimmed window; the future ends with
 // the route's result (nothing when dismissed).
 QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeName, int maxWidth, bool dismissible,
                                                 std::function<QWidget *(PopoverRoute &)> content) {
-  auto promise = std::make_shared<QPromise<std::optional<QVariant>>>();
-  promise->start();
-  QFuture<std::optional<QVariant>> future = promise->future();
+  auto answer = std::make_shared<DialogAnswer>();
+  QFuture<std::optional<QVariant>> future = answer->future();
   AppModalConfig modal;
   modal.routeName = std::move(routeName);
   modal.barrierDismissible = dismissible;
@@ -56,17 +126,8 @@ QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeN
     panel->setFocusPolicy(Qt::StrongFocus);
     return panel;
   };
-  modal.onClosed = [promise](std::optional<QVariant> result) {
-    if (promise->future().isFinished()) return;
-    promise->addResult(result);
-    promise->finish();
-  };
-  if (!context || !showAppModal(context, std::move(modal))) {
-    if (!promise->future().isFinished()) {
-      promise->addResult(std::optional<QVariant>());
-      promise->finish();
-    }
-  }
+  modal.onClosed = [answer](std::optional<QVariant> result) { answer->give(std::move(result)); };
+  if (!context || !showAppModal(context, std::move(modal))) answer->give(std::nullopt);
   return future;
 }
 
@@ -83,19 +144,17 @@ struct DialogFoot {
   QPushButton *go;
 };
 
-DialogFoot addDialogFoot(QVBoxLayout &column, QWidget &dialog, PopoverRoute &route, const QString &errorKey,
+DialogFoot addDialogFoot(const DialogFrame &frame, PopoverRoute &route, const QString &errorKey,
                          const DialogButton &cancel, const DialogButton &go) {
+  QWidget &dialog = *frame.dialog;
   const UiTheme &ui = currentUiTheme(&dialog);
   DialogFoot foot{shareText({}, 12, ui.dangerColour(), &dialog), shareButton(cancel.key, cancel.label, false, &dialog),
                   shareButton(go.key, go.label, true, &dialog)};
   foot.error->setObjectName(errorKey);
   foot.error->hide();
-  column.addWidget(foot.error);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(foot.cancel);
-  buttons->addWidget(foot.go);
-  column.addLayout(buttons);
+  frame.body->addWidget(foot.error);
+  frame.buttons->addWidget(foot.cancel);
+  frame.buttons->addWidget(foot.go);
   QPointer<PopoverRoute> weak(&route);
   QObject::connect(foot.cancel, &QPushButton::clicked, &dialog, [weak] {
     if (weak) weak->close(QVariant(false));
@@ -155,9 +214,9 @@ QCoro::Task<void> reportWith(QPointer<sharing::SharingController> s, ShareReport
   co_await s->report(text, include, reason, subject.target);
 }
 
-QCoro::Task<void> termsThen(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+QCoro::Task<void> termsThen(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing, QUrl termsPage,
                             std::function<void(bool)> agreed) {
-  QCoro::Task<bool> asking = askSharingTerms(context, sharing);
+  QCoro::Task<bool> asking = askSharingTerms(context, sharing, std::move(termsPage));
   const bool yes = co_await asking;
   if (agreed) agreed(yes);
 }
@@ -170,8 +229,9 @@ QCoro::Task<void> reportAndForget(QPointer<QWidget> context, QPointer<sharing::S
 
 }  // namespace
 
-void showSharingTermsThen(QWidget *context, sharing::SharingController *sharing, std::function<void(bool)> agreed) {
-  termsThen(context, sharing, std::move(agreed));
+void showSharingTermsThen(QWidget *context, sharing::SharingController *sharing, const QUrl &termsPage,
+                          std::function<void(bool)> agreed) {
+  termsThen(context, sharing, termsPage, std::move(agreed));
 }
 
 void showReportDialogFor(QWidget *context, sharing::SharingController *sharing, ShareReport report) {
@@ -182,13 +242,11 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
   // Shown apart from the co_await: GCC 12 frees the temporaries of a co_await expression twice.
   const QFuture<std::optional<QVariant>> shown =
       showDialogCard(context, u"sharing-ask"_s, 380, true, [question](PopoverRoute &route) -> QWidget * {
-        auto *dialog = new QWidget;
-        dialog->setObjectName(u"sharing-ask"_s);
+        const DialogFrame frame = makeDialogFrame(u"sharing-ask"_s, 380, 12);
+        QWidget *dialog = frame.dialog;
+        QVBoxLayout *column = frame.body;
         dialog->setAccessibleName(question.title);
         const UiTheme &ui = currentUiTheme(dialog);
-        auto *column = new QVBoxLayout(dialog);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(interfaceScale().lengthPx(12));
         column->addWidget(shareText(question.title, 16, ui.text, dialog, 600));
         QLabel *body = shareText(question.message, 13, ui.textMuted, dialog);
         body->setMaximumWidth(interfaceScale().lengthPx(380));
@@ -201,14 +259,11 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
           option->setMinimumHeight(interfaceScale().lengthPx(44));
           column->addWidget(option);
         }
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
         QPushButton *cancel = shareButton(u"sharing-ask-cancel"_s, u"Cancel"_s, false, dialog);
         QPushButton *ok = shareButton(u"sharing-ask-ok"_s, question.confirmLabel, true, dialog);
         ok->setDefault(true);
-        buttons->addWidget(cancel);
-        buttons->addWidget(ok);
-        column->addLayout(buttons);
+        frame.buttons->addWidget(cancel);
+        frame.buttons->addWidget(ok);
         QPointer<PopoverRoute> weak(&route);
         QObject::connect(cancel, &QPushButton::clicked, dialog, [weak] {
           if (weak) weak->close();
@@ -223,16 +278,15 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
   co_return result->toBool();
 }
 
-QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing) {
+QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::SharingController> sharing,
+                                  QUrl termsPage) {
   QPointer<QWidget> anchor = context;
-  const QFuture<std::optional<QVariant>> shown =
-      showDialogCard(context, u"sharing-terms"_s, 420, false, [sharing, anchor](PopoverRoute &route) -> QWidget * {
-        auto *dialog = new QWidget;
-        dialog->setObjectName(u"sharing-terms"_s);
+  const QFuture<std::optional<QVariant>> shown = showDialogCard(
+      context, u"sharing-terms"_s, 420, false, [sharing, anchor, termsPage](PopoverRoute &route) -> QWidget * {
+        const DialogFrame frame = makeDialogFrame(u"sharing-terms"_s, 420, 12);
+        QWidget *dialog = frame.dialog;
+        QVBoxLayout *column = frame.body;
         const UiTheme &ui = currentUiTheme(dialog);
-        auto *column = new QVBoxLayout(dialog);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(interfaceScale().lengthPx(12));
         column->addWidget(shareText(u"Before you share"_s, 16, ui.text, dialog, 600));
         column->addWidget(shareText(
             u"A shared space is somewhere other people can read, and Editors can write. By sharing you agree not to "
@@ -243,9 +297,13 @@ QCoro::Task<bool> askSharingTerms(QPointer<QWidget> context, QPointer<sharing::S
             u"Your notes stay encrypted and we cannot read them. That also means we cannot find a problem on our own. "
             u"If somebody does any of this to you, block them and report it, and we will act on it."_s,
             13, ui.textSecondary, dialog));
-        const DialogFoot foot = addDialogFoot(*column, *dialog, route, u"sharing-terms-error"_s,
-                                              {u"decline-sharing-terms"_s, u"Not now"_s},
-                                              {u"accept-sharing-terms"_s, u"I agree"_s});
+        QPushButton *terms = shareButton(u"sharing-terms-link"_s, u"Read the full terms"_s, false, dialog);
+        terms->setToolTip(termsPage.toString());
+        QObject::connect(terms, &QPushButton::clicked, dialog, [termsPage] { (void)openExternalUrl(termsPage); });
+        column->addWidget(terms, 0, Qt::AlignLeft);
+        const DialogFoot foot =
+            addDialogFoot(frame, route, u"sharing-terms-error"_s, {u"decline-sharing-terms"_s, u"Not now"_s},
+                          {u"accept-sharing-terms"_s, u"I agree"_s});
         QLabel *error = foot.error;
         QPushButton *later = foot.cancel;
         QPushButton *agree = foot.go;
@@ -280,12 +338,10 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
   QPointer<QWidget> anchor = context;
   const QFuture<std::optional<QVariant>> shown = showDialogCard(
       context, u"report-dialog"_s, 440, true, [sharing, anchor, report](PopoverRoute &route) -> QWidget * {
-        auto *dialog = new QWidget;
-        dialog->setObjectName(u"report-dialog"_s);
+        const DialogFrame frame = makeDialogFrame(u"report-dialog"_s, 440, 10);
+        QWidget *dialog = frame.dialog;
+        QVBoxLayout *column = frame.body;
         const UiTheme &ui = currentUiTheme(dialog);
-        auto *column = new QVBoxLayout(dialog);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(interfaceScale().lengthPx(10));
         column->addWidget(shareText(reportTitle(report), 16, ui.text, dialog, 600));
         column->addWidget(shareText(u"A person reviews every report, usually within 2 business days."_s, 13,
                                     ui.textSecondary, dialog));
@@ -331,8 +387,8 @@ QCoro::Task<bool> showReportDialog(QPointer<QWidget> context, QPointer<sharing::
                         u"of the text for this report only."_s,
                         12, ui.textSecondary, dialog));
         }
-        const DialogFoot foot = addDialogFoot(*column, *dialog, route, u"report-error"_s,
-                                              {u"report-cancel"_s, u"Cancel"_s}, {u"file-report"_s, u"Report"_s});
+        const DialogFoot foot = addDialogFoot(frame, route, u"report-error"_s, {u"report-cancel"_s, u"Cancel"_s},
+                                              {u"file-report"_s, u"Report"_s});
         QLabel *error = foot.error;
         QPushButton *send = foot.go;
         QPointer<PopoverRoute> weak(&route);
