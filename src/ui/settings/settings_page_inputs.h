@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/records/tag_filter_entries.h"
+#include "sharing/sharing_request.h"
 #include "ui/settings/settings_search.h"
 #include "ui/settings/voice_section_inputs.h"
 
@@ -16,6 +17,8 @@ class QWidget;
 namespace tuvo {
 
 class AppSettings;
+class AssistantController;
+class ChatStore;
 class NoteStore;
 class SettingsUpdates;
 class ShortcutSettings;
@@ -73,8 +76,10 @@ struct SettingsPageInputs {
   std::function<void(QWidget *context)> importNotes;
   // The "Account & sync" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> accountSection;
-  // The "Sharing" section's view; none: the section stays empty.
-  std::function<QWidget *(QWidget *parent)> sharingSection;
+  // The "Sharing" section's view, given what it is to bring forward (only when the page opened
+  // at the section, and only to its first view); none: the section stays empty.
+  std::function<QWidget *(QWidget *parent, const std::optional<SharingRequest> &focus)> sharingSection;
+  std::optional<SharingRequest> sharingFocus;
   // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens, and
   // how it is changed over `context` (true when it was).
   std::function<QFuture<bool>()> hiddenPinExists;
@@ -91,6 +96,10 @@ struct SettingsPageInputs {
   std::function<QList<TagFilterEntry>()> tagEntries;
   // The "Voice & AI" section's voice settings and services; without settings no voice groups.
   VoiceSectionInputs voice;
+  // The assistant the section's "Tuvo AI" and "Your accounts" groups read and change, and its
+  // chats; without the controller (or without voice settings) no assistant groups.
+  AssistantController *assistant = nullptr;
+  ChatStore *chats = nullptr;
 };
 
 }  // namespace tuvo
