@@ -25,18 +25,24 @@ QString clearHistoryQuestion(bool syncsAcrossDevices, bool anyRecap) {
 
 QStringList accountSearchWords(TuvoAccountKind kind) {
   switch (kind) {
-    case TuvoAccountKind::codex: return {u"openai"_s, u"gpt"_s, u"codex cli"_s};
-    case TuvoAccountKind::claudeCode: return {u"anthropic"_s, u"claude"_s};
-    case TuvoAccountKind::openRouter: return {u"api key"_s, u"key"_s, u"gemini"_s};
+    case TuvoAccountKind::codex:
+      return {u"openai"_s, u"gpt"_s, u"codex cli"_s};
+    case TuvoAccountKind::claudeCode:
+      return {u"anthropic"_s, u"claude"_s};
+    case TuvoAccountKind::openRouter:
+      return {u"api key"_s, u"key"_s, u"gemini"_s};
   }
   return {};
 }
 
 int accountRowOrder(TuvoAccountKind kind) {
   switch (kind) {
-    case TuvoAccountKind::codex: return 0;
-    case TuvoAccountKind::claudeCode: return 1;
-    case TuvoAccountKind::openRouter: return 2;
+    case TuvoAccountKind::codex:
+      return 0;
+    case TuvoAccountKind::claudeCode:
+      return 1;
+    case TuvoAccountKind::openRouter:
+      return 2;
   }
   return 3;
 }

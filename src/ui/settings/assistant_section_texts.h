@@ -11,7 +11,8 @@
 
 namespace tuvo {
 
-inline constexpr char16_t kAccountsGroupNote[] = u"Models from a plan or key you already have. Hidden notes never go to them";
+inline constexpr char16_t kAccountsGroupNote[] =
+    u"Models from a plan or key you already have. Hidden notes never go to them";
 
 // "Answers from your notes in a panel beside the page", then ". Ctrl+J opens it" while the key is bound.
 [[nodiscard]] QString assistantSubtitle(const std::optional<KeyCombo> &binding);

@@ -77,7 +77,8 @@ struct SettingsPageInputs {
   // The "Account & sync" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> accountSection;
   // The "Sharing" section's view, given what it is to bring forward (only when the page opened
-  // at the section, and only to its first view); none: the section stays empty.
+  // at the section); none: the section stays empty. The view is built again at every rebuild of
+  // the page, so it should bring the focus forward once.
   std::function<QWidget *(QWidget *parent, const std::optional<SharingRequest> &focus)> sharingSection;
   std::optional<SharingRequest> sharingFocus;
   // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens, and

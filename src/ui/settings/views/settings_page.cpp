@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <utility>
 
 namespace tuvo {
 
@@ -522,9 +521,7 @@ QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) 
     if (QWidget *account = m_inputs.accountSection(parent)) return account;
   }
   if (section == SettingsSection::sharing && m_inputs.sharingSection) {
-    // A later rebuild of the section must not bring the same thing forward again.
-    const std::optional<SharingRequest> focus = std::exchange(m_sharingFocus, std::nullopt);
-    if (QWidget *sharing = m_inputs.sharingSection(parent, focus)) return sharing;
+    if (QWidget *sharing = m_inputs.sharingSection(parent, m_sharingFocus)) return sharing;
   }
   if (section == SettingsSection::shortcuts && m_inputs.shortcuts)
     return new ShortcutsSectionView(shortcutsContext(), m_shortcutState, parent);
@@ -820,7 +817,7 @@ void SettingsPage::revealRow(const QString &key) {
   m_highlightRow = row;
   connect(m_revealAnimation, &QVariantAnimation::finished, this, [this] {
     QWidget *shown = m_highlightRow.data();
-    if (!shown) return;
+    if (!shown || !m_content->isAncestorOf(shown)) return;
     const QRect box(shown->mapTo(m_content, QPoint(0, 0)), shown->size());
     if (!m_highlightAnimation) {
       m_highlightAnimation = new QVariantAnimation(this);
@@ -829,7 +826,8 @@ void SettingsPage::revealRow(const QString &key) {
       m_highlightAnimation->setEndValue(1.0);
       connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         QWidget *lit = m_highlightRow.data();
-        if (!lit) {
+        // A rebuild takes the row out of the content before it is deleted.
+        if (!lit || !m_content->isAncestorOf(lit)) {
           m_content->setHighlight(std::nullopt, 0);
           return;
         }

@@ -167,7 +167,7 @@ private:
   QPointer<QWidget> m_highlightRow;
   VoiceSection *m_voice = nullptr;
   AssistantSection *m_assistant = nullptr;
-  // What the Sharing section brings forward; handed to its first view only.
+  // What the Sharing section brings forward: set only when the page opened there.
   std::optional<SharingRequest> m_sharingFocus;
 };
 

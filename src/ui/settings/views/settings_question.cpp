@@ -64,8 +64,10 @@ QPointer<PopoverRoute> showSettingsQuestion(QWidget *context, SettingsQuestion q
   };
   config.onClosed = [onAnswer = std::move(onAnswer)](std::optional<QVariant> answer) {
     if (!onAnswer) return;
-    if (!answer || !answer->canConvert<int>()) onAnswer(std::nullopt);
-    else onAnswer(answer->toInt());
+    if (!answer || !answer->canConvert<int>())
+      onAnswer(std::nullopt);
+    else
+      onAnswer(answer->toInt());
   };
   return showAppModal(context, std::move(config));
 }

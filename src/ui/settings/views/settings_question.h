@@ -23,7 +23,7 @@ struct SettingsQuestionButton {
 };
 
 struct SettingsQuestion {
-  QString key;    // the dialog's object name
+  QString key;  // the dialog's object name
   QString title;
   QString text;
   double textPx = 13;

@@ -57,8 +57,9 @@ QPushButton *voiceSectionLink(const QString &key, const QString &text, std::func
   QFont f(kInterfaceFamily);
   f.setPointSizeF(points);
   link->setFont(f);
-  link->setStyleSheet(u"QPushButton { border: none; padding: 0; color: %1; text-align: left; }"_s.arg(
-      currentUiTheme(parent).accent.toQColor().name()));
+  link->setStyleSheet(
+      u"QPushButton { border: none; padding: 0; background: transparent; color: %1; text-align: left; }"_s.arg(
+          currentUiTheme(parent).accent.toQColor().name()));
   link->setEnabled(static_cast<bool>(onTap));
   if (onTap) {
     link->setCursor(Qt::PointingHandCursor);
