@@ -21,6 +21,20 @@ namespace tuvo {
 AssistantSection::AssistantSection(AssistantSectionInputs inputs, QWidget *page)
     : QObject(page), m_inputs(std::move(inputs)), m_page(page) {}
 
+ProviderAccountRow *AssistantSection::accountRow(TuvoAccountKind kind, QWidget *parent) {
+  QPointer<ProviderAccountRow> &held = m_rows[std::size_t(accountRowOrder(kind)) % m_rows.size()];
+  if (ProviderAccountRow *row = held.data()) {
+    row->setParent(parent);
+    return row;
+  }
+  if (!m_inputs.controller) return nullptr;
+  ProviderAccountRow::Options options;
+  options.openUrl = m_inputs.openUrl;
+  options.toasts = m_page ? toastCenterFor(m_page) : nullptr;
+  held = new ProviderAccountRow(*m_inputs.controller, kind, options, parent);
+  return held.data();
+}
+
 void AssistantSection::setAssistantEnabled(bool on) {
   AssistantController *controller = m_inputs.controller;
   if (!controller || controller->isEnabled() == on) return;
@@ -134,23 +148,16 @@ QList<SettingsItemGroup> AssistantSection::groups() {
   SettingsItemGroup accounts;
   accounts.heading = u"Your accounts"_s;
   accounts.headingNote = QString::fromUtf16(kAccountsGroupNote);
-  QPointer<QWidget> page = m_page;
   for (const ProviderStatus &status : statuses) {
     SettingsItem item;
     item.key = u"tuvo-account-"_s + tuvoAccountKindName(status.kind);
     item.title = providerRowTitle(status.kind);
     item.description = providerStatusText(status);
     item.keywords = accountSearchWords(status.kind);
-    QPointer<AssistantController> live(controller);
     const TuvoAccountKind kind = status.kind;
-    const std::function<bool(const QUrl &)> open = m_inputs.openUrl;
-    item.custom = [live, kind, open, page](QWidget *parent) -> QWidget * {
-      AssistantController *c = live.data();
-      if (!c) return nullptr;
-      ProviderAccountRow::Options options;
-      options.openUrl = open;
-      options.toasts = page ? toastCenterFor(page) : nullptr;
-      return new ProviderAccountRow(*c, kind, options, parent);
+    item.custom = [self, kind](QWidget *parent) -> QWidget * {
+      AssistantSection *section = self.data();
+      return section ? section->accountRow(kind, parent) : nullptr;
     };
     accounts.items.append(item);
   }

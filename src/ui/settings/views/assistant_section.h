@@ -2,6 +2,7 @@
 
 // The "Voice & AI" section's assistant groups: "Tuvo AI" (on or off, the default model, clearing
 // every chat) and "Your accounts" (Codex, Claude Code and the OpenRouter key).
+#include "ai/model_option.h"
 #include "ui/settings/settings_item.h"
 
 #include <QObject>
@@ -10,12 +11,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 
 class QWidget;
 
 namespace tuvo {
 
+class ProviderAccountRow;
 class AssistantController;
 class ChatStore;
 class ShortcutSettings;
@@ -36,6 +39,10 @@ public:
 
   [[nodiscard]] QList<SettingsItemGroup> groups();
 
+  // The account's row, the one already shown when there is one: a rebuild of the page keeps an
+  // open key form, its typed text and a check on its way.
+  [[nodiscard]] ProviderAccountRow *accountRow(TuvoAccountKind kind, QWidget *parent);
+
   void setAssistantEnabled(bool on);
   // Asks first; "Clear" deletes every chat, keeping the deletions for sync.
   void clearChatHistory();
@@ -49,6 +56,7 @@ private:
   AssistantSectionInputs m_inputs;
   QPointer<QWidget> m_page;
   bool m_refreshStarted = false;
+  std::array<QPointer<ProviderAccountRow>, 3> m_rows;
 };
 
 }  // namespace tuvo

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -200,6 +201,35 @@ TEST_F(AssistantSettingsTest, TheGroupsFollowTheSummariesWithTheAccountsInTheirO
     ASSERT_FALSE(found.isEmpty()) << s.query.toStdString();
     EXPECT_EQ(found.first().key, s.first) << s.query.toStdString();
   }
+}
+
+TEST_F(AssistantSettingsTest, AnOpenKeyFormAndItsTextOutliveARebuildOfThePage) {
+  QList<QUrl> asked;
+  SettingsPageInputs in = inputs();
+  in.openUrl = [&asked](const QUrl &url) {
+    asked.append(url);
+    return false;
+  };
+  SettingsPage *page = open(in);
+  // "Get a key" goes through the page's opener; a refusal says so.
+  click(page->findRowByKey(u"tuvo-openrouter-get-key"_s));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked.first().host(), u"openrouter.ai"_s);
+  ToastCenter *toasts = toastCenterFor(window.get());
+  ASSERT_TRUE(toasts && toasts->current());
+  EXPECT_EQ(toasts->current()->message, u"Could not open the page for a key"_s);
+  click(page->findRowByKey(u"tuvo-openrouter-add-key"_s));
+  auto *field = shown<QLineEdit>(u"tuvo-openrouter-key-field"_s);
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, u"sk-or-v1-half"_s);
+  // Another row of the section changes, and the page draws every row again.
+  click(page->findRowByKey(u"voice-summary-toggle"_s));
+  ASSERT_FALSE(voice->summarize());
+  field = shown<QLineEdit>(u"tuvo-openrouter-key-field"_s);
+  ASSERT_NE(field, nullptr) << "the form is still open";
+  EXPECT_EQ(field->text(), u"sk-or-v1-half"_s);
+  EXPECT_EQ(page->findRowByKey(u"tuvo-account-openRouter"_s)->findChild<QLineEdit *>(u"tuvo-openrouter-key-field"_s),
+            field);
 }
 
 TEST_F(AssistantSettingsTest, TheSubtitleNamesTheKeyOnlyWhileItIsBound) {
