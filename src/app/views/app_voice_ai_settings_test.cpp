@@ -38,12 +38,7 @@ protected:
     spinEvents();
   }
   void adjustOptions(AppEntryOptions &options) override {
-    options.keyring = &keyring;
-    ServiceEndpoints endpoints;
-    endpoints.downloadHost = endpoints.serviceHost = endpoints.frankfurter = endpoints.exchangeRateApi =
-        server.baseUrl();
-    endpoints.deadline = 5s;
-    options.endpoints = endpoints;
+    options = standInAppOptions(channels, keyring, server.baseUrl());
   }
   SettingsPage *shownPage() {
     for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())

@@ -98,14 +98,9 @@ QList<SettingsItemGroup> AssistantSection::groups() {
     const bool on = controller->isEnabled();
     item.value = on ? u"On"_s : u"Off"_s;
     item.changed = !on;
-    item.custom = [item, on, self](QWidget *parent) -> QWidget * {
-      return new SettingsSwitchRow(
-          item.key, item.title, item.description, on,
-          [self](bool value) {
-            if (AssistantSection *section = self.data()) section->setAssistantEnabled(value);
-          },
-          nullptr, false, parent);
-    };
+    item = settingsSwitchItem(item, on, [self](bool value) {
+      if (AssistantSection *section = self.data()) section->setAssistantEnabled(value);
+    });
     tuvoAi.items.append(item);
   }
   {

@@ -575,6 +575,13 @@ SettingsNote::SettingsNote(const QString &text, const IconGlyph *icon, QWidget *
   line->addWidget(label, 1);
 }
 
+SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip) {
+  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
+    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
+  };
+  return item;
+}
+
 QWidget *buildSettingsItemRow(const SettingsItem &item, QWidget *parent) {
   QWidget *row = nullptr;
   if (item.custom) {

@@ -148,13 +148,6 @@ QCoro::Task<void> editVoiceInstruction(QPointer<QWidget> page, VoiceSettings *se
   settings->setSummaryInstruction(*text, fallback);
 }
 
-SettingsItem voiceSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip) {
-  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
-    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
-  };
-  return item;
-}
-
 }  // namespace
 
 QPointer<PopoverRoute> showMobileDataPrompt(QWidget *context, qint64 bytes, const QString &modelLabel,
@@ -351,7 +344,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
     item.keywords = {u"summarise"_s, u"summarize"_s, u"recording"_s, u"voice note"_s};
     item.value = voiceOnOff(settings->summarize());
     item.changed = !settings->summarize();
-    notes.items.append(voiceSwitchItem(item, settings->summarize(), [settings](bool on) { settings->setSummarize(on); }));
+    notes.items.append(settingsSwitchItem(item, settings->summarize(), [settings](bool on) { settings->setSummarize(on); }));
   }
   if (NoiseRemovalService *noise = m_inputs.noise) {
     SettingsItem item;
@@ -371,7 +364,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
     item.value = voiceOnOff(settings->removeNoise());
     item.changed = settings->removeNoise();
     QPointer<NoiseRemovalService> service(noise);
-    notes.items.append(voiceSwitchItem(item, settings->removeNoise(), [settings, service](bool on) {
+    notes.items.append(settingsSwitchItem(item, settings->removeNoise(), [settings, service](bool on) {
       settings->setRemoveNoise(on);
       NoiseRemovalService *live = service.data();
       if (!on || !live) return;
