@@ -16,9 +16,9 @@ class QWidget;
 
 namespace tuvo {
 
-class AppSettings;
 class AssistantController;
 class ChatStore;
+class AppSettings;
 class NoteStore;
 class SettingsUpdates;
 class ShortcutSettings;
@@ -87,6 +87,10 @@ struct SettingsPageInputs {
   std::function<void(QWidget *context)> changeHiddenPin;
   // The notes the default note is chosen among; none: no default-note row.
   NoteStore *notes = nullptr;
+  // The assistant the section's "Tuvo AI" and "Your accounts" groups read and change, and its
+  // chats; without the controller (or without voice settings) no assistant groups.
+  AssistantController *assistant = nullptr;
+  ChatStore *chats = nullptr;
   // The exchange rates' day and credit, and the browser that opens the credit's site (false
   // when it could not); none: no credit line.
   std::function<SettingsRates()> rates;
@@ -97,10 +101,6 @@ struct SettingsPageInputs {
   std::function<QList<TagFilterEntry>()> tagEntries;
   // The "Voice & AI" section's voice settings and services; without settings no voice groups.
   VoiceSectionInputs voice;
-  // The assistant the section's "Tuvo AI" and "Your accounts" groups read and change, and its
-  // chats; without the controller (or without voice settings) no assistant groups.
-  AssistantController *assistant = nullptr;
-  ChatStore *chats = nullptr;
 };
 
 }  // namespace tuvo

@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-
 namespace tuvo {
 
 namespace {
@@ -219,15 +218,6 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
   if (ShortcutHotkeys *hotkeys = m_inputs.shell ? m_inputs.shell->hotkeys() : nullptr)
     m_shortcutState.sectionError = hotkeys->hotkeyError();
   m_model = std::make_unique<SettingsPageModel>([this] { return searchIndex(); });
-  if (m_inputs.voice.settings) {
-    if (!m_inputs.voice.openUrl) m_inputs.voice.openUrl = m_inputs.openUrl;
-    m_voice = new VoiceSection(m_inputs.voice, this);
-    // Only a page that shows the section redraws for it: a rebuild replaces every row view,
-    // and the answers that come in after opening must not pull another section's rows away.
-    connect(m_voice, &VoiceSection::changed, this, [this] {
-      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
-    });
-  }
   if (m_inputs.voice.settings && m_inputs.assistant) {
     AssistantSectionInputs assistant;
     assistant.controller = m_inputs.assistant;
@@ -240,6 +230,15 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
     });
   }
   if (m_inputs.initialSection == SettingsSection::sharing) m_sharingFocus = m_inputs.sharingFocus;
+  if (m_inputs.voice.settings) {
+    if (!m_inputs.voice.openUrl) m_inputs.voice.openUrl = m_inputs.openUrl;
+    m_voice = new VoiceSection(m_inputs.voice, this);
+    // Only a page that shows the section redraws for it: a rebuild replaces every row view,
+    // and the answers that come in after opening must not pull another section's rows away.
+    connect(m_voice, &VoiceSection::changed, this, [this] {
+      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
+    });
+  }
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);
     m_inputs.indexReceiver([self]() -> QList<SettingsSearchEntry> {

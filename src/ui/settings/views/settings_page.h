@@ -165,10 +165,10 @@ private:
   QVariantAnimation *m_revealAnimation = nullptr;
   QVariantAnimation *m_highlightAnimation = nullptr;
   QPointer<QWidget> m_highlightRow;
-  VoiceSection *m_voice = nullptr;
   AssistantSection *m_assistant = nullptr;
   // What the Sharing section brings forward: set only when the page opened there.
   std::optional<SharingRequest> m_sharingFocus;
+  VoiceSection *m_voice = nullptr;
 };
 
 // A page in index mode, kept alive by the returned function, which gives its current index as

@@ -575,13 +575,6 @@ SettingsNote::SettingsNote(const QString &text, const IconGlyph *icon, QWidget *
   line->addWidget(label, 1);
 }
 
-SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip) {
-  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
-    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
-  };
-  return item;
-}
-
 QWidget *buildSettingsItemRow(const SettingsItem &item, QWidget *parent) {
   QWidget *row = nullptr;
   if (item.custom) {
@@ -626,6 +619,13 @@ QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *pa
       if (QWidget *view = after(out)) column->addWidget(view);
   }
   return out;
+}
+
+SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip) {
+  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
+    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
+  };
+  return item;
 }
 
 }  // namespace tuvo

@@ -222,11 +222,12 @@ public:
   SettingsNote(const QString &text, const IconGlyph *icon = nullptr, QWidget *parent = nullptr);
 };
 
-// The item drawn as a switch row showing `value`; `flip` is called with the new value.
-[[nodiscard]] SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip);
 // The row of an item: its custom view or a control row, carrying the item's key.
 [[nodiscard]] QWidget *buildSettingsItemRow(const SettingsItem &item, QWidget *parent);
 // Every group in order: 22 px between groups, heading, preview, card and the views after it.
 [[nodiscard]] QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *parent);
+
+// The item drawn as a switch row showing `value`; `flip` is called with the new value.
+[[nodiscard]] SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip);
 
 }  // namespace tuvo
