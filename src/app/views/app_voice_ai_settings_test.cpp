@@ -1,19 +1,17 @@
 // Settings › Voice & AI in the running application, signed in on the stand-in: the assistant
-// groups reached through the settings search as a person types, the whole section kept as
-// screenshots, and the Sharing section handed what the page was opened to bring forward.
+// groups reached through the settings search as a person types, and the Sharing section handed
+// what the page was opened to bring forward. (app.aiapps keeps the pictures of the whole section.)
 #include "account/screens/views/sharing_readiness_view.h"
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
 #include "app/views/testdata/stand_in_sign_in.h"
-#include "settings/app_settings.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/stand_in/stand_in_server.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/settings/views/settings_rows.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -60,19 +58,12 @@ protected:
     const QList<SettingsSearchEntry> found = page->model().results();
     return found.isEmpty() ? QString() : found.first().key.value_or(QString());
   }
-  void screenshot(SettingsPage *page, const QString &name) {
-    QWidget *content = page->contentView()->content();
-    ASSERT_NE(content, nullptr);
-    QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
-    // The whole section, not only what the pane shows of it.
-    EXPECT_TRUE(content->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/") + name));
-  }
 
   standin::StandInServer server;
   MemorySecureStorage keyring;
 };
 
-TEST_F(AppVoiceAiSettingsTest, TheSearchFindsTheAccountRowsAndTheSectionIsKeptInBothThemes) {
+TEST_F(AppVoiceAiSettingsTest, TheSearchFindsTheAccountRowsAndEnterGoesToThem) {
   signInOnStandIn(app->account()->controller(), server, u"ann@example.org"_s);
   spinEvents();
   SettingsPage *page = openAt(u"voice"_s);
@@ -94,15 +85,6 @@ TEST_F(AppVoiceAiSettingsTest, TheSearchFindsTheAccountRowsAndTheSectionIsKeptIn
   ASSERT_NE(page->findRowByKey(u"tuvo-account-openRouter"_s), nullptr);
   EXPECT_NE(page->findRowByKey(u"tuvo-openrouter-add-key"_s), nullptr);
   EXPECT_EQ(firstResultFor(page, u"claude"_s), u"tuvo-account-claudeCode"_s);
-  page->searchField()->clear();
-  spinEvents();
-
-  screenshot(page, u"settings_voice_ai_light.png"_s);
-  app->settings().setAppearance(AppearanceMode::dark);
-  spinEvents(300);
-  page = shownPage();
-  ASSERT_NE(page, nullptr);
-  screenshot(page, u"settings_voice_ai_dark.png"_s);
 }
 
 TEST_F(AppVoiceAiSettingsTest, TheSharingSectionGetsTheFocusOnlyWhenThePageOpensThere) {
