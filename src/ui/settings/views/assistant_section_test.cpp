@@ -232,6 +232,20 @@ TEST_F(AssistantSettingsTest, AnOpenKeyFormAndItsTextOutliveARebuildOfThePage) {
             field);
 }
 
+TEST_F(AssistantSettingsTest, TheSectionFitsTheNarrowestWindow) {
+  window = std::make_unique<QWidget>();
+  window->resize(400, 520);
+  window->show();
+  auto *page = new SettingsPage(inputs(), window.get());
+  page->show();
+  settleEvents();
+  ASSERT_FALSE(page->twoPane());
+  QWidget *content = page->contentView()->content();
+  ASSERT_NE(content, nullptr);
+  // The accounts' heading note wraps rather than widening every row past the pane.
+  EXPECT_LE(content->minimumSizeHint().width(), page->contentView()->scroll()->viewport()->width());
+}
+
 TEST_F(AssistantSettingsTest, TheSubtitleNamesTheKeyOnlyWhileItIsBound) {
   const std::optional<KeyCombo> ctrlJ = shortcuts->bindingFor(ShortcutAction::toggleTuvoAi);
   ASSERT_TRUE(ctrlJ);

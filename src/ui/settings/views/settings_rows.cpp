@@ -535,7 +535,12 @@ SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::op
   if (trailing) line->addWidget(rowsLabel(*trailing, 12, rowsColour(t.textMuted), this), 0, Qt::AlignBaseline);
   line->addStretch(1);
   column->addLayout(line);
-  if (note) column->addWidget(rowsLabel(*note, 12, rowsColour(t.textMuted), this));
+  if (note) {
+    // A long note wraps in a narrow window instead of widening the page.
+    QLabel *text = rowsLabel(*note, 12, rowsColour(t.textMuted), this);
+    text->setWordWrap(true);
+    column->addWidget(text);
+  }
 }
 
 SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent), m_rows(rows) {
