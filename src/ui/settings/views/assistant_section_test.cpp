@@ -234,16 +234,20 @@ TEST_F(AssistantSettingsTest, AnOpenKeyFormAndItsTextOutliveARebuildOfThePage) {
 }
 
 TEST_F(AssistantSettingsTest, TheSectionFitsTheNarrowestWindow) {
+  ModelDownloadManager models(ModelCatalogue::shipped(), dir.filePath(u"models"_s), nullptr, scheduler);
+  SettingsPageInputs in = inputs();
+  in.voice.models = &models;
   window = std::make_unique<QWidget>();
   window->resize(400, 520);
   window->show();
-  auto *page = new SettingsPage(inputs(), window.get());
+  auto *page = new SettingsPage(std::move(in), window.get());
   page->show();
   settleEvents();
   ASSERT_FALSE(page->twoPane());
   QWidget *content = page->contentView()->content();
   ASSERT_NE(content, nullptr);
-  // The accounts' heading note wraps rather than widening every row past the pane.
+  // The accounts' heading note and the licences' credits wrap rather than widening every row
+  // past the pane.
   EXPECT_LE(content->minimumSizeHint().width(), page->contentView()->scroll()->viewport()->width());
 }
 

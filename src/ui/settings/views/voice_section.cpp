@@ -525,7 +525,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
         const QString credit = model.description.isEmpty() ? model.label + u" · "_s : model.description;
         QLabel *label = voiceSectionLabel(credit, 11, currentUiTheme(parent).textMuted, box);
         label->setObjectName(u"voice-local-model-credit-"_s + model.id);
-        label->setWordWrap(false);
+        // The credit wraps in a narrow pane; the licence's name follows it.
         row->addWidget(label);
         row->addWidget(voiceSectionLink(
             u"voice-local-model-licence-"_s + model.id, model.licence,
@@ -540,7 +540,8 @@ QList<SettingsItemGroup> VoiceSection::groups() {
               toast.error = true;
               showToast(shown, toast);
             },
-            11, box));
+            11, box),
+            0, Qt::AlignBottom);
         row->addStretch(1);
         column->addLayout(row);
       }
