@@ -31,6 +31,15 @@ QString tuvoAccountKindName(TuvoAccountKind kind) {
   return {};
 }
 
+QString tuvoAccountLabel(TuvoAccountKind kind) {
+  switch (kind) {
+    case TuvoAccountKind::codex: return u"Codex"_s;
+    case TuvoAccountKind::claudeCode: return u"Claude Code"_s;
+    case TuvoAccountKind::openRouter: return u"OpenRouter"_s;
+  }
+  return {};
+}
+
 json::Object ModelOption::toJson() const {
   return json::Object{{u"kind"_s, tuvoModelKindName(kind)}, {u"id"_s, id}, {u"label"_s, label}};
 }

@@ -16,6 +16,8 @@ enum class TuvoModelKind { device, cloud, codex, claudeCode, openRouter };
 // The routes that need an outside account.
 enum class TuvoAccountKind { codex, claudeCode, openRouter };
 [[nodiscard]] QString tuvoAccountKindName(TuvoAccountKind kind);
+// The account's name as people read it: "Codex", "Claude Code", "OpenRouter".
+[[nodiscard]] QString tuvoAccountLabel(TuvoAccountKind kind);
 
 // One model of one route.
 struct ModelOption {

@@ -9,8 +9,6 @@ namespace tuvo {
 
 namespace {
 
-QString agentName(TuvoAccountKind kind) { return kind == TuvoAccountKind::codex ? u"Codex"_s : u"Claude Code"_s; }
-
 NoticeButton goAheadButton() { return {u"Go ahead"_s, NoticeButtonStyle::primary, {NoticeAction::goAhead}}; }
 NoticeButton tryAgainButton() { return {u"Try again"_s, NoticeButtonStyle::plain, {NoticeAction::goAhead}}; }
 NoticeButton pickAnotherButton() { return {u"Pick another"_s, NoticeButtonStyle::plain, {NoticeAction::pickAnother}}; }
@@ -72,7 +70,7 @@ AnswerFailureNotice answerFailureNotice(const RouteBlocker &blocker, const Model
       notice.paragraphs = {u"Check the key in Settings."_s};
       notice.buttons.append({u"Open Settings"_s, NoticeButtonStyle::plain, {NoticeAction::openAssistantSettings}});
     } else {
-      const QString name = agentName(provider->kind);
+      const QString name = tuvoAccountLabel(provider->kind);
       if (provider->unsupportedVersion) {
         notice.title = name + u" can\u2019t answer here yet"_s;
         notice.paragraphs = {unsupportedCodexText(*provider->unsupportedVersion) + u'.'};

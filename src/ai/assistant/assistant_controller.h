@@ -171,6 +171,8 @@ public:
   QCoro::Task<KeyCheck> saveOpenRouterKey(QString candidate);
   QCoro::Task<void> removeOpenRouterKey();
   void setToolEnabled(TuvoAccountKind kind, bool on);
+  // Turns the assistant on or off ("tuvoAi.v1"); the listeners are told when that changed it.
+  void setEnabled(bool on);
   // Null when a test put its own provider in the OpenRouter slot.
   [[nodiscard]] OpenRouterClient *openRouter() const { return m_openRouter.get(); }
   [[nodiscard]] LocalAgentRunner *agent(TuvoAccountKind kind) const;

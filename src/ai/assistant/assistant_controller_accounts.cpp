@@ -138,4 +138,11 @@ void AssistantController::setToolEnabled(TuvoAccountKind kind, bool on) {
   notifyIfAlive();
 }
 
+void AssistantController::setEnabled(bool on) {
+  AssistantSettings &settings = m_chats.settings();
+  if (settings.isEnabled() == on) return;
+  settings.setEnabled(on);
+  notifyIfAlive();
+}
+
 }  // namespace tuvo

@@ -12,15 +12,6 @@ namespace {
 
 using Row = ModelPickerRowModel;
 
-QString accountLabel(TuvoAccountKind kind) {
-  switch (kind) {
-    case TuvoAccountKind::codex: return u"Codex"_s;
-    case TuvoAccountKind::claudeCode: return u"Claude Code"_s;
-    case TuvoAccountKind::openRouter: return u"OpenRouter"_s;
-  }
-  return {};
-}
-
 QString modelSubtitle(const ModelOption &option) {
   if (option.id == u"google/gemini-3.8-flash") return u"Quick answers and short notes"_s;
   if (option.id == u"openai/gpt-5.5") return u"Harder questions and planning"_s;
@@ -75,7 +66,7 @@ QList<ModelPickerGroup> modelPickerContent(const ModelPickerInputs &in) {
         row.subtitle = u"Get one, then add it in Settings"_s;
       } else {
         row.icon = &iconTerminal();
-        row.title = u"Use "_s + accountLabel(status.kind);
+        row.title = u"Use "_s + tuvoAccountLabel(status.kind);
         row.subtitle = u"Install it and sign in there first"_s;
       }
       row.chevron = true;

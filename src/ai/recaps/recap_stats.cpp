@@ -14,14 +14,25 @@ namespace {
 constexpr qsizetype kTopics = 3;
 
 QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInputs &in) {
+  QStringList ids;
+  ids.reserve(placed.size());
+  for (const PlacedNote &p : placed) ids.append(p.note->id);
+  return recapTopics(ids, in.tagsOf, in.foldersOf);
+}
+
+}  // namespace
+
+QList<RecapTopicCount> recapTopics(const QStringList &noteIds,
+                                   const std::function<QList<Tag>(const QString &)> &tagsOf,
+                                   const std::function<QStringList(const QString &)> &foldersOf) {
   QList<RecapTopicCount> counted;
   QHash<QString, qsizetype> byKey;
-  for (const PlacedNote &p : placed) {
+  for (const QString &id : noteIds) {
     QStringList names;
-    if (in.tagsOf)
-      for (const Tag &tag : in.tagsOf(p.note->id)) names.append(tag.name.v);
-    if (in.foldersOf)
-      if (const QStringList folders = in.foldersOf(p.note->id); !folders.isEmpty()) names.append(folders.last());
+    if (tagsOf)
+      for (const Tag &tag : tagsOf(id)) names.append(tag.name.v);
+    if (foldersOf)
+      if (const QStringList folders = foldersOf(id); !folders.isEmpty()) names.append(folders.last());
     QSet<QString> seen;
     for (const QString &name : names) {
       const QString key = name.toLower();
@@ -43,8 +54,6 @@ QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInpu
   if (counted.size() > kTopics) counted.resize(kTopics);
   return counted;
 }
-
-}  // namespace
 
 RecapStats RecapStats::gather(const RecapPeriod &period, const RecapInputs &in) {
   RecapStats stats;

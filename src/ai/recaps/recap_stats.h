@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 namespace tuvo {
@@ -21,6 +23,12 @@ struct RecapStats {
   [[nodiscard]] static RecapStats gather(const RecapPeriod &period, const RecapInputs &in);
   friend bool operator==(const RecapStats &, const RecapStats &) = default;
 };
+
+// The names the notes are filed under most (their tags and own folders, each counted once a note,
+// without regard to case), most first and at most three.
+[[nodiscard]] QList<RecapTopicCount> recapTopics(const QStringList &noteIds,
+                                                 const std::function<QList<Tag>(const QString &)> &tagsOf,
+                                                 const std::function<QStringList(const QString &)> &foldersOf);
 
 // The two or three questions a period's chat offers: the period's own, and one about the first
 // of its topics that is not empty once cut to 40 bytes of UTF-8 and its blanks made plain.

@@ -36,7 +36,8 @@ std::optional<QString> claudeCodeResultFrom(const QString &output) {
 }
 
 ClaudeCodeAgent::ClaudeCodeAgent(LocalAgentOptions options)
-    : LocalAgentRunner(TuvoAccountKind::claudeCode, u"claude"_s, u"Claude Code"_s, std::move(options)) {}
+    : LocalAgentRunner(TuvoAccountKind::claudeCode, u"claude"_s, tuvoAccountLabel(TuvoAccountKind::claudeCode),
+                       std::move(options)) {}
 
 QCoro::Task<QList<ModelOption>> ClaudeCodeAgent::models() {
   co_return claudeCodeOptions();

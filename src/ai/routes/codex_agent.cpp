@@ -152,7 +152,8 @@ std::optional<ModelOption> codexModelFrom(const QString &debugModels) {
 }
 
 CodexAgent::CodexAgent(LocalAgentOptions options)
-    : LocalAgentRunner(TuvoAccountKind::codex, u"codex"_s, u"Codex"_s, std::move(options)) {}
+    : LocalAgentRunner(TuvoAccountKind::codex, u"codex"_s, tuvoAccountLabel(TuvoAccountKind::codex),
+                       std::move(options)) {}
 
 void CodexAgent::forgetCaches() {
   LocalAgentRunner::forgetCaches();

@@ -5,15 +5,8 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 QString providerRowTitle(TuvoAccountKind kind) {
-  switch (kind) {
-    case TuvoAccountKind::codex:
-      return u"Codex"_s;
-    case TuvoAccountKind::claudeCode:
-      return u"Claude Code"_s;
-    case TuvoAccountKind::openRouter:
-      return u"Your key"_s;
-  }
-  return {};
+  // The key's row names what the person holds, not the service.
+  return kind == TuvoAccountKind::openRouter ? u"Your key"_s : tuvoAccountLabel(kind);
 }
 
 ProviderRowView providerRowView(const ProviderStatus &status, const ProviderRowState &state) {

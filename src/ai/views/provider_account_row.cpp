@@ -193,7 +193,7 @@ void ProviderAccountRow::run(ProviderRowAction action) {
       if (!m_options.openUrl(m_options.keysPage)) {
         showToastOn(
             m_options.toasts,
-            ToastConfig{u"Could not open the page for a key"_s, {}, {}, iconInfoCircle(), true, std::nullopt, {}});
+            ToastConfig{u"Could not open the page for a key"_s, {}, {}, iconAlertCircle(), true, std::nullopt, {}});
       }
       return;
     case ProviderRowAction::removeKey:

@@ -66,6 +66,9 @@ namespace {
 
 class AppAppearanceTest : public InProcessAppTest {
 protected:
+  // Never the desktop's keyring: one found missing stays missing for the whole test program.
+  MemorySecureStorage defaultKeyring;
+  void adjustOptions(AppEntryOptions &options) override { options.keyring = &defaultKeyring; }
   void restart() {
     waitFor(app->saveBeforeQuit());
     app.reset();

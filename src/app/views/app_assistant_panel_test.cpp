@@ -6,7 +6,10 @@
 #include "ai/views/assistant_layout.h"
 #include "ai/views/assistant_panel.h"
 #include "app/views/testdata/app_devices.h"
+#include "model/note_store.h"
+#include "model/records/tag_store.h"
 #include "settings/app_settings.h"
+#include "ui/home/home_workspace.h"
 #include "ui/days/views/day_strip_bar.h"
 #include "ui/palette/views/command_palette_panel.h"
 
@@ -79,6 +82,23 @@ protected:
   ScopedAppDataHome home;
   std::unique_ptr<AppDevice> device;
 };
+
+TEST_F(AppAssistantPanelTest, APeriodsPanelAsksAboutItsMostUsedTag) {
+  startApp(true);
+  const QString id = app().notes().createNote(u"Quarter plan\nNumbers for the quarter.\n"_s)->id;
+  const std::optional<Tag> budget = app().tags().createTag(u"Budget");
+  ASSERT_TRUE(budget);
+  ASSERT_TRUE(app().tags().setNoteTags(id, {budget->id}));
+  const QDate today = app().settings().inTimeZone(Instant::fromDateTime(QDateTime::currentDateTimeUtc())).date();
+  app().home()->openAssistant(std::nullopt, false, RecapPeriod::containing(today, RecapKind::day, Qt::Sunday));
+  QAbstractButton *topic = nullptr;
+  waitUntil([&] {
+    for (QAbstractButton *b : app().window()->findChildren<QAbstractButton *>())
+      if (b->isVisible() && b->text() == u"What did I decide about Budget?"_s) topic = b;
+    return topic != nullptr;
+  });
+  EXPECT_NE(topic, nullptr) << "the period's question about its tag is offered";
+}
 
 TEST_F(AppAssistantPanelTest, CtrlJOpensThePanelAndAnAnswerOpensTheNotesItRead) {
   startApp(true);

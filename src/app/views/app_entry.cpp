@@ -215,8 +215,9 @@ SaveIndicator *AppEntry::saveIndicator() const { return m_home ? m_home->saveInd
 
 SettingsPageInputs AppEntry::settingsPageInputs() { return held<SettingsPageWiring>(&SettingsPageWiring::inputs); }
 
-void AppEntry::openSettings(const QString &section, const std::optional<QString> &revealKey) {
-  if (auto *page = unit<SettingsPageWiring>()) page->open(section, revealKey);
+void AppEntry::openSettings(const QString &section, const std::optional<QString> &revealKey,
+                            const std::optional<SharingRequest> &sharingFocus) {
+  if (auto *page = unit<SettingsPageWiring>()) page->open(section, revealKey, sharingFocus);
 }
 
 void AppEntry::openFinder() {

@@ -2,6 +2,7 @@
 
 #include "app/root_ports.h"
 #include "app/service_endpoints.h"
+#include "sharing/sharing_request.h"
 
 #include <QFuture>
 #include <QObject>
@@ -140,7 +141,8 @@ public:
   void showFromOutside();
   // The settings page over the window: at a section ("window"; empty: where it starts) and a
   // row to reveal. Also what the tray's settings item opens.
-  void openSettings(const QString &section = {}, const std::optional<QString> &revealKey = {});
+  void openSettings(const QString &section = {}, const std::optional<QString> &revealKey = {},
+                    const std::optional<SharingRequest> &sharingFocus = {});
 
   [[nodiscard]] JsonFileStore &settingsFile() const { return *m_settingsFile; }
   [[nodiscard]] NoteStore &notes() const { return *m_notes; }

@@ -45,6 +45,7 @@
 
 #include <atomic>
 
+#include "testing/account/memory_secure_storage.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
 
@@ -58,6 +59,8 @@ class AppEntryTest : public ::testing::Test {
 protected:
   ScopedAppDataHome home;
   FakePlatformChannels channels;
+  // Never the desktop's keyring: one found missing stays missing for the whole test program.
+  MemorySecureStorage keyring;
 
   [[nodiscard]] QString settingsPath() const {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/tuvo-notes.json"_s;
@@ -66,6 +69,7 @@ protected:
     AppEntryOptions options;
     options.channels = &channels;
     options.testHarness = true;
+    options.keyring = &keyring;
     auto entry = std::make_unique<AppEntry>(QStringList{}, options);
     const QFuture<void> started = entry->start();
     waitFor(started);

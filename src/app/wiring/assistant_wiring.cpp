@@ -13,7 +13,9 @@
 #include "app/views/app_entry.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
+#include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
+#include "model/records/tag_store.h"
 #include "settings/app_settings.h"
 #include "ui/home/home_assistant_sources.h"
 #include "voice/models/model_download_manager.h"
@@ -109,8 +111,13 @@ void AssistantWiring::addViewServices(HomeBuild &home) {
 void AssistantWiring::workspaceMade(HomeBuild &home) {
   if (!m_controller || !home.workspace) return;
   NoteDayStore &days = m_context.noteDays;
-  m_sources = std::make_unique<HomeAssistantSources>(homeAssistantInputs(
-      *home.workspace, m_context.notes, [&days](const QString &noteId) { return days.dayFor(noteId); }));
+  HomeAssistantSources::Inputs inputs = homeAssistantInputs(
+      *home.workspace, m_context.notes, [&days](const QString &noteId) { return days.dayFor(noteId); });
+  inputs.tagsOf = [&tags = m_context.tags](const QString &noteId) { return tags.tagsOf(noteId); };
+  inputs.foldersOf = [&folders = m_context.folders](const QString &noteId) {
+    return noteFolderNames(folders.tree(), noteId);
+  };
+  m_sources = std::make_unique<HomeAssistantSources>(std::move(inputs));
   m_controller->attachSources(m_sources.get());
 }
 

@@ -100,10 +100,12 @@ void SettingsPageWiring::addViewServices(HomeBuild &home) {
   home.keys.openSettings = [this] { open(QString(), std::nullopt); };
 }
 
-void SettingsPageWiring::open(const QString &section, const std::optional<QString> &revealKey) {
+void SettingsPageWiring::open(const QString &section, const std::optional<QString> &revealKey,
+                              const std::optional<SharingRequest> &sharingFocus) {
   SettingsPageInputs in = inputs();
   in.initialSection = settingsSectionNamed(section);
   in.revealKey = revealKey;
+  in.sharingFocus = sharingFocus;
   showSettingsPage(&m_context.window, std::move(in));
 }
 
@@ -124,8 +126,8 @@ SettingsPageInputs SettingsPageWiring::inputs() {
       return new accountui::AccountSection(account->controller(), accountui::AccountScreenEnv{}, parent);
     };
     // No sharing service runs yet: the section says what the account still needs.
-    in.sharingSection = [account](QWidget *parent) -> QWidget * {
-      return new accountui::SharingReadinessView(account->controller(), parent);
+    in.sharingSection = [account](QWidget *parent, const std::optional<SharingRequest> &focus) -> QWidget * {
+      return new accountui::SharingReadinessView(account->controller(), focus, parent);
     };
   }
   if (HiddenNotesLock *lock = entry.hiddenLock()) {
@@ -159,6 +161,8 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     };
   }
   in.updates = m_updates.get();
+  in.assistant = entry.assistant();
+  in.chats = &c.chats;
   in.voice.settings = &c.voiceSettings;
   in.voice.failures = sync::readSpeechFailure;
   if (AppVoiceServices *voice = c.voiceServices) {

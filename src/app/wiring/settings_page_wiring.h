@@ -2,6 +2,7 @@
 
 #include "app/wiring/app_context.h"
 #include "app/wiring/wiring_unit.h"
+#include "sharing/sharing_request.h"
 
 #include <QString>
 
@@ -24,8 +25,10 @@ public:
   void addPorts(HomeBuild &home) override;
   void addViewServices(HomeBuild &home) override;
 
-  // At a section ("window"; empty: where it starts) and a row to reveal.
-  void open(const QString &section, const std::optional<QString> &revealKey);
+  // At a section ("window"; empty: where it starts), a row to reveal and, at "sharing", what the
+  // Shared page brings forward.
+  void open(const QString &section, const std::optional<QString> &revealKey,
+            const std::optional<SharingRequest> &sharingFocus = std::nullopt);
   [[nodiscard]] SettingsPageInputs inputs();
 
 private:

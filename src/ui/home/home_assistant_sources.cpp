@@ -1,6 +1,8 @@
 #include "ui/home/home_assistant_sources.h"
 
+#include "ai/recaps/recap_stats.h"
 #include "model/note_store.h"
+#include "model/records/folder_tree.h"
 #include "model/voice_note_text.h"
 #include "tasks/task_list.h"
 #include "ui/home/home_workspace.h"
@@ -20,6 +22,7 @@ std::optional<PeriodSummary> HomeAssistantSources::periodSummary(const RecapPeri
   PeriodSummary summary;
   summary.period = period;
   QSet<QString> inPeriod;
+  QStringList periodIds;  // in store order, which breaks ties between names
   qint64 voiceMs = 0;
   for (const Note &note : m_inputs.notes->notes()) {
     if (!note.isLive()) continue;
@@ -27,6 +30,7 @@ std::optional<PeriodSummary> HomeAssistantSources::periodSummary(const RecapPeri
     const QDate day = placed ? *placed : note->updatedAt.toDateTime(m_inputs.zone).date();
     if (!period.contains(day)) continue;
     inPeriod.insert(note->id);
+    periodIds.append(note->id);
     summary.items.append(RecapItem{RecapItemKind::note, ContextNote::fromNote(note), note->updatedAt});
     for (const Attachment &attachment : note->attachments) {
       const VoiceAttachment *voice = attachment.voice();
@@ -40,6 +44,8 @@ std::optional<PeriodSummary> HomeAssistantSources::periodSummary(const RecapPeri
   }
   summary.counts.notes = inPeriod.size();
   summary.counts.minutes = (voiceMs + kMinuteMs - 1) / kMinuteMs;
+  for (const RecapTopicCount &topic : recapTopics(periodIds, m_inputs.tagsOf, m_inputs.foldersOf))
+    summary.topNames.append(topic.name);
   if (!m_inputs.tasks) return summary;
   const TaskList tasks = m_inputs.tasks();
   for (const TaskItem &item : tasks.done) {
@@ -58,6 +64,13 @@ std::optional<PeriodSummary> HomeAssistantSources::periodSummary(const RecapPeri
                                    item.note->updatedAt});
   }
   return summary;
+}
+
+QStringList noteFolderNames(const FolderTree &tree, const QString &noteId) {
+  QStringList names;
+  if (const std::optional<QString> folder = tree.shownFolderOfNote(noteId))
+    for (const FolderNode &node : tree.ancestors(*folder)) names.append(node.name);
+  return names;
 }
 
 HomeAssistantSources::Inputs homeAssistantInputs(const HomeWorkspace &workspace, const NoteStore &notes,

@@ -2,6 +2,7 @@
 // edited in it), their recordings and the counts; hidden, trashed and archived notes never.
 #include "ui/home/home_assistant_sources.h"
 
+#include "ai/panel/period_ask_suggestions.h"
 #include "model/note_store.h"
 #include "tasks/task_list.h"
 #include "testing/fake_clock.h"
@@ -59,6 +60,45 @@ TEST_F(HomeAssistantSourcesTest, APeriodsMaterialHoldsOnlyItsLiveNotesAndCountsT
   ASSERT_TRUE(lastMonth);
   ASSERT_EQ(lastMonth->items.size(), 1);
   EXPECT_EQ(lastMonth->items.first().note.noteId, elsewhere);
+}
+
+TEST_F(HomeAssistantSourcesTest, APeriodsTopNamesAreItsNotesTagsAndFoldersMostUsedFirst) {
+  const QTimeZone utc = QTimeZone::utc();
+  const QDate today = clock.now().toDateTime(utc).date();
+  const QString a = notes->createNote(u"A\n"_s)->id;
+  const QString b = notes->createNote(u"B\n"_s)->id;
+  const QString c = notes->createNote(u"C\n"_s)->id;
+  const QString old = notes->createNote(u"Old\n"_s)->id;
+  placed.insert(old, today.addMonths(-1));
+  const QHash<QString, QStringList> tags{{a, {u"Budget"_s, u"q3"_s}}, {b, {u"Budget"_s}}, {c, {}}, {old, {u"Old tag"_s}}};
+  const QHash<QString, QStringList> folders{{a, {u"Work"_s, u"Planning"_s}}, {c, {u"Work"_s, u"Planning"_s}}};
+
+  HomeAssistantSources::Inputs inputs;
+  inputs.notes = notes.get();
+  inputs.placedDay = [this](const QString &id) -> std::optional<QDate> {
+    return placed.contains(id) ? std::optional<QDate>(placed.value(id)) : std::nullopt;
+  };
+  inputs.tagsOf = [&tags](const QString &id) {
+    QList<Tag> out;
+    for (const QString &name : tags.value(id)) {
+      Tag tag;
+      tag.name.v = name;
+      out.append(tag);
+    }
+    return out;
+  };
+  inputs.foldersOf = [&folders](const QString &id) { return folders.value(id); };
+  inputs.zone = utc;
+  const HomeAssistantSources sources(inputs);
+  const std::optional<PeriodSummary> summary =
+      sources.periodSummary(RecapPeriod::containing(today, RecapKind::day, Qt::Monday));
+  ASSERT_TRUE(summary);
+  // "Budget" twice, the note's own folder twice, "q3" once; the other day's tag never.
+  EXPECT_EQ(summary->topNames, (QStringList{u"Budget"_s, u"Planning"_s, u"q3"_s}));
+  // What the panel asks about the period then names the first.
+  const QStringList asks = periodAskSuggestions(summary->period, summary, today);
+  ASSERT_EQ(asks.size(), 3);
+  EXPECT_EQ(asks.last(), u"What did I decide about Budget?"_s);
 }
 
 }  // namespace

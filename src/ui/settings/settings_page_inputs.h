@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/records/tag_filter_entries.h"
+#include "sharing/sharing_request.h"
 #include "ui/settings/settings_search.h"
 #include "ui/settings/voice_section_inputs.h"
 
@@ -15,6 +16,8 @@ class QWidget;
 
 namespace tuvo {
 
+class AssistantController;
+class ChatStore;
 class AppSettings;
 class ConnectorSettings;
 class NoteStore;
@@ -74,14 +77,21 @@ struct SettingsPageInputs {
   std::function<void(QWidget *context)> importNotes;
   // The "Account & sync" section's view; none: the section stays empty.
   std::function<QWidget *(QWidget *parent)> accountSection;
-  // The "Sharing" section's view; none: the section stays empty.
-  std::function<QWidget *(QWidget *parent)> sharingSection;
+  // The "Sharing" section's view, given what it is to bring forward (only when the page opened
+  // at the section); none: the section stays empty. The view is built again at every rebuild of
+  // the page, so it should bring the focus forward once.
+  std::function<QWidget *(QWidget *parent, const std::optional<SharingRequest> &focus)> sharingSection;
+  std::optional<SharingRequest> sharingFocus;
   // Whether a Hidden Notes PIN exists on this computer, asked once when the page opens, and
   // how it is changed over `context` (true when it was).
   std::function<QFuture<bool>()> hiddenPinExists;
   std::function<void(QWidget *context)> changeHiddenPin;
   // The notes the default note is chosen among; none: no default-note row.
   NoteStore *notes = nullptr;
+  // The assistant the section's "Tuvo AI" and "Your accounts" groups read and change, and its
+  // chats; without the controller (or without voice settings) no assistant groups.
+  AssistantController *assistant = nullptr;
+  ChatStore *chats = nullptr;
   // The exchange rates' day and credit, and the browser that opens the credit's site (false
   // when it could not); none: no credit line.
   std::function<SettingsRates()> rates;

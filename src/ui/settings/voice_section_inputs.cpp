@@ -78,10 +78,37 @@ LocalModelLine localModelLine(const LocalModel &model, const ModelStatus &status
     const QString amounts = formatDownloadSize(status.received) + u" of "_s + formatDownloadSize(status.total);
     if (status.state == S::verifying) line.progressLine = u"Checking the download"_s;
     else if (status.state == S::fetchingRuntime)
-      line.progressLine = status.total < 1 ? u"Getting this phone ready"_s : u"Getting this phone ready: "_s + amounts;
+      line.progressLine =
+          status.total < 1 ? u"Getting this computer ready"_s : u"Getting this computer ready: "_s + amounts;
     else line.progressLine = amounts;
   }
   return line;
+}
+
+std::optional<QString> openModelLicence(const LocalModel &model, const std::function<bool(const QUrl &)> &open) {
+  const QUrl address(model.licenceUrl, QUrl::StrictMode);
+  if (model.licenceUrl.trimmed().isEmpty() || !address.isValid() || address.scheme().isEmpty() ||
+      address.host().isEmpty())
+    return std::nullopt;
+  bool opened = false;
+  try {
+    opened = open && open(address);
+  } catch (...) {
+    opened = false;
+  }
+  if (opened) return std::nullopt;
+  return u"Could not open "_s + address.host();
+}
+
+QString mobileDataChoiceText(MobileDataChoice choice) {
+  return choice == MobileDataChoice::now ? u"MobileDataChoice.now"_s : u"MobileDataChoice.onWifi"_s;
+}
+
+MobileDataQuestion mobileDataQuestion(qint64 bytes, const QString &modelLabel) {
+  return {u"Download "_s + modelLabel + u" on mobile data?"_s,
+          u"It's "_s + formatDownloadSize(bytes) +
+              u". Waiting for Wi-Fi keeps it off your data plan; it starts when you join one while Tuvo Notes is "
+              u"open."_s};
 }
 
 }  // namespace tuvo

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,6 +39,8 @@ struct VoiceSectionInputs {
   // Tells when somebody signs in or out; may be absent.
   Observable *session = nullptr;
   SpeechFailureReader failures;
+  // Opens an address in another application; answers whether it could. None: the desktop's.
+  std::function<bool(const QUrl &)> openUrl;
 };
 
 // The spoken languages offered for recordings, in the order the picker lists them.
@@ -60,5 +63,21 @@ struct LocalModelLine {
   std::optional<QString> error;
 };
 [[nodiscard]] LocalModelLine localModelLine(const LocalModel &model, const ModelStatus &status);
+
+// Opens the model's licence with `open`: none when it opened or when the address does not parse
+// (then nothing is asked), else the toast "Could not open " + host, whether the opener said no
+// or threw.
+[[nodiscard]] std::optional<QString> openModelLicence(const LocalModel &model,
+                                                      const std::function<bool(const QUrl &)> &open);
+
+// How a large download goes on over a metered connection.
+enum class MobileDataChoice { now, onWifi };
+// "MobileDataChoice.now", "MobileDataChoice.onWifi".
+[[nodiscard]] QString mobileDataChoiceText(MobileDataChoice choice);
+struct MobileDataQuestion {
+  QString title;
+  QString body;
+};
+[[nodiscard]] MobileDataQuestion mobileDataQuestion(qint64 bytes, const QString &modelLabel);
 
 }  // namespace tuvo

@@ -61,6 +61,7 @@ QList<LocalModel> ModelCatalogue::parse(const QByteArray &bytes) {
     LocalModel model;
     model.id = o.value(u"id").toString();
     model.label = o.value(u"label").toString();
+    model.description = o.value(u"description").toString();
     model.licence = o.value(u"licence").toString();
     model.licenceUrl = o.value(u"licenceUrl").toString();
     model.tokenLimit = int(o.value(u"tokenLimit").toInt(0));

@@ -19,6 +19,8 @@ struct ModelFile {
 struct LocalModel {
   QString id;
   QString label;
+  // The credit line before the licence's name, ending in " · ".
+  QString description;
   QString licence;
   QString licenceUrl;
   QList<ModelFile> files;

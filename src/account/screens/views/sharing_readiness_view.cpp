@@ -11,8 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo::accountui {
 
-SharingReadinessView::SharingReadinessView(session::SessionController &session, QWidget *parent)
-    : QWidget(parent), m_session(&session) {
+SharingReadinessView::SharingReadinessView(session::SessionController &session, std::optional<SharingRequest> focus,
+                                           QWidget *parent)
+    : QWidget(parent), m_session(&session), m_focus(std::move(focus)) {
   setObjectName(u"sharing-readiness"_s);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 24, 0, 24);

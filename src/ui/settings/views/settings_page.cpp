@@ -13,6 +13,8 @@
 #include "kit/views/popover.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/about_section.h"
+#include "ui/settings/views/assistant_section.h"
+#include "ui/settings/views/settings_question.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/settings/views/voice_section.h"
 #include "ui/settings/views/ai_apps_panel.h"
@@ -217,7 +219,20 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
   if (ShortcutHotkeys *hotkeys = m_inputs.shell ? m_inputs.shell->hotkeys() : nullptr)
     m_shortcutState.sectionError = hotkeys->hotkeyError();
   m_model = std::make_unique<SettingsPageModel>([this] { return searchIndex(); });
+  if (m_inputs.voice.settings && m_inputs.assistant) {
+    AssistantSectionInputs assistant;
+    assistant.controller = m_inputs.assistant;
+    assistant.chats = m_inputs.chats;
+    assistant.shortcuts = m_inputs.shortcuts;
+    assistant.openUrl = m_inputs.openUrl;
+    m_assistant = new AssistantSection(std::move(assistant), this);
+    connect(m_assistant, &AssistantSection::changed, this, [this] {
+      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
+    });
+  }
+  if (m_inputs.initialSection == SettingsSection::sharing) m_sharingFocus = m_inputs.sharingFocus;
   if (m_inputs.voice.settings) {
+    if (!m_inputs.voice.openUrl) m_inputs.voice.openUrl = m_inputs.openUrl;
     m_voice = new VoiceSection(m_inputs.voice, this);
     // Only a page that shows the section redraws for it: a rebuild replaces every row view,
     // and the answers that come in after opening must not pull another section's rows away.
@@ -321,7 +336,12 @@ QList<SettingsItemGroup> SettingsPage::groupsOf(SettingsSection section) {
     case SettingsSection::appearance: return appearanceGroups(*this);
     case SettingsSection::notes: return notesGroups(*this);
     case SettingsSection::window: return windowGroups(*this);
-    case SettingsSection::voice: return m_voice ? m_voice->groups() : QList<SettingsItemGroup>{};
+    case SettingsSection::voice: {
+      if (!m_voice) return {};
+      QList<SettingsItemGroup> groups = m_voice->groups();
+      if (m_assistant) groups += m_assistant->groups();
+      return groups;
+    }
     case SettingsSection::shortcuts: return shortcutsIndexGroups(shortcutsContext());
     case SettingsSection::about: return aboutGroups(*this);
     default: return {};
@@ -503,7 +523,7 @@ QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) 
     if (QWidget *account = m_inputs.accountSection(parent)) return account;
   }
   if (section == SettingsSection::sharing && m_inputs.sharingSection) {
-    if (QWidget *sharing = m_inputs.sharingSection(parent)) return sharing;
+    if (QWidget *sharing = m_inputs.sharingSection(parent, m_sharingFocus)) return sharing;
   }
   if (section == SettingsSection::shortcuts && m_inputs.shortcuts)
     return new ShortcutsSectionView(shortcutsContext(), m_shortcutState, parent);
@@ -801,7 +821,7 @@ void SettingsPage::revealRow(const QString &key) {
   m_highlightRow = row;
   connect(m_revealAnimation, &QVariantAnimation::finished, this, [this] {
     QWidget *shown = m_highlightRow.data();
-    if (!shown) return;
+    if (!shown || !m_content->isAncestorOf(shown)) return;
     const QRect box(shown->mapTo(m_content, QPoint(0, 0)), shown->size());
     if (!m_highlightAnimation) {
       m_highlightAnimation = new QVariantAnimation(this);
@@ -810,7 +830,8 @@ void SettingsPage::revealRow(const QString &key) {
       m_highlightAnimation->setEndValue(1.0);
       connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         QWidget *lit = m_highlightRow.data();
-        if (!lit) {
+        // A rebuild takes the row out of the content before it is deleted.
+        if (!lit || !m_content->isAncestorOf(lit)) {
           m_content->setHighlight(std::nullopt, 0);
           return;
         }
@@ -862,49 +883,16 @@ void SettingsPage::setRoute(PopoverRoute *route) {
 
 void SettingsPage::confirmRestoreShortcuts() {
   QPointer<SettingsPage> self(this);
-  AppModalConfig config;
-  config.builder = [](PopoverRoute &route) -> QWidget * {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("restore-shortcuts-dialog"));
-    panel->setAutoFillBackground(true);
-    const UiTheme &t = currentUiTheme(panel);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, t.card.toQColor());
-    panel->setPalette(pal);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(22, 20, 22, 16);
-    column->setSpacing(10);
-    column->addWidget(pageLabel(QStringLiteral("Restore all shortcuts?"), 17, t.titleText, panel, 600));
-    auto *text = pageLabel(QStringLiteral("Every shortcut goes back to the keys it came with."), 13, t.text, panel);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    cancel->setObjectName(QStringLiteral("restore-shortcuts-cancel"));
-    cancel->setProperty("buttonKind", QStringLiteral("text"));
-    auto *restore = new QPushButton(QStringLiteral("Restore"), panel);
-    restore->setObjectName(QStringLiteral("restore-shortcuts-confirm"));
-    restore->setProperty("buttonKind", QStringLiteral("filled"));
-    QPointer<PopoverRoute> handle(&route);
-    QObject::connect(cancel, &QPushButton::clicked, panel, [handle] {
-      if (PopoverRoute *r = handle.data()) r->close(QVariant(false));
-    });
-    QObject::connect(restore, &QPushButton::clicked, panel, [handle] {
-      if (PopoverRoute *r = handle.data()) r->close(QVariant(true));
-    });
-    buttons->addWidget(cancel);
-    buttons->addWidget(restore);
-    column->addLayout(buttons);
-    panel->resize(360, panel->sizeHint().height());
-    return panel;
-  };
-  config.onClosed = [self](std::optional<QVariant> answer) {
+  SettingsQuestion question;
+  question.key = QStringLiteral("restore-shortcuts-dialog");
+  question.title = QStringLiteral("Restore all shortcuts?");
+  question.text = QStringLiteral("Every shortcut goes back to the keys it came with.");
+  question.buttons = {{QStringLiteral("Cancel"), QStringLiteral("restore-shortcuts-cancel"), false, 0},
+                      {QStringLiteral("Restore"), QStringLiteral("restore-shortcuts-confirm"), true, 1}};
+  showSettingsQuestion(this, std::move(question), [self](std::optional<int> answer) {
     SettingsPage *page = self.data();
-    if (!page || !answer || !answer->toBool()) return;
-    page->restoreShortcuts();
-  };
-  showAppModal(this, std::move(config));
+    if (page && answer == 1) page->restoreShortcuts();
+  });
 }
 
 void SettingsPage::restoreShortcuts() {

@@ -24,6 +24,7 @@ struct PaletteSettingsEntry;
 class PointerScopeBinding;
 class PopoverRoute;
 class SettingsPage;
+class AssistantSection;
 class VoiceSection;
 class AiAppsPanel;
 
@@ -91,6 +92,8 @@ public:
   std::function<bool(const QUrl &)> openUrl() override { return m_inputs.openUrl; }
   // The "Voice & AI" section's voice groups and their state; null without voice settings.
   [[nodiscard]] VoiceSection *voiceSection() const { return m_voice; }
+  // Its assistant groups; null without an assistant.
+  [[nodiscard]] AssistantSection *assistantSection() const { return m_assistant; }
 
   // The index of the sections as they are now; recomputed on every call.
   [[nodiscard]] QList<SettingsSearchEntry> searchIndex();
@@ -163,6 +166,9 @@ private:
   QVariantAnimation *m_revealAnimation = nullptr;
   QVariantAnimation *m_highlightAnimation = nullptr;
   QPointer<QWidget> m_highlightRow;
+  AssistantSection *m_assistant = nullptr;
+  // What the Sharing section brings forward: set only when the page opened there.
+  std::optional<SharingRequest> m_sharingFocus;
   VoiceSection *m_voice = nullptr;
   AiAppsPanel *m_aiApps = nullptr;
 };

@@ -155,6 +155,10 @@ TEST_F(SettingsPageTest, RevealScrollsTheRowToAFifthAndHighlightsIt) {
   EXPECT_TRUE(page->contentView()->highlight().has_value());
   // A key that names no row does nothing.
   page->revealRow(QStringLiteral("no-such-row"));
+  // Typing a search while the row is lit takes the row out of the content: the light goes out.
+  page->searchField()->setText(QStringLiteral("zoom"));
+  QTest::qWait(100);
+  EXPECT_FALSE(page->contentView()->highlight().has_value());
 }
 
 TEST_F(SettingsPageTest, SearchShowsResultsAndEnterGoesToTheHighlightedOne) {

@@ -537,7 +537,12 @@ SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::op
   if (trailing) line->addWidget(rowsLabel(*trailing, 12, rowsColour(t.textMuted), this), 0, Qt::AlignBaseline);
   line->addStretch(1);
   column->addLayout(line);
-  if (note) column->addWidget(rowsLabel(*note, 12, rowsColour(t.textMuted), this));
+  if (note) {
+    // A long note wraps in a narrow window instead of widening the page.
+    QLabel *text = rowsLabel(*note, 12, rowsColour(t.textMuted), this);
+    text->setWordWrap(true);
+    column->addWidget(text);
+  }
 }
 
 SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent), m_rows(rows) {
@@ -625,6 +630,13 @@ QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *pa
       if (QWidget *view = after(out)) column->addWidget(view);
   }
   return out;
+}
+
+SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip) {
+  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
+    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
+  };
+  return item;
 }
 
 }  // namespace tuvo

@@ -231,4 +231,7 @@ public:
 // Every group in order: 22 px between groups, heading, preview, card and the views after it.
 [[nodiscard]] QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *parent);
 
+// The item drawn as a switch row showing `value`; `flip` is called with the new value.
+[[nodiscard]] SettingsItem settingsSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip);
+
 }  // namespace tuvo

@@ -444,10 +444,7 @@ SettingsViewBuilder pageActionButton(SettingsSectionHost *h, const QString &key,
 SettingsItem notesSwitch(SettingsItem item, bool value, std::function<void(bool)> flip) {
   item.value = onOff(value);
   item.changed = !value;
-  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
-    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
-  };
-  return item;
+  return settingsSwitchItem(std::move(item), value, std::move(flip));
 }
 
 // The time-zone dialog's body: the search field over the rows that match it, filtered again
@@ -763,10 +760,7 @@ QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {
 
   auto switchItem = [](SettingsItem item, bool value, std::function<void(bool)> flip) {
     item.value = onOff(value);
-    item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
-      return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
-    };
-    return item;
+    return settingsSwitchItem(std::move(item), value, std::move(flip));
   };
 
   SettingsItemGroup inWindow;

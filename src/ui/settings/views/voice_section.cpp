@@ -3,8 +3,10 @@
 #include "account/account_form_resets.h"
 #include "core/observable.h"
 #include "kit/icon_set.h"
+#include "kit/views/open_external_url.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/appearance_pickers.h"
+#include "ui/settings/views/settings_question.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
 #include "kit/theme/text_style.h"
@@ -16,7 +18,6 @@
 #include "voice/view/views/voice_note_view.h"
 #include "voice/voice_settings.h"
 
-#include <QDesktopServices>
 #include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +57,9 @@ QPushButton *voiceSectionLink(const QString &key, const QString &text, std::func
   QFont f(kInterfaceFamily);
   f.setPointSizeF(points);
   link->setFont(f);
-  link->setStyleSheet(u"QPushButton { border: none; padding: 0; color: %1; text-align: left; }"_s.arg(
-      currentUiTheme(parent).accent.toQColor().name()));
+  link->setStyleSheet(
+      u"QPushButton { border: none; padding: 0; background: transparent; color: %1; text-align: left; }"_s.arg(
+          currentUiTheme(parent).accent.toQColor().name()));
   link->setEnabled(static_cast<bool>(onTap));
   if (onTap) {
     link->setCursor(Qt::PointingHandCursor);
@@ -146,14 +148,26 @@ QCoro::Task<void> editVoiceInstruction(QPointer<QWidget> page, VoiceSettings *se
   settings->setSummaryInstruction(*text, fallback);
 }
 
-SettingsItem voiceSwitchItem(SettingsItem item, bool value, std::function<void(bool)> flip) {
-  item.custom = [item, value, flip](QWidget *parent) -> QWidget * {
-    return new SettingsSwitchRow(item.key, item.title, item.description, value, flip, nullptr, false, parent);
-  };
-  return item;
-}
-
 }  // namespace
+
+QPointer<PopoverRoute> showMobileDataPrompt(QWidget *context, qint64 bytes, const QString &modelLabel,
+                                            std::function<void(std::optional<MobileDataChoice>)> onChoice) {
+  const MobileDataQuestion texts = mobileDataQuestion(bytes, modelLabel);
+  SettingsQuestion question;
+  question.key = u"mobile-data-dialog"_s;
+  question.title = texts.title;
+  question.text = texts.body;
+  question.mutedText = true;
+  question.width = 420;
+  question.buttons = {{u"Use mobile data"_s, u"mobile-data-now"_s, false, int(MobileDataChoice::now)},
+                      {u"Wait for Wi-Fi"_s, u"mobile-data-wifi"_s, true, int(MobileDataChoice::onWifi)}};
+  return showSettingsQuestion(context, std::move(question), [onChoice](std::optional<int> answer) {
+    if (!onChoice) return;
+    if (answer == int(MobileDataChoice::now)) onChoice(MobileDataChoice::now);
+    else if (answer == int(MobileDataChoice::onWifi)) onChoice(MobileDataChoice::onWifi);
+    else onChoice(std::nullopt);
+  });
+}
 
 LocalModelRow::LocalModelRow(ModelDownloadManager *manager, std::optional<LocalModel> model,
                              std::optional<QString> note, std::function<void()> onDownload, QWidget *parent)
@@ -330,7 +344,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
     item.keywords = {u"summarise"_s, u"summarize"_s, u"recording"_s, u"voice note"_s};
     item.value = voiceOnOff(settings->summarize());
     item.changed = !settings->summarize();
-    notes.items.append(voiceSwitchItem(item, settings->summarize(), [settings](bool on) { settings->setSummarize(on); }));
+    notes.items.append(settingsSwitchItem(item, settings->summarize(), [settings](bool on) { settings->setSummarize(on); }));
   }
   if (NoiseRemovalService *noise = m_inputs.noise) {
     SettingsItem item;
@@ -350,7 +364,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
     item.value = voiceOnOff(settings->removeNoise());
     item.changed = settings->removeNoise();
     QPointer<NoiseRemovalService> service(noise);
-    notes.items.append(voiceSwitchItem(item, settings->removeNoise(), [settings, service](bool on) {
+    notes.items.append(settingsSwitchItem(item, settings->removeNoise(), [settings, service](bool on) {
       settings->setRemoveNoise(on);
       NoiseRemovalService *live = service.data();
       if (!on || !live) return;
@@ -497,7 +511,9 @@ QList<SettingsItemGroup> VoiceSection::groups() {
   }
   if (!credited.isEmpty()) {
     QPointer<QWidget> page = m_page;
-    summaries.after.append([credited, page](QWidget *parent) -> QWidget * {
+    std::function<bool(const QUrl &)> open = m_inputs.openUrl;
+    if (!open) open = [](const QUrl &url) { return openExternalUrl(url); };
+    summaries.after.append([credited, page, open](QWidget *parent) -> QWidget * {
       auto *box = new QWidget(parent);
       box->setObjectName(u"voice-model-licences"_s);
       auto *column = new QVBoxLayout(box);
@@ -505,19 +521,27 @@ QList<SettingsItemGroup> VoiceSection::groups() {
       column->setSpacing(2);
       for (const LocalModel &model : credited) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(4);
-        row->addWidget(voiceSectionLabel(model.label, 11, currentUiTheme(parent).textMuted, box));
-        const QUrl address(model.licenceUrl);
+        row->setSpacing(0);
+        const QString credit = model.description.isEmpty() ? model.label + u" · "_s : model.description;
+        QLabel *label = voiceSectionLabel(credit, 11, currentUiTheme(parent).textMuted, box);
+        label->setObjectName(u"voice-local-model-credit-"_s + model.id);
+        // The credit wraps in a narrow pane; the licence's name follows it.
+        row->addWidget(label);
         row->addWidget(voiceSectionLink(
             u"voice-local-model-licence-"_s + model.id, model.licence,
-            [address, page] {
-              if (QDesktopServices::openUrl(address) || !page) return;
+            [model, page, open] {
+              const std::optional<QString> failed = openModelLicence(model, open);
+              // A failure after the page went is dropped.
+              QWidget *shown = page.data();
+              if (!failed || !shown || !shown->isVisible()) return;
               ToastConfig toast;
-              toast.message = u"Could not open "_s + address.host();
+              toast.message = *failed;
               toast.icon = iconAlertCircle();
-              showToast(page.data(), toast);
+              toast.error = true;
+              showToast(shown, toast);
             },
-            11, box));
+            11, box),
+            0, Qt::AlignBottom);
         row->addStretch(1);
         column->addLayout(row);
       }

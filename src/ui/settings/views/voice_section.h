@@ -14,7 +14,12 @@
 
 namespace tuvo {
 
+class PopoverRoute;
 class TranscriptionSettings;
+
+// Asks whether a large download goes on over a metered connection; none when dismissed.
+QPointer<PopoverRoute> showMobileDataPrompt(QWidget *context, qint64 bytes, const QString &modelLabel,
+                                            std::function<void(std::optional<MobileDataChoice>)> onChoice);
 
 // A model's download line: its label and button, then the progress bar with its line or the
 // error text.
