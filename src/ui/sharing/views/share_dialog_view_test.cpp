@@ -17,6 +17,8 @@
 #include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sidebar/views/avatar_views.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -206,6 +208,13 @@ TEST_F(ShareDialogViewTest, TheComposerPiecesAsTheOwnerUsesThem) {
   ShareDialog &d = open(*ann, trip, 360);
   auto *field = control<ShareEmailField>(u"share-email-field"_s);
   ASSERT_NE(field, nullptr);
+  // Assistive technology finds every control by a name; a placeholder is not one.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(d.emailField())->text(QAccessible::Name), u"Add people by email"_s);
+  for (QWidget *w : d.findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(&d) || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))) continue;
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+        << "a nameless " << w->metaObject()->className() << " " << w->objectName().toStdString();
+  }
   EXPECT_FALSE(field->showsFocusBorder());
   EXPECT_NE(control(u"share-email-glyph"_s), nullptr);
   d.emailField()->setFocus();
