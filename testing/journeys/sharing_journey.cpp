@@ -37,7 +37,7 @@ QString shownNames(Journey &j) {
   return names.join(QStringLiteral(" | "));
 }
 
-const auto ofRole(uint32_t role) {
+auto ofRole(uint32_t role) {
   return [role](const AccessibleNode &n) { return n.role == role; };
 }
 
@@ -187,7 +187,7 @@ TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
 
   // Ann lets Bo only view it.
   const bool managed = pageMenu(ann, QStringLiteral("Manage sharing"));
-  const std::optional<QRect> role = ann.find(QStringLiteral("Can edit ▾"), 5000, ofRole(kButton));
+  const std::optional<QRect> role = ann.find(QStringLiteral("Can edit"), 5000, ofRole(kButton));
   ann.waitPixelsSettle();
   ann.shot(QStringLiteral("manage"));
   ASSERT_TRUE(ann.step(QStringLiteral("sharing.member-listed"), managed && role.has_value(),
@@ -195,7 +195,7 @@ TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
   ann.click(role->center());
   const std::optional<QRect> viewOnly = ann.find(QStringLiteral("Can view"), 3000, ofRole(kMenuItem));
   if (viewOnly) ann.click(viewOnly->center());
-  const bool changed = viewOnly && ann.find(QStringLiteral("Can view ▾"), 8000, ofRole(kButton)).has_value();
+  const bool changed = viewOnly && ann.find(QStringLiteral("Can view"), 8000, ofRole(kButton)).has_value();
   ann.waitPixelsSettle();
   ann.shot(QStringLiteral("viewer"));
   ASSERT_TRUE(ann.step(QStringLiteral("sharing.role-changed"), changed,
