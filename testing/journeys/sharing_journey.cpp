@@ -54,16 +54,9 @@ std::optional<sharing::SpaceRole> roleIn(Journey &j, const QString &spaceId) {
   return role;
 }
 
-std::optional<Note> titled(const Stored &s) {
-  for (const Note &n : s.live())
-    if (n->body.startsWith(kTitle)) return n;
-  return std::nullopt;
-}
+std::optional<Note> titled(const Stored &s) { return s.titled(kTitle); }
 
-QString bodyOf(const Stored &s) {
-  const std::optional<Note> n = titled(s);
-  return n ? (*n)->body : QString();
-}
+QString bodyOf(const Stored &s) { return s.bodyOf(kTitle); }
 
 QString spaceOf(const Stored &s) {
   const std::optional<Note> n = titled(s);
@@ -88,8 +81,8 @@ bool agreeToTerms(Journey &j) {
 }  // namespace
 
 TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
-  Journey ann(QStringLiteral("sharing.ann"), {.session = true}, 110);
-  Journey bo(QStringLiteral("sharing.bo"), {.session = true}, 110);
+  Journey ann(QStringLiteral("sharing.ann"), {.session = true}, 80);
+  Journey bo(QStringLiteral("sharing.bo"), {.session = true}, 80);
   ASSERT_TRUE(ann.start());
   ASSERT_TRUE(bo.start());
   ServiceSession service(ann);
