@@ -74,6 +74,17 @@ QString Stored::selectedBody() const {
   return n ? (*n)->body : QString();
 }
 
+std::optional<Note> Stored::titled(const QString &title) const {
+  for (const Note &n : live())
+    if (n->body.startsWith(title)) return n;
+  return std::nullopt;
+}
+
+QString Stored::bodyOf(const QString &title) const {
+  const std::optional<Note> n = titled(title);
+  return n ? (*n)->body : QString();
+}
+
 struct Journey::Watchdog {
   std::mutex mutex;
   std::condition_variable wake;

@@ -45,6 +45,9 @@ struct Stored {
   [[nodiscard]] std::optional<Note> note(const QString &id) const;
   [[nodiscard]] std::optional<Note> selected() const;
   [[nodiscard]] QString selectedBody() const;
+  // The first live note whose text starts with `title`, and its text (empty without one).
+  [[nodiscard]] std::optional<Note> titled(const QString &title) const;
+  [[nodiscard]] QString bodyOf(const QString &title) const;
 };
 
 // One journey: a private X display with a window manager, the app in a private home, and

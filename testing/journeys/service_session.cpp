@@ -44,14 +44,15 @@ QString standInProgram() {
 
 ServiceSession::~ServiceSession() { m_journey.stopHelper(m_service); }
 
-bool ServiceSession::start(int relays) {
+bool ServiceSession::start(int relays, bool sharingTerms) {
   const QString program = standInProgram();
   if (program.isEmpty()) {
     ADD_FAILURE() << "testing/stand_in/tuvo-stand-in is not built";
     return false;
   }
-  m_service = m_journey.startHelper(program,
-                              {QStringLiteral("0"), QStringLiteral("--links"), QString::number(relays)}, false);
+  QStringList arguments{QStringLiteral("0"), QStringLiteral("--links"), QString::number(relays)};
+  if (sharingTerms) arguments.append(QStringLiteral("--terms"));
+  m_service = m_journey.startHelper(program, arguments, false);
   if (!m_service) {
     ADD_FAILURE() << "the stand-in service did not start";
     return false;

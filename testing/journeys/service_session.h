@@ -19,8 +19,9 @@ public:
   ServiceSession(const ServiceSession &) = delete;
   ServiceSession &operator=(const ServiceSession &) = delete;
 
-  // False, with a failure added, when the service did not come up.
-  bool start(int relays = 0);
+  // False, with a failure added, when the service did not come up. With `sharingTerms`, each
+  // account is asked to agree to the sharing terms before its first share.
+  bool start(int relays = 0, bool sharingTerms = false);
   // Points the app `journey` starts next at the service, through relay `relay` (from 1; 0 is
   // the service itself).
   void pointAt(Journey &journey, int relay = 0) const;

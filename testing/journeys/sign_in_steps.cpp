@@ -35,7 +35,7 @@ QString clipboardText(Journey &j) {
 }  // namespace
 
 bool signInFromSettings(Journey &j, ServiceSession &service, const QString &email, bool firstDevice,
-                        QString &passphrase) {
+                        QString &passphrase, const QString &profileName) {
   const QString id = j.name() + QStringLiteral(".sign-in");
   // Waits until the account pane shows its next step, and for that to be drawn whole.
   const auto paneChanges = [&](const QImage &before, int ms) {
@@ -63,7 +63,7 @@ bool signInFromSettings(Journey &j, ServiceSession &service, const QString &emai
   j.shot(QStringLiteral("signed-in"));
   if (firstDevice) {
     j.click(kProfileName);
-    j.type(QStringLiteral("Ann Lee"));
+    j.type(profileName);
     before = j.grab(kAccountPane);
     j.key(QStringLiteral("Return"));
     if (!j.step(id + QStringLiteral(".profile-named"), paneChanges(before, 10000), QStringLiteral("the name step stayed")))

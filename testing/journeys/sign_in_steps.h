@@ -8,10 +8,10 @@ class Journey;
 class ServiceSession;
 
 // Signs in from the settings page as a person does, with the code the service mailed, and
-// leaves the page closed. The account's first device names the profile, copies the passphrase
+// leaves the page closed. The account's first device names the profile `profileName`, copies the passphrase
 // it is shown into `passphrase` and saves it and the recovery key; a later device unlocks with
 // `passphrase` and adds the notes it already holds. False after a failed step.
 bool signInFromSettings(Journey &j, ServiceSession &service, const QString &email, bool firstDevice,
-                        QString &passphrase);
+                        QString &passphrase, const QString &profileName = QStringLiteral("Ann Lee"));
 
 }  // namespace tuvo::journeys

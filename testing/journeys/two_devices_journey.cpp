@@ -23,16 +23,9 @@ namespace {
 const QString kEmail = QStringLiteral("ann@example.org");
 const QString kTitle = QStringLiteral("Shared plan");
 
-std::optional<Note> titled(const Stored &s) {
-  for (const Note &n : s.live())
-    if (n->body.startsWith(kTitle)) return n;
-  return std::nullopt;
-}
+std::optional<Note> titled(const Stored &s) { return s.titled(kTitle); }
 
-QString bodyOf(const Stored &s) {
-  const std::optional<Note> n = titled(s);
-  return n ? (*n)->body : QString();
-}
+QString bodyOf(const Stored &s) { return s.bodyOf(kTitle); }
 
 // A small picture with a pattern of its own, as PNG bytes on disk.
 QString writePicture(const QString &path) {

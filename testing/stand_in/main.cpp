@@ -1,8 +1,9 @@
-// tuvo-stand-in [port] [--links N]: runs the stand-in service on 127.0.0.1 and prints its port;
+// tuvo-stand-in [port] [--links N] [--terms]: runs the stand-in service on 127.0.0.1 and prints its port;
 // each code it mails goes to standard error ("code for a@b.c: 123456"), so a person can sign in
 // by hand. With --links, N relays in front of it follow, one port a line: a device pointed at a
 // relay loses its network on the line "offline K" on standard input and gets it back on
-// "online K" (K from 1); each such line is answered with "ok" once it holds.
+// "online K" (K from 1); each such line is answered with "ok" once it holds. With --terms, every
+// account must agree to the sharing terms before it shares.
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/stand_in/switchable_link.h"
 
@@ -29,20 +30,24 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   quint16 port = 0;
   uint links = 0;
+  bool terms = false;
   for (int i = 1; i < argc; ++i) {
     uint value = 0;
     const bool linksFlag = qstrcmp(argv[i], "--links") == 0;
-    if (linksFlag && i + 1 < argc && number(argv[i + 1], 8, value)) {
+    if (qstrcmp(argv[i], "--terms") == 0) {
+      terms = true;
+    } else if (linksFlag && i + 1 < argc && number(argv[i + 1], 8, value)) {
       links = value;
       ++i;
     } else if (!linksFlag && port == 0 && number(argv[i], 65535, value)) {
       port = static_cast<quint16>(value);
     } else {
-      std::fprintf(stderr, "usage: tuvo-stand-in [port] [--links N]   (N at most 8)\n");
+      std::fprintf(stderr, "usage: tuvo-stand-in [port] [--links N] [--terms]   (N at most 8)\n");
       return 2;
     }
   }
   tuvo::standin::StandInServer server;
+  server.service().setTermsRequired(terms);
   server.service().setCodeMailed([](const QString &email, const QString &code) {
     // The address came from a request: no control characters reach the terminal.
     QString shown = email;

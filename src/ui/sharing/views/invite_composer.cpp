@@ -250,6 +250,8 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   m_edit = new QLineEdit(this);
   m_edit->setObjectName(u"share-email"_s);
   m_edit->setPlaceholderText(hint);
+  // A screen reader says nothing of a placeholder: the hint is the field's name too.
+  m_edit->setAccessibleName(hint);
   m_edit->setFrame(false);
   m_edit->setFont(shareFont(13));
   m_edit->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);

@@ -423,6 +423,8 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
         const QString label = sharing::roleLabel(row.role) + (row.canChangeRole ? u" ▾"_s : QString());
         QPushButton *chip = shareButton(row.menuKey, label, false, card);
         chip->setToolTip(sharing::roleLabel(row.role));
+        // The chevron is drawn, not said.
+        chip->setAccessibleName(sharing::roleLabel(row.role));
         chip->setEnabled(row.menuEnabled);
         const QList<ShareMenuEntry> entries =
             memberMenuEntries(row.role, row.canChangeRole, row.canRemove, u"Remove from this note"_s);
@@ -452,6 +454,7 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
       } else {
         QPushButton *chip = shareButton(row.menuKey, row.menuEnabled ? u"Invited ▾"_s : u"Invited"_s, false, card);
         chip->setToolTip(u"Invitation"_s);
+        chip->setAccessibleName(u"Invited"_s);
         chip->setEnabled(row.menuEnabled);
         const sharing::SentInvite invite = *row.invite;
         connect(chip, &QPushButton::clicked, this, [this, chip, invite] {

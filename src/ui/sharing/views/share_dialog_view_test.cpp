@@ -17,6 +17,8 @@
 #include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sidebar/views/avatar_views.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -73,6 +75,15 @@ protected:
     return *window;
   }
   // The dialog of a note in a window of its own.
+  // Assistive technology finds every control by a name; a drawn chevron is not said.
+  static void expectEveryControlNamed(ShareDialog &d) {
+    for (QWidget *w : d.findChildren<QWidget *>()) {
+      if (!w->isVisibleTo(&d) || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))) continue;
+      const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+      EXPECT_FALSE(name.isEmpty()) << "a nameless " << w->metaObject()->className() << " " << w->objectName().toStdString();
+      EXPECT_FALSE(name.contains(u"▾"_s)) << w->objectName().toStdString() << " is called " << name.toStdString();
+    }
+  }
   ShareDialog &open(Device &d, const QString &noteId, int width = 480) {
     QWidget &w = newWindow({width, 720});
     auto *column = new QVBoxLayout(&w);
@@ -113,7 +124,7 @@ TEST_F(ShareDialogViewTest, PresenceDotsFollowWhoIsInTheSpace) {
   const SharedNote shared = shareWithBo(u"Plans"_s);
   awaitTask((*ann)->refreshAll());
   const QString boId = bo->account;
-  open(*ann, shared.annNote);
+  expectEveryControlNamed(open(*ann, shared.annNote));
   const QString rowKey = u"member-row-"_s + boId;
   ASSERT_NE(control(rowKey), nullptr);
   EXPECT_EQ(control(u"presence-dot"_s, rowKey), nullptr);
@@ -206,6 +217,9 @@ TEST_F(ShareDialogViewTest, TheComposerPiecesAsTheOwnerUsesThem) {
   ShareDialog &d = open(*ann, trip, 360);
   auto *field = control<ShareEmailField>(u"share-email-field"_s);
   ASSERT_NE(field, nullptr);
+  // A placeholder is not a name.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(d.emailField())->text(QAccessible::Name), u"Add people by email"_s);
+  expectEveryControlNamed(d);
   EXPECT_FALSE(field->showsFocusBorder());
   EXPECT_NE(control(u"share-email-glyph"_s), nullptr);
   d.emailField()->setFocus();

@@ -6,6 +6,8 @@
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 
+#include <QHash>
+
 namespace tuvo {
 
 namespace {
@@ -69,32 +71,121 @@ private:
   QAccessibleInterface *m_heading;
 };
 
+bool holdsCards(const SidebarItem &item) {
+  return item.kind == SidebarItemKind::cardPair || item.kind == SidebarItemKind::pinnedRow;
+}
+
+// One card of a row of cards (pinned notes, the grid of Shared and Drawings): a note of its
+// own for assistive technology, as a row is.
+class AccessibleNoteCard final : public AccessibleActionListRow {
+public:
+  AccessibleNoteCard(NotesListView *list, int row, int card, QAccessibleInterface *item)
+      : AccessibleActionListRow(list, row), m_card(card), m_item(item) {}
+
+  [[nodiscard]] bool isValid() const override { return !noteId().isEmpty(); }
+  [[nodiscard]] QWindow *window() const override { return m_item->window(); }
+  [[nodiscard]] QAccessibleInterface *parent() const override { return m_item; }
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    const auto *rows = model();
+    if (t != QAccessible::Name || rows == nullptr) return {};
+    const std::optional<Note> note = rows->noteById(noteId());
+    return note ? rows->spokenText(*note) : QString();
+  }
+  [[nodiscard]] QRect rect() const override {
+    const NotesListView *l = list();
+    const SidebarItem *it = listItemAt(l, row());
+    if (it == nullptr || noteId().isEmpty()) return {};
+    const QList<QRectF> cards = model()->cardRects(*it, QRectF(l->visualRect(l->model()->index(row(), 0))));
+    return m_card < cards.size() ? onScreen(*l->viewport(), cards[m_card].toRect()) : QRect();
+  }
+  [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ListItem; }
+  [[nodiscard]] QAccessible::State state() const override {
+    QAccessible::State s;
+    const auto *rows = model();
+    if (rows == nullptr || noteId().isEmpty()) return s;
+    s.selectable = true;
+    s.active = rows->context().activeNoteId == noteId();
+    s.selected = rows->context().selection.contains(noteId()) || bool(s.active);
+    return s;
+  }
+  [[nodiscard]] QStringList actionNames() const override {
+    const NotesListView *l = list();
+    if (noteId().isEmpty()) return {};
+    QStringList names{pressAction()};
+    if (l->keys().menuEntries)
+      for (const MenuAction &entry : l->keys().menuEntries(noteId())) names << entry.label;
+    return names;
+  }
+  void doAction(const QString &name) override {
+    const QString id = noteId();
+    if (id.isEmpty()) return;
+    const NotesListKeys &keys = list()->keys();
+    if (name == pressAction()) {
+      if (keys.onOpenRow) keys.onOpenRow(id);
+      return;
+    }
+    if (!keys.menuEntries || !keys.onMenuEntry) return;
+    for (const MenuAction &entry : keys.menuEntries(id)) {
+      if (entry.label != name) continue;
+      keys.onMenuEntry(id, entry.id);
+      return;
+    }
+  }
+
+private:
+  [[nodiscard]] NotesListView *list() const { return listAs<NotesListView>(); }
+  [[nodiscard]] const SidebarNoteRowModel *model() const {
+    const NotesListView *l = list();
+    return l != nullptr ? qobject_cast<const SidebarNoteRowModel *>(l->model()) : nullptr;
+  }
+  // The card's note, or empty once a rebuild left the row without it.
+  [[nodiscard]] QString noteId() const {
+    const SidebarItem *it = listItemAt(list(), row());
+    return it != nullptr && holdsCards(*it) ? it->noteIds.value(m_card) : QString();
+  }
+
+  int m_card;
+  QAccessibleInterface *m_item;
+};
+
 class AccessibleListItem final : public AccessibleActionListRow {
 public:
   AccessibleListItem(NotesListView *list, int row) : AccessibleActionListRow(list, row) {}
   ~AccessibleListItem() override {
     if (m_link != 0) QAccessible::deleteAccessibleInterface(m_link);
+    for (QAccessible::Id card : std::as_const(m_cards)) QAccessible::deleteAccessibleInterface(card);
   }
 
   [[nodiscard]] bool isValid() const override { return item() != nullptr; }
+  // The heading's "View all" link, or the cards of a row of cards.
   [[nodiscard]] QAccessibleInterface *child(int index) const override {
-    if (index != 0 || childCount() == 0) return nullptr;
-    if (m_link == 0) {
-      auto *self = const_cast<AccessibleListItem *>(this);
-      m_link = QAccessible::registerAccessibleInterface(new AccessibleViewAllLink(list(), row(), self));
+    const SidebarItem *it = item();
+    if (it == nullptr || index < 0 || index >= childCount()) return nullptr;
+    auto *self = const_cast<AccessibleListItem *>(this);
+    if (holdsCards(*it)) {
+      QAccessible::Id &card = m_cards[index];
+      if (card == 0) card = QAccessible::registerAccessibleInterface(new AccessibleNoteCard(list(), row(), index, self));
+      return QAccessible::accessibleInterface(card);
     }
+    if (m_link == 0) m_link = QAccessible::registerAccessibleInterface(new AccessibleViewAllLink(list(), row(), self));
     return QAccessible::accessibleInterface(m_link);
   }
   [[nodiscard]] int childCount() const override {
     const SidebarItem *it = item();
-    return it != nullptr && it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned ? 1 : 0;
+    if (it == nullptr) return 0;
+    if (holdsCards(*it)) return int(it->noteIds.size());
+    return it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned ? 1 : 0;
   }
   [[nodiscard]] int indexOfChild(const QAccessibleInterface *c) const override {
-    return m_link != 0 && c == QAccessible::accessibleInterface(m_link) ? 0 : -1;
+    if (m_link != 0 && c == QAccessible::accessibleInterface(m_link)) return 0;
+    for (auto at = m_cards.cbegin(); at != m_cards.cend(); ++at)
+      if (c == QAccessible::accessibleInterface(at.value())) return at.key() < childCount() ? at.key() : -1;
+    return -1;
   }
   [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override {
-    QAccessibleInterface *link = child(0);
-    return link != nullptr && link->rect().contains(x, y) ? link : nullptr;
+    for (int i = 0; i < childCount(); ++i)
+      if (QAccessibleInterface *c = child(i); c != nullptr && c->rect().contains(x, y)) return c;
+    return nullptr;
   }
 
   [[nodiscard]] QString text(QAccessible::Text t) const override {
@@ -199,6 +290,7 @@ private:
   }
 
   mutable QAccessible::Id m_link = 0;
+  mutable QHash<int, QAccessible::Id> m_cards;
 };
 
 class AccessibleNotesList final : public AccessibleList {

@@ -44,8 +44,9 @@ public:
     s.kind = sharing::SpaceKind::team;
     return s;
   }
-  bool canEditNote(const Note &) const override { return true; }
+  bool canEditNote(const Note &) const override { return canEdit; }
   bool canManageNote(const Note &) const override { return true; }
+  bool canEdit = true;
   NoteOwnership noteOwnership(const Note &n) const override {
     return n->spaceId ? NoteOwnership::theirs : NoteOwnership::mine;
   }
@@ -212,6 +213,64 @@ TEST_F(SidebarItemsViewTest, SharedGroupsDrawFacesAndOpenTheirSharing) {
   EXPECT_EQ(heading->role(), QAccessible::Heading) << "nothing to open: a plain header";
   EXPECT_TRUE(heading->actionInterface()->actionNames().isEmpty());
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-shared.png"_s);
+}
+
+// Cards side by side are one item of the list; to assistive technology each is a note of its
+// own, named as a row is, where it is drawn, and opened by pressing it.
+TEST_F(SidebarItemsViewTest, EachCardIsANoteForAssistiveTechnology) {
+  GroupSharing sharing;
+  struct Case {
+    const char *what;
+    QString itemKey;
+    bool viewer;
+  };
+  for (const Case &c : {Case{"pinned cards", u"desktop-pinned-row"_s, false},
+                        Case{"the shared grid", u"cards-s1"_s, false},
+                        Case{"the shared grid, only viewed", u"cards-s1"_s, true}}) {
+    SCOPED_TRACE(c.what);
+    const bool pinned = c.itemKey == u"desktop-pinned-row"_s;
+    config = {};
+    SetUp();
+    config.notes = {itemNote(u"s1"_s, 1, pinned ? std::nullopt : std::optional(u"team"_s)),
+                    itemNote(u"s2"_s, 2, pinned ? std::nullopt : std::optional(u"team"_s))};
+    if (pinned) {
+      config.rows.pinnedIds = {u"s1"_s, u"s2"_s};
+    } else {
+      sharing.canEdit = !c.viewer;
+      config.sharing = &sharing;
+      config.sharedTab = true;
+    }
+    Sidebar *sidebar = show(360);
+    int row = -1;
+    for (int i = 0; i < sidebar->rows()->items().size(); ++i)
+      if (sidebar->rows()->items()[i].viewKey().endsWith(c.itemKey)) row = i;
+    ASSERT_GE(row, 0);
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(sidebar->list())->child(row);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->childCount(), 2);
+    const QRect itemRect = item->rect();
+    QRect before;
+    for (int card = 0; card < 2; ++card) {
+      const QString id = u"s%1"_s.arg(card + 1);
+      QAccessibleInterface *face = item->child(card);
+      ASSERT_NE(face, nullptr);
+      EXPECT_EQ(item->indexOfChild(face), card);
+      EXPECT_EQ(face->parent(), item);
+      EXPECT_EQ(face->role(), QAccessible::ListItem);
+      const QString name = face->text(QAccessible::Name);
+      EXPECT_TRUE(name.startsWith(u"Note "_s + id)) << name.toStdString();
+      EXPECT_EQ(name.contains(u"View only"_s), c.viewer) << name.toStdString();
+      const QRect at = face->rect();
+      EXPECT_TRUE(itemRect.contains(at)) << "inside its item";
+      EXPECT_FALSE(at.intersects(before)) << "beside the other card";
+      EXPECT_EQ(item->childAt(at.center().x(), at.center().y()), face);
+      before = at;
+      calls.clear();
+      face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+      EXPECT_EQ(calls, QStringList{u"open "_s + id});
+    }
+    delete sidebar;
+  }
 }
 
 TEST_F(SidebarItemsViewTest, RowsOfABlockAreDividedExceptBesideTheActiveNote) {

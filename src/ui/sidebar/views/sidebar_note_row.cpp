@@ -222,6 +222,18 @@ const SidebarRowTexts &SidebarNoteRowModel::textsOf(const Note &note, NoteRowSty
   return it->texts;
 }
 
+QString SidebarNoteRowModel::spokenText(const Note &note, bool showTime) const {
+  const SidebarRowTexts &t = textsOf(note, NoteRowStyle::row, showTime);
+  QStringList parts{t.title};
+  if (m_context.pinnedIds.contains(note->id)) parts << u"Pinned"_s;
+  // Said as the row shows it: a shared note the person may not change.
+  if (m_context.isShared && m_context.isShared(note) && m_context.viewOnly && m_context.viewOnly(note))
+    parts << u"View only"_s;
+  parts << t.rowText;
+  if (!t.preview.text.isEmpty()) parts << t.preview.text;
+  return parts.join(u", "_s);
+}
+
 QList<QRectF> SidebarNoteRowModel::cardRects(const SidebarItem &item, const QRectF &r) const {
   QList<QRectF> out;
   if (item.kind == SidebarItemKind::pinnedRow) {
@@ -291,14 +303,8 @@ QVariant SidebarNoteRowModel::data(const QModelIndex &index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return textsOf(note).title;
-    case Qt::AccessibleTextRole: {
-      const SidebarRowTexts &t = textsOf(note, NoteRowStyle::row, item.showTime);
-      QStringList parts{t.title};
-      if (m_context.pinnedIds.contains(note->id)) parts << u"Pinned"_s;
-      parts << t.rowText;
-      if (!t.preview.text.isEmpty()) parts << t.preview.text;
-      return parts.join(u", "_s);
-    }
+    case Qt::AccessibleTextRole:
+      return spokenText(note, item.showTime);
     case NoteIdRole:
       return note->id;
     case ActiveRole:

@@ -98,6 +98,8 @@ public:
   [[nodiscard]] const SidebarRowTexts &texts(int row) const;
   [[nodiscard]] const SidebarRowTexts &textsOf(const Note &note, NoteRowStyle style = NoteRowStyle::row,
                                                bool showTime = false) const;
+  // What assistive technology says for a note's row or card.
+  [[nodiscard]] QString spokenText(const Note &note, bool showTime = false) const;
   // Summaries computed so far (the cache's size), for tests of laziness.
   [[nodiscard]] qsizetype summarisedCount() const { return m_cache.size(); }
   [[nodiscard]] const NoteSummaryCache &summaries() const { return m_summaries; }
