@@ -41,7 +41,12 @@ struct VoiceSectionInputs {
   SpeechFailureReader failures;
   // Opens an address in another application; answers whether it could. None: the desktop's.
   std::function<bool(const QUrl &)> openUrl;
+  // Whether the connection is metered; none: never, as on the desktop.
+  std::function<bool()> isMetered;
 };
+
+// Above this a download over a metered connection asks first.
+inline constexpr qint64 kMeteredAskBytes = 200'000'000;
 
 // The spoken languages offered for recordings, in the order the picker lists them.
 [[nodiscard]] const QList<std::pair<QString, QString>> &voiceLanguages();

@@ -402,6 +402,31 @@ TEST_F(AssistantSettingsTest, MobileDataPromptTextsKeysAndAnswers) {
   }
 }
 
+TEST_F(AssistantSettingsTest, OnAMeteredConnectionTheSpeechModelAsksBeforeItsDownload) {
+  ModelDownloadManager models(ModelCatalogue::shipped(), dir.filePath(u"models"_s), nullptr, scheduler);
+  SettingsPageInputs in = inputs();
+  in.voice.models = &models;
+  in.voice.isMetered = [] { return true; };
+  SettingsPage *page = open(in);
+  const LocalModel speech = ModelCatalogue::shippedModel(QString::fromLatin1(ModelCatalogue::kSpeechModelId));
+  ASSERT_GT(speech.size(), kMeteredAskBytes);
+  // Dismissed, or waiting for Wi-Fi with no network to wait on: nothing starts.
+  for (const QString &answer : {QString(), u"mobile-data-wifi"_s}) {
+    click(page->findRowByKey(u"local-download-parakeet-tdt-0.6b-v3-int8"_s));
+    ASSERT_NE(shown(u"mobile-data-dialog"_s), nullptr) << answer.toStdString();
+    EXPECT_EQ(shown<QLabel>(u"mobile-data-dialog-text"_s)->text(),
+              u"It's 670 MB. Waiting for Wi-Fi keeps it off your data plan; it starts when you join one while Tuvo "
+              u"Notes is open."_s);
+    if (answer.isEmpty())
+      QTest::keyClick(shown(u"mobile-data-dialog"_s), Qt::Key_Escape);
+    else
+      click(shown(answer));
+    settleEvents();
+    EXPECT_EQ(shown(u"mobile-data-dialog"_s), nullptr);
+    EXPECT_EQ(models.status(speech).state, LocalModelStatus::absent);
+  }
+}
+
 TEST_F(AssistantSettingsTest, LicenceLinksCreditEachModelAndAFailedOpeningToastsItsHost) {
   // The shipped catalogue's credits.
   const struct {

@@ -324,8 +324,21 @@ void VoiceSection::editSummaryInstruction() {
 
 void VoiceSection::downloadSpeechModel() {
   const std::optional<LocalModel> model = speechModel();
-  // Metered connections are not told apart on the desktop: the download starts at once.
-  if (model && m_inputs.models) (void)m_inputs.models->download(*model);
+  if (!model || !m_inputs.models) return;
+  if (model->size() > kMeteredAskBytes && m_inputs.isMetered && m_inputs.isMetered()) {
+    QWidget *page = m_page.data();
+    if (!page || !page->isVisible()) return;
+    QPointer<ModelDownloadManager> models(m_inputs.models);
+    const LocalModel m = *model;
+    showMobileDataPrompt(page, m.size(), m.label, [models, m](std::optional<MobileDataChoice> choice) {
+      ModelDownloadManager *live = models.data();
+      if (!live || !choice) return;
+      if (*choice == MobileDataChoice::onWifi) live->downloadWhenAllowed(m);
+      else (void)live->download(m);
+    });
+    return;
+  }
+  (void)m_inputs.models->download(*model);
 }
 
 QList<SettingsItemGroup> VoiceSection::groups() {
