@@ -1,5 +1,6 @@
 #include "ai/recaps/recap_stats.h"
 
+#include "ai/recaps/recap_gathering.h"
 #include "ai/recaps/recap_text.h"
 
 #include <QHash>
@@ -13,7 +14,8 @@ namespace {
 
 constexpr qsizetype kTopics = 3;
 
-QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInputs &in) {
+QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, RecapGathering &g) {
+  const RecapInputs &in = g.inputs();
   QList<RecapTopicCount> counted;
   QHash<QString, qsizetype> byKey;
   for (const PlacedNote &p : placed) {
@@ -24,7 +26,7 @@ QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInpu
       if (const QStringList folders = in.foldersOf(p.note->id); !folders.isEmpty()) names.append(folders.last());
     QSet<QString> seen;
     for (const QString &name : names) {
-      const QString key = name.toLower();
+      const QString key = g.lower(name);
       if (name.isEmpty() || seen.contains(key)) continue;
       seen.insert(key);
       const auto at = byKey.constFind(key);
@@ -36,9 +38,9 @@ QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInpu
       }
     }
   }
-  std::stable_sort(counted.begin(), counted.end(), [](const RecapTopicCount &a, const RecapTopicCount &b) {
+  std::stable_sort(counted.begin(), counted.end(), [&g](const RecapTopicCount &a, const RecapTopicCount &b) {
     if (a.count != b.count) return a.count > b.count;
-    return a.name.toLower() < b.name.toLower();
+    return g.lower(a.name) < g.lower(b.name);
   });
   if (counted.size() > kTopics) counted.resize(kTopics);
   return counted;
@@ -47,20 +49,18 @@ QList<RecapTopicCount> topicsOf(const QList<PlacedNote> &placed, const RecapInpu
 }  // namespace
 
 RecapStats RecapStats::gather(const RecapPeriod &period, const RecapInputs &in) {
+  RecapGathering g(in);
   RecapStats stats;
   stats.period = period;
-  const QList<PlacedNote> placed = placeRecapNotes(period, in);
-  stats.counts = gatherRecapCounts(period, placed, in);
-  QSet<QString> placedIds;
+  const QList<PlacedNote> placed = g.placed(period);
+  stats.counts = g.counts(period, placed);
   stats.perDay = QList<qint64>(period.dayCount(), 0);
-  for (const PlacedNote &p : placed) {
-    placedIds.insert(p.note->id);
-    ++stats.perDay[p.dayIndex];
-  }
-  for (const RecapTask &task : in.openTasks) stats.open += placedIds.contains(task.noteId);
-  stats.topics = topicsOf(placed, in);
+  for (const PlacedNote &p : placed) ++stats.perDay[p.dayIndex];
+  for (const RecapTask &task : in.openTasks)
+    if (const RecapNoteFacts *of = g.openTask(task).note) stats.open += period.contains(of->day);
+  stats.topics = topicsOf(placed, g);
   const RecapPeriod previous = period.previous();
-  stats.before = gatherRecapCounts(previous, placeRecapNotes(previous, in), in);
+  stats.before = g.counts(previous, g.placed(previous));
   return stats;
 }
 

@@ -107,6 +107,7 @@ private:
   void handleGone(const QHash<QString, Instant> &newlyGone);
   void saveHandledGone();
   [[nodiscard]] int weekStartFor(const RecapPeriod &period) const;
+  [[nodiscard]] RecapInputs inputs() const;
 
   RecapStoreOptions m_options;
   const Clock &m_clock;
@@ -116,6 +117,7 @@ private:
   QStringList m_handledGone;  // oldest first
   QHash<QString, Instant> m_hiddenSeen;
   QSet<QString> m_tombstonesSeen;
+  std::shared_ptr<RecapGatherCache> m_gatherCache = std::make_shared<RecapGatherCache>();
   std::shared_ptr<int> m_life = std::make_shared<int>(0);
   QList<QMetaObject::Connection> m_connections;
 };
