@@ -22,7 +22,7 @@ struct RecapNoteFacts {
   std::optional<Note> note;  // keeps the record, and so the address it is found by, alive
   QDate changedDay;          // the zone day of `updatedAt`
   quint64 seen = 0;          // the gathering that last met it live
-  QDate day;                 // where that gathering placed it
+  qsizetype liveIndex = -1;  // its place among that gathering's live notes
   bool textDone = false;
   QString text;  // the body without anchors and blank lines
   QString key;   // "n:" …
@@ -34,7 +34,10 @@ struct RecapTaskFacts {
   QDate day;  // of the done time; invalid without one
   QString key;
   quint64 seen = 0;
-  // The live note it was last found in, while no sweep has run since.
+  // The live note it was last found in: its place among the live notes and its record, and
+  // its facts while no sweep has run since.
+  qsizetype liveIndex = -1;
+  const NoteData *noteData = nullptr;
   const RecapNoteFacts *note = nullptr;
   quint64 noteSweeps = 0;
 };
@@ -45,8 +48,17 @@ struct RecapGatherCache::State {
   quint64 sweeps = 0;
   // By the note record's address: a Note never changes, and no string is compared.
   std::unordered_map<const NoteData *, RecapNoteFacts> notes;
-  QHash<QString, RecapTaskFacts> doneTasks;
-  QHash<QString, RecapTaskFacts> openTasks;
+  std::unordered_map<QString, RecapTaskFacts> doneTasks;
+  std::unordered_map<QString, RecapTaskFacts> openTasks;
+  // Where each task of the last lists was found: a list given again finds its tasks by place.
+  // The slot holds the id it was found for, so that no other text can take its address.
+  struct TaskSlot {
+    QString id;
+    RecapTaskFacts *facts = nullptr;
+    quint64 sweeps = 0;
+  };
+  std::vector<TaskSlot> doneSlots;
+  std::vector<TaskSlot> openSlots;
   QHash<QString, QString> tagKeys;
   QHash<QString, QString> lowerNames;
 };
@@ -67,26 +79,31 @@ public:
     QDate day;  // the day view's, else that of its last change
     RecapNoteFacts *facts;
   };
-  // The facts of the live note of that id (note ids are unique in a store); null for none.
-  [[nodiscard]] const RecapNoteFacts *live(const QString &noteId);
+  // The live note of that id (note ids are unique in a store); null for none.
+  [[nodiscard]] const Live *live(const QString &noteId);
   // The facts of a live note with its text and voice pieces worked out.
   [[nodiscard]] const RecapNoteFacts &withText(const Note &note);
   // Each done task with a done time whose note is live, with its day and key, in list order.
   struct DoneTask {
     const RecapTask *task;
-    const RecapNoteFacts *note;
+    const Live *note;
     QDate day;
     QString key;
   };
   [[nodiscard]] const std::vector<DoneTask> &doneTasks();
-  // An open task's key and the facts of its live note (null for none).
-  [[nodiscard]] const RecapTaskFacts &openTask(const RecapTask &task);
+  // An open task's key and its live note (null for none).
+  struct OpenTask {
+    QString key;
+    const Live *note;
+  };
+  [[nodiscard]] OpenTask openTask(const RecapTask &task, qsizetype place);
   [[nodiscard]] QString tagKey(const QString &name);
   [[nodiscard]] QString lower(const QString &name);
 
 private:
+  RecapTaskFacts &factsOf(const RecapTask &task, qsizetype place, bool done);
   // Also kept in `facts`.
-  const RecapNoteFacts *noteOf(const RecapTask &task, RecapTaskFacts &facts);
+  const Live *noteOf(const RecapTask &task, RecapTaskFacts &facts);
 
   const RecapInputs &m_in;
   RecapGatherCache m_own;

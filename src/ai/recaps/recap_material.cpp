@@ -77,8 +77,8 @@ RecapGathering::RecapGathering(const RecapInputs &in)
     : m_in(in), m_state(in.cache ? *in.cache->state : *m_own.state) {
   if (m_state.zoneKey != in.zoneKey) {
     m_state.notes.clear();
-    ++m_state.sweeps;
     m_state.doneTasks.clear();
+    ++m_state.sweeps;
     m_state.zoneKey = in.zoneKey;
   }
   const quint64 now = ++m_state.generation;
@@ -91,9 +91,9 @@ RecapGathering::RecapGathering(const RecapInputs &in)
       facts.changedDay = in.dayOf(note->updatedAt);
     }
     facts.seen = now;
+    facts.liveIndex = qsizetype(m_live.size());
     const std::optional<QDate> placed = in.noteDay ? in.noteDay(note->id) : std::nullopt;
-    facts.day = placed ? *placed : facts.changedDay;
-    m_live.push_back({&note, facts.day, &facts});
+    m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts});
   }
 }
 
@@ -104,9 +104,10 @@ RecapGathering::~RecapGathering() {
     std::erase_if(m_state.notes, [now](const auto &entry) { return entry.second.seen != now; });
     ++m_state.sweeps;
   }
-  const auto sweep = [now](QHash<QString, RecapTaskFacts> &hash, qsizetype met) {
-    if (hash.size() <= 2 * met + 64) return;
-    for (auto it = hash.begin(); it != hash.end();) it = it->seen == now ? std::next(it) : hash.erase(it);
+  const auto sweep = [this, now](std::unordered_map<QString, RecapTaskFacts> &facts, qsizetype met) {
+    if (qsizetype(facts.size()) <= 2 * met + 64) return;
+    std::erase_if(facts, [now](const auto &entry) { return entry.second.seen != now; });
+    ++m_state.sweeps;
   };
   sweep(m_state.doneTasks, m_in.doneTasks.size());
   sweep(m_state.openTasks, m_in.openTasks.size());
@@ -121,27 +122,35 @@ QList<PlacedNote> RecapGathering::placed(const RecapPeriod &period) const {
   return out;
 }
 
-const RecapNoteFacts *RecapGathering::live(const QString &noteId) {
+const RecapGathering::Live *RecapGathering::live(const QString &noteId) {
   if (!m_byId) {
     m_byId.emplace();
     m_byId->reserve(qsizetype(m_live.size()));
     for (size_t i = 0; i < m_live.size(); ++i) m_byId->insert((*m_live[i].note)->id, qsizetype(i));
   }
   const auto it = m_byId->constFind(noteId);
-  return it == m_byId->constEnd() ? nullptr : m_live[size_t(*it)].facts;
+  return it == m_byId->constEnd() ? nullptr : &m_live[size_t(*it)];
 }
 
-const RecapNoteFacts *RecapGathering::noteOf(const RecapTask &task, RecapTaskFacts &facts) {
-  // Most tasks sit in the note they sat in the last time: no look-up by id then.
+const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapTaskFacts &facts) {
+  // Most tasks sit in the note they sat in the last time, often at the same place among the
+  // live notes: no look-up by id then.
+  const size_t at = size_t(facts.liveIndex);
+  if (facts.liveIndex >= 0 && at < m_live.size() && &m_live[at].note->data() == facts.noteData) return &m_live[at];
   const RecapNoteFacts *kept = facts.noteSweeps == m_state.sweeps ? facts.note : nullptr;
+  const Live *found = nullptr;
   if (kept && kept->seen == m_state.generation) {
     const QString &id = (*kept->note)->id;
     // A task list's note ids are the notes' own strings: equal without reading them.
-    if ((id.constData() == task.noteId.constData() && id.size() == task.noteId.size()) || id == task.noteId) return kept;
+    if ((id.constData() == task.noteId.constData() && id.size() == task.noteId.size()) || id == task.noteId)
+      found = &m_live[size_t(kept->liveIndex)];
   }
-  facts.note = live(task.noteId);
+  if (!found) found = live(task.noteId);
+  facts.note = found ? found->facts : nullptr;
   facts.noteSweeps = m_state.sweeps;
-  return facts.note;
+  facts.liveIndex = found ? found - m_live.data() : -1;
+  facts.noteData = found ? &found->note->data() : nullptr;
+  return found;
 }
 
 const RecapNoteFacts &RecapGathering::withText(const Note &note) {
@@ -169,29 +178,42 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
   if (m_done) return *m_done;
   m_done.emplace();
   m_done->reserve(size_t(m_in.doneTasks.size()));
-  for (const RecapTask &task : m_in.doneTasks) {
+  for (qsizetype place = 0; place < m_in.doneTasks.size(); ++place) {
+    const RecapTask &task = m_in.doneTasks[place];
     if (!task.doneAtMs) continue;
-    RecapTaskFacts &facts = m_state.doneTasks[task.id];
+    RecapTaskFacts &facts = factsOf(task, place, true);
     if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
       facts.doneAtMs = task.doneAtMs;
       facts.day = m_in.dayOf(Instant::fromMillis(*task.doneAtMs));
       facts.key = u"d:"_s + task.id + u':' + QString::number(*task.doneAtMs);
     }
     facts.seen = m_state.generation;
-    if (const RecapNoteFacts *note = noteOf(task, facts)) m_done->push_back({&task, note, facts.day, facts.key});
+    if (const Live *note = noteOf(task, facts)) m_done->push_back({&task, note, facts.day, facts.key});
   }
   return *m_done;
 }
 
-const RecapTaskFacts &RecapGathering::openTask(const RecapTask &task) {
-  RecapTaskFacts &facts = m_state.openTasks[task.id];
+RecapTaskFacts &RecapGathering::factsOf(const RecapTask &task, qsizetype place, bool done) {
+  std::vector<RecapGatherCache::State::TaskSlot> &places = done ? m_state.doneSlots : m_state.openSlots;
+  const size_t at = size_t(place);
+  if (places.size() <= at) places.resize(at + 1);
+  RecapGatherCache::State::TaskSlot &slot = places[at];
+  if (slot.facts && slot.sweeps == m_state.sweeps && slot.id.constData() == task.id.constData() &&
+      slot.id.size() == task.id.size())
+    return *slot.facts;
+  RecapTaskFacts &facts = (done ? m_state.doneTasks : m_state.openTasks)[task.id];
+  slot = {task.id, &facts, m_state.sweeps};
+  return facts;
+}
+
+RecapGathering::OpenTask RecapGathering::openTask(const RecapTask &task, qsizetype place) {
+  RecapTaskFacts &facts = factsOf(task, place, false);
   if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
     facts.doneAtMs = task.doneAtMs;
     facts.key = u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString());
   }
   facts.seen = m_state.generation;
-  noteOf(task, facts);
-  return facts;
+  return {facts.key, noteOf(task, facts)};
 }
 
 QString RecapGathering::tagKey(const QString &name) {
@@ -248,8 +270,9 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     m.items.append({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, (*done.note->note)->updatedAt},
                     Instant::fromMillis(*task.doneAtMs), done.day, done.key, std::nullopt, task.id});
   }
-  for (const RecapTask &task : in.openTasks) {
-    const RecapTaskFacts &open = g.openTask(task);
+  for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
+    const RecapTask &task = in.openTasks[place];
+    const RecapGathering::OpenTask open = g.openTask(task, place);
     if (!open.note) continue;
     const std::optional<qint64> index = period.dayIndex(open.note->day);
     if (!index) continue;

@@ -56,8 +56,8 @@ RecapStats RecapStats::gather(const RecapPeriod &period, const RecapInputs &in) 
   stats.counts = g.counts(period, placed);
   stats.perDay = QList<qint64>(period.dayCount(), 0);
   for (const PlacedNote &p : placed) ++stats.perDay[p.dayIndex];
-  for (const RecapTask &task : in.openTasks)
-    if (const RecapNoteFacts *of = g.openTask(task).note) stats.open += period.contains(of->day);
+  for (qsizetype place = 0; place < in.openTasks.size(); ++place)
+    if (const RecapGathering::Live *of = g.openTask(in.openTasks[place], place).note) stats.open += period.contains(of->day);
   stats.topics = topicsOf(placed, g);
   const RecapPeriod previous = period.previous();
   stats.before = g.counts(previous, g.placed(previous));
