@@ -89,7 +89,11 @@ std::optional<Recap> RecapStore::recapFor(const RecapPeriod &period) const {
 std::optional<RecapStory> RecapStore::storyFor(const RecapPeriod &period) const {
   const std::optional<Chat> chat = recapChatFor(period);
   if (!chat) return std::nullopt;
-  return buildRecapStory(*chat, materialFor(period), QSet<QString>(m_handledGone.begin(), m_handledGone.end()));
+  return storyOf(*chat, period);
+}
+
+std::optional<RecapStory> RecapStore::storyOf(const Chat &chat, const RecapPeriod &period) const {
+  return buildRecapStory(chat, materialFor(period), QSet<QString>(m_handledGone.begin(), m_handledGone.end()));
 }
 
 RecapMaterial RecapStore::materialFor(const RecapPeriod &period) const {

@@ -1,5 +1,6 @@
 #include "app/wiring/recaps_wiring.h"
 
+#include "ai/assistant/assistant_controller.h"
 #include "ai/recaps/recap_store.h"
 #include "app/views/app_entry.h"
 #include "model/note_store.h"
@@ -46,12 +47,18 @@ void RecapsWiring::beforeRoot() {
   options.clock = &c.scheduler.clock();
   options.scheduler = &c.scheduler;
   m_store = std::make_unique<RecapStore>(std::move(options));
+  m_lookup = std::make_unique<RecapStoreLookup>(*m_store);
+  if (AssistantController *assistant = c.entry.assistant()) assistant->setRecaps(m_lookup.get());
 }
 
 void RecapsWiring::workspaceMade(HomeBuild &home) { m_workspace = home.workspace; }
 
 void RecapsWiring::dispose() {
   m_workspace = nullptr;
+  if (m_lookup) {
+    if (AssistantController *assistant = m_context.entry.assistant()) assistant->setRecaps(nullptr);
+    m_lookup.reset();
+  }
   if (m_store) m_store->dispose();
 }
 

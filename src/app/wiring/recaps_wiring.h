@@ -9,6 +9,7 @@ namespace tuvo {
 
 class HomeWorkspace;
 class RecapStore;
+class RecapStoreLookup;
 
 // The recaps: the one recap store of the run, built with the root's services so that recaps
 // whose notes went away while the application was closed are put right at start; the
@@ -28,6 +29,7 @@ private:
   AppContext &m_context;
   HomeWorkspace *m_workspace = nullptr;
   std::unique_ptr<RecapStore> m_store;
+  std::unique_ptr<RecapStoreLookup> m_lookup;
 };
 
 }  // namespace tuvo
