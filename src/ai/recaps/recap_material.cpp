@@ -133,17 +133,19 @@ const RecapGathering::Live *RecapGathering::live(const QString &noteId) {
 }
 
 const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapTaskFacts &facts) {
+  // A task list's note ids are the notes' own strings: equal without reading them.
+  const auto isOf = [&task](const Note &note) {
+    const QString &id = note->id;
+    return (id.constData() == task.noteId.constData() && id.size() == task.noteId.size()) || id == task.noteId;
+  };
   // Most tasks sit in the note they sat in the last time, often at the same place among the
-  // live notes: no look-up by id then.
-  const size_t at = size_t(facts.liveIndex);
-  if (facts.liveIndex >= 0 && at < m_live.size() && &m_live[at].note->data() == facts.noteData) return &m_live[at];
-  const RecapNoteFacts *kept = facts.noteSweeps == m_state.sweeps ? facts.note : nullptr;
+  // live notes: no look-up by id then. While no sweep has run, the kept facts hold that note,
+  // so no other record can have its address.
   const Live *found = nullptr;
-  if (kept && kept->seen == m_state.generation) {
-    const QString &id = (*kept->note)->id;
-    // A task list's note ids are the notes' own strings: equal without reading them.
-    if ((id.constData() == task.noteId.constData() && id.size() == task.noteId.size()) || id == task.noteId)
-      found = &m_live[size_t(kept->liveIndex)];
+  if (facts.noteSweeps == m_state.sweeps && facts.note) {
+    const size_t at = size_t(facts.liveIndex);
+    if (at < m_live.size() && &m_live[at].note->data() == facts.noteData && isOf(*m_live[at].note)) return &m_live[at];
+    if (facts.note->seen == m_state.generation && isOf(*facts.note->note)) found = &m_live[size_t(facts.note->liveIndex)];
   }
   if (!found) found = live(task.noteId);
   facts.note = found ? found->facts : nullptr;

@@ -14,6 +14,20 @@ namespace {
 
 using testing::AppDevice;
 
+// A recap of this week made `fromNowMs` from now, kept in its recap chat.
+RecapPeriod putThisWeeksRecap(AppDevice &device, const QString &answer, qint64 fromNowMs) {
+  const RecapPeriod week = RecapPeriod::containing(device.app->recaps()->today(), RecapKind::week, Qt::Sunday);
+  Recap recap;
+  recap.period = week;
+  recap.weekStart = Qt::Sunday;
+  recap.at = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch() + fromNowMs);
+  recap.zone = u"UTC"_s;
+  recap.material = u"0123456789abcdef"_s;
+  device.app->chats().putChat(
+      Chat::withRecapAnswer(std::nullopt, answer, cloudModelOption(), recap.at, recap.toJson(), week));
+  return week;
+}
+
 TEST(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
   standin::StandInServer server;
   ASSERT_TRUE(server.listen());
@@ -25,15 +39,7 @@ TEST(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
   for (int i = 0; i < 5; ++i) ids.append(device.notes().createNote(u"Note %1\nWhat happened"_s.arg(i))->id);
 
   const RecapStore &recaps = *device.app->recaps();
-  const RecapPeriod week = RecapPeriod::containing(recaps.today(), RecapKind::week, Qt::Sunday);
-  Recap recap;
-  recap.period = week;
-  recap.weekStart = Qt::Sunday;
-  recap.at = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch() - 3'600'000);
-  recap.zone = u"UTC"_s;
-  recap.material = u"0123456789abcdef"_s;
-  device.app->chats().putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: A full week\nNEXT: Rest"_s,
-                                                    cloudModelOption(), recap.at, recap.toJson(), week));
+  const RecapPeriod week = putThisWeeksRecap(device, u"TITLE: A full week\nNEXT: Rest"_s, -3'600'000);
   ASSERT_TRUE(recaps.hasRecap(week));
 
   device.notes().hideNotes({ids[0]});
@@ -63,16 +69,7 @@ TEST(AppRecaps, TheAssistantReadsAPeriodsRecapFromTheStore) {
   ASSERT_NE(device.app->assistant(), nullptr);
   QStringList ids;
   for (int i = 0; i < 3; ++i) ids.append(device.notes().createNote(u"Garden %1\nBeds dug"_s.arg(i))->id);
-  const RecapStore &recaps = *device.app->recaps();
-  const RecapPeriod week = RecapPeriod::containing(recaps.today(), RecapKind::week, Qt::Sunday);
-  Recap recap;
-  recap.period = week;
-  recap.weekStart = Qt::Sunday;
-  recap.at = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch() + 60'000);
-  recap.zone = u"UTC"_s;
-  recap.material = u"0123456789abcdef"_s;
-  device.app->chats().putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: Digging week\nNEXT: Sow the beans"_s,
-                                                    cloudModelOption(), recap.at, recap.toJson(), week));
+  const RecapPeriod week = putThisWeeksRecap(device, u"TITLE: Digging week\nNEXT: Sow the beans"_s, 60'000);
 
   const std::optional<ContextNote> read = device.app->assistant()->periodRecapNote(PeriodSummary{week, {}, {}, {}});
   ASSERT_TRUE(read.has_value());
