@@ -1,6 +1,8 @@
 // The notes list in the whole application shows the recap timeline: this week's days with
-// their notes, earlier periods folded into cards, and a selected older note unfolds its
-// periods.
+// their notes, earlier periods folded into cards, a selected older note unfolds its periods,
+// and a day's mark follows its recap.
+#include "ai/chats/chat_store.h"
+#include "ai/recaps/recap_store.h"
 #include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "ui/home/home_workspace.h"
@@ -58,6 +60,33 @@ TEST_F(AppRecapTimelineTest, TodaysNotesUnderTodayAndAnOldNoteFoldedUntilItIsOpe
   app->home()->openNote(u"old"_s);
   spinEvents(150);
   EXPECT_TRUE(sidebar->model().visibleNoteIds().contains(u"old"_s)) << "its year, month and week unfolded";
+}
+
+TEST_F(AppRecapTimelineTest, ADaysMarkTurnsMadeWhenItsRecapIsKept) {
+  for (int i = 0; i < 3; ++i) (void)app->notes().createNote(u"Note %1\nWhat happened"_s.arg(i));
+  app->window()->resize(1200, 800);
+  app->home()->setNotesListOpen(true);
+  spinEvents(150);
+  Sidebar *sidebar = app->window()->findChild<Sidebar *>();
+  ASSERT_NE(sidebar, nullptr);
+  const auto todayHasRecap = [&] {
+    for (const SidebarItem &item : sidebar->model().items())
+      if (item.kind == SidebarItemKind::timelineHeading && item.today) return item.entry && item.entry->hasRecap;
+    return false;
+  };
+  ASSERT_FALSE(todayHasRecap());
+
+  const RecapPeriod today{RecapKind::day, app->recaps()->today()};
+  Recap recap;
+  recap.period = today;
+  recap.weekStart = Qt::Sunday;
+  recap.at = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
+  recap.zone = u"UTC"_s;
+  recap.material = u"0123456789abcdef"_s;
+  app->chats().putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: A day"_s, cloudModelOption(), recap.at,
+                                             recap.toJson(), today));
+  spinEvents(150);
+  EXPECT_TRUE(todayHasRecap()) << "the day's mark shows its recap";
 }
 
 }  // namespace
