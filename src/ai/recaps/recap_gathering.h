@@ -111,6 +111,7 @@ private:
   std::vector<Live> m_live;
   std::optional<QHash<QString, qsizetype>> m_byId;
   std::optional<std::vector<DoneTask>> m_done;
+  RecapTaskFacts m_aside;
 };
 
 }  // namespace tuvo

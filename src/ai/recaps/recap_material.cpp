@@ -196,6 +196,11 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
 }
 
 RecapTaskFacts &RecapGathering::factsOf(const RecapTask &task, qsizetype place, bool done) {
+  // Nothing carries over without the inputs' cache: no need to keep the task.
+  if (!m_in.cache) {
+    m_aside = RecapTaskFacts{};
+    return m_aside;
+  }
   std::vector<RecapGatherCache::State::TaskSlot> &places = done ? m_state.doneSlots : m_state.openSlots;
   const size_t at = size_t(place);
   if (places.size() <= at) places.resize(at + 1);
