@@ -18,10 +18,9 @@ namespace {
 
 QList<RecapTask> doneRecapTasks(const TaskList &tasks) {
   QList<RecapTask> out;
-  for (const TaskItem &item : tasks.done) {
-    const std::optional<QDateTime> done = item.doneDay();
-    out.append({item.id(), item.note->id, item.text, done ? std::optional(done->toMSecsSinceEpoch()) : std::nullopt});
-  }
+  // The stored done time as it is: a local date-time made of it only to be read back costs a
+  // zone look-up per task, and the list is made on every gathering.
+  for (const TaskItem &item : tasks.done) out.append({item.id(), item.note->id, item.text, item.entry.doneAt.v});
   return out;
 }
 
