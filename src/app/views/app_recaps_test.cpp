@@ -28,12 +28,23 @@ RecapPeriod putThisWeeksRecap(AppDevice &device, const QString &answer, qint64 f
   return week;
 }
 
-TEST(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
+// One device of the whole application on the stand-in service.
+class AppRecaps : public ::testing::Test {
+protected:
   standin::StandInServer server;
-  ASSERT_TRUE(server.listen());
   ScopedAppDataHome home;
-  AppDevice device(server);
-  device.start();
+  std::optional<AppDevice> started;
+
+  AppDevice &start() {
+    EXPECT_TRUE(server.listen());
+    started.emplace(server);
+    started->start();
+    return *started;
+  }
+};
+
+TEST_F(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
+  AppDevice &device = start();
   ASSERT_NE(device.app->recaps(), nullptr);
   QStringList ids;
   for (int i = 0; i < 5; ++i) ids.append(device.notes().createNote(u"Note %1\nWhat happened"_s.arg(i))->id);
@@ -60,12 +71,8 @@ TEST(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
 
 // The assistant reads a period's recap through the one recap store of the run (it found none
 // before the store was handed to it).
-TEST(AppRecaps, TheAssistantReadsAPeriodsRecapFromTheStore) {
-  standin::StandInServer server;
-  ASSERT_TRUE(server.listen());
-  ScopedAppDataHome home;
-  AppDevice device(server);
-  device.start();
+TEST_F(AppRecaps, TheAssistantReadsAPeriodsRecapFromTheStore) {
+  AppDevice &device = start();
   ASSERT_NE(device.app->assistant(), nullptr);
   QStringList ids;
   for (int i = 0; i < 3; ++i) ids.append(device.notes().createNote(u"Garden %1\nBeds dug"_s.arg(i))->id);
