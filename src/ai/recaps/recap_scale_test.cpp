@@ -190,7 +190,7 @@ protected:
   }
 
   void change() {
-    switch (random.bounded(6)) {
+    switch (random.bounded(7)) {
       case 0: notes.prepend(makeNote(u"n"_s + QString::number(++made))); break;
       case 1:
         if (!notes.isEmpty()) {
@@ -209,6 +209,12 @@ protected:
       case 5:
         if (!notes.isEmpty()) notes.removeAt(random.bounded(int(notes.size())));
         break;
+      case 6: {
+        // A task line moved to another note.
+        QList<RecapTask> &tasks = random.bounded(2) ? done : open;
+        if (!tasks.isEmpty()) tasks[random.bounded(int(tasks.size()))].noteId = anyNoteId();
+        break;
+      }
     }
   }
 
