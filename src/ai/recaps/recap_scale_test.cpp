@@ -190,7 +190,7 @@ protected:
   }
 
   void change() {
-    switch (random.bounded(7)) {
+    switch (random.bounded(8)) {
       case 0: notes.prepend(makeNote(u"n"_s + QString::number(++made))); break;
       case 1:
         if (!notes.isEmpty()) {
@@ -213,6 +213,12 @@ protected:
         // A task line moved to another note.
         QList<RecapTask> &tasks = random.bounded(2) ? done : open;
         if (!tasks.isEmpty()) tasks[random.bounded(int(tasks.size()))].noteId = anyNoteId();
+        break;
+      }
+      case 7: {
+        // A task line deleted: the tasks after it move up a place.
+        QList<RecapTask> &tasks = random.bounded(2) ? done : open;
+        if (!tasks.isEmpty()) tasks.removeAt(random.bounded(int(tasks.size())));
         break;
       }
     }
