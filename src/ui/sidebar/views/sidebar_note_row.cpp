@@ -2,6 +2,8 @@
 
 #include <QScopeGuard>
 
+#include "ai/recaps/views/recap_period_dot.h"
+#include "kit/theme/toolkit_theme.h"
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
@@ -380,9 +382,13 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
     const double x = r.left() + 12;
     painter->setPen(QPen(ui.hairline.toQColor(), 1));
     painter->drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(item.today ? ui.accent.toQColor() : ui.textFaint.toQColor());
-    painter->drawEllipse(QPointF(x, r.center().y()), 3.5, 3.5);
+    if (item.entry && item.entry->period) {
+      const RecapKind kind = item.entry->period->kind;
+      const Colour container =
+          kind == RecapKind::year ? toToolkitTheme(currentUiThemePtr()).scheme.primaryContainer : Colour();
+      paintRecapPeriodDot(*painter, QPointF(x, r.center().y()),
+                          recapDotLook(kind, item.today, recapDotFill(ui), container, ui));
+    }
   }
   QRectF text = r.adjusted(indent + (timeline ? 8 : 0), 0, -16, 0);
   if (item.kind == SidebarItemKind::timelineCard || item.kind == SidebarItemKind::hiddenRow ||
