@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "ai/recaps/views/recap_period_dot.h"
+#include "ai/recaps/views/recap_rail.h"
 #include "kit/theme/toolkit_theme.h"
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
@@ -378,10 +379,16 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
   const bool hovered = model.hoverKey() == item.key;
   const bool timeline = item.kind == SidebarItemKind::timelineHeading || item.kind == SidebarItemKind::timelineCard;
   if (timeline) {
-    // The rail joins the headings' dots.
+    // The rail joins the headings' dots, from the first row's dot down.
     const double x = r.left() + 12;
-    painter->setPen(QPen(ui.hairline.toQColor(), 1));
-    painter->drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+    const auto first = std::find_if(model.items().cbegin(), model.items().cend(), [](const SidebarItem &i) {
+      return i.kind == SidebarItemKind::timelineHeading || i.kind == SidebarItemKind::timelineCard;
+    });
+    const double top = first != model.items().cend() && &*first == &item ? recapRailFirstTop(m_textScale) : 0;
+    painter->save();
+    painter->translate(r.topLeft());
+    RecapRailPainter{x - r.left(), top, ui.hairline}.paint(*painter, r.height());
+    painter->restore();
     if (item.entry && item.entry->period) {
       const RecapKind kind = item.entry->period->kind;
       const Colour container =
