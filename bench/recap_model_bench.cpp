@@ -1,5 +1,6 @@
 // Fitting a recap's read set of 2 000 note ids into its byte budget (goal <= 2 ms), and
-// gathering a year's material over 10 000 notes with tasks and voice notes (goal <= 16 ms).
+// gathering a year's material over 10 000 notes with tasks and voice notes (goal <= 16 ms),
+// as the store does and for the first time in a run.
 #include "ai/recaps/golomb_set.h"
 #include "ai/recaps/recap_material.h"
 
@@ -50,7 +51,8 @@ RecapInputs yearOfNotes() {
     in.notes.append(Note(std::move(d)));
   }
   for (int i = 0; i < 20000; ++i) {
-    const QString noteId = u"note-"_s + QString::number(random.bounded(10000));
+    // As a task list gives them: the note's own id.
+    const QString noteId = in.notes[random.bounded(10000)]->id;
     const std::optional<qint64> done =
         i % 2 ? std::optional<qint64>(start.addSecs(qint64(random.bounded(500)) * 86400).toMSecsSinceEpoch()) : std::nullopt;
     (done ? in.doneTasks : in.openTasks).append({u"task-"_s + QString::number(i), noteId, u"Water the beds"_s, done});
@@ -59,8 +61,10 @@ RecapInputs yearOfNotes() {
   return in;
 }
 
+// As the recap store gathers: its cache holds what the notes gave the last time.
 void GatherYear(benchmark::State &state) {
-  const RecapInputs in = yearOfNotes();
+  RecapInputs in = yearOfNotes();
+  in.cache = std::make_shared<RecapGatherCache>();
   const RecapPeriod year{RecapKind::year, QDate(2026, 1, 1)};
   for (auto _ : state) {
     RecapMaterial material = RecapMaterial::gather(year, in);
@@ -68,6 +72,17 @@ void GatherYear(benchmark::State &state) {
   }
 }
 BENCHMARK(GatherYear)->Unit(benchmark::kMillisecond);
+
+// The first gathering of a run: every note's text and voice pieces worked out.
+void GatherYearFresh(benchmark::State &state) {
+  const RecapInputs in = yearOfNotes();
+  const RecapPeriod year{RecapKind::year, QDate(2026, 1, 1)};
+  for (auto _ : state) {
+    RecapMaterial material = RecapMaterial::gather(year, in);
+    benchmark::DoNotOptimize(material);
+  }
+}
+BENCHMARK(GatherYearFresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

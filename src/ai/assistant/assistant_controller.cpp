@@ -654,6 +654,12 @@ std::optional<PeriodSummary> AssistantController::periodSummary(const RecapPerio
   return summary;
 }
 
+void AssistantController::setRecaps(const RecapLookup *recaps) {
+  m_options.recaps = recaps;
+  m_periodCache.clear();
+  notifyIfAlive();
+}
+
 std::optional<ContextNote> AssistantController::periodRecapNote(const PeriodSummary &summary) const {
   const RecapLookup &recaps = m_options.recaps ? *m_options.recaps : m_noRecaps;
   const std::optional<Chat> chat = recaps.recapChatFor(m_chats.chats(), summary.period);

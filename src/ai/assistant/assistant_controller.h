@@ -162,6 +162,8 @@ public:
     notifyIfAlive();
   }
   [[nodiscard]] std::optional<ContextNote> periodRecapNote(const PeriodSummary &summary) const;
+  // The recaps the period notes read from; the app's recap store is made after the assistant.
+  void setRecaps(const RecapLookup *recaps);
 
   // The one look at every route's models of a run, started by the first that needs it.
   QCoro::Task<void> refreshModelsOnce();

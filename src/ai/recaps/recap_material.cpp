@@ -1,5 +1,7 @@
 #include "ai/recaps/recap_material.h"
 
+#include "ai/recaps/recap_gathering.h"
+
 #include "ai/recaps/recap_text.h"
 #include "core/sha256.h"
 #include "core/text/text.h"
@@ -18,13 +20,6 @@ namespace {
 
 constexpr qint64 kMinuteMs = 60000;
 constexpr QChar kAnchor = QChar(0xFFFC);
-
-QSet<QString> liveIds(const RecapInputs &in) {
-  QSet<QString> out;
-  for (const Note &note : in.notes)
-    if (note.isLive()) out.insert(note->id);
-  return out;
-}
 
 QStringView trimmedView(QStringView line) {
   while (!line.isEmpty() && text::isWhiteSpace(line.front().unicode())) line = line.sliced(1);
@@ -75,18 +70,172 @@ QString debugText(const RecapCounts &c) {
   return u"RecapCounts(%1 notes, %2 done, %3 voice, %4 min)"_s.arg(c.notes).arg(c.done).arg(c.voice).arg(c.minutes);
 }
 
-QList<PlacedNote> placeRecapNotes(const RecapPeriod &period, const RecapInputs &in) {
-  QList<PlacedNote> out;
+RecapGatherCache::RecapGatherCache() : state(std::make_unique<State>()) {}
+RecapGatherCache::~RecapGatherCache() = default;
+
+RecapGathering::RecapGathering(const RecapInputs &in)
+    : m_in(in), m_state(in.cache ? *in.cache->state : *m_own.state) {
+  if (m_state.zoneKey != in.zoneKey) {
+    m_state.notes.clear();
+    m_state.doneTasks.clear();
+    ++m_state.sweeps;
+    m_state.zoneKey = in.zoneKey;
+  }
+  const quint64 now = ++m_state.generation;
+  m_live.reserve(size_t(in.notes.size()));
   for (const Note &note : in.notes) {
     if (!note.isLive()) continue;
+    RecapNoteFacts &facts = m_state.notes[&note.data()];
+    if (!facts.note) {
+      facts.note = note;
+      facts.changedDay = in.dayOf(note->updatedAt);
+    }
+    facts.seen = now;
+    facts.liveIndex = qsizetype(m_live.size());
     const std::optional<QDate> placed = in.noteDay ? in.noteDay(note->id) : std::nullopt;
-    const QDate day = placed ? *placed : in.dayOf(note->updatedAt);
-    if (const std::optional<qint64> index = period.dayIndex(day)) out.append({note, *index});
+    m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts});
   }
+}
+
+RecapGathering::~RecapGathering() {
+  // What went away is dropped once it would double the memory.
+  const quint64 now = m_state.generation;
+  if (m_state.notes.size() > 2 * m_live.size() + 64) {
+    std::erase_if(m_state.notes, [now](const auto &entry) { return entry.second.seen != now; });
+    ++m_state.sweeps;
+  }
+  const auto sweep = [this, now](std::unordered_map<QString, RecapTaskFacts> &facts, qsizetype met) {
+    if (qsizetype(facts.size()) <= 2 * met + 64) return;
+    std::erase_if(facts, [now](const auto &entry) { return entry.second.seen != now; });
+    ++m_state.sweeps;
+  };
+  sweep(m_state.doneTasks, m_in.doneTasks.size());
+  sweep(m_state.openTasks, m_in.openTasks.size());
+  if (m_state.tagKeys.size() > 4096) m_state.tagKeys.clear();
+  if (m_state.lowerNames.size() > 4096) m_state.lowerNames.clear();
+}
+
+QList<PlacedNote> RecapGathering::placed(const RecapPeriod &period) const {
+  QList<PlacedNote> out;
+  for (const Live &live : m_live)
+    if (const std::optional<qint64> index = period.dayIndex(live.day)) out.append({*live.note, *index});
   return out;
 }
 
-RecapCounts gatherRecapCounts(const RecapPeriod &period, const QList<PlacedNote> &placed, const RecapInputs &in) {
+const RecapGathering::Live *RecapGathering::live(const QString &noteId) {
+  if (!m_byId) {
+    m_byId.emplace();
+    m_byId->reserve(qsizetype(m_live.size()));
+    for (size_t i = 0; i < m_live.size(); ++i) m_byId->insert((*m_live[i].note)->id, qsizetype(i));
+  }
+  const auto it = m_byId->constFind(noteId);
+  return it == m_byId->constEnd() ? nullptr : &m_live[size_t(*it)];
+}
+
+const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapTaskFacts &facts) {
+  // A task list's note ids are the notes' own strings: equal without reading them.
+  const auto isOf = [&task](const Note &note) {
+    const QString &id = note->id;
+    return (id.constData() == task.noteId.constData() && id.size() == task.noteId.size()) || id == task.noteId;
+  };
+  // Most tasks sit in the note they sat in the last time, often at the same place among the
+  // live notes: no look-up by id then. While no sweep has run, the kept facts hold that note,
+  // so no other record can have its address.
+  const Live *found = nullptr;
+  if (facts.noteSweeps == m_state.sweeps && facts.note) {
+    const size_t at = size_t(facts.liveIndex);
+    if (at < m_live.size() && &m_live[at].note->data() == facts.noteData && isOf(*m_live[at].note)) return &m_live[at];
+    if (facts.note->seen == m_state.generation && isOf(*facts.note->note)) found = &m_live[size_t(facts.note->liveIndex)];
+  }
+  if (!found) found = live(task.noteId);
+  facts.note = found ? found->facts : nullptr;
+  facts.noteSweeps = m_state.sweeps;
+  facts.liveIndex = found ? found - m_live.data() : -1;
+  facts.noteData = found ? &found->note->data() : nullptr;
+  return found;
+}
+
+const RecapNoteFacts &RecapGathering::withText(const Note &note) {
+  RecapNoteFacts &facts = m_state.notes[&note.data()];
+  if (!facts.note) {
+    facts.note = note;
+    facts.changedDay = m_in.dayOf(note->updatedAt);
+  }
+  if (facts.textDone) return facts;
+  facts.textDone = true;
+  const QString updated = millis(note->updatedAt);
+  facts.text = plainText(note->body);
+  facts.key = u"n:"_s + note->id + u':' + updated;
+  for (const Attachment &attachment : note->attachments) {
+    const VoiceAttachment *voice = attachment.voice();
+    if (!voice || (!voice->transcript && !voice->summary)) continue;
+    const VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
+    if (text.documents.isEmpty()) continue;
+    facts.voices.append({text.documents.first(), attachment, u"v:"_s + note->id + u':' + attachment.hash() + u':' + updated});
+  }
+  return facts;
+}
+
+const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
+  if (m_done) return *m_done;
+  m_done.emplace();
+  m_done->reserve(size_t(m_in.doneTasks.size()));
+  for (qsizetype place = 0; place < m_in.doneTasks.size(); ++place) {
+    const RecapTask &task = m_in.doneTasks[place];
+    if (!task.doneAtMs) continue;
+    RecapTaskFacts &facts = factsOf(task, place, true);
+    if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
+      facts.doneAtMs = task.doneAtMs;
+      facts.day = m_in.dayOf(Instant::fromMillis(*task.doneAtMs));
+      facts.key = u"d:"_s + task.id + u':' + QString::number(*task.doneAtMs);
+    }
+    facts.seen = m_state.generation;
+    if (const Live *note = noteOf(task, facts)) m_done->push_back({&task, note, facts.day, facts.key});
+  }
+  return *m_done;
+}
+
+RecapTaskFacts &RecapGathering::factsOf(const RecapTask &task, qsizetype place, bool done) {
+  // Nothing carries over without the inputs' cache: no need to keep the task.
+  if (!m_in.cache) {
+    m_aside = RecapTaskFacts{};
+    return m_aside;
+  }
+  std::vector<RecapGatherCache::State::TaskSlot> &places = done ? m_state.doneSlots : m_state.openSlots;
+  const size_t at = size_t(place);
+  if (places.size() <= at) places.resize(at + 1);
+  RecapGatherCache::State::TaskSlot &slot = places[at];
+  if (slot.facts && slot.sweeps == m_state.sweeps && slot.id.constData() == task.id.constData() &&
+      slot.id.size() == task.id.size())
+    return *slot.facts;
+  RecapTaskFacts &facts = (done ? m_state.doneTasks : m_state.openTasks)[task.id];
+  slot = {task.id, &facts, m_state.sweeps};
+  return facts;
+}
+
+RecapGathering::OpenTask RecapGathering::openTask(const RecapTask &task, qsizetype place) {
+  RecapTaskFacts &facts = factsOf(task, place, false);
+  if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
+    facts.doneAtMs = task.doneAtMs;
+    facts.key = u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString());
+  }
+  facts.seen = m_state.generation;
+  return {facts.key, noteOf(task, facts)};
+}
+
+QString RecapGathering::tagKey(const QString &name) {
+  auto it = m_state.tagKeys.find(name);
+  if (it == m_state.tagKeys.end()) it = m_state.tagKeys.insert(name, recapTagKey(name));
+  return *it;
+}
+
+QString RecapGathering::lower(const QString &name) {
+  auto it = m_state.lowerNames.find(name);
+  if (it == m_state.lowerNames.end()) it = m_state.lowerNames.insert(name, name.toLower());
+  return *it;
+}
+
+RecapCounts RecapGathering::counts(const RecapPeriod &period, const QList<PlacedNote> &placed) {
   RecapCounts counts;
   counts.notes = placed.size();
   qint64 recorded = 0;
@@ -97,61 +246,46 @@ RecapCounts gatherRecapCounts(const RecapPeriod &period, const QList<PlacedNote>
         recorded += std::max<qint64>(0, voice->durationMs);
       }
   counts.minutes = (recorded + kMinuteMs - 1) / kMinuteMs;
-  const QSet<QString> live = liveIds(in);
-  for (const RecapTask &task : in.doneTasks)
-    if (task.doneAtMs && live.contains(task.noteId) && period.contains(in.dayOf(Instant::fromMillis(*task.doneAtMs))))
-      ++counts.done;
+  for (const DoneTask &done : doneTasks()) counts.done += period.contains(done.day);
   return counts;
 }
 
 RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs &in) {
+  RecapGathering g(in);
   RecapMaterial m;
   m.period = period;
-  const QList<PlacedNote> placed = placeRecapNotes(period, in);
-  QHash<QString, QDate> placedDays;
-  placedDays.reserve(placed.size());
+  const QList<PlacedNote> placed = g.placed(period);
   m.noteUpdates.reserve(placed.size());
   m.items.reserve(placed.size() + in.doneTasks.size() + in.openTasks.size());
   for (const PlacedNote &p : placed) {
     const Note &note = p.note;
     const QDate day = period.first.addDays(p.dayIndex);
-    placedDays.insert(note->id, day);
     m.noteUpdates.insert(note->id, note->updatedAt);
-    const QString updated = millis(note->updatedAt);
-    if (const QString body = plainText(note->body); !body.isEmpty())
-      m.items.append({RecapItemKind::note, ContextNote{note->id, note.displayTitle(), body, note->updatedAt},
-                      note->updatedAt, day, u"n:"_s + note->id + u':' + updated, std::nullopt, QString()});
-    for (const Attachment &attachment : note->attachments) {
-      const VoiceAttachment *voice = attachment.voice();
-      if (!voice || (!voice->transcript && !voice->summary)) continue;
-      const VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
-      if (text.documents.isEmpty()) continue;
-      m.items.append({RecapItemKind::voice, text.documents.first(), note->updatedAt, day,
-                      u"v:"_s + note->id + u':' + attachment.hash() + u':' + updated, attachment, QString()});
-    }
+    const RecapNoteFacts &facts = g.withText(note);
+    if (!facts.text.isEmpty())
+      m.items.append({RecapItemKind::note, ContextNote{note->id, note.displayTitle(), facts.text, note->updatedAt},
+                      note->updatedAt, day, facts.key, std::nullopt, QString()});
+    for (const RecapVoicePiece &piece : facts.voices)
+      m.items.append({RecapItemKind::voice, piece.context, note->updatedAt, day, piece.key, piece.attachment, QString()});
     if (in.tagsOf)
-      for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(recapTagKey(tag.name.v), tag.colour.v);
+      for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(g.tagKey(tag.name.v), tag.colour.v);
   }
 
-  QHash<QString, Instant> liveUpdates;
-  liveUpdates.reserve(in.notes.size());
-  for (const Note &note : in.notes)
-    if (note.isLive()) liveUpdates.insert(note->id, note->updatedAt);
-  for (const RecapTask &task : in.doneTasks) {
-    if (!task.doneAtMs || !liveUpdates.contains(task.noteId)) continue;
-    const Instant done = Instant::fromMillis(*task.doneAtMs);
-    const QDate day = in.dayOf(done);
-    if (!period.contains(day)) continue;
-    m.items.append({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, liveUpdates.value(task.noteId)},
-                    done, day, u"d:"_s + task.id + u':' + QString::number(*task.doneAtMs), std::nullopt, task.id});
+  for (const RecapGathering::DoneTask &done : g.doneTasks()) {
+    if (!period.contains(done.day)) continue;
+    const RecapTask &task = *done.task;
+    m.items.append({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, (*done.note->note)->updatedAt},
+                    Instant::fromMillis(*task.doneAtMs), done.day, done.key, std::nullopt, task.id});
   }
-  for (const RecapTask &task : in.openTasks) {
-    const auto day = placedDays.constFind(task.noteId);
-    if (day == placedDays.constEnd()) continue;
-    const Instant updated = m.noteUpdates.value(task.noteId);
-    m.items.append({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated, *day,
-                    u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString()),
-                    std::nullopt, task.id});
+  for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
+    const RecapTask &task = in.openTasks[place];
+    const RecapGathering::OpenTask open = g.openTask(task, place);
+    if (!open.note) continue;
+    const std::optional<qint64> index = period.dayIndex(open.note->day);
+    if (!index) continue;
+    const Instant updated = (*open.note->note)->updatedAt;
+    m.items.append({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
+                    period.first.addDays(*index), open.key, std::nullopt, task.id});
   }
   // Sorted through their keys, so each item moves once.
   struct Place {

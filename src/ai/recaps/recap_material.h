@@ -15,12 +15,37 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tuvo {
 
 enum class RecapItemKind { note, voice, taskDone, taskOpen };
 using RecapSource = RecapItemKind;
+
+// A voice item's attachment, shared by the copies of the item: items are copied and moved
+// by the thousand, and an attachment is large.
+class RecapVoice {
+public:
+  RecapVoice() = default;
+  RecapVoice(std::nullopt_t) {}
+  RecapVoice(Attachment attachment) : m_attachment(std::make_shared<const Attachment>(std::move(attachment))) {}
+  RecapVoice(const std::optional<Attachment> &attachment) {
+    if (attachment) m_attachment = std::make_shared<const Attachment>(*attachment);
+  }
+  explicit operator bool() const { return bool(m_attachment); }
+  [[nodiscard]] const Attachment &operator*() const { return *m_attachment; }
+  [[nodiscard]] const Attachment *operator->() const { return m_attachment.get(); }
+  operator std::optional<Attachment>() const {
+    return m_attachment ? std::optional<Attachment>(*m_attachment) : std::nullopt;
+  }
+  friend bool operator==(const RecapVoice &a, const RecapVoice &b) {
+    return a.m_attachment == b.m_attachment || (a.m_attachment && b.m_attachment && *a.m_attachment == *b.m_attachment);
+  }
+
+private:
+  std::shared_ptr<const Attachment> m_attachment;
+};
 
 struct RecapItem {
   RecapItemKind kind = RecapItemKind::note;
@@ -29,7 +54,7 @@ struct RecapItem {
   QDate day = {};  // inside the period
   // Changes whenever the item's content may have: "n:", "v:", "d:" or "o:" and its parts.
   QString key = {};
-  std::optional<Attachment> voice = {};
+  RecapVoice voice = {};
   QString taskId = {};
   friend bool operator==(const RecapItem &, const RecapItem &) = default;
 };
@@ -69,6 +94,8 @@ struct RecapTask {
   std::optional<qint64> doneAtMs;
 };
 
+class RecapGatherCache;
+
 // What a period is gathered from, as plain values and functions, so that the gathering runs
 // without an app.
 struct RecapInputs {
@@ -81,18 +108,31 @@ struct RecapInputs {
   std::function<QStringList(const QString &noteId)> foldersOf;
   QList<RecapTask> openTasks;
   QList<RecapTask> doneTasks;
+  // What earlier gatherings worked out per note and task, reused while a note is the same
+  // object; none: worked out afresh. `zoneKey` names the zone `dayOf` reads in: the days
+  // kept are dropped when it changes.
+  std::shared_ptr<RecapGatherCache> cache = {};
+  QString zoneKey = {};
+};
+
+// The gatherings' memory: each note's day of last change, body text, voice pieces and keys,
+// each task's day and key, and lower-cased names. Kept by the recap store for the interface
+// thread only; it never holds more than about twice the live notes and tasks.
+class RecapGatherCache {
+public:
+  RecapGatherCache();
+  ~RecapGatherCache();
+  RecapGatherCache(const RecapGatherCache &) = delete;
+  RecapGatherCache &operator=(const RecapGatherCache &) = delete;
+
+  struct State;
+  std::unique_ptr<State> state;
 };
 
 struct PlacedNote {
   Note note;
   qint64 dayIndex = 0;
 };
-
-// The live notes whose day (the day view's, else that of their last change) lies in the
-// period, in store order.
-[[nodiscard]] QList<PlacedNote> placeRecapNotes(const RecapPeriod &period, const RecapInputs &in);
-[[nodiscard]] RecapCounts gatherRecapCounts(const RecapPeriod &period, const QList<PlacedNote> &placed,
-                                            const RecapInputs &in);
 
 struct GoneNote {
   Instant at;

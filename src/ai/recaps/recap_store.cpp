@@ -30,6 +30,7 @@ RecapInputs noteStoreRecapInputs(const NoteStore &notes, const QTimeZone &zone,
   in.tombstones = notes.tombstones();
   in.dayOf = [zone](Instant at) { return at.toDateTime(zone).date(); };
   in.noteDay = std::move(noteDay);
+  in.zoneKey = QString::fromUtf8(zone.id());
   return in;
 }
 
@@ -88,15 +89,19 @@ std::optional<Recap> RecapStore::recapFor(const RecapPeriod &period) const {
 std::optional<RecapStory> RecapStore::storyFor(const RecapPeriod &period) const {
   const std::optional<Chat> chat = recapChatFor(period);
   if (!chat) return std::nullopt;
-  return buildRecapStory(*chat, materialFor(period), QSet<QString>(m_handledGone.begin(), m_handledGone.end()));
+  return storyOf(*chat, period);
+}
+
+std::optional<RecapStory> RecapStore::storyOf(const Chat &chat, const RecapPeriod &period) const {
+  return buildRecapStory(chat, materialFor(period), QSet<QString>(m_handledGone.begin(), m_handledGone.end()));
 }
 
 RecapMaterial RecapStore::materialFor(const RecapPeriod &period) const {
-  return RecapMaterial::gather(period, m_options.inputs());
+  return RecapMaterial::gather(period, inputs());
 }
 
 RecapStats RecapStore::statsFor(const RecapPeriod &period) const {
-  return RecapStats::gather(period, m_options.inputs());
+  return RecapStats::gather(period, inputs());
 }
 
 QDate RecapStore::today() const { return m_clock.now().toDateTime(m_options.zone).date(); }
@@ -114,9 +119,15 @@ ModelOption RecapStore::recapOption() const {
 }
 
 RecapJob RecapStore::newJob(const RecapPeriod &period) const {
-  const RecapInputs in = m_options.inputs();
+  const RecapInputs in = inputs();
   return RecapJob{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
                   recapOption()};
+}
+
+RecapInputs RecapStore::inputs() const {
+  RecapInputs in = m_options.inputs();
+  if (!in.cache) in.cache = m_gatherCache;
+  return in;
 }
 
 int RecapStore::weekStartFor(const RecapPeriod &period) const {

@@ -4,6 +4,7 @@
 // of recaps (one at a time), and keeping made recaps honest when a note they read goes away.
 // Made recaps live in their period's recap chat; the store keeps only the ids of the notes
 // whose going away it has applied already.
+#include "ai/recaps/recap_lookup.h"
 #include "ai/recaps/recap_maker.h"
 #include "ai/recaps/recap_story.h"
 #include "core/observable.h"
@@ -82,6 +83,9 @@ public:
   [[nodiscard]] bool hasRecap(const RecapPeriod &period) const { return recapChatFor(period).has_value(); }
   [[nodiscard]] std::optional<Recap> recapFor(const RecapPeriod &period) const;
   [[nodiscard]] std::optional<RecapStory> storyFor(const RecapPeriod &period) const;
+  // The story of a recap chat's answer against the period's material now; none when the
+  // chat's recap is not the period's.
+  [[nodiscard]] std::optional<RecapStory> storyOf(const Chat &chat, const RecapPeriod &period) const;
   [[nodiscard]] RecapMaterial materialFor(const RecapPeriod &period) const;
   [[nodiscard]] RecapStats statsFor(const RecapPeriod &period) const;
   [[nodiscard]] QDate today() const;
@@ -107,6 +111,7 @@ private:
   void handleGone(const QHash<QString, Instant> &newlyGone);
   void saveHandledGone();
   [[nodiscard]] int weekStartFor(const RecapPeriod &period) const;
+  [[nodiscard]] RecapInputs inputs() const;
 
   RecapStoreOptions m_options;
   const Clock &m_clock;
@@ -116,8 +121,26 @@ private:
   QStringList m_handledGone;  // oldest first
   QHash<QString, Instant> m_hiddenSeen;
   QSet<QString> m_tombstonesSeen;
+  std::shared_ptr<RecapGatherCache> m_gatherCache = std::make_shared<RecapGatherCache>();
   std::shared_ptr<int> m_life = std::make_shared<int>(0);
   QList<QMetaObject::Connection> m_connections;
+};
+
+// The assistant's way to the recaps: stories told as the store tells them, without what came
+// from notes gone since.
+class RecapStoreLookup final : public RecapLookup {
+public:
+  explicit RecapStoreLookup(const RecapStore &store) : m_store(store) {}
+  [[nodiscard]] std::optional<Chat> recapChatFor(const QList<Chat> &chats, const RecapPeriod &period) const override {
+    return findRecapChat(chats, period);
+  }
+  [[nodiscard]] std::optional<RecapStory> buildRecapStory(const Chat &recapChat,
+                                                          const PeriodSummary &summary) const override {
+    return m_store.storyOf(recapChat, summary.period);
+  }
+
+private:
+  const RecapStore &m_store;
 };
 
 }  // namespace tuvo

@@ -1,5 +1,6 @@
-// The notes list in the whole application, offscreen: 300 notes grouped by day, walked with
-// the arrow keys across the day headings, and kept in place while another note changes.
+// The notes list in the whole application, offscreen: 300 notes over five weeks on the recap
+// timeline, walked with the arrow keys across the day headings of an unfolded week, and kept
+// in place while another note changes.
 #include "app/views/testdata/in_process_app.h"
 #include "model/note_store.h"
 #include "ui/home/home_workspace.h"
@@ -47,26 +48,46 @@ TEST_F(AppSidebarListTest, DownCrossesDayHeadingsAndAnEditKeepsScrollAndHover) {
   ASSERT_NE(sidebar, nullptr);
   ASSERT_TRUE(sidebar->isVisible());
   NotesListView *list = sidebar->list();
-  ASSERT_GE(sidebar->model().visibleNoteIds().size(), kNotes);
-  // Copied: every rebuild makes a new model.
-  const QList<NoteGroup> groups = sidebar->model().groups();
-  ASSERT_GT(groups.size(), 30) << "one group a day";
+  ASSERT_TRUE(sidebar->model().timelineShown());
+  // A note of two weeks ago unfolds its week: seven day headings with their notes.
+  app->home()->openNote(u"list-112"_s);
+  spinEvents(150);
+  struct DayBlock {
+    QString key;
+    QStringList notes;
+  };
+  QList<DayBlock> days;
+  for (const SidebarItem &item : sidebar->model().items()) {
+    if (item.kind == SidebarItemKind::timelineHeading && item.entry &&
+        item.entry->kind == RecapTimelineEntry::Kind::day)
+      days.append({item.key, {}});
+    else if (item.kind == SidebarItemKind::row && !days.isEmpty())
+      for (const QString &id : item.noteIds) days.last().notes.append(id);
+    else if (item.kind != SidebarItemKind::row && !days.isEmpty() && !days.last().notes.isEmpty())
+      days.append({QString(), {}});  // anything else ends a day's block
+  }
+  // Two day blocks one after the other, both with notes.
+  qsizetype at = -1;
+  for (qsizetype i = 0; i + 1 < days.size() && at < 0; ++i)
+    if (!days[i].key.isEmpty() && !days[i].notes.isEmpty() && !days[i + 1].key.isEmpty() && !days[i + 1].notes.isEmpty())
+      at = i;
+  ASSERT_GE(at, 0) << "an unfolded week shows its days";
+  const DayBlock day = days[at];
+  const DayBlock next = days[at + 1];
 
-  // The last note of the second day group, then Down: the next day's first note.
-  const NoteGroup day = groups[1];
-  const NoteGroup next = groups[2];
-  app->home()->openNote(day.notes.last()->id);
+  // The last note of one day, then Down: the next day's first note.
+  app->home()->openNote(day.notes.last());
   spinEvents(80);
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
   spinEvents(80);
-  EXPECT_EQ(app->home()->activeNoteId(), next.notes.first()->id);
-  const int headingRow = sidebar->rows()->rowOfKey(u"sidebar-group-"_s + next.label);
+  EXPECT_EQ(app->home()->activeNoteId(), next.notes.first());
+  const int headingRow = sidebar->rows()->rowOfKey(next.key);
   ASSERT_GE(headingRow, 0);
-  EXPECT_EQ(sidebar->rows()->rowOf(next.notes.first()->id), headingRow + 1) << "the heading lies between";
+  EXPECT_EQ(sidebar->rows()->rowOf(next.notes.first()), headingRow + 1) << "the heading lies between";
   QTest::keyClick(list, Qt::Key_Up);
   spinEvents(80);
-  EXPECT_EQ(app->home()->activeNoteId(), day.notes.last()->id);
+  EXPECT_EQ(app->home()->activeNoteId(), day.notes.last());
 
   // Scrolled to the middle with the pointer on a row.
   list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);

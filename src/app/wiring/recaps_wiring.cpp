@@ -1,5 +1,7 @@
 #include "app/wiring/recaps_wiring.h"
 
+#include "ai/assistant/assistant_controller.h"
+#include "ai/recaps/recap_schedule.h"
 #include "ai/recaps/recap_store.h"
 #include "app/views/app_entry.h"
 #include "model/note_store.h"
@@ -7,9 +9,71 @@
 #include "model/records/tag_store.h"
 #include "settings/app_settings.h"
 #include "tasks/task_list.h"
+#include "ui/sidebar/recap_timeline.h"
 #include "ui/home/home_workspace.h"
 
 namespace tuvo {
+
+namespace {
+
+QList<RecapTask> doneRecapTasks(const TaskList &tasks) {
+  QList<RecapTask> out;
+  // The stored done time as it is: a local date-time made of it only to be read back costs a
+  // zone look-up per task, and the list is made on every gathering.
+  for (const TaskItem &item : tasks.done) out.append({item.id(), item.note->id, item.text, item.entry.doneAt.v});
+  return out;
+}
+
+// The sidebar's timeline read from the recap schedule, each period's recap from the store.
+class ScheduleTimeline final : public RecapSchedule {
+public:
+  ScheduleTimeline(RecapPeriodSchedule schedule, const RecapStore &store, RecapFoldState &fold)
+      : m_schedule(std::move(schedule)), m_store(store), m_fold(fold) {}
+
+  [[nodiscard]] QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
+    QList<RecapTimelineEntry> out;
+    for (const RecapScheduleRow &row : m_schedule.rows(opened)) {
+      RecapTimelineEntry entry;
+      if (const auto *day = std::get_if<RecapDayRow>(&row)) {
+        entry.kind = RecapTimelineEntry::Kind::day;
+        entry.period = day->period;
+        entry.depth = day->depth;
+        entry.hasRecap = m_store.hasRecap(day->period);
+        for (const Note &note : day->notes) entry.noteIds.append(note->id);
+      } else if (const auto *card = std::get_if<RecapPeriodRow>(&row)) {
+        entry.kind = RecapTimelineEntry::Kind::periodCard;
+        entry.period = card->period;
+        entry.depth = card->depth;
+        entry.hasRecap = m_store.hasRecap(card->period);
+        entry.noteCount = int(card->counts.notes);
+        entry.open = card->open;
+      } else if (const auto *header = std::get_if<RecapHeaderRow>(&row)) {
+        entry.kind = RecapTimelineEntry::Kind::earlier;
+        entry.period = header->period;
+        entry.depth = header->depth;
+      }
+      out.append(std::move(entry));
+    }
+    return out;
+  }
+
+  // The outer periods open quietly too, so that the innermost one shows.
+  [[nodiscard]] std::optional<RecapPeriod> periodHolding(const QString &noteId) const override {
+    const QList<RecapPeriod> periods = m_schedule.unfoldFor(noteId);
+    if (periods.isEmpty()) return std::nullopt;
+    for (qsizetype i = 0; i + 1 < periods.size(); ++i) m_fold.openWithoutNotice(periods[i]);
+    return periods.last();
+  }
+
+  [[nodiscard]] bool canMakeRecaps() const override { return true; }
+
+private:
+  RecapPeriodSchedule m_schedule;
+  const RecapStore &m_store;
+  RecapFoldState &m_fold;
+};
+
+}  // namespace
 
 RecapsWiring::RecapsWiring(AppContext &context) : m_context(context) {}
 
@@ -31,11 +95,7 @@ void RecapsWiring::beforeRoot() {
     if (m_workspace) {
       const TaskList tasks = currentTaskList(*m_workspace);
       for (const TaskItem &item : tasks.open) in.openTasks.append({item.id(), item.note->id, item.text, std::nullopt});
-      for (const TaskItem &item : tasks.done) {
-        const std::optional<QDateTime> done = item.doneDay();
-        in.doneTasks.append(
-            {item.id(), item.note->id, item.text, done ? std::optional(done->toMSecsSinceEpoch()) : std::nullopt});
-      }
+      in.doneTasks = doneRecapTasks(tasks);
     }
     return in;
   };
@@ -46,12 +106,37 @@ void RecapsWiring::beforeRoot() {
   options.clock = &c.scheduler.clock();
   options.scheduler = &c.scheduler;
   m_store = std::make_unique<RecapStore>(std::move(options));
+  m_lookup = std::make_unique<RecapStoreLookup>(*m_store);
+  if (AssistantController *assistant = c.entry.assistant()) assistant->setRecaps(m_lookup.get());
 }
 
 void RecapsWiring::workspaceMade(HomeBuild &home) { m_workspace = home.workspace; }
 
+void RecapsWiring::addListServices(HomeBuild &home) {
+  home.list.recapTimeline = [this]() -> std::optional<SidebarTimelineInput> {
+    if (!m_store) return std::nullopt;
+    AppContext &c = m_context;
+    RecapScheduleInputs in;
+    in.inTimeZone = [&settings = c.settings](Instant at) { return settings.inTimeZone(at); };
+    in.weekStart = Qt::Sunday;
+    in.progressOf = [store = m_store.get()](const RecapPeriod &period) { return store->progressOf(period); };
+    in.notes = c.notes.notes();
+    in.now = c.scheduler.clock().now();
+    in.noteDay = [&days = c.noteDays](const QString &id) { return days.dayFor(id); };
+    if (m_workspace) in.doneTasks = doneRecapTasks(currentTaskList(*m_workspace));
+    in.cache = m_scheduleCache;
+    in.zoneKey = QString::fromUtf8(c.settings.zone().id());
+    return SidebarTimelineInput{std::make_shared<ScheduleTimeline>(RecapPeriodSchedule(std::move(in)), *m_store, m_fold),
+                                &m_fold};
+  };
+}
+
 void RecapsWiring::dispose() {
   m_workspace = nullptr;
+  if (m_lookup) {
+    if (AssistantController *assistant = m_context.entry.assistant()) assistant->setRecaps(nullptr);
+    m_lookup.reset();
+  }
   if (m_store) m_store->dispose();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ai/recaps/recap_schedule.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/wiring_unit.h"
+#include "ui/sidebar/recap_timeline.h"
 
 #include <memory>
 
@@ -9,6 +11,7 @@ namespace tuvo {
 
 class HomeWorkspace;
 class RecapStore;
+class RecapStoreLookup;
 
 // The recaps: the one recap store of the run, built with the root's services so that recaps
 // whose notes went away while the application was closed are put right at start; the
@@ -20,6 +23,8 @@ public:
 
   void beforeRoot() override;
   void workspaceMade(HomeBuild &home) override;
+  // The notes list's recap timeline, built from the recap schedule on every list build.
+  void addListServices(HomeBuild &home) override;
   void dispose() override;
 
   [[nodiscard]] RecapStore *store() const { return m_store.get(); }
@@ -28,6 +33,9 @@ private:
   AppContext &m_context;
   HomeWorkspace *m_workspace = nullptr;
   std::unique_ptr<RecapStore> m_store;
+  std::unique_ptr<RecapStoreLookup> m_lookup;
+  RecapFoldState m_fold;
+  std::shared_ptr<RecapScheduleCache> m_scheduleCache = std::make_shared<RecapScheduleCache>();
 };
 
 }  // namespace tuvo

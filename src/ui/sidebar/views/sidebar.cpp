@@ -4,7 +4,7 @@
 #include "ui/sidebar/views/folder_tree_view_switch.h"
 #include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_view.h"
-#include "ui/sidebar/views/recap_sheet.h"
+#include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
 #include "kit/theme/font_library.h"

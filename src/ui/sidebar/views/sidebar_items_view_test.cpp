@@ -2,7 +2,7 @@
 // timeline, and the clicks on headings, period cards and recap marks.
 #include "kit/views/overlay_layer.h"
 #include "ui/sidebar/views/notes_list_view.h"
-#include "ui/sidebar/views/recap_sheet.h"
+#include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 #include "ui/sidebar/views/sidebar.h"
 #include "kit/theme/theme_palettes.h"

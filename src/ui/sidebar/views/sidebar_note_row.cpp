@@ -2,6 +2,9 @@
 
 #include <QScopeGuard>
 
+#include "ai/recaps/views/recap_period_dot.h"
+#include "ai/recaps/views/recap_rail.h"
+#include "kit/theme/toolkit_theme.h"
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
@@ -71,25 +74,6 @@ void paintRowBlockPart(QPainter &p, const UiTheme &ui, const QRectF &box, const 
 }  // namespace
 
 // The period's recap mark: three stacked rounded squares in a round badge.
-void paintRecapMark(QPainter &p, const QRectF &box, const UiTheme &ui) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  QColor badge = ui.accent.toQColor();
-  badge.setAlphaF(0.16);
-  p.setPen(Qt::NoPen);
-  p.setBrush(badge);
-  p.drawEllipse(box);
-  const double side = box.width() * 0.34;
-  const double step = box.width() * 0.09;
-  p.setPen(QPen(ui.accent.toQColor(), 1.1));
-  p.setBrush(ui.card.toQColor());
-  for (int i = 2; i >= 0; --i) {
-    const QPointF centre = box.center() + QPointF(-step + i * step, step - i * step);
-    p.drawRoundedRect(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), 2, 2);
-  }
-  p.restore();
-}
-
 QRectF recapMarkRect(const QRectF &itemRect, const SidebarItem &item) {
   const bool heading = item.kind == SidebarItemKind::timelineHeading;
   if ((!heading && item.kind != SidebarItemKind::timelineCard) || !item.entry || !item.entry->hasRecap) return {};
@@ -401,13 +385,23 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
   const bool hovered = model.hoverKey() == item.key;
   const bool timeline = item.kind == SidebarItemKind::timelineHeading || item.kind == SidebarItemKind::timelineCard;
   if (timeline) {
-    // The rail joins the headings' dots.
+    // The rail joins the headings' dots, from the first row's dot down.
     const double x = r.left() + 12;
-    painter->setPen(QPen(ui.hairline.toQColor(), 1));
-    painter->drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(item.today ? ui.accent.toQColor() : ui.textFaint.toQColor());
-    painter->drawEllipse(QPointF(x, r.center().y()), 3.5, 3.5);
+    const auto first = std::find_if(model.items().cbegin(), model.items().cend(), [](const SidebarItem &i) {
+      return i.kind == SidebarItemKind::timelineHeading || i.kind == SidebarItemKind::timelineCard;
+    });
+    const double top = first != model.items().cend() && &*first == &item ? recapRailFirstTop(m_textScale) : 0;
+    painter->save();
+    painter->translate(r.topLeft());
+    RecapRailPainter{x - r.left(), top, ui.hairline}.paint(*painter, r.height());
+    painter->restore();
+    if (item.entry && item.entry->period) {
+      const RecapKind kind = item.entry->period->kind;
+      const Colour container =
+          kind == RecapKind::year ? toToolkitTheme(currentUiThemePtr()).scheme.primaryContainer : Colour();
+      paintRecapPeriodDot(*painter, QPointF(x, r.center().y()),
+                          recapDotLook(kind, item.today, recapDotFill(ui), container, ui));
+    }
   }
   QRectF text = r.adjusted(indent + (timeline ? 8 : 0), 0, -16, 0);
   if (item.kind == SidebarItemKind::timelineCard || item.kind == SidebarItemKind::hiddenRow ||

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/views/recap_mark.h"
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
 #include "ui/sidebar/note_summary_cache.h"
@@ -146,10 +147,7 @@ private:
 };
 
 // A timeline heading's or period card's recap mark inside the item; empty without a recap.
-inline constexpr double kRecapMark = 18;
 [[nodiscard]] QRectF recapMarkRect(const QRectF &itemRect, const SidebarItem &item);
-// The recap mark: three stacked rounded squares in a round badge.
-void paintRecapMark(QPainter &p, const QRectF &box, const UiTheme &ui);
 
 // Where the pinned heading's "View all" link lies inside the heading item.
 [[nodiscard]] QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale = 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sidebar/recap_timeline.h"
+#include "ai/recaps/recap_period.h"
 
 #include <QDate>
 #include <QList>

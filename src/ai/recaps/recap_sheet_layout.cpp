@@ -1,4 +1,4 @@
-#include "ui/sidebar/recap_sheet_layout.h"
+#include "ai/recaps/recap_sheet_layout.h"
 
 #include "core/time/date_names.h"
 

@@ -1,5 +1,5 @@
 // The recap sheet's periods, texts and placement beside the sidebar.
-#include "ui/sidebar/recap_sheet_layout.h"
+#include "ai/recaps/recap_sheet_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(RecapSheetLayoutTest, TitlesAndSubtitles) {
       {{Kind::month, QDate(2026, 3, 1)}, u"This month so far · 1 to 31 March"_s},
       {{Kind::year, QDate(2025, 1, 1)}, u"1 January to 31 December"_s},
   };
-  for (const Case &c : cases) EXPECT_EQ(recapSheetSubtitle(c.period, today), c.subtitle) << recapPeriodKey(c.period).toStdString();
+  for (const Case &c : cases) EXPECT_EQ(recapSheetSubtitle(c.period, today), c.subtitle) << debugText(c.period).toStdString();
 }
 
 TEST(RecapSheetLayoutTest, ThePopoverOpensBesideTheSidebarOrOnTheOtherSide) {

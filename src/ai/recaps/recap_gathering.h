@@ -1,0 +1,117 @@
+#pragma once
+
+// One look at the inputs, shared by the material and the statistics: every live note placed
+// on its day once, and what each note and task gives worked out at most once while it stays
+// the same, through the inputs' cache when they carry one.
+#include "ai/recaps/recap_material.h"
+
+#include <QHash>
+
+#include <unordered_map>
+#include <vector>
+
+namespace tuvo {
+
+struct RecapVoicePiece {
+  ContextNote context;
+  RecapVoice attachment;
+  QString key;
+};
+
+struct RecapNoteFacts {
+  std::optional<Note> note;  // keeps the record, and so the address it is found by, alive
+  QDate changedDay;          // the zone day of `updatedAt`
+  quint64 seen = 0;          // the gathering that last met it live
+  qsizetype liveIndex = -1;  // its place among that gathering's live notes
+  bool textDone = false;
+  QString text;  // the body without anchors and blank lines
+  QString key;   // "n:" …
+  QList<RecapVoicePiece> voices;
+};
+
+struct RecapTaskFacts {
+  std::optional<qint64> doneAtMs;
+  QDate day;  // of the done time; invalid without one
+  QString key;
+  quint64 seen = 0;
+  // The live note it was last found in: its place among the live notes and its record, and
+  // its facts while no sweep has run since.
+  qsizetype liveIndex = -1;
+  const NoteData *noteData = nullptr;
+  const RecapNoteFacts *note = nullptr;
+  quint64 noteSweeps = 0;
+};
+
+struct RecapGatherCache::State {
+  QString zoneKey;
+  quint64 generation = 0;
+  quint64 sweeps = 0;
+  // By the note record's address: a Note never changes, and no string is compared.
+  std::unordered_map<const NoteData *, RecapNoteFacts> notes;
+  std::unordered_map<QString, RecapTaskFacts> doneTasks;
+  std::unordered_map<QString, RecapTaskFacts> openTasks;
+  // Where each task of the last lists was found: a list given again finds its tasks by place.
+  // The slot holds the id it was found for, so that no other text can take its address.
+  struct TaskSlot {
+    QString id;
+    RecapTaskFacts *facts = nullptr;
+    quint64 sweeps = 0;
+  };
+  std::vector<TaskSlot> doneSlots;
+  std::vector<TaskSlot> openSlots;
+  QHash<QString, QString> tagKeys;
+  QHash<QString, QString> lowerNames;
+};
+
+class RecapGathering {
+public:
+  explicit RecapGathering(const RecapInputs &in);
+  ~RecapGathering();
+  RecapGathering(const RecapGathering &) = delete;
+  RecapGathering &operator=(const RecapGathering &) = delete;
+
+  [[nodiscard]] const RecapInputs &inputs() const { return m_in; }
+  // The live notes whose day lies in the period, in store order.
+  [[nodiscard]] QList<PlacedNote> placed(const RecapPeriod &period) const;
+  [[nodiscard]] RecapCounts counts(const RecapPeriod &period, const QList<PlacedNote> &placed);
+  struct Live {
+    const Note *note;
+    QDate day;  // the day view's, else that of its last change
+    RecapNoteFacts *facts;
+  };
+  // The live note of that id (note ids are unique in a store); null for none.
+  [[nodiscard]] const Live *live(const QString &noteId);
+  // The facts of a live note with its text and voice pieces worked out.
+  [[nodiscard]] const RecapNoteFacts &withText(const Note &note);
+  // Each done task with a done time whose note is live, with its day and key, in list order.
+  struct DoneTask {
+    const RecapTask *task;
+    const Live *note;
+    QDate day;
+    QString key;
+  };
+  [[nodiscard]] const std::vector<DoneTask> &doneTasks();
+  // An open task's key and its live note (null for none).
+  struct OpenTask {
+    QString key;
+    const Live *note;
+  };
+  [[nodiscard]] OpenTask openTask(const RecapTask &task, qsizetype place);
+  [[nodiscard]] QString tagKey(const QString &name);
+  [[nodiscard]] QString lower(const QString &name);
+
+private:
+  RecapTaskFacts &factsOf(const RecapTask &task, qsizetype place, bool done);
+  // Also kept in `facts`.
+  const Live *noteOf(const RecapTask &task, RecapTaskFacts &facts);
+
+  const RecapInputs &m_in;
+  RecapGatherCache m_own;
+  RecapGatherCache::State &m_state;
+  std::vector<Live> m_live;
+  std::optional<QHash<QString, qsizetype>> m_byId;
+  std::optional<std::vector<DoneTask>> m_done;
+  RecapTaskFacts m_aside;
+};
+
+}  // namespace tuvo
