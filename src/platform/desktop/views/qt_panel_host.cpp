@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -117,10 +118,13 @@ bool QtPanelHost::eventFilter(QObject *watched, QEvent *event) {
   }
   if (window && watched == window && event->type() == QEvent::WindowDeactivate && window->isVisible()) {
     // Some window managers hand the focus straight back to the main window right after the
-    // panel took it (openbox does so now and then): the panel takes it back once.
-    if (m_key && !m_reclaimed && m_revealed.isValid() && m_revealed.elapsed() < kReclaimMs) {
+    // panel took it (openbox does so now and then): the panel takes it back once from it.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    const bool toOurs = focus && focus != window->windowHandle();
+    if (m_key && toOurs && !m_reclaimed && m_revealed.isValid() && m_revealed.elapsed() < kReclaimMs) {
       m_reclaimed = true;
       QTimer::singleShot(0, window, [window] {
+        if (!window->isVisible()) return;
         window->raise();
         window->activateWindow();
       });
