@@ -1,6 +1,7 @@
 // The application started as main.cpp starts it, which prints "painted" on stdout once its
-// window's first frame is painted and flushed, then ends at once. app_startup_bench runs it
-// as a fresh process per launch.
+// window's first frame with the main view is painted and flushed (with "--quick-capture":
+// its first frame at all, the quick capture window's while the notes load), then ends at
+// once. app_startup_bench runs it as a fresh process per launch.
 #include "app/views/app_entry.h"
 #include "kit/theme/font_library.h"
 #include "platform/desktop/autostart_entry.h"
@@ -14,6 +15,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -21,9 +23,13 @@ namespace {
 // A frame is done when the window's expose or update request has been handled and some
 // widget was painted while it was; the filter runs that handling itself to see its end.
 class FirstFrame final : public QObject {
+public:
+  // Frames count only while `counts` says so.
+  explicit FirstFrame(std::function<bool()> counts) : m_counts(std::move(counts)) {}
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) m_painted = true;
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && m_counts()) m_painted = true;
     if ((event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest) || m_inside) return false;
     auto *window = qobject_cast<QWindow *>(watched);
     if (!window || window->parent() || !window->isVisible()) return false;
@@ -39,6 +45,7 @@ protected:
   }
 
 private:
+  std::function<bool()> m_counts;
   bool m_painted = false;
   bool m_inside = false;
 };
@@ -51,7 +58,9 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("tuvo-notes"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tuvo Notes"));
   QApplication::setQuitOnLastWindowClosed(false);
-  FirstFrame frame;
+  const bool quickCapture = QCoreApplication::arguments().contains(QStringLiteral("--quick-capture"));
+  tuvo::AppEntry *started = nullptr;
+  FirstFrame frame([&started, quickCapture] { return quickCapture || (started && !started->quickCapture()); });
   app.installEventFilter(&frame);
 
   tuvo::SingleInstance instance;
@@ -65,6 +74,7 @@ int main(int argc, char **argv) {
   options.autostart = &autostart;
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   tuvo::AppEntry entry(QStringList{}, std::move(options));
+  started = &entry;
   (void)entry.start();
   return QApplication::exec();
 }

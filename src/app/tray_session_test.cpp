@@ -207,6 +207,10 @@ TEST_F(TraySessionTest, ThePanelKeyOpensThePanelWhileTheTrayShowsAndIsGivenBackW
   start(again);
   ASSERT_TRUE(shownWithin(30000));
   QThread::msleep(1500);  // the shell has started
+  // Pressed from anywhere: the window keeps its own binding of the key while it has the focus.
+  (void)session.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                         session.visibleWindow(QStringLiteral("Tuvo Notes"))});
+  QThread::msleep(300);
   pressPanelKey();
   QThread::msleep(1500);
   EXPECT_FALSE(panelShown()) << "the key opened the panel without the tray";

@@ -59,22 +59,8 @@ TEST(AppHotkeyRefusalTest, AHeldKeyIsShownAsTakenTheOtherStillWorksAndARebindWor
   pressAnywhere(QStringLiteral("alt+shift+l"));
   EXPECT_TRUE(eventually([&] { return window->isVisible(); })) << "Alt+Shift+L did not bring the window back";
   spinEvents(300);
-  // The recorder is typed into as a person would: the window has the X focus.
-  QProcess::execute(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
-  ASSERT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-
   // The taken row gets a free combination through its recorder, typed on the display.
-  QWidget *recorder = named(window, "shortcut-newNoteAnywhere");
-  ASSERT_NE(recorder, nullptr);
-  QTest::mouseClick(recorder, Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return named(window, "shortcut-recording-note") != nullptr; }));
-  spinEvents(200);
-  pressAnywhere(QStringLiteral("alt+shift+j"));
-  ASSERT_TRUE(eventually([&] {
-    const std::optional<KeyCombo> now = app->shortcuts().bindingFor(ShortcutAction::newNoteAnywhere);
-    return now && now->compactLabel() != ShortcutSettings::defaultFor(ShortcutAction::newNoteAnywhere).compactLabel();
-  })) << "the recorder stored nothing";
+  ASSERT_NO_FATAL_FAILURE(rebindThroughRecorder(*app, window, ShortcutAction::newNoteAnywhere, QStringLiteral("alt+shift+j")));
   const std::optional<KeyCombo> stored = app->shortcuts().bindingFor(ShortcutAction::newNoteAnywhere);
   EXPECT_TRUE(stored->alt && stored->shift && !stored->control && !stored->meta);
   EXPECT_FALSE(shell->isHotkeyTaken(ShortcutAction::newNoteAnywhere));

@@ -89,21 +89,7 @@ TEST(AppPanelKeysTest, ARefusedPanelKeyIsNotOfferedAndARebindOpensThePanelFromAn
   EXPECT_EQ(error->text(), kHotkeyTakenText);
 
   // Rebound through its recorder, typed on the display: held at once.
-  QProcess::execute(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
-  ASSERT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }))
-      << "focus: " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title().toStdString() : "none")
-      << " visible: " << window->isVisible();
-  QWidget *recorder = named(window, "shortcut-openMenuBarPanel");
-  ASSERT_NE(recorder, nullptr);
-  QTest::mouseClick(recorder, Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return named(window, "shortcut-recording-note") != nullptr; }));
-  spinEvents(200);
-  pressAnywhere(QStringLiteral("alt+shift+k"));
-  ASSERT_TRUE(eventually([&] {
-    const std::optional<KeyCombo> now = app->shortcuts().bindingFor(ShortcutAction::openMenuBarPanel);
-    return now && now->compactLabel() != ShortcutSettings::defaultFor(ShortcutAction::openMenuBarPanel).compactLabel();
-  })) << "the recorder stored nothing";
+  ASSERT_NO_FATAL_FAILURE(rebindThroughRecorder(*app, window, ShortcutAction::openMenuBarPanel, QStringLiteral("alt+shift+k")));
   EXPECT_TRUE(shell->isHotkeyHeld(ShortcutAction::openMenuBarPanel));
   EXPECT_FALSE(shell->hotkeyError().has_value());
 

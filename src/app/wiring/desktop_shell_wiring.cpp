@@ -99,9 +99,8 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
   home.keys.resetZoom = [&settings] { (void)settings.resetZoom(); };
   home.keys.toggleResults = [&settings] { (void)settings.toggleResultsVisible(); };
   home.keys.toggleAlwaysOnTop = [&settings] { settings.setAlwaysOnTop(!settings.alwaysOnTop()); };
-  // Like its key from anywhere, the panel's key in the window needs the tray icon.
   home.keys.openMenuBarPanel = [shell = m_shell.get()] {
-    if (shell && shell->trayVisible()) shell->toggleMenuBarPanel();
+    if (shell) shell->toggleMenuBarPanel();
   };
 }
 

@@ -3,12 +3,17 @@
 // A test that runs the whole application in its own process on a private X display: the
 // test starts the display (with a tray host when asked), lets a second client hold keys
 // there, and runs itself again inside it.
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "platform/desktop/shortcut_settings.h"
 #include "testing/platform/desktop_session/desktop_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,6 +83,24 @@ W *named(QWidget *window, const char *name) {
   for (W *w : window->findChildren<W *>(QString::fromLatin1(name)))
     if (w->isVisible()) return w;
   return nullptr;
+}
+
+// Gives `action` the combination `keys` through its recorder in the shown Settings ›
+// Shortcuts, typed on the display as a person would, with the window holding the X focus.
+inline void rebindThroughRecorder(AppEntry &app, QWidget *window, ShortcutAction action, const QString &keys) {
+  QProcess::execute(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
+  ASSERT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+  QWidget *recorder = named(window, (QStringLiteral("shortcut-") + shortcutActionName(action)).toLatin1().constData());
+  ASSERT_NE(recorder, nullptr);
+  QTest::mouseClick(recorder, Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return named(window, "shortcut-recording-note") != nullptr; }));
+  spinEvents(200);
+  pressAnywhere(keys);
+  ASSERT_TRUE(eventually([&] {
+    const std::optional<KeyCombo> now = app.shortcuts().bindingFor(action);
+    return now && now->compactLabel() != ShortcutSettings::defaultFor(action).compactLabel();
+  })) << "the recorder stored nothing";
 }
 
 }  // namespace tuvo
