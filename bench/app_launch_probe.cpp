@@ -31,10 +31,15 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() == QEvent::Paint && watched->isWidgetType() && m_counts()) m_painted = true;
     if ((event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest) || m_inside) return false;
+    // The first frame comes with the window's expose; a later one, once the window shows,
+    // as an update of its top-level widget.
     auto *window = qobject_cast<QWindow *>(watched);
-    if (!window || window->parent() || !window->isVisible()) return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool top = (window && !window->parent() && window->isVisible()) ||
+                     (widget && widget->isWindow() && widget->isVisible() && event->type() == QEvent::UpdateRequest);
+    if (!top) return false;
     m_inside = true;
-    static_cast<QObject *>(window)->event(event);
+    watched->event(event);
     m_inside = false;
     if (m_painted) {
       std::fputs("painted\n", stdout);
