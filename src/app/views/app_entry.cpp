@@ -54,6 +54,7 @@
 #include "platform/desktop/window_zoom.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
+#include "platform/system_shutdown.h"
 #include "settings/app_settings.h"
 #include "settings/window_placement.h"
 #include "sharing/join_links.h"
@@ -71,6 +72,7 @@
 #include "voice/voice_folder.h"
 #include "voice/voice_settings.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
@@ -338,7 +340,39 @@ void AppEntry::buildVoiceServices() {
 
 QuickCaptureWindow *AppEntry::quickCapture() const { return m_quickCapture.data(); }
 
+QString AppEntry::captureDraftPath() const { return supportFolder() + QStringLiteral("/quick-capture-draft.txt"); }
+
+void AppEntry::keepCaptureDraft() {
+  if (!m_quickCapture || m_captureText.isEmpty()) return;
+  try {
+    writeFileAtomically(captureDraftPath(), m_captureText.toUtf8());
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not keep the quick note: "), error);
+  }
+}
+
+void AppEntry::takeBackCaptureDraft() {
+  // Our own file, still read no further than a note could sensibly be.
+  constexpr qint64 kLongest = 4 * 1024 * 1024;
+  QFile draft(captureDraftPath());
+  if (!draft.exists() || !draft.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = draft.read(kLongest);
+  m_captureText = QString::fromUtf8(bytes);
+  m_draftTakenBack = true;
+}
+
 void AppEntry::showQuickCapture() {
+  takeBackCaptureDraft();
+  // Before the shell listens, the end of the session keeps the text and ends at once: there
+  // is nothing else to save yet.
+  if (SystemShutdownChannel *shutdown = m_options.shutdown) {
+    connect(shutdown, &SystemShutdownChannel::saveRequested, this, [this] { keepCaptureDraft(); });
+    connect(shutdown, &SystemShutdownChannel::shutdownRequested, this, [this, shutdown] {
+      if (!m_quickCapture) return;
+      keepCaptureDraft();
+      shutdown->quit(0);
+    });
+  }
   // Outside the window's layout: a layout gives the hidden window size constraints, and the
   // window then sends the place it was made with, (0, 0), over the placement below.
   m_quickCapture = new QuickCaptureWindow(m_captureText, desktopWindowColour().lightnessF() < 0.5, m_window.get());
@@ -445,10 +479,17 @@ void AppEntry::buildRoot() {
   // The main view takes the quick capture's place; what was typed there becomes a note.
   options.capturedText = m_captureText;
   delete m_quickCapture.data();
+
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
                 shell(),         *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
   m_root->init();
+  if (m_draftTakenBack) {
+    // Gone only once the note it became is on the disk.
+    m_settingsFile->flush().then(this, [path = captureDraftPath()](bool saved) {
+      if (saved) QFile::remove(path);
+    });
+  }
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
   m_window->layout()->addWidget(m_shellView);
   m_context->root = m_root.get();

@@ -216,6 +216,11 @@ private:
   void openWindow(std::shared_ptr<QPromise<void>> started);
   // The window with the quick capture editor, placed and shown before the stores load.
   void showQuickCapture();
+  // A session that ends before the stores are ready keeps what was typed in this file; the
+  // next start takes it back into the quick capture, and removes the file once it is saved.
+  [[nodiscard]] QString captureDraftPath() const;
+  void keepCaptureDraft();
+  void takeBackCaptureDraft();
   // Places the shown window where it was saved (hidden meanwhile, so that the desktop places
   // it as a new window) and stores its bounds.
   QFuture<void> placeShownWindow();
@@ -272,6 +277,7 @@ private:
   QPointer<QuickCaptureWindow> m_quickCapture;
   // Where the window was put before it was first shown.
   std::optional<QPoint> m_placedAt;
+  bool m_draftTakenBack = false;
   bool m_started = false;
   bool m_isWayland = false;
   std::optional<double> m_fittedZoom;

@@ -4,11 +4,14 @@
 #include "app/views/testdata/in_process_app.h"
 #include "kit/theme/theme_palettes.h"
 #include "model/note_store.h"
+#include "platform/system_shutdown.h"
 #include "store/store_files.h"
 #include "ui/home/home_workspace.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -112,6 +115,63 @@ TEST_F(AppQuickCaptureTest, NothingTypedMakesNoNote) {
   EXPECT_EQ(editor(), nullptr);
   // Only the welcome note of a first start.
   EXPECT_EQ(app->notes().live().size(), 1);
+}
+
+class RecordingShutdown final : public SystemShutdownChannel {
+public:
+  QList<int> quits;
+  void quit(int status) override { quits.append(status); }
+  void endSession() {
+    emit saveRequested();
+    emit shutdownRequested();
+  }
+};
+
+// The session ends while the notes still load: the text is kept, and the next start takes
+// it back into the editor; once the note it became is saved the kept copy goes.
+TEST(AppQuickCaptureSessionTest, ASessionEndBeforeTheNotesLoadKeepsTheTextForTheNextStart) {
+  ScopedAppDataHome home;
+  FakePlatformChannels channels;
+  const QString draft = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/quick-capture-draft.txt"_s;
+  {
+    auto files = std::make_shared<HeldBackFiles>();
+    RecordingShutdown shutdown;
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    options.files = files;
+    options.shutdown = &shutdown;
+    auto app = std::make_unique<AppEntry>(QStringList{}, options);
+    QFuture<void> started = app->start();
+    spinEvents(100);
+    auto *field = app->window()->findChild<QTextEdit *>(u"instant-capture-editor"_s);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, u"Ring the plumber"_s);
+    shutdown.endSession();
+    EXPECT_EQ(shutdown.quits, QList<int>{0}) << "the end of the session did not end the application";
+    QFile kept(draft);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the text was not kept";
+    EXPECT_EQ(kept.readAll(), QByteArray("Ring the plumber"));
+    files->released = true;
+    waitFor(started);
+    app.reset();
+  }
+  // The first run's hand-over made the note already; a fresh home shows the second start.
+  QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).remove(u"tuvo-notes.json"_s);
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  waitFor(app->start());
+  spinEvents(100);
+  std::optional<Note> taken;
+  for (const Note &n : app->notes().live())
+    if (n->body == u"Ring the plumber"_s) taken = n;
+  ASSERT_TRUE(taken) << "the kept text is not a note";
+  EXPECT_EQ(app->home()->activeNoteId(), (*taken)->id);
+  waitUntil([&] { return !QFile::exists(draft); });
+  EXPECT_FALSE(QFile::exists(draft)) << "the kept text stayed after its note was saved";
+  waitFor(app->saveBeforeQuit());
 }
 
 // The editor in the platform's light and dark, before any theme of the person's is read.
