@@ -346,6 +346,8 @@ void AppEntry::keepCaptureDraft() {
   if (!m_quickCapture || m_captureText.isEmpty()) return;
   try {
     writeFileAtomically(captureDraftPath(), m_captureText.toUtf8());
+    // A note's words: for this user alone, as everything else kept here.
+    QFile::setPermissions(captureDraftPath(), QFile::ReadOwner | QFile::WriteOwner);
   } catch (const std::exception &error) {
     logFailure(QStringLiteral("could not keep the quick note: "), error);
   }

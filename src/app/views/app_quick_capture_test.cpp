@@ -152,6 +152,7 @@ TEST(AppQuickCaptureSessionTest, ASessionEndBeforeTheNotesLoadKeepsTheTextForThe
     QFile kept(draft);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the text was not kept";
     EXPECT_EQ(kept.readAll(), QByteArray("Ring the plumber"));
+    EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     files->released = true;
     waitFor(started);
     app.reset();
