@@ -1,6 +1,7 @@
 // The application started as main.cpp starts it, which prints "painted" on stdout once its
-// window's first frame is painted and flushed, then ends at once. app_startup_bench runs it
-// as a fresh process per launch.
+// window's first frame with the main view is painted and flushed (with "--quick-capture":
+// its first frame at all, the quick capture window's while the notes load), then ends at
+// once. app_startup_bench runs it as a fresh process per launch.
 #include "app/views/app_entry.h"
 #include "kit/theme/font_library.h"
 #include "platform/desktop/autostart_entry.h"
@@ -14,6 +15,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -21,14 +23,23 @@ namespace {
 // A frame is done when the window's expose or update request has been handled and some
 // widget was painted while it was; the filter runs that handling itself to see its end.
 class FirstFrame final : public QObject {
+public:
+  // Frames count only while `counts` says so.
+  explicit FirstFrame(std::function<bool()> counts) : m_counts(std::move(counts)) {}
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) m_painted = true;
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && m_counts()) m_painted = true;
     if ((event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest) || m_inside) return false;
+    // The first frame comes with the window's expose; a later one, once the window shows,
+    // as an update of its top-level widget.
     auto *window = qobject_cast<QWindow *>(watched);
-    if (!window || window->parent() || !window->isVisible()) return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool top = (window && !window->parent() && window->isVisible()) ||
+                     (widget && widget->isWindow() && widget->isVisible() && event->type() == QEvent::UpdateRequest);
+    if (!top) return false;
     m_inside = true;
-    static_cast<QObject *>(window)->event(event);
+    watched->event(event);
     m_inside = false;
     if (m_painted) {
       std::fputs("painted\n", stdout);
@@ -39,6 +50,7 @@ protected:
   }
 
 private:
+  std::function<bool()> m_counts;
   bool m_painted = false;
   bool m_inside = false;
 };
@@ -51,7 +63,9 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("tuvo-notes"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tuvo Notes"));
   QApplication::setQuitOnLastWindowClosed(false);
-  FirstFrame frame;
+  const bool quickCapture = QCoreApplication::arguments().contains(QStringLiteral("--quick-capture"));
+  tuvo::AppEntry *started = nullptr;
+  FirstFrame frame([&started, quickCapture] { return quickCapture || (started && !started->quickCapture()); });
   app.installEventFilter(&frame);
 
   tuvo::SingleInstance instance;
@@ -65,6 +79,7 @@ int main(int argc, char **argv) {
   options.autostart = &autostart;
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   tuvo::AppEntry entry(QStringList{}, std::move(options));
+  started = &entry;
   (void)entry.start();
   return QApplication::exec();
 }

@@ -1,6 +1,8 @@
-// Launch to the first painted frame, each launch a fresh process (goal < 200 ms at 10,000
-// notes): app_launch_probe starts as the application does, on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise, over a settings file of that many notes in private folders.
+// Launch to the first painted frame of the main view (goal < 200 ms at 10,000 notes), and to
+// the quick capture window's first frame (goal < 150 ms whatever the number of notes), each
+// launch a fresh process: app_launch_probe starts as the application does, on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise, over a settings file of that many notes in
+// private folders.
 #include "notes_settings_file.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,8 @@ void prepareHome(const QString &root, const QByteArray &settings) {
   if (!f.open(QIODevice::WriteOnly) || f.write(settings) != settings.size()) qFatal("cannot write the settings file");
 }
 
-void BM_LaunchToFirstFrame(benchmark::State &state) {
+// Starts the probe once per iteration and times it to its "painted".
+void launchUntilPainted(benchmark::State &state, const QStringList &arguments) {
   const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/app_launch_probe");
   if (!QFile::exists(probe)) {
     state.SkipWithError("app_launch_probe is not built");
@@ -48,7 +51,7 @@ void BM_LaunchToFirstFrame(benchmark::State &state) {
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    app.start(probe, {});
+    app.start(probe, arguments);
     bool painted = false;
     while (!painted && timer.elapsed() < 20000 && app.waitForReadyRead(20000)) {
       painted = app.readAllStandardOutput().contains("painted");
@@ -64,6 +67,12 @@ void BM_LaunchToFirstFrame(benchmark::State &state) {
   }
   state.counters["notes"] = double(state.range(0));
 }
+
+void BM_LaunchToFirstFrame(benchmark::State &state) { launchUntilPainted(state, {}); }
+
+void BM_LaunchToQuickCapture(benchmark::State &state) { launchUntilPainted(state, {QStringLiteral("--quick-capture")}); }
+
+BENCHMARK(BM_LaunchToQuickCapture)->Arg(50)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_LaunchToFirstFrame)->Arg(0)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

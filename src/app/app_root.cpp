@@ -132,6 +132,7 @@ void AppRoot::onStoresLoaded() {
   if (m_storesLoaded || m_disposed) return;
   NoteStore &notes = m_view.notes;
   m_startNoteId = Onboarding(m_view.settingsFile).createWelcomeNote(notes);
+  if (!m_options.capturedText.isEmpty()) m_startNoteId = notes.createNote(m_options.capturedText)->id;
   QSet<QString> live;
   for (const Note &note : notes.live()) live.insert(note->id);
   // Only to forget a default note that no longer exists.

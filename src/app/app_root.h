@@ -33,6 +33,9 @@ struct AppRootOptions {
   std::optional<bool> testHarness;
   // Runs the step once the next frame is drawn; a 0 ms timer when empty.
   std::function<void(std::function<void()>)> afterFrame;
+  // What was typed in the quick capture window before the stores were ready: a note of its
+  // own, the one opened, when not empty.
+  QString capturedText;
 };
 
 // The live part of the root view: it builds and owns the services, runs the background

@@ -47,6 +47,7 @@ void DesktopShell::start(SystemShutdownChannel *shutdown, AutostartEntry *autost
       if (m_hotkeyError) break;
       m_hotkeyError = registerHotkey(action, shortcuts->bindingFor(action));
     }
+    m_keysStoppedAtStart = m_hotkeyError.has_value();
   }
   m_hasTrayHost = m_trayHost && m_trayHost->isAvailable();
   m_trayHostAsked = true;
@@ -98,13 +99,22 @@ std::optional<QString> DesktopShell::registerHotkey(ShortcutAction action, const
 
 std::optional<QString> DesktopShell::reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo) {
   const bool panel = action == ShortcutAction::openMenuBarPanel;
-  m_hotkeyError = registerHotkey(action, panel ? std::nullopt : combo);
+  // The panel is only reached through the tray's place: its key is held while the icon shows.
+  m_hotkeyError = registerHotkey(action, panel && !m_trayVisible ? std::nullopt : combo);
+  if (!m_hotkeyError) m_keysStoppedAtStart = false;
   if (panel && m_tray) m_tray->refreshTooltip();
   notifyChanged();
   return m_hotkeyError;
 }
 
 bool DesktopShell::isHotkeyTaken(ShortcutAction action) const { return m_hotkeys && m_hotkeys->isTaken(action); }
+
+bool DesktopShell::isHotkeyHeld(ShortcutAction action) const { return m_hotkeys && m_hotkeys->isRegistered(action); }
+
+std::optional<QRect> DesktopShell::trayIconGeometry() const {
+  if (!m_trayVisible || !m_trayHost) return std::nullopt;
+  return m_trayHost->iconGeometry();
+}
 
 void DesktopShell::applyTray() {
   if (m_disposed) return;
@@ -116,7 +126,11 @@ void DesktopShell::applyTray() {
   if (!want) {
     if (MenuBarPanelChannel *panel = m_panel.data()) panel->hide();
   }
-  (void)registerHotkey(ShortcutAction::openMenuBarPanel, std::nullopt);
+  // The panel's key is held while the icon shows, unless a refusal at start stopped the keys.
+  const bool holdPanelKey = m_trayVisible && m_shortcuts && !m_keysStoppedAtStart;
+  const std::optional<KeyCombo> panelKey =
+      holdPanelKey ? m_shortcuts->bindingFor(ShortcutAction::openMenuBarPanel) : std::nullopt;
+  if (std::optional<QString> refused = registerHotkey(ShortcutAction::openMenuBarPanel, panelKey)) m_hotkeyError = refused;
   if (m_tray) m_tray->refreshTooltip();
   notifyChanged();
   // Without the tray a hidden window could not be reached again.

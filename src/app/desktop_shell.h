@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -120,6 +121,10 @@ public:
   // From the shortcut settings: keeps the answer as the shell's hotkey error.
   std::optional<QString> reregisterHotkey(ShortcutAction action, const std::optional<KeyCombo> &combo);
   [[nodiscard]] bool isHotkeyTaken(ShortcutAction action) const;
+  // Whether the desktop holds the action's key for this application now.
+  [[nodiscard]] bool isHotkeyHeld(ShortcutAction action) const;
+  // Where the tray shows its icon, when the icon shows and the tray tells.
+  [[nodiscard]] std::optional<QRect> trayIconGeometry() const;
   [[nodiscard]] const std::optional<QString> &hotkeyError() const { return m_hotkeyError; }
   // Nothing on success, else the text for the person.
   std::optional<QString> setAutostart(bool on);
@@ -149,6 +154,8 @@ private:
   QPointer<MenuBarPanelChannel> m_panel;
   std::unique_ptr<SystemHotkeys> m_hotkeys;
   std::optional<QString> m_hotkeyError;
+  // A refusal at start stops the later keys (the panel's too) until a key is set again.
+  bool m_keysStoppedAtStart = false;
   std::optional<bool> m_trayWanted;
   bool m_hasTrayHost = false;
   bool m_trayHostAsked = false;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/shortcut_settings.h"
+#include "platform/menu_bar_panel_channel.h"
 #include "platform/system_shutdown.h"
 #include "settings/app_settings.h"
 #include "store/json_file_store.h"
@@ -327,6 +328,7 @@ TEST_F(ShellDesktopTest, WithoutATrayHostCloseSavesAndEnds) {
 
 TEST_F(ShellDesktopTest, StartRegistersOpenAndNewNoteAndTheirKeysAct) {
   wire();
+  settings->setKeepRunningInBackground(false);
   shell->start(&shutdown, nullptr, shortcuts.get());
   EXPECT_EQ(keys.calls, (QStringList{QStringLiteral("register veverized.openApp"),
                                      QStringLiteral("register veverized.newNoteAnywhere")}));
@@ -340,10 +342,64 @@ TEST_F(ShellDesktopTest, StartRegistersOpenAndNewNoteAndTheirKeysAct) {
   ASSERT_TRUE(keys.press(0x70011, {HotkeyModifier::alt, HotkeyModifier::shift}));
   EXPECT_EQ(newNotes, 1);
 
-  // The menu-bar panel's key is only ever removed.
+  // Without the tray the menu-bar panel's key is not held, even when rebound.
   KeyCombo panelKey = ShortcutSettings::defaultFor(ShortcutAction::openMenuBarPanel);
   EXPECT_EQ(shell->reregisterHotkey(ShortcutAction::openMenuBarPanel, panelKey), std::nullopt);
   EXPECT_FALSE(keys.calls.contains(QStringLiteral("register veverized.openMenuBarPanel")));
+}
+
+// The panel's key goes with the tray icon: held while it shows, given back when it goes.
+TEST_F(ShellDesktopTest, PanelKeyIsHeldWhileTheTrayShowsAndOpensThePanel) {
+  wire();
+  tuvo::testing::FakePanelHost panelHost;
+  MenuBarPanelChannel panel(panelHost, QtScheduler::instance());
+  shell->setPanel(&panel);
+  settings->setKeepRunningInBackground(true);
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  ASSERT_TRUE(shell->trayVisible());
+  EXPECT_TRUE(keys.calls.contains(QStringLiteral("register veverized.openMenuBarPanel")));
+  EXPECT_TRUE(shell->isHotkeyHeld(ShortcutAction::openMenuBarPanel));
+  const QList<HotkeyModifier> altShift{HotkeyModifier::alt, HotkeyModifier::shift};
+  ASSERT_TRUE(keys.press(0x7002C, altShift));
+  waitUntil([&] { return panel.isShown(); });
+  EXPECT_TRUE(panel.isShown());
+
+  // Rebinding re-registers it at once; the old key is free again.
+  KeyCombo moved = ShortcutSettings::defaultFor(ShortcutAction::openMenuBarPanel);
+  moved.logicalKey = 'p';
+  moved.physicalKey = 0x70013;
+  EXPECT_EQ(shell->reregisterHotkey(ShortcutAction::openMenuBarPanel, moved), std::nullopt);
+  EXPECT_FALSE(keys.press(0x7002C, altShift));
+  EXPECT_TRUE(keys.press(0x70013, altShift));
+
+  // A key another application holds is refused and counts as taken.
+  keys.heldElsewhere.insert({0x70014, altShift});
+  moved.physicalKey = 0x70014;
+  EXPECT_EQ(shell->reregisterHotkey(ShortcutAction::openMenuBarPanel, moved), kHotkeyTakenText);
+  EXPECT_EQ(shell->hotkeyError(), kHotkeyTakenText);
+  EXPECT_TRUE(keys.press(0x70013, altShift)) << "the refused change should keep the earlier key";
+
+  // The tray goes: the panel hides and the key is given back.
+  settings->setKeepRunningInBackground(false);
+  EXPECT_FALSE(panel.isShown());
+  EXPECT_FALSE(shell->isHotkeyHeld(ShortcutAction::openMenuBarPanel));
+  EXPECT_TRUE(keys.registered.find(QStringLiteral("veverized.openMenuBarPanel")) == keys.registered.end());
+  settings->setKeepRunningInBackground(true);
+  EXPECT_TRUE(shell->isHotkeyHeld(ShortcutAction::openMenuBarPanel));
+}
+
+TEST_F(ShellDesktopTest, PanelKeyFollowsTheOtherKeysRefusalAndTheTraysPlace) {
+  wire();
+  tray.geometry = QRect(1577, 1, 22, 22);
+  keys.heldElsewhere.insert({0x7000F, {HotkeyModifier::alt, HotkeyModifier::shift}});
+  shell->start(&shutdown, nullptr, shortcuts.get());
+  ASSERT_TRUE(shell->trayVisible());
+  // The first refusal stops the rest, the panel's key too.
+  EXPECT_FALSE(keys.calls.contains(QStringLiteral("register veverized.openMenuBarPanel")));
+  EXPECT_FALSE(shell->isHotkeyHeld(ShortcutAction::openMenuBarPanel));
+  EXPECT_EQ(shell->trayIconGeometry(), std::optional<QRect>(QRect(1577, 1, 22, 22)));
+  settings->setKeepRunningInBackground(false);
+  EXPECT_EQ(shell->trayIconGeometry(), std::nullopt) << "no place without the icon";
 }
 
 TEST_F(ShellDesktopTest, AFinishedMoveOrResizeKeepsTheTrayAndTheKeys) {

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -155,6 +157,67 @@ TEST_F(TraySessionTest, UnderATrayHostTheCloseHidesAndTheMenuMakesANoteAndQuits)
   chooseFromTrayMenu(3);  // Open, New Note, Quit: the separator is passed over
   expectCleanEnd(again);
   EXPECT_TRUE(holdsNoteWith(QStringLiteral("quit note")));
+}
+
+// The panel's key with the tray shown: from anywhere, typed into, dismissed and toggled;
+// with the tray turned off the key is given back to the desktop.
+TEST_F(TraySessionTest, ThePanelKeyOpensThePanelWhileTheTrayShowsAndIsGivenBackWithout) {
+  const DesktopSession::Parts parts{.tray = true};
+  if (!ready(parts)) GTEST_SKIP();
+  const QString holder = QDir(QFileInfo(program()).absolutePath()).filePath(QStringLiteral("tuvo-key-holder"));
+  if (!QFile::exists(holder)) GTEST_SKIP() << "the key holder is not built";
+  QProcess app;
+  ASSERT_TRUE(startApp(app, parts));
+  ASSERT_TRUE(waitLong([this] { return iconInTray(); }, 15000)) << "the icon is not in the tray";
+  const auto panelShown = [this] { return !session.visibleWindow(QStringLiteral("Menu bar panel")).isEmpty(); };
+  const auto pressPanelKey = [this] { (void)session.xdotool({QStringLiteral("key"), QStringLiteral("alt+shift+space")}); };
+  QThread::msleep(500);
+
+  pressPanelKey();
+  ASSERT_TRUE(waitLong(panelShown, 5000)) << "Alt+Shift+Space did not show the panel";
+  QThread::msleep(400);
+  (void)session.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                         QStringLiteral("panel note")});
+  (void)session.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  QThread::msleep(300);
+  EXPECT_TRUE(panelShown()) << "the panel went while it was typed into";
+  (void)session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+  EXPECT_TRUE(waitLong([&] { return !panelShown(); }, 5000)) << "Escape did not hide the panel";
+
+  // The key toggles it.
+  pressPanelKey();
+  EXPECT_TRUE(waitLong(panelShown, 5000)) << "the key did not show the panel again";
+  QThread::msleep(400);
+  pressPanelKey();
+  EXPECT_TRUE(waitLong([&] { return !panelShown(); }, 5000)) << "the key did not hide the panel";
+
+  app.terminate();
+  expectCleanEnd(app);
+  EXPECT_TRUE(holdsNoteWith(QStringLiteral("panel note")));
+
+  // Without the tray the key does nothing, and another program may take it.
+  json::Object settings = settingsFile();
+  settings.insert(QStringLiteral("keepRunningInBackground.v1"), false);
+  {
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json::encodeUtf8(settings));
+  }
+  QProcess again;
+  start(again);
+  ASSERT_TRUE(shownWithin(30000));
+  QThread::msleep(1500);  // the shell has started
+  // Pressed from anywhere: the window keeps its own binding of the key while it has the focus.
+  (void)session.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                         session.visibleWindow(QStringLiteral("Tuvo Notes"))});
+  QThread::msleep(300);
+  pressPanelKey();
+  QThread::msleep(1500);
+  EXPECT_FALSE(panelShown()) << "the key opened the panel without the tray";
+  EXPECT_TRUE(session.startHelper(holder, {QStringLiteral("alt+shift+space")}, "held"))
+      << "the application still holds the key: " << session.failure().toStdString();
+  again.terminate();
+  expectCleanEnd(again);
 }
 
 TEST_F(TraySessionTest, WithoutATrayHostTheCloseSavesAndEnds) {

@@ -137,22 +137,49 @@ QFuture<void> JsonFileStore::load() {
   }
   m_path = folder + QLatin1Char('/') + m_name;
 
-  std::optional<QByteArray> bytes;
-  bool linked = false;
-  try {
-    linked = m_files->isLink(m_path);
-    // A link is still read through: what it leads to may be the person's notes.
-    bytes = m_files->read(m_path);
-  } catch (const std::exception &error) {
+  struct Read {
+    bool linked = false;
+    std::optional<QByteArray> bytes;
+    std::optional<QString> failure;
+  };
+  auto read = [files = m_files, path = m_path] {
+    Read out;
+    try {
+      out.linked = files->isLink(path);
+      // A link is still read through: what it leads to may be the person's notes.
+      out.bytes = files->read(path);
+    } catch (const std::exception &error) {
+      out.failure = QString::fromUtf8(error.what());
+    }
+    return out;
+  };
+  if (!m_options.readOnWorker) {
+    Read done = read();
+    loadRead(promise, done.linked, std::move(done.bytes), std::move(done.failure));
+    return *m_loading;
+  }
+  auto *watcher = new QFutureWatcher<Read>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise] {
+    watcher->deleteLater();
+    Read done = watcher->result();
+    loadRead(promise, done.linked, std::move(done.bytes), std::move(done.failure));
+  });
+  watcher->setFuture(QtConcurrent::run(read));
+  return *m_loading;
+}
+
+void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linked, std::optional<QByteArray> bytes,
+                             std::optional<QString> failure) {
+  if (failure) {
     if (linked) {
-      logFailure(QStringLiteral("could not read %1: ").arg(m_name), QString::fromUtf8(error.what()));
+      logFailure(QStringLiteral("could not read %1: ").arg(m_name), *failure);
       keepInTheWayAside(InTheWay::link);
     } else {
-      keepUnreadableAside(QString::fromUtf8(error.what()));
+      keepUnreadableAside(*failure);
     }
     restoreUnsavedCopy(false);
     promise->finish();
-    return *m_loading;
+    return;
   }
   auto apply = [this, promise, linked](const Decoded &decoded) {
     switch (decoded.kind) {
@@ -199,7 +226,6 @@ QFuture<void> JsonFileStore::load() {
       return decoded;
     }));
   }
-  return *m_loading;
 }
 
 std::optional<QString> JsonFileStore::keepUnsavedCopy() const {

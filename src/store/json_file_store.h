@@ -4,6 +4,7 @@
 #include "core/time/scheduler.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -44,6 +45,8 @@ struct JsonFileStoreOptions {
   // Where the data goes when the file cannot take it at quit, first that works; the newest
   // copy found at load is put back into the data before any reader sees it.
   QStringList unsavedCopyFolders = {};
+  // The file is read on a worker, so that a slow disk does not hold up the first frame.
+  bool readOnWorker = false;
 };
 
 class JsonFileStore : public QObject {
@@ -143,6 +146,9 @@ private:
   Options m_options;
   Scheduler *m_scheduler;
   std::shared_ptr<StoreFiles> m_files;
+  // Goes on from the file's bytes (none: no file) once they are read.
+  void loadRead(std::shared_ptr<QPromise<void>> promise, bool linked, std::optional<QByteArray> bytes,
+                std::optional<QString> failure);
   QString m_path;
   json::Object m_data;
   bool m_dirty = false;

@@ -4,6 +4,7 @@
 // shell tests.
 #include "platform/desktop/system_hotkeys.h"
 #include "platform/desktop/tray_icon.h"
+#include "platform/menu_bar_panel_channel.h"
 
 #include <QStringList>
 
@@ -48,6 +49,7 @@ public:
   QStringList calls;
   QList<TrayMenuItem> menu;
   QString tooltip;
+  std::optional<QRect> geometry;  // where the desktop says the icon is
   std::function<void(const TrayEvent &)> onEvent;
 
   bool isAvailable() override { return available; }
@@ -70,6 +72,7 @@ public:
   }
   void popUpMenu() override { step(QStringLiteral("popUpMenu")); }
   void destroyIcon() override { step(QStringLiteral("destroyIcon")); }
+  std::optional<QRect> iconGeometry() override { return geometry; }
 
   void send(TrayEvent::Kind kind, int id = 0) {
     if (onEvent) onEvent({kind, id});
@@ -86,6 +89,19 @@ private:
     calls << call;
     if (!failing.isEmpty() && call.startsWith(failing)) throw std::runtime_error("the tray host failed");
   }
+};
+
+// A panel window that is always there; it counts what it was asked.
+class FakePanelHost final : public PanelHost {
+public:
+  int shows = 0;
+  int hides = 0;
+  bool isSupported() override { return true; }
+  std::optional<int> show(double, bool) override { return ++shows; }
+  bool hasView(int) override { return true; }
+  void reveal() override {}
+  void hide() override { ++hides; }
+  void resize(double) override {}
 };
 
 }  // namespace tuvo::testing

@@ -14,6 +14,7 @@
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
 #include "app/views/app_voice_notes.h"
+#include "app/views/quick_capture_window.h"
 #include "app/views/window_home_dialogs.h"
 #include "app/views/window_home_toasts.h"
 #include "app/wiring/archive_wiring.h"
@@ -40,6 +41,7 @@
 #include "core/log.h"
 #include "core/private_files.h"
 #include "core/time/clock.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
 #include "ai/chats/chat_store.h"
@@ -52,6 +54,7 @@
 #include "platform/desktop/window_zoom.h"
 #include "platform/linux_platform_channels.h"
 #include "platform/qt_window_manager.h"
+#include "platform/system_shutdown.h"
 #include "settings/app_settings.h"
 #include "settings/window_placement.h"
 #include "sharing/join_links.h"
@@ -69,6 +72,7 @@
 #include "voice/voice_folder.h"
 #include "voice/voice_settings.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
@@ -246,6 +250,7 @@ QFuture<void> AppEntry::start() {
   storeOptions.folder = m_options.folder;
   storeOptions.scheduler = m_options.scheduler;
   storeOptions.files = m_options.files;
+  storeOptions.readOnWorker = true;
   // Other places than the data folder, so that a full disk there still leaves one of them.
   storeOptions.unsavedCopyFolders = {
       QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/unsaved"),
@@ -289,6 +294,7 @@ QFuture<void> AppEntry::start() {
   layout->setContentsMargins(0, 0, 0, 0);
   (void)m_window->winId();
   m_windowManager = std::make_unique<QtWindowManager>(m_window->windowHandle());
+  showQuickCapture();
   m_notes->load().then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
     // A store that cannot load ends the start-up; the file store has kept the file aside.
     started->setException(std::make_exception_ptr(std::runtime_error("the notes could not be loaded")));
@@ -333,6 +339,84 @@ void AppEntry::buildVoiceServices() {
   }
 }
 
+QuickCaptureWindow *AppEntry::quickCapture() const { return m_quickCapture.data(); }
+
+QString AppEntry::captureDraftPath() const { return supportFolder() + QStringLiteral("/quick-capture-draft.txt"); }
+
+void AppEntry::keepCaptureDraft() {
+  if (!m_quickCapture || m_captureText.isEmpty()) return;
+  try {
+    writeFileAtomically(captureDraftPath(), m_captureText.toUtf8());
+    // A note's words: for this user alone, as everything else kept here.
+    QFile::setPermissions(captureDraftPath(), QFile::ReadOwner | QFile::WriteOwner);
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not keep the quick note: "), error);
+  }
+}
+
+void AppEntry::takeBackCaptureDraft() {
+  // Our own file, still read no further than a note could sensibly be.
+  constexpr qint64 kLongest = 4 * 1024 * 1024;
+  QFile draft(captureDraftPath());
+  if (!draft.exists() || !draft.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = draft.read(kLongest);
+  m_captureText = QString::fromUtf8(bytes);
+  m_draftTakenBack = true;
+}
+
+void AppEntry::showQuickCapture() {
+  takeBackCaptureDraft();
+  // Before the shell listens, the end of the session keeps the text and ends at once: there
+  // is nothing else to save yet.
+  if (SystemShutdownChannel *shutdown = m_options.shutdown) {
+    connect(shutdown, &SystemShutdownChannel::saveRequested, this, [this] { keepCaptureDraft(); });
+    connect(shutdown, &SystemShutdownChannel::shutdownRequested, this, [this, shutdown] {
+      if (!m_quickCapture) return;
+      keepCaptureDraft();
+      shutdown->quit(0);
+    });
+  }
+  // Outside the window's layout: a layout gives the hidden window size constraints, and the
+  // window then sends the place it was made with, (0, 0), over the placement below.
+  m_quickCapture = new QuickCaptureWindow(m_captureText, desktopWindowColour().lightnessF() < 0.5, m_window.get());
+  // The settings are not read yet: the default size at the middle of the right edge, where
+  // a first start puts the window. A saved place is taken once the settings are read.
+  m_window->resize(m_settings->windowSize().toSize());
+  QWindow *native = m_window->windowHandle();
+  if (native) native->resize(m_window->size());
+  try {
+    m_windowManager->alignRightMiddle();
+  } catch (const std::exception &error) {
+    logFailure(QStringLiteral("could not place the window on the right: "), error);
+  }
+  if (native) m_placedAt = native->geometry().topLeft();
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+QFuture<void> AppEntry::placeShownWindow() {
+  return askIsWayland(m_channels).then(this, [this](bool wayland) {
+    const std::optional<WindowBounds> saved = m_settings->savedWindowBounds();
+    const bool elsewhere = saved && QPoint(qRound(saved->left), qRound(saved->top)) != m_placedAt;
+    if (!wayland && elsewhere && validateSavedDisplay(*m_windowManager, *saved)) {
+      // A shown window's move is the window manager's to interpret, and its geometry is
+      // known only once it answers: hidden, the window is placed as a new one is.
+      m_window->hide();
+      try {
+        m_windowManager->setPosition(QPointF(saved->left, saved->top));
+      } catch (const std::exception &error) {
+        logFailure(QStringLiteral("could not restore the window position: "), error);
+      }
+    }
+    try {
+      m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, wayland));
+    } catch (const std::exception &error) {
+      logFailure(QStringLiteral("could not read the initial window bounds: "), error);
+    }
+  });
+}
+
 void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
   m_settings->load();
   m_shortcuts->load();
@@ -349,12 +433,17 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
   };
   keepOnTop();
   connect(m_settings.get(), &Observable::changed, this, keepOnTop);
-  m_window->resize(m_settings->windowSize().toSize());
-  // The native window was made before the size was known and a hidden widget does not pass
-  // its size on: without this the first placement counts with the default size and the
-  // window lands low and past the right edge.
-  if (QWindow *native = m_window->windowHandle()) native->resize(m_window->size());
-  restoreWindow(*m_settings, *m_windowManager, m_channels).then(this, [this, started] {
+  // A shown window is resized only when the saved size differs: a resize also sends the
+  // place the widget last heard of, which may be from before the window manager answered.
+  if (const QSize size = m_settings->windowSize().toSize(); size != m_window->size()) {
+    m_window->resize(size);
+    // The native window was made before the size was known and a hidden widget does not
+    // pass its size on: without this the first placement counts with the default size and
+    // the window lands low and past the right edge.
+    if (QWindow *native = m_window->windowHandle()) native->resize(m_window->size());
+  }
+  QFuture<void> placed = m_placedAt ? placeShownWindow() : restoreWindow(*m_settings, *m_windowManager, m_channels);
+  placed.then(this, [this, started] {
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -390,10 +479,20 @@ void AppEntry::buildRoot() {
   options.scheduler = m_options.scheduler;
   options.channels = m_channels;
   options.testHarness = m_options.testHarness;
+  // The main view takes the quick capture's place; what was typed there becomes a note.
+  options.capturedText = m_captureText;
+  delete m_quickCapture.data();
+
   RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
                 shell(),         *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
   m_root->init();
+  if (m_draftTakenBack) {
+    // Gone only once the note it became is on the disk.
+    m_settingsFile->flush().then(this, [path = captureDraftPath()](bool saved) {
+      if (saved) QFile::remove(path);
+    });
+  }
   m_shellView = new AppShellView(*m_root, *m_settings, m_window.get());
   m_window->layout()->addWidget(m_shellView);
   m_context->root = m_root.get();

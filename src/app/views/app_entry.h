@@ -6,6 +6,8 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QPromise>
 #include <QWidget>
 #include <QStringList>
@@ -20,6 +22,7 @@ namespace tuvo {
 class AppAccount;
 class AppHomeSession;
 class AppRoot;
+class QuickCaptureWindow;
 class AppSettings;
 struct AppTransferParts;
 class AppVoiceNotes;
@@ -171,6 +174,8 @@ public:
   // The application's one window; the shell view fills it once the root exists.
   [[nodiscard]] QWidget *window() const { return m_window.get(); }
   [[nodiscard]] AppShellView *shellView() const { return m_shellView; }
+  // The editor the window shows while the stores load; null once the main view is there.
+  [[nodiscard]] QuickCaptureWindow *quickCapture() const;
   [[nodiscard]] HomeWorkspace *home() const;
   [[nodiscard]] HomeWorkspaceView *homeView() const;
   // The session states the workspace shows, following the account session; null before the
@@ -211,6 +216,16 @@ private:
   // What the shell writes before the settings file, whichever way the application quits.
   QFuture<void> saveOwnFilesBeforeQuit();
   void openWindow(std::shared_ptr<QPromise<void>> started);
+  // The window with the quick capture editor, placed and shown before the stores load.
+  void showQuickCapture();
+  // A session that ends before the stores are ready keeps what was typed in this file; the
+  // next start takes it back into the quick capture, and removes the file once it is saved.
+  [[nodiscard]] QString captureDraftPath() const;
+  void keepCaptureDraft();
+  void takeBackCaptureDraft();
+  // Places the shown window where it was saved (hidden meanwhile, so that the desktop places
+  // it as a new window) and stores its bounds.
+  QFuture<void> placeShownWindow();
   void buildVoiceServices();
   [[nodiscard]] QString supportFolder() const;
   // The features' wiring, in the order they are made and run; torn down in reverse.
@@ -259,6 +274,12 @@ private:
   AppShellView *m_shellView = nullptr;
   std::unique_ptr<QtWindowManager> m_windowManager;
   std::unique_ptr<HomeAssembly> m_home;
+  // What is typed before the stores are ready, and the window's page for it until then.
+  QString m_captureText;
+  QPointer<QuickCaptureWindow> m_quickCapture;
+  // Where the window was put before it was first shown.
+  std::optional<QPoint> m_placedAt;
+  bool m_draftTakenBack = false;
   bool m_started = false;
   bool m_isWayland = false;
   std::optional<double> m_fittedZoom;

@@ -3,6 +3,7 @@
 // anywhere with xdotool. The test runs itself again inside the display it starts.
 #include "app/desktop_shell.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/inside_x_session.h"
 #include "model/note_store.h"
 #include "platform/desktop/shortcut_settings.h"
 #include "platform/desktop/system_hotkeys.h"
@@ -21,60 +22,9 @@
 namespace tuvo {
 namespace {
 
-const char *const kInsideSession = "TUVO_TEST_INSIDE_X_SESSION";
-
-QString keyHolder() {
-  const QString candidate = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../bin/tuvo-key-holder"));
-  return QFile::exists(candidate) ? QDir::cleanPath(candidate) : QString();
-}
-
-// Real key presses on the display, delivered wherever the X server sends them.
-void pressAnywhere(const QString &keys) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-  ASSERT_TRUE(xdotool.waitForFinished(10000));
-}
-
-bool eventually(const std::function<bool()> &done, int ms = 5000) {
-  return DesktopSession::waitFor(done, ms, true);
-}
-
-template <typename W = QWidget>
-W *named(QWidget *window, const char *name) {
-  for (W *w : window->findChildren<W *>(QString::fromLatin1(name)))
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-// Starts the display, holds Alt+Shift+N there from a second client, and runs this test again
-// on that display.
-void runInsideASession(const std::string &testName) {
-  const DesktopSession::Parts parts;
-  if (const QString missing = DesktopSession::missingTools(parts); !missing.isEmpty())
-    GTEST_SKIP() << "missing (scripts/packages.txt): " << missing.toStdString();
-  if (keyHolder().isEmpty()) GTEST_SKIP() << "the key holder is not built";
-  DesktopSession session(QProcessEnvironment::systemEnvironment());
-  ASSERT_TRUE(session.start(parts)) << session.failure().toStdString();
-  ASSERT_TRUE(session.startHelper(keyHolder(), {QStringLiteral("alt+shift+n")}, "held")) << session.failure().toStdString();
-  QProcessEnvironment inside = session.environment();
-  inside.insert(QString::fromLatin1(kInsideSession), QStringLiteral("1"));
-  QProcess self;
-  DesktopSession::endWithThisProcess(self);
-  self.setProcessEnvironment(inside);
-  self.setProcessChannelMode(QProcess::MergedChannels);
-  self.start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--gtest_filter=") + QString::fromStdString(testName)});
-  ASSERT_TRUE(self.waitForFinished(180000)) << "the run inside the display did not end";
-  const QByteArray said = self.readAll();
-  EXPECT_EQ(self.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(self.exitCode(), 0) << said.toStdString();
-  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
-}
-
 TEST(AppHotkeyRefusalTest, AHeldKeyIsShownAsTakenTheOtherStillWorksAndARebindWorksFromAnywhere) {
-  const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  if (qEnvironmentVariable(kInsideSession) != u"1") {
-    runInsideASession(std::string(info->test_suite_name()) + "." + info->name());
+  if (!insideXSession()) {
+    runInsideXSession({}, {QStringLiteral("alt+shift+n")});
     return;
   }
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -109,22 +59,8 @@ TEST(AppHotkeyRefusalTest, AHeldKeyIsShownAsTakenTheOtherStillWorksAndARebindWor
   pressAnywhere(QStringLiteral("alt+shift+l"));
   EXPECT_TRUE(eventually([&] { return window->isVisible(); })) << "Alt+Shift+L did not bring the window back";
   spinEvents(300);
-  // The recorder is typed into as a person would: the window has the X focus.
-  QProcess::execute(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
-  ASSERT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-
   // The taken row gets a free combination through its recorder, typed on the display.
-  QWidget *recorder = named(window, "shortcut-newNoteAnywhere");
-  ASSERT_NE(recorder, nullptr);
-  QTest::mouseClick(recorder, Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return named(window, "shortcut-recording-note") != nullptr; }));
-  spinEvents(200);
-  pressAnywhere(QStringLiteral("alt+shift+j"));
-  ASSERT_TRUE(eventually([&] {
-    const std::optional<KeyCombo> now = app->shortcuts().bindingFor(ShortcutAction::newNoteAnywhere);
-    return now && now->compactLabel() != ShortcutSettings::defaultFor(ShortcutAction::newNoteAnywhere).compactLabel();
-  })) << "the recorder stored nothing";
+  ASSERT_NO_FATAL_FAILURE(rebindThroughRecorder(*app, window, ShortcutAction::newNoteAnywhere, QStringLiteral("alt+shift+j")));
   const std::optional<KeyCombo> stored = app->shortcuts().bindingFor(ShortcutAction::newNoteAnywhere);
   EXPECT_TRUE(stored->alt && stored->shift && !stored->control && !stored->meta);
   EXPECT_FALSE(shell->isHotkeyTaken(ShortcutAction::newNoteAnywhere));

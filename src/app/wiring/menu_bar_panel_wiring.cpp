@@ -24,6 +24,10 @@ MenuBarPanelWiring::~MenuBarPanelWiring() = default;
 void MenuBarPanelWiring::beforeRoot() {
   m_host = std::make_unique<QtPanelHost>(m_context.entry.isWayland());
   m_host->setContent([this](QWidget &window) { buildPanel(window); });
+  m_host->setAnchor([&entry = m_context.entry]() -> std::optional<QRect> {
+    const DesktopShell *shell = entry.shell();
+    return shell ? shell->trayIconGeometry() : std::nullopt;
+  });
   m_panel = std::make_unique<MenuBarPanelChannel>(*m_host, m_context.scheduler);
   m_host->setChannel(m_panel.get());
   if (DesktopShell *shell = m_context.entry.shell()) shell->setPanel(m_panel.get());
@@ -73,10 +77,11 @@ void MenuBarPanelWiring::buildPanel(QWidget &window) {
       if (commands.showTasks) commands.showTasks();
     });
   };
-  // The panel's own key is never held from anywhere here, so the panel does not offer it.
+  // The panel offers its own key only while the desktop holds it for us (with the tray icon).
   in.isHotkeyTaken = [&entry](ShortcutAction action) {
     const DesktopShell *shell = entry.shell();
-    return action == ShortcutAction::openMenuBarPanel || !shell || shell->isHotkeyTaken(action);
+    if (!shell) return true;
+    return action == ShortcutAction::openMenuBarPanel ? !shell->isHotkeyHeld(action) : shell->isHotkeyTaken(action);
   };
   in.recorder = c.voiceRecorder ? &c.voiceRecorder->recorder() : nullptr;
   in.clock = &c.scheduler.clock();

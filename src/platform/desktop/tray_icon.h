@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tuvo {
 
@@ -36,6 +38,8 @@ public:
   // Without bringing the application to the front.
   virtual void popUpMenu() = 0;
   virtual void destroyIcon() = 0;
+  // Where the icon is on the screen; none when the desktop does not tell.
+  [[nodiscard]] virtual std::optional<QRect> iconGeometry() { return std::nullopt; }
 };
 
 // The tray icon with its small menu: open, new note, quit.

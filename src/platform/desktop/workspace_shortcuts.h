@@ -52,8 +52,8 @@ struct WorkspaceShortcutActions {
   Action toggleAlwaysOnTop;
   Action deleteNote;
   Action toggleTuvoAi;
-  // The panel's key from anywhere is never grabbed system-wide here; in the window it opens
-  // the panel rather than typing a blank.
+  // The panel's key is held from anywhere only while the tray icon shows; in the window it
+  // opens the panel rather than typing a blank.
   Action openMenuBarPanel;
 
   // Bare keys, only when no text field or other control wants them.

@@ -16,7 +16,7 @@ const QList<ShortcutSectionGroup> &shortcutSectionGroups() {
   using SA = ShortcutAction;
   static const QList<ShortcutSectionGroup> groups = {
       {ShortcutGroup::fromAnywhere, QStringLiteral("From anywhere"),
-       QStringLiteral("Work even when another app is in front"), {SA::openApp, SA::newNoteAnywhere}},
+       QStringLiteral("Work even when another app is in front"), {SA::openApp, SA::newNoteAnywhere, SA::openMenuBarPanel}},
       {ShortcutGroup::notesAndSearch, QStringLiteral("Notes and search"), std::nullopt,
        {SA::newNote, SA::findNotes, SA::findInNote, SA::newTask, SA::newDrawing, SA::toggleTuvoAi, SA::deleteNote}},
       {ShortcutGroup::tabsAndPanes, QStringLiteral("Tabs and panes"), std::nullopt,

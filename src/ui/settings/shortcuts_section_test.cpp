@@ -159,11 +159,11 @@ TEST_F(ShortcutsSectionTest, SearchMatchesTitlesAndPressedKeys) {
   EXPECT_FALSE(state.captureKey(sectionPress(Qt::Key_A)));  // capture is off: the field types
 
   EXPECT_EQ(noShortcutMatchText(QStringLiteral(" qq ")), QStringLiteral("No shortcut is called or set to “ qq ”."));
-  // Every listed action once; the panel and the camera never.
+  // Every listed action once; the camera never. The panel's key is one of those from anywhere.
   QList<SA> listed;
   for (const ShortcutSectionGroup &g : shortcutSectionGroups()) listed.append(g.actions);
-  EXPECT_EQ(listed.size(), kShortcutActionCount - 2);
-  EXPECT_FALSE(listed.contains(SA::openMenuBarPanel));
+  EXPECT_EQ(listed.size(), kShortcutActionCount - 1);
+  EXPECT_EQ(shortcutSectionGroups().first().actions, (QList<SA>{SA::openApp, SA::newNoteAnywhere, SA::openMenuBarPanel}));
   EXPECT_FALSE(listed.contains(SA::openCamera));
 }
 

@@ -53,6 +53,7 @@ int main(int argc, char **argv) {
     else if (part == "shift") modifiers |= XCB_MOD_MASK_SHIFT;
     else if (part == "super") modifiers |= XCB_MOD_MASK_4;
     else if (part.size() == 1 && part[0] >= 'a' && part[0] <= 'z') keysym = xcb_keysym_t(part[0]);
+    else if (part == "space") keysym = xcb_keysym_t(' ');
     else {
       std::fprintf(stderr, "unknown part \"%s\"\n", part.c_str());
       return 2;

@@ -96,6 +96,14 @@ void QtTrayHost::popUpMenu() {
   if (m_menu) m_menu->popup(QCursor::pos());
 }
 
+std::optional<QRect> QtTrayHost::iconGeometry() {
+  // An embedded icon is a window of ours; a StatusNotifier item's place is the desktop's.
+  if (!m_icon || !m_icon->isVisible()) return std::nullopt;
+  const QRect place = m_icon->geometry();
+  if (!place.isValid() || place.isEmpty()) return std::nullopt;
+  return place;
+}
+
 void QtTrayHost::destroyIcon() {
   if (m_icon) m_icon->hide();
   dropLater(std::move(m_icon));

@@ -29,6 +29,7 @@ public:
   void setMenu(const QList<TrayMenuItem> &items) override;
   void popUpMenu() override;
   void destroyIcon() override;
+  [[nodiscard]] std::optional<QRect> iconGeometry() override;
 
 private:
   QSystemTrayIcon &icon();

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace tuvo {
 
@@ -191,10 +192,13 @@ private:
 
 }  // namespace
 
-// Notes and Tasks, each with its key hint.
+// Notes and Tasks, each with its key hint; the selected fill slides between them.
 class PanelTabSwitcher final : public QWidget {
 public:
-  PanelTabSwitcher(MenuBarPanelState &state, QWidget *parent) : QWidget(parent), m_state(state) {
+  static constexpr int kSlideMs = 120;
+
+  PanelTabSwitcher(MenuBarPanelState &state, QWidget *parent)
+      : QWidget(parent), m_state(state), m_slide(new QVariantAnimation(this)) {
     setFixedHeight(32);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -207,23 +211,61 @@ public:
       row->addWidget(segment, 1);
       m_segments.append({tab, segment});
     }
+    m_slide->setDuration(kSlideMs);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+      m_position = v.toDouble();
+      update();
+    });
+    m_position = selectedIndex();
     refresh();
   }
   void refresh() {
     for (const auto &[tab, segment] : m_segments) segment->setChecked(tab == m_state.tab());
+    const double target = selectedIndex();
+    if (target != m_slide->endValue().toDouble() || m_slide->state() != QAbstractAnimation::Running) {
+      m_slide->stop();
+      if (target != m_position) {
+        m_slide->setStartValue(m_position);
+        m_slide->setEndValue(target);
+        m_slide->start();
+      }
+    }
     update();
   }
+  // Between 0 (Notes) and 1 (Tasks) while it slides.
+  [[nodiscard]] double fillPosition() const { return m_position; }
 
 protected:
   void paintEvent(QPaintEvent *) override {
+    const UiTheme &ui = currentUiTheme(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(currentUiTheme(this).segmentTrack.toQColor());
+    p.setBrush(ui.segmentTrack.toQColor());
     p.drawRoundedRect(rect(), 7, 7);
+    if (m_segments.size() < 2) return;
+    const QRectF from = m_segments.first().second->geometry();
+    const QRectF to = m_segments.last().second->geometry();
+    const QRectF fill(from.left() + (to.left() - from.left()) * m_position, from.top(),
+                      from.width() + (to.width() - from.width()) * m_position, from.height());
+    if (!ui.isDark()) {
+      // A soft shadow one pixel down, its blur of two pixels drawn as widening rings.
+      QColor shade = ui.shadow.toQColor();
+      for (int ring = 2; ring >= 1; --ring) {
+        shade.setAlpha(ring == 2 ? 10 : 20);
+        p.setBrush(shade);
+        p.drawRoundedRect(fill.translated(0, 1).adjusted(-ring * 0.5, -ring * 0.5, ring * 0.5, ring * 0.5), 6 + ring * 0.5,
+                          6 + ring * 0.5);
+      }
+    }
+    p.setBrush(ui.fillSelected.toQColor());
+    p.drawRoundedRect(fill, 6, 6);
   }
 
 private:
+  [[nodiscard]] double selectedIndex() const { return m_state.tab() == PanelTab::tasks ? 1.0 : 0.0; }
+
   class Segment final : public QAbstractButton {
   public:
     Segment(const QString &name, QString hint, QWidget *parent) : QAbstractButton(parent), m_hint(std::move(hint)) {
@@ -238,15 +280,11 @@ private:
     [[nodiscard]] QSize sizeHint() const override { return {120, 28}; }
 
   protected:
+    // The selected fill is the switcher's; a segment draws its label and hint.
     void paintEvent(QPaintEvent *) override {
       const UiTheme &ui = currentUiTheme(this);
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
-      if (isChecked()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ui.fillSelected.toQColor());
-        p.drawRoundedRect(rect(), 6, 6);
-      }
       QFont label = font();
       label.setPixelSize(13);
       QFont hint = font();
@@ -269,7 +307,31 @@ private:
 
   MenuBarPanelState &m_state;
   QList<std::pair<PanelTab, Segment *>> m_segments;
+  QVariantAnimation *m_slide;
+  double m_position = 0;
 };
+
+namespace {
+
+// The dot of a running recording, in the theme's recording colour.
+class RecordingDotView final : public QWidget {
+public:
+  explicit RecordingDotView(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("menu-bar-recording-dot"));
+    setFixedSize(8, 8);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(currentUiTheme(this).dangerColour().toQColor());
+    p.drawEllipse(QRectF(rect()));
+  }
+};
+
+}  // namespace
 
 MenuBarPanel::MenuBarPanel(MenuBarPanelInputs inputs, QWidget *parent) : QWidget(parent), m_inputs(inputs) {
   setObjectName(QStringLiteral("menu-bar-panel"));
@@ -325,10 +387,7 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelInputs inputs, QWidget *parent) : QWidget
   auto *bar = new QHBoxLayout(m_recordingBar);
   bar->setContentsMargins(12, 0, 6, 0);
   bar->setSpacing(10);
-  auto *dot = new QWidget(m_recordingBar);
-  dot->setFixedSize(8, 8);
-  dot->setStyleSheet(QStringLiteral("background: #E5484D; border-radius: 4px;"));
-  bar->addWidget(dot);
+  bar->addWidget(new RecordingDotView(m_recordingBar));
   m_recordingTime = panelText(QString(), 14, ui.text.toQColor(), m_recordingBar);
   bar->addWidget(m_recordingTime);
   m_recordingSilent = panelText(QStringLiteral("Microphone is silent"), 13, ui.textSecondary.toQColor(), m_recordingBar);

@@ -469,7 +469,7 @@ TEST_F(SettingsPageTest, ShortcutRecorderSwapsFiltersAndShowsRefusals) {
     QApplication::processEvents();
   };
   ASSERT_NE(find(page, "shortcut-row-zoomIn"), nullptr);
-  EXPECT_EQ(find(page, "shortcut-row-openMenuBarPanel"), nullptr);
+  EXPECT_NE(find(page, "shortcut-row-openMenuBarPanel"), nullptr);  // listed from anywhere
   EXPECT_NE(find(page, "shortcut-note-openApp"), nullptr);  // taken by the desktop
 
   // Typing filters the rows and leaves the field focused.
