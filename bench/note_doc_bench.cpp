@@ -6,10 +6,12 @@
 //   load    those bytes into a new document whose text is read
 //   first edit  one unit typed in the middle of that document: a load that leaves the tree
 //           to be built on first use pays for it here
-//   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
-//           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array,
-//           read by applyOpsUtf8 as the sync engine reads a pulled payload; peers: their
-//           update of the whole history)
+//   encode  every operation the edits made, as wire bytes (NoteDoc: the operations as one
+//           UTF-8 JSON array, as the sync engine pushes them; peers: their update of the whole
+//           history): the sending device's work, timed on its own
+//   remote  those bytes parsed and applied to a fresh document whose text is read, what the
+//           receiving device does (NoteDoc: applyOpsUtf8, as the sync engine reads a pulled
+//           payload)
 //   load+edit  load and first edit together
 // Sequential traces run the steps in that order on every side, so that save and load start
 // from the document as the edits left it: after the remote step they would meet what that
@@ -59,6 +61,7 @@ using Trace = EditingTrace;
 struct Sample {
   double localMs = 0;
   double remoteMs = 0;
+  double encodeMs = 0;
   double saveMs = 0;
   double loadMs = 0;
   double firstEditMs = 0;
@@ -108,6 +111,8 @@ Sample runSequential(const Trace &t) {
   timer.restart();
   // The edits' operations are the local side's: freeing them is not the remote's work.
   const QByteArray wire = json::encodeUtf8(json::Value(ops));
+  s.encodeMs = msSince(timer);
+  timer.restart();
   NoteDoc remote(QStringLiteral("remote"), limits());
   (void)remote.applyOpsUtf8(wire);
   const QString remoteText = remote.text();
@@ -157,6 +162,7 @@ double documentBytes(const Trace &t) {
 struct Medians {
   double localMs = 0;
   double remoteMs = 0;
+  double encodeMs = 0;
   double saveMs = 0;
   double loadMs = 0;
   double firstEditMs = 0;
@@ -187,6 +193,7 @@ public:
       Medians m;
       m.localMs = counter("local_ms");
       m.remoteMs = counter("remote_ms");
+      m.encodeMs = counter("encode_ms");
       m.saveMs = counter("save_ms");
       m.loadMs = counter("load_ms");
       m.firstEditMs = counter("first_edit_ms");
@@ -218,6 +225,7 @@ void registerAll() {
       if (!s.ok) state.SkipWithError("a document differs from endContent");
       state.counters["local_ms"] = s.localMs;
       state.counters["remote_ms"] = s.remoteMs;
+      state.counters["encode_ms"] = s.encodeMs;
       state.counters["save_ms"] = s.saveMs;
       state.counters["load_ms"] = s.loadMs;
       state.counters["first_edit_ms"] = s.firstEditMs;
@@ -254,6 +262,7 @@ void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString
       Medians m;
       m.localMs = v[u"localMs"].toDouble();
       m.remoteMs = v[u"remoteMs"].toDouble();
+      m.encodeMs = v[u"encodeMs"].toDouble();
       m.saveMs = v[u"saveMs"].toDouble();
       m.loadMs = v[u"loadMs"].toDouble();
       m.firstEditMs = v[u"firstEditMs"].toDouble();
@@ -299,6 +308,7 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
     const Row rows[] = {
         {"local ms", &Medians::localMs, 1, "%12.1f"},
         {t.concurrent ? "merge ms" : "remote ms", &Medians::remoteMs, 1, "%12.1f"},
+        {"encode ms", &Medians::encodeMs, 1, "%12.1f"},
         {"save ms", &Medians::saveMs, 1, "%12.1f"},
         {"load ms", &Medians::loadMs, 1, "%12.2f"},
         {"1st edit ms", &Medians::firstEditMs, 1, "%12.2f"},
@@ -311,6 +321,7 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
     const QString label = t.name + (t.concurrent ? QStringLiteral(" (conc.)") : QString());
     bool firstRow = true;
     for (const Row &row : rows) {
+      if (t.concurrent && row.field == &Medians::encodeMs) continue;  // part of local there
       const double value = mine->second.*row.field * row.scale;
       char cells[3][32];
       std::snprintf(cells[0], sizeof(cells[0]), row.format, value);
