@@ -95,6 +95,10 @@ public:
   [[nodiscard]] qsizetype nodeCount() const { return m_order.size(); }
   // The node at visible index k (0 <= k < visibleLength()).
   [[nodiscard]] Node visibleAt(qsizetype k) { return m_order.visibleAt(k); }
+  // `node` is at visible index k until the next change (see FugueOrder::hintVisible).
+  void hintVisible(qsizetype k, Node node) {
+    if (node != kNone && node != kRoot) m_order.hintVisible(k, node);
+  }
   [[nodiscard]] qsizetype indexOf(Node node);
   [[nodiscard]] qsizetype orderIndexOf(Node node);
   [[nodiscard]] InsertPosition insertPositionAt(qsizetype offset);
@@ -108,6 +112,7 @@ public:
 
   [[nodiscard]] const QString &replicaOf(Node node) const { return m_replicas[m_nodes[node].replica].name; }
   [[nodiscard]] qint64 counterOf(Node node) const { return m_nodes[node].counter; }
+  [[nodiscard]] bool sameReplica(Node a, Node b) const { return m_nodes[a].replica == m_nodes[b].replica; }
   [[nodiscard]] char16_t unitOf(Node node) const { return m_nodes[node].unit; }
   [[nodiscard]] bool isDeleted(Node node) const { return m_nodes[node].deleted; }
   [[nodiscard]] DocId idOf(Node node) const { return {replicaOf(node), counterOf(node)}; }

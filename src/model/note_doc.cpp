@@ -340,8 +340,9 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
   start = std::clamp<qsizetype>(start, 0, length);
   removeCount = std::clamp<qsizetype>(removeCount, 0, length - start);
   if (removeCount > 0) {
-    // Runs of one replica with rising counters, in document order, taken before any change.
-    std::vector<DocDeleteOp> &deletes = m_scratchDeletes;
+    // Runs of one replica with rising counters, in document order, taken before any change:
+    // each its first unit and its length.
+    std::vector<DeleteRun> &deletes = m_scratchDeletes;
     std::vector<FugueTree::Node> &hidden = m_scratchNodes;
     deletes.clear();
     hidden.clear();
@@ -349,33 +350,41 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     FugueTree::Node node = tree.visibleAt(start);
     for (qsizetype i = 0; i < removeCount; ++i) {
       hidden.push_back(node);
-      const QString &r = tree.replicaOf(node);
-      const qint64 c = tree.counterOf(node);
-      if (!deletes.empty() && deletes.back().replica == r && deletes.back().counter + deletes.back().count == c) {
-        ++deletes.back().count;
-      } else {
-        deletes.push_back({r, c, 1});
+      if (!deletes.empty()) {
+        DeleteRun &run = deletes.back();
+        const FugueTree::Node first = run.first;
+        if (tree.sameReplica(first, node) && tree.counterOf(first) + run.count == tree.counterOf(node)) {
+          ++run.count;
+          if (i + 1 < removeCount) node = tree.nextVisible(node);
+          continue;
+        }
       }
+      deletes.push_back({node, 1});
       if (i + 1 < removeCount) node = tree.nextVisible(node);
     }
     // The units are at hand: hide them without looking their ids up again.
     if (tree.hideNodes(hidden) != 0) m_changed = true;
-    for (const DocDeleteOp &op : deletes) made.append(json::Value(toJson(op)));
+    for (const DeleteRun &run : deletes) {
+      made.append(json::Value(toJson(DocDeleteOp{tree.replicaOf(run.first), tree.counterOf(run.first), run.count})));
+    }
     // Kept for keystrokes, not for the odd large cut.
     if (hidden.capacity() > 1024) hidden = {};
     if (deletes.capacity() > 64) deletes = {};
   }
   if (!text.isEmpty()) {
-    const FugueTree::InsertPosition at = body().insertPositionAt(start);
-    DocInsertOp op;
-    op.replica = m_replica;
-    op.counter = nextCounter();
-    if (at.parent != FugueTree::kRoot) op.parent = body().idOf(at.parent);
-    op.isLeft = at.isLeft;
-    op.text = text.toString();
-    json::Array a = toJson(op);
-    if (op.counter + op.text.size() - 1 <= kMaxDocInteger) {
-      integrateInsert(op, at.parent);
+    FugueTree &tree = body();
+    const FugueTree::InsertPosition at = tree.insertPositionAt(start);
+    const qint64 counter = nextCounter();
+    QString units = text.toString();
+    const QStringView view(units);
+    const bool parentIsRoot = at.parent == FugueTree::kRoot;
+    json::Array a = insertOpJson(m_replica, counter, parentIsRoot ? nullptr : &tree.replicaOf(at.parent),
+                                 parentIsRoot ? 0 : tree.counterOf(at.parent), at.isLeft, std::move(units));
+    if (counter + view.size() - 1 <= kMaxDocInteger) {
+      // The array holds the text now; `view` still points into it.
+      integrateRun(m_replica, counter, false, at.isLeft, at.parent, view);
+      // The next keystroke asks for the unit just typed.
+      tree.hintVisible(start + view.size() - 1, tree.nodeById(m_replica, counter + view.size() - 1));
     } else {
       applyOp(a);  // refused as any peer would refuse it
     }

@@ -222,7 +222,11 @@ private:
   qsizetype m_waitingBytes = 0;
   std::vector<json::Value> m_ready;
   // Reused by localReplace, which runs on every keystroke, and by each delete applied.
-  std::vector<DocDeleteOp> m_scratchDeletes;
+  struct DeleteRun {
+    FugueTree::Node first;
+    qint64 count;
+  };
+  std::vector<DeleteRun> m_scratchDeletes;
   std::vector<FugueTree::Node> m_scratchNodes;
   bool m_changed = false;
   bool m_readingNodes = false;
