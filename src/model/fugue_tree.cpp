@@ -255,7 +255,10 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                         QStringView units, bool inOrder) {
+                                         QStringView units, bool inOrder, const RunLinks *links) {
+  if (inOrder && links && links->byId.size() == runs.size() && links->parents.size() == runs.size()) {
+    return assignLinkedRuns(names, runs, units, *links);
+  }
   if (m_nodes.size() != 1) return std::nullopt;
   const int chunkSize = int(m_order.chunkSize());
   const auto fail = [&] {
@@ -384,9 +387,75 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
+// Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
+// ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
+std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
+                                               QStringView units, const RunLinks &links) {
+  if (m_nodes.size() != 1) return std::nullopt;
+  size_t total = 0;
+  for (const RunRecord &run : runs) {
+    if (run.textAt < 0 || run.textSize <= 0 || run.textAt + run.textSize > units.size()) return std::nullopt;
+    if (run.replica >= names.size()) return std::nullopt;
+    total += size_t(run.textSize);
+  }
+  for (const auto &[at, offset] : links.parents) {
+    if (at > runs.size() || (at < runs.size() && qsizetype(offset) >= runs[at].textSize)) return std::nullopt;
+  }
+  if (total >= kMaxNodes) return std::nullopt;
+  m_nodes.reserve(total + 1 + total / 8 + 64);
+  m_nodes.resize(1 + total);
+  NodeData *const nodes = m_nodes.data();
+  std::vector<std::uint32_t> local(names.size(), kNoReplica);
+  std::vector<Node> firsts(runs.size());
+  // The order is the nodes as made: its entries are written with them, while they are at hand.
+  std::vector<FugueOrder::Entry> entries;
+  entries.reserve(total);
+  int visible = 0;
+  Node free = 1;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const RunRecord &run = runs[i];
+    std::uint32_t &r = local[run.replica];
+    if (r == kNoReplica) r = internReplica(names[run.replica]);
+    const Node first = free;
+    const char16_t *text = units.utf16() + run.textAt;
+    for (qsizetype j = 0; j < run.textSize; ++j) {
+      const Node node = first + Node(j);
+      nodes[node] = {run.counter + j, r, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
+      entries.push_back({node, text[j], run.deleted});
+    }
+    const Node last = first + Node(run.textSize) - 1;
+    nodes[first].isLeft = run.isLeft;
+    nodes[last].rightKids = 0;
+    visible += run.deleted ? 0 : int(run.textSize);
+    firsts[i] = first;
+    free = last + 1;
+  }
+  for (const std::uint32_t i : links.byId) {
+    const RunRecord &run = runs[i];
+    std::vector<Span> &spans = m_replicas[local[run.replica]].spans;
+    if (!spans.empty() && spans.back().counter + spans.back().length == run.counter &&
+        spans.back().node + spans.back().length == firsts[i]) {
+      spans.back().length += std::uint32_t(run.textSize);
+    } else {
+      spans.push_back({run.counter, firsts[i], std::uint32_t(run.textSize)});
+    }
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto [at, offset] = links.parents[i];
+    const Node parent = at == runs.size() ? kRoot : firsts[at] + Node(offset);
+    const Node first = firsts[i];
+    m_nodes[first].parent = parent;
+    std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
+    insertKid(kids, kidLowerBound(kids, first), first);
+  }
+  m_order.assign(entries);
+  m_textValid = visible == 0;
+  return visible;
+}
+
 // The in-order walk done on runs: a run is walked in segments between the nodes that have
 // kids of other runs, and each segment must be the next stretch of the runs as given.
-bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs) {
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links) {
   const std::size_t n = runs.size();
   if (n >= kMaxNodes) return false;
   std::vector<std::uint32_t> byName(names.size());
@@ -547,7 +616,13 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
       push(p, rights, true);
     }
   }
-  return e == n;
+  if (e != n) return false;
+  if (links) {
+    links->byId = std::move(byKey);
+    links->parents.resize(n);
+    for (std::size_t i = 0; i < n; ++i) links->parents[i] = {parents[i].at, parents[i].offset};
+  }
+  return true;
 }
 
 int FugueTree::hideNodes(std::span<const Node> nodes) {

@@ -79,14 +79,23 @@ public:
   // whole tree: an id given twice, a parent missing or not reachable from the root, a left
   // child of the root; integrating them one by one decides those cases.
   std::optional<int> assignRuns(std::span<const DocInsertOp> runs);
+  // What runsAreInOrder found on its way: the runs sorted by their first ids, and each run's
+  // parent as (run, unit offset), the run index runs.size() standing for the root.
+  struct RunLinks {
+    std::vector<std::uint32_t> byId;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> parents;
+  };
   // `inOrder`: runsAreInOrder said yes to these runs, so the walk that finds the order is
-  // left out (the order is the runs').
+  // left out (the order is the runs'); with its `links`, the parents and the id index are
+  // taken from them instead of being searched and sorted again.
   std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units,
-                                bool inOrder = false);
+                                bool inOrder = false, const RunLinks *links = nullptr);
   // Whether assignRuns would take these runs and its document order would be the runs in the
   // order given, unit for unit; decided on runs alone, without making a node. False also for
   // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
-  [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs);
+  // When true and `links` is given, it is filled for assignRuns.
+  [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs,
+                                           RunLinks *links = nullptr);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 
@@ -143,6 +152,8 @@ private:
     std::vector<Span> spans;
   };
 
+  std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
+                                      QStringView units, const RunLinks &links);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
   std::uint32_t internReplica(QStringView name);
   [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;

@@ -31,7 +31,7 @@ NoteDoc::NoteDoc(QString replica, Limits limits)
 void NoteDoc::buildBody() const {
   const Unbuilt runs = std::move(*m_unbuilt);
   m_unbuilt.reset();
-  if (!m_tree.assignRuns(runs.names, runs.runs, runs.units, true)) {
+  if (!m_tree.assignRuns(runs.names, runs.runs, runs.units, true, &runs.links)) {
     throw std::logic_error("NoteDoc: snapshot runs found in order did not build");
   }
 }

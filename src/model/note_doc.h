@@ -139,6 +139,7 @@ private:
     std::vector<FugueTree::RunRecord> runs;
     QString units;
     QString text;  // the units of the runs not deleted
+    FugueTree::RunLinks links;
   };
 
   // The tree, built first if a snapshot left it unbuilt; const readers (a save, a merge)

@@ -537,7 +537,8 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   }
   // Runs in document order (what the writer writes) wait to be built until the tree is
   // needed; their text is what the tree would show.
-  if (FugueTree::runsAreInOrder(names.names(), runs)) {
+  FugueTree::RunLinks links;
+  if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
     qsizetype visible = 0;
     for (const FugueTree::RunRecord &run : runs) visible += run.deleted ? 0 : run.textSize;
     QString text(visible, Qt::Uninitialized);
@@ -548,7 +549,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     // Held until the tree is built: no room beyond the units.
     units.squeeze();
     m_changed = visible != 0;
-    m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text)};
+    m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text), std::move(links)};
   } else {
     const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
     if (!visible) return false;
