@@ -198,10 +198,6 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
     m_batch.clear();
   };
   Node prev = parent;
-  // One allocation for a long run (a note's whole text at its first update), still doubling
-  // for keystrokes.
-  if (const std::size_t want = m_nodes.size() + std::size_t(text.size()); want > m_nodes.capacity())
-    m_nodes.reserve(std::max(want, m_nodes.capacity() * 2));
   for (qsizetype j = 0; j < text.size(); ++j) {
     const qint64 counter = first + j;
     const Node existing = find(r, counter);
@@ -274,8 +270,6 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     total += size_t(run.textSize);
   }
   if (total >= kMaxNodes) return fail();
-  // Room for the edits that usually follow a load: growing would copy every node.
-  m_nodes.reserve(total + 1 + total / 8 + 64);
   // The names as this tree's replicas; a name no run of its own uses stays out.
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
@@ -283,7 +277,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   firsts.reserve(runs.size());
   // Written in place: a push per unit costs more than the rest of the build.
   m_nodes.resize(1 + total);
-  NodeData *const nodes = m_nodes.data();
+  NodeStore &nodes = m_nodes;
   Node free = 1;
   for (const RunRecord &run : runs) {
     if (run.textSize == 0) continue;
@@ -402,9 +396,8 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     if (at > runs.size() || (at < runs.size() && qsizetype(offset) >= runs[at].textSize)) return std::nullopt;
   }
   if (total >= kMaxNodes) return std::nullopt;
-  m_nodes.reserve(total + 1 + total / 8 + 64);
   m_nodes.resize(1 + total);
-  NodeData *const nodes = m_nodes.data();
+  NodeStore &nodes = m_nodes;
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   std::vector<Node> firsts(runs.size());
   // The order is the nodes as made: its entries are written with them, while they are at hand.

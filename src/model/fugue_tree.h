@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -168,7 +169,50 @@ private:
   [[nodiscard]] Node leftmostDescendant(Node node) const;
   [[nodiscard]] Node rightmostDescendant(Node node) const;
 
-  std::vector<NodeData> m_nodes;
+  // Nodes in pages of a fixed size: growing never moves the nodes made so far (a long note's
+  // whole list was copied at each doubling, a millisecond on a keystroke now and then).
+  class NodeStore {
+  public:
+    static constexpr unsigned kShift = 12;
+    static constexpr std::size_t kPage = std::size_t(1) << kShift;
+
+    NodeStore() = default;
+    NodeStore(NodeStore &&) noexcept = default;
+    NodeStore &operator=(NodeStore &&) noexcept = default;
+    NodeStore(const NodeStore &other) { *this = other; }
+    NodeStore &operator=(const NodeStore &other) {
+      if (this == &other) return *this;
+      m_pages.clear();
+      m_size = 0;
+      resize(other.m_size);
+      for (std::size_t p = 0; p < m_pages.size(); ++p) {
+        const std::size_t used = std::min(kPage, other.m_size - p * kPage);
+        std::copy_n(other.m_pages[p].get(), used, m_pages[p].get());
+      }
+      return *this;
+    }
+
+    NodeData &operator[](std::size_t i) { return m_pages[i >> kShift][i & (kPage - 1)]; }
+    const NodeData &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    void push_back(const NodeData &node) {
+      if (m_size == m_pages.size() * kPage) addPage();
+      (*this)[m_size++] = node;
+    }
+    // New nodes are left unset: the caller writes each.
+    void resize(std::size_t size) {
+      while (m_pages.size() * kPage < size) addPage();
+      m_size = size;
+    }
+
+  private:
+    void addPage() { m_pages.push_back(std::unique_ptr<NodeData[]>(new NodeData[kPage])); }
+
+    std::vector<std::unique_ptr<NodeData[]>> m_pages;
+    std::size_t m_size = 0;
+  };
+
+  NodeStore m_nodes;
   std::vector<std::vector<Node>> m_kidLists;
   std::vector<Replica> m_replicas;
   QHash<QString, std::uint32_t> m_replicaIds;
