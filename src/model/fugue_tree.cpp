@@ -197,6 +197,12 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
     if (!m_batch.empty()) m_order.insert(batchAt, m_batch);
     m_batch.clear();
   };
+  // A run past every counter of its replica (typing, here or caught up from a peer) makes
+  // only new nodes, chained one after another: made and placed at once.
+  if (const std::vector<Span> &spans = m_replicas[r].spans;
+      spans.empty() || spans.back().counter + spans.back().length <= first) {
+    return integrateNew(r, first, deleted, isLeft, parent, text);
+  }
   Node prev = parent;
   for (qsizetype j = 0; j < text.size(); ++j) {
     const qint64 counter = first + j;
@@ -229,6 +235,33 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
   flush();
   if (count != 0) m_textValid = false;
   return count;
+}
+
+int FugueTree::integrateNew(std::uint32_t r, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text) {
+  const auto n = std::size_t(text.size());
+  const std::size_t base = m_nodes.size();
+  if (base + n > kMaxNodes) throw std::length_error("FugueTree: too many nodes");
+  m_nodes.resize(base + n);
+  m_batch.resize(n);
+  const char16_t *units = text.utf16();
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto node = Node(base + j);
+    const std::uint32_t next = j + 1 < n ? (kInline | (node + 1)) : 0;
+    m_nodes[node] = {first + qint64(j), r, j == 0 ? parent : node - 1, 0, next, units[j], j == 0 && isLeft, deleted};
+    m_batch[j] = {node, units[j], deleted};
+  }
+  std::vector<Span> &spans = m_replicas[r].spans;
+  if (!spans.empty() && spans.back().counter + spans.back().length == first &&
+      spans.back().node + spans.back().length == base) {
+    spans.back().length += std::uint32_t(n);
+  } else {
+    spans.push_back({first, Node(base), std::uint32_t(n)});
+  }
+  m_order.insert(placeNewNode(Node(base)), m_batch);
+  m_batch.clear();
+  if (deleted) return 0;
+  m_textValid = false;
+  return int(n);
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {

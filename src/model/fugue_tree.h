@@ -153,6 +153,7 @@ private:
     std::vector<Span> spans;
   };
 
+  int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
                                       QStringView units, const RunLinks &links);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;

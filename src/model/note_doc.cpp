@@ -82,14 +82,16 @@ void NoteDoc::integrateRun(const QString &replica, qint64 counter, bool deleted,
   if (m_waitingOps > 0) release(replica, counter, last);
 }
 
-void NoteDoc::applyDelete(const DocDeleteOp &op) {
+void NoteDoc::applyDelete(const DocDeleteOp &op) { applyDelete(op.replica, op.counter, op.count); }
+
+void NoteDoc::applyDelete(const QString &replica, qint64 counter, qint64 count) {
   // A catch-up brings a delete per backspace: no allocation each.
   std::vector<FugueTree::Node> &found = m_scratchNodes;
   found.clear();
-  for (qint64 c = op.counter; c < op.counter + op.count; ++c) {
-    const FugueTree::Node node = body().nodeById(op.replica, c);
+  for (qint64 c = counter; c < counter + count; ++c) {
+    const FugueTree::Node node = body().nodeById(replica, c);
     if (node == FugueTree::kNone) {
-      wait(DocId{op.replica, c}, toJson(op));
+      wait(DocId{replica, c}, toJson(DocDeleteOp{replica, counter, count}));
       break;
     }
     found.push_back(node);
@@ -268,7 +270,7 @@ void NoteDoc::applyBatch(const OpBatch &batch) {
   for (size_t i = 0; i < ops.size();) {
     const OpRecord &op = ops[i++];
     if (op.kind == OpRecord::Delete) {
-      applyDelete(DocDeleteOp{batch.names[op.replica], op.counter, op.other});
+      applyDelete(batch.names[op.replica], op.counter, op.other);
       continue;
     }
     if (op.kind == OpRecord::Register) {

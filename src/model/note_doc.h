@@ -197,6 +197,7 @@ private:
   void integrateRun(const QString &replica, qint64 counter, bool deleted, bool isLeft, FugueTree::Node parent,
                     QStringView text);
   void applyDelete(const DocDeleteOp &op);
+  void applyDelete(const QString &replica, qint64 counter, qint64 count);
   void applyRegister(const DocRegisterOp &op);
   void wait(DocId key, json::Array op);
   void release(const QString &replica, qint64 first, qint64 last);

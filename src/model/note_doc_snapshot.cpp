@@ -597,10 +597,24 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
   char16_t *unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
   batch.ops.reserve(size_t(end - begin) / 24 + 1);
+  // A list names a replica or two again and again: their plain text is matched first.
+  struct SeenName {
+    Scanner::View raw;
+    std::uint32_t index;
+  };
+  SeenName seen[4];
+  int seenCount = 0;
   const auto name = [&](Scanner &scan, std::uint32_t &index) {
     Scanner::View raw;
     if (scan.plainString(raw)) {
+      for (int i = 0; i < seenCount; ++i) {
+        if (seen[i].raw == raw) {
+          index = seen[i].index;
+          return true;
+        }
+      }
       index = batch.nameOf(QLatin1StringView(raw.data(), qsizetype(raw.size())));
+      if (seenCount < 4) seen[seenCount++] = {raw, index};
       return true;
     }
     QString decoded;
