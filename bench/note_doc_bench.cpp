@@ -23,7 +23,8 @@
 // update to the replicas that later depend on it and finally to all; there local is the
 // edits plus the encoding of each transaction's update, remote the parsing and applying,
 // both summed over the transactions (the table calls it merge). Every replica must end with
-// the trace's endContent. Each peer library runs each trace in a node process of its own.
+// the trace's endContent. NoteDoc and each peer library run each trace in a process of its
+// own (NoteDoc: this program again, with --child).
 // Positions are turned into UTF-16 offsets before anything is timed. Every side does
 // --warmup untimed runs and --repeats timed ones; the table shows medians.
 //
@@ -41,11 +42,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
 
 using namespace tuvo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -175,6 +178,7 @@ struct Medians {
   bool ok = false;
 };
 
+constexpr const char *kMediansTag = "note_doc_bench medians ";
 int g_warmup = 1;
 int g_repeats = 5;
 std::vector<Trace> g_traces;
@@ -349,14 +353,72 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
   }
 }
 
+// The medians of this process's traces, one line each, for the parent that started it.
+void printMedians() {
+  for (const auto &[name, m] : g_medians) {
+    const json::Object o{{u"name"_s, QString::fromStdString(name)}, {u"localMs"_s, m.localMs},
+                         {u"remoteMs"_s, m.remoteMs}, {u"encodeMs"_s, m.encodeMs}, {u"saveMs"_s, m.saveMs},
+                         {u"loadMs"_s, m.loadMs}, {u"firstEditMs"_s, m.firstEditMs}, {u"loadEditMs"_s, m.loadEditMs},
+                         {u"roundTripMs"_s, m.roundTripMs}, {u"wireBytes"_s, m.wireBytes},
+                         {u"snapshotBytes"_s, m.snapshotBytes}, {u"ok"_s, m.ok}};
+    std::printf("%s%s\n", kMediansTag, json::encodeUtf8(json::Value(o)).constData());
+  }
+  std::fflush(stdout);
+}
+
+// Runs this program on one trace in a process of its own, as the peers run theirs, passing
+// its output on and keeping its medians: in one process a trace paid for the heap that the
+// ones before it left (sveltecomponent's local edits a third slower after automerge-paper).
+void runChild(const char *self, const QString &file, const std::vector<char *> &flags) {
+  QString command = QStringLiteral("'%1' --child --warmup=%2 --repeats=%3")
+                        .arg(QString::fromLocal8Bit(self))
+                        .arg(g_warmup)
+                        .arg(g_repeats);
+  for (size_t i = 1; i < flags.size(); ++i) command += QStringLiteral(" '%1'").arg(QString::fromLocal8Bit(flags[i]));
+  command += QStringLiteral(" '%1'").arg(file);
+  FILE *pipe = popen(command.toLocal8Bit().constData(), "r");
+  if (!pipe) return;
+  char line[8192];
+  const size_t tagLength = std::strlen(kMediansTag);
+  while (fgets(line, sizeof(line), pipe)) {
+    // The console's colour codes may come first.
+    const char *tag = std::strstr(line, kMediansTag);
+    if (!tag) {
+      std::fputs(line, stdout);
+      continue;
+    }
+    try {
+      const json::Value v = json::parseUtf8(QByteArray(tag + tagLength).trimmed());
+      Medians m;
+      m.localMs = v[u"localMs"].toDouble();
+      m.remoteMs = v[u"remoteMs"].toDouble();
+      m.encodeMs = v[u"encodeMs"].toDouble();
+      m.saveMs = v[u"saveMs"].toDouble();
+      m.loadMs = v[u"loadMs"].toDouble();
+      m.firstEditMs = v[u"firstEditMs"].toDouble();
+      m.loadEditMs = v[u"loadEditMs"].toDouble();
+      m.roundTripMs = v[u"roundTripMs"].toDouble();
+      m.wireBytes = v[u"wireBytes"].toDouble();
+      m.snapshotBytes = v[u"snapshotBytes"].toDouble();
+      m.ok = v[u"ok"].toBool();
+      g_medians[v[u"name"].toString().toStdString()] = m;
+    } catch (const std::exception &) {
+    }
+  }
+  pclose(pipe);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   QStringList files;
   std::vector<char *> rest{argv[0]};
+  bool child = false;
   for (int i = 1; i < argc; ++i) {
     const QByteArray arg(argv[i]);
-    if (arg.startsWith("--warmup=")) {
+    if (arg == "--child") {
+      child = true;
+    } else if (arg.startsWith("--warmup=")) {
       g_warmup = std::max(0, arg.mid(9).toInt());
     } else if (arg.startsWith("--repeats=")) {
       g_repeats = std::max(1, arg.mid(10).toInt());
@@ -379,12 +441,17 @@ int main(int argc, char **argv) {
     }
   }
   for (const QString &f : files) g_traces.push_back(tracetest::readEditingTrace(f));
+  if (!child) {
+    for (const QString &f : files) runChild(argv[0], f, rest);
+    printTable(runPeers(files));
+    return 0;
+  }
   int restCount = int(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   registerAll();
   CapturingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  printTable(runPeers(files));
+  printMedians();
   return 0;
 }
