@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <span>
 #include <vector>
@@ -178,17 +179,22 @@ private:
     static constexpr std::size_t kPage = std::size_t(1) << kShift;
 
     NodeStore() = default;
-    NodeStore(NodeStore &&) noexcept = default;
-    NodeStore &operator=(NodeStore &&) noexcept = default;
+    NodeStore(NodeStore &&other) noexcept { *this = std::move(other); }
+    NodeStore &operator=(NodeStore &&other) noexcept {
+      m_pages = std::move(other.m_pages);
+      m_size = std::exchange(other.m_size, 0);
+      m_capacity = std::exchange(other.m_capacity, 0);
+      return *this;
+    }
     NodeStore(const NodeStore &other) { *this = other; }
     NodeStore &operator=(const NodeStore &other) {
       if (this == &other) return *this;
       m_pages.clear();
       m_size = 0;
+      m_capacity = 0;
       resize(other.m_size);
-      for (std::size_t p = 0; p < m_pages.size(); ++p) {
-        const std::size_t used = std::min(kPage, other.m_size - p * kPage);
-        std::copy_n(other.m_pages[p].get(), used, m_pages[p].get());
+      for (std::size_t p = 0; p * kPage < m_size; ++p) {
+        std::copy_n(other.m_pages[p].get(), std::min(kPage, m_size - p * kPage), m_pages[p].get());
       }
       return *this;
     }
@@ -197,20 +203,41 @@ private:
     const NodeData &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
     [[nodiscard]] std::size_t size() const { return m_size; }
     void push_back(const NodeData &node) {
-      if (m_size == m_pages.size() * kPage) addPage();
+      if (m_size == m_capacity) grow(m_size + 1);
       (*this)[m_size++] = node;
     }
     // New nodes are left unset: the caller writes each.
     void resize(std::size_t size) {
-      while (m_pages.size() * kPage < size) addPage();
+      if (size > m_capacity) grow(size);
       m_size = size;
     }
 
   private:
-    void addPage() { m_pages.push_back(std::unique_ptr<NodeData[]>(new NodeData[kPage])); }
+    // The first page doubles up to a whole page, so that a small note holds little; past it,
+    // whole pages are added.
+    void grow(std::size_t size) {
+      if (m_capacity < kPage) {
+        std::size_t capacity = std::max<std::size_t>(64, m_capacity * 2);
+        while (capacity < size && capacity < kPage) capacity *= 2;
+        capacity = std::min(capacity, kPage);
+        std::unique_ptr<NodeData[]> first(new NodeData[capacity]);
+        if (!m_pages.empty()) std::copy_n(m_pages[0].get(), m_size, first.get());
+        if (m_pages.empty()) {
+          m_pages.push_back(std::move(first));
+        } else {
+          m_pages[0] = std::move(first);
+        }
+        m_capacity = capacity;
+      }
+      while (m_capacity < size) {
+        m_pages.push_back(std::unique_ptr<NodeData[]>(new NodeData[kPage]));
+        m_capacity += kPage;
+      }
+    }
 
     std::vector<std::unique_ptr<NodeData[]>> m_pages;
     std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
   };
 
   NodeStore m_nodes;
