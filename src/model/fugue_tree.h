@@ -175,7 +175,10 @@ private:
   // whole list was copied at each doubling, a millisecond on a keystroke now and then).
   class NodeStore {
   public:
-    static constexpr unsigned kShift = 12;
+    // 64 KiB a page: below glibc's threshold for serving a block by mmap, which would map,
+    // fault in and unmap every page of every loaded note (the first edit after a load took
+    // three times as long with pages of 128 KiB).
+    static constexpr unsigned kShift = 11;
     static constexpr std::size_t kPage = std::size_t(1) << kShift;
 
     NodeStore() = default;
