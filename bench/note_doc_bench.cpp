@@ -249,6 +249,23 @@ void registerAll() {
   }
 }
 
+// One trace's medians as the node script and a child of this program write them.
+Medians mediansFrom(const json::Value &v) {
+  Medians m;
+  m.localMs = v[u"localMs"].toDouble();
+  m.remoteMs = v[u"remoteMs"].toDouble();
+  m.encodeMs = v[u"encodeMs"].toDouble();
+  m.saveMs = v[u"saveMs"].toDouble();
+  m.loadMs = v[u"loadMs"].toDouble();
+  m.firstEditMs = v[u"firstEditMs"].toDouble();
+  m.loadEditMs = v[u"loadEditMs"].toDouble();
+  m.roundTripMs = v[u"saveLoadMs"].toDouble();
+  m.wireBytes = v[u"wireBytes"].toDouble();
+  m.snapshotBytes = v[u"snapshotBytes"].toDouble();
+  m.ok = v[u"ok"].toBool();
+  return m;
+}
+
 // One JSON line per library and trace from the node script; nothing when node or the
 // libraries are missing. Each library runs each trace in a node process of its own: in one
 // process a trace pays for what the ones before it left in the heap (Loro on one trace: 145 ms
@@ -265,19 +282,7 @@ void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString
   while (fgets(line, sizeof(line), pipe)) {
     try {
       const json::Value v = json::parseUtf8(QByteArray(line).trimmed());
-      Medians m;
-      m.localMs = v[u"localMs"].toDouble();
-      m.remoteMs = v[u"remoteMs"].toDouble();
-      m.encodeMs = v[u"encodeMs"].toDouble();
-      m.saveMs = v[u"saveMs"].toDouble();
-      m.loadMs = v[u"loadMs"].toDouble();
-      m.firstEditMs = v[u"firstEditMs"].toDouble();
-      m.loadEditMs = v[u"loadEditMs"].toDouble();
-      m.roundTripMs = v[u"saveLoadMs"].toDouble();
-      m.wireBytes = v[u"wireBytes"].toDouble();
-      m.snapshotBytes = v[u"snapshotBytes"].toDouble();
-      m.ok = v[u"ok"].toBool();
-      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}] = m;
+      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}] = mediansFrom(v);
     } catch (const std::exception &) {
     }
   }
@@ -359,7 +364,7 @@ void printMedians() {
     const json::Object o{{u"name"_s, QString::fromStdString(name)}, {u"localMs"_s, m.localMs},
                          {u"remoteMs"_s, m.remoteMs}, {u"encodeMs"_s, m.encodeMs}, {u"saveMs"_s, m.saveMs},
                          {u"loadMs"_s, m.loadMs}, {u"firstEditMs"_s, m.firstEditMs}, {u"loadEditMs"_s, m.loadEditMs},
-                         {u"roundTripMs"_s, m.roundTripMs}, {u"wireBytes"_s, m.wireBytes},
+                         {u"saveLoadMs"_s, m.roundTripMs}, {u"wireBytes"_s, m.wireBytes},
                          {u"snapshotBytes"_s, m.snapshotBytes}, {u"ok"_s, m.ok}};
     std::printf("%s%s\n", kMediansTag, json::encodeUtf8(json::Value(o)).constData());
   }
@@ -389,19 +394,7 @@ void runChild(const char *self, const QString &file, const std::vector<char *> &
     }
     try {
       const json::Value v = json::parseUtf8(QByteArray(tag + tagLength).trimmed());
-      Medians m;
-      m.localMs = v[u"localMs"].toDouble();
-      m.remoteMs = v[u"remoteMs"].toDouble();
-      m.encodeMs = v[u"encodeMs"].toDouble();
-      m.saveMs = v[u"saveMs"].toDouble();
-      m.loadMs = v[u"loadMs"].toDouble();
-      m.firstEditMs = v[u"firstEditMs"].toDouble();
-      m.loadEditMs = v[u"loadEditMs"].toDouble();
-      m.roundTripMs = v[u"roundTripMs"].toDouble();
-      m.wireBytes = v[u"wireBytes"].toDouble();
-      m.snapshotBytes = v[u"snapshotBytes"].toDouble();
-      m.ok = v[u"ok"].toBool();
-      g_medians[v[u"name"].toString().toStdString()] = m;
+      g_medians[v[u"name"].toString().toStdString()] = mediansFrom(v);
     } catch (const std::exception &) {
     }
   }

@@ -317,17 +317,10 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
     const Node first = free;
-    const char16_t *text = units.utf16() + run.textAt;
-    // Each later unit is the right kid of the one before; a run's first units are placed
-    // among their parent's kids below, where the order of kids is decided.
-    for (qsizetype j = 0; j < run.textSize; ++j) {
-      const Node node = first + Node(j);
-      nodes[node] = {run.counter + j, r, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
-    }
-    const Node last = first + Node(run.textSize) - 1;
+    // A run's first units are placed among their parent's kids below, where the order of
+    // kids is decided.
+    const Node last = writeRunNodes(run, r, first, units, nullptr);
     nodes[first].parent = kNone;
-    nodes[first].isLeft = run.isLeft;
-    nodes[last].rightKids = 0;
     free = last + 1;
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
     firsts.push_back(first);
@@ -414,6 +407,23 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
+// Writes the nodes of a non-empty run at first ... (returned) last, each later unit the right
+// kid of the one before (the first one's parent is the caller's to set), and their entries
+// in the order when asked.
+FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
+                                         std::vector<FugueOrder::Entry> *entries) {
+  const char16_t *text = units.utf16() + run.textAt;
+  for (qsizetype j = 0; j < run.textSize; ++j) {
+    const Node node = first + Node(j);
+    m_nodes[node] = {run.counter + j, replica, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
+    if (entries) entries->push_back({node, text[j], run.deleted});
+  }
+  const Node last = first + Node(run.textSize) - 1;
+  m_nodes[first].isLeft = run.isLeft;
+  m_nodes[last].rightKids = 0;
+  return last;
+}
+
 // Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
 // ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
 std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
@@ -430,7 +440,6 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   }
   if (total >= kMaxNodes) return std::nullopt;
   m_nodes.resize(1 + total);
-  NodeStore &nodes = m_nodes;
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   std::vector<Node> firsts(runs.size());
   // The order is the nodes as made: its entries are written with them, while they are at hand.
@@ -443,15 +452,7 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
     const Node first = free;
-    const char16_t *text = units.utf16() + run.textAt;
-    for (qsizetype j = 0; j < run.textSize; ++j) {
-      const Node node = first + Node(j);
-      nodes[node] = {run.counter + j, r, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
-      entries.push_back({node, text[j], run.deleted});
-    }
-    const Node last = first + Node(run.textSize) - 1;
-    nodes[first].isLeft = run.isLeft;
-    nodes[last].rightKids = 0;
+    const Node last = writeRunNodes(run, r, first, units, &entries);
     visible += run.deleted ? 0 : int(run.textSize);
     firsts[i] = first;
     free = last + 1;

@@ -154,6 +154,8 @@ private:
     std::vector<Span> spans;
   };
 
+  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
+                     std::vector<FugueOrder::Entry> *entries);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
                                       QStringView units, const RunLinks &links);
