@@ -106,6 +106,10 @@ public:
     m_names.push_back(name);
     return m_last = std::uint32_t(m_names.size() - 1);
   }
+  // The plain text and index of the name matched last, if any.
+  [[nodiscard]] const std::pair<View, std::uint32_t> *last() const {
+    return m_lastRaw < m_raw.size() ? &m_raw[m_lastRaw] : nullptr;
+  }
   // The index of a name whose text is `raw` without escapes; nullopt when not seen so.
   [[nodiscard]] std::optional<std::uint32_t> known(View raw) {
     if (m_lastRaw < m_raw.size() && sameText(m_raw[m_lastRaw].first, raw)) return m_raw[m_lastRaw].second;
@@ -242,6 +246,17 @@ public:
   // A replica name as an index into `names`.
   [[gnu::always_inline]] inline bool name(SnapshotNames<Char> &names, std::uint32_t &index) {
     if (m_p == m_end || *m_p != Char('"')) return false;
+    // Runs name the same replica again and again: the last one's text, then its closing
+    // quote (a plain name holds none), is that name, without a scan for the string's end.
+    if (const auto *last = names.last()) {
+      const auto &raw = last->first;
+      if (size_t(m_end - m_p) > raw.size() + 1 && m_p[raw.size() + 1] == Char('"') &&
+          std::equal(raw.begin(), raw.end(), m_p + 1)) {
+        m_p += raw.size() + 2;
+        index = last->second;
+        return true;
+      }
+    }
     const Char *text = m_p + 1;
     const Char *plainEnd = skipPlain(text);
     if (plainEnd < m_end && *plainEnd == Char('"')) {
