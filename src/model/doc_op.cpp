@@ -98,7 +98,8 @@ const QString kRight = QStringLiteral("R");
 json::Array insertOpJson(const QString &replica, qint64 counter, const QString *parentReplica, qint64 parentCounter,
                          bool isLeft, QString text, bool deleted) {
   json::Array a;
-  a.reserve(8);
+  // Kept by the caller for every keystroke: no room beyond the elements.
+  a.reserve(deleted ? 8 : 7);
   a.append(kInsert);
   a.append(replica);
   a.append(counter);

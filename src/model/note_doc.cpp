@@ -366,6 +366,7 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     }
     // The units are at hand: hide them without looking their ids up again.
     if (tree.hideNodes(hidden) != 0) m_changed = true;
+    made.reserve(qsizetype(deletes.size()) + (text.isEmpty() ? 0 : 1));
     for (const DeleteRun &run : deletes) {
       made.append(json::Value(toJson(DocDeleteOp{tree.replicaOf(run.first), tree.counterOf(run.first), run.count})));
     }
@@ -390,6 +391,7 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     } else {
       applyOp(a);  // refused as any peer would refuse it
     }
+    if (made.isEmpty()) made.reserve(1);
     made.append(json::Value(std::move(a)));
   }
   return made;
