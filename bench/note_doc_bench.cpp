@@ -332,7 +332,7 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
     const QString label = t.name + (t.concurrent ? QStringLiteral(" (conc.)") : QString());
     bool firstRow = true;
     for (const Row &row : rows) {
-      if (t.concurrent && row.field == &Medians::encodeMs) continue;  // part of local there
+      if (t.concurrent && row.field == &Medians::encodeMs) continue;  // counted in local there
       const double value = mine->second.*row.field * row.scale;
       char cells[3][32];
       std::snprintf(cells[0], sizeof(cells[0]), row.format, value);

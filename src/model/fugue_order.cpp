@@ -110,8 +110,8 @@ void FugueOrder::insert(Place at, std::span<const Entry> entries) {
   }
 }
 
-// Spreads `all` over the chunk and as many new chunks after it as needed: two pieces cut at
-// `cut` when it is not 0, else even pieces.
+// Spreads `all` over the chunk and as many new chunks after it as needed: in two at `cut`
+// when it is not 0, else evenly.
 void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all, size_t cut) {
   const size_t pieces = cut != 0 ? 2 : (all.size() + m_chunkSize - 1) / m_chunkSize;
   const std::uint32_t pos = m_chunks[first].pos;
