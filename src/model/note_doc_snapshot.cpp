@@ -8,6 +8,7 @@
 #include "model/note_doc.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -151,6 +152,20 @@ private:
 // (and reports) what such a text means.
 enum class StringStop { Bad, End, Unit };
 
+// What the one-letter escapes stand for, by the letter; 0 for any other (\u among them).
+constexpr auto kShortEscapes = [] {
+  std::array<char16_t, 128> table{};
+  table['"'] = u'"';
+  table['\\'] = u'\\';
+  table['/'] = u'/';
+  table['b'] = u'\b';
+  table['f'] = u'\f';
+  table['n'] = u'\n';
+  table['r'] = u'\r';
+  table['t'] = u'\t';
+  return table;
+}();
+
 template <typename Char>
 class SnapshotScanner {
 public:
@@ -236,6 +251,18 @@ public:
           continue;
         }
       }
+      // The usual escapes of code (line feeds, tabs, quotes) by table, one after another.
+      while (m_end - m_p >= 2 && m_p[0] == Char('\\')) {
+        const auto escaped = static_cast<std::make_unsigned_t<Char>>(m_p[1]);
+        const char16_t unit = escaped < 128 ? kShortEscapes[escaped] : 0;
+        if (unit == 0) break;
+        *dst++ = unit;
+        m_p += 2;
+      }
+      if (m_p < m_end && m_p[0] != Char('\\') && m_p[0] != Char('"') &&
+          static_cast<std::make_unsigned_t<Char>>(m_p[0]) >= 0x20) {
+        continue;  // plain text again
+      }
       char16_t unit = 0;
       const StringStop at = stop(unit);
       if (at != StringStop::Unit) return at == StringStop::End;
@@ -282,8 +309,13 @@ public:
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
   [[gnu::always_inline]] inline bool integer(qint64 &out) {
     const Char *start = m_p;
+    const Char *limit = m_end - m_p > 17 ? m_p + 17 : m_end;
     qint64 value = 0;
-    while (m_p < m_end && *m_p >= '0' && *m_p <= '9' && m_p - start < 17) value = value * 10 + (*m_p++ - '0');
+    for (; m_p < limit; ++m_p) {
+      const auto digit = unsigned(*m_p) - unsigned('0');
+      if (digit > 9) break;
+      value = value * 10 + qint64(digit);
+    }
     const qsizetype digits = m_p - start;
     if (digits == 0 || digits > 16 || (digits > 1 && *start == '0') || value > kMaxDocInteger) return false;
     if (m_p < m_end && (*m_p == '.' || *m_p == 'e' || *m_p == 'E' || (*m_p >= '0' && *m_p <= '9'))) {
