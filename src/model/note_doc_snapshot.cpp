@@ -524,7 +524,8 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   char16_t *unitsEnd = unitsBegin;
   if (!in.next(']')) {
     do {
-      FugueTree::RunRecord run{};
+      // Read in place: a copy of each record costs as much as reading a short run.
+      FugueTree::RunRecord &run = runs.emplace_back();
       if (!in.next('[') || !in.name(names, run.replica)) return false;
       if (!in.next(',') || !in.integer(run.counter) || !in.next(',')) return false;
       if (in.literal("null,null")) {
@@ -548,7 +549,6 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       // Runs the generic reader skips: it decides what is left of the snapshot.
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
-      runs.push_back(run);
     } while (in.next(','));
     if (!in.next(']')) return false;
   }
