@@ -289,13 +289,6 @@ void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString
   pclose(pipe);
 }
 
-std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files) {
-  std::map<std::pair<QString, QString>, Medians> out;
-  for (const QString &f : files) {
-    for (const QString &lib : {QStringLiteral("yjs"), QStringLiteral("loro")}) runPeer(f, lib, out);
-  }
-  return out;
-}
 
 void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
   std::printf("\nMedians of %d runs after %d warm-up; x = peer time / NoteDoc time (bytes: peer / NoteDoc)\n",
@@ -435,8 +428,14 @@ int main(int argc, char **argv) {
   }
   for (const QString &f : files) g_traces.push_back(tracetest::readEditingTrace(f));
   if (!child) {
-    for (const QString &f : files) runChild(argv[0], f, rest);
-    printTable(runPeers(files));
+    // Each trace on every side before the next trace, so that the sides compared are timed
+    // minutes apart at most, not the whole run (a busy machine's load drifts).
+    std::map<std::pair<QString, QString>, Medians> peers;
+    for (const QString &f : files) {
+      runChild(argv[0], f, rest);
+      for (const QString &lib : {QStringLiteral("yjs"), QStringLiteral("loro")}) runPeer(f, lib, peers);
+    }
+    printTable(peers);
     return 0;
   }
   int restCount = int(rest.size());
