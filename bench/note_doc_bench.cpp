@@ -6,10 +6,12 @@
 //   load    those bytes into a new document whose text is read
 //   first edit  one unit typed in the middle of that document: a load that leaves the tree
 //           to be built on first use pays for it here
-//   remote  every operation the edits made, as wire bytes, parsed and applied to a fresh
-//           document whose text is read (NoteDoc: the operations as one UTF-8 JSON array,
-//           read by applyOpsUtf8 as the sync engine reads a pulled payload; peers: their
-//           update of the whole history)
+//   encode  every operation the edits made, as wire bytes (NoteDoc: the operations as one
+//           UTF-8 JSON array, as the sync engine pushes them; peers: their update of the whole
+//           history): the sending device's work, timed on its own
+//   remote  those bytes parsed and applied to a fresh document whose text is read, what the
+//           receiving device does (NoteDoc: applyOpsUtf8, as the sync engine reads a pulled
+//           payload)
 //   load+edit  load and first edit together
 // Sequential traces run the steps in that order on every side, so that save and load start
 // from the document as the edits left it: after the remote step they would meet what that
@@ -21,7 +23,8 @@
 // update to the replicas that later depend on it and finally to all; there local is the
 // edits plus the encoding of each transaction's update, remote the parsing and applying,
 // both summed over the transactions (the table calls it merge). Every replica must end with
-// the trace's endContent. Each peer library runs each trace in a node process of its own.
+// the trace's endContent. NoteDoc and each peer library run each trace in a process of its
+// own (NoteDoc: this program again, with --child).
 // Positions are turned into UTF-16 offsets before anything is timed. Every side does
 // --warmup untimed runs and --repeats timed ones; the table shows medians.
 //
@@ -39,11 +42,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
 
 using namespace tuvo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,6 +64,7 @@ using Trace = EditingTrace;
 struct Sample {
   double localMs = 0;
   double remoteMs = 0;
+  double encodeMs = 0;
   double saveMs = 0;
   double loadMs = 0;
   double firstEditMs = 0;
@@ -95,10 +101,12 @@ void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
 
 Sample runSequential(const Trace &t) {
   Sample s;
+  // Room for the operations kept for the remote step: the list growing is the bench's work.
+  json::Array ops;
+  ops.reserve(2 * t.patchCount);
   QElapsedTimer timer;
   timer.start();
   NoteDoc local(QStringLiteral("local"), limits());
-  json::Array ops;
   for (const TraceTxn &txn : t.txns) {
     for (const TracePatch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
   }
@@ -108,6 +116,8 @@ Sample runSequential(const Trace &t) {
   timer.restart();
   // The edits' operations are the local side's: freeing them is not the remote's work.
   const QByteArray wire = json::encodeUtf8(json::Value(ops));
+  s.encodeMs = msSince(timer);
+  timer.restart();
   NoteDoc remote(QStringLiteral("remote"), limits());
   (void)remote.applyOpsUtf8(wire);
   const QString remoteText = remote.text();
@@ -157,6 +167,7 @@ double documentBytes(const Trace &t) {
 struct Medians {
   double localMs = 0;
   double remoteMs = 0;
+  double encodeMs = 0;
   double saveMs = 0;
   double loadMs = 0;
   double firstEditMs = 0;
@@ -167,6 +178,7 @@ struct Medians {
   bool ok = false;
 };
 
+constexpr const char *kMediansTag = "note_doc_bench medians ";
 int g_warmup = 1;
 int g_repeats = 5;
 std::vector<Trace> g_traces;
@@ -187,6 +199,7 @@ public:
       Medians m;
       m.localMs = counter("local_ms");
       m.remoteMs = counter("remote_ms");
+      m.encodeMs = counter("encode_ms");
       m.saveMs = counter("save_ms");
       m.loadMs = counter("load_ms");
       m.firstEditMs = counter("first_edit_ms");
@@ -218,6 +231,7 @@ void registerAll() {
       if (!s.ok) state.SkipWithError("a document differs from endContent");
       state.counters["local_ms"] = s.localMs;
       state.counters["remote_ms"] = s.remoteMs;
+      state.counters["encode_ms"] = s.encodeMs;
       state.counters["save_ms"] = s.saveMs;
       state.counters["load_ms"] = s.loadMs;
       state.counters["first_edit_ms"] = s.firstEditMs;
@@ -233,6 +247,23 @@ void registerAll() {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
+}
+
+// One trace's medians as the node script and a child of this program write them.
+Medians mediansFrom(const json::Value &v) {
+  Medians m;
+  m.localMs = v[u"localMs"].toDouble();
+  m.remoteMs = v[u"remoteMs"].toDouble();
+  m.encodeMs = v[u"encodeMs"].toDouble();
+  m.saveMs = v[u"saveMs"].toDouble();
+  m.loadMs = v[u"loadMs"].toDouble();
+  m.firstEditMs = v[u"firstEditMs"].toDouble();
+  m.loadEditMs = v[u"loadEditMs"].toDouble();
+  m.roundTripMs = v[u"saveLoadMs"].toDouble();
+  m.wireBytes = v[u"wireBytes"].toDouble();
+  m.snapshotBytes = v[u"snapshotBytes"].toDouble();
+  m.ok = v[u"ok"].toBool();
+  return m;
 }
 
 // One JSON line per library and trace from the node script; nothing when node or the
@@ -251,31 +282,13 @@ void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString
   while (fgets(line, sizeof(line), pipe)) {
     try {
       const json::Value v = json::parseUtf8(QByteArray(line).trimmed());
-      Medians m;
-      m.localMs = v[u"localMs"].toDouble();
-      m.remoteMs = v[u"remoteMs"].toDouble();
-      m.saveMs = v[u"saveMs"].toDouble();
-      m.loadMs = v[u"loadMs"].toDouble();
-      m.firstEditMs = v[u"firstEditMs"].toDouble();
-      m.loadEditMs = v[u"loadEditMs"].toDouble();
-      m.roundTripMs = v[u"saveLoadMs"].toDouble();
-      m.wireBytes = v[u"wireBytes"].toDouble();
-      m.snapshotBytes = v[u"snapshotBytes"].toDouble();
-      m.ok = v[u"ok"].toBool();
-      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}] = m;
+      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}] = mediansFrom(v);
     } catch (const std::exception &) {
     }
   }
   pclose(pipe);
 }
 
-std::map<std::pair<QString, QString>, Medians> runPeers(const QStringList &files) {
-  std::map<std::pair<QString, QString>, Medians> out;
-  for (const QString &f : files) {
-    for (const QString &lib : {QStringLiteral("yjs"), QStringLiteral("loro")}) runPeer(f, lib, out);
-  }
-  return out;
-}
 
 void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
   std::printf("\nMedians of %d runs after %d warm-up; x = peer time / NoteDoc time (bytes: peer / NoteDoc)\n",
@@ -299,6 +312,7 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
     const Row rows[] = {
         {"local ms", &Medians::localMs, 1, "%12.1f"},
         {t.concurrent ? "merge ms" : "remote ms", &Medians::remoteMs, 1, "%12.1f"},
+        {"encode ms", &Medians::encodeMs, 1, "%12.1f"},
         {"save ms", &Medians::saveMs, 1, "%12.1f"},
         {"load ms", &Medians::loadMs, 1, "%12.2f"},
         {"1st edit ms", &Medians::firstEditMs, 1, "%12.2f"},
@@ -311,6 +325,7 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
     const QString label = t.name + (t.concurrent ? QStringLiteral(" (conc.)") : QString());
     bool firstRow = true;
     for (const Row &row : rows) {
+      if (t.concurrent && row.field == &Medians::encodeMs) continue;  // counted in local there
       const double value = mine->second.*row.field * row.scale;
       char cells[3][32];
       std::snprintf(cells[0], sizeof(cells[0]), row.format, value);
@@ -336,14 +351,60 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
   }
 }
 
+// The medians of this process's traces, one line each, for the parent that started it.
+void printMedians() {
+  for (const auto &[name, m] : g_medians) {
+    const json::Object o{{u"name"_s, QString::fromStdString(name)}, {u"localMs"_s, m.localMs},
+                         {u"remoteMs"_s, m.remoteMs}, {u"encodeMs"_s, m.encodeMs}, {u"saveMs"_s, m.saveMs},
+                         {u"loadMs"_s, m.loadMs}, {u"firstEditMs"_s, m.firstEditMs}, {u"loadEditMs"_s, m.loadEditMs},
+                         {u"saveLoadMs"_s, m.roundTripMs}, {u"wireBytes"_s, m.wireBytes},
+                         {u"snapshotBytes"_s, m.snapshotBytes}, {u"ok"_s, m.ok}};
+    std::printf("%s%s\n", kMediansTag, json::encodeUtf8(json::Value(o)).constData());
+  }
+  std::fflush(stdout);
+}
+
+// Runs this program on one trace in a process of its own, as the peers run theirs, passing
+// its output on and keeping its medians: in one process a trace paid for the heap that the
+// ones before it left (sveltecomponent's local edits a third slower after automerge-paper).
+void runChild(const char *self, const QString &file, const std::vector<char *> &flags) {
+  QString command = QStringLiteral("'%1' --child --warmup=%2 --repeats=%3")
+                        .arg(QString::fromLocal8Bit(self))
+                        .arg(g_warmup)
+                        .arg(g_repeats);
+  for (size_t i = 1; i < flags.size(); ++i) command += QStringLiteral(" '%1'").arg(QString::fromLocal8Bit(flags[i]));
+  command += QStringLiteral(" '%1'").arg(file);
+  FILE *pipe = popen(command.toLocal8Bit().constData(), "r");
+  if (!pipe) return;
+  char line[8192];
+  const size_t tagLength = std::strlen(kMediansTag);
+  while (fgets(line, sizeof(line), pipe)) {
+    // The console's colour codes may come first.
+    const char *tag = std::strstr(line, kMediansTag);
+    if (!tag) {
+      std::fputs(line, stdout);
+      continue;
+    }
+    try {
+      const json::Value v = json::parseUtf8(QByteArray(tag + tagLength).trimmed());
+      g_medians[v[u"name"].toString().toStdString()] = mediansFrom(v);
+    } catch (const std::exception &) {
+    }
+  }
+  pclose(pipe);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   QStringList files;
   std::vector<char *> rest{argv[0]};
+  bool child = false;
   for (int i = 1; i < argc; ++i) {
     const QByteArray arg(argv[i]);
-    if (arg.startsWith("--warmup=")) {
+    if (arg == "--child") {
+      child = true;
+    } else if (arg.startsWith("--warmup=")) {
       g_warmup = std::max(0, arg.mid(9).toInt());
     } else if (arg.startsWith("--repeats=")) {
       g_repeats = std::max(1, arg.mid(10).toInt());
@@ -366,12 +427,23 @@ int main(int argc, char **argv) {
     }
   }
   for (const QString &f : files) g_traces.push_back(tracetest::readEditingTrace(f));
+  if (!child) {
+    // Each trace on every side before the next trace, so that the sides compared are timed
+    // minutes apart at most, not the whole run (a busy machine's load drifts).
+    std::map<std::pair<QString, QString>, Medians> peers;
+    for (const QString &f : files) {
+      runChild(argv[0], f, rest);
+      for (const QString &lib : {QStringLiteral("yjs"), QStringLiteral("loro")}) runPeer(f, lib, peers);
+    }
+    printTable(peers);
+    return 0;
+  }
   int restCount = int(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   registerAll();
   CapturingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  printTable(runPeers(files));
+  printMedians();
   return 0;
 }

@@ -6,7 +6,8 @@
 //   load    those bytes into a new document whose text is read
 //   first edit  one unit typed in the middle of that document: whatever a load leaves to be
 //           done later is paid here
-//   remote  every operation as wire bytes, then imported into a fresh replica (text read)
+//   encode  every operation as wire bytes (the sending device's work)
+//   remote  those bytes imported into a fresh replica (text read)
 // Concurrent traces run one replica per agent and one update per transaction; there local
 // is the edits with the encoding of each transaction's update (the peers emit it as the
 // transaction ends), remote the imports, both summed over the transactions.
@@ -227,8 +228,9 @@ function runSequential(side, trace, txns) {
   for (const patches of txns) side.edit(doc, patches);
   const local = performance.now() - t0;
   const snapshot = runSnapshot(side, doc, trace.endContent);
-  const t1 = performance.now();
+  const t0e = performance.now();
   const update = side.encodeAll(doc);
+  const t1 = performance.now();
   const remote = side.create(1);
   side.apply(remote, update);
   const remoteText = side.text(remote);
@@ -237,6 +239,7 @@ function runSequential(side, trace, txns) {
   return {
     local,
     remote: t2 - t1,
+    encode: t1 - t0e,
     bytes: update.length,
     doc,
     docs: [doc],
@@ -274,7 +277,7 @@ function measure(side, trace, warmup, repeats) {
   const concurrent = trace.kind === 'concurrent';
   const converted = concurrent ? convertConcurrent(side, trace) : convertSequential(trace);
   const patches = converted.reduce((n, ps) => n + ps.length, 0);
-  const samples = { local: [], remote: [], save: [], load: [], firstEdit: [], loadEdit: [], saveLoad: [] };
+  const samples = { local: [], remote: [], encode: [], save: [], load: [], firstEdit: [], loadEdit: [], saveLoad: [] };
   let bytes = 0;
   let snapshotBytes = 0;
   let ok = true;
@@ -290,6 +293,7 @@ function measure(side, trace, warmup, repeats) {
     if (run < warmup) continue;
     samples.local.push(r.local);
     samples.remote.push(r.remote);
+    samples.encode.push(r.encode ?? 0);
     samples.save.push(s.save);
     samples.load.push(s.load);
     samples.firstEdit.push(s.firstEdit);
@@ -303,6 +307,7 @@ function measure(side, trace, warmup, repeats) {
     patches,
     localMs: median(samples.local),
     remoteMs: median(samples.remote),
+    encodeMs: median(samples.encode),
     saveMs: median(samples.save),
     loadMs: median(samples.load),
     firstEditMs: median(samples.firstEdit),

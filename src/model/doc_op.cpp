@@ -95,23 +95,30 @@ const QString kRegister = QStringLiteral("r");
 const QString kLeft = QStringLiteral("L");
 const QString kRight = QStringLiteral("R");
 
-json::Array toJson(const DocInsertOp &op) {
+json::Array insertOpJson(const QString &replica, qint64 counter, const QString *parentReplica, qint64 parentCounter,
+                         bool isLeft, QString text, bool deleted) {
   json::Array a;
-  a.reserve(8);
+  // Kept by the caller for every keystroke: no room beyond the elements.
+  a.reserve(deleted ? 8 : 7);
   a.append(kInsert);
-  a.append(op.replica);
-  a.append(op.counter);
-  if (op.parent) {
-    a.append(op.parent->replica);
-    a.append(op.parent->counter);
+  a.append(replica);
+  a.append(counter);
+  if (parentReplica) {
+    a.append(*parentReplica);
+    a.append(parentCounter);
   } else {
     a.append(nullptr);
     a.append(nullptr);
   }
-  a.append(op.isLeft ? kLeft : kRight);
-  a.append(op.text);
-  if (op.deleted) a.append(1);
+  a.append(isLeft ? kLeft : kRight);
+  a.append(std::move(text));
+  if (deleted) a.append(1);
   return a;
+}
+
+json::Array toJson(const DocInsertOp &op) {
+  return insertOpJson(op.replica, op.counter, op.parent ? &op.parent->replica : nullptr,
+                      op.parent ? op.parent->counter : 0, op.isLeft, op.text, op.deleted);
 }
 
 json::Array toJson(const DocDeleteOp &op) { return {kDelete, op.replica, op.counter, op.count}; }

@@ -48,6 +48,10 @@ using DocOp = std::variant<DocInsertOp, DocDeleteOp, DocRegisterOp>;
 [[nodiscard]] std::optional<DocInsertOp> parseDocRunTuple(const json::Value &tuple);
 
 [[nodiscard]] json::Array toJson(const DocInsertOp &op);
+// The same array from its parts (parentReplica null for the root), for callers that hold
+// them without a DocInsertOp.
+[[nodiscard]] json::Array insertOpJson(const QString &replica, qint64 counter, const QString *parentReplica,
+                                       qint64 parentCounter, bool isLeft, QString text, bool deleted = false);
 [[nodiscard]] json::Array toJson(const DocDeleteOp &op);
 [[nodiscard]] json::Array toJson(const DocRegisterOp &op);
 

@@ -24,6 +24,7 @@ FugueOrder::FugueOrder(int chunkSize) : m_chunkSize(static_cast<std::uint32_t>(s
 
 void FugueOrder::invalidateAfter(std::uint32_t pos) {
   m_prefixValid = std::min(m_prefixValid, pos + 1);
+  ++m_stamp;
 }
 
 void FugueOrder::extendPrefix(std::uint32_t upToPos) {
@@ -76,6 +77,7 @@ void FugueOrder::assign(std::span<const Entry> entries) {
   m_totalBefore.assign(pieces + 1, 0);
   m_visibleBefore.assign(pieces + 1, 0);
   m_prefixValid = 1;
+  ++m_stamp;
 }
 
 void FugueOrder::insert(Place at, std::span<const Entry> entries) {
@@ -97,12 +99,21 @@ void FugueOrder::insert(Place at, std::span<const Entry> entries) {
   all.insert(all.end(), chunk.entries.begin(), chunk.entries.begin() + at.slot);
   all.insert(all.end(), entries.begin(), entries.end());
   all.insert(all.end(), chunk.entries.begin() + at.slot, chunk.entries.end());
-  splitInto(at.chunk, std::move(all));
+  // Typing goes on right after what was placed: cut there when both halves stay a quarter
+  // full, so that the next units land at a chunk's end, where placing moves nothing.
+  const size_t cut = at.slot + entries.size();
+  const size_t quarter = std::max<size_t>(1, m_chunkSize / 4);
+  if (cut >= quarter && all.size() - cut >= quarter && cut <= m_chunkSize && all.size() - cut <= m_chunkSize) {
+    splitInto(at.chunk, std::move(all), cut);
+  } else {
+    splitInto(at.chunk, std::move(all), 0);
+  }
 }
 
-// Spreads `all` evenly over the chunk and as many new chunks after it as needed.
-void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all) {
-  const size_t pieces = (all.size() + m_chunkSize - 1) / m_chunkSize;
+// Spreads `all` over the chunk and as many new chunks after it as needed: in two at `cut`
+// when it is not 0, else evenly.
+void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all, size_t cut) {
+  const size_t pieces = cut != 0 ? 2 : (all.size() + m_chunkSize - 1) / m_chunkSize;
   const std::uint32_t pos = m_chunks[first].pos;
   std::vector<std::uint32_t> ids{first};
   for (size_t p = 1; p < pieces; ++p) {
@@ -115,7 +126,7 @@ void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all) {
   m_visibleBefore.resize(m_sequence.size() + 1);
   size_t from = 0;
   for (size_t p = 0; p < pieces; ++p) {
-    const size_t to = all.size() * (p + 1) / pieces;
+    const size_t to = cut != 0 && p == 0 ? cut : all.size() * (p + 1) / pieces;
     Chunk &c = m_chunks[ids[p]];
     c.entries.assign(all.begin() + qsizetype(from), all.begin() + qsizetype(to));
     c.visible = 0;
@@ -156,6 +167,7 @@ qsizetype FugueOrder::visibleIndex(std::uint32_t node) {
 
 std::uint32_t FugueOrder::visibleAt(qsizetype k) {
   Q_ASSERT(k >= 0 && k < m_visible);
+  if (m_hint.index == k && m_hint.stamp == m_stamp) return m_hint.node;
   const auto count = std::uint32_t(m_sequence.size());
   while (m_prefixValid <= count && m_visibleBefore[m_prefixValid - 1] <= k) extendPrefix(m_prefixValid);
   const auto valid = m_visibleBefore.begin() + m_prefixValid;
@@ -163,7 +175,10 @@ std::uint32_t FugueOrder::visibleAt(qsizetype k) {
   const Chunk &chunk = m_chunks[m_sequence[pos]];
   qsizetype left = k - m_visibleBefore[pos];
   for (const Entry &e : chunk.entries) {
-    if (!e.deleted && left-- == 0) return e.node;
+    if (!e.deleted && left-- == 0) {
+      m_hint = {k, e.node, m_stamp};
+      return e.node;
+    }
   }
   return kNone;
 }

@@ -51,6 +51,9 @@ public:
   [[nodiscard]] qsizetype visibleIndex(std::uint32_t node);
   // The node at visible index k (0 <= k < visibleSize()).
   [[nodiscard]] std::uint32_t visibleAt(qsizetype k);
+  // Tells the order that `node` is at visible index k now, so that visibleAt(k) answers
+  // without a search until the next change (typing asks for the unit it just typed).
+  void hintVisible(qsizetype k, std::uint32_t node) { m_hint = {k, node, m_stamp}; }
   // Neighbours in the node list (kNone at the ends).
   [[nodiscard]] std::uint32_t nodeAfter(std::uint32_t node) const;
   [[nodiscard]] std::uint32_t nextVisible(std::uint32_t node) const;
@@ -79,7 +82,7 @@ private:
 
   void invalidateAfter(std::uint32_t pos);
   void extendPrefix(std::uint32_t upToPos);
-  void splitInto(std::uint32_t chunk, std::vector<Entry> &&all);
+  void splitInto(std::uint32_t chunk, std::vector<Entry> &&all, size_t cut);
   void locate(std::uint32_t chunk, std::uint32_t fromSlot);
 
   std::uint32_t m_chunkSize;
@@ -90,6 +93,13 @@ private:
   std::vector<qsizetype> m_totalBefore;
   std::vector<qsizetype> m_visibleBefore;
   std::uint32_t m_prefixValid = 1;
+  // Raised by every change of the entries or their deleted marks.
+  std::uint64_t m_stamp = 0;
+  struct Hint {
+    qsizetype index = -1;
+    std::uint32_t node = kNone;
+    std::uint64_t stamp = 0;
+  } m_hint;
   qsizetype m_size = 0;
   qsizetype m_visible = 0;
 };

@@ -197,11 +197,13 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
     if (!m_batch.empty()) m_order.insert(batchAt, m_batch);
     m_batch.clear();
   };
+  // A run past every counter of its replica (typing, here or caught up from a peer) makes
+  // only new nodes, chained one after another: made and placed at once.
+  if (const std::vector<Span> &spans = m_replicas[r].spans;
+      spans.empty() || spans.back().counter + spans.back().length <= first) {
+    return integrateNew(r, first, deleted, isLeft, parent, text);
+  }
   Node prev = parent;
-  // One allocation for a long run (a note's whole text at its first update), still doubling
-  // for keystrokes.
-  if (const std::size_t want = m_nodes.size() + std::size_t(text.size()); want > m_nodes.capacity())
-    m_nodes.reserve(std::max(want, m_nodes.capacity() * 2));
   for (qsizetype j = 0; j < text.size(); ++j) {
     const qint64 counter = first + j;
     const Node existing = find(r, counter);
@@ -235,6 +237,33 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
   return count;
 }
 
+int FugueTree::integrateNew(std::uint32_t r, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text) {
+  const auto n = std::size_t(text.size());
+  const std::size_t base = m_nodes.size();
+  if (base + n > kMaxNodes) throw std::length_error("FugueTree: too many nodes");
+  m_nodes.resize(base + n);
+  m_batch.resize(n);
+  const char16_t *units = text.utf16();
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto node = Node(base + j);
+    const std::uint32_t next = j + 1 < n ? (kInline | (node + 1)) : 0;
+    m_nodes[node] = {first + qint64(j), r, j == 0 ? parent : node - 1, 0, next, units[j], j == 0 && isLeft, deleted};
+    m_batch[j] = {node, units[j], deleted};
+  }
+  std::vector<Span> &spans = m_replicas[r].spans;
+  if (!spans.empty() && spans.back().counter + spans.back().length == first &&
+      spans.back().node + spans.back().length == base) {
+    spans.back().length += std::uint32_t(n);
+  } else {
+    spans.push_back({first, Node(base), std::uint32_t(n)});
+  }
+  m_order.insert(placeNewNode(Node(base)), m_batch);
+  m_batch.clear();
+  if (deleted) return 0;
+  m_textValid = false;
+  return int(n);
+}
+
 std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
   std::vector<QString> names;
   std::vector<RunRecord> records;
@@ -255,7 +284,10 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                         QStringView units, bool inOrder) {
+                                         QStringView units, bool inOrder, const RunLinks *links) {
+  if (inOrder && links && links->byId.size() == runs.size() && links->parents.size() == runs.size()) {
+    return assignLinkedRuns(names, runs, units, *links);
+  }
   if (m_nodes.size() != 1) return std::nullopt;
   const int chunkSize = int(m_order.chunkSize());
   const auto fail = [&] {
@@ -271,8 +303,6 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     total += size_t(run.textSize);
   }
   if (total >= kMaxNodes) return fail();
-  // Room for the edits that usually follow a load: growing would copy every node.
-  m_nodes.reserve(total + 1 + total / 8 + 64);
   // The names as this tree's replicas; a name no run of its own uses stays out.
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   // Nodes first, each run's units consecutive; a span per run, sorted per replica below.
@@ -280,24 +310,17 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   firsts.reserve(runs.size());
   // Written in place: a push per unit costs more than the rest of the build.
   m_nodes.resize(1 + total);
-  NodeData *const nodes = m_nodes.data();
+  NodeStore &nodes = m_nodes;
   Node free = 1;
   for (const RunRecord &run : runs) {
     if (run.textSize == 0) continue;
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
     const Node first = free;
-    const char16_t *text = units.utf16() + run.textAt;
-    // Each later unit is the right kid of the one before; a run's first units are placed
-    // among their parent's kids below, where the order of kids is decided.
-    for (qsizetype j = 0; j < run.textSize; ++j) {
-      const Node node = first + Node(j);
-      nodes[node] = {run.counter + j, r, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
-    }
-    const Node last = first + Node(run.textSize) - 1;
+    // A run's first units are placed among their parent's kids below, where the order of
+    // kids is decided.
+    const Node last = writeRunNodes(run, r, first, units, nullptr);
     nodes[first].parent = kNone;
-    nodes[first].isLeft = run.isLeft;
-    nodes[last].rightKids = 0;
     free = last + 1;
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
     firsts.push_back(first);
@@ -384,9 +407,82 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
+// Writes the nodes of a non-empty run at first ... (returned) last, each later unit the right
+// kid of the one before (the first one's parent is the caller's to set), and their entries
+// in the order when asked.
+FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
+                                         std::vector<FugueOrder::Entry> *entries) {
+  const char16_t *text = units.utf16() + run.textAt;
+  for (qsizetype j = 0; j < run.textSize; ++j) {
+    const Node node = first + Node(j);
+    m_nodes[node] = {run.counter + j, replica, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
+    if (entries) entries->push_back({node, text[j], run.deleted});
+  }
+  const Node last = first + Node(run.textSize) - 1;
+  m_nodes[first].isLeft = run.isLeft;
+  m_nodes[last].rightKids = 0;
+  return last;
+}
+
+// Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
+// ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
+std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
+                                               QStringView units, const RunLinks &links) {
+  if (m_nodes.size() != 1) return std::nullopt;
+  size_t total = 0;
+  for (const RunRecord &run : runs) {
+    if (run.textAt < 0 || run.textSize <= 0 || run.textAt + run.textSize > units.size()) return std::nullopt;
+    if (run.replica >= names.size()) return std::nullopt;
+    total += size_t(run.textSize);
+  }
+  for (const auto &[at, offset] : links.parents) {
+    if (at > runs.size() || (at < runs.size() && qsizetype(offset) >= runs[at].textSize)) return std::nullopt;
+  }
+  if (total >= kMaxNodes) return std::nullopt;
+  m_nodes.resize(1 + total);
+  std::vector<std::uint32_t> local(names.size(), kNoReplica);
+  std::vector<Node> firsts(runs.size());
+  // The order is the nodes as made: its entries are written with them, while they are at hand.
+  std::vector<FugueOrder::Entry> entries;
+  entries.reserve(total);
+  int visible = 0;
+  Node free = 1;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const RunRecord &run = runs[i];
+    std::uint32_t &r = local[run.replica];
+    if (r == kNoReplica) r = internReplica(names[run.replica]);
+    const Node first = free;
+    const Node last = writeRunNodes(run, r, first, units, &entries);
+    visible += run.deleted ? 0 : int(run.textSize);
+    firsts[i] = first;
+    free = last + 1;
+  }
+  for (const std::uint32_t i : links.byId) {
+    const RunRecord &run = runs[i];
+    std::vector<Span> &spans = m_replicas[local[run.replica]].spans;
+    if (!spans.empty() && spans.back().counter + spans.back().length == run.counter &&
+        spans.back().node + spans.back().length == firsts[i]) {
+      spans.back().length += std::uint32_t(run.textSize);
+    } else {
+      spans.push_back({run.counter, firsts[i], std::uint32_t(run.textSize)});
+    }
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto [at, offset] = links.parents[i];
+    const Node parent = at == runs.size() ? kRoot : firsts[at] + Node(offset);
+    const Node first = firsts[i];
+    m_nodes[first].parent = parent;
+    std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
+    insertKid(kids, kidLowerBound(kids, first), first);
+  }
+  m_order.assign(entries);
+  m_textValid = visible == 0;
+  return visible;
+}
+
 // The in-order walk done on runs: a run is walked in segments between the nodes that have
 // kids of other runs, and each segment must be the next stretch of the runs as given.
-bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs) {
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links) {
   const std::size_t n = runs.size();
   if (n >= kMaxNodes) return false;
   std::vector<std::uint32_t> byName(names.size());
@@ -547,7 +643,13 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
       push(p, rights, true);
     }
   }
-  return e == n;
+  if (e != n) return false;
+  if (links) {
+    links->byId = std::move(byKey);
+    links->parents.resize(n);
+    for (std::size_t i = 0; i < n; ++i) links->parents[i] = {parents[i].at, parents[i].offset};
+  }
+  return true;
 }
 
 int FugueTree::hideNodes(std::span<const Node> nodes) {

@@ -9,6 +9,8 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <span>
 #include <vector>
@@ -79,14 +81,23 @@ public:
   // whole tree: an id given twice, a parent missing or not reachable from the root, a left
   // child of the root; integrating them one by one decides those cases.
   std::optional<int> assignRuns(std::span<const DocInsertOp> runs);
+  // What runsAreInOrder found on its way: the runs sorted by their first ids, and each run's
+  // parent as (run, unit offset), the run index runs.size() standing for the root.
+  struct RunLinks {
+    std::vector<std::uint32_t> byId;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> parents;
+  };
   // `inOrder`: runsAreInOrder said yes to these runs, so the walk that finds the order is
-  // left out (the order is the runs').
+  // left out (the order is the runs'); with its `links`, the parents and the id index are
+  // taken from them instead of being searched and sorted again.
   std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units,
-                                bool inOrder = false);
+                                bool inOrder = false, const RunLinks *links = nullptr);
   // Whether assignRuns would take these runs and its document order would be the runs in the
   // order given, unit for unit; decided on runs alone, without making a node. False also for
   // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
-  [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs);
+  // When true and `links` is given, it is filled for assignRuns.
+  [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs,
+                                           RunLinks *links = nullptr);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 
@@ -95,6 +106,10 @@ public:
   [[nodiscard]] qsizetype nodeCount() const { return m_order.size(); }
   // The node at visible index k (0 <= k < visibleLength()).
   [[nodiscard]] Node visibleAt(qsizetype k) { return m_order.visibleAt(k); }
+  // `node` is at visible index k until the next change (see FugueOrder::hintVisible).
+  void hintVisible(qsizetype k, Node node) {
+    if (node != kNone && node != kRoot) m_order.hintVisible(k, node);
+  }
   [[nodiscard]] qsizetype indexOf(Node node);
   [[nodiscard]] qsizetype orderIndexOf(Node node);
   [[nodiscard]] InsertPosition insertPositionAt(qsizetype offset);
@@ -108,6 +123,7 @@ public:
 
   [[nodiscard]] const QString &replicaOf(Node node) const { return m_replicas[m_nodes[node].replica].name; }
   [[nodiscard]] qint64 counterOf(Node node) const { return m_nodes[node].counter; }
+  [[nodiscard]] bool sameReplica(Node a, Node b) const { return m_nodes[a].replica == m_nodes[b].replica; }
   [[nodiscard]] char16_t unitOf(Node node) const { return m_nodes[node].unit; }
   [[nodiscard]] bool isDeleted(Node node) const { return m_nodes[node].deleted; }
   [[nodiscard]] DocId idOf(Node node) const { return {replicaOf(node), counterOf(node)}; }
@@ -138,6 +154,11 @@ private:
     std::vector<Span> spans;
   };
 
+  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
+                     std::vector<FugueOrder::Entry> *entries);
+  int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
+  std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
+                                      QStringView units, const RunLinks &links);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
   std::uint32_t internReplica(QStringView name);
   [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;
@@ -152,7 +173,79 @@ private:
   [[nodiscard]] Node leftmostDescendant(Node node) const;
   [[nodiscard]] Node rightmostDescendant(Node node) const;
 
-  std::vector<NodeData> m_nodes;
+  // Nodes in pages of a fixed size: growing never moves the nodes made so far (a long note's
+  // whole list was copied at each doubling, a millisecond on a keystroke now and then).
+  class NodeStore {
+  public:
+    // 64 KiB a page: below glibc's threshold for serving a block by mmap, which would map,
+    // fault in and unmap every page of every loaded note (the first edit after a load took
+    // three times as long with pages of 128 KiB).
+    static constexpr unsigned kShift = 11;
+    static constexpr std::size_t kPage = std::size_t(1) << kShift;
+
+    NodeStore() = default;
+    NodeStore(NodeStore &&other) noexcept { *this = std::move(other); }
+    NodeStore &operator=(NodeStore &&other) noexcept {
+      m_pages = std::move(other.m_pages);
+      m_size = std::exchange(other.m_size, 0);
+      m_capacity = std::exchange(other.m_capacity, 0);
+      return *this;
+    }
+    NodeStore(const NodeStore &other) { *this = other; }
+    NodeStore &operator=(const NodeStore &other) {
+      if (this == &other) return *this;
+      m_pages.clear();
+      m_size = 0;
+      m_capacity = 0;
+      resize(other.m_size);
+      for (std::size_t p = 0; p * kPage < m_size; ++p) {
+        std::copy_n(other.m_pages[p].get(), std::min(kPage, m_size - p * kPage), m_pages[p].get());
+      }
+      return *this;
+    }
+
+    NodeData &operator[](std::size_t i) { return m_pages[i >> kShift][i & (kPage - 1)]; }
+    const NodeData &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    void push_back(const NodeData &node) {
+      if (m_size == m_capacity) grow(m_size + 1);
+      (*this)[m_size++] = node;
+    }
+    // New nodes are left unset: the caller writes each.
+    void resize(std::size_t size) {
+      if (size > m_capacity) grow(size);
+      m_size = size;
+    }
+
+  private:
+    // The first page doubles up to a whole page, so that a small note holds little; past it,
+    // whole pages are added.
+    void grow(std::size_t size) {
+      if (m_capacity < kPage) {
+        std::size_t capacity = std::max<std::size_t>(64, m_capacity * 2);
+        while (capacity < size && capacity < kPage) capacity *= 2;
+        capacity = std::min(capacity, kPage);
+        std::unique_ptr<NodeData[]> first(new NodeData[capacity]);
+        if (!m_pages.empty()) std::copy_n(m_pages[0].get(), m_size, first.get());
+        if (m_pages.empty()) {
+          m_pages.push_back(std::move(first));
+        } else {
+          m_pages[0] = std::move(first);
+        }
+        m_capacity = capacity;
+      }
+      while (m_capacity < size) {
+        m_pages.push_back(std::unique_ptr<NodeData[]>(new NodeData[kPage]));
+        m_capacity += kPage;
+      }
+    }
+
+    std::vector<std::unique_ptr<NodeData[]>> m_pages;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+  };
+
+  NodeStore m_nodes;
   std::vector<std::vector<Node>> m_kidLists;
   std::vector<Replica> m_replicas;
   QHash<QString, std::uint32_t> m_replicaIds;

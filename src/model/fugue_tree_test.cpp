@@ -349,6 +349,18 @@ TEST(FugueTreeRunOrderTest, HandMadeCases) {
   }
 }
 
+// Built from the parents and id order that runsAreInOrder found, a tree is node for node the
+// one built by searching them (ids, kids, order and chunks alike).
+void expectLinkedBuildIsTheSame(const RunList &list, FugueTree &searched, int chunkSize, int round) {
+  FugueTree::RunLinks links;
+  ASSERT_TRUE(FugueTree::runsAreInOrder(list.names, list.runs, &links)) << round;
+  FugueTree linked(chunkSize);
+  ASSERT_TRUE(linked.assignRuns(list.names, list.runs, list.units, true, &links)) << round;
+  linked.checkInvariants();
+  ASSERT_EQ(linked.debugDump(), searched.debugDump()) << round;
+  ASSERT_EQ(linked.text(), searched.text()) << round;
+}
+
 // What the writer writes is always found in order; whatever is found in order builds into
 // exactly that order. Runs changed at random (moved, re-parented, re-sided, renumbered, cut)
 // probe the second.
@@ -366,6 +378,7 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
       ASSERT_TRUE(trusted.assignRuns(written.names, written.runs, written.units, true));
       trusted.checkInvariants();
       ASSERT_EQ(treeUnits(trusted), treeUnits(tree)) << round;
+      expectLinkedBuildIsTheSame(written, trusted, 3, round);
     }
     for (int change = 0; change < 8 && !written.runs.empty(); ++change) {
       RunList list = written;
@@ -418,6 +431,7 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
       trusted.checkInvariants();
       ASSERT_EQ(treeUnits(trusted), list.units_()) << round;
       ASSERT_EQ(trusted.text(), built.text()) << round;
+      expectLinkedBuildIsTheSame(list, built, FugueTree::kDefaultChunkSize, round);
       if (list.units_() != written.units_()) ++inOrderChanged;
     }
   }

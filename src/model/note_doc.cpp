@@ -31,7 +31,7 @@ NoteDoc::NoteDoc(QString replica, Limits limits)
 void NoteDoc::buildBody() const {
   const Unbuilt runs = std::move(*m_unbuilt);
   m_unbuilt.reset();
-  if (!m_tree.assignRuns(runs.names, runs.runs, runs.units, true)) {
+  if (!m_tree.assignRuns(runs.names, runs.runs, runs.units, true, &runs.links)) {
     throw std::logic_error("NoteDoc: snapshot runs found in order did not build");
   }
 }
@@ -82,14 +82,16 @@ void NoteDoc::integrateRun(const QString &replica, qint64 counter, bool deleted,
   if (m_waitingOps > 0) release(replica, counter, last);
 }
 
-void NoteDoc::applyDelete(const DocDeleteOp &op) {
+void NoteDoc::applyDelete(const DocDeleteOp &op) { applyDelete(op.replica, op.counter, op.count); }
+
+void NoteDoc::applyDelete(const QString &replica, qint64 counter, qint64 count) {
   // A catch-up brings a delete per backspace: no allocation each.
   std::vector<FugueTree::Node> &found = m_scratchNodes;
   found.clear();
-  for (qint64 c = op.counter; c < op.counter + op.count; ++c) {
-    const FugueTree::Node node = body().nodeById(op.replica, c);
+  for (qint64 c = counter; c < counter + count; ++c) {
+    const FugueTree::Node node = body().nodeById(replica, c);
     if (node == FugueTree::kNone) {
-      wait(DocId{op.replica, c}, toJson(op));
+      wait(DocId{replica, c}, toJson(DocDeleteOp{replica, counter, count}));
       break;
     }
     found.push_back(node);
@@ -268,7 +270,7 @@ void NoteDoc::applyBatch(const OpBatch &batch) {
   for (size_t i = 0; i < ops.size();) {
     const OpRecord &op = ops[i++];
     if (op.kind == OpRecord::Delete) {
-      applyDelete(DocDeleteOp{batch.names[op.replica], op.counter, op.other});
+      applyDelete(batch.names[op.replica], op.counter, op.other);
       continue;
     }
     if (op.kind == OpRecord::Register) {
@@ -340,8 +342,9 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
   start = std::clamp<qsizetype>(start, 0, length);
   removeCount = std::clamp<qsizetype>(removeCount, 0, length - start);
   if (removeCount > 0) {
-    // Runs of one replica with rising counters, in document order, taken before any change.
-    std::vector<DocDeleteOp> &deletes = m_scratchDeletes;
+    // Runs of one replica with rising counters, in document order, taken before any change:
+    // each its first unit and its length.
+    std::vector<DeleteRun> &deletes = m_scratchDeletes;
     std::vector<FugueTree::Node> &hidden = m_scratchNodes;
     deletes.clear();
     hidden.clear();
@@ -349,36 +352,46 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     FugueTree::Node node = tree.visibleAt(start);
     for (qsizetype i = 0; i < removeCount; ++i) {
       hidden.push_back(node);
-      const QString &r = tree.replicaOf(node);
-      const qint64 c = tree.counterOf(node);
-      if (!deletes.empty() && deletes.back().replica == r && deletes.back().counter + deletes.back().count == c) {
-        ++deletes.back().count;
-      } else {
-        deletes.push_back({r, c, 1});
+      if (!deletes.empty()) {
+        DeleteRun &run = deletes.back();
+        const FugueTree::Node first = run.first;
+        if (tree.sameReplica(first, node) && tree.counterOf(first) + run.count == tree.counterOf(node)) {
+          ++run.count;
+          if (i + 1 < removeCount) node = tree.nextVisible(node);
+          continue;
+        }
       }
+      deletes.push_back({node, 1});
       if (i + 1 < removeCount) node = tree.nextVisible(node);
     }
     // The units are at hand: hide them without looking their ids up again.
     if (tree.hideNodes(hidden) != 0) m_changed = true;
-    for (const DocDeleteOp &op : deletes) made.append(json::Value(toJson(op)));
+    made.reserve(qsizetype(deletes.size()) + (text.isEmpty() ? 0 : 1));
+    for (const DeleteRun &run : deletes) {
+      made.append(json::Value(toJson(DocDeleteOp{tree.replicaOf(run.first), tree.counterOf(run.first), run.count})));
+    }
     // Kept for keystrokes, not for the odd large cut.
     if (hidden.capacity() > 1024) hidden = {};
     if (deletes.capacity() > 64) deletes = {};
   }
   if (!text.isEmpty()) {
-    const FugueTree::InsertPosition at = body().insertPositionAt(start);
-    DocInsertOp op;
-    op.replica = m_replica;
-    op.counter = nextCounter();
-    if (at.parent != FugueTree::kRoot) op.parent = body().idOf(at.parent);
-    op.isLeft = at.isLeft;
-    op.text = text.toString();
-    json::Array a = toJson(op);
-    if (op.counter + op.text.size() - 1 <= kMaxDocInteger) {
-      integrateInsert(op, at.parent);
+    FugueTree &tree = body();
+    const FugueTree::InsertPosition at = tree.insertPositionAt(start);
+    const qint64 counter = nextCounter();
+    QString units = text.toString();
+    const QStringView view(units);
+    const bool parentIsRoot = at.parent == FugueTree::kRoot;
+    json::Array a = insertOpJson(m_replica, counter, parentIsRoot ? nullptr : &tree.replicaOf(at.parent),
+                                 parentIsRoot ? 0 : tree.counterOf(at.parent), at.isLeft, std::move(units));
+    if (counter + view.size() - 1 <= kMaxDocInteger) {
+      // The array holds the text now; `view` still points into it.
+      integrateRun(m_replica, counter, false, at.isLeft, at.parent, view);
+      // The next keystroke asks for the unit just typed.
+      tree.hintVisible(start + view.size() - 1, tree.nodeById(m_replica, counter + view.size() - 1));
     } else {
       applyOp(a);  // refused as any peer would refuse it
     }
+    if (made.isEmpty()) made.reserve(1);
     made.append(json::Value(std::move(a)));
   }
   return made;

@@ -139,6 +139,7 @@ private:
     std::vector<FugueTree::RunRecord> runs;
     QString units;
     QString text;  // the units of the runs not deleted
+    FugueTree::RunLinks links;
   };
 
   // The tree, built first if a snapshot left it unbuilt; const readers (a save, a merge)
@@ -196,6 +197,7 @@ private:
   void integrateRun(const QString &replica, qint64 counter, bool deleted, bool isLeft, FugueTree::Node parent,
                     QStringView text);
   void applyDelete(const DocDeleteOp &op);
+  void applyDelete(const QString &replica, qint64 counter, qint64 count);
   void applyRegister(const DocRegisterOp &op);
   void wait(DocId key, json::Array op);
   void release(const QString &replica, qint64 first, qint64 last);
@@ -222,7 +224,11 @@ private:
   qsizetype m_waitingBytes = 0;
   std::vector<json::Value> m_ready;
   // Reused by localReplace, which runs on every keystroke, and by each delete applied.
-  std::vector<DocDeleteOp> m_scratchDeletes;
+  struct DeleteRun {
+    FugueTree::Node first;
+    qint64 count;
+  };
+  std::vector<DeleteRun> m_scratchDeletes;
   std::vector<FugueTree::Node> m_scratchNodes;
   bool m_changed = false;
   bool m_readingNodes = false;

@@ -8,6 +8,7 @@
 #include "model/note_doc.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -106,6 +107,10 @@ public:
     m_names.push_back(name);
     return m_last = std::uint32_t(m_names.size() - 1);
   }
+  // The plain text and index of the name matched last, if any.
+  [[nodiscard]] const std::pair<View, std::uint32_t> *last() const {
+    return m_lastRaw < m_raw.size() ? &m_raw[m_lastRaw] : nullptr;
+  }
   // The index of a name whose text is `raw` without escapes; nullopt when not seen so.
   [[nodiscard]] std::optional<std::uint32_t> known(View raw) {
     if (m_lastRaw < m_raw.size() && sameText(m_raw[m_lastRaw].first, raw)) return m_raw[m_lastRaw].second;
@@ -146,6 +151,20 @@ private:
 // that form, and the caller then leaves the whole text to the generic parser, which decides
 // (and reports) what such a text means.
 enum class StringStop { Bad, End, Unit };
+
+// What the one-letter escapes stand for, by the letter; 0 for any other (\u among them).
+constexpr auto kShortEscapes = [] {
+  std::array<char16_t, 128> table{};
+  table['"'] = u'"';
+  table['\\'] = u'\\';
+  table['/'] = u'/';
+  table['b'] = u'\b';
+  table['f'] = u'\f';
+  table['n'] = u'\n';
+  table['r'] = u'\r';
+  table['t'] = u'\t';
+  return table;
+}();
 
 template <typename Char>
 class SnapshotScanner {
@@ -232,6 +251,18 @@ public:
           continue;
         }
       }
+      // The usual escapes of code (line feeds, tabs, quotes) by table, one after another.
+      while (m_end - m_p >= 2 && m_p[0] == Char('\\')) {
+        const auto escaped = static_cast<std::make_unsigned_t<Char>>(m_p[1]);
+        const char16_t unit = escaped < 128 ? kShortEscapes[escaped] : 0;
+        if (unit == 0) break;
+        *dst++ = unit;
+        m_p += 2;
+      }
+      if (m_p < m_end && m_p[0] != Char('\\') && m_p[0] != Char('"') &&
+          static_cast<std::make_unsigned_t<Char>>(m_p[0]) >= 0x20) {
+        continue;  // plain text again
+      }
       char16_t unit = 0;
       const StringStop at = stop(unit);
       if (at != StringStop::Unit) return at == StringStop::End;
@@ -242,6 +273,17 @@ public:
   // A replica name as an index into `names`.
   [[gnu::always_inline]] inline bool name(SnapshotNames<Char> &names, std::uint32_t &index) {
     if (m_p == m_end || *m_p != Char('"')) return false;
+    // Runs name the same replica again and again: the last one's text, then its closing
+    // quote (a plain name holds none), is that name, without a scan for the string's end.
+    if (const auto *last = names.last()) {
+      const auto &raw = last->first;
+      if (size_t(m_end - m_p) > raw.size() + 1 && m_p[raw.size() + 1] == Char('"') &&
+          std::equal(raw.begin(), raw.end(), m_p + 1)) {
+        m_p += raw.size() + 2;
+        index = last->second;
+        return true;
+      }
+    }
     const Char *text = m_p + 1;
     const Char *plainEnd = skipPlain(text);
     if (plainEnd < m_end && *plainEnd == Char('"')) {
@@ -267,8 +309,13 @@ public:
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
   [[gnu::always_inline]] inline bool integer(qint64 &out) {
     const Char *start = m_p;
+    const Char *limit = m_end - m_p > 17 ? m_p + 17 : m_end;
     qint64 value = 0;
-    while (m_p < m_end && *m_p >= '0' && *m_p <= '9' && m_p - start < 17) value = value * 10 + (*m_p++ - '0');
+    for (; m_p < limit; ++m_p) {
+      const auto digit = unsigned(*m_p) - unsigned('0');
+      if (digit > 9) break;
+      value = value * 10 + qint64(digit);
+    }
     const qsizetype digits = m_p - start;
     if (digits == 0 || digits > 16 || (digits > 1 && *start == '0') || value > kMaxDocInteger) return false;
     if (m_p < m_end && (*m_p == '.' || *m_p == 'e' || *m_p == 'E' || (*m_p >= '0' && *m_p <= '9'))) {
@@ -477,7 +524,8 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   char16_t *unitsEnd = unitsBegin;
   if (!in.next(']')) {
     do {
-      FugueTree::RunRecord run{};
+      // Read in place: a copy of each record costs as much as reading a short run.
+      FugueTree::RunRecord &run = runs.emplace_back();
       if (!in.next('[') || !in.name(names, run.replica)) return false;
       if (!in.next(',') || !in.integer(run.counter) || !in.next(',')) return false;
       if (in.literal("null,null")) {
@@ -501,7 +549,6 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       // Runs the generic reader skips: it decides what is left of the snapshot.
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
-      runs.push_back(run);
     } while (in.next(','));
     if (!in.next(']')) return false;
   }
@@ -537,7 +584,8 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   }
   // Runs in document order (what the writer writes) wait to be built until the tree is
   // needed; their text is what the tree would show.
-  if (FugueTree::runsAreInOrder(names.names(), runs)) {
+  FugueTree::RunLinks links;
+  if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
     qsizetype visible = 0;
     for (const FugueTree::RunRecord &run : runs) visible += run.deleted ? 0 : run.textSize;
     QString text(visible, Qt::Uninitialized);
@@ -548,7 +596,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     // Held until the tree is built: no room beyond the units.
     units.squeeze();
     m_changed = visible != 0;
-    m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text)};
+    m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text), std::move(links)};
   } else {
     const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
     if (!visible) return false;
@@ -596,10 +644,24 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
   char16_t *unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
   batch.ops.reserve(size_t(end - begin) / 24 + 1);
+  // A list names a replica or two again and again: their plain text is matched first.
+  struct SeenName {
+    Scanner::View raw;
+    std::uint32_t index;
+  };
+  SeenName seen[4];
+  int seenCount = 0;
   const auto name = [&](Scanner &scan, std::uint32_t &index) {
     Scanner::View raw;
     if (scan.plainString(raw)) {
+      for (int i = 0; i < seenCount; ++i) {
+        if (seen[i].raw == raw) {
+          index = seen[i].index;
+          return true;
+        }
+      }
       index = batch.nameOf(QLatin1StringView(raw.data(), qsizetype(raw.size())));
+      if (seenCount < 4) seen[seenCount++] = {raw, index};
       return true;
     }
     QString decoded;

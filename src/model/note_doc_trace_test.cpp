@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace tuvo {
@@ -173,6 +175,75 @@ TEST_F(NoteDocTraceTest, ConvergesUnderAHundredRandomDeliveryOrders) {
     for (const auto &[agent, counter] : b.value(u"clock").toObject()) {
       ASSERT_EQ(json::encode(a.value(u"clock").toObject().value(agent)), json::encode(counter));
     }
+  }
+}
+
+// The bytes every trace makes, pinned: the local edits' operations (for a concurrent trace
+// its updates), the snapshot, the snapshot of a fresh document that took those operations,
+// the operations of an edit after loading the snapshot and the snapshot then, and the batches
+// of mergeRemote. A faster path that changes any of them changes what peers and stored notes
+// see. The digests are the first 16 hex digits of SHA-256.
+TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
+  struct Pinned {
+    const char *trace;
+    const char *wire, *snapshot, *remote, *edit, *edited, *merge;
+  };
+  const Pinned pinned[] = {
+      {"automerge-paper", "5548c3ea9c23a941", "a5e92ca71d4a4e2f", "a5e92ca71d4a4e2f", "37c413fe8dc57f82",
+       "c028663f5829862b", "f3f66b262fd051f3"},
+      {"friendsforever", "fbaab92f291c2be0", "2f185ca8f1cd21ab", "2f185ca8f1cd21ab", "3f2e22ba722857e9",
+       "51ef6189b9c40dbb", "067f570412d1e539"},
+      {"sveltecomponent", "5ebe5c10e0f916a1", "1be32562c40811c2", "1be32562c40811c2", "8cbc256023550160",
+       "3cae83cbfe6b28ac", "76b83faa632d2611"},
+  };
+  const auto digest = [](const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
+  };
+  const QDir dir(QStringLiteral(TUVO_TRACES_DIR));
+  for (const Pinned &p : pinned) {
+    SCOPED_TRACE(p.trace);
+    const QStringList files = dir.entryList({QString::fromLatin1(p.trace) + QStringLiteral(".*json.gz")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const EditingTrace trace = tracetest::readEditingTrace(dir.filePath(files.front()));
+    QByteArray wire;
+    std::optional<ConcurrentReplay> replay;
+    NoteDoc local(QStringLiteral("local"));
+    NoteDoc *doc = &local;
+    if (trace.concurrent) {
+      replay.emplace(trace);
+      tracetest::ReplayCost cost;
+      ASSERT_TRUE(replay->run(cost));
+      for (const QByteArray &update : replay->updates()) wire += update + '\n';
+      doc = &replay->replicas().front();
+    } else {
+      json::Array ops;
+      for (const tracetest::TraceTxn &txn : trace.txns) {
+        for (const tracetest::TracePatch &patch : txn.patches) ops.append(local.localReplace(patch.at, patch.removed, patch.text));
+      }
+      wire = json::encodeUtf8(json::Value(ops));
+    }
+    const QByteArray snapshot = doc->toSnapshotUtf8();
+    NoteDoc remote(QStringLiteral("remote"));
+    if (replay) {
+      for (const QByteArray &update : replay->updates()) {
+        if (!update.isEmpty()) {
+          ASSERT_TRUE(remote.applyOpsUtf8(update).has_value());
+        }
+      }
+    } else {
+      ASSERT_TRUE(remote.applyOpsUtf8(wire).has_value());
+    }
+    NoteDoc loaded = NoteDoc::createFromUtf8(snapshot, QStringLiteral("reader"));
+    const qsizetype middle = loaded.text().size() / 2;
+    const QByteArray edit = json::encodeUtf8(json::Value(loaded.localReplace(middle, 3, u"xy")));
+    QByteArray merged;
+    for (const json::Array &batch : doc->mergeRemote()) merged += json::encodeUtf8(json::Value(batch)) + '\n';
+    EXPECT_EQ(digest(wire), p.wire);
+    EXPECT_EQ(digest(snapshot), p.snapshot);
+    EXPECT_EQ(digest(remote.toSnapshotUtf8()), p.remote);
+    EXPECT_EQ(digest(edit), p.edit);
+    EXPECT_EQ(digest(loaded.toSnapshotUtf8()), p.edited);
+    EXPECT_EQ(digest(merged), p.merge);
   }
 }
 
