@@ -23,13 +23,8 @@
 
 namespace tuvo {
 
-namespace {
-
-// The share dialog of a note over the window, with the session's sharing services.
-void openShareDialog(AppContext &c, session::SessionController &controller, const QString &noteId) {
+ShareDialogPorts sessionShareDialogPorts(AppContext &c, session::SessionController &controller) {
   sharing::SharingController *sharing = controller.sharing();
-  const std::optional<Note> note = c.notes.findNote(noteId);
-  if (!sharing || !note) return;
   QWidget *window = &c.window;
   ShareDialogPorts ports;
   ports.sharing = sharing;
@@ -53,7 +48,16 @@ void openShareDialog(AppContext &c, session::SessionController &controller, cons
   ports.toast = [at](const ToastConfig &config) {
     if (at) showToast(at, config);
   };
-  showShareDialogFor(window, *note, std::move(ports));
+  return ports;
+}
+
+namespace {
+
+// The share dialog of a note over the window, with the session's sharing services.
+void openShareDialog(AppContext &c, session::SessionController &controller, const QString &noteId) {
+  const std::optional<Note> note = c.notes.findNote(noteId);
+  if (!controller.sharing() || !note) return;
+  showShareDialogFor(&c.window, *note, sessionShareDialogPorts(c, controller));
 }
 
 }  // namespace
