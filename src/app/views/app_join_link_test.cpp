@@ -1,0 +1,284 @@
+// Joining by link in the running application over the stand-in: links handed to the app as a
+// second start hands them over, the landing dialog and the invitation sheet, and the owner's
+// side, where a waiting request is announced and approved in the space's group dialog.
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
+#include "kit/toast_center.h"
+#include "kit/views/toast_view.h"
+#include "platform/desktop/link_router.h"
+#include "sharing/join_request_poller.h"
+#include "sharing/sharing_controller.h"
+#include "sync/client/network_watch.h"
+#include "testing/account/memory_secure_storage.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/stand_in_server.h"
+#include "testing/stand_in/switchable_link.h"
+#include "testing/voice/await_task.h"
+#include "testing/wait_for.h"
+#include "ui/sharing/views/join_dialogs.h"
+#include "ui/sharing/views/share_group_dialog.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+const json::Object kSealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
+
+class AppJoinLinkTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(server.listen());
+    link = std::make_unique<standin::SwitchableLink>(server.port());
+    ASSERT_TRUE(link->listen());
+    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
+    options.network = &network;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    waitUntil([&] { return session().state() == session::AccountState::signedOut; });
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+    qputenv("XDG_DATA_HOME", previousXdg);
+  }
+  session::SessionController &session() { return app->account()->controller(); }
+  sharing::SharingController &sharing() { return *session().sharing(); }
+  void signInAnn() {
+    signInOnStandIn(session(), server, u"ann@example.org"_s);
+    waitUntil([&] { return session().engine() && session().engine()->socketConnected(); });
+  }
+  // Bo's space named `name` with a share link; the link's token.
+  QString boSpaceWithLink(const QString &name, bool approval, const QString &role = u"member"_s) {
+    bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+    boId = bo->signIn(server.service(), u"bo@example.org"_s);
+    EXPECT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo"_s}}).status, 200);
+    const standin::testing::Reply made =
+        bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, name}, {u"spaceKey"_s, kSealed}});
+    EXPECT_EQ(made.status, 200);
+    boSpace = made.json[u"id"].toString();
+    const standin::testing::Reply linked = bo->call("PUT", u"spaces/"_s + boSpace + u"/link"_s,
+                                                    json::Object{{u"role"_s, role}, {u"approval"_s, approval}});
+    EXPECT_EQ(linked.status, 200);
+    return linked.json[u"token"].toString();
+  }
+  QString spaceLink(const QString &token) const { return link->baseUrl().resolved(QUrl(u"space/"_s + token)).toString(); }
+  QString inviteLink(const QString &token) const { return link->baseUrl().resolved(QUrl(u"join/"_s + token)).toString(); }
+
+  QWidget *shown(const QString &key) {
+    for (QWidget *w : app->window()->findChildren<QWidget *>(key))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  QWidget *waitShown(const QString &key) {
+    waitUntil([&] { return shown(key) != nullptr; });
+    return shown(key);
+  }
+  QPushButton *button(QWidget *in, const QString &key) {
+    settleEvents();
+    if (!in) return nullptr;
+    for (QPushButton *b : in->findChildren<QPushButton *>(key))
+      if (b->isVisibleTo(in)) return b;
+    return nullptr;
+  }
+  // The dialog's lines, the error lines after a "!".
+  QStringList lines(QWidget *in) {
+    settleEvents();
+    QStringList out;
+    if (!in) return out;
+    for (QLabel *l : in->findChildren<QLabel *>())
+      if (l->isVisibleTo(in) && l->objectName().startsWith(u"sharing-message"_s))
+        out.append((l->objectName().endsWith(u"error"_s) ? u"!"_s : QString()) + l->text());
+    return out;
+  }
+  QStringList buttons(QWidget *in) {
+    settleEvents();
+    QStringList out;
+    for (QPushButton *b : in->findChildren<QPushButton *>())
+      if (b->isVisibleTo(in)) out.append(b->text());
+    return out;
+  }
+  ShareGroupDialog *groupDialog() {
+    for (ShareGroupDialog *d : app->window()->findChildren<ShareGroupDialog *>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
+  QString toastText() {
+    const ToastCenter *center = toastCenterFor(app->window());
+    return center && center->current() ? center->current()->message : QString();
+  }
+
+  QTemporaryDir home;
+  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
+  standin::StandInServer server;
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  sync::NetworkWatch network;
+  std::unique_ptr<standin::SwitchableLink> link;
+  std::unique_ptr<AppEntry> app;
+  std::unique_ptr<standin::testing::ScriptedClient> bo;
+  QString boId;
+  QString boSpace;
+};
+
+TEST_F(AppJoinLinkTest, LinkReceivedSignedOutAsksOnceThenOpensAfterSignInAndAsksToJoin) {
+  const QString token = boSpaceWithLink(u"Trip"_s, true);
+  app->links().receive(spaceLink(token));
+  waitUntil([&] { return toastText() == u"Sign in to open that link."_s; });
+  EXPECT_EQ(toastText(), u"Sign in to open that link."_s);
+  // Another change of the session while still signed out does not say it again.
+  ToastCenter *center = toastCenterFor(app->window());
+  center->hideToast();
+  emit session().changed();
+  settleEvents();
+  EXPECT_EQ(toastText(), QString());
+  EXPECT_EQ(shown(u"join-link-sheet"_s), nullptr);
+
+  signInAnn();
+  QWidget *dialog = waitShown(u"join-link-sheet"_s);
+  ASSERT_NE(dialog, nullptr) << "the pending link opens by itself once the account is ready";
+  waitUntil([&] { return !lines(dialog).isEmpty(); });
+  EXPECT_EQ(lines(dialog), (QStringList{u"Bo (bo@example.org) shared “Trip” with this link."_s,
+                                        u"You can view and edit notes."_s, u"Request access and wait for approval."_s}));
+  EXPECT_EQ(buttons(dialog), (QStringList{u"Not now"_s, u"Ask to join"_s}));
+
+  button(dialog, u"join-link-ask"_s)->click();
+  waitUntil([&] { return lines(dialog).value(0).startsWith(u"Your request"_s); });
+  EXPECT_EQ(lines(dialog), (QStringList{u"Your request to join “Trip” is pending."_s,
+                                        u"Notes appear after Bo approves it."_s}))
+      << "the two pending lines, and no notice";
+  EXPECT_EQ(buttons(dialog), QStringList{u"Done"_s});
+  const standin::testing::Reply requests = bo->call("GET", u"spaces/"_s + boSpace + u"/requests"_s);
+  ASSERT_EQ(requests.json[u"requests"].toArray().size(), 1) << "the owner sees one request waiting";
+  EXPECT_EQ(requests.json[u"requests"].toArray().first()[u"email"].toString(), u"ann@example.org"_s);
+  button(dialog, u"join-dialog-dismiss"_s)->click();
+  waitUntil([&] { return shown(u"join-link-sheet"_s) == nullptr; });
+  EXPECT_EQ(shown(u"join-link-sheet"_s), nullptr);
+}
+
+TEST_F(AppJoinLinkTest, LinkWithoutApprovalLetsThePersonInWithTheNotesArriveNotice) {
+  signInAnn();
+  const QString token = boSpaceWithLink(u"Shared by link"_s, false, u"viewer"_s);
+  app->links().receive(spaceLink(token));
+  QWidget *dialog = waitShown(u"join-link-sheet"_s);
+  ASSERT_NE(dialog, nullptr);
+  waitUntil([&] { return !lines(dialog).isEmpty(); });
+  EXPECT_EQ(lines(dialog), (QStringList{u"Bo (bo@example.org) shares these notes with anyone who has this link."_s,
+                                        u"You can view them but cannot edit them."_s}));
+  button(dialog, u"join-link-join"_s)->click();
+  waitUntil([&] { return lines(dialog).size() == 2 && lines(dialog).first() == u"You are in."_s; });
+  EXPECT_EQ(lines(dialog), (QStringList{u"You are in."_s,
+                                        u"The notes arrive when someone already sharing them next opens Tuvo Notes."_s}));
+  EXPECT_EQ(buttons(dialog), QStringList{u"Done"_s}) << "Done alone once in";
+  waitUntil([&] { return sharing().spaceById(boSpace).has_value(); });
+  EXPECT_TRUE(sharing().spaceById(boSpace).has_value()) << "the account is a member of the space";
+}
+
+TEST_F(AppJoinLinkTest, InvitationForAnotherAccountSaysSoWithDoneAlone) {
+  signInAnn();
+  (void)boSpaceWithLink(u"Trip"_s, true);
+  const standin::testing::Reply invited =
+      bo->call("POST", u"spaces/"_s + boSpace + u"/invites"_s,
+               json::Object{{u"email"_s, u"carl@example.org"_s}, {u"role"_s, u"member"_s}});
+  ASSERT_EQ(invited.status, 200);
+  const QString token = invited.json[u"token"].toString();
+  ASSERT_FALSE(token.isEmpty());
+  app->links().receive(inviteLink(token));
+  QWidget *sheet = waitShown(u"invitation-sheet"_s);
+  ASSERT_NE(sheet, nullptr);
+  waitUntil([&] { return !lines(sheet).isEmpty(); });
+  EXPECT_EQ(lines(sheet), QStringList{u"That invitation is not for the account you are signed in with, or it has "
+                                      u"expired. Sign in with the address it was sent to, or ask for a new one."_s});
+  EXPECT_EQ(buttons(sheet), QStringList{u"Done"_s});
+}
+
+TEST_F(AppJoinLinkTest, ALinkArrivingWhileADialogIsOpenOpensRightAfterIt) {
+  signInAnn();
+  const QString first = boSpaceWithLink(u"Trip"_s, true);
+  app->links().receive(spaceLink(first));
+  QWidget *dialog = waitShown(u"join-link-sheet"_s);
+  ASSERT_NE(dialog, nullptr);
+  const standin::testing::Reply other =
+      bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, u"Garden"_s}, {u"spaceKey"_s, kSealed}});
+  const QString otherSpace = other.json[u"id"].toString();
+  const QString second = bo->call("PUT", u"spaces/"_s + otherSpace + u"/link"_s,
+                                  json::Object{{u"role"_s, u"member"_s}, {u"approval"_s, true}})
+                             .json[u"token"]
+                             .toString();
+  const QString third = bo->call("PUT", u"spaces/"_s + otherSpace + u"/link"_s,
+                                 json::Object{{u"role"_s, u"member"_s}, {u"approval"_s, false}})
+                            .json[u"token"]
+                            .toString();
+  app->links().receive(spaceLink(second));
+  app->links().receive(spaceLink(third));
+  settleEvents();
+  EXPECT_EQ(app->window()->findChildren<LinkLandingDialog *>().size(), 1) << "one dialog at a time";
+  button(dialog, u"join-dialog-dismiss"_s)->click();
+  waitUntil([&] {
+    QWidget *next = shown(u"join-link-sheet"_s);
+    return next && next != dialog && !lines(next).isEmpty();
+  });
+  QWidget *next = shown(u"join-link-sheet"_s);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(lines(next).value(0), u"Bo (bo@example.org) shares “Garden” with anyone who has this link."_s)
+      << "the later link replaced the earlier one and opens next";
+  button(next, u"join-dialog-dismiss"_s)->click();
+  settleEvents();
+  EXPECT_EQ(app->links().pending(), std::nullopt);
+}
+
+TEST_F(AppJoinLinkTest, TheOwnerIsToldOfAWaitingRequestAndApprovesItInTheGroupDialog) {
+  signInAnn();
+  const sharing::Space space = testing::awaitTask(sharing().createSpace(u"Trip"_s));
+  sharing::JoinRequestPoller *poller = session().joinRequests();
+  ASSERT_NE(poller, nullptr);
+  const sharing::ShareLink made = testing::awaitTask(poller->newShareLink(space.id, true, sharing::SpaceRole::member));
+  const QString token = made.url.path().section(u'/', -1);
+  bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+  boId = bo->signIn(server.service(), u"bo@example.org"_s);
+  ASSERT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo"_s}}).status, 200);
+  ASSERT_EQ(bo->call("POST", u"links/"_s + token + u"/request"_s).status, 200);
+  // The service tells the owner's devices; the controller's change brings a poll.
+  // Polls come at most every 15 s.
+  QElapsedTimer waited;
+  waited.start();
+  while (!toastText().contains(u"join “Trip”."_s) && waited.elapsed() < 40000) spinEvents(20);
+  EXPECT_TRUE(toastText() == u"Bo is waiting to join “Trip”."_s || toastText() == u"Bo asked to join “Trip”."_s)
+      << toastText().toStdString();
+  ToastCenter *center = toastCenterFor(app->window());
+  ASSERT_TRUE(center->current());
+  EXPECT_EQ(center->current()->actionLabel, u"Review"_s);
+  center->pressAction(center->current()->id);
+  waitUntil([&] { return groupDialog() != nullptr; });
+  ShareGroupDialog *group = groupDialog();
+  ASSERT_NE(group, nullptr) << "Review opens the space's group dialog";
+  waitUntil([&] { return button(group, u"join-request-approve-"_s + boId) != nullptr; });
+  QPushButton *approve = button(group, u"join-request-approve-"_s + boId);
+  ASSERT_NE(approve, nullptr) << "Bo waits to join";
+  approve->click();
+  waitUntil([&] { return group->notice().has_value(); });
+  EXPECT_EQ(group->notice(), u"Bo now has access."_s);
+  waitUntil([&] {
+    const std::optional<sharing::Space> now = sharing().spaceById(space.id);
+    return now && now->memberById(boId);
+  });
+  const std::optional<sharing::Space> now = sharing().spaceById(space.id);
+  ASSERT_TRUE(now);
+  EXPECT_NE(now->memberById(boId), nullptr) << "Bo is a member";
+  EXPECT_EQ(button(group, u"join-request-approve-"_s + boId), nullptr) << "the request left the list";
+}
+
+}  // namespace
+}  // namespace tuvo
