@@ -280,5 +280,30 @@ TEST_F(AppJoinLinkTest, TheOwnerIsToldOfAWaitingRequestAndApprovesItInTheGroupDi
   EXPECT_EQ(button(group, u"join-request-approve-"_s + boId), nullptr) << "the request left the list";
 }
 
+TEST_F(AppJoinLinkTest, SharingNoticesBecomeToastsOnceAndNotAfterSignOut) {
+  signInAnn();
+  ToastCenter *center = toastCenterFor(app->window());
+  for (const sharing::SharingNotice &notice :
+       {sharing::SharingNotice{u"Bo shared 2 notes with you"_s, false},
+        sharing::SharingNotice{u"Couldn't remove bo@example.org"_s, true}}) {
+    const qint64 before = center->counter();
+    emit sharing().notice(notice);
+    settleEvents();
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(center->current()->message, notice.text);
+    EXPECT_EQ(center->current()->error, notice.isError);
+    EXPECT_TRUE(center->current()->actionLabel.isEmpty()) << "no action on a notice";
+    EXPECT_EQ(center->counter(), before + 1) << "one toast per notice";
+  }
+  QPointer<sharing::SharingController> old(&sharing());
+  testing::awaitTask(session().signOut());
+  waitUntil([&] { return session().state() == session::AccountState::signedOut; });
+  center->hideToast();
+  const qint64 before = center->counter();
+  if (old) emit old->notice(sharing::SharingNotice{u"late"_s, false});
+  settleEvents();
+  EXPECT_EQ(center->counter(), before) << "the old controller's notices show nothing";
+}
+
 }  // namespace
 }  // namespace tuvo

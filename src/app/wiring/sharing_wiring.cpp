@@ -307,12 +307,12 @@ void SharingWiring::started() {
   };
   ports.controller = [session]() -> Observable * { return session->sharing(); };
   ports.hasPoller = [session] { return session->joinRequests() != nullptr; };
-  ports.ownedSpaces = [session] {
+  ports.spaces = [session] {
     QList<JoinWatchSpace> out;
     const sharing::SharingController *now = session->sharing();
     if (!now) return out;
     for (const sharing::Space &space : now->teamSpaces())
-      if (space.role == sharing::SpaceRole::owner) out.append({space.id, space.name.value_or(QString())});
+      out.append({space.id, space.name.value_or(QString()), space.role == sharing::SpaceRole::owner});
     return out;
   };
   ports.requests = [session](QString spaceId) -> QCoro::Task<QList<sharing::JoinRequest>> {

@@ -74,9 +74,10 @@ QCoro::Task<void> JoinRequestWatcher::poll() {
     QString space;
   };
   QList<Found> found;
-  const QList<JoinWatchSpace> spaces = m_ports.ownedSpaces();
+  const QList<JoinWatchSpace> spaces = m_ports.spaces();
   auto requests = m_ports.requests;
   for (const JoinWatchSpace &space : spaces) {
+    if (!space.owned) continue;
     QList<sharing::JoinRequest> listed;
     try {
       listed = co_await requests(space.id);

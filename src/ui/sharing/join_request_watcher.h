@@ -27,6 +27,7 @@ enum class JoinWatchAccount { signedOut, ready, waiting };
 struct JoinWatchSpace {
   QString id;
   QString name;  // empty: the space has none
+  bool owned = false;
 };
 
 struct JoinWatchPorts {
@@ -39,8 +40,8 @@ struct JoinWatchPorts {
   // schedule polls, and a new one starts the announcements afresh.
   std::function<Observable *()> controller;
   std::function<bool()> hasPoller;
-  // The team spaces the account owns, in the controller's order.
-  std::function<QList<JoinWatchSpace>()> ownedSpaces;
+  // The team spaces, in the controller's order; only those the account owns are polled.
+  std::function<QList<JoinWatchSpace>()> spaces;
   std::function<QCoro::Task<QList<sharing::JoinRequest>>(QString spaceId)> requests;
   // The snack bar: its text and the space its "Review" opens.
   std::function<void(const QString &text, const QString &spaceId)> announce;
