@@ -307,7 +307,8 @@ void ShareGroupDialog::rebuild() {
         rebuild();
       });
       composer->addWidget(role);
-      const bool hasKey = m_ports.sharing && m_ports.sharing->spaces().hasSpaceKey(m_spaceId);
+      const sharing::SharingController *c = m_ports.sharing.data();
+      const bool hasKey = c && c->spaces().hasSpaceKey(m_spaceId);
       QPushButton *send = shareButton(u"group-invite"_s, u"Invite"_s, true, m_body);
       send->setEnabled(act && hasKey);
       connect(send, &QPushButton::clicked, this, [this] { (void)invite(); });

@@ -1,0 +1,431 @@
+#include "ui/sharing/views/sharing_page.h"
+
+#include "ui/sharing/join_link_texts.h"
+#include "ui/sharing/shared_overview.h"
+#include "ui/sharing/views/share_widgets.h"
+
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "model/note_store.h"
+#include "sharing/join_links.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/sharing_text.h"
+#include "sharing/space_store.h"
+#include "sync/engine/sync_engine.h"
+#include "sync/records/trust_store.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+QLabel *pageNote(const QString &text, const QString &key, QWidget *parent) {
+  QLabel *note = shareText(text, 12, currentUiTheme(parent).textSecondary, parent);
+  if (!key.isEmpty()) note->setObjectName(key);
+  return note;
+}
+
+QHBoxLayout *sectionHeader(const QString &title, int count, const QString &key, QWidget *parent) {
+  auto *row = new QHBoxLayout;
+  QLabel *heading = shareText(count > 0 ? title + u"  "_s + QString::number(count) : title, 13,
+                              currentUiTheme(parent).text, parent, 600);
+  if (!key.isEmpty()) heading->setObjectName(key);
+  row->addWidget(heading, 1);
+  return row;
+}
+
+// One list row: title over an optional subtitle, and the trailing buttons.
+QHBoxLayout *listRow(const QString &key, const QString &title, const QString &subtitle, QWidget *parent) {
+  const UiTheme &ui = currentUiTheme(parent);
+  auto *row = new QHBoxLayout;
+  auto *texts = new QVBoxLayout;
+  QLabel *t = shareText(title, 13, ui.text, parent);
+  t->setObjectName(key);
+  texts->addWidget(t);
+  if (!subtitle.isEmpty()) {
+    QLabel *s = shareText(subtitle, 12, ui.textSecondary, parent);
+    s->setObjectName(key + u"-subtitle"_s);
+    texts->addWidget(s);
+  }
+  row->addLayout(texts, 1);
+  return row;
+}
+
+QFrame *sectionCard(QWidget *parent) {
+  auto *card = new QFrame(parent);
+  card->setFrameShape(QFrame::StyledPanel);
+  new QVBoxLayout(card);
+  return card;
+}
+
+}  // namespace
+
+SharingPage::SharingPage(SharingPageInputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs)) {
+  setObjectName(u"sharing-page"_s);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_body = new QWidget(this);
+  column->addWidget(m_body);
+  if (m_in.ports.sharing) {
+    connect(m_in.ports.sharing, &Observable::changed, this, &SharingPage::rebuild);
+    [](QPointer<sharing::SharingController> c) -> QCoro::Task<void> {
+      try {
+        if (c) co_await c->refreshAll();
+      } catch (...) {
+        // A failed refresh at start is not shown.
+      }
+    }(m_in.ports.sharing);
+  }
+  if (m_in.ports.syncChanges) connect(m_in.ports.syncChanges, &Observable::changed, this, &SharingPage::rebuild);
+  rebuild();
+}
+
+SharingPage::~SharingPage() { m_gone = true; }
+
+bool SharingPage::canAct() const {
+  const bool offline = m_in.ports.syncStatus && m_in.ports.syncStatus() == sync::SyncStatus::offline;
+  return !m_busy && !offline;
+}
+
+std::optional<QString> SharingPage::sectionError(const QString &section) const {
+  if (m_error && m_error->first == section) return m_error->second;
+  return std::nullopt;
+}
+
+void SharingPage::addSectionError(QVBoxLayout &column, const QString &section) {
+  const std::optional<QString> error = sectionError(section);
+  if (!error) return;
+  QLabel *line = shareText(*error, 12, currentUiTheme(this).dangerColour(), m_body);
+  line->setObjectName(u"sharing-error"_s);
+  line->setContentsMargins(interfaceScale().lengthPx(12), interfaceScale().lengthPx(8), interfaceScale().lengthPx(12), 0);
+  column.addWidget(line);
+}
+
+QCoro::Task<bool> SharingPage::runSharingAction(QString section, std::function<QCoro::Task<void>()> operation,
+                                                std::optional<QString> success,
+                                                std::function<QCoro::Task<QString>()> undo) {
+  QPointer<SharingPage> self(this);
+  m_busy = true;
+  m_error.reset();
+  rebuild();
+  std::exception_ptr failure;
+  try {
+    co_await operation();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && self && sharing::needsSharingTerms(failure)) {
+    failure = nullptr;
+    auto terms = m_in.ports.askTerms;
+    const bool agreed = terms ? co_await terms() : false;
+    if (!agreed) {
+      if (self) {
+        m_busy = false;
+        rebuild();
+      }
+      co_return false;
+    }
+    if (self) {
+      try {
+        co_await operation();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+  }
+  if (!self) co_return !failure;
+  if (failure) {
+    m_error = std::pair{section, sharing::sharingProblemText(failure)};
+    m_busy = false;
+    rebuild();
+    co_return false;
+  }
+  if (success && m_in.ports.toast) {
+    ToastConfig toast;
+    toast.message = *success;
+    if (undo) {
+      toast.actionLabel = u"Undo"_s;
+      auto rootToasts = m_in.ports.toast;
+      toast.action = [rootToasts, undo] { (void)runWithToast(rootToasts, undo); };
+    }
+    m_in.ports.toast(toast);
+  }
+  m_busy = false;
+  rebuild();
+  co_return true;
+}
+
+void SharingPage::rebuild() {
+  if (m_gone) return;
+  for (QObject *child : m_body->children()) {
+    if (!child->isWidgetType()) continue;
+    static_cast<QWidget *>(child)->hide();
+    child->deleteLater();
+  }
+  delete m_body->layout();
+  sharing::SharingController *controller = m_in.ports.sharing.data();
+  auto *column = new QVBoxLayout(m_body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(interfaceScale().lengthPx(8));
+  if (!controller) return;
+  const UiTheme &ui = currentUiTheme(this);
+  const bool act = canAct();
+  if (m_in.ports.syncStatus && m_in.ports.syncStatus() == sync::SyncStatus::offline) {
+    column->addWidget(
+        pageNote(u"You're offline. What's here stays as it is, and changes wait until you're back."_s,
+                 u"sharing-offline"_s, m_body));
+    column->addSpacing(interfaceScale().lengthPx(12));
+  }
+  column->addWidget(
+      pageNote(u"The people you share notes with, and what each of them can see"_s, u"sharing-intro"_s, m_body));
+
+  // Waiting for you.
+  const QList<sharing::ReceivedInvite> invites = controller->receivedInvites();
+  QPointer<sharing::SharingController> held(controller);
+  if (!invites.isEmpty()) {
+    column->addLayout(sectionHeader(u"Waiting for you"_s, int(invites.size()), u"sharing-invites"_s, m_body));
+    QFrame *card = sectionCard(m_body);
+    for (const sharing::ReceivedInvite &invite : invites) {
+      const QString inviter = invite.invitedByName && !invite.invitedByName->isEmpty() ? *invite.invitedByName
+                                                                                       : invite.invitedBy;
+      const QString space = invite.spaceName.trimmed();
+      static const QRegularExpression withOne(u"^With \\S+$"_s);
+      const QString title = space == u"Shared by link"_s || withOne.match(space).hasMatch()
+                                ? inviter + u" invited you to share notes"_s
+                                : inviter + u" invited you to "_s + invite.spaceName;
+      QStringList sub;
+      if (invite.invitedByName && !invite.invitedByName->isEmpty()) sub.append(invite.invitedBy);
+      sub.append(sharing::roleLabel(invite.role));
+      QHBoxLayout *row = listRow(u"invite-"_s + invite.token, title, sub.join(u" · "_s), card);
+      QPushButton *decline = shareButton(u"decline-"_s + invite.token, u"Decline"_s, false, card);
+      QPushButton *accept = shareButton(u"accept-"_s + invite.token, u"Accept"_s, true, card);
+      decline->setEnabled(act);
+      accept->setEnabled(act);
+      const QString token = invite.token;
+      connect(decline, &QPushButton::clicked, this, [this, held, token] {
+        (void)runSharingAction(u"invites"_s, [held, token]() -> QCoro::Task<void> {
+          if (held) co_await held->declineInvite(token);
+        });
+      });
+      connect(accept, &QPushButton::clicked, this, [this, held, token] {
+        (void)runSharingAction(
+            u"invites"_s,
+            [held, token]() -> QCoro::Task<void> {
+              if (held) (void)co_await held->acceptInvite(token);
+            },
+            u"Joined. "_s + QString::fromUtf16(kNotesArrive));
+      });
+      row->addWidget(decline);
+      row->addWidget(accept);
+      card->layout()->addItem(row);
+    }
+    column->addWidget(card);
+    addSectionError(*column, u"invites"_s);
+  }
+
+  // People.
+  SharedOverviewInput input;
+  input.accountId = controller->accountId();
+  input.teamSpaces = controller->teamSpaces();
+  for (const sharing::Space &space : input.teamSpaces) {
+    QStringList titles;
+    for (const Note &note : controller->notesInSpace(space.id))
+      if (!note->hiddenAt) titles.append(sharing::titleOrUntitled(note.displayTitle()));
+    input.visibleTitles.insert(space.id, titles);
+  }
+  QPointer<sync::TrustStore> trust = m_in.ports.trust;
+  input.safetyWarning = [trust](const QString &spaceId, const QString &userId) {
+    if (!trust) return false;
+    for (const auto &warning : trust->warningsFor(spaceId))
+      if (warning.userId == userId) return true;
+    return false;
+  };
+  input.hasSpaceKey = [held](const QString &spaceId) {
+    const sharing::SharingController *c = held.data();
+    return c && c->spaces().hasSpaceKey(spaceId);
+  };
+  input.now = QDateTime::currentDateTimeUtc();
+  const SharedOverview overview = buildSharedOverview(input);
+  column->addLayout(sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body));
+  QFrame *people = sectionCard(m_body);
+  if (overview.people.isEmpty()) {
+    people->layout()->addItem(listRow(u"people-empty"_s, u"No one yet"_s,
+                                      u"When you share a note, the person shows up here with every note they can see. "
+                                      u"You can change or stop it from one place."_s,
+                                      people));
+  }
+  for (const SharedPersonRow &row : overview.people)
+    people->layout()->addItem(listRow(u"person-"_s + row.person.email, row.person.name, row.summary, people));
+  column->addWidget(people);
+  addSectionError(*column, u"person"_s);
+
+  // Invitations you sent.
+  if (!overview.sent.isEmpty()) {
+    column->addLayout(sectionHeader(u"Invitations you sent"_s, int(overview.sent.size()), u"sharing-sent"_s, m_body));
+    QFrame *card = sectionCard(m_body);
+    for (const SentInviteRow &sent : overview.sent) {
+      QHBoxLayout *row =
+          listRow(u"sent-"_s + sent.spaceId + u'-' + sent.invite.token, sent.invite.email, sent.subtitle, card);
+      QPushButton *copy = shareButton(u"copy-"_s + sent.invite.token, u"Copy"_s, false, card);
+      copy->setToolTip(u"Copy invitation link"_s);
+      copy->setAccessibleName(u"Copy invitation link"_s);
+      const QString token = sent.invite.token;
+      connect(copy, &QPushButton::clicked, this, [this, token] {
+        if (m_in.ports.copyText && m_in.ports.links) m_in.ports.copyText(m_in.ports.links->invitationLinkFor(token));
+        if (m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = u"Invitation link copied"_s});
+      });
+      QPushButton *cancel = shareButton(u"cancel-"_s + token, u"Cancel"_s, false, card);
+      cancel->setEnabled(act);
+      const QString spaceId = sent.spaceId;
+      const QString address = sent.invite.email;
+      connect(cancel, &QPushButton::clicked, this, [this, held, spaceId, token, address] {
+        [](QPointer<SharingPage> page, QPointer<sharing::SharingController> c, QString space, QString tok,
+           QString email) -> QCoro::Task<void> {
+          if (!page || !page->m_in.ports.ask) co_return;
+          auto ask = page->m_in.ports.ask;
+          const std::optional<bool> yes =
+              co_await ask(SharingQuestion{u"Cancel the invitation to "_s + email + u'?',
+                                           u"The invitation and its link stop working. The notes stay as they are."_s,
+                                           u"Cancel invitation"_s, std::nullopt});
+          if (!yes || !page) co_return;
+          std::function<QCoro::Task<void>()> op = [c, space, tok]() -> QCoro::Task<void> {
+            if (c) co_await c->cancelInvite(space, tok);
+          };
+          (void)co_await page->runSharingAction(u"sent"_s, op, u"Invitation to "_s + email + u" cancelled"_s);
+        }(this, held, spaceId, token, address);
+      });
+      row->addWidget(copy);
+      row->addWidget(cancel);
+      card->layout()->addItem(row);
+    }
+    column->addWidget(card);
+    addSectionError(*column, u"sent"_s);
+  }
+
+  // More.
+  column->addLayout(sectionHeader(u"More"_s, 0, {}, m_body));
+  QFrame *more = sectionCard(m_body);
+  QHBoxLayout *joinRow = listRow(u"join-row-title"_s, u"Join with a link or code"_s,
+                                 u"For an invitation someone sent you outside the app"_s, more);
+  QPushButton *joinToggle = shareButton(u"join-row"_s, m_joinOpen ? u"⌃"_s : u"›"_s, false, more);
+  connect(joinToggle, &QPushButton::clicked, this, [this] {
+    m_joinOpen = !m_joinOpen;
+    rebuild();
+  });
+  joinRow->addWidget(joinToggle);
+  more->layout()->addItem(joinRow);
+  if (m_joinOpen) {
+    auto *field = new QHBoxLayout;
+    auto *code = new QLineEdit(m_joinText, more);
+    code->setObjectName(u"join-code"_s);
+    const QString domain = m_in.ports.links ? m_in.ports.links->invitationLinkFor(u"x"_s).section(u'/', 2, 2) : QString();
+    code->setPlaceholderText(domain + u"/join/… or code"_s);
+    code->setEnabled(act);
+    connect(code, &QLineEdit::textEdited, this, [this](const QString &text) { m_joinText = text; });
+    connect(code, &QLineEdit::returnPressed, this, [this] {
+      if (canAct()) (void)joinFromField();
+    });
+    QPushButton *join = shareButton(u"join-submit"_s, u"Join"_s, true, more);
+    join->setEnabled(act);
+    connect(join, &QPushButton::clicked, this, [this] { (void)joinFromField(); });
+    field->addWidget(code, 1);
+    field->addWidget(join);
+    more->layout()->addItem(field);
+    code->setFocus();
+  }
+  const QList<sharing::BlockedPerson> blocked = controller->blockedPeople();
+  QHBoxLayout *blockedRow = listRow(u"blocked-people-title"_s, u"Blocked people"_s, blockedSummary(blocked.size()), more);
+  QPushButton *blockedToggle = shareButton(u"blocked-people"_s, m_blockedOpen ? u"⌃"_s : u"›"_s, false, more);
+  connect(blockedToggle, &QPushButton::clicked, this, [this] {
+    m_blockedOpen = !m_blockedOpen;
+    rebuild();
+  });
+  blockedRow->addWidget(blockedToggle);
+  more->layout()->addItem(blockedRow);
+  if (m_blockedOpen) {
+    for (const sharing::BlockedPerson &person : blocked)
+      more->layout()->addItem(listRow(u"block-"_s + person.email, person.email,
+                                      u"Blocked "_s + QLocale::c().toString(person.createdAt.toLocalTime().date(),
+                                                                          u"MMM d"_s),
+                                      more));
+  }
+  column->addWidget(more);
+  addSectionError(*column, u"join"_s);
+  addSectionError(*column, u"more"_s);
+
+  column->addSpacing(interfaceScale().lengthPx(14));
+  column->addWidget(pageNote(
+      u"Only the people you share a note with can read it. Not even Tuvo can. Hidden notes are never shared."_s, {},
+      m_body));
+  column->addWidget(pageNote(u"If the safety code of someone you share with ever changes, you’ll be told, so you can "
+                             u"check it’s really them."_s,
+                             {}, m_body));
+  column->addWidget(pageNote(u"Something wrong? Block and report from the person's menu. One person reads every "
+                             u"report, usually within 2 working days, or write to "_s +
+                                 m_in.contactAddress + u'.',
+                             {}, m_body));
+  (void)ui;
+}
+
+QCoro::Task<void> SharingPage::joinFromField() {
+  QPointer<SharingPage> self(this);
+  const QString text = m_joinText;
+  const std::optional<JoinTarget> target = m_in.ports.links ? m_in.ports.links->parseJoinLink(text) : std::nullopt;
+  if (target && target->kind == JoinTarget::Kind::shareLink) {
+    if (!m_in.openShareLink || !m_in.ports.poller) co_return;
+    m_joinText.clear();
+    rebuild();
+    auto open = m_in.openShareLink;
+    co_await open(target->token);
+    co_return;
+  }
+  const QString token = target ? target->token : JoinLinks::tokenFromLinkText(text);
+  if (token.isEmpty()) co_return;
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  std::function<QCoro::Task<void>()> op = [held, token, self]() -> QCoro::Task<void> {
+    if (!held) co_return;
+    (void)co_await held->acceptInvite(token);
+    if (self) self->m_joinText.clear();
+  };
+  const bool ok = co_await runSharingAction(u"join"_s, op);
+  if (!ok || !self) co_return;
+  m_joinOpen = false;
+  rebuild();
+  if (m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = u"Joined. "_s + QString::fromUtf16(kNotesArrive)});
+}
+
+SharingReadiness::SharingReadiness(QPointer<Observable> session, Controller controller, Make sentence, Make page,
+                                   QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_sentence(std::move(sentence)), m_page(std::move(page)) {
+  setObjectName(u"sharing-section"_s);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (session) connect(session, &Observable::changed, this, &SharingReadiness::follow);
+  follow();
+}
+
+void SharingReadiness::follow() {
+  QObject *now = m_controller ? m_controller() : nullptr;
+  if (m_shown && now == m_for.data() && m_showsPage == (now != nullptr)) return;
+  m_for = now;
+  if (m_shown) {
+    m_shown->hide();
+    m_shown->deleteLater();
+  }
+  m_showsPage = now != nullptr;
+  m_shown = now ? m_page(this) : m_sentence(this);
+  if (m_shown) layout()->addWidget(m_shown);
+}
+
+}  // namespace tuvo
