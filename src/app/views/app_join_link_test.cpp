@@ -20,12 +20,17 @@
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 #include "ui/sharing/views/join_dialogs.h"
+#include "account/screens/views/sharing_readiness_view.h"
+#include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_group_dialog.h"
+#include "ui/sharing/views/sharing_page.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +308,55 @@ TEST_F(AppJoinLinkTest, SharingNoticesBecomeToastsOnceAndNotAfterSignOut) {
   if (old) emit old->notice(sharing::SharingNotice{u"late"_s, false});
   settleEvents();
   EXPECT_EQ(center->counter(), before) << "the old controller's notices show nothing";
+}
+
+TEST_F(AppJoinLinkTest, SettingsSharingTurnsIntoTheSharedPageOnceReadyAndJoinsByCode) {
+  app->openSettings(u"sharing"_s);
+  settleEvents();
+  SettingsPage *settings = app->window()->findChild<SettingsPage *>();
+  ASSERT_NE(settings, nullptr);
+  auto *sentence = settings->findChild<accountui::SharingReadinessView *>();
+  ASSERT_NE(sentence, nullptr);
+  EXPECT_EQ(sentence->text(), u"Sign in, and unlock your notes, to share them with people."_s);
+  EXPECT_EQ(settings->findChild<SharingPage *>(), nullptr);
+  signInAnn();
+  waitUntil([&] { return settings->findChild<SharingPage *>() != nullptr; });
+  SharingPage *page = settings->findChild<SharingPage *>();
+  ASSERT_NE(page, nullptr) << "the page swaps in without reopening the settings";
+  waitUntil([&] { return settings->findChild<accountui::SharingReadinessView *>() == nullptr; });
+
+  // An invitation from Bo waits for Ann.
+  (void)boSpaceWithLink(u"Trip"_s, true);
+  ASSERT_EQ(bo->call("POST", u"spaces/"_s + boSpace + u"/invites"_s,
+                     json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
+                .status,
+            200);
+  testing::awaitTask(sharing().refreshAll());
+  settleEvents();
+  const auto label = [&](const QString &key) -> QString {
+    for (QLabel *l : page->findChildren<QLabel *>(key))
+      if (l->isVisibleTo(page)) return l->text();
+    return {};
+  };
+  waitUntil([&] { return !label(u"sharing-invites"_s).isEmpty(); });
+  EXPECT_EQ(label(u"sharing-invites"_s), u"Waiting for you  1"_s);
+
+  // A code that is no token is still sent, as typed after its last "/", and refused under More.
+  button(page, u"join-row"_s)->click();
+  settleEvents();
+  QLineEdit *code = nullptr;
+  for (QLineEdit *f : page->findChildren<QLineEdit *>(u"join-code"_s))
+    if (f->isVisibleTo(page)) code = f;
+  ASSERT_NE(code, nullptr);
+  QTest::keyClicks(code, u"https://elsewhere.example/x/not a token"_s);
+  server.service().clearRequestLog();
+  button(page, u"join-submit"_s)->click();
+  waitUntil([&] { return page->sectionError(u"join"_s).has_value(); });
+  EXPECT_EQ(page->sectionError(u"join"_s), u"That invitation is not for this account, or has expired."_s);
+  bool sent = false;
+  for (const standin::LoggedRequest &r : server.service().requestLog())
+    if (r.method == "POST" && r.path.startsWith(u"invites/"_s) && r.path.endsWith(u"/accept"_s)) sent = true;
+  EXPECT_TRUE(sent) << "the code reached the service";
 }
 
 }  // namespace
