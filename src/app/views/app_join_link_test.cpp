@@ -23,7 +23,18 @@
 #include "account/screens/views/sharing_readiness_view.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_group_dialog.h"
+#include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sharing/views/sharing_page.h"
+#include "ui/sharing/views/space_sections.h"
+#include "kit/views/menu_view.h"
+#include "model/note_store.h"
+#include "settings/app_settings.h"
+#include "sync/engine/sync_engine.h"
+#include "testing/kit/menu_probe.h"
+#include "kit/theme/views/toolkit_style.h"
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -357,6 +368,243 @@ TEST_F(AppJoinLinkTest, SettingsSharingTurnsIntoTheSharedPageOnceReadyAndJoinsBy
   for (const standin::LoggedRequest &r : server.service().requestLog())
     if (r.method == "POST" && r.path.startsWith(u"invites/"_s) && r.path.endsWith(u"/accept"_s)) sent = true;
   EXPECT_TRUE(sent) << "the code reached the service";
+}
+
+// The group dialog of Ann's space, with the same services the app gives it.
+class AppGroupDialogTest : public AppJoinLinkTest {
+protected:
+  void SetUp() override {
+    AppJoinLinkTest::SetUp();
+    signInAnn();
+  }
+  void setOnline(bool online) {
+    link->setOnline(online);
+    network.setState(online ? sync::NetworkState::up : sync::NetworkState::down);
+  }
+  ShareGroupDialog *openGroup(const QString &spaceId) {
+    ShareDialogPorts ports;
+    ports.sharing = &sharing();
+    ports.notes = &app->notes();
+    ports.poller = session().joinRequests();
+    ports.trust = session().trust();
+    QPointer<session::SessionController> held(&session());
+    ports.syncStatus = [held] {
+      const sync::SyncEngine *engine = held ? held->engine() : nullptr;
+      return engine ? engine->status() : sync::SyncStatus::offline;
+    };
+    ports.syncChanges = session().engine();
+    QPointer<QWidget> at(app->window());
+    QPointer<sharing::SharingController> controller(&sharing());
+    ports.ask = [at](SharingQuestion q) { return askSharingConfirm(at, std::move(q)); };
+    ports.askTerms = [at, controller] { return askSharingTerms(at, controller); };
+    ports.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    ports.toast = [at](const ToastConfig &config) {
+      if (at) showToast(at, config);
+    };
+    showShareGroupDialog(app->window(), spaceId, ports);
+    waitUntil([&] { return groupDialog() != nullptr; });
+    return groupDialog();
+  }
+  // Ann's space "Trip" holding `notes` new notes, with Bo as a member.
+  QString spaceWithBo(int notes) {
+    QStringList ids;
+    for (int i = 0; i < notes; ++i) ids.append(app->notes().createNote(u"Note "_s + QString::number(i))->id);
+    const sharing::Space made =
+        testing::awaitTask(sharing().shareNote(ids.first(), {{u"bo@example.org"_s, sharing::SpaceRole::member}}));
+    for (int i = 1; i < ids.size(); ++i) testing::awaitTask(sharing().moveNoteToSpace(ids[i], made.id));
+    bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+    boId = bo->signIn(server.service(), u"bo@example.org"_s);
+    EXPECT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo Berg"_s}}).status, 200);
+    const std::optional<sharing::Space> now = sharing().spaceById(made.id);
+    EXPECT_TRUE(now && !now->invites.isEmpty());
+    EXPECT_EQ(bo->call("POST", u"invites/"_s + now->invites.first().token + u"/accept"_s).status, 200);
+    testing::awaitTask(sharing().refreshAll());
+    noteIds = ids;
+    return made.id;
+  }
+  // The question's card (the route's barrier carries the same name).
+  QWidget *askCard() {
+    for (QWidget *w : app->window()->findChildren<QWidget *>(u"sharing-ask"_s))
+      if (w->isVisible() && w->findChild<QPushButton *>(u"sharing-ask-ok"_s, Qt::FindDirectChildrenOnly)) return w;
+    return nullptr;
+  }
+  QWidget *question() {
+    waitUntil([&] { return askCard() != nullptr; });
+    return askCard();
+  }
+  QString questionTitle() {
+    QWidget *ask = askCard();
+    return ask ? ask->accessibleName() : QString();
+  }
+  int requestCount(const QByteArray &method, const QString &start, const QString &end = {}) {
+    int n = 0;
+    for (const standin::LoggedRequest &r : server.service().requestLog())
+      if (r.method == method && r.path.startsWith(start) && r.path.endsWith(end)) ++n;
+    return n;
+  }
+  // Both looks of what `find` gives at the moment (a change of look may build it again).
+  void shots(const std::function<QWidget *()> &find, const QString &name) {
+    QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
+    for (const auto &[mode, look] :
+         {std::pair{AppearanceMode::light, u"light"_s}, std::pair{AppearanceMode::dark, u"dark"_s}}) {
+      app->settings().setAppearance(mode);
+      settleEvents();
+      QWidget *panel = find();
+      ASSERT_NE(panel, nullptr);
+      if (auto *group = qobject_cast<ShareGroupDialog *>(panel)) group->rebuild();
+      if (auto *page = qobject_cast<SharingPage *>(panel)) page->rebuild();
+      settleEvents();
+      panel = find();
+      ASSERT_NE(panel, nullptr);
+      QWidget *target = qobject_cast<ShareGroupDialog *>(panel) ? panel->parentWidget() : app->window();
+      EXPECT_TRUE(target->grab().toImage().save(QStringLiteral(TUVO_ARTEFACT_DIR "/") + name + u'_' + look + u".png"_s));
+    }
+    app->settings().setAppearance(AppearanceMode::light);
+  }
+  QStringList noteIds;
+};
+
+TEST_F(AppGroupDialogTest, OfflineLeavesOnlyDoneAndAnAddressWithoutAtIsRefused) {
+  const QString spaceId = spaceWithBo(1);
+  ShareGroupDialog *group = openGroup(spaceId);
+  ASSERT_NE(group, nullptr);
+  waitUntil([&] { return button(group, u"link-access"_s) != nullptr; });
+  shots([&]() -> QWidget * { return groupDialog(); }, u"shared_page_group"_s);
+  auto *email = group->findChild<QLineEdit *>(u"group-email"_s);
+  ASSERT_NE(email, nullptr);
+  server.service().clearRequestLog();
+  QTest::keyClicks(email, u"bo at example"_s);
+  button(group, u"group-invite"_s)->click();
+  settleEvents();
+  EXPECT_EQ(group->error(), u"Enter an email address."_s);
+  EXPECT_EQ(requestCount("POST", u"spaces/"_s, u"/invites"_s), 0) << "nobody invited";
+
+  setOnline(false);
+  waitUntil([&] { return session().engine()->status() == sync::SyncStatus::offline; });
+  group->rebuild();
+  settleEvents();
+  QStringList enabled;
+  for (QPushButton *b : group->findChildren<QPushButton *>())
+    if (b->isVisibleTo(group) && b->isEnabled()) enabled.append(b->objectName());
+  EXPECT_EQ(enabled, QStringList{u"share-done"_s}) << "offline, only Done is left";
+  for (QLineEdit *f : group->findChildren<QLineEdit *>())
+    if (f->isVisibleTo(group)) {
+      EXPECT_FALSE(f->isEnabled());
+    }
+  setOnline(true);
+}
+
+TEST_F(AppGroupDialogTest, ARoleChangeInASpaceOfThreeNotesAsksFirst) {
+  const QString spaceId = spaceWithBo(3);
+  ShareGroupDialog *group = openGroup(spaceId);
+  waitUntil([&] { return button(group, u"member-menu-"_s + boId) != nullptr; });
+  button(group, u"member-menu-"_s + boId)->click();
+  MenuView *menu = testing::shownMenuIn(*app->window());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"member-menu-"_s + boId + u"-view"_s));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Let Bo only view?"_s);
+  QLabel *body = nullptr;
+  for (QLabel *l : askCard()->findChildren<QLabel *>())
+    if (l->text().startsWith(u"Bo sees"_s)) body = l;
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->text(), u"Bo sees 3 notes you share together, and the change is for all of them."_s);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return group->notice() == u"Access changed"_s; });
+  EXPECT_EQ(sharing().spaceById(spaceId)->memberById(boId)->role, sharing::SpaceRole::viewer);
+}
+
+TEST_F(AppGroupDialogTest, StoppingASpaceWithNoVisibleNoteToastsWithoutUndoAndAVanishedSpaceHasEnded) {
+  // Shared notes cannot be hidden; a space left without any note shows the same.
+  const sharing::Space empty = testing::awaitTask(sharing().createSpace(u"Trip"_s));
+  (void)testing::awaitTask(sharing().inviteToSpace(empty.id, u"bo@example.org"_s, sharing::SpaceRole::member));
+  const QString spaceId = empty.id;
+  ShareGroupDialog *group = openGroup(spaceId);
+  button(group, u"stop-sharing"_s)->click();
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Stop sharing?"_s);
+  QStringList texts;
+  for (QLabel *l : askCard()->findChildren<QLabel *>()) texts.append(l->text());
+  EXPECT_TRUE(texts.contains(u"bo loses access. Everything here stays in your notes, with every change."_s))
+      << texts.join(u" | "_s).toStdString();
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return toastText().startsWith(u"Stopped sharing"_s); });
+  const ToastCenter *center = toastCenterFor(app->window());
+  EXPECT_EQ(center->current()->message, u"Stopped sharing"_s);
+  EXPECT_TRUE(center->current()->actionLabel.isEmpty()) << "nothing visible to share back";
+
+  const QString other = spaceWithBo(1);
+  ShareGroupDialog *again = openGroup(other);
+  ASSERT_NE(button(again, u"stop-sharing"_s), nullptr);
+  testing::awaitTask(sharing().stopSharingSpace(other));
+  waitUntil([&] { return again->findChild<QLabel *>(u"space-missing"_s) != nullptr; });
+  EXPECT_EQ(again->findChild<QLabel *>(u"space-missing"_s)->text(), u"This share has ended"_s);
+  EXPECT_EQ(button(again, u"stop-sharing"_s), nullptr) << "no footer action";
+}
+
+TEST_F(AppGroupDialogTest, TheLinkPanelCreatesCopiesAndChangesOnlyWhatWasChosen) {
+  const QString spaceId = spaceWithBo(1);
+  ShareGroupDialog *group = openGroup(spaceId);
+  waitUntil([&] { return button(group, u"link-access"_s) != nullptr; });
+  EXPECT_TRUE(button(group, u"link-access"_s)->text().startsWith(u"Only people you invite"_s));
+  EXPECT_EQ(button(group, u"link-approval"_s), nullptr) << "no link, no switch";
+  EXPECT_EQ(button(group, u"link-replace"_s), nullptr);
+  const auto choose = [&](const QString &access) {
+    button(group, u"link-access"_s)->click();
+    MenuView *menu = testing::shownMenuIn(*app->window());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testing::pressMenuEntry(*menu, u"link-access-"_s + access));
+    settleEvents();
+  };
+  server.service().clearRequestLog();
+  choose(u"invitedOnly"_s);
+  EXPECT_EQ(requestCount("PUT", u"spaces/"_s, u"/link"_s) + requestCount("DELETE", u"spaces/"_s, u"/link"_s), 0)
+      << "the shown access sends nothing";
+  choose(u"anyoneCanView"_s);
+  waitUntil([&] { return group->notice().has_value(); });
+  EXPECT_EQ(group->notice(), u"Link copied. Anyone who opens it can view, in Tuvo Notes."_s);
+  const std::optional<sharing::ShareLink> made = session().joinRequests()->shareLinkOf(spaceId);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->role, sharing::SpaceRole::viewer);
+  EXPECT_FALSE(made->approval);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), made->url.toString());
+  waitUntil([&] { return button(group, u"link-approval"_s) != nullptr; });
+  // Approval on, then edit → view changes only the role.
+  button(group, u"link-approval"_s)->click();
+  waitUntil([&] { return session().joinRequests()->shareLinkOf(spaceId)->approval; });
+  choose(u"anyoneCanEdit"_s);
+  waitUntil([&] { return session().joinRequests()->shareLinkOf(spaceId)->role == sharing::SpaceRole::member; });
+  server.service().clearRequestLog();
+  choose(u"anyoneCanView"_s);
+  waitUntil([&] { return session().joinRequests()->shareLinkOf(spaceId)->role == sharing::SpaceRole::viewer; });
+  EXPECT_TRUE(session().joinRequests()->shareLinkOf(spaceId)->approval) << "the approval stays as it was";
+  EXPECT_EQ(requestCount("PUT", u"spaces/"_s, u"/link"_s), 0) << "no new link";
+
+  // "Copy link" under the menu below 520 px, beside it from 520.
+  for (const int width : {519, 520}) {
+    app->window()->resize(width, app->window()->height());
+    settleEvents();
+    group->rebuild();
+    settleEvents();
+    QPushButton *menuButton = button(group, u"link-access"_s);
+    QPushButton *copy = button(group, u"link-copy"_s);
+    ASSERT_TRUE(menuButton && copy);
+    const bool beside = qAbs(copy->mapTo(group, QPoint()).y() - menuButton->mapTo(group, QPoint()).y()) < 4;
+    EXPECT_EQ(beside, width >= 520) << width;
+  }
+}
+
+TEST_F(AppGroupDialogTest, SharedPageScreenshots) {
+  (void)spaceWithBo(1);
+  app->openSettings(u"sharing"_s);
+  const auto page = [&]() -> QWidget * {
+    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
+      if (p->isVisible()) return p;
+    return nullptr;
+  };
+  waitUntil([&] { return page() != nullptr; });
+  settleEvents();
+  shots(page, u"shared_page_overview"_s);
 }
 
 }  // namespace
