@@ -102,29 +102,48 @@ protected:
     waitUntil([&] { return shown(key) != nullptr; });
     return shown(key);
   }
-  QPushButton *button(QWidget *in, const QString &key) {
-    settleEvents();
-    if (!in) return nullptr;
-    for (QPushButton *b : in->findChildren<QPushButton *>(key))
-      if (b->isVisibleTo(in)) return b;
+  // A rebuild made a moment ago shows its new parts on the next turn of the event loop, and
+  // the service's answers rebuild at any moment: look again for a little while.
+  QPushButton *button(QWidget *in, const QString &key, int patienceMs = 3000) {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      settleEvents();
+      if (!in) return nullptr;
+      for (QPushButton *b : in->findChildren<QPushButton *>(key))
+        if (b->isVisibleTo(in)) return b;
+    } while (waited.elapsed() < patienceMs);
     return nullptr;
+  }
+  // What `read` gives once two looks in a row agree.
+  QStringList steady(const std::function<QStringList()> &read) {
+    QStringList last = read();
+    for (int i = 0; i < 200; ++i) {
+      settleEvents();
+      QStringList now = read();
+      if (now == last) return now;
+      last = std::move(now);
+    }
+    return last;
   }
   // The dialog's lines, the error lines after a "!".
   QStringList lines(QWidget *in) {
-    settleEvents();
-    QStringList out;
-    if (!in) return out;
-    for (QLabel *l : in->findChildren<QLabel *>())
-      if (l->isVisibleTo(in) && l->objectName().startsWith(u"sharing-message"_s))
-        out.append((l->objectName().endsWith(u"error"_s) ? u"!"_s : QString()) + l->text());
-    return out;
+    return steady([in] {
+      QStringList out;
+      if (!in) return out;
+      for (QLabel *l : in->findChildren<QLabel *>())
+        if (l->isVisibleTo(in) && l->objectName().startsWith(u"sharing-message"_s))
+          out.append((l->objectName().endsWith(u"error"_s) ? u"!"_s : QString()) + l->text());
+      return out;
+    });
   }
   QStringList buttons(QWidget *in) {
-    settleEvents();
-    QStringList out;
-    for (QPushButton *b : in->findChildren<QPushButton *>())
-      if (b->isVisibleTo(in)) out.append(b->text());
-    return out;
+    return steady([in] {
+      QStringList out;
+      for (QPushButton *b : in->findChildren<QPushButton *>())
+        if (b->isVisibleTo(in)) out.append(b->text());
+      return out;
+    });
   }
   ShareGroupDialog *groupDialog() {
     for (ShareGroupDialog *d : app->window()->findChildren<ShareGroupDialog *>())
@@ -293,7 +312,7 @@ TEST_F(AppJoinLinkTest, TheOwnerIsToldOfAWaitingRequestAndApprovesItInTheGroupDi
   const std::optional<sharing::Space> now = sharing().spaceById(space.id);
   ASSERT_TRUE(now);
   EXPECT_NE(now->memberById(boId), nullptr) << "Bo is a member";
-  EXPECT_EQ(button(group, u"join-request-approve-"_s + boId), nullptr) << "the request left the list";
+  EXPECT_EQ(button(group, u"join-request-approve-"_s + boId, 500), nullptr) << "the request left the list";
 }
 
 TEST_F(AppJoinLinkTest, SharingNoticesBecomeToastsOnceAndNotAfterSignOut) {
@@ -470,7 +489,14 @@ TEST_F(AppGroupDialogTest, OfflineLeavesOnlyDoneAndAnAddressWithoutAtIsRefused) 
   ASSERT_NE(group, nullptr);
   waitUntil([&] { return button(group, u"link-access"_s) != nullptr; });
   shots([&]() -> QWidget * { return groupDialog(); }, u"shared_page_group"_s);
-  auto *email = group->findChild<QLineEdit *>(u"group-email"_s);
+  QLineEdit *email = nullptr;
+  waitUntil([&] {
+    settleEvents();
+    email = nullptr;
+    for (QLineEdit *f : group->findChildren<QLineEdit *>(u"group-email"_s))
+      if (f->isVisibleTo(group)) email = f;
+    return email != nullptr;
+  });
   ASSERT_NE(email, nullptr);
   server.service().clearRequestLog();
   QTest::keyClicks(email, u"bo at example"_s);
@@ -483,9 +509,12 @@ TEST_F(AppGroupDialogTest, OfflineLeavesOnlyDoneAndAnAddressWithoutAtIsRefused) 
   waitUntil([&] { return session().engine()->status() == sync::SyncStatus::offline; });
   group->rebuild();
   settleEvents();
-  QStringList enabled;
-  for (QPushButton *b : group->findChildren<QPushButton *>())
-    if (b->isVisibleTo(group) && b->isEnabled()) enabled.append(b->objectName());
+  const QStringList enabled = steady([group] {
+    QStringList on;
+    for (QPushButton *b : group->findChildren<QPushButton *>())
+      if (b->isVisibleTo(group) && b->isEnabled()) on.append(b->objectName());
+    return on;
+  });
   EXPECT_EQ(enabled, QStringList{u"share-done"_s}) << "offline, only Done is left";
   for (QLineEdit *f : group->findChildren<QLineEdit *>())
     if (f->isVisibleTo(group)) {
@@ -539,7 +568,7 @@ TEST_F(AppGroupDialogTest, StoppingASpaceWithNoVisibleNoteToastsWithoutUndoAndAV
   testing::awaitTask(sharing().stopSharingSpace(other));
   waitUntil([&] { return again->findChild<QLabel *>(u"space-missing"_s) != nullptr; });
   EXPECT_EQ(again->findChild<QLabel *>(u"space-missing"_s)->text(), u"This share has ended"_s);
-  EXPECT_EQ(button(again, u"stop-sharing"_s), nullptr) << "no footer action";
+  EXPECT_EQ(button(again, u"stop-sharing"_s, 500), nullptr) << "no footer action";
 }
 
 TEST_F(AppGroupDialogTest, TheLinkPanelCreatesCopiesAndChangesOnlyWhatWasChosen) {
@@ -547,8 +576,8 @@ TEST_F(AppGroupDialogTest, TheLinkPanelCreatesCopiesAndChangesOnlyWhatWasChosen)
   ShareGroupDialog *group = openGroup(spaceId);
   waitUntil([&] { return button(group, u"link-access"_s) != nullptr; });
   EXPECT_TRUE(button(group, u"link-access"_s)->text().startsWith(u"Only people you invite"_s));
-  EXPECT_EQ(button(group, u"link-approval"_s), nullptr) << "no link, no switch";
-  EXPECT_EQ(button(group, u"link-replace"_s), nullptr);
+  EXPECT_EQ(button(group, u"link-approval"_s, 200), nullptr) << "no link, no switch";
+  EXPECT_EQ(button(group, u"link-replace"_s, 200), nullptr);
   const auto choose = [&](const QString &access) {
     button(group, u"link-access"_s)->click();
     MenuView *menu = testing::shownMenuIn(*app->window());
@@ -586,11 +615,20 @@ TEST_F(AppGroupDialogTest, TheLinkPanelCreatesCopiesAndChangesOnlyWhatWasChosen)
     settleEvents();
     group->rebuild();
     settleEvents();
-    QPushButton *menuButton = button(group, u"link-access"_s);
-    QPushButton *copy = button(group, u"link-copy"_s);
-    ASSERT_TRUE(menuButton && copy);
-    const bool beside = qAbs(copy->mapTo(group, QPoint()).y() - menuButton->mapTo(group, QPoint()).y()) < 4;
-    EXPECT_EQ(beside, width >= 520) << width;
+    // Both looked up in one go: a rebuild between them would leave one of them gone.
+    const QStringList placed = steady([&] {
+      QPushButton *menuButton = nullptr;
+      QPushButton *copy = nullptr;
+      for (QPushButton *b : group->findChildren<QPushButton *>()) {
+        if (!b->isVisibleTo(group)) continue;
+        if (b->objectName() == u"link-access") menuButton = b;
+        if (b->objectName() == u"link-copy") copy = b;
+      }
+      if (!menuButton || !copy) return QStringList{};
+      const bool beside = qAbs(copy->mapTo(group, QPoint()).y() - menuButton->mapTo(group, QPoint()).y()) < 4;
+      return QStringList{beside ? u"beside"_s : u"under"_s};
+    });
+    EXPECT_EQ(placed, QStringList{width >= 520 ? u"beside"_s : u"under"_s}) << width;
   }
 }
 

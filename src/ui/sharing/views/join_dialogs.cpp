@@ -129,6 +129,15 @@ QCoro::Task<void> JoinDialogFrame::run(std::function<QCoro::Task<void>()> action
   rebuild();
 }
 
+QCoro::Task<std::optional<sharing::Space>> JoinDialogFrame::acceptWithTerms(QPointer<sharing::SharingController> controller,
+                                                                           QString token) {
+  std::function<QCoro::Task<sharing::Space>()> accept = [controller, token]() -> QCoro::Task<sharing::Space> {
+    if (!controller) throw std::runtime_error("no controller");
+    co_return co_await controller->acceptInvite(token);
+  };
+  co_return co_await withTerms(accept);
+}
+
 QCoro::Task<bool> JoinDialogFrame::askTerms() {
   if (!m_ports.askTerms) co_return false;
   auto ask = m_ports.askTerms;
@@ -195,13 +204,7 @@ QCoro::Task<void> LinkLandingDialog::join() {
       if (!poller) throw std::runtime_error("no poller");
       co_return co_await poller->requestToJoin(token);
     };
-    std::function<QCoro::Task<bool>()> terms = [self]() -> QCoro::Task<bool> {
-      if (!self) co_return false;
-      co_return co_await self->askTerms();
-    };
-    std::function<bool()> mounted = [self] { return bool(self); };
-    const std::optional<sharing::LinkLookup> back =
-        co_await sharing::runWithSharingTerms<sharing::LinkLookup>(ask, terms, mounted);
+    const std::optional<sharing::LinkLookup> back = co_await self->withTerms(ask);
     if (!self || !back) co_return;
     const bool wasIn = self->m_lookup && self->m_lookup->status == sharing::JoinStatus::member;
     if (!wasIn && back->status == sharing::JoinStatus::member) self->m_notice = QString::fromUtf16(kNotesArrive);
@@ -217,16 +220,8 @@ QCoro::Task<void> LinkLandingDialog::accept() {
   std::function<QCoro::Task<void>()> action = [self, invite, controller]() -> QCoro::Task<void> {
     if (!invite || !controller) co_return;
     const QString token = *invite;
-    std::function<QCoro::Task<sharing::Space>()> ask = [controller, token]() -> QCoro::Task<sharing::Space> {
-      if (!controller) throw std::runtime_error("no controller");
-      co_return co_await controller->acceptInvite(token);
-    };
-    std::function<QCoro::Task<bool>()> terms = [self]() -> QCoro::Task<bool> {
-      if (!self) co_return false;
-      co_return co_await self->askTerms();
-    };
-    std::function<bool()> mounted = [self] { return bool(self); };
-    const std::optional<sharing::Space> joined = co_await sharing::runWithSharingTerms<sharing::Space>(ask, terms, mounted);
+    if (!self) co_return;
+    const std::optional<sharing::Space> joined = co_await self->acceptWithTerms(controller, token);
     if (!self || !joined || !self->m_lookup) co_return;
     self->m_lookup->status = sharing::JoinStatus::member;
     self->m_notice = u"Joined. "_s + QString::fromUtf16(kNotesArrive);
@@ -290,16 +285,8 @@ QCoro::Task<void> InvitationSheet::accept() {
   QPointer<sharing::SharingController> controller = m_ports.sharing;
   const QString token = m_token;
   std::function<QCoro::Task<void>()> action = [self, controller, token]() -> QCoro::Task<void> {
-    std::function<QCoro::Task<sharing::Space>()> ask = [controller, token]() -> QCoro::Task<sharing::Space> {
-      if (!controller) throw std::runtime_error("no controller");
-      co_return co_await controller->acceptInvite(token);
-    };
-    std::function<QCoro::Task<bool>()> terms = [self]() -> QCoro::Task<bool> {
-      if (!self) co_return false;
-      co_return co_await self->askTerms();
-    };
-    std::function<bool()> mounted = [self] { return bool(self); };
-    const std::optional<sharing::Space> joined = co_await sharing::runWithSharingTerms<sharing::Space>(ask, terms, mounted);
+    if (!self) co_return;
+    const std::optional<sharing::Space> joined = co_await self->acceptWithTerms(controller, token);
     if (self && joined) self->m_joined = true;
   };
   co_await run(action);

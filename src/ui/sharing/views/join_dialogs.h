@@ -2,6 +2,7 @@
 
 // The dialogs through which a person joins a space from outside the app: the landing dialog
 // of a space's share link and the sheet of an e-mailed invitation.
+#include "sharing/sharing_controller.h"
 #include "sharing/sharing_records.h"
 
 #include <QPointer>
@@ -51,6 +52,20 @@ protected:
   // Busy while the action runs; its failure becomes the error line.
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action);
   QCoro::Task<bool> askTerms();
+  // The action, asking for the sharing terms and trying once more when the service wants them
+  // first; none when they were declined or the dialog went meanwhile.
+  template <typename T>
+  QCoro::Task<std::optional<T>> withTerms(std::function<QCoro::Task<T>()> action) {
+    QPointer<JoinDialogFrame> self(this);
+    std::function<QCoro::Task<bool>()> terms = [self]() -> QCoro::Task<bool> {
+      if (!self) co_return false;
+      co_return co_await self->askTerms();
+    };
+    std::function<bool()> mounted = [self] { return bool(self); };
+    co_return co_await sharing::runWithSharingTerms<T>(action, terms, mounted);
+  }
+  QCoro::Task<std::optional<sharing::Space>> acceptWithTerms(QPointer<sharing::SharingController> controller,
+                                                             QString token);
 
   JoinDialogPorts m_ports;
   bool m_busy = true;
