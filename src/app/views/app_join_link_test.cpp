@@ -26,6 +26,7 @@
 #include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sharing/views/sharing_page.h"
 #include "ui/sharing/views/space_sections.h"
+#include "ui/sharing/views/share_with_person_sheet.h"
 #include "kit/views/menu_view.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
@@ -107,13 +108,29 @@ protected:
   QPushButton *button(QWidget *in, const QString &key, int patienceMs = 3000) {
     QElapsedTimer waited;
     waited.start();
+    const QPointer<QWidget> guard(in);
     do {
       settleEvents();
-      if (!in) return nullptr;
-      for (QPushButton *b : in->findChildren<QPushButton *>(key))
-        if (b->isVisibleTo(in)) return b;
+      if (!guard) return nullptr;
+      for (QPushButton *b : guard->findChildren<QPushButton *>(key))
+        if (b->isVisibleTo(guard)) return b;
     } while (waited.elapsed() < patienceMs);
     return nullptr;
+  }
+  // Clicks the button in what `in` gives at the moment, which the settings may build again.
+  bool clickIn(const std::function<QWidget *()> &in, const QString &key) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+      settleEvents();
+      if (QWidget *now = in())
+        for (QPushButton *b : now->findChildren<QPushButton *>(key))
+          if (b->isVisibleTo(now)) {
+            b->click();
+            return true;
+          }
+    }
+    return false;
   }
   // What `read` gives once two looks in a row agree.
   QStringList steady(const std::function<QStringList()> &read) {
@@ -630,6 +647,39 @@ TEST_F(AppGroupDialogTest, TheLinkPanelCreatesCopiesAndChangesOnlyWhatWasChosen)
     });
     EXPECT_EQ(placed, QStringList{width >= 520 ? u"beside"_s : u"under"_s}) << width;
   }
+}
+
+TEST_F(AppGroupDialogTest, TheSheetsPartialFailureKeepsOnlyTheNoteNotShared) {
+  // The third note is already shared with Bo: sharing it again is refused.
+  (void)spaceWithBo(1);
+  const QString c = noteIds.first();
+  const QString a = app->notes().createNote(u"Alpha"_s)->id;
+  const QString b = app->notes().createNote(u"Beta"_s)->id;
+  QStringList order;
+  for (const Note &note : app->notes().live())
+    if (note->id == a || note->id == b || note->id == c) order.append(note->id);
+  ASSERT_EQ(order.size(), 3);
+  app->openSettings(u"sharing"_s);
+  const std::function<QWidget *()> page = [&]() -> QWidget * {
+    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
+      if (p->isVisible()) return p;
+    return nullptr;
+  };
+  waitUntil([&] { return page() != nullptr; });
+  ASSERT_TRUE(clickIn(page, u"share-with-someone"_s));
+  waitUntil([&] { return app->window()->findChild<ShareWithPersonSheet *>() != nullptr; });
+  ShareWithPersonSheet *sheet = app->window()->findChild<ShareWithPersonSheet *>();
+  auto *email = sheet->findChild<QLineEdit *>(u"picker-email"_s);
+  ASSERT_NE(email, nullptr);
+  QTest::keyClicks(email, u"bo@example.org"_s);
+  for (const QString &id : order) sheet->toggle(id);
+  button(sheet, u"picker-share"_s)->click();
+  waitUntil([&] { return sheet->error().has_value(); });
+  const int failedAt = int(order.indexOf(c));
+  ASSERT_EQ(failedAt, 2) << "the list's order puts the newest notes first";
+  EXPECT_EQ(sheet->error(), u"Shared 2 of 3. They are already in this space."_s);
+  QSet<QString> left(order.cbegin() + failedAt, order.cend());
+  EXPECT_EQ(sheet->selected(), left) << "only the notes not shared stay chosen";
 }
 
 TEST_F(AppGroupDialogTest, SharedPageScreenshots) {

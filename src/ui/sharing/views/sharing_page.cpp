@@ -3,6 +3,7 @@
 #include "ui/sharing/join_link_texts.h"
 #include "ui/sharing/shared_overview.h"
 #include "ui/sharing/views/share_widgets.h"
+#include "ui/sharing/views/share_with_person_sheet.h"
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
@@ -257,7 +258,12 @@ void SharingPage::rebuild() {
   };
   input.now = QDateTime::currentDateTimeUtc();
   const SharedOverview overview = buildSharedOverview(input);
-  column->addLayout(sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body));
+  QHBoxLayout *peopleHeader = sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body);
+  QPushButton *shareWith = shareButton(u"share-with-someone"_s, u"+ Share with someone"_s, false, m_body);
+  shareWith->setEnabled(act);
+  connect(shareWith, &QPushButton::clicked, this, [this] { (void)openSharePicker(std::nullopt); });
+  peopleHeader->addWidget(shareWith);
+  column->addLayout(peopleHeader);
   QFrame *people = sectionCard(m_body);
   if (overview.people.isEmpty()) {
     people->layout()->addItem(listRow(u"people-empty"_s, u"No one yet"_s,
@@ -376,6 +382,12 @@ void SharingPage::rebuild() {
                                  m_in.contactAddress + u'.',
                              {}, m_body));
   (void)ui;
+}
+
+QCoro::Task<void> SharingPage::openSharePicker(std::optional<sharing::KnownPerson> person) {
+  QPointer<SharingPage> self(this);
+  const std::optional<QString> result = co_await showShareWithPersonSheet(window(), m_in.ports, std::move(person));
+  if (self && result && m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = *result});
 }
 
 QCoro::Task<void> SharingPage::joinFromField() {

@@ -4,6 +4,7 @@
 // shares with, the invitations it sent, joining by link or code and the blocked people.
 // Rebuilt at every change of the sharing controller and the sync engine; operations run one
 // at a time, each failure shown under the section it started in.
+#include "sharing/share_group.h"
 #include "ui/sharing/share_dialog_model.h"
 
 #include <QPointer>
@@ -45,6 +46,8 @@ public:
 private:
   void addSectionError(QVBoxLayout &column, const QString &section);
   QCoro::Task<void> joinFromField();
+  // The share-with-someone sheet; its result as a toast.
+  QCoro::Task<void> openSharePicker(std::optional<sharing::KnownPerson> person);
 
   SharingPageInputs m_in;
   bool m_busy = false;
