@@ -682,6 +682,51 @@ TEST_F(AppGroupDialogTest, TheSheetsPartialFailureKeepsOnlyTheNoteNotShared) {
   EXPECT_EQ(sheet->selected(), left) << "only the notes not shared stay chosen";
 }
 
+TEST_F(AppGroupDialogTest, UndoOfStopSharingWithAPersonSharesEveryNoteBack) {
+  (void)spaceWithBo(2);
+  app->openSettings(u"sharing"_s);
+  const std::function<QWidget *()> page = [&]() -> QWidget * {
+    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
+      if (p->isVisible()) return p;
+    return nullptr;
+  };
+  waitUntil([&] { return page() != nullptr; });
+  ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
+  waitUntil([&] { return button(page(), u"stop-sharing-with"_s, 100) != nullptr; });
+  ASSERT_TRUE(clickIn(page, u"stop-sharing-with"_s));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Stop sharing with Bo?"_s);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return toastText() == u"Stopped sharing with Bo"_s; });
+  const auto holdsBo = [&](const QString &noteId) {
+    const std::optional<Note> note = app->notes().findNote(noteId);
+    const std::optional<sharing::Space> space = note ? sharing().spaceOfNote(*note) : std::nullopt;
+    if (!space || space->kind != sharing::SpaceKind::team) return false;
+    for (const sharing::SpaceMember &m : space->members)
+      if (m.email == u"bo@example.org") return true;
+    for (const sharing::SentInvite &i : space->invites)
+      if (i.email == u"bo@example.org") return true;
+    return false;
+  };
+  EXPECT_FALSE(holdsBo(noteIds[0]) || holdsBo(noteIds[1])) << "Bo lost access";
+  ToastCenter *center = toastCenterFor(app->window());
+  ASSERT_TRUE(center->current());
+  EXPECT_EQ(center->current()->actionLabel, u"Undo"_s);
+  center->pressAction(center->current()->id);
+  waitUntil([&] { return toastText().endsWith(u" Bo"_s) && toastText() != u"Stopped sharing with Bo"_s; });
+  EXPECT_TRUE(toastText() == u"Shared again with Bo"_s || toastText() == u"Invitation sent to Bo"_s)
+      << toastText().toStdString();
+  EXPECT_TRUE(holdsBo(noteIds[0]) && holdsBo(noteIds[1])) << "every note is shared with Bo again";
+  // A change of look builds the settings again: the person is chosen again for the picture.
+  shots(
+      [&]() -> QWidget * {
+        auto *now = qobject_cast<SharingPage *>(page());
+        if (now && !now->selectedPerson()) now->selectPerson(u"bo@example.org"_s);
+        return now;
+      },
+      u"shared_page_person"_s);
+}
+
 TEST_F(AppGroupDialogTest, SharedPageScreenshots) {
   (void)spaceWithBo(1);
   app->openSettings(u"sharing"_s);

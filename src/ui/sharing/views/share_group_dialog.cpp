@@ -209,7 +209,8 @@ void ShareGroupDialog::rebuild() {
                 std::function<QCoro::Task<void>()> change = [c, spaceId, m, role]() -> QCoro::Task<void> {
                   if (c) co_await c->changeMemberRole(spaceId, m.userId, role);
                 };
-                (void)co_await d->run(change, u"Access changed"_s);
+                const std::optional<QString> done = u"Access changed"_s;
+                (void)co_await d->run(change, done);
               }(self, member, chosen, first, several, count);
             } else if (choice == MemberChoice::remove) {
               [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m, QString name, bool many) -> QCoro::Task<void> {
@@ -232,7 +233,8 @@ void ShareGroupDialog::rebuild() {
                 std::function<QCoro::Task<void>()> removal = [c, space, m]() -> QCoro::Task<void> {
                   if (c && space) co_await c->removePersonFromSpace(*space, m.email);
                 };
-                const bool ok = co_await d->run(removal, std::nullopt);
+                const std::optional<QString> quiet;
+                const bool ok = co_await d->run(removal, quiet);
                 if (!ok || !d || !d->m_ports.toast) co_return;
                 ToastConfig toast;
                 toast.message = u"Removed "_s + name + u" from "_s + what;
@@ -384,7 +386,8 @@ QCoro::Task<void> ShareGroupDialog::invite() {
   std::function<QCoro::Task<void>()> send = [c, spaceId, address, role]() -> QCoro::Task<void> {
     if (c) (void)co_await c->inviteToSpace(spaceId, address, role);
   };
-  const bool ok = co_await run(send, std::nullopt);
+  const std::optional<QString> quiet;
+  const bool ok = co_await run(send, quiet);
   if (!ok || !self) co_return;
   m_email.clear();
   m_notice = u"Invitation sent to "_s + address;
@@ -418,7 +421,8 @@ QCoro::Task<void> ShareGroupDialog::stopSharing() {
   std::function<QCoro::Task<void>()> stop = [c, spaceId]() -> QCoro::Task<void> {
     if (c) co_await c->stopSharingSpace(spaceId);
   };
-  const bool ok = co_await run(stop, std::nullopt);
+  const std::optional<QString> quiet;
+  const bool ok = co_await run(stop, quiet);
   if (!ok || !self) co_return;
   ToastConfig toast;
   toast.message = u"Stopped sharing"_s + what;
@@ -476,7 +480,8 @@ QCoro::Task<void> ShareGroupDialog::leave() {
   std::function<QCoro::Task<void>()> go = [c, spaceId, copies]() -> QCoro::Task<void> {
     if (c) co_await c->leaveSpace(spaceId, copies);
   };
-  const bool ok = co_await run(go, std::nullopt);
+  const std::optional<QString> quiet;
+  const bool ok = co_await run(go, quiet);
   if (ok && self) close();
 }
 

@@ -258,6 +258,13 @@ void SharingPage::rebuild() {
   };
   input.now = QDateTime::currentDateTimeUtc();
   const SharedOverview overview = buildSharedOverview(input);
+  if (m_selectedPerson) {
+    for (const SharedPersonRow &row : overview.people) {
+      if (row.person.email != *m_selectedPerson) continue;
+      buildPerson(*column, row);
+      return;
+    }
+  }
   QHBoxLayout *peopleHeader = sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body);
   QPushButton *shareWith = shareButton(u"share-with-someone"_s, u"+ Share with someone"_s, false, m_body);
   shareWith->setEnabled(act);
@@ -271,8 +278,15 @@ void SharingPage::rebuild() {
                                       u"You can change or stop it from one place."_s,
                                       people));
   }
-  for (const SharedPersonRow &row : overview.people)
-    people->layout()->addItem(listRow(u"person-"_s + row.person.email, row.person.name, row.summary, people));
+  for (const SharedPersonRow &row : overview.people) {
+    QHBoxLayout *line = listRow(u"person-"_s + row.person.email, row.person.name, row.summary, people);
+    QPushButton *open = shareButton(u"person-open-"_s + row.person.email, u"›"_s, false, people);
+    open->setAccessibleName(row.person.name);
+    const QString key = row.person.email;
+    connect(open, &QPushButton::clicked, this, [this, key] { selectPerson(key); });
+    line->addWidget(open);
+    people->layout()->addItem(line);
+  }
   column->addWidget(people);
   addSectionError(*column, u"person"_s);
 
@@ -300,15 +314,17 @@ void SharingPage::rebuild() {
            QString email) -> QCoro::Task<void> {
           if (!page || !page->m_in.ports.ask) co_return;
           auto ask = page->m_in.ports.ask;
-          const std::optional<bool> yes =
-              co_await ask(SharingQuestion{u"Cancel the invitation to "_s + email + u'?',
-                                           u"The invitation and its link stop working. The notes stay as they are."_s,
-                                           u"Cancel invitation"_s, std::nullopt});
+          const SharingQuestion question{u"Cancel the invitation to "_s + email + u'?',
+                                         u"The invitation and its link stop working. The notes stay as they are."_s,
+                                         u"Cancel invitation"_s, std::nullopt};
+          const std::optional<bool> yes = co_await ask(question);
           if (!yes || !page) co_return;
           std::function<QCoro::Task<void>()> op = [c, space, tok]() -> QCoro::Task<void> {
             if (c) co_await c->cancelInvite(space, tok);
           };
-          (void)co_await page->runSharingAction(u"sent"_s, op, u"Invitation to "_s + email + u" cancelled"_s);
+          const QString section = u"sent"_s;
+          const std::optional<QString> done = u"Invitation to "_s + email + u" cancelled"_s;
+          (void)co_await page->runSharingAction(section, op, done);
         }(this, held, spaceId, token, address);
       });
       row->addWidget(copy);
@@ -384,9 +400,156 @@ void SharingPage::rebuild() {
   (void)ui;
 }
 
+void SharingPage::selectPerson(const QString &key) {
+  m_selectedPerson = key;
+  m_error.reset();
+  rebuild();
+}
+
+void SharingPage::showOverview() {
+  m_selectedPerson.reset();
+  m_error.reset();
+  rebuild();
+}
+
+void SharingPage::buildPerson(QVBoxLayout &column, const SharedPersonRow &row) {
+  const sharing::SharingController *controller = m_in.ports.sharing.data();
+  const UiTheme &ui = currentUiTheme(this);
+  const bool act = canAct();
+  const QString first = firstName(row.person.name);
+  QPushButton *back = shareButton(u"sharing-back"_s, u"‹ All people"_s, false, m_body);
+  connect(back, &QPushButton::clicked, this, &SharingPage::showOverview);
+  auto *backRow = new QHBoxLayout;
+  backRow->addWidget(back);
+  backRow->addStretch(1);
+  column.addLayout(backRow);
+  QStringList status;
+  if (!row.person.userId) status.append(u"invited, not joined yet"_s);
+  QHBoxLayout *header = listRow(u"person-header"_s, row.person.name, row.person.email + (status.isEmpty() ? QString() : u"\n"_s + status.join(u" · "_s)), m_body);
+  column.addLayout(header);
+  addSectionError(column, u"person"_s);
+  // The notes of the account's spaces the person is in, and of the person's spaces.
+  struct Mine {
+    Note note;
+    sharing::SpaceRole role;
+    bool invited;
+  };
+  QList<Mine> mine;
+  QList<Note> theirs;
+  for (const QString &spaceId : row.spaces) {
+    const std::optional<sharing::Space> space = controller->spaceById(spaceId);
+    if (!space) continue;
+    std::optional<std::pair<sharing::SpaceRole, bool>> access;
+    for (const sharing::SpaceMember &m : space->members)
+      if (m.userId != controller->accountId() && m.email.toLower() == row.person.email) access = std::pair{m.role, false};
+    if (!access)
+      for (const sharing::SentInvite &i : space->invites)
+        if (i.email.toLower() == row.person.email) access = std::pair{i.role, true};
+    for (const Note &note : controller->notesInSpace(spaceId)) {
+      if (note->hiddenAt) continue;
+      if (space->role == sharing::SpaceRole::owner) {
+        if (access) mine.append({note, access->first, access->second});
+      } else {
+        theirs.append(note);
+      }
+    }
+  }
+  column.addLayout(sectionHeader(u"Notes you share with "_s + first, int(mine.size()), {}, m_body));
+  QFrame *mineCard = sectionCard(m_body);
+  if (mine.isEmpty())
+    mineCard->layout()->addItem(listRow(u"mine-empty"_s, u"Nothing yet"_s,
+                                        u"Add notes and "_s + first + u" sees them in Shared, with the access you choose."_s,
+                                        mineCard));
+  for (const Mine &each : mine) {
+    QHBoxLayout *line = listRow(u"mine-"_s + each.note->id, sharing::titleOrUntitled(each.note.displayTitle()), {}, mineCard);
+    line->addWidget(shareText((each.invited ? u"Invited · "_s : QString()) + sharing::roleLabel(each.role), 12,
+                              ui.textSecondary, mineCard));
+    mineCard->layout()->addItem(line);
+  }
+  column.addWidget(mineCard);
+  addSectionError(column, u"mine"_s);
+  if (!theirs.isEmpty()) {
+    column.addLayout(sectionHeader(u"Notes "_s + first + u" shares with you"_s, int(theirs.size()), {}, m_body));
+    QFrame *theirsCard = sectionCard(m_body);
+    for (const Note &note : theirs)
+      theirsCard->layout()->addItem(
+          listRow(u"theirs-"_s + note->id, sharing::titleOrUntitled(note.displayTitle()), {}, theirsCard));
+    column.addWidget(theirsCard);
+    addSectionError(column, u"theirs"_s);
+  }
+  if (!mine.isEmpty()) {
+    column.addLayout(sectionHeader(u"Stop sharing"_s, 0, {}, m_body));
+    QFrame *stopCard = sectionCard(m_body);
+    QHBoxLayout *line = listRow(u"stop-sharing-title"_s, u"Stop sharing with "_s + first,
+                                first + u" loses access to the "_s + QString::number(mine.size()) +
+                                    (mine.size() == 1 ? u" note"_s : u" notes"_s) +
+                                    u" you share. They stay in your notes, with every change."_s,
+                                stopCard);
+    QPushButton *stop = shareButton(u"stop-sharing-with"_s, u"Stop sharing"_s, false, stopCard);
+    stop->setProperty("buttonKind", u"tonal"_s);
+    stop->setEnabled(act);
+    const sharing::KnownPerson person = row.person;
+    connect(stop, &QPushButton::clicked, this, [this, person] { (void)stopSharingWith(person); });
+    line->addWidget(stop);
+    stopCard->layout()->addItem(line);
+    column.addWidget(stopCard);
+    addSectionError(column, u"stop"_s);
+  }
+}
+
+QCoro::Task<void> SharingPage::stopSharingWith(sharing::KnownPerson person) {
+  QPointer<SharingPage> self(this);
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const sharing::SharingController *controller = held.data();
+  if (!controller || !m_in.ports.ask) co_return;
+  const QString first = firstName(person.name);
+  // The notes and the person's role on each, remembered for the undo.
+  QList<std::pair<QString, sharing::SpaceRole>> remembered;
+  for (const sharing::Space &space : controller->teamSpaces()) {
+    if (space.role != sharing::SpaceRole::owner) continue;
+    std::optional<sharing::SpaceRole> role;
+    for (const sharing::SpaceMember &m : space.members)
+      if (m.userId != controller->accountId() && m.email.toLower() == person.email) role = m.role;
+    if (!role)
+      for (const sharing::SentInvite &i : space.invites)
+        if (i.email.toLower() == person.email) role = i.role;
+    if (!role) continue;
+    for (const Note &note : controller->notesInSpace(space.id))
+      if (!note->hiddenAt) remembered.append({note->id, *role});
+  }
+  const qsizetype n = remembered.size();
+  auto ask = m_in.ports.ask;
+  const SharingQuestion question{
+      u"Stop sharing with "_s + first + u'?',
+      first + u" loses access to the "_s + QString::number(n) + (n == 1 ? u" note"_s : u" notes"_s) +
+          u" you share. They stay in your notes, with every change. Notes "_s + first +
+          u" shares with you aren't affected."_s,
+      u"Stop sharing"_s, std::nullopt};
+  const std::optional<bool> yes = co_await ask(question);
+  if (!yes || !*yes || !self) co_return;
+  const QString key = person.email;
+  std::function<QCoro::Task<void>()> stop = [held, key]() -> QCoro::Task<void> {
+    if (held) co_await held->removePersonEverywhere(key);
+  };
+  std::function<QCoro::Task<QString>()> undo = [held, key, remembered, first]() -> QCoro::Task<QString> {
+    for (const auto &entry : remembered) {
+      if (!held) throw std::runtime_error("signed out");
+      co_await held->addPersonToNote(entry.first, key, entry.second);
+    }
+    bool all = held != nullptr;
+    for (const auto &entry : remembered) all = all && held && held->memberOfNote(entry.first, key).has_value();
+    co_return all ? u"Shared again with "_s + first : u"Invitation sent to "_s + first;
+  };
+  const QString section = u"stop"_s;
+  const std::optional<QString> done = u"Stopped sharing with "_s + first;
+  (void)co_await runSharingAction(section, stop, done, undo);
+}
+
 QCoro::Task<void> SharingPage::openSharePicker(std::optional<sharing::KnownPerson> person) {
   QPointer<SharingPage> self(this);
-  const std::optional<QString> result = co_await showShareWithPersonSheet(window(), m_in.ports, std::move(person));
+  const QPointer<QWidget> at(window());
+  const ShareDialogPorts ports = m_in.ports;
+  const std::optional<QString> result = co_await showShareWithPersonSheet(at, ports, person);
   if (self && result && m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = *result});
 }
 
@@ -410,7 +573,8 @@ QCoro::Task<void> SharingPage::joinFromField() {
     (void)co_await held->acceptInvite(token);
     if (self) self->m_joinText.clear();
   };
-  const bool ok = co_await runSharingAction(u"join"_s, op);
+  const QString section = u"join"_s;
+  const bool ok = co_await runSharingAction(section, op);
   if (!ok || !self) co_return;
   m_joinOpen = false;
   rebuild();

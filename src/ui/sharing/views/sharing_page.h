@@ -6,6 +6,7 @@
 // at a time, each failure shown under the section it started in.
 #include "sharing/share_group.h"
 #include "ui/sharing/share_dialog_model.h"
+#include "ui/sharing/shared_overview.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,9 @@ public:
 
   [[nodiscard]] bool canAct() const;
   [[nodiscard]] std::optional<QString> sectionError(const QString &section) const;
+  [[nodiscard]] const std::optional<QString> &selectedPerson() const { return m_selectedPerson; }
+  void selectPerson(const QString &key);
+  void showOverview();
   void rebuild();
   // True when the operation went through.
   QCoro::Task<bool> runSharingAction(QString section, std::function<QCoro::Task<void>()> operation,
@@ -45,6 +49,8 @@ public:
 
 private:
   void addSectionError(QVBoxLayout &column, const QString &section);
+  void buildPerson(QVBoxLayout &column, const SharedPersonRow &row);
+  QCoro::Task<void> stopSharingWith(sharing::KnownPerson person);
   QCoro::Task<void> joinFromField();
   // The share-with-someone sheet; its result as a toast.
   QCoro::Task<void> openSharePicker(std::optional<sharing::KnownPerson> person);
@@ -53,6 +59,7 @@ private:
   bool m_busy = false;
   bool m_joinOpen = false;
   bool m_blockedOpen = false;
+  std::optional<QString> m_selectedPerson;
   std::optional<std::pair<QString, QString>> m_error;
   QString m_joinText;
   QWidget *m_body = nullptr;
