@@ -74,6 +74,7 @@ QFrame *sectionCard(QWidget *parent) {
 
 SharingPage::SharingPage(SharingPageInputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs)) {
   setObjectName(u"sharing-page"_s);
+  if (m_in.request && m_in.request->personKey) m_selectedPerson = m_in.request->personKey->toLower();
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   m_body = new QWidget(this);
@@ -90,6 +91,15 @@ SharingPage::SharingPage(SharingPageInputs inputs, QWidget *parent) : QWidget(pa
   }
   if (m_in.ports.syncChanges) connect(m_in.ports.syncChanges, &Observable::changed, this, &SharingPage::rebuild);
   rebuild();
+  if (m_in.request && m_in.request->openPicker) {
+    // After the first frame, while the page is still there and may act.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (canAct()) (void)openSharePicker(std::nullopt);
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 SharingPage::~SharingPage() { m_gone = true; }

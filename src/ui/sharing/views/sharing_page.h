@@ -21,10 +21,18 @@ class QVBoxLayout;
 
 namespace tuvo {
 
+// How the page is to open: on a person's page, and whether the share-with-someone sheet opens
+// at once.
+struct SharingRequest {
+  std::optional<QString> personKey;
+  bool openPicker = false;
+};
+
 struct SharingPageInputs {
   ShareDialogPorts ports;
   // Opens the dialog of a share link typed into the join field; completes when it closes.
   std::function<QCoro::Task<void>(QString token)> openShareLink;
+  std::optional<SharingRequest> request;
   // The service's contact address, for the report note.
   QString contactAddress = QStringLiteral("support@tuvonotes.app");
 };
