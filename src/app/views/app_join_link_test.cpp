@@ -103,7 +103,7 @@ protected:
     waitUntil([&] { return shown(key) != nullptr; });
     return shown(key);
   }
-  // A rebuild made a moment ago shows its new parts on the next turn of the event loop, and
+  // A rebuild made a moment ago shows what it made on the next turn of the event loop, and
   // the service's answers rebuild at any moment: look again for a little while.
   QPushButton *button(QWidget *in, const QString &key, int patienceMs = 3000) {
     QElapsedTimer waited;
@@ -649,7 +649,7 @@ TEST_F(AppGroupDialogTest, TheLinkPanelCreatesCopiesAndChangesOnlyWhatWasChosen)
   }
 }
 
-TEST_F(AppGroupDialogTest, TheSheetsPartialFailureKeepsOnlyTheNoteNotShared) {
+TEST_F(AppGroupDialogTest, TheSheetFailingOnTheThirdNoteKeepsOnlyThatOneChosen) {
   // The third note is already shared with Bo: sharing it again is refused.
   (void)spaceWithBo(1);
   const QString c = noteIds.first();

@@ -69,13 +69,13 @@ SharedOverview buildSharedOverview(const SharedOverviewInput &in) {
     } else if (waiting) {
       row.summary = u"Waiting for "_s + first + u" to let you in"_s;
     } else {
-      QStringList parts;
-      if (!person.userId) parts.append(u"Invited"_s);
-      if (sharedWith >= 1) parts.append(u"You share "_s + formatNoteCount(sharedWith));
+      QStringList bits;
+      if (!person.userId) bits.append(u"Invited"_s);
+      if (sharedWith >= 1) bits.append(u"You share "_s + formatNoteCount(sharedWith));
       if (sharedBy >= 1)
-        parts.append((sharedWith ? u"they share "_s : u"Shares "_s) + QString::number(sharedBy) + u" with you"_s);
-      if (!sharedWith && !sharedBy) parts.append(u"Nothing shared right now"_s);
-      row.summary = parts.join(u" · "_s);
+        bits.append((sharedWith ? u"they share "_s : u"Shares "_s) + QString::number(sharedBy) + u" with you"_s);
+      if (!sharedWith && !sharedBy) bits.append(u"Nothing shared right now"_s);
+      row.summary = bits.join(u" · "_s);
     }
     out.people.append(std::move(row));
   }
@@ -83,10 +83,10 @@ SharedOverview buildSharedOverview(const SharedOverviewInput &in) {
     if (space.role != sharing::SpaceRole::owner) continue;
     const QString titles = in.visibleTitles.value(space.id).join(u", "_s);
     for (const sharing::SentInvite &invite : space.invites) {
-      QStringList parts;
-      if (!titles.isEmpty()) parts.append(titles);
-      parts.append(invitationExpiry(invite.expiresAt, in.now));
-      out.sent.append({space.id, invite, parts.join(u" · "_s)});
+      QStringList bits;
+      if (!titles.isEmpty()) bits.append(titles);
+      bits.append(invitationExpiry(invite.expiresAt, in.now));
+      out.sent.append({space.id, invite, bits.join(u" · "_s)});
     }
   }
   return out;

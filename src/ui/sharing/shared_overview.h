@@ -47,7 +47,7 @@ struct SharedOverview {
 [[nodiscard]] QString invitationExpiry(const QDateTime &expiresAt, const QDateTime &now);
 // "Nobody", "1 person can't invite you", "N people can't invite you".
 [[nodiscard]] QString blockedSummary(qsizetype count);
-// The first piece of the trimmed name.
+// The first word of the trimmed name.
 [[nodiscard]] QString firstName(const QString &name);
 
 }  // namespace tuvo
