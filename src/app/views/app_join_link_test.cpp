@@ -429,6 +429,7 @@ protected:
       return engine ? engine->status() : sync::SyncStatus::offline;
     };
     ports.syncChanges = session().engine();
+    ports.links.emplace(link->baseUrl());
     QPointer<QWidget> at(app->window());
     QPointer<sharing::SharingController> controller(&sharing());
     ports.ask = [at](SharingQuestion q) { return askSharingConfirm(at, std::move(q)); };

@@ -11,7 +11,9 @@
 #include "kit/views/menu_view.h"
 #include "kit/views/popover.h"
 #include "model/note_store.h"
+#include "sharing/join_links.h"
 #include "sharing/join_request_poller.h"
+#include "sharing/sharing_api.h"
 #include "sharing/sharing_controller.h"
 #include "sharing/sharing_text.h"
 #include "sharing/space_store.h"
@@ -212,6 +214,40 @@ void ShareGroupDialog::rebuild() {
                 const std::optional<QString> done = u"Access changed"_s;
                 (void)co_await d->run(change, done);
               }(self, member, chosen, first, several, count);
+            } else if (choice == MemberChoice::block) {
+              [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m) -> QCoro::Task<void> {
+                if (!d || !d->m_ports.ask) co_return;
+                const QString display = sharing::memberDisplayName(m);
+                const QString name = sharing::firstWord(display);
+                const SharingQuestion q{u"Block "_s + display + u'?',
+                                        name + u" loses access to everything you share, you leave what "_s + name +
+                                            u" shares with you (keeping copies), and "_s + name +
+                                            u" can’t invite you again."_s,
+                                        u"Block"_s, std::nullopt};
+                auto ask = d->m_ports.ask;
+                const std::optional<bool> yes = co_await ask(q);
+                if (!yes || !*yes || !d) co_return;
+                QPointer<sharing::SharingController> c = d->m_ports.sharing;
+                const QString email = m.email;
+                std::function<QCoro::Task<void>()> block = [c, email]() -> QCoro::Task<void> {
+                  if (c) co_await c->blockPerson(email);
+                };
+                const std::optional<QString> quiet;
+                const bool ok = co_await d->run(block, quiet);
+                if (ok && d && d->m_ports.toast) {
+                  ToastConfig toast;
+                  toast.message = u"Blocked "_s + display;
+                  d->m_ports.toast(toast);
+                }
+              }(self, member);
+            } else if (choice == MemberChoice::report) {
+              if (!self->m_ports.report) return;
+              ShareReport report;
+              report.target.kind = sharing::ReportKind::member;
+              report.target.spaceId = self->m_spaceId;
+              report.target.email = member.email;
+              report.name = sharing::memberDisplayName(member);
+              (void)self->m_ports.report(report);
             } else if (choice == MemberChoice::remove) {
               [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m, QString name, bool many) -> QCoro::Task<void> {
                 if (!d || !d->m_ports.ask) co_return;
@@ -268,6 +304,26 @@ void ShareGroupDialog::rebuild() {
       row->addWidget(who, 1);
       row->addWidget(shareText(u"Invited"_s, 12, ui.textSecondary, m_body));
       if (owner) {
+        QPushButton *copy = shareButton(u"group-invite-copy-"_s + invite.token, u"Copy link"_s, false, m_body);
+        connect(copy, &QPushButton::clicked, this, [this, invite] {
+          if (m_ports.copyText && m_ports.links) m_ports.copyText(m_ports.links->invitationLinkFor(invite.token));
+          ToastConfig toast;
+          toast.message = u"Invitation link copied"_s;
+          if (m_ports.toast) m_ports.toast(toast);
+        });
+        row->addWidget(copy);
+        QPushButton *again = shareButton(u"group-invite-resend-"_s + invite.token, u"Send again"_s, false, m_body);
+        again->setEnabled(act);
+        connect(again, &QPushButton::clicked, this, [this, invite] {
+          QPointer<sharing::SharingController> c = m_ports.sharing;
+          const QString spaceId = m_spaceId;
+          (void)run(
+              [c, spaceId, invite]() -> QCoro::Task<void> {
+                if (c) (void)co_await c->inviteToSpace(spaceId, invite.email, invite.role);
+              },
+              u"Sent again to "_s + invite.email);
+        });
+        row->addWidget(again);
         QPushButton *cancel = shareButton(u"group-invite-cancel-"_s + invite.token, u"Cancel"_s, false, m_body);
         cancel->setEnabled(act);
         connect(cancel, &QPushButton::clicked, this, [this, invite] {
