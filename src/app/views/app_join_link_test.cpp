@@ -238,6 +238,28 @@ TEST_F(AppJoinLinkTest, LinkWithoutApprovalLetsThePersonInWithTheNotesArriveNoti
   EXPECT_TRUE(sharing().spaceById(boSpace).has_value()) << "the account is a member of the space";
 }
 
+TEST_F(AppJoinLinkTest, ALinkToASpaceAlreadyInvitingTheAccountAcceptsTheInvitation) {
+  signInAnn();
+  const QString token = boSpaceWithLink(u"Trip"_s, true, u"viewer"_s);
+  ASSERT_EQ(bo->call("POST", u"spaces/"_s + boSpace + u"/invites"_s,
+                     json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"viewer"_s}})
+                .status,
+            200);
+  app->links().receive(spaceLink(token));
+  QWidget *dialog = waitShown(u"join-link-sheet"_s);
+  ASSERT_NE(dialog, nullptr);
+  waitUntil([&] { return !lines(dialog).isEmpty(); });
+  EXPECT_EQ(lines(dialog), (QStringList{u"Bo already invited you to “Trip” by email."_s,
+                                        u"You can view notes but cannot edit them."_s}));
+  EXPECT_EQ(buttons(dialog), (QStringList{u"Not now"_s, u"Accept invitation"_s}));
+  button(dialog, u"join-link-accept"_s)->click();
+  waitUntil([&] { return lines(dialog).value(0) == u"You are in “Trip”."_s; });
+  EXPECT_EQ(lines(dialog), (QStringList{u"You are in “Trip”."_s, u"Joined. The notes arrive when someone already "
+                                                                  u"sharing them next opens Tuvo Notes."_s}));
+  EXPECT_EQ(buttons(dialog), QStringList{u"Done"_s});
+  EXPECT_TRUE(sharing().spaceById(boSpace).has_value()) << "the account is in the space";
+}
+
 TEST_F(AppJoinLinkTest, InvitationForAnotherAccountSaysSoWithDoneAlone) {
   signInAnn();
   (void)boSpaceWithLink(u"Trip"_s, true);
