@@ -750,6 +750,47 @@ TEST_F(AppGroupDialogTest, UndoOfStopSharingWithAPersonSharesEveryNoteBack) {
       u"shared_page_person"_s);
 }
 
+TEST_F(AppGroupDialogTest, WaitingToJoinDeclinesAfterAskingAndApprovesAll) {
+  const sharing::Space space = testing::awaitTask(sharing().createSpace(u"Trip"_s));
+  const sharing::ShareLink made =
+      testing::awaitTask(session().joinRequests()->newShareLink(space.id, true, sharing::SpaceRole::member));
+  const QString token = made.url.path().section(u'/', -1);
+  QStringList ids;
+  std::vector<std::unique_ptr<standin::testing::ScriptedClient>> people;
+  for (const QString &who : {u"bo"_s, u"cy"_s, u"di"_s}) {
+    people.push_back(std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-"_s + who));
+    ids.append(people.back()->signIn(server.service(), who + u"@example.org"_s));
+    ASSERT_EQ(people.back()->call("POST", u"links/"_s + token + u"/request"_s).status, 200);
+  }
+  ShareGroupDialog *group = openGroup(space.id);
+  waitUntil([&] { return button(group, u"join-requests-approve-all"_s, 100) != nullptr; });
+  EXPECT_EQ(button(group, u"join-requests-approve-all"_s)->text(), u"Approve all 3"_s);
+
+  // Declining asks first; cancelling changes nothing.
+  button(group, u"join-request-decline-"_s + ids[2])->click();
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Decline this request?"_s);
+  button(askCard(), u"sharing-ask-cancel"_s)->click();
+  settleEvents();
+  EXPECT_NE(button(group, u"join-request-decline-"_s + ids[2]), nullptr);
+  button(group, u"join-request-decline-"_s + ids[2])->click();
+  ASSERT_NE(question(), nullptr);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return group->notice() == u"Request declined"_s; });
+  EXPECT_EQ(button(group, u"join-request-decline-"_s + ids[2], 300), nullptr) << "the request left the list";
+
+  waitUntil([&] { return button(group, u"join-requests-approve-all"_s, 100) != nullptr; });
+  EXPECT_EQ(button(group, u"join-requests-approve-all"_s)->text(), u"Approve all 2"_s);
+  button(group, u"join-requests-approve-all"_s)->click();
+  waitUntil([&] { return group->notice() == u"2 people now have access."_s; });
+  waitUntil([&] {
+    const std::optional<sharing::Space> now = sharing().spaceById(space.id);
+    return now && now->memberById(ids[0]) && now->memberById(ids[1]);
+  });
+  EXPECT_EQ(sharing().spaceById(space.id)->memberById(ids[2]), nullptr) << "the declined one stays out";
+  EXPECT_EQ(button(group, u"join-requests-approve-all"_s, 300), nullptr) << "nobody waits any more";
+}
+
 TEST_F(AppGroupDialogTest, SharedPageScreenshots) {
   (void)spaceWithBo(1);
   app->openSettings(u"sharing"_s);
