@@ -474,9 +474,13 @@ protected:
     bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
     boId = bo->signIn(server.service(), u"bo@example.org"_s);
     EXPECT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo Berg"_s}}).status, 200);
-    const std::optional<sharing::Space> now = sharing().spaceById(made.id);
-    EXPECT_TRUE(now && !now->invites.isEmpty());
-    EXPECT_EQ(bo->call("POST", u"invites/"_s + now->invites.first().token + u"/accept"_s).status, 200);
+    testing::awaitTask(sharing().refreshAll());
+    const auto invited = [&] {
+      const std::optional<sharing::Space> now = sharing().spaceById(made.id);
+      return now && !now->invites.isEmpty() ? now->invites.first().token : QString();
+    };
+    waitUntil([&] { return !invited().isEmpty(); });
+    EXPECT_EQ(bo->call("POST", u"invites/"_s + invited() + u"/accept"_s).status, 200);
     testing::awaitTask(sharing().refreshAll());
     noteIds = ids;
     return made.id;
@@ -574,13 +578,18 @@ TEST_F(AppGroupDialogTest, ARoleChangeInASpaceOfThreeNotesAsksFirst) {
   ASSERT_NE(question(), nullptr);
   EXPECT_EQ(questionTitle(), u"Let Bo only view?"_s);
   QLabel *body = nullptr;
-  for (QLabel *l : askCard()->findChildren<QLabel *>())
-    if (l->text().startsWith(u"Bo sees"_s)) body = l;
+  if (QWidget *card = askCard())
+    for (QLabel *l : card->findChildren<QLabel *>())
+      if (l->text().startsWith(u"Bo sees"_s)) body = l;
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->text(), u"Bo sees 3 notes you share together, and the change is for all of them."_s);
   button(askCard(), u"sharing-ask-ok"_s)->click();
   waitUntil([&] { return group->notice() == u"Access changed"_s; });
-  EXPECT_EQ(sharing().spaceById(spaceId)->memberById(boId)->role, sharing::SpaceRole::viewer);
+  waitUntil([&] {
+    const std::optional<sharing::Space> now = sharing().spaceById(spaceId);
+    const sharing::SpaceMember *member = now ? now->memberById(boId) : nullptr;
+    return member && member->role == sharing::SpaceRole::viewer;
+  });
 }
 
 TEST_F(AppGroupDialogTest, StoppingASpaceWithNoVisibleNoteToastsWithoutUndoAndAVanishedSpaceHasEnded) {
@@ -593,7 +602,8 @@ TEST_F(AppGroupDialogTest, StoppingASpaceWithNoVisibleNoteToastsWithoutUndoAndAV
   ASSERT_NE(question(), nullptr);
   EXPECT_EQ(questionTitle(), u"Stop sharing?"_s);
   QStringList texts;
-  for (QLabel *l : askCard()->findChildren<QLabel *>()) texts.append(l->text());
+  if (QWidget *card = askCard())
+    for (QLabel *l : card->findChildren<QLabel *>()) texts.append(l->text());
   EXPECT_TRUE(texts.contains(u"bo loses access. Everything here stays in your notes, with every change."_s))
       << texts.join(u" | "_s).toStdString();
   button(askCard(), u"sharing-ask-ok"_s)->click();
@@ -771,7 +781,7 @@ TEST_F(AppGroupDialogTest, WaitingToJoinDeclinesAfterAskingAndApprovesAll) {
   ASSERT_NE(question(), nullptr);
   EXPECT_EQ(questionTitle(), u"Decline this request?"_s);
   button(askCard(), u"sharing-ask-cancel"_s)->click();
-  settleEvents();
+  waitUntil([&] { return askCard() == nullptr; });
   EXPECT_NE(button(group, u"join-request-decline-"_s + ids[2]), nullptr);
   button(group, u"join-request-decline-"_s + ids[2])->click();
   ASSERT_NE(question(), nullptr);
@@ -787,7 +797,9 @@ TEST_F(AppGroupDialogTest, WaitingToJoinDeclinesAfterAskingAndApprovesAll) {
     const std::optional<sharing::Space> now = sharing().spaceById(space.id);
     return now && now->memberById(ids[0]) && now->memberById(ids[1]);
   });
-  EXPECT_EQ(sharing().spaceById(space.id)->memberById(ids[2]), nullptr) << "the declined one stays out";
+  const std::optional<sharing::Space> after = sharing().spaceById(space.id);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->memberById(ids[2]), nullptr) << "the declined one stays out";
   EXPECT_EQ(button(group, u"join-requests-approve-all"_s, 300), nullptr) << "nobody waits any more";
 }
 
