@@ -144,17 +144,19 @@ void JoinRequestsSheet::approve(const QList<sharing::JoinRequest> &chosen) {
 
 QCoro::Task<void> JoinRequestsSheet::decline(sharing::JoinRequest request) {
   if (!m_ports.ask || !m_ports.run) co_return;
-  QPointer<JoinRequestsSheet> self(this);
-  SharingQuestion question{u"Decline this request?"_s,
-                           request.email + u" cannot use this link again. You can still invite them by email."_s,
-                           u"Decline"_s, std::nullopt};
-  auto ask = m_ports.ask;
-  const std::optional<bool> answer = co_await ask(question);
-  if (!self || !answer) co_return;
+  // The host rebuilds its sections at every change, also while the question is open: what the
+  // answer needs is taken now, and the host's runner knows whether the host is still there.
+  const SectionRunner run = m_ports.run;
   QPointer<sharing::JoinRequestPoller> poller = m_ports.poller;
   const QString spaceId = m_ports.spaceId;
   const QString userId = request.userId;
-  m_ports.run(
+  const SharingQuestion question{u"Decline this request?"_s,
+                                 request.email + u" cannot use this link again. You can still invite them by email."_s,
+                                 u"Decline"_s, std::nullopt};
+  auto ask = m_ports.ask;
+  const std::optional<bool> answer = co_await ask(question);
+  if (!answer || !*answer) co_return;
+  run(
       [poller, spaceId, userId]() -> QCoro::Task<void> {
         if (poller) co_await poller->declineRequest(spaceId, userId);
       },
@@ -306,33 +308,33 @@ void LinkAccessSheet::openMenu() {
   config.globalPosition = m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()));
   config.entries = items;
   config.pausesToasts = true;
-  QPointer<LinkAccessSheet> self(this);
-  config.onResult = [self](std::optional<QString> value) {
-    if (!value || !self) return;
+  // The host may build the panel again while the menu is open: the choice goes by the ports.
+  config.onResult = [ports = m_ports](std::optional<QString> value) {
+    if (!value) return;
     for (LinkAccess access : {LinkAccess::invitedOnly, LinkAccess::anyoneCanView, LinkAccess::anyoneCanEdit})
-      if (linkAccessName(access) == *value) self->choose(access);
+      if (linkAccessName(access) == *value) chooseLinkAccess(ports, access);
   };
   showContextMenu(m_menuButton, std::move(config));
 }
 
-void LinkAccessSheet::choose(LinkAccess access) {
-  const LinkAccessStep step =
-      linkAccessStep(currentLink(), access);
-  if (step.kind == LinkAccessStep::Kind::nothing || !m_ports.run) return;
-  QPointer<sharing::JoinRequestPoller> poller = m_ports.poller;
-  const QString spaceId = m_ports.spaceId;
+void chooseLinkAccess(const SpaceSectionPorts &ports, LinkAccess access) {
+  const sharing::JoinRequestPoller *current = ports.poller.data();
+  const LinkAccessStep step = linkAccessStep(current ? current->shareLinkOf(ports.spaceId) : std::nullopt, access);
+  if (step.kind == LinkAccessStep::Kind::nothing || !ports.run) return;
+  QPointer<sharing::JoinRequestPoller> poller = ports.poller;
+  const QString spaceId = ports.spaceId;
   const std::optional<sharing::SpaceRole> role = step.role;
-  auto copy = m_ports.copyText;
+  auto copy = ports.copyText;
   switch (step.kind) {
     case LinkAccessStep::Kind::remove:
-      m_ports.run(
+      ports.run(
           [poller, spaceId]() -> QCoro::Task<void> {
             if (poller) co_await poller->deleteShareLink(spaceId);
           },
           step.sentence);
       break;
     case LinkAccessStep::Kind::create:
-      m_ports.run(
+      ports.run(
           [poller, spaceId, role, copy]() -> QCoro::Task<void> {
             if (!poller || !role) co_return;
             const sharing::ShareLink made = co_await poller->newShareLink(spaceId, false, *role);
@@ -341,7 +343,7 @@ void LinkAccessSheet::choose(LinkAccess access) {
           step.sentence);
       break;
     case LinkAccessStep::Kind::update:
-      m_ports.run(
+      ports.run(
           [poller, spaceId, role]() -> QCoro::Task<void> {
             if (poller) (void)co_await poller->updateShareLink(spaceId, role, std::nullopt);
           },

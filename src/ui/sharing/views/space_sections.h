@@ -73,7 +73,6 @@ private:
   void rebuild();
   [[nodiscard]] std::optional<sharing::ShareLink> currentLink() const;
   void openMenu();
-  void choose(LinkAccess access);
   void copyLink();
   void placeCopyButton();
 
@@ -86,6 +85,9 @@ private:
   QVBoxLayout *m_menuColumn = nullptr;
   bool m_sideBySide = true;
 };
+
+// What choosing an access in the link panel's menu runs.
+void chooseLinkAccess(const SpaceSectionPorts &ports, LinkAccess access);
 
 // The link's text as it goes on the clipboard.
 [[nodiscard]] QString shareLinkText(const sharing::ShareLink &link);
