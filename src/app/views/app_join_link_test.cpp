@@ -524,6 +524,17 @@ protected:
     }
     app->settings().setAppearance(AppearanceMode::light);
   }
+  // Settings › Sharing opened; the page of the moment, which the settings may build again.
+  std::function<QWidget *()> openSharedPage() {
+    app->openSettings(u"sharing"_s);
+    std::function<QWidget *()> page = [this]() -> QWidget * {
+      for (SharingPage *p : app->window()->findChildren<SharingPage *>())
+        if (p->isVisible()) return p;
+      return nullptr;
+    };
+    waitUntil([&] { return page() != nullptr; });
+    return page;
+  }
   QStringList noteIds;
 };
 
@@ -692,13 +703,7 @@ TEST_F(AppGroupDialogTest, TheSheetFailingOnTheThirdNoteKeepsOnlyThatOneChosen) 
   for (const Note &note : app->notes().live())
     if (note->id == a || note->id == b || note->id == c) order.append(note->id);
   ASSERT_EQ(order.size(), 3);
-  app->openSettings(u"sharing"_s);
-  const std::function<QWidget *()> page = [&]() -> QWidget * {
-    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
-      if (p->isVisible()) return p;
-    return nullptr;
-  };
-  waitUntil([&] { return page() != nullptr; });
+  const std::function<QWidget *()> page = openSharedPage();
   ASSERT_TRUE(clickIn(page, u"share-with-someone"_s));
   waitUntil([&] { return app->window()->findChild<ShareWithPersonSheet *>() != nullptr; });
   ShareWithPersonSheet *sheet = app->window()->findChild<ShareWithPersonSheet *>();
@@ -717,13 +722,7 @@ TEST_F(AppGroupDialogTest, TheSheetFailingOnTheThirdNoteKeepsOnlyThatOneChosen) 
 
 TEST_F(AppGroupDialogTest, UndoOfStopSharingWithAPersonSharesEveryNoteBack) {
   (void)spaceWithBo(2);
-  app->openSettings(u"sharing"_s);
-  const std::function<QWidget *()> page = [&]() -> QWidget * {
-    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
-      if (p->isVisible()) return p;
-    return nullptr;
-  };
-  waitUntil([&] { return page() != nullptr; });
+  const std::function<QWidget *()> page = openSharedPage();
   ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
   waitUntil([&] { return button(page(), u"stop-sharing-with"_s, 100) != nullptr; });
   ASSERT_TRUE(clickIn(page, u"stop-sharing-with"_s));
@@ -805,13 +804,7 @@ TEST_F(AppGroupDialogTest, WaitingToJoinDeclinesAfterAskingAndApprovesAll) {
 
 TEST_F(AppGroupDialogTest, SharedPageScreenshots) {
   (void)spaceWithBo(1);
-  app->openSettings(u"sharing"_s);
-  const auto page = [&]() -> QWidget * {
-    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
-      if (p->isVisible()) return p;
-    return nullptr;
-  };
-  waitUntil([&] { return page() != nullptr; });
+  const std::function<QWidget *()> page = openSharedPage();
   settleEvents();
   shots(page, u"shared_page_overview"_s);
 }
