@@ -198,12 +198,42 @@ void SharingPage::rebuild() {
                  u"sharing-offline"_s, m_body));
     column->addSpacing(interfaceScale().lengthPx(12));
   }
+  // Everyone, worked out once: the overview lists them, a person's page shows one.
+  QPointer<sharing::SharingController> held(controller);
+  SharedOverviewInput input;
+  input.accountId = controller->accountId();
+  input.teamSpaces = controller->teamSpaces();
+  for (const sharing::Space &space : input.teamSpaces) {
+    QStringList titles;
+    for (const Note &note : controller->notesInSpace(space.id))
+      if (!note->hiddenAt) titles.append(sharing::titleOrUntitled(note.displayTitle()));
+    input.visibleTitles.insert(space.id, titles);
+  }
+  QPointer<sync::TrustStore> trust = m_in.ports.trust;
+  input.safetyWarning = [trust](const QString &spaceId, const QString &userId) {
+    if (!trust) return false;
+    for (const auto &warning : trust->warningsFor(spaceId))
+      if (warning.userId == userId) return true;
+    return false;
+  };
+  input.hasSpaceKey = [held](const QString &spaceId) {
+    const sharing::SharingController *c = held.data();
+    return c && c->spaces().hasSpaceKey(spaceId);
+  };
+  input.now = QDateTime::currentDateTimeUtc();
+  const SharedOverview overview = buildSharedOverview(input);
+  if (m_selectedPerson) {
+    for (const SharedPersonRow &row : overview.people) {
+      if (row.person.email != *m_selectedPerson) continue;
+      buildPerson(*column, row);
+      return;
+    }
+  }
   column->addWidget(
       pageNote(u"The people you share notes with, and what each of them can see"_s, u"sharing-intro"_s, m_body));
 
   // Waiting for you.
   const QList<sharing::ReceivedInvite> invites = controller->receivedInvites();
-  QPointer<sharing::SharingController> held(controller);
   if (!invites.isEmpty()) {
     column->addLayout(sectionHeader(u"Waiting for you"_s, int(invites.size()), u"sharing-invites"_s, m_body));
     QFrame *card = sectionCard(m_body);
@@ -246,35 +276,6 @@ void SharingPage::rebuild() {
   }
 
   // People.
-  SharedOverviewInput input;
-  input.accountId = controller->accountId();
-  input.teamSpaces = controller->teamSpaces();
-  for (const sharing::Space &space : input.teamSpaces) {
-    QStringList titles;
-    for (const Note &note : controller->notesInSpace(space.id))
-      if (!note->hiddenAt) titles.append(sharing::titleOrUntitled(note.displayTitle()));
-    input.visibleTitles.insert(space.id, titles);
-  }
-  QPointer<sync::TrustStore> trust = m_in.ports.trust;
-  input.safetyWarning = [trust](const QString &spaceId, const QString &userId) {
-    if (!trust) return false;
-    for (const auto &warning : trust->warningsFor(spaceId))
-      if (warning.userId == userId) return true;
-    return false;
-  };
-  input.hasSpaceKey = [held](const QString &spaceId) {
-    const sharing::SharingController *c = held.data();
-    return c && c->spaces().hasSpaceKey(spaceId);
-  };
-  input.now = QDateTime::currentDateTimeUtc();
-  const SharedOverview overview = buildSharedOverview(input);
-  if (m_selectedPerson) {
-    for (const SharedPersonRow &row : overview.people) {
-      if (row.person.email != *m_selectedPerson) continue;
-      buildPerson(*column, row);
-      return;
-    }
-  }
   QHBoxLayout *peopleHeader = sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body);
   QPushButton *shareWith = shareButton(u"share-with-someone"_s, u"+ Share with someone"_s, false, m_body);
   shareWith->setEnabled(act);
