@@ -46,11 +46,10 @@ QList<CoEditor> presenceInSpace(const QPointer<session::SessionController> &sess
   return out;
 }
 
-// The share dialog of a note over the window, with the session's sharing services.
-void openShareDialog(AppContext &c, session::SessionController &controller, const QString &noteId) {
+}  // namespace
+
+ShareDialogPorts sessionShareDialogPorts(AppContext &c, session::SessionController &controller) {
   sharing::SharingController *sharing = controller.sharing();
-  const std::optional<Note> note = c.notes.findNote(noteId);
-  if (!sharing || !note) return;
   QWidget *window = &c.window;
   ShareDialogPorts ports;
   ports.sharing = sharing;
@@ -77,7 +76,27 @@ void openShareDialog(AppContext &c, session::SessionController &controller, cons
   ports.toast = [at](const ToastConfig &config) {
     if (at) showToast(at, config);
   };
-  showShareDialogFor(window, *note, std::move(ports));
+  return ports;
+}
+
+JoinDialogPorts sessionJoinDialogPorts(AppContext &c, session::SessionController &controller) {
+  JoinDialogPorts dialog;
+  dialog.sharing = controller.sharing();
+  dialog.poller = controller.joinRequests();
+  QPointer<QWidget> window(&c.window);
+  QPointer<sharing::SharingController> held = dialog.sharing;
+  const QUrl termsPage = ServiceEndpoints::at(c.serviceHost, u"terms"_s);
+  dialog.askTerms = [window, held, termsPage] { return askSharingTerms(window, held, termsPage); };
+  return dialog;
+}
+
+namespace {
+
+// The share dialog of a note over the window, with the session's sharing services.
+void openShareDialog(AppContext &c, session::SessionController &controller, const QString &noteId) {
+  const std::optional<Note> note = c.notes.findNote(noteId);
+  if (!controller.sharing() || !note) return;
+  showShareDialogFor(&c.window, *note, sessionShareDialogPorts(c, controller));
 }
 
 }  // namespace

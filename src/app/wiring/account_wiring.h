@@ -2,6 +2,8 @@
 
 #include "app/wiring/app_context.h"
 #include "app/wiring/wiring_unit.h"
+#include "ui/sharing/share_dialog_model.h"
+#include "ui/sharing/views/join_dialogs.h"
 
 #include <QObject>
 
@@ -15,6 +17,14 @@ class SessionRoot;
 namespace sync {
 class NetworkWatch;
 }
+namespace session {
+class SessionController;
+}
+
+// What the share dialogs of the window take of the session's sharing services.
+[[nodiscard]] ShareDialogPorts sessionShareDialogPorts(AppContext &c, session::SessionController &controller);
+// The join dialogs' services of the session, asking for the terms over the window.
+[[nodiscard]] JoinDialogPorts sessionJoinDialogPorts(AppContext &c, session::SessionController &controller);
 
 // Account and sync: the account session on the service address, driven by the root (unless
 // the root was handed a session of its own), and what the workspace and the rail show of it.

@@ -14,7 +14,12 @@
 #include "app/update_checker.h"
 #include "app/update_settings_bridge.h"
 #include "app/views/app_entry.h"
+#include "app/wiring/account_wiring.h"
 #include "app/wiring/archive_wiring.h"
+#include "sharing/sharing_controller.h"
+#include "ui/sharing/views/join_dialogs.h"
+#include "ui/sharing/views/sharing_dialogs.h"
+#include "ui/sharing/views/sharing_page.h"
 #include "model/records/tag_store.h"
 #include "platform/desktop/autostart_entry.h"
 #include "settings/app_settings.h"
@@ -125,9 +130,24 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     in.accountSection = [account](QWidget *parent) -> QWidget * {
       return new accountui::AccountSection(account->controller(), accountui::AccountScreenEnv{}, parent);
     };
-    // No sharing service runs yet: the section says what the account still needs.
-    in.sharingSection = [account](QWidget *parent, const std::optional<SharingRequest> &focus) -> QWidget * {
-      return new accountui::SharingReadinessView(account->controller(), focus, parent);
+    // The Shared page once the account's sharing runs; until then what the account still needs.
+    // The focus is the page's to bring forward when it opened at Sharing.
+    in.sharingSection = [account, &c](QWidget *parent, const std::optional<SharingRequest> &focus) -> QWidget * {
+      session::SessionController *session = &account->controller();
+      const auto sentence = [session, focus](QWidget *at) -> QWidget * {
+        return new accountui::SharingReadinessView(*session, focus, at);
+      };
+      const auto page = [session, &c, focus](QWidget *at) -> QWidget * {
+        SharingPageInputs inputs;
+        inputs.ports = sessionShareDialogPorts(c, *session);
+        inputs.request = focus;
+        QPointer<QWidget> window(&c.window);
+        const JoinDialogPorts dialog = sessionJoinDialogPorts(c, *session);
+        inputs.openShareLink = [window, dialog](QString token) { return showLinkLandingDialog(window, token, dialog); };
+        return new SharingPage(std::move(inputs), at);
+      };
+      return new SharingReadiness(
+          session, [session]() -> QObject * { return session->sharing(); }, sentence, page, parent);
     };
   }
   if (HiddenNotesLock *lock = entry.hiddenLock()) {

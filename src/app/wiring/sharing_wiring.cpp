@@ -2,6 +2,16 @@
 
 #include "ui/sharing/views/sharing_dialogs.h"
 
+#include "app/wiring/account_wiring.h"
+#include "core/time/scheduler.h"
+#include "kit/views/toast_view.h"
+#include "platform/desktop/link_router.h"
+#include "sharing/join_request_poller.h"
+#include "ui/sharing/join_request_watcher.h"
+#include "ui/sharing/sharing_notice_relay.h"
+#include "ui/sharing/views/join_dialogs.h"
+#include "ui/sharing/views/share_group_dialog.h"
+
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
 #include "app/service_endpoints.h"
@@ -21,6 +31,8 @@
 #include <QPromise>
 
 #include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
@@ -268,6 +280,74 @@ void SharingWiring::addViewServices(HomeBuild &home) {
     return int(invitations->receivedInvites().size());
   };
   home.view.railNotifiers.append(&m_parts->changes);
+}
+
+void SharingWiring::started() {
+  AppAccount *account = m_context.entry.account();
+  if (!account) return;
+  session::SessionController *session = &account->controller();
+  AppContext *c = &m_context;
+  QPointer<QWidget> window(&c->window);
+  const auto toast = [window](const QString &text, bool error) {
+    ToastConfig config;
+    config.message = text;
+    config.error = error;
+    if (window) showToast(window, config);
+  };
+  m_notices = std::make_unique<SharingNoticeRelay>(
+      session, [session] { return session->sharing(); }, toast);
+  JoinWatchPorts ports;
+  ports.session = session;
+  ports.router = &c->entry.links();
+  ports.scheduler = &c->scheduler;
+  ports.account = [session] {
+    switch (session->state()) {
+      case session::AccountState::signedOut: return JoinWatchAccount::signedOut;
+      case session::AccountState::ready: return JoinWatchAccount::ready;
+      default: return JoinWatchAccount::waiting;
+    }
+  };
+  ports.controller = [session]() -> Observable * { return session->sharing(); };
+  ports.hasPoller = [session] { return session->joinRequests() != nullptr; };
+  ports.spaces = [session] {
+    QList<JoinWatchSpace> out;
+    const sharing::SharingController *now = session->sharing();
+    if (!now) return out;
+    for (const sharing::Space &space : now->teamSpaces())
+      out.append({space.id, space.name.value_or(QString()), space.role == sharing::SpaceRole::owner});
+    return out;
+  };
+  ports.requests = [session](QString spaceId) -> QCoro::Task<QList<sharing::JoinRequest>> {
+    QPointer<sharing::JoinRequestPoller> poller = session->joinRequests();
+    if (!poller) co_return QList<sharing::JoinRequest>{};
+    co_return co_await poller->getRequests(spaceId);
+  };
+  ports.announce = [window, c, session](const QString &text, const QString &spaceId) {
+    if (!window) return;
+    ToastConfig config;
+    config.message = text;
+    config.actionLabel = u"Review"_s;
+    config.duration = ToastCenter::kActionDuration;
+    QPointer<session::SessionController> held(session);
+    config.action = [window, c, held, spaceId] {
+      session::SessionController *now = held.data();
+      if (window && now && now->sharing()) showShareGroupDialog(window, spaceId, sessionShareDialogPorts(*c, *now));
+    };
+    showToast(window, config);
+  };
+  ports.toast = [toast](const QString &text) { toast(text, false); };
+  ports.openLink = [window, c, session](JoinLink link) -> QCoro::Task<void> {
+    const JoinDialogPorts dialog = sessionJoinDialogPorts(*c, *session);
+    if (link.kind == JoinLink::Kind::code) co_await showInvitationSheet(window, link.text, dialog);
+    else co_await showLinkLandingDialog(window, link.text, dialog);
+  };
+  m_watcher = std::make_unique<JoinRequestWatcher>(std::move(ports));
+  m_watcher->start();
+}
+
+void SharingWiring::dispose() {
+  m_watcher.reset();
+  m_notices.reset();
 }
 
 Observable *SharingWiring::changes() const { return m_parts ? &m_parts->changes : nullptr; }

@@ -11,6 +11,8 @@
 namespace tuvo {
 
 class InvitationsController;
+class JoinRequestWatcher;
+class SharingNoticeRelay;
 namespace session {
 class SessionController;
 }
@@ -27,15 +29,22 @@ public:
   void workspaceMade(HomeBuild &home) override;
   void addListServices(HomeBuild &home) override;
   void addViewServices(HomeBuild &home) override;
+  // The join request watcher and the notices, for the whole run: links handed over at start
+  // open once the window shows.
+  void started() override;
+  void dispose() override;
 
   // Tells of every change of the session's sharing controller, and of its coming and going.
   [[nodiscard]] Observable *changes() const;
   [[nodiscard]] InvitationsController *invitations() const;
+  [[nodiscard]] JoinRequestWatcher *joinRequestWatcher() const { return m_watcher.get(); }
 
 private:
   class Parts;
   AppContext &m_context;
   std::unique_ptr<Parts> m_parts;
+  std::unique_ptr<JoinRequestWatcher> m_watcher;
+  std::unique_ptr<SharingNoticeRelay> m_notices;
 };
 
 // The library's answers about notes of spaces, over the session's sharing controller.

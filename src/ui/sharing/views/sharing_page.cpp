@@ -1,0 +1,618 @@
+#include "ui/sharing/views/sharing_page.h"
+
+#include "ui/sharing/join_link_texts.h"
+#include "ui/sharing/shared_overview.h"
+#include "ui/sharing/views/share_widgets.h"
+#include "ui/sharing/views/share_with_person_sheet.h"
+
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "kit/toast_center.h"
+#include "model/note_store.h"
+#include "sharing/join_links.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/sharing_text.h"
+#include "sharing/space_store.h"
+#include "sync/engine/sync_engine.h"
+#include "sync/records/trust_store.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+
+namespace {
+
+QLabel *pageNote(const QString &text, const QString &key, QWidget *parent) {
+  QLabel *note = shareText(text, 12, currentUiTheme(parent).textSecondary, parent);
+  if (!key.isEmpty()) note->setObjectName(key);
+  return note;
+}
+
+QHBoxLayout *sectionHeader(const QString &title, int count, const QString &key, QWidget *parent) {
+  auto *row = new QHBoxLayout;
+  QLabel *heading = shareText(count > 0 ? title + u"  "_s + QString::number(count) : title, 13,
+                              currentUiTheme(parent).text, parent, 600);
+  if (!key.isEmpty()) heading->setObjectName(key);
+  row->addWidget(heading, 1);
+  return row;
+}
+
+// One list row: title over an optional subtitle, and the trailing buttons.
+QHBoxLayout *listRow(const QString &key, const QString &title, const QString &subtitle, QWidget *parent) {
+  const UiTheme &ui = currentUiTheme(parent);
+  auto *row = new QHBoxLayout;
+  auto *texts = new QVBoxLayout;
+  QLabel *t = shareText(title, 13, ui.text, parent);
+  t->setObjectName(key);
+  texts->addWidget(t);
+  if (!subtitle.isEmpty()) {
+    QLabel *s = shareText(subtitle, 12, ui.textSecondary, parent);
+    s->setObjectName(key + u"-subtitle"_s);
+    texts->addWidget(s);
+  }
+  row->addLayout(texts, 1);
+  return row;
+}
+
+QFrame *sectionCard(QWidget *parent) {
+  auto *card = new QFrame(parent);
+  card->setFrameShape(QFrame::StyledPanel);
+  new QVBoxLayout(card);
+  return card;
+}
+
+}  // namespace
+
+SharingPage::SharingPage(SharingPageInputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs)) {
+  setObjectName(u"sharing-page"_s);
+  if (m_in.request && m_in.request->personKey) m_selectedPerson = m_in.request->personKey->toLower();
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_body = new QWidget(this);
+  column->addWidget(m_body);
+  if (m_in.ports.sharing) {
+    connect(m_in.ports.sharing, &Observable::changed, this, &SharingPage::rebuild);
+    [](QPointer<sharing::SharingController> c) -> QCoro::Task<void> {
+      try {
+        if (c) co_await c->refreshAll();
+      } catch (...) {
+        // A failed refresh at start is not shown.
+      }
+    }(m_in.ports.sharing);
+  }
+  if (m_in.ports.syncChanges) connect(m_in.ports.syncChanges, &Observable::changed, this, &SharingPage::rebuild);
+  rebuild();
+  if (m_in.request && m_in.request->openPicker) {
+    // After the first frame, while the page is still there and may act.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (canAct()) (void)openSharePicker(std::nullopt);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+SharingPage::~SharingPage() { m_gone = true; }
+
+bool SharingPage::canAct() const {
+  const bool offline = m_in.ports.syncStatus && m_in.ports.syncStatus() == sync::SyncStatus::offline;
+  return !m_busy && !offline;
+}
+
+std::optional<QString> SharingPage::sectionError(const QString &section) const {
+  if (m_error && m_error->first == section) return m_error->second;
+  return std::nullopt;
+}
+
+void SharingPage::addSectionError(QVBoxLayout &column, const QString &section) {
+  const std::optional<QString> error = sectionError(section);
+  if (!error) return;
+  QLabel *line = shareText(*error, 12, currentUiTheme(this).dangerColour(), m_body);
+  line->setObjectName(u"sharing-error"_s);
+  line->setContentsMargins(interfaceScale().lengthPx(12), interfaceScale().lengthPx(8), interfaceScale().lengthPx(12), 0);
+  column.addWidget(line);
+}
+
+QCoro::Task<bool> SharingPage::runSharingAction(QString section, std::function<QCoro::Task<void>()> operation,
+                                                std::optional<QString> success,
+                                                std::function<QCoro::Task<QString>()> undo) {
+  QPointer<SharingPage> self(this);
+  m_busy = true;
+  m_error.reset();
+  rebuild();
+  std::exception_ptr failure;
+  try {
+    co_await operation();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && self && sharing::needsSharingTerms(failure)) {
+    failure = nullptr;
+    auto terms = m_in.ports.askTerms;
+    const bool agreed = terms ? co_await terms() : false;
+    if (!agreed) {
+      if (self) {
+        m_busy = false;
+        rebuild();
+      }
+      co_return false;
+    }
+    if (self) {
+      try {
+        co_await operation();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+  }
+  if (!self) co_return !failure;
+  if (failure) {
+    m_error = std::pair{section, sharing::sharingProblemText(failure)};
+    m_busy = false;
+    rebuild();
+    co_return false;
+  }
+  if (success && m_in.ports.toast) {
+    ToastConfig toast;
+    toast.message = *success;
+    if (undo) {
+      toast.actionLabel = u"Undo"_s;
+      auto rootToasts = m_in.ports.toast;
+      toast.action = [rootToasts, undo] { (void)runWithToast(rootToasts, undo); };
+    }
+    m_in.ports.toast(toast);
+  }
+  m_busy = false;
+  rebuild();
+  co_return true;
+}
+
+void SharingPage::rebuild() {
+  if (m_gone) return;
+  for (QObject *child : m_body->children()) {
+    if (!child->isWidgetType()) continue;
+    static_cast<QWidget *>(child)->hide();
+    child->deleteLater();
+  }
+  delete m_body->layout();
+  sharing::SharingController *controller = m_in.ports.sharing.data();
+  auto *column = new QVBoxLayout(m_body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(interfaceScale().lengthPx(8));
+  if (!controller) return;
+  const UiTheme &ui = currentUiTheme(this);
+  const bool act = canAct();
+  if (m_in.ports.syncStatus && m_in.ports.syncStatus() == sync::SyncStatus::offline) {
+    column->addWidget(
+        pageNote(u"You're offline. What's here stays as it is, and changes wait until you're back."_s,
+                 u"sharing-offline"_s, m_body));
+    column->addSpacing(interfaceScale().lengthPx(12));
+  }
+  // Everyone, worked out once: the overview lists them, a person's page shows one.
+  QPointer<sharing::SharingController> held(controller);
+  SharedOverviewInput input;
+  input.accountId = controller->accountId();
+  input.teamSpaces = controller->teamSpaces();
+  for (const sharing::Space &space : input.teamSpaces) {
+    QStringList titles;
+    for (const Note &note : controller->notesInSpace(space.id))
+      if (!note->hiddenAt) titles.append(sharing::titleOrUntitled(note.displayTitle()));
+    input.visibleTitles.insert(space.id, titles);
+  }
+  QPointer<sync::TrustStore> trust = m_in.ports.trust;
+  input.safetyWarning = [trust](const QString &spaceId, const QString &userId) {
+    if (!trust) return false;
+    for (const auto &warning : trust->warningsFor(spaceId))
+      if (warning.userId == userId) return true;
+    return false;
+  };
+  input.hasSpaceKey = [held](const QString &spaceId) {
+    const sharing::SharingController *c = held.data();
+    return c && c->spaces().hasSpaceKey(spaceId);
+  };
+  input.now = QDateTime::currentDateTimeUtc();
+  const SharedOverview overview = buildSharedOverview(input);
+  if (m_selectedPerson) {
+    for (const SharedPersonRow &row : overview.people) {
+      if (row.person.email != *m_selectedPerson) continue;
+      buildPerson(*column, row);
+      return;
+    }
+  }
+  column->addWidget(
+      pageNote(u"The people you share notes with, and what each of them can see"_s, u"sharing-intro"_s, m_body));
+
+  // Waiting for you.
+  const QList<sharing::ReceivedInvite> invites = controller->receivedInvites();
+  if (!invites.isEmpty()) {
+    column->addLayout(sectionHeader(u"Waiting for you"_s, int(invites.size()), u"sharing-invites"_s, m_body));
+    QFrame *card = sectionCard(m_body);
+    for (const sharing::ReceivedInvite &invite : invites) {
+      const QString inviter = invite.invitedByName && !invite.invitedByName->isEmpty() ? *invite.invitedByName
+                                                                                       : invite.invitedBy;
+      const QString space = invite.spaceName.trimmed();
+      static const QRegularExpression withOne(u"^With \\S+$"_s);
+      const QString title = space == u"Shared by link"_s || withOne.match(space).hasMatch()
+                                ? inviter + u" invited you to share notes"_s
+                                : inviter + u" invited you to "_s + invite.spaceName;
+      QStringList sub;
+      if (invite.invitedByName && !invite.invitedByName->isEmpty()) sub.append(invite.invitedBy);
+      sub.append(sharing::roleLabel(invite.role));
+      QHBoxLayout *row = listRow(u"invite-"_s + invite.token, title, sub.join(u" · "_s), card);
+      QPushButton *decline = shareButton(u"decline-"_s + invite.token, u"Decline"_s, false, card);
+      QPushButton *accept = shareButton(u"accept-"_s + invite.token, u"Accept"_s, true, card);
+      decline->setEnabled(act);
+      accept->setEnabled(act);
+      const QString token = invite.token;
+      connect(decline, &QPushButton::clicked, this, [this, held, token] {
+        (void)runSharingAction(u"invites"_s, [held, token]() -> QCoro::Task<void> {
+          if (held) co_await held->declineInvite(token);
+        });
+      });
+      connect(accept, &QPushButton::clicked, this, [this, held, token] {
+        (void)runSharingAction(
+            u"invites"_s,
+            [held, token]() -> QCoro::Task<void> {
+              if (held) (void)co_await held->acceptInvite(token);
+            },
+            u"Joined. "_s + QString::fromUtf16(kNotesArrive));
+      });
+      row->addWidget(decline);
+      row->addWidget(accept);
+      card->layout()->addItem(row);
+    }
+    column->addWidget(card);
+    addSectionError(*column, u"invites"_s);
+  }
+
+  // People.
+  QHBoxLayout *peopleHeader = sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body);
+  QPushButton *shareWith = shareButton(u"share-with-someone"_s, u"+ Share with someone"_s, false, m_body);
+  shareWith->setEnabled(act);
+  connect(shareWith, &QPushButton::clicked, this, [this] { (void)openSharePicker(std::nullopt); });
+  peopleHeader->addWidget(shareWith);
+  column->addLayout(peopleHeader);
+  QFrame *people = sectionCard(m_body);
+  if (overview.people.isEmpty()) {
+    people->layout()->addItem(listRow(u"people-empty"_s, u"No one yet"_s,
+                                      u"When you share a note, the person shows up here with every note they can see. "
+                                      u"You can change or stop it from one place."_s,
+                                      people));
+  }
+  for (const SharedPersonRow &row : overview.people) {
+    QHBoxLayout *line = listRow(u"person-"_s + row.person.email, row.person.name, row.summary, people);
+    QPushButton *open = shareButton(u"person-open-"_s + row.person.email, u"›"_s, false, people);
+    open->setAccessibleName(row.person.name);
+    const QString key = row.person.email;
+    connect(open, &QPushButton::clicked, this, [this, key] { selectPerson(key); });
+    line->addWidget(open);
+    people->layout()->addItem(line);
+  }
+  column->addWidget(people);
+  addSectionError(*column, u"person"_s);
+
+  // Invitations you sent.
+  if (!overview.sent.isEmpty()) {
+    column->addLayout(sectionHeader(u"Invitations you sent"_s, int(overview.sent.size()), u"sharing-sent"_s, m_body));
+    QFrame *card = sectionCard(m_body);
+    for (const SentInviteRow &sent : overview.sent) {
+      QHBoxLayout *row =
+          listRow(u"sent-"_s + sent.spaceId + u'-' + sent.invite.token, sent.invite.email, sent.subtitle, card);
+      QPushButton *copy = shareButton(u"copy-"_s + sent.invite.token, u"Copy"_s, false, card);
+      copy->setToolTip(u"Copy invitation link"_s);
+      copy->setAccessibleName(u"Copy invitation link"_s);
+      const QString token = sent.invite.token;
+      connect(copy, &QPushButton::clicked, this, [this, token] {
+        if (m_in.ports.copyText && m_in.ports.links) m_in.ports.copyText(m_in.ports.links->invitationLinkFor(token));
+        if (m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = u"Invitation link copied"_s});
+      });
+      QPushButton *cancel = shareButton(u"cancel-"_s + token, u"Cancel"_s, false, card);
+      cancel->setEnabled(act);
+      const QString spaceId = sent.spaceId;
+      const QString address = sent.invite.email;
+      connect(cancel, &QPushButton::clicked, this, [this, held, spaceId, token, address] {
+        [](QPointer<SharingPage> page, QPointer<sharing::SharingController> c, QString space, QString tok,
+           QString email) -> QCoro::Task<void> {
+          if (!page || !page->m_in.ports.ask) co_return;
+          auto ask = page->m_in.ports.ask;
+          const SharingQuestion question{u"Cancel the invitation to "_s + email + u'?',
+                                         u"The invitation and its link stop working. The notes stay as they are."_s,
+                                         u"Cancel invitation"_s, std::nullopt};
+          const std::optional<bool> yes = co_await ask(question);
+          if (!yes || !page) co_return;
+          std::function<QCoro::Task<void>()> op = [c, space, tok]() -> QCoro::Task<void> {
+            if (c) co_await c->cancelInvite(space, tok);
+          };
+          const QString section = u"sent"_s;
+          const std::optional<QString> done = u"Invitation to "_s + email + u" cancelled"_s;
+          (void)co_await page->runSharingAction(section, op, done);
+        }(this, held, spaceId, token, address);
+      });
+      row->addWidget(copy);
+      row->addWidget(cancel);
+      card->layout()->addItem(row);
+    }
+    column->addWidget(card);
+    addSectionError(*column, u"sent"_s);
+  }
+
+  // More.
+  column->addLayout(sectionHeader(u"More"_s, 0, {}, m_body));
+  QFrame *more = sectionCard(m_body);
+  QHBoxLayout *joinRow = listRow(u"join-row-title"_s, u"Join with a link or code"_s,
+                                 u"For an invitation someone sent you outside the app"_s, more);
+  QPushButton *joinToggle = shareButton(u"join-row"_s, m_joinOpen ? u"⌃"_s : u"›"_s, false, more);
+  connect(joinToggle, &QPushButton::clicked, this, [this] {
+    m_joinOpen = !m_joinOpen;
+    rebuild();
+  });
+  joinRow->addWidget(joinToggle);
+  more->layout()->addItem(joinRow);
+  if (m_joinOpen) {
+    auto *field = new QHBoxLayout;
+    auto *code = new QLineEdit(m_joinText, more);
+    code->setObjectName(u"join-code"_s);
+    const QString domain = m_in.ports.links ? m_in.ports.links->invitationLinkFor(u"x"_s).section(u'/', 2, 2) : QString();
+    code->setPlaceholderText(domain + u"/join/… or code"_s);
+    code->setEnabled(act);
+    connect(code, &QLineEdit::textEdited, this, [this](const QString &text) { m_joinText = text; });
+    connect(code, &QLineEdit::returnPressed, this, [this] {
+      if (canAct()) (void)joinFromField();
+    });
+    QPushButton *join = shareButton(u"join-submit"_s, u"Join"_s, true, more);
+    join->setEnabled(act);
+    connect(join, &QPushButton::clicked, this, [this] { (void)joinFromField(); });
+    field->addWidget(code, 1);
+    field->addWidget(join);
+    more->layout()->addItem(field);
+    code->setFocus();
+  }
+  const QList<sharing::BlockedPerson> blocked = controller->blockedPeople();
+  QHBoxLayout *blockedRow = listRow(u"blocked-people-title"_s, u"Blocked people"_s, blockedSummary(blocked.size()), more);
+  QPushButton *blockedToggle = shareButton(u"blocked-people"_s, m_blockedOpen ? u"⌃"_s : u"›"_s, false, more);
+  connect(blockedToggle, &QPushButton::clicked, this, [this] {
+    m_blockedOpen = !m_blockedOpen;
+    rebuild();
+  });
+  blockedRow->addWidget(blockedToggle);
+  more->layout()->addItem(blockedRow);
+  if (m_blockedOpen) {
+    for (const sharing::BlockedPerson &person : blocked)
+      more->layout()->addItem(listRow(u"block-"_s + person.email, person.email,
+                                      u"Blocked "_s + QLocale::c().toString(person.createdAt.toLocalTime().date(),
+                                                                          u"MMM d"_s),
+                                      more));
+  }
+  column->addWidget(more);
+  addSectionError(*column, u"join"_s);
+  addSectionError(*column, u"more"_s);
+
+  column->addSpacing(interfaceScale().lengthPx(14));
+  column->addWidget(pageNote(
+      u"Only the people you share a note with can read it. Not even Tuvo can. Hidden notes are never shared."_s, {},
+      m_body));
+  column->addWidget(pageNote(u"If the safety code of someone you share with ever changes, you’ll be told, so you can "
+                             u"check it’s really them."_s,
+                             {}, m_body));
+  column->addWidget(pageNote(u"Something wrong? Block and report from the person's menu. One person reads every "
+                             u"report, usually within 2 working days, or write to "_s +
+                                 m_in.contactAddress + u'.',
+                             {}, m_body));
+  (void)ui;
+}
+
+void SharingPage::selectPerson(const QString &key) {
+  m_selectedPerson = key;
+  m_error.reset();
+  rebuild();
+}
+
+void SharingPage::showOverview() {
+  m_selectedPerson.reset();
+  m_error.reset();
+  rebuild();
+}
+
+void SharingPage::buildPerson(QVBoxLayout &column, const SharedPersonRow &row) {
+  const sharing::SharingController *controller = m_in.ports.sharing.data();
+  const UiTheme &ui = currentUiTheme(this);
+  const bool act = canAct();
+  const QString first = firstName(row.person.name);
+  QPushButton *back = shareButton(u"sharing-back"_s, u"‹ All people"_s, false, m_body);
+  connect(back, &QPushButton::clicked, this, &SharingPage::showOverview);
+  auto *backRow = new QHBoxLayout;
+  backRow->addWidget(back);
+  backRow->addStretch(1);
+  column.addLayout(backRow);
+  QStringList status;
+  if (!row.person.userId) status.append(u"invited, not joined yet"_s);
+  QHBoxLayout *header = listRow(u"person-header"_s, row.person.name, row.person.email + (status.isEmpty() ? QString() : u"\n"_s + status.join(u" · "_s)), m_body);
+  column.addLayout(header);
+  addSectionError(column, u"person"_s);
+  // The notes of the account's spaces the person is in, and of the person's spaces.
+  struct Mine {
+    Note note;
+    sharing::SpaceRole role;
+    bool invited;
+  };
+  QList<Mine> mine;
+  QList<Note> theirs;
+  for (const QString &spaceId : row.spaces) {
+    const std::optional<sharing::Space> space = controller->spaceById(spaceId);
+    if (!space) continue;
+    std::optional<std::pair<sharing::SpaceRole, bool>> access;
+    for (const sharing::SpaceMember &m : space->members)
+      if (m.userId != controller->accountId() && m.email.toLower() == row.person.email) access = std::pair{m.role, false};
+    if (!access)
+      for (const sharing::SentInvite &i : space->invites)
+        if (i.email.toLower() == row.person.email) access = std::pair{i.role, true};
+    for (const Note &note : controller->notesInSpace(spaceId)) {
+      if (note->hiddenAt) continue;
+      if (space->role == sharing::SpaceRole::owner) {
+        if (access) mine.append({note, access->first, access->second});
+      } else {
+        theirs.append(note);
+      }
+    }
+  }
+  column.addLayout(sectionHeader(u"Notes you share with "_s + first, int(mine.size()), {}, m_body));
+  QFrame *mineCard = sectionCard(m_body);
+  if (mine.isEmpty())
+    mineCard->layout()->addItem(listRow(u"mine-empty"_s, u"Nothing yet"_s,
+                                        u"Add notes and "_s + first + u" sees them in Shared, with the access you choose."_s,
+                                        mineCard));
+  for (const Mine &each : mine) {
+    QHBoxLayout *line = listRow(u"mine-"_s + each.note->id, sharing::titleOrUntitled(each.note.displayTitle()), {}, mineCard);
+    line->addWidget(shareText((each.invited ? u"Invited · "_s : QString()) + sharing::roleLabel(each.role), 12,
+                              ui.textSecondary, mineCard));
+    mineCard->layout()->addItem(line);
+  }
+  column.addWidget(mineCard);
+  addSectionError(column, u"mine"_s);
+  if (!theirs.isEmpty()) {
+    column.addLayout(sectionHeader(u"Notes "_s + first + u" shares with you"_s, int(theirs.size()), {}, m_body));
+    QFrame *theirsCard = sectionCard(m_body);
+    for (const Note &note : theirs)
+      theirsCard->layout()->addItem(
+          listRow(u"theirs-"_s + note->id, sharing::titleOrUntitled(note.displayTitle()), {}, theirsCard));
+    column.addWidget(theirsCard);
+    addSectionError(column, u"theirs"_s);
+  }
+  if (!mine.isEmpty()) {
+    column.addLayout(sectionHeader(u"Stop sharing"_s, 0, {}, m_body));
+    QFrame *stopCard = sectionCard(m_body);
+    QHBoxLayout *line = listRow(u"stop-sharing-title"_s, u"Stop sharing with "_s + first,
+                                first + u" loses access to the "_s + QString::number(mine.size()) +
+                                    (mine.size() == 1 ? u" note"_s : u" notes"_s) +
+                                    u" you share. They stay in your notes, with every change."_s,
+                                stopCard);
+    QPushButton *stop = shareButton(u"stop-sharing-with"_s, u"Stop sharing"_s, false, stopCard);
+    stop->setProperty("buttonKind", u"tonal"_s);
+    stop->setEnabled(act);
+    const sharing::KnownPerson person = row.person;
+    connect(stop, &QPushButton::clicked, this, [this, person] { (void)stopSharingWith(person); });
+    line->addWidget(stop);
+    stopCard->layout()->addItem(line);
+    column.addWidget(stopCard);
+    addSectionError(column, u"stop"_s);
+  }
+}
+
+QCoro::Task<void> SharingPage::stopSharingWith(sharing::KnownPerson person) {
+  QPointer<SharingPage> self(this);
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const sharing::SharingController *controller = held.data();
+  if (!controller || !m_in.ports.ask) co_return;
+  const QString first = firstName(person.name);
+  // The notes and the person's role on each, remembered for the undo.
+  QList<std::pair<QString, sharing::SpaceRole>> remembered;
+  for (const sharing::Space &space : controller->teamSpaces()) {
+    if (space.role != sharing::SpaceRole::owner) continue;
+    std::optional<sharing::SpaceRole> role;
+    for (const sharing::SpaceMember &m : space.members)
+      if (m.userId != controller->accountId() && m.email.toLower() == person.email) role = m.role;
+    if (!role)
+      for (const sharing::SentInvite &i : space.invites)
+        if (i.email.toLower() == person.email) role = i.role;
+    if (!role) continue;
+    for (const Note &note : controller->notesInSpace(space.id))
+      if (!note->hiddenAt) remembered.append({note->id, *role});
+  }
+  const qsizetype n = remembered.size();
+  auto ask = m_in.ports.ask;
+  const SharingQuestion question{
+      u"Stop sharing with "_s + first + u'?',
+      first + u" loses access to the "_s + QString::number(n) + (n == 1 ? u" note"_s : u" notes"_s) +
+          u" you share. They stay in your notes, with every change. Notes "_s + first +
+          u" shares with you aren't affected."_s,
+      u"Stop sharing"_s, std::nullopt};
+  const std::optional<bool> yes = co_await ask(question);
+  if (!yes || !*yes || !self) co_return;
+  const QString key = person.email;
+  std::function<QCoro::Task<void>()> stop = [held, key]() -> QCoro::Task<void> {
+    if (held) co_await held->removePersonEverywhere(key);
+  };
+  std::function<QCoro::Task<QString>()> undo = [held, key, remembered, first]() -> QCoro::Task<QString> {
+    for (const auto &entry : remembered) {
+      if (!held) throw std::runtime_error("signed out");
+      co_await held->addPersonToNote(entry.first, key, entry.second);
+    }
+    bool all = held != nullptr;
+    for (const auto &entry : remembered) all = all && held && held->memberOfNote(entry.first, key).has_value();
+    co_return all ? u"Shared again with "_s + first : u"Invitation sent to "_s + first;
+  };
+  const QString section = u"stop"_s;
+  const std::optional<QString> done = u"Stopped sharing with "_s + first;
+  (void)co_await runSharingAction(section, stop, done, undo);
+}
+
+QCoro::Task<void> SharingPage::openSharePicker(std::optional<sharing::KnownPerson> person) {
+  QPointer<SharingPage> self(this);
+  const QPointer<QWidget> at(window());
+  const ShareDialogPorts ports = m_in.ports;
+  const std::optional<QString> result = co_await showShareWithPersonSheet(at, ports, person);
+  if (self && result && m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = *result});
+}
+
+QCoro::Task<void> SharingPage::joinFromField() {
+  QPointer<SharingPage> self(this);
+  const QString text = m_joinText;
+  const std::optional<JoinTarget> target = m_in.ports.links ? m_in.ports.links->parseJoinLink(text) : std::nullopt;
+  if (target && target->kind == JoinTarget::Kind::shareLink) {
+    if (!m_in.openShareLink || !m_in.ports.poller) co_return;
+    m_joinText.clear();
+    rebuild();
+    auto open = m_in.openShareLink;
+    co_await open(target->token);
+    co_return;
+  }
+  const QString token = target ? target->token : JoinLinks::tokenFromLinkText(text);
+  if (token.isEmpty()) co_return;
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  std::function<QCoro::Task<void>()> op = [held, token, self]() -> QCoro::Task<void> {
+    if (!held) co_return;
+    (void)co_await held->acceptInvite(token);
+    if (self) self->m_joinText.clear();
+  };
+  const QString section = u"join"_s;
+  const bool ok = co_await runSharingAction(section, op);
+  if (!ok || !self) co_return;
+  m_joinOpen = false;
+  rebuild();
+  if (m_in.ports.toast) m_in.ports.toast(ToastConfig{.message = u"Joined. "_s + QString::fromUtf16(kNotesArrive)});
+}
+
+SharingReadiness::SharingReadiness(QPointer<Observable> session, Controller controller, Make sentence, Make page,
+                                   QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_sentence(std::move(sentence)), m_page(std::move(page)) {
+  setObjectName(u"sharing-section"_s);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (session) connect(session, &Observable::changed, this, &SharingReadiness::follow);
+  follow();
+}
+
+void SharingReadiness::follow() {
+  QObject *now = m_controller ? m_controller() : nullptr;
+  if (m_shown && now == m_for.data() && m_showsPage == (now != nullptr)) return;
+  m_for = now;
+  if (m_shown) {
+    m_shown->hide();
+    m_shown->deleteLater();
+  }
+  m_showsPage = now != nullptr;
+  m_shown = now ? m_page(this) : m_sentence(this);
+  if (m_shown) layout()->addWidget(m_shown);
+}
+
+}  // namespace tuvo
