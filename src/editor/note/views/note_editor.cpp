@@ -444,6 +444,7 @@ struct NoteEditor::Private final : NoteEditorView {
     colours.selection = theme->selection.toQColor();
     field->setColours(colours);
     infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
+    infoRow->setDark(theme->isDark());
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
     if (headers) headers->setSource(nullptr, {}, theme);
@@ -1185,6 +1186,9 @@ void NoteEditor::Private::buildBody() {
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
     infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
+    const QString &noteText = controller->text();
+    const ChecklistProgress progress = tuvo::checklistProgress(noteText, controller->wholeParse(noteText).get());
+    infoRow->setProgress(progress.done, progress.total);
     infoRow->setContent(pane.inTimeZone ? pane.inTimeZone(pane.lastEditedAt) : pane.lastEditedAt.toDateTime(),
                         pane.now ? (pane.inTimeZone ? pane.inTimeZone(pane.now()) : pane.now().toDateTime())
                                  : QDateTime::currentDateTime(),
