@@ -5,6 +5,7 @@
 
 #include "core/time/instant.h"
 #include "core/time/scheduler.h"
+#include "editor/field/footer_row.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,8 @@ class CoEditorPresenceSource : public QObject {
 public:
   using QObject::QObject;
   [[nodiscard]] virtual CoEditorPeers peersInNote(const QString &noteId) = 0;
+  // The people typing in the note now, one entry a person.
+  [[nodiscard]] virtual QList<FooterCoEditor> typingInNote(const QString &noteId) = 0;
 
 signals:
   void changed();
@@ -66,6 +69,8 @@ public:
   // The drawn peers in the answer's order.
   [[nodiscard]] QList<CoEditorPeer> drawnPeers() const;
   [[nodiscard]] bool timerActive() const { return m_timer.isActive(); }
+  [[nodiscard]] CoEditorPresenceSource *source() const { return m_source.data(); }
+  [[nodiscard]] const QString &noteId() const { return m_noteId; }
 
 signals:
   void rebuilt();

@@ -16,6 +16,7 @@ public:
     ++asked;
     return noteId == u"n1" ? answer : CoEditorPeers{};
   }
+  QList<FooterCoEditor> typingInNote(const QString &) override { return {}; }
   void set(CoEditorPeers next) {
     answer = std::move(next);
     emit changed();

@@ -1,4 +1,5 @@
 #include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_presence.h"
 
 #include "calc/notes/calc_line_outcome.h"
 #include "calc/notes/calc_line_scanner.h"
@@ -213,6 +214,7 @@ struct NoteEditor::Private final : NoteEditorView {
   FindInNoteBar *findBar = nullptr;
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
+  std::unique_ptr<NotePresence> presence;
   NoteLocationStrip *location = nullptr;
   PlaceholderTitle *placeholder = nullptr;
 
@@ -445,6 +447,7 @@ struct NoteEditor::Private final : NoteEditorView {
     field->setColours(colours);
     infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
     infoRow->setDark(theme->isDark());
+    if (presence) presence->setDark(theme->isDark());
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
     if (headers) headers->setSource(nullptr, {}, theme);
@@ -1272,7 +1275,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->controller = std::make_unique<markdown::NoteTextController>(pane.text, pane.formatSpans, context.calcScanner,
                                                                  pane.markdownInNotes, d->theme, pane.writingFont,
                                                                  std::move(styling));
-  d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
+  d->core = std::make_unique<NoteEditorCore>(withPresence(std::move(pane)), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
   d->tableLayouts = std::make_unique<NoteTableLayouts>(*d->controller, measurer);
   d->tableLayouts->follow(&d->core->document());
@@ -1377,6 +1380,10 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->setAutoFillBackground(false);
   d->infoRow = new EditorInfoRow(d->bodyHost);
   d->infoRow->hide();
+  if (context.presence || context.trackPresence)
+    d->presence = std::make_unique<NotePresence>(*d->field, *d->infoRow, d->scheduler, context.presence,
+                                                 PresenceTracking{context.trackPresence, context.stopPresence},
+                                                 d->core->pane().noteId);
   d->placeholder = new PlaceholderTitle(d->bodyHost);
   d->placeholder->hide();
   d->headers =
@@ -1481,6 +1488,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->presence.reset();
   d->clipboard.reset();
   d->formulas->setOnChanged({});
   d->overlays.reset();
@@ -1509,7 +1517,8 @@ void NoteEditor::setPane(NoteEditorPane pane) {
   if (pane.writingFont != old.writingFont) d->controller->setWritingFont(pane.writingFont);
   if (pane.markdownInNotes != old.markdownInNotes) d->controller->setMarkdownDisplay(pane.markdownInNotes);
   const bool restyle = pane.writingFont != old.writingFont || pane.textScale != old.textScale;
-  d->core->configure(std::move(pane));
+  if (d->presence) d->presence->setNoteId(pane.noteId);
+  d->core->configure(withPresence(std::move(pane)));
   if (restyle) {
     delete d->intro;
     d->intro = nullptr;
@@ -1520,6 +1529,18 @@ void NoteEditor::setPane(NoteEditorPane pane) {
 }
 
 const NoteEditorPane &NoteEditor::pane() const { return d->core->pane(); }
+
+NotePresence *NoteEditor::presence() const { return d->presence.get(); }
+
+NoteEditorPane NoteEditor::withPresence(NoteEditorPane pane) {
+  // The selection the workspace hears of is also what the co-editors see.
+  pane.onSelectionChanged = [this, inner = std::move(pane.onSelectionChanged)](
+                                markdown::EditorSelection selection, const QString &text, bool textChanged) {
+    if (inner) inner(selection, text, textChanged);
+    if (d && d->presence) d->presence->tell(selection, text, textChanged);
+  };
+  return pane;
+}
 
 qint64 NoteEditor::attachmentLimit() const {
   const NoteEditorContext &c = context();
