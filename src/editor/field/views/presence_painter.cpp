@@ -37,17 +37,26 @@ QPainterPath labelPath(const QRectF &box, bool above) {
 
 }  // namespace
 
-qsizetype mapPresenceOffset(qsizetype offset, QStringView presenceText, QStringView currentText) {
+namespace {
+
+qsizetype mapThrough(qsizetype offset, const std::optional<ChangedRange> &change, qsizetype length) {
   qsizetype o = std::max<qsizetype>(offset, 0);
-  if (presenceText != currentText) {
-    const ChangedRange r = changedRange(presenceText, currentText);
-    if (o >= r.oldEnd) {
-      o += r.newEnd - r.oldEnd;
-    } else if (o > r.start) {
-      o = std::min(o, r.newEnd);
+  if (change) {
+    if (o >= change->oldEnd) {
+      o += change->newEnd - change->oldEnd;
+    } else if (o > change->start) {
+      o = std::min(o, change->newEnd);
     }
   }
-  return std::clamp<qsizetype>(o, 0, currentText.size());
+  return std::clamp<qsizetype>(o, 0, length);
+}
+
+}  // namespace
+
+qsizetype mapPresenceOffset(qsizetype offset, QStringView presenceText, QStringView currentText) {
+  const std::optional<ChangedRange> change =
+      presenceText == currentText ? std::nullopt : std::optional(changedRange(presenceText, currentText));
+  return mapThrough(offset, change, currentText.size());
 }
 
 void PresencePainter::setLabelFont(const QFont &font) {
@@ -72,7 +81,10 @@ PresencePaintPlan PresencePainter::plan(const PresenceGeometry &g, QStringView c
   PresencePaintPlan out;
   if (m_state.carets.isEmpty() || !g.caretRect) return out;
   const QRectF field = g.field;
-  const auto mapped = [&](qsizetype o) { return mapPresenceOffset(o, m_state.text, currentText); };
+  // One comparison of the texts serves every offset of the frame.
+  const std::optional<ChangedRange> change =
+      m_state.text == currentText ? std::nullopt : std::optional(changedRange(m_state.text, currentText));
+  const auto mapped = [&](qsizetype o) { return mapThrough(o, change, currentText.size()); };
 
   for (const CoEditorCaret &c : std::as_const(m_state.carets)) {
     const qsizetype a = mapped(c.anchor);
