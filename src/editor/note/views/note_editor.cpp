@@ -1,5 +1,10 @@
 #include "editor/note/views/note_editor.h"
 #include "editor/note/views/note_presence.h"
+#include "editor/note/caret_marker.h"
+#include "editor/note/keyboard_inset.h"
+#include "editor/note/spell_refresh.h"
+#include "platform/desktop/desktop_services.h"
+#include "editor/note/views/caret_marker_view.h"
 
 #include "calc/notes/calc_line_outcome.h"
 #include "calc/notes/calc_line_scanner.h"
@@ -76,7 +81,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QDropEvent>
@@ -185,6 +193,42 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The desktop's spell checker behind the refresh's seam.
+class DesktopSpellLookup final : public SpellCheckLookup {
+public:
+  explicit DesktopSpellLookup(QObject *context) : m_context(context) {}
+  void fetch(const QString &locale, const QString &text, std::function<void(Answer)> done) override {
+    m_service.fetchSuggestions(locale, text)
+        .then(m_context, [text, done = std::move(done)](const DesktopSpellCheckService::Answer &answer) {
+          if (!answer) return done(std::nullopt);
+          QList<SpellMark> marks;
+          for (const SpellSuggestion &s : *answer) {
+            if (s.start < 0 || s.length < 0 || qsizetype(s.start) + s.length > text.size()) continue;
+            marks.append({{s.start, s.start + s.length}, s.suggestions});
+          }
+          done(std::move(marks));
+        });
+  }
+
+private:
+  QObject *m_context;
+  DesktopSpellCheckService m_service;
+};
+
+// The window's bottom inset as the input method's keyboard rectangle tells it; always 0 on
+// a desktop without an on-screen keyboard.
+class InputMethodMetrics final : public WindowMetricsSource {
+public:
+  [[nodiscard]] double bottomInset() const override {
+    const QInputMethod *method = QGuiApplication::inputMethod();
+    return method && method->isVisible() ? std::max(0.0, method->keyboardRectangle().height()) : 0;
+  }
+};
+
+}  // namespace
+
 struct NoteEditor::Private final : NoteEditorView {
   NoteEditor &q;
   Scheduler &scheduler;
@@ -215,6 +259,11 @@ struct NoteEditor::Private final : NoteEditorView {
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
   std::unique_ptr<NotePresence> presence;
+  std::unique_ptr<CaretIdleMarker> caretMarker;
+  std::unique_ptr<DesktopSpellLookup> spellLookup;
+  std::unique_ptr<SpellRefresh> spell;
+  InputMethodMetrics windowMetrics;
+  std::unique_ptr<OnScreenKeyboard> keyboard;
   NoteLocationStrip *location = nullptr;
   PlaceholderTitle *placeholder = nullptr;
 
@@ -260,8 +309,62 @@ struct NoteEditor::Private final : NoteEditorView {
     if (!highlighter) highlighter = std::make_shared<highlight::GrammarCodeHighlighter>();
   }
 
+  SpellRefresh::Ports spellPorts() {
+    SpellRefresh::Ports ports;
+    ports.currentText = [this] { return controller->text(); };
+    ports.shown = [this] { return q.isVisible(); };
+    ports.editable = [this] { return core && core->isEditable(); };
+    ports.spellCheckOn = [this] { return core && core->pane().spellCheck; };
+    ports.locale = [] { return std::optional<QString>(QLocale::system().name()); };
+    ports.rebuild = [this] { scheduleBuild(); };
+    return ports;
+  }
+
+  OnScreenKeyboard::Ports keyboardPorts() {
+    OnScreenKeyboard::Ports ports;
+    ports.editable = [this] { return core && core->isEditable(); };
+    ports.hasFocus = [this] { return hasFocus(); };
+    ports.showKeyboard = [this] { return core && core->pane().showKeyboard; };
+    ports.editingCell = [this] { return bool(cellEditor); };
+    ports.resumed = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    ports.askForKeyboard = [] {
+      if (QInputMethod *method = QGuiApplication::inputMethod()) method->show();
+    };
+    ports.dropFocus = [] {
+      if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
+    };
+    ports.scrollEditedCellIntoView = [] {};
+    return ports;
+  }
+
+  CaretIdleMarker::Ports caretMarkerPorts() {
+    CaretIdleMarker::Ports ports;
+    ports.editable = [this] { return core && core->isEditable(); };
+    ports.hasFocus = [this] { return hasFocus(); };
+    ports.caretTop = [this]() -> std::optional<QPointF> {
+      const markdown::EditorSelection s = core->value().selection;
+      if (!field || !s.isValid() || !s.isCollapsed()) return std::nullopt;
+      const qsizetype at = std::clamp<qsizetype>(s.extent, 0, core->value().text.size());
+      const std::optional<QRectF> r = field->caretRectFor({at, TextAffinity::Downstream});
+      if (!r) return std::nullopt;
+      const QPointF top = field->toViewport(QPointF(r->center().x(), r->top()));
+      return QPointF(field->viewport()->mapToGlobal(top.toPoint()));
+    };
+    ports.animationsDisabled = [this] { return tuvo::animationsDisabled(&q); };
+    ports.show = [this](QPointF globalTop) -> CaretIdleMarker::Remover {
+      QWidget *window = q.window();
+      if (!window) return {};
+      QPointer<CaretMarkerView> view = new CaretMarkerView(*window, globalTop, theme->accent.toQColor());
+      return [view] { delete view.data(); };
+    };
+    return ports;
+  }
+
   // --- what the core asks of its view ---
   [[nodiscard]] bool hasFocus() const override { return field && fieldFocused; }
+  void restartCaretIdle() override {
+    if (caretMarker) caretMarker->restartCaretIdle();
+  }
   void requestFocus() override {
     // While a cell is open the note's keys belong to it: an edit written back from the cell
     // must not take them away to the note's own text.
@@ -1464,8 +1567,17 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   }
 
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
+  d->caretMarker = std::make_unique<CaretIdleMarker>(d->scheduler, d->caretMarkerPorts());
+  d->spellLookup = std::make_unique<DesktopSpellLookup>(this);
+  d->spell = std::make_unique<SpellRefresh>(*d->spellLookup, d->spellPorts());
+  d->keyboard = std::make_unique<OnScreenKeyboard>(d->scheduler, d->windowMetrics, d->keyboardPorts());
+  if (QInputMethod *method = QGuiApplication::inputMethod())
+    connect(method, &QInputMethod::keyboardRectangleChanged, this, [this] { d->keyboard->metricsChanged(); });
+  connect(d->field, &EditorTextField::textChanged, this, [this] { d->spell->refresh(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
     d->fieldFocused = focused;
+    if (!focused && d->caretMarker) d->caretMarker->dismissCaretMarker();
+    if (!focused && d->keyboard) d->keyboard->cancelRetries();
     if (!focused) d->cancelHelp();
     d->core->focusChanged(focused);
     d->pushCoreValue();
@@ -1473,6 +1585,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   });
   connect(d->field, &EditorTextField::scrolled, this, [this](double offset) {
     d->cancelHelp();
+    d->restartCaretIdle();
     d->core->noteScrolled();
     d->scroll.setOffset(offset);
   });
@@ -1488,6 +1601,9 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->keyboard.reset();
+  d->spell.reset();
+  d->caretMarker.reset();
   d->presence.reset();
   d->clipboard.reset();
   d->formulas->setOnChanged({});
@@ -1519,6 +1635,7 @@ void NoteEditor::setPane(NoteEditorPane pane) {
   const bool restyle = pane.writingFont != old.writingFont || pane.textScale != old.textScale;
   if (d->presence) d->presence->setNoteId(pane.noteId);
   d->core->configure(withPresence(std::move(pane)));
+  if (!d->core->isEditable() && d->caretMarker) d->caretMarker->dismissCaretMarker();
   if (restyle) {
     delete d->intro;
     d->intro = nullptr;
@@ -1617,6 +1734,7 @@ QWidget *NoteEditor::helpCard() const { return d->helpCard; }
 void NoteEditor::activate() {
   if (!d->core->isAlive() || !d->core->isEditable()) return;
   d->requestFocus();
+  d->keyboard->requestKeyboard();
 }
 
 void NoteEditor::prepareForTyping() {
@@ -1780,6 +1898,7 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;
+  if (!inBar) d->restartCaretIdle();
   auto *key = static_cast<QKeyEvent *>(event);
   if (!inBar && d->clipboard && d->clipboard->handleKey(*key)) {
     event->accept();
