@@ -1,5 +1,6 @@
 #include "editor/note/views/note_editor.h"
 #include "editor/note/views/note_presence.h"
+#include "editor/note/views/presence_line.h"
 #include "editor/note/caret_marker.h"
 #include "editor/note/keyboard_inset.h"
 #include "editor/note/spell_refresh.h"
@@ -259,6 +260,7 @@ struct NoteEditor::Private final : NoteEditorView {
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
   std::unique_ptr<NotePresence> presence;
+  PresenceLine *presenceLine = nullptr;
   std::unique_ptr<CaretIdleMarker> caretMarker;
   std::unique_ptr<DesktopSpellLookup> spellLookup;
   std::unique_ptr<SpellRefresh> spell;
@@ -551,6 +553,7 @@ struct NoteEditor::Private final : NoteEditorView {
     infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
     infoRow->setDark(theme->isDark());
     if (presence) presence->setDark(theme->isDark());
+    if (presenceLine) presenceLine->setColours(theme->textMuted.toQColor(), theme->isDark());
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
     if (headers) headers->setSource(nullptr, {}, theme);
@@ -1214,7 +1217,9 @@ void NoteEditor::Private::buildBody() {
   const double w = q.width();
   const bool editable = core->isEditable();
   dropTarget->setEnabledTarget(editable);
-  state.padding = basePadding(pane.edgeToEdge, false);
+  const QList<FooterCoEditor> present = presence ? presence->present() : QList<FooterCoEditor>{};
+  state.padding = basePadding(pane.edgeToEdge, !present.isEmpty());
+  if (presenceLine) presenceLine->setPeople(present);
   state.geometry = bodyGeometry(w, state.padding, zoom());
   const double h = placeFindBar(w);
   const BodyGeometry &g = state.geometry;
@@ -1343,6 +1348,12 @@ void NoteEditor::Private::placeScrolled() {
   if (media) media->place();
   if (overlays) overlays->lineCommands().refresh();
   if (clipboard) clipboard->afterBuild();
+  if (presenceLine && !presenceLine->people().isEmpty()) {
+    presenceLine->setGeometry(QRectF(g.sidePadding, state.padding.top - scroll - kPresenceRoom,
+                                     std::max(0.0, g.columnWidth), PresenceLine::kHeight)
+                                  .toAlignedRect());
+    raiseOverSiblings(presenceLine);
+  }
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
                      EditorInfoRow::kHeight);
@@ -1487,6 +1498,10 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     d->presence = std::make_unique<NotePresence>(*d->field, *d->infoRow, d->scheduler, context.presence,
                                                  PresenceTracking{context.trackPresence, context.stopPresence},
                                                  d->core->pane().noteId);
+  if (d->presence) {
+    d->presenceLine = new PresenceLine(d->bodyHost);
+    d->presence->setOnPeopleChanged([this] { d->scheduleBuild(); });
+  }
   d->placeholder = new PlaceholderTitle(d->bodyHost);
   d->placeholder->hide();
   d->headers =

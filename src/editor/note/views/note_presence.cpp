@@ -4,6 +4,8 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/editor_info_row.h"
 
+#include <algorithm>
+
 namespace tuvo {
 
 NotePresence::NotePresence(EditorTextField &field, EditorInfoRow &row, Scheduler &scheduler,
@@ -11,7 +13,8 @@ NotePresence::NotePresence(EditorTextField &field, EditorInfoRow &row, Scheduler
     : QObject(parent), m_field(&field), m_row(&row), m_overlay(noteId, scheduler), m_tracking(std::move(tracking)),
       m_noteId(std::move(noteId)) {
   m_layer = new CoEditorCaretsLayer(field, m_overlay);
-  if (source) connect(source, &CoEditorPresenceSource::changed, this, &NotePresence::presenceChanged);
+  // After the overlay has its answer: the typing and the people follow it.
+  connect(&m_overlay, &CoEditorCaretsOverlay::rebuilt, this, &NotePresence::presenceChanged);
   m_overlay.setSource(source);
   m_overlay.setShown(true);
   presenceChanged();
@@ -53,6 +56,18 @@ void NotePresence::presenceChanged() {
   for (const FooterCoEditor &person : typing) named.insert(person.id);
   if (m_layer) m_layer->setNamed(std::move(named));
   if (EditorInfoRow *row = m_row.data()) row->setCoEditors(typing);
+  QList<FooterCoEditor> present;
+  for (const CoEditorPeer &peer : m_overlay.drawnPeers()) {
+    const bool known = std::any_of(present.cbegin(), present.cend(),
+                                   [&](const FooterCoEditor &p) { return p.id == peer.userId; });
+    if (!known) present.append({peer.userId, peer.name});
+  }
+  if (present != m_present) {
+    m_present = std::move(present);
+    if (m_peopleChanged) m_peopleChanged();
+  }
 }
+
+QList<FooterCoEditor> NotePresence::present() const { return m_present; }
 
 }  // namespace tuvo

@@ -39,6 +39,10 @@ public:
   void setDark(bool dark);
   [[nodiscard]] CoEditorCaretsLayer *layer() const;
   [[nodiscard]] const CoEditorCaretsOverlay &overlay() const { return m_overlay; }
+  // Everyone else in the note now, one entry a person, in the answer's order.
+  [[nodiscard]] QList<FooterCoEditor> present() const;
+  // Someone came or went: the editor makes room above the text.
+  void setOnPeopleChanged(std::function<void()> changed) { m_peopleChanged = std::move(changed); }
 
 private:
   void presenceChanged();
@@ -50,6 +54,8 @@ private:
   PresenceTracking m_tracking;
   QString m_noteId;
   bool m_told = false;
+  QList<FooterCoEditor> m_present;
+  std::function<void()> m_peopleChanged;
 };
 
 }  // namespace tuvo

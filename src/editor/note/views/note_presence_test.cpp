@@ -5,6 +5,7 @@
 #include "editor/note/views/editor_info_row.h"
 #include "editor/note/views/note_editor.h"
 #include "editor/note/views/note_presence.h"
+#include "editor/note/views/presence_line.h"
 #include "kit/colours.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
@@ -106,6 +107,11 @@ TEST(NotePresence, BosCaretAndTypingShowAndGoWhenBoLeaves) {
   EXPECT_EQ(plan.labels[0].text, u"Bo"_s);
   EXPECT_TRUE(s.row().text().contains(u"Bo is typing…"_s));
   EXPECT_TRUE(s.row().shownKeys().contains(u"typing-presence"_s));
+  auto *line = s.editor->findChild<PresenceLine *>();
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), u"Bo"_s) << "the presence line names Bo";
+  EXPECT_DOUBLE_EQ(s.editor->bodyState().padding.top, basePadding(false, true).top) << "room made above the text";
 
   // Typed locally before Bo's caret since Bo's text: the caret moves with its character.
   s.editor->textField().setSelection(markdown::EditorSelection::caret(5), SelectionCause::keyboard);
@@ -119,6 +125,8 @@ TEST(NotePresence, BosCaretAndTypingShowAndGoWhenBoLeaves) {
   s.settle();
   EXPECT_TRUE(s.layer().currentPlan().empty());
   EXPECT_FALSE(s.row().text().contains(u"typing"_s));
+  EXPECT_FALSE(line->isVisible());
+  EXPECT_DOUBLE_EQ(s.editor->bodyState().padding.top, basePadding(false, false).top);
 }
 
 TEST(NotePresence, TheEditorTellsItsNoteTypingAndCaretAndStopsWhenClosed) {
